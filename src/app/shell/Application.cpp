@@ -1,0 +1,53 @@
+#include "app/shell/Application.h"
+
+#include "app/shell/MainWindow.h"
+#include "platform/Alert.h"
+#include "platform/Folders.h"
+#include "platform/StatusLine.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace norvatek {
+namespace {
+
+int showAlertDialog(const platform::AlertRequest& request) {
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("Norvatek"));
+    box.setText(QString::fromStdString(request.title));
+    box.setInformativeText(QString::fromStdString(request.informativeText));
+    std::vector<QAbstractButton*> buttons;
+    for (const auto& label : request.buttons)
+        buttons.push_back(box.addButton(QString::fromStdString(label), QMessageBox::AcceptRole));
+    if (buttons.empty()) buttons.push_back(box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole));
+    box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return 0;
+}
+
+}  // namespace
+
+void installPlatformHandlers() {
+    platform::setAlertHandler(showAlertDialog);
+    platform::setResponsivenessHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+}
+
+int runApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Norvatek"));
+    QApplication::setOrganizationName(QStringLiteral("Norvatek"));
+    // The application's own data folder: "Caches" inside it is emptied at every launch.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!dataFolder.isEmpty()) platform::setApplicationSupportFolder(dataFolder.toStdString());
+    installPlatformHandlers();
+
+    MainWindow window;
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace norvatek

@@ -1,0 +1,34 @@
+#pragma once
+// Dates with Unicode date patterns ("yyyy-MM-dd'T'HH:mm:ss"), in the current locale and time zone, parsed
+// strictly (a month 13 or a trailing text is refused).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvatek::platform {
+
+class DateFormatter {
+public:
+    // Throws NorvatekError when the pattern is not a valid date pattern.
+    explicit DateFormatter(std::string_view pattern);
+    ~DateFormatter();
+    DateFormatter(DateFormatter&&) noexcept;
+    DateFormatter& operator=(DateFormatter&&) noexcept;
+
+    const std::string& pattern() const { return m_pattern; }
+    // Seconds since 1970-01-01T00:00:00Z, or nothing when the text does not match the whole pattern.
+    std::optional<double> parse(std::string_view text) const;
+    std::string format(double secondsSince1970) const;
+
+private:
+    struct Impl;
+    std::string m_pattern;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Overrides the time zone used by new formatters ("UTC" in tests); empty restores the system's.
+void setDefaultTimeZone(const std::string& zoneId);
+
+}  // namespace norvatek::platform

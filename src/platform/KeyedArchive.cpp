@@ -1,0 +1,243 @@
+#include "platform/KeyedArchive.h"
+
+#include "platform/ClassRegistry.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace norvatek::platform {
+namespace {
+
+constexpr const char* kArchiverName = "NorvatekKeyedArchiver";
+
+ArchiveError typeError(std::string_view key, const char* expected) {
+    return ArchiveError("Archive value \"" + std::string(key) + "\" is not " + expected);
+}
+
+}  // namespace
+
+KeyedArchiver::KeyedArchiver() = default;
+
+void KeyedArchiver::encodeDouble(double value, std::string_view key) { current()[std::string(key)] = value; }
+void KeyedArchiver::encodeInt(std::int64_t value, std::string_view key) { current()[std::string(key)] = value; }
+void KeyedArchiver::encodeBool(bool value, std::string_view key) { current()[std::string(key)] = value; }
+void KeyedArchiver::encodeString(std::string_view value, std::string_view key) {
+    current()[std::string(key)] = std::string(value);
+}
+void KeyedArchiver::encodeDoubles(std::span<const double> values, std::string_view key) {
+    current()[std::string(key)] = Json(std::vector<double>(values.begin(), values.end()));
+}
+void KeyedArchiver::encodeInts(std::span<const int> values, std::string_view key) {
+    current()[std::string(key)] = Json(std::vector<int>(values.begin(), values.end()));
+}
+void KeyedArchiver::encodeStrings(const std::vector<std::string>& values, std::string_view key) {
+    current()[std::string(key)] = Json(values);
+}
+void KeyedArchiver::encodeJson(const Json& value, std::string_view key) { current()[std::string(key)] = value; }
+
+void KeyedArchiver::encodeObject(const Codable* object, std::string_view key) {
+    current()[std::string(key)] = referenceTo(object);
+}
+
+Json KeyedArchiver::referenceTo(const Codable* object) {
+    if (!object) return nullptr;
+    if (auto it = m_index.find(object); it != m_index.end()) return Json{{"$ref", it->second}};
+    const std::size_t index = m_objects.size();
+    m_index.emplace(object, index);
+    m_objects.push_back(Json{{"$class", object->className()}});
+    m_stack.push_back(index);
+    object->encodeWithCoder(*this);
+    m_stack.pop_back();
+    return Json{{"$ref", index}};
+}
+
+Json KeyedArchiver::archivedTree(const Codable& root) {
+    KeyedArchiver archiver;
+    Json top = archiver.referenceTo(&root);
+    Json tree;
+    tree["$archiver"] = kArchiverName;
+    tree["$version"] = 1;
+    tree["$top"] = std::move(top);
+    tree["$objects"] = std::move(archiver.m_objects);
+    return tree;
+}
+
+std::vector<std::uint8_t> KeyedArchiver::archivedData(const Codable& root) {
+    return Json::to_cbor(archivedTree(root));
+}
+
+void KeyedArchiver::archiveRootObject(const Codable& root, const std::string& path) {
+    const auto data = archivedData(root);
+    const fs::path target(path);
+    fs::path temp = target;
+    temp += ".tmp-write";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) throw ArchiveError("Cannot write the archive file " + path);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            throw ArchiveError("Cannot write the archive file " + path);
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        throw ArchiveError("Cannot write the archive file " + path);
+    }
+}
+
+KeyedUnarchiver::KeyedUnarchiver(Json tree) : m_tree(std::move(tree)) {
+    if (!m_tree.is_object() || m_tree.value("$archiver", std::string()) != kArchiverName ||
+        !m_tree.contains("$objects") || !m_tree["$objects"].is_array() || !m_tree.contains("$top"))
+        throw ArchiveError("The data is not a Norvatek archive");
+    m_objects = &m_tree["$objects"];
+    for (const auto& o : *m_objects)
+        if (!o.is_object() || !o.contains("$class") || !o["$class"].is_string())
+            throw ArchiveError("The archive is damaged: an object has no class");
+    m_decoded.resize(m_objects->size());
+}
+
+const Json* KeyedUnarchiver::find(std::string_view key) const {
+    if (m_stack.empty()) return nullptr;
+    const Json& object = (*m_objects)[m_stack.back()];
+    auto it = object.find(std::string(key));
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool KeyedUnarchiver::containsValueForKey(std::string_view key) const { return find(key) != nullptr; }
+
+double KeyedUnarchiver::decodeDouble(std::string_view key) const {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return 0.0;
+    if (!v->is_number()) throw typeError(key, "a number");
+    return v->get<double>();
+}
+
+std::int64_t KeyedUnarchiver::decodeInt(std::string_view key) const {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return 0;
+    if (v->is_number_integer()) return v->get<std::int64_t>();
+    if (v->is_number_float()) return static_cast<std::int64_t>(v->get<double>());
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    throw typeError(key, "a number");
+}
+
+bool KeyedUnarchiver::decodeBool(std::string_view key) const {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0.0;
+    throw typeError(key, "a flag");
+}
+
+std::string KeyedUnarchiver::decodeString(std::string_view key) const {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return {};
+    if (!v->is_string()) throw typeError(key, "a text");
+    return v->get<std::string>();
+}
+
+std::vector<double> KeyedUnarchiver::decodeDoubles(std::string_view key) const {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return {};
+    if (!v->is_array()) throw typeError(key, "a list of numbers");
+    std::vector<double> out;
+    out.reserve(v->size());
+    for (const auto& x : *v) {
+        if (!x.is_number()) throw typeError(key, "a list of numbers");
+        out.push_back(x.get<double>());
+    }
+    return out;
+}
+
+std::vector<int> KeyedUnarchiver::decodeInts(std::string_view key) const {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return {};
+    if (!v->is_array()) throw typeError(key, "a list of numbers");
+    std::vector<int> out;
+    out.reserve(v->size());
+    for (const auto& x : *v) {
+        if (!x.is_number()) throw typeError(key, "a list of numbers");
+        out.push_back(x.get<int>());
+    }
+    return out;
+}
+
+std::vector<std::string> KeyedUnarchiver::decodeStrings(std::string_view key) const {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return {};
+    if (!v->is_array()) throw typeError(key, "a list of texts");
+    std::vector<std::string> out;
+    out.reserve(v->size());
+    for (const auto& x : *v) {
+        if (!x.is_string()) throw typeError(key, "a list of texts");
+        out.push_back(x.get<std::string>());
+    }
+    return out;
+}
+
+Json KeyedUnarchiver::decodeJson(std::string_view key) const {
+    const Json* v = find(key);
+    return v ? *v : Json();
+}
+
+std::shared_ptr<Codable> KeyedUnarchiver::decodeObject(std::string_view key) {
+    const Json* ref = find(key);
+    if (!ref) return nullptr;
+    return objectFor(*ref);
+}
+
+std::shared_ptr<Codable> KeyedUnarchiver::objectFor(const Json& ref) {
+    if (ref.is_null()) return nullptr;
+    if (!ref.is_object() || !ref.contains("$ref") || !ref["$ref"].is_number_unsigned())
+        throw ArchiveError("The archive is damaged: a bad object reference");
+    const auto index = ref["$ref"].get<std::size_t>();
+    if (index >= m_decoded.size()) throw ArchiveError("The archive is damaged: a reference out of range");
+    if (m_decoded[index]) return m_decoded[index];
+    const std::string className = (*m_objects)[index]["$class"].get<std::string>();
+    auto codable = std::dynamic_pointer_cast<Codable>(ClassRegistry::create(className));
+    if (!codable) throw ArchiveError("Unknown class \"" + className + "\" in archive");
+    // Cached before decoding so that a cycle comes back to this same object.
+    m_decoded[index] = codable;
+    m_stack.push_back(index);
+    try {
+        codable->initWithCoder(*this);
+    } catch (const ArchiveError&) {
+        m_stack.pop_back();
+        throw;
+    } catch (const Json::exception& e) {
+        m_stack.pop_back();
+        throw ArchiveError(std::string("The archive is damaged: ") + e.what());
+    }
+    m_stack.pop_back();
+    return codable;
+}
+
+std::shared_ptr<Codable> KeyedUnarchiver::decodeTopObject() { return objectFor(m_tree["$top"]); }
+
+std::shared_ptr<Codable> KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::uint8_t> data) {
+    Json tree;
+    try {
+        tree = Json::from_cbor(data.begin(), data.end());
+    } catch (const Json::exception& e) {
+        throw ArchiveError("The archive is damaged or not an archive");
+    }
+    KeyedUnarchiver unarchiver(std::move(tree));
+    return unarchiver.decodeTopObject();
+}
+
+std::shared_ptr<Codable> KeyedUnarchiver::unarchiveObjectWithFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ArchiveError("Cannot open the archive file " + path);
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return unarchiveObjectWithData(data);
+}
+
+}  // namespace norvatek::platform

@@ -1,0 +1,96 @@
+#include "platform/StatusLine.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+namespace norvatek::platform {
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<StatusHandler> g_handler;
+std::string g_current;
+std::atomic<bool> g_stop{false};
+std::atomic<int> g_running{0};
+std::function<void()> g_hook;
+std::chrono::steady_clock::time_point g_lastPoll;
+
+std::shared_ptr<StatusHandler> handler() {
+    std::lock_guard lock(g_mutex);
+    return g_handler;
+}
+
+}  // namespace
+
+std::shared_ptr<StatusHandler> setStatusHandler(std::shared_ptr<StatusHandler> h) {
+    std::lock_guard lock(g_mutex);
+    std::swap(g_handler, h);
+    return h;
+}
+
+void setMessage(std::string_view text) {
+    {
+        std::lock_guard lock(g_mutex);
+        g_current = text;
+    }
+    if (auto h = handler()) h->setMessage(text);
+}
+
+void clearMessage(std::string_view text) {
+    {
+        std::lock_guard lock(g_mutex);
+        g_current = text;
+    }
+    if (auto h = handler()) h->clearMessage(text);
+}
+
+void startProgress() {
+    if (auto h = handler()) h->startProgress();
+}
+
+void stopProgress() {
+    if (auto h = handler()) h->stopProgress();
+}
+
+std::string currentStatusMessage() {
+    std::lock_guard lock(g_mutex);
+    return g_current;
+}
+
+void requestStop() { g_stop = true; }
+bool stopRequested() { return g_stop.load(std::memory_order_relaxed); }
+void clearStopRequest() { g_stop = false; }
+
+bool computationRunning() { return g_running.load() > 0; }
+
+std::function<void()> setResponsivenessHook(std::function<void()> hook) {
+    std::lock_guard lock(g_mutex);
+    std::swap(g_hook, hook);
+    return hook;
+}
+
+bool pollStopRequest() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (g_hook && now - g_lastPoll >= std::chrono::milliseconds(50)) {
+            g_lastPoll = now;
+            hook = g_hook;
+        }
+    }
+    if (hook) hook();
+    return stopRequested();
+}
+
+StopScope::StopScope() {
+    if (g_running.fetch_add(1) == 0) clearStopRequest();
+    startProgress();
+}
+
+StopScope::~StopScope() {
+    g_running.fetch_sub(1);
+    stopProgress();
+}
+
+}  // namespace norvatek::platform

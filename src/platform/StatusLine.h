@@ -1,0 +1,64 @@
+#pragma once
+// The status line every long-running module writes to, and the stop request of its stop button.
+
+#include "platform/Errors.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace norvatek::platform {
+
+// Implemented by the application's status bar; absent before launch (updates then do nothing).
+class StatusHandler {
+public:
+    virtual ~StatusHandler() = default;
+    virtual void setMessage(std::string_view text) = 0;    // busy text on green, indicator stopped
+    virtual void clearMessage(std::string_view text) = 0;  // idle text on grey, indicator stopped
+    virtual void startProgress() = 0;
+    virtual void stopProgress() = 0;
+};
+
+// Installs the handler; returns the previous one (nullptr for none).
+std::shared_ptr<StatusHandler> setStatusHandler(std::shared_ptr<StatusHandler> handler);
+
+void setMessage(std::string_view text);
+void clearMessage(std::string_view text);
+void startProgress();
+void stopProgress();
+// The text last shown by setMessage/clearMessage (empty before the first), for tests and reports.
+std::string currentStatusMessage();
+
+// The stop button sets the request; long loops poll `stopRequested()` and end cleanly. A computation
+// clears it when it starts (`StopScope` does both).
+void requestStop();
+bool stopRequested();
+void clearStopRequest();
+
+// True while a StopScope is alive (the stop button only asks when something is running).
+bool computationRunning();
+
+// Long loops call this now and then: it lets the interface handle its events (the stop button among them)
+// at most every 50 ms through the installed hook, and says whether a stop was requested.
+bool pollStopRequest();
+// The application installs its event-processing call here; returns the previous hook.
+std::function<void()> setResponsivenessHook(std::function<void()> hook);
+
+// Raised by a computation that honours the stop request.
+class StopRequestedError : public NorvatekError {
+public:
+    StopRequestedError() : NorvatekError("Stopped by the user.") {}
+};
+
+// Marks a long computation: clears any stale stop request and starts the progress indicator; stops the
+// indicator when it ends.
+class StopScope {
+public:
+    StopScope();
+    ~StopScope();
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+};
+
+}  // namespace norvatek::platform

@@ -1,0 +1,51 @@
+#include "platform/Alert.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvatek::platform;
+
+TEST(Alert, RecordsTitleTextAndButtonsAndReturnsScriptedAnswers) {
+    RecordingAlerts alerts;
+    alerts.scriptAnswer(1);
+    EXPECT_EQ(alert("Norvatek", "Quit anyway?", {"Quit anyway", "Cancel"}), 1);
+    EXPECT_EQ(alert("Norvatek", "Second question", {"Ok", "Cancel"}), 0);  // script exhausted: first button
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.alerts()[0], (AlertRequest{"Norvatek", "Quit anyway?", {"Quit anyway", "Cancel"}}));
+    EXPECT_TRUE(alerts.contains("Norvatek", "Second question"));
+}
+
+TEST(Alert, OutOfRangeAnswerFallsBackToFirstButtonAndHandlerIsRestored) {
+    {
+        RecordingAlerts alerts;
+        alerts.setDefaultAnswer(7);
+        EXPECT_EQ(alert("t", "x", {"Ok"}), 0);
+        {
+            RecordingAlerts inner;
+            alert("inner", "y");
+            EXPECT_EQ(inner.count(), 1u);
+        }
+        alert("outer", "z");
+        EXPECT_EQ(alerts.count(), 2u);  // the inner guard gave the handler back
+    }
+    EXPECT_EQ(alert("no handler", "logged", {"Ok", "Cancel"}), 0);
+}
+
+TEST(Alert, IdenticalAlertsInOneUserActionAreShownOnce) {
+    RecordingAlerts alerts;
+    alerts.scriptAnswer(1);
+    {
+        UserActionScope action;
+        for (int i = 0; i < 500; ++i) EXPECT_EQ(alert("Error", "Unknown symbol", {"Ok", "Cancel"}), 1);
+        {
+            UserActionScope nested;  // still the same action
+            alert("Error", "Unknown symbol", {"Ok", "Cancel"});
+        }
+        alert("Error", "Another text", {"Ok", "Cancel"});
+    }
+    EXPECT_EQ(alerts.count(), 2u);
+    {
+        UserActionScope nextAction;  // a new action shows it again
+        alert("Error", "Unknown symbol", {"Ok", "Cancel"});
+    }
+    EXPECT_EQ(alerts.count(), 3u);
+}

@@ -1,0 +1,140 @@
+#include "platform/ClassRegistry.h"
+#include "platform/KeyedArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace norvatek::platform;
+
+namespace {
+
+class Leaf : public Codable {
+public:
+    std::string className() const override { return "TestLeaf"; }
+    void encodeWithCoder(KeyedArchiver& c) const override {
+        c.encodeString(name, "name");
+        c.encodeDouble(value, "value");
+        c.encodeDoubles(values, "values");
+    }
+    void initWithCoder(KeyedUnarchiver& c) override {
+        name = c.decodeString("name");
+        value = c.decodeDouble("value");
+        values = c.decodeDoubles("values");
+    }
+    std::string name;
+    double value = 0;
+    std::vector<double> values;
+};
+
+class Node : public Codable {
+public:
+    std::string className() const override { return "TestNode"; }
+    void encodeWithCoder(KeyedArchiver& c) const override {
+        c.encodeObject(left, "left");
+        c.encodeObject(right, "right");
+        c.encodeObjects(leaves, "leaves");
+        c.encodeInt(count, "count");
+        c.encodeBool(flag, "flag");
+    }
+    void initWithCoder(KeyedUnarchiver& c) override {
+        left = c.decodeObjectOfClass<Leaf>("left");
+        right = c.decodeObjectOfClass<Leaf>("right");
+        leaves = c.decodeObjects<Leaf>("leaves");
+        count = c.decodeInt("count");
+        flag = c.decodeBool("flag");
+    }
+    std::shared_ptr<Leaf> left, right;
+    std::vector<std::shared_ptr<Leaf>> leaves;
+    std::int64_t count = 0;
+    bool flag = false;
+};
+
+void registerTestClasses() {
+    ClassRegistry::add<Leaf>();
+    ClassRegistry::add<Node>();
+}
+
+std::shared_ptr<Node> sampleGraph() {
+    auto shared = std::make_shared<Leaf>();
+    shared->name = "shared";
+    shared->value = std::nan("");
+    shared->values = {1.5, -2.25, 1e300};
+    auto other = std::make_shared<Leaf>();
+    other->name = "other";
+    auto node = std::make_shared<Node>();
+    node->left = shared;
+    node->right = shared;
+    node->leaves = {other, shared, nullptr};
+    node->count = 1LL << 40;
+    node->flag = true;
+    return node;
+}
+
+}  // namespace
+
+TEST(KeyedArchive, RoundTripKeepsValuesAndSharedObjectIdentity) {
+    registerTestClasses();
+    auto node = sampleGraph();
+    const auto data = KeyedArchiver::archivedData(*node);
+    auto back = KeyedUnarchiver::unarchiveWithData<Node>(data);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->left);
+    EXPECT_EQ(back->left, back->right);  // stored once, restored as one object
+    ASSERT_EQ(back->leaves.size(), 3u);
+    EXPECT_EQ(back->leaves[1], back->left);
+    EXPECT_EQ(back->leaves[2], nullptr);
+    EXPECT_EQ(back->leaves[0]->name, "other");
+    EXPECT_TRUE(std::isnan(back->left->value));
+    EXPECT_EQ(back->left->values, (std::vector<double>{1.5, -2.25, 1e300}));
+    EXPECT_EQ(back->count, 1LL << 40);
+    EXPECT_TRUE(back->flag);
+    // The shared leaf appears once in the tree.
+    EXPECT_EQ(KeyedArchiver::archivedTree(*node)["$objects"].size(), 3u);
+}
+
+TEST(KeyedArchive, CopyByArchivingIsDeep) {
+    registerTestClasses();
+    auto node = sampleGraph();
+    auto copy = copyByArchiving(*node);
+    copy->left->name = "changed";
+    EXPECT_EQ(node->left->name, "shared");
+    EXPECT_EQ(copy->right->name, "changed");
+}
+
+TEST(KeyedArchive, FileRoundTripAndBadFilesGiveClearErrors) {
+    registerTestClasses();
+    const auto dir = std::filesystem::temp_directory_path() / "norvatek_archive_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "model.archive").string();
+    auto node = sampleGraph();
+    KeyedArchiver::archiveRootObject(*node, path);
+    auto back = std::dynamic_pointer_cast<Node>(KeyedUnarchiver::unarchiveObjectWithFile(path));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->left->name, "shared");
+
+    const auto data = KeyedArchiver::archivedData(*node);
+    const std::vector<std::vector<std::uint8_t>> bad = {
+        {},                                                      // empty
+        std::vector<std::uint8_t>(data.begin(), data.begin() + data.size() / 2),  // truncated
+        {'h', 'e', 'l', 'l', 'o'},                               // not CBOR
+        Json::to_cbor(Json{{"a", 1}}),                           // CBOR but not an archive
+        Json::to_cbor(Json{{"$archiver", "NorvatekKeyedArchiver"}, {"$top", {{"$ref", 5}}}, {"$objects", Json::array()}}),
+        Json::to_cbor(Json{{"$archiver", "NorvatekKeyedArchiver"}, {"$top", {{"$ref", 0}}},
+                           {"$objects", {{{"$class", "NoSuchClass"}}}}}),
+    };
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        EXPECT_THROW(KeyedUnarchiver::unarchiveObjectWithData(bad[i]), ArchiveError) << "case " << i;
+    EXPECT_THROW(KeyedUnarchiver::unarchiveObjectWithFile((dir / "missing").string()), ArchiveError);
+
+    // A wrongly typed value is refused, not misread.
+    auto tree = KeyedArchiver::archivedTree(*node);
+    tree["$objects"][1]["value"] = "text";
+    EXPECT_THROW(KeyedUnarchiver::unarchiveObjectWithData(Json::to_cbor(tree)), ArchiveError);
+
+    // A failed write leaves the previous file as it was.
+    EXPECT_THROW(KeyedArchiver::archiveRootObject(*node, (dir / "no_such_dir" / "x").string()), ArchiveError);
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,135 @@
+#include "platform/ClassRegistry.h"
+#include "platform/Folders.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/StatusLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace norvatek::platform;
+namespace fs = std::filesystem;
+
+TEST(NotificationCenter, DeliversSynchronouslyAndRemovesByObserver) {
+    NotificationCenter center;
+    int a = 0, b = 0;
+    center.addObserver(&a, "DataDidChangeNotification", [&](const Notification&) { ++a; });
+    center.addObserver(&b, "DataDidChangeNotification", [&](const Notification& n) {
+        b += std::any_cast<int>(n.object);
+        center.removeObserver(&a);  // removal during delivery stops later deliveries to it
+    });
+    center.addObserver(&a, "Other", [&](const Notification&) { a += 100; });
+    center.post("DataDidChangeNotification", 5);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 5);
+    center.post("DataDidChangeNotification", 1);
+    center.post("Other");
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 6);
+    center.removeObserver(&b, "DataDidChangeNotification");
+    EXPECT_EQ(center.observerCount("DataDidChangeNotification"), 0u);
+}
+
+TEST(StatusLine, ForwardsToHandlerAndKeepsStopRequest) {
+    struct Recorder : StatusHandler {
+        std::vector<std::string> log;
+        void setMessage(std::string_view t) override { log.push_back("set:" + std::string(t)); }
+        void clearMessage(std::string_view t) override { log.push_back("clear:" + std::string(t)); }
+        void startProgress() override { log.push_back("start"); }
+        void stopProgress() override { log.push_back("stop"); }
+    };
+    setMessage("before any handler");  // no effect, no crash
+    auto recorder = std::make_shared<Recorder>();
+    auto previous = setStatusHandler(recorder);
+    requestStop();
+    {
+        StopScope scope;
+        EXPECT_FALSE(stopRequested());  // a stale request does not stop the next computation
+        setMessage("Finished Launching");
+        requestStop();
+        EXPECT_TRUE(stopRequested());
+    }
+    clearMessage("Ready");
+    EXPECT_EQ(currentStatusMessage(), "Ready");
+    EXPECT_EQ(recorder->log,
+              (std::vector<std::string>{"start", "set:Finished Launching", "stop", "clear:Ready"}));
+    setStatusHandler(previous);
+    clearStopRequest();
+}
+
+TEST(Folders, SupportAndCachesFoldersAreOurs) {
+    const auto root = fs::temp_directory_path() / "norvatek_folders_test";
+    fs::remove_all(root);
+    setApplicationSupportFolder((root / "Norvatek").string());
+    EXPECT_EQ(applicationSupportFolder(), (root / "Norvatek").string());
+    const std::string home = applicationHomeFolder();
+    EXPECT_EQ(home, (root / "Norvatek" / "Caches").string());
+    EXPECT_TRUE(fs::is_directory(home));
+    // A file where the folder should be is a fault, reported with the system's text.
+    setApplicationSupportFolder((root / "file").string());
+    std::ofstream((root / "file").string()) << "x";
+    try {
+        applicationSupportFolder();
+        ADD_FAILURE() << "expected an error";
+    } catch (const norvatek::InternalError& e) {
+        EXPECT_STREQ(e.what(), "Application Support File Error");
+    }
+    setApplicationSupportFolder("");
+    fs::remove_all(root);
+}
+
+TEST(Resources, FindsFilesByNameAndType) {
+    const auto dir = fs::temp_directory_path() / "norvatek_resources_test" / "sub";
+    fs::create_directories(dir);
+    std::ofstream((dir / "Sample.plist").string()) << "<plist/>";
+    addResourceFolder(dir.parent_path().string());
+    auto found = resourcePath("Sample", "plist");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (dir / "Sample.plist").string());
+    EXPECT_FALSE(resourcePath("Sample", "csv"));
+    EXPECT_FALSE(resourcePath("NoSuchResource", "plist"));
+    fs::remove_all(dir.parent_path());
+}
+
+TEST(Random, ReseedingRepeatsTheSequenceAndBoundedDrawsAreUniform) {
+    random::seed(42);
+    const double first = random::nextDouble();
+    const auto firstInt = random::nextBounded(1000);
+    random::seed(42);
+    EXPECT_EQ(random::nextDouble(), first);
+    EXPECT_EQ(random::nextBounded(1000), firstInt);
+
+    std::map<std::uint64_t, int> counts;
+    for (int i = 0; i < 60000; ++i) {
+        const auto x = random::nextBounded(6);
+        ASSERT_LT(x, 6u);
+        ++counts[x];
+    }
+    for (const auto& [face, n] : counts) EXPECT_NEAR(n, 10000, 500) << face;
+    for (int i = 0; i < 1000; ++i) {
+        const double u = random::nextDouble();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LT(u, 1.0);
+    }
+    EXPECT_EQ(random::nextBounded(0), 0u);
+    EXPECT_EQ(random::nextInt(-3), 0);
+}
+
+namespace {
+struct Named : Object {
+    std::string className() const override { return "NamedThing"; }
+};
+}  // namespace
+
+TEST(ClassRegistry, CreatesRegisteredClassesByName) {
+    ClassRegistry::add<Named>();
+    EXPECT_TRUE(ClassRegistry::contains("NamedThing"));
+    auto object = ClassRegistry::createAs<Named>("NamedThing");
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->className(), "NamedThing");
+    EXPECT_EQ(ClassRegistry::create("Missing"), nullptr);
+}

@@ -1,0 +1,59 @@
+#include "platform/DateFormat.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+
+using namespace norvatek::platform;
+
+TEST(Text, HtmlToPlainText) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<p>a&amp;b</p><script>x</script><b>c</b>d", "a&b cd"},
+        {"plain text", "plain text"},
+        {"  padded \n\t text  ", "padded text"},
+        {"x<!-- hidden <b> -->y", "xy"},
+        {"<div>one</div><div>two</div>", "one two"},
+        {"a<span>b</span><EM>c</EM>", "abc"},
+        {"1 < 2 &lt;b&gt; &#65;&#x42; &eacute; &unknown; &", "1 < 2 <b> AB \xC3\xA9 &unknown; &"},
+        {"<SCRIPT type='x'>if (a<b) {}</SCRIPT>after", "after"},
+        {"", ""},
+    };
+    for (const auto& [html, text] : cases) EXPECT_EQ(htmlToPlainText(html), text) << html;
+}
+
+namespace {
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+}  // namespace
+
+TEST(Text, FormatUsesPointWhateverTheLocale) {
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
+    const std::locale savedGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    // A comma-decimal C locale too, where the machine has one.
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) std::setlocale(LC_ALL, "fr_FR.UTF-8");
+    EXPECT_EQ(stringWithFormat("%.4f", 0.5), "0.5000");
+    EXPECT_EQ(stringWithFormat("%@ has %ld rows (%.2f%%)", std::string("Iris"), 150L, 12.345),
+              "Iris has 150 rows (12.35%)");
+    EXPECT_EQ(stringWithFormat("%d/%5.1f|%-4s|", 7, 1234.56, "ab"), "7/1234.6|ab  |");
+    std::locale::global(savedGlobal);
+    std::setlocale(LC_ALL, savedC.c_str());
+}
+
+TEST(DateFormat, PatternRoundTripAndStrictRefusal) {
+    setDefaultTimeZone("UTC");
+    DateFormatter formatter("yyyy-MM-dd'T'HH:mm:ss");
+    auto seconds = formatter.parse("2020-02-29T13:45:10");
+    ASSERT_TRUE(seconds.has_value());
+    EXPECT_DOUBLE_EQ(*seconds, 1582983910.0);
+    EXPECT_EQ(formatter.format(*seconds), "2020-02-29T13:45:10");
+    for (const char* bad : {"2020-13-45T00:00:00", "2021-02-29T00:00:00", "2020-01-01", "2020-01-01T00:00:00x", ""})
+        EXPECT_FALSE(formatter.parse(bad).has_value()) << bad;
+    EXPECT_EQ(DateFormatter("dd/MM/yyyy").format(0), "01/01/1970");
+    setDefaultTimeZone("");
+}
