@@ -14,20 +14,8 @@
 
 using namespace norvatek;
 
-namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-}  // namespace
 
 TEST(MainWindow, HasTitleAndTheSixModuleTabs) {
-    application();
     MainWindow window;
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Norvatek"));
@@ -39,7 +27,6 @@ TEST(MainWindow, HasTitleAndTheSixModuleTabs) {
 }
 
 TEST(MainWindow, StatusLineShowsMessagesOnGreenThenGrey) {
-    application();
     MainWindow window;
     platform::startProgress();
     EXPECT_EQ(window.progressInd()->maximum(), 0);  // busy
@@ -53,7 +40,6 @@ TEST(MainWindow, StatusLineShowsMessagesOnGreenThenGrey) {
 }
 
 TEST(MainWindow, StopButtonAsksOnlyWhileAComputationRunsAndOkStops) {
-    application();
     MainWindow window;
     platform::RecordingAlerts alerts;
     QTest::mouseClick(window.executionModelStopButton(), Qt::LeftButton);
