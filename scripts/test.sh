@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+bash scripts/build.sh
 cd build
 ctest --output-on-failure -j"$(nproc)"
