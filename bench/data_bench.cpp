@@ -1,0 +1,59 @@
+// Speed of the data layer's hot helpers.
+//
+// Peer figures for 10^6 uniform doubles in [0, 1000) on the development machine (2 cores):
+//   numpy 1.24 argsort(x, kind="stable")      102 ms   (BM_Sort: 115 ms, BM_StableSort: 117 ms)
+//   snprintf("%.6f") per value (BM_SnprintfFixed6 below)  188 ms   (BM_DoubleToString: 80 ms)
+
+#include "data/Utilities.h"
+#include "platform/Random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using norvatek::Utilities;
+
+std::vector<double> uniformValues(std::size_t n) {
+    norvatek::platform::random::seed(12345);
+    std::vector<double> values(n);
+    for (double& v : values) v = norvatek::platform::random::nextDouble() * 1000.0;
+    return values;
+}
+
+void BM_DoubleToString(benchmark::State& state) {
+    const auto values = uniformValues(1'000'000);
+    for (auto _ : state)
+        for (double v : values) benchmark::DoNotOptimize(Utilities::doubleToString(v, 6));
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
+}
+BENCHMARK(BM_DoubleToString)->Unit(benchmark::kMillisecond);
+
+// The same work through snprintf("%.6f"), for comparison on this machine.
+void BM_SnprintfFixed6(benchmark::State& state) {
+    const auto values = uniformValues(1'000'000);
+    char buf[64];
+    for (auto _ : state)
+        for (double v : values) {
+            std::snprintf(buf, sizeof buf, "%.6f", v);
+            benchmark::DoNotOptimize(buf);
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
+}
+BENCHMARK(BM_SnprintfFixed6)->Unit(benchmark::kMillisecond);
+
+void BM_Sort(benchmark::State& state) {
+    const auto values = uniformValues(1'000'000);
+    for (auto _ : state) benchmark::DoNotOptimize(Utilities::sort(values));
+}
+BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond);
+
+void BM_StableSort(benchmark::State& state) {
+    const auto values = uniformValues(1'000'000);
+    for (auto _ : state) benchmark::DoNotOptimize(Utilities::stableSort(values));
+}
+BENCHMARK(BM_StableSort)->Unit(benchmark::kMillisecond);
+
+}  // namespace
