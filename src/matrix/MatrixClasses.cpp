@@ -1,0 +1,15 @@
+#include "matrix/MatrixClasses.h"
+
+#include "matrix/Matrix.h"
+#include "matrix/MatrixCore.h"
+#include "platform/ClassRegistry.h"
+
+namespace norvatek {
+
+void registerMatrixClasses() {
+    using platform::ClassRegistry;
+    ClassRegistry::add<Matrix>();
+    ClassRegistry::add<MatrixCore>();
+}
+
+}  // namespace norvatek

@@ -1,0 +1,104 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "matrix/MatrixTestSupport.h"
+
+#include "matrix/Matrix.h"
+#include "platform/Alert.h"
+
+using namespace norvatek;
+using norvatek::testing::rowMajor;
+using norvatek::testing::rows;
+
+namespace {
+
+struct ScanCase {
+    const char* name;
+    std::string text;
+    long rows;
+    long cols;
+    std::vector<double> elements;
+    std::string alert;  // informative text of the one alert expected, or empty
+};
+
+}  // namespace
+
+TEST(MatrixTextFormat, ScanCases) {
+    const std::vector<ScanCase> cases = {
+        {"comment, separators", "% a comment\n2 3\n1 2 3\n4;5,6\n", 2, 3, {1, 2, 3, 4, 5, 6}, ""},
+        {"two rows on one line", "2 2\n1 2 3 4\n", 2, 2, {1, 2, 3, 4}, ""},
+        // A row whose first element is 0 is data, not a line to skip.
+        {"row starting with zero", "2 2\n0 1\n3 4\n", 2, 2, {0, 1, 3, 4}, ""},
+        {"row of written zeros", "1 2\n0.000000\t-0.000000\t\n", 1, 2, {0, 0}, ""},
+        {"blank lines, indents, CRLF and trailing separators",
+         "\r\n  2 2 \r\n\t1, 2,\r\n\r\n 3 ; 4 \r\n",
+         2,
+         2,
+         {1, 2, 3, 4},
+         ""},
+        {"Unicode line separators",
+         "2 1\xE2\x80\xA8"
+         "5\xC2\x85"
+         "6\xE2\x80\xA9",
+         2,
+         1,
+         {5, 6},
+         ""},
+        {"text lines are skipped", "rows and columns\n1 2\nfirst row\n7 8\n", 1, 2, {7, 8}, ""},
+        {"signs and exponents", "1 3\n-1.5 +2e1 .5\n", 1, 3, {-1.5, 20, 0.5}, ""},
+        {"non-number token reads 0", "1 3\n1 x 3\n", 1, 3, {1, 0, 3}, ""},
+        {"missing rows stay 0", "3 1\n4\n", 3, 1, {4, 0, 0}, ""},
+        {"too many rows", "2 2\n1 2\n3 4\n5 6\n", 2, 2, {1, 2, 3, 4}, "Too many rows provided"},
+        {"too few elements", "2 3\n1 2\n", 2, 3, {1, 2, 0, 0, 0, 0}, "too few matrix elements provided"},
+        {"header without columns",
+         "3\n1 2 3\n",
+         0,
+         0,
+         {},
+         "Expect number of columns at the first row of the input data"},
+        {"comments only", "% nothing\n%\n", 0, 0, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::RecordingAlerts alerts;
+        Matrix m;
+        m.matrixScan(c.text);
+        EXPECT_EQ(m.getRowDimension(), c.rows);
+        EXPECT_EQ(m.getColumnDimension(), c.cols);
+        EXPECT_EQ(rowMajor(m), c.elements);
+        if (c.alert.empty()) {
+            EXPECT_TRUE(alerts.empty());
+        } else {
+            ASSERT_EQ(alerts.count(), 1u);
+            EXPECT_EQ(alerts.last().title, "Matrix Error Data Input");
+            EXPECT_EQ(alerts.last().informativeText, c.alert);
+        }
+    }
+}
+
+TEST(MatrixTextFormat, WrittenFormAndReadBack) {
+    Matrix m(1, 2);
+    m.set(0, 0, 1.5);
+    m.set(0, 1, -2);
+    EXPECT_EQ(m.writtenForm(), "% Rows\tColumns\n1\t2\n% Matrix elements\n1.500000\t-2.000000\t\n");
+
+    RichTextView view;
+    view.append("earlier text\n");
+    m.write(view);
+    EXPECT_TRUE(view.isRichText());
+    EXPECT_EQ(view.string(), "earlier text\n" + m.writtenForm());
+    EXPECT_EQ(view.runs().back().style, RichTextStyle::TitleBoldBlue12);
+
+    // Rows that print as zeros, and negative zero, come back as they were written.
+    Matrix z(3, 2);
+    z.set(0, 1, 0.25);
+    z.set(1, 0, -0.0);
+    z.set(2, 0, 123456.125);
+    z.set(2, 1, -7);
+    Matrix back;
+    back.matrixScan(z.writtenForm());
+    EXPECT_EQ(rowMajor(back), rowMajor(z));
+}
