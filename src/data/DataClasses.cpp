@@ -1,6 +1,9 @@
 #include "data/DataClasses.h"
 
+#include "data/AttributeProperties.h"
 #include "data/Count.h"
+#include "data/Instance.h"
+#include "data/InstancesDataset.h"
 #include "platform/ClassRegistry.h"
 
 namespace norvatek {
@@ -8,6 +11,9 @@ namespace norvatek {
 void registerDataClasses() {
     using platform::ClassRegistry;
     ClassRegistry::add<Count>();
+    ClassRegistry::add<AttributeProperties>();
+    ClassRegistry::add<Instance>();
+    ClassRegistry::add<InstancesDataset>();
 }
 
 }  // namespace norvatek

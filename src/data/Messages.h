@@ -30,3 +30,97 @@ inline constexpr const char* kDatatypesNotCompatible = "Datatypes are not compat
 inline constexpr const char* kNoNumericAttributes = "No numeric attributes in data!";
 
 }  // namespace norvatek::datamsg
+
+namespace norvatek::datamsg {
+
+// Attribute
+inline constexpr const char* kNominalAttributeError = "Nominal Attribute Error";
+inline constexpr const char* kDuplicateLabels =
+    "A nominal attribute ( %@ ) cannot have duplicate labels ( %@ ). Check dataset format";
+inline constexpr const char* kHeaderError = "Header Error";
+inline constexpr const char* kHeaderHasInstances =
+    "Header for relation-valued attribute should not contain any instances";
+inline constexpr const char* kRelationAttributeError = "Relation Attribute Error in the data";
+inline constexpr const char* kIncompatibleRelationValue =
+    "Incompatible value for relation-valued attribute. Check the dataset Format";
+inline constexpr const char* kUpdateError = "Update error";
+inline constexpr const char* kCannotRemoveValue =
+    "Can only remove value of nominal, string or relation-valued attribute!Incompatible value for "
+    "relation-valued "
+    "attribute. Check the dataset Format";
+inline constexpr const char* kCannotSetStringValue =
+    "Can only set values for nominal or string attributes!. Check the dataset Format";
+inline constexpr const char* kCannotSetRelationValue =
+    "Can only set value for relation-valued attributes!. Check the dataset Format";
+inline constexpr const char* kRelationHeadersNotCompatible =
+    "Can't set relational value. Headers not compatible. Check the dataset Format";
+inline constexpr const char* kFormatError = "Format error";
+inline constexpr const char* kCannotFormatDate =
+    "Can only format date values for date attributes! Check the dataset Format";
+inline constexpr const char* kCannotParseDate =
+    "Can only parse date values for date attributes! Check the dataset Format";
+inline constexpr const char* kInputDatasetError = "Error in the Input Dataset";
+inline constexpr const char* kAveragableNotRegular = "An averagable attribute must be regular";
+inline constexpr const char* kZeropointNotRegular = "An zeropoint attribute must be regular";
+inline constexpr const char* kSymbolicRegular = "An symbolic attribute must be regular";
+inline constexpr const char* kAveragableNotOrdered = "An averagable attribute must be ordered";
+inline constexpr const char* kZeropointNotOrdered = "An zeropoint attribute must be ordered";
+inline constexpr const char* kRangeNoOpeningBrace = "Expected opening brace:[ or ( in range not found";
+inline constexpr const char* kRangeNoLowBound = "Expected low bound in range not found";
+inline constexpr const char* kRangeNoComma = "Expected comma separator in range not found";
+inline constexpr const char* kRangeNoUpperBound = "Expected upper bound in range not found";
+inline constexpr const char* kRangeNoClosingBrace = "Expected closing brace:] or ) in range not found";
+inline constexpr const char* kCheckDataFormat = "Check the data format";
+inline constexpr const char* kRangeReversedTitle = "Error in Range- Check the data format";
+inline constexpr const char* kRangeReversedText =
+    "Upper bound ( %f ) on numeric range is less than lower bound ( %f )!";
+inline constexpr const char* kComparingWithNull = "Comparing with null object";
+inline constexpr const char* kWrongClass = "Object has wrong class";
+inline constexpr const char* kNamesDiffer = "Names differ: %@!= %@";
+inline constexpr const char* kDifferentNumberOfLabels = "Different number of labels: %ld!= %ld";
+inline constexpr const char* kLabelsDiffer = "Labels differ at position %ld : %@ != %ld";
+inline constexpr const char* kTypesDiffer = "Types differ: %@ != %@";
+
+// Row
+inline constexpr const char* kInstanceError = "Instance Error";
+inline constexpr const char* kRecordError = "Record Error";
+inline constexpr const char* kNoDataset = "Instance doesn't have access to a dataset!";
+inline constexpr const char* kHasDataset = "Instance has access to a dataset!";
+inline constexpr const char* kInsertOutOfRange = "Can't insert attribute: index out of a range!";
+inline constexpr const char* kClassValueNotSet = "Class Value is not set!";
+inline constexpr const char* kClassMissingNotSet =
+    "Dependent Variable is Missing! Dependent/Classification Variable is not set!";
+inline constexpr const char* kClassMissingCannotSet =
+    "Dependent Variable is Missing! Dependent/Classification Variable cannot be set!";
+inline constexpr const char* kCannotSetClassValue =
+    "Unable to set the value of the dependent/classification variable!";
+inline constexpr const char* kNeitherNominalNorString = "Attribute neither nominal nor string!";
+inline constexpr const char* kValueNotDefined = "Value not defined for given nominal attribute!";
+inline constexpr const char* kNotRelationValued = "Attribute isn't relation-valued!";
+inline constexpr const char* kNotNominalStringOrDate = "Attribute isn't nominal, string or date!";
+inline constexpr const char* kUnknownAttributeType = "Unknown attribute type!";
+inline constexpr const char* kUnequalNumberOfAttributes = "Unequal number of attributes";
+inline constexpr const char* kRowClassIndexDiffer = "Class index differ: %ld != %ld";
+inline constexpr const char* kRowDifferentNumberOfAttributes = "Different number of attributes: %ld != %ld";
+inline constexpr const char* kRowAttributesDiffer = "Attributes differ at position %ld:\n %@";
+
+// Dataset
+inline constexpr const char* kErrorInTheData = "Error in the data";
+inline constexpr const char* kFirstToCopyOutOfRange = "Parameters first and/or toCopy out of range";
+inline constexpr const char* kInvalidClassIndex = "Invalid class index: %ld";
+inline constexpr const char* kClassIndexNegative = "Class index is negative (not set)!";
+inline constexpr const char* kIndexOutRange = "Index out range!";
+inline constexpr const char* kNameAlreadyPresent = "Attribute name  %@  already present at position %ld";
+inline constexpr const char* kIndexOutOfRange = "Index out of range";
+inline constexpr const char* kErrorUpdatingData = "Error updating data";
+inline constexpr const char* kCannotDeleteClass = "Can't delete class attribute";
+inline constexpr const char* kReplaceOutOfRange = "index is negative  out of range";
+inline constexpr const char* kAttributeNotReplaced = "Attribute not replaced";
+inline constexpr const char* kValueNotFound = "%@ not found";
+inline constexpr const char* kDatasetClassIndexDiffer = "Class index differ:  %ld != %ld";
+inline constexpr const char* kDifferentNumberOfVariables = "Different number of variables:  %ld != %ld";
+inline constexpr const char* kVariablesDiffer = "Variables differ at position %ld:\n%@";
+inline constexpr const char* kInstanceDataSetProblem = "Instance DataSet Problem";
+inline constexpr const char* kSameSize = "Instance sets must be of the same size";
+
+}  // namespace norvatek::datamsg

@@ -5,10 +5,16 @@
 // vector forms then answer nothing, the in-place forms answer false and leave the receiver unchanged.
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace norvatek {
+class Instance;
+class InstancesDataset;
+}  // namespace norvatek
 
 namespace norvatek::QueueAdditions {
 
@@ -97,5 +103,17 @@ void initializeRandom(Vector& a);
 Vector randomize(View a);
 // The elements with six decimals at most, joined by "," and ended by a line feed.
 std::string toString(View a);
+
+// ---- Rows and datasets (seeding cluster centres, turning a vector back into a row) --------------------
+// Replaces the contents by one uniform draw in [0, 1) per numeric (or date) attribute of the dataset;
+// unchanged when the dataset has none.
+void AlgVectorData(Vector& a, const InstancesDataset& dataset);
+// Appends the row's values of its numeric attributes, in attribute order (the row needs a dataset);
+// logs and changes nothing when there are none.
+void AlgVectorInstance(Vector& a, const Instance& row);
+// A free row for the dataset: the elements go, in order, to the numeric attributes, each nominal
+// attribute gets a random label, the others stay missing. Nothing for an empty vector, and nothing after
+// an alert when there are fewer elements than numeric attributes.
+std::shared_ptr<Instance> getAsInstance(View a, const InstancesDataset& dataset);
 
 }  // namespace norvatek::QueueAdditions

@@ -49,6 +49,19 @@ public:
     // "(1, 0.5, 3)".
     static std::string arrayToString(std::span<const double> values);
 
+    // ---- Quoting and escapes of option values and of the native dataset format ---------------------
+    // Backslash, single quote, tab, double quote and percent sign escaped with a backslash, then line
+    // feeds and carriage returns as \n and \r.
+    static std::string backQuoteChars(std::string_view text);
+    // The exact inverse of backQuoteChars; an unknown escape is kept as it stands.
+    static std::string unbackQuoteChars(std::string_view text);
+    static std::string convertNewLines(std::string_view text);
+    // Escaped and enclosed in double quotes when the text holds a double quote, percent sign, backslash,
+    // white space or a line break, or any of { , ? " } or a blank; otherwise unchanged.
+    static std::string quote(std::string_view text);
+    // A text enclosed in single quotes loses them and its escapes; any other text is unchanged.
+    static std::string unquote(std::string_view text);
+
     // ---- Number formatting ---------------------------------------------------------------------------
     // The shortest decimal form of the value rounded to n decimals, halves away from zero, with "." as
     // decimal point, no grouping, no trailing zeros and no point for a whole number: (0.125, 2) -> "0.13",

@@ -1,0 +1,106 @@
+// The writers of the native dataset format: dataset, declaration line, row and value texts.
+
+#include "data/AttributeProperties.h"
+#include "data/Instance.h"
+#include "data/InstancesDataset.h"
+#include "data/Messages.h"
+#include "data/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+
+namespace norvatek {
+
+std::string InstancesDataset::toString() const {
+    std::string out = "@dataset " + Utilities::quote(m_RelationName) + "\n\n";
+    for (const auto& attribute : *m_Attributes) out += attribute->toString() + "\n";
+    out += "\n@data\n";
+    out += stringWithoutHeader();
+    return out;
+}
+
+std::string InstancesDataset::stringWithoutHeader() const {
+    std::string out;
+    bool first = true;
+    for (const auto& row : m_Instances) {
+        if (!row) continue;
+        if (!first) out += '\n';
+        first = false;
+        out += row->toString();
+    }
+    return out;
+}
+
+std::string AttributeProperties::toString() const {
+    std::string out = "@variable " + Utilities::quote(m_Name) + " ";
+    switch (m_Type) {
+        case NUMERIC:
+            out += "numeric";
+            break;
+        case NOMINAL: {
+            out += '{';
+            if (m_ValueTable)
+                for (std::size_t i = 0; i < m_ValueTable->values.size(); ++i) {
+                    if (i > 0) out += ',';
+                    out += Utilities::quote(m_ValueTable->values[i]);
+                }
+            out += '}';
+            break;
+        }
+        case STRING:
+            out += "string";
+            break;
+        case DATE:
+            out += "date " + Utilities::quote(getDateFormat());
+            break;
+        case RELATIONAL:
+            out += "relational\n";
+            if (m_Header)
+                for (const auto& nested : m_Header->enumerateAttributes()) out += nested->toString() + "\n";
+            out += "@end " + Utilities::quote(m_Name);
+            break;
+        default:
+            out += "UNKNOWN";
+    }
+    return out;
+}
+
+long Instance::attributeIndexOf(const AttributeProperties& attribute) {
+    return attribute.index();
+}
+
+std::string Instance::toStringNoWeight() const {
+    std::string out;
+    for (long i = 0; i < numAttributes(); ++i) {
+        if (i > 0) out += ',';
+        out += toStringIndex(i).value_or("");
+    }
+    return out;
+}
+
+std::string Instance::toString() const {
+    std::string out = toStringNoWeight();
+    if (!(m_Weight == 1.0)) out += ",{," + Utilities::doubleToString(m_Weight, 6) + "}";
+    return out;
+}
+
+std::optional<std::string> Instance::toStringIndex(long position) const {
+    if (isMissing(position)) return "?";
+    if (!m_Dataset) return Utilities::doubleToString(valueIndex(position), 6);
+    switch (m_Dataset->attributeIndex(position)->type()) {
+        case AttributeProperties::NUMERIC:
+            return Utilities::doubleToString(valueIndex(position), 6);
+        case AttributeProperties::NOMINAL:
+        case AttributeProperties::STRING:
+        case AttributeProperties::DATE:
+        case AttributeProperties::RELATIONAL: {
+            const auto text = stringValueIndex(position);
+            if (!text) return std::nullopt;
+            return Utilities::quote(*text);
+        }
+        default:
+            platform::alert(datamsg::kInstanceError, datamsg::kUnknownAttributeType);
+            return std::nullopt;
+    }
+}
+
+}  // namespace norvatek
