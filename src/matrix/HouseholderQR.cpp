@@ -1,0 +1,76 @@
+#include "matrix/HouseholderQR.h"
+
+#include <algorithm>
+
+#include "numerics/NumericsError.h"
+
+extern "C" {
+void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
+             const int* lwork, int* info);
+void dorgqr_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
+             double* work, const int* lwork, int* info);
+}
+
+namespace norvatek {
+
+namespace {
+constexpr const char* kSingularQR = "attempting solve in a singular QR";
+constexpr const char* kNotTall = "QR factorisation needs at least as many rows as columns";
+constexpr const char* kLapackFailed = "QR factorisation failed";
+}  // namespace
+
+ThinQR householderQR(const double* const* a, long row, long col) {
+    if (col < 1 || row < col) numericsFail(kNotTall);
+    const int m = static_cast<int>(row), n = static_cast<int>(col);
+    // LAPACK works column by column.
+    std::vector<double> work(static_cast<std::size_t>(m) * n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) work[static_cast<std::size_t>(j) * m + i] = a[i][j];
+    std::vector<double> tau(n);
+    int info = 0;
+    int lwork = -1;
+    double optimal = 0.0;
+    dgeqrf_(&m, &n, work.data(), &m, tau.data(), &optimal, &lwork, &info);
+    lwork = std::max(1, static_cast<int>(optimal));
+    std::vector<double> scratch(lwork);
+    dgeqrf_(&m, &n, work.data(), &m, tau.data(), scratch.data(), &lwork, &info);
+    if (info != 0) numericsFail(kLapackFailed);
+
+    ThinQR out;
+    out.rows = row;
+    out.cols = col;
+    out.r.assign(static_cast<std::size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j)
+            out.r[static_cast<std::size_t>(i) * n + j] = work[static_cast<std::size_t>(j) * m + i];
+
+    lwork = -1;
+    dorgqr_(&m, &n, &n, work.data(), &m, tau.data(), &optimal, &lwork, &info);
+    lwork = std::max(1, static_cast<int>(optimal));
+    scratch.assign(lwork, 0.0);
+    dorgqr_(&m, &n, &n, work.data(), &m, tau.data(), scratch.data(), &lwork, &info);
+    if (info != 0) numericsFail(kLapackFailed);
+    out.q.resize(static_cast<std::size_t>(m) * n);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j)
+            out.q[static_cast<std::size_t>(i) * n + j] = work[static_cast<std::size_t>(j) * m + i];
+    return out;
+}
+
+std::vector<double> ThinQR::solve(const std::vector<double>& b) const {
+    std::vector<double> x(static_cast<std::size_t>(cols), 0.0);
+    for (long j = 0; j < cols; ++j) {
+        double sum = 0.0;
+        for (long i = 0; i < rows; ++i) sum += Q(i, j) * b[i];
+        x[j] = sum;
+    }
+    for (long i = cols - 1; i >= 0; --i) {
+        if (R(i, i) == 0.0) numericsFail(kSingularQR);
+        double sum = x[i];
+        for (long k = i + 1; k < cols; ++k) sum -= R(i, k) * x[k];
+        x[i] = sum / R(i, i);
+    }
+    return x;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,27 @@
+#pragma once
+// Householder QR of a tall or square row x col matrix (row >= col) through LAPACK: A = Q * R with Q of
+// row x col orthonormal columns and R col x col upper triangular. The dense solver back end uses it for
+// systems that are not square, where the square QR of the numerical library does not apply.
+
+#include <vector>
+
+namespace norvatek {
+
+struct ThinQR {
+    long rows = 0;
+    long cols = 0;
+    std::vector<double> q;  // rows x cols, row-major
+    std::vector<double> r;  // cols x cols, row-major, zeros below the diagonal
+
+    double Q(long i, long j) const { return q[i * cols + j]; }
+    double R(long i, long j) const { return r[i * cols + j]; }
+    // x = R^-1 Q^T b, the least-squares solution of A x = b (b of `rows` values). A zero on the diagonal of
+    // R (a rank-deficient A) throws NumericsError "attempting solve in a singular QR".
+    std::vector<double> solve(const std::vector<double>& b) const;
+};
+
+// Factorises the row x col matrix given by row pointers. Requires row >= col >= 1; otherwise throws
+// NumericsError.
+ThinQR householderQR(const double* const* a, long row, long col);
+
+}  // namespace norvatek
