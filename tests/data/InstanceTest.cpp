@@ -1,0 +1,153 @@
+#include "data/InstancesDataset.h"
+#include "platform/Alert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace norvatek {
+namespace {
+
+using Attr = AttributeProperties;
+using V = std::vector<double>;
+
+std::shared_ptr<InstancesDataset> smallDataset() {
+    auto ds = InstancesDataset::create(
+        "small", {Attr::numeric("x"), Attr::nominal("c", {"a", "b"}), Attr::string("s")});
+    ds->add(*Instance::make(1, {1.5, 1, 0}));
+    return ds;
+}
+
+TEST(Instance, ConstructionCopiesAndMerges) {
+    Instance bare;
+    EXPECT_EQ(bare.numAttributes(), 0);
+    EXPECT_EQ(bare.weight(), 0.0);
+    Instance three;
+    three.instanceAttribute(3);
+    EXPECT_EQ(three.weight(), 1.0);
+    EXPECT_TRUE(three.isMissing(0) && three.isMissing(2));
+
+    auto ds = smallDataset();
+    const auto& held = ds->instance(0);
+    EXPECT_EQ(held->dataset(), ds.get());
+    Instance free;
+    free.instance(*held);
+    EXPECT_EQ(free.dataset(), nullptr);
+    EXPECT_EQ(free.toDoubleArray(), held->toDoubleArray());
+    EXPECT_EQ(held->copy()->dataset(), ds.get());
+
+    const auto merged = Instance::make(3, {1, 2})->mergeInstance(*Instance::make(1, {5}));
+    EXPECT_EQ(merged->toDoubleArray(), (V{1, 2, 5}));
+    EXPECT_EQ(merged->weight(), 1.0);
+    EXPECT_EQ(merged->dataset(), nullptr);
+}
+
+TEST(Instance, TextValuesThroughAttributes) {
+    auto ds = smallDataset();
+    auto& row = *ds->instance(0);
+    platform::RecordingAlerts alerts;
+    row.setValueIndex(1, "b");
+    EXPECT_EQ(row.valueIndex(1), 1.0);
+    row.setValueIndex(1, "a");
+    row.setValueIndex(1, "c");
+    EXPECT_TRUE(alerts.contains("Instance Error", "Value not defined for given nominal attribute!"));
+    EXPECT_EQ(row.valueIndex(1), 0.0);
+    EXPECT_EQ(ds->attributeIndex(1)->numValues(), 2);
+    row.setValueIndex(2, "new text");
+    EXPECT_EQ(row.valueIndex(2), 0.0);
+    row.setValueIndex(2, "other");
+    EXPECT_EQ(row.valueIndex(2), 1.0);
+    EXPECT_EQ(ds->attributeIndex(2)->value(1), "other");
+    row.setValueIndex(0, "x");
+    EXPECT_TRUE(alerts.contains("Instance Error", "Attribute neither nominal nor string!"));
+
+    EXPECT_EQ(row.stringValueIndex(1), "a");
+    EXPECT_EQ(row.stringValueIndex(2), "other");
+    EXPECT_FALSE(row.stringValueIndex(0).has_value());
+    EXPECT_TRUE(alerts.contains("Instance Error", "Attribute isn't nominal, string or date!"));
+    row.setMissing(0);
+    EXPECT_EQ(row.stringValueIndex(0), "?");
+
+    Instance free = *Instance::make(1, {1});
+    alerts.clear();
+    EXPECT_EQ(free.attribute(0), nullptr);
+    EXPECT_FALSE(free.stringValueIndex(0).has_value());
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().informativeText, "Instance doesn't have access to a dataset!");
+}
+
+TEST(Instance, MissingValuesAndClass) {
+    auto ds = smallDataset();
+    auto& row = *ds->instance(0);
+    platform::RecordingAlerts alerts;
+    EXPECT_TRUE(std::isnan(row.classValue()));
+    EXPECT_TRUE(alerts.contains("Instance Error", "Class Value is not set!"));
+    row.setClassValue(1);
+    EXPECT_TRUE(
+        alerts.contains("Record Error", "Unable to set the value of the dependent/classification variable!"));
+    row.setClassMissing();
+    EXPECT_TRUE(alerts.contains(
+        "Record Error", "Dependent Variable is Missing! Dependent/Classification Variable cannot be set!"));
+
+    ds->setClassIndex(1);
+    row.setClassValueString("2.5");
+    EXPECT_EQ(row.valueIndex(1), 2.5);
+    row.setClassMissing();
+    EXPECT_TRUE(row.classIsMissing());
+    EXPECT_FALSE(row.hasMissingValue());  // only the class value is missing
+    row.setMissing(0);
+    EXPECT_TRUE(row.hasMissingValue());
+
+    Instance r = *Instance::make(1, {1, NAN, 3});
+    r.replaceMissingValues(V{7, 8, 9});
+    EXPECT_EQ(r.toDoubleArray(), (V{1, 8, 3}));
+    r.replaceMissingValues(V{1});
+    EXPECT_TRUE(alerts.contains("Instance Error", "Unequal number of attributes"));
+}
+
+TEST(Instance, InsertAndDeleteValues) {
+    platform::RecordingAlerts alerts;
+    Instance r = *Instance::make(1, {1, 2});
+    r.insertAttributeAt(3);
+    r.insertAttributeAt(-1);
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().informativeText, "Can't insert attribute: index out of a range!");
+    r.forceInsertAttributeAt(3);
+    EXPECT_EQ(r.numAttributes(), 2);
+    r.insertAttributeAt(2);
+    EXPECT_EQ(r.numAttributes(), 3);
+    EXPECT_TRUE(r.isMissing(2));
+    r.forceDeleteAttributeAt(-1);
+    r.forceDeleteAttributeAt(3);
+    EXPECT_EQ(r.numAttributes(), 3);
+    r.deleteAttributeAt(0);
+    EXPECT_EQ(r.valueIndex(0), 2.0);
+
+    auto ds = smallDataset();
+    ds->instance(0)->deleteAttributeAt(0);
+    EXPECT_TRUE(alerts.contains("Instance Error", "Instance has access to a dataset!"));
+    EXPECT_EQ(ds->instance(0)->numAttributes(), 3);
+}
+
+TEST(Instance, HeaderMessageComparesTheRowsDataset) {
+    auto ds = smallDataset();
+    EXPECT_FALSE(ds->instance(0)->equalHeadersMsg(*ds).has_value());
+    auto other = InstancesDataset::create("o", {Attr::numeric("x")});
+    EXPECT_EQ(ds->instance(0)->equalHeadersMsg(*other), "Different number of attributes: 3 != 1");
+    Instance free;
+    EXPECT_EQ(free.equalHeadersMsg(*other), "Class index differ: 1 != 0");
+}
+
+TEST(Instance, RowText) {
+    auto ds = smallDataset();
+    auto& row = *ds->instance(0);
+    row.setValueIndex(2, "two words");
+    EXPECT_EQ(row.toString(), "1.5,b,\"two words\"");
+    row.setWeight(0.5);
+    EXPECT_EQ(row.toString(), "1.5,b,\"two words\",{,0.5}");
+    EXPECT_EQ(row.toStringNoWeight(), "1.5,b,\"two words\"");
+    EXPECT_EQ(Instance::make(1, {1.0 / 3, NAN})->toString(), "0.333333,?");
+}
+
+}  // namespace
+}  // namespace norvatek
