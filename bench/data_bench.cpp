@@ -4,6 +4,7 @@
 //   numpy 1.24 argsort(x, kind="stable")      102 ms   (BM_Sort: 115 ms, BM_StableSort: 117 ms)
 //   snprintf("%.6f") per value (BM_SnprintfFixed6 below)  188 ms   (BM_DoubleToString: 80 ms)
 
+#include "data/InstancesDataset.h"
 #include "data/Utilities.h"
 #include "platform/Random.h"
 
@@ -55,5 +56,29 @@ void BM_StableSort(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Utilities::stableSort(values));
 }
 BENCHMARK(BM_StableSort)->Unit(benchmark::kMillisecond);
+
+// A 10^6 x 20 numeric dataset built row by row (each row copied in by add), then every value read.
+void BM_BuildAndReadDataset(benchmark::State& state) {
+    using namespace norvatek;
+    const long rows = state.range(0), cols = 20;
+    for (auto _ : state) {
+        AttributeList attributes;
+        for (long j = 0; j < cols; ++j)
+            attributes.push_back(AttributeProperties::numeric("a" + std::to_string(j)));
+        auto ds = InstancesDataset::create("bench", std::move(attributes), rows);
+        Instance row;
+        row.instanceAttribute(cols);
+        for (long i = 0; i < rows; ++i) {
+            for (long j = 0; j < cols; ++j) row.setValue(j, static_cast<double>(i + j));
+            ds->add(row);
+        }
+        double total = 0;
+        for (const auto& r : ds->enumerateInstances())
+            for (long j = 0; j < cols; ++j) total += r->valueIndex(j);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * rows * cols);
+}
+BENCHMARK(BM_BuildAndReadDataset)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
