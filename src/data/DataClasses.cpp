@@ -4,6 +4,8 @@
 #include "data/Count.h"
 #include "data/Instance.h"
 #include "data/InstancesDataset.h"
+#include "data/Range.h"
+#include "data/Tag.h"
 #include "platform/ClassRegistry.h"
 
 namespace norvatek {
@@ -14,6 +16,9 @@ void registerDataClasses() {
     ClassRegistry::add<AttributeProperties>();
     ClassRegistry::add<Instance>();
     ClassRegistry::add<InstancesDataset>();
+    ClassRegistry::add<Tag>();
+    ClassRegistry::add<SelectedTag>();
+    ClassRegistry::add<Range>();
 }
 
 }  // namespace norvatek

@@ -124,3 +124,34 @@ inline constexpr const char* kInstanceDataSetProblem = "Instance DataSet Problem
 inline constexpr const char* kSameSize = "Instance sets must be of the same size";
 
 }  // namespace norvatek::datamsg
+
+namespace norvatek::datamsg {
+
+// Option strings
+inline constexpr const char* kMalformedOption = "Malformed Option!";
+inline constexpr const char* kNoValueGiven = "No value given for -%@ option.";
+inline constexpr const char* kConflictingOptions = "Conflicting Options Found!";
+inline constexpr const char* kConflictingOptionsText =
+    "Conflicting options found are removed or replaced by default: %@";
+inline constexpr const char* kClassError = "Class Error";
+inline constexpr const char* kCannotFindClass = "Can't find a class called %@";
+
+// Tags
+inline constexpr const char* kTagTitle = "Regression";
+inline constexpr const char* kTagNotValid = "Selected tag is not valid";
+
+// Ranges
+inline constexpr const char* kRangeError = "Range Error";
+inline constexpr const char* kInvalidRangeList = "Invalid range list at: %@";
+inline constexpr const char* kNoUpperLimit = "No upper limit has been specified for range";
+inline constexpr const char* kUpperLimitNotSpecified = "Upper limit has not been specified";
+
+// Environment
+inline constexpr const char* kEnvironmentTitle = "Classifier Evaluation Error";
+inline constexpr const char* kVariableNotSet = "[Environment] Variable %@ doesn't seem to be set.";
+
+// XML options
+inline constexpr const char* kReorderAttributes = "Reorder Attributes";
+inline constexpr const char* kUnsupportedTag = "Unsupported tag   %@  - skipped!";
+
+}  // namespace norvatek::datamsg

@@ -7,8 +7,12 @@
 // Index arrays: the sorting and selection operations answer positions into a value array and never
 // reorder the values themselves.
 
+#include "platform/Object.h"
+
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +65,37 @@ public:
     static std::string quote(std::string_view text);
     // A text enclosed in single quotes loses them and its escapes; any other text is unchanged.
     static std::string unquote(std::string_view text);
+
+    // ---- Option arrays (elements "-name value", flags "-name", "--" separator, "" consumed) ----------
+    // Position of the option's element, -1 when absent; the search passes over empty elements, elements
+    // without a leading minus, and numbers ("-5"), and ends at an element beginning with "--".
+    static long getOptionPos(std::string_view name, const std::vector<std::string>& options);
+    // True when the flag was present; its element is removed.
+    static bool getFlag(std::string_view name, std::vector<std::string>& options);
+    // The value (blanks and tabs trimmed, possibly empty) with its element removed; nothing when absent.
+    // An option given without a value alerts "Malformed Option!" and stays in the array.
+    static std::optional<std::string> getOption(std::string_view name, std::vector<std::string>& options);
+    // Alerts "Conflicting Options Found!" with the elements nobody read; the array is unchanged.
+    static void checkForRemainingOptions(const std::vector<std::string>& options);
+    // The elements after "--", which are blanked in the source together with "--"; nothing without "--".
+    static std::optional<std::vector<std::string>> partitionOptions(std::vector<std::string>& options);
+    // Elements separated by white space; an element in double quotes keeps its blanks and has its
+    // escapes decoded. The exact inverse of joinOptions (empty elements aside).
+    static std::vector<std::string> splitOptions(std::string_view optionString);
+    // Elements joined by blanks; an element holding white space or a double quote is written
+    // in double quotes with its special characters escaped. Empty elements are skipped.
+    static std::string joinOptions(const std::vector<std::string>& options);
+    // A new object of the named registered class, which must be a Base; alert "Class Error" and nothing
+    // otherwise. An option handler is given the options (which it consumes) and left-overs are reported.
+    template <typename Base>
+    static std::shared_ptr<Base> forName(std::string_view className, std::vector<std::string>* options) {
+        auto object = createNamed(
+            className, [](const platform::Object& o) { return dynamic_cast<const Base*>(&o) != nullptr; },
+            options);
+        return std::dynamic_pointer_cast<Base>(object);
+    }
+    // xlogx(sum of the counts) - sum of xlogx(count), over the counts truncated to integers.
+    static double info(std::span<const double> counts);
 
     // ---- Number formatting ---------------------------------------------------------------------------
     // The shortest decimal form of the value rounded to n decimals, halves away from zero, with "." as
@@ -123,6 +158,11 @@ public:
     // in that partitioned copy at which the k-th smallest of index[left..right] stands.
     static long select(std::span<const double> values, const std::vector<long>& index, long left, long right,
                        long k);
+
+private:
+    static std::shared_ptr<platform::Object> createNamed(
+        std::string_view className, const std::function<bool(const platform::Object&)>& isBase,
+        std::vector<std::string>* options);
 };
 
 // The extremes of arrays for the statistics and segmentation windows.

@@ -1,0 +1,150 @@
+#include "data/OptionHandler.h"
+#include "data/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/ClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace norvatek {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A small option-driven class: "-N <num>" and the flag "-H".
+class DemoHandler : public platform::Object, public OptionHandler {
+public:
+    std::string className() const override { return "DemoHandler"; }
+    std::vector<Option> listOptions() const override {
+        return {Option("\tThe number.", "N", 1, "-N <num>"), Option("\tHide.", "H", 0, "-H")};
+    }
+    void setOptions(Strings& options) override {
+        n = Utilities::getOption("N", options).value_or("1");
+        hidden = Utilities::getFlag("H", options);
+    }
+    Strings getOptions() const override {
+        Strings out{"-N " + n};
+        if (hidden) out.push_back("-H");
+        return out;
+    }
+    std::string n = "1";
+    bool hidden = false;
+};
+
+class OtherObject : public platform::Object {
+public:
+    std::string className() const override { return "OtherObject"; }
+};
+
+TEST(OptionStrings, FindingOptions) {
+    EXPECT_EQ(Utilities::getOptionPos("N", Strings{"-N 1,3"}), 0);
+    EXPECT_EQ(Utilities::getOptionPos("n", Strings{"-N 1,3"}), -1);
+    EXPECT_EQ(Utilities::getOptionPos("N", Strings{"-N1"}), -1);
+    EXPECT_EQ(Utilities::getOptionPos("N", Strings{"-5", "-N 2"}), 1);
+    EXPECT_EQ(Utilities::getOptionPos("B", Strings{"-A 1", "--", "-B 2"}), -1);
+    EXPECT_EQ(Utilities::getOptionPos("N", Strings{"", "x -N 2", "-N\t2"}), -1);
+
+    Strings options{"-5", "-N", "2"};
+    EXPECT_EQ(Utilities::getOptionPos("N", options), 1);
+}
+
+TEST(OptionStrings, ReadingRemovesWhatItReads) {
+    platform::RecordingAlerts alerts;
+    Strings options{"-M", "-N  1-3 ", "-M ", "-H 1", "-N 5"};
+    EXPECT_FALSE(Utilities::getOption("M", options).has_value());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "Malformed Option!");
+    EXPECT_EQ(alerts.last().informativeText, "No value given for -M option.");
+    EXPECT_EQ(alerts.last().buttons, (Strings{"Cancel", "Ok"}));
+    EXPECT_EQ(options.size(), 5u);
+
+    EXPECT_EQ(Utilities::getOption("N", options), "1-3");
+    EXPECT_TRUE(Utilities::getFlag("H", options));
+    EXPECT_FALSE(Utilities::getFlag("Q", options));
+    EXPECT_EQ(options, (Strings{"-M", "-M ", "-N 5"}));
+    options.erase(options.begin());
+    EXPECT_EQ(Utilities::getOption("M", options), "");
+    EXPECT_EQ(options, (Strings{"-N 5"}));
+
+    alerts.clear();
+    Utilities::checkForRemainingOptions(Strings{"", ""});
+    EXPECT_TRUE(alerts.empty());
+    Utilities::checkForRemainingOptions(Strings{"-Q 1", ""});
+    EXPECT_TRUE(alerts.contains("Conflicting Options Found!",
+                                "Conflicting options found are removed or replaced by default: -Q 1 "));
+}
+
+TEST(OptionStrings, Partition) {
+    Strings options{"-W X", "--", "-C 1", "-M 2"};
+    EXPECT_EQ(Utilities::partitionOptions(options), (Strings{"-C 1", "-M 2"}));
+    EXPECT_EQ(options, (Strings{"-W X", "", "", ""}));
+    Strings none{"-W X"};
+    EXPECT_FALSE(Utilities::partitionOptions(none).has_value());
+}
+
+TEST(OptionStrings, QuotingAndEscapes) {
+    EXPECT_EQ(Utilities::quote("abc"), "abc");
+    EXPECT_EQ(Utilities::quote("a b"), "\"a b\"");
+    EXPECT_EQ(Utilities::quote("x,y"), "\"x,y\"");
+    EXPECT_EQ(Utilities::quote("50%"), "\"50\\%\"");
+    EXPECT_EQ(Utilities::quote(""), "");
+    EXPECT_EQ(Utilities::quote("it's"), "it's");
+    EXPECT_EQ(Utilities::quote("a\tb\n"), "\"a\\tb\\n\"");
+    EXPECT_EQ(Utilities::quote("x\u00a0y"), "\"x\u00a0y\"");  // no-break space is white space too
+    EXPECT_EQ(Utilities::backQuoteChars("it's 5%"), "it\\'s 5\\%");
+    EXPECT_EQ(Utilities::unbackQuoteChars("\\t"), "\t");
+    EXPECT_EQ(Utilities::unbackQuoteChars("\\z"), "\\z");
+    EXPECT_EQ(Utilities::unbackQuoteChars("tnr"), "tnr");
+    for (const char* s : {"a\\b'c\td\"e%f\ng\rh", "\\\\n", "\\", "plain", ""})
+        EXPECT_EQ(Utilities::unbackQuoteChars(Utilities::backQuoteChars(s)), s) << s;
+    EXPECT_EQ(Utilities::unquote("'a\\tb'"), "a\tb");
+    EXPECT_EQ(Utilities::unquote("\"a\""), "\"a\"");
+    EXPECT_EQ(Utilities::convertNewLines("a\nb\rc"), "a\\nb\\rc");
+}
+
+TEST(OptionStrings, SplitIsTheInverseOfJoin) {
+    const Strings cases[] = {
+        {"-N 1-3", "-H"},
+        {"Remove", "-R 1-3", "-V"},
+        {"-F Remove \"-R 1-3\" -V", "-W"},
+        {"say \"hi\"", "back\\slash", "tab\there", "line\nbreak", "50%"},
+        {"-E \\\"", "it's"},
+        {"a\"b", "c"},
+    };
+    for (const auto& elements : cases) {
+        const std::string joined = Utilities::joinOptions(elements);
+        EXPECT_EQ(Utilities::splitOptions(joined), elements) << joined;
+    }
+    EXPECT_EQ(Utilities::joinOptions(Strings{"-N 1-3", "", "-H"}), "\"-N 1-3\" -H");
+    EXPECT_EQ(Utilities::joinOptions(Strings{"", ""}), "");
+    EXPECT_EQ(Utilities::splitOptions("Remove \"-R 1-3\" -V"), (Strings{"Remove", "-R 1-3", "-V"}));
+    EXPECT_EQ(Utilities::splitOptions("  "), Strings{});
+}
+
+TEST(OptionStrings, ForNameRefusesUnknownClassesAndOtherKinds) {
+    platform::ClassRegistry::add<DemoHandler>("DemoHandler");
+    platform::ClassRegistry::add<OtherObject>("OtherObject");
+    platform::RecordingAlerts alerts;
+    Strings options{"-N 7", "-H", "-Z 1"};
+    auto handler = Utilities::forName<OptionHandler>("DemoHandler", &options);
+    ASSERT_TRUE(handler);
+    auto* demo = dynamic_cast<DemoHandler*>(handler.get());
+    EXPECT_EQ(demo->n, "7");
+    EXPECT_TRUE(demo->hidden);
+    EXPECT_EQ(options, (Strings{"-Z 1"}));
+    EXPECT_TRUE(alerts.contains("Conflicting Options Found!"));
+    EXPECT_EQ(demo->getOptions(), (Strings{"-N 7", "-H"}));
+
+    EXPECT_EQ(Utilities::forName<OptionHandler>("NoSuchClass", nullptr), nullptr);
+    EXPECT_TRUE(alerts.contains("Class Error", "Can't find a class called NoSuchClass"));
+    EXPECT_EQ(Utilities::forName<OptionHandler>("OtherObject", nullptr), nullptr);
+    EXPECT_TRUE(alerts.contains("Class Error", "Can't find a class called OtherObject"));
+}
+
+TEST(OptionStrings, Info) {
+    EXPECT_EQ(Utilities::info(std::vector<double>{}), 0.0);
+    // xlogx(4) - 2 xlogx(2) = 8 - 4
+    EXPECT_DOUBLE_EQ(Utilities::info(std::vector<double>{2, 2}), 4.0);
+}
+
+}  // namespace
+}  // namespace norvatek
