@@ -114,4 +114,39 @@ inline constexpr const char* kSpearmanCrossQ =
 inline constexpr const char* kSpearmanCrossYShort =
     "Error in Pearson  Spearman's rank cross-correlation matrixcalculations:  check Sample size in Sample 2";
 
+// Dense decompositions and fits.
+inline constexpr const char* kSvdSolveSizes = "SVD::solve bad sizes";
+inline constexpr const char* kLuSingular = "Singular matrix in LUdcmp";
+inline constexpr const char* kLuSolveSizes = "LUdcmp::solve bad sizes";
+inline constexpr const char* kQrSingular = "attempting solve in a singular QR";
+inline constexpr const char* kNeedSquare = "need square matrix";
+inline constexpr const char* kCholeskyFailed = "Cholesky failed";
+inline constexpr const char* kCholeskyLengths = "bad lengths in Cholesky";
+inline constexpr const char* kGaussjSingular = "gaussj: Singular Matrix";
+inline constexpr const char* kToeplz1 = "toeplz-1 singular principal minor";
+inline constexpr const char* kToeplz2 = "toeplz-2 singular principal minor";
+inline constexpr const char* kToeplz3 = "toeplz-3 singular principal minor";
+inline constexpr const char* kToeplzArrive = "toeplz - should not arrive here!";
+// The slope bracket of the robust line fit widens geometrically; a cap stops it on data without a root.
+inline constexpr const char* kFitmedNoBracket = "no bracket for the slope in Fitmed";
+
+// Eigen solvers.
+inline constexpr const char* kTqliIterations = "Too many iterations in tqli";
+inline constexpr const char* kHqrIterations = "Too many iterations in hqr";
+
+// Exact-test routines.
+inline constexpr const char* kIsortStack = "Error 55: This should never occur.";
+
+// Applied Statistics algorithms.
+inline constexpr const char* kGammadP = "p must be > 0";
+inline constexpr const char* kGammadX = "x must be >= 0";
+inline constexpr const char* kGammadNoConvergence = "gammad: no convergence";
+inline constexpr const char* kChi2ncF = "f must be > 0";
+inline constexpr const char* kChi2ncTheta = "theta must be >= 0";
+inline constexpr const char* kChi2ncX = "x must be >= 0";
+inline constexpr const char* kChi2ncIterations = "Maximum iterations hit";
+inline constexpr const char* kRangeDegreesOfFreedom = "Degrees of freedom must be >= 1.";
+inline constexpr const char* kRangeSamples = "Number of samples must be >= 2.";
+inline constexpr const char* kRangeP = "P-value must be in range [0.9,0.99].";
+
 }  // namespace norvatek::messages
