@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs every test. The exit status is ctest's.
+# Installs the dependencies, builds, takes a screenshot of the main window when a virtual display can be
+# had, and runs every test. The exit status is that of the first step that fails, else ctest's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh
+# A picture of the main window (build/norvatek-main-window.png), taken under a virtual display when
+# xvfb-run is installed.
+if command -v xvfb-run >/dev/null 2>&1 && [ -x build/tests/app/app_tests ]; then
+  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
+    build/tests/app/app_tests --gtest_filter='Screenshot.*' --gtest_brief=1
+fi
 cd build
 ctest --output-on-failure -j"$(nproc)"

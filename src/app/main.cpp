@@ -1,3 +1,5 @@
 #include "app/shell/Application.h"
 
-int main(int argc, char** argv) { return norvatek::runApplication(argc, argv); }
+int main(int argc, char** argv) {
+    return norvatek::runApplication(argc, argv);
+}

@@ -1,61 +1,321 @@
-#include "app/shell/Application.h"
-#include "app/shell/MainWindow.h"
-#include "platform/Alert.h"
-#include "platform/StatusLine.h"
+// The main window as a user meets it: launch, the status line, the module tabs and their data gate, the
+// stop button, the menus and quitting.
 
+#include "ShellFixture.h"
+#include "app/shell/BrowserView.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/Messages.h"
+#include "app/shell/Notifications.h"
+#include "app/shell/TabView.h"
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/shell/ZoridStatPreferences.h"
+#include "platform/NotificationCenter.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QtTest/QTest>
 
-#include <gtest/gtest.h>
-
 using namespace norvatek;
+using norvatek::testing::ShellTest;
 
+namespace {
 
-TEST(MainWindow, HasTitleAndTheSixModuleTabs) {
+const std::string kTitlePrefix =
+    "Norvatek\u2122: Statistics, Econometrics, Data Mining, Bayesian Network & Text Analytics";
+
+// The application as runApplication builds it, without the event loop.
+struct Workbench {
+    VozazovStatAppDelegate delegate;
     MainWindow window;
-    window.show();
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Norvatek"));
-    const QStringList expected = {"Welcome", "Handbook & Manuals", "Statistical Inference",
-                                  "Regression & Econometrics", "Segmentation", "Bayesian, Big Data & Text"};
-    ASSERT_EQ(window.tabView()->count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(window.tabView()->tabText(i), expected[i]);
-    EXPECT_EQ(window.tabView()->widget(0)->objectName(), QStringLiteral("welcome"));
+
+    Workbench() {
+        window.connectDelegate(delegate);
+        window.show();
+    }
+    void launch() {
+        delegate.applicationDidFinishLaunching();
+        QCoreApplication::processEvents();
+    }
+    QString current() const { return window.tabView()->currentWidget()->objectName(); }
+    int indexOf(const char* identifier) const {
+        return window.tabView()->indexOf(window.modulePage(QString::fromLatin1(identifier)));
+    }
+    void clickTab(const char* identifier) {
+        QTabBar* bar = window.tabView()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(indexOf(identifier)).center());
+    }
+    std::string title() const { return window.windowTitle().toStdString(); }
+};
+
+void postDataDidChange() {
+    platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange);
 }
 
-TEST(MainWindow, StatusLineShowsMessagesOnGreenThenGrey) {
-    MainWindow window;
+// Records the locations the desktop is asked to open instead of opening them.
+class OpenedLocations : public QObject {
+    Q_OBJECT
+public:
+    OpenedLocations() {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~OpenedLocations() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+}  // namespace
+
+using MainWindowTest = ShellTest;
+
+TEST_F(MainWindowTest, LaunchPostsTheNotificationAndLeavesTheStatusLineReady) {
+    int launched = 0;
+    int observer = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, notifications::kApplicationDidLaunch, [&](const platform::Notification&) { ++launched; });
+    writeFile(caches() / "old-run" / "result.txt", "x");
+    Workbench app;
+    QSignalSpy shown(app.window.msgTxtFieldObj(), &QLineEdit::textChanged);
+
+    VozazovStatAppDelegate::setMessage("before launch");  // no status field yet: nothing shows
+    EXPECT_TRUE(app.window.msgTxtFieldObj()->text().isEmpty());
+    EXPECT_FALSE(app.window.executionModelStopButton()->isEnabled());
+
+    app.launch();
+    platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+
+    EXPECT_EQ(launched, 1);
+    ASSERT_EQ(shown.count(), 2);
+    EXPECT_EQ(shown.at(0).at(0).toString(), QStringLiteral("Finished Launching"));
+    EXPECT_EQ(shown.at(1).at(0).toString(), QStringLiteral("Ready"));
+    EXPECT_TRUE(app.window.msgTxtFieldObj()->styleSheet().contains("rgb(128, 128, 128)"));
+    EXPECT_EQ(app.window.progressInd()->maximum(), 1);  // stopped
+    EXPECT_TRUE(app.window.executionModelStopButton()->isEnabled());
+    EXPECT_TRUE(std::filesystem::is_empty(caches()));
+    EXPECT_EQ(app.current(), QStringLiteral("welcome"));
+    EXPECT_EQ(app.title(), shellmsg::kStartupTitle);
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(MainWindowTest, StatusLineShowsMessagesOnGreenAndIdleTextsOnGrey) {
+    Workbench app;
+    app.launch();
     platform::startProgress();
-    EXPECT_EQ(window.progressInd()->maximum(), 0);  // busy
-    platform::setMessage("Finished Launching");
-    EXPECT_EQ(window.msgTxtFieldObj()->text(), QStringLiteral("Finished Launching"));
-    EXPECT_TRUE(window.msgTxtFieldObj()->styleSheet().contains("rgb(0, 255, 0)"));
-    EXPECT_EQ(window.progressInd()->maximum(), 1);  // stopped
-    platform::clearMessage("Ready");
-    EXPECT_EQ(window.msgTxtFieldObj()->text(), QStringLiteral("Ready"));
-    EXPECT_TRUE(window.msgTxtFieldObj()->styleSheet().contains("rgb(128, 128, 128)"));
+    EXPECT_EQ(app.window.progressInd()->maximum(), 0);  // busy
+    VozazovStatAppDelegate::setMessage("Fitting the model");
+    EXPECT_EQ(app.window.msgTxtFieldObj()->text(), QStringLiteral("Fitting the model"));
+    EXPECT_TRUE(app.window.msgTxtFieldObj()->styleSheet().contains("rgb(0, 255, 0)"));
+    EXPECT_EQ(app.window.progressInd()->maximum(), 1);
+    VozazovStatAppDelegate::clearMessage("Done");
+    EXPECT_EQ(app.window.msgTxtFieldObj()->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(app.window.msgTxtFieldObj()->styleSheet().contains("rgb(128, 128, 128)"));
 }
 
-TEST(MainWindow, StopButtonAsksOnlyWhileAComputationRunsAndOkStops) {
-    MainWindow window;
-    platform::RecordingAlerts alerts;
-    QTest::mouseClick(window.executionModelStopButton(), Qt::LeftButton);
-    EXPECT_TRUE(alerts.empty());  // nothing running: nothing to ask
+TEST_F(MainWindowTest, ShowsTheSixModuleTabsWithTheirIdentifiers) {
+    Workbench app;
+    const QStringList labels = {
+        "Welcome",      "Handbook & Manuals",       "Statistical Inference", "Regression & Econometrics",
+        "Segmentation", "Bayesian, Big Data & Text"};
+    const QStringList identifiers = {
+        "welcome",      "handbook_manuals",     "statistical_inference", "regression_econometrics",
+        "segmentation", "bayesian_bigdata_text"};
+    ASSERT_EQ(app.window.tabView()->count(), labels.size());
+    for (int i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(app.window.tabView()->tabText(i).replace("&&", "&"), labels[i]);  // "&&" shows one "&"
+        EXPECT_EQ(app.window.tabView()->widget(i)->objectName(), identifiers[i]);
+    }
+    // The module tabs are the main view's primary tab, whose own tab bar stays hidden.
+    EXPECT_EQ(app.window.mainView()->primaryTabItemView(), app.window.tabView());
+    EXPECT_TRUE(app.window.tabView()->isVisible());
+    EXPECT_FALSE(app.window.mainView()->tabView()->tabBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, AnalyticalTabsAreRefusedUntilADatasetIsLoaded) {
+    Workbench app;
+    app.launch();
+
+    app.clickTab("segmentation");
+    EXPECT_EQ(app.current(), QStringLiteral("welcome"));
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, shellmsg::kRequiresData);
+    EXPECT_EQ(alerts().last().informativeText, shellmsg::kRequiresDataInfo);
+
+    // The welcome buttons and the keyboard (a plain change of index) pass through the same gate.
+    app.window.modulePage("welcome")->findChild<QPushButton*>("statisticsInferenceButton")->click();
+    app.window.tabView()->setCurrentIndex(app.indexOf("bayesian_bigdata_text"));
+    EXPECT_EQ(app.current(), QStringLiteral("welcome"));
+    EXPECT_EQ(alerts().count(), 3u);
+
+    // A change of the data without a dataset opens nothing and says nothing.
+    postDataDidChange();
+    EXPECT_FALSE(app.window.preferences()->dataLoaded());
+    EXPECT_EQ(alerts().count(), 3u);
+
+    alerts().clear();
+    app.clickTab("handbook_manuals");
+    EXPECT_EQ(app.current(), QStringLiteral("handbook_manuals"));
+    EXPECT_EQ(app.title(), kTitlePrefix + " ->Handbook & Manuals");
+    app.clickTab("welcome");
+    EXPECT_EQ(app.current(), QStringLiteral("welcome"));
+    EXPECT_EQ(app.title(), kTitlePrefix + "  Welcome");
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(MainWindowTest, ADatasetOpensTheTabsWithTheirNoticesAndTitles) {
+    Workbench app;
+    app.launch();
+    setDatasetLoadedQuery([] { return true; });
+    postDataDidChange();
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, "Data loaded.");
+    EXPECT_EQ(alerts().last().informativeText, shellmsg::kDataLoadedInfo);
+    alerts().clear();
+
+    app.clickTab("statistical_inference");  // opens silently
+    EXPECT_EQ(app.current(), QStringLiteral("statistical_inference"));
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(app.title(), kTitlePrefix + " -> Statistical Inference");
+
+    struct Case {
+        const char* identifier;
+        const char* notice;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"segmentation", shellmsg::kSegmentationNotice, kTitlePrefix + " ->Segmentation"},
+        {"regression_econometrics", shellmsg::kRegressionNotice,
+         kTitlePrefix + " -> Regression & Econometrics"},
+        {"bayesian_bigdata_text", shellmsg::kBayesianNotice, kTitlePrefix + " -> Bayesian, Big Data & Text"},
+    };
+    for (const auto& c : cases) {
+        alerts().clear();
+        app.clickTab(c.identifier);
+        EXPECT_EQ(app.current(), QString::fromLatin1(c.identifier));
+        ASSERT_EQ(alerts().count(), 1u) << c.identifier;
+        EXPECT_EQ(alerts().last().title, c.notice);
+        EXPECT_EQ(app.title(), c.title);
+    }
+
+    // Every later load says so again; the gate stays open.
+    alerts().clear();
+    setDatasetLoadedQuery({});
+    postDataDidChange();
+    setDatasetLoadedQuery([] { return true; });
+    postDataDidChange();
+    EXPECT_EQ(alerts().count(), 1u);
+    EXPECT_TRUE(app.window.preferences()->dataLoaded());
+}
+
+TEST_F(MainWindowTest, ButtonPressedSelectsTheSecondTabOfTheMainViewWhenThereIsOne) {
+    Workbench app;
+    BrowserView* view = app.window.mainView();
+    app.window.preferences()->buttonPressed();
+    EXPECT_EQ(view->activeTabItemView(), app.window.tabView());  // a single tab: the first
+    auto* extra = new QWidget;
+    view->createNewTabWithView(extra, false);
+    app.window.preferences()->buttonPressed();
+    EXPECT_EQ(view->activeTabItemView(), extra);
+    app.window.preferences()->buttonPressedLabel(app.window.tabView());
+    EXPECT_EQ(view->activeTabItemView(), app.window.tabView());
+}
+
+TEST_F(MainWindowTest, StopButtonAsksOnlyWhileAComputationRunsAndOkStops) {
+    Workbench app;
+    app.launch();
+    QTest::mouseClick(app.window.executionModelStopButton(), Qt::LeftButton);
+    EXPECT_TRUE(alerts().empty());  // nothing running: nothing to ask
     {
         platform::StopScope computation;
-        alerts.scriptAnswer(1);  // "Continue"
-        window.stopModelExecution();
+        alerts().scriptAnswer(1);  // "Continue"
+        QTest::mouseClick(app.window.executionModelStopButton(), Qt::LeftButton);
         EXPECT_FALSE(platform::stopRequested());
-        alerts.scriptAnswer(0);  // "Ok"
-        window.stopModelExecution();
+        alerts().scriptAnswer(0);  // "Ok"
+        QTest::mouseClick(app.window.executionModelStopButton(), Qt::LeftButton);
         EXPECT_TRUE(platform::stopRequested());
         EXPECT_TRUE(platform::pollStopRequest());
     }
-    ASSERT_EQ(alerts.count(), 2u);
-    EXPECT_EQ(alerts.last().title, "Please Select Ok to stop, and Continue to continue.");
-    EXPECT_EQ(alerts.last().buttons, (std::vector<std::string>{"Ok", "Continue"}));
-    platform::clearStopRequest();
+    ASSERT_EQ(alerts().count(), 2u);
+    EXPECT_EQ(alerts().last().title, "Please Select Ok to stop, and Continue to continue.");
+    EXPECT_EQ(alerts().last().informativeText, "You Selected to stop the execution of the model.");
+    EXPECT_EQ(alerts().last().buttons, (std::vector<std::string>{"Ok", "Continue"}));
+    EXPECT_TRUE(app.window.isVisible());  // the application goes on
 }
+
+TEST_F(MainWindowTest, ClosingTheMainWindowQuitsAfterEmptyingCaches) {
+    Workbench app;
+    app.launch();
+    QSignalSpy quitting(&app.delegate, &VozazovStatAppDelegate::applicationWillTerminate);
+    writeFile(caches() / "run.tmp", "x");
+    writeFile(support() / "TestDataCSV.csv", "kept");
+    app.window.close();
+    EXPECT_EQ(quitting.count(), 1);
+    EXPECT_EQ(app.delegate.window(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(caches()));
+    EXPECT_EQ(readFile(support() / "TestDataCSV.csv"), "kept");
+}
+
+TEST_F(MainWindowTest, CloseAndOpenMenuItemsMinimizeAndRestoreTheWindow) {
+    Workbench app;
+    app.launch();
+    QAction* close = app.window.menuItem("Close");
+    QAction* open = app.window.menuItem("Open...");
+    ASSERT_TRUE(close && open);
+    EXPECT_FALSE(open->isEnabled());
+    app.delegate.deminiaturize(open);
+    EXPECT_EQ(alerts().last().title, shellmsg::kAlreadyOpen);
+
+    close->trigger();
+    EXPECT_TRUE(app.window.isMinimized());
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_TRUE(open->isEnabled());
+    app.delegate.miniaturize();
+    EXPECT_EQ(alerts().last().title, shellmsg::kAlreadyMiniaturized);
+    EXPECT_EQ(alerts().last().informativeText, shellmsg::kAlreadyMiniaturizedInfo);
+
+    open->trigger();
+    EXPECT_FALSE(app.window.isMinimized());
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_EQ(alerts().count(), 2u);
+}
+
+TEST_F(MainWindowTest, HelpMenuOpensTheResourceDocuments) {
+    Workbench app;
+    OpenedLocations opened;
+    const std::pair<const char*, const char*> items[] = {
+        {"Welcome", "Welcome.pdf"},
+        {"Read Me", "ReadMe.pdf"},
+        {"Norvatek Manual", "NorvatekManual.pdf"},
+        {"Norvatek Handbook", "Norvatek.pdf"},
+        {"Modules User Manual", "NorvatekUserManual.pdf"},
+        {"Credits", "Credits.rtf"},
+    };
+    for (const auto& [title, file] : items) {
+        QAction* item = app.window.menuItem(title);
+        ASSERT_NE(item, nullptr) << title;
+        item->trigger();
+        ASSERT_FALSE(opened.urls.isEmpty()) << title;
+        const QString path = opened.urls.last().toLocalFile();
+        EXPECT_TRUE(path.endsWith(QLatin1Char('/') + QString::fromLatin1(file))) << path.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    app.window.menuItem("Norvatek on the Web")->trigger();
+    EXPECT_EQ(opened.urls.last().scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(alerts().empty());
+
+    EXPECT_FALSE(VozazovStatAppDelegate::openResource("NoSuchHandbook", "pdf"));
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_NE(alerts().last().informativeText.find("NoSuchHandbook.pdf"), std::string::npos);
+}
+
+#include "MainWindowTest.moc"

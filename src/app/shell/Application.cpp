@@ -1,8 +1,13 @@
 #include "app/shell/Application.h"
 
 #include "app/shell/MainWindow.h"
+#include "app/shell/Messages.h"
+#include "app/shell/Notifications.h"
+#include "app/shell/VozazovStatAppDelegate.h"
 #include "platform/Alert.h"
+#include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/NotificationCenter.h"
 #include "platform/StatusLine.h"
 
 #include <QApplication>
@@ -36,18 +41,40 @@ void installPlatformHandlers() {
     platform::setResponsivenessHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
-int runApplication(int argc, char** argv) {
-    QApplication app(argc, argv);
+void configureApplication() {
     QApplication::setApplicationName(QStringLiteral("Norvatek"));
-    QApplication::setOrganizationName(QStringLiteral("Norvatek"));
     // The application's own data folder: "Caches" inside it is emptied at every launch.
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (!dataFolder.isEmpty()) platform::setApplicationSupportFolder(dataFolder.toStdString());
+}
+
+int runApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    configureApplication();
     installPlatformHandlers();
 
+    VozazovStatAppDelegate delegate;
     MainWindow window;
+    window.connectDelegate(delegate);
+
+    // The statistics workspace copies the resources and loads the sample dataset when launching
+    // finishes. Until it is part of the window, the shell copies the resources itself so that the user
+    // finds them in the support folder; the workspace takes this over.
+    int resourceCopy = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &resourceCopy, notifications::kApplicationDidLaunch, [](const platform::Notification&) {
+            try {
+                VozazovStatAppDelegate::copyDatabaseIfNeeded();
+            } catch (const InternalError& error) {
+                platform::alert(shellmsg::kNorvatek, error.what());
+            }
+        });
+
     window.show();
-    return QApplication::exec();
+    delegate.applicationDidFinishLaunching();
+    const int status = QApplication::exec();
+    platform::NotificationCenter::defaultCenter().removeObserver(&resourceCopy);
+    return status;
 }
 
 }  // namespace norvatek

@@ -3,8 +3,12 @@
 namespace norvatek {
 
 // Creates the application, installs the platform handlers (alerts, status line, responsiveness), shows
-// the main window and runs the event loop; returns its exit code.
+// the main window, finishes launching and runs the event loop; returns its exit code.
 int runApplication(int argc, char** argv);
+
+// Names the application "Norvatek" and makes its own data folder (the desktop's per-application data
+// folder, e.g. ~/.local/share/Norvatek) the application-support folder. Called by runApplication.
+void configureApplication();
 
 // Installs the dialog-based alert handler and the event hook of long computations. Called by
 // runApplication; the window tests call it too.

@@ -1,16 +1,20 @@
 #include "app/shell/MainWindow.h"
 
-#include "app/shell/StatusBarHandler.h"
-#include "platform/Alert.h"
-#include "platform/StatusLine.h"
+#include "app/shell/BrowserView.h"
+#include "app/shell/TabView.h"
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/shell/ZoridStatPreferences.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace norvatek {
 namespace {
@@ -29,28 +33,107 @@ constexpr TabDescription kTabs[] = {
     {"bayesian_bigdata_text", "Bayesian, Big Data & Text"},
 };
 
+// Labels show "&" as it stands, not as the mark of a keyboard shortcut.
+QString label(const char* text) {
+    return QString::fromUtf8(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Norvatek"));
     setObjectName(QStringLiteral("mainWindow"));
     buildTabs();
     buildStatusLine();
+    buildMenus();
     resize(1200, 800);
-    platform::setStatusHandler(std::make_shared<StatusBarHandler>(m_msgTxtFieldObj, m_progressInd));
+    m_preferences = new ZoridStatPreferences(this, m_mainView, m_mainTabView, this);
+    auto* welcome = modulePage(QStringLiteral("welcome"));
+    m_preferences->setWelcomeButtons(
+        welcome->findChild<QAbstractButton*>(QStringLiteral("statisticsInferenceButton")),
+        welcome->findChild<QAbstractButton*>(QStringLiteral("handbookManualButton")),
+        welcome->findChild<QAbstractButton*>(QStringLiteral("regressionEconometricsButton")),
+        welcome->findChild<QAbstractButton*>(QStringLiteral("segmentationButton")),
+        welcome->findChild<QAbstractButton*>(QStringLiteral("bayesianBigDataButton")));
+    m_preferences->awakeFromNib();
 }
 
-MainWindow::~MainWindow() { platform::setStatusHandler(nullptr); }
+MainWindow::~MainWindow() {
+    delete m_preferences;  // before the tab views it is the delegate of
+    m_preferences = nullptr;
+}
 
 void MainWindow::buildTabs() {
-    m_tabView = new QTabWidget(this);
-    m_tabView->setObjectName(QStringLiteral("tabView"));
+    // The browser view's first tab is replaced by the module tabs when the controller starts.
+    m_mainView = new BrowserView(this);
+    m_mainView->setObjectName(QStringLiteral("mainView"));
+    m_mainView->tabView()->addTab(new QWidget(m_mainView), QString());
+    m_mainView->awakeFromNib();
+
+    m_mainTabView = new TabView(m_mainView);
+    m_mainTabView->setObjectName(QStringLiteral("tabView"));
     for (const auto& tab : kTabs) {
-        auto* page = new QWidget(m_tabView);
-        page->setObjectName(QString::fromLatin1(tab.identifier));
-        m_tabView->addTab(page, QString::fromUtf8(tab.label));
+        QWidget* page = nullptr;
+        const QString identifier = QString::fromLatin1(tab.identifier);
+        if (identifier == QLatin1String("welcome"))
+            page = buildWelcomePage();
+        else if (identifier == QLatin1String("handbook_manuals"))
+            page = buildHandbookPage();
+        else
+            page = new QWidget;
+        if (!page->layout()) new QVBoxLayout(page);
+        page->setObjectName(identifier);
+        m_mainTabView->addTab(page, label(tab.label));
     }
-    setCentralWidget(m_tabView);
+    setCentralWidget(m_mainView);
+}
+
+QWidget* MainWindow::buildWelcomePage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(48, 36, 48, 36);
+    auto* heading =
+        new QLabel(tr("<h1>Norvatek</h1><p>A workbench for statistics, econometrics, data mining, "
+                      "Bayesian networks and text analytics.</p>"),
+                   page);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    auto* guide =
+        new QLabel(tr("The sample dataset is loaded at launch. Load your own data in the Statistical "
+                      "Inference module; the analytical modules open once a dataset is loaded. The "
+                      "handbooks are in the Help menu."),
+                   page);
+    guide->setWordWrap(true);
+    layout->addWidget(guide);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"statisticsInferenceButton", "Statistical Inference"},
+        {"handbookManualButton", "Handbook & Manuals"},
+        {"regressionEconometricsButton", "Regression & Econometrics"},
+        {"segmentationButton", "Segmentation"},
+        {"bayesianBigDataButton", "Bayesian, Big Data & Text"},
+    };
+    auto* row = new QHBoxLayout;
+    for (const auto& [name, text] : buttons) {
+        auto* button = new QPushButton(label(text), page);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumHeight(48);
+        row->addWidget(button);
+    }
+    layout->addSpacing(24);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* MainWindow::buildHandbookPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(48, 36, 48, 36);
+    auto* note =
+        new QLabel(tr("The handbooks and manuals open from the Help menu in your PDF viewer."), page);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch(1);
+    return page;
 }
 
 void MainWindow::buildStatusLine() {
@@ -68,18 +151,92 @@ void MainWindow::buildStatusLine() {
     m_progressInd->setMaximumWidth(160);
     m_executionModelStopButton = new QPushButton(QStringLiteral("Stop"), line);
     m_executionModelStopButton->setObjectName(QStringLiteral("executionModelStopButton"));
-    connect(m_executionModelStopButton, &QPushButton::clicked, this, &MainWindow::stopModelExecution);
+    m_executionModelStopButton->setEnabled(false);  // enabled when launching finishes
     layout->addWidget(m_msgTxtFieldObj, 1);
     layout->addWidget(m_progressInd);
     layout->addWidget(m_executionModelStopButton);
     statusBar()->addPermanentWidget(line, 1);
 }
 
-void MainWindow::stopModelExecution() {
-    if (!platform::computationRunning()) return;
-    const int answer = platform::alert("Please Select Ok to stop, and Continue to continue.",
-                                       "You Selected to stop the execution of the model.", {"Ok", "Continue"});
-    if (answer == 0) platform::requestStop();
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(tr("File"));
+    m_items.open = file->addAction(QStringLiteral("Open..."));
+    m_items.open->setEnabled(false);  // the window is open
+    m_items.close = file->addAction(QStringLiteral("Close"));
+    file->addSeparator();
+    m_items.quit = file->addAction(QStringLiteral("Quit"));
+    m_items.quit->setShortcut(QKeySequence::Quit);
+
+    QMenu* windows = menuBar()->addMenu(tr("Window"));
+    m_items.dataView = windows->addAction(QStringLiteral("Data View"));
+    m_items.bayesOptions = windows->addAction(QStringLiteral("Bayes Models Options"));
+    m_items.textOptions = windows->addAction(QStringLiteral("Text Analysis Options"));
+    m_items.visualization = windows->addAction(QStringLiteral("Sentiment Analysis Visualization"));
+    m_items.bayesVisualization = windows->addAction(QStringLiteral("Bayes Network Visualization"));
+
+    QMenu* help = menuBar()->addMenu(tr("Help"));
+    m_items.welcome = help->addAction(QStringLiteral("Welcome"));
+    m_items.readMe = help->addAction(QStringLiteral("Read Me"));
+    m_items.manual = help->addAction(QStringLiteral("Norvatek Manual"));
+    m_items.handbook = help->addAction(QStringLiteral("Norvatek Handbook"));
+    QAction* userManual = help->addAction(QStringLiteral("Modules User Manual"));
+    connect(userManual, &QAction::triggered, this,
+            [this, userManual] { m_preferences->showHelp(userManual); });
+    help->addSeparator();
+    QAction* credits = help->addAction(QStringLiteral("Credits"));
+    connect(credits, &QAction::triggered, this, [this, credits] { m_preferences->openReadMe(credits); });
+    m_items.webPage = help->addAction(QStringLiteral("Norvatek on the Web"));
+}
+
+void MainWindow::connectDelegate(VozazovStatAppDelegate& delegate) {
+    delegate.setWindow(this);
+    delegate.setMsgTxtFieldObj(m_msgTxtFieldObj);
+    delegate.setProgressInd(m_progressInd);
+    delegate.setExecutionModelStopButton(m_executionModelStopButton);
+    using Action = void (VozazovStatAppDelegate::*)(QObject*);
+    const std::pair<QAction*, Action> items[] = {
+        {m_items.open, &VozazovStatAppDelegate::deminiaturize},
+        {m_items.close, &VozazovStatAppDelegate::miniaturize},
+        {m_items.dataView, &VozazovStatAppDelegate::showDataViewPanel},
+        {m_items.bayesOptions, &VozazovStatAppDelegate::showBayesOptionsPanel},
+        {m_items.textOptions, &VozazovStatAppDelegate::showTextOptionsPanel},
+        {m_items.visualization, &VozazovStatAppDelegate::showVisualizationPanel},
+        {m_items.bayesVisualization, &VozazovStatAppDelegate::showBayesNetVisualizationPanel},
+        {m_items.welcome, &VozazovStatAppDelegate::openWelcome},
+        {m_items.readMe, &VozazovStatAppDelegate::openReadMe},
+        {m_items.manual, &VozazovStatAppDelegate::openHelp},
+        {m_items.handbook, &VozazovStatAppDelegate::showHelp},
+        {m_items.webPage, &VozazovStatAppDelegate::openInSafari},
+    };
+    for (const auto& [item, action] : items)
+        connect(item, &QAction::triggered, &delegate,
+                [&delegate, item = item, action = action] { (delegate.*action)(item); });
+    connect(m_items.quit, &QAction::triggered, &delegate, &VozazovStatAppDelegate::terminate);
+}
+
+QWidget* MainWindow::modulePage(const QString& identifier) const {
+    return tabViewItemWithIdentifier(m_mainTabView, identifier);
+}
+
+QAction* MainWindow::menuItem(const QString& title) const {
+    return mainMenuItem(this, title);
+}
+
+namespace {
+
+QAction* findItem(const QList<QAction*>& actions, const QString& title) {
+    for (QAction* action : actions) {
+        if (action->text() == title) return action;
+        if (QMenu* menu = action->menu())
+            if (QAction* found = findItem(menu->actions(), title)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QAction* mainMenuItem(const QMainWindow* window, const QString& title) {
+    return window ? findItem(window->menuBar()->actions(), title) : nullptr;
 }
 
 }  // namespace norvatek

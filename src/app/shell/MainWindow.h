@@ -1,16 +1,23 @@
 #pragma once
-// The main window: the module tabs and the status line (status field, progress indicator, stop button).
+// The main window: the module tabs inside the tabbed container, the welcome page, the menus and the
+// status line (status field, progress indicator, stop button). It creates its controller,
+// ZoridStatPreferences, and connects the menus and the status line to the application delegate.
+//
+// Module panes go into their tab's page: modulePage("segmentation")->layout()->addWidget(pane).
 
 #include <QMainWindow>
 
-#include <memory>
-
+class QAction;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTabWidget;
 
 namespace norvatek {
+
+class BrowserView;
+class TabView;
+class VozazovStatAppDelegate;
+class ZoridStatPreferences;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -18,22 +25,52 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    QTabWidget* tabView() const { return m_tabView; }
+    // Connects the status line, the stop button and the menus to the delegate, and makes this its window.
+    void connectDelegate(VozazovStatAppDelegate& delegate);
+
+    BrowserView* mainView() const { return m_mainView; }
+    TabView* tabView() const { return m_mainTabView; }
+    ZoridStatPreferences* preferences() const { return m_preferences; }
+    // The page of a module tab by identifier ("welcome", "segmentation", ...), or nullptr.
+    QWidget* modulePage(const QString& identifier) const;
     QLineEdit* msgTxtFieldObj() const { return m_msgTxtFieldObj; }
     QProgressBar* progressInd() const { return m_progressInd; }
     QPushButton* executionModelStopButton() const { return m_executionModelStopButton; }
-
-public slots:
-    void stopModelExecution();
+    // A main-menu item by its title ("Open...", "Close", "Read Me", ...), or nullptr.
+    QAction* menuItem(const QString& title) const;
 
 private:
     void buildTabs();
+    QWidget* buildWelcomePage();
+    QWidget* buildHandbookPage();
     void buildStatusLine();
+    void buildMenus();
 
-    QTabWidget* m_tabView = nullptr;
+    BrowserView* m_mainView = nullptr;
+    TabView* m_mainTabView = nullptr;
+    ZoridStatPreferences* m_preferences = nullptr;
     QLineEdit* m_msgTxtFieldObj = nullptr;
     QProgressBar* m_progressInd = nullptr;
     QPushButton* m_executionModelStopButton = nullptr;
+    // Menu items whose actions belong to the delegate, connected by connectDelegate.
+    struct DelegateItems {
+        QAction* open = nullptr;
+        QAction* close = nullptr;
+        QAction* quit = nullptr;
+        QAction* dataView = nullptr;
+        QAction* bayesOptions = nullptr;
+        QAction* textOptions = nullptr;
+        QAction* visualization = nullptr;
+        QAction* bayesVisualization = nullptr;
+        QAction* readMe = nullptr;
+        QAction* manual = nullptr;
+        QAction* welcome = nullptr;
+        QAction* handbook = nullptr;
+        QAction* webPage = nullptr;
+    } m_items;
 };
+
+// An item of a window's main menu by its title, or nullptr.
+QAction* mainMenuItem(const QMainWindow* window, const QString& title);
 
 }  // namespace norvatek

@@ -29,14 +29,19 @@ void StatusBarHandler::show(std::string_view text, const char* colour) {
     QPointer<QLineEdit> field = m_field;
     onInterfaceThread(field, [field, message, colour] {
         if (!field) return;
-        field->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(QLatin1String(colour)));
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { background-color: %1; }").arg(QLatin1String(colour)));
         field->setText(message);
     });
     stopProgress();
 }
 
-void StatusBarHandler::setMessage(std::string_view text) { show(text, "rgb(0, 255, 0)"); }
-void StatusBarHandler::clearMessage(std::string_view text) { show(text, "rgb(128, 128, 128)"); }
+void StatusBarHandler::setMessage(std::string_view text) {
+    show(text, "rgb(0, 255, 0)");
+}
+void StatusBarHandler::clearMessage(std::string_view text) {
+    show(text, "rgb(128, 128, 128)");
+}
 
 void StatusBarHandler::startProgress() {
     QPointer<QProgressBar> indicator = m_indicator;

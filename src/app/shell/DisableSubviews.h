@@ -1,0 +1,44 @@
+#pragma once
+// Enables or disables, recursively, the controls inside a view: all of them, or those picked by class,
+// by tag range or by a set of tags. Windows use it to lock their controls until data or a model is ready.
+//
+// A "control" is a widget a user operates (buttons, line and text edits, combo and spin boxes, sliders,
+// item views); containers (plain widgets, frames, group boxes) are descended into but never switched
+// themselves, so their other children stay as they are. A control's own inner widgets (a spin box's
+// editor, an item view's scroll bars) belong to the control and are left to it.
+
+#include <QMetaObject>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+namespace norvatek {
+
+// The tag of a view, an integer that windows give their controls to address them in groups; a view
+// without one has tag -1.
+void setViewTag(QWidget* view, std::int64_t tag);
+std::int64_t viewTag(const QWidget* view);
+
+// Location and length of a range of unsigned tags.
+struct TagRange {
+    std::uint64_t location = 0;
+    std::uint64_t length = 0;
+};
+
+using ViewFilter = std::function<bool(const QWidget*)>;
+
+// `disable` true disables, false enables. The deepest controls are handled first.
+void disableSubviews(QWidget* view, bool disable);
+void disableSubviews(QWidget* view, bool disable, const ViewFilter& filter);   // an empty filter accepts all
+void disableSubviews(QWidget* view, bool disable, const QMetaObject& ofType);  // the class or a subclass
+void disableSubviews(QWidget* view, bool disable, TagRange inTagRange);
+// Both ends included: the range from `startTag` with length endTag - startTag + 1.
+void disableSubviews(QWidget* view, bool disable, std::int64_t startTag, std::int64_t endTag);
+void disableSubviews(QWidget* view, bool disable, const std::set<std::int64_t>& withTags);
+void disableSubviews(QWidget* view, bool disable, const QMetaObject& ofType, TagRange inTagRange);
+void disableSubviews(QWidget* view, bool disable, const QMetaObject& ofType,
+                     const std::set<std::int64_t>& withTags);
+
+}  // namespace norvatek

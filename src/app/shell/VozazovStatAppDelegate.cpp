@@ -1,0 +1,358 @@
+#include "app/shell/VozazovStatAppDelegate.h"
+
+#include "app/shell/MainWindow.h"
+#include "app/shell/Messages.h"
+#include "app/shell/NextStepEncoding.h"
+#include "app/shell/Notifications.h"
+#include "app/shell/StatusBarHandler.h"
+#include "platform/Alert.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Resources.h"
+#include "platform/StatusLine.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <fmt/format.h>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace norvatek {
+namespace {
+
+// The maker's web page, opened from the Help menu.
+constexpr const char* kMakerWebPage = "https://www.example.org/norvatek/";
+
+// Copies a resource to `target` unless something is there already. The copy is written beside the
+// target and renamed into place, so an interrupted copy never leaves a truncated file that later
+// launches would keep.
+void copyResourceOnce(const std::string& name, const std::string& type, const fs::path& target) {
+    std::error_code ec;
+    if (fs::exists(target, ec)) return;
+    const auto source = platform::resourcePath(name, type);
+    if (!source) {
+        platform::logWarning("The resource \"{}.{}\" is missing; \"{}\" was not created.", name, type,
+                             target.string());
+        return;
+    }
+    fs::path partial = target;
+    partial += ".part";
+    fs::copy_file(*source, partial, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(partial, target, ec);
+    if (ec) {
+        fs::remove(partial, ec);
+        platform::logWarning("Copying \"{}\" to \"{}\" failed.", *source, target.string());
+    }
+}
+
+// Characters a location may hold as they are; everything else is percent-escaped.
+bool legalInLocation(unsigned char c) {
+    if (std::isalnum(c)) return true;
+    return std::string_view("!#$&'()*+,-./:;=?@_~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+}  // namespace
+
+VozazovStatAppDelegate::VozazovStatAppDelegate(QObject* parent) : QObject(parent) {}
+
+VozazovStatAppDelegate::~VozazovStatAppDelegate() {
+    if (m_window) m_window->removeEventFilter(this);
+    if (m_statusHandler) {
+        auto current = platform::setStatusHandler(nullptr);
+        if (current != m_statusHandler) platform::setStatusHandler(std::move(current));
+    }
+}
+
+// --- Class methods ------------------------------------------------------------------------------------
+
+void VozazovStatAppDelegate::setMessage(std::string_view text) {
+    platform::setMessage(text);
+}
+
+void VozazovStatAppDelegate::clearMessage(std::string_view text) {
+    platform::clearMessage(text);
+}
+
+std::string VozazovStatAppDelegate::applicationSupportFolder() {
+    return platform::applicationSupportFolder();
+}
+
+std::string VozazovStatAppDelegate::applicationHomeFolder() {
+    return platform::applicationHomeFolder();
+}
+
+void VozazovStatAppDelegate::copyDatabaseIfNeeded() {
+    const fs::path folder = applicationSupportFolder();
+    copyResourceOnce("TestData", "csv", folder / "TestDataCSV.csv");
+    copyResourceOnce("NorvatekDistributions", "pdf", folder / "NorvatekDistributions.pdf");
+    copyResourceOnce("NorvatekTests", "pdf", folder / "NorvatekTests.pdf");
+}
+
+std::optional<std::string> VozazovStatAppDelegate::getDBPath() {
+    const std::string path = (fs::path(applicationSupportFolder()) / "TestDataCSV.csv").string();
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return path;
+    platform::alert(shellmsg::kNorvatek, fmt::format(fmt::runtime(shellmsg::kCannotFindTestData), path),
+                    {"Ok"});
+    return std::nullopt;
+}
+
+std::optional<std::string> VozazovStatAppDelegate::URLEncodeString(std::string_view text) {
+    std::string withPlus(text);
+    for (char& c : withPlus)
+        if (c == ' ') c = '+';
+    const auto bytes = encodeNextStep(withPlus);
+    if (!bytes) return std::nullopt;
+    std::string escaped;
+    for (const char byte : *bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (legalInLocation(c))
+            escaped.push_back(byte);
+        else
+            escaped += fmt::format("%{:02X}", c);
+    }
+    return escaped;
+}
+
+bool VozazovStatAppDelegate::openResource(const std::string& name, const std::string& type) {
+    const auto path = platform::resourcePath(name, type);
+    if (!path) {
+        platform::alert(shellmsg::kNorvatek,
+                        fmt::format(fmt::runtime(shellmsg::kMissingDocument), name, type));
+        return false;
+    }
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*path)))) return true;
+    platform::alert(shellmsg::kNorvatek, fmt::format(fmt::runtime(shellmsg::kCannotOpenDocument), *path));
+    return false;
+}
+
+void VozazovStatAppDelegate::createTempArray(const std::any&) {}
+void VozazovStatAppDelegate::createSegmentDict(const std::any&) {}
+void VozazovStatAppDelegate::updateSegmentDict(const std::any&) {}
+void VozazovStatAppDelegate::createTempDict(const std::any&, const std::any&) {}
+void VozazovStatAppDelegate::updateOtherModelData(const std::any&) {}
+std::any VozazovStatAppDelegate::initializeYahooStock(const std::any&) {
+    return {};
+}
+std::any VozazovStatAppDelegate::returnOtherModelData() {
+    return {};
+}
+std::any VozazovStatAppDelegate::initializeSegment(const std::any&) {
+    return {};
+}
+std::any VozazovStatAppDelegate::getSegmentData(const std::any&) {
+    return {};
+}
+std::any VozazovStatAppDelegate::getSectorSegmentData(const std::any&) {
+    return {};
+}
+std::any VozazovStatAppDelegate::initializeSector(const std::any&) {
+    return {};
+}
+std::any VozazovStatAppDelegate::initializeHistory(const std::any&, bool) {
+    return {};
+}
+
+// --- Launch and quit ----------------------------------------------------------------------------------
+
+void VozazovStatAppDelegate::setExecutionModelStopButton(QPushButton* button) {
+    if (m_executionModelStopButton) m_executionModelStopButton->disconnect(this);
+    m_executionModelStopButton = button;
+    if (button) connect(button, &QPushButton::clicked, this, [this, button] { stopModelExecution(button); });
+}
+
+void VozazovStatAppDelegate::setMsgTxtFieldObj(QLineEdit* field) {
+    m_msgTxtFieldObj = field;
+}
+
+void VozazovStatAppDelegate::setProgressInd(QProgressBar* indicator) {
+    m_progressInd = indicator;
+}
+
+void VozazovStatAppDelegate::applicationDidFinishLaunching() {
+    // The status field and the progress indicator become the status line of every module.
+    if (m_executionModelStopButton) m_executionModelStopButton->setEnabled(true);
+    m_statusHandler = std::make_shared<StatusBarHandler>(m_msgTxtFieldObj, m_progressInd);
+    platform::setStatusHandler(m_statusHandler);
+
+    // Observers run before this returns: the statistics workspace loads the sample dataset here.
+    platform::NotificationCenter::defaultCenter().post(notifications::kApplicationDidLaunch);
+
+    if (m_window) m_window->installEventFilter(this);
+    try {
+        cleanApplicationHomeDirectory();
+    } catch (const InternalError& error) {
+        platform::alert(shellmsg::kNorvatek, error.what());
+    }
+    QMetaObject::invokeMethod(
+        this, [] { setMessage(shellmsg::kFinishedLaunching); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] { clearMessage(shellmsg::kReady); }, Qt::QueuedConnection);
+}
+
+bool VozazovStatAppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == m_window) windowWillClose(watched);
+    return QObject::eventFilter(watched, event);
+}
+
+void VozazovStatAppDelegate::windowWillClose(QObject* closingWindow) {
+    if (closingWindow == m_window) m_window = nullptr;
+    if (closingWindow) closingWindow->removeEventFilter(this);
+    terminate();
+}
+
+VozazovStatAppDelegate::TerminateReply VozazovStatAppDelegate::applicationShouldTerminate() {
+    try {
+        cleanApplicationHomeDirectory();
+    } catch (const InternalError& error) {
+        platform::logError("{}", error.what());
+    }
+    return TerminateReply::TerminateNow;
+}
+
+void VozazovStatAppDelegate::terminate() {
+    if (applicationShouldTerminate() != TerminateReply::TerminateNow) return;
+    emit applicationWillTerminate();
+    QCoreApplication::exit(0);
+}
+
+void VozazovStatAppDelegate::cleanApplicationHomeDirectory() {
+    const fs::path home = applicationHomeFolder();
+    std::vector<fs::path> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename());
+    if (ec) return;  // an unreadable folder: nothing is removed
+    for (const auto& name : names) {
+        std::error_code removal;
+        fs::remove_all(home / name, removal);  // does not follow symbolic links
+        if (removal)
+            platform::alert(shellmsg::kNorvatekError,
+                            fmt::format(fmt::runtime(shellmsg::kUnableToCleanUp), name.string(),
+                                        home.string(), removal.message()),
+                            {"Ok"});
+    }
+}
+
+// --- Small instance operations ------------------------------------------------------------------------
+
+QString VozazovStatAppDelegate::displayName() {
+    m_title = QString::fromLatin1(shellmsg::kNorvatek);
+    emit titleChanged();
+    return m_title;
+}
+
+std::optional<QByteArray> VozazovStatAppDelegate::dataOfType(const QString&, DocumentError* error) const {
+    if (error) *error = {"OSStatusErrorDomain", -4};
+    return std::nullopt;
+}
+
+bool VozazovStatAppDelegate::readFromData(const QByteArray&, const QString&, DocumentError* error) const {
+    if (error) *error = {"OSStatusErrorDomain", -4};
+    return true;
+}
+
+QUrl VozazovStatAppDelegate::applicationFilesDirectory() const {
+    return QUrl::fromLocalFile(QString::fromStdString(applicationSupportFolder()));
+}
+
+// --- Menu actions -------------------------------------------------------------------------------------
+
+void VozazovStatAppDelegate::openReadMe(QObject*) {
+    openResource("ReadMe", "pdf");
+}
+void VozazovStatAppDelegate::openHelp(QObject*) {
+    openResource("NorvatekManual", "pdf");
+}
+void VozazovStatAppDelegate::openWelcome(QObject*) {
+    openResource("Welcome", "pdf");
+}
+void VozazovStatAppDelegate::showHelp(QObject*) {
+    openResource("Norvatek", "pdf");
+}
+
+void VozazovStatAppDelegate::openInSafari(QObject*) {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebPage))))
+        platform::alert(shellmsg::kNorvatek,
+                        fmt::format(fmt::runtime(shellmsg::kCannotOpenDocument), kMakerWebPage));
+}
+
+void VozazovStatAppDelegate::miniaturize(QObject*) {
+    if (!m_window) return;
+    if (m_window->isMinimized()) {
+        platform::alert(shellmsg::kAlreadyMiniaturized, shellmsg::kAlreadyMiniaturizedInfo);
+        return;
+    }
+    m_window->showMinimized();
+    setMainMenuItemEnabled(QStringLiteral("Close"), false);
+    setMainMenuItemEnabled(QStringLiteral("Open..."), true);
+}
+
+void VozazovStatAppDelegate::deminiaturize(QObject* sender) {
+    if (!m_window) return;
+    if (!m_window->isMinimized()) {
+        platform::alert(shellmsg::kAlreadyOpen, shellmsg::kAlreadyOpenInfo);
+        return;
+    }
+    m_window->showNormal();
+    if (auto* action = qobject_cast<QAction*>(sender)) action->setEnabled(false);
+    if (auto* widget = qobject_cast<QWidget*>(sender)) widget->setEnabled(false);
+    setMainMenuItemEnabled(QStringLiteral("Close"), true);
+    setMainMenuItemEnabled(QStringLiteral("Open..."), false);
+}
+
+void VozazovStatAppDelegate::setMainMenuItemEnabled(const QString& title, bool enabled) {
+    if (QAction* item = mainMenuItem(m_window, title)) item->setEnabled(enabled);
+}
+
+// Long computations run inside the user's action and let the interface handle events while they poll
+// the stop request; the button can only be pressed then.
+void VozazovStatAppDelegate::stopModelExecution(QObject*) {
+    if (!platform::computationRunning()) return;
+    const int answer =
+        platform::alert(shellmsg::kStopQuestion, shellmsg::kStopInformative, {"Ok", "Continue"});
+    if (answer == 0) platform::requestStop();
+}
+
+void VozazovStatAppDelegate::showAuxiliaryWindow(std::unique_ptr<AuxiliaryWindowController>& field,
+                                                 AuxiliaryWindow which, const QString& title) {
+    if (!field) field = makeAuxiliaryWindowController(which);
+    if (!title.isEmpty())
+        if (QWidget* shown = field->window()) shown->setWindowTitle(title);
+    field->showWindow(this);
+}
+
+void VozazovStatAppDelegate::showDataViewPanel(QObject*) {
+    showAuxiliaryWindow(m_dataViewController, AuxiliaryWindow::DataView);
+}
+
+void VozazovStatAppDelegate::showBayesOptionsPanel(QObject*) {
+    showAuxiliaryWindow(m_bayesOptionsController, AuxiliaryWindow::BayesOptions);
+}
+
+void VozazovStatAppDelegate::showTextOptionsPanel(QObject*) {
+    showAuxiliaryWindow(m_textOptionsController, AuxiliaryWindow::TextOptions);
+}
+
+void VozazovStatAppDelegate::showVisualizationPanel(QObject*) {
+    showAuxiliaryWindow(m_visualizationController, AuxiliaryWindow::Visualization,
+                        QString::fromUtf8(shellmsg::kSentimentVisualizationTitle));
+}
+
+void VozazovStatAppDelegate::showBayesNetVisualizationPanel(QObject*) {
+    showAuxiliaryWindow(m_bayesVisualizationController, AuxiliaryWindow::BayesVisualization,
+                        QString::fromUtf8(shellmsg::kBayesNetworkVisualizationTitle));
+}
+
+}  // namespace norvatek

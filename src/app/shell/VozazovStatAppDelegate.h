@@ -1,0 +1,171 @@
+#pragma once
+// The application's delegate: finishes start-up, keeps the status line every long-running module writes
+// to, owns the working folders (the application's own support folder and its "Caches" home folder),
+// copies the sample dataset and two handbooks out of the resources, opens the resource documents and the
+// auxiliary windows from the menus, offers the stop button and quits when the main window closes.
+//
+// Its class methods are the shared services the modules call; they work without an instance.
+
+#include "app/shell/AuxiliaryWindows.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <any>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace norvatek {
+
+namespace platform {
+class StatusHandler;
+}
+
+class VozazovStatAppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit VozazovStatAppDelegate(QObject* parent = nullptr);
+    ~VozazovStatAppDelegate() override;
+
+    // --- Class methods -------------------------------------------------------------------------------
+    // The status line: a message on green, an idle text on grey; both stop the progress indicator. They
+    // do nothing before launch has connected the main window's status field.
+    static void setMessage(std::string_view text);
+    static void clearMessage(std::string_view text);
+    // The application-support folder; throws InternalError "Application Support File Error" when it is
+    // missing and cannot be made.
+    static std::string applicationSupportFolder();
+    // The support folder plus "Caches", created when missing (InternalError as above when it cannot be).
+    static std::string applicationHomeFolder();
+    // Copies "TestData.csv" to "TestDataCSV.csv" and the handbooks "NorvatekDistributions.pdf" and
+    // "NorvatekTests.pdf" into the support folder, each only when missing: a user's edited copy stays.
+    static void copyDatabaseIfNeeded();
+    // The path of "TestDataCSV.csv" in the support folder, or an alert and nothing when it is missing.
+    static std::optional<std::string> getDBPath();
+    // Blanks become "+", then the text is percent-escaped in the NeXTSTEP character set; nothing when a
+    // character has no code there.
+    static std::optional<std::string> URLEncodeString(std::string_view text);
+    // Opens the resource document `name`.`type` in the user's default viewer; an alert when it is missing
+    // or cannot be opened. Returns whether it was handed to the viewer.
+    static bool openResource(const std::string& name, const std::string& type);
+
+    // Stock, sector and segment services that no module provides: the first five do nothing, the others
+    // answer nil (an empty value).
+    static void createTempArray(const std::any& array);
+    static void createSegmentDict(const std::any& dictionary);
+    static void updateSegmentDict(const std::any& dictionary);
+    static void createTempDict(const std::any& dictionary, const std::any& fromSource);
+    static void updateOtherModelData(const std::any& data);
+    static std::any initializeYahooStock(const std::any& symbol);
+    static std::any returnOtherModelData();
+    static std::any initializeSegment(const std::any& segment);
+    static std::any getSegmentData(const std::any& segment);
+    static std::any getSectorSegmentData(const std::any& sector);
+    static std::any initializeSector(const std::any& sector);
+    static std::any initializeHistory(const std::any& symbol, bool dailyCheck);
+
+    // --- Outlets, connected by the main window ------------------------------------------------------
+    QMainWindow* window() const { return m_window; }
+    void setWindow(QMainWindow* window) { m_window = window; }
+    void setExecutionModelStopButton(QPushButton* button);
+    void setMsgTxtFieldObj(QLineEdit* field);
+    void setProgressInd(QProgressBar* indicator);
+
+    // --- Instance operations ------------------------------------------------------------------------
+    // The launch sequence: connects the status line, enables the stop button, posts
+    // "ApplicationDidLaunchNotification", quits when the main window closes, empties "Caches" and queues
+    // "Finished Launching" then "Ready" on the status line.
+    void applicationDidFinishLaunching();
+
+    enum class TerminateReply { TerminateCancel, TerminateNow };
+    // Empties "Caches"; the application keeps no unsaved state of its own, so it may quit.
+    TerminateReply applicationShouldTerminate();
+    // Asks to quit: when allowed, announces applicationWillTerminate and ends the event loop.
+    void terminate();
+
+    // Stores "Norvatek" as the title and returns it.
+    QString displayName();
+    QString title() const { return m_title; }
+
+    // Document reading and writing are not implemented: no data and YES, with the error "not implemented"
+    // (code -4 of the OS status domain) in `error` when one is given. No module sends them.
+    struct DocumentError {
+        std::string domain;
+        long code = 0;
+    };
+    std::optional<QByteArray> dataOfType(const QString& type, DocumentError* error) const;
+    bool readFromData(const QByteArray& data, const QString& type, DocumentError* error) const;
+
+    // The support folder as a location.
+    QUrl applicationFilesDirectory() const;
+
+    // Removes every entry of "Caches" (folders with their contents; symbolic links themselves, never what
+    // they point to). An entry that cannot be removed is reported in its own alert; the others still go.
+    void cleanApplicationHomeDirectory();
+
+    // The auxiliary windows' controllers, empty until first shown.
+    AuxiliaryWindowController* dataViewController() const { return m_dataViewController.get(); }
+    AuxiliaryWindowController* bayesOptionsController() const { return m_bayesOptionsController.get(); }
+    AuxiliaryWindowController* textOptionsController() const { return m_textOptionsController.get(); }
+    AuxiliaryWindowController* visualizationController() const { return m_visualizationController.get(); }
+    AuxiliaryWindowController* bayesVisualizationController() const {
+        return m_bayesVisualizationController.get();
+    }
+
+public slots:
+    // Quits when the main window closes.
+    void windowWillClose(QObject* closingWindow);
+
+    // Menu actions (the sender is the menu item or button that asked).
+    void openReadMe(QObject* sender = nullptr);
+    void openHelp(QObject* sender = nullptr);
+    void openWelcome(QObject* sender = nullptr);
+    void showHelp(QObject* sender = nullptr);
+    void openInSafari(QObject* sender = nullptr);
+    void miniaturize(QObject* sender = nullptr);
+    void deminiaturize(QObject* sender = nullptr);
+    // The stop button: while a computation runs, asks whether to stop it and, on "Ok", sets the stop
+    // request that the computation polls.
+    void stopModelExecution(QObject* sender = nullptr);
+    void showDataViewPanel(QObject* sender = nullptr);
+    void showBayesOptionsPanel(QObject* sender = nullptr);
+    void showTextOptionsPanel(QObject* sender = nullptr);
+    void showVisualizationPanel(QObject* sender = nullptr);
+    void showBayesNetVisualizationPanel(QObject* sender = nullptr);
+
+signals:
+    void titleChanged();
+    // Sent once quitting has been allowed, just before the event loop ends.
+    void applicationWillTerminate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setMainMenuItemEnabled(const QString& title, bool enabled);
+    void showAuxiliaryWindow(std::unique_ptr<AuxiliaryWindowController>& field, AuxiliaryWindow which,
+                             const QString& title = {});
+
+    QPointer<QMainWindow> m_window;
+    QPointer<QPushButton> m_executionModelStopButton;
+    QPointer<QLineEdit> m_msgTxtFieldObj;
+    QPointer<QProgressBar> m_progressInd;
+    QString m_title;
+    std::unique_ptr<AuxiliaryWindowController> m_dataViewController;
+    std::unique_ptr<AuxiliaryWindowController> m_bayesOptionsController;
+    std::unique_ptr<AuxiliaryWindowController> m_textOptionsController;
+    std::unique_ptr<AuxiliaryWindowController> m_visualizationController;
+    std::unique_ptr<AuxiliaryWindowController> m_bayesVisualizationController;
+    std::shared_ptr<platform::StatusHandler> m_statusHandler;
+};
+
+}  // namespace norvatek

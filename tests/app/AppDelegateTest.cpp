@@ -1,0 +1,207 @@
+// The application delegate's services: working folders, resource copies, emptying "Caches", the
+// auxiliary windows and the small class methods.
+
+#include "ShellFixture.h"
+#include "app/shell/Application.h"
+#include "app/shell/AuxiliaryWindows.h"
+#include "app/shell/Messages.h"
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "platform/Resources.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace norvatek;
+using norvatek::testing::ShellTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Makes a file that even its owner cannot remove (the immutable attribute as root, a read-only folder
+// otherwise); false when the file system does not allow it.
+bool makeUnremovable(const fs::path& file, bool unremovable) {
+    if (geteuid() != 0) {
+        fs::permissions(file.parent_path(),
+                        unremovable ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+        return true;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = unremovable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+using AppDelegateTest = ShellTest;
+
+TEST_F(AppDelegateTest, TheSupportFolderIsTheApplicationsOwnDataFolder) {
+    const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+    const QString previousName = QCoreApplication::applicationName();
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(root().string()));
+    configureApplication();
+    const std::string folder = VozazovStatAppDelegate::applicationSupportFolder();
+    const std::string home = VozazovStatAppDelegate::applicationHomeFolder();
+    if (previousData.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previousData);
+    QCoreApplication::setApplicationName(previousName);
+
+    EXPECT_EQ(fs::path(folder), root() / "Norvatek");
+    EXPECT_EQ(fs::path(home), root() / "Norvatek" / "Caches");
+    EXPECT_TRUE(fs::is_directory(home));
+}
+
+TEST_F(AppDelegateTest, CopiesTheSampleDataAndHandbooksOnceAndKeepsEditedCopies) {
+    VozazovStatAppDelegate::copyDatabaseIfNeeded();
+    const auto source = platform::resourcePath("TestData", "csv");
+    ASSERT_TRUE(source);
+    EXPECT_EQ(readFile(support() / "TestDataCSV.csv"), readFile(*source));
+    EXPECT_GT(fs::file_size(support() / "NorvatekTests.pdf"), 1000u);
+    EXPECT_GT(fs::file_size(support() / "NorvatekDistributions.pdf"), 1000u);
+
+    writeFile(support() / "TestDataCSV.csv", "Observation,Edited\n1,2\n");
+    VozazovStatAppDelegate::copyDatabaseIfNeeded();
+    EXPECT_EQ(readFile(support() / "TestDataCSV.csv"), "Observation,Edited\n1,2\n");
+    EXPECT_EQ(VozazovStatAppDelegate::getDBPath(), (support() / "TestDataCSV.csv").string());
+    EXPECT_TRUE(alerts().empty());
+
+    fs::remove(support() / "TestDataCSV.csv");
+    EXPECT_FALSE(VozazovStatAppDelegate::getDBPath());
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, "Norvatek");
+    EXPECT_EQ(alerts().last().informativeText,
+              "Cannot Find the Test Data at: '" + (support() / "TestDataCSV.csv").string() + "'.");
+    EXPECT_EQ(alerts().last().buttons, std::vector<std::string>{"Ok"});
+}
+
+TEST_F(AppDelegateTest, EmptyingCachesRemovesItsEntriesAndNothingElse) {
+    writeFile(caches() / "mixture.out", "x");
+    writeFile(caches() / "run" / "deep" / "file.txt", "x");
+    writeFile(support() / "TestDataCSV.csv", "kept");
+    writeFile(root() / "elsewhere" / "precious.txt", "kept");
+    fs::create_directory_symlink(root() / "elsewhere", caches() / "link");
+
+    VozazovStatAppDelegate delegate;
+    delegate.cleanApplicationHomeDirectory();
+    EXPECT_TRUE(fs::is_directory(caches()));
+    EXPECT_TRUE(fs::is_empty(caches()));
+    EXPECT_EQ(readFile(support() / "TestDataCSV.csv"), "kept");
+    EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
+    EXPECT_TRUE(alerts().empty());
+
+    fs::remove(caches());  // a missing folder is made again, silently
+    delegate.cleanApplicationHomeDirectory();
+    EXPECT_TRUE(fs::is_directory(caches()));
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(delegate.applicationShouldTerminate(), VozazovStatAppDelegate::TerminateReply::TerminateNow);
+}
+
+TEST_F(AppDelegateTest, AnEntryThatCannotBeRemovedIsReportedAloneAndTheOthersGo) {
+    writeFile(caches() / "a.tmp", "x");
+    writeFile(caches() / "locked" / "stuck.txt", "x");
+    writeFile(caches() / "z" / "b.tmp", "x");
+    if (!makeUnremovable(caches() / "locked" / "stuck.txt", true)) GTEST_SKIP() << "no immutable files here";
+
+    VozazovStatAppDelegate delegate;
+    delegate.cleanApplicationHomeDirectory();
+    const bool lockedStays = fs::exists(caches() / "locked" / "stuck.txt");
+    makeUnremovable(caches() / "locked" / "stuck.txt", false);
+
+    EXPECT_TRUE(lockedStays);
+    EXPECT_FALSE(fs::exists(caches() / "a.tmp"));
+    EXPECT_FALSE(fs::exists(caches() / "z"));
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, "Norvatek Error");
+    const std::string& text = alerts().last().informativeText;
+    EXPECT_EQ(text.rfind("Unable to clean up temporary files locked from Caches Directory:" +
+                             caches().string() + " \n With error: \n",
+                         0),
+              0u)
+        << text;
+    EXPECT_TRUE(text.ends_with("- Try manual cleaning")) << text;
+}
+
+TEST_F(AppDelegateTest, URLEncodeStringTurnsBlanksIntoPlusAndEscapesNextStepBytes) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"Norvatek stats", "Norvatek+stats"},
+        {"100% <sure>", "100%25+%3Csure%3E"},
+        {"a/b?c=d&e#f", "a/b?c=d&e#f"},
+        {"caf\u00e9 \u00df", "caf%DD+%FB"},  // NeXTSTEP codes of e-acute and sharp s
+        {"\u20ac", std::nullopt},            // the euro sign has no NeXTSTEP code
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(VozazovStatAppDelegate::URLEncodeString(text), expected) << text;
+}
+
+TEST_F(AppDelegateTest, StubServicesAnswerNothing) {
+    EXPECT_FALSE(VozazovStatAppDelegate::initializeSector(std::string("AAPL")).has_value());
+    EXPECT_FALSE(VozazovStatAppDelegate::initializeYahooStock(std::string("AAPL")).has_value());
+    EXPECT_FALSE(VozazovStatAppDelegate::initializeHistory(std::string("AAPL"), true).has_value());
+    EXPECT_FALSE(VozazovStatAppDelegate::returnOtherModelData().has_value());
+    EXPECT_FALSE(VozazovStatAppDelegate::getSegmentData({}).has_value());
+
+    VozazovStatAppDelegate delegate;
+    EXPECT_TRUE(delegate.title().isEmpty());
+    EXPECT_EQ(delegate.displayName(), QStringLiteral("Norvatek"));
+    EXPECT_EQ(delegate.title(), QStringLiteral("Norvatek"));
+    VozazovStatAppDelegate::DocumentError error;
+    EXPECT_FALSE(delegate.dataOfType(QStringLiteral("csv"), &error));
+    EXPECT_EQ(error.code, -4);
+    EXPECT_TRUE(delegate.readFromData({}, QStringLiteral("csv"), nullptr));
+    EXPECT_EQ(delegate.applicationFilesDirectory().toLocalFile().toStdString(), support().string());
+}
+
+TEST_F(AppDelegateTest, AuxiliaryWindowsAreMadeOnceAndKeepTheirTitles) {
+    VozazovStatAppDelegate delegate;
+    EXPECT_EQ(delegate.visualizationController(), nullptr);
+    delegate.showVisualizationPanel();
+    AuxiliaryWindowController* viewer = delegate.visualizationController();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->window()->isVisible());
+    EXPECT_EQ(viewer->window()->windowTitle(), QStringLiteral("Sentiment Anaysis Visualization"));
+
+    viewer->window()->setWindowTitle(QStringLiteral("changed"));
+    viewer->window()->close();
+    delegate.showVisualizationPanel();
+    EXPECT_EQ(delegate.visualizationController(), viewer);  // the same window again
+    EXPECT_TRUE(viewer->window()->isVisible());
+    EXPECT_EQ(viewer->window()->windowTitle(), QStringLiteral("Sentiment Anaysis Visualization"));
+
+    delegate.showBayesNetVisualizationPanel();
+    EXPECT_EQ(delegate.bayesVisualizationController()->window()->windowTitle(),
+              QStringLiteral("Bayes Network Visualization"));
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(AppDelegateTest, AModuleRegisteredWindowIsTheOneShown) {
+    struct Controller : AuxiliaryWindowController {
+        QWidget widget;
+        QWidget* window() override { return &widget; }
+    };
+    int made = 0;
+    setAuxiliaryWindowFactory(AuxiliaryWindow::DataView, [&made] {
+        ++made;
+        return std::make_unique<Controller>();
+    });
+    VozazovStatAppDelegate delegate;
+    delegate.showDataViewPanel();
+    delegate.showDataViewPanel();
+    setAuxiliaryWindowFactory(AuxiliaryWindow::DataView, {});
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(dynamic_cast<Controller*>(delegate.dataViewController()), nullptr);
+    EXPECT_TRUE(delegate.dataViewController()->window()->isVisible());
+}
