@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "numerics/Messages.h"
 #include "numerics/NumericsError.h"
 
 extern "C" {
@@ -14,7 +15,6 @@ void dorgqr_(const int* m, const int* n, const int* k, double* a, const int* lda
 namespace norvatek {
 
 namespace {
-constexpr const char* kSingularQR = "attempting solve in a singular QR";
 constexpr const char* kNotTall = "QR factorisation needs at least as many rows as columns";
 constexpr const char* kLapackFailed = "QR factorisation failed";
 }  // namespace
@@ -65,7 +65,7 @@ std::vector<double> ThinQR::solve(const std::vector<double>& b) const {
         x[j] = sum;
     }
     for (long i = cols - 1; i >= 0; --i) {
-        if (R(i, i) == 0.0) numericsFail(kSingularQR);
+        if (R(i, i) == 0.0) numericsFail(messages::kQrSingular);
         double sum = x[i];
         for (long k = i + 1; k < cols; ++k) sum -= R(i, k) * x[k];
         x[i] = sum / R(i, i);

@@ -12,6 +12,7 @@
 
 #include "matrix/Matrix.h"
 #include "matrix/Messages.h"
+#include "matrix/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
 
@@ -63,30 +64,6 @@ std::vector<std::string_view> tokenize(std::string_view line) {
         if (i > start) tokens.push_back(line.substr(start, i - start));
     }
     return tokens;
-}
-
-// The decimal number at the start of a token (optional sign, digits, point, exponent), or nothing when
-// the token does not begin with one.
-std::optional<double> leadingNumber(std::string_view token) {
-    std::size_t skip = 0;
-    bool negative = false;
-    if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-        negative = token[0] == '-';
-        skip = 1;
-    }
-    const std::string_view body = token.substr(skip);
-    const bool digitFirst = !body.empty() && std::isdigit(static_cast<unsigned char>(body[0]));
-    const bool pointFirst =
-        body.size() > 1 && body[0] == '.' && std::isdigit(static_cast<unsigned char>(body[1]));
-    if (!digitFirst && !pointFirst) return std::nullopt;
-    double value = 0.0;
-    const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        value = std::numeric_limits<double>::infinity();
-    } else if (result.ec != std::errc()) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
 }
 
 // A header count: the whole part of the number as a 32-bit value; negative counts are taken as 0.

@@ -22,4 +22,26 @@ inline constexpr const char* kUnequalColumns = "unequal numbers of columns";
 inline constexpr const char* kColumnBindingTitle = "Matrix Column Binding Error";
 inline constexpr const char* kUnequalRows = "unequal numbers of rows";
 
+// Solver back end.
+inline constexpr const char* kModelingFailed = "The modeling failed- Review the data and the model";
+inline constexpr const char* kSingularGaussJordan = "Singular matrix in findInverseGaussJordan";
+
+// Regression analysis.
+inline constexpr const char* kModelFailed = "Model Failed";
+inline constexpr const char* kCheckData = "Check the data and try again";
+inline constexpr const char* kContinueOrReview = "Continue or Review data and rerun again";
+inline constexpr const char* kPolynomialWarning =
+    "General Polynomial Fit Warning!. You selected multiple independent variables. Only the first one: %@ "
+    "will be "
+    "used.";
+inline constexpr const char* kLegendreWarning =
+    "Legendre Polynomial Fit Warning!. You selected multiple independent variables. Only the first one: %@ "
+    "will be "
+    "used.";
+inline constexpr const char* kAbsoluteDeviationWarning =
+    "Least Absolute Deviation Fit Warning!. You selected multiple independent variables. Only the first one: "
+    "%@ "
+    "will be used.";
+inline constexpr const char* kReviewDataAndParameters = "Review data and input parameters";
+
 }  // namespace norvatek::matrixmsg

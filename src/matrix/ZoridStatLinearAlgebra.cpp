@@ -1,0 +1,361 @@
+#include "matrix/ZoridStatLinearAlgebra.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "matrix/Fitsvd.h"
+#include "matrix/HouseholderQR.h"
+#include "matrix/Messages.h"
+#include "numerics/Cholesky.h"
+#include "numerics/LUdcmp.h"
+#include "numerics/LinearSystems.h"
+#include "numerics/NumericsError.h"
+#include "numerics/QRdcmp.h"
+#include "numerics/SVD.h"
+#include "numerics/Symmeig.h"
+#include "platform/Alert.h"
+
+namespace norvatek {
+
+thread_local std::uint8_t modelFailureFlag = 0;
+
+namespace {
+
+zoridMatrix<double> copyBlock(const double* const* a, long rows, long cols) {
+    zoridMatrix<double> out(rows, cols);
+    for (long i = 0; i < rows; ++i)
+        for (long j = 0; j < cols; ++j) out[i][j] = a[i][j];
+    return out;
+}
+
+zoridMatrix<double> copyMatrix(const Matrix& m) {
+    zoridMatrix<double> out(m.getRowDimension(), m.getColumnDimension());
+    for (long i = 0; i < out.nrows(); ++i)
+        for (long j = 0; j < out.ncols(); ++j) out[i][j] = m.get(i, j);
+    return out;
+}
+
+// Failures that are not the numerical library's own texts (running out of memory, for one) end the
+// model: they are shown once and flagged for the finite-mixture run.
+void reportModelingFailure(const std::exception& e) {
+    modelFailureFlag = 1;
+    platform::alert(matrixmsg::kModelingFailed, e.what(), {"Ok", "Cancel"});
+}
+
+// V W+ U' with the singular values at or below the decomposition's threshold left out: the true
+// pseudo-inverse (n x m). Raising those values to the threshold and inverting them, as the
+// decomposition's own inverse does, would blow the null directions up to about 1/eps.
+zoridMatrix<double> pseudoInverse(const SVD& svd) {
+    zoridMatrix<double> out(svd.n, svd.m, 0.0);
+    for (long k = 0; k < svd.n; ++k) {
+        if (!(svd.w[k] > svd.tsh)) continue;
+        for (long i = 0; i < svd.n; ++i) {
+            const double scaled = svd.v[i][k] / svd.w[k];
+            for (long j = 0; j < svd.m; ++j) out[i][j] += scaled * svd.u[j][k];
+        }
+    }
+    return out;
+}
+
+double reciprocalCondition(const SVD& svd) {
+    const long n = svd.w.count();
+    if (n < 1) return 0.0;
+    const double first = svd.w[0], last = svd.w[n - 1];
+    return first > 0.0 && last > 0.0 ? last / first : 0.0;
+}
+
+}  // namespace
+
+const ZoridStatLinearAlgebra& ZoridStatLinearAlgebra::shared() {
+    static const ZoridStatLinearAlgebra instance;
+    return instance;
+}
+
+// ---- Ridge, Gauss-Jordan, log-determinants, rank -------------------------------------------------------
+
+void ZoridStatLinearAlgebra::ridgeSolve(const double* const* data, const std::vector<double>& rightSide,
+                                        double* solution, long row, long col, double ridge) const {
+    if (row < 1 || col < 1) return;
+    // The ridge system (X'X + ridge I) b = X'y is the least-squares problem of X stacked on sqrt(ridge) I
+    // with y stacked on zeros; solving that by SVD avoids squaring the condition of X.
+    const long extra = ridge > 0.0 ? col : 0;
+    zoridMatrix<double> X(row + extra, col, 0.0);
+    NumVector<double> y(row + extra, 0.0);
+    for (long i = 0; i < row; ++i) {
+        for (long j = 0; j < col; ++j) X[i][j] = data[i][j];
+        y[i] = rightSide[i];
+    }
+    for (long j = 0; j < extra; ++j) X[row + j][j] = std::sqrt(ridge);
+    const NumVector<double> sig(row + extra, 1.0);
+    Fitsvd fit(X, y, sig, identityBasis, 1e-5);
+    fit.fit();
+    for (long j = 0; j < fit.ma; ++j) solution[j] = fit.a[j];
+}
+
+void ZoridStatLinearAlgebra::findInverseGaussJordan(zoridMatrix<double>& a, long n) const {
+    zoridMatrix<double> W(n, 2 * n, 0.0);
+    for (long i = 0; i < n; ++i) {
+        for (long j = 0; j < n; ++j) W[i][j] = a[i][j];
+        W[i][n + i] = 1.0;
+    }
+    for (long c = 0; c < n; ++c) {
+        long p = c;
+        for (long r = c + 1; r < n; ++r)
+            if (std::fabs(W[r][c]) > std::fabs(W[p][c])) p = r;
+        if (p != c) std::swap_ranges(W[c], W[c] + 2 * n, W[p]);
+        const double pivot = W[c][c];
+        if (pivot == 0.0 || !std::isfinite(pivot)) numericsFail(matrixmsg::kSingularGaussJordan);
+        for (long r = 0; r < n; ++r) {
+            const double f = W[r][c];
+            if (r == c) {
+                for (long m = 0; m < 2 * n; ++m) W[c][m] /= f;
+            } else {
+                for (long m = 0; m < 2 * n; ++m) W[r][m] -= W[c][m] * f / W[c][c];
+            }
+        }
+    }
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j) a[i][j] = W[i][n + j];
+}
+
+void ZoridStatLinearAlgebra::findInverse(double* const* values, long n) const {
+    zoridMatrix<double> a = copyBlock(values, n, n);
+    findInverseGaussJordan(a, n);
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j) values[i][j] = a[i][j];
+}
+
+double ZoridStatLinearAlgebra::logDeterminantChol(const double* const* values, long n) const {
+    return Cholesky(copyBlock(values, n, n)).logdet();
+}
+
+double ZoridStatLinearAlgebra::LogDeterminant::determinant() const {
+    return sign * std::exp(logAbs);
+}
+
+ZoridStatLinearAlgebra::LogDeterminant ZoridStatLinearAlgebra::logDeterminantLU(const double* const* values,
+                                                                                long n) const {
+    const LUdcmp lu(copyBlock(values, n, n));
+    LogDeterminant out;
+    out.sign = lu.d;
+    for (long i = 0; i < n; ++i) {
+        const double u = lu.lu[i][i];
+        if (u < 0.0) out.sign = -out.sign;
+        out.logAbs += std::log(std::fabs(u));
+    }
+    if (out.logAbs == -HUGE_VAL) out.sign = 0.0;
+    return out;
+}
+
+int ZoridStatLinearAlgebra::check_QR_Rank(const Matrix& R, long* rank, double* rcnd) const {
+    try {
+        if (R.getRowDimension() < 1 || R.getColumnDimension() < 1) {
+            *rank = 0;
+            *rcnd = 0.0;
+            return 0;
+        }
+        SVD svd(copyMatrix(R));
+        *rank = svd.rank(-1.0);
+        *rcnd = reciprocalCondition(svd);
+        return 0;
+    } catch (const NumericsError&) {
+        throw;
+    } catch (const std::exception& e) {
+        reportModelingFailure(e);
+        return 1;
+    }
+}
+
+// ---- Solver back end -----------------------------------------------------------------------------------
+
+std::shared_ptr<Matrix> ZoridStatLinearAlgebra::findInverseGeneral(const Matrix& M, long* rank) const {
+    try {
+        const long m = M.getRowDimension(), n = M.getColumnDimension();
+        zoridMatrix<double> a = copyMatrix(M);
+        SVD svd(a);
+        const long nullity = svd.nullity(-1.0);
+        if (rank) *rank = svd.rank(-1.0);
+        auto result = std::make_shared<Matrix>(n, m);
+        if (nullity > 0 || m != n) {
+            const zoridMatrix<double> pinv = pseudoInverse(svd);
+            for (long i = 0; i < n; ++i)
+                for (long j = 0; j < m; ++j) result->set(i, j, pinv[i][j]);
+        } else {
+            findInverseGaussJordan(a, m);
+            for (long i = 0; i < n; ++i)
+                for (long j = 0; j < m; ++j) result->set(i, j, a[i][j]);
+        }
+        return result;
+    } catch (const NumericsError&) {
+        throw;
+    } catch (const std::exception& e) {
+        reportModelingFailure(e);
+        return nullptr;
+    }
+}
+
+Matrix ZoridStatLinearAlgebra::SVD_Solve(const double* const* A, const double* const* y, long row, long col,
+                                         long nrhs, double* const* inverse, double* reciprocal) const {
+    if (row < 1 || col < 1) return Matrix();
+    SVD svd(copyBlock(A, row, col));
+    Matrix result(col, y ? std::max(nrhs, 1L) : 1);
+    if (y) {
+        NumVector<double> b(row), x(col);
+        for (long k = 0; k < nrhs; ++k) {
+            for (long i = 0; i < row; ++i) b[i] = y[i][k];
+            svd.solve(b, x, -1.0);
+            for (long i = 0; i < col; ++i) result.set(i, k, x[i]);
+        }
+    }
+    if (reciprocal) *reciprocal = reciprocalCondition(svd);
+    if (inverse) {
+        const zoridMatrix<double> inv = pseudoInverse(svd);
+        for (long i = 0; i < col; ++i)
+            for (long j = 0; j < row; ++j) inverse[i][j] = inv[i][j];
+    }
+    return result;
+}
+
+long ZoridStatLinearAlgebra::SVD_Decompose(const double* const* A, long row, long col, double* const* u,
+                                           double* const* s, double* const* vt, double* const* range,
+                                           double* const* nullspace) const {
+    if (row < 1 || col < 1) return 0;
+    SVD svd(copyBlock(A, row, col));
+    for (long i = 0; i < row; ++i)
+        for (long j = 0; j < col; ++j) u[i][j] = svd.u[i][j];
+    for (long i = 0; i < col; ++i) {
+        s[i][0] = svd.w[i];
+        for (long j = 0; j < col; ++j) vt[i][j] = svd.v[j][i];
+    }
+    const long rank = svd.rank(-1.0);
+    if (range) {
+        const zoridMatrix<double> basis = svd.range(-1.0);
+        for (long i = 0; i < basis.nrows(); ++i)
+            for (long j = 0; j < basis.ncols(); ++j) range[i][j] = basis[i][j];
+    }
+    if (nullspace) {
+        const zoridMatrix<double> basis = svd.nullspace(-1.0);
+        for (long i = 0; i < basis.nrows(); ++i)
+            for (long j = 0; j < basis.ncols(); ++j) nullspace[i][j] = basis[i][j];
+    }
+    return rank;
+}
+
+Matrix ZoridStatLinearAlgebra::LU_Solve(const double* const* A, const double* const* y, long row, long nrhs,
+                                        long ldb) const {
+    if (row < 1) return Matrix();
+    const LUdcmp lu(copyBlock(A, row, row));
+    const long columns = std::max(nrhs, 1L);
+    zoridMatrix<double> B(row, columns, 0.0), X(row, columns);
+    if (nrhs <= 1) {
+        // One right-hand side: consecutive values of y's block, which may be a row or a column vector.
+        const double* values = y[0];
+        for (long i = 0; i < std::min(row, ldb); ++i) B[i][0] = values[i];
+    } else {
+        for (long i = 0; i < row; ++i)
+            for (long k = 0; k < nrhs; ++k) B[i][k] = y[i][k];
+    }
+    lu.solve(B, X);
+    Matrix result(row, columns);
+    for (long i = 0; i < row; ++i)
+        for (long k = 0; k < columns; ++k) result.set(i, k, X[i][k]);
+    return result;
+}
+
+Matrix ZoridStatLinearAlgebra::QR_Solve(const double* const* A, const double* const* y, long row, long col,
+                                        double* const* q, double* const* r) const {
+    Matrix result(std::max(row, 0L), 1);
+    if (row < 1 || col < 1) return result;
+    if (row == col) {
+        const QRdcmp qr(copyBlock(A, row, row));
+        if (y) {
+            NumVector<double> b(row), t(row), x(row);
+            for (long i = 0; i < row; ++i) b[i] = y[i][0];
+            qr.qtmult(b, t);
+            qr.rsolve(t, x);
+            for (long i = 0; i < row; ++i) result.set(i, 0, x[i]);
+        }
+        for (long i = 0; i < row; ++i)
+            for (long j = 0; j < row; ++j) {
+                q[i][j] = qr.qt[j][i];
+                r[i][j] = qr.r[i][j];
+            }
+        return result;
+    }
+    // A system that is not square: least squares through the thin factorisation.
+    const ThinQR qr = householderQR(A, row, col);
+    if (y) {
+        std::vector<double> b(static_cast<std::size_t>(row));
+        for (long i = 0; i < row; ++i) b[i] = y[i][0];
+        const std::vector<double> x = qr.solve(b);
+        for (long i = 0; i < col; ++i) result.set(i, 0, x[i]);
+    }
+    for (long i = 0; i < row; ++i)
+        for (long j = 0; j < col; ++j) q[i][j] = qr.Q(i, j);
+    for (long i = 0; i < col; ++i)
+        for (long j = 0; j < col; ++j) r[i][j] = qr.R(i, j);
+    return result;
+}
+
+Matrix ZoridStatLinearAlgebra::cholesky_Solve(double* const* A, const double* const* y, long row,
+                                              double* const* lowerTriangle) const {
+    if (row < 1) return Matrix();
+    Cholesky chol(copyBlock(A, row, row));
+    Matrix result;
+    if (y) {
+        NumVector<double> b(row), x(row);
+        for (long i = 0; i < row; ++i) b[i] = y[i][0];
+        chol.solve(b, x);
+        result.matrix(row, 1);
+        for (long i = 0; i < row; ++i) result.set(i, 0, x[i]);
+        if (lowerTriangle)
+            for (long i = 0; i < row; ++i)
+                for (long j = 0; j < row; ++j) lowerTriangle[i][j] = chol.el[i][j];
+    }
+    zoridMatrix<double> inverse;
+    chol.inverse(inverse);
+    for (long i = 0; i < row; ++i)
+        for (long j = 0; j < row; ++j) A[i][j] = inverse[i][j];
+    return result;
+}
+
+Matrix ZoridStatLinearAlgebra::toeplitz_solve(const double* const* A, const double* const* y, long row,
+                                              long col) const {
+    Matrix result(std::max(row, 0L), std::max(col, 1L));
+    if (row < 1) return result;
+    NumVector<double> g(2 * row - 1), b(row), x(row);
+    for (long k = 0; k < 2 * row - 1; ++k) g[k] = A[k][0];
+    for (long i = 0; i < row; ++i) b[i] = y[i][0];
+    toeplz(g, x, b);
+    for (long i = 0; i < row; ++i) result.set(i, 0, x[i]);
+    return result;
+}
+
+void ZoridStatLinearAlgebra::eigen_sym(const double* const* A, double* eigenval, double* const* eigenvect,
+                                       long row) const {
+    if (row < 1) return;
+    const Symmeig eigen(copyBlock(A, row, row), true);
+    for (long i = 0; i < row; ++i) {
+        eigenval[i] = eigen.d[i];
+        for (long k = 0; k < row; ++k) eigenvect[i][k] = eigen.z[i][k];
+    }
+}
+
+void ZoridStatLinearAlgebra::SVD_ols(const Matrix& y, const Matrix& X, Matrix& b, Matrix* vcv) const {
+    const long T = X.getRowDimension(), k = X.getColumnDimension();
+    if (T < 1 || k < 1) return;
+    const zoridMatrix<double> x = copyMatrix(X);
+    NumVector<double> values(T);
+    for (long i = 0; i < T; ++i) values[i] = y.get(i, 0);
+    const NumVector<double> sig(T, 1.0);
+    Fitsvd fit(x, values, sig, identityBasis, 1e-5);
+    fit.fit();
+    for (long i = 0; i < k; ++i) b.set(i, 0, fit.a[i]);
+    if (vcv)
+        for (long i = 0; i < k; ++i)
+            for (long j = 0; j < k; ++j) vcv->set(i, j, fit.covar[i][j]);
+}
+
+}  // namespace norvatek

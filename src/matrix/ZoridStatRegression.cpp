@@ -1,0 +1,408 @@
+#include "matrix/ZoridStatRegression.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+
+#include "matrix/Fitsvd.h"
+#include "matrix/Messages.h"
+#include "matrix/NumberText.h"
+#include "numerics/FitBases.h"
+#include "numerics/Fitmed.h"
+#include "numerics/NumericsError.h"
+#include "platform/Alert.h"
+#include "platform/Text.h"
+
+namespace norvatek {
+
+namespace {
+
+const std::string kLinear = "Simple Linear Least-Squares";
+const std::string kPolynomial = "Polynomial Regression";
+const std::string kLegendre = "Legendre Polynomial";
+const std::string kQuadratic = "Quadratic Linear Least-Squares";
+const std::string kAbsoluteDeviation = "Least Absolute Deviation";
+const std::string kStars(38, '*');
+
+// ---- Data --------------------------------------------------------------------------------------------
+
+bool isInterceptName(const std::string& name) {
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "INTERCEPT";
+}
+
+// A value as the system reads numbers from text: leading blanks skipped, the leading number, 0 when the
+// text does not start with one.
+double numberFrom(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return 0.0;
+    return leadingNumber(std::string_view(text).substr(first)).value_or(0.0);
+}
+
+// A variable is missing in a row when its value is "." or it is absent from the row.
+bool hasValue(const RegressionRow& row, const std::string& name) {
+    const auto it = row.find(name);
+    return it != row.end() && it->second != ".";
+}
+
+struct Design {
+    long n = 0;
+    long k = 0;
+    zoridMatrix<double> X;
+    NumVector<double> y;
+};
+
+// The rows with a value for every used variable. A variable named "INTERCEPT" (in any letter case) is
+// not read from the data: its column is the constant 1.
+Design buildDesign(const std::vector<RegressionRow>& data, const std::string& dependent,
+                   const std::vector<std::string>& independent) {
+    std::vector<const RegressionRow*> kept;
+    for (const auto& row : data) {
+        bool complete = hasValue(row, dependent);
+        for (const auto& name : independent)
+            complete = complete && (isInterceptName(name) || hasValue(row, name));
+        if (complete) kept.push_back(&row);
+    }
+    Design d;
+    d.n = static_cast<long>(kept.size());
+    d.k = static_cast<long>(independent.size());
+    d.X.resize(d.n, d.k);
+    d.y.resize(d.n);
+    for (long i = 0; i < d.n; ++i) {
+        for (long j = 0; j < d.k; ++j)
+            d.X[i][j] = isInterceptName(independent[j]) ? 1.0 : numberFrom(kept[i]->at(independent[j]));
+        d.y[i] = numberFrom(kept[i]->at(dependent));
+    }
+    return d;
+}
+
+NumVector<double> firstColumn(const Design& d) {
+    NumVector<double> x(d.n);
+    for (long i = 0; i < d.n; ++i) x[i] = d.X[i][0];
+    return x;
+}
+
+// ---- Fit ---------------------------------------------------------------------------------------------
+
+const double kNA = std::numeric_limits<double>::quiet_NaN();
+
+// Fitted values, residuals (y - fitted) and the summary statistics of a basis fit with `parameters`
+// fitted coefficients; `basis(i)` is the basis vector of observation i.
+RegressionFit summarise(const Fitsvd& fit, const NumVector<double>& y, long parameters,
+                        const std::function<NumVector<double>(long)>& basis) {
+    const long n = y.count();
+    RegressionFit out;
+    out.a.assign(fit.a.begin(), fit.a.end());
+    out.chisq = fit.chisq;
+    out.nu = n - parameters;
+    double mean = 0.0;
+    for (long i = 0; i < n; ++i) mean += y[i];
+    mean /= static_cast<double>(n);
+    double syy = 0.0, shy = 0.0, shh = 0.0;
+    for (long i = 0; i < n; ++i) {
+        const NumVector<double> f = basis(i);
+        double yhat = 0.0;
+        for (long j = 0; j < fit.ma; ++j) yhat += fit.a[j] * f[j];
+        out.yhat.push_back(yhat);
+        out.e.push_back(y[i] - yhat);
+        syy += (y[i] - mean) * (y[i] - mean);
+        shy += (yhat - mean) * (y[i] - mean);
+        shh += (yhat - mean) * (yhat - mean);
+    }
+    out.sst = syy;
+    for (long j = 0; j < fit.ma; ++j) {
+        const double se =
+            out.nu > 0 ? std::sqrt(fit.chisq * fit.covar[j][j] / static_cast<double>(out.nu)) : kNA;
+        out.se.push_back(se);
+        out.t.push_back(fit.a[j] / se);
+    }
+    const bool spread = syy > 0.0;
+    out.r = spread ? shy / std::sqrt(syy * shh) : kNA;
+    out.r2 = spread ? 1.0 - fit.chisq / syy : kNA;
+    out.adjustedR2 = out.nu > 0 ? 1.0 - (1.0 - out.r2) * static_cast<double>(n - 1) / out.nu : kNA;
+    return out;
+}
+
+// ---- Report ------------------------------------------------------------------------------------------
+
+// Report numbers: fixed notation with four decimals; a statistic that does not exist is "NA".
+std::string num(double value) {
+    if (!std::isfinite(value)) return "NA";
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(4) << value;
+    return out.str();
+}
+
+// The platform's description of a list of names: "(", one indented line per name (quoted when it holds
+// anything but letters, digits and underscores), commas between, ")".
+std::string listDescription(const std::vector<std::string>& names) {
+    std::string out = "(\n";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& name = names[i];
+        const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        out += "    " + (plain ? name : "\"" + name + "\"") + (i + 1 < names.size() ? ",\n" : "\n");
+    }
+    return out + ")\n";
+}
+
+class Report {
+public:
+    // Right-aligned in a field of `width` characters; never cut.
+    template <typename T>
+    Report& w(int width, const T& item) {
+        m_out << std::setw(width) << item;
+        return *this;
+    }
+    Report& text(const std::string& item) {
+        m_out << item;
+        return *this;
+    }
+    Report& line(const std::string& item = "") {
+        m_out << item << "\n";
+        return *this;
+    }
+    std::string str() const { return m_out.str(); }
+
+    void coefficientHeader(int firstWidth) {
+        if (firstWidth > 0)
+            w(firstWidth, "Coefficient");
+        else
+            text("Coefficient");
+        w(12, "Value   ").w(11, "Std").w(11, "t-stat").line();
+    }
+    void coefficientRow(const RegressionFit& fit, long j) {
+        w(12, num(fit.a[j])).text(" +-").w(11, num(fit.se[j])).w(11, num(fit.t[j])).line();
+    }
+    void observations(const std::string& heading, const Design& d, const RegressionFit& fit) {
+        w(12, heading).w(12, "Actual").w(12, "predicted").w(12, "Error").line();
+        for (long i = 0; i < d.n; ++i)
+            w(12, i).w(12, num(d.y[i])).w(12, num(fit.yhat[i])).w(12, num(fit.e[i])).line();
+    }
+    // The ANOVA block and the chi-square line shared by the basis models.
+    void anovaAndChiSquare(const std::string& anova, const RegressionFit& fit) {
+        line(kStars).text(anova).line().line(kStars);
+        w(20, "Chi-squared: ").w(12, num(fit.chisq)).line();
+    }
+    void determination(const std::string& correlationLabel, const std::string& r2Label,
+                       const RegressionFit& fit) {
+        w(20, correlationLabel).w(12, num(fit.r)).line();
+        w(20, r2Label).w(12, num(fit.r2)).line();
+        w(20, "Adjusted Coeff Multiple Determination, R-squared Adj: ").w(12, num(fit.adjustedR2)).line();
+    }
+
+private:
+    std::ostringstream m_out;
+};
+
+// The ANOVA table of a basis fit: its deviations row carries the fit's own residual degrees of freedom.
+std::string anovaFor(const ZoridStatRegression& service, const Design& d, const RegressionFit& fit) {
+    double sse = 0.0;
+    for (double e : fit.e) sse += e * e;
+    return service.createAnovaTableForRegression(fit.sst, sse, fit.chisq, d.n, d.n - 1 - fit.nu);
+}
+
+std::string interceptLine(long intercept) {
+    return intercept == 1 ? "--With Intercept" : "--Without Intercept";
+}
+
+std::string linearSection(const ZoridStatRegression& service, const Design& d, const RegressionFit& r,
+                          const std::string& dependent, const std::vector<std::string>& independent,
+                          long intercept) {
+    Report out;
+    out.line().line("Linear Least-Squares fit: ").line(interceptLine(intercept));
+    out.w(20, "Dependent Variable:").line(dependent);
+    out.w(20, "Independent Variables: ").line().text(listDescription(independent)).line();
+    out.line("Coefficients: ").line();
+    out.coefficientHeader(20);
+    if (intercept == 1) out.w(20, "Intercept").coefficientRow(r, 0);
+    for (long j = 1; j <= d.k; ++j) out.w(20, independent[j - 1]).coefficientRow(r, j);
+    out.line().observations("#Obs  ", d, r);
+    out.anovaAndChiSquare(anovaFor(service, d, r), r);
+    out.determination("Multiple Correlation Coefficient: ", "Coeff Multiple Determination: R-squared: ", r);
+    return out.str();
+}
+
+std::string seriesSection(const ZoridStatRegression& service, const Design& d, const RegressionFit& r,
+                          const std::string& dependent, const std::string& variable, long intercept,
+                          bool legendre) {
+    Report out;
+    out.line().line(legendre ? "Legendre Polynomial Fit:" : "General Polynomial Fit: ");
+    out.text("Dependent Variable:").line(dependent).line("Independent Variables: ").line(variable).line();
+    out.line("Coefficients: ").line();
+    out.coefficientHeader(0);
+    if (!legendre) out.text("Intercept ").coefficientRow(r, 0);
+    if (legendre && intercept == 1) out.text("Intercept").coefficientRow(r, 0);
+    for (long j = 1; j < static_cast<long>(r.a.size()); ++j)
+        out.text("alpha_" + std::to_string(j) + "  ").coefficientRow(r, j);
+    out.line();
+    if (legendre) out.line("Chi-squared: ").w(12, num(r.chisq)).line().line();
+    out.observations("Obs#  ", d, r);
+    out.anovaAndChiSquare(anovaFor(service, d, r), r);
+    out.determination("Correlation Coefficient: ", "Coeff Multiple Determination: R-squared: ", r);
+    return out.str();
+}
+
+std::string quadraticSection(const ZoridStatRegression& service, const Design& d, const RegressionFit& r,
+                             const std::string& dependent, const std::vector<std::string>& independent,
+                             long intercept) {
+    Report out;
+    out.line().text(
+        "Quadratic Linear Least-Squares Fit:\n "
+        "y=a+Beta_1*x1+Beta_2*x2+Beta_3*x1*x1+Beta_4*x1*x2+Beta_5*x2*x2\n\n");
+    out.line().line(interceptLine(intercept));
+    out.text("Dependent Variable:").line(dependent).line("Independent Variables: ");
+    out.line(independent[0]).line(independent[1]).line();
+    out.line("Coefficients: ").line();
+    out.coefficientHeader(0);
+    if (intercept == 1) out.text("Intercept").coefficientRow(r, 0);
+    for (long j = 1; j <= 5; ++j) out.text("Beta_" + std::to_string(j) + "  ").coefficientRow(r, j);
+    out.line().observations("Obs#  ", d, r);
+    out.anovaAndChiSquare(anovaFor(service, d, r), r);
+    out.determination("Correlation Coefficient: ", "Coeff Multiple Determination R-squared: ", r);
+    return out.str();
+}
+
+std::string absoluteDeviationSection(const Design& d, const std::string& dependent,
+                                     const std::string& variable) {
+    const NumVector<double> x = firstColumn(d);
+    const Fitmed fit(x, d.y);
+    RegressionFit r;
+    for (long i = 0; i < d.n; ++i) {
+        r.yhat.push_back(fit.a + fit.b * x[i]);
+        r.e.push_back(d.y[i] - r.yhat.back());
+    }
+    Report out;
+    out.line().line("Least Absolute Deviation:").text("Dependent Variable:").line(dependent);
+    out.line("Independent Variable: ").line(variable).line();
+    out.line("Coefficients: ").line();
+    out.text("Intercept alpha: ").w(12, num(fit.a)).line();
+    out.text("Slope beta: ").w(11, num(fit.b)).line().line();
+    out.text("Mean Absolute Deviation: ").w(12, num(fit.abdev)).line();
+    out.observations("Obs#  ", d, r);
+    return out.str();
+}
+
+void failModel(std::string& flag) {
+    platform::alert(matrixmsg::kModelFailed, matrixmsg::kCheckData);
+    flag = "YES";
+}
+
+}  // namespace
+
+const ZoridStatRegression& ZoridStatRegression::shared() {
+    static const ZoridStatRegression instance;
+    return instance;
+}
+
+RegressionFit ZoridStatRegression::fitBasisModel(const std::string& model, const zoridMatrix<double>& X,
+                                                 const NumVector<double>& y, long intercept,
+                                                 double tolerance) const {
+    regressionIntercept = intercept;
+    const NumVector<double> sig(y.count(), 1.0);
+    const long withConstant = intercept == 1 ? 1 : 0;
+    if (model == kPolynomial || model == kLegendre) {
+        NumVector<double> x(X.nrows());
+        for (long i = 0; i < X.nrows(); ++i) x[i] = X[i][0];
+        const auto basis = model == kLegendre ? fleg : fpoly;
+        Fitsvd fit(x, y, sig, basis, tolerance);
+        fit.fit();
+        return summarise(fit, y, fit.ma, [&](long i) { return basis(x[i]); });
+    }
+    const bool quadratic = model == kQuadratic;
+    const Fitsvd::RowBasis basis = quadratic ? quadraticBasis : linearBasis;
+    Fitsvd fit(X, y, sig, basis, tolerance);
+    fit.fit();
+    const long parameters = (quadratic ? 5 : X.ncols()) + withConstant;
+    return summarise(fit, y, parameters, [&](long i) { return basis(matrixRow(X, i)); });
+}
+
+void ZoridStatRegression::regressionAnalysis(const std::vector<RegressionRow>& data,
+                                             const std::string& dependent,
+                                             const std::vector<std::string>& independent,
+                                             const std::string& model, std::optional<double> tolerance,
+                                             long intercept, std::string& output, std::string& flag) const {
+    regressionIntercept = intercept;
+    const double tol = tolerance.value_or(1e-5);
+    if (dependent.empty() || data.size() < 2) return failModel(flag);
+    const Design d = buildDesign(data, dependent, independent);
+    if (d.n < 2) return failModel(flag);
+
+    const bool oneVariable = model == kPolynomial || model == kLegendre || model == kAbsoluteDeviation;
+    if ((oneVariable && d.k < 1) || (model == kQuadratic && d.k < 2)) return failModel(flag);
+    if (oneVariable && d.k >= 2) {
+        const char* warning = model == kPolynomial ? matrixmsg::kPolynomialWarning
+                              : model == kLegendre ? matrixmsg::kLegendreWarning
+                                                   : matrixmsg::kAbsoluteDeviationWarning;
+        const int answer =
+            platform::alert(matrixmsg::kContinueOrReview, platform::stringWithFormat(warning, independent[0]),
+                            {"Ok", "Cancel"});
+        if (answer == 1) {
+            flag = "YES";
+            return;
+        }
+        flag = "NO";
+    }
+
+    std::string section;
+    try {
+        if (model == kLinear) {
+            section = linearSection(*this, d, fitBasisModel(model, d.X, d.y, intercept, tol), dependent,
+                                    independent, intercept);
+        } else if (model == kPolynomial || model == kLegendre) {
+            section = seriesSection(*this, d, fitBasisModel(model, d.X, d.y, intercept, tol), dependent,
+                                    independent[0], intercept, model == kLegendre);
+        } else if (model == kQuadratic) {
+            section = quadraticSection(*this, d, fitBasisModel(model, d.X, d.y, intercept, tol), dependent,
+                                       independent, intercept);
+        } else if (model == kAbsoluteDeviation) {
+            section = absoluteDeviationSection(d, dependent, independent[0]);
+        }
+    } catch (const NumericsError& e) {
+        flag = "YES";
+        platform::alert(matrixmsg::kReviewDataAndParameters, e.what(), {"Ok", "Cancel"});
+        return;
+    }
+    output = "Regression Analysis Results:\n===========================\n" + section +
+             "\n+++++++++++++++++++++++++++++++\n";
+}
+
+std::string ZoridStatRegression::createAnovaTableForRegression(double ssY, double /*ssYhat*/, double chiSq,
+                                                               long sample, long nindependent) const {
+    const long k = nindependent;
+    const long dfError = sample - k - 1;
+    const double ssr = ssY - chiSq;
+    const double msr = k > 0 ? ssr / static_cast<double>(k) : kNA;
+    const double mse = dfError > 0 ? chiSq / static_cast<double>(dfError) : kNA;
+    const double f = msr / mse;
+    // Default stream notation (six significant digits); a figure that does not exist is "NA".
+    const auto g = [](double value) -> std::string {
+        if (!std::isfinite(value)) return "NA";
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    };
+    std::ostringstream out;
+    out << std::setw(12) << "Source    "
+        << " df  "
+        << " SS     "
+        << "  MS  "
+        << "   F  "
+        << "\n";
+    out << std::setw(12) << "Regression" << std::setw(8) << k << std::setw(11) << g(ssr) << std::setw(11)
+        << g(msr) << std::setw(11) << g(f) << "\n";
+    out << std::setw(12) << "Deviations" << std::setw(8) << dfError << std::setw(11) << g(chiSq)
+        << std::setw(11) << g(mse) << "\n";
+    out << std::setw(12) << "Total     " << std::setw(8) << (sample - 1) << std::setw(11) << g(ssY)
+        << std::setw(11) << " " << std::setw(11) << " "
+        << "\n";
+    return out.str();
+}
+
+}  // namespace norvatek

@@ -1,0 +1,268 @@
+#include <cmath>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "matrix/Fitsvd.h"
+#include "matrix/ZoridStatRegression.h"
+#include "platform/Alert.h"
+
+using namespace norvatek;
+
+namespace {
+
+const ZoridStatRegression& regression() {
+    return ZoridStatRegression::shared();
+}
+
+std::vector<RegressionRow> rowsOf(const std::vector<std::vector<std::string>>& values,
+                                  const std::vector<std::string>& names) {
+    std::vector<RegressionRow> out;
+    for (const auto& v : values) {
+        RegressionRow row;
+        for (std::size_t c = 0; c < names.size(); ++c) row[names[c]] = v[c];
+        out.push_back(row);
+    }
+    return out;
+}
+
+// Five points and a sixth with a missing response.
+const std::vector<RegressionRow> kSmall = rowsOf(
+    {{"1", "1", "2"}, {"3", "2", "1"}, {"2", "3", "5"}, {"5", "4", "3"}, {"4", "5", "4"}, {".", "6", "4"}},
+    {"y", "x", "z"});
+
+struct Outcome {
+    std::string output;
+    std::string flag = "NO";
+};
+
+Outcome run(const std::vector<RegressionRow>& data, const std::vector<std::string>& independent,
+        const std::string& model, long intercept, std::optional<double> tolerance = std::nullopt) {
+    Outcome r;
+    regression().regressionAnalysis(data, "y", independent, model, tolerance, intercept, r.output, r.flag);
+    return r;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+// The straight line through (1, 1), (2, 3), (3, 2), (4, 5), (5, 4): R lm(y ~ x) gives intercept 0.6 (se
+// 1.1489, t 0.5222), slope 0.8 (se 0.3464, t 2.3094), R^2 0.64, adjusted 0.52, F 5.333 on 1 and 3 df.
+TEST(RegressionReport, LinearModelReport) {
+    platform::RecordingAlerts alerts;
+    const Outcome r = run(kSmall, {"x"}, "Simple Linear Least-Squares", 1);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(r.flag, "NO");
+    const std::string expected =
+        "Regression Analysis Results:\n"
+        "===========================\n"
+        "\n"
+        "Linear Least-Squares fit: \n"
+        "--With Intercept\n"
+        " Dependent Variable:y\n"
+        "Independent Variables: \n"
+        "(\n"
+        "    x\n"
+        ")\n"
+        "\n"
+        "Coefficients: \n"
+        "\n"
+        "         Coefficient    Value           Std     t-stat\n"
+        "           Intercept      0.6000 +-     1.1489     0.5222\n"
+        "                   x      0.8000 +-     0.3464     2.3094\n"
+        "\n"
+        "      #Obs        Actual   predicted       Error\n"
+        "           0      1.0000      1.4000     -0.4000\n"
+        "           1      3.0000      2.2000      0.8000\n"
+        "           2      2.0000      3.0000     -1.0000\n"
+        "           3      5.0000      3.8000      1.2000\n"
+        "           4      4.0000      4.6000     -0.6000\n"
+        "**************************************\n"
+        "  Source     df   SS       MS     F  \n"
+        "  Regression       1        6.4        6.4    5.33333\n"
+        "  Deviations       3        3.6        1.2\n"
+        "  Total            4         10                      \n"
+        "\n"
+        "**************************************\n"
+        "       Chi-squared:       3.6000\n"
+        "Multiple Correlation Coefficient:       0.8000\n"
+        "Coeff Multiple Determination: R-squared:       0.6400\n"
+        "Adjusted Coeff Multiple Determination, R-squared Adj:       0.5200\n"
+        "\n"
+        "+++++++++++++++++++++++++++++++\n";
+    EXPECT_EQ(r.output, expected);
+}
+
+TEST(RegressionReport, LineThroughTheOriginWithoutIntercept) {
+    const auto data = rowsOf({{"2", "1"}, {"4", "2"}, {"6", "3"}, {"10", "5"}}, {"y", "x"});
+    zoridMatrix<double> X(4, 1);
+    NumVector<double> y(4);
+    for (long i = 0; i < 4; ++i) {
+        X[i][0] = std::stod(data[i].at("x"));
+        y[i] = std::stod(data[i].at("y"));
+    }
+    const RegressionFit fit = regression().fitBasisModel("Simple Linear Least-Squares", X, y, 0, 1e-5);
+    EXPECT_EQ(fit.a[0], 0.0);
+    EXPECT_NEAR(fit.a[1], 2.0, 1e-14);
+    EXPECT_NEAR(fit.chisq, 0.0, 1e-25);
+    EXPECT_EQ(fit.nu, 3);  // n - k without the constant
+
+    const Outcome r = run(data, {"x"}, "Simple Linear Least-Squares", 0);
+    EXPECT_TRUE(contains(r.output, "--Without Intercept\n"));
+    EXPECT_FALSE(contains(r.output, "Intercept  "));
+    EXPECT_TRUE(contains(r.output, "                   x      2.0000 +-"));
+    EXPECT_FALSE(contains(r.output, "inf"));
+    EXPECT_FALSE(contains(r.output, "nan"));
+}
+
+TEST(RegressionReport, StatisticsThatDoNotExistPrintNA) {
+    // No spread in y: correlation and both R^2 have no value.
+    const Outcome flat = run(rowsOf({{"3", "1"}, {"3", "2"}, {"3", "4"}}, {"y", "x"}), {"x"},
+                         "Simple Linear Least-Squares", 1);
+    EXPECT_TRUE(contains(flat.output, "Multiple Correlation Coefficient:           NA\n"));
+    EXPECT_TRUE(contains(flat.output, "Coeff Multiple Determination: R-squared:           NA\n"));
+    // Two points and two parameters: no degrees of freedom for errors.
+    const Outcome exact =
+        run(rowsOf({{"1", "1"}, {"3", "2"}}, {"y", "x"}), {"x"}, "Simple Linear Least-Squares", 1);
+    EXPECT_TRUE(contains(exact.output, "           Intercept     -1.0000 +-         NA         NA\n"));
+    EXPECT_TRUE(contains(exact.output, "  Deviations       0"));
+    EXPECT_TRUE(contains(exact.output, "R-squared Adj:           NA\n"));
+    for (const auto& text : {flat.output, exact.output}) {
+        EXPECT_FALSE(contains(text, "inf"));
+        EXPECT_FALSE(contains(text, "nan"));
+    }
+}
+
+TEST(RegressionReport, TooFewRowsFailWithoutTouchingTheOutput) {
+    const std::vector<std::vector<RegressionRow>> cases = {
+        rowsOf({{"1", "2"}}, {"y", "x"}),
+        rowsOf({{"1", "2"}, {".", "3"}, {"4", "."}}, {"y", "x"}),
+        {},
+    };
+    for (const auto& data : cases) {
+        platform::RecordingAlerts alerts;
+        Outcome r;
+        r.output = "previous";
+        regression().regressionAnalysis(data, "y", {"x"}, "Simple Linear Least-Squares", std::nullopt, 1,
+                                        r.output, r.flag);
+        EXPECT_EQ(r.flag, "YES");
+        EXPECT_EQ(r.output, "previous");
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Model Failed");
+        EXPECT_EQ(alerts.last().informativeText, "Check the data and try again");
+    }
+    // A quadratic surface needs two variables.
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(run(kSmall, {"x"}, "Quadratic Linear Least-Squares", 1).flag, "YES");
+    EXPECT_EQ(alerts.count(), 1u);
+}
+
+TEST(RegressionReport, UnknownModelGivesTheEmptyFrame) {
+    Outcome r = run(kSmall, {"x"}, "Nonlinear", 1);
+    EXPECT_EQ(
+        r.output,
+        "Regression Analysis Results:\n===========================\n\n+++++++++++++++++++++++++++++++\n");
+    EXPECT_EQ(r.flag, "NO");
+}
+
+TEST(RegressionReport, OneVariableModelsWarnAboutFurtherVariables) {
+    platform::RecordingAlerts alerts;
+    alerts.scriptAnswer(1);  // Cancel
+    Outcome r;
+    r.output = "previous";
+    regression().regressionAnalysis(kSmall, "y", {"x", "z"}, "Polynomial Regression", std::nullopt, 1,
+                                    r.output, r.flag);
+    EXPECT_EQ(r.flag, "YES");
+    EXPECT_EQ(r.output, "previous");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last(),
+              (platform::AlertRequest{
+                  "Continue or Review data and rerun again",
+                  "General Polynomial Fit Warning!. You selected multiple independent variables. "
+                  "Only the first one: x will be used.",
+                  {"Ok", "Cancel"}}));
+
+    r.flag = "YES";
+    regression().regressionAnalysis(kSmall, "y", {"x", "z"}, "Least Absolute Deviation", std::nullopt, 1,
+                                    r.output,
+                                    r.flag);  // Ok
+    EXPECT_EQ(r.flag, "NO");
+    EXPECT_TRUE(contains(alerts.last().informativeText, "Least Absolute Deviation Fit Warning!."));
+    EXPECT_TRUE(contains(r.output, "Least Absolute Deviation:\n"));
+    // Quadratic takes the first two of three variables without a warning.
+    alerts.clear();
+    run(kSmall, {"x", "z", "x"}, "Quadratic Linear Least-Squares", 1);
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST(RegressionReport, SeriesModelsAndResidualSign) {
+    // Seven points of y = 1 + x^2 plus a wobble: enough for the ten-term series to leave no error.
+    const auto data = rowsOf({{"1", "0"},
+                              {"2.5", "1"},
+                              {"5", "2"},
+                              {"10.5", "3"},
+                              {"17", "4"},
+                              {"25.5", "5"},
+                              {"37", "6"},
+                              {"49.5", "7"},
+                              {"65", "8"},
+                              {"82.5", "9"},
+                              {"101", "10"},
+                              {"122.5", "11"}},
+                             {"y", "x"});
+    const Outcome poly = run(data, {"x"}, "Polynomial Regression", 0, 0.0);
+    EXPECT_TRUE(contains(poly.output, "\nIntercept "));
+    EXPECT_TRUE(contains(poly.output, "\nalpha_9  "));
+    EXPECT_TRUE(contains(poly.output, "  Deviations       2"));  // 12 observations, 10 parameters
+
+    const Outcome legendre = run(data, {"x"}, "Legendre Polynomial", 0, 0.0);
+    EXPECT_FALSE(contains(legendre.output, "Intercept"));
+    EXPECT_TRUE(contains(legendre.output, "\nChi-squared: \n"));
+    EXPECT_TRUE(contains(legendre.output, "       Chi-squared: "));
+
+    // Residuals are actual minus predicted in every model.
+    const Outcome lad = run(data, {"x"}, "Least Absolute Deviation", 1);
+    std::istringstream lines(lad.output);
+    std::string line;
+    int checked = 0;
+    bool table = false;
+    while (std::getline(lines, line)) {
+        if (contains(line, "Obs#")) {
+            table = true;
+            continue;
+        }
+        std::istringstream fields(line);
+        double obs, actual, predicted, error;
+        if (table && fields >> obs >> actual >> predicted >> error) {
+            EXPECT_NEAR(error, actual - predicted, 1.5e-4) << line;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 12);
+}
+
+TEST(RegressionReport, AnovaTable) {
+    const std::string table = regression().createAnovaTableForRegression(10, 99, 3.6, 5, 1);
+    EXPECT_EQ(table,
+              "  Source     df   SS       MS     F  \n"
+              "  Regression       1        6.4        6.4    5.33333\n"
+              "  Deviations       3        3.6        1.2\n"
+              "  Total            4         10                      \n");
+    EXPECT_TRUE(contains(regression().createAnovaTableForRegression(10, 0, 0, 2, 1),
+                         "  Deviations       0          0         NA\n"));
+}
+
+TEST(RegressionReport, InterceptArgumentAndInterceptColumn) {
+    run(kSmall, {"x"}, "Simple Linear Least-Squares", 1);
+    EXPECT_EQ(linearBasis(NumVector<double>{5.0})[0], 1.0);
+    run(kSmall, {"x"}, "Simple Linear Least-Squares", 0);
+    EXPECT_EQ(linearBasis(NumVector<double>{5.0})[0], 0.0);
+
+    // A variable named "Intercept" is the constant column, not a value read from the data.
+    const Outcome r = run(kSmall, {"Intercept", "x"}, "Simple Linear Least-Squares", 0);
+    EXPECT_TRUE(contains(r.output, "           Intercept      0.6000 +-     1.1489     0.5222\n"));
+    EXPECT_TRUE(contains(r.output, "                   x      0.8000 +-     0.3464     2.3094\n"));
+}
