@@ -1,10 +1,17 @@
-// Descriptive statistics of the numerical library on a data set of 10^6 observations of 10 variables.
-// The same work in numpy/scipy (np.mean/var, scipy.stats.skew, np.percentile, scipy.stats.spearmanr on
-// a 10^6 x 10 array) is the yardstick.
+// Descriptive statistics of the numerical library on a data set of 10^6 observations of 10 variables
+// (the yardstick: numpy mean/var, scipy.stats.skew, numpy.percentile and scipy.stats.spearmanr on the
+// same shape), and 10^7 calls each of lgam, incbet, igamc and stdtr over fixed argument arrays; the
+// script numerics_peer.py times scipy.special on the same arrays and prints the ratios.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <vector>
+
 #include "numerics/Descriptive.h"
+#include "numerics/DistributionFunctions.h"
+#include "numerics/GammaBetaErf.h"
+#include "numerics/PValueCalculator.h"
 #include "platform/Random.h"
 
 namespace {
@@ -74,5 +81,66 @@ void BM_SpearmanMatrix(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpearmanMatrix)->Unit(benchmark::kMillisecond);
+
+// Arguments of the special-function benchmarks: u_i = frac(i * 0.6180339887498949) mapped onto a range;
+// numerics_peer.py builds the same arrays.
+constexpr long kCalls = 10'000'000;
+constexpr long kArray = 1'000'000;
+
+std::vector<double> spread(double lo, double hi, double golden = 0.6180339887498949) {
+    std::vector<double> v(kArray);
+    for (long i = 0; i < kArray; ++i) {
+        const double t = i * golden;
+        v[i] = lo + (hi - lo) * (t - std::floor(t));
+    }
+    return v;
+}
+
+template <typename F>
+void runCalls(benchmark::State& state, F&& call) {
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (long c = 0; c < kCalls; c += kArray)
+            for (long i = 0; i < kArray; ++i) sum += call(i);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_lgam(benchmark::State& state) {
+    const auto x = spread(0.1, 100.0);
+    runCalls(state, [&](long i) { return norvatek::cephes::lgam(x[i]); });
+}
+BENCHMARK(BM_lgam)->Unit(benchmark::kMillisecond);
+
+void BM_incbet(benchmark::State& state) {
+    const auto a = spread(0.5, 20.0), b = spread(0.5, 20.0, 0.7548776662466927),
+               x = spread(0.01, 0.99, 0.5698402909980532);
+    runCalls(state, [&](long i) { return norvatek::cephes::incbet(a[i], b[i], x[i]); });
+}
+BENCHMARK(BM_incbet)->Unit(benchmark::kMillisecond);
+
+void BM_igamc(benchmark::State& state) {
+    const auto a = spread(0.5, 50.0), x = spread(0.1, 80.0, 0.7548776662466927);
+    runCalls(state, [&](long i) { return norvatek::cephes::igamc(a[i], x[i]); });
+}
+BENCHMARK(BM_igamc)->Unit(benchmark::kMillisecond);
+
+void BM_stdtr(benchmark::State& state) {
+    const auto df = spread(1.0, 30.0), t = spread(-5.0, 5.0, 0.7548776662466927);
+    runCalls(state, [&](long i) { return norvatek::cephes::stdtr(std::floor(df[i]), t[i]); });
+}
+BENCHMARK(BM_stdtr)->Unit(benchmark::kMillisecond);
+
+// One p-value through the calculator, as the distribution object's interface makes it.
+void BM_PValueCalculatorStudentPValue(benchmark::State& state) {
+    double x = 0.0;
+    for (auto _ : state) {
+        norvatek::PValueCalculator pv;
+        benchmark::DoNotOptimize(pv.student_pvalue_2(12.0, x));
+        x += 1e-7;
+    }
+}
+BENCHMARK(BM_PValueCalculatorStudentPValue);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "numerics/CephesCoefficients.h"
+#include "numerics/CephesKernels.h"
 #include "numerics/MathLib.h"
 
 namespace norvatek::cephes {
@@ -13,162 +14,101 @@ namespace c = coefficients;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kMaxStir = 143.01608;
-constexpr double kMaxLgm = 2.556348e305;
-// Rescaling of the continued fractions: 2^52 and 2^-52.
-constexpr double kBig = 4.503599627370496e15;
-constexpr double kBigInv = 2.22044604925031308085e-16;
+
+// --- kernels shared with Statistics, with this library's constants and reports -----------------------------
+
+struct LibraryPolicy {
+    static constexpr double machep = MACHEP;
+    static constexpr double maxlog = MAXLOG;
+    static constexpr double minlog = MINLOG;
+    static constexpr double ndtriSqrt2Pi = SQTPI;
+    static constexpr double ndtrSplit = 1.0;
+    static constexpr bool erfcUsesExpx2 = true;
+    static double gammaPole(double arg) {
+        mtherr_with_arg("gamma", kDomain, arg);
+        return kNaN;
+    }
+    static double gammaSineZero(double sign) { return sign * kInf; }
+    static double gammaZero(double arg) { return gammaPole(arg); }
+    static double lgamPole(double input) {
+        mtherr_with_arg("lgam", kSingularity, input);
+        return kInf;
+    }
+    static double lgamZero(double input) { return lgamPole(input); }
+    static double lgamHuge(double sign) { return sign * kInf; }
+    static void igamUnderflow() { mtherr_no_arg("igam", kUnderflow); }
+    static double incbetDomain() {
+        mtherr_no_arg("incbet", kDomain);
+        return 0.0;
+    }
+    static double ndtriDomain(double y, bool low) {
+        mtherr_with_arg("ndtri", kDomain, y);
+        return low ? -MAXNUM : MAXNUM;
+    }
+};
+
+using K = Kernels<LibraryPolicy>;
 
 }  // namespace
 
-// --- gamma family ---------------------------------------------------------------------------------------
-
 double stirf(double x) {
-    if (x >= MAXGAM) return kInf;
-    double w = 1.0 / x;
-    w = 1.0 + w * polevl(w, c::gamma_STIR);
-    double y = std::exp(x);
-    if (x > kMaxStir) {
-        // x^(x - 0.5) in two halves, so that neither overflows.
-        const double v = std::pow(x, 0.5 * x - 0.25);
-        y = v * (v / y);
-    } else {
-        y = std::pow(x, x - 0.5) / y;
-    }
-    return SQTPI * y * w;
+    return K::stirf(x);
 }
 
 double gamma(double x) {
-    sgngam = 1;
-    if (std::isnan(x)) return x;
-    if (x == kInf) return x;
-    if (x == -kInf) return kNaN;
-    const double q = std::fabs(x);
-    if (q > 33.0) {
-        if (x >= 0.0) return stirf(x);
-        double p = std::floor(q);
-        if (p == q) {
-            mtherr_with_arg("gamma", kDomain, x);
-            return kNaN;
-        }
-        const long i = static_cast<long>(p);
-        if ((i & 1) == 0) sgngam = -1;
-        double z = q - p;
-        if (z > 0.5) {
-            p += 1.0;
-            z = q - p;
-        }
-        z = q * std::sin(PI * z);
-        if (z == 0.0) return sgngam * kInf;
-        z = std::fabs(z);
-        z = PI / (z * stirf(q));
-        return sgngam * z;
-    }
-    double z = 1.0;
-    while (x >= 3.0) {
-        x -= 1.0;
-        z *= x;
-    }
-    bool small = false;
-    while (x < 0.0) {
-        if (x > -1e-9) {
-            small = true;
-            break;
-        }
-        z /= x;
-        x += 1.0;
-    }
-    while (!small && x < 2.0) {
-        if (x < 1e-9) {
-            small = true;
-            break;
-        }
-        z /= x;
-        x += 1.0;
-    }
-    if (small) {
-        if (x == 0.0) {
-            mtherr_with_arg("gamma", kDomain, x);
-            return kNaN;
-        }
-        return z / ((1.0 + EULER * x) * x);
-    }
-    if (x == 2.0) return z;
-    x -= 2.0;
-    return z * polevl(x, c::gamma_P) / polevl(x, c::gamma_Q);
+    const double value = K::gamma(x);
+    sgngam = K::sign;
+    return value;
 }
 
 double lgam(double x) {
-    sgngam = 1;
-    if (std::isnan(x)) return x;
-    if (std::isinf(x)) return kInf;
-    const double input = x;
-    if (x < -34.0) {
-        const double q = -x;
-        const double w = lgam(q);
-        double p = std::floor(q);
-        if (p == q) {
-            mtherr_with_arg("lgam", kSingularity, input);
-            return kInf;
-        }
-        const long i = static_cast<long>(p);
-        sgngam = (i & 1) == 0 ? -1 : 1;
-        double z = q - p;
-        if (z > 0.5) {
-            p += 1.0;
-            z = p - q;
-        }
-        z = q * std::sin(PI * z);
-        if (z == 0.0) {
-            mtherr_with_arg("lgam", kSingularity, input);
-            return kInf;
-        }
-        return LOGPI - std::log(z) - w;
-    }
-    if (x < 13.0) {
-        double z = 1.0, p = 0.0, u = x;
-        while (u >= 3.0) {
-            p -= 1.0;
-            u = x + p;
-            z *= u;
-        }
-        while (u < 2.0) {
-            if (u == 0.0) {
-                mtherr_with_arg("lgam", kSingularity, input);
-                return kInf;
-            }
-            z /= u;
-            p += 1.0;
-            u = x + p;
-        }
-        if (z < 0.0) {
-            sgngam = -1;
-            z = -z;
-        } else {
-            sgngam = 1;
-        }
-        if (u == 2.0) return std::log(z);
-        p -= 2.0;
-        x = x + p;
-        p = x * polevl(x, c::lgam_B) / p1evl(x, c::lgam_C);
-        return std::log(z) + p;
-    }
-    if (x > kMaxLgm) return sgngam * kInf;
-    double q = (x - 0.5) * std::log(x) - x + LS2PI;
-    if (x > 1.0e8) return q;
-    const double p = 1.0 / (x * x);
-    if (x >= 1000.0) {
-        q +=
-            ((7.9365079365079365079365e-4 * p - 2.7777777777777777777778e-3) * p + 0.0833333333333333333333) /
-            x;
-    } else {
-        q += polevl(p, c::lgam_A) / x;
-    }
-    return q;
+    const double value = K::lgam(x);
+    sgngam = K::sign;
+    return value;
 }
 
-double lgam_alias(double x) {
-    return lgam(x);
+double igam(double a, double x) {
+    const double value = K::igam(a, x);
+    sgngam = K::sign;
+    return value;
+}
+
+double igamc(double a, double x) {
+    const double value = K::igamc(a, x);
+    sgngam = K::sign;
+    return value;
+}
+
+double pseries(double a, double b, double x) {
+    return K::pseries(a, b, x);
+}
+double incbcf(double a, double b, double x) {
+    return K::incbcf(a, b, x);
+}
+double incbd(double a, double b, double x) {
+    return K::incbd(a, b, x);
+}
+
+double incbet(double a, double b, double x) {
+    const double value = K::incbet(a, b, x);
+    sgngam = K::sign;
+    return value;
+}
+
+double expx2(double x, int sign) {
+    return K::expx2(x, sign);
+}
+double erf(double x) {
+    return K::erf(x);
+}
+double erfc(double x) {
+    return K::erfc(x);
+}
+double ndtr(double x) {
+    return K::ndtr(x);
+}
+double ndtri(double y) {
+    return K::ndtri(y);
 }
 
 double psi(double x) {
@@ -216,64 +156,6 @@ double psi(double x) {
     }
     if (negative) y -= nz;
     return y;
-}
-
-// --- incomplete gamma -------------------------------------------------------------------------------------
-
-double igamc(double a, double x) {
-    if (x <= 0.0 || a <= 0.0) return 1.0;
-    if (x < 1.0 || x < a) return 1.0 - igam(a, x);
-    if (x == kInf) return 0.0;
-    double ax = a * std::log(x) - x - lgam(a);
-    if (ax < -MAXLOG) return 0.0;
-    ax = std::exp(ax);
-    double y = 1.0 - a, z = x + y + 1.0, cc = 0.0;
-    double pkm2 = 1.0, qkm2 = x, pkm1 = x + 1.0, qkm1 = z * x;
-    double ans = pkm1 / qkm1, t;
-    do {
-        cc += 1.0;
-        y += 1.0;
-        z += 2.0;
-        const double yc = y * cc;
-        const double pk = pkm1 * z - pkm2 * yc;
-        const double qk = qkm1 * z - qkm2 * yc;
-        if (qk != 0.0) {
-            const double r = pk / qk;
-            t = std::fabs((ans - r) / r);
-            ans = r;
-        } else {
-            t = 1.0;
-        }
-        pkm2 = pkm1;
-        pkm1 = pk;
-        qkm2 = qkm1;
-        qkm1 = qk;
-        if (std::fabs(pk) > kBig) {
-            pkm2 *= kBigInv;
-            pkm1 *= kBigInv;
-            qkm2 *= kBigInv;
-            qkm1 *= kBigInv;
-        }
-    } while (t > MACHEP);
-    return ans * ax;
-}
-
-double igam(double a, double x) {
-    if (x <= 0.0 || a <= 0.0) return 0.0;
-    if (x > 1.0 && x > a) return 1.0 - igamc(a, x);
-    double ax = a * std::log(x) - x - lgam(a);
-    if (ax < -MAXLOG) {
-        mtherr_no_arg("igam", kUnderflow);
-        return 0.0;
-    }
-    ax = std::exp(ax);
-    double r = a, cc = 1.0, ans = 1.0;
-    do {
-        r += 1.0;
-        cc *= x / r;
-        ans += cc;
-    } while (cc / ans > MACHEP);
-    return ans * ax / a;
 }
 
 double igami(double a, double y0) {
@@ -364,172 +246,6 @@ double igami(double a, double y0) {
 }
 
 // --- incomplete beta --------------------------------------------------------------------------------------
-
-double pseries(double a, double b, double x) {
-    const double ai = 1.0 / a;
-    double u = (1.0 - b) * x;
-    double v = u / (a + 1.0);
-    const double t1 = v;
-    double t = u;
-    double n = 2.0;
-    double s = 0.0;
-    const double z = MACHEP * ai;
-    while (std::fabs(v) > z) {
-        u = (n - b) * x / n;
-        t *= u;
-        v = t / (a + n);
-        s += v;
-        n += 1.0;
-    }
-    s += t1;
-    s += ai;
-    u = a * std::log(x);
-    if ((a + b) < MAXGAM && std::fabs(u) < MAXLOG) {
-        t = gamma(a + b) / (gamma(a) * gamma(b));
-        return s * t * std::pow(x, a);
-    }
-    t = lgam(a + b) - lgam(a) - lgam(b) + u + std::log(s);
-    return t < MINLOG ? 0.0 : std::exp(t);
-}
-
-namespace {
-
-// Shared body of the two continued fractions: each step applies two partial numerators.
-struct FractionState {
-    double pkm2 = 0.0, qkm2 = 1.0, pkm1 = 1.0, qkm1 = 1.0;
-    double ans = 1.0, r = 1.0;
-
-    void apply(double xk) {
-        const double pk = pkm1 + pkm2 * xk;
-        const double qk = qkm1 + qkm2 * xk;
-        pkm2 = pkm1;
-        pkm1 = pk;
-        qkm2 = qkm1;
-        qkm1 = qk;
-    }
-    // Relative change of the convergent.
-    double update() {
-        if (qkm1 != 0.0) r = pkm1 / qkm1;
-        double t;
-        if (r != 0.0) {
-            t = std::fabs((ans - r) / r);
-            ans = r;
-        } else {
-            t = 1.0;
-        }
-        return t;
-    }
-    void rescale() {
-        if (std::fabs(qkm1) + std::fabs(pkm1) > kBig) {
-            pkm2 *= kBigInv;
-            pkm1 *= kBigInv;
-            qkm2 *= kBigInv;
-            qkm1 *= kBigInv;
-        }
-        if (std::fabs(qkm1) < kBigInv || std::fabs(pkm1) < kBigInv) {
-            pkm2 *= kBig;
-            pkm1 *= kBig;
-            qkm2 *= kBig;
-            qkm1 *= kBig;
-        }
-    }
-};
-
-}  // namespace
-
-double incbcf(double a, double b, double x) {
-    double k1 = a, k2 = a + b, k3 = a, k4 = a + 1.0, k5 = 1.0, k6 = b - 1.0, k7 = k4, k8 = a + 2.0;
-    const double thresh = 3.0 * MACHEP;
-    FractionState f;
-    for (int n = 0; n < 300; ++n) {
-        f.apply(-(x * k1 * k2) / (k3 * k4));
-        f.apply((x * k5 * k6) / (k7 * k8));
-        if (f.update() < thresh) break;
-        k1 += 1.0;
-        k2 += 1.0;
-        k3 += 2.0;
-        k4 += 2.0;
-        k5 += 1.0;
-        k6 -= 1.0;
-        k7 += 2.0;
-        k8 += 2.0;
-        f.rescale();
-    }
-    return f.ans;
-}
-
-double incbd(double a, double b, double x) {
-    double k1 = a, k2 = b - 1.0, k3 = a, k4 = a + 1.0, k5 = 1.0, k6 = a + b, k7 = a + 1.0, k8 = a + 2.0;
-    const double z = x / (1.0 - x);
-    const double thresh = 3.0 * MACHEP;
-    FractionState f;
-    for (int n = 0; n < 300; ++n) {
-        f.apply(-(z * k1 * k2) / (k3 * k4));
-        f.apply((z * k5 * k6) / (k7 * k8));
-        if (f.update() < thresh) break;
-        k1 += 1.0;
-        k2 -= 1.0;
-        k3 += 2.0;
-        k4 += 2.0;
-        k5 += 1.0;
-        k6 += 1.0;
-        k7 += 2.0;
-        k8 += 2.0;
-        f.rescale();
-    }
-    return f.ans;
-}
-
-double incbet(double aa, double bb, double xx) {
-    if (aa <= 0.0 || bb <= 0.0) {
-        mtherr_no_arg("incbet", kDomain);
-        return 0.0;
-    }
-    if (xx <= 0.0 || xx >= 1.0) {
-        if (xx == 0.0) return 0.0;
-        if (xx == 1.0) return 1.0;
-        mtherr_no_arg("incbet", kDomain);
-        return 0.0;
-    }
-    if (bb * xx <= 1.0 && xx <= 0.95) return pseries(aa, bb, xx);
-    double w = 1.0 - xx;
-    double a, b, x, xc;
-    bool swapped = false;
-    if (xx > aa / (aa + bb)) {
-        swapped = true;
-        a = bb;
-        b = aa;
-        xc = xx;
-        x = w;
-    } else {
-        a = aa;
-        b = bb;
-        xc = w;
-        x = xx;
-    }
-    double t;
-    if (swapped && b * x <= 1.0 && x <= 0.95) {
-        t = pseries(a, b, x);
-    } else {
-        double y = x * (a + b - 2.0) - (a - 1.0);
-        w = y < 0.0 ? incbcf(a, b, x) : incbd(a, b, x) / xc;
-        y = a * std::log(x);
-        t = b * std::log(xc);
-        if ((a + b) < MAXGAM && std::fabs(y) < MAXLOG && std::fabs(t) < MAXLOG) {
-            t = std::pow(xc, b);
-            t *= std::pow(x, a);
-            t /= a;
-            t *= w;
-            t *= gamma(a + b) / (gamma(a) * gamma(b));
-        } else {
-            y += t + lgam(a + b) - lgam(a) - lgam(b);
-            y += std::log(w / a);
-            t = y < MINLOG ? 0.0 : std::exp(y);
-        }
-    }
-    if (swapped) t = t <= MACHEP ? 1.0 - MACHEP : 1.0 - t;
-    return t;
-}
 
 double incbi(double aa, double bb, double yy0) {
     if (yy0 <= 0.0) return 0.0;
@@ -725,88 +441,6 @@ double incbi(double aa, double bb, double yy0) {
 }
 
 // --- error function and normal distribution ----------------------------------------------------------------
-
-double expx2(double x, int sign) {
-    constexpr double m128 = 128.0, minv = 0.0078125;
-    x = std::fabs(x);
-    if (sign < 0) x = -x;
-    // x = m + f with m an exact multiple of 1/128: x^2 = m^2 + (2 m f + f^2), the first term exact.
-    const double m = minv * std::floor(m128 * x + 0.5);
-    const double f = x - m;
-    double u = m * m;
-    double u1 = 2.0 * m * f + f * f;
-    if (sign < 0) {
-        u = -u;
-        u1 = -u1;
-    }
-    if (u + u1 > MAXLOG) return kInf;
-    return std::exp(u) * std::exp(u1);
-}
-
-double erf(double x) {
-    if (std::fabs(x) > 1.0) return 1.0 - erfc(x);
-    const double z = x * x;
-    return x * polevl(z, c::erf_T) / p1evl(z, c::erf_U);
-}
-
-double erfc(double a) {
-    const double x = std::fabs(a);
-    if (x < 1.0) return 1.0 - erf(a);
-    const double z0 = -a * a;
-    if (z0 < -MAXLOG) return a < 0.0 ? 2.0 : 0.0;
-    const double z = expx2(a, -1);
-    double p, q;
-    if (x < 8.0) {
-        p = polevl(x, c::erfc_P);
-        q = p1evl(x, c::erfc_Q);
-    } else {
-        p = polevl(x, c::erfc_R);
-        q = p1evl(x, c::erfc_S);
-    }
-    double y = (z * p) / q;
-    if (a < 0.0) y = 2.0 - y;
-    if (y == 0.0) return a < 0.0 ? 2.0 : 0.0;
-    return y;
-}
-
-double ndtr(double a) {
-    const double x = a * SQRTH;
-    const double z = std::fabs(x);
-    if (z < 1.0) return 0.5 + 0.5 * erf(x);
-    const double y = 0.5 * erfc(z);
-    return x > 0.0 ? 1.0 - y : y;
-}
-
-double ndtri(double y0) {
-    constexpr double expMinus2 = 0.1353352832366127;
-    if (y0 <= 0.0) {
-        mtherr_with_arg("ndtri", kDomain, y0);
-        return -MAXNUM;
-    }
-    if (y0 >= 1.0) {
-        mtherr_with_arg("ndtri", kDomain, y0);
-        return MAXNUM;
-    }
-    bool negate = true;
-    double y = y0;
-    if (y > 1.0 - expMinus2) {
-        y = 1.0 - y;
-        negate = false;
-    }
-    if (y > expMinus2) {
-        y = y - 0.5;
-        const double y2 = y * y;
-        const double x = y + y * (y2 * polevl(y2, c::ndtri_P0) / p1evl(y2, c::ndtri_Q0));
-        return x * SQTPI;
-    }
-    double x = std::sqrt(-2.0 * std::log(y));
-    const double x0 = x - std::log(x) / x;
-    const double z = 1.0 / x;
-    const double x1 = x < 8.0 ? z * polevl(z, c::ndtri_P1) / p1evl(z, c::ndtri_Q1)
-                              : z * polevl(z, c::ndtri_P2) / p1evl(z, c::ndtri_Q2);
-    x = x0 - x1;
-    return negate ? -x : x;
-}
 
 // --- elementary functions near zero -----------------------------------------------------------------------
 

@@ -59,26 +59,4 @@ long gamma_sign() {
     return sgngam;
 }
 
-double polevl(double x, const double* coef, int N) {
-    double ans = coef[0];
-    for (int i = 1; i <= N; ++i) ans = ans * x + coef[i];
-    return ans;
-}
-
-double p1evl(double x, const double* coef, int N) {
-    double ans = x + coef[0];
-    for (int i = 1; i < N; ++i) ans = ans * x + coef[i];
-    return ans;
-}
-
-double chbevl(double x, const double* array, int n) {
-    double b0 = array[0], b1 = 0.0, b2 = 0.0;
-    for (int i = 1; i < n; ++i) {
-        b2 = b1;
-        b1 = b0;
-        b0 = x * b1 - b2 + array[i];
-    }
-    return 0.5 * (b0 - b2);
-}
-
 }  // namespace norvatek::cephes

@@ -8,8 +8,7 @@
 // the last gamma value are kept per thread, so analyses running in parallel do not see each other's
 // errors.
 
-#include <array>
-#include <cstddef>
+#include "numerics/Polynomials.h"
 
 namespace norvatek::cephes {
 
@@ -61,21 +60,5 @@ inline constexpr double LS2PI = 0.9189385332046728;  // ln sqrt(2 pi)
 inline constexpr double LOGPI = 1.1447298858494002;
 inline constexpr double SQTPI = 2.5066282746310007;  // sqrt(2 pi)
 inline constexpr double EULER = 0.5772156649015329;
-
-// coef[0] x^N + coef[1] x^(N-1) + ... + coef[N].
-double polevl(double x, const double* coef, int N);
-// x^N + coef[0] x^(N-1) + ... + coef[N-1].
-double p1evl(double x, const double* coef, int N);
-// Chebyshev series of n coefficients, highest order first.
-double chbevl(double x, const double* array, int n);
-
-template <std::size_t M>
-double polevl(double x, const std::array<double, M>& coef) {
-    return polevl(x, coef.data(), static_cast<int>(M) - 1);
-}
-template <std::size_t M>
-double p1evl(double x, const std::array<double, M>& coef) {
-    return p1evl(x, coef.data(), static_cast<int>(M));
-}
 
 }  // namespace norvatek::cephes

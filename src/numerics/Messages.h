@@ -149,4 +149,13 @@ inline constexpr const char* kRangeDegreesOfFreedom = "Degrees of freedom must b
 inline constexpr const char* kRangeSamples = "Number of samples must be >= 2.";
 inline constexpr const char* kRangeP = "P-value must be in range [0.9,0.99].";
 
+// Statistics functions: alert title and texts, and the names of the raised exceptions.
+inline constexpr const char* kStatisticsTitle = "Error in Statistics Parameters";
+inline constexpr const char* kStatisticsOutOfBound = "Parameters out of bound";
+inline constexpr const char* kStatisticsGammaOverflow = "Gamma: Overflow";
+inline constexpr const char* kStatisticsGammaSingular = "Gamma: singular";
+inline constexpr const char* kStatisticsIbetaDomain = "ibeta: Domain error!";
+inline constexpr const char* kStatisticsLnGammaOverflow = "Ln Gamma: Overflow - NAN";
+inline constexpr const char* kStatisticsLnGammaZero = "Ln Gamma: Overflow- NAN";
+
 }  // namespace norvatek::messages
