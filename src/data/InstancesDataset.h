@@ -11,12 +11,14 @@
 // copy()), and is normally held through a std::shared_ptr.
 
 #include "data/AttributeProperties.h"
+#include "data/AttributeStats.h"
 #include "data/Instance.h"
 #include "platform/Object.h"
 
 #include <any>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -128,6 +130,73 @@ public:
     // The rows only, separated by line feeds (none after the last).
     std::string stringWithoutHeader() const;
 
+    // ---- Statistics of one attribute -------------------------------------------------------------------
+    // An attribute position outside the header alerts "Index out of range" and answers 0 (or nothing).
+    // The value of every row at the position, in row order (missing values stay NaN).
+    std::vector<double> attributeToDoubleArray(long a) const;
+    double sumOfWeights() const;
+    // Numeric and date: the weighted mean of the present values (0 when their weights sum to 0 or less).
+    // Nominal: the label with the largest summed weight (first on ties, 0 when none is above 0); the
+    // weights are summed as they are, so fractional weights count. Other kinds: 0.
+    double meanOrModeIndex(long a) const;
+    double meanOrModeAttribute(const AttributeProperties& attribute) const {
+        return meanOrModeIndex(attribute.index());
+    }
+    // Numeric and date: distinct present values; other kinds: the number of values of the attribute.
+    long numDistinctValuesIndex(long a) const;
+    long numDistinctValuesAttribute(const AttributeProperties& attribute) const {
+        return numDistinctValuesIndex(attribute.index());
+    }
+    // Weighted sample variance (sum of weights - 1 in the denominator) of a numeric, date or nominal
+    // attribute, computed in two passes; 0 when the weights sum to 1 or less. Other kinds alert.
+    double varianceIndex(long a) const;
+    double variance(const AttributeProperties& attribute) const { return varianceIndex(attribute.index()); }
+    // The k-th smallest present value, k counted from 1 (the smallest) to the number of present values.
+    // Reorders the rows: rows missing at a go to the end, the others are partitioned around position k-1.
+    double kthSmallestValueIndex(long a, long k);
+    double kthSmallestValueAttribute(const AttributeProperties& attribute, long k) {
+        return kthSmallestValueIndex(attribute.index(), k);
+    }
+    AttributeStats attributeStats(long a) const;
+
+    // ---- Ordering of the rows (positions outside the rows alert "Index out of range") -------------------
+    void swap(long i, long second);
+    // One partition step of rows l..r by their value at a around the middle row; the split position.
+    long partition(long a, long l, long r);
+    void quickSort(long a, long left, long right);
+    // Position of the k-th smallest (k from 1) among rows left..right, partitioning them on the way.
+    long select(long a, long left, long right, long k);
+    // Ascending by value at a, rows missing at a last; not stable.
+    void sort(long a);
+    void sortAttribute(const AttributeProperties& attribute) { sort(attribute.index()); }
+    // One sort per name, from the last name to the first; a name not in the header sorts by attribute 0.
+    void sortAttributes(const std::vector<std::string>& names);
+
+    // ---- Sampling and folds (new datasets share this header; nullptr after an alert) --------------------
+    // A uniform shuffle of the rows in place.
+    void randomize();
+    // As many rows as this dataset, drawn uniformly with replacement.
+    std::shared_ptr<InstancesDataset> resample() const;
+    // As many rows, drawn with probabilities proportional to the weights (one per row, in row order);
+    // every drawn row gets weight 1. Negative, NaN or infinite weights, or weights summing to 0, alert.
+    std::shared_ptr<InstancesDataset> resampleWithWeights() const;
+    std::shared_ptr<InstancesDataset> resampleWithWeights(std::span<const double> weights) const;
+    // Brings rows of one class value together, then spreads them over the folds with stratStep.
+    void stratify(long numFolds);
+    // Rows 0, k, 2k, ..., then 1, k + 1, ..., and so on; k below 1 alerts and changes nothing.
+    void stratStep(long numFolds);
+    // The folds follow each other in row order; the first (n mod numFolds) hold one row more.
+    std::shared_ptr<InstancesDataset> testCV(long numFolds, long numFold) const;
+    std::shared_ptr<InstancesDataset> trainCV(long numFolds, long numFold) const;
+    std::shared_ptr<InstancesDataset> trainCVRand(long numFolds, long numFold) const;
+
+    // ---- Text summaries --------------------------------------------------------------------------------
+    // Relation name, counts and one line per attribute with its kinds of values, missing, unique and
+    // distinct counts.
+    std::string toSummaryString() const;
+    // One line per row: the row's text, two blanks and its weight with six decimals.
+    std::string instancesAndWeights() const;
+
     // ---- Buffers of the native reader for sparse rows -------------------------------------------------
     std::vector<double> m_ValueBuffer;
     std::vector<int> m_IndicesBuffer;
@@ -152,6 +221,7 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
+    friend class Instance;  // an unarchived row replaces itself in its dataset's row list
     void rebuildNameIndex();
     // Installs a new attribute list and its name index.
     void replaceHeader(std::shared_ptr<AttributeList> attributes);

@@ -155,3 +155,23 @@ inline constexpr const char* kReorderAttributes = "Reorder Attributes";
 inline constexpr const char* kUnsupportedTag = "Unsupported tag   %@  - skipped!";
 
 }  // namespace norvatek::datamsg
+
+namespace norvatek::datamsg {
+
+// Dataset operations (title kErrorInTheData)
+inline constexpr const char* kVarianceNotNumeric =
+    "Can't compute variance because attribute %@ is not numeric!";
+inline constexpr const char* kKthSmallestNotNumeric =
+    "Instances: attribute must be numeric to compute kth-smallest value.";
+inline constexpr const char* kKthSmallestTooLarge =
+    "Instances: value for k for computing kth-smallest value too large.";
+inline constexpr const char* kWeightsLengthMismatch = "weights length != numInstances.";
+inline constexpr const char* kWeightsNotPositive = "Weights have to be positive.";
+inline constexpr const char* kWeightsSumToZero = "The weights sum to zero: no row can be drawn.";
+inline constexpr const char* kFoldsGreaterThanOne = "Number of folds must be greater than 1";
+inline constexpr const char* kFoldsAtLeastTwo = "Number of folds must be at least 2!";
+inline constexpr const char* kMoreFoldsThanInstances = "Can't have more folds than instances!";
+inline constexpr const char* kFoldNumberOutOfRange = "Fold number %ld is outside the %ld folds!";
+inline constexpr const char* kStratStepNeedsFolds = "Number of folds must be at least 1";
+
+}  // namespace norvatek::datamsg
