@@ -6,11 +6,16 @@
 
 #include "data/InstancesDataset.h"
 #include "data/Utilities.h"
+#include "data/ZoridLoader.h"
+#include "data/ZoridSaver.h"
+#include "platform/Alert.h"
 #include "platform/Random.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -80,5 +85,44 @@ void BM_BuildAndReadDataset(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows * cols);
 }
 BENCHMARK(BM_BuildAndReadDataset)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A 10^6 x 20 numeric dataset saved in the native format and loaded again. Counters: the file size in MB
+// and the seconds per MB for the save and for the load (each iteration measures both).
+void BM_NativeSaveAndLoad(benchmark::State& state) {
+    using namespace norvatek;
+    platform::RecordingAlerts quiet;  // the "will be overridden" notice on every save after the first
+    const long rows = state.range(0), cols = 20;
+    AttributeList attributes;
+    for (long j = 0; j < cols; ++j)
+        attributes.push_back(AttributeProperties::numeric("a" + std::to_string(j)));
+    auto ds = InstancesDataset::create("bench", std::move(attributes), rows);
+    const auto values = uniformValues(static_cast<std::size_t>(rows * cols));
+    for (long i = 0; i < rows; ++i)
+        ds->addOwned(Instance::make(
+            1, std::vector<double>(values.begin() + i * cols, values.begin() + (i + 1) * cols)));
+    const std::string file = (std::filesystem::temp_directory_path() / "norvatek-bench.Zorid").string();
+    double saveSeconds = 0, loadSeconds = 0, megabytes = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        ZoridSaver saver;
+        saver.setFile(file);
+        saver.setInstances(ds);
+        saver.writeBatch();
+        auto t1 = std::chrono::steady_clock::now();
+        ZoridLoader loader;
+        loader.setSourceFile(file);
+        benchmark::DoNotOptimize(loader.getDataSet());
+        auto t2 = std::chrono::steady_clock::now();
+        saveSeconds += std::chrono::duration<double>(t1 - t0).count();
+        loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+        megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["file_MB"] = megabytes;
+    state.counters["save_s_per_MB"] = saveSeconds / n / megabytes;
+    state.counters["load_s_per_MB"] = loadSeconds / n / megabytes;
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_NativeSaveAndLoad)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

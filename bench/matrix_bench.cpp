@@ -6,12 +6,13 @@
 #include <cmath>
 
 #include "matrix/Matrix.h"
+#include "matrix/ZoridStatLinearAlgebra.h"
 
 namespace {
 
 // Deterministic element in [-0.5, 0.5): the same formula as matrix_peer.py.
 double element(long i, long j, long salt) {
-    return static_cast<double>((i * 131 + j * 71 + salt * 17) % 1000) / 1000.0 - 0.5;
+    return static_cast<double>((i * 7919 + j * 104729 + i * j * 31 + salt * 17) % 1000) / 1000.0 - 0.5;
 }
 
 norvatek::Matrix generated(long rows, long cols, long salt) {
@@ -27,5 +28,39 @@ void BM_MatrixProduct500(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(a.timesMatrix(b));
 }
 BENCHMARK(BM_MatrixProduct500)->Unit(benchmark::kMillisecond);
+
+// Least squares of 10^5 observations on 20 regressors. y = X (1, 2, ..., 20) + a deterministic wobble.
+struct LeastSquaresProblem {
+    norvatek::Matrix X = generated(100000, 20, 3);
+    norvatek::Matrix y = norvatek::Matrix(100000, 1);
+    LeastSquaresProblem() {
+        for (long i = 0; i < 100000; ++i) {
+            double sum = 0.0;
+            for (long j = 0; j < 20; ++j) sum += X.get(i, j) * static_cast<double>(j + 1);
+            y.set(i, 0, sum + element(i, 0, 5) * 0.01);
+        }
+    }
+};
+
+// The singular value decomposition route of the back end (the regression analysis and the
+// rank-deficient least squares run on it).
+void BM_LeastSquaresSVD(benchmark::State& state) {
+    const LeastSquaresProblem p;
+    norvatek::Matrix b(20, 1);
+    for (auto _ : state) {
+        p.X.zoridStat().SVD_ols(p.y, p.X, b, nullptr);
+        benchmark::DoNotOptimize(b.get(0, 0));
+    }
+}
+BENCHMARK(BM_LeastSquaresSVD)->Unit(benchmark::kMillisecond);
+
+// The QR route for a tall system.
+void BM_LeastSquaresQR(benchmark::State& state) {
+    const LeastSquaresProblem p;
+    norvatek::Matrix q(100000, 20), r(20, 20);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.X.zoridStat().QR_Solve(p.X.A(), p.y.A(), 100000, 20, q.A(), r.A()));
+}
+BENCHMARK(BM_LeastSquaresQR)->Unit(benchmark::kMillisecond);
 
 }  // namespace

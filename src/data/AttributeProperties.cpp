@@ -2,6 +2,7 @@
 
 #include "data/InstancesDataset.h"
 #include "data/Messages.h"
+#include "data/TextLines.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 #include "platform/Text.h"
@@ -29,34 +30,6 @@ bool isBlank(char c) {
 }
 bool isRangeSeparator(char c) {
     return c == ',' || c == ';' || c == '|' || isBlank(c);
-}
-
-// The lines of a text, cut at LF, CR, U+0085, U+2028 and U+2029.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0, i = 0;
-    while (i < text.size()) {
-        std::size_t breakLength = 0;
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n' || c == '\r') {
-            breakLength = 1;
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-            breakLength = 2;
-        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
-                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-            breakLength = 3;
-        }
-        if (breakLength > 0) {
-            lines.push_back(text.substr(start, i - start));
-            i += breakLength;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    lines.push_back(text.substr(start));
-    return lines;
 }
 
 // The longest leading part of the text that reads as a decimal number; 0 when there is none.

@@ -6,6 +6,8 @@
 #include "data/InstancesDataset.h"
 #include "data/Range.h"
 #include "data/Tag.h"
+#include "data/ZoridLoader.h"
+#include "data/ZoridSaver.h"
 #include "platform/ClassRegistry.h"
 
 namespace norvatek {
@@ -19,6 +21,8 @@ void registerDataClasses() {
     ClassRegistry::add<Tag>();
     ClassRegistry::add<SelectedTag>();
     ClassRegistry::add<Range>();
+    ClassRegistry::add<ZoridLoader>();
+    ClassRegistry::add<ZoridSaver>();
 }
 
 }  // namespace norvatek

@@ -26,3 +26,15 @@ public:
 };
 
 }  // namespace norvatek
+
+namespace norvatek {
+
+// The failure of a data-file reader, raised after its alert: the load is abandoned.
+class ParseError : public NamedDataError {
+public:
+    ParseError()
+        : NamedDataError("Big DataBase or incoming/Transaction Parsing Error",
+                         "Error processing base or transaction files") {}
+};
+
+}  // namespace norvatek

@@ -9,9 +9,24 @@
 #include "platform/DateFormat.h"
 
 namespace norvatek {
+namespace {
+
+// quote(), and also every text the reader would otherwise take apart or read differently: the empty text,
+// ".", texts holding ";", "|", "&" or "<" (unquoted values are read as HTML), and texts that begin with a
+// single quote (unquoted names lose such quotes).
+std::string formatQuote(std::string_view text) {
+    const bool needs = text.empty() || text == "." || text.front() == '\'' ||
+                       text.find_first_of(";|&<") != std::string_view::npos;
+    if (!needs) return Utilities::quote(text);
+    const std::string quoted = Utilities::quote(text);
+    if (!quoted.empty() && quoted.front() == '"') return quoted;
+    return "\"" + Utilities::backQuoteChars(text) + "\"";
+}
+
+}  // namespace
 
 std::string InstancesDataset::toString() const {
-    std::string out = "@dataset " + Utilities::quote(m_RelationName) + "\n\n";
+    std::string out = "@dataset " + formatQuote(m_RelationName) + "\n\n";
     for (const auto& attribute : *m_Attributes) out += attribute->toString() + "\n";
     out += "\n@data\n";
     out += stringWithoutHeader();
@@ -31,7 +46,7 @@ std::string InstancesDataset::stringWithoutHeader() const {
 }
 
 std::string AttributeProperties::toString() const {
-    std::string out = "@variable " + Utilities::quote(m_Name) + " ";
+    std::string out = "@variable " + formatQuote(m_Name) + " ";
     switch (m_Type) {
         case NUMERIC:
             out += "numeric";
@@ -41,7 +56,7 @@ std::string AttributeProperties::toString() const {
             if (m_ValueTable)
                 for (std::size_t i = 0; i < m_ValueTable->values.size(); ++i) {
                     if (i > 0) out += ',';
-                    out += Utilities::quote(m_ValueTable->values[i]);
+                    out += formatQuote(m_ValueTable->values[i]);
                 }
             out += '}';
             break;
@@ -50,13 +65,13 @@ std::string AttributeProperties::toString() const {
             out += "string";
             break;
         case DATE:
-            out += "date " + Utilities::quote(getDateFormat());
+            out += "date " + formatQuote(getDateFormat());
             break;
         case RELATIONAL:
             out += "relational\n";
             if (m_Header)
                 for (const auto& nested : m_Header->enumerateAttributes()) out += nested->toString() + "\n";
-            out += "@end " + Utilities::quote(m_Name);
+            out += "@end " + formatQuote(m_Name);
             break;
         default:
             out += "UNKNOWN";
@@ -95,7 +110,7 @@ std::optional<std::string> Instance::toStringIndex(long position) const {
         case AttributeProperties::RELATIONAL: {
             const auto text = stringValueIndex(position);
             if (!text) return std::nullopt;
-            return Utilities::quote(*text);
+            return formatQuote(*text);
         }
         default:
             platform::alert(datamsg::kInstanceError, datamsg::kUnknownAttributeType);

@@ -297,10 +297,18 @@ void Instance::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void Instance::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_AttValues = coder.decodeDoubles("AttributeValues");
+    m_Weight = coder.decodeDouble("Weight");
     auto dataset = coder.decodeObjectOfClass<InstancesDataset>("Dataset");
     m_Dataset = dataset.get();
+    if (!dataset) return;
+    // A row unarchived on its own keeps its dataset alive. When that dataset holds this very row, it
+    // gets a copy in its place, so that the two do not keep each other alive for ever.
+    for (auto& row : dataset->m_Instances)
+        if (row.get() == this) {
+            row = copy();
+            row->m_ArchivedDataset.reset();
+        }
     m_ArchivedDataset = std::move(dataset);
-    m_Weight = coder.decodeDouble("Weight");
 }
 
 }  // namespace norvatek

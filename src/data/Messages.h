@@ -158,6 +158,92 @@ inline constexpr const char* kUnsupportedTag = "Unsupported tag   %@  - skipped!
 
 namespace norvatek::datamsg {
 
+// Loaders
+inline constexpr const char* kFileLoader = "File Loader";
+inline constexpr const char* kFileAsSourceNotSupported = "Setting File as source not supported";
+inline constexpr const char* kStreamAsSourceNotSupported = "Setting Stream as source not supported";
+inline constexpr const char* kOptionsTitle = "Options:";
+inline constexpr const char* kInputStreamNotSupported = "Setting InputStream as source not supported";
+inline constexpr const char* kInputFileError = "Input File Error";
+inline constexpr const char* kSourceFileNull = "Source file object is null!";
+inline constexpr const char* kFileNotFound = "File not found!";
+inline constexpr const char* kNetworkLocation =
+    "Only local files can be read: %@ is a network location and the system has no network access.";
+inline constexpr const char* kHelpRequested = "Help Requested";
+inline constexpr const char* kUseHelpMenu = "Please use Help Menu";
+
+// Native reader
+inline constexpr const char* kDataSourceError = "Data source error";
+inline constexpr const char* kSourceCannotBeRead = "The Source file cannot be read";
+inline constexpr const char* kSourceNotSupported = "The Source file cannot be read or is not supported";
+inline constexpr const char* kDataNotLoadedTitle = "Unable to print classification file footer";
+inline constexpr const char* kDataNotLoadedWithError =
+    "Data was not properly installed or did not load with Error:%@!";
+inline constexpr const char* kNoSourceSpecified = "No source has been specified";
+inline constexpr const char* kUnableToDetermineStructure =
+    "Unable to determine structure as zorid (Reason: %@)";
+inline constexpr const char* kNoRelationName = "the relation line names no relation";
+inline constexpr const char* kCannotMixModes =
+    "Cannot mix getting Instances in both incremental and batch modes";
+inline constexpr const char* kErrorReadingRecord = "Error reading record: %@";
+inline constexpr const char* kIllFormattedTitle = "File may be empty or ill-formatted";
+inline constexpr const char* kIllFormattedText =
+    "Please make sure the Dataset/File is available and in the right format";
+inline constexpr const char* kKeywordNotExpected = "keyword %@ not expected before variables definition.";
+inline constexpr const char* kKeywordExpected = "keyword %@  expected";
+inline constexpr const char* kPrematureEndOfFile = "Premature End of File";
+inline constexpr const char* kNoAttributesDeclared = "no attributes declared";
+inline constexpr const char* kNoValidType = "No valid Variable type or invalid enumeration";
+inline constexpr const char* kBraceExpectedAtBeginning = "{ expected at beginning of enumeration";
+inline constexpr const char* kBraceExpectedAtEnd = "} expected at the end of enumeration";
+inline constexpr const char* kCheckDateVariables =
+    "Please make sure the Dataset/File is available and in the right format- Check the date variables";
+inline constexpr const char* kSubrelationNotTerminated =
+    " declaration of subrelation %@  must be terminated by @end ";
+inline constexpr const char* kErrorInDataset = "Error in Dataset";
+inline constexpr const char* kPrematureEndOfLine =
+    "Premature End of Line or File. Please make sure the Dataset/File is available and in the right format.";
+
+// Native row reader
+inline constexpr const char* kNoHeaderInformation = "No header information available";
+inline constexpr const char* kSameValuesNotValid = "same values are not valid";
+inline constexpr const char* kNominalNotDeclared = "nominal value not declared in header";
+inline constexpr const char* kUnknownAttributeTypeInColumn = "unknown attribute type in column %ld";
+inline constexpr const char* kMisconfiguredWeight = "Misconfigured weight with {, but not } or vice versa";
+inline constexpr const char* kWrongNumberOfValues =
+    "The row holds %ld values where the header declares %ld: %@";
+inline constexpr const char* kNotANumber = "numeric value expected, found: %@";
+inline constexpr const char* kIndicesOrdered = "indices have to be ordered";
+inline constexpr const char* kIndexOutOfBounds = "index out of bounds";
+inline constexpr const char* kNotAValidValue = "not a valid value";
+
+// Savers
+inline constexpr const char* kInputOutputError = "Input or Output Error";
+inline constexpr const char* kNoIncrementalSaving = "No Incremental saving possible.";
+inline constexpr const char* kWritingNotSupported = "Writing to a file not supported";
+inline constexpr const char* kSavingNotSupported = "Saving in a file not supported";
+inline constexpr const char* kStructureDuringSaving =
+    "A structure cannot be set up during an active incremental saving process.";
+inline constexpr const char* kSavingFileError = "Saving File Error";
+inline constexpr const char* kOutputFile = "Output File";
+inline constexpr const char* kFileClosed = "File Closed";
+inline constexpr const char* kFileWillBeOverridden = "File exists and will be overridden.";
+inline constexpr const char* kErrorCreatingFile = "Error creating the File.";
+inline constexpr const char* kNoDataToSave = "No data to save.";
+inline constexpr const char* kDataSaveError = "Data save error";
+inline constexpr const char* kNoInstancesToSave = "No instances to save";
+inline constexpr const char* kCannotMixSaving = "Batch and incremental saving cannot be mixed.";
+inline constexpr const char* kErrorSavingData = "Error Saving Data";
+inline constexpr const char* kStructureInAdvance = "Structure(Header Information) has to be set in advance.";
+inline constexpr const char* kNoInstancesInformation = "No instances information available.";
+inline constexpr const char* kNoOutputFile = "No output file has been set: nothing was saved.";
+inline constexpr const char* kWriteFailed =
+    "The file %@ could not be written; any earlier file of that name is unchanged.";
+
+}  // namespace norvatek::datamsg
+
+namespace norvatek::datamsg {
+
 // Dataset operations (title kErrorInTheData)
 inline constexpr const char* kVarianceNotNumeric =
     "Can't compute variance because attribute %@ is not numeric!";

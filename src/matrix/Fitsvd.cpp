@@ -1,8 +1,10 @@
 #include "matrix/Fitsvd.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
+#include "matrix/HouseholderQR.h"
 #include "numerics/FitBases.h"
 #include "numerics/SVD.h"
 
@@ -60,9 +62,18 @@ void Fitsvd::fit() {
         if (norm > 0.0 && std::isfinite(norm)) scale[j] = norm;
         for (long i = 0; i < ndat; ++i) design[i][j] /= scale[j];
     }
-    SVD svd(design);
-    const double thresh = tol > 0.0 ? tol * svd.w[0] : -1.0;
-    svd.solve(b, a, thresh);
+    // A long design is first reduced by a QR factorisation to its ma x ma triangle, which has the same
+    // singular values and least-squares solutions, so the decomposition works on a small matrix (some
+    // fifteen times faster at 10^5 rows; small designs keep the direct decomposition, which is a little
+    // more accurate). The default threshold stays that of the whole design (its row count enters it).
+    const bool reduce = ndat > 1000 && ndat > 4 * ma;
+    ReducedLeastSquares reduced;
+    if (reduce) reduced = reduceLeastSquares(design, b);
+    SVD svd(reduce ? reduced.r : design);
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double thresh =
+        tol > 0.0 ? tol * svd.w[0] : 0.5 * std::sqrt(static_cast<double>(ndat + ma + 1)) * svd.w[0] * eps;
+    svd.solve(reduce ? reduced.c : b, a, thresh);
     chisq = 0.0;
     for (long i = 0; i < ndat; ++i) {
         double sum = 0.0;

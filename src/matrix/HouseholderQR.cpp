@@ -19,14 +19,18 @@ constexpr const char* kNotTall = "QR factorisation needs at least as many rows a
 constexpr const char* kLapackFailed = "QR factorisation failed";
 }  // namespace
 
-ThinQR householderQR(const double* const* a, long row, long col) {
+namespace {
+
+// The Householder factorisation of LAPACK on a column-major copy of the row x col matrix at(i, j): R in
+// the upper triangle, the reflectors below it, their factors in tau.
+template <typename At>
+void factorise(At at, long row, long col, std::vector<double>& work, std::vector<double>& tau) {
     if (col < 1 || row < col) numericsFail(kNotTall);
     const int m = static_cast<int>(row), n = static_cast<int>(col);
-    // LAPACK works column by column.
-    std::vector<double> work(static_cast<std::size_t>(m) * n);
+    work.resize(static_cast<std::size_t>(m) * n);
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i < m; ++i) work[static_cast<std::size_t>(j) * m + i] = a[i][j];
-    std::vector<double> tau(n);
+        for (int i = 0; i < m; ++i) work[static_cast<std::size_t>(j) * m + i] = at(i, j);
+    tau.assign(n, 0.0);
     int info = 0;
     int lwork = -1;
     double optimal = 0.0;
@@ -35,6 +39,39 @@ ThinQR householderQR(const double* const* a, long row, long col) {
     std::vector<double> scratch(lwork);
     dgeqrf_(&m, &n, work.data(), &m, tau.data(), scratch.data(), &lwork, &info);
     if (info != 0) numericsFail(kLapackFailed);
+}
+
+}  // namespace
+
+ReducedLeastSquares reduceLeastSquares(const zoridMatrix<double>& a, const NumVector<double>& b) {
+    const long m = a.nrows(), n = a.ncols();
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, m, n, work, tau);
+    ReducedLeastSquares out{zoridMatrix<double>(n, n, 0.0), NumVector<double>(n)};
+    for (long i = 0; i < n; ++i)
+        for (long j = i; j < n; ++j) out.r[i][j] = work[static_cast<std::size_t>(j) * m + i];
+    // Q' b, one reflector H_k = I - tau_k v v' (v_k = 1, v_i below the diagonal of column k) at a time.
+    std::vector<double> qtb(b.begin(), b.end());
+    for (long k = 0; k < n; ++k) {
+        const double* v = work.data() + static_cast<std::size_t>(k) * m;
+        double dot = qtb[k];
+        for (long i = k + 1; i < m; ++i) dot += v[i] * qtb[i];
+        dot *= tau[k];
+        qtb[k] -= dot;
+        for (long i = k + 1; i < m; ++i) qtb[i] -= dot * v[i];
+    }
+    for (long i = 0; i < n; ++i) out.c[i] = qtb[i];
+    return out;
+}
+
+ThinQR householderQR(const double* const* a, long row, long col) {
+    const int m = static_cast<int>(row), n = static_cast<int>(col);
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, row, col, work, tau);
+    int info = 0;
+    int lwork = -1;
+    double optimal = 0.0;
+    std::vector<double> scratch;
 
     ThinQR out;
     out.rows = row;

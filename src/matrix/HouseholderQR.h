@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "numerics/NumVector.h"
+#include "numerics/zoridMatrix.h"
+
 namespace norvatek {
 
 struct ThinQR {
@@ -23,5 +26,14 @@ struct ThinQR {
 // Factorises the row x col matrix given by row pointers. Requires row >= col >= 1; otherwise throws
 // NumericsError.
 ThinQR householderQR(const double* const* a, long row, long col);
+
+// The tall least-squares problem min |A x - b| (A of m x n, m >= n >= 1) reduced to the square one
+// min |R x - c|: A = Q R and c = the first n entries of Q' b. Both have the same solutions (the residual
+// differs by a constant), and R has the singular values of A.
+struct ReducedLeastSquares {
+    zoridMatrix<double> r;  // n x n, zeros below the diagonal
+    NumVector<double> c;    // n values
+};
+ReducedLeastSquares reduceLeastSquares(const zoridMatrix<double>& a, const NumVector<double>& b);
 
 }  // namespace norvatek

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "matrix/Messages.h"
+#include "matrix/ZoridStatLinearAlgebra.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
@@ -56,6 +57,10 @@ Matrix& Matrix::operator=(Matrix&& other) noexcept {
     other.m_block.clear();
     other.m_rows.clear();
     return *this;
+}
+
+const ZoridStatLinearAlgebra& Matrix::zoridStat() const {
+    return ZoridStatLinearAlgebra::shared();
 }
 
 // ---- Storage -----------------------------------------------------------------------------------------

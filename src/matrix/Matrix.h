@@ -24,6 +24,8 @@
 
 namespace norvatek {
 
+class ZoridStatLinearAlgebra;
+
 class Matrix : public platform::Codable {
 public:
     // `init`: a 0 x 0 matrix with empty labels, log and error latch.
@@ -109,6 +111,10 @@ public:
         return code;
     }
     void clear_matrix_err() { m_matrix_err = 0; }
+
+    // The linear-algebra back end that the solves, inverses and decompositions call: one stateless
+    // service shared by every matrix.
+    const ZoridStatLinearAlgebra& zoridStat() const;
 
     // ---- Labels and message log ----------------------------------------------------------------------
     std::vector<std::string>& columnNames() { return m_columnNames; }

@@ -37,7 +37,7 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<RegressionRow>& data, const std::vector<std::string>& independent,
-        const std::string& model, long intercept, std::optional<double> tolerance = std::nullopt) {
+            const std::string& model, long intercept, std::optional<double> tolerance = std::nullopt) {
     Outcome r;
     regression().regressionAnalysis(data, "y", independent, model, tolerance, intercept, r.output, r.flag);
     return r;
@@ -121,7 +121,7 @@ TEST(RegressionReport, LineThroughTheOriginWithoutIntercept) {
 TEST(RegressionReport, StatisticsThatDoNotExistPrintNA) {
     // No spread in y: correlation and both R^2 have no value.
     const Outcome flat = run(rowsOf({{"3", "1"}, {"3", "2"}, {"3", "4"}}, {"y", "x"}), {"x"},
-                         "Simple Linear Least-Squares", 1);
+                             "Simple Linear Least-Squares", 1);
     EXPECT_TRUE(contains(flat.output, "Multiple Correlation Coefficient:           NA\n"));
     EXPECT_TRUE(contains(flat.output, "Coeff Multiple Determination: R-squared:           NA\n"));
     // Two points and two parameters: no degrees of freedom for errors.

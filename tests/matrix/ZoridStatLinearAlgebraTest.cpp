@@ -8,6 +8,7 @@
 #include "matrix/MatrixTestSupport.h"
 #include "numerics/NumericsError.h"
 #include "platform/Alert.h"
+#include "platform/Random.h"
 
 using namespace norvatek;
 using norvatek::testing::rowMajor;
@@ -203,4 +204,28 @@ TEST(SolverBackEnd, RankCheck) {
     EXPECT_EQ(rcnd, 0.0);
     EXPECT_EQ(service().check_QR_Rank(Matrix(3, 0), &rank, &rcnd), 0);
     EXPECT_EQ(rank, 0);
+}
+
+TEST(SolverBackEnd, LongDesignsGiveTheSameLeastSquaresAsTheQRSolve) {
+    // Long designs are reduced to their triangle before the decomposition; the solution is still the
+    // least-squares one.
+    platform::random::seed(5);
+    const long n = 3000;
+    Matrix X(n, 3), y(n, 1);
+    for (long i = 0; i < n; ++i) {
+        X.set(i, 0, 1.0);
+        X.set(i, 1, platform::random::nextGaussian() * 1e4);
+        X.set(i, 2, platform::random::nextGaussian());
+        y.set(i, 0, 2.0 + 3e-4 * X.get(i, 1) - X.get(i, 2) + platform::random::nextGaussian());
+    }
+    Matrix b(3, 1), vcv(3, 3), q(n, 3), r(3, 3);
+    service().SVD_ols(y, X, b, &vcv);
+    const Matrix qr = service().QR_Solve(X.A(), y.A(), n, 3, q.A(), r.A());
+    for (long j = 0; j < 3; ++j)
+        EXPECT_NEAR(b.get(j, 0), qr.get(j, 0), 1e-12 * (1 + std::fabs(qr.get(j, 0))));
+    // The unscaled covariance is (X'X)^-1 = (R'R)^-1.
+    const Matrix rtr = r.transpose().timesMatrix(r);
+    const Matrix identity = rtr.timesMatrix(vcv);
+    for (long i = 0; i < 3; ++i)
+        for (long j = 0; j < 3; ++j) EXPECT_NEAR(identity.get(i, j), i == j ? 1.0 : 0.0, 1e-9);
 }

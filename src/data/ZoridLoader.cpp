@@ -1,0 +1,150 @@
+#include "data/ZoridLoader.h"
+
+#include "data/DataErrors.h"
+#include "data/Messages.h"
+#include "platform/Alert.h"
+#include "platform/Text.h"
+
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace norvatek {
+namespace {
+
+[[noreturn]] void sourceError(const std::string& text) {
+    platform::alert(datamsg::kDataSourceError, text);
+    throw ParseError();
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(bytes.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(bytes.data(), i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::string latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void ZoridLoader::dropSource() {
+    m_parser.reset();
+    m_text.clear();
+    m_File.reset();
+    m_structure.reset();
+}
+
+void ZoridLoader::setSourceFile(const std::optional<std::string>& path) {
+    m_structure.reset();
+    setRetrieval(NONE);
+    dropSource();
+    if (!path) sourceError(datamsg::kSourceCannotBeRead);
+    if (path->ends_with(".zorid.gz")) sourceError(datamsg::kSourceNotSupported);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*path, ec)) sourceError(datamsg::kFileNotFound);
+    setSourceStream(path);
+    m_File = *path;
+}
+
+void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
+    std::ifstream in(path.value_or(""), std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || in.bad()) {
+        platform::alert(datamsg::kDataNotLoadedTitle,
+                        platform::stringWithFormat(datamsg::kDataNotLoadedWithError, std::strerror(errno)),
+                        {"Ok", "Cancel"});
+        throw ParseError();
+    }
+    std::string text = std::move(bytes).str();
+    m_text = isValidUtf8(text) ? std::move(text) : latin1ToUtf8(text);
+    m_parser = std::make_unique<ZoridParser>(m_text);
+}
+
+void ZoridLoader::setFile(const std::optional<std::string>& location) {
+    std::optional<std::string> path;
+    if (location) {
+        path = localPathOf(*location);
+        if (!path) {
+            dropSource();
+            throw ParseError();
+        }
+    }
+    setSourceFile(path);
+}
+
+void ZoridLoader::setSource(const std::optional<std::string>& location) {
+    setFile(location);
+}
+
+void ZoridLoader::reset() {
+    const auto file = m_File;
+    m_structure.reset();
+    setRetrieval(NONE);
+    if (file) setSourceFile(file);
+}
+
+void ZoridLoader::requireSource() const {
+    if (!m_parser) sourceError(datamsg::kNoSourceSpecified);
+}
+
+std::shared_ptr<InstancesDataset> ZoridLoader::getStructure() {
+    requireSource();
+    if (!m_structure) {
+        auto parsing = std::make_shared<InstancesDataset>();
+        m_parser->readHeader(*parsing);
+        m_structure = std::move(parsing);
+    }
+    return InstancesDataset::createFrom(*m_structure, 0);
+}
+
+std::shared_ptr<InstancesDataset> ZoridLoader::getDataSet() {
+    requireSource();
+    if (getRetrieval() == INCREMENTAL) sourceError(datamsg::kCannotMixModes);
+    setRetrieval(BATCH);
+    if (!m_structure) getStructure();
+    while (true) {
+        const auto result = m_parser->readInstance(*m_structure);
+        if (result == ZoridParser::RowResult::End) break;
+        if (result == ZoridParser::RowResult::Refused)
+            sourceError(platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()));
+    }
+    auto dataset = std::make_shared<InstancesDataset>();
+    dataset->instances(*m_structure);
+    return dataset;
+}
+
+std::shared_ptr<Instance> ZoridLoader::getNextInstance() {
+    if (!m_structure) getStructure();
+    if (getRetrieval() == BATCH) sourceError(datamsg::kCannotMixModes);
+    setRetrieval(INCREMENTAL);
+    const auto result = m_parser->readInstance(*m_structure);
+    if (result == ZoridParser::RowResult::End) return nullptr;
+    if (result == ZoridParser::RowResult::Refused)
+        sourceError(platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()));
+    // The header holds no rows between calls.
+    return m_structure->remove(0);
+}
+
+}  // namespace norvatek

@@ -1,0 +1,392 @@
+#include "data/DataErrors.h"
+#include "data/ZoridLoader.h"
+#include "data/ZoridSaver.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace norvatek {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+class ZoridFormat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("zorid-test-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        platform::setDefaultTimeZone("UTC");
+    }
+    void TearDown() override {
+        fs::remove_all(m_dir);
+        platform::setDefaultTimeZone("");
+    }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Loads the text; nothing when the loader refuses it.
+    std::shared_ptr<InstancesDataset> load(const std::string& text) {
+        ZoridLoader loader;
+        try {
+            loader.setSourceFile(write("in.zorid", text));
+            return loader.getDataSet();
+        } catch (const ParseError&) {
+            return nullptr;
+        }
+    }
+    std::shared_ptr<InstancesDataset> saveAndLoad(const std::shared_ptr<InstancesDataset>& ds) {
+        ZoridSaver saver;
+        saver.setFile(path("round.Zorid"));
+        saver.setInstances(ds);
+        saver.writeBatch();
+        ZoridLoader loader;
+        loader.setSourceFile(path("round.Zorid"));
+        return loader.getDataSet();
+    }
+    fs::path m_dir;
+};
+
+TEST_F(ZoridFormat, ReadsTheSampleWithCommentsAndMixedSeparators) {
+    ZoridLoader loader;
+    loader.setSourceFile(std::string(NORVATEK_FIXTURES_DIR) + "/data/iris.zorid");
+    const auto ds = loader.getDataSet();
+    EXPECT_EQ(ds->relationName(), "Iris");
+    EXPECT_EQ(ds->classIndex(), -1);
+    ASSERT_EQ(ds->numInstances(), 3);
+    EXPECT_EQ(ds->instance(0)->toDoubleArray()[0], 1.5);
+    EXPECT_EQ(ds->instance(0)->stringValueIndex(1), "x");
+    EXPECT_EQ(ds->instance(0)->stringValueIndex(2), "hello");
+    EXPECT_TRUE(ds->instance(1)->isMissing(0));
+    EXPECT_EQ(ds->instance(1)->weight(), 2.0);
+    EXPECT_EQ(ds->instance(1)->stringValueIndex(2), "it's");  // unquoted text is read as HTML
+    EXPECT_TRUE(ds->instance(2)->isMissing(2));
+    EXPECT_EQ(ds->attributeIndex(0)->type(), Attr::NUMERIC);
+    // The loader keeps its rows: a second batch read answers the same rows.
+    EXPECT_EQ(loader.getDataSet()->numInstances(), 3);
+    platform::RecordingAlerts alerts;
+    EXPECT_THROW(loader.getNextInstance(), ParseError);
+    EXPECT_TRUE(alerts.contains("Data source error",
+                                "Cannot mix getting Instances in both incremental and batch modes"));
+}
+
+TEST_F(ZoridFormat, RoundTripKeepsEverything) {
+    auto nested = InstancesDataset::create("bag", {Attr::numeric("v"), Attr::string("w")});
+    auto ds = InstancesDataset::create(
+        "my \"data\" set",
+        {Attr::numeric("plain"), Attr::nominal("a name, with \"quotes\"", {"a b", "it's", "50%", "{x}"}),
+         Attr::nominal("single", {"only"}), Attr::string("text"), Attr::date("when", "dd MMM yyyy HH:mm"),
+         Attr::relational("bag", nested), Attr::nominal("empty", {})});
+    auto& text = *ds->attributeIndex(3);
+    auto& rel = *ds->attributeIndex(5);
+    auto inner = InstancesDataset::createFrom(*nested);
+    inner->attributeIndex(1)->addStringValue("in \"side\"");
+    inner->add(*Instance::make(1, {1.25, 0}));
+    inner->add(*Instance::make(1, {NAN, 0}));
+    const double bag = static_cast<double>(rel.addRelation(inner));
+    const std::vector<std::string> strings{
+        "Annnie ~ ~~ nnn", "tab\tand\nline", "",         ".",           "?",
+        "a;b|c",           "&amp; <b>",      "'quoted'", "Zoë — naïve", "back\\slash"};
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const double s = static_cast<double>(text.addStringValue(strings[i]));
+        ds->add(*Instance::make(i % 2 ? 0.5 : 1, {static_cast<double>(i) / 3, static_cast<double>(i % 4), 0,
+                                                  s, 86400.0 * static_cast<double>(i), bag, NAN}));
+    }
+    ds->add(*Instance::make(NAN, {NAN, NAN, NAN, NAN, NAN, NAN, NAN}));
+
+    const auto back = saveAndLoad(ds);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toString(), ds->toString());
+    EXPECT_TRUE(back->equalHeaders(*ds));
+    EXPECT_EQ(back->relationName(), "my \"data\" set");
+    EXPECT_EQ(back->attributeIndex(2)->value(0), "only");
+    EXPECT_EQ(back->attributeIndex(4)->getDateFormat(), "dd MMM yyyy HH:mm");
+    ASSERT_EQ(back->numInstances(), ds->numInstances());
+    for (long r = 0; r < ds->numInstances(); ++r) {
+        const auto& a = *ds->instance(r);
+        const auto& b = *back->instance(r);
+        EXPECT_EQ(b.stringValueIndex(3), a.stringValueIndex(3)) << r;
+        EXPECT_EQ(b.stringValueIndex(1), a.stringValueIndex(1)) << r;
+        EXPECT_EQ(b.isMissing(0), a.isMissing(0));
+        if (!std::isnan(a.weight())) EXPECT_EQ(b.weight(), a.weight()) << r;
+    }
+    EXPECT_TRUE(std::isnan(back->lastInstance()->weight()));
+    EXPECT_EQ(back->instance(1)->valueIndex(0), 0.333333);  // six decimals
+    const auto nestedBack = back->instance(0)->relationalValueIndex(5);
+    ASSERT_TRUE(nestedBack);
+    EXPECT_EQ(nestedBack->numInstances(), 2);
+    EXPECT_EQ(nestedBack->instance(0)->stringValueIndex(1), "in \"side\"");
+
+    // A dataset without rows reads back without rows.
+    const auto empty = saveAndLoad(InstancesDataset::createFrom(*ds));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->numInstances(), 0);
+    EXPECT_TRUE(empty->equalHeaders(*ds));
+}
+
+TEST_F(ZoridFormat, IncrementalReading) {
+    ZoridLoader loader;
+    loader.setSourceFile(write("rows.zorid", "@dataset r\n\n@variable a numeric\n\n@data\n1\n2\n\n3\n"));
+    EXPECT_EQ(loader.getStructure()->numAttributes(), 1);
+    std::vector<double> seen;
+    while (auto row = loader.getNextInstance()) seen.push_back(row->valueIndex(0));
+    EXPECT_EQ(seen, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(loader.getNextInstance(), nullptr);
+    platform::RecordingAlerts alerts;
+    EXPECT_THROW(loader.getDataSet(), ParseError);
+    loader.reset();
+    EXPECT_EQ(loader.getDataSet()->numInstances(), 3);
+}
+
+TEST_F(ZoridFormat, HeaderErrors) {
+    struct Case {
+        const char* text;
+        const char* title;
+        const char* informative;
+    };
+    const Case cases[] = {
+        {"@dataset d\n\n@variable a numeric\n", "Error in the Input Dataset", "Premature End of File"},
+        {"hello\n@dataset d\n", "File may be empty or ill-formatted",
+         "Please make sure the Dataset/File is available and in the right format"},
+        {"@dataset\n@variable a numeric\n@data\n1\n", "Data source error",
+         "Unable to determine structure as zorid (Reason: the relation line names no relation)"},
+        {"@dataset d\n@data\n1\n", "Error in the Input Dataset",
+         "keyword @data not expected before variables definition."},
+        {"@dataset d\n@attribute a numeric\n@data\n", "Error in the Input Dataset",
+         "keyword @variable  expected"},
+        {"@dataset d\n@variable a complex\n@data\n", "Error in the Input Dataset",
+         "No valid Variable type or invalid enumeration"},
+        {"@dataset d\n@variable a {x,y\n@data\n", "Error in the Input Dataset",
+         "} expected at the end of enumeration"},
+        {"@dataset d\n@variable a \"numeric\"\n@data\n", "Error in the Input Dataset",
+         "{ expected at beginning of enumeration"},
+        {"@dataset d\n@variable a\n@data\n", "Error in Dataset",
+         "Premature End of Line or File. Please make sure the Dataset/File is available and in the right "
+         "format."},
+        {"@dataset d\n@variable a {x,y,x}\n@data\n", "Nominal Attribute Error",
+         "A nominal attribute ( a ) cannot have duplicate labels ( x ). Check dataset format"},
+        {"@dataset d\n@variable r relational\n@variable v numeric\n@data\n", "Error in the Input Dataset",
+         " declaration of subrelation r  must be terminated by @end "},
+    };
+    for (const auto& c : cases) {
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(load(c.text), nullptr) << c.text;
+        EXPECT_TRUE(alerts.contains(c.title, c.informative))
+            << c.text << " -> " << (alerts.empty() ? "" : alerts.alerts()[0].informativeText);
+    }
+    // Accepted forms: type words in any case, any declaration keyword after the first.
+    const auto ds =
+        load("@dataset d\n@variable a Real\n@attribute b INTEGER\n@variable c numeric\n@data\n1 2 3\n");
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(ds->numAttributes(), 3);
+}
+
+TEST_F(ZoridFormat, RefusedRows) {
+    const std::string header = "@dataset d\n@variable a numeric\n@variable b {x,y}\n@data\n";
+    struct Case {
+        const char* row;
+        const char* informative;
+    };
+    const Case cases[] = {
+        {",x", "same values are not valid"},
+        {"1.5,z", "nominal value not declared in header"},
+        {"1", "The row holds 1 values where the header declares 2: 1"},
+        {"1,x,y", "The row holds 3 values where the header declares 2: 1,x,y"},
+        {"abc,x", "numeric value expected, found: abc"},
+        {"1,x,{,2", "Misconfigured weight with {, but not } or vice versa"},
+        {"1,x,{,2,3}", "Misconfigured weight with {, but not } or vice versa"},
+        {"{0 1, 1 z}", "nominal value not declared in header"},
+        {"{1 x, 0 1}", "indices have to be ordered"},
+        {"{5 1}", "index out of bounds"},
+    };
+    for (const auto& c : cases) {
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(load(header + "1,y\n" + c.row + "\n"), nullptr) << c.row;
+        EXPECT_TRUE(alerts.contains("Error in the data", c.informative)) << c.row;
+        EXPECT_TRUE(alerts.contains("Data source error", std::string("Error reading record: ") + c.row))
+            << c.row;
+    }
+    const auto ok = load(header + "1.5 ; x\n?,y,{,2}\n. x\n{1 y}\n");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->instance(0)->valueIndex(1), 0.0);
+    EXPECT_EQ(ok->instance(1)->weight(), 2.0);
+    EXPECT_TRUE(ok->instance(2)->isMissing(0));
+    EXPECT_EQ(ok->instance(3)->valueIndex(0), 0.0);  // not listed in a sparse row
+    EXPECT_EQ(ok->instance(3)->valueIndex(1), 1.0);
+}
+
+TEST_F(ZoridFormat, SourcesThatCannotBeRead) {
+    platform::RecordingAlerts alerts;
+    ZoridLoader loader;
+    EXPECT_THROW(loader.setSourceFile(write("data.zorid.gz", "x")), ParseError);
+    EXPECT_TRUE(alerts.contains("Data source error", "The Source file cannot be read or is not supported"));
+    EXPECT_FALSE(loader.retrieveFile().has_value());
+    EXPECT_THROW(loader.setSourceFile(path("missing.zorid")), ParseError);
+    EXPECT_TRUE(alerts.contains("Data source error", "File not found!"));
+    EXPECT_THROW(loader.getStructure(), ParseError);
+    EXPECT_TRUE(alerts.contains("Data source error", "No source has been specified"));
+    EXPECT_THROW(loader.setFile(std::string("http://example.org/d.zorid")), ParseError);
+    EXPECT_EQ(alerts.last().title, "Input File Error");
+
+    // Latin-1 bytes are read as such.
+    const auto ds = load("@dataset caf\xe9\n@variable a numeric\n@data\n1\n");
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(ds->relationName(), "caf\u00e9");
+    loader.setFile("file://" + write("ok.zorid", "@dataset d\n@variable a numeric\n@data\n1\n"));
+    EXPECT_EQ(loader.getDataSet()->numInstances(), 1);
+}
+
+TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
+    auto ds = InstancesDataset::create("d", {Attr::numeric("a")});
+    ds->add(*Instance::make(1, {1}));
+    const std::string target = write("old.Zorid", "old contents");
+    platform::RecordingAlerts alerts;
+
+    fs::create_directory(target + ".part");  // the temporary file cannot be created
+    ZoridSaver saver;
+    saver.setFile(target);
+    EXPECT_TRUE(alerts.contains("Output File", "Error creating the File."));
+    saver.setInstances(ds);
+    saver.writeBatch();
+    EXPECT_TRUE(alerts.contains("Data save error", "No output file has been set: nothing was saved."));
+    EXPECT_EQ(read(target), "old contents");
+    fs::remove(target + ".part");
+
+    // A destination that cannot be replaced (a folder) is reported when the file is put in place.
+    const std::string folder = path("folder.Zorid");
+    fs::create_directories(folder + "/inside");
+    ZoridSaver other;
+    other.setFile(folder);
+    other.setInstances(ds);
+    other.writeBatch();
+    EXPECT_TRUE(alerts.contains(
+        "Data save error",
+        "The file " + folder + " could not be written; any earlier file of that name is unchanged."));
+    EXPECT_TRUE(fs::is_directory(folder + "/inside"));
+    EXPECT_FALSE(fs::exists(folder + ".part"));
+
+    // A successful save replaces the old file.
+    ZoridSaver good;
+    good.setFile(target);
+    EXPECT_TRUE(alerts.contains("Output File", "File exists and will be overridden."));
+    EXPECT_EQ(read(target), "old contents");  // untouched until the new file is complete
+    good.setInstances(ds);
+    good.writeBatch();
+    EXPECT_EQ(read(target), "@dataset d\n\n@variable a numeric\n\n@data\n1");
+    EXPECT_EQ(good.getWriteMode(), ZoridSaver::CANCEL);
+}
+
+TEST_F(ZoridFormat, IncrementalSaving) {
+    auto ds = InstancesDataset::create("d", {Attr::numeric("a"), Attr::nominal("b", {"x", "y"})});
+    ZoridSaver saver;
+    platform::RecordingAlerts alerts;
+    saver.writeIncremental(nullptr);
+    EXPECT_TRUE(alerts.contains("Error Saving Data", "Batch and incremental saving cannot be mixed."));
+    saver.setRetrieval(ZoridSaver::INCREMENTAL);
+    saver.setFile(path("inc.Zorid"));
+    saver.setInstances(ds);
+    EXPECT_EQ(saver.getWriteMode(), ZoridSaver::STRUCTURE_READY);
+    for (int i = 0; i < 101; ++i) {
+        const auto row = Instance::make(1, {static_cast<double>(i), static_cast<double>(i % 2)});
+        saver.writeIncremental(row.get());
+    }
+    EXPECT_EQ(saver.incrementalCounter(), 0);  // 0, 1, ..., 100, then back to 0
+    EXPECT_FALSE(fs::exists(path("inc.Zorid")));
+    saver.writeIncremental(nullptr);
+    const std::string text = read(path("inc.Zorid"));
+    EXPECT_TRUE(
+        text.starts_with("@dataset d\n\n@variable a numeric\n@variable b {x,y}\n\n@data\n\n0,x\n1,y\n"));
+    EXPECT_TRUE(text.ends_with("100,x\n"));
+    ZoridLoader loader;
+    loader.setSourceFile(path("inc.Zorid"));
+    EXPECT_EQ(loader.getDataSet()->numInstances(), 101);
+}
+
+TEST_F(ZoridFormat, SaverFramework) {
+    ZoridSaver saver;
+    EXPECT_EQ(saver.getWriteMode(), ZoridSaver::WAIT);
+    EXPECT_EQ(saver.getFileExtension(), ".Zorid");
+    EXPECT_TRUE(saver.getOptions().empty());
+    auto a = InstancesDataset::create("a", {Attr::numeric("x")});
+    auto b = InstancesDataset::create("b", {Attr::numeric("y")});
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(saver.setStructure(a), ZoridSaver::STRUCTURE_READY);
+    EXPECT_EQ(saver.setStructure(InstancesDataset::create("a2", {Attr::numeric("x")})),
+              ZoridSaver::STRUCTURE_READY);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(saver.setStructure(b), ZoridSaver::CANCEL);
+    EXPECT_TRUE(alerts.contains("Saving File Error",
+                                "A structure cannot be set up during an active incremental saving process."));
+    EXPECT_EQ(saver.getInstances(), nullptr);
+    saver.cancel();
+    EXPECT_EQ(saver.getWriteMode(), ZoridSaver::WAIT);
+    EXPECT_EQ(ZoridSaver().setStructure(nullptr), ZoridSaver::CANCEL);
+
+    // Options: the input is read as a native file, the output gets the saver's extension.
+    const std::string input = write("in.zorid", "@dataset d\n@variable a numeric\n@data\n4\n");
+    Strings options{"-i " + input, "-o " + path("out.csv")};
+    const Strings before = options;
+    ZoridSaver::runFileSaver(saver, options);
+    EXPECT_EQ(options, before);
+    EXPECT_EQ(read(path("out.Zorid")), "@dataset d\n\n@variable a numeric\n\n@data\n4");
+    Strings only{"-o " + path("plain")};
+    saver.setOptions(only);
+    EXPECT_TRUE(alerts.contains("Input File Error", "No data to save."));
+    EXPECT_EQ(saver.retrieveFile(), path("plain.Zorid"));
+    EXPECT_EQ(saver.getOptions(), (Strings{"-o " + path("plain.Zorid")}));
+    EXPECT_EQ(AbstractFileSaver::makeOptionStr(saver),
+              "\nZoridSaver options:\n\n-i <the input file>\n\tThe input file\n-o <the output file>\n\tThe "
+              "output file\n");
+    saver.setDir(m_dir.string());
+    saver.setFilePrefix("run");
+    saver.setDirAndPrefix("data", "1");
+    EXPECT_EQ(saver.retrieveFile(), path("run_data1.Zorid"));
+}
+
+TEST_F(ZoridFormat, LoaderFramework) {
+    AbstractFileLoader runner;
+    ZoridLoader loader;
+    EXPECT_EQ(AbstractFileLoader::makeOptionsStr(loader),
+              "\nUsage:\n\tZoridLoader <file .zorid | file .zorid.gz>\n");
+    platform::RecordingAlerts alerts;
+    Strings empty;
+    runner.runFileLoader(loader, empty);
+    EXPECT_TRUE(alerts.contains("Options:", "\nUsage:\n\tZoridLoader <file .zorid | file .zorid.gz>\n"));
+    const std::string file = write("x.zorid", "@dataset d\n@variable a numeric\n@data\n1\n");
+    Strings options{"-h", "-file " + file, "-M ?"};
+    runner.runFileLoader(loader, options);
+    EXPECT_TRUE(alerts.contains("Help Requested", "Please use Help Menu"));
+    EXPECT_EQ(options, (Strings{"-h", "-M ?"}));
+    EXPECT_EQ(loader.retrieveFile(), file);
+
+    AbstractFileLoader plain;
+    plain.setSource(path("none.csv"));
+    EXPECT_TRUE(alerts.contains("Input File Error", "File not found!"));
+    EXPECT_FALSE(plain.retrieveFile().has_value());
+    plain.setSource(std::nullopt);
+    EXPECT_TRUE(alerts.contains("Input File Error", "Source file object is null!"));
+    EXPECT_EQ(plain.getDataSet(), nullptr);
+    EXPECT_EQ(plain.getFileExtensions(), (Strings{".zorid"}));
+    AbstractLoader base;
+    base.setSource(file);
+    EXPECT_TRUE(alerts.contains("File Loader", "Setting File as source not supported"));
+}
+
+}  // namespace
+}  // namespace norvatek
