@@ -41,6 +41,13 @@ NumVector<double> Fitsvd::basisAt(long i) const {
 }
 
 void Fitsvd::fit() {
+    if (ndat < 1) {  // nothing to fit: no coefficients
+        ma = 0;
+        a.resize(0);
+        covar.resize(0, 0);
+        chisq = 0.0;
+        return;
+    }
     ma = basisAt(0).count();
     a.resize(ma);
     covar.resize(ma, ma);

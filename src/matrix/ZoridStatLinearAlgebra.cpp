@@ -249,7 +249,9 @@ Matrix ZoridStatLinearAlgebra::LU_Solve(const double* const* A, const double* co
     const LUdcmp lu(copyBlock(A, row, row));
     const long columns = std::max(nrhs, 1L);
     zoridMatrix<double> B(row, columns, 0.0), X(row, columns);
-    if (nrhs <= 1) {
+    if (!y) {
+        // No right-hand side: the zero solution.
+    } else if (nrhs <= 1) {
         // One right-hand side: consecutive values of y's block, which may be a row or a column vector.
         const double* values = y[0];
         for (long i = 0; i < std::min(row, ldb); ++i) B[i][0] = values[i];
