@@ -143,4 +143,13 @@ void BM_PValueCalculatorStudentPValue(benchmark::State& state) {
 }
 BENCHMARK(BM_PValueCalculatorStudentPValue);
 
+// The Poisson critical count for a large mean: the search starts near the normal quantile.
+void BM_PoissonCritvalLargeMean(benchmark::State& state) {
+    for (auto _ : state) {
+        norvatek::PValueCalculator pv;
+        benchmark::DoNotOptimize(pv.poisson_critval(1e8, 0.05));
+    }
+}
+BENCHMARK(BM_PoissonCritvalLargeMean)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -95,12 +95,10 @@ double evaluate(const Case& c) {
     return routines.at(c.name)(a);
 }
 
-// The inverses are computed to the accuracy of their own stopping rules. The distribution functions
-// over the incomplete integrals stop their continued fractions at 3 MACHEP with MACHEP = 2^-52, and
-// form x^a (1-x)^b Gamma(a+b)/(Gamma(a) Gamma(b)) directly: far in the tails of large counts that
-// leaves up to about 2e-13 (checked against 40-digit mpmath values).
+// 1e-13 relative throughout, except the binomial and Poisson tails: the library stops its continued
+// fractions at 3 MACHEP with MACHEP = 2^-52 and forms x^a (1-x)^b Gamma(a+b)/(Gamma(a) Gamma(b)) directly,
+// which far in the tails of large counts leaves up to about 2e-13 (checked against 40-digit mpmath).
 double toleranceFor(const std::string& name) {
-    if (name == "igami" || name == "incbi" || name == "chdtri") return 1e-11;
     if (name == "bdtr" || name == "bdtrc" || name == "pdtr" || name == "pdtrc") return 3e-13;
     return 1e-13;
 }
@@ -118,7 +116,8 @@ TEST(SpecialFunctionLibraryTest, AgreesWithScipyOnTheReferenceTable) {
         for (double v : c.args) args << v << " ";
         EXPECT_NEAR(actual, c.expected, tolerance) << c.name << "(" << args.str() << ")";
     }
-    for (const auto& [name, count] : counts) EXPECT_GE(count, 40) << name;
+    for (const auto& [name, count] : counts)
+        EXPECT_GE(count, name == "cosm1" || name == "psi" ? 40 : 50) << name;
     EXPECT_EQ(take_math_error(), 0) << "a valid argument reported an error";
 }
 
