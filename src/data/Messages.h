@@ -158,6 +158,35 @@ inline constexpr const char* kUnsupportedTag = "Unsupported tag   %@  - skipped!
 
 namespace norvatek::datamsg {
 
+// Mathematical expressions
+inline constexpr const char* kExpressionTransformationError = "Expression Transformation Error";
+inline constexpr const char* kEndOfFileExpected = "Syntax Error: end of file expected.";
+inline constexpr const char* kOpeningParenthesisExpected = "Syntax Error: '(' expected.";
+inline constexpr const char* kClosingParenthesisExpected = "Syntax Error: ')' expected.";
+inline constexpr const char* kCommaExpected = "Syntax Error: ',' expected.";
+inline constexpr const char* kUnexpectedToken = "Syntax Error: unexpected operator or token.";
+inline constexpr const char* kBracketExpectedAfterNot = "Syntax Error: '[' expected after '!'";
+inline constexpr const char* kClosingBracketExpectedAfterNot = "Syntax Error: ']' expected";
+inline constexpr const char* kClosingBracketExpected = "Syntax Error: ']' expected.";
+inline constexpr const char* kUnknownTest = "Unknown test %c";
+inline constexpr const char* kTransformationError = "Transformation Error";
+inline constexpr const char* kUnknownFunction = "Unknow function %@";
+inline constexpr const char* kWrongNumberOfArguments = "Wrong Number of argument in  %@";
+inline constexpr const char* kUnknownSymbol = "Unknow Symbol %@";
+inline constexpr const char* kUnknownSymbolFunction = "Unknow Symbol Function\n";
+
+// Attribute expressions
+inline constexpr const char* kAttributeExpressionError = "Attribute Expression Error";
+inline constexpr const char* kMismatchedParenthesis = "Mis-matched paranthesis";
+inline constexpr const char* kUnknownPostfixObject = "Unknown object in postfix vector!";
+inline constexpr const char* kProblemApplyingFunction = "Problem applying function";
+inline constexpr const char* kUnrecognizedOperator = "Unrecognized operator:%@";
+inline constexpr const char* kUnrecognizedOperand = "Unrecognized operand:%@";
+
+}  // namespace norvatek::datamsg
+
+namespace norvatek::datamsg {
+
 // Loaders
 inline constexpr const char* kFileLoader = "File Loader";
 inline constexpr const char* kFileAsSourceNotSupported = "Setting File as source not supported";
