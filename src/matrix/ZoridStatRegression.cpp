@@ -6,6 +6,7 @@
 #include <functional>
 #include <iomanip>
 #include <limits>
+#include <locale>
 #include <sstream>
 
 #include "matrix/Fitsvd.h"
@@ -134,6 +135,7 @@ RegressionFit summarise(const Fitsvd& fit, const NumVector<double>& y, long para
 std::string num(double value) {
     if (!std::isfinite(value)) return "NA";
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << std::fixed << std::setprecision(4) << value;
     return out.str();
 }
@@ -152,14 +154,22 @@ std::string listDescription(const std::vector<std::string>& names) {
     return out + ")\n";
 }
 
+// Characters (code points) of a UTF-8 text.
+long characterCount(const std::string& text) {
+    return static_cast<long>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 class Report {
 public:
+    Report() { m_out.imbue(std::locale::classic()); }
     // Right-aligned in a field of `width` characters; never cut.
-    template <typename T>
-    Report& w(int width, const T& item) {
-        m_out << std::setw(width) << item;
+    Report& w(int width, const std::string& item) {
+        m_out << std::string(static_cast<std::size_t>(std::max(0L, width - characterCount(item))), ' ')
+              << item;
         return *this;
     }
+    Report& w(int width, long value) { return w(width, std::to_string(value)); }
     Report& text(const std::string& item) {
         m_out << item;
         return *this;
@@ -385,10 +395,12 @@ std::string ZoridStatRegression::createAnovaTableForRegression(double ssY, doubl
     const auto g = [](double value) -> std::string {
         if (!std::isfinite(value)) return "NA";
         std::ostringstream out;
+        out.imbue(std::locale::classic());
         out << value;
         return out.str();
     };
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << std::setw(12) << "Source    "
         << " df  "
         << " SS     "

@@ -266,3 +266,11 @@ TEST(RegressionReport, InterceptArgumentAndInterceptColumn) {
     EXPECT_TRUE(contains(r.output, "           Intercept      0.6000 +-     1.1489     0.5222\n"));
     EXPECT_TRUE(contains(r.output, "                   x      0.8000 +-     0.3464     2.3094\n"));
 }
+
+TEST(RegressionReport, FieldWidthsCountCharacters) {
+    // "Größe" is five characters in seven bytes: its field still gets fifteen blanks.
+    const auto data = rowsOf({{"1", "1"}, {"3", "2"}, {"2", "3"}}, {"y", "Größe"});
+    const Outcome r = run(data, {"Größe"}, "Simple Linear Least-Squares", 1);
+    EXPECT_TRUE(contains(r.output, "\n" + std::string(15, ' ') + "Größe      0.5000 +-"));
+    EXPECT_TRUE(contains(r.output, "(\n    \"Größe\"\n)\n"));
+}
