@@ -212,6 +212,8 @@ inline constexpr const char* kNoSourceSpecified = "No source has been specified"
 inline constexpr const char* kUnableToDetermineStructure =
     "Unable to determine structure as zorid (Reason: %@)";
 inline constexpr const char* kNoRelationName = "the relation line names no relation";
+inline constexpr const char* kCannotOpenTitle = "File Cannot be Opened or is Empty";
+inline constexpr const char* kCapacityPositive = "Capacity has to be positive!";
 inline constexpr const char* kCannotMixModes =
     "Cannot mix getting Instances in both incremental and batch modes";
 inline constexpr const char* kErrorReadingRecord = "Error reading record: %@";

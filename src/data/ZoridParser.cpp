@@ -333,6 +333,28 @@ std::shared_ptr<AttributeProperties> ZoridParser::parseAttribute(std::string_vie
     return attribute;
 }
 
+std::shared_ptr<InstancesDataset> ZoridParser::instancesScanner(std::string_view text) {
+    ZoridParser parser(text);
+    auto dataset = std::make_shared<InstancesDataset>();
+    parser.readHeader(*dataset);
+    while (true) {
+        const auto result = parser.readInstance(*dataset);
+        if (result == RowResult::End) return dataset;
+        if (result == RowResult::Refused) throw ParseError();
+    }
+}
+
+std::shared_ptr<InstancesDataset> ZoridParser::instancesScanner(std::string_view text, long capacity) {
+    if (capacity < 0) {
+        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCapacityPositive);
+        return nullptr;
+    }
+    ZoridParser parser(text);
+    auto dataset = std::make_shared<InstancesDataset>();
+    parser.readHeader(*dataset);
+    return dataset;
+}
+
 ZoridParser::RowResult ZoridParser::readInstance(InstancesDataset& dataset) {
     std::string_view line;
     if (!nextNonBlankLine(line)) return RowResult::End;

@@ -29,6 +29,13 @@ public:
     RowResult readInstance(InstancesDataset& dataset);
     std::string_view lastLine() const { return m_lastLine; }
 
+    // A dataset read from a whole text in the native format: the header and every row. Throws ParseError
+    // (after the alert) on a header error or a refused row.
+    static std::shared_ptr<InstancesDataset> instancesScanner(std::string_view text);
+    // The header alone (no rows); a negative capacity alerts and answers nothing. Throws ParseError on a
+    // header error.
+    static std::shared_ptr<InstancesDataset> instancesScanner(std::string_view text, long capacity);
+
     // Reads one row from a line of text into the dataset (appended); false after the alert.
     static bool readRow(InstancesDataset& dataset, std::string_view line);
 

@@ -140,6 +140,20 @@ TEST_F(ZoridFormat, RoundTripKeepsEverything) {
     EXPECT_TRUE(empty->equalHeaders(*ds));
 }
 
+TEST_F(ZoridFormat, ParsingTextDirectly) {
+    const std::string text = "@dataset h\n@variable a numeric\n@variable b {x,y}\n@data\n1,x\n2,y\n";
+    EXPECT_EQ(ZoridParser::instancesScanner(text)->numInstances(), 2);
+    const auto header = ZoridParser::instancesScanner(text, 0);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->numInstances(), 0);
+    EXPECT_EQ(header->classIndex(), -1);
+    EXPECT_EQ(header->attributeName("b")->numValues(), 2);
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(ZoridParser::instancesScanner(text, -1), nullptr);
+    EXPECT_TRUE(alerts.contains("File Cannot be Opened or is Empty", "Capacity has to be positive!"));
+    EXPECT_THROW(ZoridParser::instancesScanner(text + "3,z\n"), ParseError);
+}
+
 TEST_F(ZoridFormat, IncrementalReading) {
     ZoridLoader loader;
     loader.setSourceFile(write("rows.zorid", "@dataset r\n\n@variable a numeric\n\n@data\n1\n2\n\n3\n"));
