@@ -306,9 +306,9 @@ void Instance::initWithCoder(platform::KeyedUnarchiver& coder) {
     for (auto& row : dataset->m_Instances)
         if (row.get() == this) {
             row = copy();
-            row->m_ArchivedDataset.reset();
+            row->releaseDatasetHold();
         }
-    m_ArchivedDataset = std::move(dataset);
+    m_DatasetHold = std::move(dataset);
 }
 
 }  // namespace norvatek

@@ -129,8 +129,10 @@ public:
     std::string className() const override { return "Instance"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
-    // Lets the dataset that adopts an unarchived row drop the row's hold on it.
-    void releaseArchivedDataset() { m_ArchivedDataset.reset(); }
+    // A row handed out alone (unarchived on its own, or read one by one by a loader) keeps its dataset
+    // alive through this hold; a dataset that holds the row itself drops it.
+    void holdDataset(std::shared_ptr<platform::Codable> dataset) { m_DatasetHold = std::move(dataset); }
+    void releaseDatasetHold() { m_DatasetHold.reset(); }
 
 private:
     static long attributeIndexOf(const AttributeProperties& attribute);
@@ -140,8 +142,8 @@ private:
     InstancesDataset* m_Dataset = nullptr;
     std::vector<double> m_AttValues;
     double m_Weight = 0.0;
-    // Keeps the dataset of a row unarchived on its own alive; empty otherwise.
-    std::shared_ptr<platform::Codable> m_ArchivedDataset;
+    // Keeps the dataset of a row handed out alone alive; empty otherwise.
+    std::shared_ptr<platform::Codable> m_DatasetHold;
 };
 
 }  // namespace norvatek

@@ -411,7 +411,7 @@ void InstancesDataset::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Instances = coder.decodeObjects<Instance>("Instances");
     // The rows name this dataset already; it is owned by whoever unarchived it, not by its rows.
     for (auto& row : m_Instances)
-        if (row && row->dataset() == this) row->releaseArchivedDataset();
+        if (row && row->dataset() == this) row->releaseDatasetHold();
     m_RelationName = coder.decodeString("RelationName");
     m_ClassIndex = static_cast<long>(coder.decodeInt("ClassIndex"));
     m_ValueBuffer = coder.decodeDoubles("ValueBuffer");

@@ -143,8 +143,10 @@ std::shared_ptr<Instance> ZoridLoader::getNextInstance() {
     if (result == ZoridParser::RowResult::End) return nullptr;
     if (result == ZoridParser::RowResult::Refused)
         sourceError(platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()));
-    // The header holds no rows between calls.
-    return m_structure->remove(0);
+    // The header holds no rows between calls; the row keeps it alive, so it may outlive the loader.
+    auto row = m_structure->remove(0);
+    row->holdDataset(m_structure);
+    return row;
 }
 
 }  // namespace norvatek

@@ -36,8 +36,7 @@ public:
     std::shared_ptr<InstancesDataset> getStructure() override;
     // A new dataset holding the header and every row.
     std::shared_ptr<InstancesDataset> getDataSet() override;
-    // The next row, or nothing after the last. The row refers to the loader's header, so it must not
-    // outlive the loader; add it to a dataset to keep it.
+    // The next row, or nothing after the last. The row refers to (and keeps alive) the loader's header.
     std::shared_ptr<Instance> getNextInstance() override;
 
 private:

@@ -161,6 +161,13 @@ TEST_F(ZoridFormat, IncrementalReading) {
     std::vector<double> seen;
     while (auto row = loader.getNextInstance()) seen.push_back(row->valueIndex(0));
     EXPECT_EQ(seen, (std::vector<double>{1, 2, 3}));
+    std::shared_ptr<Instance> kept;
+    {
+        ZoridLoader shortLived;
+        shortLived.setSourceFile(path("rows.zorid"));
+        kept = shortLived.getNextInstance();
+    }
+    EXPECT_EQ(kept->dataset()->relationName(), "r");  // the header outlives its loader
     EXPECT_EQ(loader.getNextInstance(), nullptr);
     platform::RecordingAlerts alerts;
     EXPECT_THROW(loader.getDataSet(), ParseError);
