@@ -1,28 +1,13 @@
 #include "data/Environment.h"
 
 #include "data/Messages.h"
+#include "data/UnicodeText.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 extern char** environ;
 
 namespace norvatek {
-namespace {
-
-std::string foldCase(std::string_view text) {
-    icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    u.foldCase();
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-
-}  // namespace
-
 void Environment::environment() {
     m_systemWide = std::make_unique<Environment>();
     for (char** entry = environ; entry && *entry; ++entry) {

@@ -1,24 +1,13 @@
 #include "data/Tag.h"
 
 #include "data/Messages.h"
+#include "data/UnicodeText.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 namespace norvatek {
 namespace {
-
-std::string upperCase(std::string_view text) {
-    icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    u.toUpper(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
 
 void notValid() {
     platform::alert(datamsg::kTagTitle, datamsg::kTagNotValid);

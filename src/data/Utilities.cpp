@@ -2,6 +2,7 @@
 
 #include "data/DataErrors.h"
 #include "data/Messages.h"
+#include "data/UnicodeText.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
@@ -23,16 +24,6 @@ std::size_t codePointCount(std::string_view s) {
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
-}
-
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
 }
 
 // Copies `s`, putting `rep` in place of every case-insensitive occurrence of `sub`.

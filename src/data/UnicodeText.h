@@ -1,0 +1,18 @@
+#pragma once
+// Conversions between UTF-8 text and ICU strings, and the case operations the data layer needs.
+
+#include <unicode/unistr.h>
+
+#include <string>
+#include <string_view>
+
+namespace norvatek {
+
+icu::UnicodeString toUnicode(std::string_view text);
+std::string toUtf8(const icu::UnicodeString& text);
+// Upper case in the root locale ("straße" -> "STRASSE").
+std::string upperCase(std::string_view text);
+// Unicode case folding, for comparisons that ignore case.
+std::string foldCase(std::string_view text);
+
+}  // namespace norvatek
