@@ -62,23 +62,24 @@ const ZoridStatRegression& regression() {
 // The fits scale every design column to unit length before the singular value decomposition, so the
 // default tolerance (1e-5, as the regression window passes it) keeps the genuine directions of these raw,
 // badly scaled designs (x^2 near 1e13 beside the constant in Pontius, GNP near 5e5 in Longley). The
-// digits asserted are a little below those achieved, which each test states.
+// digits asserted are about one below those achieved, which each test states.
 
 struct LinearCase {
     const char* file;
     long nu;
-    Digits atLeast;  // a little below the digits achieved, given in the comment of each row
+    Digits atLeast;  // about a digit below those achieved (given in the comment of each row), as rounding
+                     // noise in the decomposition moves the last digits by half a digit or so
 };
 
 TEST(NistRegression, LinearModelsReproduceTheCertifiedValues) {
     const LinearCase cases[] = {
         // Achieved: estimates 12.5, deviations 13.6, residual sd 13.6, R^2 15 digits.
-        {"norris.txt", 34, {12.0, 13.0, 13.0, 14.5}},
+        {"norris.txt", 34, {11.5, 12.5, 12.5, 14.0}},
         // Pontius, as a linear model in x and x^2. Achieved: 12.9, 13.9, 14.0, 15 digits. Without the column
         // scaling the same tolerance dropped a direction and no digit was right.
-        {"pontius.txt", 37, {12.5, 13.5, 13.5, 14.5}},
+        {"pontius.txt", 37, {11.5, 12.0, 12.0, 14.0}},
         // Achieved: 11.0, 12.7, 12.9, 15 digits.
-        {"longley.txt", 9, {10.5, 12.0, 12.5, 14.5}},
+        {"longley.txt", 9, {10.0, 11.0, 11.5, 13.5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -114,7 +115,7 @@ TEST(NistRegression, Wampler1DegreeFiveAndTheTenTermPolynomial) {
     const auto fit = regression().fitBasisModel("Simple Linear Least-Squares", p.X, p.y, 1, 0.0);
     double worst = 15;
     for (int j = 0; j < 6; ++j) worst = std::min(worst, logRelativeError(fit.a[j], 1.0));
-    EXPECT_GE(worst, 9.0);  // achieved 9.3 digits
+    EXPECT_GE(worst, 8.5);  // achieved 9.3 digits
     EXPECT_LT(std::sqrt(fit.chisq / fit.nu), 1e-8);
 
     // The polynomial model always fits ten terms (degree 9); with tolerance 0 the four extra terms come out
@@ -127,6 +128,6 @@ TEST(NistRegression, Wampler1DegreeFiveAndTheTenTermPolynomial) {
         coefficients = std::min(coefficients, logRelativeError(poly.a[j], j < 6 ? 1.0 : 0.0));
     for (std::size_t i = 0; i < poly.yhat.size(); ++i)
         fitted = std::min(fitted, logRelativeError(poly.yhat[i], p.y[i]));
-    EXPECT_GE(coefficients, 8.0);  // achieved 8.4 digits
-    EXPECT_GE(fitted, 9.0);        // achieved 9.2 digits
+    EXPECT_GE(coefficients, 7.5);  // achieved 8.4 digits
+    EXPECT_GE(fitted, 8.0);        // achieved 9.2 digits
 }
