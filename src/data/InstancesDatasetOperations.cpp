@@ -353,7 +353,7 @@ std::shared_ptr<InstancesDataset> InstancesDataset::resampleWithWeights(
         sumOfWeights += w;
     }
     if (!(sumOfWeights > 0) || std::isinf(sumOfWeights)) {
-        dataError(datamsg::kWeightsSumToZero);
+        dataError(datamsg::kWeightsSumNotUsable);
         return nullptr;
     }
 

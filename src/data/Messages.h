@@ -284,7 +284,8 @@ inline constexpr const char* kKthSmallestTooLarge =
     "Instances: value for k for computing kth-smallest value too large.";
 inline constexpr const char* kWeightsLengthMismatch = "weights length != numInstances.";
 inline constexpr const char* kWeightsNotPositive = "Weights have to be positive.";
-inline constexpr const char* kWeightsSumToZero = "The weights sum to zero: no row can be drawn.";
+inline constexpr const char* kWeightsSumNotUsable =
+    "The weights must add up to a positive, finite number: no row can be drawn.";
 inline constexpr const char* kFoldsGreaterThanOne = "Number of folds must be greater than 1";
 inline constexpr const char* kFoldsAtLeastTwo = "Number of folds must be at least 2!";
 inline constexpr const char* kMoreFoldsThanInstances = "Can't have more folds than instances!";

@@ -276,9 +276,12 @@ TEST(DatasetOperations, ResampleWithWeights) {
         EXPECT_EQ(three->resampleWithWeights(bad), nullptr);
         EXPECT_TRUE(alerts.contains(kData, "Weights have to be positive."));
     }
-    alerts.clear();
-    EXPECT_EQ(three->resampleWithWeights(V{0, 0, 0}), nullptr);
-    EXPECT_TRUE(alerts.contains(kData, "The weights sum to zero: no row can be drawn."));
+    for (const V& unusable : {V{0, 0, 0}, V{1e308, 1e308, 0}}) {
+        alerts.clear();
+        EXPECT_EQ(three->resampleWithWeights(unusable), nullptr);
+        EXPECT_TRUE(alerts.contains(
+            kData, "The weights must add up to a positive, finite number: no row can be drawn."));
+    }
 }
 
 TEST(DatasetOperations, Folds) {
