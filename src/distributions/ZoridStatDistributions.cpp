@@ -1,0 +1,126 @@
+#include "distributions/ZoridStatDistributions.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "distributions/Messages.h"
+#include "distributions/TestCatalogue.h"
+#include "matrix/NumberText.h"
+#include "numerics/ClassicalTests.h"
+#include "numerics/Descriptive.h"
+#include "numerics/NumericsError.h"
+#include "numerics/Sorting.h"
+#include "platform/Alert.h"
+
+namespace norvatek {
+namespace {
+
+struct SegmentState {
+    std::mutex mutex;
+    std::shared_ptr<const ZoridStatDistributions::SegmentAverages> averages;
+    std::shared_ptr<const std::vector<std::string>> keys;
+};
+
+SegmentState& segmentState() {
+    static SegmentState state;
+    return state;
+}
+
+}  // namespace
+
+ZoridStatDistributions::ZoridStatDistributions() : m_sharedStatisticsDict(TestCatalogue::shared().merged()) {}
+
+// ---- Moments ---------------------------------------------------------------------------------------------
+
+void ZoridStatDistributions::calculateMoments(const std::vector<std::string>& values) {
+    std::vector<double> numbers;
+    numbers.reserve(values.size());
+    for (const std::string& text : values)
+        if (const auto number = leadingNumber(text)) numbers.push_back(*number);
+    calculateMoments(numbers);
+}
+
+void ZoridStatDistributions::calculateMoments(std::span<const double> values) {
+    long n = 0;
+    for (double v : values) n += std::isnan(v) ? 0 : 1;
+    NumVector<double> data(n);
+    long i = 0;
+    for (double v : values)
+        if (!std::isnan(v)) data[i++] = v;
+    double mean = 0.0, adev = 0.0, sdev = 0.0, var = 0.0, skew = 0.0, curt = 0.0;
+    double q1 = 0.0, med = 0.0, q3 = 0.0;
+    try {
+        moment(data, mean, adev, sdev, var, skew, curt);
+        sample_percentile(data, 25.0, q1);
+        sample_percentile(data, 50.0, med);
+        sample_percentile(data, 75.0, q3);
+    } catch (const NumericsError& error) {
+        platform::alert(error.what(), distmsg::kMomentsInformative, {"Ok"});
+        return;
+    }
+    m_average = mean;
+    m_variance = var;
+    m_stdDeviation = sdev;
+    m_aveDeviation = adev;
+    m_kurtosis = curt;
+    m_skewness = skew;
+    m_median = med;
+    m_firstQuartile = q1;
+    m_thirdQuartile = q3;
+}
+
+void ZoridStatDistributions::sortArray(std::vector<double>& values) const {
+    const long n = static_cast<long>(values.size());
+    NumVector<double> sorted(n), positions(n);
+    for (long i = 0; i < n; ++i) {
+        sorted[i] = values[i];
+        positions[i] = static_cast<double>(i);
+    }
+    sort2(sorted, positions);
+    values.assign(sorted.begin(), sorted.end());
+}
+
+// ---- Test-result record ---------------------------------------------------------------------------------
+
+const nlohmann::ordered_json& ZoridStatDistributions::statisticsDict() const {
+    return m_ownStatisticsDict ? *m_ownStatisticsDict : *m_sharedStatisticsDict;
+}
+
+nlohmann::ordered_json& ZoridStatDistributions::mutableStatisticsDict() {
+    if (!m_ownStatisticsDict)
+        m_ownStatisticsDict = std::make_unique<nlohmann::ordered_json>(*m_sharedStatisticsDict);
+    return *m_ownStatisticsDict;
+}
+
+void ZoridStatDistributions::setStatisticsEntry(const std::string& name, nlohmann::ordered_json value) {
+    mutableStatisticsDict()[name] = std::move(value);
+}
+
+// ---- Class-level segment state --------------------------------------------------------------------------
+
+std::shared_ptr<const ZoridStatDistributions::SegmentAverages> ZoridStatDistributions::getAverageSegments() {
+    SegmentState& state = segmentState();
+    std::lock_guard lock(state.mutex);
+    return state.averages;
+}
+
+std::shared_ptr<const std::vector<std::string>> ZoridStatDistributions::getKeysDataSegments() {
+    SegmentState& state = segmentState();
+    std::lock_guard lock(state.mutex);
+    return state.keys;
+}
+
+void ZoridStatDistributions::setAverageSegments(std::shared_ptr<const SegmentAverages> averages) {
+    SegmentState& state = segmentState();
+    std::lock_guard lock(state.mutex);
+    state.averages = std::move(averages);
+}
+
+void ZoridStatDistributions::publishKeysDataSegments() const {
+    auto keys = std::make_shared<const std::vector<std::string>>(m_segmentKeysData);
+    SegmentState& state = segmentState();
+    std::lock_guard lock(state.mutex);
+    state.keys = std::move(keys);
+}
+
+}  // namespace norvatek
