@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace norvatek {
 namespace {
@@ -50,6 +49,7 @@ std::string latin1ToUtf8(std::string_view bytes) {
 
 void ZoridLoader::dropSource() {
     m_parser.reset();
+    m_rowsHandedOut = false;
     m_text.clear();
     m_File.reset();
     m_structure.reset();
@@ -68,16 +68,19 @@ void ZoridLoader::setSourceFile(const std::optional<std::string>& path) {
 }
 
 void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
-    std::ifstream in(path.value_or(""), std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
+    std::ifstream in(path.value_or(""), std::ios::binary | std::ios::ate);
+    std::string text;
+    if (in) {
+        text.resize(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    }
     if (!in || in.bad()) {
         platform::alert(datamsg::kDataNotLoadedTitle,
                         platform::stringWithFormat(datamsg::kDataNotLoadedWithError, std::strerror(errno)),
                         {"Ok", "Cancel"});
         throw ParseError();
     }
-    std::string text = std::move(bytes).str();
     m_text = isValidUtf8(text) ? std::move(text) : latin1ToUtf8(text);
     m_parser = std::make_unique<ZoridParser>(m_text);
 }
@@ -124,14 +127,21 @@ std::shared_ptr<InstancesDataset> ZoridLoader::getDataSet() {
     if (getRetrieval() == INCREMENTAL) sourceError(datamsg::kCannotMixModes);
     setRetrieval(BATCH);
     if (!m_structure) getStructure();
+    if (m_rowsHandedOut) {
+        m_parser->rewindToRows();
+        m_rowsHandedOut = false;
+    }
     while (true) {
         const auto result = m_parser->readInstance(*m_structure);
         if (result == ZoridParser::RowResult::End) break;
         if (result == ZoridParser::RowResult::Refused)
             sourceError(platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()));
     }
-    auto dataset = std::make_shared<InstancesDataset>();
-    dataset->instances(*m_structure);
+    // The rows move to the new dataset rather than being copied into it.
+    auto dataset = InstancesDataset::createFrom(*m_structure, m_structure->numInstances());
+    for (const auto& row : m_structure->enumerateInstances()) dataset->addOwned(row);
+    m_structure->deleteAll();
+    m_rowsHandedOut = true;
     return dataset;
 }
 

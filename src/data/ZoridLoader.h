@@ -45,6 +45,8 @@ private:
 
     std::string m_text;
     std::unique_ptr<ZoridParser> m_parser;
+    // The rows read in batch were handed over to a dataset; another batch read reads them again.
+    bool m_rowsHandedOut = false;
 };
 
 }  // namespace norvatek

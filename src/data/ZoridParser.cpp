@@ -265,6 +265,7 @@ void ZoridParser::readHeader(InstancesDataset& dataset) {
         attributes->push_back(parseAttribute(line, static_cast<long>(attributes->size())));
     }
     if (attributes->empty()) inputError(datamsg::kNoAttributesDeclared);
+    m_rowsStart = m_next;
     const std::string name = dataset.relationName();
     dataset.instances(name, std::move(attributes), 0);
 }

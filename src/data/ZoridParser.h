@@ -28,6 +28,8 @@ public:
     // Reads the next row and appends it. After a refusal, lastLine() is the refused line.
     RowResult readInstance(InstancesDataset& dataset);
     std::string_view lastLine() const { return m_lastLine; }
+    // Back to the first row, to read the rows again.
+    void rewindToRows() { m_next = m_rowsStart; }
 
     // A dataset read from a whole text in the native format: the header and every row. Throws ParseError
     // (after the alert) on a header error or a refused row.
@@ -47,6 +49,7 @@ private:
 
     std::vector<std::string_view> m_lines;
     std::size_t m_next = 0;
+    std::size_t m_rowsStart = 0;
     std::string_view m_lastLine;
 };
 

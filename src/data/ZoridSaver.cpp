@@ -22,7 +22,17 @@ void ZoridSaver::writeBatch() {
         setWriteMode(WAIT);
         return;
     }
-    *getWriter() << getInstances()->toString();
+    // The dataset text, streamed row by row rather than built whole in memory first.
+    std::ostream& out = *getWriter();
+    const auto& dataset = *getInstances();
+    out << InstancesDataset::createFrom(dataset, 0)->toString();
+    bool first = true;
+    for (const auto& row : dataset.enumerateInstances()) {
+        if (!row) continue;
+        if (!first) out << '\n';
+        first = false;
+        out << row->toString();
+    }
     commitFile();
     setWriteMode(WAIT);
     resetWriter();
