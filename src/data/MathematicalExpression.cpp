@@ -1,5 +1,6 @@
 #include "data/MathematicalExpression.h"
 
+#include "data/DecimalText.h"
 #include "data/Messages.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
@@ -108,21 +109,13 @@ void MathematicalExpression::readExponent() {
         return;
     }
     std::string exponent;
-    for (; isDigit(c); c = t.GetChar()) {
-        if ((c != '0' || !exponent.empty()) && exponent.size() < 6) exponent.push_back(static_cast<char>(c));
-    }
-    if (exponent.empty()) exponent = "0";
+    for (; isDigit(c); c = t.GetChar()) exponent.push_back(static_cast<char>(c));
     t.setPeekc(c);
 
     char mantissa[32];
     const auto end = std::to_chars(mantissa, mantissa + sizeof mantissa, t.GetNumValue()).ptr;
     const std::string text = std::string(mantissa, end) + (negative ? "e-" : "e") + exponent;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc::result_out_of_range) {
-        value = negative ? 0.0 : std::numeric_limits<double>::infinity();
-    }
-    t.setNumValue(value);
+    t.setNumValue(parseDecimal(text).value_or(t.GetNumValue()));
 }
 
 std::string MathematicalExpression::currentTokenText() const {

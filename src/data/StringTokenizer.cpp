@@ -1,13 +1,13 @@
 #include "data/StringTokenizer.h"
 
+#include "data/DecimalText.h"
+
 #include <fmt/printf.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
 
 namespace norvatek {
 namespace {
@@ -56,19 +56,6 @@ bool isDigit(long c) {
 }
 bool isOctalDigit(long c) {
     return c >= '0' && c <= '7';
-}
-
-// The digits of a number read as a decimal text; a value beyond the range of a double becomes an
-// infinity, one too small to represent becomes 0.
-double decimalValue(const std::string& integerDigits, const std::string& fractionDigits) {
-    const std::string text = fractionDigits.empty() ? integerDigits : integerDigits + "." + fractionDigits;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc::result_out_of_range) {
-        const bool large = integerDigits.find_first_not_of('0') != std::string::npos;
-        return large ? std::numeric_limits<double>::infinity() : 0.0;
-    }
-    return value;
 }
 
 long escapeValue(long x) {
@@ -265,7 +252,8 @@ long StringTokenizer::readNumber(long c) {
     } else {
         m_peekc = c;
     }
-    m_dVal = decimalValue(integerDigits, fractionDigits);
+    m_dVal = parseDecimal(fractionDigits.empty() ? integerDigits : integerDigits + "." + fractionDigits)
+                 .value_or(0.0);
     return fractionDigits.empty() ? TT_INTEGER : TT_REAL;
 }
 
