@@ -293,3 +293,17 @@ inline constexpr const char* kFoldNumberOutOfRange = "Fold number %ld is outside
 inline constexpr const char* kStratStepNeedsFolds = "Number of folds must be at least 1";
 
 }  // namespace norvatek::datamsg
+
+namespace norvatek::datamsg {
+
+// Distribution helpers and random numbers
+inline constexpr const char* kCumulativeNormalTitle = "Cumulative Normal Probabilty Error";
+inline constexpr const char* kDensityNormalTitle = "Density Normal Probabilty Error";
+inline constexpr const char* kLogDensityNormalTitle = "Log Density Normal Probabilty Error";
+inline constexpr const char* kSdNotPositive = "Standard deviation is <=0.0";
+inline constexpr const char* kRandomNormalTitle = "Random Normal Error";
+inline constexpr const char* kSdNegative = "Standard deviation is < 0.0";
+inline constexpr const char* kRandomUniformTitle = "Random Uniform Error";
+inline constexpr const char* kMinAboveMax = "Min > Max";
+
+}  // namespace norvatek::datamsg

@@ -7,6 +7,7 @@
 // Index arrays: the sorting and selection operations answer positions into a value array and never
 // reorder the values themselves.
 
+#include "data/cmplx.h"
 #include "platform/Object.h"
 
 #include <cstdint>
@@ -158,6 +159,52 @@ public:
     // in that partitioned copy at which the k-th smallest of index[left..right] stands.
     static long select(std::span<const double> values, const std::vector<long>& index, long left, long right,
                        long k);
+
+    // ---- Distribution helpers and random numbers ------------------------------------------------------
+    // Standard normal P(Z <= x), in double precision.
+    static double normalProbability(double x);
+    static double pnorm(double x) { return normalProbability(x); }
+    // The forms with mean and sd alert and answer NaN when sd <= 0 (a NaN sd passes). The array forms
+    // keep x and take one mean per element; a bad sd alerts once per element.
+    static double pnorm(double x, double mean, double sd);
+    static std::vector<double> pnormArray(double x, std::span<const double> means, double sd);
+    static double dnorm(double x);
+    static double dnorm(double x, double mean, double sd);
+    static std::vector<double> dnormArray(double x, std::span<const double> means, double sd);
+    static double dnormLog(double x);
+    static double dnormLog(double x, double mean, double sd);
+    static std::vector<double> dnormLogArray(double x, std::span<const double> means, double sd);
+    // Chi-square with one degree of freedom, central and with noncentrality ncp, in closed form. The
+    // densities are +inf at x = 0; a negative x gives NaN.
+    static double pchisq(double x);
+    static double pchisq(double x, double ncp);
+    static std::vector<double> pchisqArray(double x, std::span<const double> ncps);
+    static double dchisq(double x);
+    static double dchisq(double x, double ncp);
+    static std::vector<double> dchisqArray(double x, std::span<const double> ncps);
+    static double dchisqLog(double x);
+    static double dchisqLog(double x, double ncp);
+    static std::vector<double> dchisqLogArray(double x, std::span<const double> ncps);
+    // A standard normal deviate by the polar method, from the platform generator's 32-bit draws.
+    static double nextGaussian();
+    // n deviates mean + sd * nextGaussian (n copies of mean when sd is 0); alert and nothing when sd < 0.
+    static std::optional<std::vector<double>> rnorm(long n, double mean, double sd);
+    // n values min + u (max - min), u a 32-bit draw scaled to [0, 1); alert and nothing when min > max.
+    static std::optional<std::vector<double>> runiform(long n, double min, double max);
+    // n values (nextGaussian + sqrt(ncp))^2.
+    static std::vector<double> rchisq(long n, double ncp);
+    // n! for n <= 12; all 64 bits set above.
+    static std::uint64_t getFactorial(std::uint64_t n);
+    // sqrt(a^2 + b^2) without overflow.
+    static double hypot(double a, double b);
+    static double square(double x) { return x * x; }
+    // The m complex roots of sum xcof[j] z^j (j = 0..m), by Newton iteration with deflation and a
+    // polishing step on the original polynomial; `cof` is a work area of m + 1 values. The roots go into
+    // root[0], root[1], ... in the order found (a complex root followed by its conjugate); records are
+    // appended when `root` holds too few. Result 0 on success, 1 for m < 1, 2 for m > 36, 4 when xcof[m]
+    // is 0, 3 when five tries do not converge. Throws NorvatekError when xcof or cof is shorter
+    // than m + 1.
+    static long polrt(std::span<const double> xcof, std::span<double> cof, long m, std::vector<cmplx>& root);
 
 private:
     static std::shared_ptr<platform::Object> createNamed(

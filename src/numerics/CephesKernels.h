@@ -42,6 +42,10 @@ struct Kernels {
     static constexpr double kEuler = 0.5772156649015329;
     static constexpr double kBig = 4.503599627370496e15;  // 2^52
     static constexpr double kBigInv = 2.22044604925031308085e-16;
+    // Steps of the continued fraction of igamc. Near x = a it needs about 9 a^(1/3) steps, so this reaches
+    // a of about 1e12, where the cancellation in ln Gamma(a) already leaves few correct digits; for larger
+    // arguments the iteration may stall without ever meeting its tolerance, so it ends with NaN.
+    static constexpr long kIgamcMaxSteps = 100000;
 
     // Sign of the last gamma value (+1 or -1).
     static inline thread_local long sign = 1;
@@ -191,7 +195,9 @@ struct Kernels {
         double y = 1.0 - a, z = x + y + 1.0, cc = 0.0;
         double pkm2 = 1.0, qkm2 = x, pkm1 = x + 1.0, qkm1 = z * x;
         double ans = pkm1 / qkm1, t;
+        long steps = 0;
         do {
+            if (++steps > kIgamcMaxSteps) return kNaN;
             cc += 1.0;
             y += 1.0;
             z += 2.0;
