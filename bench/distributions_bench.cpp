@@ -1,13 +1,16 @@
 // The distribution object: moments of a column of 10^6 values (mean, variance, standard deviation, mean
 // absolute deviation, skewness, kurtosis, median and quartiles; the yardstick is numpy mean, var(ddof=1)
 // and percentile on the same values, timed by distributions_peer.py in one run with this program), and
-// the creation of the object, which every matrix and request does.
+// the creation of the object, which every matrix and request does; and the Mann-Whitney test on two
+// samples of 10^5 values (the yardstick: scipy.stats.mannwhitneyu(method="asymptotic"), timed by the
+// same script).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "distributions/RankTests.h"
 #include "distributions/ZoridStatDistributions.h"
 
 namespace {
@@ -44,5 +47,23 @@ void BM_CreateDistributionObject(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateDistributionObject);
+
+// Two samples of 10^5 values each from the same spread (the second shifted), ranked together.
+void BM_MannWhitneyTwoSamplesOf100000(benchmark::State& state) {
+    constexpr long kSample = 100'000;
+    const std::vector<double>& values = column();
+    norvatek::NumVector<double> x(kSample), y(kSample);
+    for (long i = 0; i < kSample; ++i) {
+        x[i] = values[i];
+        y[i] = values[kSample + i] + 0.5;
+    }
+    for (auto _ : state) {
+        long m = 0;
+        double U = 0, both = 0, left = 0, right = 0;
+        norvatek::mann_whitney_test(x, kSample, y, m, U, both, left, right);
+        benchmark::DoNotOptimize(both);
+    }
+}
+BENCHMARK(BM_MannWhitneyTwoSamplesOf100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

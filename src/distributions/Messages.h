@@ -23,3 +23,13 @@ inline constexpr const char* kBadKNegativeBinomial = "bad k in NegativeBinomiald
 inline constexpr const char* kBadNPoisson = "bad n in Poissondist";
 
 }  // namespace norvatek::distmsg
+
+namespace norvatek::distmsg {
+
+// Rank tests.
+inline constexpr const char* kRankTestTooSmall =
+    "not enough observations in Kruskal Wallis Rank Sum Test - samples sizes and number of samples must be "
+    "greater than 2";
+inline constexpr const char* kPairedSizes = "The two vectors must have equal sizes for a paired test";
+
+}  // namespace norvatek::distmsg
