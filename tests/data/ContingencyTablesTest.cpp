@@ -37,6 +37,10 @@ TEST(ContingencyTablesTest, DegenerateTables) {
     EXPECT_NEAR(CT::chiVal(padded, true), 0.7936507936507936, 1e-14);  // no correction at df = 2
     EXPECT_NEAR(CT::chiSquared(padded, false), Statistics{}.chiSquaredProbability(0.7936507936507936, 2),
                 1e-15);
+    // The first row sets the width: a cell beyond it is not read, a cell a short row lacks counts as 0.
+    EXPECT_NEAR(CT::chiVal({{10, 20}, {30, 40, 99}}, false), 0.7936507936507936, 1e-14);
+    EXPECT_NEAR(CT::chiVal({{10, 0, 20}, {30}, {0, 0, 40}}, false),
+                CT::chiVal({{10, 0, 20}, {30, 0, 0}, {0, 0, 40}}, false), 1e-15);
     EXPECT_EQ(CT::chiCell(3, 1e-9, false), 0.0);
     EXPECT_EQ(CT::chiCell(3, 3.2, true), 0.0);  // |d| - 0.5 is raised to 0
 }
