@@ -170,6 +170,124 @@ public:
     static void setAverageSegments(std::shared_ptr<const SegmentAverages> averages);
     void publishKeysDataSegments() const;
 
+    // ---- Distribution explorer: density, cumulative and interval tables ------------------------------
+    // Parameter key -> value ("minrange", "maxrange", "x" and the distribution's own keys); a missing
+    // key reads as 0.
+    using DistributionParameters = std::map<std::string, double>;
+    // Tables never hold more points than this; a wider range is refused.
+    static constexpr long kMaxTablePoints = 200000;
+    // Density (continuous) or mass (discrete) and P(X <= v) at the grid min, min + step, ... <= max
+    // (step 0.01 or 1) of one of the 21 named distributions into the two point tables, and P(X <= x)
+    // into probabilityX. A range fault keeps the previous tables; a parameter fault or a refused
+    // evaluation shows its alert and sets errorFlag. An unknown name empties the tables and says nothing.
+    void calculateProbabilities(const std::string& name, const DistributionParameters& parameters);
+    // "cdfLow", "cdfHigh" and "probLowHigh" = P(low <= X <= high) into intervalProbabilities (discrete
+    // bounds truncated toward zero).
+    void calculateCDFProbabilities(const std::string& name, double inputXLow, double inputXHigh,
+                                   const DistributionParameters& parameters);
+
+    // ---- Distribution-function interface ---------------------------------------------------------------
+    // Densities, cumulative and right-tail probabilities, quantiles, critical values and p-values for the
+    // estimators. Out-of-range arguments and library errors give NA (never an alert); array forms work
+    // in place and return 0, 2 (bad parameters: every entry NA) or 36 (normalising constant failed).
+    static constexpr double NA = std::numeric_limits<double>::max();
+
+    double normal_cdf(double z) const;  // an exact 1 comes back as 0.9999999999999999
+    double normal_pdf(double z) const;
+    double log_normal_pdf(double z) const;  // log of the standard normal density
+    double normal_cdf_comp(double z) const;
+    double normal_cdf_inverse(double p) const;
+    double normal_critval(double a) const;
+    double normal_pvalue_1(double z) const;
+    double normal_pvalue_2(double z) const;
+    int normal_pdf_array(double* x, long n) const;
+    // mean - sqrt(2) sd inverfc(2p); throws "bad sig in Normaldist" / "bad p in Normaldist".
+    void normalQuantile(double mean, double sd, double pval, double& quant) const;
+    double invmills(double x) const;
+    double bvnorm_cdf(double rho, double a, double b) const;
+
+    double student_cdf(long df, double t) const;
+    double student_pdf(double df, double t) const;
+    int student_pdf_array(double df, double* x, double count) const;
+    double student_pdf_comp(long df, double t) const;  // right-tail probability P(T > t)
+    double student_cdf_inverse(long df, double p) const;
+    double student_critval(long df, double a) const;
+    double student_pvalue_1(long df, double t) const;
+    double student_pvalue_2(long df, double t) const;
+    double tcrit95(long df) const;
+    double rhocrit95(long n) const;
+    // P(studentized range of `size` groups on df degrees of freedom < q); throws the library's texts.
+    double studentMultipleSample(double q, double df, double size) const;
+
+    double binomial_cdf(double p, long n, long k) const;
+    double binomial_cdf_comp(double p, long n, long k) const;
+    double binomial_pmf(double p, long n, long k) const;
+    int binomial_pmf_array(double p, long n, double* x, long count) const;
+    double binomial_cdf_inverse(long n, long k, double probability) const;
+    double binomial_critval(double p, long n, double a) const;
+
+    double chisq_cdf(double df, double x) const;
+    double chisq_cdf_comp(double df, double x) const;
+    double chisq_pdf(long df, double x) const;
+    int chisq_pdf_array(long df, double* x, long n) const;
+    double chisq_critval(long df, double a) const;
+    double chisq_cdf_inverse(long df, double p) const;
+
+    double snedecor_cdf(long dfn, long dfd, double x) const;
+    double snedecor_cdf_comp(long dfn, long dfd, double x) const;
+    double snedecor_critval(long dfn, long dfd, double a) const;
+    double snedecor_cdf_inverse(long dfn, long dfd, double p) const;
+    double snedecor_pdf(long dfn, long dfd, double x) const;
+    int snedecor_pdf_array(long dfn, long dfd, double* x, long n) const;
+    double Binv(double p, double q) const;  // 1 / B(p, q)
+
+    // control 1: s1 shape, s2 scale; otherwise s1 mean, s2 variance.
+    double gamma_cdf(double s1, double s2, double x, int control) const;
+    double gamma_cdf_comp(double s1, double s2, double x, int control) const;
+    double gamma_cdf_inverse(double shape, double scale, double p) const;
+    double gamma_pdf(double shape, double scale, double x) const;
+    int gamma_pdf_array(double shape, double scale, double* x, long n) const;
+
+    double poisson_cdf(double lambda, long k) const;
+    double poisson_cdf_comp(double lambda, long k) const;
+    double poisson_pmf(double lambda, long k) const;
+    int poisson_pmf_array(double lambda, double* x, long n) const;
+    double poisson_critval(double lambda, double a) const;
+    double poisson_cdf_inverse(long k, double p) const;
+
+    double weibull_cdf(double k, double l, double x) const;
+    double weibull_cdf_comp(double k, double l, double x) const;
+    double weibull_critval(double k, double l, double p) const;
+    double weibull_pdf(double k, double l, double x) const;
+    int weibull_pdf_array(double k, double l, double* x, long n) const;
+
+    // Generalized error distribution with unit variance and shape nu.
+    double GED_pdf(double nu, double x) const;
+    int GED_pdf_array(double nu, double* x, long n) const;
+    double GED_cdf(double nu, double x) const;
+    double GED_cdf_comp(double nu, double x) const;
+    double GED_cdf_inverse(double nu, double p) const;
+
+    double log_x_factorial(double x) const;
+    // psi(x) by recurrence up to 8.5 and the asymptotic series; 0 for x <= 0. `err` is not used.
+    double digamma(double x, int* err = nullptr) const;
+    // I_x(a, b); the texts of betai propagate.
+    double calculateBetai(double a, double b, double x) const;
+    // Mean, mean absolute deviation, standard deviation, variance, skewness, excess kurtosis; the texts
+    // of the library's moment routine propagate.
+    void moment(std::span<const double> values, double& aave, double& aadev, double& asdev, double& avrnce,
+                double& askew, double& acurt) const;
+    // a += alpha x x' on the uplo ("U" or "L") triangle of the column-major n x n a. Returns 0.
+    int dsyr(const char* uplo, long n, double alpha, const double* x, long incx, double* a, long lda) const;
+    // Solves a x = b (one right-hand side, order lda) for the symmetric positive-definite a whose uplo
+    // triangle (column-major) is given; b <- x, a <- the Cholesky factor in that triangle. info <- 0, or
+    // a positive code when a is not positive definite. Returns 0.
+    int dposv(const char* uplo, long n, long nrhs, double* a, long lda, double* b, long ldb,
+              long& info) const;
+    // ada <- A diag(d) A' (A: p x n column-major) and b <- ada^-1 b. Returns 0, or 2 / 45 after a failed
+    // solve (logged).
+    int stepy_(long n, long p, const double* a, const double* d, double* b, double* ada, long& info) const;
+
 private:
     static constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
