@@ -1,0 +1,81 @@
+#include "distributions/TukeyHSD.h"
+
+#include <cmath>
+#include <limits>
+
+#include "distributions/Messages.h"
+#include "numerics/AppliedStatistics.h"
+#include "platform/Alert.h"
+
+namespace norvatek {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct GroupSummary {
+    double mean = kNaN;
+    long count = 0;
+};
+
+// Mean and count of the observations of a group (NaN entries are missing).
+GroupSummary summarize(const MultipleComparisonTest::Group& group) {
+    GroupSummary s;
+    double sum = 0.0;
+    for (double v : group)
+        if (!std::isnan(v)) {
+            sum += v;
+            ++s.count;
+        }
+    if (s.count > 0) s.mean = sum / static_cast<double>(s.count);
+    return s;
+}
+
+}  // namespace
+
+double TukeyHSD::compute(long i, long j) {
+    const GroupSummary a = summarize(get(i)), b = summarize(get(j));
+    if (a.count == 0 || b.count == 0) {
+        platform::alert(distmsg::kTukeyTitle, distmsg::kTukeyEmptyGroupText, {"Ok"});
+        return kNaN;
+    }
+    const double mse = getMeanSquaredError();
+    if (!(mse > 0.0) || !std::isfinite(mse)) return kNaN;
+    const double counts[] = {static_cast<double>(a.count), static_cast<double>(b.count)};
+    const double h = powerMean(-1.0, counts);
+    return (a.mean - b.mean) / std::sqrt(mse / h);
+}
+
+double TukeyHSD::getCriticalValue() {
+    const double groups = static_cast<double>(size());
+    return as::qtrng(1.0 - m_alpha, static_cast<double>(getTotalCount()) - groups, groups);
+}
+
+double TukeyHSD::getSumSquaredError() {
+    if (m_sse) return *m_sse;
+    // A fresh count: the groups may have changed since the last one.
+    m_dataSize = 0;
+    double sse = 0.0;
+    for (const Group& group : m_groups) {
+        const GroupSummary s = summarize(group);
+        for (double v : group)
+            if (!std::isnan(v)) sse += (v - s.mean) * (v - s.mean);
+        m_dataSize += s.count;
+    }
+    m_sse = sse;
+    return sse;
+}
+
+double TukeyHSD::getMeanSquaredError() {
+    const double sse = getSumSquaredError();
+    const long df = m_dataSize - size();
+    m_mse = df > 0 ? sse / static_cast<double>(df) : kNaN;
+    return *m_mse;
+}
+
+double TukeyHSD::powerMean(double p, std::span<const double> x) {
+    double sum = 0.0;
+    for (double v : x) sum += std::pow(v, p);
+    return std::pow(sum / static_cast<double>(x.size()), 1.0 / p);
+}
+
+}  // namespace norvatek
