@@ -50,7 +50,7 @@ void ZoridStatDistributions::calculateMoments(std::span<const double> values) {
     double mean = 0.0, adev = 0.0, sdev = 0.0, var = 0.0, skew = 0.0, curt = 0.0;
     double q1 = 0.0, med = 0.0, q3 = 0.0;
     try {
-        moment(data, mean, adev, sdev, var, skew, curt);
+        norvatek::moment(data, mean, adev, sdev, var, skew, curt);
         sample_percentile(data, 25.0, q1);
         sample_percentile(data, 50.0, med);
         sample_percentile(data, 75.0, q3);
