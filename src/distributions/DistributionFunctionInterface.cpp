@@ -315,6 +315,11 @@ void ZoridStatDistributions::moment(std::span<const double> values, double& aave
     norvatek::moment(data, aave, aadev, asdev, avrnce, askew, acurt);
 }
 
+void ZoridStatDistributions::moment(const NumVector<double>& values, double& aave, double& aadev,
+                                    double& asdev, double& avrnce, double& askew, double& acurt) const {
+    norvatek::moment(values, aave, aadev, asdev, avrnce, askew, acurt);
+}
+
 // ---- Bridges of the interior-point kernels
 // ------------------------------------------------------------------
 

@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "numerics/NumVector.h"
+
 namespace norvatek {
 
 // One point of a density or cumulative chart.
@@ -276,6 +278,9 @@ public:
     // Mean, mean absolute deviation, standard deviation, variance, skewness, excess kurtosis; the texts
     // of the library's moment routine propagate.
     void moment(std::span<const double> values, double& aave, double& aadev, double& asdev, double& avrnce,
+                double& askew, double& acurt) const;
+    // The same on a vector of the numerical library, without a copy.
+    void moment(const NumVector<double>& values, double& aave, double& aadev, double& asdev, double& avrnce,
                 double& askew, double& acurt) const;
     // a += alpha x x' on the uplo ("U" or "L") triangle of the column-major n x n a. Returns 0.
     int dsyr(const char* uplo, long n, double alpha, const double* x, long incx, double* a, long lda) const;
