@@ -8,6 +8,11 @@
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
 namespace norvatek {
 namespace {
 
@@ -21,6 +26,18 @@ std::string formatQuote(std::string_view text) {
     const std::string quoted = Utilities::quote(text);
     if (!quoted.empty() && quoted.front() == '"') return quoted;
     return "\"" + Utilities::backQuoteChars(text) + "\"";
+}
+
+// A number as the reader will read it back to the same double: the plain six-decimal text wherever that is
+// exact (3, 0.1, -2.5), otherwise the shortest text that is (1/3, 4e-07, 1e+20), so that saving and loading
+// never changes a value.
+std::string exactNumberText(double value) {
+    std::string text = Utilities::doubleToString(value, 6);
+    if (!std::isfinite(value)) return text;
+    double back = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (res.ec == std::errc() && back == value) return text;
+    return fmt::format("{}", value);
 }
 
 }  // namespace
@@ -94,16 +111,16 @@ std::string Instance::toStringNoWeight() const {
 
 std::string Instance::toString() const {
     std::string out = toStringNoWeight();
-    if (!(m_Weight == 1.0)) out += ",{," + Utilities::doubleToString(m_Weight, 6) + "}";
+    if (!(m_Weight == 1.0)) out += ",{," + exactNumberText(m_Weight) + "}";
     return out;
 }
 
 std::optional<std::string> Instance::toStringIndex(long position) const {
     if (isMissing(position)) return "?";
-    if (!m_Dataset) return Utilities::doubleToString(valueIndex(position), 6);
+    if (!m_Dataset) return exactNumberText(valueIndex(position));
     switch (m_Dataset->attributeIndex(position)->type()) {
         case AttributeProperties::NUMERIC:
-            return Utilities::doubleToString(valueIndex(position), 6);
+            return exactNumberText(valueIndex(position));
         case AttributeProperties::NOMINAL:
         case AttributeProperties::STRING:
         case AttributeProperties::DATE:

@@ -146,7 +146,9 @@ TEST(Instance, RowText) {
     row.setWeight(0.5);
     EXPECT_EQ(row.toString(), "1.5,b,\"two words\",{,0.5}");
     EXPECT_EQ(row.toStringNoWeight(), "1.5,b,\"two words\"");
-    EXPECT_EQ(Instance::make(1, {1.0 / 3, NAN})->toString(), "0.333333,?");
+    // Values the six-decimal text cannot hold are written in full, so that a saved file reads back exactly.
+    EXPECT_EQ(Instance::make(1, {1.0 / 3, NAN})->toString(), "0.3333333333333333,?");
+    EXPECT_EQ(Instance::make(1, {0.125, 4e-7})->toString(), "0.125,4e-07");
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ TEST_F(ZoridFormat, RoundTripKeepsEverything) {
                                                   s, 86400.0 * static_cast<double>(i), bag, NAN}));
     }
     ds->add(*Instance::make(NAN, {NAN, NAN, NAN, NAN, NAN, NAN, NAN}));
+    for (const double v : {4e-7, 1e20, -1.2345678901234567e-300, 0.1 + 0.2})
+        ds->add(*Instance::make(1.0 / 3.0, {v, 0, 0, 0, 0, bag, NAN}));
 
     const auto back = saveAndLoad(ds);
     ASSERT_TRUE(back);
@@ -126,8 +128,12 @@ TEST_F(ZoridFormat, RoundTripKeepsEverything) {
         EXPECT_EQ(b.isMissing(0), a.isMissing(0));
         if (!std::isnan(a.weight())) EXPECT_EQ(b.weight(), a.weight()) << r;
     }
-    EXPECT_TRUE(std::isnan(back->lastInstance()->weight()));
-    EXPECT_EQ(back->instance(1)->valueIndex(0), 0.333333);  // six decimals
+    EXPECT_TRUE(std::isnan(back->instance(static_cast<long>(strings.size()))->weight()));
+    // Numbers come back exactly, whatever their digits; plain ones keep the plain text.
+    for (long r = 0; r < ds->numInstances(); ++r)
+        if (!ds->instance(r)->isMissing(0))
+            EXPECT_EQ(back->instance(r)->valueIndex(0), ds->instance(r)->valueIndex(0)) << r;
+    EXPECT_EQ(ds->instance(3)->toStringIndex(0), "1");
     const auto nestedBack = back->instance(0)->relationalValueIndex(5);
     ASSERT_TRUE(nestedBack);
     EXPECT_EQ(nestedBack->numInstances(), 2);
