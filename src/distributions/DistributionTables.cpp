@@ -1,6 +1,7 @@
 // The distribution explorer's tables: density or mass and cumulative probability over a grid of one of
 // 21 named distributions, and the probability of an interval. Every cumulative value is P(X <= v), for
 // the discrete distributions too (whose records keep their own conventions for their other callers).
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -412,10 +413,17 @@ Evaluator discrete(Dist d, const Parameters& P) {
         }
         case Dist::Hypergeometric: {
             HyperGeometricdist rec(whole(p("N")), whole(p("M")), whole(p("K")));
+            // Along a grid the next cumulative value adds one probability to the previous one, so a
+            // table costs one pass over the support rather than one per point.
             return {[rec](double v) { return pdf(rec, whole(v)); },
-                    [rec](double v) mutable {
+                    [rec, lastK = -1L, lastCdf = 0.0](double v) mutable {
                         const long k = whole(v);
-                        return k < 0 ? 0.0 : cdf(rec, k);
+                        if (k < 0) return 0.0;
+                        lastCdf = lastK >= 0 && k == lastK + 1 && k <= rec.popsize
+                                      ? std::min(1.0, lastCdf + pdf(rec, k))
+                                      : cdf(rec, k);
+                        lastK = k;
+                        return lastCdf;
                     }};
         }
         case Dist::NegativeBinomial: {

@@ -951,7 +951,19 @@ TEST(DistributionTables, Grid) {
     d.calculateProbabilities("Hypergeometric", with({{"N", 10}, {"M", 5}, {"K", 3}}, 0, 10, 1));
     ASSERT_EQ(d.pointsForProbabilityDensity().size(), 4u);
     EXPECT_EQ(d.pointsForProbabilityDensity().back().x, 3.0);
-    EXPECT_TRUE(close(d.pointsForCumulativeDensity().back().y, 1.0));
+    // scipy.stats.hypergeom(10, 5, 3).cdf([0, 1, 2, 3])
+    const double hyper[] = {10.0 / 120.0, 60.0 / 120.0, 110.0 / 120.0, 1.0};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(close(d.pointsForCumulativeDensity()[k].y, hyper[k], 1e-12)) << k;
+
+    // A long hypergeometric table builds its cumulative values along the grid.
+    d.calculateProbabilities("Hypergeometric", with({{"N", 2000}, {"M", 900}, {"K", 700}}, 0, 700, 315));
+    ASSERT_EQ(d.pointsForCumulativeDensity().size(), 701u);
+    // scipy.stats.hypergeom(2000, 900, 700).cdf(300), .cdf(315), .pmf(315)
+    EXPECT_TRUE(close(d.pointsForCumulativeDensity()[300].y, 0.08583293855096083, 1e-9));
+    EXPECT_TRUE(close(d.pointsForCumulativeDensity()[315].y, 0.5189763566041234, 1e-9));
+    EXPECT_TRUE(close(d.pointsForProbabilityDensity()[315].y, 0.037577678525579465, 1e-9));
+    EXPECT_TRUE(close(d.probabilityX(), 0.5189763566041234, 1e-9));
 
     // Binomial n = 3: P(X <= 0) = (1 - p)^3, 1 from n on, no mass above n.
     d.calculateProbabilities("Binomial", with({{"n", 3}, {"p", 0.4}}, 0, 4, 0));
