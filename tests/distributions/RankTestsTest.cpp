@@ -246,13 +246,14 @@ TEST(KruskalWallis, SmallCaseAndPlantGrowth) {
     EXPECT_TRUE(relativelyClose(H, 7.9882287494437154, 1e-12));
     EXPECT_TRUE(relativelyClose(p, 0.01842375573147197, 1e-10));
 
-    // A missing value leaves its group: the same as kruskal.test on groups of 10, 9 and 10 values.
+    // A missing value leaves its group: kruskal.test on groups of 10, 9 and 10 values (trt1 without its
+    // first value).
     zoridMatrix<double> missing = plants;
     missing[0][1] = std::numeric_limits<double>::quiet_NaN();
     double Hm = 0, pm = 0;
     kruskal_wallis(missing, Hm, pm);
-    EXPECT_TRUE(std::isfinite(Hm));
-    EXPECT_NE(Hm, H);
+    EXPECT_TRUE(relativelyClose(Hm, 7.2963181955051919, 1e-12));
+    EXPECT_TRUE(relativelyClose(pm, 0.02603901997411635, 1e-10));
 
     kruskal_wallis(byColumns({{3, 3}, {3, 3}}), H, p);
     EXPECT_EQ(H, 0.0);
