@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "distributions/Messages.h"
+#include "numerics/ExactTestRoutines.h"
 
 namespace norvatek {
 namespace {
@@ -444,7 +445,7 @@ private:
 
     bool child(double step, long s, int next, double& pre, std::string& message) {
         for (long i = 0; i < m_rows; ++i) m_child[i] = m_node[i] - m_fill[i];
-        std::sort(m_child.begin(), m_child.end());
+        isort(m_rows, m_child.data());  // throws "Error 55: ..." if its stack overflowed
         const std::int64_t key = keyOf(m_child.data());
         // Completions over the remaining stage totals 0 .. s - 1.
         std::int64_t remaining = 0;
