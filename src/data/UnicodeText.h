@@ -14,5 +14,7 @@ std::string toUtf8(const icu::UnicodeString& text);
 std::string upperCase(std::string_view text);
 // Unicode case folding, for comparisons that ignore case.
 std::string foldCase(std::string_view text);
+// The bytes of a text file as UTF-8: unchanged when they are valid UTF-8, else read as Latin-1.
+std::string decodeUtf8OrLatin1(std::string bytes);
 
 }  // namespace norvatek

@@ -2,10 +2,9 @@
 
 #include "data/DataErrors.h"
 #include "data/Messages.h"
+#include "data/UnicodeText.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
-
-#include <unicode/utf8.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,31 +17,6 @@ namespace {
 [[noreturn]] void sourceError(const std::string& text) {
     platform::alert(datamsg::kDataSourceError, text);
     throw ParseError();
-}
-
-bool isValidUtf8(std::string_view bytes) {
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(bytes.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(bytes.data(), i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
-std::string latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -81,7 +55,7 @@ void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
                         {"Ok", "Cancel"});
         throw ParseError();
     }
-    m_text = isValidUtf8(text) ? std::move(text) : latin1ToUtf8(text);
+    m_text = decodeUtf8OrLatin1(std::move(text));
     m_parser = std::make_unique<ZoridParser>(m_text);
 }
 
