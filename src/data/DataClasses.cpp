@@ -1,11 +1,14 @@
 #include "data/DataClasses.h"
 
 #include "data/AttributeProperties.h"
+#include "data/CSVLoader.h"
+#include "data/CSVSaver.h"
 #include "data/Count.h"
 #include "data/Instance.h"
 #include "data/InstancesDataset.h"
 #include "data/Range.h"
 #include "data/Tag.h"
+#include "data/TextDirectoryConverter.h"
 #include "data/ZoridLoader.h"
 #include "data/ZoridSaver.h"
 #include "platform/ClassRegistry.h"
@@ -23,6 +26,9 @@ void registerDataClasses() {
     ClassRegistry::add<Range>();
     ClassRegistry::add<ZoridLoader>();
     ClassRegistry::add<ZoridSaver>();
+    ClassRegistry::add<TextDirectoryConverter>();
+    ClassRegistry::add<CSVLoader>();
+    ClassRegistry::add<CSVSaver>();
 }
 
 }  // namespace norvatek

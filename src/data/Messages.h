@@ -307,3 +307,34 @@ inline constexpr const char* kRandomUniformTitle = "Random Uniform Error";
 inline constexpr const char* kMinAboveMax = "Min > Max";
 
 }  // namespace norvatek::datamsg
+
+namespace norvatek::datamsg {
+
+// Text-directory loader
+inline constexpr const char* kSourceDataError = "Source data error";
+inline constexpr const char* kSourceDirectoryNull = "Source directory object is null";
+inline constexpr const char* kDirectoryNotFound = "Directory  %@  not found";
+inline constexpr const char* kNoDirectorySpecified = "No directory/source has been specified";
+
+// Attribute locators
+inline constexpr const char* kStringVariableError = "String Variable Error";
+inline constexpr const char* kStringIndicesDiffer = "Source and Destination String Indices differ in size -!";
+inline constexpr const char* kStringLocatorIndicesDiffer =
+    "Source and Destination Locator indices differ in size -!";
+inline constexpr const char* kStringNoDataset = "Instance has no dataset assigned -!";
+inline constexpr const char* kStringNumberOfVariablesDiffer =
+    "Source and Destination data differ in number of variables -!";
+inline constexpr const char* kRelationalAttributeError = "Relational Attribute Error";
+inline constexpr const char* kRelationalAttributesDiffer =
+    "Source and Destination relational attributes differ in size!..";
+inline constexpr const char* kRelationalIndicesDiffer = "Source and Destination indices differ in size!..";
+inline constexpr const char* kRelationalNoDataset = "Instance has no dataset assigned!..";
+inline constexpr const char* kRelationalNumberOfAttributesDiffer =
+    "Source data and Destination differ in number of attributes!..";
+
+// Test datasets
+inline constexpr const char* kEstimatorError = "Estimator Error";
+inline constexpr const char* kAtLeastTwoWords = "At least two words must be provided!";
+inline constexpr const char* kAttributeTypeUnknown = "Attribute type '%ld' unknown!";
+
+}  // namespace norvatek::datamsg
