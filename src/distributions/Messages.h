@@ -159,3 +159,191 @@ inline constexpr const char* kFisher53 =
     "Error 53: The data is too large. Try reducing the size of the data.";
 
 }  // namespace norvatek::distmsg
+
+namespace norvatek::distmsg {
+
+// Survival-curve comparison: lines of the kernel's message text.
+inline constexpr const char* kSurvivalLengthMismatch = "Data length mismatch in fit testing for equal survival curves";
+inline constexpr const char* kSurvivalOneGroup = "There is only 1 group in fit testing for equal surival curves";
+inline constexpr const char* kSurvivalGroupIndex = "Group index out of range in fit testing for equal survival curves";
+inline constexpr const char* kSurvivalStrataOrder = "Strata out of order in fit testing for equal survival curves";
+inline constexpr const char* kSurvivalOffsetAndGroups = "Cannot have both an offset and groups";
+inline constexpr const char* kSurvivalOffsetRange = "The offset must be a survival probability";
+inline constexpr const char* kSurvivalOneSampleRho = "The one sample test is only formed for rho = 0 (Log Rank)";
+
+// Survival tests of the dispatcher.
+inline constexpr const char* kSurvivalLogRank = "Survival: Log Rank-Mantel-Haenszel";
+inline constexpr const char* kSurvivalWilcoxon = "Survival: Wilcoxon-Gehan-Breslow-Peto-Peto";
+inline constexpr const char* kSurvivalCheckData = "Please check the data";
+inline constexpr const char* kSurvivalNoTime = "Survival Data Test Require time variable";
+inline constexpr const char* kSurvivalEitherInformative =
+    "Survival data tests require either Group for two or more samples/treatments/group or offset variable with "
+    "probabilities, for one sample test";
+inline constexpr const char* kSurvivalEitherBrowserInformative =
+    "Survival data tests require either Group (in Group Browser) for two or more samples/treatments/group or "
+    "offset variable with probabilities, for one sample test";
+inline constexpr const char* kSurvivalGroupsAndOffset =
+    "You chose both multiple Groups and Offset Variable (one group test). Please check the model";
+inline constexpr const char* kSurvivalNoOffset =
+    "You appear to choose one Survival group test but have not loaded ONE observed variable in Sample 1 or "
+    "loaded the offset variable in Sample 2. Please check the model";
+inline constexpr const char* kSurvivalNoOffsetInformative =
+    " One Sample Survival data tests require one variable of observed rates in Sample 1 and one variable of "
+    "probabilities (Offset) in Sample 2 browser";
+inline constexpr const char* kSurvivalGroupsAndLoadedOffset =
+    "You chose both multiple Groups and loaded Offset Variable (one group test) in Sample 2. Please check the "
+    "model";
+inline constexpr const char* kSurvivalStrataGroupsAndOffset =
+    "You chose both multiple Groups and Offset Variable (one group test) Please check the model";
+inline constexpr const char* kSurvivalSelectGroup = "Please select the group variable";
+inline constexpr const char* kSurvivalCensoringTitle = "Error in Censoring Variable";
+inline constexpr const char* kSurvivalCensoringText = "Censoring Variable must be either 0 or 1";
+inline constexpr const char* kSurvivalOffsetTitle = "Error in Offset Variable";
+inline constexpr const char* kSurvivalOffsetText = "Offset Variable must be a probability >= 0 and <=1";
+inline constexpr const char* kSurvivalFailedTitle = "Please check Survival test data and model";
+inline constexpr const char* kSurvivalKaplanMeierKey = "Kaplan-Meeir for Strata: %ld";
+inline constexpr const char* kSurvivalObservedKey = "Observed Frequency:";
+inline constexpr const char* kSurvivalExpectedKey = "Expected Frequency:";
+inline constexpr const char* kSurvivalChiSquaredKey = "Chi-Squared:";
+inline constexpr const char* kSurvivalPValueKey = "p_value:";
+
+}  // namespace norvatek::distmsg
+
+namespace norvatek::distmsg {
+
+// Hypothesis-test dispatcher: the frame.
+inline constexpr const char* kModelFailedTitle = "Model Failed";
+inline constexpr const char* kModelFailedText = "Check the data and try again";
+inline constexpr const char* kCheckDataTitle = "Please check the data";
+inline constexpr const char* kSample1Mismatch =
+    "The two variables in the Sample 1 must have the same number of non missing observations";
+inline constexpr const char* kSample2Mismatch =
+    "The two variables in the Sample 2 must have the same number of non-missing observations";
+inline constexpr const char* kSamplesUnequal =
+    "The variables in Sample 1 and Sample 2 must have the same number of non-missing observations for this "
+    "test";
+inline constexpr const char* kTableMissingCells =
+    "A contingency table must not have missing values: remove the rows with \".\" cells";
+inline constexpr const char* kVarianceTestSample =
+    "Chi-Square Test of Variance: One Sample - Known Variance requires a sample variable loaded into Sample "
+    "1 viewer";
+inline constexpr const char* kReviewTitle = "Review  Data and Input Parameters";
+inline constexpr const char* kFisherCheckTitle = "Please check Fisher test data and model";
+
+// Hypothesis-test dispatcher: the tests' refusals.
+inline constexpr const char* kMcNemarSamples = "McNemar Test requires two samples";
+inline constexpr const char* kMcNemarCounts =
+    "McNemar Test reads the first value of Sample 1 and the second value of Sample 2: each sample needs at "
+    "least two values";
+inline constexpr const char* kHomogeneitySamples =
+    "Chi-Square Test of Homogeneity for Proportions Requires two Samples";
+inline constexpr const char* kKnownDistributionSamples =
+    "Chi-Square Test of Variance: One Sample - Known Distribution Requires sample observations (in Sample 1 "
+    "browser)  and expected distribution (in Sample 2 browser)";
+inline constexpr const char* kKnownVarianceTitle = "Please enter the known Variance for this Test";
+inline constexpr const char* kKnownVarianceText =
+    " The Chi-Square Test of Variance: One Sample With Known Variance requires assumed Variance value, "
+    "greater than 0";
+inline constexpr const char* kFTestSamples = "F-Test of Variance: Two Samples Requires two Samples";
+inline constexpr const char* kPairedTSamples = "T-Test: Paired Samples With Equal Variances Require two Samples";
+inline constexpr const char* kEqualVarianceTSamples =
+    "T-Test:  Independent Two Samples Equal WIth  Variances Requires two Samples";
+inline constexpr const char* kUnequalVarianceTSamples =
+    "T-Test:  Independent Two Samples Equal With Variances Requires two Samples";
+inline constexpr const char* kPairedUnequalTSamples = "T-Test: Two Paired Samples With Unequal Variances";
+inline constexpr const char* kKnownMeanTitle = "Please enter the statistic (known mean) for this Test";
+inline constexpr const char* kKnownMeanText =
+    " The T-Test: One Sample With Known Mean requires assumed Mean value to test";
+inline constexpr const char* kKnownMeanSample = "T-Test:  One Sample with Known Mean requires a Mean to test";
+inline constexpr const char* kValueToTestTitle = "Please enter the variable Value to Test";
+inline constexpr const char* kProportionSample = "Z-Test for Proportion Requires a sample and a mean";
+inline constexpr const char* kProportionValueText =
+    " The Z-Test for Proportion requires a proportion value to test";
+inline constexpr const char* kNotProportionsTitle = "Your data may not be proportions (0 = NO, 1=YES)";
+inline constexpr const char* kNotProportionsText = "Z-Test for Proportion requires proportions < 1.0";
+inline constexpr const char* kZKnownVarianceTitle = "Please enter the known Variance (statistic test) for this Test";
+inline constexpr const char* kZKnownVarianceText =
+    " The Z-Test for Means: Known Variance requires an assumed  Variance value to test, greater than 0";
+inline constexpr const char* kZKnownVarianceMeanText =
+    " The Z-Test for Means: Known Variance requires a mean value to test";
+inline constexpr const char* kZKnownVarianceSample =
+    "Z-Test for Means- Known Variance  Requires a sample variable loaded into Sample 1 viewer and a variance "
+    "to test";
+inline constexpr const char* kZUnknownVarianceSample =
+    "Z-Test for Means- Unknown Variance Requires a sample variable loaded into Sample 1 viewer";
+inline constexpr const char* kZUnknownVarianceMeanText =
+    " The Z-Test for Means: Unknown Variance requires a mean value to test";
+inline constexpr const char* kGoodnessOfFitSamples =
+    "Chi-square Goodness of Fit Requires two samples variables: one loaded into Sample 1 and another into "
+    "Sample 2 viewers";
+inline constexpr const char* kChiSquareTwoSamples =
+    "Chi-square Test: Two samples Requires two samples variables: one loaded into Sample 1 and another into "
+    "Sample 2 viewers";
+inline constexpr const char* kChiSquareMultipleSamples =
+    "Chi-square Test: Multiple Samples Requires at least two samples variables loaded into Sample 1 viewer";
+inline constexpr const char* kCramerSamples =
+    "Cramer V Requires at least two sample/group variables loaded into Sample 1 viewer";
+inline constexpr const char* kFriedmanSamples =
+    "Friedman Ranks Test Requires at least two groups/samples varoables loaded into Sample 1 viewer";
+inline constexpr const char* kFisherSamples =
+    "Fisher Exact Requires at least two group/sample variables loaded into Sample 1 viewer";
+inline constexpr const char* kKendallSamples =
+    "Kendall's Tau: Two samples Requires two sample/groups variables: one into Sample 1  and the  other into "
+    "Sample 2 viewer";
+inline constexpr const char* kKendallTableSamples =
+    "Kendall's Tau: Contingency Table Requires a contingency table or at least two samples/group variables "
+    "loaded into Sample 1 viewer";
+inline constexpr const char* kKSNormalitySample =
+    "Kolmogorov Smirnov: One Sample - Normality Test Requires one sample variable  loaded into Sample 1 "
+    "viewer";
+inline constexpr const char* kKSTwoSamples =
+    "Kolmogorov Smirnov: Two Samples - Same Distribution Requires two sample/group variables: one loaded into "
+    "Sample 1 and the  other into Sample 2 viewer";
+inline constexpr const char* kKSUniformSamples =
+    "Kolmogorov Smirnov: Uniform Theoretical Model Requires two sample/group variables: one loaded into "
+    "Sample 1 and the other into Sample 2 viewer";
+inline constexpr const char* kKS2DSamples =
+    "Kolmogorov Smirnov: Two 2-DImensional Samples requires two two-dimensional samples: one pair loaded into "
+    "Sample 1 and the other pair into  Sample 2 viewer ";
+inline constexpr const char* kKruskalWallisSamples =
+    "Kruskal-Wallis  Rank Test requires one multidimensional sample, with variables loaded in Sample 1 viewer";
+inline constexpr const char* kMannWhitneySamples =
+    "Mann-Whitney requires two sample/group variables: one  loaded into Sample 1 and the  other into Sample 2 "
+    "viewer";
+inline constexpr const char* kPearsonTestSamples = "Pearson Test-Linear Correlation requires two samples";
+inline constexpr const char* kPearsonTwoSamples =
+    "Pearson-Product-Moment: Two Samples Correlation requires two sample/groups variables: One  loaded into "
+    "Sample 1 and the  other into Sample 2 viewer";
+inline constexpr const char* kPearsonMatrixSamples =
+    "Pearson product-moment correlation matrix: k Samples requires a set with multiple variables  loaded into "
+    "Sample 1 viewer";
+inline constexpr const char* kPearsonCrossSamples =
+    "Pearson product-moment Cross-correlation matrix requires two sets with multiple variables: one set  "
+    "loaded into Sample 1 and the  other into Sample 2 viewer";
+inline constexpr const char* kStatisticValueTitle = "Please enter the statistic value to test";
+inline constexpr const char* kPearsonCoefficientText =
+    " The Pearson Correlation Significance Test require a Pearson Coefficient in Statistic to test field";
+inline constexpr const char* kMedianValueTitle = "Please enter the statistic value to test:";
+inline constexpr const char* kSignTestText = " The one Sample Signtest require assumed median value in Statistic to test";
+inline constexpr const char* kSignTestSample =
+    "Sign Test: One Sample requires a sample/group variable  loaded into Sample 1 viewer";
+inline constexpr const char* kSpearmanSamples =
+    "Spearman Rank-Order Correlation Coefficient requires two group/sample variables loaded, oneinto Sample 1 "
+    "and the  other into Sample 2 viewer ";
+inline constexpr const char* kSpearmanTwoSamples =
+    "Spearman Rank-Order Correlation Coefficient:Two samples requires two group/sample variables loaded "
+    "oneinto Sample 1 and the  other into Sample 2 viewer ";
+inline constexpr const char* kSpearmanMatrixSamples =
+    "Spearman Rank-Correlation requires a set of group/sample variables  loaded into Sample 1 viewer";
+inline constexpr const char* kSpearmanCrossSamples =
+    "Spearman Rank-Cross Correlation requires two sets of group/sample variables, one set  loaded into Sample "
+    "1 viewer and the  other into Sample 2 viewer";
+inline constexpr const char* kWilcoxonText =
+    " The Wilcoxon-Signed Rank Test require assumed median value in Statistic to test field";
+inline constexpr const char* kWilcoxonSample =
+    "Wilcoxon-Signed Rank Test requires a group/sample variable  loaded into Sample 1 viewer";
+inline constexpr const char* kWilcoxonPairedSamples =
+    "Wilcoxon-Signed Rank Test: Paired Samples requires two group/sample variables: one  loaded into Sample 1 "
+    "viewer and the  other into Sample 2 viewer";
+
+}  // namespace norvatek::distmsg
