@@ -74,6 +74,21 @@ public:
     // Replaces (or adds) one entry.
     void setStatisticsEntry(const std::string& name, nlohmann::ordered_json value);
 
+    // ---- Hypothesis tests --------------------------------------------------------------------------------
+    // Runs the test whose display name is `testStatistic` on the rows (column name -> cell text; ".", a
+    // text that does not begin with a number and an absent column are missing values): Sample 1 columns
+    // `variableOne`, Sample 2 columns `variableTwo`, the survival tests' `group` column, the user's
+    // `statistic` (a hypothesised mean, median, variance or coefficient) and `variableToTest` (the
+    // proportion or mean to test; a text that is not a number counts as absent). The test's result
+    // dictionary replaces statisticsDict()[testStatistic] and the summary of the samples replaces
+    // statisticsDict()["Diagnosis and Basic Tests"]; an unknown name runs the summary only. Refusals and
+    // failures show an alert and set `flag` (the caller sets it to false first; it is never set back).
+    void calculateTestStatistics(const std::vector<TextRow>& rows, const std::string& testStatistic,
+                                 const std::vector<std::string>& variableOne,
+                                 const std::vector<std::string>& variableTwo,
+                                 const std::optional<std::string>& group, std::optional<double> statistic,
+                                 const std::optional<std::string>& variableToTest, bool& flag);
+
     // ---- Distribution explorer results ---------------------------------------------------------------
     const std::vector<ChartPoint>& pointsForCumulativeDensity() const { return m_pointsForCumulativeDensity; }
     void setPointsForCumulativeDensity(std::vector<ChartPoint> v) {
@@ -171,6 +186,28 @@ public:
     // publishes the running instance's segmentKeysData.
     static void setAverageSegments(std::shared_ptr<const SegmentAverages> averages);
     void publishKeysDataSegments() const;
+
+    // ---- Survival tests (log-rank family) -------------------------------------------------------------
+    // One ordered survival row: column name -> value ("strata" -> 1 when no strata column is given).
+    using NumberRow = std::map<std::string, double>;
+    // Runs "Survival: Log Rank-Mantel-Haenszel" or "Survival: Wilcoxon-Gehan-Breslow-Peto-Peto" on the
+    // rows: Sample 1 holds time, censoring (1 event, 0 censored) and stratum columns, `group` names the
+    // group column; or, with no group, Sample 2's first column holds the expected survival probabilities
+    // of a one-sample test. A single time column means that every time is an event. Rows missing a used
+    // column are left out. Stores the observed and expected counts, chi-square and p-value (and, for the
+    // Wilcoxon test, the Kaplan-Meier values per group) under the test's name. Refusals alert and set
+    // `flag`. Returns whether the request goes on to the summary block. Texts thrown by the library
+    // propagate to the caller.
+    bool calculateSurvivalTest(const std::vector<TextRow>& rows, const std::string& testStatistic,
+                               const std::vector<std::string>& variableOne,
+                               const std::vector<std::string>& variableTwo, const std::optional<std::string>& group,
+                               std::optional<double> statistic, bool& flag);
+    // One row per input row holding the time and censoring columns (xArray), the stratum (or "strata"
+    // -> 1) and the group code, ordered by stratum, then time, then censoring descending. Cells that are
+    // missing or not numbers read as NaN and sort last.
+    void sortArrayDict(const std::vector<TextRow>& rows, std::vector<NumberRow>& sortedArray,
+                       const std::vector<std::string>& xArray, const std::optional<std::string>& strata,
+                       const std::optional<std::string>& group) const;
 
     // ---- Distribution explorer: density, cumulative and interval tables ------------------------------
     // Parameter key -> value ("minrange", "maxrange", "x" and the distribution's own keys); a missing
