@@ -338,3 +338,25 @@ inline constexpr const char* kAtLeastTwoWords = "At least two words must be prov
 inline constexpr const char* kAttributeTypeUnknown = "Attribute type '%ld' unknown!";
 
 }  // namespace norvatek::datamsg
+
+namespace norvatek::datamsg {
+
+// CSV loader and saver, data sources and sinks, CSV parser
+inline constexpr const char* kCannotProcessTitle = "File Cannot be Processed";
+inline constexpr const char* kCsvWrongNumberOfValues = "wrong number of values. Read %ld, expected %ld";
+inline constexpr const char* kCsvOnLine = " (line %ld)";
+inline constexpr const char* kCsvRightFormat =
+    "Please make sure the dataset/File is available and in the right format";
+inline constexpr const char* kCsvNoHeaderLine =
+    "Please make sure the dataset/File is available and in the right format, with the first row "
+    "containing the names of the variables";
+inline constexpr const char* kCsvNoSourceSpecified = "No Source has been specified";
+inline constexpr const char* kOutputSaveFileError = "Output/Save File Error";
+inline constexpr const char* kFileNotFoundAtLocation = "File not found at location:%@!";
+inline constexpr const char* kNoSuitableConverter = "No suitable converter found for%@!";
+inline constexpr const char* kErrorTitle = "Error";
+inline constexpr const char* kCsvSeparatorInvalid =
+    "CSV separator string must not be empty and must not contain the double quote character or newline "
+    "characters.";
+
+}  // namespace norvatek::datamsg

@@ -187,6 +187,85 @@ bool AbstractFileSaver::commitFile() {
     return true;
 }
 
+bool AbstractFileSaver::beginBatch(const char* title) {
+    if (!getInstances()) {
+        platform::alert(title, datamsg::kNoInstancesToSave);
+        return false;
+    }
+    if (getRetrieval() == INCREMENTAL) {
+        platform::alert(title, datamsg::kCannotMixSaving);
+        return false;
+    }
+    setRetrieval(BATCH);
+    setWriteMode(WRITE);
+    if (!getWriter() || !retrieveFile()) {
+        // Nothing is shown in place of the file: the user is told plainly that nothing was saved.
+        platform::alert(title, datamsg::kNoOutputFile);
+        setWriteMode(WAIT);
+        return false;
+    }
+    return true;
+}
+
+void AbstractFileSaver::finishBatch() {
+    commitFile();
+    setWriteMode(WAIT);
+    resetWriter();
+    setWriteMode(CANCEL);
+}
+
+void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* refusedTitle,
+                                              const char* outputTitle, const HeaderWriter& writeHeader,
+                                              const RowWriter& writeRow) {
+    if (getRetrieval() == BATCH || getRetrieval() == NONE) {
+        platform::alert(refusedTitle, datamsg::kCannotMixSaving);
+        return;
+    }
+    const auto header = getInstances();
+    if (getWriteMode() == WAIT) {
+        if (header) {
+            setWriteMode(STRUCTURE_READY);
+        } else {
+            setWriteMode(CANCEL);
+            if (row) {
+                platform::alert(refusedTitle, datamsg::kStructureInAdvance);
+                return;
+            }
+        }
+    }
+    if (getWriteMode() == CANCEL) {
+        cancel();
+        return;
+    }
+    const bool canWrite = getWriter() && retrieveFile();
+    if (getWriteMode() == STRUCTURE_READY) {
+        setWriteMode(WRITE);
+        if (!canWrite) {
+            platform::alert(outputTitle, datamsg::kNoOutputFile);
+            return;
+        }
+        writeHeader(*getWriter(), *header);
+    }
+    if (getWriteMode() != WRITE) return;
+    if (!header) {
+        platform::alert(refusedTitle, datamsg::kNoInstancesInformation);
+        return;
+    }
+    if (row) {
+        if (!canWrite) {
+            platform::alert(outputTitle, datamsg::kNoOutputFile);
+            return;
+        }
+        writeRow(*getWriter(), *row, *header);
+        m_incrementalCounter = m_incrementalCounter >= 100 ? 0 : m_incrementalCounter + 1;
+        return;
+    }
+    if (canWrite) commitFile();
+    m_incrementalCounter = 0;
+    resetStructure();
+    resetWriter();
+}
+
 void AbstractFileSaver::setDirAndPrefix(const std::string& name, const std::string& add) {
     if (m_dir.empty()) m_dir = userCachesFolder();
     const std::string path =

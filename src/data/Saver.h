@@ -9,6 +9,7 @@
 #include "platform/Object.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +124,18 @@ public:
 protected:
     // Closes the stream and puts the finished file in place of the destination; false after the alert.
     bool commitFile();
+    // The checks before a batch write (a dataset, not incremental, an output file), alerting with `title`;
+    // true when the rows may be written to getWriter().
+    bool beginBatch(const char* title);
+    // Puts the batch file in place and leaves the saver in CANCEL.
+    void finishBatch();
+    // The steps of incremental saving shared by the file savers: the mode checks, the header before the
+    // first row, one row per call, and a null row finishing the file. Refused steps alert with
+    // `refusedTitle`, a missing output file with `outputTitle`.
+    using HeaderWriter = std::function<void(std::ostream&, const InstancesDataset&)>;
+    using RowWriter = std::function<void(std::ostream&, const Instance&, InstancesDataset&)>;
+    void writeIncrementalSteps(const Instance* row, const char* refusedTitle, const char* outputTitle,
+                               const HeaderWriter& writeHeader, const RowWriter& writeRow);
     long m_incrementalCounter = 0;
     std::string FILE_EXTENSION = ".zorid";
 

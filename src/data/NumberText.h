@@ -1,0 +1,22 @@
+#pragma once
+// The two number tests that readers of delimited text apply to a field, and the number such a field
+// holds.
+
+#include <optional>
+#include <string_view>
+
+namespace norvatek {
+
+// True when the text holds nothing but Unicode decimal digits; the empty text answers true.
+bool isAllDigits(std::string_view text);
+
+// True when the text, blanks and line ends around it aside, is one decimal number: an optional sign,
+// digits with an optional point (always "."), or a point and digits, then an optional exponent. "inf",
+// "nan" and hexadecimal texts are not numbers.
+bool isNumeric(std::string_view text);
+
+// The number of a text that isNumeric or isAllDigits, in double precision; nothing for any other text.
+// A number beyond the range of a double is an infinity, one too small to represent is 0.
+std::optional<double> numericValue(std::string_view text);
+
+}  // namespace norvatek

@@ -1,0 +1,303 @@
+#include "TempFolder.h"
+
+#include "data/CSVLoader.h"
+#include "data/DataErrors.h"
+#include "data/NumberText.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace norvatek {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+class CSVLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::setDefaultTimeZone("UTC"); }
+    void TearDown() override {
+        platform::setDefaultTimeZone("");
+        if (HasFailure())
+            for (const auto& a : m_alerts.alerts())
+                std::cerr << "alert: " << a.title << " / " << a.informativeText << "\n";
+    }
+
+    std::shared_ptr<InstancesDataset> load(const std::string& text, Strings options = {},
+                                           const std::string& name = "data.csv") {
+        CSVLoader loader;
+        loader.setOptions(options);
+        loader.setFile(m_folder.write(name, text));
+        return loader.getDataSet();
+    }
+    static Strings labels(const InstancesDataset& ds, long a) {
+        const auto* values = ds.attributeIndex(a)->enumerateValues();
+        return values ? *values : Strings{};
+    }
+    static std::vector<double> column(const InstancesDataset& ds, long a) {
+        return ds.attributeToDoubleArray(a);
+    }
+
+    testing::TempFolder m_folder;
+    platform::RecordingAlerts m_alerts;
+};
+
+TEST_F(CSVLoaderTest, ColumnKindsComeFromAllValues) {
+    const auto ds = load("n,mixed,text\n1,1,a\n2.5,2,b\n-3e2,x,a\n4,2,c\n,?,b\n");
+    ASSERT_EQ(ds->numAttributes(), 3);
+    EXPECT_EQ(ds->relationName(), "data");
+    EXPECT_EQ(ds->attributeIndex(0)->type(), Attr::NUMERIC);
+    const auto n = column(*ds, 0);
+    EXPECT_EQ(n[0], 1.0);
+    EXPECT_EQ(n[1], 2.5);
+    EXPECT_EQ(n[2], -300.0);
+    EXPECT_TRUE(std::isnan(n[4]));
+    // Numbers and texts of a mixed column become labels in order of first appearance.
+    EXPECT_EQ(ds->attributeIndex(1)->type(), Attr::NOMINAL);
+    EXPECT_EQ(labels(*ds, 1), (Strings{"1", "2", "x"}));
+    const auto mixed = column(*ds, 1);
+    EXPECT_EQ(mixed[0], 0.0);
+    EXPECT_EQ(mixed[2], 2.0);
+    EXPECT_EQ(mixed[3], 1.0);
+    EXPECT_TRUE(std::isnan(mixed[4]));
+    EXPECT_EQ(labels(*ds, 2), (Strings{"a", "b", "c"}));
+    EXPECT_TRUE(m_alerts.empty());
+}
+
+TEST_F(CSVLoaderTest, FieldRules) {
+    struct Case {
+        const char* line;
+        Strings expected;  // the row's values as text ("?" for missing)
+    };
+    const Case cases[] = {
+        {"1,,3", {"1", "?", "3"}},                     // an empty field is missing, never shifts the row
+        {"1, ,3", {"1", "?", "3"}},                    // so is a blank one
+        {",2,3", {"?", "2", "3"}},                     // also the first
+        {"1,2,", {"1", "2", "?"}},                     // and the last
+        {"  1 ;2\t  3  ", {"1", "2", "3"}},            // blanks trimmed; ",", ";" and tab all separate
+        {"\"Smith, J\",2,3", {"Smith, J", "2", "3"}},  // a quoted separator stays
+        {"\"a\"\"b\",2,3", {"a\"b", "2", "3"}},        // a doubled quote is one quote
+        {"' x ',2,3", {" x ", "2", "3"}},              // single quotes enclose too, keeping blanks
+        {"\"a\\\"b\\n\",2,3", {"a\"b\n", "2", "3"}},   // the savers' escapes are decoded
+        {"it\\'s,2,3", {"it's", "2", "3"}},
+        {"\"?\",\"7\",3", {"?", "7", "3"}},                 // quoted texts are never missing nor numbers
+        {"5\" tall,2,3", {"5\" tall", "2", "3"}},           // a quote inside a field is just a character
+        {"\"open,2,3", {"\"open", "2", "3"}},               // an enclosure that never closes is text
+        {"<p>bold</p><b>x</b>,2,3", {"bold x", "2", "3"}},  // markup is read as text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        // The first column is forced to text so that every value shows as it was read.
+        std::shared_ptr<InstancesDataset> ds;
+        ASSERT_NO_THROW(ds = load(std::string("a,b,c\n") + c.line + "\n", {"-S 1-2"}));
+        ASSERT_EQ(ds->numInstances(), 1);
+        const auto& row = *ds->instance(0);
+        for (long i = 0; i < 3; ++i) {
+            const std::string got = row.isMissing(i) ? "?"
+                                    : ds->attributeIndex(i)->isString()
+                                        ? *row.stringValueIndex(i)
+                                        : fmt::format("{}", row.valueIndex(i));
+            EXPECT_EQ(got, c.expected[static_cast<std::size_t>(i)]) << "column " << i;
+        }
+    }
+    EXPECT_TRUE(m_alerts.empty());
+}
+
+TEST_F(CSVLoaderTest, NumbersAreDoubles) {
+    const auto ds = load("x\n0.1\n1e3\n007\n+.5\n1e999\n");
+    EXPECT_EQ(column(*ds, 0), (std::vector<double>{0.1, 1000.0, 7.0, 0.5, INFINITY}));
+}
+
+TEST_F(CSVLoaderTest, MissingValueTextCountsInNumericColumnsAndHeaderNamesTheRelation) {
+    const auto ds = load("x,y\n-999,a\n2,NA\n-998,?\n", {"-M NA"}, "Sales.CSV");
+    EXPECT_EQ(ds->relationName(), "Sales");
+    EXPECT_EQ(ds->attributeIndex(0)->type(), Attr::NUMERIC);
+    // "?" is a label once the missing-value text is another.
+    EXPECT_EQ(labels(*ds, 1), (Strings{"a", "?"}));
+    EXPECT_TRUE(ds->instance(1)->isMissing(1));
+
+    const auto minus = load("x\n-999\n2\n", {"-M -999"});
+    EXPECT_TRUE(ds->attributeIndex(0)->isNumeric());
+    EXPECT_TRUE(minus->instance(0)->isMissing(0));
+    EXPECT_EQ(minus->instance(1)->valueIndex(0), 2.0);
+}
+
+TEST_F(CSVLoaderTest, LinesBlanksAndSeparatorRuns) {
+    // Blank lines, carriage returns, a byte-order mark and a trailing separator on every line.
+    const auto ds = load("\xEF\xBB\xBF\r\n a,b,\r\n\r\n1,2,\r   \n3,4,\r\n");
+    ASSERT_EQ(ds->numAttributes(), 2);
+    EXPECT_EQ(ds->attributeIndex(0)->name(), "a");
+    EXPECT_EQ(column(*ds, 1), (std::vector<double>{2, 4}));
+    // Without any separator, runs of blanks split the fields.
+    const auto blanks = load("x   y  z\n 1 2   3\n\"a b\"  5 6\n");
+    ASSERT_EQ(blanks->numAttributes(), 3);
+    EXPECT_EQ(labels(*blanks, 0), (Strings{"1", "a b"}));
+    EXPECT_EQ(column(*blanks, 2), (std::vector<double>{3, 6}));
+    // A one-column file; a quoted field spanning lines.
+    const auto one = load("only\n1\n2\n");
+    EXPECT_EQ(one->numAttributes(), 1);
+    EXPECT_EQ(one->numInstances(), 2);
+    const auto multi = load("t,n\n\"two\nlines\",1\n");
+    EXPECT_EQ(labels(*multi, 0), (Strings{"two\nlines"}));
+}
+
+TEST_F(CSVLoaderTest, ForcedKinds) {
+    const std::string text = "id,when,size,code\n1,2024-01-02,1,a\n2.5,2024-03-04,2,b\n007,,?,a\n";
+    const auto ds = load(text, {"-N 1", "-D 2", "-format yyyy-MM-dd", "-S last"});
+    // Forced nominal columns keep the texts as written.
+    EXPECT_EQ(ds->attributeIndex(0)->type(), Attr::NOMINAL);
+    EXPECT_EQ(labels(*ds, 0), (Strings{"1", "2.5", "007"}));
+    EXPECT_EQ(ds->attributeIndex(1)->type(), Attr::DATE);
+    EXPECT_EQ(ds->instance(0)->valueIndex(1), 1704153600.0);  // 2024-01-02T00:00:00Z
+    EXPECT_TRUE(ds->instance(2)->isMissing(1));
+    EXPECT_EQ(ds->attributeIndex(2)->type(), Attr::NUMERIC);
+    EXPECT_EQ(ds->attributeIndex(3)->type(), Attr::STRING);
+    EXPECT_EQ(*ds->instance(2)->stringValueIndex(3), "a");
+
+    // A date column that does not parse (here: no pattern) becomes nominal; a forced column with only
+    // missing values gets the unforced kind.
+    const auto noPattern = load("d,e\n2024-01-02,?\n", {"-D 1", "-N 2"});
+    EXPECT_EQ(noPattern->attributeIndex(0)->type(), Attr::NOMINAL);
+    EXPECT_EQ(noPattern->attributeIndex(1)->type(), Attr::NUMERIC);
+    // A column named by the nominal and the string range is a string column.
+    const auto both = load("s\nx\n", {"-N 1", "-S 1"});
+    EXPECT_EQ(both->attributeIndex(0)->type(), Attr::STRING);
+}
+
+TEST_F(CSVLoaderTest, RangesFollowEachFile) {
+    CSVLoader loader;
+    Strings options{"-N last"};
+    loader.setOptions(options);
+    loader.setFile(m_folder.write("two.csv", "a,b\n1,2\n"));
+    EXPECT_EQ(loader.getDataSet()->attributeIndex(1)->type(), Attr::NOMINAL);
+    loader.setFile(m_folder.write("three.csv", "a,b,c\n1,2,3\n"));
+    const auto ds = loader.getDataSet();
+    EXPECT_EQ(ds->attributeIndex(1)->type(), Attr::NUMERIC);
+    EXPECT_EQ(ds->attributeIndex(2)->type(), Attr::NOMINAL);
+}
+
+TEST_F(CSVLoaderTest, WeightsWrittenBySaversAreKept) {
+    const auto ds = load("a,b\n1,x,{,0.5}\n2,y\n");
+    ASSERT_EQ(ds->numInstances(), 2);
+    EXPECT_EQ(ds->instance(0)->weight(), 0.5);
+    EXPECT_EQ(ds->instance(1)->weight(), 1.0);
+}
+
+TEST_F(CSVLoaderTest, WrongNumberOfValuesNamesTheLineAndLoadsNothing) {
+    CSVLoader loader;
+    loader.setFile(m_folder.write("bad.csv", "a,b,c\n1,2,3\n\n4,5\n6,7,8\n"));
+    EXPECT_THROW(loader.getDataSet(), ParseError);
+    ASSERT_EQ(m_alerts.count(), 1U);
+    EXPECT_EQ(m_alerts.last().title, "File Cannot be Processed");
+    EXPECT_EQ(m_alerts.last().informativeText, "wrong number of values. Read 2, expected 3 (line 4)");
+    EXPECT_THROW(loader.getStructure(), ParseError);
+}
+
+TEST_F(CSVLoaderTest, UnreadableFilesAlertClearly) {
+    const std::string cannotOpen = "File Cannot be Opened or is Empty";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"binary", std::string("a,b\n\x01\x00\x02,3\n", 10),
+         "Please make sure the dataset/File is available and in the right format"},
+        {"latin1", "name\ncaf\xE9\n",
+         "Please make sure the dataset/File is available and in the right format"},
+        {"empty", " \n\n",
+         "Please make sure the dataset/File is available and in the right format, with the first row "
+         "containing the names of the variables"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        CSVLoader loader;
+        loader.setFile(m_folder.write(std::string(c.name) + ".csv", c.bytes));
+        EXPECT_EQ(loader.getStructure(), nullptr);
+        EXPECT_THROW(loader.getDataSet(), ParseError);
+        ASSERT_FALSE(m_alerts.empty());
+        EXPECT_EQ(m_alerts.alerts().front().title, cannotOpen);
+        EXPECT_EQ(m_alerts.alerts().front().informativeText, c.text);
+    }
+    // A header without rows is a dataset without rows.
+    m_alerts.clear();
+    const auto header = load("a;b\n");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->numAttributes(), 2);
+    EXPECT_EQ(header->numInstances(), 0);
+    EXPECT_TRUE(m_alerts.empty());
+    // No source at all.
+    CSVLoader none;
+    EXPECT_THROW(none.getDataSet(), ParseError);
+    EXPECT_TRUE(m_alerts.contains(cannotOpen, "No Source has been specified"));
+}
+
+TEST_F(CSVLoaderTest, RowByRowGivesTheRowsOfTheBatch) {
+    const std::string file = m_folder.write("rows.csv", "a,b\n1,x\n2,y\n3,x\n");
+    CSVLoader batch;
+    batch.setFile(file);
+    const auto all = batch.getDataSet();
+    CSVLoader incremental;
+    incremental.setFile(file);
+    const auto header = incremental.getStructure();
+    EXPECT_EQ(header->numInstances(), 0);
+    EXPECT_EQ(header->attributeIndex(1)->type(), Attr::NOMINAL);
+    std::vector<std::string> rows;
+    while (const auto row = incremental.getNextInstance()) rows.push_back(row->toString());
+    ASSERT_EQ(rows.size(), 3U);
+    for (long i = 0; i < 3; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)], all->instance(i)->toString());
+    // The two ways do not mix until the source is set again.
+    EXPECT_THROW(incremental.getDataSet(), ParseError);
+    incremental.setFile(file);
+    EXPECT_EQ(incremental.getDataSet()->numInstances(), 3);
+}
+
+TEST_F(CSVLoaderTest, Options) {
+    CSVLoader loader;
+    const auto listed = loader.listOptions();
+    Strings synopses;
+    for (const auto& option : listed) synopses.push_back(option.synopsis());
+    EXPECT_EQ(synopses, (Strings{"-N <range>", "-S <range>", "-D <range>", "-format <date format>",
+                                 "-M <str>", "-E <enclosure>"}));
+    EXPECT_EQ(loader.getOptions(), (Strings{"-M ?", "-E \",'"}));
+    Strings options{"-N 1,3", "-D 2", "-format yyyy", "-M NA", "-E \"", "-Z 1"};
+    loader.setOptions(options);
+    EXPECT_EQ(options, (Strings{"-Z 1"}));
+    EXPECT_EQ(loader.getOptions(), (Strings{"-N 1,3", "-D 2", "-format yyyy", "-M NA", "-E \""}));
+    // Absent options: nominal and string ranges emptied, "?" again, the rest unchanged.
+    Strings none;
+    loader.setOptions(none);
+    EXPECT_EQ(loader.getOptions(), (Strings{"-D 2", "-format yyyy", "-M ?", "-E \""}));
+    EXPECT_EQ(CSVLoader().getFileExtensions(), (Strings{".csv"}));
+}
+
+TEST(NumberText, NumberTests) {
+    const struct {
+        const char* text;
+        bool allDigits;
+        bool numeric;
+    } cases[] = {
+        {"", true, false},          {"0123", true, true},  {"\xD9\xA3\xD9\xA4", true, false},
+        {" -1.5e+3 ", false, true}, {".5", false, true},   {"5.", false, true},
+        {"+7", false, true},        {"1e", false, false},  {"e5", false, false},
+        {"inf", false, false},      {"nan", false, false}, {"0x1A", false, false},
+        {"1,5", false, false},      {"-", false, false},   {".", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isAllDigits(c.text), c.allDigits);
+        EXPECT_EQ(isNumeric(c.text), c.numeric);
+    }
+    EXPECT_EQ(numericValue("\xD9\xA3\xD9\xA4"), 34.0);  // Arabic-Indic digits three and four
+    EXPECT_EQ(numericValue("-0.1"), -0.1);
+    EXPECT_EQ(numericValue("1e-400"), 0.0);
+    EXPECT_FALSE(numericValue("x").has_value());
+}
+
+}  // namespace
+}  // namespace norvatek

@@ -1,0 +1,129 @@
+#include "TempFolder.h"
+
+#include "data/CSVLoader.h"
+#include "data/CSVSaver.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace norvatek {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+class CSVSaverTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::setDefaultTimeZone("UTC"); }
+    void TearDown() override { platform::setDefaultTimeZone(""); }
+
+    // Attributes a (numeric) and b (nominal x, y) with rows (1, x) and (2.5, missing).
+    static std::shared_ptr<InstancesDataset> example() {
+        auto ds = InstancesDataset::create("r", {Attr::numeric("a"), Attr::nominal("b", {"x", "y"})});
+        ds->addOwned(Instance::make(1.0, {1.0, 0.0}));
+        ds->addOwned(Instance::make(1.0, {2.5, Instance::MISSING_VALUE}));
+        return ds;
+    }
+    std::string saveBatch(const std::shared_ptr<InstancesDataset>& ds, const std::string& name = "out.csv") {
+        CSVSaver saver;
+        saver.setFile(m_folder.path(name));
+        saver.setInstances(ds);
+        saver.writeBatch();
+        return testing::TempFolder::read(m_folder.path(name));
+    }
+
+    testing::TempFolder m_folder;
+    platform::RecordingAlerts m_alerts;
+};
+
+TEST_F(CSVSaverTest, WritesHeaderAndRows) {
+    EXPECT_EQ(saveBatch(example()), "a,b\n1,x\n2.5,?\n");
+    EXPECT_TRUE(m_alerts.empty());
+
+    auto ds = InstancesDataset::create(
+        "r", {Attr::nominal("city", {"New York", "7", "?", ""}), Attr::numeric("size, cm")});
+    ds->addOwned(Instance::make(0.5, {0.0, 1.0 / 3.0}));
+    ds->addOwned(Instance::make(1.0, {1.0, 1e-7}));
+    ds->addOwned(Instance::make(1.0, {2.0, INFINITY}));
+    ds->addOwned(Instance::make(1.0, {3.0, -2.0}));
+    // Texts that would read back otherwise are quoted: blanks, separators, numbers, "?", the empty text.
+    EXPECT_EQ(saveBatch(ds),
+              "city,\"size, cm\"\n"
+              "\"New York\",0.3333333333333333,{,0.5}\n"
+              "\"7\",1e-07\n"
+              "\"?\",1e999\n"
+              "\"\",-2\n");
+}
+
+TEST_F(CSVSaverTest, RefusesWhatItCannotWrite) {
+    CSVSaver saver;
+    saver.writeBatch();
+    EXPECT_TRUE(m_alerts.contains("Output/Save File Error", "No instances to save"));
+    saver.setInstances(example());
+    saver.writeBatch();
+    EXPECT_TRUE(
+        m_alerts.contains("Output/Save File Error", "No output file has been set: nothing was saved."));
+    m_alerts.clear();
+    const Instance row;
+    saver.writeIncremental(&row);
+    EXPECT_TRUE(m_alerts.contains("Output/Save File Error", "Batch and incremental saving cannot be mixed."));
+}
+
+TEST_F(CSVSaverTest, WritesRowByRow) {
+    const auto ds = example();
+    CSVSaver saver;
+    saver.setRetrieval(CSVSaver::INCREMENTAL);
+    saver.setFile(m_folder.path("inc.csv"));
+    saver.setStructure(InstancesDataset::createFrom(*ds, 0));
+    for (const auto& row : ds->enumerateInstances()) saver.writeIncremental(row.get());
+    // Nothing is in place until the file is finished.
+    EXPECT_FALSE(std::filesystem::exists(m_folder.path("inc.csv")));
+    saver.writeIncremental(nullptr);
+    EXPECT_EQ(testing::TempFolder::read(m_folder.path("inc.csv")), "a,b\n1,x\n2.5,?\n");
+    EXPECT_EQ(saver.getWriteMode(), CSVSaver::WAIT);
+    EXPECT_TRUE(m_alerts.empty());
+}
+
+TEST_F(CSVSaverTest, LoaderReadsBackWhatTheSaverWrites) {
+    auto ds = InstancesDataset::create(
+        "r", {Attr::numeric("plain"),
+              Attr::nominal("label, \"quoted\"", {"a b", "it's", "x;y", "tab\there", "back\\slash", "<b>",
+                                                  "1.0", "?", "", " lead", "日本"}),
+              Attr::string("note"), Attr::date("when", "yyyy-MM-dd HH:mm")});
+    const double values[][4] = {
+        {0.1, 0, 0, 0}, {-1e300, 1, 1, 86400}, {1.0 / 7.0, 2, 2, NAN}, {NAN, 3, NAN, 60},
+        {4, 4, 0, 0},   {5, 5, 1, 0},          {6, 6, 2, 0},           {7, 7, 0, 0},
+        {8, 8, 0, 0},   {9, 9, 0, 0},          {10, 10, 0, 0},
+    };
+    ds->attributeIndex(2)->addStringValue("multi\nline");
+    ds->attributeIndex(2)->addStringValue("100%");
+    ds->attributeIndex(2)->addStringValue("");
+    for (const auto& v : values) ds->addOwned(Instance::make(1.0, {v[0], v[1], v[2], v[3]}));
+    ds->instance(1)->setWeight(2.25);
+    saveBatch(ds, "round.csv");
+
+    CSVLoader loader;
+    Strings options{"-S 3", "-D 4", "-format yyyy-MM-dd HH:mm"};
+    loader.setOptions(options);
+    loader.setFile(m_folder.path("round.csv"));
+    const auto back = loader.getDataSet();
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->numAttributes(), 4);
+    ASSERT_EQ(back->numInstances(), ds->numInstances());
+    for (long a = 0; a < 4; ++a) {
+        EXPECT_EQ(back->attributeIndex(a)->name(), ds->attributeIndex(a)->name());
+        EXPECT_EQ(back->attributeIndex(a)->type(), ds->attributeIndex(a)->type());
+    }
+    EXPECT_EQ(*back->attributeIndex(1)->enumerateValues(), *ds->attributeIndex(1)->enumerateValues());
+    for (long r = 0; r < ds->numInstances(); ++r) {
+        EXPECT_EQ(back->instance(r)->toString(), ds->instance(r)->toString()) << "row " << r;
+        EXPECT_EQ(back->instance(r)->weight(), ds->instance(r)->weight());
+    }
+    EXPECT_TRUE(m_alerts.empty());
+}
+
+}  // namespace
+}  // namespace norvatek
