@@ -24,6 +24,11 @@ struct CoxData {
     }
 };
 
+// Tied times share one risk set; a NaN time is tied with itself, so that the walk moves on.
+bool tied(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 // Log partial likelihood, score and information at beta. Each stratum is walked backward so that the
 // risk-set sums grow by the observations of each distinct time; the events of a time share its sums.
 double evaluate(const CoxData& data, const std::vector<double>& beta, std::vector<double>& score,
@@ -43,7 +48,7 @@ double evaluate(const CoxData& data, const std::vector<double>& beta, std::vecto
         for (long i = last; i >= first;) {
             long j = i;
             double deaths = 0.0;
-            for (; j >= first && data.time[j] == data.time[i]; --j) {
+            for (; j >= first && tied(data.time[j], data.time[i]); --j) {
                 const double eta = data.eta(j, beta);
                 const double risk = std::exp(eta) * data.weight(j);
                 denom += risk;

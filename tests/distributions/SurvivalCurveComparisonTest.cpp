@@ -297,6 +297,10 @@ TEST(SurvivalCurveComparison, BadInputIsReportedInTheMessageText) {
     EXPECT_EQ(run(2, 3, shuffled, 0.0).message, "");
     EXPECT_EQ(run(2, 2, shuffled, 0.0).message, std::string(distmsg::kSurvivalStrataOrder) + "\n");
 
+    // A time that is not a number must not stall the walks over the times.
+    const Outcome nan = run(2, 1, small({1, std::nan(""), 3}, {1, 1, 1}, {0, 1, 0}), 1.0);
+    EXPECT_EQ(nan.message, "");
+
     SurvivalData shortStrata = two;
     shortStrata.strata = NumVector<long>(1, 1L);
     EXPECT_EQ(run(2, 1, shortStrata, 0.0).message, std::string(distmsg::kSurvivalLengthMismatch) + "\n");
