@@ -7,6 +7,8 @@
 #include "data/Instance.h"
 #include "data/InstancesDataset.h"
 #include "data/Range.h"
+#include "data/RelationalLocator.h"
+#include "data/StringLocator.h"
 #include "data/Tag.h"
 #include "data/TextDirectoryConverter.h"
 #include "data/ZoridLoader.h"
@@ -27,6 +29,9 @@ void registerDataClasses() {
     ClassRegistry::add<ZoridLoader>();
     ClassRegistry::add<ZoridSaver>();
     ClassRegistry::add<TextDirectoryConverter>();
+    ClassRegistry::add<AttributeLocator>();
+    ClassRegistry::add<StringLocator>();
+    ClassRegistry::add<RelationalLocator>();
     ClassRegistry::add<CSVLoader>();
     ClassRegistry::add<CSVSaver>();
 }
