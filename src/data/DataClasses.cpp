@@ -3,6 +3,7 @@
 #include "data/AttributeProperties.h"
 #include "data/CSVLoader.h"
 #include "data/CSVSaver.h"
+#include "data/ClassificationGenerator.h"
 #include "data/Count.h"
 #include "data/Instance.h"
 #include "data/InstancesDataset.h"
@@ -10,6 +11,7 @@
 #include "data/RelationalLocator.h"
 #include "data/StringLocator.h"
 #include "data/Tag.h"
+#include "data/TestInstances.h"
 #include "data/TextDirectoryConverter.h"
 #include "data/ZoridLoader.h"
 #include "data/ZoridSaver.h"
@@ -32,6 +34,9 @@ void registerDataClasses() {
     ClassRegistry::add<AttributeLocator>();
     ClassRegistry::add<StringLocator>();
     ClassRegistry::add<RelationalLocator>();
+    ClassRegistry::add<DataGenerator>();
+    ClassRegistry::add<ClassificationGenerator>();
+    ClassRegistry::add<TestInstances>();
     ClassRegistry::add<CSVLoader>();
     ClassRegistry::add<CSVSaver>();
 }
