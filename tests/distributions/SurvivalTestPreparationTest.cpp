@@ -295,6 +295,19 @@ TEST(SurvivalTestPreparation, AFailedComparisonAlertsAndRecordsNothing) {
     }
 }
 
+TEST(SurvivalTestPreparation, TheWilcoxonTestHasNoOneSampleForm) {
+    // The one-sample statistic is formed for rho = 0 only; the weighted form says so instead of
+    // recording a statistic it did not compute.
+    const Answer a = run(
+        {rowsOf({{"time", {"1", "2"}}, {"p", {"0.25", "0.8"}}}), kWilcoxon, {"time"}, {"p"}, std::nullopt});
+    EXPECT_TRUE(a.flag);
+    EXPECT_FALSE(a.summaryFollows);
+    ASSERT_EQ(a.alerts.size(), 1u);
+    EXPECT_EQ(a.alerts[0].title, "Please check Survival test data and model");
+    EXPECT_EQ(a.alerts[0].informativeText, distmsg::kSurvivalOneSampleRho);
+    EXPECT_FALSE(a.entry.is_object());
+}
+
 TEST(SurvivalTestPreparation, SortArrayDictOrdersByStratumTimeAndEventsFirst) {
     const std::vector<TextRow> rows = rowsOf({{"t", {"5", "3", ".", "3", "1", "3"}},
                                               {"c", {"1", "0", "1", "1", "0", "1"}},
