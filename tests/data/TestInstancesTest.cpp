@@ -137,6 +137,14 @@ TEST(TestInstances, OptionsAndWordAlerts) {
     EXPECT_FALSE(generator.generateAttribute(-1, 9, " "));
     EXPECT_TRUE(alerts.contains(datamsg::kEstimatorError, "Attribute type '9' unknown!"));
 
+    // A class position outside the header is refused rather than written past the attribute list.
+    generator.setClassType(AttributeProperties::NOMINAL);
+    generator.setClassIndex(99);
+    alerts.clear();
+    EXPECT_FALSE(generator.generate());
+    EXPECT_TRUE(alerts.contains(datamsg::kErrorInTheData, "Invalid class index: 99"));
+    generator.setClassType(9);
+
     const std::string text = generator.toString();
     EXPECT_TRUE(text.starts_with("Relation: R\nSeed: 0\n# Instances: 3\nClassType: 9\n"));
     EXPECT_NE(text.find("  - # Instances: 10\nMulti-Instance: 1\nWords: x,y\nWord separators: \n"),
