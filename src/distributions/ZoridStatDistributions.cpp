@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "distributions/Messages.h"
+#include "distributions/PresentValues.h"
 #include "distributions/TestCatalogue.h"
 #include "matrix/NumberText.h"
 #include "numerics/ClassicalTests.h"
@@ -41,12 +42,7 @@ void ZoridStatDistributions::calculateMoments(const std::vector<std::string>& va
 }
 
 void ZoridStatDistributions::calculateMoments(std::span<const double> values) {
-    long n = 0;
-    for (double v : values) n += std::isnan(v) ? 0 : 1;
-    NumVector<double> data(n);
-    long i = 0;
-    for (double v : values)
-        if (!std::isnan(v)) data[i++] = v;
+    const NumVector<double> data = presentValues(values);
     double mean = 0.0, adev = 0.0, sdev = 0.0, var = 0.0, skew = 0.0, curt = 0.0;
     double q1 = 0.0, med = 0.0, q3 = 0.0;
     try {
