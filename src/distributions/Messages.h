@@ -174,7 +174,6 @@ inline constexpr const char* kSurvivalOneSampleRho = "The one sample test is onl
 // Survival tests of the dispatcher.
 inline constexpr const char* kSurvivalLogRank = "Survival: Log Rank-Mantel-Haenszel";
 inline constexpr const char* kSurvivalWilcoxon = "Survival: Wilcoxon-Gehan-Breslow-Peto-Peto";
-inline constexpr const char* kSurvivalCheckData = "Please check the data";
 inline constexpr const char* kSurvivalNoTime = "Survival Data Test Require time variable";
 inline constexpr const char* kSurvivalEitherInformative =
     "Survival data tests require either Group for two or more samples/treatments/group or offset variable with "

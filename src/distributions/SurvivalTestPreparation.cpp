@@ -163,7 +163,7 @@ bool ZoridStatDistributions::calculateSurvivalTest(const std::vector<TextRow>& r
         flag = true;
         return false;
     };
-    if (variableOne.empty()) return refuse(distmsg::kSurvivalCheckData, distmsg::kSurvivalNoTime);
+    if (variableOne.empty()) return refuse(distmsg::kCheckDataTitle, distmsg::kSurvivalNoTime);
     const bool hasGroup = group && !group->empty();
     Refusal refusal{};
     const SurvivalForm form = chooseForm(variableOne.size(), variableTwo.size(), hasGroup, refusal);

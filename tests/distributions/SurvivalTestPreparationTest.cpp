@@ -232,7 +232,7 @@ TEST(SurvivalTestPreparation, RefusalsAlertSetTheFlagAndEndTheRequest) {
         const char* title;
         const char* text;
     } cases[] = {
-        {{}, {}, g, "", "", kSurvivalCheckData, kSurvivalNoTime},
+        {{}, {}, g, "", "", kCheckDataTitle, kSurvivalNoTime},
         {{"time"}, {"p", "q"}, g, "", "", kSurvivalGroupsAndOffset, kSurvivalEitherInformative},
         {{"time"}, {}, none, "", "", kSurvivalNoOffset, kSurvivalNoOffsetInformative},
         {{"time", "status"},
@@ -306,6 +306,27 @@ TEST(SurvivalTestPreparation, TheWilcoxonTestHasNoOneSampleForm) {
     EXPECT_EQ(a.alerts[0].title, "Please check Survival test data and model");
     EXPECT_EQ(a.alerts[0].informativeText, distmsg::kSurvivalOneSampleRho);
     EXPECT_FALSE(a.entry.is_object());
+}
+
+// The whole road through the dispatcher: the survival entry, then the summary block after the log-rank
+// test only; a refusal ends the request.
+TEST(SurvivalTestPreparation, ThroughTheDispatcher) {
+    platform::RecordingAlerts alerts;
+    ZoridStatDistributions d;
+    const std::vector<TextRow> rows = rowsOf(aml());
+    bool flag = false;
+    d.calculateTestStatistics(rows, kLogRank, {"time", "status", "z"}, {}, std::string("g"), 0.0,
+                              std::nullopt, flag);
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_NEAR(d.statisticsDict()[kLogRank]["Chi-Squared:"].get<double>(), 3.25191185702054, 1e-10);
+    EXPECT_TRUE(d.statisticsDict()["Diagnosis and Basic Tests"].contains("Average:"));
+
+    d.calculateTestStatistics(rows, kWilcoxon, {"time", "status"}, {}, std::nullopt, 0.0, std::nullopt, flag);
+    EXPECT_TRUE(flag);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "Please select the group variable");
+    EXPECT_FALSE(d.statisticsDict()[kWilcoxon].is_object());
 }
 
 TEST(SurvivalTestPreparation, SortArrayDictOrdersByStratumTimeAndEventsFirst) {
