@@ -1,5 +1,6 @@
 #include "app/shell/MainWindow.h"
 
+#include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/shell/BrowserView.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
@@ -43,6 +44,7 @@ QString label(const char* text) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     buildTabs();
+    addDistributionExplorer(modulePage(QStringLiteral("statistical_inference")));
     buildStatusLine();
     buildMenus();
     resize(1200, 800);

@@ -1,0 +1,326 @@
+// The explorer's charts: for a continuous distribution a density and a cumulative line chart, for a
+// discrete one a mass and a cumulative bar chart. Each chart repeats its plot in red inside [low, high]
+// so that the interval appears shaded. The pane is the data source of all eight plots.
+#include "app/explorer/Messages.h"
+#include "app/explorer/ZoridStatDistributionPreferences.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QPropertyAnimation>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace norvatek {
+namespace {
+
+struct PlotKind {
+    const char* identifier;
+    bool cumulative;
+    bool underCurve;
+};
+
+constexpr PlotKind kPlotKinds[] = {
+    {"ProbabilityDensity", false, false},   {"DensityUnderCurve", false, true},
+    {"CumulativeDensity", true, false},     {"CumulativeDensityUnderCurve", true, true},
+    {"MassDensity", false, false},          {"MassDensityUnderCurve", false, true},
+    {"CumulativeMassDensity", true, false}, {"CumulativeMassDensityUnderCurve", true, true},
+};
+
+const PlotKind* plotKind(const QString& identifier) {
+    for (const auto& kind : kPlotKinds)
+        if (identifier == QLatin1String(kind.identifier)) return &kind;
+    return nullptr;
+}
+
+double fieldNumber(const QLineEdit* field) {
+    const QByteArray bytes = field->text().trimmed().toUtf8();
+    return std::strtod(bytes.constData(), nullptr);
+}
+
+// A gradient from `colour` to transparent, downwards.
+QBrush fadingBrush(const QColor& colour) {
+    QLinearGradient gradient(0.0, 0.0, 0.0, 1.0);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0.0, colour);
+    QColor clear = colour;
+    clear.setAlphaF(0.0);
+    gradient.setColorAt(1.0, clear);
+    return QBrush(gradient);
+}
+
+struct GraphSpec {
+    const char* title;
+    const char* yTitle;
+    const char* greenPlot;
+    const char* redPlot;
+    QColor greenFill;
+};
+
+// Bars are 0.5 wide, offset -0.25 from their location, on the base 0.
+constexpr double kBarWidth = 0.5;
+constexpr double kBarOffset = -0.25;
+
+void fadeIn(QAreaSeries* plot) {
+    plot->setOpacity(0.0);
+    auto* animation = new QPropertyAnimation(plot, "opacity", plot);
+    animation->setObjectName(QStringLiteral("animateOpacity"));
+    animation->setDuration(1000);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace
+
+QWidget* ZoridStatDistributionPreferences::buildCharts() {
+    m_plotTabView = new QTabWidget(this);
+    m_plotTabView->setObjectName(QStringLiteral("plotTabView"));
+    for (ChartFamily* family : {&m_continuous, &m_discrete}) {
+        const bool discrete = family == &m_discrete;
+        auto* page = new QWidget(m_plotTabView);
+        page->setObjectName(discrete ? QStringLiteral("Discrete") : QStringLiteral("Continuous"));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        family->bars = discrete;
+        family->densityHost = new QChartView(page);
+        family->cumulativeHost = new QChartView(page);
+        family->densityHost->setObjectName(discrete ? QStringLiteral("pmfPlotLayer")
+                                                    : QStringLiteral("pdfPlotLayer"));
+        family->cumulativeHost->setObjectName(discrete ? QStringLiteral("cmfPlotLayer")
+                                                       : QStringLiteral("cdfPlotLayer"));
+        for (QChartView* host : {family->densityHost, family->cumulativeHost}) {
+            host->setRenderHint(QPainter::Antialiasing);
+            host->setMinimumSize(320, 200);
+            layout->addWidget(host);
+        }
+        m_plotTabView->addTab(page, page->objectName());
+    }
+    return m_plotTabView;
+}
+
+void ZoridStatDistributionPreferences::buildGraphs(ChartFamily& family) {
+    using namespace explorermsg;
+    const GraphSpec specs[2] = {
+        family.bars ? GraphSpec{kMassDensity, kProbabilityDensity, "MassDensity", "MassDensityUnderCurve",
+                                QColor::fromRgbF(0, 1, 0, 0.8)}
+                    : GraphSpec{kProbabilityDensity, kProbabilityDensity, "ProbabilityDensity",
+                                "DensityUnderCurve", QColor::fromRgbF(0.3, 1.0, 0.3, 0.8)},
+        family.bars ? GraphSpec{kCumulativeMass, kCumulativeDensity, "CumulativeMassDensity",
+                                "CumulativeMassDensityUnderCurve", QColor::fromRgbF(0.3, 1.0, 0.3, 0.8)}
+                    : GraphSpec{kCumulativeDensity, kCumulativeDensity, "CumulativeDensity",
+                                "CumulativeDensityUnderCurve", QColor::fromRgbF(0.3, 1.0, 0.3, 0.8)},
+    };
+    QChartView* hosts[2] = {family.densityHost, family.cumulativeHost};
+    QChart** graphs[2] = {&family.densityGraph, &family.cumulativeGraph};
+    for (int g = 0; g < 2; ++g) {
+        const GraphSpec& spec = specs[g];
+        auto* graph = new QChart;
+        graph->setTheme(QChart::ChartThemeDark);
+        graph->setMargins(QMargins(10, 10, 10, 10));
+        graph->setTitle(QString::fromLatin1(spec.title));
+        graph->setTitleBrush(QBrush(Qt::yellow));
+        QFont titleFont = graph->titleFont();
+        titleFont.setPointSizeF(13);
+        graph->setTitleFont(titleFont);
+        graph->legend()->hide();
+        graph->setAnimationOptions(QChart::NoAnimation);
+
+        auto* xAxis = new QCategoryAxis(graph);
+        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        auto* yAxis = new QValueAxis(graph);
+        graph->addAxis(xAxis, Qt::AlignBottom);
+        graph->addAxis(yAxis, Qt::AlignLeft);
+        yAxis->setTitleText(QString::fromLatin1(spec.yTitle));
+
+        for (const bool red : {false, true}) {
+            auto* upper = new QLineSeries(graph);
+            auto* lower = new QLineSeries(graph);
+            auto* plot = new QAreaSeries(upper, lower);
+            const QString identifier = QString::fromLatin1(red ? spec.redPlot : spec.greenPlot);
+            plot->setName(identifier);
+            plot->setObjectName(identifier);
+            const QColor colour =
+                family.bars ? (red ? QColor::fromRgbF(1, 0, 0, 0.8) : QColor::fromRgbF(0, 1, 0, 0.8))
+                            : (red ? QColor::fromRgbF(1, 0, 0, 1) : QColor::fromRgbF(0, 1, 0, 1));
+            QPen pen(colour, 1.0);
+            if (!family.bars && !red) {
+                pen.setDashPattern({5.0, 5.0});
+            } else if (!family.bars) {
+                pen.setMiterLimit(1.0);
+            }
+            plot->setPen(pen);
+            plot->setBrush(fadingBrush(
+                red ? (family.bars ? QColor::fromRgbF(1, 0, 0, 0.8) : QColor::fromRgbF(1.0, 0.3, 0.3, 0.8))
+                    : spec.greenFill));
+            graph->addSeries(plot);  // the green plot first, so the red one is drawn over it
+            plot->attachAxis(xAxis);
+            plot->attachAxis(yAxis);
+            if (!red) fadeIn(plot);
+            m_plots[identifier] = plot;
+        }
+        hosts[g]->setChart(graph);
+        // The user moves the plotted ranges by dragging out a rectangle; a right click zooms back out.
+        hosts[g]->setRubberBand(QChartView::RectangleRubberBand);
+        *graphs[g] = graph;
+    }
+}
+
+void ZoridStatDistributionPreferences::plotDensityFunction() {
+    if (m_defaultPDFChartInit) {
+        buildGraphs(m_continuous);
+        m_defaultPDFChartInit = false;
+    }
+    drawFamily(m_continuous);
+}
+
+void ZoridStatDistributionPreferences::plotMassFunction() {
+    if (m_defaultPMFChartInit) {
+        buildGraphs(m_discrete);
+        m_defaultPMFChartInit = false;
+    }
+    drawFamily(m_discrete);
+}
+
+void ZoridStatDistributionPreferences::setMinMaxPlot() {
+    const auto& points = m_zoridStatDistributions->pointsForProbabilityDensity();
+    // Without points the previous range is kept (there is nothing to fit).
+    if (points.empty()) return;
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (const ChartPoint& point : points) {
+        if (!std::isfinite(point.y)) continue;
+        low = std::min(low, point.y);
+        high = std::max(high, point.y);
+    }
+    if (low > high) return;
+    m_maxYPlot = high;
+    m_minYPlot = low;
+    if (m_minYPlot > 0) m_minYPlot = 0;
+    if (m_maxYPlot > 3) m_maxYPlot = 3;
+}
+
+void ZoridStatDistributionPreferences::drawFamily(ChartFamily& family) {
+    setMinMaxPlot();
+    setAxes(family.densityGraph, false);
+    setAxes(family.cumulativeGraph, true);
+    reloadGraph(family.cumulativeGraph);
+    reloadGraph(family.densityGraph);
+}
+
+void ZoridStatDistributionPreferences::setAxes(QChart* graph, bool cumulative) {
+    const auto horizontal = graph->axes(Qt::Horizontal);
+    const auto vertical = graph->axes(Qt::Vertical);
+    if (horizontal.isEmpty() || vertical.isEmpty()) return;
+    auto* xAxis = static_cast<QCategoryAxis*>(horizontal.first());
+    auto* yAxis = static_cast<QValueAxis*>(vertical.first());
+
+    QFont labelFont(QStringLiteral("Helvetica"), 9);
+    labelFont.setItalic(true);
+    const QBrush white(Qt::white);
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
+        axis->setLabelsFont(labelFont);
+        axis->setLabelsBrush(white);
+        axis->setTitleBrush(white);
+    }
+
+    // x: one label at every whole number from the integer part of the start to that of the end.
+    for (const QString& label : xAxis->categoriesLabels()) xAxis->remove(label);
+    const double span = m_maxXPlot - m_minXPlot;
+    xAxis->setStartValue(m_minXPlot);
+    xAxis->setRange(m_minXPlot, span > 0 ? m_maxXPlot : m_minXPlot + 1);
+    const long first = static_cast<long>(std::trunc(m_minXPlot));
+    const long last = static_cast<long>(std::trunc(m_maxXPlot));
+    for (long whole = first; whole <= last; ++whole)
+        xAxis->append(QString::number(whole), static_cast<double>(whole));
+    xAxis->setLabelsAngle(45);
+    xAxis->setTitleText(QString::fromLatin1(explorermsg::kVariableX));
+    xAxis->setLinePen(QPen(Qt::gray, 1));
+    xAxis->setGridLineVisible(false);
+    xAxis->setMinorGridLineVisible(false);
+
+    // y: five major intervals with five minor ticks each.
+    const double yLow = m_minYPlot;
+    const double yHigh =
+        cumulative ? m_minYPlot + 1.0 : (m_maxYPlot > m_minYPlot ? m_maxYPlot : m_minYPlot + 1.0);
+    yAxis->setRange(yLow, yHigh);
+    yAxis->setTickCount(6);
+    yAxis->setMinorTickCount(5);
+}
+
+int ZoridStatDistributionPreferences::numberOfRecordsForPlot(const QString&) const {
+    return static_cast<int>(m_zoridStatDistributions->pointsForProbabilityDensity().size());
+}
+
+double ZoridStatDistributionPreferences::numberForPlot(const QString& identifier, int field,
+                                                       int recordIndex) {
+    const PlotKind* kind = plotKind(identifier);
+    const double previous = m_coordinatePoint.value_or(std::numeric_limits<double>::quiet_NaN());
+    if (!kind) return previous;
+    const auto& points = kind->cumulative ? m_zoridStatDistributions->pointsForCumulativeDensity()
+                                          : m_zoridStatDistributions->pointsForProbabilityDensity();
+    if (recordIndex < 0 || static_cast<std::size_t>(recordIndex) >= points.size()) return previous;
+    const ChartPoint& point = points[static_cast<std::size_t>(recordIndex)];
+    double answer = point.x;
+    if (field != 0) {
+        answer = point.y;
+        if (kind->underCurve) {
+            const double low = fieldNumber(m_variableLowerText), high = fieldNumber(m_variableUpperText);
+            if (!(low <= point.x && point.x <= high)) answer = 0.0;
+        }
+    }
+    m_coordinatePoint = answer;
+    return answer;
+}
+
+void ZoridStatDistributionPreferences::reloadGraph(QChart* graph) {
+    if (!graph) return;
+    const bool bars = graph == m_pmfGraph || graph == m_cmfGraph;
+    for (QAbstractSeries* series : graph->series()) {
+        auto* plot = qobject_cast<QAreaSeries*>(series);
+        if (!plot) continue;
+        const QString identifier = plot->name();
+        const int records = numberOfRecordsForPlot(identifier);
+        QList<QPointF> upper;
+        upper.reserve(bars ? records * 4 : records);
+        for (int r = 0; r < records; ++r) {
+            const double x = numberForPlot(identifier, 0, r);
+            const double y = numberForPlot(identifier, 1, r);
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
+            if (bars) {
+                const double left = x + kBarOffset, right = left + kBarWidth;
+                upper << QPointF(left, 0.0) << QPointF(left, y) << QPointF(right, y) << QPointF(right, 0.0);
+            } else {
+                upper << QPointF(x, y);
+            }
+        }
+        QList<QPointF> base;
+        if (!upper.isEmpty()) base << QPointF(upper.first().x(), 0.0) << QPointF(upper.last().x(), 0.0);
+        plot->upperSeries()->replace(upper);
+        plot->lowerSeries()->replace(base);
+    }
+}
+
+QAreaSeries* ZoridStatDistributionPreferences::plot(const QString& identifier) const {
+    const auto found = m_plots.find(identifier);
+    return found == m_plots.end() ? nullptr : found->second;
+}
+
+QStringList ZoridStatDistributionPreferences::xAxisLabels(const QChart* graph) {
+    if (!graph) return {};
+    const auto horizontal = graph->axes(Qt::Horizontal);
+    if (horizontal.isEmpty()) return {};
+    auto* axis = qobject_cast<QCategoryAxis*>(horizontal.first());
+    return axis ? axis->categoriesLabels() : QStringList();
+}
+
+}  // namespace norvatek

@@ -1,0 +1,368 @@
+// The distribution explorer: start-up, choosing distributions, the compute action, bad input and the
+// charts' data source, driven through the pane's own controls.
+
+#include "ShellFixture.h"
+#include "app/explorer/DistributionBrowser.h"
+#include "app/explorer/PDFViewerController.h"
+#include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "app/shell/MainWindow.h"
+#include "distributions/Messages.h"
+
+#include <poppler-qt6.h>
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QValueAxis>
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace norvatek;
+
+namespace {
+
+class Explorer : public norvatek::testing::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        pane = std::make_unique<ZoridStatDistributionPreferences>();
+    }
+    void TearDown() override {
+        pane.reset();
+        ShellTest::TearDown();
+    }
+
+    // Chooses a distribution in its group's browser as a click would.
+    void choose(const QString& key) {
+        for (DistributionBrowser* browser :
+             {pane->continuousDistributionBrowser(), pane->discreteDistributionBrowser()}) {
+            const QListWidget* list = browser->column(0);
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->text() == key) return browser->selectRow(0, row);
+        }
+        FAIL() << "no distribution " << key.toStdString();
+    }
+
+    void compute(const QString& low, const QString& high) {
+        pane->variableLowerText()->setText(low);
+        pane->variableUpperText()->setText(high);
+        pane->takeInputValue();
+    }
+
+    QStringList column1(DistributionBrowser* browser) const {
+        QStringList keys;
+        for (int row = 0; row < browser->column(1)->count(); ++row)
+            keys << browser->column(1)->item(row)->text();
+        return keys;
+    }
+
+    static QList<QPointF> points(const QAreaSeries* plot) { return plot->upperSeries()->points(); }
+
+    std::unique_ptr<ZoridStatDistributionPreferences> pane;
+};
+
+QString currentTab(const ZoridStatDistributionPreferences& pane) {
+    return pane.plotTabView()->currentWidget()->objectName();
+}
+
+}  // namespace
+
+TEST_F(Explorer, StartsWithTheNormalDistributionOnTheHandbooksFirstPage) {
+    EXPECT_EQ(pane->distribution(), QStringLiteral("Normal"));
+    EXPECT_EQ(pane->distributionType(), QStringLiteral("Continuous"));
+    EXPECT_EQ(currentTab(*pane), QStringLiteral("Continuous"));
+    EXPECT_EQ(pane->distributionLabel()->text(), QStringLiteral("Normal"));
+    EXPECT_EQ(pane->distributionLabel()->palette().color(QPalette::Window), QColor(Qt::green));
+    EXPECT_EQ(pane->distributionLabel()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(pane->inputTextFormText()->text(), QStringLiteral("Input Parameters for: Normal"));
+    // Rows: 0 x (disabled, the list's default), 1 mean, 2 sigma; every other row empty and disabled.
+    EXPECT_EQ(pane->inputMatrixRow(0)->text(), QStringLiteral("1"));
+    EXPECT_FALSE(pane->inputMatrixRow(0)->isEnabled());
+    EXPECT_EQ(pane->inputMatrixRow(1)->text(), QStringLiteral("0"));
+    EXPECT_EQ(pane->inputMatrixRow(2)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(pane->inputMatrixRow(1)->isEnabled() && pane->inputMatrixRow(2)->isEnabled());
+    for (int row = 3; row < pane->inputMatrixRowCount(); ++row) {
+        EXPECT_TRUE(pane->inputMatrixRow(row)->text().isEmpty()) << row;
+        EXPECT_FALSE(pane->inputMatrixRow(row)->isEnabled()) << row;
+    }
+    EXPECT_EQ(pane->inputLowerRangeText()->text(), QStringLiteral("-4"));
+    EXPECT_EQ(pane->variableLowerText()->text(), QStringLiteral("-4.000"));
+    EXPECT_EQ(pane->variableUpperText()->text(), QStringLiteral("1.000"));
+    // pnorm(1) = 0.8413447 (R).
+    EXPECT_EQ(pane->probabilityOutput()->text(), QStringLiteral("P( -4.000 <= X<= 1.000) = 0.841"));
+    EXPECT_EQ(pane->distributionNotesView()->currentPage(), 0);
+    EXPECT_FALSE(pane->defaultPDFInit());
+    EXPECT_FALSE(pane->defaultPDFChartInit());
+    EXPECT_TRUE(pane->defaultPMFChartInit());
+    EXPECT_NE(pane->pdfGraph(), nullptr);
+    EXPECT_EQ(pane->pmfGraph(), nullptr);
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(Explorer, ChoosingBinomialTurnsToTheDiscreteTabAndItsPage) {
+    choose(QStringLiteral("Binomial"));
+    EXPECT_EQ(pane->distribution(), QStringLiteral("Binomial"));
+    EXPECT_EQ(currentTab(*pane), QStringLiteral("Discrete"));
+    EXPECT_EQ(pane->distributionLabel()->text(), QStringLiteral("Binomial Distribution"));
+    EXPECT_EQ(pane->distributionLabel()->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_EQ(pane->distributionLabel()->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(column1(pane->discreteDistributionBrowser()), (QStringList{"n", "p", "x"}));
+    EXPECT_EQ(pane->distributionNotesView()->currentPage(), 16);
+    EXPECT_FALSE(pane->inputMatrixRow(0)->isEnabled());
+    ASSERT_NE(pane->pmfGraph(), nullptr);
+    // dbinom(0:10, 10, 0.5) as eleven bars; P(X <= 5) = pbinom(5, 10, 0.5) = 0.6230469 (R).
+    EXPECT_EQ(points(pane->plot("MassDensity")).size(), 11 * 4);
+    EXPECT_EQ(pane->probabilityOutput()->text(), QStringLiteral("P( 0.000 <= X<= 5.000) = 0.623"));
+
+    // low = high = 3: one red bar, of height dbinom(3, 10, 0.5) = 0.1171875 (R).
+    compute("3", "3");
+    EXPECT_EQ(pane->probabilityOutput()->text(), QStringLiteral("P( 3.000 <= X<= 3.000) = 0.117"));
+    int redBars = 0;
+    for (int r = 0; r < pane->numberOfRecordsForPlot("MassDensityUnderCurve"); ++r)
+        if (pane->numberForPlot("MassDensityUnderCurve", 1, r) != 0.0) {
+            ++redBars;
+            EXPECT_EQ(pane->numberForPlot("MassDensityUnderCurve", 0, r), 3.0);
+            EXPECT_NEAR(pane->numberForPlot("MassDensityUnderCurve", 1, r), 0.1171875, 1e-12);
+        }
+    EXPECT_EQ(redBars, 1);
+    EXPECT_TRUE(alerts().empty());
+
+    // A continuous choice goes back: orange on black, and even "Normal" again turns to its page.
+    QChart* const densityGraph = pane->pdfGraph();
+    choose(QStringLiteral("Normal"));
+    EXPECT_EQ(currentTab(*pane), QStringLiteral("Continuous"));
+    EXPECT_EQ(pane->distributionLabel()->text(), QStringLiteral("Normal Distribution"));
+    EXPECT_EQ(pane->distributionLabel()->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(pane->distributionLabel()->palette().color(QPalette::WindowText), QColor(255, 165, 0));
+    EXPECT_EQ(pane->distributionNotesView()->currentPage(), 10);
+    EXPECT_EQ(column1(pane->continuousDistributionBrowser()), (QStringList{"mean", "sigma", "x"}));
+    EXPECT_EQ(pane->pdfGraph(), densityGraph);  // reused, not rebuilt
+}
+
+// Every distribution draws both charts without an alert, its handbook page is the one about it, and the
+// probability line is the interval probability of the distribution object.
+TEST_F(Explorer, EveryDistributionDrawsAndMatchesTheIntervalProbability) {
+    const QStringList continuous{"Beta",
+                                 "Cauchy",
+                                 "Chisquared",
+                                 "DoubleExponential",
+                                 "Exponential",
+                                 "F",
+                                 "Gamma",
+                                 "Logistic",
+                                 "Lognormal",
+                                 "Normal",
+                                 "Pareto",
+                                 "t",
+                                 "UniformContinuous",
+                                 "Weibull"};
+    const QStringList discrete{"Bernoulli",        "Binomial", "Geometric",      "Hypergeometric",
+                               "NegativeBinomial", "Poisson",  "UniformDiscrete"};
+    int count = 0;
+    for (const QStringList* group : {&continuous, &discrete}) {
+        const bool isDiscrete = group == &discrete;
+        for (const QString& key : *group) {
+            SCOPED_TRACE(key.toStdString());
+            choose(key);
+            ++count;
+            ASSERT_TRUE(alerts().empty()) << alerts().last().title << alerts().last().informativeText;
+            EXPECT_EQ(pane->distribution(), key);
+            EXPECT_EQ(currentTab(*pane),
+                      isDiscrete ? QStringLiteral("Discrete") : QStringLiteral("Continuous"));
+            EXPECT_FALSE(column1(isDiscrete ? pane->discreteDistributionBrowser()
+                                            : pane->continuousDistributionBrowser())
+                             .contains(QStringLiteral("page")));
+            const QString density =
+                isDiscrete ? QStringLiteral("MassDensity") : QStringLiteral("ProbabilityDensity");
+            const QString cumulative =
+                isDiscrete ? QStringLiteral("CumulativeMassDensity") : QStringLiteral("CumulativeDensity");
+            EXPECT_GT(points(pane->plot(density)).size(), 1);
+            EXPECT_EQ(points(pane->plot(density)).size(), points(pane->plot(cumulative)).size());
+
+            // The page the explorer turns to is the distribution's own.
+            Poppler::Document* document = pane->distributionNotesView()->document();
+            ASSERT_NE(document, nullptr);
+            const std::unique_ptr<Poppler::Page> page(
+                document->page(pane->distributionNotesView()->currentPage()));
+            ASSERT_TRUE(page);
+            EXPECT_TRUE(page->text(QRectF()).trimmed().startsWith(key))
+                << page->text(QRectF()).left(40).toStdString();
+
+            // The interval from the start of the range to x.
+            const QString low = pane->variableLowerText()->text(), high = pane->variableUpperText()->text();
+            compute(low, high);
+            ASSERT_TRUE(alerts().empty()) << alerts().last().title << alerts().last().informativeText;
+            ZoridStatDistributions reference;
+            reference.calculateCDFProbabilities(key.toStdString(), low.toDouble(), high.toDouble(),
+                                                pane->parametersDistributions());
+            EXPECT_EQ(pane->probabilityOutput()->text(),
+                      QString::asprintf("P( %.3f <= X<= %.3f) = %.3f", low.toDouble(), high.toDouble(),
+                                        reference.intervalProbabilities().at("probLowHigh")));
+        }
+    }
+    EXPECT_EQ(count, 21);
+}
+
+TEST_F(Explorer, LowAboveHighShowsOnlyTheAlert) {
+    const QString line = pane->probabilityOutput()->text();
+    const auto before = points(pane->plot("DensityUnderCurve"));
+    compute("2", "1");
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, "Bad Imput values");
+    EXPECT_EQ(alerts().last().informativeText, "Low input Value must be less than Upper input value");
+    EXPECT_EQ(alerts().last().buttons, (std::vector<std::string>{"Ok"}));
+    EXPECT_EQ(pane->probabilityOutput()->text(), line);
+    EXPECT_EQ(points(pane->plot("DensityUnderCurve")), before);
+
+    // Equal ends compute normally: a single point of a continuous distribution has probability 0.
+    alerts().clear();
+    compute("1", "1");
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(pane->probabilityOutput()->text(), QStringLiteral("P( 1.000 <= X<= 1.000) = 0.000"));
+}
+
+// A parameter outside its domain: the distribution object's one alert, no redraw and a blank line (the
+// previous probability and curves would no longer belong to the inputs shown).
+TEST_F(Explorer, ParameterOutsideItsDomainBlanksTheLineAndKeepsTheCharts) {
+    compute("-1", "1");
+    const auto before = points(pane->plot("ProbabilityDensity"));
+    const auto shadedBefore = points(pane->plot("DensityUnderCurve"));
+    pane->inputMatrixRow(2)->setText("-1");  // sigma
+    compute("0", "1");
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, distmsg::kNormalTitle);
+    EXPECT_TRUE(pane->probabilityOutput()->text().isEmpty());
+    EXPECT_EQ(points(pane->plot("ProbabilityDensity")), before);
+    EXPECT_EQ(points(pane->plot("DensityUnderCurve")), shadedBefore);
+
+    // A range that does not hold x is refused by the distribution object in the same way.
+    alerts().clear();
+    pane->inputMatrixRow(2)->setText("1");
+    pane->inputUpperRangeText()->setText("0.5");
+    compute("0", "0.5");
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, distmsg::kExplorerRangeTitle);
+    EXPECT_TRUE(pane->probabilityOutput()->text().isEmpty());
+}
+
+TEST_F(Explorer, EditingTheFormChangesNothingUntilTheComputeAction) {
+    const auto before = points(pane->plot("ProbabilityDensity"));
+    const QString line = pane->probabilityOutput()->text();
+    pane->inputMatrixRow(2)->setText("2");  // sigma
+    EXPECT_EQ(points(pane->plot("ProbabilityDensity")), before);
+    EXPECT_EQ(pane->probabilityOutput()->text(), line);
+    compute("-1", "1");
+    // pnorm(1, sd = 2) - pnorm(-1, sd = 2) = 0.3829249 (R).
+    EXPECT_EQ(pane->probabilityOutput()->text(), QStringLiteral("P( -1.000 <= X<= 1.000) = 0.383"));
+    EXPECT_NE(points(pane->plot("ProbabilityDensity")), before);
+}
+
+TEST_F(Explorer, DataSourceAnswersByPlotAndInterval) {
+    compute("-1", "0.5");
+    const int records = pane->numberOfRecordsForPlot("ProbabilityDensity");
+    EXPECT_EQ(records, 801);  // -4 to 4 in steps of 0.01
+    EXPECT_EQ(pane->numberOfRecordsForPlot("CumulativeDensityUnderCurve"), records);
+    int inside = 0;
+    for (int r = 0; r < records; ++r) {
+        const double x = pane->numberForPlot("DensityUnderCurve", 0, r);
+        const double shaded = pane->numberForPlot("DensityUnderCurve", 1, r);
+        const double full = pane->numberForPlot("ProbabilityDensity", 1, r);
+        if (x >= -1 && x <= 0.5) {
+            ++inside;
+            EXPECT_EQ(shaded, full);
+        } else {
+            EXPECT_EQ(shaded, 0.0);
+        }
+    }
+    EXPECT_NEAR(inside, 151, 1);  // both ends included; the grid is a running sum
+    EXPECT_NEAR(pane->numberForPlot("CumulativeDensity", 1, records - 1), 1.0, 1e-4);
+
+    // An unknown identifier and a record past the end answer the previous value.
+    const double last = pane->numberForPlot("CumulativeDensity", 0, 5);
+    EXPECT_EQ(pane->numberForPlot("NoSuchPlot", 1, 5), last);
+    EXPECT_EQ(pane->numberForPlot("ProbabilityDensity", 1, records), last);
+    EXPECT_EQ(pane->coordinatePoint(), last);
+
+    // An interval outside the plotted range leaves the red plots at 0.
+    compute("10", "12");
+    for (const auto& point : points(pane->plot("DensityUnderCurve"))) EXPECT_EQ(point.y(), 0.0);
+    for (const auto& point : points(pane->plot("CumulativeDensityUnderCurve"))) EXPECT_EQ(point.y(), 0.0);
+}
+
+TEST_F(Explorer, RangesAndWholeNumberLabels) {
+    // A very narrow normal: the density reaches 7.98, the y range ends at 3; the cumulative stays 0 to 1.
+    pane->inputMatrixRow(2)->setText("0.05");
+    pane->inputLowerRangeText()->setText("-2.5");
+    pane->inputUpperRangeText()->setText("2.5");
+    compute("-1", "1");
+    EXPECT_EQ(pane->maxYPlot(), 3.0);
+    EXPECT_EQ(pane->minYPlot(), 0.0);
+    EXPECT_EQ(ZoridStatDistributionPreferences::xAxisLabels(pane->pdfGraph()),
+              (QStringList{"-2", "-1", "0", "1", "2"}));
+    const auto* cumulativeY = qobject_cast<QValueAxis*>(pane->cdfGraph()->axes(Qt::Vertical).first());
+    ASSERT_NE(cumulativeY, nullptr);
+    EXPECT_EQ(cumulativeY->min(), 0.0);
+    EXPECT_EQ(cumulativeY->max(), 1.0);
+
+    pane->inputMatrixRow(2)->setText("1");
+    pane->inputLowerRangeText()->setText("0.5");
+    pane->inputUpperRangeText()->setText("3.5");
+    compute("0.5", "1");
+    EXPECT_EQ(ZoridStatDistributionPreferences::xAxisLabels(pane->cdfGraph()),
+              (QStringList{"0", "1", "2", "3"}));
+    // dnorm(0.5) = 0.3520653 is the largest density on [0.5, 3.5]; the smallest is raised to 0.
+    EXPECT_NEAR(pane->maxYPlot(), 0.3520653, 1e-7);
+    EXPECT_EQ(pane->minYPlot(), 0.0);
+}
+
+TEST_F(Explorer, WindowSizeFitsOneHandbookPage) {
+    // An A4 page (595 x 842 points) on a 1400 x 900 frame: scale min(830 / 842, 1400 / 595).
+    EXPECT_EQ(ZoridStatDistributionPreferences::handbookWindowSize({1400, 900}, {595, 842}, 0),
+              QSize(586, 830));
+    // A narrow frame: the width limits, less the scroller.
+    EXPECT_EQ(ZoridStatDistributionPreferences::handbookWindowSize({315, 900}, {595, 842}, 15),
+              QSize(300, 424));
+    EXPECT_EQ(ZoridStatDistributionPreferences::handbookWindowSize({0, 0}, {595, 842}, 0), QSize());
+}
+
+TEST_F(Explorer, SitsInTheStatisticalInferenceTab) {
+    MainWindow window;
+    const QWidget* page = window.modulePage("statistical_inference");
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->findChild<ZoridStatDistributionPreferences*>(), nullptr);
+}
+
+using Screenshot = norvatek::testing::ShellTest;
+
+TEST_F(Screenshot, DistributionExplorer) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    ZoridStatDistributionPreferences pane;
+    pane.resize(1360, 860);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QTest::qWait(1200);  // the fade-in
+    const QString continuous = QDir(folder).filePath(QStringLiteral("norvatek-explorer-continuous.png"));
+    ASSERT_TRUE(pane.grab().save(continuous));
+    std::printf("screenshot: %s\n", qPrintable(continuous));
+
+    const QListWidget* list = pane.discreteDistributionBrowser()->column(0);
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->text() == QLatin1String("Binomial"))
+            pane.discreteDistributionBrowser()->selectRow(0, row);
+    pane.variableLowerText()->setText("3");
+    pane.variableUpperText()->setText("6");
+    pane.takeInputValue();
+    QTest::qWait(1200);
+    const QString discrete = QDir(folder).filePath(QStringLiteral("norvatek-explorer-discrete.png"));
+    ASSERT_TRUE(pane.grab().save(discrete));
+    std::printf("screenshot: %s\n", qPrintable(discrete));
+    EXPECT_TRUE(alerts().empty());
+}
