@@ -176,12 +176,18 @@ private:
         const std::size_t n = m_s.size();
         bool decode = false;
         std::size_t j = i + 1;
+        // Only double quotes may enclose line breaks: an apostrophe that opens a field is far more often
+        // just an apostrophe, and must not swallow the lines after it.
+        const bool multiLine = q == '"';
         while (true) {
-            while (j < n && m_s[j] != q && m_s[j] != '\\') ++j;
+            while (j < n && m_s[j] != q && m_s[j] != '\\' &&
+                   (multiLine || m_class[static_cast<unsigned char>(m_s[j])] != kLineEnd))
+                ++j;
             if (j >= n) {
                 m_unclosedFrom[qi] = i;
                 return false;
             }
+            if (m_s[j] != q && m_s[j] != '\\') return false;
             if (m_s[j] == '\\') {
                 decode = true;
                 j += 2;
@@ -324,6 +330,149 @@ std::optional<double> weightSuffix(const std::vector<Field>& fields, std::size_t
     return numericValue(last.text.substr(0, last.text.size() - 1));
 }
 
+// The bytes of a file, read without first filling the buffer; nothing when it cannot be read.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
+std::optional<FileBytes> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    FileBytes bytes;
+    bytes.size = static_cast<std::size_t>(in.tellg());
+    bytes.data = std::make_unique_for_overwrite<char[]>(bytes.size);
+    in.seekg(0);
+    in.read(bytes.data.get(), static_cast<std::streamsize>(bytes.size));
+    if (!in) return std::nullopt;
+    return bytes;
+}
+
+// The columns with the kinds the ranges force on them.
+std::vector<Column> forcedColumns(std::size_t width, const Range& nominal, const Range& string,
+                                  const Range& date) {
+    std::vector<Column> columns(width);
+    for (std::size_t c = 0; c < width; ++c) {
+        const auto position = static_cast<long>(c);
+        if (date.isInRange(position))
+            columns[c].kind = Column::Date;
+        else if (string.isInRange(position))
+            columns[c].kind = Column::String;
+        else if (nominal.isInRange(position))
+            columns[c].kind = Column::Nominal;
+    }
+    return columns;
+}
+
+// Every data row: numbers go into the rows as they are read, texts into their column's table.
+void readRows(DelimitedText& reader, std::vector<Column>& columns,
+              std::vector<std::shared_ptr<Instance>>& rows, const std::string& missingValue,
+              const std::string& dateFormat) {
+    std::optional<platform::DateFormatter> formatter;
+    try {
+        if (!dateFormat.empty()) formatter.emplace(dateFormat);
+    } catch (const NorvatekError&) {
+        // An unusable pattern parses nothing: the date columns become nominal.
+    }
+    const std::size_t width = columns.size();
+    std::vector<Field> fields;
+    std::string converted;
+    while (reader.next(fields)) {
+        double weight = 1.0;
+        if (fields.size() == width + 1 && !fields.back().quoted && fields.back().text.empty()) {
+            fields.pop_back();
+        } else if (const auto w = weightSuffix(fields, width)) {
+            weight = *w;
+            fields.resize(width);
+        }
+        if (fields.size() != width) {
+            platform::alert(
+                datamsg::kCannotProcessTitle,
+                platform::stringWithFormat(datamsg::kCsvWrongNumberOfValues, static_cast<long>(fields.size()),
+                                           static_cast<long>(width)) +
+                    platform::stringWithFormat(datamsg::kCsvOnLine, reader.recordLine()));
+            throw ParseError();
+        }
+        std::vector<double> values(width, Instance::MISSING_VALUE);
+        for (std::size_t c = 0; c < width; ++c) {
+            Column& column = columns[c];
+            const Field& field = fields[c];
+            if (!field.quoted && (field.text.empty() || field.text == missingValue)) continue;
+            column.hasValue = true;
+            if (column.kind == Column::Auto && !field.quoted) {
+                if (const auto number = numericValue(field.text)) {
+                    values[c] = *number;
+                    continue;
+                }
+            }
+            std::string_view text = field.text;
+            if (!field.quoted && text.find_first_of("<&") != std::string_view::npos) {
+                converted = platform::htmlToPlainText(text);
+                text = converted;
+            }
+            const int32_t index = column.intern(text);
+            column.setText(rows.size(), index);
+            if (column.kind == Column::Date) {
+                if (column.labelDates.size() < column.labels.size()) {
+                    const auto seconds = formatter ? formatter->parse(text) : std::nullopt;
+                    column.labelDates.push_back(seconds.value_or(Instance::MISSING_VALUE));
+                }
+                values[c] = column.labelDates[static_cast<std::size_t>(index)];
+                if (std::isnan(values[c])) column.hasText = true;
+            } else if (column.kind == Column::Auto) {
+                column.hasText = true;
+            }
+        }
+        rows.push_back(Instance::make(weight, std::move(values)));
+    }
+}
+
+// The attribute of a column, its values in the rows rewritten to what that attribute holds.
+std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c, std::string name,
+                                                  std::vector<std::shared_ptr<Instance>>& rows,
+                                                  bool stringForced, const std::string& dateFormat) {
+    const auto position = static_cast<long>(c);
+    // Columns of numbers alone never kept texts.
+    if (column.texts.empty() && column.kind == Column::Auto)
+        return AttributeProperties::numeric(std::move(name));
+    column.texts.resize(rows.size(), -1);
+    const auto textAt = [&column](std::size_t r) { return column.texts[r]; };
+    const bool asString =
+        column.hasValue &&
+        (column.kind == Column::String || (column.kind == Column::Date && column.hasText && stringForced));
+    if (asString) {
+        auto attribute = AttributeProperties::string(std::move(name));
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (textAt(r) >= 0)
+                rows[r]->setValue(position, static_cast<double>(attribute->addStringValue(
+                                                column.labels[static_cast<std::size_t>(textAt(r))])));
+        return attribute;
+    }
+    if (column.kind == Column::Auto) {
+        // Numbers and texts share one list of labels, in order of first appearance.
+        std::vector<std::string> labels;
+        std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> index;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const double value = rows[r]->valueIndex(position);
+            if (textAt(r) < 0 && std::isnan(value)) continue;
+            std::string key =
+                textAt(r) >= 0 ? column.labels[static_cast<std::size_t>(textAt(r))] : numberText(value);
+            auto [it, added] = index.emplace(key, static_cast<int32_t>(labels.size()));
+            if (added) labels.push_back(std::move(key));
+            rows[r]->setValue(position, it->second);
+        }
+        return AttributeProperties::nominal(std::move(name), std::move(labels));
+    }
+    if ((column.kind == Column::Nominal && column.hasValue) ||
+        (column.kind == Column::Date && column.hasText)) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (textAt(r) >= 0) rows[r]->setValue(position, textAt(r));
+        return AttributeProperties::nominal(std::move(name), std::move(column.labels));
+    }
+    if (column.kind == Column::Date) return AttributeProperties::date(std::move(name), dateFormat);
+    return AttributeProperties::numeric(std::move(name));
+}
+
 }  // namespace
 
 // ---- Options -----------------------------------------------------------------------------------------
@@ -426,27 +575,14 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
         platform::alert(datamsg::kInputFileError, datamsg::kNoSourceSpecified);
         return nullptr;
     }
-    std::string text;
-    {
-        std::ifstream in(*m_File, std::ios::binary | std::ios::ate);
-        if (in) {
-            text.resize(static_cast<std::size_t>(in.tellg()));
-            in.seekg(0);
-            in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        }
-        if (!in) {
-            platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
-            return nullptr;
-        }
-    }
-    std::string_view body = text;
+    const auto bytes = readBytes(*m_File);
+    std::string_view body = bytes ? std::string_view(bytes->data.get(), bytes->size) : std::string_view();
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
     // A file with NUL bytes is not text, whatever its bytes spell as UTF-8.
-    if (body.find('\0') != std::string_view::npos || !isValidUtf8(body)) {
+    if (!bytes || body.find('\0') != std::string_view::npos || !isValidUtf8(body)) {
         platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
         return nullptr;
     }
-
     DelimitedText reader(body, m_Enclosures == "\\t" ? std::string("\t") : m_Enclosures);
     std::vector<Field> fields;
     if (!reader.next(fields)) {
@@ -454,151 +590,28 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
         return nullptr;
     }
     if (fields.size() > 1 && !fields.back().quoted && fields.back().text.empty()) fields.pop_back();
-    const std::size_t width = fields.size();
     std::vector<std::string> names;
-    names.reserve(width);
     for (const auto& field : fields) names.emplace_back(field.text);
 
     // The ranges are fitted to this file's header, whatever file was read before.
-    const auto upper = static_cast<long>(width) - 1;
+    const auto upper = static_cast<long>(names.size()) - 1;
     m_NominalAttributes.setUpper(upper);
     m_StringAttributes.setUpper(upper);
     m_dateAttributes.setUpper(upper);
-    std::vector<Column> columns(width);
-    for (std::size_t c = 0; c < width; ++c) {
-        const auto position = static_cast<long>(c);
-        if (m_dateAttributes.isInRange(position))
-            columns[c].kind = Column::Date;
-        else if (m_StringAttributes.isInRange(position))
-            columns[c].kind = Column::String;
-        else if (m_NominalAttributes.isInRange(position))
-            columns[c].kind = Column::Nominal;
-    }
-    std::optional<platform::DateFormatter> formatter;
-    try {
-        if (!m_dateFormat.empty()) formatter.emplace(m_dateFormat);
-    } catch (const NorvatekError&) {
-        // An unusable pattern parses nothing: the date columns become nominal.
-    }
-
+    std::vector<Column> columns =
+        forcedColumns(names.size(), m_NominalAttributes, m_StringAttributes, m_dateAttributes);
     const auto estimate = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
-    for (auto& column : columns) column.values.reserve(estimate);
-    std::vector<double> weights;
-    std::size_t rows = 0;
-    std::string converted;
-    while (reader.next(fields)) {
-        double weight = 1.0;
-        if (fields.size() == width + 1 && !fields.back().quoted && fields.back().text.empty()) {
-            fields.pop_back();
-        } else if (const auto w = weightSuffix(fields, width)) {
-            weight = *w;
-            fields.resize(width);
-        }
-        if (fields.size() != width) {
-            platform::alert(
-                datamsg::kCannotProcessTitle,
-                platform::stringWithFormat(datamsg::kCsvWrongNumberOfValues, static_cast<long>(fields.size()),
-                                           static_cast<long>(width)) +
-                    platform::stringWithFormat(datamsg::kCsvOnLine, reader.recordLine()));
-            throw ParseError();
-        }
-        if (weight != 1.0) {
-            weights.resize(rows, 1.0);
-            weights.push_back(weight);
-        }
-        for (std::size_t c = 0; c < width; ++c) {
-            Column& column = columns[c];
-            const Field& field = fields[c];
-            if (!field.quoted && (field.text.empty() || field.text == m_MissingValue)) {
-                column.values.push_back(Instance::MISSING_VALUE);
-                continue;
-            }
-            column.hasValue = true;
-            if (column.kind == Column::Auto && !field.quoted) {
-                if (const auto number = numericValue(field.text)) {
-                    column.values.push_back(*number);
-                    continue;
-                }
-            }
-            std::string_view text = field.text;
-            if (!field.quoted && text.find_first_of("<&") != std::string_view::npos) {
-                converted = platform::htmlToPlainText(text);
-                text = converted;
-            }
-            const int32_t index = column.intern(text);
-            column.setText(rows, index);
-            double value = Instance::MISSING_VALUE;
-            if (column.kind == Column::Date) {
-                if (column.labelDates.size() < column.labels.size()) {
-                    const auto seconds = formatter ? formatter->parse(text) : std::nullopt;
-                    column.labelDates.push_back(seconds.value_or(Instance::MISSING_VALUE));
-                }
-                value = column.labelDates[static_cast<std::size_t>(index)];
-                if (std::isnan(value)) column.hasText = true;
-            } else if (column.kind == Column::Auto) {
-                column.hasText = true;
-            }
-            column.values.push_back(value);
-        }
-        ++rows;
-    }
-    if (!weights.empty()) weights.resize(rows, 1.0);
+    std::vector<std::shared_ptr<Instance>> rows;
+    rows.reserve(estimate);
+    readRows(reader, columns, rows, m_MissingValue, m_dateFormat);
 
-    // The kinds, and the final value of every cell.
     AttributeList attributes;
-    attributes.reserve(width);
-    for (std::size_t c = 0; c < width; ++c) {
-        Column& column = columns[c];
-        column.texts.resize(rows, -1);
-        std::string& name = names[c];
-        const bool asString = column.hasValue && (column.kind == Column::String ||
-                                                  (column.kind == Column::Date && column.hasText &&
-                                                   m_StringAttributes.isInRange(static_cast<long>(c))));
-        if (asString) {
-            auto attribute = AttributeProperties::string(std::move(name));
-            for (std::size_t r = 0; r < rows; ++r)
-                if (column.texts[r] >= 0)
-                    column.values[r] = static_cast<double>(
-                        attribute->addStringValue(column.labels[static_cast<std::size_t>(column.texts[r])]));
-            attributes.push_back(std::move(attribute));
-        } else if (column.kind == Column::Auto && column.hasText) {
-            // Numbers and texts share one list of labels, in order of first appearance.
-            std::vector<std::string> labels;
-            std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> index;
-            for (std::size_t r = 0; r < rows; ++r) {
-                std::string key;
-                if (column.texts[r] >= 0)
-                    key = column.labels[static_cast<std::size_t>(column.texts[r])];
-                else if (!std::isnan(column.values[r]))
-                    key = numberText(column.values[r]);
-                else
-                    continue;
-                auto [it, added] = index.emplace(key, static_cast<int32_t>(labels.size()));
-                if (added) labels.push_back(std::move(key));
-                column.values[r] = it->second;
-            }
-            attributes.push_back(AttributeProperties::nominal(std::move(name), std::move(labels)));
-        } else if ((column.kind == Column::Nominal && column.hasValue) ||
-                   (column.kind == Column::Date && column.hasText)) {
-            for (std::size_t r = 0; r < rows; ++r)
-                if (column.texts[r] >= 0) column.values[r] = column.texts[r];
-            attributes.push_back(AttributeProperties::nominal(std::move(name), std::move(column.labels)));
-        } else if (column.kind == Column::Date) {
-            attributes.push_back(AttributeProperties::date(std::move(name), m_dateFormat));
-        } else {
-            attributes.push_back(AttributeProperties::numeric(std::move(name)));
-        }
-        column.texts = {};
-        column.labelIndex = {};
-    }
-
-    auto dataset =
-        InstancesDataset::create(relationNameOf(*m_File), std::move(attributes), static_cast<long>(rows));
-    for (std::size_t r = 0; r < rows; ++r) {
-        std::vector<double> values(width);
-        for (std::size_t c = 0; c < width; ++c) values[c] = columns[c].values[r];
-        dataset->addOwned(Instance::make(weights.empty() ? 1.0 : weights[r], std::move(values)));
-    }
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        attributes.push_back(decideColumn(columns[c], c, std::move(names[c]), rows,
+                                          m_StringAttributes.isInRange(static_cast<long>(c)), m_dateFormat));
+    auto dataset = InstancesDataset::create(relationNameOf(*m_File), std::move(attributes),
+                                            static_cast<long>(rows.size()));
+    for (auto& row : rows) dataset->addOwned(std::move(row));
     return dataset;
 }
 

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 #include <charconv>
+#include <cmath>
 
 namespace norvatek {
 namespace {
@@ -63,6 +64,12 @@ bool isNumeric(std::string_view text) {
 }
 
 std::optional<double> numericValue(std::string_view text) {
+    // The common case first: the whole text is a plain finite number.
+    if (!text.empty() && (isDigit(text.front()) || text.front() == '-' || text.front() == '.')) {
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value)) return value;
+    }
     std::string_view t = trimSpace(text);
     if (isNumberText(t)) {
         const bool negative = t.front() == '-';

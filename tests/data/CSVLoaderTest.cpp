@@ -144,6 +144,9 @@ TEST_F(CSVLoaderTest, LinesBlanksAndSeparatorRuns) {
     EXPECT_EQ(one->numInstances(), 2);
     const auto multi = load("t,n\n\"two\nlines\",1\n");
     EXPECT_EQ(labels(*multi, 0), (Strings{"two\nlines"}));
+    // An apostrophe encloses within its line only: the one of '90s does not reach the next line.
+    const auto apostrophes = load("t,n\n'90s,1\n'a,b',2\n");
+    EXPECT_EQ(labels(*apostrophes, 0), (Strings{"'90s", "a,b"}));
 }
 
 TEST_F(CSVLoaderTest, ForcedKinds) {

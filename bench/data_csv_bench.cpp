@@ -1,0 +1,113 @@
+// Loading CSV files: 10^6 rows of 20 numbers (about 150 MB) and 10^5 rows of mixed columns (numbers,
+// labels, quoted texts, missing values), and saving the mixed dataset. The files are written once into
+// $NORVATEK_CSV_BENCH_DIR (a temporary folder when unset) and kept there, so that data_csv_peers.sh can
+// time other readers on the very same files.
+
+#include "data/CSVLoader.h"
+#include "data/CSVSaver.h"
+#include "platform/Alert.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace norvatek;
+
+namespace {
+
+std::string benchFolder() {
+    const char* dir = std::getenv("NORVATEK_CSV_BENCH_DIR");
+    const fs::path folder = dir && *dir ? fs::path(dir) : fs::temp_directory_path() / "norvatek-csv-bench";
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+std::string numericFile() {
+    const std::string path = benchFolder() + "/numeric.csv";
+    if (fs::exists(path)) return path;
+    std::mt19937_64 engine(20240101);
+    std::normal_distribution<double> normal(0.0, 1000.0);
+    std::ofstream out(path + ".part", std::ios::binary);
+    for (int c = 0; c < 20; ++c) out << (c ? "," : "") << "x" << c;
+    out << '\n';
+    std::string line;
+    for (int r = 0; r < 1'000'000; ++r) {
+        line.clear();
+        for (int c = 0; c < 20; ++c)
+            fmt::format_to(std::back_inserter(line), "{}{:.3f}", c ? "," : "", normal(engine));
+        line += '\n';
+        out << line;
+    }
+    out.close();
+    fs::rename(path + ".part", path);
+    return path;
+}
+
+std::string mixedFile() {
+    const std::string path = benchFolder() + "/mixed.csv";
+    if (fs::exists(path)) return path;
+    std::mt19937_64 engine(7);
+    std::uniform_int_distribution<int> pick(0, 999);
+    const char* cities[] = {"Oslo", "New York", "Lima", "Cape Town", "Kyoto"};
+    std::ofstream out(path + ".part", std::ios::binary);
+    out << "id,amount,city,comment,score,flag\n";
+    for (int r = 0; r < 100'000; ++r) {
+        const int k = pick(engine);
+        out << r << ',' << (k % 17 == 0 ? std::string() : fmt::format("{:.2f}", k * 1.37)) << ','
+            << cities[k % 5] << ",\"note " << k << ", seen\","
+            << (k % 23 == 0 ? "NA" : fmt::format("{}", k % 50)) << ',' << (k % 2 ? "yes" : "no") << '\n';
+    }
+    out.close();
+    fs::rename(path + ".part", path);
+    return path;
+}
+
+void load(benchmark::State& state, const std::string& path, std::vector<std::string> options) {
+    platform::RecordingAlerts quiet;
+    long rows = 0;
+    for (auto _ : state) {
+        CSVLoader loader;
+        auto copy = options;
+        loader.setOptions(copy);
+        loader.setFile(path);
+        const auto dataset = loader.getDataSet();
+        rows = dataset->numInstances();
+        benchmark::DoNotOptimize(dataset.get());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(path)));
+}
+
+void BM_CsvLoadNumeric(benchmark::State& state) {
+    load(state, numericFile(), {});
+}
+BENCHMARK(BM_CsvLoadNumeric)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CsvLoadMixed(benchmark::State& state) {
+    load(state, mixedFile(), {"-M NA"});
+}
+BENCHMARK(BM_CsvLoadMixed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_CsvSaveMixed(benchmark::State& state) {
+    platform::RecordingAlerts quiet;
+    CSVLoader loader;
+    loader.setFile(mixedFile());
+    const auto dataset = loader.getDataSet();
+    const std::string out = benchFolder() + "/saved.csv";
+    for (auto _ : state) {
+        CSVSaver saver;
+        saver.setFile(out);
+        saver.setInstances(dataset);
+        saver.writeBatch();
+    }
+    fs::remove(out);
+}
+BENCHMARK(BM_CsvSaveMixed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
