@@ -4,6 +4,7 @@
 #include "app/shell/Messages.h"
 #include "app/shell/Notifications.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -58,23 +59,12 @@ int runApplication(int argc, char** argv) {
     window.connectDelegate(delegate);
 
     // The statistics workspace copies the resources and loads the sample dataset when launching
-    // finishes. Until it is part of the window, the shell copies the resources itself so that the user
-    // finds them in the support folder; the workspace takes this over.
-    int resourceCopy = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &resourceCopy, notifications::kApplicationDidLaunch, [](const platform::Notification&) {
-            try {
-                VozazovStatAppDelegate::copyDatabaseIfNeeded();
-            } catch (const InternalError& error) {
-                platform::alert(shellmsg::kNorvatek, error.what());
-            }
-        });
+    // finishes.
+    addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
 
     window.show();
     delegate.applicationDidFinishLaunching();
-    const int status = QApplication::exec();
-    platform::NotificationCenter::defaultCenter().removeObserver(&resourceCopy);
-    return status;
+    return QApplication::exec();
 }
 
 }  // namespace norvatek

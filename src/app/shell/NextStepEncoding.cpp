@@ -43,4 +43,14 @@ std::optional<std::string> encodeNextStep(std::string_view utf8) {
     return bytes;
 }
 
+std::string decodeNextStep(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        text.append(code < 0x80 ? QChar(code) : QChar(kUpperHalf[code - 0x80]));
+    }
+    return text.toStdString();
+}
+
 }  // namespace norvatek

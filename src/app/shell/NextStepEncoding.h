@@ -12,4 +12,7 @@ namespace norvatek {
 // valid UTF-8).
 std::optional<std::string> encodeNextStep(std::string_view utf8);
 
+// NeXTSTEP bytes as UTF-8 text; the two unassigned codes become U+FFFD.
+std::string decodeNextStep(std::string_view bytes);
+
 }  // namespace norvatek

@@ -1,0 +1,894 @@
+#include "app/workspace/DynamicStatisticsController.h"
+
+#include "app/shell/CurrentDataset.h"
+#include "app/shell/Messages.h"
+#include "app/shell/Notifications.h"
+#include "app/shell/PropertyList.h"
+#include "app/workspace/Messages.h"
+#include "app/workspace/WorkspaceCsvReader.h"
+#include "data/AttributeProperties.h"
+#include "data/CSVLoader.h"
+#include "data/Instance.h"
+#include "data/UnicodeText.h"
+#include "data/ZoridLoader.h"
+#include "platform/Alert.h"
+#include "platform/Errors.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StatusLine.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace norvatek {
+namespace {
+
+constexpr const char* kTextDataLoaded = "TextDataLoadedNotification";
+
+// The class-level slots: one set for the application, taken over by the last workspace constructed.
+struct Slots {
+    const DynamicStatisticsController* owner = nullptr;
+    std::shared_ptr<std::vector<std::string>> keys;
+    std::shared_ptr<RowTable> modelData;
+    std::shared_ptr<std::string> path;
+    std::shared_ptr<ModelDataController> controller;
+    std::optional<std::string> format;
+    std::shared_ptr<InstancesDataset> instances;
+};
+
+Slots& slots() {
+    static Slots s;
+    return s;
+}
+
+std::string lastPathComponent(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
+// The number a cell holds, or NaN for a missing value or a text that is no number.
+double cellNumber(std::string_view text) {
+    if (isMissingText(text)) return std::numeric_limits<double>::quiet_NaN();
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data()) return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+bool isWholeNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The shortest text that reads back to the number; "NaN" for a missing value.
+std::string numberText(double value) {
+    if (std::isnan(value)) return "NaN";
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, end);
+}
+
+bool isHiddenInBrowsers(const std::string& name) {
+    const std::string capitalized = capitalizeWords(name);
+    return capitalized == "Observation" || capitalized == "Identifier";
+}
+
+void moveNames(const std::vector<std::string>& names, std::vector<std::string>& from,
+               std::vector<std::string>& to) {
+    for (const auto& name : names) {
+        const auto it = std::find(from.begin(), from.end(), name);
+        if (it == from.end()) continue;
+        from.erase(it);
+        to.push_back(name);
+    }
+}
+
+bool isUsableFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::optional<std::string> readBytes(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad()) {
+        error = "read error";
+        return std::nullopt;
+    }
+    return contents.str();
+}
+
+// Writes the text under a temporary name beside the target and renames it into place, so an earlier file
+// survives a failed write. Returns the failure's description.
+std::optional<std::string> writeTextAtomically(const std::string& target, const std::string& text) {
+    const fs::path destination(target);
+    fs::path temporary = destination;
+    temporary += ".partial";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return std::string(std::strerror(errno));
+        out << text;
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return std::string("the file could not be written");
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, destination, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return ec.message();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Construction and the class-level slots ---------------------------------------------------------------
+
+CsvImportFields CsvImportFields::openingValues() {
+    return {"", "", "", "yyyy-MM-dd'T'HH:mm:ss", "?", "\""};
+}
+
+CsvImportFields CsvImportFields::resetValues() {
+    return {"-none-", "-none-", "-none-", "yyyy-MM-dd'T'HH:mm:ss", "?", "\""};
+}
+
+DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices services)
+    : m_services(std::move(services)),
+      m_keyPathAttributes(std::make_shared<std::vector<std::string>>(
+          std::vector<std::string>{"observation", "firstVariable", "secondVariable", "thirdVariable",
+                                   "fourthVariable", "fifthVariable", "sixthVariable"})),
+      m_modelData(std::make_shared<RowTable>()),
+      m_modelDataPath(std::make_shared<std::string>()),
+      m_modelDataController(std::make_shared<ModelDataController>(m_modelData)),
+      m_variablesDict(*m_keyPathAttributes) {
+    m_testDictionary = readPropertyListResource("TestStatistics");
+    Slots& s = slots();
+    s = Slots{this,   m_keyPathAttributes, m_modelData, m_modelDataPath, m_modelDataController, std::nullopt,
+              nullptr};
+    setDatasetLoadedQuery([this] { return m_loaded; });
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserver(this, notifications::kApplicationDidLaunch,
+                       [this](const platform::Notification&) { applicationLoaded(); });
+    centre.addObserver(this, kTextDataLoaded, [this](const platform::Notification&) { textDataLoaded(); });
+}
+
+DynamicStatisticsController::~DynamicStatisticsController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (slots().owner == this) {
+        slots() = Slots{};
+        setDatasetLoadedQuery({});
+    }
+}
+
+std::shared_ptr<const std::vector<std::string>> DynamicStatisticsController::getKeyVariables() {
+    return slots().keys;
+}
+std::shared_ptr<const RowTable> DynamicStatisticsController::getModelData() {
+    return slots().modelData;
+}
+std::shared_ptr<const std::string> DynamicStatisticsController::getModelDataPath() {
+    return slots().path;
+}
+std::optional<std::string> DynamicStatisticsController::getZoridFormat() {
+    return slots().format;
+}
+std::shared_ptr<InstancesDataset> DynamicStatisticsController::getZoridInstances() {
+    return slots().instances;
+}
+std::shared_ptr<ModelDataController> DynamicStatisticsController::getModelDataController() {
+    return slots().controller;
+}
+
+const std::vector<std::string>& DynamicStatisticsController::keyStatistics() {
+    static const std::vector<std::string> labels = {
+        "Mean:",        "Mode:",          "Distinct Values:", "Standard Deviation:", "Average Deviation:",
+        "Kurtosis:",    "Skewness:",      "Median:",          "First Quartile:",     "Third Quartile:",
+        "Sample Size:", "Missing Values:"};
+    return labels;
+}
+
+const std::vector<std::pair<std::string, std::string>>&
+DynamicStatisticsController::keyMathTransformMethods() {
+    static const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Standard Score", "(x-mean)/stddev:"},
+        {"Standard Mean", "(x-mean)/(max-mean):"},
+        {"Standard Range", "(x-min)/(max-min):"},
+        {"Absolute Value", "abs:"},
+        {"Square Root", "sqrt:"},
+        {"Log", "log:"},
+        {"Log Natural", "ln:"},
+        {"Exponential", "exp:"},
+        {"Squared", "raise:toPower:"}};
+    return methods;
+}
+
+const std::vector<std::pair<std::string, std::string>>& DynamicStatisticsController::keyDiscretizeMethods() {
+    static const std::vector<std::pair<std::string, std::string>> methods = {
+        {"MDL Fayyad", "MDL Fayyad Simple Encoding:"},
+        {"MDL Fayyad Encode", "MDL Fayyad Best Encoding:"},
+        {"MDL Kononenko", "MDL Kononenko Simple Encoding:"},
+        {"MDL Kononenko Encode", "MDL Kononenko Best Encoding:"},
+        {"Binning", "Binning:"},
+        {"Numeric to Nominal", "Numeric to Nominal:"}};
+    return methods;
+}
+
+void DynamicStatisticsController::awakeFromNib() {
+    m_initialDataFlag = true;
+    m_defaultChartInit = true;
+    m_throughPathFlag = false;
+    m_isCSVTransformed = false;
+    notify(m_view.importPanelHidden);
+}
+
+void DynamicStatisticsController::applicationLoaded() {
+    if (m_services.copyDatabaseIfNeeded) {
+        try {
+            m_services.copyDatabaseIfNeeded();
+        } catch (const NorvatekError& error) {
+            platform::alert(shellmsg::kNorvatek, error.what());
+        }
+    }
+    getDataToDisplay();
+    if (!m_modelData->empty()) m_modelDataController->setSelectionIndexes({0});
+    m_defaultChartInit = false;
+}
+
+void DynamicStatisticsController::getDataToDisplay() {
+    csvMixModelParser();
+}
+
+// ---- The own reader -------------------------------------------------------------------------------------
+
+void DynamicStatisticsController::csvMixModelParser() {
+    using namespace workspacemsg;
+    platform::setMessage(kStartLoadingCsv);
+    bool headerRow = true;
+    std::string path = m_filePathModel;
+    if (m_throughPathFlag) {
+        // Reread the last file as it stands.
+    } else if (m_initialDataFlag) {
+        const auto sample = m_services.getDBPath ? m_services.getDBPath() : std::nullopt;
+        if (!sample) {
+            platform::alert(kMissingTestData, kMissingTestDataInfo, {"Ok"});
+            return;
+        }
+        path = *sample;
+        m_initialDataFlag = false;
+        m_throughPathFlag = false;
+    } else {
+        headerRow = m_dataHasVariableNames;
+        if (headerRow)
+            platform::alert(kHeaderAssumed, kHeaderAssumedInfo, {"Ok"});
+        else
+            platform::alert(kNoHeaderAssumed, kNoHeaderAssumedInfo, {"Ok"});
+        const OpenPanelResult chosen = m_services.openFile ? m_services.openFile() : OpenPanelResult{};
+        if (chosen.outcome == OpenPanelResult::Outcome::Cancelled) {
+            platform::alert(kChoseToCancel, kChoseToCancelInfo);
+            platform::clearMessage(kOpeningNotSuccessful);
+            return;
+        }
+        if (chosen.outcome == OpenPanelResult::Outcome::Failed) {
+            platform::alert(kMissingModelData, kMissingModelDataInfo);
+            platform::clearMessage(kOpeningNotSuccessful);
+            return;
+        }
+        if (!isUsableFile(chosen.path)) {
+            platform::clearMessage(kOpeningNotSuccessful);
+            platform::alert(kEnterModelDataPath, kMissingModelDataBang, {"Ok"});
+            return;
+        }
+        path = chosen.path;
+        m_throughPathFlag = false;
+    }
+
+    std::string error;
+    const auto bytes = readBytes(path, error);
+    if (!bytes) {
+        platform::alert(kOpeningWasNotSuccessful,
+                        error.empty() ? std::string(kNotInstalled)
+                                      : fmt::format(fmt::runtime(kNotInstalledWithError), error));
+        platform::clearMessage(kOpeningNotSuccessful);
+        return;
+    }
+    const std::string text = decodeDataFile(*bytes);
+    WorkspaceCsvResult result = readWorkspaceCsv(text, headerRow, [] {
+        if (platform::alert(kNoObservation, kNoObservationInfo, {"Ok", "Cancel"}) != 0) return false;
+        platform::alert(kNumbering, kNumberingInfo, {"Ok"});
+        return true;
+    });
+    switch (result.outcome) {
+        case WorkspaceCsvResult::Outcome::Read:
+            break;
+        case WorkspaceCsvResult::Outcome::Empty:
+            // An empty file is refused: the previous dataset stays.
+            platform::alert(kOpeningWasNotSuccessful, kNotInstalled);
+            platform::clearMessage(kOpeningNotSuccessful);
+            return;
+        case WorkspaceCsvResult::Outcome::Cancelled:
+            platform::clearMessage(kOpeningNotSuccessful);
+            return;
+        case WorkspaceCsvResult::Outcome::BadLine:
+            platform::alert(kErrorInTheData, kInadequateFormatting);
+            platform::clearMessage(kOpeningNotSuccessful);
+            return;
+    }
+
+    m_filePathModel = path;
+    *m_modelDataPath = path;
+    installRows(std::move(result.table));
+    const std::string name = lastPathComponent(path);
+    m_information = {name, name, static_cast<long>(m_keyPathAttributes->size()),
+                     static_cast<long>(m_modelData->rowCount())};
+    slots().format = "CSV";
+    finishCsvLoad();
+}
+
+void DynamicStatisticsController::finishCsvLoad() {
+    notify(m_view.datasetChanged);
+    loadVariablesForPlotting();
+    publish();
+    platform::clearMessage(workspacemsg::kFinishedLoading);
+}
+
+void DynamicStatisticsController::loadExistingDataModel() {
+    using namespace workspacemsg;
+    const int answer = platform::alert(kFinalFormat, kFinalFormatInfo, {kKeepCsv, kMakeZorid});
+    if (answer == 0) {
+        csvMixModelParser();
+        return;
+    }
+    const OpenPanelResult chosen = m_services.openFile ? m_services.openFile() : OpenPanelResult{};
+    if (chosen.outcome == OpenPanelResult::Outcome::Chosen) {
+        m_modelDataPathPerm = chosen.path;
+        m_csvFields = CsvImportFields::openingValues();
+        notify(m_services.showImportPanel);
+        return;
+    }
+    if (chosen.outcome == OpenPanelResult::Outcome::Cancelled)
+        platform::alert(kChoseToCancel, kChoseToCancelInfo);
+    else
+        platform::alert(kMissingModelData, kMissingModelDataInfo);
+    platform::clearMessage(kOpeningNotSuccessful);
+}
+
+void DynamicStatisticsController::loadExistingDataModelThroughPath() {
+    m_throughPathFlag = true;
+    csvMixModelParser();
+    m_throughPathFlag = false;
+}
+
+// ---- The CSV import -------------------------------------------------------------------------------------
+
+void DynamicStatisticsController::csvReset() {
+    m_csvFields = CsvImportFields::resetValues();
+}
+
+void DynamicStatisticsController::csvCancel() {
+    csvReset();
+    notify(m_view.importPanelHidden);
+}
+
+std::vector<std::string> DynamicStatisticsController::csvImportOptions(const std::string& path,
+                                                                       const CsvImportFields& fields) {
+    std::vector<std::string> options{"-file " + path};
+    if (!fields.nominal.empty()) options.push_back("-N " + fields.nominal);
+    if (!fields.string.empty()) options.push_back("-S " + fields.string);
+    if (!fields.dateAttributes.empty()) {
+        options.push_back("-D " + fields.dateAttributes);
+        options.push_back("-format " + fields.dateFormat);
+    }
+    options.push_back("-M " + fields.missingValue);
+    options.push_back("-E " + fields.enclose);
+    return options;
+}
+
+void DynamicStatisticsController::csvOk() {
+    using namespace workspacemsg;
+    notify(m_view.importPanelHidden);
+    const std::string path = m_modelDataPathPerm;
+    if (path.empty()) {
+        platform::alert(kMissingFileToOpen, kMissingFileToOpenInfo);
+        platform::clearMessage(kOpeningNotSuccessful);
+        return;
+    }
+    std::vector<std::string> options = csvImportOptions(path, m_csvFields);
+    std::shared_ptr<InstancesDataset> dataset;
+    try {
+        AbstractFileLoader fileLoader;
+        CSVLoader loader;
+        fileLoader.runFileLoader(loader, options);
+        loader.setOptions(options);
+        dataset = loader.getDataSet();
+    } catch (const NorvatekError&) {
+        dataset = nullptr;  // the loader has shown its alert
+    }
+    if (!dataset) {
+        platform::clearMessage(kOpeningNotSuccessful);
+        return;
+    }
+    m_isCSVTransformed = true;
+    const bool installed = installInstances(dataset, lastPathComponent(path), true);
+    m_isCSVTransformed = false;
+    if (!installed) return;
+    *m_modelDataPath = path;
+
+    if (platform::alert(kSaveQuestion, kSaveQuestionInfo, {kSaveData, "No"}) != 0) return;
+    const auto target = m_services.saveFile ? m_services.saveFile() : std::nullopt;
+    if (!target) return;
+    if (const auto failure = writeTextAtomically(*target, dataset->toString()))
+        platform::alert(kSaveDataError, fmt::format(fmt::runtime(kNotSaved), *failure));
+}
+
+// ---- Native-format and text loads -----------------------------------------------------------------------
+
+RowTable DynamicStatisticsController::rowsFromInstances(const InstancesDataset& dataset) {
+    std::vector<std::string> keys;
+    const long attributes = dataset.numAttributes();
+    for (long a = 0; a < attributes; ++a) keys.push_back(dataset.attributeIndex(a)->name());
+    bool numbered = true;
+    for (auto& key : keys)
+        if (upperCase(key) == "OBSERVATION") {
+            key = "Observation";
+            numbered = false;
+            break;
+        }
+    if (numbered) keys.emplace_back("Observation");
+    RowTable table(std::move(keys));
+    table.reserve(static_cast<std::size_t>(dataset.numInstances()));
+    for (long i = 0; i < dataset.numInstances(); ++i) {
+        const Instance& row = *dataset.instance(i);
+        std::vector<std::string> values;
+        values.reserve(table.columnCount());
+        for (long j = 0; j < row.numAttributes(); ++j) values.push_back(numberText(row.valueIndex(j)));
+        if (numbered) values.push_back(std::to_string(i));
+        values.resize(table.columnCount(), "NaN");
+        table.appendRow(std::move(values));
+    }
+    return table;
+}
+
+bool DynamicStatisticsController::installInstances(std::shared_ptr<InstancesDataset> dataset,
+                                                   const std::string& fileName, bool useRelationName) {
+    using namespace workspacemsg;
+    if (useRelationName && dataset->relationName().empty()) {
+        platform::clearMessage(kNameError);
+        platform::alert(kMissingModelDataName, kCheckDataset, {"Cancel"});
+        return false;
+    }
+    installRows(rowsFromInstances(*dataset));
+    slots().instances = dataset;
+    m_information = {useRelationName ? dataset->relationName() : fileName, fileName,
+                     static_cast<long>(m_keyPathAttributes->size()),
+                     static_cast<long>(m_modelData->rowCount())};
+    slots().format = "zorid";
+    notify(m_view.datasetChanged);
+    loadZoridVariablesForPlotting(*dataset);
+    publish();
+    platform::clearMessage(useRelationName ? kFinishedLoadingText : kFinishedLoading);
+    return true;
+}
+
+void DynamicStatisticsController::loadZoridFormat() {
+    using namespace workspacemsg;
+    platform::setMessage(kStartLoadingZorid);
+    if (platform::alert(kAssumesZorid, kAssumesZoridInfo, {"Ok", "Cancel"}) != 0) return;
+    const OpenPanelResult chosen = m_services.openFile ? m_services.openFile() : OpenPanelResult{};
+    if (chosen.outcome == OpenPanelResult::Outcome::Cancelled) {
+        platform::alert(kChoseToCancel, kChoseToCancelInfo);
+        return;
+    }
+    if (chosen.outcome == OpenPanelResult::Outcome::Failed) {
+        platform::clearMessage(kLoadingFailed);
+        platform::alert(kMissingModelData, kMissingModelDataInfo);
+        return;
+    }
+    if (!isUsableFile(chosen.path)) {
+        platform::clearMessage(kLoadingFailed);
+        platform::alert(kMissingModelDataBang, kPleaseEnterPath, {"Ok", "Cancel"});
+        return;
+    }
+    std::shared_ptr<InstancesDataset> dataset;
+    try {
+        ZoridLoader loader;
+        loader.setSourceFile(chosen.path);
+        dataset = loader.getDataSet();
+    } catch (const NorvatekError&) {
+        dataset = nullptr;  // the loader has shown its alert
+    }
+    if (!dataset) {
+        // The previous dataset stays current.
+        platform::clearMessage(kLoadingFailed);
+        platform::alert(kMissingModelDataBang, kCheckDataset, {"Cancel"});
+        return;
+    }
+    if (installInstances(dataset, lastPathComponent(chosen.path), false)) *m_modelDataPath = chosen.path;
+}
+
+void DynamicStatisticsController::textDataLoaded() {
+    using namespace workspacemsg;
+    auto dataset = m_services.textModelData ? m_services.textModelData() : nullptr;
+    if (!dataset) {
+        platform::clearMessage(kLoadingFailed);
+        platform::alert(kMissingModelDataBang, kCheckDataset, {"Cancel"});
+        return;
+    }
+    installInstances(std::move(dataset), lastPathComponent(*m_modelDataPath), true);
+}
+
+void DynamicStatisticsController::saveDataModel() {
+    using namespace workspacemsg;
+    const std::string path = *m_modelDataPath;
+    if (!isUsableFile(path)) {
+        platform::alert(kMissingModelDataBang, kCannotSaveData, {"Ok", "Cancel"});
+        return;
+    }
+    std::string error;
+    const auto bytes = readBytes(path, error);
+    if (!bytes) {
+        platform::alert(kReadingNotSuccessful, fmt::format(fmt::runtime(kNotInstalledWithError), error),
+                        {"Ok", "Cancel"});
+        return;
+    }
+    const auto target = m_services.saveFile ? m_services.saveFile() : std::nullopt;
+    if (!target) return;
+    std::error_code ec;
+    if (*target == path || fs::equivalent(*target, path, ec)) {
+        platform::alert(kSavingNotSuccessful, kSavingNotSuccessfulInfo, {"Ok", "Cancel"});
+        return;
+    }
+    if (const auto failure = writeTextAtomically(*target, decodeDataFile(*bytes)))
+        platform::alert(kSaveDataError, fmt::format(fmt::runtime(kNotSaved), *failure));
+}
+
+std::string DynamicStatisticsController::getVariableType(long kind) {
+    switch (kind) {
+        case 0:
+            return "NUMERIC";
+        case 1:
+            return "NOMINAL";
+        case 2:
+            return "STRING";
+        case 3:
+            return "DATE";
+        case 4:
+            return "RELATIONAL";
+        default:
+            return "UNKNOWN";
+    }
+}
+
+// ---- Installing and publishing --------------------------------------------------------------------------
+
+void DynamicStatisticsController::installRows(RowTable&& table) {
+    *m_keyPathAttributes = table.keys();
+    *m_modelData = std::move(table);
+    m_numericColumns.clear();
+    m_variablesDict = *m_keyPathAttributes;
+    m_modelDataController->setSelectionIndexes(m_modelData->empty() ? std::vector<std::size_t>{}
+                                                                    : std::vector<std::size_t>{0});
+    m_loaded = true;
+}
+
+void DynamicStatisticsController::publish() {
+    platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange);
+}
+
+const std::vector<double>& DynamicStatisticsController::numericColumn(std::size_t column) {
+    auto it = m_numericColumns.find(column);
+    if (it != m_numericColumns.end()) return it->second;
+    const auto& texts = m_modelData->column(column);
+    std::vector<double> numbers(texts.size());
+    for (std::size_t r = 0; r < texts.size(); ++r) numbers[r] = cellNumber(texts[r]);
+    return m_numericColumns.emplace(column, std::move(numbers)).first->second;
+}
+
+std::vector<std::string> DynamicStatisticsController::nonMissingValues(std::size_t column) const {
+    std::vector<std::string> values;
+    for (const auto& text : m_modelData->column(column))
+        if (!isMissingText(text)) values.push_back(text);
+    return values;
+}
+
+// ---- Descriptive statistics -----------------------------------------------------------------------------
+
+void DynamicStatisticsController::refreshGraphs() {
+    platform::startProgress();
+    calculateDescriptiveStatistics();
+    platform::stopProgress();
+}
+
+void DynamicStatisticsController::calculateDescriptiveStatistics() {
+    if (slots().format == "CSV")
+        calculateCSVDescriptiveStatistics();
+    else
+        calculateZoridDescriptiveStatistics();
+}
+
+namespace {
+
+// The moments of the values, or nothing (after the distribution object's alert) when they cannot be
+// computed: a failure never shows the moments of the variable computed before.
+bool momentsInto(ZoridStatDistributions& distributions, const std::vector<double>& column,
+                 std::map<std::string, double>& statistics, bool withMean) {
+    std::size_t n = 0;
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (double v : column)
+        if (!std::isnan(v)) {
+            ++n;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    distributions.calculateMoments(column);
+    if (n < 2 || low == high) return false;
+    if (withMean) statistics["Mean:"] = distributions.average();
+    statistics["Standard Deviation:"] = distributions.stdDeviation();
+    statistics["Average Deviation:"] = distributions.aveDeviation();
+    statistics["Kurtosis:"] = distributions.kurtosis();
+    statistics["Skewness:"] = distributions.skewness();
+    statistics["Median:"] = distributions.median().value_or(std::nan(""));
+    statistics["First Quartile:"] = distributions.firstQuartile().value_or(std::nan(""));
+    statistics["Third Quartile:"] = distributions.thirdQuartile().value_or(std::nan(""));
+    return true;
+}
+
+std::string countText(double value) {
+    return fmt::format("{}", static_cast<long>(value));
+}
+
+}  // namespace
+
+void DynamicStatisticsController::setStatisticFields(const std::string& variable) {
+    m_variableNameField = variable;
+    const auto missing = m_statisticsDict.find("Missing Values:");
+    m_missingField = missing == m_statisticsDict.end() ? std::string() : countText(missing->second);
+    const auto size = m_statisticsDict.find("Sample Size:");
+    m_sampleSizeField = size == m_statisticsDict.end() ? std::string() : countText(size->second);
+    notify(m_view.statisticsChanged);
+}
+
+void DynamicStatisticsController::calculateCSVDescriptiveStatistics() {
+    m_statisticsDict.clear();
+    const auto variable = m_comboHistVariables.selectedItem();
+    const auto column = variable ? m_modelData->columnIndex(*variable) : std::nullopt;
+    if (!column) {
+        setStatisticFields(variable.value_or(""));
+        return;
+    }
+    const auto& numbers = numericColumn(*column);
+    const auto present = static_cast<double>(
+        std::count_if(numbers.begin(), numbers.end(), [](double v) { return !std::isnan(v); }));
+    momentsInto(m_calculateTestStatistics, numbers, m_statisticsDict, true);
+    const auto rows = static_cast<double>(m_modelData->rowCount());
+    m_statisticsDict["Sample Size:"] = rows;
+    m_statisticsDict["Missing Values:"] = rows - present;
+    m_measurementField = getVariableType(0);
+    setStatisticFields(*variable);
+}
+
+void DynamicStatisticsController::calculateZoridDescriptiveStatistics() {
+    m_statisticsDict.clear();
+    const auto variable = m_comboHistVariables.selectedItem();
+    const auto dataset = slots().instances;
+    const auto attribute = variable && dataset ? dataset->attributeName(*variable) : nullptr;
+    if (!attribute) {
+        m_measurementField.clear();
+        setStatisticFields(variable.value_or(""));
+        return;
+    }
+    m_measurementField = getVariableType(attribute->type());
+    if (attribute->isNumeric()) {
+        m_statisticsDict["Mean:"] = dataset->meanOrModeAttribute(*attribute);
+        if (const auto column = m_modelData->columnIndex(*variable)) {
+            const auto& numbers = numericColumn(*column);
+            momentsInto(m_calculateTestStatistics, numbers, m_statisticsDict, false);
+            const auto present = static_cast<double>(
+                std::count_if(numbers.begin(), numbers.end(), [](double v) { return !std::isnan(v); }));
+            m_statisticsDict["Missing Values:"] = static_cast<double>(m_modelData->rowCount()) - present;
+        }
+    } else if (attribute->isNominal()) {
+        m_statisticsDict["Mode:"] = dataset->meanOrModeAttribute(*attribute);
+    }
+    m_statisticsDict["Distinct Values:"] =
+        static_cast<double>(dataset->numDistinctValuesAttribute(*attribute));
+    m_statisticsDict["Sample Size:"] = static_cast<double>(dataset->numInstances());
+    setStatisticFields(*variable);
+}
+
+bool DynamicStatisticsController::isNumericVariable(const std::vector<std::string>& values) {
+    const std::string* first = nullptr;
+    bool twoDistinct = false;
+    for (const auto& value : values) {
+        if (isMissingText(value)) continue;
+        if (!isWholeNumber(value)) return false;
+        if (!first)
+            first = &value;
+        else if (!twoDistinct && value != *first)
+            twoDistinct = true;
+    }
+    return twoDistinct;
+}
+
+void DynamicStatisticsController::resetVariableLists() {
+    m_variablesPopup1.clear();
+    m_variablesPopup2.clear();
+    m_comboHistVariables.clear();
+    m_browserVariables.clear();
+    m_browserVariablesOne.clear();
+    m_browserVariablesTwo.clear();
+    m_browserVariablesGroup.clear();
+    m_testVariablesX.clear();
+    m_testVariablesY.clear();
+    m_testVariablesGroup.clear();
+}
+
+void DynamicStatisticsController::applyDefaultSelections() {
+    if (m_variablesPopup1.items.empty()) return;
+    if (!m_variablesPopup1.selected) m_variablesPopup1.selected = 0;
+    if (!m_variablesPopup2.selected || m_variablesPopup2.selected == m_variablesPopup1.selected)
+        m_variablesPopup2.selected =
+            std::min(*m_variablesPopup1.selected + 1, m_variablesPopup2.items.size() - 1);
+    if (!m_comboHistVariables.selected) {
+        m_comboHistVariables.selected = 0;
+        m_variableNameField = m_comboHistVariables.items.front();
+    }
+}
+
+void DynamicStatisticsController::loadVariablesForPlotting() {
+    resetVariableLists();
+    for (std::size_t c = 0; c < m_modelData->columnCount(); ++c) {
+        const std::string& name = m_modelData->keys()[c];
+        if (upperCase(name) == "OBSERVATION" || !isNumericVariable(m_modelData->column(c))) continue;
+        m_variablesPopup1.items.push_back(name);
+        m_variablesPopup2.items.push_back(name);
+        m_comboHistVariables.items.push_back(name);
+        m_browserVariables.push_back(name);
+    }
+    if (m_comboHistVariables.items.empty())
+        platform::alert(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData);
+    applyDefaultSelections();
+    notify(m_view.listsChanged);
+    refreshGraphs();
+}
+
+void DynamicStatisticsController::loadZoridVariablesForPlotting(const InstancesDataset& dataset) {
+    resetVariableLists();
+    m_variablesDict = *m_keyPathAttributes;
+    const auto current = slots().instances;
+    for (long a = 0; a < dataset.numAttributes(); ++a) {
+        const auto& attribute = *dataset.attributeIndex(a);
+        const auto column = m_modelData->columnIndex(attribute.name());
+        if (!column) continue;
+        std::unordered_set<std::string> distinct;
+        for (const auto& text : m_modelData->column(*column)) {
+            if (!isMissingText(text)) distinct.insert(text);
+            if (distinct.size() >= 2) break;
+        }
+        if (distinct.size() < 2) continue;
+        const bool numericHere =
+            current && a < current->numAttributes() && current->attributeIndex(a)->isNumeric();
+        if (!numericHere && !attribute.isNominal() && !attribute.isString()) continue;
+        m_variablesPopup1.items.push_back(attribute.name());
+        m_variablesPopup2.items.push_back(attribute.name());
+        m_comboHistVariables.items.push_back(attribute.name());
+        m_browserVariables.push_back(attribute.name());
+    }
+    if (m_comboHistVariables.items.empty())
+        platform::alert(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData);
+    applyDefaultSelections();
+    notify(m_view.listsChanged);
+    refreshGraphs();
+}
+
+void DynamicStatisticsController::selectVariablesTableRow(std::size_t row) {
+    if (row >= m_variablesDict.size()) return;
+    const auto& items = m_comboHistVariables.items;
+    const auto it = std::find(items.begin(), items.end(), m_variablesDict[row]);
+    if (it == items.end()) return;  // the observation column or a text column: nothing to show
+    selectHistogramVariable(static_cast<std::size_t>(it - items.begin()));
+}
+
+void DynamicStatisticsController::selectHistogramVariable(std::size_t index) {
+    if (index >= m_comboHistVariables.items.size()) return;
+    m_comboHistVariables.selected = index;
+    refreshGraphs();
+}
+
+// ---- Variable lists -------------------------------------------------------------------------------------
+
+void DynamicStatisticsController::xVariables(const std::vector<std::string>& selected) {
+    m_testVariablesX = selected;
+    moveNames(selected, m_browserVariables, m_browserVariablesOne);
+    notify(m_view.listsChanged);
+}
+
+void DynamicStatisticsController::yVariables(const std::vector<std::string>& selected) {
+    m_testVariablesY = selected;
+    moveNames(selected, m_browserVariables, m_browserVariablesTwo);
+    notify(m_view.listsChanged);
+}
+
+void DynamicStatisticsController::groupVariables(const std::vector<std::string>& selected) {
+    m_testVariablesGroup = selected;
+    moveNames(selected, m_browserVariables, m_browserVariablesGroup);
+    notify(m_view.listsChanged);
+}
+
+void DynamicStatisticsController::removeModelVariables(const std::vector<std::string>& selectedX,
+                                                       const std::vector<std::string>& selectedY) {
+    if (!selectedX.empty())
+        moveNames(selectedX, m_browserVariablesOne, m_browserVariables);
+    else if (!selectedY.empty())
+        moveNames(selectedY, m_browserVariablesTwo, m_browserVariables);
+    notify(m_view.listsChanged);
+}
+
+void DynamicStatisticsController::removeGroupVariables(const std::vector<std::string>& selected) {
+    moveNames(selected, m_browserVariablesGroup, m_browserVariables);
+    notify(m_view.listsChanged);
+}
+
+void DynamicStatisticsController::resetBrowsers() {
+    m_testVariablesX.clear();
+    m_testVariablesY.clear();
+    m_testVariablesGroup.clear();
+    for (auto* list : {&m_browserVariablesOne, &m_browserVariablesTwo, &m_browserVariablesGroup}) {
+        m_browserVariables.insert(m_browserVariables.end(), list->begin(), list->end());
+        list->clear();
+    }
+    notify(m_view.listsChanged);
+}
+
+std::vector<std::string> DynamicStatisticsController::browserRows(Browser browser) const {
+    std::vector<std::string> names;
+    bool sorted = false;
+    switch (browser) {
+        case Browser::All:
+            names = m_browserVariables;
+            sorted = true;
+            break;
+        case Browser::X:
+            names = m_browserVariablesOne;
+            break;
+        case Browser::Y:
+            names = m_browserVariablesTwo;
+            break;
+        case Browser::Group:
+            names = m_browserVariablesGroup;
+            break;
+        case Browser::Keys:
+            names = *m_keyPathAttributes;
+            sorted = true;
+            break;
+    }
+    if (sorted)
+        std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return foldCase(a) < foldCase(b);
+        });
+    std::erase_if(names, isHiddenInBrowsers);
+    return names;
+}
+
+}  // namespace norvatek

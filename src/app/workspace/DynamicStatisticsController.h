@@ -1,0 +1,260 @@
+#pragma once
+// The statistics workspace: the one holder of the current dataset. It loads the dataset (its own reader
+// of delimited text, the CSV import through the data layer's loader, native-format files and the text
+// module's datasets), keeps it as rows, column keys and an InstancesDataset, publishes it through the
+// class-level getters and "DataDidChangeNotification", and computes the descriptive statistics of one
+// variable at a time.
+//
+// A load reads into new objects and replaces the current dataset only when it has succeeded, so a failed
+// or cancelled load leaves the previous dataset whole in the getters. Everything a window must do (open
+// and save panels, the import panel, redrawing) goes through the hooks in WorkspaceServices and
+// WorkspaceViewHooks; this class holds no widget, so tests drive it without a window.
+
+#include "app/workspace/RowTable.h"
+#include "data/InstancesDataset.h"
+#include "distributions/ZoridStatDistributions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+// The rows as the data view and the text module see them, with the selected row positions.
+class ModelDataController {
+public:
+    explicit ModelDataController(std::shared_ptr<RowTable> content) : m_content(std::move(content)) {}
+    const std::shared_ptr<RowTable>& content() const { return m_content; }
+    const std::vector<std::size_t>& selectionIndexes() const { return m_selection; }
+    void setSelectionIndexes(std::vector<std::size_t> rows) { m_selection = std::move(rows); }
+
+private:
+    std::shared_ptr<RowTable> m_content;
+    std::vector<std::size_t> m_selection;
+};
+
+// A pop-up or combo box: its items and the selected one.
+struct ChoiceList {
+    std::vector<std::string> items;
+    std::optional<std::size_t> selected;
+    std::optional<std::string> selectedItem() const {
+        if (!selected || *selected >= items.size()) return std::nullopt;
+        return items[*selected];
+    }
+    void clear() {
+        items.clear();
+        selected.reset();
+    }
+};
+
+// The six fields of the CSV import panel.
+struct CsvImportFields {
+    std::string nominal, string, dateAttributes, dateFormat, missingValue, enclose;
+    // The values set when the panel is opened and those set by Reset and Cancel.
+    static CsvImportFields openingValues();
+    static CsvImportFields resetValues();
+    bool operator==(const CsvImportFields&) const = default;
+};
+
+// What an open panel answered.
+struct OpenPanelResult {
+    enum class Outcome { Chosen, Cancelled, Failed };
+    Outcome outcome = Outcome::Cancelled;
+    std::string path;
+};
+
+// Services of the application and of the window that the workspace calls.
+struct WorkspaceServices {
+    std::function<void()> copyDatabaseIfNeeded;             // the delegate's resource copy
+    std::function<std::optional<std::string>()> getDBPath;  // the sample file, or nothing after an alert
+    std::function<OpenPanelResult()> openFile;              // one file, no folders
+    std::function<std::optional<std::string>()> saveFile;   // a destination, or nothing when cancelled
+    std::function<void()> showImportPanel;                  // bring the CSV import panel to the front
+    std::function<std::shared_ptr<InstancesDataset>()> textModelData;  // the text module's current dataset
+};
+
+// Calls to the window after the state changed (each may be empty).
+struct WorkspaceViewHooks {
+    std::function<void()> datasetChanged;     // rows, keys and information fields
+    std::function<void()> listsChanged;       // pop-ups, histogram list, browsers, variables table
+    std::function<void()> statisticsChanged;  // statistics table and the four fields
+    std::function<void()> importPanelHidden;
+};
+
+// The dataset-information fields shown in the pane and the other tabs.
+struct DatasetInformation {
+    std::string name;         // dataSetName, and the segmentation, regression and Bayes copies
+    std::string nameWelcome;  // dataSetNameWelcome
+    long variables = 0;
+    long size = 0;
+};
+
+class DynamicStatisticsController {
+public:
+    // Construction: the placeholder keys, the constant tables, the test list, the distribution object;
+    // observes "ApplicationDidLaunchNotification" and "TextDataLoadedNotification" and takes over the
+    // class-level slots (the last workspace constructed wins).
+    explicit DynamicStatisticsController(WorkspaceServices services = {});
+    ~DynamicStatisticsController();
+    DynamicStatisticsController(const DynamicStatisticsController&) = delete;
+    DynamicStatisticsController& operator=(const DynamicStatisticsController&) = delete;
+
+    void setViewHooks(WorkspaceViewHooks hooks) { m_view = std::move(hooks); }
+    WorkspaceServices& services() { return m_services; }
+
+    // ---- Class-level getters: the live objects of the current dataset --------------------------------
+    static std::shared_ptr<const std::vector<std::string>> getKeyVariables();
+    static std::shared_ptr<const RowTable> getModelData();
+    static std::shared_ptr<const std::string> getModelDataPath();  // the current data file
+    static std::optional<std::string> getZoridFormat();            // "CSV", "zorid" or nothing
+    static std::shared_ptr<InstancesDataset> getZoridInstances();
+    static std::shared_ptr<ModelDataController> getModelDataController();
+
+    // ---- Life cycle ----------------------------------------------------------------------------------
+    void awakeFromNib();
+    // "ApplicationDidLaunchNotification": copies the sample files into place and loads the sample dataset.
+    void applicationLoaded();
+    void getDataToDisplay();
+
+    // ---- Loading -------------------------------------------------------------------------------------
+    // The own reader; the file follows from the flags (launch, reread, or chosen by the user).
+    void csvMixModelParser();
+    // The load action: "Keep CSV" runs the reader, "Make Zorid" opens the CSV import panel.
+    void loadExistingDataModel();
+    void loadExistingDataModelThroughPath();
+    void csvReset();
+    void csvCancel();
+    void csvOk();
+    CsvImportFields& csvFields() { return m_csvFields; }
+    // The option strings the import hands to the loader for `path` and the fields.
+    static std::vector<std::string> csvImportOptions(const std::string& path, const CsvImportFields& fields);
+    void loadZoridFormat();
+    // "TextDataLoadedNotification" (and the import's hand-over).
+    void textDataLoaded();
+    // Saves a copy of the current data file.
+    void saveDataModel();
+    static std::string getVariableType(long kind);
+
+    // ---- Descriptive statistics ----------------------------------------------------------------------
+    void refreshGraphs();
+    void calculateDescriptiveStatistics();
+    void calculateCSVDescriptiveStatistics();
+    void calculateZoridDescriptiveStatistics();
+    void loadVariablesForPlotting();
+    void loadZoridVariablesForPlotting(const InstancesDataset& dataset);
+    // A selection in the variables table: the histogram variable becomes that row's name.
+    void selectVariablesTableRow(std::size_t row);
+    // The histogram variable chosen in its list.
+    void selectHistogramVariable(std::size_t index);
+    // At least two distinct values, each a number or a missing-value text.
+    static bool isNumericVariable(const std::vector<std::string>& values);
+
+    static const std::vector<std::string>& keyStatistics();
+    static const std::vector<std::pair<std::string, std::string>>& keyMathTransformMethods();
+    static const std::vector<std::pair<std::string, std::string>>& keyDiscretizeMethods();
+    // Statistic label -> value of the variable computed last.
+    const std::map<std::string, double>& statisticsDict() const { return m_statisticsDict; }
+
+    // ---- Variable lists ------------------------------------------------------------------------------
+    void xVariables(const std::vector<std::string>& selected);
+    void yVariables(const std::vector<std::string>& selected);
+    void groupVariables(const std::vector<std::string>& selected);
+    // The selections of the X and Y browsers: the X selection goes back, or else the Y selection.
+    void removeModelVariables(const std::vector<std::string>& selectedX,
+                              const std::vector<std::string>& selectedY);
+    void removeGroupVariables(const std::vector<std::string>& selected);
+    void resetBrowsers();
+    // The names a browser shows: "Observation" and "Identifier" (any case) left out; the all-variables
+    // list sorted without regard to case.
+    enum class Browser { All, X, Y, Group, Keys };
+    std::vector<std::string> browserRows(Browser browser) const;
+
+    // ---- State read by the window and the tests ------------------------------------------------------
+    const std::vector<std::string>& keyPathAttributes() const { return *m_keyPathAttributes; }
+    const RowTable& modelData() const { return *m_modelData; }
+    // The live rows (the object behind getModelData while this workspace holds the slots).
+    std::shared_ptr<const RowTable> sharedModelData() const { return m_modelData; }
+    const std::vector<std::string>& variablesDict() const { return m_variablesDict; }
+    const DatasetInformation& datasetInformation() const { return m_information; }
+    const std::string& filePathModel() const { return m_filePathModel; }
+    void setFilePathModel(std::string path) { m_filePathModel = std::move(path); }
+    const std::string& modelDataPathPerm() const { return m_modelDataPathPerm; }
+    bool dataHasVariableNames() const { return m_dataHasVariableNames; }
+    void setDataHasVariableNames(bool on) { m_dataHasVariableNames = on; }
+    bool initialDataFlag() const { return m_initialDataFlag; }
+    bool datasetLoaded() const { return m_loaded; }
+    ChoiceList& variablesPopup1() { return m_variablesPopup1; }
+    ChoiceList& variablesPopup2() { return m_variablesPopup2; }
+    ChoiceList& comboHistVariables() { return m_comboHistVariables; }
+    const std::vector<std::string>& browserVariables() const { return m_browserVariables; }
+    const std::vector<std::string>& browserVariablesOne() const { return m_browserVariablesOne; }
+    const std::vector<std::string>& browserVariablesTwo() const { return m_browserVariablesTwo; }
+    const std::vector<std::string>& browserVariablesGroup() const { return m_browserVariablesGroup; }
+    const std::vector<std::string>& testVariablesX() const { return m_testVariablesX; }
+    const std::vector<std::string>& testVariablesY() const { return m_testVariablesY; }
+    const std::vector<std::string>& testVariablesGroup() const { return m_testVariablesGroup; }
+    const std::string& variableNameField() const { return m_variableNameField; }
+    const std::string& measurementField() const { return m_measurementField; }
+    const std::string& sampleSizeField() const { return m_sampleSizeField; }
+    const std::string& missingField() const { return m_missingField; }
+    const nlohmann::ordered_json& testDictionary() const { return m_testDictionary; }
+    ZoridStatDistributions& calculateTestStatistics() { return m_calculateTestStatistics; }
+
+private:
+    // Makes the table the current rows and keys (the live objects keep their identity).
+    void installRows(RowTable&& table);
+    // The rows of a dataset: value texts, "Observation" renamed or appended and numbered from 0.
+    static RowTable rowsFromInstances(const InstancesDataset& dataset);
+    // Installs a dataset from the native load, the import or the text module; false when refused.
+    bool installInstances(std::shared_ptr<InstancesDataset> dataset, const std::string& welcomeName,
+                          bool useRelationName);
+    void finishCsvLoad();
+    void publish();
+    // The parsed numbers of a column (NaN for missing or unreadable cells), computed once per load.
+    const std::vector<double>& numericColumn(std::size_t column);
+    std::vector<std::string> nonMissingValues(std::size_t column) const;
+    void resetVariableLists();
+    void applyDefaultSelections();
+    void setStatisticFields(const std::string& variable);
+    void notify(const std::function<void()>& hook) const {
+        if (hook) hook();
+    }
+
+    WorkspaceServices m_services;
+    WorkspaceViewHooks m_view;
+
+    std::shared_ptr<std::vector<std::string>> m_keyPathAttributes;
+    std::shared_ptr<RowTable> m_modelData;
+    std::shared_ptr<std::string> m_modelDataPath;
+    std::shared_ptr<ModelDataController> m_modelDataController;
+    std::map<std::size_t, std::vector<double>> m_numericColumns;
+
+    std::vector<std::string> m_variablesDict;
+    std::map<std::string, double> m_statisticsDict;
+    DatasetInformation m_information;
+    std::string m_filePathModel;
+    std::string m_modelDataPathPerm;
+    nlohmann::ordered_json m_testDictionary;
+    ZoridStatDistributions m_calculateTestStatistics;
+    CsvImportFields m_csvFields = CsvImportFields::openingValues();
+
+    bool m_initialDataFlag = true;
+    bool m_throughPathFlag = false;
+    bool m_defaultChartInit = true;
+    bool m_isCSVTransformed = false;
+    bool m_dataHasVariableNames = true;
+    bool m_loaded = false;
+
+    ChoiceList m_variablesPopup1, m_variablesPopup2, m_comboHistVariables;
+    std::vector<std::string> m_browserVariables, m_browserVariablesOne, m_browserVariablesTwo,
+        m_browserVariablesGroup;
+    std::vector<std::string> m_testVariablesX, m_testVariablesY, m_testVariablesGroup;
+    std::string m_variableNameField, m_measurementField, m_sampleSizeField, m_missingField;
+};
+
+}  // namespace norvatek

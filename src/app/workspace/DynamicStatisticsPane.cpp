@@ -1,0 +1,395 @@
+#include "app/workspace/DynamicStatisticsPane.h"
+
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/workspace/RowTableModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace norvatek {
+namespace {
+
+using Browser = DynamicStatisticsController::Browser;
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+// Counts show as whole numbers, the other statistics with eight significant digits.
+QString statisticText(const std::string& label, double value) {
+    const bool count = label == "Mode:" || label == "Distinct Values:" || label == "Sample Size:" ||
+                       label == "Missing Values:";
+    return count ? QString::number(static_cast<qlonglong>(value)) : QString::number(value, 'g', 8);
+}
+
+QTableWidget* makeTable(const QString& name, const QStringList& headers, QWidget* parent) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    return table;
+}
+
+QLineEdit* readOnlyField(const QString& name, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setReadOnly(true);
+    return field;
+}
+
+}  // namespace
+
+// ---- The import panel -------------------------------------------------------------------------------------
+
+CsvImportPanel::CsvImportPanel(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("_csvDataOptionsPanel"));
+    setWindowTitle(tr("CSV Import Options"));
+    auto* form = new QFormLayout;
+    const std::pair<const char*, QString> rows[] = {
+        {"_csvNominalField", tr("Nominal columns (range):")},
+        {"_csvStringField", tr("String columns (range):")},
+        {"_csvDateAttributesField", tr("Date columns (range):")},
+        {"_csvDateFormatField", tr("Date format:")},
+        {"_csvMissingValueField", tr("Missing value:")},
+        {"_csvStringEncloseField", tr("String enclosures:")},
+    };
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_fields[i] = new QLineEdit(this);
+        m_fields[i]->setObjectName(QString::fromLatin1(rows[i].first));
+        form->addRow(rows[i].second, m_fields[i]);
+    }
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    m_reset = buttons->addButton(tr("Reset"), QDialogButtonBox::ResetRole);
+    m_ok->setObjectName(QStringLiteral("_csvDataOptionsOK"));
+    m_cancel->setObjectName(QStringLiteral("_csvDataOptionsCancel"));
+    m_reset->setObjectName(QStringLiteral("_csvDataOptionsReset"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+void CsvImportPanel::setFields(const CsvImportFields& fields) {
+    const std::string* values[] = {&fields.nominal,    &fields.string,       &fields.dateAttributes,
+                                   &fields.dateFormat, &fields.missingValue, &fields.enclose};
+    for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i]->setText(text(*values[i]));
+}
+
+CsvImportFields CsvImportPanel::fields() const {
+    const auto value = [this](std::size_t i) { return m_fields[i]->text().toStdString(); };
+    return {value(0), value(1), value(2), value(3), value(4), value(5)};
+}
+
+// ---- The pane ---------------------------------------------------------------------------------------------
+
+WorkspaceServices DynamicStatisticsPane::makeServices() {
+    WorkspaceServices services;
+    services.copyDatabaseIfNeeded = [] { VozazovStatAppDelegate::copyDatabaseIfNeeded(); };
+    services.getDBPath = [] { return VozazovStatAppDelegate::getDBPath(); };
+    services.openFile = [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Open Data"));
+        if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+    };
+    services.saveFile = [this]() -> std::optional<std::string> {
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save Data"));
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    services.showImportPanel = [this] {
+        m_importPanel->setFields(m_controller.csvFields());
+        m_importPanel->show();
+        m_importPanel->raise();
+    };
+    return services;
+}
+
+DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
+    : QWidget(parent), m_controller(makeServices()) {
+    setObjectName(QStringLiteral("statisticsWorkspace"));
+    m_importPanel = new CsvImportPanel(this);
+
+    m_model = new RowTableModel(m_controller.sharedModelData(), this);
+    m_dataTable = new QTableView(this);
+    m_dataTable->setObjectName(QStringLiteral("dataTable"));
+    m_dataTable->setModel(m_model);
+    // Fixed row heights keep a view of many rows from measuring each one.
+    m_dataTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_dataTable->verticalHeader()->setDefaultSectionSize(22);
+    m_dataTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_dataTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    auto* left = new QWidget(this);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->addWidget(buildDatasetBox());
+    leftLayout->addWidget(buildBrowsers(), 1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(left);
+    splitter->addWidget(m_dataTable);
+    splitter->addWidget(buildStatistics());
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 0);
+    splitter->setSizes({340, 760, 300});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+
+    connect(m_importPanel->okButton(), &QPushButton::clicked, this, [this] {
+        m_controller.csvFields() = m_importPanel->fields();
+        m_controller.csvOk();
+    });
+    connect(m_importPanel->cancelButton(), &QPushButton::clicked, this, [this] { m_controller.csvCancel(); });
+    connect(m_importPanel->resetButton(), &QPushButton::clicked, this, [this] {
+        m_controller.csvReset();
+        m_importPanel->setFields(m_controller.csvFields());
+    });
+
+    m_controller.setViewHooks({[this] { showDataset(); }, [this] { showLists(); },
+                               [this] { showStatistics(); }, [this] { m_importPanel->hide(); }});
+    m_controller.awakeFromNib();
+    showDataset();
+    showLists();
+    showStatistics();
+}
+
+DynamicStatisticsPane::~DynamicStatisticsPane() {
+    m_controller.setViewHooks({});
+}
+
+QWidget* DynamicStatisticsPane::buildDatasetBox() {
+    auto* box = new QGroupBox(tr("Dataset"), this);
+    auto* grid = new QGridLayout(box);
+    m_dataSetName = new QLabel(box);
+    m_dataSetName->setObjectName(QStringLiteral("dataSetName"));
+    m_dataSetNumberVariables = new QLabel(box);
+    m_dataSetNumberVariables->setObjectName(QStringLiteral("dataSetNumberVariables"));
+    m_dataSetSize = new QLabel(box);
+    m_dataSetSize->setObjectName(QStringLiteral("dataSetSize"));
+    grid->addWidget(new QLabel(tr("Name:"), box), 0, 0);
+    grid->addWidget(m_dataSetName, 0, 1);
+    grid->addWidget(new QLabel(tr("Variables:"), box), 1, 0);
+    grid->addWidget(m_dataSetNumberVariables, 1, 1);
+    grid->addWidget(new QLabel(tr("Observations:"), box), 2, 0);
+    grid->addWidget(m_dataSetSize, 2, 1);
+
+    m_dataHasVariableNamesButton = new QCheckBox(tr("First row holds the variable names"), box);
+    m_dataHasVariableNamesButton->setObjectName(QStringLiteral("dataHasVariableNamesButton"));
+    m_dataHasVariableNamesButton->setChecked(m_controller.dataHasVariableNames());
+    connect(m_dataHasVariableNamesButton, &QCheckBox::toggled, this,
+            [this](bool on) { m_controller.setDataHasVariableNames(on); });
+    grid->addWidget(m_dataHasVariableNamesButton, 3, 0, 1, 2);
+
+    const auto button = [box](const char* name, const QString& title) {
+        auto* b = new QPushButton(title, box);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    auto* load = button("loadDataButton", tr("Load CSV..."));
+    m_refreshDataButton = button("refreshDataButton", tr("Reload"));
+    auto* zorid = button("loadZoridButton", tr("Load Zorid..."));
+    auto* save = button("saveDataButton", tr("Save Copy..."));
+    connect(load, &QPushButton::clicked, this, [this] { m_controller.loadExistingDataModel(); });
+    connect(m_refreshDataButton, &QPushButton::clicked, this,
+            [this] { m_controller.loadExistingDataModelThroughPath(); });
+    connect(zorid, &QPushButton::clicked, this, [this] { m_controller.loadZoridFormat(); });
+    connect(save, &QPushButton::clicked, this, [this] { m_controller.saveDataModel(); });
+    grid->addWidget(load, 4, 0);
+    grid->addWidget(m_refreshDataButton, 4, 1);
+    grid->addWidget(zorid, 5, 0);
+    grid->addWidget(save, 5, 1);
+    return box;
+}
+
+QWidget* DynamicStatisticsPane::buildBrowsers() {
+    auto* box = new QGroupBox(tr("Variables"), this);
+    auto* grid = new QGridLayout(box);
+    const char* names[] = {"modelVariablesBrowserAll", "modelVariablesBrowserOne", "modelVariablesBrowserTwo",
+                           "groupVariablesBrowser"};
+    const QString titles[] = {tr("All"), tr("Sample 1"), tr("Sample 2"), tr("Group")};
+    for (std::size_t i = 0; i < m_browsers.size(); ++i) {
+        m_browsers[i] = new QListWidget(box);
+        m_browsers[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_browsers[i]->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        QFont bold = m_browsers[i]->font();
+        bold.setBold(true);
+        m_browsers[i]->setFont(bold);
+        m_browsers[i]->setStyleSheet(QStringLiteral("QListWidget { color: blue; }"));
+        const int row = i == 0 ? 0 : 2;
+        const int column = i == 0 ? 0 : static_cast<int>(i) - 1;
+        grid->addWidget(new QLabel(titles[i], box), row, column);
+        grid->addWidget(m_browsers[i], row + 1, column, 1, i == 0 ? 3 : 1);
+    }
+    auto* buttons = new QHBoxLayout;
+    const auto add = [&](const char* name, const QString& title, auto action) {
+        auto* b = new QPushButton(title, box);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, action);
+        buttons->addWidget(b);
+    };
+    add("xVariablesButton", tr("Sample 1"), [this] { m_controller.xVariables(selectedNames(Browser::All)); });
+    add("yVariablesButton", tr("Sample 2"), [this] { m_controller.yVariables(selectedNames(Browser::All)); });
+    add("groupVariablesButton", tr("Group"),
+        [this] { m_controller.groupVariables(selectedNames(Browser::All)); });
+    add("removeVariableButton", tr("Remove"),
+        [this] { m_controller.removeModelVariables(selectedNames(Browser::X), selectedNames(Browser::Y)); });
+    add("removeGroupingButton", tr("Remove Group"),
+        [this] { m_controller.removeGroupVariables(selectedNames(Browser::Group)); });
+    add("resetBrowserButton", tr("Reset"), [this] { m_controller.resetBrowsers(); });
+    grid->addLayout(buttons, 1 + 3, 0, 1, 3);
+    return box;
+}
+
+QWidget* DynamicStatisticsPane::buildStatistics() {
+    auto* panel = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel);
+    m_variablesTable = makeTable(QStringLiteral("variablesTable"), {tr("#"), tr("Variable")}, panel);
+    connect(m_variablesTable, &QTableWidget::itemSelectionChanged, this, [this] {
+        const auto rows = m_variablesTable->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            m_controller.selectVariablesTableRow(static_cast<std::size_t>(rows.front().row()));
+    });
+    m_comboHistVariables = new QComboBox(panel);
+    m_comboHistVariables->setObjectName(QStringLiteral("comboHistVariables"));
+    connect(m_comboHistVariables, &QComboBox::activated, this,
+            [this](int index) { m_controller.selectHistogramVariable(static_cast<std::size_t>(index)); });
+    m_statisticsTable = makeTable(QStringLiteral("statisticsTable"), {tr("Statistic"), tr("Value")}, panel);
+    m_statisticsTable->setSelectionMode(QAbstractItemView::NoSelection);
+
+    auto* fields = new QFormLayout;
+    m_variableNameField = readOnlyField(QStringLiteral("variableNameField"), panel);
+    m_measurementField = readOnlyField(QStringLiteral("measurementField"), panel);
+    m_sampleSizeField = readOnlyField(QStringLiteral("sampleSizeField"), panel);
+    m_missingField = readOnlyField(QStringLiteral("missingField"), panel);
+    fields->addRow(tr("Variable:"), m_variableNameField);
+    fields->addRow(tr("Measurement:"), m_measurementField);
+    fields->addRow(tr("Sample size:"), m_sampleSizeField);
+    fields->addRow(tr("Missing values:"), m_missingField);
+
+    layout->addWidget(m_variablesTable, 1);
+    layout->addWidget(new QLabel(tr("Statistics of:"), panel));
+    layout->addWidget(m_comboHistVariables);
+    layout->addWidget(m_statisticsTable, 2);
+    layout->addLayout(fields);
+    return panel;
+}
+
+QListWidget* DynamicStatisticsPane::browser(Browser which) const {
+    switch (which) {
+        case Browser::All:
+            return m_browsers[0];
+        case Browser::X:
+            return m_browsers[1];
+        case Browser::Y:
+            return m_browsers[2];
+        case Browser::Group:
+            return m_browsers[3];
+        case Browser::Keys:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> DynamicStatisticsPane::selectedNames(Browser which) const {
+    std::vector<std::string> names;
+    for (const QListWidgetItem* item : browser(which)->selectedItems())
+        names.push_back(item->text().toStdString());
+    return names;
+}
+
+void DynamicStatisticsPane::showDataset() {
+    m_model->reload();
+    const DatasetInformation& information = m_controller.datasetInformation();
+    m_dataSetName->setText(text(information.name));
+    m_dataSetNumberVariables->setText(QString::number(information.variables));
+    m_dataSetSize->setText(QString::number(information.size));
+    if (m_controller.modelData().rowCount() > 0) m_dataTable->selectRow(0);
+}
+
+void DynamicStatisticsPane::showLists() {
+    {
+        const QSignalBlocker blocker(m_variablesTable);
+        const auto& variables = m_controller.variablesDict();
+        m_variablesTable->setRowCount(static_cast<int>(variables.size()));
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            m_variablesTable->setItem(static_cast<int>(i), 0, new QTableWidgetItem(QString::number(i)));
+            m_variablesTable->setItem(static_cast<int>(i), 1, new QTableWidgetItem(text(variables[i])));
+        }
+    }
+    {
+        const QSignalBlocker blocker(m_comboHistVariables);
+        m_comboHistVariables->clear();
+        for (const auto& name : m_controller.comboHistVariables().items)
+            m_comboHistVariables->addItem(text(name));
+        if (const auto selected = m_controller.comboHistVariables().selected)
+            m_comboHistVariables->setCurrentIndex(static_cast<int>(*selected));
+    }
+    for (const Browser which : {Browser::All, Browser::X, Browser::Y, Browser::Group}) {
+        QListWidget* list = browser(which);
+        list->clear();
+        for (const auto& name : m_controller.browserRows(which)) list->addItem(text(name));
+    }
+}
+
+void DynamicStatisticsPane::showStatistics() {
+    const auto& labels = DynamicStatisticsController::keyStatistics();
+    const auto& values = m_controller.statisticsDict();
+    m_statisticsTable->setRowCount(static_cast<int>(labels.size()));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto it = values.find(labels[i]);
+        const QString value = it == values.end() ? QString() : statisticText(labels[i], it->second);
+        m_statisticsTable->setItem(static_cast<int>(i), 0, new QTableWidgetItem(text(labels[i])));
+        m_statisticsTable->setItem(static_cast<int>(i), 1, new QTableWidgetItem(value));
+    }
+    {
+        const QSignalBlocker blocker(m_comboHistVariables);
+        if (const auto selected = m_controller.comboHistVariables().selected)
+            m_comboHistVariables->setCurrentIndex(static_cast<int>(*selected));
+    }
+    m_variableNameField->setText(text(m_controller.variableNameField()));
+    m_measurementField->setText(text(m_controller.measurementField()));
+    m_sampleSizeField->setText(text(m_controller.sampleSizeField()));
+    m_missingField->setText(text(m_controller.missingField()));
+}
+
+DynamicStatisticsPane* addStatisticsWorkspace(QWidget* page) {
+    if (!page) return nullptr;
+    // The page's module tabs (the distribution explorer's among them) when it has them, else the page.
+    auto* tabs =
+        page->findChild<QTabWidget*>(QStringLiteral("statisticalInferenceTabs"), Qt::FindDirectChildrenOnly);
+    if (!tabs) {
+        auto* pane = new DynamicStatisticsPane(page);
+        if (!page->layout()) new QVBoxLayout(page);
+        page->layout()->addWidget(pane);
+        return pane;
+    }
+    auto* pane = new DynamicStatisticsPane(tabs);
+    tabs->insertTab(0, pane, QObject::tr("Statistics"));
+    tabs->setCurrentIndex(0);
+    return pane;
+}
+
+}  // namespace norvatek

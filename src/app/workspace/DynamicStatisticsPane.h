@@ -1,0 +1,95 @@
+#pragma once
+// The window side of the statistics workspace: the pane in the "Statistical Inference" tab that shows
+// the current dataset (a lazily read table), the dataset information, the load and save buttons, the
+// variables and statistics tables with the histogram variable, the four variable browsers and the CSV
+// import panel. Every action is the workspace controller's; the pane only shows its state.
+
+#include "app/workspace/DynamicStatisticsController.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+namespace norvatek {
+
+class RowTableModel;
+
+// The options of the CSV import, shown by "Make Zorid".
+class CsvImportPanel : public QDialog {
+    Q_OBJECT
+public:
+    explicit CsvImportPanel(QWidget* parent = nullptr);
+    void setFields(const CsvImportFields& fields);
+    CsvImportFields fields() const;
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* resetButton() const { return m_reset; }
+
+private:
+    // nominal, string, date attributes, date format, missing value, enclosure
+    std::array<QLineEdit*, 6> m_fields{};
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_reset = nullptr;
+};
+
+class DynamicStatisticsPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit DynamicStatisticsPane(QWidget* parent = nullptr);
+    ~DynamicStatisticsPane() override;
+
+    DynamicStatisticsController& controller() { return m_controller; }
+    QTableView* dataTable() const { return m_dataTable; }
+    QTableWidget* variablesTable() const { return m_variablesTable; }
+    QTableWidget* statisticsTable() const { return m_statisticsTable; }
+    QComboBox* histogramVariables() const { return m_comboHistVariables; }
+    QListWidget* browser(DynamicStatisticsController::Browser which) const;
+    CsvImportPanel* importPanel() const { return m_importPanel; }
+    QLabel* dataSetName() const { return m_dataSetName; }
+    QLabel* dataSetSize() const { return m_dataSetSize; }
+    QLabel* dataSetNumberVariables() const { return m_dataSetNumberVariables; }
+
+private:
+    WorkspaceServices makeServices();
+    QWidget* buildDatasetBox();
+    QWidget* buildBrowsers();
+    QWidget* buildStatistics();
+    void showDataset();
+    void showLists();
+    void showStatistics();
+    std::vector<std::string> selectedNames(DynamicStatisticsController::Browser which) const;
+
+    DynamicStatisticsController m_controller;
+    RowTableModel* m_model = nullptr;
+    QTableView* m_dataTable = nullptr;
+    QTableWidget* m_variablesTable = nullptr;
+    QTableWidget* m_statisticsTable = nullptr;
+    QComboBox* m_comboHistVariables = nullptr;
+    QLabel* m_dataSetName = nullptr;
+    QLabel* m_dataSetNumberVariables = nullptr;
+    QLabel* m_dataSetSize = nullptr;
+    QLineEdit* m_variableNameField = nullptr;
+    QLineEdit* m_measurementField = nullptr;
+    QLineEdit* m_sampleSizeField = nullptr;
+    QLineEdit* m_missingField = nullptr;
+    QCheckBox* m_dataHasVariableNamesButton = nullptr;
+    QPushButton* m_refreshDataButton = nullptr;
+    std::array<QListWidget*, 4> m_browsers{};  // all, X, Y, group
+    CsvImportPanel* m_importPanel = nullptr;
+};
+
+// Puts the workspace into the "Statistical Inference" page, as the first tab of its module tabs.
+DynamicStatisticsPane* addStatisticsWorkspace(QWidget* statisticalInferencePage);
+
+}  // namespace norvatek

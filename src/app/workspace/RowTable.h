@@ -1,0 +1,55 @@
+#pragma once
+// The rows of the current dataset: ordered column keys and one text per cell, held column by column so
+// that a column is read without touching the others. "." marks a missing value in rows read from text
+// files; rows built from a dataset hold the text of the stored number ("NaN" when missing).
+
+#include "distributions/ZoridStatDistributions.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvatek {
+
+class RowTable {
+public:
+    RowTable() = default;
+    explicit RowTable(std::vector<std::string> keys);
+
+    const std::vector<std::string>& keys() const { return m_keys; }
+    std::size_t columnCount() const { return m_keys.size(); }
+    std::size_t rowCount() const { return m_rows; }
+    bool empty() const { return m_rows == 0; }
+
+    std::optional<std::size_t> columnIndex(std::string_view key) const;
+    const std::vector<std::string>& column(std::size_t c) const { return m_columns[c]; }
+    const std::string& value(std::size_t row, std::size_t column) const { return m_columns[column][row]; }
+    // The cell under `key`, or nullptr when there is no such column.
+    const std::string* value(std::size_t row, std::string_view key) const;
+    void setValue(std::size_t row, std::size_t column, std::string text) {
+        m_columns[column][row] = std::move(text);
+    }
+
+    // Appends a row; `values` holds one text per key.
+    void appendRow(std::vector<std::string>&& values);
+    void reserve(std::size_t rows);
+    void clear();
+
+    // One row as a dictionary from key to text, as the test dispatcher takes them.
+    TextRow rowDictionary(std::size_t row) const;
+    std::vector<TextRow> rowDictionaries() const;
+
+    bool operator==(const RowTable&) const = default;
+
+private:
+    std::vector<std::string> m_keys;
+    std::vector<std::vector<std::string>> m_columns;
+    std::size_t m_rows = 0;
+};
+
+// Whether a cell holds a missing value: "." or the text of a missing number.
+bool isMissingText(std::string_view text);
+
+}  // namespace norvatek

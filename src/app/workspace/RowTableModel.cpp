@@ -1,0 +1,34 @@
+#include "app/workspace/RowTableModel.h"
+
+namespace norvatek {
+
+RowTableModel::RowTableModel(std::shared_ptr<const RowTable> table, QObject* parent)
+    : QAbstractTableModel(parent), m_table(std::move(table)) {}
+
+void RowTableModel::reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+int RowTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !m_table ? 0 : static_cast<int>(m_table->rowCount());
+}
+
+int RowTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !m_table ? 0 : static_cast<int>(m_table->columnCount());
+}
+
+QVariant RowTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+    return QString::fromStdString(
+        m_table->value(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column())));
+}
+
+QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (!m_table || section < 0 || static_cast<std::size_t>(section) >= m_table->columnCount()) return {};
+    return QString::fromStdString(m_table->keys()[static_cast<std::size_t>(section)]);
+}
+
+}  // namespace norvatek

@@ -1,0 +1,30 @@
+#pragma once
+// A table model over the workspace's rows that reads cells only when the view asks for them, so a large
+// dataset shows at once: nothing is copied or formatted up front.
+
+#include "app/workspace/RowTable.h"
+
+#include <QAbstractTableModel>
+
+#include <memory>
+
+namespace norvatek {
+
+class RowTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowTableModel(std::shared_ptr<const RowTable> table, QObject* parent = nullptr);
+
+    // The rows changed as a whole (a load): the views start afresh.
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::shared_ptr<const RowTable> m_table;
+};
+
+}  // namespace norvatek

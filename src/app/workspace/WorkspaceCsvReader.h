@@ -1,0 +1,45 @@
+#pragma once
+// The statistics workspace's own reader of delimited text: each line is one observation, fields end at a
+// ",", ";", "|" or tab, and a file none of whose lines holds one of those is split on runs of blanks.
+// Blanks around a field are trimmed; an empty field is the missing value "."; a field enclosed in double
+// quotes keeps its separators and blanks and reads a doubled quote as one. Values stay texts.
+//
+// The first line is either the header (names capitalized word by word, an "Observation" column appended
+// and numbered from 1 when the file has none and the user agrees) or data (keys "Var_0", "Var_1", ... and
+// "Observation"). The whole text is read into a new table, so a failure never touches the caller's rows.
+
+#include "app/workspace/RowTable.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvatek {
+
+struct WorkspaceCsvResult {
+    enum class Outcome {
+        Read,       // `table` holds the file
+        Empty,      // no line at all
+        Cancelled,  // the user declined numbering
+        BadLine,    // line `badLine` (1-based, counting non-empty lines) has the wrong number of values
+    };
+    Outcome outcome = Outcome::Read;
+    RowTable table;
+    std::size_t badLine = 0;
+};
+
+// Whether the lines of `text` are split on blanks (none holds ",", ";", "|" or a tab).
+bool splitsOnBlanks(std::string_view text);
+// The values of one line.
+std::vector<std::string> splitWorkspaceLine(std::string_view line, bool onBlanks);
+// First letter of each blank-separated word upper case, the rest lower case.
+std::string capitalizeWords(std::string_view text);
+// The bytes of a data file as UTF-8: unchanged when valid UTF-8, otherwise read in the 8-bit NeXTSTEP set.
+std::string decodeDataFile(std::string bytes);
+
+// Reads the text. `acceptNumbering` is asked (once) when a header names no observation column.
+WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
+                                    const std::function<bool()>& acceptNumbering);
+
+}  // namespace norvatek

@@ -1,0 +1,182 @@
+// The statistics workspace in the main window: launch loads the sample dataset into the table and opens
+// the analytical tabs; the tables, the histogram variable and the browsers follow the controller; the
+// import panel hands its fields over; and a picture of the pane is saved for a person to look at.
+
+#include "ShellFixture.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/Messages.h"
+#include "app/shell/TabView.h"
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/shell/ZoridStatPreferences.h"
+#include "app/workspace/DynamicStatisticsPane.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include <fstream>
+
+using namespace norvatek;
+
+namespace {
+
+// The application as runApplication builds it, without the event loop.
+struct Workbench {
+    VozazovStatAppDelegate delegate;
+    MainWindow window;
+    DynamicStatisticsPane* pane = nullptr;
+
+    Workbench() {
+        window.connectDelegate(delegate);
+        pane = addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
+        window.show();
+    }
+    void launch() {
+        delegate.applicationDidFinishLaunching();
+        QCoreApplication::processEvents();
+    }
+    QString cell(QTableWidget* table, int row, int column) const {
+        const QTableWidgetItem* item = table->item(row, column);
+        return item ? item->text() : QString();
+    }
+};
+
+using WorkspacePaneTest = norvatek::testing::ShellTest;
+
+}  // namespace
+
+TEST_F(WorkspacePaneTest, LaunchShowsTheSampleDatasetAndOpensTheAnalyticalTabs) {
+    Workbench app;
+    ASSERT_NE(app.pane, nullptr);
+    app.launch();
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(support() / "TestDataCSV.csv"));  // copied at launch
+    EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 200);
+    EXPECT_EQ(app.pane->dataTable()->model()->columnCount(), 12);
+    EXPECT_EQ(app.pane->dataTable()->model()->headerData(3, Qt::Horizontal).toString(),
+              QStringLiteral("Age"));
+    EXPECT_EQ(app.pane->dataSetName()->text(), QStringLiteral("TestDataCSV.csv"));
+    EXPECT_EQ(app.pane->dataSetSize()->text(), QStringLiteral("200"));
+    EXPECT_EQ(app.pane->dataSetNumberVariables()->text(), QStringLiteral("12"));
+    EXPECT_TRUE(app.window.preferences()->dataLoaded());
+    EXPECT_TRUE(alerts().contains(shellmsg::kDataLoaded, shellmsg::kDataLoadedInfo));
+
+    // The statistics table names all twelve statistics; counts are whole numbers.
+    QTableWidget* statistics = app.pane->statisticsTable();
+    ASSERT_EQ(statistics->rowCount(), 12);
+    EXPECT_EQ(app.cell(statistics, 0, 0), QStringLiteral("Mean:"));
+    EXPECT_EQ(app.cell(statistics, 0, 1), QStringLiteral("1.995"));  // mean(d$Group)
+    EXPECT_EQ(app.cell(statistics, 1, 1), QString());                // no mode for a CSV dataset
+    EXPECT_EQ(app.cell(statistics, 10, 1), QStringLiteral("200"));
+    EXPECT_EQ(app.cell(statistics, 11, 1), QStringLiteral("0"));
+
+    // Choosing a row of the variables table moves the histogram variable there.
+    QTableWidget* variables = app.pane->variablesTable();
+    ASSERT_EQ(variables->rowCount(), 12);
+    EXPECT_EQ(app.cell(variables, 3, 0), QStringLiteral("3"));
+    EXPECT_EQ(app.cell(variables, 3, 1), QStringLiteral("Age"));
+    variables->selectRow(3);
+    EXPECT_EQ(app.pane->histogramVariables()->currentText(), QStringLiteral("Age"));
+    EXPECT_EQ(app.cell(statistics, 0, 1), QStringLiteral("45.985"));
+    EXPECT_EQ(app.pane->findChild<QLineEdit*>("variableNameField")->text(), QStringLiteral("Age"));
+
+    // The tab opens without a word.
+    alerts().clear();
+    TabView* tabs = app.window.tabView();
+    tabs->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+    EXPECT_EQ(tabs->currentWidget()->objectName(), QStringLiteral("statistical_inference"));
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(WorkspacePaneTest, BrowserButtonsMoveTheSelectedVariables) {
+    Workbench app;
+    app.launch();
+    using Browser = DynamicStatisticsController::Browser;
+    QListWidget* all = app.pane->browser(Browser::All);
+    ASSERT_EQ(all->count(), 11);
+    EXPECT_EQ(all->item(0)->text(), QStringLiteral("After"));  // sorted, the observation column left out
+    all->item(1)->setSelected(true);
+    app.pane->findChild<QPushButton*>("xVariablesButton")->click();
+    EXPECT_EQ(app.pane->browser(Browser::X)->count(), 1);
+    EXPECT_EQ(app.pane->browser(Browser::X)->item(0)->text(), QStringLiteral("Age"));
+    EXPECT_EQ(all->count(), 10);
+    app.pane->findChild<QPushButton*>("resetBrowserButton")->click();
+    EXPECT_EQ(all->count(), 11);
+    EXPECT_EQ(app.pane->browser(Browser::X)->count(), 0);
+}
+
+TEST_F(WorkspacePaneTest, TheImportPanelHandsItsFieldsToTheImport) {
+    Workbench app;
+    app.launch();
+    const auto file = root() / "trial.csv";
+    std::ofstream(file) << "arm,dose\nA,1\nB,2\nA,4\n";
+    alerts().clear();
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    app.pane->controller().services().openFile = [&] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, file.string()};
+    };
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    CsvImportPanel* panel = app.pane->importPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->fields(), CsvImportFields::openingValues());
+    panel->resetButton()->click();
+    EXPECT_EQ(panel->fields(), CsvImportFields::resetValues());
+    panel->setFields(CsvImportFields::openingValues());
+    alerts().setDefaultAnswer(1);  // "No" to saving
+    panel->okButton()->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "zorid");
+    EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 3);
+    EXPECT_EQ(app.pane->dataSetName()->text(), QStringLiteral("trial"));
+    EXPECT_EQ(app.pane->histogramVariables()->count(), 2);  // "arm" (nominal) and "dose"
+}
+
+TEST_F(WorkspacePaneTest, ALargeFileLoadsIntoTheLazyTable) {
+    Workbench app;
+    app.launch();
+    const auto file = root() / "large.csv";
+    {
+        std::ofstream out(file);
+        out << "Observation";
+        for (int c = 0; c < 20; ++c) out << ",v" << c;
+        out << '\n';
+        for (int r = 1; r <= 100000; ++r) {
+            out << r;
+            for (int c = 0; c < 20; ++c) out << ',' << (r * 7 + c * 13) % 1000 / 10.0;
+            out << '\n';
+        }
+    }
+    app.pane->controller().setFilePathModel(file.string());
+    app.pane->findChild<QPushButton*>("refreshDataButton")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 100000);
+    EXPECT_EQ(app.pane->dataTable()->model()->columnCount(), 21);
+    EXPECT_EQ(app.pane->dataSetSize()->text(), QStringLiteral("100000"));
+    EXPECT_EQ(app.pane->histogramVariables()->count(), 20);
+}
+
+TEST_F(WorkspacePaneTest, ScreenshotOfThePaneWithTheSampleDataset) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    Workbench app;
+    app.window.resize(1400, 860);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.launch();
+    app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+    app.pane->variablesTable()->selectRow(3);
+    QTest::qWait(200);
+    const QString path = QDir(folder).filePath(QStringLiteral("norvatek-statistics-workspace.png"));
+    const QPixmap picture = app.window.grab();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+}

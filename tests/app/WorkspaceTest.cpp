@@ -1,0 +1,453 @@
+// The statistics workspace without a window: its reader of delimited text, the loads that replace the
+// current dataset (and the failures that must not), the getters other windows read, the descriptive
+// statistics and the variable lists.
+
+#include "ShellFixture.h"
+#include "app/shell/CurrentDataset.h"
+#include "app/shell/Notifications.h"
+#include "app/workspace/DynamicStatisticsController.h"
+#include "app/workspace/Messages.h"
+#include "app/workspace/WorkspaceCsvReader.h"
+#include "data/AttributeProperties.h"
+#include "data/TextDirectoryConverter.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Resources.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+using namespace norvatek;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+class WorkspaceTest : public norvatek::testing::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, notifications::kDataDidChange, [this](const platform::Notification&) { ++m_posts; });
+    }
+    void TearDown() override {
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        ShellTest::TearDown();
+    }
+
+    // A workspace whose sample file is resources/TestData.csv and whose open panel answers `m_chosen`.
+    std::unique_ptr<DynamicStatisticsController> makeWorkspace() {
+        WorkspaceServices services;
+        services.getDBPath = [] { return platform::resourcePath("TestData", "csv"); };
+        services.openFile = [this] { return m_chosen; };
+        services.saveFile = [this] { return m_saveTarget; };
+        services.textModelData = [this] { return m_textData; };
+        return std::make_unique<DynamicStatisticsController>(std::move(services));
+    }
+    std::unique_ptr<DynamicStatisticsController> launched() {
+        auto workspace = makeWorkspace();
+        platform::NotificationCenter::defaultCenter().post(notifications::kApplicationDidLaunch);
+        return workspace;
+    }
+    void choose(const std::filesystem::path& path) {
+        m_chosen = {OpenPanelResult::Outcome::Chosen, path.string()};
+    }
+    std::filesystem::path dataFile(const std::string& name, const std::string& contents) {
+        const auto path = root() / name;
+        writeFile(path, contents);
+        return path;
+    }
+    static double statistic(const DynamicStatisticsController& w, const std::string& label) {
+        const auto it = w.statisticsDict().find(label);
+        return it == w.statisticsDict().end() ? std::nan("") : it->second;
+    }
+
+    int m_posts = 0;
+    OpenPanelResult m_chosen;
+    std::optional<std::string> m_saveTarget;
+    std::shared_ptr<InstancesDataset> m_textData;
+};
+
+std::vector<std::string> columnOf(const RowTable& table, const std::string& key) {
+    return table.column(*table.columnIndex(key));
+}
+
+}  // namespace
+
+TEST(WorkspaceReader, SplitsLinesIntoValues) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {",1,,3,", {".", "1", ".", "3", "."}},           // empty fields are missing values
+        {"\"Smith, J\",42", {"Smith, J", "42"}},         // a quoted comma stays in its field
+        {"\"say \"\"hi\"\"\" ,2", {"say \"hi\"", "2"}},  // a doubled quote is one quote
+        {"1;;3", {"1", ".", "3"}},                       // empty fields between other separators too
+        {"  a | b\t c ", {"a", "b", "c"}},               // blanks around fields are trimmed
+        {"\"\",x", {".", "x"}},                          // an empty quoted value is missing
+        {"abc\",1", {"abc", "1"}},                       // a stray closing quote is dropped
+        {"\"a, b\" , c d", {"a, b", "c d"}},             // blanks do not split a line with separators
+    };
+    for (const auto& c : cases) EXPECT_EQ(splitWorkspaceLine(c.line, false), c.values) << c.line;
+    EXPECT_THAT(splitWorkspaceLine("1   2.5  \"New York\"", true), ElementsAre("1", "2.5", "New York"));
+    EXPECT_TRUE(splitsOnBlanks("a b\n1 2\n"));
+    EXPECT_FALSE(splitsOnBlanks("a b\n1,2\n"));
+}
+
+TEST(WorkspaceReader, ReadsHeadersNumberingAndHeaderlessFiles) {
+    int asked = 0;
+    const auto agree = [&] {
+        ++asked;
+        return true;
+    };
+    auto numbered = readWorkspaceCsv("a,b\n1,2\n3,4", true, agree);
+    ASSERT_EQ(numbered.outcome, WorkspaceCsvResult::Outcome::Read);
+    EXPECT_THAT(numbered.table.keys(), ElementsAre("A", "B", "Observation"));
+    EXPECT_THAT(columnOf(numbered.table, "Observation"), ElementsAre("1", "2"));
+    EXPECT_THAT(columnOf(numbered.table, "B"), ElementsAre("2", "4"));
+    EXPECT_EQ(asked, 1);
+
+    // Names are capitalized word by word and never split at blanks; an own observation column is kept.
+    auto own = readWorkspaceCsv("OBSERVATION,blood pressure,ÉTAT\r\n7,120,x\r\n\r\n9,130,y\r\n", true, agree);
+    ASSERT_EQ(own.outcome, WorkspaceCsvResult::Outcome::Read);
+    EXPECT_THAT(own.table.keys(), ElementsAre("Observation", "Blood Pressure", "État"));
+    EXPECT_THAT(columnOf(own.table, "Observation"), ElementsAre("7", "9"));
+    EXPECT_EQ(asked, 1);
+
+    auto headerless = readWorkspaceCsv("Ab,cD,3\n4,5,6\n", false, agree);
+    EXPECT_THAT(headerless.table.keys(), ElementsAre("Var_0", "Var_1", "Var_2", "Observation"));
+    EXPECT_THAT(headerless.table.rowDictionary(0),
+                ElementsAre(std::pair<const std::string, std::string>("Observation", "1"),
+                            std::pair<const std::string, std::string>("Var_0", "Ab"),
+                            std::pair<const std::string, std::string>("Var_1", "cD"),
+                            std::pair<const std::string, std::string>("Var_2", "3")));
+    EXPECT_EQ(headerless.table.rowCount(), 2u);
+
+    EXPECT_EQ(readWorkspaceCsv("a,b\n1,2\n3\n", true, agree).outcome, WorkspaceCsvResult::Outcome::BadLine);
+    EXPECT_EQ(readWorkspaceCsv("a,b\n", true, [] { return false; }).outcome,
+              WorkspaceCsvResult::Outcome::Cancelled);
+    EXPECT_EQ(readWorkspaceCsv("\n \n", true, agree).outcome, WorkspaceCsvResult::Outcome::Empty);
+    auto headerOnly = readWorkspaceCsv("Observation,a\n", true, agree);
+    EXPECT_EQ(headerOnly.outcome, WorkspaceCsvResult::Outcome::Read);
+    EXPECT_EQ(headerOnly.table.rowCount(), 0u);
+}
+
+TEST(WorkspaceReader, DecodesUtf8AsItIsAndOtherBytesAsNextStep) {
+    EXPECT_EQ(decodeDataFile("caf\xC3\xA9"), "caf\xC3\xA9");
+    EXPECT_EQ(decodeDataFile("caf\xDD"), "caf\xC3\xA9");  // NeXTSTEP 0xDD is "é"
+}
+
+TEST_F(WorkspaceTest, BeforeAnyLoadTheGettersHoldThePlaceholders) {
+    auto workspace = makeWorkspace();
+    EXPECT_THAT(*DynamicStatisticsController::getKeyVariables(),
+                ElementsAre("observation", "firstVariable", "secondVariable", "thirdVariable",
+                            "fourthVariable", "fifthVariable", "sixthVariable"));
+    EXPECT_TRUE(DynamicStatisticsController::getModelData()->empty());
+    EXPECT_FALSE(DynamicStatisticsController::getZoridFormat());
+    EXPECT_FALSE(DynamicStatisticsController::getZoridInstances());
+    EXPECT_FALSE(isDatasetLoaded());
+    EXPECT_EQ(DynamicStatisticsController::keyStatistics().size(), 12u);
+    EXPECT_TRUE(workspace->testDictionary().contains("Parametric Statistics"));
+}
+
+TEST_F(WorkspaceTest, LaunchLoadsTheSampleDatasetAndItsStatisticsMatchR) {
+    auto workspace = makeWorkspace();
+    const auto keys = DynamicStatisticsController::getKeyVariables();  // kept by a reader before the load
+    platform::NotificationCenter::defaultCenter().post(notifications::kApplicationDidLaunch);
+    EXPECT_EQ(m_posts, 1);
+    EXPECT_TRUE(isDatasetLoaded());
+    EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 200u);
+    EXPECT_EQ(keys->size(), 12u);  // the live array changed in place
+    EXPECT_EQ(keys->front(), "Observation");
+    EXPECT_EQ(workspace->datasetInformation().name,
+              std::filesystem::path(*platform::resourcePath("TestData", "csv")).filename());
+    EXPECT_EQ(workspace->datasetInformation().variables, 12);
+    EXPECT_EQ(workspace->datasetInformation().size, 200);
+    EXPECT_FALSE(workspace->initialDataFlag());
+    EXPECT_EQ(platform::currentStatusMessage(), workspacemsg::kFinishedLoading);
+    // Every column but the observation number is numeric; the first is the histogram variable, the
+    // second the scattergram's Y.
+    EXPECT_EQ(workspace->comboHistVariables().items.size(), 11u);
+    EXPECT_EQ(workspace->variablesPopup1().selectedItem(), "Group");
+    EXPECT_EQ(workspace->variablesPopup2().selectedItem(), "Sex");
+
+    // d <- read.csv("TestData.csv"); x <- d$Age: mean, sd, mean(abs(x-mean(x))), sum(((x-m)/s)^4)/n-3,
+    // sum(((x-m)/s)^3)/n, quantile(x, c(.5,.25,.75), type=7).
+    struct Expected {
+        const char* variable;
+        double mean, sd, adev, kurtosis, skewness, median, q1, q3;
+    };
+    const Expected cases[] = {
+        {"Age", 45.985, 11.2488871588063, 9.02485, -0.339025717229085, 0.136117711985179, 45, 38.75, 54},
+        {"Income", 41.6125, 27.3722210677341, 19.40425, 9.87295903724664, 2.40233097668238, 34.4, 23.65,
+         52.1},
+    };
+    const auto& items = workspace->comboHistVariables().items;
+    for (const auto& c : cases) {
+        const auto index = std::find(items.begin(), items.end(), c.variable) - items.begin();
+        workspace->selectHistogramVariable(static_cast<std::size_t>(index));
+        EXPECT_NEAR(statistic(*workspace, "Mean:"), c.mean, 1e-10) << c.variable;
+        EXPECT_NEAR(statistic(*workspace, "Standard Deviation:"), c.sd, 1e-10);
+        EXPECT_NEAR(statistic(*workspace, "Average Deviation:"), c.adev, 1e-10);
+        EXPECT_NEAR(statistic(*workspace, "Kurtosis:"), c.kurtosis, 1e-10);
+        EXPECT_NEAR(statistic(*workspace, "Skewness:"), c.skewness, 1e-10);
+        EXPECT_NEAR(statistic(*workspace, "Median:"), c.median, 1e-10);
+        EXPECT_NEAR(statistic(*workspace, "First Quartile:"), c.q1, 1e-10);
+        EXPECT_NEAR(statistic(*workspace, "Third Quartile:"), c.q3, 1e-10);
+        EXPECT_EQ(statistic(*workspace, "Sample Size:"), 200);
+        EXPECT_EQ(statistic(*workspace, "Missing Values:"), 0);
+        EXPECT_EQ(workspace->variableNameField(), c.variable);
+        EXPECT_EQ(workspace->measurementField(), "NUMERIC");
+        EXPECT_EQ(workspace->sampleSizeField(), "200");
+    }
+    EXPECT_FALSE(workspace->statisticsDict().contains("Mode:"));
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(WorkspaceTest, MissingValuesAreCountedAndLeftOutOfTheMoments) {
+    auto workspace = launched();
+    choose(dataFile("gaps.csv", "x,y\n1,10\n.,20\n3,\n,40\n5,.\n7,60\n"));
+    workspace->setDataHasVariableNames(true);
+    workspace->loadExistingDataModel();  // "Keep CSV", header alert, numbering "Ok", its notice
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 6u);
+    EXPECT_EQ(workspace->comboHistVariables().selectedItem(), "X");
+    EXPECT_EQ(statistic(*workspace, "Missing Values:"), 2);
+    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 6);
+    EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 4.0);  // mean(c(1,3,5,7))
+    EXPECT_EQ(workspace->missingField(), "2");
+
+    // A variable whose moments cannot be computed shows none, not those of the variable before.
+    choose(dataFile("flat.csv", "Observation,a,b\n1,2,1\n2,2,5\n3,3,1\n"));
+    workspace->loadExistingDataModel();
+    alerts().clear();
+    workspace->selectHistogramVariable(1);  // "B" holds 1, 5, 1: computable
+    EXPECT_TRUE(workspace->statisticsDict().contains("Mean:"));
+    choose(dataFile("flat2.csv", "Observation,a,b\n1,2,1\n2,2,.\n3,.,.\n"));
+    workspace->loadExistingDataModel();
+    // "A" holds two 2s (and "B" a single 1) so neither is listed: nothing to compute.
+    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData));
+    EXPECT_TRUE(workspace->statisticsDict().empty());
+}
+
+TEST_F(WorkspaceTest, AFailedLoadKeepsThePreviousDatasetWhole) {
+    auto workspace = launched();
+    const auto rows = DynamicStatisticsController::getModelData();
+    const RowTable before = *rows;
+    const auto keys = *DynamicStatisticsController::getKeyVariables();
+    alerts().clear();
+    m_posts = 0;
+
+    choose(dataFile("bad.csv", "Observation,a,b\n1,2,3\n2,3\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_TRUE(alerts().contains(workspacemsg::kErrorInTheData, workspacemsg::kInadequateFormatting));
+    EXPECT_EQ(platform::currentStatusMessage(), workspacemsg::kOpeningNotSuccessful);
+
+    struct Attempt {
+        std::function<void()> act;
+        std::string title;
+    };
+    const Attempt attempts[] = {
+        {[&] {
+             choose(dataFile("empty.csv", ""));
+             workspace->loadExistingDataModel();
+         },
+         workspacemsg::kOpeningWasNotSuccessful},
+        {[&] {
+             m_chosen = {OpenPanelResult::Outcome::Cancelled, ""};
+             workspace->loadExistingDataModel();
+         },
+         workspacemsg::kChoseToCancel},
+        {[&] {
+             choose(root() / "absent.csv");
+             workspace->loadExistingDataModel();
+         },
+         workspacemsg::kEnterModelDataPath},
+        {[&] {  // the numbering question answered "Cancel"
+             choose(dataFile("plain.csv", "a,b\n1,2\n"));
+             alerts().scriptAnswer(0);  // Keep CSV
+             alerts().scriptAnswer(0);  // header notice
+             alerts().scriptAnswer(1);  // Cancel
+             workspace->loadExistingDataModel();
+         },
+         workspacemsg::kNoObservation},
+        {[&] {
+             choose(dataFile("broken.zorid", "@dataset d\n@variable a numeric\n@data\n1,2\n"));
+             workspace->loadZoridFormat();
+         },
+         workspacemsg::kMissingModelDataBang},
+        {[&] {
+             m_textData = nullptr;
+             platform::NotificationCenter::defaultCenter().post("TextDataLoadedNotification");
+         },
+         workspacemsg::kMissingModelDataBang},
+    };
+    for (const auto& attempt : attempts) {
+        alerts().clear();
+        attempt.act();
+        EXPECT_TRUE(alerts().contains(attempt.title)) << attempt.title;
+    }
+    EXPECT_EQ(m_posts, 0);
+    EXPECT_EQ(DynamicStatisticsController::getModelData(), rows);
+    EXPECT_EQ(*rows, before);
+    EXPECT_EQ(*DynamicStatisticsController::getKeyVariables(), keys);
+    EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
+    EXPECT_EQ(*DynamicStatisticsController::getModelDataPath(), *platform::resourcePath("TestData", "csv"));
+}
+
+TEST_F(WorkspaceTest, AllTextDataIsLoadedButOffersNoVariable) {
+    auto workspace = launched();
+    choose(dataFile("names.csv", "Observation,name,city\n1,ann,Oslo\n2,bob,Rome\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData));
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 2u);
+    EXPECT_TRUE(workspace->comboHistVariables().items.empty());
+    EXPECT_TRUE(workspace->browserVariables().empty());
+}
+
+TEST_F(WorkspaceTest, ImportOptionsReachTheLoaderAndTheDataSavesAndLoadsBack) {
+    CsvImportFields fields = CsvImportFields::openingValues();
+    fields.nominal = "1-2";
+    EXPECT_THAT(DynamicStatisticsController::csvImportOptions("p", fields),
+                ElementsAre("-file p", "-N 1-2", "-M ?", "-E \""));
+    EXPECT_THAT(DynamicStatisticsController::csvImportOptions("p", CsvImportFields::resetValues()),
+                ElementsAre("-file p", "-N -none-", "-S -none-", "-D -none-", "-format yyyy-MM-dd'T'HH:mm:ss",
+                            "-M ?", "-E \""));
+
+    auto workspace = launched();
+    const auto source = dataFile("shop.csv", "group,size,price\n1,2,3.5\n2,?,4.25\n1,3,7\n");
+    choose(source);
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    workspace->loadExistingDataModel();
+    EXPECT_EQ(workspace->csvFields(), CsvImportFields::openingValues());
+    workspace->csvFields().nominal = "1-2";
+    const auto saved = root() / "shop.zorid";
+    m_saveTarget = saved.string();
+    m_posts = 0;
+    workspace->csvOk();  // the save question is answered "Save Data"
+    ASSERT_EQ(m_posts, 1);
+
+    const auto dataset = DynamicStatisticsController::getZoridInstances();
+    ASSERT_TRUE(dataset);
+    EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "zorid");
+    EXPECT_TRUE(dataset->attributeIndex(0)->isNominal());  // "-N 1-2" reached the loader
+    EXPECT_TRUE(dataset->attributeIndex(1)->isNominal());
+    EXPECT_TRUE(dataset->attributeIndex(2)->isNumeric());
+    EXPECT_THAT(DynamicStatisticsController::getModelData()->keys(),
+                ElementsAre("group", "size", "price", "Observation"));
+    const RowTable imported = *DynamicStatisticsController::getModelData();
+    EXPECT_THAT(columnOf(imported, "Observation"), ElementsAre("0", "1", "2"));  // numbered from 0
+    EXPECT_THAT(columnOf(imported, "size"), ElementsAre("0", "NaN", "1"));       // label indices, missing
+    EXPECT_EQ(workspace->datasetInformation().name, "shop");
+    EXPECT_EQ(workspace->datasetInformation().nameWelcome, "shop.csv");
+
+    // The native file the import wrote loads back to the same rows.
+    launched().reset();  // a second workspace must not disturb this one's slots once it is gone
+    auto again = makeWorkspace();
+    choose(saved);
+    again->loadZoridFormat();
+    EXPECT_EQ(*DynamicStatisticsController::getModelData(), imported);
+    EXPECT_EQ(again->datasetInformation().name, "shop.zorid");
+    EXPECT_EQ(DynamicStatisticsController::getZoridInstances()->toString(), dataset->toString());
+}
+
+TEST_F(WorkspaceTest, SavingACopyOfTheCsvFileLoadsBackEqual) {
+    auto workspace = launched();
+    const RowTable sample = *DynamicStatisticsController::getModelData();
+    m_saveTarget = *platform::resourcePath("TestData", "csv");
+    workspace->saveDataModel();
+    EXPECT_TRUE(
+        alerts().contains(workspacemsg::kSavingNotSuccessful, workspacemsg::kSavingNotSuccessfulInfo));
+
+    const auto copy = root() / "copy.csv";
+    m_saveTarget = copy.string();
+    workspace->saveDataModel();
+    EXPECT_EQ(readFile(copy), readFile(*platform::resourcePath("TestData", "csv")));
+    choose(copy);
+    workspace->loadExistingDataModel();
+    EXPECT_EQ(*DynamicStatisticsController::getModelData(), sample);
+    EXPECT_EQ(workspace->datasetInformation().name, "copy.csv");
+}
+
+TEST_F(WorkspaceTest, NativeStatisticsComeFromTheDataset) {
+    auto workspace = launched();
+    const auto file = dataFile("w.zorid",
+                               "@dataset weights\n@variable x numeric\n@variable colour {red,blue}\n"
+                               "@variable note string\n@data\n1,red,'a'\n3,blue,'b'\n?,red,'c'\n5,red,'a'\n");
+    choose(file);
+    workspace->loadZoridFormat();
+    EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "zorid");
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("x", "colour", "note"));
+    EXPECT_EQ(workspace->measurementField(), "NUMERIC");
+    EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 3.0);
+    EXPECT_EQ(statistic(*workspace, "Missing Values:"), 1);  // the "NaN" row text counts as missing
+    EXPECT_EQ(statistic(*workspace, "Distinct Values:"), 3);
+    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 4);
+    EXPECT_DOUBLE_EQ(statistic(*workspace, "Median:"), 3.0);
+
+    workspace->selectHistogramVariable(1);
+    EXPECT_EQ(workspace->measurementField(), "NOMINAL");
+    EXPECT_EQ(statistic(*workspace, "Mode:"), 0);  // "red"
+    EXPECT_EQ(statistic(*workspace, "Distinct Values:"), 2);
+    EXPECT_FALSE(workspace->statisticsDict().contains("Mean:"));
+    EXPECT_EQ(workspace->missingField(), "");
+    EXPECT_EQ(DynamicStatisticsController::getVariableType(5), "UNKNOWN");
+    EXPECT_EQ(DynamicStatisticsController::getVariableType(-1), "UNKNOWN");
+}
+
+TEST_F(WorkspaceTest, ATextFolderHandedOverBecomesTheCurrentDataset) {
+    auto workspace = launched();
+    writeFile(root() / "reviews" / "pos" / "a.txt", "good film");
+    writeFile(root() / "reviews" / "neg" / "b.txt", "dull");
+    writeFile(root() / "reviews" / "neg" / "c.txt", "too long");
+    TextDirectoryConverter loader;
+    std::vector<std::string> options{"-dir " + (root() / "reviews").string()};
+    loader.setOptions(options);
+    m_textData = loader.getDataSet();
+    ASSERT_TRUE(m_textData);
+    m_posts = 0;
+    platform::NotificationCenter::defaultCenter().post("TextDataLoadedNotification");
+    EXPECT_EQ(m_posts, 1);
+    EXPECT_EQ(DynamicStatisticsController::getZoridInstances(), m_textData);
+    EXPECT_THAT(DynamicStatisticsController::getModelData()->keys(),
+                ElementsAre("text", "__class__", "Observation"));
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 3u);
+    EXPECT_EQ(workspace->datasetInformation().name, "reviews");
+    EXPECT_EQ(platform::currentStatusMessage(), workspacemsg::kFinishedLoadingText);
+
+    // A dataset without a relation name is refused before anything is replaced.
+    const RowTable before = *DynamicStatisticsController::getModelData();
+    m_textData = InstancesDataset::create("", {}, 0);
+    m_posts = 0;
+    platform::NotificationCenter::defaultCenter().post("TextDataLoadedNotification");
+    EXPECT_TRUE(alerts().contains(workspacemsg::kMissingModelDataName, workspacemsg::kCheckDataset));
+    EXPECT_EQ(m_posts, 0);
+    EXPECT_EQ(*DynamicStatisticsController::getModelData(), before);
+}
+
+TEST_F(WorkspaceTest, VariableListsMoveBetweenTheBrowsers) {
+    auto workspace = launched();
+    workspace->xVariables({"Age", "Height"});
+    workspace->xVariables({"Weight"});
+    EXPECT_THAT(workspace->testVariablesX(), ElementsAre("Weight"));
+    EXPECT_THAT(workspace->browserVariablesOne(), ElementsAre("Age", "Height", "Weight"));
+    workspace->yVariables({"Income"});
+    workspace->groupVariables({"Group"});
+    EXPECT_THAT(workspace->browserRows(DynamicStatisticsController::Browser::All),
+                ElementsAre("After", "Before", "Sex", "Status", "Time", "Visits"));
+    workspace->removeModelVariables({"Height"}, {"Income"});  // only the X selection goes back
+    EXPECT_THAT(workspace->browserVariablesOne(), ElementsAre("Age", "Weight"));
+    EXPECT_THAT(workspace->browserVariablesTwo(), ElementsAre("Income"));
+    workspace->removeGroupVariables({"Group"});
+    EXPECT_TRUE(workspace->browserVariablesGroup().empty());
+    workspace->resetBrowsers();
+    EXPECT_TRUE(workspace->testVariablesX().empty());
+    EXPECT_TRUE(workspace->testVariablesY().empty());
+    EXPECT_EQ(workspace->browserVariables().size(), 11u);
+    EXPECT_TRUE(workspace->browserVariablesOne().empty());
+    // The observation column is never shown, in any letter case.
+    const auto keys = workspace->browserRows(DynamicStatisticsController::Browser::Keys);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "Observation"), 0);
+    EXPECT_EQ(keys.size(), 11u);
+}
