@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -243,12 +242,12 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// The values of one column while the file is read: numbers (NaN where missing or text) and, for the
-// rows that hold a text, the index of that text among the column's distinct texts.
+// What a column learns while the file is read (its numbers go straight into the rows): the kind forced
+// on it, its distinct texts and, per row, the index of the row's text (-1 for none), whether a text
+// that is not a number (or not a date, in a date column) was met, and whether any value was present.
 struct Column {
     enum Kind { Auto, Nominal, String, Date };
     Kind kind = Auto;
-    std::vector<double> values;
     std::vector<int32_t> texts;
     std::vector<std::string> labels;
     std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> labelIndex;

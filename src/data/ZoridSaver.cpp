@@ -1,7 +1,6 @@
 #include "data/ZoridSaver.h"
 
 #include "data/Messages.h"
-#include "platform/Alert.h"
 
 namespace norvatek {
 

@@ -279,6 +279,19 @@ TEST_F(CSVLoaderTest, Options) {
     EXPECT_EQ(CSVLoader().getFileExtensions(), (Strings{".csv"}));
 }
 
+TEST_F(CSVLoaderTest, ImportThroughTheFileLoaderRunner) {
+    // The way the workspace imports: the runner takes the file, the loader the rest of the same array.
+    Strings options{"-file " + m_folder.write("import.csv", "a;b\n1;NA\n2;3\n"), "-N 1", "-M NA"};
+    CSVLoader loader;
+    AbstractFileLoader().runFileLoader(loader, options);
+    loader.setOptions(options);
+    const auto ds = loader.getDataSet();
+    EXPECT_EQ(ds->relationName(), "import");
+    EXPECT_EQ(labels(*ds, 0), (Strings{"1", "2"}));
+    EXPECT_TRUE(ds->instance(0)->isMissing(1));
+    EXPECT_TRUE(options.empty());
+}
+
 TEST(NumberText, NumberTests) {
     const struct {
         const char* text;
