@@ -1,5 +1,6 @@
 #include "app/shell/MainWindow.h"
 
+#include "app/dataview/DataViewWindowController.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/shell/BrowserView.h"
 #include "app/shell/TabView.h"
@@ -45,6 +46,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     buildTabs();
     addDistributionExplorer(modulePage(QStringLiteral("statistical_inference")));
+    registerDataViewWindow();
     buildStatusLine();
     buildMenus();
     resize(1200, 800);

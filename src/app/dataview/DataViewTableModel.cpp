@@ -1,0 +1,168 @@
+#include "app/dataview/DataViewTableModel.h"
+
+#include <QBrush>
+#include <QFont>
+
+namespace norvatek {
+namespace {
+
+std::vector<std::string> rowValues(const RowTable& rows, std::size_t r) {
+    std::vector<std::string> row;
+    row.reserve(rows.columnCount());
+    for (std::size_t c = 0; c < rows.columnCount(); ++c) row.push_back(rows.value(r, c));
+    return row;
+}
+
+}  // namespace
+
+const QString DataViewTableModel::kObservation = QStringLiteral("Observation");
+
+QString capitalized(const QString& text) {
+    QString result = text.toLower();
+    bool wordStart = true;
+    for (QChar& c : result) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return result;
+}
+
+DataViewTableModel::DataViewTableModel(QObject* parent) : QAbstractTableModel(parent) {
+    m_identifiers = {kObservation};
+    m_titles = {kObservation};
+}
+
+void DataViewTableModel::setRows(std::shared_ptr<RowTable> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void DataViewTableModel::createColumns(const QStringList& keys) {
+    beginResetModel();
+    m_identifiers = {kObservation};
+    m_titles = {kObservation};
+    for (const QString& key : keys) {
+        if (capitalized(key) == kObservation) continue;  // the observation column is already there
+        m_identifiers << key;
+        m_titles << capitalized(key);
+    }
+    endResetModel();
+}
+
+int DataViewTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !m_rows ? 0 : static_cast<int>(m_rows->rowCount());
+}
+
+int DataViewTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_identifiers.size());
+}
+
+std::string DataViewTableModel::keyOf(const QString& identifier) const {
+    if (capitalized(identifier) == QLatin1String("Identifier") || identifier == kObservation) {
+        // The rows may spell the observation key in any letter case.
+        if (m_rows)
+            for (const std::string& key : m_rows->keys())
+                if (capitalized(QString::fromStdString(key)) == kObservation) return key;
+        return kObservation.toStdString();
+    }
+    return identifier.toStdString();
+}
+
+std::string DataViewTableModel::cell(std::size_t row, const QString& identifier) const {
+    if (!m_rows || row >= m_rows->rowCount()) return {};
+    const std::string* value = m_rows->value(row, keyOf(identifier));
+    return value ? *value : std::string();
+}
+
+QVariant DataViewTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return QString::fromStdString(
+        cell(static_cast<std::size_t>(index.row()), m_identifiers.value(index.column())));
+}
+
+QVariant DataViewTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole) return m_titles.value(section);
+    if (role == Qt::ForegroundRole) return QBrush(section == 0 ? Qt::red : Qt::blue);
+    if (role == Qt::FontRole) {
+        QFont font;
+        font.setBold(true);
+        font.setPointSize(12);
+        return font;
+    }
+    return {};
+}
+
+Qt::ItemFlags DataViewTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // The variables' values are edited in place; the observation numbers are not.
+    if (index.isValid() && index.column() > 0) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DataViewTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || index.column() == 0 || !m_rows) return false;
+    const std::string key = keyOf(m_identifiers.value(index.column()));
+    if (!m_rows->columnIndex(key)) return false;
+    const std::string text = value.toString().toStdString();
+    if (text == cell(static_cast<std::size_t>(index.row()), m_identifiers.value(index.column())))
+        return false;
+    if (m_editHandler)
+        m_editHandler(static_cast<std::size_t>(index.row()), key, text);
+    else
+        setCell(static_cast<std::size_t>(index.row()), key, text);
+    return true;
+}
+
+bool DataViewTableModel::setCell(std::size_t row, const std::string& key, const std::string& value) {
+    if (!m_rows || row >= m_rows->rowCount()) return false;
+    const auto column = m_rows->columnIndex(key);
+    if (!column) return false;
+    m_rows->setValue(row, *column, value);
+    for (int c = 0; c < m_identifiers.size(); ++c)
+        if (keyOf(m_identifiers[c]) == key)
+            emit dataChanged(index(static_cast<int>(row), c), index(static_cast<int>(row), c));
+    return true;
+}
+
+// The rows are held column by column and offer only appending, so an insertion or removal rebuilds the
+// table in place: the object shared with the workspace stays the same.
+void DataViewTableModel::insertRowAt(std::size_t at, std::vector<std::string> values) {
+    if (!m_rows) return;
+    at = std::min(at, m_rows->rowCount());
+    values.resize(m_rows->columnCount());
+    beginInsertRows({}, static_cast<int>(at), static_cast<int>(at));
+    RowTable rebuilt(m_rows->keys());
+    rebuilt.reserve(m_rows->rowCount() + 1);
+    for (std::size_t r = 0; r <= m_rows->rowCount(); ++r) {
+        if (r == at) rebuilt.appendRow(std::move(values));
+        if (r < m_rows->rowCount()) rebuilt.appendRow(rowValues(*m_rows, r));
+    }
+    *m_rows = std::move(rebuilt);
+    endInsertRows();
+}
+
+std::vector<std::string> DataViewTableModel::removeRowAt(std::size_t at) {
+    if (!m_rows || at >= m_rows->rowCount()) return {};
+    std::vector<std::string> removed;
+    beginRemoveRows({}, static_cast<int>(at), static_cast<int>(at));
+    RowTable rebuilt(m_rows->keys());
+    rebuilt.reserve(m_rows->rowCount() - 1);
+    for (std::size_t r = 0; r < m_rows->rowCount(); ++r) {
+        std::vector<std::string> row = rowValues(*m_rows, r);
+        if (r == at)
+            removed = std::move(row);
+        else
+            rebuilt.appendRow(std::move(row));
+    }
+    *m_rows = std::move(rebuilt);
+    endRemoveRows();
+    return removed;
+}
+
+}  // namespace norvatek

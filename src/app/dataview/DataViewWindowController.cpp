@@ -1,0 +1,373 @@
+#include "app/dataview/DataViewWindowController.h"
+
+#include "app/dataview/DataViewTableModel.h"
+#include "app/dataview/Messages.h"
+#include "app/dataview/RowEditCommands.h"
+#include "app/shell/NextStepEncoding.h"
+#include "app/workspace/DynamicStatisticsController.h"
+#include "app/workspace/RowTable.h"
+#include "platform/Alert.h"
+#include "platform/Log.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCollator>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace norvatek {
+namespace {
+
+// The keys the window starts with, until the workspace hands over its own.
+const QStringList kInitialKeys{"identifier", "name", "var1", "var2",     "var3",
+                               "var4",       "var5", "var6", "dependent"};
+
+QString filled(const char* format, const QString& value) {
+    return QString::fromUtf8(format).replace(QStringLiteral("{}"), value);
+}
+
+QString header() {
+    return QString::fromLatin1(dataviewmsg::kOriginalDatasetHeader) +
+           QString::fromLatin1(dataviewmsg::kHeaderRule);
+}
+
+}  // namespace
+
+DataViewWindowController::DataViewWindowController() {
+    m_keyPathAttributes = kInitialKeys;
+    buildWindow();
+    m_modelDataController = std::make_shared<ModelDataController>(std::make_shared<RowTable>());
+    m_savePanel = [this]() -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(m_window.get());
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
+}
+
+DataViewWindowController::~DataViewWindowController() = default;
+
+void DataViewWindowController::buildWindow() {
+    m_window = std::make_unique<QWidget>();
+    m_window->setObjectName(QStringLiteral("dataViewWindow"));
+    m_window->setWindowTitle(QString::fromLatin1(dataviewmsg::kWindowTitle));
+    m_window->resize(1000, 640);
+    auto* layout = new QVBoxLayout(m_window.get());
+    m_tabView = new QTabWidget(m_window.get());
+    layout->addWidget(m_tabView);
+
+    // The table tab: the variables browser and its filter beside the observations table.
+    auto* tablePage = new QWidget(m_tabView);
+    auto* tableLayout = new QHBoxLayout(tablePage);
+    auto* side = new QVBoxLayout;
+    m_variablesBrowser = new QListWidget(tablePage);
+    m_variablesBrowser->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_variablesBrowser->setMaximumWidth(220);
+    side->addWidget(m_variablesBrowser);
+    m_selectVariableMatrix = new QButtonGroup(tablePage);
+    const char* filters[] = {"All Variables", "Selected Variables", "All but Selected"};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QRadioButton(tr(filters[i]), tablePage);
+        m_selectVariableMatrix->addButton(button, i);
+        side->addWidget(button);
+    }
+    m_selectVariableMatrix->button(AllVariables)->setChecked(true);
+    auto* refresh = new QPushButton(tr("Refresh"), tablePage);
+    m_clearVariableSelection = new QPushButton(tr("Clear Selection"), tablePage);
+    side->addWidget(refresh);
+    side->addWidget(m_clearVariableSelection);
+    tableLayout->addLayout(side);
+
+    auto* tableColumn = new QVBoxLayout;
+    m_tableView = new QTableView(tablePage);
+    m_tableModel = new DataViewTableModel(m_tableView);
+    m_tableView->setModel(m_tableModel);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    tableColumn->addWidget(m_tableView);
+    auto* rowButtons = new QHBoxLayout;
+    auto* insert = new QPushButton(tr("Insert Row"), tablePage);
+    auto* remove = new QPushButton(tr("Delete Row"), tablePage);
+    auto* undo = new QPushButton(tr("Undo"), tablePage);
+    auto* redo = new QPushButton(tr("Redo"), tablePage);
+    m_loadDataProgress = new QProgressBar(tablePage);
+    m_loadDataProgress->setRange(0, 1);
+    m_loadDataProgress->setTextVisible(false);
+    m_loadDataProgress->setMaximumWidth(120);
+    m_cancelButton = new QPushButton(tr("Cancel"), tablePage);
+    m_okButton = new QPushButton(tr("OK"), tablePage);
+    for (QWidget* widget : std::initializer_list<QWidget*>{insert, remove, undo, redo})
+        rowButtons->addWidget(widget);
+    rowButtons->addStretch(1);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_loadDataProgress, m_cancelButton, m_okButton})
+        rowButtons->addWidget(widget);
+    tableColumn->addLayout(rowButtons);
+    tableLayout->addLayout(tableColumn, 1);
+    m_tabView->addTab(tablePage, tr("Observations"));
+
+    // The text tab: the data file's text.
+    auto* textPage = new QWidget(m_tabView);
+    auto* textLayout = new QVBoxLayout(textPage);
+    m_fileEditView = new QTextEdit(textPage);
+    m_fileEditView->setObjectName(QStringLiteral("fileEditView"));
+    m_fileEditView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_fileEditView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    textLayout->addWidget(m_fileEditView);
+    auto* textButtons = new QHBoxLayout;
+    m_saveFileButton = new QPushButton(tr("Save..."), textPage);
+    m_clearEditButton = new QPushButton(tr("Clear"), textPage);
+    textButtons->addStretch(1);
+    textButtons->addWidget(m_clearEditButton);
+    textButtons->addWidget(m_saveFileButton);
+    textLayout->addLayout(textButtons);
+    m_tabView->addTab(textPage, tr("Data File"));
+
+    // The window's undo manager, with the usual shortcuts.
+    m_undoStack = new QUndoStack(m_window.get());
+    QAction* undoAction = m_undoStack->createUndoAction(m_window.get());
+    QAction* redoAction = m_undoStack->createRedoAction(m_window.get());
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction->setShortcut(QKeySequence::Redo);
+    m_window->addAction(undoAction);
+    m_window->addAction(redoAction);
+    m_tableModel->setEditHandler([this](std::size_t row, std::string key, std::string value) {
+        const std::string old = m_tableModel->cell(row, QString::fromStdString(key));
+        m_undoStack->push(new EditValueCommand(*m_tableModel, row, std::move(key), old, std::move(value)));
+    });
+
+    connect(refresh, &QPushButton::clicked, this, &DataViewWindowController::refreshTable);
+    connect(m_selectVariableMatrix, &QButtonGroup::idClicked, this, &DataViewWindowController::refreshTable);
+    connect(m_clearVariableSelection, &QPushButton::clicked, this, &DataViewWindowController::deselectCells);
+    connect(m_variablesBrowser, &QListWidget::itemClicked, this, &DataViewWindowController::rowSelected);
+    connect(insert, &QPushButton::clicked, this, &DataViewWindowController::insertRow);
+    connect(remove, &QPushButton::clicked, this, &DataViewWindowController::deleteSelectedRow);
+    connect(undo, &QPushButton::clicked, m_undoStack, &QUndoStack::undo);
+    connect(redo, &QPushButton::clicked, m_undoStack, &QUndoStack::redo);
+    connect(m_okButton, &QPushButton::clicked, this, &DataViewWindowController::done);
+    connect(m_cancelButton, &QPushButton::clicked, this, &DataViewWindowController::done);
+    connect(m_saveFileButton, &QPushButton::clicked, this, &DataViewWindowController::saveModel);
+    connect(m_clearEditButton, &QPushButton::clicked, this, &DataViewWindowController::clearOutput);
+}
+
+void DataViewWindowController::setModelDataController(std::shared_ptr<ModelDataController> controller) {
+    if (controller) m_modelDataController = std::move(controller);
+}
+
+void DataViewWindowController::loadSegmentationData(std::shared_ptr<RowTable> rows, const QString& path) {
+    m_modelData = rows ? std::move(rows) : std::make_shared<RowTable>();
+    m_modelDataPath = path;
+    m_fullKeyList = m_keyPathAttributes;
+    if (m_modelDataController->content() != m_modelData)
+        m_modelDataController = std::make_shared<ModelDataController>(m_modelData);
+    m_initialDataFlag = false;
+    m_loadDataProgress->setRange(0, 0);  // spinning while the table is built
+
+    // Edits of earlier rows cannot be undone on other rows.
+    m_undoStack->clear();
+    m_tableModel->setRows(m_modelData);
+    createTable();
+
+    // The first row starts selected, and the selection is passed on to the shared controller.
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DataViewWindowController::tableViewSelectionDidChange, Qt::UniqueConnection);
+    if (m_tableModel->rowCount() > 0) m_tableView->selectRow(0);
+
+    reloadBrowser();
+    openSavedModel();
+    m_loadDataProgress->setRange(0, 1);
+}
+
+void DataViewWindowController::tableViewSelectionDidChange() {
+    std::vector<std::size_t> selected;
+    for (const QModelIndex& index : m_tableView->selectionModel()->selectedRows())
+        selected.push_back(static_cast<std::size_t>(index.row()));
+    std::sort(selected.begin(), selected.end());
+    m_modelDataController->setSelectionIndexes(std::move(selected));
+}
+
+void DataViewWindowController::createTable() {
+    m_tableModel->createColumns(m_keyPathAttributes);
+    m_tableView->resizeColumnsToContents();
+}
+
+void DataViewWindowController::reloadBrowser() {
+    QStringList keys = m_keyPathAttributes;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    m_variablesBrowser->clear();
+    QFont font = m_variablesBrowser->font();
+    font.setBold(true);
+    font.setPointSize(12);
+    for (const QString& key : keys) {
+        auto* item = new QListWidgetItem(key, m_variablesBrowser);
+        item->setFont(font);
+        item->setForeground(Qt::blue);
+    }
+    m_variablesBrowser->update();
+}
+
+QStringList DataViewWindowController::selectedBrowserTitles() const {
+    QStringList titles;
+    for (const QListWidgetItem* item : m_variablesBrowser->selectedItems()) titles << item->text();
+    return titles;
+}
+
+void DataViewWindowController::refreshTable() {
+    const int filter = m_selectVariableMatrix->checkedId();
+    const QStringList selected = selectedBrowserTitles();
+    if (filter <= AllVariables) {
+        m_keyPathAttributes = m_fullKeyList;
+    } else if (filter == SelectedVariables) {
+        m_keyPathAttributes = selected;
+    } else {
+        m_keyPathAttributes = m_fullKeyList;
+        for (const QString& title : selected) m_keyPathAttributes.removeAll(title);
+    }
+    reloadBrowser();
+    m_tableView->viewport()->update();
+}
+
+void DataViewWindowController::deselectCells() {
+    m_variablesBrowser->clearSelection();
+    m_selectVariableMatrix->button(AllVariables)->setChecked(true);
+    refreshTable();
+}
+
+void DataViewWindowController::done() {
+    m_window->hide();
+    m_window->close();
+}
+
+void DataViewWindowController::displayOutputAndLog(const QString& text) {
+    m_fileEditView->setAcceptRichText(false);
+    m_fileEditView->setTabChangesFocus(true);
+    m_fileEditView->setLineWrapMode(QTextEdit::NoWrap);
+    QFont font = m_fileEditView->font();
+    font.setBold(true);
+    font.setPointSize(12);
+    m_fileEditView->setCurrentFont(font);
+    m_fileEditView->setTextColor(Qt::blue);
+    m_fileEditView->setPlainText(text);
+    QPalette palette = m_fileEditView->palette();
+    palette.setColor(QPalette::Base, QColor(255, 255, 255, 102));
+    m_fileEditView->setPalette(palette);
+    // setPlainText keeps the character format only for typing; give the whole text its look.
+    QTextCursor cursor(m_fileEditView->document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(Qt::blue);
+    cursor.mergeCharFormat(format);
+    m_fileEditView->update();
+}
+
+void DataViewWindowController::openSavedModel() {
+    QFile file(m_modelDataPath);
+    if (!m_modelDataPath.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        displayOutputAndLog(header() + QString::fromStdString(decodeNextStep(bytes.toStdString())));
+        return;
+    }
+    const QString error = m_modelDataPath.isEmpty() ? tr("no data file") : file.errorString();
+    const int answer = platform::alert(dataviewmsg::kOpeningFailedTitle,
+                                       filled(dataviewmsg::kOpeningFailedText, error).toStdString(),
+                                       {dataviewmsg::kCancel, dataviewmsg::kOk});
+    if (answer == 1) displayOutputAndLog(header());
+}
+
+void DataViewWindowController::saveModel() {
+    const QString text = m_fileEditView->toPlainText();
+    if (text.size() < 16) {
+        platform::alert(dataviewmsg::kSaveErrorTitle, dataviewmsg::kSaveEmptyText, {dataviewmsg::kOK});
+        return;
+    }
+    const std::optional<QString> path = m_savePanel ? m_savePanel() : std::nullopt;
+    if (!path) return;
+    // Written beside the destination and renamed, so a failed save never destroys the previous file.
+    QSaveFile file(*path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) written = file.write(text.toUtf8()) >= 0;
+    if (written) written = file.commit();
+    if (!written) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        platform::alert(dataviewmsg::kSaveErrorTitle, filled(dataviewmsg::kNotSavedText, error).toStdString(),
+                        {dataviewmsg::kOK});
+    }
+}
+
+void DataViewWindowController::clearOutput() {
+    m_fileEditView->clear();
+    m_fileEditView->update();
+}
+
+void DataViewWindowController::rowSelected() {
+    const QListWidgetItem* item = m_variablesBrowser->currentItem();
+    platform::logInfo(dataviewmsg::kRowSelectedLog, item ? item->text().toStdString() : std::string());
+}
+
+void DataViewWindowController::insertObjectInStockDataAtIndex(std::vector<std::string> values,
+                                                              std::size_t index) {
+    if (!m_modelData || index > m_modelData->rowCount()) return;
+    m_undoStack->push(new InsertRowCommand(*m_tableModel, index, std::move(values)));
+}
+
+void DataViewWindowController::removeObjectFromStockDataAtIndex(std::size_t index) {
+    if (!m_modelData || index >= m_modelData->rowCount()) return;
+    m_undoStack->push(new RemoveRowCommand(*m_tableModel, index));
+}
+
+void DataViewWindowController::changeKeyPath(std::size_t row, const std::string& key,
+                                             const std::string& value) {
+    if (!m_modelData || row >= m_modelData->rowCount() || !m_modelData->columnIndex(key)) return;
+    const std::string old = *m_modelData->value(row, key);
+    if (old == value) return;
+    m_undoStack->push(new EditValueCommand(*m_tableModel, row, key, old, value));
+}
+
+std::optional<std::size_t> DataViewWindowController::selectedRow() const {
+    const QModelIndex current =
+        m_tableView->selectionModel() ? m_tableView->selectionModel()->currentIndex() : QModelIndex();
+    if (!current.isValid()) return std::nullopt;
+    return static_cast<std::size_t>(current.row());
+}
+
+void DataViewWindowController::insertRow() {
+    if (!m_modelData) return;
+    // A new observation: missing values, numbered after the last row.
+    std::vector<std::string> values(m_modelData->columnCount(), ".");
+    for (std::size_t c = 0; c < m_modelData->columnCount(); ++c)
+        if (capitalized(QString::fromStdString(m_modelData->keys()[c])) == DataViewTableModel::kObservation)
+            values[c] = std::to_string(m_modelData->rowCount() + 1);
+    const std::optional<std::size_t> row = selectedRow();
+    insertObjectInStockDataAtIndex(std::move(values), row ? *row + 1 : m_modelData->rowCount());
+}
+
+void DataViewWindowController::deleteSelectedRow() {
+    if (const std::optional<std::size_t> row = selectedRow()) removeObjectFromStockDataAtIndex(*row);
+}
+
+void registerDataViewWindow() {
+    setAuxiliaryWindowFactory(AuxiliaryWindow::DataView,
+                              [] { return std::make_unique<DataViewWindowController>(); });
+}
+
+}  // namespace norvatek
