@@ -3,6 +3,7 @@
 // import panel hands its fields over; and a picture of the pane is saved for a person to look at.
 
 #include "ShellFixture.h"
+#include "app/dataview/DataViewWindowController.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
 #include "app/shell/TabView.h"
@@ -162,6 +163,24 @@ TEST_F(WorkspacePaneTest, ALargeFileLoadsIntoTheLazyTable) {
     EXPECT_EQ(app.pane->dataTable()->model()->columnCount(), 21);
     EXPECT_EQ(app.pane->dataSetSize()->text(), QStringLiteral("100000"));
     EXPECT_EQ(app.pane->histogramVariables()->count(), 20);
+}
+
+TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
+    Workbench app;
+    app.launch();
+    app.pane->variablesTable()->selectRow(3);  // "Age"
+    app.pane->findChild<QPushButton*>("showDataButton")->click();
+    DataViewWindowController* view = app.pane->dataViewController();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->modelData(), DynamicStatisticsController::getModelDataController()->content());
+    EXPECT_EQ(view->modelDataPath().toStdString(), (support() / "TestDataCSV.csv").string());
+    EXPECT_EQ(platform::currentStatusMessage(),
+              "Loading data  finished- Please Check the data and the variables");
+
+    // An edit in the data view reaches the statistics at the next refresh.
+    view->changeKeyPath(0, "Age", "1045");
+    app.pane->controller().refreshGraphs();
+    EXPECT_EQ(app.cell(app.pane->statisticsTable(), 0, 1), QStringLiteral("50.985"));  // (9197 + 1000) / 200
 }
 
 TEST_F(WorkspacePaneTest, ScreenshotOfThePaneWithTheSampleDataset) {

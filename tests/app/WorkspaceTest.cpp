@@ -451,3 +451,55 @@ TEST_F(WorkspaceTest, VariableListsMoveBetweenTheBrowsers) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "Observation"), 0);
     EXPECT_EQ(keys.size(), 11u);
 }
+
+TEST_F(WorkspaceTest, EditsOfAnObservedRowAreUndoable) {
+    struct Action {
+        std::string name;
+        std::function<void()> undo, redo;
+    };
+    std::vector<Action> undoStack;
+    auto workspace = makeWorkspace();
+    workspace->services().registerUndo = [&](const std::string& name, std::function<void()> undo,
+                                             std::function<void()> redo) {
+        undoStack.push_back({name, std::move(undo), std::move(redo)});
+    };
+    platform::NotificationCenter::defaultCenter().post(notifications::kApplicationDidLaunch);
+    auto controller = DynamicStatisticsController::getModelDataController();
+    const auto& rows = *controller->content();
+    workspace->selectHistogramVariable(2);  // "Age"
+    const double meanBefore = statistic(*workspace, "Mean:");
+
+    controller->setValue(1, "Age", "99");  // not observed: nothing to undo
+    EXPECT_TRUE(undoStack.empty());
+    controller->setValue(1, "Age", "46");
+    workspace->startObservingDataSet(0);
+    ASSERT_TRUE(controller->setValue(0, "Age", "1045"));
+    ASSERT_EQ(undoStack.size(), 1u);
+    EXPECT_EQ(undoStack[0].name, "Edit");
+    workspace->refreshGraphs();  // the edited column is read again
+    EXPECT_NEAR(statistic(*workspace, "Mean:"), meanBefore + 1000.0 / 200, 1e-9);
+
+    undoStack[0].undo();
+    EXPECT_EQ(*rows.value(0, "Age"), "45");
+    EXPECT_EQ(undoStack.size(), 1u);  // undoing is no new edit
+    undoStack[0].redo();
+    EXPECT_EQ(*rows.value(0, "Age"), "1045");
+    workspace->stopObservingDataSet(0);
+    controller->setValue(0, "Age", "45");
+    EXPECT_EQ(undoStack.size(), 1u);
+    EXPECT_FALSE(controller->setValue(0, "No Such Key", "1"));
+}
+
+TEST_F(WorkspaceTest, TheOwnReaderLeavesTheNativeDatasetInItsSlot) {
+    auto workspace = launched();
+    choose(
+        dataFile("n.zorid", "@dataset n\n@variable a numeric\n@variable b numeric\n@data\n1,2\n3,5\n4,4\n"));
+    workspace->loadZoridFormat();
+    const auto native = DynamicStatisticsController::getZoridInstances();
+    ASSERT_TRUE(native);
+    choose(dataFile("again.csv", "Observation,a\n1,2\n2,3\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
+    EXPECT_EQ(DynamicStatisticsController::getZoridInstances(), native);
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 2u);
+}

@@ -144,6 +144,18 @@ std::optional<std::string> writeTextAtomically(const std::string& target, const 
 
 }  // namespace
 
+bool ModelDataController::setValue(std::size_t row, const std::string& key, std::string value) {
+    const auto column = m_content->columnIndex(key);
+    if (!column || row >= m_content->rowCount()) return false;
+    std::string old = m_content->value(row, *column);
+    m_content->setValue(row, *column, std::move(value));
+    if (const auto it = m_observers.find(row); it != m_observers.end()) {
+        const ChangeHandler handler = it->second;  // the handler may change the observers
+        handler(row, key, old);
+    }
+    return true;
+}
+
 // ---- Construction and the class-level slots ---------------------------------------------------------------
 
 CsvImportFields CsvImportFields::openingValues() {
@@ -563,6 +575,13 @@ void DynamicStatisticsController::saveDataModel() {
         platform::alert(kSaveDataError, fmt::format(fmt::runtime(kNotSaved), *failure));
 }
 
+void DynamicStatisticsController::loadData() {
+    platform::setMessage(workspacemsg::kShowingData);
+    m_modelDataPathPerm = *m_modelDataPath;
+    if (m_services.showDataView) m_services.showDataView(m_modelData, m_modelDataPathPerm);
+    platform::clearMessage(workspacemsg::kShowingDataFinished);
+}
+
 std::string DynamicStatisticsController::getVariableType(long kind) {
     switch (kind) {
         case 0:
@@ -586,6 +605,7 @@ void DynamicStatisticsController::installRows(RowTable&& table) {
     *m_keyPathAttributes = table.keys();
     *m_modelData = std::move(table);
     m_numericColumns.clear();
+    m_modelDataController->removeAllObservers();  // they watched rows of the previous dataset
     m_variablesDict = *m_keyPathAttributes;
     m_modelDataController->setSelectionIndexes(m_modelData->empty() ? std::vector<std::size_t>{}
                                                                     : std::vector<std::size_t>{0});
@@ -597,6 +617,11 @@ void DynamicStatisticsController::publish() {
 }
 
 const std::vector<double>& DynamicStatisticsController::numericColumn(std::size_t column) {
+    // Rows edited elsewhere (the data view edits the shared rows) are read again.
+    if (m_numericVersion != m_modelData->version()) {
+        m_numericColumns.clear();
+        m_numericVersion = m_modelData->version();
+    }
     auto it = m_numericColumns.find(column);
     if (it != m_numericColumns.end()) return it->second;
     const auto& texts = m_modelData->column(column);
@@ -814,6 +839,30 @@ void DynamicStatisticsController::selectHistogramVariable(std::size_t index) {
     if (index >= m_comboHistVariables.items.size()) return;
     m_comboHistVariables.selected = index;
     refreshGraphs();
+}
+
+// ---- Undo of row edits ---------------------------------------------------------------------------------
+
+void DynamicStatisticsController::startObservingDataSet(std::size_t row) {
+    m_modelDataController->addObserver(
+        row, [this](std::size_t edited, const std::string& key, const std::string& oldValue) {
+            if (m_applyingUndo || !m_services.registerUndo) return;
+            const std::string newValue = *m_modelData->value(edited, key);
+            m_services.registerUndo(
+                "Edit", [this, edited, key, oldValue] { changeKeyPath(key, edited, oldValue); },
+                [this, edited, key, newValue] { changeKeyPath(key, edited, newValue); });
+        });
+}
+
+void DynamicStatisticsController::stopObservingDataSet(std::size_t row) {
+    m_modelDataController->removeObserver(row);
+}
+
+void DynamicStatisticsController::changeKeyPath(const std::string& key, std::size_t row,
+                                                const std::string& value) {
+    m_applyingUndo = true;
+    m_modelDataController->setValue(row, key, value);
+    m_applyingUndo = false;
 }
 
 // ---- Variable lists -------------------------------------------------------------------------------------

@@ -25,17 +25,28 @@
 
 namespace norvatek {
 
-// The rows as the data view and the text module see them, with the selected row positions.
+// The rows as the data view and the text module see them, with the selected row positions. Edits of
+// single cells go through setValue, which tells the observers of the edited row the value it replaced.
 class ModelDataController {
 public:
+    using ChangeHandler =
+        std::function<void(std::size_t row, const std::string& key, const std::string& oldValue)>;
+
     explicit ModelDataController(std::shared_ptr<RowTable> content) : m_content(std::move(content)) {}
     const std::shared_ptr<RowTable>& content() const { return m_content; }
     const std::vector<std::size_t>& selectionIndexes() const { return m_selection; }
     void setSelectionIndexes(std::vector<std::size_t> rows) { m_selection = std::move(rows); }
 
+    // Sets the cell under `key` of the row; false when there is no such row or key.
+    bool setValue(std::size_t row, const std::string& key, std::string value);
+    void addObserver(std::size_t row, ChangeHandler handler) { m_observers[row] = std::move(handler); }
+    void removeObserver(std::size_t row) { m_observers.erase(row); }
+    void removeAllObservers() { m_observers.clear(); }
+
 private:
     std::shared_ptr<RowTable> m_content;
     std::vector<std::size_t> m_selection;
+    std::map<std::size_t, ChangeHandler> m_observers;
 };
 
 // A pop-up or combo box: its items and the selected one.
@@ -76,6 +87,11 @@ struct WorkspaceServices {
     std::function<std::optional<std::string>()> saveFile;   // a destination, or nothing when cancelled
     std::function<void()> showImportPanel;                  // bring the CSV import panel to the front
     std::function<std::shared_ptr<InstancesDataset>()> textModelData;  // the text module's current dataset
+    // Shows the data view window on the workspace's own rows (shared) and the data file's path.
+    std::function<void(std::shared_ptr<RowTable> rows, const std::string& path)> showDataView;
+    // Registers an undoable action with the window's undo manager: `undo` restores, `redo` reapplies.
+    std::function<void(const std::string& actionName, std::function<void()> undo, std::function<void()> redo)>
+        registerUndo;
 };
 
 // Calls to the window after the state changed (each may be empty).
@@ -138,6 +154,8 @@ public:
     void textDataLoaded();
     // Saves a copy of the current data file.
     void saveDataModel();
+    // The show-data action: the data view window on the current rows.
+    void loadData();
     static std::string getVariableType(long kind);
 
     // ---- Descriptive statistics ----------------------------------------------------------------------
@@ -159,6 +177,13 @@ public:
     static const std::vector<std::pair<std::string, std::string>>& keyDiscretizeMethods();
     // Statistic label -> value of the variable computed last.
     const std::map<std::string, double>& statisticsDict() const { return m_statisticsDict; }
+
+    // ---- Undo of row edits -------------------------------------------------------------------------------
+    // Makes the edits of one row undoable ("Edit"), and stops doing so.
+    void startObservingDataSet(std::size_t row);
+    void stopObservingDataSet(std::size_t row);
+    // Sets the value under `key` of the row (through the row controller).
+    void changeKeyPath(const std::string& key, std::size_t row, const std::string& value);
 
     // ---- Variable lists ------------------------------------------------------------------------------
     void xVariables(const std::vector<std::string>& selected);
@@ -233,6 +258,7 @@ private:
     std::shared_ptr<std::string> m_modelDataPath;
     std::shared_ptr<ModelDataController> m_modelDataController;
     std::map<std::size_t, std::vector<double>> m_numericColumns;
+    std::uint64_t m_numericVersion = 0;  // the rows' version the parsed columns belong to
 
     std::vector<std::string> m_variablesDict;
     std::map<std::string, double> m_statisticsDict;
@@ -249,6 +275,7 @@ private:
     bool m_isCSVTransformed = false;
     bool m_dataHasVariableNames = true;
     bool m_loaded = false;
+    bool m_applyingUndo = false;
 
     ChoiceList m_variablesPopup1, m_variablesPopup2, m_comboHistVariables;
     std::vector<std::string> m_browserVariables, m_browserVariablesOne, m_browserVariablesTwo,

@@ -1,5 +1,6 @@
 #include "app/workspace/DynamicStatisticsPane.h"
 
+#include "app/dataview/DataViewWindowController.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/workspace/RowTableModel.h"
 
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace norvatek {
@@ -57,6 +59,23 @@ QLineEdit* readOnlyField(const QString& name, QWidget* parent) {
     field->setReadOnly(true);
     return field;
 }
+
+// An edit that is already made when it is registered: the first redo does nothing.
+class EditCommand : public QUndoCommand {
+public:
+    EditCommand(const QString& name, std::function<void()> undo, std::function<void()> redo)
+        : QUndoCommand(name), m_undo(std::move(undo)), m_redo(std::move(redo)) {}
+    void undo() override { m_undo(); }
+    void redo() override {
+        if (m_done) m_redo();
+        m_done = true;
+    }
+
+private:
+    std::function<void()> m_undo;
+    std::function<void()> m_redo;
+    bool m_done = false;
+};
 
 }  // namespace
 
@@ -118,6 +137,21 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
+    services.registerUndo = [this](const std::string& name, std::function<void()> undo,
+                                   std::function<void()> redo) {
+        m_undoStack->push(new EditCommand(text(name), std::move(undo), std::move(redo)));
+    };
+    services.showDataView = [this](std::shared_ptr<RowTable> rows, const std::string& path) {
+        if (!m_dataViewController) m_dataViewController = std::make_unique<DataViewWindowController>();
+        m_dataViewController->setModelDataController(DynamicStatisticsController::getModelDataController());
+        QStringList keys;
+        for (const auto& key : m_controller.keyPathAttributes()) keys << text(key);
+        m_dataViewController->setKeyPathAttributes(keys);
+        m_dataViewController->loadSegmentationData(std::move(rows), text(path));
+        m_dataViewController->window()->show();
+        m_dataViewController->window()->raise();
+        m_dataViewController->window()->activateWindow();
+    };
     services.showImportPanel = [this] {
         m_importPanel->setFields(m_controller.csvFields());
         m_importPanel->show();
@@ -130,6 +164,7 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
     : QWidget(parent), m_controller(makeServices()) {
     setObjectName(QStringLiteral("statisticsWorkspace"));
     m_importPanel = new CsvImportPanel(this);
+    m_undoStack = new QUndoStack(this);
 
     m_model = new RowTableModel(m_controller.sharedModelData(), this);
     m_dataTable = new QTableView(this);
@@ -178,6 +213,7 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
 
 DynamicStatisticsPane::~DynamicStatisticsPane() {
     m_controller.setViewHooks({});
+    m_dataViewController.reset();
 }
 
 QWidget* DynamicStatisticsPane::buildDatasetBox() {
@@ -212,6 +248,9 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     m_refreshDataButton = button("refreshDataButton", tr("Reload"));
     auto* zorid = button("loadZoridButton", tr("Load Zorid..."));
     auto* save = button("saveDataButton", tr("Save Copy..."));
+    auto* show = button("showDataButton", tr("Show Data..."));
+    connect(show, &QPushButton::clicked, this, [this] { m_controller.loadData(); });
+    grid->addWidget(show, 6, 0, 1, 2);
     connect(load, &QPushButton::clicked, this, [this] { m_controller.loadExistingDataModel(); });
     connect(m_refreshDataButton, &QPushButton::clicked, this,
             [this] { m_controller.loadExistingDataModelThroughPath(); });

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -19,9 +20,11 @@ class QListWidget;
 class QPushButton;
 class QTableView;
 class QTableWidget;
+class QUndoStack;
 
 namespace norvatek {
 
+class DataViewWindowController;
 class RowTableModel;
 
 // The options of the CSV import, shown by "Make Zorid".
@@ -57,6 +60,10 @@ public:
     QListWidget* browser(DynamicStatisticsController::Browser which) const;
     CsvImportPanel* importPanel() const { return m_importPanel; }
     QLabel* dataSetName() const { return m_dataSetName; }
+    // The pane's undo manager: row edits made undoable through the controller land here.
+    QUndoStack* undoStack() const { return m_undoStack; }
+    // The data view window, made by the first show-data action.
+    DataViewWindowController* dataViewController() const { return m_dataViewController.get(); }
     QLabel* dataSetSize() const { return m_dataSetSize; }
     QLabel* dataSetNumberVariables() const { return m_dataSetNumberVariables; }
 
@@ -87,6 +94,8 @@ private:
     QPushButton* m_refreshDataButton = nullptr;
     std::array<QListWidget*, 4> m_browsers{};  // all, X, Y, group
     CsvImportPanel* m_importPanel = nullptr;
+    QUndoStack* m_undoStack = nullptr;
+    std::unique_ptr<DataViewWindowController> m_dataViewController;
 };
 
 // Puts the workspace into the "Statistical Inference" page, as the first tab of its module tabs.

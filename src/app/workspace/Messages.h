@@ -15,6 +15,9 @@ inline constexpr const char* kFinishedLoadingText =
 inline constexpr const char* kLoadingFailed = "Loading data failed- Please Check the data and the variables";
 inline constexpr const char* kNameError =
     "Name of the dataset error- Please Check the data and the variables";
+inline constexpr const char* kShowingData = "Showing data- Please wait until the data is loaded";
+inline constexpr const char* kShowingDataFinished =
+    "Loading data  finished- Please Check the data and the variables";
 
 // The reader's choice of file.
 inline constexpr const char* kMissingTestData = "Missing Test Data!";

@@ -1,8 +1,16 @@
 #include "app/workspace/RowTable.h"
 
+#include <atomic>
+
 namespace norvatek {
 
-RowTable::RowTable(std::vector<std::string> keys) : m_keys(std::move(keys)), m_columns(m_keys.size()) {}
+RowTable::RowTable(std::vector<std::string> keys)
+    : m_keys(std::move(keys)), m_columns(m_keys.size()), m_version(nextVersion()) {}
+
+std::uint64_t RowTable::nextVersion() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
 
 std::optional<std::size_t> RowTable::columnIndex(std::string_view key) const {
     for (std::size_t c = 0; c < m_keys.size(); ++c)
@@ -18,6 +26,7 @@ const std::string* RowTable::value(std::size_t row, std::string_view key) const 
 void RowTable::appendRow(std::vector<std::string>&& values) {
     for (std::size_t c = 0; c < m_columns.size(); ++c) m_columns[c].push_back(std::move(values[c]));
     ++m_rows;
+    m_version = nextVersion();
 }
 
 void RowTable::reserve(std::size_t rows) {
@@ -27,6 +36,7 @@ void RowTable::reserve(std::size_t rows) {
 void RowTable::clear() {
     for (auto& column : m_columns) column.clear();
     m_rows = 0;
+    m_version = nextVersion();
 }
 
 TextRow RowTable::rowDictionary(std::size_t row) const {

@@ -6,6 +6,7 @@
 #include "distributions/ZoridStatDistributions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace norvatek {
 
 class RowTable {
 public:
-    RowTable() = default;
+    RowTable() : m_version(nextVersion()) {}
     explicit RowTable(std::vector<std::string> keys);
 
     const std::vector<std::string>& keys() const { return m_keys; }
@@ -30,6 +31,7 @@ public:
     const std::string* value(std::size_t row, std::string_view key) const;
     void setValue(std::size_t row, std::size_t column, std::string text) {
         m_columns[column][row] = std::move(text);
+        m_version = nextVersion();
     }
 
     // Appends a row; `values` holds one text per key.
@@ -41,12 +43,22 @@ public:
     TextRow rowDictionary(std::size_t row) const;
     std::vector<TextRow> rowDictionaries() const;
 
-    bool operator==(const RowTable&) const = default;
+    // Changes with every change of the contents and is never the same for two different states, also
+    // when a whole table is assigned over this one: readers that keep numbers computed from the cells
+    // compare it to know when to compute them again.
+    std::uint64_t version() const { return m_version; }
+
+    bool operator==(const RowTable& other) const {
+        return m_keys == other.m_keys && m_columns == other.m_columns && m_rows == other.m_rows;
+    }
 
 private:
+    static std::uint64_t nextVersion();
+
     std::vector<std::string> m_keys;
     std::vector<std::vector<std::string>> m_columns;
     std::size_t m_rows = 0;
+    std::uint64_t m_version = 0;
 };
 
 // Whether a cell holds a missing value: "." or the text of a missing number.
