@@ -244,6 +244,16 @@ TEST_F(DataView, SavesTheTextAndReadsItBackEqual) {
     view->saveModel();
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(QString::fromStdString(readFile(target)), text);
+    // Shown again as a data file, the saved text comes back whole: UTF-8 is read as UTF-8, not as 8-bit
+    // NeXTSTEP text, which would garble every non-ASCII letter that was saved.
+    view->loadSegmentationData(rows, QString::fromStdString(target.string()));
+    EXPECT_EQ(view->fileEditView()->toPlainText(),
+              QStringLiteral("% ORIGINAL DATASET\n%+++++++++++++\n\n") + text);
+    // A file in the 8-bit set is still read as such: 0xE9 is not UTF-8.
+    writeFile(root() / "latin.txt", "caf\xE9\n");
+    view->loadSegmentationData(rows, QString::fromStdString((root() / "latin.txt").string()));
+    EXPECT_EQ(view->fileEditView()->toPlainText().size(), 35 + 5);
+    EXPECT_FALSE(view->fileEditView()->toPlainText().contains(QChar(0xFFFD)));
 
     // A failed write is reported, and the previous file stays.
     view->setSavePanel([&] {

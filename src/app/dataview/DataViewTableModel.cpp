@@ -1,5 +1,7 @@
 #include "app/dataview/DataViewTableModel.h"
 
+#include "app/workspace/WorkspaceCsvReader.h"
+
 #include <QBrush>
 #include <QFont>
 
@@ -18,17 +20,7 @@ std::vector<std::string> rowValues(const RowTable& rows, std::size_t r) {
 const QString DataViewTableModel::kObservation = QStringLiteral("Observation");
 
 QString capitalized(const QString& text) {
-    QString result = text.toLower();
-    bool wordStart = true;
-    for (QChar& c : result) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else if (wordStart) {
-            c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return result;
+    return QString::fromStdString(capitalizeWords(text.toStdString()));
 }
 
 DataViewTableModel::DataViewTableModel(QObject* parent) : QAbstractTableModel(parent) {

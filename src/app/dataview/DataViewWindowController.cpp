@@ -3,9 +3,9 @@
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/Messages.h"
 #include "app/dataview/RowEditCommands.h"
-#include "app/shell/NextStepEncoding.h"
 #include "app/workspace/DynamicStatisticsController.h"
 #include "app/workspace/RowTable.h"
+#include "app/workspace/WorkspaceCsvReader.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
 
@@ -283,7 +283,7 @@ void DataViewWindowController::openSavedModel() {
     QFile file(m_modelDataPath);
     if (!m_modelDataPath.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        displayOutputAndLog(header() + QString::fromStdString(decodeNextStep(bytes.toStdString())));
+        displayOutputAndLog(header() + QString::fromStdString(decodeDataFile(bytes.toStdString())));
         return;
     }
     const QString error = m_modelDataPath.isEmpty() ? tr("no data file") : file.errorString();
