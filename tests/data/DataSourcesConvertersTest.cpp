@@ -2,6 +2,7 @@
 
 #include "data/CSVLoader.h"
 #include "data/CSVSaver.h"
+#include "data/DataClasses.h"
 #include "data/DataSourcesConverters.h"
 #include "data/ZoridLoader.h"
 #include "data/ZoridSaver.h"
@@ -18,6 +19,9 @@ using DSC = DataSourcesConverters;
 
 class DataSourcesTest : public ::testing::Test {
 protected:
+    // Each test may run alone in its own process: converters are made by class name.
+    void SetUp() override { registerDataClasses(); }
+
     static std::shared_ptr<InstancesDataset> threeRows() {
         auto ds = InstancesDataset::create("three", {Attr::numeric("n"), Attr::nominal("c", {"x", "y"})});
         ds->addOwned(Instance::make(1.0, {1, 0}));
