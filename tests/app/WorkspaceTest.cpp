@@ -503,3 +503,28 @@ TEST_F(WorkspaceTest, TheOwnReaderLeavesTheNativeDatasetInItsSlot) {
     EXPECT_EQ(DynamicStatisticsController::getZoridInstances(), native);
     EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 2u);
 }
+
+TEST_F(WorkspaceTest, MomentsThatCannotBeComputedAreBlankNotThoseOfTheVariableBefore) {
+    auto workspace = launched();
+    workspace->selectHistogramVariable(2);  // "Age"
+    ASSERT_TRUE(workspace->statisticsDict().contains("Standard Deviation:"));
+    // Every "Height" made equal (as the data view may do): zero variance.
+    auto controller = DynamicStatisticsController::getModelDataController();
+    for (std::size_t row = 0; row < 200; ++row) controller->setValue(row, "Height", "170");
+    alerts().clear();
+    workspace->selectHistogramVariable(3);  // "Height"
+    EXPECT_EQ(alerts().count(), 1u);        // the distribution object's own alert
+    EXPECT_FALSE(workspace->statisticsDict().contains("Mean:"));
+    EXPECT_FALSE(workspace->statisticsDict().contains("Standard Deviation:"));
+    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 200);
+    EXPECT_EQ(workspace->variableNameField(), "Height");
+}
+
+TEST_F(WorkspaceTest, ANativeFileNameIsShownAsItIsWritten) {
+    auto workspace = launched();
+    choose(dataFile("my data.zorid", "@dataset d\n@variable a numeric\n@data\n1\n2\n"));
+    workspace->loadZoridFormat();
+    EXPECT_EQ(workspace->datasetInformation().name, "my data.zorid");  // not "my%20data.zorid"
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->keys(),
+              (std::vector<std::string>{"a", "Observation"}));
+}
