@@ -1,4 +1,5 @@
 #include "app/workspace/DynamicStatisticsPane.h"
+#include "app/workspace/StatisticsTestsPanel.h"
 
 #include "app/dataview/DataViewWindowController.h"
 #include "app/shell/VozazovStatAppDelegate.h"
@@ -191,7 +192,13 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
     splitter->setSizes({340, 760, 300});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(splitter);
+    // The test runs and their output view sit below the dataset.
+    auto* vertical = new QSplitter(Qt::Vertical, this);
+    vertical->addWidget(splitter);
+    vertical->addWidget(new StatisticsTestsPanel(*this, vertical));
+    vertical->setStretchFactor(0, 3);
+    vertical->setStretchFactor(1, 2);
+    layout->addWidget(vertical);
 
     connect(m_importPanel->okButton(), &QPushButton::clicked, this, [this] {
         m_controller.csvFields() = m_importPanel->fields();

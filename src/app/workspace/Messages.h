@@ -87,4 +87,108 @@ inline constexpr const char* kSavingNotSuccessfulInfo =
 inline constexpr const char* kAllNonNumeric = "All Variables appear non numeric or with missing values";
 inline constexpr const char* kVerifyData = "Data may need to be verified";
 
+// Test runs.
+inline constexpr const char* kSurvivalInterpretation =
+    "Interpretation of the results depends on how the Variables were loaded in each Browser: You need the "
+    "following: Time or Observed events(one sample test) as first variable in Sample 1 and optional right "
+    "Censoring variable as second variable in Sample 1 and Optional Strata Variable as third variable in "
+    "Sample 1. Group variable needs to be loaded in Group browser or the first Variable in Sample 2 browser "
+    "will be used as Offset(probabilities) in one Group/Sample test. Value of Statistic to Test field: "
+    "0=Log-Rank-Mantel-Haenszel (default), 1=Kaplan Meier-Wilcoxon-Genan-Breslow (Peto-Peto).";
+inline constexpr const char* kSurvivalInterpretationInfo =
+    "You chose to run Survival Data Test with the variables Indicated";
+inline constexpr const char* kSurvivalNotSetUp =
+    "You chose to run Survival Data Test, but the model is not set up propertly.";
+inline constexpr const char* kSurvivalNotSetUpInfo =
+    "You need the following: Time or Observed events(one sample test) as first variable in Sample 1, "
+    "optional right Censoring variable as second variable in Sample 1, and optional Strata variable as "
+    "third variable in Sample 1. Group variable needs to be loaded in Group browser or the first Variable "
+    "in Sample 2 browser will be used as Offset(probabilities) for one Group/Sample testing. Value of "
+    "Statistic to Test field: 0=Log-Rank-Mantel-Haenszel (default), 1=Kaplan Meier-Wilcoxon-Genan-Breslow "
+    "(Peto-Peto))";
+inline constexpr const char* kSurvivalFailed = "Test: %@ Has Failed!";
+inline constexpr const char* kTestFailed = "Test: %@ has failed!";
+inline constexpr const char* kTestFailedInfo = "Please Check the Data Set and The required variables!";
+inline constexpr const char* kTestCompleted = "Test: %@ completed!";
+inline constexpr const char* kTestCompletedInfo = "You may check the output.";
+inline constexpr const char* kSelectVariables = "Select at Least 1 Numerical Variable in each Set for Statistical Test";
+inline constexpr const char* kSelectVariablesInfo =
+    "Use CMD+Click for Non-Contiguous Selections. Contingency tables assume Sample 1 variables correspond to "
+    "columns";
+inline constexpr const char* kOkContinue = "Ok - Continue";
+inline constexpr const char* kCancel = "Cancel";
+inline constexpr const char* kOneWayByClass =
+    "The first variable in the Browser will be used for classification and the variable loaded in Sample 1 "
+    "Browser as the dependent variable";
+inline constexpr const char* kOneWayByClassInfo =
+    "You selected One-Way Anova with the following classification variables: %@";
+inline constexpr const char* kOneWayNoDependent =
+    "You chose to use  one Way Anova Test with one classification variable, but the dependent variable is "
+    "not loaded in Sample 1 browser";
+inline constexpr const char* kOneWayNoDependentInfo =
+    "The following is needed: Optional Group/class Variable in Group Browser; Dependent Variable in Sample 1 "
+    "Browser";
+inline constexpr const char* kOneWayByColumns =
+    "Without Classification Variables, the Class Columns must be loaded in Sample 1 Browser - Data is "
+    "assumed to be in table format with column headers corresponding to classes/groups";
+inline constexpr const char* kOneWayByColumnsInfo = "One-Way Anova Test without classification variables";
+inline constexpr const char* kOneWayTwoColumns =
+    "One- Way Anova Test without a classification variable requires at least two columns loaded in Sample 1 "
+    "browser";
+inline constexpr const char* kOneWayTwoColumnsInfo =
+    "The following is needed: At least 1 Dependent Variables/Groups/Samples in Sample 1 Browser";
+inline constexpr const char* kTwoClassesInfo =
+    "The following is needed:  two Group/class Variables in Group Browser; Dependent Variable in Sample 1 "
+    "Browser";
+inline constexpr const char* kInOrderGiven = "The Variable in the Browser will be used in the order given";
+inline constexpr const char* kFactorialTwoClasses =
+    "You chose to use Factorial Anova Test, but two class variable are not loaded in Group browser";
+inline constexpr const char* kNestedTwoClasses =
+    "You chose to use Nested Anova Design, but two class variable are not loaded in Group browser";
+inline constexpr const char* kFactorialSelected =
+    "You selected Factorial Anova with the following classification variables: Factor A: %@ and  Factor B: "
+    "%@";
+inline constexpr const char* kNestedSelected =
+    "You selected Nested Design with the following classification variables: Factor A: %@ and  Factor B: %@";
+inline constexpr const char* kFactorialNoDependent =
+    "You chose to use Factorial Anova Test, but the dependent variable is not loaded in Sample 1 browser";
+inline constexpr const char* kNestedNoDependent =
+    "You chose to use Nested Design ANOVA Test, but the dependent variable is not loaded in Sample 1 browser";
+
+// Analysis of variance.
+inline constexpr const char* kMissingClassification = "Missing Classification Variable for One-Way ANOVA test";
+inline constexpr const char* kMissingClassificationInfo =
+    "Please load a Classification variable in Group Browser and dependent variable in Sample1 browser";
+inline constexpr const char* kNoAnovaTable = "There is no Anova Table to Display";
+inline constexpr const char* kNoAnovaTableInfo = "Please Check data and Run Anova";
+inline constexpr const char* kEmptyCombination = "Some combinations of the factor levels have no observations";
+inline constexpr const char* kEmptyCombinationInfo =
+    "Factorial Anova needs at least one value of the dependent variable for every combination of Factor A "
+    "and Factor B: %@";
+
+// Contingency tables.
+inline constexpr const char* kSelectTwoForGrouping = "Select 2 Variables for Grouping";
+inline constexpr const char* kSelectTwoForGroupingInfo =
+    "The Variables in the Browser will be used in the order from the first (top):column, second: Row";
+inline constexpr const char* kAveragesNeedDependent =
+    "Selected Grouping Type (Averages) requires a dependent variable in Sample 1 browser";
+inline constexpr const char* kAveragesNeedDependentInfo =
+    "The dependent variable selected in Sample 1 Browser will be averaged in the contingency table";
+inline constexpr const char* kContingencyInsufficient =
+    "You chose to use the created contingency table,but you did not create it or the data is insufficient; "
+    "Contingency tables assume at least 2 rows and 2 columns";
+inline constexpr const char* kContingencyInsufficientInfo =
+    "Create the contingency table or unselect the contingency table option and then load the modeling "
+    "variables into Sample 1 and/or Sample 2 Browser";
+inline constexpr const char* kNoContingencyTable = "There is no Contingency Table to Display";
+inline constexpr const char* kNoContingencyTableInfo = "Please Group or Create a Contingency Table";
+
+// Charts.
+inline constexpr const char* kChartReadingError = "Error reading test or selected data";
+inline constexpr const char* kChartShortInfo =
+    "The test data may be not properly installed or the selected data may not be properly loaded";
+inline constexpr const char* kChartLongInfo =
+    "The test data may be not properly installed or the selected data may not be properly loaded.The data may "
+    "not also have enough variables (minimum two numerical variables for plotting)";
+
 }  // namespace norvatek::workspacemsg

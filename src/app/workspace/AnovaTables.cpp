@@ -1,0 +1,287 @@
+#include "app/workspace/AnovaTables.h"
+
+#include "app/workspace/Messages.h"
+#include "distributions/TukeyHSD.h"
+#include "platform/Alert.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace norvatek {
+
+const AnovaRow* AnovaTable::row(const std::string& source) const {
+    for (const auto& r : rows)
+        if (r.source == source) return &r;
+    return nullptr;
+}
+
+namespace {
+
+struct Sums {
+    long n = 0;
+    double total = 0.0;
+    void add(double y) {
+        ++n;
+        total += y;
+    }
+    double squareTerm() const { return n > 0 ? total * total / static_cast<double>(n) : 0.0; }
+};
+
+// The usable value of a cell: a number that is not missing.
+std::optional<double> usable(const std::string& text) {
+    if (isMissingText(text)) return std::nullopt;
+    return leadingNumber(text);
+}
+
+const std::vector<std::string>& columnOf(const RowTable& rows, const std::string& name) {
+    static const std::vector<std::string> none;
+    const auto index = rows.columnIndex(name);
+    return index ? rows.column(*index) : none;
+}
+
+// Level index of every row for a classification column, levels in order of first appearance.
+struct Levels {
+    std::vector<std::size_t> ofRow;
+    std::vector<std::string> names;
+};
+
+Levels levelsOf(const RowTable& rows, const std::string& name) {
+    Levels levels;
+    const auto& column = columnOf(rows, name);
+    std::unordered_map<std::string_view, std::size_t> index;
+    levels.ofRow.resize(rows.rowCount(), 0);
+    for (std::size_t r = 0; r < column.size(); ++r) {
+        const auto [it, inserted] = index.try_emplace(column[r], levels.names.size());
+        if (inserted) levels.names.push_back(column[r]);
+        levels.ofRow[r] = it->second;
+    }
+    return levels;
+}
+
+std::optional<double> ratio(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b) return std::nullopt;
+    return *a / *b;
+}
+
+std::optional<double> meanSquare(double ss, double df) {
+    if (df <= 0) return std::nullopt;
+    return ss / df;
+}
+
+// Grand totals of the usable values of a set of cells.
+struct Totals {
+    long N = 0;
+    double G = 0.0, Q = 0.0;
+    double C() const { return N > 0 ? G * G / static_cast<double>(N) : 0.0; }
+};
+
+AnovaRow errorRow(const char* name, double ss, double df) {
+    return {name, df, ss, meanSquare(ss, df), std::nullopt};
+}
+
+AnovaRow totalRow(const Totals& t) {
+    return {"Total", static_cast<double>(t.N - 1), t.Q - t.C(), std::nullopt, std::nullopt};
+}
+
+// Cells of two crossed classifications, summed in one pass.
+struct Cells {
+    Levels a, b;
+    std::vector<Sums> cells;  // a-major
+    Totals totals;
+    Sums& cell(std::size_t i, std::size_t j) { return cells[i * b.names.size() + j]; }
+};
+
+Cells crossedCells(const RowTable& rows, const std::string& A, const std::string& B, const std::string& Y) {
+    Cells c{levelsOf(rows, A), levelsOf(rows, B), {}, {}};
+    c.cells.resize(c.a.names.size() * c.b.names.size());
+    const auto& y = columnOf(rows, Y);
+    for (std::size_t r = 0; r < y.size(); ++r) {
+        const auto v = usable(y[r]);
+        if (!v) continue;
+        c.cell(c.a.ofRow[r], c.b.ofRow[r]).add(*v);
+        ++c.totals.N;
+        c.totals.G += *v;
+        c.totals.Q += *v * *v;
+    }
+    return c;
+}
+
+}  // namespace
+
+AnovaTable AnovaTables::oneWayByColumns(const RowTable& rows, const std::vector<std::string>& names) {
+    Totals t;
+    double S = 0.0;
+    std::vector<std::vector<double>> groups;
+    long k = 0;
+    for (const auto& name : names) {
+        Sums g;
+        std::vector<double> values;
+        for (const auto& text : columnOf(rows, name)) {
+            const auto v = usable(text);
+            if (!v) continue;
+            g.add(*v);
+            values.push_back(*v);
+            t.Q += *v * *v;
+        }
+        if (g.n > 0) ++k;
+        t.N += g.n;
+        t.G += g.total;
+        S += g.squareTerm();
+        groups.push_back(std::move(values));
+    }
+    const double dfA = static_cast<double>(k - 1), dfW = static_cast<double>(t.N - k);
+    AnovaRow within = errorRow("Within Groups/Error", t.Q - S, dfW);
+    const double ssA = S - t.C();
+    const auto msA = meanSquare(ssA, dfA);
+    AnovaTable table;
+    table.rows = {{"Among Groups", dfA, ssA, msA, ratio(msA, within.MS)}, within, totalRow(t)};
+
+    TukeyHSD tukey;
+    tukey.readDataToTest(std::move(groups));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            table.tukey.emplace_back(
+                platform::stringWithFormat("Tukey Test: %@ vs %@", names[i], names[j]),
+                static_cast<float>(tukey.compute(static_cast<long>(i), static_cast<long>(j))));
+    table.tukey.emplace_back("p-value:", static_cast<float>(tukey.getCriticalValue()));
+    return table;
+}
+
+AnovaTable AnovaTables::oneWayByClass(const RowTable& rows, const std::string& classification,
+                                      const std::string& dependent) {
+    const Levels levels = levelsOf(rows, classification);
+    std::vector<Sums> groups(levels.names.size());
+    Totals t;
+    const auto& y = columnOf(rows, dependent);
+    for (std::size_t r = 0; r < y.size(); ++r) {
+        const auto v = usable(y[r]);
+        if (!v) continue;
+        groups[levels.ofRow[r]].add(*v);
+        ++t.N;
+        t.G += *v;
+        t.Q += *v * *v;
+    }
+    double S = 0.0;
+    long k = 0;
+    for (const auto& g : groups) {
+        S += g.squareTerm();
+        if (g.n > 0) ++k;
+    }
+    const AnovaRow error = errorRow("Error", t.Q - S, static_cast<double>(t.N - k));
+    const double ssA = S - t.C();
+    const auto msA = meanSquare(ssA, static_cast<double>(k - 1));
+    AnovaTable table;
+    table.rows = {
+        {"Among Groups", static_cast<double>(k - 1), ssA, msA, ratio(msA, error.MS)}, error, totalRow(t)};
+    return table;
+}
+
+std::optional<AnovaTable> AnovaTables::twoWay(const RowTable& rows, const std::string& A,
+                                              const std::string& B, const std::string& Y) {
+    Cells c = crossedCells(rows, A, B, Y);
+    const std::size_t a = c.a.names.size(), b = c.b.names.size();
+    std::vector<Sums> levelA(a), levelB(b);
+    double Scells = 0.0, dfE = 0.0;
+    for (std::size_t i = 0; i < a; ++i)
+        for (std::size_t j = 0; j < b; ++j) {
+            const Sums& s = c.cell(i, j);
+            if (s.n == 0) {
+                platform::alert(workspacemsg::kEmptyCombination,
+                                platform::stringWithFormat(workspacemsg::kEmptyCombinationInfo,
+                                                           c.a.names[i] + " x " + c.b.names[j]));
+                return std::nullopt;
+            }
+            levelA[i].n += s.n, levelA[i].total += s.total;
+            levelB[j].n += s.n, levelB[j].total += s.total;
+            Scells += s.squareTerm();
+            dfE += static_cast<double>(s.n - 1);
+        }
+    double SA = 0.0, SB = 0.0;
+    for (const auto& s : levelA) SA += s.squareTerm();
+    for (const auto& s : levelB) SB += s.squareTerm();
+    const double C = c.totals.C();
+    const AnovaRow error = errorRow("Error", c.totals.Q - Scells, dfE);
+    const double dfA = static_cast<double>(a) - 1, dfB = static_cast<double>(b) - 1;
+    const double ssA = SA - C, ssB = SB - C, ssAB = Scells - SA - SB + C;
+    const auto msA = meanSquare(ssA, dfA), msB = meanSquare(ssB, dfB), msAB = meanSquare(ssAB, dfA * dfB);
+    AnovaTable table;
+    table.rows = {
+        {A, dfA, ssA, msA, ratio(msA, error.MS)},
+        {B, dfB, ssB, msB, ratio(msB, error.MS)},
+        {platform::stringWithFormat("%@ X %@:", A, B), dfA * dfB, ssAB, msAB, ratio(msAB, error.MS)},
+        error,
+        totalRow(c.totals)};
+    return table;
+}
+
+AnovaTable AnovaTables::nested(const RowTable& rows, const std::string& A, const std::string& B,
+                               const std::string& Y) {
+    Cells c = crossedCells(rows, A, B, Y);
+    const std::size_t a = c.a.names.size(), b = c.b.names.size();
+    std::vector<Sums> levelA(a);
+    double Scells = 0.0, dfE = 0.0;
+    long filled = 0, treatments = 0;
+    for (std::size_t i = 0; i < a; ++i) {
+        for (std::size_t j = 0; j < b; ++j) {
+            const Sums& s = c.cell(i, j);
+            if (s.n == 0) continue;
+            ++filled;
+            levelA[i].n += s.n, levelA[i].total += s.total;
+            Scells += s.squareTerm();
+            dfE += static_cast<double>(s.n - 1);
+        }
+        if (levelA[i].n > 0) ++treatments;
+    }
+    double SA = 0.0;
+    for (const auto& s : levelA) SA += s.squareTerm();
+    const double C = c.totals.C();
+    const AnovaRow error = errorRow("Error", c.totals.Q - Scells, dfE);
+    // Units are counted where they have values, so unit labels need not repeat in every treatment.
+    const double dfA = static_cast<double>(treatments - 1), dfU = static_cast<double>(filled - treatments);
+    const double ssA = SA - C, ssU = Scells - SA;
+    const auto msA = meanSquare(ssA, dfA), msU = meanSquare(ssU, dfU);
+    AnovaTable table;
+    table.rows = {{"Among Treatments:", dfA, ssA, msA, ratio(msA, msU)},
+                  {platform::stringWithFormat("%@(units) within %@ (treatments):", B, A), dfU, ssU, msU,
+                   ratio(msU, error.MS)},
+                  error,
+                  totalRow(c.totals)};
+    return table;
+}
+
+std::vector<TextPiece> AnovaTables::tableText(const AnovaTable& table, const std::string& testName,
+                                              const std::vector<std::string>& variables) {
+    std::vector<TextPiece> pieces;
+    std::string heading;
+    if (variables.size() == 1)
+        heading =
+            platform::stringWithFormat("%@: Anova Table with Variables/Groups: %@\n", testName, variables[0]);
+    else if (variables.size() >= 2)
+        heading = platform::stringWithFormat("%@: Anova Table with Variables/Groups: %@ and %@\n", testName,
+                                             variables[0], variables[1]);
+    pieces.push_back({heading, TextStyle::Heading});
+    pieces.push_back({"Source of variability \t\tdf \t\tSS \t\tMS \t\tF \t \n", TextStyle::ColumnLine});
+    const auto line = [](const AnovaRow& r) {
+        std::string text = " " + r.source + " ";
+        for (const auto& entry : {r.df, r.SS, r.MS, r.F})
+            if (entry) text += platform::stringWithFormat(" %.2f \t", *entry);
+        return TextPiece{text + " \n", TextStyle::Body};
+    };
+    for (const auto& r : table.rows)
+        if (r.source != "Error" && r.source != "Total") pieces.push_back(line(r));
+    for (const char* last : {"Error", "Total"})
+        if (const AnovaRow* r = table.row(last)) pieces.push_back(line(*r));
+    if (!table.tukey.empty()) {
+        auto entries = table.tukey;
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::string text = "{\n";
+        for (const auto& [key, value] : entries)
+            text += "    \"" + key + "\" = " + ResultsText::floatText(value) + ";\n";
+        pieces.push_back({"\n\nTukey HSD Test\n =============\n" + text + "} ", TextStyle::Body});
+    }
+    return pieces;
+}
+
+}  // namespace norvatek

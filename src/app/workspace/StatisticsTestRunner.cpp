@@ -1,0 +1,337 @@
+#include "app/workspace/StatisticsTestRunner.h"
+
+#include "app/workspace/Messages.h"
+#include "platform/Alert.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+
+namespace norvatek {
+
+using platform::alert;
+using platform::stringWithFormat;
+namespace msg = workspacemsg;
+
+namespace {
+
+constexpr const char* kLogRank = "Survival: Log Rank-Mantel-Haenszel";
+constexpr const char* kWilcoxon = "Survival: Wilcoxon-Gehan-Breslow-Peto-Peto";
+constexpr const char* kOneWay = "Anova: One-Way";
+constexpr const char* kFactorial = "Anova: Factorial";
+constexpr const char* kNested = "Anova: Nested Design";
+
+}  // namespace
+
+// ---- Browsers ---------------------------------------------------------------------------------------
+
+void BrowserSelection::setNames(std::vector<std::string> list) {
+    names = std::move(list);
+    selected.assign(names.size(), false);
+}
+
+bool BrowserSelection::anySelected() const {
+    return std::find(selected.begin(), selected.end(), true) != selected.end();
+}
+
+void BrowserSelection::selectAll() {
+    selected.assign(names.size(), true);
+}
+
+void BrowserSelection::select(const std::vector<std::string>& chosen) {
+    selected.assign(names.size(), false);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        selected[i] = std::find(chosen.begin(), chosen.end(), names[i]) != chosen.end();
+}
+
+std::vector<std::string> BrowserSelection::selectedNames() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < names.size() && i < selected.size(); ++i)
+        if (selected[i]) out.push_back(names[i]);
+    return out;
+}
+
+// ---- Pop-up -----------------------------------------------------------------------------------------
+
+StatisticsTestRunner::StatisticsTestRunner(DynamicStatisticsController& workspace) : m_workspace(workspace) {
+    reloadBrowsers();
+    selectTestStatistic();
+}
+
+void StatisticsTestRunner::reloadBrowsers() {
+    using B = DynamicStatisticsController::Browser;
+    sample1.setNames(m_workspace.browserRows(B::X));
+    sample2.setNames(m_workspace.browserRows(B::Y));
+    group.setNames(m_workspace.browserRows(B::Group));
+}
+
+std::vector<std::string> StatisticsTestRunner::familyNames(bool parametric) const {
+    const auto& dictionary = m_workspace.testDictionary();
+    const char* family = parametric ? "Parametric Statistics" : "Non Parametric Statistics";
+    std::vector<std::string> names;
+    if (dictionary.is_object() && dictionary.contains(family) && dictionary[family].is_object())
+        for (const auto& item : dictionary[family].items()) names.push_back(item.key());
+    // The analysis-of-variance designs are the pane's own runs, not the dispatcher's, so the test
+    // catalogue does not list them; they belong to the parametric family.
+    if (parametric)
+        for (const char* name : {kOneWay, kFactorial, kNested})
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void StatisticsTestRunner::selectTestStatistic() {
+    statisticPopup1.clear();
+    statisticPopup1.items = familyNames(nonparametricButton);
+    if (!statisticPopup1.items.empty()) statisticPopup1.selected = 0;
+    changed();
+}
+
+// ---- Runs -------------------------------------------------------------------------------------------
+
+void StatisticsTestRunner::statisticsModelSetup() {
+    platform::UserActionScope scope;
+    for (auto* browser : {&sample1, &sample2, &group})
+        if (!browser->anySelected()) browser->selectAll();
+    const std::string test = currentTest();
+    if (test == kLogRank || test == kWilcoxon)
+        runSurvival(test);
+    else if (test == kOneWay)
+        runOneWay();
+    else if (test == kFactorial || test == kNested)
+        runTwoClassDesign(test, test == kNested);
+    else
+        runGeneral(test);
+    changed();
+}
+
+bool StatisticsTestRunner::dispatch(const std::string& test, const std::optional<std::string>& groupName) {
+    bool failed = false;
+    const double statistic =
+        testStatisticTextField.empty() ? 0.0 : leadingNumber(testStatisticTextField).value_or(0.0);
+    std::optional<std::string> toTest;
+    if (!variableToTestTextField.empty()) toTest = variableToTestTextField;
+    m_workspace.calculateTestStatistics().calculateTestStatistics(m_workspace.modelData().rowDictionaries(),
+                                                                  test, m_testVariablesX, m_testVariablesY,
+                                                                  groupName, statistic, toTest, failed);
+    return !failed;
+}
+
+void StatisticsTestRunner::runSurvival(const std::string& test) {
+    sample1.selectAll();
+    sample2.selectAll();
+    alert(msg::kSurvivalInterpretation, msg::kSurvivalInterpretationInfo, {"Ok"});
+    m_testVariablesX = sample1.selectedNames();
+    m_testVariablesY = sample2.selectedNames();
+    if (m_testVariablesX.empty()) {
+        alert(msg::kSurvivalNotSetUp, msg::kSurvivalNotSetUpInfo);
+        return;
+    }
+    const auto groups = group.selectedNames();
+    const std::optional<std::string> groupName =
+        groups.empty() ? std::nullopt : std::optional<std::string>(groups.front());
+    if (dispatch(test, groupName))
+        createTextToDisplay(test);
+    else
+        alert(stringWithFormat(msg::kSurvivalFailed, test), msg::kTestFailedInfo, {"Ok"});
+}
+
+void StatisticsTestRunner::runGeneral(const std::string& test) {
+    if (!sample1.anySelected() && !sample2.anySelected()) {
+        alert(msg::kSelectVariables, msg::kSelectVariablesInfo);
+        return;
+    }
+    m_testVariablesX = sample1.selectedNames();
+    m_testVariablesY = sample2.selectedNames();
+    if (dispatch(test, std::nullopt)) {
+        createTextToDisplay(test);
+        alert(stringWithFormat(msg::kTestCompleted, test), msg::kTestCompletedInfo, {"Ok"});
+    } else {
+        alert(stringWithFormat(msg::kTestFailed, test), msg::kTestFailedInfo, {"Ok"});
+    }
+}
+
+void StatisticsTestRunner::runOneWay() {
+    if (group.anySelected())
+        m_testVariablesGroup = group.selectedNames();
+    else if (m_testVariablesGroup.empty())
+        m_testVariablesGroup = m_workspace.testVariablesGroup();
+    if (!m_testVariablesGroup.empty()) {
+        if (alert(msg::kOneWayByClass,
+                  stringWithFormat(msg::kOneWayByClassInfo, m_testVariablesGroup.front()),
+                  {msg::kOkContinue, msg::kCancel}) == 1)
+            return;
+        m_testVariablesX = sample1.selectedNames();
+        if (!m_testVariablesX.empty())
+            prepareDataForFactorialAnovaTest(std::nullopt, m_testVariablesGroup.front(),
+                                             m_testVariablesX.front());
+        else
+            alert(msg::kOneWayNoDependent, msg::kOneWayNoDependentInfo, {"Ok"});
+        return;
+    }
+    if (alert(msg::kOneWayByColumns, msg::kOneWayByColumnsInfo, {msg::kOkContinue, msg::kCancel}) == 1)
+        return;
+    m_testVariablesX = sample1.selectedNames();
+    if (m_testVariablesX.size() >= 2)
+        prepareDataForOneWayAnovaTest();
+    else
+        alert(msg::kOneWayTwoColumns, msg::kOneWayTwoColumnsInfo);
+}
+
+void StatisticsTestRunner::runTwoClassDesign(const std::string&, bool nested) {
+    const auto chosen = group.selectedNames();
+    if (chosen.size() >= 2)
+        m_testVariablesGroup = chosen;
+    else if (m_testVariablesGroup.size() < 2 && m_workspace.testVariablesGroup().size() >= 2)
+        m_testVariablesGroup = m_workspace.testVariablesGroup();
+    if (m_testVariablesGroup.size() < 2) {
+        alert(nested ? msg::kNestedTwoClasses : msg::kFactorialTwoClasses, msg::kTwoClassesInfo);
+        return;
+    }
+    const std::string& A = m_testVariablesGroup[0];
+    const std::string& B = m_testVariablesGroup[1];
+    if (alert(msg::kInOrderGiven,
+              stringWithFormat(nested ? msg::kNestedSelected : msg::kFactorialSelected, A, B),
+              {msg::kOkContinue, msg::kCancel}) == 1)
+        return;
+    m_testVariablesX = sample1.selectedNames();
+    if (m_testVariablesX.empty()) {
+        alert(nested ? msg::kNestedNoDependent : msg::kFactorialNoDependent, msg::kTwoClassesInfo);
+        return;
+    }
+    if (nested)
+        prepareDataForNestedAnovaTest(A, B, m_testVariablesX.front());
+    else
+        prepareDataForFactorialAnovaTest(A, B, m_testVariablesX.front());
+}
+
+// ---- Results text -----------------------------------------------------------------------------------
+
+void StatisticsTestRunner::createTextToDisplay(const std::string& test) {
+    const auto& dict = m_workspace.calculateTestStatistics().statisticsDict();
+    const auto entry = [&](const std::string& key) {
+        return dict.is_object() && dict.contains(key) ? ResultsText::describe(dict.at(key)) : std::string();
+    };
+    std::vector<TextPiece> pieces{{"Statistics and Analysis Output\n", TextStyle::Heading}};
+    if (!m_testVariablesX.empty()) {
+        pieces.push_back({stringWithFormat("Diagnosis and Student Test: %@\n", test), TextStyle::Heading});
+        pieces.push_back({stringWithFormat("Note: univariate statistics for Variable or Sample: %@\n",
+                                           m_testVariablesX.front()),
+                          TextStyle::Body});
+        if (!m_testVariablesY.empty())
+            pieces.push_back({stringWithFormat("  and Correlation/Covariance between %@ and %@\n",
+                                               m_testVariablesX.front(), m_testVariablesY.front()),
+                              TextStyle::Body});
+        pieces.push_back({entry("Diagnosis and Basic Tests") + "\n", TextStyle::Body});
+    }
+    pieces.push_back({stringWithFormat("Statistics for: %@\n", test), TextStyle::Heading});
+    pieces.push_back({entry(test) + "\n", TextStyle::Body});
+    m_output.writeBlock(pieces, ResultsText::kResultsSeparator);
+    groupDataButtonEnabled = true;
+}
+
+// ---- Analysis of variance ---------------------------------------------------------------------------
+
+void StatisticsTestRunner::prepareDataForOneWayAnovaTest() {
+    m_anovaTable = AnovaTables::oneWayByColumns(m_workspace.modelData(), m_testVariablesX);
+    displayAnovaTable();
+}
+
+void StatisticsTestRunner::prepareDataForFactorialAnovaTest(const std::optional<std::string>& factorA,
+                                                            const std::string& factorB,
+                                                            const std::string& dependent) {
+    if (!factorA) {
+        if (factorB.empty()) {
+            alert(msg::kMissingClassification, msg::kMissingClassificationInfo);
+            return;
+        }
+        m_anovaTable = AnovaTables::oneWayByClass(m_workspace.modelData(), factorB, dependent);
+    } else {
+        auto table = AnovaTables::twoWay(m_workspace.modelData(), *factorA, factorB, dependent);
+        if (!table) return;
+        m_anovaTable = std::move(*table);
+    }
+    displayAnovaTable();
+}
+
+void StatisticsTestRunner::prepareDataForNestedAnovaTest(const std::string& treatments,
+                                                         const std::string& units,
+                                                         const std::string& dependent) {
+    m_anovaTable = AnovaTables::nested(m_workspace.modelData(), treatments, units, dependent);
+    displayAnovaTable();
+}
+
+void StatisticsTestRunner::displayAnovaTable() {
+    if (m_anovaTable.empty()) {
+        alert(msg::kNoAnovaTable, msg::kNoAnovaTableInfo);
+        return;
+    }
+    m_output.writeBlock(AnovaTables::tableText(m_anovaTable, currentTest(), m_testVariablesX),
+                        ResultsText::kTableSeparator);
+    groupDataButtonEnabled = true;
+}
+
+// ---- Contingency tables -----------------------------------------------------------------------------
+
+void StatisticsTestRunner::contingencyTable() {
+    if (contingencyTableButton) {
+        nonparametricButton = false;
+        groupingTypeEnabled = true;
+        groupDataButtonEnabled = true;
+        selectTestStatistic();
+    } else {
+        groupingTypeEnabled = false;
+        groupDataButtonEnabled = false;
+    }
+    changed();
+}
+
+void StatisticsTestRunner::groupDataSet() {
+    platform::UserActionScope scope;
+    if (!group.anySelected()) group.selectAll();
+    const auto chosen = group.selectedNames();
+    if (chosen.size() != 2) {
+        alert(msg::kSelectTwoForGrouping, msg::kSelectTwoForGroupingInfo);
+        changed();
+        return;
+    }
+    std::string dependent;
+    if (groupingType == WorkspaceContingencyTable::Grouping::Averages) {
+        sample1.selectAll();
+        if (!sample1.anySelected()) {
+            alert(msg::kAveragesNeedDependent, msg::kAveragesNeedDependentInfo);
+            changed();
+            return;
+        }
+        m_observationVariables = sample1.selectedNames();
+        dependent = m_observationVariables.front();
+    }
+    m_testVariablesGroup = chosen;
+    m_contingency = WorkspaceContingencyTable::group(m_workspace.modelData(), chosen[0], chosen[1],
+                                                     groupingType, dependent);
+    m_testVariablesX = m_contingency.columnKeys();
+    m_modelDataContingency = m_contingency.rowDictionaries();
+    if (m_modelDataContingency.size() < 2) {
+        alert(msg::kContingencyInsufficient, msg::kContingencyInsufficientInfo);
+        changed();
+        return;
+    }
+    std::string heading;
+    if (contingencyTableButton) {
+        heading = stringWithFormat("Contingency Table for Variables: %@ and %@:\n", chosen[0], chosen[1]);
+    } else {
+        const auto list = [](const std::vector<std::string>& names) {
+            return ResultsText::describe(nlohmann::ordered_json(names));
+        };
+        heading = stringWithFormat("Table for Variables: %@ and %@:\n", list(m_testVariablesX),
+                                   list(m_testVariablesY));
+    }
+    if (m_contingency.empty()) {
+        alert(msg::kNoContingencyTable, msg::kNoContingencyTableInfo);
+        return;
+    }
+    m_output.writeBlock(m_contingency.tableText(heading), ResultsText::kTableSeparator);
+    groupDataButtonEnabled = true;
+    changed();
+}
+
+}  // namespace norvatek

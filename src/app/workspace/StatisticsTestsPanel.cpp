@@ -1,0 +1,197 @@
+#include "app/workspace/StatisticsTestsPanel.h"
+
+#include "app/workspace/DynamicStatisticsPane.h"
+#include "app/workspace/WorkspaceChartsView.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace norvatek {
+
+namespace {
+
+using Browser = DynamicStatisticsController::Browser;
+
+void readBrowser(QListWidget* list, BrowserSelection& into) {
+    into.names.clear();
+    into.selected.clear();
+    for (int i = 0; i < list->count(); ++i) {
+        into.names.push_back(list->item(i)->text().toStdString());
+        into.selected.push_back(list->item(i)->isSelected());
+    }
+}
+
+void showBrowser(QListWidget* list, const BrowserSelection& from) {
+    for (int i = 0; i < list->count() && static_cast<std::size_t>(i) < from.selected.size(); ++i)
+        list->item(i)->setSelected(from.selected[static_cast<std::size_t>(i)]);
+}
+
+QTextCharFormat formatOf(TextStyle style, const QFont& base) {
+    QTextCharFormat format;
+    QFont font = base;
+    switch (style) {
+        case TextStyle::Heading:
+        case TextStyle::ColumnLine:
+            font.setBold(true);
+            font.setPointSize(12);
+            format.setForeground(style == TextStyle::Heading ? QColor(Qt::blue) : QColor(0x99, 0x66, 0x33));
+            break;
+        case TextStyle::Body:
+            font.setPointSize(11);
+            break;
+        case TextStyle::Plain:
+            break;
+    }
+    format.setFont(font);
+    return format;
+}
+
+}  // namespace
+
+StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget* parent)
+    : QWidget(parent), m_pane(pane), m_runner(pane.controller()) {
+    setObjectName(QStringLiteral("statisticsTestsPanel"));
+    auto* controls = new QGroupBox(tr("Statistical Tests"), this);
+    auto* grid = new QGridLayout(controls);
+    m_popup = new QComboBox(controls);
+    m_popup->setObjectName(QStringLiteral("statisticPopup1"));
+    m_family = new QCheckBox(tr("Parametric"), controls);
+    m_family->setObjectName(QStringLiteral("nonparametricButton"));
+    m_statistic = new QLineEdit(controls);
+    m_statistic->setObjectName(QStringLiteral("testStatisticTextField"));
+    m_toTest = new QLineEdit(controls);
+    m_toTest->setObjectName(QStringLiteral("variableToTestTextField"));
+    m_run = new QPushButton(tr("Run Test"), controls);
+    m_run->setObjectName(QStringLiteral("runTestButton"));
+    grid->addWidget(new QLabel(tr("Test:"), controls), 0, 0);
+    grid->addWidget(m_popup, 0, 1, 1, 3);
+    grid->addWidget(m_family, 0, 4);
+    grid->addWidget(new QLabel(tr("Value of Statistic to Test"), controls), 1, 0);
+    grid->addWidget(m_statistic, 1, 1);
+    grid->addWidget(new QLabel(tr("Value to Test"), controls), 1, 2);
+    grid->addWidget(m_toTest, 1, 3);
+    grid->addWidget(m_run, 1, 4);
+
+    m_contingency = new QCheckBox(tr("Contingency Table"), controls);
+    m_contingency->setObjectName(QStringLiteral("contingencyTableButton"));
+    m_groupingGroup = new QButtonGroup(this);
+    const QString captions[] = {tr("Shares"), tr("Counts"), tr("Averages")};
+    auto* groupingRow = new QHBoxLayout;
+    groupingRow->addWidget(m_contingency);
+    for (int i = 0; i < 3; ++i) {
+        m_grouping[static_cast<std::size_t>(i)] = new QRadioButton(captions[i], controls);
+        m_groupingGroup->addButton(m_grouping[static_cast<std::size_t>(i)], i);
+        groupingRow->addWidget(m_grouping[static_cast<std::size_t>(i)]);
+    }
+    m_groupData = new QPushButton(tr("Group Data"), controls);
+    m_groupData->setObjectName(QStringLiteral("groupDataButton"));
+    groupingRow->addWidget(m_groupData);
+    grid->addLayout(groupingRow, 2, 0, 1, 5);
+
+    auto* outputButtons = new QHBoxLayout;
+    const auto button = [&](const char* name, const QString& title) {
+        auto* b = new QPushButton(title, controls);
+        b->setObjectName(QString::fromLatin1(name));
+        outputButtons->addWidget(b);
+        return b;
+    };
+    auto* clear = button("clearOutputButton", tr("Clear"));
+    auto* begin = button("gotoBeginOutputButton", tr("Top"));
+    auto* end = button("gotoEndOutputButton", tr("End"));
+    grid->addLayout(outputButtons, 3, 0, 1, 5);
+
+    m_view = new QTextEdit(this);
+    m_view->setObjectName(QStringLiteral("testResultsView"));
+    m_view->setReadOnly(true);
+    m_view->setLineWrapMode(QTextEdit::NoWrap);
+    m_view->setStyleSheet(QStringLiteral("QTextEdit { background: rgba(255, 255, 255, 102); }"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(controls, 0);
+    // The output view and the charts share the space beside the controls.
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("workspaceOutputTabs"));
+    tabs->addTab(m_view, tr("Results"));
+    m_charts = new WorkspaceChartsView(pane, tabs);
+    tabs->addTab(m_charts, tr("Charts"));
+    layout->addWidget(tabs, 1);
+
+    m_runner.output().changed = [this] { showOutput(); };
+    connect(m_family, &QCheckBox::toggled, this, [this] { act([this] { m_runner.selectTestStatistic(); }); });
+    connect(m_popup, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_showing && index >= 0) m_runner.statisticPopup1.selected = static_cast<std::size_t>(index);
+    });
+    connect(m_run, &QPushButton::clicked, this, [this] { act([this] { m_runner.statisticsModelSetup(); }); });
+    connect(m_contingency, &QCheckBox::toggled, this,
+            [this] { act([this] { m_runner.contingencyTable(); }); });
+    connect(m_groupData, &QPushButton::clicked, this, [this] { act([this] { m_runner.groupDataSet(); }); });
+    connect(clear, &QPushButton::clicked, this, [this] { m_runner.clearOutput(); });
+    connect(begin, &QPushButton::clicked, this, [this] { m_view->moveCursor(QTextCursor::Start); });
+    connect(end, &QPushButton::clicked, this, [this] { m_view->moveCursor(QTextCursor::End); });
+    showControls();
+}
+
+template <typename Action>
+void StatisticsTestsPanel::act(Action action) {
+    if (m_showing) return;
+    readControls();
+    action();
+    showControls();
+}
+
+void StatisticsTestsPanel::readControls() {
+    readBrowser(m_pane.browser(Browser::X), m_runner.sample1);
+    readBrowser(m_pane.browser(Browser::Y), m_runner.sample2);
+    readBrowser(m_pane.browser(Browser::Group), m_runner.group);
+    m_runner.nonparametricButton = m_family->isChecked();
+    m_runner.contingencyTableButton = m_contingency->isChecked();
+    m_runner.testStatisticTextField = m_statistic->text().toStdString();
+    m_runner.variableToTestTextField = m_toTest->text().toStdString();
+    const int grouping = m_groupingGroup->checkedId();
+    if (grouping >= 0) m_runner.groupingType = static_cast<WorkspaceContingencyTable::Grouping>(grouping);
+}
+
+void StatisticsTestsPanel::showControls() {
+    m_showing = true;
+    showBrowser(m_pane.browser(Browser::X), m_runner.sample1);
+    showBrowser(m_pane.browser(Browser::Y), m_runner.sample2);
+    showBrowser(m_pane.browser(Browser::Group), m_runner.group);
+    m_popup->clear();
+    for (const auto& name : m_runner.statisticPopup1.items) m_popup->addItem(QString::fromStdString(name));
+    if (m_runner.statisticPopup1.selected)
+        m_popup->setCurrentIndex(static_cast<int>(*m_runner.statisticPopup1.selected));
+    m_family->setChecked(m_runner.nonparametricButton);
+    m_contingency->setChecked(m_runner.contingencyTableButton);
+    m_grouping[static_cast<std::size_t>(m_runner.groupingType)]->setChecked(true);
+    for (auto* b : m_grouping) b->setEnabled(m_runner.groupingTypeEnabled);
+    m_groupData->setEnabled(m_runner.groupDataButtonEnabled);
+    m_showing = false;
+}
+
+void StatisticsTestsPanel::showOutput() {
+    m_view->clear();
+    QTextCursor cursor(m_view->document());
+    const QFont base = m_view->font();
+    for (const auto& piece : m_runner.output().pieces())
+        cursor.insertText(QString::fromStdString(piece.text), formatOf(piece.style, base));
+    m_view->moveCursor(QTextCursor::End);
+}
+
+}  // namespace norvatek

@@ -1,0 +1,144 @@
+#include "app/workspace/WorkspaceChartData.h"
+
+#include "app/workspace/Messages.h"
+#include "app/workspace/ResultsText.h"
+#include "distributions/ZoridStatDistributions.h"
+#include "platform/Alert.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <unordered_set>
+
+namespace norvatek {
+
+namespace {
+
+std::optional<double> valueOf(const std::string& text) {
+    if (isMissingText(text)) return std::nullopt;
+    return leadingNumber(text).value_or(0.0);
+}
+
+std::vector<double> valuesOf(const RowTable& rows, const std::string& name) {
+    std::vector<double> out;
+    const auto index = rows.columnIndex(name);
+    if (!index) return out;
+    for (const auto& text : rows.column(*index))
+        if (const auto v = valueOf(text)) out.push_back(*v);
+    return out;
+}
+
+// Mean and standard deviation (n - 1), two passes.
+std::pair<double, double> meanAndDeviation(const std::vector<double>& v) {
+    double mean = 0;
+    for (double x : v) mean += x;
+    mean /= static_cast<double>(v.size());
+    double ss = 0;
+    for (double x : v) ss += (x - mean) * (x - mean);
+    return {mean, v.size() > 1 ? std::sqrt(ss / static_cast<double>(v.size() - 1)) : 0.0};
+}
+
+void clip(const std::vector<double>& values, double& low, double& high) {
+    if (values.size() < 2) return;
+    const auto [m, s] = meanAndDeviation(values);
+    if (high > m + 4 * s) high = m + 4 * s;
+    if (low < m - 4 * s) low = m - 4 * s;
+}
+
+}  // namespace
+
+void WorkspaceChartData::bins(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    m_edges.clear();
+    histogramLabels.clear();
+    if (n == 0) {
+        numberOfPoints = 0;
+        return;
+    }
+    histogramValueMin = values.front();
+    histogramValueMax = values.back();
+    std::vector<double> distinct = values;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (distinct.size() <= 20) {
+        for (double d : distinct) {
+            m_edges.push_back(d);
+            histogramLabels.push_back(platform::stringWithFormat("%.1f", d));
+        }
+        numberOfPoints = static_cast<double>(distinct.size());
+        return;
+    }
+    ZoridStatDistributions moments;
+    moments.calculateMoments(std::span<const double>(values));
+    const double iqr = moments.thirdQuartile().value_or(0) - moments.firstQuartile().value_or(0);
+    const double dn = static_cast<double>(n);
+    double bin = 2 * iqr / std::pow(dn, 0.3333333333333333);
+    double k = 0;
+    if (bin > 0) {
+        k = std::ceil((histogramValueMax - histogramValueMin) / bin);
+        if (k > 10) {
+            bin = 2 * iqr / std::pow(dn, static_cast<double>(1.0f / 3.0f));
+            histogramValueMax = values[static_cast<std::size_t>(std::floor(0.95 * dn))];
+            histogramValueMin = values[static_cast<std::size_t>(std::ceil(0.05 * dn))];
+            k = std::trunc(std::ceil((histogramValueMax - histogramValueMin) / bin));
+        }
+    }
+    if (!(bin > 0) || !std::isfinite(k) || k < 1) {
+        // No spread between the quartiles: Sturges' number of bins over the whole range.
+        k = std::ceil(std::log2(dn)) + 1;
+        histogramValueMin = values.front();
+        histogramValueMax = values.back();
+        bin = (histogramValueMax - histogramValueMin) / k;
+    }
+    for (long j = 1; j <= static_cast<long>(k); ++j) {
+        const double edge = histogramValueMin + static_cast<double>(j) * bin;
+        m_edges.push_back(edge);
+        histogramLabels.push_back(platform::stringWithFormat("%.1f", edge));
+    }
+    histogramBin = bin;
+    numberOfPoints = k;
+}
+
+bool WorkspaceChartData::updateCharts(const RowTable& rows, const std::string& x, const std::string& y,
+                                      const std::string& h) {
+    const auto fail = [](const char* info) {
+        platform::alert(workspacemsg::kChartReadingError, info);
+        return false;
+    };
+    const auto xs = valuesOf(rows, x), ys = valuesOf(rows, y), hs = valuesOf(rows, h);
+    if (xs.empty()) return fail(workspacemsg::kChartShortInfo);
+    scatterValueXMax = *std::max_element(xs.begin(), xs.end());
+    scatterValueXMin = *std::min_element(xs.begin(), xs.end());
+    if (ys.empty()) return fail(workspacemsg::kChartLongInfo);
+    scatterValueYMax = *std::max_element(ys.begin(), ys.end());
+    scatterValueYMin = *std::min_element(ys.begin(), ys.end());
+    if (hs.empty()) return fail(workspacemsg::kChartShortInfo);
+    clip(xs, scatterValueXMin, scatterValueXMax);
+    clip(ys, scatterValueYMin, scatterValueYMax);
+
+    bins(hs);
+    const double n = static_cast<double>(hs.size());
+    std::vector<double> E(m_edges.size(), 0.0);
+    for (double v : hs) {
+        // The first bar takes everything up to its edge; bar i the values in (F[i-1], F[i]].
+        const auto it = std::lower_bound(m_edges.begin(), m_edges.end(), v);
+        if (it != m_edges.end()) E[static_cast<std::size_t>(it - m_edges.begin())] += 1.0 / n;
+    }
+    dataForHistogram.clear();
+    dataForScattergram.clear();
+    for (std::size_t i = 0; i < E.size(); ++i) dataForHistogram.emplace_back(static_cast<double>(i), E[i]);
+    if (!E.empty()) {
+        histogramValueYMin = *std::min_element(E.begin(), E.end());
+        histogramValueYMax = *std::max_element(E.begin(), E.end());
+    }
+    const auto xi = rows.columnIndex(x), yi = rows.columnIndex(y);
+    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+        const auto px = valueOf(rows.value(r, *xi)), py = valueOf(rows.value(r, *yi));
+        if (px && py) dataForScattergram.emplace_back(*px, *py);
+    }
+    return true;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,40 @@
+#pragma once
+// The data of the workspace's two charts, computed from the current rows: the scattergram of X against
+// Y (ranges clipped to mean +- 4 standard deviations) and the histogram of H (one bar per distinct value
+// up to 20 of them, otherwise bins of the Freedman-Diaconis width, trimmed to the 5-95 % positions
+// when that gives more than 10 bars), with relative frequencies. A window draws them.
+//
+// Missing values ("." or the text of a missing number) are not values: they take no part in ranges,
+// bins or frequencies, and a row whose X or Y is missing is not drawn. When the interquartile range is
+// 0 although there are more than 20 distinct values, Sturges' number of bins over [min, max] is used.
+
+#include "app/workspace/RowTable.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace norvatek {
+
+class WorkspaceChartData {
+public:
+    // Recomputes everything; false (after the alert "Error reading test or selected data") when a
+    // variable has no values, leaving what the earlier steps set.
+    bool updateCharts(const RowTable& rows, const std::string& x, const std::string& y, const std::string& h);
+
+    double scatterValueXMin = 0, scatterValueXMax = 0, scatterValueYMin = 0, scatterValueYMax = 0;
+    double histogramValueMin = 0, histogramValueMax = 0, histogramValueYMin = 0, histogramValueYMax = 0;
+    double histogramBin = 1.0;
+    double numberOfPoints = 0;
+    std::vector<std::string> histogramLabels;
+    std::vector<std::pair<double, double>> dataForHistogram;  // (bar index, relative frequency)
+    std::vector<std::pair<double, double>> dataForScattergram;
+
+    // The bars of `values`: upper edges and labels (histogramBin, numberOfPoints, the value range set).
+    void bins(std::vector<double> values);
+
+private:
+    std::vector<double> m_edges;
+};
+
+}  // namespace norvatek

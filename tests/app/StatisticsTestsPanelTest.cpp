@@ -1,0 +1,137 @@
+// The test controls in the workspace pane: every test name of the pop-up runs on the sample dataset from
+// the run button, each run adds its text (or an alert) below the earlier ones, and pictures of a result
+// are saved for a person to look at.
+
+#include "ShellFixture.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/TabView.h"
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/workspace/DynamicStatisticsPane.h"
+#include "app/workspace/StatisticsTestsPanel.h"
+#include "app/workspace/WorkspaceChartsView.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QtTest/QTest>
+
+#include <gmock/gmock.h>
+
+using namespace norvatek;
+
+namespace {
+
+struct Workbench {
+    VozazovStatAppDelegate delegate;
+    MainWindow window;
+    DynamicStatisticsPane* pane = nullptr;
+    StatisticsTestsPanel* tests = nullptr;
+
+    Workbench() {
+        window.connectDelegate(delegate);
+        pane = addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
+        tests = pane->findChild<StatisticsTestsPanel*>(QStringLiteral("statisticsTestsPanel"));
+        window.show();
+        delegate.applicationDidFinishLaunching();
+        QCoreApplication::processEvents();
+    }
+    void loadVariables() {
+        pane->controller().xVariables({"Time", "Status", "Before"});
+        pane->controller().yVariables({"After", "Weight"});
+        pane->controller().groupVariables({"Group", "Sex"});
+    }
+    QString output() const { return tests->testResultsView()->toPlainText(); }
+};
+
+using StatisticsTestsPanelTest = norvatek::testing::ShellTest;
+
+}  // namespace
+
+TEST_F(StatisticsTestsPanelTest, EveryTestNameRunsFromThePane) {
+    Workbench app;
+    ASSERT_NE(app.tests, nullptr);
+    app.loadVariables();
+    int runs = 0, written = 0;
+    for (const bool parametric : {true, false}) {
+        app.tests->nonparametricButton()->setChecked(parametric);
+        QComboBox* popup = app.tests->statisticPopup();
+        ASSERT_GT(popup->count(), 0);
+        for (int i = 0; i < popup->count(); ++i) {
+            popup->setCurrentIndex(i);
+            const QString name = popup->itemText(i);
+            const qsizetype before = app.output().size();
+            alerts().clear();
+            QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+            ++runs;
+            const QString after = app.output();
+            if (after.size() > before) {
+                ++written;
+                // A second block starts three line breaks below the first.
+                if (before > 0)
+                    EXPECT_EQ(after.mid(before, 3), QStringLiteral("\n\n\n")) << name.toStdString();
+            } else {
+                EXPECT_FALSE(alerts().empty()) << name.toStdString() << " wrote nothing and said nothing";
+            }
+            EXPECT_EQ(popup->currentText(), name);
+        }
+    }
+    EXPECT_EQ(runs, 45);
+    EXPECT_GT(written, 30);
+    EXPECT_TRUE(app.tests->groupDataButton()->isEnabled());
+}
+
+TEST_F(StatisticsTestsPanelTest, AnEmptySelectionSelectsTheWholeBrowserAndClearEmptiesTheView) {
+    Workbench app;
+    app.loadVariables();
+    app.tests->nonparametricButton()->setChecked(true);
+    app.tests->statisticPopup()->setCurrentText(
+        QStringLiteral("T-Test: Paired Samples With Equal Variances"));
+    QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+    QListWidget* sample1 = app.pane->browser(DynamicStatisticsController::Browser::X);
+    EXPECT_EQ(sample1->selectedItems().size(), 3);
+    EXPECT_TRUE(app.output().startsWith(QStringLiteral("Statistics and Analysis Output\n")));
+    app.tests->findChild<QPushButton*>(QStringLiteral("clearOutputButton"))->click();
+    EXPECT_TRUE(app.output().isEmpty());
+}
+
+TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    Workbench app;
+    app.window.resize(1400, 900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+    app.loadVariables();
+    app.tests->nonparametricButton()->setChecked(true);
+    app.tests->statisticPopup()->setCurrentText(QStringLiteral("Anova: One-Way"));
+    QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+    app.tests->statisticPopup()->setCurrentText(
+        QStringLiteral("T-Test: Paired Samples With Equal Variances"));
+    QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+    QTest::qWait(200);
+    const auto save = [&](QWidget* widget, const char* name) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(widget->grab().save(path));
+        std::printf("screenshot: %s\n", qPrintable(path));
+    };
+    save(&app.window, "norvatek-test-result.png");
+    // The charts of the sample dataset: Weight against Height, the histogram of the pane's variable.
+    auto* tabs = app.tests->findChild<QTabWidget*>(QStringLiteral("workspaceOutputTabs"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    for (QWidget* view : {static_cast<QWidget*>(app.tests->charts()->scattergramView()),
+                          static_cast<QWidget*>(app.tests->charts()->histogramView())})
+        view->setMinimumSize(520, 420);
+    app.tests->charts()->variablesPopup1()->setCurrentText(QStringLiteral("Height"));
+    app.tests->charts()->variablesPopup2()->setCurrentText(QStringLiteral("Weight"));
+    QTest::qWait(300);
+    EXPECT_FALSE(app.tests->charts()->data().dataForScattergram.empty());
+    save(app.tests->charts()->scattergramView(), "norvatek-scattergram.png");
+    save(app.tests->charts()->histogramView(), "norvatek-histogram.png");
+}

@@ -1,0 +1,106 @@
+// The data of the workspace's scattergram and histogram: bars of few distinct values, Freedman-Diaconis
+// bins with trimming, the fallback when the quartiles coincide, and the clipped scattergram ranges.
+
+#include "app/workspace/Messages.h"
+#include "app/workspace/WorkspaceChartData.h"
+#include "platform/Alert.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numeric>
+
+using namespace norvatek;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Columns x, y, h from numbers; NaN is written ".".
+RowTable columns(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& h) {
+    RowTable t({"x", "y", "h"});
+    const auto text = [](double v) {
+        if (std::isnan(v)) return std::string(".");
+        std::string s = std::to_string(v);
+        return s;
+    };
+    for (std::size_t i = 0; i < h.size(); ++i) t.appendRow({text(x[i]), text(y[i]), text(h[i])});
+    return t;
+}
+
+double total(const WorkspaceChartData& d) {
+    double sum = 0;
+    for (const auto& bar : d.dataForHistogram) sum += bar.second;
+    return sum;
+}
+
+}  // namespace
+
+TEST(WorkspaceChartDataTest, FewDistinctValuesGiveOneBarEach) {
+    WorkspaceChartData d;
+    ASSERT_TRUE(d.updateCharts(columns({1, 2, 3, 4}, {4, 3, 2, 1}, {1, 2, 2, 3}), "x", "y", "h"));
+    EXPECT_THAT(d.histogramLabels, ElementsAre("1.0", "2.0", "3.0"));
+    ASSERT_EQ(d.dataForHistogram.size(), 3u);
+    EXPECT_DOUBLE_EQ(d.dataForHistogram[0].second, 0.25);
+    EXPECT_DOUBLE_EQ(d.dataForHistogram[1].second, 0.5);
+    EXPECT_DOUBLE_EQ(d.dataForHistogram[2].second, 0.25);
+    EXPECT_EQ(d.numberOfPoints, 3);
+    EXPECT_EQ(d.histogramValueYMax, 0.5);
+}
+
+TEST(WorkspaceChartDataTest, EvenlySpreadValuesGiveTenFreedmanDiaconisBins) {
+    std::vector<double> h(1000);
+    for (std::size_t i = 0; i < h.size(); ++i) h[i] = 100.0 * static_cast<double>(i) / 999.0;
+    WorkspaceChartData d;
+    ASSERT_TRUE(d.updateCharts(columns(h, h, h), "x", "y", "h"));
+    EXPECT_EQ(d.numberOfPoints, 10);
+    EXPECT_NEAR(d.histogramBin, 10.0, 0.01);  // 2 * IQR / 1000^(1/3), IQR = 50
+    EXPECT_EQ(d.histogramLabels.front(), "10.0");
+    EXPECT_EQ(d.histogramLabels.back(), "100.0");
+    EXPECT_NEAR(total(d), 1.0, 1e-3);  // only the top value, past the last edge by rounding, may fall out
+}
+
+TEST(WorkspaceChartDataTest, ALongTailIsTrimmedToTheFiveAndNinetyFivePercentPositions) {
+    std::vector<double> h;
+    for (int i = 0; i < 100; ++i) h.push_back(std::exp(0.08 * i));
+    WorkspaceChartData d;
+    ASSERT_TRUE(d.updateCharts(columns(h, h, h), "x", "y", "h"));
+    EXPECT_GT(d.numberOfPoints, 10);
+    EXPECT_NEAR(d.histogramValueMin, h[5], 1e-6);  // the cells hold six decimals
+    EXPECT_NEAR(d.histogramValueMax, h[95], 1e-6);
+    EXPECT_EQ(d.dataForHistogram.size(), static_cast<std::size_t>(d.numberOfPoints));
+    EXPECT_LT(total(d), 1.0);
+}
+
+TEST(WorkspaceChartDataTest, NoSpreadBetweenTheQuartilesStillGivesFiniteBins) {
+    std::vector<double> h(111, 5.0);
+    for (int i = 0; i < 21; ++i) h[static_cast<std::size_t>(i)] = 100.0 + i;  // 22 distinct values, IQR 0
+    WorkspaceChartData d;
+    ASSERT_TRUE(d.updateCharts(columns(h, h, h), "x", "y", "h"));
+    EXPECT_TRUE(std::isfinite(d.numberOfPoints));
+    EXPECT_EQ(d.numberOfPoints, 8);  // ceil(log2 111) + 1 over [5, 120]
+    EXPECT_NEAR(total(d), 1.0, 1e-12);
+}
+
+TEST(WorkspaceChartDataTest, ScattergramRangesAreClippedAndMissingPointsLeftOut) {
+    std::vector<double> x(100, 0.0), y(100), h(100, 1.0);
+    x[99] = 100;
+    std::iota(y.begin(), y.end(), 0.0);
+    x[3] = std::nan("");
+    WorkspaceChartData d;
+    ASSERT_TRUE(d.updateCharts(columns(x, y, h), "x", "y", "h"));
+    // 98 zeros and one 100: mean 100/99, sd 10.05; the maximum is cut to mean + 4 sd.
+    EXPECT_NEAR(d.scatterValueXMax, 100.0 / 99 + 4 * 10.050378, 1e-4);
+    EXPECT_EQ(d.scatterValueXMin, 0);
+    EXPECT_EQ(d.scatterValueYMax, 99);
+    EXPECT_EQ(d.dataForScattergram.size(), 99u);
+}
+
+TEST(WorkspaceChartDataTest, AVariableWithoutValuesIsRefused) {
+    platform::RecordingAlerts alerts;
+    WorkspaceChartData d;
+    const double nan = std::nan("");
+    EXPECT_FALSE(d.updateCharts(columns({1, 2}, {nan, nan}, {1, 2}), "x", "y", "h"));
+    EXPECT_TRUE(alerts.contains(workspacemsg::kChartReadingError, workspacemsg::kChartLongInfo));
+    EXPECT_FALSE(d.updateCharts(columns({1, 2}, {1, 2}, {1, 2}), "x", "y", "missing"));
+    EXPECT_TRUE(alerts.contains(workspacemsg::kChartReadingError, workspacemsg::kChartShortInfo));
+}
