@@ -19,9 +19,16 @@ int RowTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RowTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    return QString::fromStdString(
-        m_table->value(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column())));
+    if (!index.isValid() || !m_table || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto column = static_cast<std::size_t>(index.column());
+    if (row >= m_table->rowCount() || column >= m_table->columnCount()) {
+        // The shared rows changed shape elsewhere (the data view inserts and removes rows in place): the
+        // view still asks for the old cells, so show the new shape at the next turn of the event loop.
+        QMetaObject::invokeMethod(const_cast<RowTableModel*>(this), &RowTableModel::reload, Qt::QueuedConnection);
+        return {};
+    }
+    return QString::fromStdString(m_table->value(row, column));
 }
 
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
