@@ -28,19 +28,6 @@ double neville(const std::array<double, N>& xs, std::array<double, N> ys, double
     return ys[0];
 }
 
-// sum c[k] T_k(x), T_k by the three-term recurrence, summed from c0 upward.
-double chebyshevSeries(std::span<const double> c, double x) {
-    double previous = 1.0, current = x;
-    double sum = c[0] + c[1] * x;
-    for (std::size_t k = 2; k < c.size(); ++k) {
-        const double next = 2.0 * x * current - previous;
-        previous = current;
-        current = next;
-        sum += c[k] * current;
-    }
-    return sum;
-}
-
 // The quadratic in 1/n through (1/15, f15), (1/30, f30), (1/100, f100), at 1/n.
 double interpolateInverseSize(double f15, double f30, double f100, double n) {
     return neville<3>({1.0 / 15.0, 1.0 / 30.0, 1.0 / 100.0}, {f15, f30, f100}, 1.0 / n);

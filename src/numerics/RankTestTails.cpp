@@ -9,16 +9,7 @@ namespace {
 
 // sum a_k T_k(x) with x = min(2s/c - 1, 1).
 double chebyshevTail(double s, double c, std::span<const double> a) {
-    const double x = std::min(2.0 * s / c - 1.0, 1.0);
-    double tPrev = 1.0, t = x;
-    double sum = a[0] + a[1] * x;
-    for (std::size_t k = 2; k < a.size(); ++k) {
-        const double next = 2.0 * x * t - tPrev;
-        tPrev = t;
-        t = next;
-        sum += a[k] * t;
-    }
-    return sum;
+    return chebyshevSeries(a, std::min(2.0 * s / c - 1.0, 1.0));
 }
 
 using Table16 = std::array<double, 16>;
@@ -73,6 +64,18 @@ double neville3(const std::array<double, 3>& x, const std::array<double, 3>& y, 
 }
 
 }  // namespace
+
+double chebyshevSeries(std::span<const double> c, double x) {
+    double previous = 1.0, current = x;
+    double sum = c[0] + c[1] * x;
+    for (std::size_t k = 2; k < c.size(); ++k) {
+        const double next = 2.0 * x * current - previous;
+        previous = current;
+        current = next;
+        sum += c[k] * current;
+    }
+    return sum;
+}
 
 double mwu_tail_n5(const double* s) {
     return chebyshevTail(*s, 3.25, kN5);

@@ -3,7 +3,13 @@
 // statistics, as Chebyshev expansions per tabulated sample size, and the interpolated value at s = 3
 // for large samples. The rank tests take exp of these values.
 
+#include <span>
+
 namespace norvatek {
+
+// sum c[k] T_k(x) of the Chebyshev polynomials T_k (by their three-term recurrence, summed from c0 up);
+// c holds at least two coefficients.
+double chebyshevSeries(std::span<const double> c, double x);
 
 // Mann-Whitney for min(n1, n2) = k and max(n1, n2) = 15 (also the first node of the interpolation in
 // 1/max for max >= 30). s is the standardised statistic (s >= 0).
