@@ -4,10 +4,10 @@
 //   numpy 1.24 argsort(x, kind="stable")      102 ms   (BM_Sort: 115 ms, BM_StableSort: 117 ms)
 //   snprintf("%.6f") per value (BM_SnprintfFixed6 below)  188 ms   (BM_DoubleToString: 80 ms)
 
-#include "data/InstancesDataset.h"
-#include "data/Utilities.h"
-#include "data/ZoridLoader.h"
-#include "data/ZoridSaver.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "data/io/ZoridLoader.h"
+#include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
 

@@ -3,8 +3,8 @@
 // $NORVATEK_CSV_BENCH_DIR (a temporary folder when unset) and kept there, so that data_csv_peers.sh can
 // time other readers on the very same files.
 
-#include "data/CSVLoader.h"
-#include "data/CSVSaver.h"
+#include "data/io/CSVLoader.h"
+#include "data/io/CSVSaver.h"
 #include "platform/Alert.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Speed of the dataset operations on a realistic table: 10^5 rows of 10 numeric columns and a nominal
 // class of 5 labels, about 5 % missing values.
 
-#include "data/InstancesDataset.h"
+#include "data/core/InstancesDataset.h"
 #include "platform/Random.h"
 
 #include <benchmark/benchmark.h>

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "data/ContingencyTables.h"
-#include "data/Utilities.h"
+#include "data/core/ContingencyTables.h"
+#include "data/core/Utilities.h"
 #include "numerics/Statistics.h"
 
 namespace {

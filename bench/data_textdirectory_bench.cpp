@@ -1,7 +1,7 @@
 // Speed of reading a folder of text documents: 10^4 small documents (about 300 bytes each, some with
 // markup) in ten class folders, read all at once and one by one.
 
-#include "data/TextDirectoryConverter.h"
+#include "data/io/TextDirectoryConverter.h"
 
 #include <benchmark/benchmark.h>
 

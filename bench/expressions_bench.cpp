@@ -3,9 +3,9 @@
 // the mathematical expressions looks every variable up by name and is shown for comparison with the
 // bound form, which reads each variable from its position.
 
-#include "data/AttributeExpression.h"
-#include "data/MathematicalExpression.h"
-#include "data/StringTokenizer.h"
+#include "data/expressions/AttributeExpression.h"
+#include "data/expressions/MathematicalExpression.h"
+#include "data/expressions/StringTokenizer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "data/Utilities.h"
+#include "data/core/Utilities.h"
 #include "distributions/Messages.h"
 #include "platform/Alert.h"
 

@@ -8,8 +8,8 @@
 #include "app/workspace/DynamicStatisticsController.h"
 #include "app/workspace/Messages.h"
 #include "app/workspace/WorkspaceCsvReader.h"
-#include "data/AttributeProperties.h"
-#include "data/TextDirectoryConverter.h"
+#include "data/core/AttributeProperties.h"
+#include "data/io/TextDirectoryConverter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 

@@ -1,5 +1,5 @@
-#include "data/AttributeExpression.h"
-#include "data/Instance.h"
+#include "data/expressions/AttributeExpression.h"
+#include "data/core/Instance.h"
 #include "data/Messages.h"
 #include "platform/Alert.h"
 

@@ -1,7 +1,7 @@
-#include "data/DataClasses.h"
+#include "data/core/DataClasses.h"
 #include "data/Messages.h"
-#include "data/RelationalLocator.h"
-#include "data/StringLocator.h"
+#include "data/core/RelationalLocator.h"
+#include "data/core/StringLocator.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 

@@ -1,5 +1,5 @@
-#include "data/AttributeProperties.h"
-#include "data/InstancesDataset.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 

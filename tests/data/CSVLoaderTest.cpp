@@ -1,8 +1,8 @@
 #include "TempFolder.h"
 
-#include "data/CSVLoader.h"
+#include "data/io/CSVLoader.h"
 #include "data/DataErrors.h"
-#include "data/NumberText.h"
+#include "data/text/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 

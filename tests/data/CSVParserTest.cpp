@@ -1,4 +1,4 @@
-#include "data/CSVParser.h"
+#include "data/io/CSVParser.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "TempFolder.h"
 
-#include "data/CSVLoader.h"
-#include "data/CSVSaver.h"
+#include "data/io/CSVLoader.h"
+#include "data/io/CSVSaver.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 

@@ -1,4 +1,4 @@
-#include "data/ContingencyTables.h"
+#include "data/core/ContingencyTables.h"
 
 #include "numerics/Statistics.h"
 #include "platform/Alert.h"

@@ -1,6 +1,6 @@
-#include "data/Algorithm.h"
-#include "data/Count.h"
-#include "data/DataClasses.h"
+#include "data/core/Algorithm.h"
+#include "data/core/Count.h"
+#include "data/core/DataClasses.h"
 #include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>

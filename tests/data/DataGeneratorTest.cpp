@@ -1,5 +1,5 @@
-#include "data/ClassificationGenerator.h"
-#include "data/Utilities.h"
+#include "data/generators/ClassificationGenerator.h"
+#include "data/core/Utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "TempFolder.h"
 
-#include "data/CSVLoader.h"
-#include "data/CSVSaver.h"
-#include "data/DataClasses.h"
-#include "data/DataSourcesConverters.h"
-#include "data/ZoridLoader.h"
-#include "data/ZoridSaver.h"
+#include "data/io/CSVLoader.h"
+#include "data/io/CSVSaver.h"
+#include "data/core/DataClasses.h"
+#include "data/io/DataSourcesConverters.h"
+#include "data/io/ZoridLoader.h"
+#include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "data/DecimalText.h"
+#include "data/text/DecimalText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "data/Environment.h"
-#include "data/Utilities.h"
-#include "data/XMLOptions.h"
+#include "data/options/Environment.h"
+#include "data/core/Utilities.h"
+#include "data/options/XMLOptions.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>

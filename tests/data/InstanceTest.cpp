@@ -1,4 +1,4 @@
-#include "data/InstancesDataset.h"
+#include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>

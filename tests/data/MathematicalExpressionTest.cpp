@@ -1,4 +1,4 @@
-#include "data/MathematicalExpression.h"
+#include "data/expressions/MathematicalExpression.h"
 #include "data/Messages.h"
 #include "platform/Alert.h"
 

@@ -1,5 +1,5 @@
-#include "data/OptionHandler.h"
-#include "data/Utilities.h"
+#include "data/options/OptionHandler.h"
+#include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "data/QueueAdditions.h"
+#include "data/core/QueueAdditions.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
 

@@ -1,5 +1,5 @@
-#include "data/AttributeStats.h"
-#include "data/Stats.h"
+#include "data/core/AttributeStats.h"
+#include "data/core/Stats.h"
 
 #include <gtest/gtest.h>
 

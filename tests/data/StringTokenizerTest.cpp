@@ -1,4 +1,4 @@
-#include "data/StringTokenizer.h"
+#include "data/expressions/StringTokenizer.h"
 
 #include <gtest/gtest.h>
 

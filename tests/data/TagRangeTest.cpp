@@ -1,6 +1,6 @@
-#include "data/DataClasses.h"
-#include "data/Range.h"
-#include "data/Tag.h"
+#include "data/core/DataClasses.h"
+#include "data/options/Range.h"
+#include "data/options/Tag.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 

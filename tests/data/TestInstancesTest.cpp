@@ -1,5 +1,5 @@
 #include "data/Messages.h"
-#include "data/TestInstances.h"
+#include "data/generators/TestInstances.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 

@@ -1,5 +1,5 @@
 #include "data/Messages.h"
-#include "data/TextDirectoryConverter.h"
+#include "data/io/TextDirectoryConverter.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "data/Utilities.h"
+#include "data/core/Utilities.h"
 
 #include "platform/Alert.h"
 #include "platform/Errors.h"

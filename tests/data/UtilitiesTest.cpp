@@ -1,5 +1,5 @@
 #include "data/DataErrors.h"
-#include "data/Utilities.h"
+#include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
 

@@ -1,6 +1,6 @@
 #include "data/DataErrors.h"
-#include "data/ZoridLoader.h"
-#include "data/ZoridSaver.h"
+#include "data/io/ZoridLoader.h"
+#include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 

@@ -11,7 +11,7 @@
 // WorkspaceViewHooks; this class holds no widget, so tests drive it without a window.
 
 #include "app/workspace/RowTable.h"
-#include "data/InstancesDataset.h"
+#include "data/core/InstancesDataset.h"
 #include "distributions/ZoridStatDistributions.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "app/workspace/WorkspaceCsvReader.h"
 
 #include "app/shell/NextStepEncoding.h"
-#include "data/UnicodeText.h"
+#include "data/text/UnicodeText.h"
 
 #include <unicode/unistr.h>
 

@@ -1,0 +1,138 @@
+// The writers of the native dataset format: dataset, declaration line, row and value texts.
+
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "data/core/InstancesDataset.h"
+#include "data/Messages.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace norvatek {
+namespace {
+
+// quote(), and also every text the reader would otherwise take apart or read differently: the empty text,
+// ".", texts holding ";", "|", "&" or "<" (unquoted values are read as HTML), and texts that begin with a
+// single quote (unquoted names lose such quotes).
+std::string formatQuote(std::string_view text) {
+    const bool needs = text.empty() || text == "." || text.front() == '\'' ||
+                       text.find_first_of(";|&<") != std::string_view::npos;
+    if (!needs) return Utilities::quote(text);
+    const std::string quoted = Utilities::quote(text);
+    if (!quoted.empty() && quoted.front() == '"') return quoted;
+    return "\"" + Utilities::backQuoteChars(text) + "\"";
+}
+
+// A number as the reader will read it back to the same double: the plain six-decimal text wherever that is
+// exact (3, 0.1, -2.5), otherwise the shortest text that is (1/3, 4e-07, 1e+20), so that saving and loading
+// never changes a value.
+std::string exactNumberText(double value) {
+    std::string text = Utilities::doubleToString(value, 6);
+    if (!std::isfinite(value)) return text;
+    double back = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (res.ec == std::errc() && back == value) return text;
+    return fmt::format("{}", value);
+}
+
+}  // namespace
+
+std::string InstancesDataset::toString() const {
+    std::string out = "@dataset " + formatQuote(m_RelationName) + "\n\n";
+    for (const auto& attribute : *m_Attributes) out += attribute->toString() + "\n";
+    out += "\n@data\n";
+    out += stringWithoutHeader();
+    return out;
+}
+
+std::string InstancesDataset::stringWithoutHeader() const {
+    std::string out;
+    bool first = true;
+    for (const auto& row : m_Instances) {
+        if (!row) continue;
+        if (!first) out += '\n';
+        first = false;
+        out += row->toString();
+    }
+    return out;
+}
+
+std::string AttributeProperties::toString() const {
+    std::string out = "@variable " + formatQuote(m_Name) + " ";
+    switch (m_Type) {
+        case NUMERIC:
+            out += "numeric";
+            break;
+        case NOMINAL: {
+            out += '{';
+            if (m_ValueTable)
+                for (std::size_t i = 0; i < m_ValueTable->values.size(); ++i) {
+                    if (i > 0) out += ',';
+                    out += formatQuote(m_ValueTable->values[i]);
+                }
+            out += '}';
+            break;
+        }
+        case STRING:
+            out += "string";
+            break;
+        case DATE:
+            out += "date " + formatQuote(getDateFormat());
+            break;
+        case RELATIONAL:
+            out += "relational\n";
+            if (m_Header)
+                for (const auto& nested : m_Header->enumerateAttributes()) out += nested->toString() + "\n";
+            out += "@end " + formatQuote(m_Name);
+            break;
+        default:
+            out += "UNKNOWN";
+    }
+    return out;
+}
+
+long Instance::attributeIndexOf(const AttributeProperties& attribute) {
+    return attribute.index();
+}
+
+std::string Instance::toStringNoWeight() const {
+    std::string out;
+    for (long i = 0; i < numAttributes(); ++i) {
+        if (i > 0) out += ',';
+        out += toStringIndex(i).value_or("");
+    }
+    return out;
+}
+
+std::string Instance::toString() const {
+    std::string out = toStringNoWeight();
+    if (!(m_Weight == 1.0)) out += ",{," + exactNumberText(m_Weight) + "}";
+    return out;
+}
+
+std::optional<std::string> Instance::toStringIndex(long position) const {
+    if (isMissing(position)) return "?";
+    if (!m_Dataset) return exactNumberText(valueIndex(position));
+    switch (m_Dataset->attributeIndex(position)->type()) {
+        case AttributeProperties::NUMERIC:
+            return exactNumberText(valueIndex(position));
+        case AttributeProperties::NOMINAL:
+        case AttributeProperties::STRING:
+        case AttributeProperties::DATE:
+        case AttributeProperties::RELATIONAL: {
+            const auto text = stringValueIndex(position);
+            if (!text) return std::nullopt;
+            return formatQuote(*text);
+        }
+        default:
+            platform::alert(datamsg::kInstanceError, datamsg::kUnknownAttributeType);
+            return std::nullopt;
+    }
+}
+
+}  // namespace norvatek

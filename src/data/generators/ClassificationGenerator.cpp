@@ -1,0 +1,32 @@
+#include "data/generators/ClassificationGenerator.h"
+
+#include "data/core/Utilities.h"
+#include "platform/Text.h"
+
+#include <charconv>
+
+namespace norvatek {
+
+std::vector<Option> ClassificationGenerator::listOptions() const {
+    auto options = DataGenerator::listOptions();
+    options.emplace_back(platform::stringWithFormat("\tThe number of examples to generate (default %ld )",
+                                                    defaultNumExamples()),
+                         "n", 1, "-n <num>");
+    return options;
+}
+
+void ClassificationGenerator::setOptions(std::vector<std::string>& options) {
+    DataGenerator::setOptions(options);
+    const auto value = Utilities::getOption("n", options);
+    long n = defaultNumExamples();
+    if (value && !value->empty()) std::from_chars(value->data(), value->data() + value->size(), n);
+    setNumExamples(n);
+}
+
+std::vector<std::string> ClassificationGenerator::getOptions() const {
+    auto options = DataGenerator::getOptions();
+    options.push_back(platform::stringWithFormat("-n %ld", m_NumExamples));
+    return options;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,668 @@
+#include "data/io/CSVLoader.h"
+
+#include "data/DataErrors.h"
+#include "data/Messages.h"
+#include "data/text/NumberText.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+#include "platform/Text.h"
+
+#include <fmt/format.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+namespace norvatek {
+namespace {
+
+// ---- Splitting the text into records and fields ------------------------------------------------------
+
+struct Field {
+    std::string_view text;
+    bool quoted = false;
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\f' || c == '\v';
+}
+
+// Length of the line end at i (line feed, carriage return, both together, U+0085, U+2028, U+2029), or 0.
+std::size_t lineEndLength(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '\n') return 1;
+    if (c == '\r') return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+    if (c == 0xC2) return i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85 ? 2 : 0;
+    if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80) {
+        const auto d = static_cast<unsigned char>(s[i + 2]);
+        return d == 0xA8 || d == 0xA9 ? 3 : 0;
+    }
+    return 0;
+}
+
+// The line (from 1) on which position `end` lies.
+long lineNumberAt(std::string_view s, std::size_t end) {
+    long line = 1;
+    for (std::size_t i = 0; i < end;) {
+        const std::size_t length = lineEndLength(s, i);
+        if (length > 0) {
+            ++line;
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    return line;
+}
+
+// Walks a delimited text record by record. Fields end at ",", ";" or tab; a text that holds none of them
+// is split on runs of blanks instead.
+class DelimitedText {
+public:
+    DelimitedText(std::string_view text, std::string_view enclosures) : m_s(text) {
+        m_blankSplit = text.find_first_of(",;\t") == std::string_view::npos;
+        for (unsigned char c : {',', ';', '\t'}) m_class[c] = kSeparator;
+        if (m_blankSplit) m_class[static_cast<unsigned char>(' ')] = kSeparator;
+        m_class[static_cast<unsigned char>('\n')] = kLineEnd;
+        m_class[static_cast<unsigned char>('\r')] = kLineEnd;
+        m_class[0xC2] = kMaybeLineEnd;
+        m_class[0xE2] = kMaybeLineEnd;
+        for (char c : enclosures) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x80 && m_class[u] == kPlain && !isBlank(c) && c != '\\') m_enclosure[u] = true;
+        }
+        m_unclosedFrom.fill(std::string_view::npos);
+    }
+
+    // The fields of the next non-blank line; false at the end of the text. The views stay valid until the
+    // next call.
+    bool next(std::vector<Field>& fields) {
+        fields.clear();
+        m_used = 0;
+        if (!skipBlankLines()) return false;
+        m_recordStart = m_pos;
+        std::size_t i = m_pos;
+        const std::size_t n = m_s.size();
+        while (true) {
+            while (i < n && (isBlank(m_s[i]) || (m_blankSplit && m_s[i] == ' '))) ++i;
+            Field field;
+            if (i >= n || !m_enclosure[static_cast<unsigned char>(m_s[i])] || !readEnclosed(i, field))
+                readPlain(i, field);
+            fields.push_back(field);
+            while (i < n && (isBlank(m_s[i]) || (m_blankSplit && m_s[i] == ' '))) ++i;
+            if (i >= n) break;
+            if (const std::size_t length = lineEndLength(m_s, i)) {
+                i += length;
+                break;
+            }
+            if (!m_blankSplit && m_class[static_cast<unsigned char>(m_s[i])] == kSeparator) ++i;
+        }
+        m_pos = i;
+        return true;
+    }
+
+    long recordLine() const { return lineNumberAt(m_s, m_recordStart); }
+
+private:
+    enum : unsigned char { kPlain = 0, kSeparator, kLineEnd, kMaybeLineEnd };
+
+    bool isFieldEnd(std::size_t i) const {
+        const unsigned char k = m_class[static_cast<unsigned char>(m_s[i])];
+        return k == kSeparator || k == kLineEnd || (k == kMaybeLineEnd && lineEndLength(m_s, i) > 0);
+    }
+
+    bool skipBlankLines() {
+        const std::size_t n = m_s.size();
+        while (true) {
+            std::size_t j = m_pos;
+            while (j < n && (isBlank(m_s[j]) || m_s[j] == '\t')) ++j;
+            if (j >= n) return false;
+            const std::size_t length = lineEndLength(m_s, j);
+            if (length == 0) return true;
+            m_pos = j + length;
+        }
+    }
+
+    std::string& scratch() {
+        if (m_used == m_pool.size()) m_pool.emplace_back();
+        std::string& out = m_pool[m_used++];
+        out.clear();
+        return out;
+    }
+
+    // An unenclosed field: up to the next separator or line end, blanks at its end trimmed. The escapes
+    // \' \" and \n are decoded.
+    void readPlain(std::size_t& i, Field& field) {
+        const std::size_t start = i;
+        const std::size_t n = m_s.size();
+        while (i < n && !isFieldEnd(i)) ++i;
+        std::size_t end = i;
+        while (end > start && isBlank(m_s[end - 1])) --end;
+        field.text = m_s.substr(start, end - start);
+        field.quoted = false;
+        if (field.text.find('\\') == std::string_view::npos) return;
+        std::string& out = scratch();
+        for (std::size_t k = 0; k < field.text.size(); ++k) {
+            const char c = field.text[k];
+            const char d = k + 1 < field.text.size() ? field.text[k + 1] : '\0';
+            if (c == '\\' && (d == '\'' || d == '"')) {
+                out += d;
+                ++k;
+            } else if (c == '\\' && (d == 'n' || d == 'N')) {
+                out += '\n';
+                ++k;
+            } else {
+                out += c;
+            }
+        }
+        field.text = out;
+    }
+
+    // An enclosed field starting at i. It closes at an enclosure character followed (blanks aside) by a
+    // separator, a line end or the end of the text; a doubled enclosure and a backslash escape stand for
+    // one character. False, with i unchanged, when it never closes: the field is then read as plain text.
+    bool readEnclosed(std::size_t& i, Field& field) {
+        const char q = m_s[i];
+        const auto qi = static_cast<unsigned char>(q);
+        if (m_unclosedFrom[qi] <= i) return false;
+        const std::size_t n = m_s.size();
+        bool decode = false;
+        std::size_t j = i + 1;
+        // Only double quotes may enclose line breaks: an apostrophe that opens a field is far more often
+        // just an apostrophe, and must not swallow the lines after it.
+        const bool multiLine = q == '"';
+        while (true) {
+            while (j < n && m_s[j] != q && m_s[j] != '\\' &&
+                   (multiLine || m_class[static_cast<unsigned char>(m_s[j])] != kLineEnd))
+                ++j;
+            if (j >= n) {
+                m_unclosedFrom[qi] = i;
+                return false;
+            }
+            if (m_s[j] != q && m_s[j] != '\\') return false;
+            if (m_s[j] == '\\') {
+                decode = true;
+                j += 2;
+                continue;
+            }
+            if (j + 1 < n && m_s[j + 1] == q) {
+                decode = true;
+                j += 2;
+                continue;
+            }
+            std::size_t k = j + 1;
+            while (k < n && isBlank(m_s[k]) && !m_blankSplit) ++k;
+            if (k >= n || isFieldEnd(k)) break;
+            ++j;
+        }
+        const std::string_view content = m_s.substr(i + 1, j - i - 1);
+        i = j + 1;
+        field.quoted = true;
+        field.text = content;
+        if (!decode) return true;
+        std::string& out = scratch();
+        for (std::size_t k = 0; k < content.size(); ++k) {
+            const char c = content[k];
+            if (c == q && k + 1 < content.size() && content[k + 1] == q) {
+                out += q;
+                ++k;
+            } else if (c == '\\' && k + 1 < content.size()) {
+                out += Utilities::unbackQuoteChars(content.substr(k, 2));
+                ++k;
+            } else {
+                out += c;
+            }
+        }
+        field.text = out;
+        return true;
+    }
+
+    std::string_view m_s;
+    std::size_t m_pos = 0;
+    std::size_t m_recordStart = 0;
+    bool m_blankSplit = false;
+    std::array<unsigned char, 256> m_class{};
+    std::array<bool, 256> m_enclosure{};
+    std::array<std::size_t, 256> m_unclosedFrom{};
+    std::deque<std::string> m_pool;
+    std::size_t m_used = 0;
+};
+
+// ---- Columns ---------------------------------------------------------------------------------------
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// What a column learns while the file is read (its numbers go straight into the rows): the kind forced
+// on it, its distinct texts and, per row, the index of the row's text (-1 for none), whether a text
+// that is not a number (or not a date, in a date column) was met, and whether any value was present.
+struct Column {
+    enum Kind { Auto, Nominal, String, Date };
+    Kind kind = Auto;
+    std::vector<int32_t> texts;
+    std::vector<std::string> labels;
+    std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> labelIndex;
+    std::vector<double> labelDates;
+    bool hasText = false;
+    bool hasValue = false;
+
+    int32_t intern(std::string_view text) {
+        if (const auto it = labelIndex.find(text); it != labelIndex.end()) return it->second;
+        const auto index = static_cast<int32_t>(labels.size());
+        labels.emplace_back(text);
+        labelIndex.emplace(labels.back(), index);
+        return index;
+    }
+    void setText(std::size_t row, int32_t index) {
+        texts.resize(row, -1);
+        texts.push_back(index);
+    }
+};
+
+std::string numberText(double value) {
+    return fmt::format("{}", value);
+}
+
+// The file name without its folders and every ".csv" (any letter case), or every ".txt" when it holds no
+// ".csv".
+std::string relationNameOf(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    auto removeAll = [&name](std::string_view ext) {
+        bool found = false;
+        for (std::size_t i = 0; i + ext.size() <= name.size();) {
+            bool match = true;
+            for (std::size_t k = 0; k < ext.size() && match; ++k)
+                match = std::tolower(static_cast<unsigned char>(name[i + k])) == ext[k];
+            if (match) {
+                name.erase(i, ext.size());
+                found = true;
+            } else {
+                ++i;
+            }
+        }
+        return found;
+    };
+    if (!removeAll(".csv")) removeAll(".txt");
+    return name;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        // Runs of ASCII are checked eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t chunk;
+            std::memcpy(&chunk, bytes.data() + i, 8);
+            if (chunk & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        auto k = static_cast<int32_t>(i);
+        UChar32 c;
+        U8_NEXT(bytes.data(), k, static_cast<int32_t>(n), c);
+        if (c < 0) return false;
+        i = static_cast<std::size_t>(k);
+    }
+    return true;
+}
+
+// The row weight of a trailing "{,w}" written by the savers, when the two last fields are just that.
+std::optional<double> weightSuffix(const std::vector<Field>& fields, std::size_t expected) {
+    if (fields.size() != expected + 2) return std::nullopt;
+    const Field& open = fields[expected];
+    const Field& last = fields[expected + 1];
+    if (open.quoted || last.quoted || open.text != "{" || !last.text.ends_with('}')) return std::nullopt;
+    return numericValue(last.text.substr(0, last.text.size() - 1));
+}
+
+// The bytes of a file, read without first filling the buffer; nothing when it cannot be read.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
+std::optional<FileBytes> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    FileBytes bytes;
+    bytes.size = static_cast<std::size_t>(in.tellg());
+    bytes.data = std::make_unique_for_overwrite<char[]>(bytes.size);
+    in.seekg(0);
+    in.read(bytes.data.get(), static_cast<std::streamsize>(bytes.size));
+    if (!in) return std::nullopt;
+    return bytes;
+}
+
+// The columns with the kinds the ranges force on them.
+std::vector<Column> forcedColumns(std::size_t width, const Range& nominal, const Range& string,
+                                  const Range& date) {
+    std::vector<Column> columns(width);
+    for (std::size_t c = 0; c < width; ++c) {
+        const auto position = static_cast<long>(c);
+        if (date.isInRange(position))
+            columns[c].kind = Column::Date;
+        else if (string.isInRange(position))
+            columns[c].kind = Column::String;
+        else if (nominal.isInRange(position))
+            columns[c].kind = Column::Nominal;
+    }
+    return columns;
+}
+
+// Every data row: numbers go into the rows as they are read, texts into their column's table.
+void readRows(DelimitedText& reader, std::vector<Column>& columns,
+              std::vector<std::shared_ptr<Instance>>& rows, const std::string& missingValue,
+              const std::string& dateFormat) {
+    std::optional<platform::DateFormatter> formatter;
+    try {
+        if (!dateFormat.empty()) formatter.emplace(dateFormat);
+    } catch (const NorvatekError&) {
+        // An unusable pattern parses nothing: the date columns become nominal.
+    }
+    const std::size_t width = columns.size();
+    std::vector<Field> fields;
+    std::string converted;
+    while (reader.next(fields)) {
+        double weight = 1.0;
+        if (fields.size() == width + 1 && !fields.back().quoted && fields.back().text.empty()) {
+            fields.pop_back();
+        } else if (const auto w = weightSuffix(fields, width)) {
+            weight = *w;
+            fields.resize(width);
+        }
+        if (fields.size() != width) {
+            platform::alert(
+                datamsg::kCannotProcessTitle,
+                platform::stringWithFormat(datamsg::kCsvWrongNumberOfValues, static_cast<long>(fields.size()),
+                                           static_cast<long>(width)) +
+                    platform::stringWithFormat(datamsg::kCsvOnLine, reader.recordLine()));
+            throw ParseError();
+        }
+        std::vector<double> values(width, Instance::MISSING_VALUE);
+        for (std::size_t c = 0; c < width; ++c) {
+            Column& column = columns[c];
+            const Field& field = fields[c];
+            if (!field.quoted && (field.text.empty() || field.text == missingValue)) continue;
+            column.hasValue = true;
+            if (column.kind == Column::Auto && !field.quoted) {
+                if (const auto number = numericValue(field.text)) {
+                    values[c] = *number;
+                    continue;
+                }
+            }
+            std::string_view text = field.text;
+            if (!field.quoted && text.find_first_of("<&") != std::string_view::npos) {
+                converted = platform::htmlToPlainText(text);
+                text = converted;
+            }
+            const int32_t index = column.intern(text);
+            column.setText(rows.size(), index);
+            if (column.kind == Column::Date) {
+                if (column.labelDates.size() < column.labels.size()) {
+                    const auto seconds = formatter ? formatter->parse(text) : std::nullopt;
+                    column.labelDates.push_back(seconds.value_or(Instance::MISSING_VALUE));
+                }
+                values[c] = column.labelDates[static_cast<std::size_t>(index)];
+                if (std::isnan(values[c])) column.hasText = true;
+            } else if (column.kind == Column::Auto) {
+                column.hasText = true;
+            }
+        }
+        rows.push_back(Instance::make(weight, std::move(values)));
+    }
+}
+
+// The attribute of a column, its values in the rows rewritten to what that attribute holds.
+std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c, std::string name,
+                                                  std::vector<std::shared_ptr<Instance>>& rows,
+                                                  bool stringForced, const std::string& dateFormat) {
+    const auto position = static_cast<long>(c);
+    // Columns of numbers alone never kept texts.
+    if (column.texts.empty() && column.kind == Column::Auto)
+        return AttributeProperties::numeric(std::move(name));
+    column.texts.resize(rows.size(), -1);
+    const auto textAt = [&column](std::size_t r) { return column.texts[r]; };
+    const bool asString =
+        column.hasValue &&
+        (column.kind == Column::String || (column.kind == Column::Date && column.hasText && stringForced));
+    if (asString) {
+        auto attribute = AttributeProperties::string(std::move(name));
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (textAt(r) >= 0)
+                rows[r]->setValue(position, static_cast<double>(attribute->addStringValue(
+                                                column.labels[static_cast<std::size_t>(textAt(r))])));
+        return attribute;
+    }
+    if (column.kind == Column::Auto) {
+        // Numbers and texts share one list of labels, in order of first appearance.
+        std::vector<std::string> labels;
+        std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> index;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const double value = rows[r]->valueIndex(position);
+            if (textAt(r) < 0 && std::isnan(value)) continue;
+            std::string key =
+                textAt(r) >= 0 ? column.labels[static_cast<std::size_t>(textAt(r))] : numberText(value);
+            auto [it, added] = index.emplace(key, static_cast<int32_t>(labels.size()));
+            if (added) labels.push_back(std::move(key));
+            rows[r]->setValue(position, it->second);
+        }
+        return AttributeProperties::nominal(std::move(name), std::move(labels));
+    }
+    if ((column.kind == Column::Nominal && column.hasValue) ||
+        (column.kind == Column::Date && column.hasText)) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (textAt(r) >= 0) rows[r]->setValue(position, textAt(r));
+        return AttributeProperties::nominal(std::move(name), std::move(column.labels));
+    }
+    if (column.kind == Column::Date) return AttributeProperties::date(std::move(name), dateFormat);
+    return AttributeProperties::numeric(std::move(name));
+}
+
+}  // namespace
+
+// ---- Options -----------------------------------------------------------------------------------------
+
+std::string CSVLoader::nominalAttributesTipText() {
+    return "The range of attributes to force to be of type NOMINAL, example ranges: 'first-last', "
+           "'1,4,7-14,50-last'.";
+}
+
+std::string CSVLoader::stringAttributesTipText() {
+    return "The range of attributes to force to be of type STRING, example ranges: 'first-last', "
+           "'1,4,7-14,50-last'.";
+}
+
+std::string CSVLoader::dateAttributesTipText() {
+    return "The range of attributes to force to type DATE, example ranges: 'first-last', '1,4,7-14, "
+           "50-last'.";
+}
+
+std::string CSVLoader::enclosureCharactersTipText() {
+    return "The characters to use as enclosures for strings. E.g. \",'";
+}
+
+std::vector<Option> CSVLoader::listOptions() const {
+    auto rangeText = [](const char* kind, const char* examples) {
+        return fmt::format(
+            "\tThe range of attributes to force type to be {}.\n\t'first' and 'last' are accepted as well.\n"
+            " \tExamples: {}\n\t(default: -none-)",
+            kind, examples);
+    };
+    return {
+        Option(rangeText("NOMINAL", "\"first-last\", \"1,3,6-27,50-last\""), "N", 1, "-N <range>"),
+        Option(rangeText("STRING", "\"first-last\", \"1,4,5-27,50-last\""), "S", 1, "-S <range>"),
+        Option(rangeText("DATE", "\"first-last\", \"1,4,5-27,50-last\""), "D", 1, "-D <range>"),
+        Option("\tThe date formatting string to use to parse date values.\n\t(default: "
+               "\"yyyy-MM-dd'T'HH:mm:ss\")",
+               "format", 1, "-format <date format>"),
+        Option("\tThe string representing a missing value.\n\t(default: ?)", "M", 1, "-M <str>"),
+        Option("\tThe field enclosure to be used.\n\t'\\t' can be used as well.\n\t(default: \"')", "E", 1,
+               "-E <enclosure>"),
+    };
+}
+
+void CSVLoader::setOptions(std::vector<std::string>& options) {
+    setNominalAttributes(Utilities::getOption("N", options).value_or(""));
+    setStringAttributes(Utilities::getOption("S", options).value_or(""));
+    if (const auto dates = Utilities::getOption("D", options); dates && !dates->empty())
+        setDateAttributes(*dates);
+    if (const auto format = Utilities::getOption("format", options); format && !format->empty())
+        setDateFormat(*format);
+    const auto missing = Utilities::getOption("M", options);
+    setMissingValue(missing && !missing->empty() ? *missing : "?");
+    if (const auto enclosures = Utilities::getOption("E", options); enclosures && !enclosures->empty())
+        setEnclosureCharacters(*enclosures);
+}
+
+std::vector<std::string> CSVLoader::getOptions() const {
+    std::vector<std::string> options;
+    if (!getNominalAttributes().empty()) options.push_back("-N " + getNominalAttributes());
+    if (!getStringAttributes().empty()) options.push_back("-S " + getStringAttributes());
+    if (!getDateAttributes().empty()) {
+        options.push_back("-D " + getDateAttributes());
+        options.push_back("-format " + m_dateFormat);
+    }
+    options.push_back("-M " + m_MissingValue);
+    options.push_back("-E " + m_Enclosures);
+    return options;
+}
+
+// ---- Source ----------------------------------------------------------------------------------------
+
+void CSVLoader::dropRead() {
+    m_pending.reset();
+    m_incrementalHeader.reset();
+    m_incrementalRows.clear();
+    m_nextRow = 0;
+}
+
+void CSVLoader::setSource(const std::optional<std::string>& location) {
+    dropRead();
+    AbstractFileLoader::setSource(location);
+}
+
+void CSVLoader::reset() {
+    dropRead();
+    AbstractFileLoader::reset();
+}
+
+void CSVLoader::requireSource(const char* title, const char* text) const {
+    if (m_File) return;
+    platform::alert(title, text);
+    throw ParseError();
+}
+
+// ---- Reading -----------------------------------------------------------------------------------------
+
+std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*m_File, ec)) {
+        platform::alert(datamsg::kInputFileError, datamsg::kNoSourceSpecified);
+        return nullptr;
+    }
+    const auto bytes = readBytes(*m_File);
+    std::string_view body = bytes ? std::string_view(bytes->data.get(), bytes->size) : std::string_view();
+    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    // A file with NUL bytes is not text, whatever its bytes spell as UTF-8.
+    if (!bytes || body.find('\0') != std::string_view::npos || !isValidUtf8(body)) {
+        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
+        return nullptr;
+    }
+    DelimitedText reader(body, m_Enclosures == "\\t" ? std::string("\t") : m_Enclosures);
+    std::vector<Field> fields;
+    if (!reader.next(fields)) {
+        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvNoHeaderLine);
+        return nullptr;
+    }
+    if (fields.size() > 1 && !fields.back().quoted && fields.back().text.empty()) fields.pop_back();
+    std::vector<std::string> names;
+    for (const auto& field : fields) names.emplace_back(field.text);
+
+    // The ranges are fitted to this file's header, whatever file was read before.
+    const auto upper = static_cast<long>(names.size()) - 1;
+    m_NominalAttributes.setUpper(upper);
+    m_StringAttributes.setUpper(upper);
+    m_dateAttributes.setUpper(upper);
+    std::vector<Column> columns =
+        forcedColumns(names.size(), m_NominalAttributes, m_StringAttributes, m_dateAttributes);
+    const auto estimate = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+    std::vector<std::shared_ptr<Instance>> rows;
+    rows.reserve(estimate);
+    readRows(reader, columns, rows, m_MissingValue, m_dateFormat);
+
+    AttributeList attributes;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        attributes.push_back(decideColumn(columns[c], c, std::move(names[c]), rows,
+                                          m_StringAttributes.isInRange(static_cast<long>(c)), m_dateFormat));
+    auto dataset = InstancesDataset::create(relationNameOf(*m_File), std::move(attributes),
+                                            static_cast<long>(rows.size()));
+    for (auto& row : rows) dataset->addOwned(std::move(row));
+    return dataset;
+}
+
+std::shared_ptr<InstancesDataset> CSVLoader::readPending() {
+    if (!m_pending) m_pending = readFile();
+    return m_pending;
+}
+
+std::shared_ptr<InstancesDataset> CSVLoader::getStructure() {
+    requireSource(datamsg::kInputFileError, datamsg::kNoSourceSpecified);
+    if (!m_structure) {
+        const auto dataset = readPending();
+        if (!dataset) return nullptr;
+        m_structure = InstancesDataset::createFrom(*dataset, 0);
+    }
+    return InstancesDataset::createFrom(*m_structure, 0);
+}
+
+std::shared_ptr<InstancesDataset> CSVLoader::getDataSet() {
+    requireSource(datamsg::kCannotOpenTitle, datamsg::kCsvNoSourceSpecified);
+    if (getRetrieval() == INCREMENTAL) {
+        platform::alert(datamsg::kDataSourceError, datamsg::kCannotMixModes);
+        throw ParseError();
+    }
+    if (!readPending()) throw ParseError();
+    auto dataset = std::move(m_pending);
+    m_structure = InstancesDataset::createFrom(*dataset, 0);
+    setRetrieval(BATCH);
+    return dataset;
+}
+
+std::shared_ptr<Instance> CSVLoader::getNextInstance() {
+    requireSource(datamsg::kCannotOpenTitle, datamsg::kCsvNoSourceSpecified);
+    if (getRetrieval() == BATCH) {
+        platform::alert(datamsg::kDataSourceError, datamsg::kCannotMixModes);
+        throw ParseError();
+    }
+    if (!m_incrementalHeader) {
+        if (!readPending()) throw ParseError();
+        // The rows leave the dataset read; each refers to (and keeps alive) the header they share.
+        m_incrementalHeader = InstancesDataset::createFrom(*m_pending, 0);
+        m_incrementalRows = m_pending->enumerateInstances();
+        m_pending.reset();
+        m_structure = InstancesDataset::createFrom(*m_incrementalHeader, 0);
+        m_nextRow = 0;
+        setRetrieval(INCREMENTAL);
+    }
+    if (m_nextRow >= m_incrementalRows.size()) return nullptr;
+    auto row = std::move(m_incrementalRows[m_nextRow++]);
+    row->setDataset(m_incrementalHeader.get());
+    row->holdDataset(m_incrementalHeader);
+    return row;
+}
+
+}  // namespace norvatek

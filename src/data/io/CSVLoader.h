@@ -1,0 +1,101 @@
+#pragma once
+// The loader of delimited text files (".csv"): fields separated by ",", ";" or tab, the first non-blank
+// line naming the variables. The kind of every column is decided from all of its values: numeric when
+// every present value is a number, otherwise nominal with the distinct values as labels in order of
+// first appearance; the "-N", "-S" and "-D" ranges force nominal, string and date columns.
+//
+// Field rules: a field ends at the next separator; an empty field is a missing value, as is a field that
+// equals the missing-value text ("-M"); blanks around a field are trimmed. A field enclosed in one of the
+// enclosure characters ("-E", double and single quote by default) keeps its separators, blanks and line
+// breaks, reads a doubled enclosure as one, decodes the backslash escapes the savers write, and is always
+// a text (never a number and never missing). A file none of whose lines holds a separator but which holds
+// runs of blanks is split on those runs. A row written with a weight (",{,0.5}") keeps its weight.
+//
+// The whole file is read at once (the kinds need every value); the rows are then handed out as one
+// dataset or one by one. Every failure shows its alert and raises ParseError.
+
+#include "data/io/Loader.h"
+#include "data/options/Range.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class CSVLoader : public AbstractFileLoader {
+public:
+    CSVLoader() { FILE_EXTENSION = ".csv"; }
+    std::string className() const override { return "CSVLoader"; }
+    std::string getFileExtension() const override { return ".csv"; }
+    std::vector<std::string> getFileExtensions() const override { return {getFileExtension()}; }
+    static std::string getFileDescription() { return "CSV data files"; }
+    static std::string globalInfo() {
+        return "Reads a source that is in comma separated or tab separated format. Assumes that the first "
+               "row in the file determines the number of and names of the attributes.";
+    }
+
+    // "-N <range>", "-S <range>", "-D <range>", "-format <date format>", "-M <str>", "-E <enclosure>".
+    std::vector<Option> listOptions() const override;
+    void setOptions(std::vector<std::string>& options) override;
+    std::vector<std::string> getOptions() const override;
+
+    void setNominalAttributes(std::string_view rangeList) { m_NominalAttributes.setRanges(rangeList); }
+    std::string getNominalAttributes() const { return m_NominalAttributes.getRanges(); }
+    void setStringAttributes(std::string_view rangeList) { m_StringAttributes.setRanges(rangeList); }
+    std::string getStringAttributes() const { return m_StringAttributes.getRanges(); }
+    void setDateAttributes(std::string_view rangeList) { m_dateAttributes.setRanges(rangeList); }
+    std::string getDateAttributes() const { return m_dateAttributes.getRanges(); }
+    void setDateFormat(std::string pattern) { m_dateFormat = std::move(pattern); }
+    const std::string& getDateFormat() const { return m_dateFormat; }
+    void setMissingValue(std::string text) { m_MissingValue = std::move(text); }
+    const std::string& getMissingValue() const { return m_MissingValue; }
+    void setEnclosureCharacters(std::string enclosures) { m_Enclosures = std::move(enclosures); }
+    const std::string& getEnclosureCharacters() const { return m_Enclosures; }
+
+    static std::string nominalAttributesTipText();
+    static std::string stringAttributesTipText();
+    static std::string dateAttributesTipText();
+    static std::string dateFormatTipText() { return "The format to use for parsing date values."; }
+    static std::string missingValueTipText() { return "The placeholder for missing values, default is '?'."; }
+    static std::string enclosureCharactersTipText();
+
+    // Drops what was read; the file is read again when next asked.
+    void setSource(const std::optional<std::string>& location) override;
+    // Streams are not read.
+    void setSourceStream(const std::optional<std::string>& /*location*/) override {}
+    void reset() override;
+    void setStructure(std::shared_ptr<InstancesDataset> header) { m_structure = std::move(header); }
+
+    // The header with the decided kinds (the file is read to decide them), or nothing after an alert when
+    // the file is missing, unreadable or empty.
+    std::shared_ptr<InstancesDataset> getStructure() override;
+    // Every row; the dataset is named after the file ("/data/Sales.CSV" gives "Sales").
+    std::shared_ptr<InstancesDataset> getDataSet() override;
+    // The rows one by one (the file is read whole first), then nothing. Not mixed with getDataSet until
+    // the source is set again or the loader reset.
+    std::shared_ptr<Instance> getNextInstance() override;
+
+private:
+    void requireSource(const char* title, const char* text) const;
+    // Reads the file and decides its kinds; nothing (after an alert) when it cannot be read or has no
+    // header line.
+    std::shared_ptr<InstancesDataset> readFile();
+    std::shared_ptr<InstancesDataset> readPending();
+    void dropRead();
+
+    Range m_NominalAttributes;
+    Range m_StringAttributes;
+    Range m_dateAttributes;
+    std::string m_dateFormat;
+    std::string m_MissingValue = "?";
+    std::string m_Enclosures = "\",'";
+
+    // The dataset read but not yet handed out, and the one whose rows go out one by one.
+    std::shared_ptr<InstancesDataset> m_pending;
+    std::shared_ptr<InstancesDataset> m_incrementalHeader;
+    std::vector<std::shared_ptr<Instance>> m_incrementalRows;
+    std::size_t m_nextRow = 0;
+};
+
+}  // namespace norvatek

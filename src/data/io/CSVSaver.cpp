@@ -1,0 +1,81 @@
+#include "data/io/CSVSaver.h"
+
+#include "data/Messages.h"
+#include "data/text/NumberText.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace norvatek {
+namespace {
+
+// A name or label as the loader reads it back: enclosed and escaped when it is empty, holds a blank, a
+// separator, an enclosure, a backslash, markup or an escape-prone character, or reads as a number or as
+// the missing-value mark.
+std::string csvQuote(std::string_view text) {
+    const bool lineBreak = text.find("\xC2\x85") != std::string_view::npos ||
+                           text.find("\xE2\x80\xA8") != std::string_view::npos ||
+                           text.find("\xE2\x80\xA9") != std::string_view::npos;
+    const bool needs = text.empty() || text == "?" || text.front() == '\'' || lineBreak ||
+                       text.find_first_of(" ,;\t\f\v\"\\<&\n\r{}%") != std::string_view::npos ||
+                       isNumeric(text) || isAllDigits(text);
+    if (!needs) return std::string(text);
+    return "\"" + Utilities::backQuoteChars(text) + "\"";
+}
+
+}  // namespace
+
+std::string CSVSaver::headerLine(const InstancesDataset& header) {
+    std::string line;
+    for (long i = 0; i < header.numAttributes(); ++i) {
+        if (i > 0) line += ',';
+        line += csvQuote(header.attributeIndex(i)->name());
+    }
+    return line;
+}
+
+std::string CSVSaver::instanceToString(const Instance& row, const InstancesDataset& header) {
+    std::string line;
+    for (long i = 0; i < row.numAttributes(); ++i) {
+        if (i > 0) line += ',';
+        const double value = row.valueIndex(i);
+        if (std::isnan(value)) {
+            line += '?';
+            continue;
+        }
+        const auto& attribute = header.attributeIndex(i);
+        if (attribute->type() == AttributeProperties::NUMERIC) {
+            // An infinity is written as a number too large for a double, which reads back as one.
+            line += std::isinf(value) ? (value > 0 ? "1e999" : "-1e999") : fmt::format("{}", value);
+            continue;
+        }
+        const auto text = row.stringValueAttribute(*attribute);
+        line += text ? csvQuote(*text) : "?";
+    }
+    if (row.weight() != 1.0) line += fmt::format(",{{,{}}}", row.weight());
+    return line;
+}
+
+void CSVSaver::writeBatch() {
+    if (!beginBatch(datamsg::kOutputSaveFileError)) return;
+    std::ostream& out = *getWriter();
+    const auto& dataset = *getInstances();
+    out << headerLine(dataset) << '\n';
+    for (const auto& row : dataset.enumerateInstances())
+        if (row) out << instanceToString(*row, dataset) << '\n';
+    finishBatch();
+}
+
+void CSVSaver::writeIncremental(const Instance* row) {
+    writeIncrementalSteps(
+        row, datamsg::kOutputSaveFileError, datamsg::kOutputSaveFileError,
+        [](std::ostream& out, const InstancesDataset& header) { out << headerLine(header) << '\n'; },
+        [](std::ostream& out, const Instance& source, InstancesDataset& header) {
+            out << instanceToString(source, header) << '\n';
+        });
+}
+
+}  // namespace norvatek

@@ -1,0 +1,333 @@
+#include "data/io/Saver.h"
+
+#include "data/DataErrors.h"
+#include "data/io/Loader.h"
+#include "data/Messages.h"
+#include "data/core/Utilities.h"
+#include "data/io/ZoridLoader.h"
+#include "platform/Alert.h"
+#include "platform/Text.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace norvatek {
+namespace {
+
+void ioAlert(const char* text) {
+    platform::alert(datamsg::kInputOutputError, text, {"Ok"});
+}
+
+std::string userCachesFolder() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache";
+    return fs::temp_directory_path().string();
+}
+
+}  // namespace
+
+// ---- Shared bookkeeping -----------------------------------------------------------------------------
+
+long SaverState::setStructureWith(std::shared_ptr<InstancesDataset> header, const char* title,
+                                  const std::vector<std::string>& buttons) {
+    if (header && m_writeMode == WAIT) {
+        m_instances = std::move(header);
+        m_writeMode = STRUCTURE_READY;
+        return m_writeMode;
+    }
+    if (header && m_writeMode == STRUCTURE_READY && m_instances && m_instances->equalHeaders(*header))
+        return m_writeMode;
+    m_instances.reset();
+    if (m_writeMode != WAIT) platform::alert(title, datamsg::kStructureDuringSaving, buttons);
+    m_writeMode = CANCEL;
+    return m_writeMode;
+}
+
+// ---- Saver ------------------------------------------------------------------------------------------
+
+void Saver::setInstances(std::shared_ptr<InstancesDataset> dataset) {
+    if (m_retrieval == INCREMENTAL) {
+        if (setStructure(std::move(dataset)) == CANCEL) cancel();
+        return;
+    }
+    m_instances = std::move(dataset);
+}
+
+long Saver::setStructure(std::shared_ptr<InstancesDataset> header) {
+    return setStructureWith(std::move(header), datamsg::kInputOutputError, {"Ok"});
+}
+
+void Saver::cancel() {
+    if (m_writeMode == CANCEL) resetOptions();
+}
+
+void Saver::writeIncremental(const Instance* /*row*/) {
+    ioAlert(datamsg::kNoIncrementalSaving);
+}
+
+void Saver::setDestination(const std::optional<std::string>& location) {
+    if (!location) ioAlert(datamsg::kWritingNotSupported);
+}
+
+void Saver::setFile(const std::optional<std::string>& location) {
+    if (!location) ioAlert(datamsg::kSavingNotSupported);
+}
+
+void Saver::setFilePrefix(const std::optional<std::string>& prefix) {
+    if (!prefix) ioAlert(datamsg::kSavingNotSupported);
+}
+
+void Saver::setDir(const std::optional<std::string>& dir) {
+    if (!dir) ioAlert(datamsg::kSavingNotSupported);
+}
+
+std::optional<std::string> Saver::filePrefix() const {
+    ioAlert(datamsg::kSavingNotSupported);
+    return std::nullopt;
+}
+
+std::optional<std::string> Saver::retrieveDir() const {
+    ioAlert(datamsg::kSavingNotSupported);
+    return std::nullopt;
+}
+
+void Saver::setDirAndPrefix(const std::string& /*name*/, const std::string& /*add*/) {
+    ioAlert(datamsg::kSavingNotSupported);
+}
+
+// ---- AbstractFileSaver --------------------------------------------------------------------------------
+
+AbstractFileSaver::AbstractFileSaver() = default;
+
+AbstractFileSaver::~AbstractFileSaver() {
+    resetWriter();
+}
+
+void AbstractFileSaver::resetOptions() {
+    resetStructure();
+    resetWriter();
+    m_destination.reset();
+    m_prefix.clear();
+    m_dir.clear();
+    m_incrementalCounter = 0;
+}
+
+void AbstractFileSaver::setInstances(std::shared_ptr<InstancesDataset> dataset) {
+    if (m_retrieval == INCREMENTAL) {
+        if (setStructure(std::move(dataset)) == CANCEL) cancel();
+        return;
+    }
+    m_instances = std::move(dataset);
+}
+
+long AbstractFileSaver::setStructure(std::shared_ptr<InstancesDataset> header) {
+    return setStructureWith(std::move(header), datamsg::kSavingFileError, {"Ok"});
+}
+
+void AbstractFileSaver::cancel() {
+    if (getWriteMode() != CANCEL) return;
+    if (m_writer) {
+        resetWriter();
+        platform::alert(datamsg::kOutputFile, datamsg::kFileClosed);
+    }
+    resetOptions();
+}
+
+void AbstractFileSaver::setFile(const std::optional<std::string>& location) {
+    resetWriter();
+    m_destination.reset();
+    if (!location) return;
+    const auto path = localPathOf(*location);
+    if (path) setDestination(*path);
+}
+
+void AbstractFileSaver::setDestination(const std::string& path) {
+    resetWriter();
+    m_destination.reset();
+    std::error_code ec;
+    if (fs::exists(path, ec)) platform::alert(datamsg::kOutputFile, datamsg::kFileWillBeOverridden);
+    // The new text goes to a temporary file beside the destination; the destination itself is only
+    // replaced once that file is complete.
+    m_tempPath = path + ".part";
+    auto writer = std::make_unique<std::ofstream>(m_tempPath, std::ios::binary | std::ios::trunc);
+    if (!*writer) {
+        platform::alert(datamsg::kOutputFile, datamsg::kErrorCreatingFile);
+        m_tempPath.clear();
+        return;
+    }
+    m_writer = std::move(writer);
+    m_destination = path;
+}
+
+void AbstractFileSaver::resetWriter() {
+    if (!m_writer) return;
+    m_writer->close();
+    m_writer.reset();
+    std::error_code ec;
+    fs::remove(m_tempPath, ec);
+}
+
+bool AbstractFileSaver::commitFile() {
+    if (!m_writer || !m_destination) return false;
+    m_writer->flush();
+    const bool written = m_writer->good();
+    m_writer->close();
+    const bool closed = !m_writer->fail();
+    m_writer.reset();
+    std::error_code ec;
+    if (written && closed) fs::rename(m_tempPath, *m_destination, ec);
+    if (!written || !closed || ec) {
+        fs::remove(m_tempPath, ec);
+        platform::alert(datamsg::kDataSaveError,
+                        platform::stringWithFormat(datamsg::kWriteFailed, *m_destination));
+        return false;
+    }
+    return true;
+}
+
+bool AbstractFileSaver::beginBatch(const char* title) {
+    if (!getInstances()) {
+        platform::alert(title, datamsg::kNoInstancesToSave);
+        return false;
+    }
+    if (getRetrieval() == INCREMENTAL) {
+        platform::alert(title, datamsg::kCannotMixSaving);
+        return false;
+    }
+    setRetrieval(BATCH);
+    setWriteMode(WRITE);
+    if (!getWriter() || !retrieveFile()) {
+        // Nothing is shown in place of the file: the user is told plainly that nothing was saved.
+        platform::alert(title, datamsg::kNoOutputFile);
+        setWriteMode(WAIT);
+        return false;
+    }
+    return true;
+}
+
+void AbstractFileSaver::finishBatch() {
+    commitFile();
+    setWriteMode(WAIT);
+    resetWriter();
+    setWriteMode(CANCEL);
+}
+
+void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* refusedTitle,
+                                              const char* outputTitle, const HeaderWriter& writeHeader,
+                                              const RowWriter& writeRow) {
+    if (getRetrieval() == BATCH || getRetrieval() == NONE) {
+        platform::alert(refusedTitle, datamsg::kCannotMixSaving);
+        return;
+    }
+    const auto header = getInstances();
+    if (getWriteMode() == WAIT) {
+        if (header) {
+            setWriteMode(STRUCTURE_READY);
+        } else {
+            setWriteMode(CANCEL);
+            if (row) {
+                platform::alert(refusedTitle, datamsg::kStructureInAdvance);
+                return;
+            }
+        }
+    }
+    if (getWriteMode() == CANCEL) {
+        cancel();
+        return;
+    }
+    const bool canWrite = getWriter() && retrieveFile();
+    if (getWriteMode() == STRUCTURE_READY) {
+        setWriteMode(WRITE);
+        if (!canWrite) {
+            platform::alert(outputTitle, datamsg::kNoOutputFile);
+            return;
+        }
+        writeHeader(*getWriter(), *header);
+    }
+    if (getWriteMode() != WRITE) return;
+    if (!header) {
+        platform::alert(refusedTitle, datamsg::kNoInstancesInformation);
+        return;
+    }
+    if (row) {
+        if (!canWrite) {
+            platform::alert(outputTitle, datamsg::kNoOutputFile);
+            return;
+        }
+        writeRow(*getWriter(), *row, *header);
+        m_incrementalCounter = m_incrementalCounter >= 100 ? 0 : m_incrementalCounter + 1;
+        return;
+    }
+    if (canWrite) commitFile();
+    m_incrementalCounter = 0;
+    resetStructure();
+    resetWriter();
+}
+
+void AbstractFileSaver::setDirAndPrefix(const std::string& name, const std::string& add) {
+    if (m_dir.empty()) m_dir = userCachesFolder();
+    const std::string path =
+        m_prefix.empty()
+            ? platform::stringWithFormat("%@/%@%@%@", m_dir, name, add, FILE_EXTENSION)
+            : platform::stringWithFormat("%@/%@_%@%@%@", m_dir, m_prefix, name, add, FILE_EXTENSION);
+    setFile(path);
+}
+
+std::vector<Option> AbstractFileSaver::listOptions() const {
+    return {Option("\tThe input file", "i", 1, "-i <the input file>"),
+            Option("\tThe output file", "o", 1, "-o <the output file>")};
+}
+
+void AbstractFileSaver::setOptions(std::vector<std::string>& options) {
+    std::vector<std::string> copy = options;
+    const std::string output = Utilities::getOption("o", copy).value_or("");
+    const std::string input = Utilities::getOption("i", copy).value_or("");
+    resetOptions();
+    if (input.empty()) {
+        platform::alert(datamsg::kInputFileError, datamsg::kNoDataToSave);
+    } else {
+        try {
+            ZoridLoader loader;
+            loader.setFile(input);
+            setInstances(loader.getDataSet());
+        } catch (const ParseError&) {
+            // The loader has shown what went wrong; there is nothing to save.
+        }
+    }
+    if (output.empty()) return;
+    std::string name = output;
+    if (!name.ends_with(FILE_EXTENSION)) {
+        // The file always ends with the saver's extension: another extension is replaced.
+        const std::size_t dot = name.rfind('.');
+        const std::size_t slash = name.rfind('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+        name += FILE_EXTENSION;
+    }
+    setFile(name);
+}
+
+std::vector<std::string> AbstractFileSaver::getOptions() const {
+    if (!m_destination) return {};
+    return {"-o " + *m_destination};
+}
+
+std::string AbstractFileSaver::makeOptionStr(const AbstractFileSaver& saver) {
+    std::string out = "\n" + saver.className() + " options:\n\n";
+    for (const auto& option : saver.listOptions())
+        out += option.synopsis() + "\n" + option.description() + "\n";
+    return out;
+}
+
+void AbstractFileSaver::runFileSaver(AbstractFileSaver& saver, std::vector<std::string>& options) {
+    std::vector<std::string> copy = options;
+    if (Utilities::getFlag("h", copy)) {
+        platform::alert(datamsg::kHelpRequested, datamsg::kUseHelpMenu);
+        return;
+    }
+    saver.setOptions(options);
+    saver.writeBatch();
+}
+
+}  // namespace norvatek

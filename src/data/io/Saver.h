@@ -1,0 +1,150 @@
+#pragma once
+// Savers write a dataset to a destination, all at once (writeBatch) or header first and then row by row
+// (writeIncremental). A file is written under a temporary name in the destination's folder and renamed
+// over the destination only when it is complete, so a failed save leaves any earlier file unchanged and
+// is reported.
+
+#include "data/core/InstancesDataset.h"
+#include "data/options/OptionHandler.h"
+#include "platform/Object.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+// The write mode, retrieval mode and dataset that every saver keeps.
+class SaverState {
+public:
+    static constexpr long WRITE = 0, WAIT = 1, CANCEL = 2, STRUCTURE_READY = 3;
+    static constexpr long NONE = 0, BATCH = 1, INCREMENTAL = 2;
+
+    void setRetrieval(long mode) { m_retrieval = mode; }
+    long getRetrieval() const { return m_retrieval; }
+    void setWriteMode(long mode) { m_writeMode = mode; }
+    long getWriteMode() const { return m_writeMode; }
+    const std::shared_ptr<InstancesDataset>& getInstances() const { return m_instances; }
+    void resetStructure() {
+        m_instances.reset();
+        m_writeMode = WAIT;
+    }
+
+protected:
+    // Sets up the header of an incremental saving; answers the write mode left behind. A header that
+    // comes while another is in use alerts (with this title and these buttons) and cancels.
+    long setStructureWith(std::shared_ptr<InstancesDataset> header, const char* title,
+                          const std::vector<std::string>& buttons);
+
+    std::shared_ptr<InstancesDataset> m_instances;
+    long m_retrieval = NONE;
+    long m_writeMode = WAIT;
+};
+
+// A stand-alone saver base that keeps the bookkeeping and refuses every file operation.
+class Saver : public platform::Object, public SaverState {
+public:
+    std::string className() const override { return "Saver"; }
+    void resetOptions() { resetStructure(); }
+    void setInstances(std::shared_ptr<InstancesDataset> dataset);
+    long setStructure(std::shared_ptr<InstancesDataset> header);
+    void cancel();
+    void writeBatch() {}
+    void writeIncremental(const Instance* row);
+    std::optional<std::string> getFileExtension() const { return std::nullopt; }
+    void setDestination(const std::optional<std::string>& location);
+    void setFile(const std::optional<std::string>& location);
+    void setFilePrefix(const std::optional<std::string>& prefix);
+    void setDir(const std::optional<std::string>& dir);
+    std::optional<std::string> filePrefix() const;
+    std::optional<std::string> retrieveDir() const;
+    void setDirAndPrefix(const std::string& name, const std::string& add);
+};
+
+// The interface of anything tied to files; the base answers nothing.
+class FileSourceConverter : public platform::Object, public OptionHandler {
+public:
+    std::string className() const override { return "FileSourceConverter"; }
+    virtual std::optional<std::string> getFileExtension() const { return std::nullopt; }
+    virtual std::vector<std::string> getFileExtensions() const { return {}; }
+    virtual std::optional<std::string> getFileDescription() const { return std::nullopt; }
+    virtual void setFile(const std::optional<std::string>& /*location*/) {}
+    virtual std::optional<std::string> retrieveFile() const { return std::nullopt; }
+};
+
+// The base of the file savers.
+class AbstractFileSaver : public FileSourceConverter, public SaverState {
+public:
+    AbstractFileSaver();
+    ~AbstractFileSaver() override;
+    std::string className() const override { return "AbstractFileSaver"; }
+
+    // Drops the dataset, the destination (an unfinished file is discarded), prefix and folder.
+    virtual void resetOptions();
+    void setInstances(std::shared_ptr<InstancesDataset> dataset);
+    long setStructure(std::shared_ptr<InstancesDataset> header);
+    // In CANCEL: discards the unfinished file ("File Closed") and resets the options.
+    void cancel();
+    virtual void writeBatch() {}
+    virtual void writeIncremental(const Instance* /*row*/) {}
+
+    std::optional<std::string> getFileExtension() const override { return FILE_EXTENSION; }
+    void setFileExtension(std::string extension) { FILE_EXTENSION = std::move(extension); }
+    std::vector<std::string> getFileExtensions() const override { return {FILE_EXTENSION}; }
+    // The destination path, when one is set and its file could be opened.
+    std::optional<std::string> retrieveFile() const override { return m_destination; }
+    // Opens the destination for writing (under a temporary name until the save completes).
+    void setFile(const std::optional<std::string>& location) override;
+    void setDestination(const std::string& path);
+    // The open stream of the file being written, or nullptr.
+    std::ostream* getWriter() const { return m_writer.get(); }
+    // Closes the stream; an unfinished file is discarded.
+    void resetWriter();
+    void setFilePrefix(std::string prefix) { m_prefix = std::move(prefix); }
+    const std::string& filePrefix() const { return m_prefix; }
+    void setDir(std::string dir) { m_dir = std::move(dir); }
+    const std::string& retrieveDir() const { return m_dir; }
+    // <dir>/<name><add><ext>, or <dir>/<prefix>_<name><add><ext>; the folder defaults to the user's caches
+    // folder ($XDG_CACHE_HOME, else ~/.cache).
+    void setDirAndPrefix(const std::string& name, const std::string& add);
+
+    // "-i <the input file>" (a native-format file to save) and "-o <the output file>".
+    std::vector<Option> listOptions() const override;
+    // Reads "-o" and "-i" from a copy of the array (the caller's array is not changed).
+    void setOptions(std::vector<std::string>& options) override;
+    // "-o <path>" when a destination is set.
+    std::vector<std::string> getOptions() const override;
+    static std::string makeOptionStr(const AbstractFileSaver& saver);
+    // "-h" answers with a help alert; otherwise setOptions and writeBatch.
+    static void runFileSaver(AbstractFileSaver& saver, std::vector<std::string>& options);
+
+protected:
+    // Closes the stream and puts the finished file in place of the destination; false after the alert.
+    bool commitFile();
+    // The checks before a batch write (a dataset, not incremental, an output file), alerting with `title`;
+    // true when the rows may be written to getWriter().
+    bool beginBatch(const char* title);
+    // Puts the batch file in place and leaves the saver in CANCEL.
+    void finishBatch();
+    // The steps of incremental saving shared by the file savers: the mode checks, the header before the
+    // first row, one row per call, and a null row finishing the file. Refused steps alert with
+    // `refusedTitle`, a missing output file with `outputTitle`.
+    using HeaderWriter = std::function<void(std::ostream&, const InstancesDataset&)>;
+    using RowWriter = std::function<void(std::ostream&, const Instance&, InstancesDataset&)>;
+    void writeIncrementalSteps(const Instance* row, const char* refusedTitle, const char* outputTitle,
+                               const HeaderWriter& writeHeader, const RowWriter& writeRow);
+    long m_incrementalCounter = 0;
+    std::string FILE_EXTENSION = ".zorid";
+
+private:
+    std::optional<std::string> m_destination;
+    std::string m_tempPath;
+    std::unique_ptr<std::ofstream> m_writer;
+    std::string m_prefix;
+    std::string m_dir;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,52 @@
+#pragma once
+// The loader of the native dataset format (".zorid"; the compressed ".zorid.gz" is refused). The whole
+// file is read into memory; the header is parsed once, then the rows all at once or one by one (the two
+// ways do not mix until the source is set again or the loader is reset). Every failure shows its alert
+// and raises ParseError.
+
+#include "data/io/Loader.h"
+#include "data/io/ZoridParser.h"
+
+#include <memory>
+#include <string>
+
+namespace norvatek {
+
+class ZoridLoader : public AbstractFileLoader {
+public:
+    ZoridLoader() { FILE_EXTENSION = ".zorid"; }
+    std::string className() const override { return "ZoridLoader"; }
+    static std::string globalInfo() {
+        return "Reads a source that is in Zorid (variable dataset file format) format. ";
+    }
+    std::string getFileExtension() const override { return ".zorid"; }
+    std::vector<std::string> getFileExtensions() const override { return {".zorid", ".zorid.gz"}; }
+    static std::string getFileDescription() { return "Zorid data files"; }
+
+    // Reads the file at the path (bytes as UTF-8, or Latin-1 when they are not valid UTF-8). On failure
+    // the loader is left without a source.
+    void setSourceFile(const std::optional<std::string>& path);
+    void setSourceStream(const std::optional<std::string>& path) override;
+    void setFile(const std::optional<std::string>& location) override;
+    void setSource(const std::optional<std::string>& location) override;
+    // Drops what was read and reads the source again from its start.
+    void reset() override;
+
+    // A new dataset holding the header only.
+    std::shared_ptr<InstancesDataset> getStructure() override;
+    // A new dataset holding the header and every row.
+    std::shared_ptr<InstancesDataset> getDataSet() override;
+    // The next row, or nothing after the last. The row refers to (and keeps alive) the loader's header.
+    std::shared_ptr<Instance> getNextInstance() override;
+
+private:
+    void requireSource() const;
+    void dropSource();
+
+    std::string m_text;
+    std::unique_ptr<ZoridParser> m_parser;
+    // The rows read in batch were handed over to a dataset; another batch read reads them again.
+    bool m_rowsHandedOut = false;
+};
+
+}  // namespace norvatek

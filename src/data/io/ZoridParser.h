@@ -1,0 +1,56 @@
+#pragma once
+// Reads the native dataset format: the relation line, the attribute declarations up to "@data", then one
+// row per line. Every text the writer produces reads back to the same dataset: a value in double quotes
+// is taken whole with its escapes decoded (never missing, never converted from HTML); an unquoted value
+// ends at a separator ("," ";" "|") or white space, "?" and "." are missing, and unquoted string values
+// are converted from HTML to plain text.
+//
+// Every failure shows its alert and raises ParseError (header) or refuses the row (rows).
+
+#include "data/core/InstancesDataset.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvatek {
+
+class ZoridParser {
+public:
+    // The text must outlive the parser.
+    explicit ZoridParser(std::string_view text);
+
+    // Reads the header into the dataset (relation name, attributes, no class). Throws ParseError.
+    void readHeader(InstancesDataset& dataset);
+
+    enum class RowResult { Row, End, Refused };
+    // Reads the next row and appends it. After a refusal, lastLine() is the refused line.
+    RowResult readInstance(InstancesDataset& dataset);
+    std::string_view lastLine() const { return m_lastLine; }
+    // Back to the first row, to read the rows again.
+    void rewindToRows() { m_next = m_rowsStart; }
+
+    // A dataset read from a whole text in the native format: the header and every row. Throws ParseError
+    // (after the alert) on a header error or a refused row.
+    static std::shared_ptr<InstancesDataset> instancesScanner(std::string_view text);
+    // The header alone (no rows); a negative capacity alerts and answers nothing. Throws ParseError on a
+    // header error.
+    static std::shared_ptr<InstancesDataset> instancesScanner(std::string_view text, long capacity);
+
+    // Reads one row from a line of text into the dataset (appended); false after the alert.
+    static bool readRow(InstancesDataset& dataset, std::string_view line);
+
+private:
+    // The next line that is not blank, or nothing at the end of the text.
+    bool nextNonBlankLine(std::string_view& line);
+    void readRelationLine(InstancesDataset& dataset);
+    std::shared_ptr<AttributeProperties> parseAttribute(std::string_view line, long position);
+
+    std::vector<std::string_view> m_lines;
+    std::size_t m_next = 0;
+    std::size_t m_rowsStart = 0;
+    std::string_view m_lastLine;
+};
+
+}  // namespace norvatek

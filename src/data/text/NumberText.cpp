@@ -1,0 +1,95 @@
+#include "data/text/NumberText.h"
+
+#include "data/text/DecimalText.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+#include <charconv>
+#include <cmath>
+
+namespace norvatek {
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view trimSpace(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? over the whole text.
+bool isNumberText(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && isDigit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponentDigits = 0;
+        while (i < n && isDigit(text[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    return i == n;
+}
+
+}  // namespace
+
+bool isAllDigits(std::string_view text) {
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(text.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, length, c);
+        if (c < 0 || u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return false;
+    }
+    return true;
+}
+
+bool isNumeric(std::string_view text) {
+    return isNumberText(trimSpace(text));
+}
+
+std::optional<double> numericValue(std::string_view text) {
+    // The common case first: the whole text is a plain finite number.
+    if (!text.empty() && (isDigit(text.front()) || text.front() == '-' || text.front() == '.')) {
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value)) return value;
+    }
+    std::string_view t = trimSpace(text);
+    if (isNumberText(t)) {
+        const bool negative = t.front() == '-';
+        if (t.front() == '+' || t.front() == '-') t.remove_prefix(1);
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+        if (ec == std::errc::result_out_of_range) value = parseDecimal(t).value_or(0.0);
+        return negative ? -value : value;
+    }
+    if (text.empty() || !isAllDigits(text)) return std::nullopt;
+    // Decimal digits of other scripts count by their digit values.
+    double value = 0;
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(text.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, length, c);
+        value = value * 10 + u_charDigitValue(c);
+    }
+    return value;
+}
+
+}  // namespace norvatek
