@@ -1,0 +1,30 @@
+#!/usr/bin/env python3
+"""Times in numpy the work that econometrics_core_bench.cpp times, on the same generated series.
+
+Run: /usr/bin/python3 bench/econometrics_core_peer.py   (needs python3-numpy)
+"""
+import timeit
+
+import numpy as np
+
+N = 1_000_000
+i = np.arange(N)
+x = ((i * 7919) % 7).astype(float)
+x[i % 97 == 0] = np.nan
+
+
+def report(name, fn, number):
+    seconds = min(timeit.repeat(fn, number=number, repeat=5)) / number
+    print(f"{name:<40} {seconds * 1e3:10.3f} ms")
+
+
+def series_tests():
+    present = x[~np.isnan(x)]
+    dummy = np.isin(present, [0.0, 1.0]).all()
+    count = (present >= 0).all() and (present == np.trunc(present)).all() and (present > 1).any()
+    values = np.unique(present)
+    return dummy, count, values.size
+
+
+report("numpy isin/unique series tests 1e6", series_tests, 10)
+report("numpy unique 1e6", lambda: np.unique(x[~np.isnan(x)]), 10)

@@ -1,0 +1,10 @@
+#include "econometrics/core/EngineContext.h"
+
+namespace norvatek {
+
+EngineContext& EngineContext::current() {
+    thread_local EngineContext context;
+    return context;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,126 @@
+#pragma once
+// The econometric dataset record: v series of n observations (series 0 the constant), names and
+// per-series information, the active sample t1..t2 (inclusive), observation markers and the
+// description of the observations' periodicity. Series are owned vectors; an auxiliary record of kind 2
+// owns only the constant and views series that belong to another record.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "econometrics/core/EngineTypes.h"
+#include "econometrics/core/Records.h"
+
+namespace norvatek {
+
+// `structure` codes.
+inline constexpr std::int64_t CROSS_SECTION = 0;
+inline constexpr std::int64_t TIME_SERIES = 1;
+inline constexpr std::int64_t STACKED_TIME_SERIES = 2;
+inline constexpr std::int64_t STACKED_CROSS_SECTION = 3;
+inline constexpr std::int64_t SPECIAL_TIME_SERIES = 5;
+inline constexpr std::int64_t STRUCTURE_UNKNOWN = 6;
+
+// Labels of observations hold at most this many bytes.
+inline constexpr std::size_t OBSLEN = 15;
+
+struct VozazovStat_DIZO_dataset {
+    std::int64_t dataset_changed = 0;
+    std::int64_t resample_seed = 0;
+    std::int64_t v = 0;
+    std::int64_t n = 0;
+    std::int64_t pd = 1;
+    std::int64_t structure = 0;
+    double sd0 = 1.0;
+    std::int64_t t1 = 0;
+    std::int64_t t2 = 0;
+    std::string stobs;
+    std::string endobs;
+    // Owned series; for an auxiliary record of kind 2 only Z[0] holds values.
+    std::vector<std::vector<double>> Z;
+    // Series 1..v-1 of an auxiliary record of kind 2, borrowed from another record.
+    std::vector<std::span<double>> borrowed;
+    std::optional<std::vector<std::string>> varname;
+    std::optional<std::vector<VARINFO>> varinfo;
+    char markers = 0;
+    std::optional<std::vector<std::string>> S;
+    std::optional<std::string> descrip;
+    std::optional<std::string> submask;
+    std::optional<std::string> restriction;
+    std::optional<std::string> padmask;
+    std::optional<std::vector<double>> pantime;
+    std::int64_t auxiliary = 0;
+
+    // The values of series i (owned or borrowed).
+    std::span<double> series(std::int64_t i) {
+        if (auxiliary == 2 && i > 0) return borrowed[static_cast<std::size_t>(i)];
+        return Z[static_cast<std::size_t>(i)];
+    }
+    std::span<const double> series(std::int64_t i) const {
+        if (auxiliary == 2 && i > 0) return borrowed[static_cast<std::size_t>(i)];
+        return Z[static_cast<std::size_t>(i)];
+    }
+    double value(std::int64_t i, std::int64_t t) const { return series(i)[static_cast<std::size_t>(t)]; }
+    // The name of series i, empty when there is none.
+    const std::string& name(std::int64_t i) const;
+};
+
+// ---- Lookups ---------------------------------------------------------------------------------------------
+// Number of the series of that name: 0 for "const", v when absent (or the name is empty or starts with a
+// digit), -1 without a dataset; "list.member" names go through try_for_listvar.
+std::int64_t series_index(const VozazovStat_DIZO_dataset* dset, std::string_view name);
+// As series_index, but -1 for anything not found.
+std::int64_t current_series_index(const VozazovStat_DIZO_dataset* dset, std::string_view name);
+
+// ---- Series information -------------------------------------------------------------------------------
+std::optional<std::string> series_get_label(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
+// Series 1..v-1 only; the label keeps at most 127 bytes, never ending inside a character.
+void series_set_label(VozazovStat_DIZO_dataset& dset, std::int64_t i, std::string_view label);
+bool series_is_discrete(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
+void series_set_discrete(VozazovStat_DIZO_dataset& dset, std::int64_t i, bool on);
+bool series_is_listarg(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
+bool series_is_parent(const VozazovStat_DIZO_dataset& dset, std::int64_t j);
+void series_set_linewidth(VozazovStat_DIZO_dataset& dset, std::int64_t i, int width);
+int series_get_linewidth(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
+int series_get_stack_level(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
+// The derivation of a generated series: lag, parent name, transform code and flags.
+std::int64_t series_get_lag(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
+std::string series_get_parent_name(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
+void series_set_lag(VozazovStat_DIZO_dataset& dset, std::int64_t i, std::int64_t lag);
+void series_set_parent(VozazovStat_DIZO_dataset& dset, std::int64_t i, std::string_view parent);
+void series_set_transform(VozazovStat_DIZO_dataset& dset, std::int64_t i, std::int64_t transform);
+void series_zero_flags(VozazovStat_DIZO_dataset& dset, std::int64_t i);
+void series_set_name(VozazovStat_DIZO_dataset& dset, std::int64_t i, std::string_view name);
+
+}  // namespace norvatek
+
+namespace norvatek {
+
+// Creation flags.
+inline constexpr std::int32_t DSET_BORROWED = 0x2;   // `b`: series other than the constant borrowed
+inline constexpr std::int32_t DSET_MARKERS = 0x1000;  // `m`: observation markers
+inline constexpr std::int32_t DSET_NO_NAMES = 0x20000;  // `r`: no names and no series information
+
+// A record of v series (series 0 all 1.0, the others NA) and n observations, sample 0..n-1.
+std::unique_ptr<VozazovStat_DIZO_dataset> real_create_new_dataset(std::int64_t v, std::int64_t n, std::int32_t opt);
+std::unique_ptr<VozazovStat_DIZO_dataset> create_new_dataset(std::int64_t v, std::int64_t n, int markers);
+// As above, marked auxiliary: kind 2 (borrowed series) with DSET_BORROWED, else kind 1.
+std::unique_ptr<VozazovStat_DIZO_dataset> create_auxiliary_dataset(std::int64_t v, std::int64_t n, std::int32_t opt);
+std::unique_ptr<VozazovStat_DIZO_dataset> datainfo_new();
+void datainfo_init(VozazovStat_DIZO_dataset& dset);
+int start_new_Z(VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+int allocate_Z(VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+int dataset_allocate_varnames(VozazovStat_DIZO_dataset& dset);
+void dataset_obs_info_default(VozazovStat_DIZO_dataset& dset);
+void copy_dataset_obs_info(VozazovStat_DIZO_dataset& dset, const VozazovStat_DIZO_dataset& src);
+int dataset_allocate_obs_markers(VozazovStat_DIZO_dataset& dset);
+void dataset_destroy_obs_markers(VozazovStat_DIZO_dataset& dset);
+int reallocate_markers(VozazovStat_DIZO_dataset& dset, std::int64_t n);
+void free_Z(VozazovStat_DIZO_dataset& dset);
+void free_varinfo(VozazovStat_DIZO_dataset& dset, std::int64_t v);
+
+}  // namespace norvatek
