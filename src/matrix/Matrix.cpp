@@ -37,6 +37,8 @@ Matrix& Matrix::operator=(const Matrix& other) {
     m_rowNames.clear();
     m_matrix_err = 0;
     m_outputResults.clear();
+    m_t1 = 0;
+    m_t2 = 0;
     return *this;
 }
 
@@ -54,6 +56,8 @@ Matrix& Matrix::operator=(Matrix&& other) noexcept {
     m_rowNames = std::move(other.m_rowNames);
     m_matrix_err = std::exchange(other.m_matrix_err, 0);
     m_outputResults = std::move(other.m_outputResults);
+    m_t1 = std::exchange(other.m_t1, 0);
+    m_t2 = std::exchange(other.m_t2, 0);
     other.m_block.clear();
     other.m_rows.clear();
     return *this;

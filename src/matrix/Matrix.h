@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,22 @@
 namespace norvatek {
 
 class ZoridStatLinearAlgebra;
+class PrintSink;
+class ObservationLabels;
+class Matrix;
+
+// A matrix of the econometric family: may be null (nil), owned jointly by whoever holds it.
+using MatrixPtr = std::shared_ptr<Matrix>;
+
+// The missing-value code of the econometric family: the largest finite double.
+inline constexpr double NADBL = 1.7976931348623157e308;
+
+// One entry of `matrix_block_new`: a rows x cols matrix filled with val.
+struct MatrixBlockEntry {
+    long nrows = 0;
+    long ncols = 0;
+    double val = 0.0;
+};
 
 class Matrix : public platform::Codable {
 public:
@@ -193,8 +211,232 @@ public:
     void print(RichTextView& view, long width, long afterDecimal) const;
     void print(RichTextView& view, const NumberFormatter& format, long width) const;
 
+    // =====================================================================================================
+    // Econometric family. The receiver is a service object: only its message log (`outputResults`) is
+    // used, for the texts the operations append. Matrices are arguments, any of which may be null; a null
+    // matrix is nil or has 0 rows or 0 columns. Codes are those of matrixerr (0 success); a double that
+    // cannot be computed is NADBL. Modifier codes: 0 none, 1 transpose the operand, 3 add the result to
+    // the destination, 4 subtract it from the destination.
+    // =====================================================================================================
+
+    // ---- Constructors ----------------------------------------------------------------------------------
+    MatrixPtr zero_matrix_new(long rows, long cols);
+    MatrixPtr unit_matrix_new(long rows, long cols);
+    MatrixPtr filled_matrix_new(long rows, long cols, double val);
+    // Null for k <= 0.
+    MatrixPtr identity_matrix_new(long k);
+    // The k x k Durbin-Watson difference matrix (0 x 0 for k = 0, null for k < 0).
+    MatrixPtr DW_matrix_new(long k);
+    MatrixPtr null_matrix_new();
+    std::vector<MatrixPtr> matrix_block_new(const std::vector<MatrixBlockEntry>& entries);
+    // The column x[t1..t2]; null when t1 < 0, t2 < t1 or t2 beyond x.
+    MatrixPtr vector_from_series(std::span<const double> x, long startobs, long endobs);
+
+    // ---- Sizing and filling ----------------------------------------------------------------------------
+    // A copy of M resized to rows x cols (-1 keeps a count), new positions NaN; M is unchanged.
+    MatrixPtr matrix_reuse(const MatrixPtr& M, long row, long cols);
+    long matrix_realloc(const MatrixPtr& M, long row, long col);
+    void matrix_init_full(const MatrixPtr& M, long row, long col, const double* const* val);
+    void matrix_init(const MatrixPtr& M);
+    void matrix_zero(const MatrixPtr& M);
+    void matrix_block_zero(const std::vector<MatrixPtr>* list);
+    void matrix_fill(const MatrixPtr& M, double val);
+
+    // ---- Copies ----------------------------------------------------------------------------------------
+    MatrixPtr matrix_copy(const MatrixPtr& M);
+    MatrixPtr matrix_copy_tmp(const MatrixPtr& M);
+    MatrixPtr matrix_copy_transpose(const MatrixPtr& M);
+    MatrixPtr matrix_copy_mod(const MatrixPtr& M, long mod);
+    long matrix_copy_values(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_copy_data(const MatrixPtr& targ, const MatrixPtr& src);
+    long vector_copy_values(const MatrixPtr& targ, const MatrixPtr& src);
+    // targ takes src's elements in row-major order, keeping its own shape.
+    long matrix_copy_values_shaped(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_copy_row(const MatrixPtr& dest, long di, const MatrixPtr& src, long si);
+    long matrix_get_row(const MatrixPtr& M, long row, const MatrixPtr& vector);
+    // The leading diagonal as a min(rows, cols) x 1 column.
+    MatrixPtr matrix_get_diagonal(const MatrixPtr& M, long* err);
+    // A new matrix holding M's elements; M is left 0 x 0.
+    MatrixPtr matrix_steal_data(const MatrixPtr& M);
+    void matrix_grab_content(const MatrixPtr& targ, const MatrixPtr& src);
+    MatrixPtr matrix_reverse_rows(const MatrixPtr& M);
+    MatrixPtr matrix_reverse_cols(const MatrixPtr& M);
+
+    // ---- Element tests and measures ----------------------------------------------------------------------
+    bool matrix_xna_check(const MatrixPtr& M);
+    // 0 null or not square, 1 square, 2 lower, 3 upper, 4 symmetric, 5 diagonal, 6 identity, 7 1 x 1.
+    long matrix_get_structure(const MatrixPtr& M);
+    double matrix_trace(const MatrixPtr& M);
+    // Mean and variance (divisor n) of the non-NA elements of a row or column vector.
+    double vector_mean(const MatrixPtr& v);
+    double vector_variance(const MatrixPtr& v);
+
+    // ---- In-place changes ----------------------------------------------------------------------------------
+    void matrix_multiply_by_scalar(const MatrixPtr& M, double val);
+    long matrix_divide_by_scalar(const MatrixPtr& M, double val);
+    void matrix_switch_sign(const MatrixPtr& M);
+    void matrix_raise(const MatrixPtr& M, double val);
+    long add_scalar_to_matrix(const MatrixPtr& M, double val);
+    long subtract_scalar_from_matrix(const MatrixPtr& M, double val);
+    // 'U' zeroes the part above the diagonal, any other character the part below.
+    long matrix_zero_triangle(const MatrixPtr& M, char t);
+    long matrix_zero_upper(const MatrixPtr& M);
+    long matrix_zero_lower(const MatrixPtr& M);
+    long matrix_I_minus(const MatrixPtr& M);
+    long matrix_inscribe_I(const MatrixPtr& M, long row, long col, long n);
+    void matrix_xtr_symmetric(const MatrixPtr& M);
+    long matrix_add_self_transpose(const MatrixPtr& M);
+    long matrix_transpose_in_place(const MatrixPtr& M);
+    long square_matrix_transpose(const MatrixPtr& M);
+
+    // ---- Two matrices ------------------------------------------------------------------------------------
+    long matrix_add_to(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_add_transpose_to(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_subtract_from(const MatrixPtr& targ, const MatrixPtr& src);
+    // b <- a - b.
+    long matrix_subtract_reversed(const MatrixPtr& a, const MatrixPtr& b);
+    long matrix_transpose(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_vectorize(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_unvectorize(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_vectorize_h(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_unvectorize_h(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_inscribe_matrix(const MatrixPtr& targ, const MatrixPtr& src, long row, long col, long mod);
+    long matrix_extract_matrix(const MatrixPtr& targ, const MatrixPtr& src, long row, long col, long mod);
+    MatrixPtr matrix_vectorize_new(const MatrixPtr& M);
+    // Appends M to the receiver's log under the title (none when null).
+    void matrix_print(const MatrixPtr& M, const char* msg);
+
+    // ---- Comparisons, symmetry, norms, determinants --------------------------------------------------------
+    // The relative tolerance of sneq; per thread, 1.5e-12 until set.
+    static void matrix_set_equals_tolerance(double tol);
+    static void matrix_unset_equals_tolerance();
+    long sneq(double x, double y);
+    long real_matrix_is_symmetric(const MatrixPtr& M, long verbose);
+    long matrix_is_symmetric(const MatrixPtr& M);
+    long matrix_is_idempotent(const MatrixPtr& M);
+    double matrix_infinity_norm(const MatrixPtr& M);
+    double matrix_one_norm(const MatrixPtr& M);
+    double det_22(const MatrixPtr& M, long* err);
+    double det_33(const MatrixPtr& M, long* err);
+    // The determinant of M from the LU factors; with logdet its logarithm (err 1 when it is not positive),
+    // with absval as well the logarithm of its absolute value.
+    double LU_determinant(const MatrixPtr& M, long logdet, long absval, long* err);
+    double matrix_determinant(const MatrixPtr& M, long* err);
+    double matrix_log_determinant(const MatrixPtr& M, long* err);
+    double matrix_log_abs_determinant(const MatrixPtr& M, long* err);
+    // log det of the symmetric positive-definite M through its Cholesky factor.
+    double vcv_log_determinant(const MatrixPtr& M);
+
+    // ---- Products and quadratic forms -------------------------------------------------------------------
+    // C <- op(A) op(B) under cmod. C must be distinct from A and B.
+    long matrix_multiply_mod(const MatrixPtr& A, long amod, const MatrixPtr& B, long bmod, const MatrixPtr& C,
+                             long cmod);
+    // C <- A B; a 1 x 1 operand acts as a scalar factor.
+    long matrix_multiply(const MatrixPtr& A, const MatrixPtr& B, const MatrixPtr& C);
+    MatrixPtr matrix_multiply_new(const MatrixPtr& A, const MatrixPtr& B, long* err);
+    MatrixPtr matrix_XTX_new(const MatrixPtr& X);
+    double vector_dot_product(const MatrixPtr& a, const MatrixPtr& b, long* err);
+    double matrix_dot_product(const MatrixPtr& A, long amod, const MatrixPtr& B, long bmod, long* err);
+    // C <- A X A' (amod 0) or A' X A (other amod) under cmod; entries of op(A) with |a| <= 1e-20 or NaN
+    // take no part. C comes out symmetric, taken from the upper triangle.
+    long matrix_qform(const MatrixPtr& A, long amod, const MatrixPtr& X, const MatrixPtr& C, long cmod);
+    double scalar_qform(const MatrixPtr& b, const MatrixPtr& X, long* err);
+    long matrix_diagonal_sandwich(const MatrixPtr& d, const MatrixPtr& X, const MatrixPtr& DXD);
+    long matrix_columnwise_product(const MatrixPtr& A, const MatrixPtr& B, const MatrixPtr& C);
+    long matrix_multiply_self_transpose(const MatrixPtr& A, long atr, const MatrixPtr& C, long mod);
+    long matmul_mod_w_scalar(double x, const MatrixPtr& M, long mtr, const MatrixPtr& C, long cmod);
+    void dgemm(const MatrixPtr& A, long atr, const MatrixPtr& B, long btr, const MatrixPtr& C, long cmod, long m,
+               long n, long k);
+
+    // ---- Row and column statistics ----------------------------------------------------------------------
+    double row_sum(const MatrixPtr& A, long row);
+    double col_sum(const MatrixPtr& A, long col);
+    MatrixPtr matrix_sum(const MatrixPtr& A, long bycol, long* err);
+    MatrixPtr matrix_row_sum(const MatrixPtr& A, long* err);
+    MatrixPtr matrix_col_sum(const MatrixPtr& A, long* err);
+    MatrixPtr matrix_row_mean(const MatrixPtr& A, long* err);
+    MatrixPtr matrix_column_mean(const MatrixPtr& A, long* err);
+    // 1 x n row of column standard deviations, divisor df (the row count when df < 1).
+    MatrixPtr matrix_column_sd2(const MatrixPtr& A, long df, long* err);
+    MatrixPtr matrix_column_sd(const MatrixPtr& A, long* err);
+    double matrix_row_i_mean(const MatrixPtr& A, long row);
+    double matrix_column_j_mean(const MatrixPtr& A, long column);
+    void matrix_demean_by_row(const MatrixPtr& A);
+    void matrix_demean_by_column(const MatrixPtr& A);
+    // X'X / T of the column-centred X; X is left centred.
+    MatrixPtr matrix_vcv(const MatrixPtr& X);
+    MatrixPtr real_covariance_matrix(const MatrixPtr& X, long corr, const MatrixPtr& pxbar, const MatrixPtr& pssx,
+                                     long* err);
+    MatrixPtr covariance_matrix(const MatrixPtr& X, long corr, long* err);
+    // Quantiles of each column over its values that are neither NA nor NaN, interpolated between order
+    // statistics at (n - 1) p.
+    MatrixPtr matrix_quantiles(const MatrixPtr& A, const MatrixPtr& p, long* err);
+    long is_identity_matrix(const MatrixPtr& A);
+    long is_zero_matrix(const MatrixPtr& A);
+    MatrixPtr matrix_isfinite(const MatrixPtr& A, long* err);
+    long matrices_are_equal(const MatrixPtr& A, const MatrixPtr& B, long* err);
+
+    // ---- Sample range, joins, lags ----------------------------------------------------------------------
+    long matrix_set_t1(const MatrixPtr& M, long t1);
+    long matrix_set_t2(const MatrixPtr& M, long t2);
+    long matrix_get_t1(const MatrixPtr& M);
+    long matrix_get_t2(const MatrixPtr& M);
+    long matrix_is_dated(const MatrixPtr& M);
+    long matrix_copy_info(const MatrixPtr& targ, const MatrixPtr& src);
+    long matrix_add_info(const MatrixPtr& M);
+    MatrixPtr matrix_row_concat(const MatrixPtr& A, const MatrixPtr& B, long* err);
+    MatrixPtr matrix_col_concat(const MatrixPtr& A, const MatrixPtr& B, long* err);
+    // Despite its name the element-wise sum.
+    MatrixPtr matrix_direct_sum(const MatrixPtr& A, const MatrixPtr& B, long* err);
+    // mask: one byte per column of B (nonzero selects it), or null for all.
+    long matrix_inplace_colcat(const MatrixPtr& A, const MatrixPtr& B, const char* mask);
+    MatrixPtr matrix_cumcol(const MatrixPtr& A, long* err);
+    MatrixPtr matrix_diffcol(const MatrixPtr& A, double missval, long* err);
+    // Column i * n + j of the result is column j lagged by K(i, 0) (a negative order is a lead).
+    MatrixPtr matrix_lag(const MatrixPtr& A, const MatrixPtr& K, double missval);
+    long matrix_inplace_lag(const MatrixPtr& targ, const MatrixPtr& src, long k);
+
+    // ---- Triangular solves and inversions -----------------------------------------------------------------
+    long solveLower(const MatrixPtr& L, const MatrixPtr& y, const MatrixPtr& b, long nrow);
+    long solveUpper(const MatrixPtr& U, const MatrixPtr& x, const MatrixPtr& y, long nrow);
+    long invertLower(const MatrixPtr& L, long n);
+    long invertUpper(const MatrixPtr& U, long n);
+    long matrix_mirror(const MatrixPtr& A, char uplo);
+
+    // ---- Printing to an econometric report, names ---------------------------------------------------------
+    // Appends M to prn (nothing without one): title line, headings (colnames, else M's column names),
+    // row labels (M's row names, else the dataset's observation labels for a dated M), elements.
+    static void matrix_print_to_prn(const MatrixPtr& M, const char* msg, long plain,
+                                    const std::vector<std::string>* colnames, const ObservationLabels* dset,
+                                    PrintSink* prn);
+    static void real_matrix_print_to_prn(const MatrixPtr& M, const char* msg, long plain,
+                                         const std::vector<std::string>* colnames, const ObservationLabels* dset,
+                                         PrintSink* prn);
+    static void matrix_print_to_prn(const MatrixPtr& M, const char* msg, PrintSink* prn);
+    // Length of the longest "%g" text of the elements, looked at until it reaches 6.
+    static long max_numchars(const MatrixPtr& M);
+    static long max_label_length(const std::vector<std::string>& names, long n);
+    // Five significant digits ("%#.5g"; trailing zero of ".00000" dropped, a short integer part padded).
+    static std::string make_numstr(double x);
+    // Wrong counts show an alert and change nothing.
+    void setRowNames(const std::vector<std::string>& names);
+    void setColumnNames(const std::vector<std::string>& names);
+    // Sets the column names whatever their count.
+    void getColumnNames(const std::vector<std::string>& names) { m_columnNames = names; }
+    const std::vector<std::string>& getRowNames() const { return m_rowNames; }
+    const std::vector<std::string>& getColumnNames() const { return m_columnNames; }
+    long matrix_set_rownames(const MatrixPtr& M, const std::vector<std::string>& rows);
+    long matrix_set_colnames(const MatrixPtr& M, const std::vector<std::string>& cols);
+    static std::vector<std::string> matrix_get_rownames(const MatrixPtr& M);
+    static std::vector<std::string> matrix_get_colnames(const MatrixPtr& M);
+
+    // Sample range (first and last observation of the rows); independent of the dimensions.
+    long t1() const { return m_t1; }
+    long t2() const { return m_t2; }
+
 private:
     void allocate(long rows, long cols, double fill);
+
     void rebuildRowPointers();
     // Element (i, j) or NaN outside the matrix.
     double at(long i, long j) const;
@@ -211,6 +453,8 @@ private:
     std::vector<std::string> m_rowNames;
     std::int64_t m_matrix_err = 0;
     std::string m_outputResults;
+    long m_t1 = 0;
+    long m_t2 = 0;
 };
 
 }  // namespace norvatek

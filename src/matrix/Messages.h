@@ -1,8 +1,31 @@
 #pragma once
-// Alert titles and informative texts of the matrix library. They are shown as they stand and compared by
+// Alert titles and informative texts of the matrix library, the error codes of its econometric family and
+// the texts that family appends to a matrix's message log. They are shown as they stand and compared by
 // tests, so wording, spacing and capitals are kept exactly.
 
-namespace norvatek::matrixmsg {
+#include <cstdint>
+
+namespace norvatek {
+
+// Error codes of the econometric family: indices of the econometrics engine's message table, which holds
+// their texts. 0 is success.
+namespace matrixerr {
+inline constexpr std::int64_t kOk = 0;
+inline constexpr std::int64_t kNoText = 1;                // a failure without a message of its own
+inline constexpr std::int64_t kDataError = 2;             // "Data error"
+inline constexpr std::int64_t kSingular = 3;              // "Exact or near collinearity encountered"
+inline constexpr std::int64_t kDegreesOfFreedom = 4;      // "Insufficient degrees of freedom for regression"
+inline constexpr std::int64_t kOutOfMemory = 13;          // "Out of memory!"
+inline constexpr std::int64_t kInvalidArgument = 18;      // "Invalid argument for function"
+inline constexpr std::int64_t kNotAvailable = 31;         // "The statistic you requested is not available"
+inline constexpr std::int64_t kNotConverged = 33;         // "The convergence criterion was not met"
+inline constexpr std::int64_t kMissingValues = 35;        // "Missing values encountered"
+inline constexpr std::int64_t kNotANumber = 36;           // "Not a Number in calculation"
+inline constexpr std::int64_t kNonConformable = 37;       // "Matrices not conformable for operation"
+inline constexpr std::int64_t kNotPositiveDefinite = 45;  // "Matrix is not positive definite"
+}  // namespace matrixerr
+
+namespace matrixmsg {
 
 // Storage and the packed constructor.
 inline constexpr const char* kMatrixError = "Matrix Error";
@@ -44,4 +67,69 @@ inline constexpr const char* kAbsoluteDeviationWarning =
     "will be used.";
 inline constexpr const char* kReviewDataAndParameters = "Review data and input parameters";
 
-}  // namespace norvatek::matrixmsg
+// Econometric family: constructors and copies.
+inline constexpr const char* kCopyValuesNull = "matrix_copy_values: src is NULL\n";
+inline constexpr const char* kCopyValuesSize = "matrix_copy_values: targ is %ld x %ld but src is %ld x %ld\n";
+inline constexpr const char* kCopyShapedSize =
+    "matrix_copy_values_shaped: targ is %ld x %ld but src is %ld x %ld\n";
+
+// Econometric family: element operations and printing into the log.
+inline constexpr const char* kAddSelfTransposeSquare = "matrix_add_self_transpose: matrix must be square\n";
+inline constexpr const char* kSquareTransposeSquare = "square_matrix_transpose: matrix must be square\n";
+inline constexpr const char* kInscribeOutOfBounds = "matrix_inscribe_matrix: out of bounds\n";
+inline constexpr const char* kExtractRow = "extract_matrix: requested starting row=%ld, but src has %ld rows\n";
+inline constexpr const char* kExtractCol =
+    "extract_matrix: requested starting col=%ld, but src has %ld columns \n";
+inline constexpr const char* kExtractOutOfBounds = "extract_matrix: out of bounds\n";
+inline constexpr const char* kPrintNull = "matrix is NULL";
+inline constexpr const char* kPrintError = "Error printing matrix";
+
+// Econometric family: comparisons and determinants.
+inline constexpr const char* kRelativeDifference = "relative difference = %g\n";
+inline constexpr const char* kSymmetryMismatch = "M(%ld,%ld) = %.16g but M(%ld,%ld) = %.16g\n";
+inline constexpr const char* kSymmetryTitle = "Error in matrix_is_symmetric";
+inline constexpr const char* kLUDeterminantSquare = "LU_determinant: matrix must be square\n";
+inline constexpr const char* kDeterminantNotPositive = "matrix_log_determinant: determinant is <= 0\n";
+inline constexpr const char* kVcvSquare = "vcv_log_determinant: matrix must be square\n";
+inline constexpr const char* kVcvNotSymmetric = "vcv_log_determinant: matrix is not symmetric\n";
+inline constexpr const char* kVcvOutOfMemory = "vcv_log_determinant: out of memory\n";
+
+// Products and quadratic forms.
+inline constexpr const char* kProductDistinct =
+    "matrix multiplication:\n product matrix must be distinct from both input matrices\n";
+inline constexpr const char* kProductAddresses = "a = %p, b = %p, c = %p\n";
+inline constexpr const char* kProductNotConformable = " matrix multiply mod: matrices not conformable\n";
+inline constexpr const char* kProductRequested = " Requested (%ld x %ld) * (%ld x %ld) = (%ld x %ld)\n";
+inline constexpr const char* kMultiplyNewRequested = "matrix_multiply_new: requested (%ld x %ld) * (%ld x %ld)\n";
+inline constexpr const char* kQformInner = "matrix_qform: %s is (%ld x %ld) but X is (%ld x %ld)\n";
+inline constexpr const char* kQformDestination = "matrix_qform: destination matrix not conformable\n";
+
+// Row and column statistics.
+inline constexpr const char* kVcvRowsCols = "matrix_vcv: expected rows >= cols\n";
+inline constexpr const char* kMatricesDiffer = "matrices_are_equal:\n a(%ld,%ld) = %.15g but b(%ld,%ld) = %.15g\n";
+
+// Sample range.
+inline constexpr const char* kSetT1Error = "Error in Matrix_set_m\n";
+inline constexpr const char* kSetT2Error = "Error in Matrix_set_n\n";
+
+// Triangular operations.
+inline constexpr const char* kSolveLowerZero =
+    "\n Solve with LowerTriangular Matrix error: Diagonal element %ld of the L matrix is zero.\n";
+inline constexpr const char* kSolveUpperZero =
+    "\n Solve with UpperTriangular Matrix error: Diagonal element %ld of the L matrix is zero.\n";
+inline constexpr const char* kInvertLowerZero =
+    "\nInvert Lower Triangular Matrix error: Diagonal element %ld of the L matrix is zero.\n";
+inline constexpr const char* kInvertUpperZero =
+    "\nInvert Upper Triangular Matrix error: Diagonal element %ld of the U matrix is zero.\n";
+inline constexpr const char* kMirrorNotSquare = "matrix_mirror: input is not square\n";
+
+// Row and column names.
+inline constexpr const char* kColumnNamesTitle = "Matrix Error - Cannot set column names";
+inline constexpr const char* kColumnNamesCount =
+    "The length of the row array must be equal to the numer of  matrix columns";
+inline constexpr const char* kRowNamesTitle = "Matrix Error - Cannot set row names";
+inline constexpr const char* kRowNamesCount = "The length of the row name array must be equal to the number of matrix rows";
+
+}  // namespace matrixmsg
+
+}  // namespace norvatek
