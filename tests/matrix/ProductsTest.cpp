@@ -1,0 +1,180 @@
+// The product layer of the econometric family: every modifier path against numpy on 200 x 150 fixtures,
+// and the special paths, codes and messages.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "matrix/Matrix.h"
+#include "matrix/MatrixTestSupport.h"
+#include "matrix/reference/FamilyReference.h"
+
+using namespace norvatek;
+using norvatek::testing::fixture;
+using norvatek::testing::kProductReference;
+using norvatek::testing::ProductReference;
+using norvatek::testing::ptr;
+using norvatek::testing::rowMajor;
+
+namespace {
+
+const ProductReference& reference(const std::string& name) {
+    for (const auto& ref : kProductReference)
+        if (ref.name == name) return ref;
+    throw std::runtime_error("no reference " + name);
+}
+
+// Compares C with the peer's summary: the weighted sum of all entries and three single entries.
+void expectMatches(const Matrix& C, const std::string& name) {
+    const auto& ref = reference(name);
+    ASSERT_EQ(C.getRowDimension(), ref.rows) << name;
+    ASSERT_EQ(C.getColumnDimension(), ref.cols) << name;
+    double weighted = 0.0, scale = 0.0;
+    for (long i = 0; i < ref.rows; ++i)
+        for (long j = 0; j < ref.cols; ++j) {
+            const double w = std::cos(0.3 * i + 0.7 * j);
+            weighted += C.get(i, j) * w;
+            scale += std::fabs(C.get(i, j) * w);
+        }
+    const double tol = 1e-13 * ref.maxAbs;
+    EXPECT_NEAR(weighted, ref.weightedSum, 1e-13 * scale) << name;
+    EXPECT_NEAR(C.get(0, 0), ref.first, tol) << name;
+    EXPECT_NEAR(C.get(ref.rows - 1, ref.cols - 1), ref.last, tol) << name;
+    EXPECT_NEAR(C.get(ref.rows / 2, ref.cols / 3), ref.inner, tol) << name;
+}
+
+}  // namespace
+
+TEST(Products, EveryModifierPathMatchesPeer) {
+    const auto A = fixture(200, 150, 0.1), At = fixture(150, 200, 0.1);
+    const auto B = fixture(150, 200, 0.7), Bt = fixture(200, 150, 0.7);
+    for (long amod : {0, 1})
+        for (long bmod : {0, 1})
+            for (long cmod : {0, 3, 4}) {
+                Matrix s;
+                auto C = fixture(200, 200, 1.3);
+                ASSERT_EQ(s.matrix_multiply_mod(amod ? At : A, amod, bmod ? Bt : B, bmod, C, cmod), 0);
+                expectMatches(*C, fmt::format("product {} {} {}", amod, bmod, cmod));
+            }
+}
+
+TEST(Products, SelfTransposeQuadraticFormsAndSandwichMatchPeer) {
+    Matrix s;
+    const auto A = fixture(200, 150, 0.1);
+    auto C = std::make_shared<Matrix>(150, 150);
+    ASSERT_EQ(s.matrix_multiply_mod(A, 1, A, 0, C, 0), 0);
+    expectMatches(*C, "self A'A 0");
+    C = fixture(150, 150, 1.3);
+    ASSERT_EQ(s.matrix_multiply_mod(A, 1, A, 0, C, 4), 0);
+    expectMatches(*C, "self A'A 4");
+    C = fixture(200, 200, 1.3);
+    ASSERT_EQ(s.matrix_multiply_mod(A, 0, A, 1, C, 3), 0);
+    expectMatches(*C, "self AA' 3");
+    expectMatches(*s.matrix_XTX_new(A), "self A'A 0");
+
+    const auto X = fixture(200, 200, 2.1);
+    C = std::make_shared<Matrix>(150, 150);
+    ASSERT_EQ(s.matrix_qform(fixture(150, 200, 0.1), 0, X, C, 0), 0);
+    expectMatches(*C, "qform 0");
+    ASSERT_EQ(s.matrix_qform(A, 1, X, C, 0), 0);
+    expectMatches(*C, "qform 1");
+
+    auto D = std::make_shared<Matrix>(200, 200);
+    ASSERT_EQ(s.matrix_diagonal_sandwich(fixture(200, 1, 0.4), X, D), 0);
+    expectMatches(*D, "sandwich");
+    EXPECT_EQ(s.outputResults(), "");
+}
+
+TEST(Products, ScalarAndSelfTransposeSmallPaths) {
+    Matrix s;
+    const auto B = ptr({{1, 2, 3}, {4, 5, 6}});
+    auto C = std::make_shared<Matrix>(2, 3);
+    EXPECT_EQ(s.matrix_multiply_mod(ptr({{2}}), 1, B, 0, C, 0), 0);
+    EXPECT_EQ(rowMajor(*C), (std::vector<double>{2, 4, 6, 8, 10, 12}));
+    auto Ct = std::make_shared<Matrix>(3, 2);
+    EXPECT_EQ(s.matrix_multiply_mod(ptr({{2}}), 0, B, 1, Ct, 0), 0);
+    EXPECT_EQ(rowMajor(*Ct), (std::vector<double>{2, 8, 4, 10, 6, 12}));
+    EXPECT_EQ(s.matrix_multiply_mod(ptr({{2}}), 0, B, 1, C, 0), 37);
+
+    auto S = std::make_shared<Matrix>(3, 3, 100.0);
+    EXPECT_EQ(s.matrix_multiply_mod(B, 1, B, 0, S, 4), 0);
+    EXPECT_EQ(rowMajor(*S), (std::vector<double>{83, 78, 73, 78, 71, 64, 73, 64, 55}));
+    auto T = std::make_shared<Matrix>(2, 2);
+    EXPECT_EQ(s.matrix_multiply_mod(B, 0, B, 1, T, 0), 0);
+    EXPECT_EQ(rowMajor(*T), (std::vector<double>{14, 32, 32, 77}));
+
+    // A 1 x 1 factor of the plain product scales the other operand.
+    auto P = std::make_shared<Matrix>(2, 3);
+    EXPECT_EQ(s.matrix_multiply(B, ptr({{0.5}}), P), 0);
+    EXPECT_EQ(rowMajor(*P), (std::vector<double>{0.5, 1, 1.5, 2, 2.5, 3}));
+}
+
+TEST(Products, DestinationSharedWithOperandAndNonConformable) {
+    Matrix s;
+    const auto A = ptr({{1, 2}, {3, 4}});
+    EXPECT_EQ(s.matrix_multiply_mod(A, 0, ptr({{1, 0}, {0, 1}}), 0, A, 0), 1);
+    EXPECT_EQ(rowMajor(*A), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(s.outputResults().rfind(
+                  "matrix multiplication:\n product matrix must be distinct from both input matrices\na = ", 0),
+              0u);
+
+    Matrix t;
+    const auto X = ptr({{1, 2, 3}, {4, 5, 6}});
+    auto C = std::make_shared<Matrix>(2, 2, 7.0);
+    EXPECT_EQ(t.matrix_multiply_mod(X, 0, ptr({{1, 2, 3}, {4, 5, 6}}), 0, C, 0), 37);
+    EXPECT_EQ(t.outputResults(),
+              " matrix multiply mod: matrices not conformable\n Requested (2 x 3) * (2 x 3) = (2 x 2)\n");
+    EXPECT_EQ(rowMajor(*C), std::vector<double>(4, 7.0));
+    EXPECT_EQ(t.matrix_multiply_mod(nullptr, 0, X, 0, C, 0), 2);
+
+    Matrix u;
+    long err = 0;
+    EXPECT_FALSE(u.matrix_multiply_new(ptr({{1, 2}, {3, 4}, {5, 6}}), ptr({{1, 2}, {3, 4}, {5, 6}}), &err));
+    EXPECT_EQ(err, 37);
+    EXPECT_EQ(u.outputResults(), "matrix_multiply_new: requested (3 x 2) * (3 x 2)\n");
+    EXPECT_EQ(rowMajor(*u.matrix_multiply_new(X, ptr({{1}, {1}, {1}}), &err)), (std::vector<double>{6, 15}));
+    EXPECT_EQ(err, 0);
+}
+
+TEST(Products, DotProductsAndQuadraticForms) {
+    Matrix s;
+    long err = 0;
+    EXPECT_EQ(s.vector_dot_product(ptr({{1, 2, 3}}), ptr({{4}, {5}, {6}}), &err), 32);
+    EXPECT_EQ(s.vector_dot_product(ptr({{1, 2, 3}}), ptr({{1, 2, 3, 4}}), &err), NADBL);
+    EXPECT_EQ(err, 37);
+    EXPECT_EQ(s.matrix_dot_product(ptr({{1, 2}, {3, 4}}), 1, ptr({{1}, {1}}), 0, &err), NADBL);
+    EXPECT_EQ(s.matrix_dot_product(ptr({{1, 2}}), 0, ptr({{1, 2}, {3, 4}}), 0, &err), NADBL);
+
+    EXPECT_EQ(s.scalar_qform(ptr({{3}}), ptr({{2}}), &err), 18);
+    EXPECT_EQ(s.scalar_qform(ptr({{1}, {2}}), ptr({{2, 1}, {1, 3}}), &err), 2 + 4 + 12);
+    err = 0;
+    EXPECT_EQ(s.scalar_qform(ptr({{1, 2, 3}}), ptr({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), &err), NADBL);
+    EXPECT_EQ(err, 37);
+
+    // An entry of 1e-21 in A takes no part; a NaN there neither.
+    auto C = std::make_shared<Matrix>(1, 1);
+    const double NaN = std::nan("");
+    EXPECT_EQ(s.matrix_qform(ptr({{1e-21, 2}}), 0, ptr({{1e30, 0}, {0, 1}}), C, 0), 0);
+    EXPECT_EQ(C->get(0, 0), 4);
+    EXPECT_EQ(s.matrix_qform(ptr({{NaN, 2}}), 0, ptr({{1, 0}, {0, 1}}), C, 0), 0);
+    EXPECT_EQ(C->get(0, 0), 4);
+
+    // Cumulating into a non-symmetric C keeps its upper triangle, mirrored.
+    auto D = ptr({{1, 2}, {5, 1}});
+    EXPECT_EQ(s.matrix_qform(ptr({{1, 0}, {0, 1}}), 0, ptr({{1, 1}, {1, 1}}), D, 3), 0);
+    EXPECT_EQ(rowMajor(*D), (std::vector<double>{2, 3, 3, 2}));
+
+    Matrix t;
+    EXPECT_EQ(t.matrix_qform(ptr({{1, 2, 3}}), 0, ptr({{1, 0}, {0, 1}}), C, 0), 37);
+    EXPECT_EQ(t.outputResults(), "matrix_qform: A is (1 x 3) but X is (2 x 2)\n");
+    Matrix u;
+    EXPECT_EQ(u.matrix_qform(ptr({{1, 2}}), 0, ptr({{1, 0}, {0, 1}}), D, 0), 37);
+    EXPECT_EQ(u.outputResults(), "matrix_qform: destination matrix not conformable\n");
+
+    auto P = std::make_shared<Matrix>(2, 4);
+    EXPECT_EQ(s.matrix_columnwise_product(ptr({{1, 2}, {3, 4}}), ptr({{1, 10}, {2, 20}}), P), 0);
+    EXPECT_EQ(rowMajor(*P), (std::vector<double>{1, 10, 2, 20, 6, 60, 8, 80}));
+}
