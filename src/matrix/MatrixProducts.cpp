@@ -222,16 +222,20 @@ long Matrix::matrix_qform(const MatrixPtr& A, long amod, const MatrixPtr& X, con
         m_outputResults += matrixmsg::kQformDestination;
         return matrixerr::kNonConformable;
     }
-    // op(A) with its negligible entries set to 0, then W = op(A) X op(A)'.
-    std::vector<double> a(static_cast<std::size_t>(r * q));
+    // op(A) with its negligible entries set to 0, then W = op(A) X op(A)'. The work space is kept per
+    // thread: estimators form these many times per iteration, and fresh large blocks cost page faults.
+    thread_local std::vector<double> work;
+    work.resize(static_cast<std::size_t>(2 * r * q + r * r));
+    double* a = work.data();
+    double* AX = a + r * q;
+    double* W = AX + r * q;
     for (long i = 0; i < r; ++i)
         for (long k = 0; k < q; ++k) {
             const double x = tr ? A->get(k, i) : A->get(i, k);
             a[i * q + k] = (std::isnan(x) || std::fabs(x) <= kQformNegligible) ? 0.0 : x;
         }
-    std::vector<double> AX(static_cast<std::size_t>(r * q)), W(static_cast<std::size_t>(r * r));
-    gemm(false, false, r, q, q, 1.0, a.data(), q, X->m_block.data(), X->m_n, 0.0, AX.data(), q);
-    gemm(false, true, r, r, q, 1.0, AX.data(), q, a.data(), q, 0.0, W.data(), r);
+    gemm(false, false, r, q, q, 1.0, a, q, X->m_block.data(), X->m_n, 0.0, AX, q);
+    gemm(false, true, r, r, q, 1.0, AX, q, a, q, 0.0, W, r);
     for (long i = 0; i < r; ++i)
         for (long j = i; j < r; ++j) {
             const double v = underMod(C->get(i, j), W[i * r + j], cmod);

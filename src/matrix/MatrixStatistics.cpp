@@ -138,20 +138,25 @@ MatrixPtr Matrix::real_covariance_matrix(const MatrixPtr& X, long corr, const Ma
     }
     // Column means, refined by a second pass over the deviations: a constant column then centres to exact
     // zeros, so that its correlations come out 0 rather than ratios of rounding errors.
-    std::vector<double> xbar(static_cast<std::size_t>(k));
-    for (long j = 0; j < k; ++j) {
-        double mean = col_sum(X, j) / static_cast<double>(T);
-        double correction = 0.0;
-        for (long t = 0; t < T; ++t) correction += X->get(t, j) - mean;
-        xbar[j] = mean + correction / static_cast<double>(T);
-    }
-    std::vector<double> centred(static_cast<std::size_t>(T * k));
+    std::vector<double> xbar(static_cast<std::size_t>(k), 0.0), correction(static_cast<std::size_t>(k), 0.0);
     for (long t = 0; t < T; ++t)
-        for (long j = 0; j < k; ++j) centred[t * k + j] = X->get(t, j) - xbar[j];
-    // S = centred' centred (upper triangle), the cross products of every pair of columns.
+        for (long j = 0; j < k; ++j) xbar[j] += X->get(t, j);
+    for (long j = 0; j < k; ++j) xbar[j] /= static_cast<double>(T);
+    for (long t = 0; t < T; ++t)
+        for (long j = 0; j < k; ++j) correction[j] += X->get(t, j) - xbar[j];
+    for (long j = 0; j < k; ++j) xbar[j] += correction[j] / static_cast<double>(T);
+    // S = the cross products of every pair of centred columns (upper triangle), accumulated over blocks of
+    // rows so that the centred values never need a copy of the whole of X.
+    constexpr long kBlockRows = 512;
+    std::vector<double> centred(static_cast<std::size_t>(std::min(T, kBlockRows) * k));
     std::vector<double> S(static_cast<std::size_t>(k * k), 0.0);
-    cblas_dsyrk(CblasRowMajor, CblasUpper, CblasTrans, static_cast<int>(k), static_cast<int>(T), 1.0,
-                centred.data(), static_cast<int>(k), 0.0, S.data(), static_cast<int>(k));
+    for (long t0 = 0; t0 < T; t0 += kBlockRows) {
+        const long rows = std::min(kBlockRows, T - t0);
+        for (long t = 0; t < rows; ++t)
+            for (long j = 0; j < k; ++j) centred[t * k + j] = X->get(t0 + t, j) - xbar[j];
+        cblas_dsyrk(CblasRowMajor, CblasUpper, CblasTrans, static_cast<int>(k), static_cast<int>(rows), 1.0,
+                    centred.data(), static_cast<int>(k), 1.0, S.data(), static_cast<int>(k));
+    }
 
     auto V = newMatrix(k, k);
     for (long i = 0; i < k; ++i)
