@@ -2,13 +2,18 @@
 // NORVATEK_SCREENSHOT_DIR names the folder to write to (scripts/test.sh sets it under a virtual display).
 
 #include "ShellFixture.h"
+#include "app/shell/AnnotationPanel.h"
+#include "app/shell/HandbookViewer.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/SourceListViews.h"
+#include "app/explorer/PDFViewerController.h"
 #include "app/shell/Notifications.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "platform/NotificationCenter.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QPixmap>
 #include <QtTest/QTest>
@@ -36,4 +41,55 @@ TEST_F(Screenshot, MainWindowAfterLaunch) {
     ASSERT_TRUE(picture.save(path));
     std::printf("screenshot: %s\n", qPrintable(path));
     EXPECT_EQ(window.tabView()->currentWidget()->objectName(), QStringLiteral("welcome"));
+}
+
+namespace {
+// Grabs `widget` into `name` in the screenshot folder.
+void saveScreenshot(QWidget& widget, const QString& folder, const char* name) {
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    const QPixmap picture = widget.grab();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+}  // namespace
+
+TEST_F(Screenshot, HandbookWithAnnotationSelectedAndPanelOpen) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    MainWindow window;
+    window.resize(1300, 820);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* viewer = window.findChild<HandbookViewer*>();
+    ASSERT_NE(viewer, nullptr);
+    window.tabView()->setCurrentWidget(window.modulePage(QStringLiteral("handbook_manuals")));
+    viewer->selectNode(viewer->sourceList().contents().front()->children()[0]);
+    viewer->newAnnotation(8);
+    viewer->newAnnotation(10);
+    auto* square = viewer->pdfView()->annotationsOfPage(0).front().get();
+    viewer->pdfView()->setAnnotationBounds(square, {330, 560, 180, 70});
+    viewer->pdfView()->annotationChanged();
+    viewer->pdfView()->selectAnnotation(square);
+    viewer->localAnnotationPanel()->move(window.geometry().topRight() - QPoint(320, -120));
+    QTest::qWait(300);
+    saveScreenshot(window, folder, "norvatek-handbook-annotation.png");
+    saveScreenshot(*viewer->localAnnotationPanel(), folder, "norvatek-handbook-panel.png");
+    EXPECT_EQ(viewer->localAnnotationPanel()->_subtypeLabel->text(), QStringLiteral("Square"));
+}
+
+TEST_F(Screenshot, HandbookIconView) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    for (const char* name : {"Data.csv", "Notes.txt", "Report.pdf", "Images/a.png"}) writeFile(root() / "Folder" / name, "x");
+    MainWindow window;
+    window.resize(1300, 820);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* viewer = window.findChild<HandbookViewer*>();
+    window.tabView()->setCurrentWidget(window.modulePage(QStringLiteral("handbook_manuals")));
+    viewer->addBookmark(QStringLiteral("Folder"), QString::fromStdString((root() / "Folder").string()));
+    QTest::qWait(500);
+    saveScreenshot(window, folder, "norvatek-handbook-icons.png");
+    EXPECT_EQ(viewer->currentView(), static_cast<QWidget*>(viewer->iconViewController()));
 }

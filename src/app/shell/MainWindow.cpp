@@ -3,6 +3,7 @@
 #include "app/dataview/DataViewWindowController.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/shell/BrowserView.h"
+#include "app/shell/HandbookViewer.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/shell/ZoridStatPreferences.h"
@@ -129,15 +130,7 @@ QWidget* MainWindow::buildWelcomePage() {
 }
 
 QWidget* MainWindow::buildHandbookPage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(48, 36, 48, 36);
-    auto* note =
-        new QLabel(tr("The handbooks and manuals open from the Help menu in your PDF viewer."), page);
-    note->setWordWrap(true);
-    layout->addWidget(note);
-    layout->addStretch(1);
-    return page;
+    return new HandbookViewer;
 }
 
 void MainWindow::buildStatusLine() {
