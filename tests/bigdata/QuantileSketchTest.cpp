@@ -1,0 +1,252 @@
+// The group tree, the t-digest and the P-squared estimator.
+
+#include "bigdata/GroupTree.h"
+#include "bigdata/IncrementalQuantileEstimator.h"
+#include "bigdata/TDigest.h"
+#include "platform/Alert.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+
+using namespace norvatek;
+
+namespace {
+
+std::vector<double> means(const GroupTree& tree) {
+    std::vector<double> out;
+    for (const auto& g : tree.groups()) out.push_back(g.mean());
+    return out;
+}
+
+}  // namespace
+
+TEST(GroupTree, InsertsInOrderBalanced) {
+    GroupTree tree;
+    for (int i = 1; i <= 7; ++i) tree.add(Group(i, i));
+    EXPECT_EQ(tree.depth(), 4);
+    EXPECT_TRUE(tree.checkBalance());
+    EXPECT_EQ(means(tree), (std::vector<double>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(tree.floor(Group(0.5, 0)).has_value());
+    EXPECT_FALSE(tree.ceiling(Group(7.5, 0)).has_value());
+    // A walk from a probe between two groups starts at the upper one.
+    auto walk = tree.tailSet(Group(3.5, 0));
+    ASSERT_TRUE(walk.hasNext());
+    EXPECT_EQ(walk.next().mean(), 4);
+}
+
+TEST(GroupTree, EqualMeansKeepTheirPlacesAndSplitKeysRenew) {
+    GroupTree tree;
+    for (int id = 1; id <= 6; ++id) tree.add(Group(id <= 3 ? 2.0 : 5.0, id));
+    EXPECT_EQ(tree.size(), 6);
+    EXPECT_TRUE(tree.remove(Group(2.0, 2)));
+    EXPECT_TRUE(tree.remove(Group(5.0, 4)));  // the split key of the root
+    EXPECT_TRUE(tree.checkBalance());
+    std::vector<std::int64_t> ids;
+    for (const auto& g : tree.groups()) ids.push_back(g.identity());
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 3, 5, 6}));
+    platform::RecordingAlerts alerts;
+    EXPECT_FALSE(tree.remove(Group(2.0, 2)));
+    EXPECT_TRUE(alerts.contains("Group tree error"));
+}
+
+TEST(GroupTree, RandomAddsAndRemovesMatchASortedVector) {
+    std::mt19937_64 random(7);
+    GroupTree tree;
+    std::vector<Group> reference;
+    std::int64_t identity = 1;
+    for (int step = 0; step < 100000; ++step) {
+        if (reference.empty() || random() % 3 != 0) {
+            Group g = Group::weighted(static_cast<double>(random() % 500), 1 + static_cast<std::int64_t>(random() % 5),
+                                      identity++, false, nullptr);
+            tree.add(g);
+            reference.insert(std::upper_bound(reference.begin(), reference.end(), g), g);
+        } else {
+            const auto at = reference.begin() + static_cast<std::ptrdiff_t>(random() % reference.size());
+            ASSERT_TRUE(tree.remove(*at));
+            reference.erase(at);
+        }
+    }
+    ASSERT_TRUE(tree.checkBalance());
+    ASSERT_EQ(tree.size(), static_cast<std::int64_t>(reference.size()));
+    for (int probeIndex = 0; probeIndex < 200; ++probeIndex) {
+        const Group probe(static_cast<double>(random() % 520) - 10, 0);
+        const auto below = std::lower_bound(reference.begin(), reference.end(), probe);
+        std::int64_t sum = 0;
+        for (auto it = reference.begin(); it != below; ++it) sum += it->count();
+        EXPECT_EQ(tree.headCount(probe), below - reference.begin());
+        EXPECT_EQ(tree.headSum(probe), sum);
+        auto walk = tree.tailSet(probe);
+        for (auto it = below; it != reference.end() && it != below + 20; ++it) {
+            ASSERT_TRUE(walk.hasNext());
+            EXPECT_EQ(walk.next().identity(), it->identity());
+        }
+    }
+}
+
+TEST(TDigest, SmallDigests) {
+    platform::RecordingAlerts alerts;
+    TDigest one(50, 1);
+    one.add(3.0);
+    EXPECT_EQ(one.centroidCount(), 1);
+    EXPECT_EQ(one.cdf(2.9), 0.0);
+    EXPECT_EQ(one.cdf(3.0), 1.0);
+    EXPECT_TRUE(std::isnan(one.quantile(0.5)));
+    EXPECT_TRUE(alerts.contains("Digest Error", "Quantile estimate error."));
+
+    TDigest two(50, 1);
+    two.add(1.0);
+    two.add(3.0);
+    EXPECT_DOUBLE_EQ(two.quantile(0.5), 2.0);
+    EXPECT_DOUBLE_EQ(two.quantile(1.0), 4.0);  // extrapolated by half the gap
+    EXPECT_DOUBLE_EQ(two.cdf(2.0), 0.5);
+
+    // A second copy of a value in a digest of weight 1 exceeds the bound k = 0.02: its own centroid.
+    TDigest copies(50, 1);
+    copies.add(5.0);
+    copies.add(5.0);
+    EXPECT_EQ(copies.centroidCount(), 2);
+}
+
+TEST(TDigest, SameValuesAndSeedGiveTheSameCentroids) {
+    const auto build = [](std::int64_t gen) {
+        TDigest digest(20, gen);
+        std::mt19937_64 values(3);
+        for (int i = 0; i < 20000; ++i) digest.add(static_cast<double>(values() % 1000) / 10.0);
+        std::vector<std::uint8_t> bytes;
+        digest.asBytes(bytes);
+        return bytes;
+    };
+    EXPECT_EQ(build(11), build(11));
+}
+
+TEST(TDigest, Encodings) {
+    std::vector<std::uint8_t> bytes;
+    TDigest::encode(bytes, 300);
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xAC, 0x02}));
+    const struct {
+        std::uint64_t value;
+    } counts[] = {{5}, {300}, {1ull << 35}, {1ull << 40}, {~0ull}};
+    for (const auto& c : counts) {
+        std::vector<std::uint8_t> buffer;
+        TDigest::encode(buffer, c.value);
+        std::size_t at = 0;
+        EXPECT_EQ(TDigest::decode(buffer, at), c.value);
+        EXPECT_EQ(at, buffer.size());
+    }
+
+    TDigest digest(50, 4);
+    for (int i = 0; i < 1000; ++i) digest.add(1.0 / 3.0 + i % 37, 1 + i % 3);
+    for (bool small : {false, true}) {
+        std::vector<std::uint8_t> data;
+        small ? digest.asSmallBytes(data) : digest.asBytes(data);
+        const auto back = TDigest::fromBytes(data, 4);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->size(), digest.size());
+        EXPECT_LE(back->centroidCount(), digest.centroidCount());
+        EXPECT_DOUBLE_EQ(back->centroids().first()->mean(), digest.centroids().first()->mean());  // not narrowed
+    }
+    TDigest heavy(50, 4);
+    heavy.add(2.5, std::int64_t{1} << 40);
+    heavy.add(7.5, 3);
+    std::vector<std::uint8_t> data;
+    heavy.asSmallBytes(data);
+    EXPECT_EQ(TDigest::fromBytes(data)->size(), (std::int64_t{1} << 40) + 3);
+
+    platform::RecordingAlerts alerts;
+    std::vector<std::uint8_t> wrong(24, 0);
+    wrong[0] = 3;
+    EXPECT_FALSE(TDigest::fromBytes(wrong).has_value());
+    EXPECT_TRUE(alerts.contains("Digest Error", "Invalid format for serialized histogram."));
+}
+
+TEST(TDigest, MergeKeepsAllWeight) {
+    std::vector<TDigest> parts;
+    for (int p = 0; p < 8; ++p) {
+        parts.emplace_back(50, p + 1);
+        for (int i = 0; i < 500; ++i) parts.back().add(p * 500 + i);
+    }
+    std::vector<const TDigest*> pointers;
+    for (const auto& p : parts) pointers.push_back(&p);
+    const auto merged = TDigest::merge(50, pointers);
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(merged->size(), 4000);
+    EXPECT_EQ(merged->gen(), 1);
+    EXPECT_NEAR(merged->quantile(0.5), 2000, 40);
+    platform::RecordingAlerts alerts;
+    EXPECT_FALSE(TDigest::merge(50, {}).has_value());
+    EXPECT_TRUE(alerts.contains("Can't merge 0 digests", "Digest error."));
+}
+
+// |F_n(estimate) − q| at the quartiles, F_n from the sorted data.
+TEST(TDigest, AccuracyOnAMillionValues) {
+    const std::size_t n = 1000000;
+    std::mt19937_64 random(99);
+    const auto uniform = [&random] { return static_cast<double>(random() >> 11) * 0x1.0p-53; };
+    const auto normal = [&] {
+        const double u = 1 - uniform(), v = uniform();
+        return std::sqrt(-2 * std::log(u)) * std::cos(2 * M_PI * v);
+    };
+    const std::vector<std::pair<const char*, std::function<double()>>> distributions = {
+        {"uniform", uniform}, {"normal", normal}, {"log-normal", [&] { return std::exp(normal()); }}};
+    for (const auto& [name, draw] : distributions) {
+        std::vector<double> data(n);
+        for (auto& x : data) x = draw();
+        std::vector<double> sorted = data;
+        std::sort(sorted.begin(), sorted.end());
+        const auto rank = [&](double x) {
+            return static_cast<double>(std::upper_bound(sorted.begin(), sorted.end(), x) - sorted.begin()) /
+                   static_cast<double>(n);
+        };
+        for (const auto& [compression, tolerance] : {std::pair{100.0, 0.005}, std::pair{50.0, 0.01}}) {
+            TDigest whole(compression, 1);
+            std::vector<TDigest> parts;
+            for (int p = 0; p < 64; ++p) parts.emplace_back(compression, p + 1);
+            for (std::size_t i = 0; i < n; ++i) {
+                whole.add(data[i]);
+                parts[i % 64].add(data[i]);
+            }
+            std::vector<const TDigest*> pointers;
+            for (const auto& p : parts) pointers.push_back(&p);
+            const auto merged = TDigest::merge(compression, pointers);
+            for (double q : {0.25, 0.5, 0.75}) {
+                EXPECT_LE(std::abs(rank(whole.quantile(q)) - q), tolerance) << name << " " << compression << " " << q;
+                EXPECT_LE(std::abs(rank(merged->quantile(q)) - q), tolerance)
+                    << name << " merged " << compression << " " << q;
+            }
+        }
+    }
+}
+
+TEST(IncrementalQuantileEstimator, MarkersAndReferenceStream) {
+    IncrementalQuantileEstimator median;
+    for (double x : {5.0, 1.0, 4.0, 2.0, 3.0}) median.add(x);
+    EXPECT_EQ(median.getQuantile(), 3.0);
+
+    IncrementalQuantileEstimator tiny;
+    for (double x : {4e-7, 4e-7, 4e-7, 4e-7, 4e-7}) tiny.add(x);
+    EXPECT_EQ(tiny.getQuantile(), 4e-7);  // returned as it is
+
+    platform::RecordingAlerts alerts;
+    IncrementalQuantileEstimator few;
+    for (double x : {1.0, 2.0, 3.0, 4.0}) few.add(x);
+    EXPECT_FALSE(few.getQuantile().has_value());
+    EXPECT_TRUE(alerts.contains("Quantile Calculation Error",
+                                "Can't return estimate if fewer than 5 values have been seen"));
+
+    // Boost.Accumulators p_square_quantile on the same stream (tests/fixtures/bigdata/make_psquare_reference.sh).
+    const double reference[] = {2.1147814595157048, 4.4775886599782329, 9.4777853443449001};
+    const double ps[] = {0.25, 0.5, 0.75};
+    for (int k = 0; k < 3; ++k) {
+        IncrementalQuantileEstimator estimator(ps[k]);
+        std::uint64_t state = 42;
+        for (int i = 0; i < 100000; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            estimator.add(std::exp(3.0 * static_cast<double>(state >> 11) * 0x1.0p-53));
+        }
+        EXPECT_NEAR(*estimator.getQuantile(), reference[k], 1e-9 * reference[k]) << ps[k];
+    }
+}
