@@ -107,7 +107,7 @@ TEST(PrintSink, FormatPredicates) {
 
 TEST(PrintSink, CsvDelimiterFollowsTheUserSeparator) {
     PRN sink;
-    sink.format = GRETL_FORMAT_CSV;
+    sink.format = PRN_FORMAT_CSV;
     set_csv_delim(&sink);
     EXPECT_EQ(sink.delim, ',');
     {

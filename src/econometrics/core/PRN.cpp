@@ -10,19 +10,19 @@ namespace {
 bool has(const PRN* prn, std::int32_t bits) { return prn && (prn->format & bits) == bits; }
 }  // namespace
 
-bool plain_format(const PRN* prn) { return has(prn, GRETL_FORMAT_TXT); }
-bool tex_format(const PRN* prn) { return has(prn, GRETL_FORMAT_TEX); }
-bool rtf_format(const PRN* prn) { return has(prn, GRETL_FORMAT_RTF); }
-bool csv_format(const PRN* prn) { return has(prn, GRETL_FORMAT_CSV); }
-bool tex_doc_format(const PRN* prn) { return has(prn, GRETL_FORMAT_TEX | GRETL_FORMAT_DOC); }
-bool rtf_doc_format(const PRN* prn) { return has(prn, GRETL_FORMAT_RTF | GRETL_FORMAT_DOC); }
-bool tex_eqn_format(const PRN* prn) { return has(prn, GRETL_FORMAT_TEX | GRETL_FORMAT_EQN); }
+bool plain_format(const PRN* prn) { return has(prn, PRN_FORMAT_TXT); }
+bool tex_format(const PRN* prn) { return has(prn, PRN_FORMAT_TEX); }
+bool rtf_format(const PRN* prn) { return has(prn, PRN_FORMAT_RTF); }
+bool csv_format(const PRN* prn) { return has(prn, PRN_FORMAT_CSV); }
+bool tex_doc_format(const PRN* prn) { return has(prn, PRN_FORMAT_TEX | PRN_FORMAT_DOC); }
+bool rtf_doc_format(const PRN* prn) { return has(prn, PRN_FORMAT_RTF | PRN_FORMAT_DOC); }
+bool tex_eqn_format(const PRN* prn) { return has(prn, PRN_FORMAT_TEX | PRN_FORMAT_EQN); }
 std::int32_t prn_format(const PRN* prn) { return prn ? prn->format : 0; }
 char prn_delim(const PRN* prn) { return prn ? prn->delim : ','; }
-bool roziv_print_has_minus(const PRN* prn) { return has(prn, GRETL_FORMAT_HAS_MINUS); }
+bool roziv_print_has_minus(const PRN* prn) { return has(prn, PRN_FORMAT_HAS_MINUS); }
 
 void roziv_print_set_has_minus(PRN* prn) {
-    if (prn) prn->format |= GRETL_FORMAT_HAS_MINUS;
+    if (prn) prn->format |= PRN_FORMAT_HAS_MINUS;
 }
 
 void set_csv_delim(PRN* prn) {

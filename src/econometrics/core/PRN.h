@@ -10,13 +10,13 @@
 namespace norvatek {
 
 // Format bits.
-inline constexpr std::int32_t GRETL_FORMAT_TXT = 0x01;
-inline constexpr std::int32_t GRETL_FORMAT_TEX = 0x02;
-inline constexpr std::int32_t GRETL_FORMAT_DOC = 0x04;
-inline constexpr std::int32_t GRETL_FORMAT_RTF = 0x08;
-inline constexpr std::int32_t GRETL_FORMAT_EQN = 0x20;
-inline constexpr std::int32_t GRETL_FORMAT_CSV = 0x80;
-inline constexpr std::int32_t GRETL_FORMAT_HAS_MINUS = 0x800;
+inline constexpr std::int32_t PRN_FORMAT_TXT = 0x01;
+inline constexpr std::int32_t PRN_FORMAT_TEX = 0x02;
+inline constexpr std::int32_t PRN_FORMAT_DOC = 0x04;
+inline constexpr std::int32_t PRN_FORMAT_RTF = 0x08;
+inline constexpr std::int32_t PRN_FORMAT_EQN = 0x20;
+inline constexpr std::int32_t PRN_FORMAT_CSV = 0x80;
+inline constexpr std::int32_t PRN_FORMAT_HAS_MINUS = 0x800;
 
 struct PRN {
     // Reserved for output files and a buffer; nothing reads or writes them.

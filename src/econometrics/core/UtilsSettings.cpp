@@ -223,7 +223,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_utils::record_or_get_test_matrix(std::s
     case 4:
         store.statistics.reset();
         store.pvalues.reset();
-        last_test_type = GRETL_TEST_NONE;
+        last_test_type = LAST_TEST_NONE;
         return nullptr;
     case 1:
     case 2:

@@ -23,7 +23,7 @@ class ZoridStatDistributions;
 struct VozazovStat_DIZO_dataset;
 
 // Kinds of the last recorded test.
-inline constexpr std::int32_t GRETL_TEST_NONE = 0;
+inline constexpr std::int32_t LAST_TEST_NONE = 0;
 inline constexpr std::int32_t LAST_TEST_SCALAR = 5;
 inline constexpr std::int32_t LAST_TEST_MATRIX = 11;
 
@@ -31,7 +31,7 @@ class VozazovStat_DIZO_utils {
 public:
     explicit VozazovStat_DIZO_utils(EngineContext& context = EngineContext::current());
 
-    std::int32_t last_test_type = GRETL_TEST_NONE;
+    std::int32_t last_test_type = LAST_TEST_NONE;
     // The object's message and output text; the run points it at its report text.
     std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
     std::int64_t n_mnames = 0;
