@@ -1,0 +1,55 @@
+// Filter throughput on large datasets. filters_peers.sh runs the same work through scikit-learn in the
+// same run, for comparison.
+
+#include "data/core/InstancesDataset.h"
+#include "filters/FilterClasses.h"
+#include "filters/MultiFilter.h"
+#include "filters/NominalToBinary.h"
+#include "filters/ReplaceMissingValues.h"
+#include "platform/Random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace norvatek {
+namespace {
+
+// n rows of 16 numeric and 4 nominal (five labels) attributes, 5% of the values missing.
+std::shared_ptr<InstancesDataset> mixedData(long n) {
+    AttributeList attributes;
+    for (int j = 0; j < 16; ++j) attributes.push_back(AttributeProperties::numeric("x" + std::to_string(j)));
+    for (int j = 0; j < 4; ++j)
+        attributes.push_back(AttributeProperties::nominal("c" + std::to_string(j), {"a", "b", "c", "d", "e"}));
+    auto data = InstancesDataset::create("bench", std::move(attributes), n);
+    platform::random::seed(7);
+    for (long i = 0; i < n; ++i) {
+        std::vector<double> values(20);
+        for (int j = 0; j < 20; ++j) {
+            if (platform::random::nextDouble() < 0.05)
+                values[static_cast<std::size_t>(j)] = std::nan("");
+            else
+                values[static_cast<std::size_t>(j)] =
+                    j < 16 ? platform::random::nextGaussian() : static_cast<double>(platform::random::nextInt(5));
+        }
+        data->addOwned(Instance::make(1.0, std::move(values)));
+    }
+    return data;
+}
+
+void BM_ImputeThenOneHot(benchmark::State& state) {
+    registerFilterClasses();
+    const auto data = mixedData(state.range(0));
+    for (auto _ : state) {
+        MultiFilter chain;
+        chain.setFilters({std::make_shared<ReplaceMissingValues>(), std::make_shared<NominalToBinary>()});
+        chain.setInputFormat(*data);
+        auto out = Filter::useFilter(*data, chain);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImputeThenOneHot)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace norvatek

@@ -1,0 +1,143 @@
+#include "classifiers/framework/AbstractClassifier.h"
+
+#include "classifiers/framework/ClassifierMessages.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Text.h"
+
+namespace norvatek {
+
+using platform::alert;
+
+AbstractClassifier::AbstractClassifier() = default;
+AbstractClassifier::~AbstractClassifier() = default;
+
+bool AbstractClassifier::endDefaultPrediction() {
+    m_InDefaultPrediction = false;
+    if (!m_PredictionLoop) return false;
+    m_PredictionLoop = false;
+    alert(classifiermsg::kClassifierError,
+          platform::stringWithFormat(classifiermsg::kNoPredictionDefined, className()));
+    return true;
+}
+
+double AbstractClassifier::classifyInstance(const Instance& instance) {
+    if (m_InDefaultPrediction) {
+        m_PredictionLoop = true;
+        return Instance::missingValue();
+    }
+    m_InDefaultPrediction = true;
+    std::optional<std::vector<double>> dist;
+    try {
+        dist = distributionForInstance(instance);
+    } catch (...) {
+        m_InDefaultPrediction = false;
+        m_PredictionLoop = false;
+        throw;
+    }
+    if (endDefaultPrediction()) return Instance::missingValue();
+    if (!dist) {
+        alert(classifiermsg::kClassifierError, classifiermsg::kNullDistribution);
+        return 0.0;
+    }
+    const auto classAttribute = instance.classAttribute();
+    if (!classAttribute) return Instance::missingValue();
+    switch (classAttribute->type()) {
+        case AttributeProperties::NUMERIC:
+        case AttributeProperties::DATE:
+            return dist->empty() ? Instance::missingValue() : dist->front();
+        case AttributeProperties::NOMINAL: {
+            double best = 0.0;
+            long bestIndex = 0;
+            for (std::size_t i = 0; i < dist->size(); ++i)
+                if ((*dist)[i] > best) {
+                    best = (*dist)[i];
+                    bestIndex = static_cast<long>(i);
+                }
+            return best > 0.0 ? static_cast<double>(bestIndex) : Instance::missingValue();
+        }
+        default:
+            return Instance::missingValue();
+    }
+}
+
+std::optional<std::vector<double>> AbstractClassifier::distributionForInstance(const Instance& instance) {
+    if (m_InDefaultPrediction) {
+        m_PredictionLoop = true;
+        return std::nullopt;
+    }
+    const auto classAttribute = instance.classAttribute();
+    if (!classAttribute) return std::nullopt;
+    std::vector<double> dist(static_cast<std::size_t>(std::max(1L, instance.numClasses())), 0.0);
+    const long kind = classAttribute->type();
+    if (kind != AttributeProperties::NUMERIC && kind != AttributeProperties::DATE &&
+        kind != AttributeProperties::NOMINAL)
+        return dist;
+    m_InDefaultPrediction = true;
+    double prediction = 0.0;
+    try {
+        prediction = classifyInstance(instance);
+    } catch (...) {
+        m_InDefaultPrediction = false;
+        m_PredictionLoop = false;
+        throw;
+    }
+    if (endDefaultPrediction()) return std::nullopt;
+    if (kind == AttributeProperties::NOMINAL) {
+        if (!Instance::isMissingValue(prediction)) {
+            const auto index = static_cast<std::size_t>(prediction);
+            if (index < dist.size()) dist[index] = 1.0;
+        }
+    } else {
+        dist[0] = prediction;
+    }
+    return dist;
+}
+
+std::shared_ptr<AbstractClassifier> AbstractClassifier::forName(std::string_view className,
+                                                                std::vector<std::string> options) {
+    auto learner = Utilities::forName<AbstractClassifier>(className, nullptr);
+    if (learner) learner->setOptions(options);
+    return learner;
+}
+
+std::shared_ptr<AbstractClassifier> AbstractClassifier::makeCopy(const AbstractClassifier& model) {
+    return platform::copyByArchiving<AbstractClassifier>(model);
+}
+
+std::optional<std::vector<std::shared_ptr<AbstractClassifier>>> AbstractClassifier::makeCopies(
+    const AbstractClassifier* model, long num) {
+    if (!model) {
+        alert(classifiermsg::kClassifierError, classifiermsg::kNoModelClassifier);
+        return std::nullopt;
+    }
+    std::vector<std::shared_ptr<AbstractClassifier>> copies;
+    for (long i = 0; i < num; ++i) copies.push_back(makeCopy(*model));
+    return copies;
+}
+
+std::vector<Option> AbstractClassifier::listOptions() const {
+    return {Option("\tIf set, classifier is run in debug mode and\n\tmay output additional info to the console",
+                   "output-debug-info", 0, "-output-debug-info"),
+            Option("\tIf set, classifier capabilities are not checked before classifier is built\n\t(use with "
+                   "caution)",
+                   "-do-not-check-capabilities", 0, "-do-not-check-capabilities")};
+}
+
+void AbstractClassifier::setOptions(std::vector<std::string>& options) {
+    std::vector<std::string> own = options;
+    if (Utilities::getFlag("output-debug-info", own)) setDebug(true);
+    setDoNotCheckCapabilities(Utilities::getFlag("do-not-check-capabilities", own));
+}
+
+std::vector<std::string> AbstractClassifier::getOptions() const {
+    if (m_Debug) return {"-output-debug-info"};
+    if (m_DoNotCheckCapabilities) return {"-do-not-check-capabilities"};
+    return {};
+}
+
+}  // namespace norvatek

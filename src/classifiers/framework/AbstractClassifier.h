@@ -1,0 +1,98 @@
+#pragma once
+// The base of every learner: default predictions (each of classifyInstance and distributionForInstance
+// derived from the other, so a learner supplies one), duplication through the keyed archive, the two
+// options every learner inherits, and creation by class name.
+//
+// Optional abilities are interfaces a learner takes only when it offers them: UpdateableClassifier,
+// BatchPredictor, Aggregateable, Drawable, PartitionGenerator (ask with dynamic_cast). A learner is not an
+// OptionHandler: it declares its option operations itself.
+
+#include "classifiers/framework/Classifier.h"
+#include "data/options/Option.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvatek {
+
+class Evaluation;
+
+class AbstractClassifier : public Classifier {
+public:
+    AbstractClassifier();
+    ~AbstractClassifier() override;
+
+    // ---- Predictions ---------------------------------------------------------------------------------
+    // From the distribution: element 0 for a numeric or date class; for a nominal class the index of the
+    // first largest element, missing when no element is above 0; missing for other class kinds. A learner
+    // that supplies neither prediction gets one alert and a missing value.
+    double classifyInstance(const Instance& instance) override;
+    // From the prediction: for a numeric or date class a one-element list holding it; for a nominal class
+    // 1 at the predicted index (all zeros when the prediction is missing); zeros for other class kinds.
+    std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
+
+    // ---- What some learners hand out (nothing in the base) ---------------------------------------------
+    virtual std::shared_ptr<InstancesDataset> getTransformedData() const { return nullptr; }
+    virtual std::optional<std::vector<double>> getCoefficients() const { return std::nullopt; }
+    virtual std::optional<std::vector<long>> selectedAttributes() const { return std::nullopt; }
+    // The trained model as text; nothing in the base.
+    virtual std::optional<std::string> toString() const { return std::nullopt; }
+
+    // ---- Creation and duplicates -------------------------------------------------------------------------
+    // A new learner of the named class with these options applied (setOptions); alert "Class Error" and
+    // nothing when no learner has the name.
+    static std::shared_ptr<AbstractClassifier> forName(std::string_view className,
+                                                       std::vector<std::string> options);
+    // A deep copy through the keyed archive: it carries exactly what the learner's archive keys carry.
+    static std::shared_ptr<AbstractClassifier> makeCopy(const AbstractClassifier& model);
+    // `num` independent copies; alert and nothing when no learner is given.
+    static std::optional<std::vector<std::shared_ptr<AbstractClassifier>>> makeCopies(
+        const AbstractClassifier* model, long num);
+
+    // ---- Options: "-output-debug-info", "-do-not-check-capabilities" -------------------------------------
+    // Learners extend these three with their own options. setOptions reads a copy of the list, so the
+    // caller's list keeps every element.
+    virtual std::vector<Option> listOptions() const;
+    virtual void setOptions(std::vector<std::string>& options);
+    // At most one element: the debug flag when on, else the capabilities flag when on.
+    virtual std::vector<std::string> getOptions() const;
+    void setDebug(bool debug) { m_Debug = debug; }
+    bool getDebug() const { return m_Debug; }
+    std::string debugTipText() const { return "If set to true, classifier may output additional info to the console."; }
+    void setDoNotCheckCapabilities(bool doNotCheck) { m_DoNotCheckCapabilities = doNotCheck; }
+    bool getDoNotCheckCapabilities() const { return m_DoNotCheckCapabilities; }
+    std::string doNotCheckCapabilitiesTipText() const {
+        return "If set, classifier capabilities are not checked before classifier is built (Use with caution "
+               "to reduce runtime).";
+    }
+    bool m_RemoveUselessField() const { return m_RemoveUseless; }
+    void setM_RemoveUseless(bool removeUseless) { m_RemoveUseless = removeUseless; }
+
+    // The evaluation that the run entry drives (none until the evaluation exists).
+    const std::shared_ptr<Evaluation>& m_EvaluationField() const { return m_Evaluation; }
+    void setM_Evaluation(std::shared_ptr<Evaluation> evaluation) { m_Evaluation = std::move(evaluation); }
+
+    // The base writes no archive keys; each archivable learner writes its own.
+    std::string className() const override { return "AbstractClassifier"; }
+    void encodeWithCoder(platform::KeyedArchiver& /*coder*/) const override {}
+    void initWithCoder(platform::KeyedUnarchiver& /*coder*/) override {}
+
+protected:
+    bool m_DoNotCheckCapabilities = false;
+    bool m_Debug = false;
+    bool m_RemoveUseless = false;
+    std::shared_ptr<Evaluation> m_Evaluation;
+
+private:
+    // Set while one of the two default predictions asks the other; a second entry means the learner
+    // supplies neither, which would otherwise recurse without end.
+    bool m_InDefaultPrediction = false;
+    bool m_PredictionLoop = false;
+    // True (after the one alert) when the default prediction just met that loop.
+    bool endDefaultPrediction();
+};
+
+}  // namespace norvatek

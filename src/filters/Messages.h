@@ -1,0 +1,62 @@
+#pragma once
+// Every alert title and informative text of the filters, as the user sees them. Spelling slips and odd
+// blanks are part of the texts (saved reports and tests compare them) and stay as they are.
+
+namespace norvatek::filtermsg {
+
+// Run protocol
+inline constexpr const char* kOutputError = "Output Error";
+inline constexpr const char* kNoOutputFormat = "No output format defined!";
+inline constexpr const char* kNoInputFormat = "No input instance format defined.!";
+inline constexpr const char* kNoOutputInstanceFormat = "No output instance format defined";
+inline constexpr const char* kNoModelFilter = "No model filter set";
+inline constexpr const char* kHelpRequested = "Help requested.\n";
+
+// Command-style runs
+inline constexpr const char* kFilterOutputFormatTitle = "Filter Output Format:";
+inline constexpr const char* kFilterData = "Filter Data";
+inline constexpr const char* kFilterError = "Filter Error";
+inline constexpr const char* kNotTrueFromSetInputFormat =
+    "Filter didn't return true from setInputFormat() earlier!";
+inline constexpr const char* kNotTrueFromIsOutputFormatDefined =
+    "Filter didn't return true from isOutputFormatDefined()  earlier!";
+inline constexpr const char* kNoFirstInputFile = "No first input file given for batch processing.\n";
+inline constexpr const char* kNoSecondInputFile = "No second input file given for batch processing.\n";
+inline constexpr const char* kFilterHelp = "Filter Help";
+inline constexpr const char* kFilterHelpText = "For Help please see the manual from the help menu.\n";
+inline constexpr const char* kBatchProcessingError = "Filter batch processing error";
+inline constexpr const char* kInputFormatsDiffer = "Input file formats differ.\n";
+inline constexpr const char* kBatchOptionsTitle =
+    "Filter batch processing Options- each flag corresponds to a selection";
+inline constexpr const char* kBatchOutputWriteFailed = "Could not write the filtered data to %@.";
+inline constexpr const char* kGeneralBatchHelp =
+    "\nGeneral options:\n\n"
+    "-h\n\tGet help on available options.\n"
+    "-i <filename>\n\tThe file containing first input instances.\n"
+    "-o <filename>\n\tThe file first output instances will be written to.\n"
+    "-r <filename>\n\tThe file containing second input instances.\n"
+    "-s <filename>\n\tThe file second output instances will be written to.\n"
+    "-c <class index>\n\tThe number of the attribute to use as the class.\n"
+    "\t\"first\" and \"last\" are also valid entries.\n"
+    "\tIf not given then no class is assigned.\n";
+
+// Simple bases
+inline constexpr const char* kBatchFilterTitle = "Error in Filtering Instances";
+inline constexpr const char* kBatchFilterNoInput = "No input data format defined";
+inline constexpr const char* kStreamFilterTitle = "Stream Filter error";
+inline constexpr const char* kNoInputInstanceFormat = "No input instance format defined";
+inline constexpr const char* kAllFilterTitle = "Error in All Filtering Instance";
+
+// Chains and wrappers
+inline constexpr const char* kPreconstructedTitle = "Preconstructor Filter error ";
+inline constexpr const char* kBaseMustBeStreamable = "Base filter must be Streamable!";
+
+// Type conversions
+inline constexpr const char* kNominalToBinaryTitle = "Filtering-NominalToBinary Error";
+inline constexpr const char* kNumericToBinaryTitle = "Filtering-NumericToBinary Error";
+
+// Missing values
+inline constexpr const char* kReplaceMissingTitle = "Replace Missing Values Error";
+inline constexpr const char* kReplaceMissingNoInput = "No input instance format defined!";
+
+}  // namespace norvatek::filtermsg
