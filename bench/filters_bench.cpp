@@ -6,6 +6,9 @@
 #include "filters/MultiFilter.h"
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
+#include "filters/Center.h"
+#include "filters/NormalizeAttribute.h"
+#include "filters/Remove.h"
 #include "platform/Random.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +53,51 @@ void BM_ImputeThenOneHot(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ImputeThenOneHot)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// n rows of 20 numeric attributes, value(i, j) = 100 sin(0.37 i + 1.3 j) + j: the same formula the peer
+// script uses, so both sides work on the same numbers.
+std::shared_ptr<InstancesDataset> numericData(long n) {
+    AttributeList attributes;
+    for (int j = 0; j < 20; ++j) attributes.push_back(AttributeProperties::numeric("x" + std::to_string(j)));
+    auto data = InstancesDataset::create("bench", std::move(attributes), n);
+    for (long i = 0; i < n; ++i) {
+        std::vector<double> values(20);
+        for (int j = 0; j < 20; ++j)
+            values[static_cast<std::size_t>(j)] = 100.0 * std::sin(0.37 * static_cast<double>(i) + 1.3 * j) + j;
+        data->addOwned(Instance::make(1.0, std::move(values)));
+    }
+    return data;
+}
+
+template <typename MakeFilter>
+void runOnNumericData(benchmark::State& state, MakeFilter makeFilter) {
+    registerFilterClasses();
+    const auto data = numericData(state.range(0));
+    for (auto _ : state) {
+        auto filter = makeFilter();
+        filter->setInputFormat(*data);
+        auto out = Filter::useFilter(*data, *filter);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RemoveFiveColumns(benchmark::State& state) {
+    runOnNumericData(state, [] {
+        auto remove = std::make_shared<Remove>();
+        remove->setAttributeIndices("1-5");
+        return remove;
+    });
+}
+void BM_Standardize(benchmark::State& state) {
+    runOnNumericData(state, [] { return std::make_shared<Standardize>(); });
+}
+void BM_NormalizeAttribute(benchmark::State& state) {
+    runOnNumericData(state, [] { return std::make_shared<NormalizeAttribute>(); });
+}
+BENCHMARK(BM_RemoveFiveColumns)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Standardize)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NormalizeAttribute)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace norvatek

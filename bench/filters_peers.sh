@@ -1,7 +1,10 @@
 #!/bin/sh
-# Times missing-value replacement followed by one-hot encoding on 10^6 rows x 20 attributes (16 numeric,
-# 4 nominal with five labels, 5% missing) here and with scikit-learn's ColumnTransformer(SimpleImputer,
-# OneHotEncoder) in one run, and prints both times and the peer's time over ours (above 1: we are faster).
+# Times the filter benchmarks of filters_bench here and the same work in scikit-learn in one run, and
+# prints both times and the peer's time over ours (above 1: we are faster). Best of three for the peer.
+#  - missing-value replacement then one-hot encoding, 10^6 x 20 (16 numeric, 4 nominal with five labels,
+#    5% missing): ColumnTransformer(SimpleImputer, OneHotEncoder);
+#  - on 10^6 x 20 numbers value(i, j) = 100 sin(0.37 i + 1.3 j) + j, the same data on both sides: removing
+#    five columns (numpy.delete), StandardScaler, MinMaxScaler.
 #
 # Usage: bench/filters_peers.sh <path to the filters_bench program>
 set -eu
@@ -9,18 +12,27 @@ BENCH=${1:?usage: filters_peers.sh <path to filters_bench>}
 PYTHON=/usr/bin/python3
 $PYTHON -c 'import sklearn' 2>/dev/null || apt-get install -y --no-install-recommends python3-sklearn >/dev/null
 
-OURS=$("$BENCH" --benchmark_filter='BM_ImputeThenOneHot/1000000' --benchmark_format=json 2>/dev/null |
-       $PYTHON -c 'import json,sys; print(json.load(sys.stdin)["benchmarks"][0]["real_time"])')
-PEER=$($PYTHON - <<'PY'
-import time
+OURS=$("$BENCH" --benchmark_filter='/1000000' --benchmark_format=json 2>/dev/null)
+echo "$OURS" | $PYTHON - <<'PY'
+import json, sys, time
 import numpy as np
 from sklearn.compose import ColumnTransformer
 from sklearn.impute import SimpleImputer
 from sklearn.pipeline import make_pipeline
-from sklearn.preprocessing import OneHotEncoder
+from sklearn.preprocessing import MinMaxScaler, OneHotEncoder, StandardScaler
 
-rng = np.random.default_rng(7)
+ours = {b["name"].split("/")[0]: b["real_time"] for b in json.load(sys.stdin)["benchmarks"]}
+
+def best(work):
+    times = []
+    for _ in range(3):
+        t0 = time.perf_counter()
+        work()
+        times.append(time.perf_counter() - t0)
+    return min(times) * 1000
+
 n = 1_000_000
+rng = np.random.default_rng(7)
 X = np.empty((n, 20))
 X[:, :16] = rng.standard_normal((n, 16))
 X[:, 16:] = rng.integers(0, 5, (n, 4))
@@ -28,8 +40,15 @@ X[rng.random((n, 20)) < 0.05] = np.nan
 nominal = make_pipeline(SimpleImputer(strategy="most_frequent"), OneHotEncoder(sparse_output=False))
 ct = ColumnTransformer([("num", SimpleImputer(strategy="mean"), list(range(16))),
                         ("nom", nominal, list(range(16, 20)))])
-best = min((lambda t0: (ct.fit_transform(X), time.perf_counter() - t0)[1])(time.perf_counter()) for _ in range(3))
-print(best * 1000)
+peer = {"BM_ImputeThenOneHot": best(lambda: ct.fit_transform(X))}
+
+i = np.arange(n, dtype=float)[:, None]
+j = np.arange(20, dtype=float)[None, :]
+Y = 100.0 * np.sin(0.37 * i + 1.3 * j) + j
+peer["BM_RemoveFiveColumns"] = best(lambda: np.delete(Y, range(5), axis=1))
+peer["BM_Standardize"] = best(lambda: StandardScaler().fit_transform(Y))
+peer["BM_NormalizeAttribute"] = best(lambda: MinMaxScaler().fit_transform(Y))
+for name, ms in peer.items():
+    if name in ours:
+        print(f"{name}, 10^6 x 20: ours {ours[name]:.0f} ms, scikit-learn {ms:.0f} ms, peer/ours {ms / ours[name]:.3f}")
 PY
-)
-echo "impute + one-hot, 10^6 x 20: ours ${OURS} ms, scikit-learn ${PEER} ms, peer/ours $(echo "$PEER / $OURS" | bc -l | cut -c1-5)"

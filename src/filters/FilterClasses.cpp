@@ -2,6 +2,15 @@
 
 #include "data/core/DataClasses.h"
 #include "filters/AllFilter.h"
+#include "filters/Center.h"
+#include "filters/MathVariablesTransform.h"
+#include "filters/NormalizeAttribute.h"
+#include "filters/NumericTransform.h"
+#include "filters/Remove.h"
+#include "filters/RemoveRange.h"
+#include "filters/RemoveUseless.h"
+#include "filters/ReorderUnsupervised.h"
+#include "filters/ReservoirSample.h"
 #include "filters/MakePreconstructedFilter.h"
 #include "filters/MultiFilter.h"
 #include "filters/NominalToBinary.h"
@@ -23,6 +32,16 @@ void registerFilterClasses() {
     ClassRegistry::add<NumericToBinary>();
     ClassRegistry::add<NumericToNominal>();
     ClassRegistry::add<ReplaceMissingValues>();
+    ClassRegistry::add<Remove>();
+    ClassRegistry::add<RemoveUseless>();
+    ClassRegistry::add<ReorderUnsupervised>();
+    ClassRegistry::add<RemoveRange>();
+    ClassRegistry::add<ReservoirSample>();
+    ClassRegistry::add<NormalizeAttribute>();
+    ClassRegistry::add<Center>();
+    ClassRegistry::add<Standardize>();
+    ClassRegistry::add<MathVariablesTransform>();
+    ClassRegistry::add<NumericTransform>();
 }
 
 }  // namespace norvatek

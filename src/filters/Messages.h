@@ -59,4 +59,32 @@ inline constexpr const char* kNumericToBinaryTitle = "Filtering-NumericToBinary 
 inline constexpr const char* kReplaceMissingTitle = "Replace Missing Values Error";
 inline constexpr const char* kReplaceMissingNoInput = "No input instance format defined!";
 
+// Attribute removal and reordering
+inline constexpr const char* kRemoveTitle = "Remove Values Error";
+inline constexpr const char* kRemoveNoInput = "No input instance format defined!";
+inline constexpr const char* kRemoveUselessTitle = "Remove Useless Error";
+inline constexpr const char* kRemoveUselessBatchTitle = "Remove useless attribute Error";
+inline constexpr const char* kReorderTitle = "Reorder Attributes";
+inline constexpr const char* kReorderBadIndex = "%@  is not a valid index for the range '1- %ld!";
+inline constexpr const char* kReorderBadRange = "%@  is not a valid range!";
+
+// Row removal and sampling
+inline constexpr const char* kRemoveRangeTitle = "Remove Range";
+inline constexpr const char* kReservoirTitle = "Sampling Error - Reservoir";
+
+// Scaling
+inline constexpr const char* kNormalizeTitle = "Normalizing Error";
+inline constexpr const char* kNormalizeNaN = "A NaN value was generated while normalizing %@";
+inline constexpr const char* kCenterTitle = "Centering Error";
+inline constexpr const char* kNoSourceInstance = "No source instance has been specified";
+inline constexpr const char* kStandardizeTitle = "Standardize Error";
+inline constexpr const char* kStandardizeNaN = "A NaN value was generated while standardizing attribute %@";
+
+// Variable transformations
+inline constexpr const char* kTransformInputTitle = "Filtering-Numerical Transformion Error";
+inline constexpr const char* kTransformBatchTitle = "Filtering-Transform Variables Error";
+inline constexpr const char* kNumericTransformTitle = "Filtering-Numerical Transformation Error";
+inline constexpr const char* kNoMethod = "No method has been set.";
+inline constexpr const char* kUnknownMethod = "There is no transformation method called %@.";
+
 }  // namespace norvatek::filtermsg

@@ -2,6 +2,7 @@
 
 #include "data/core/Utilities.h"
 #include "filters/Messages.h"
+#include "filters/RangeArchive.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 
@@ -149,11 +150,7 @@ void NominalToBinary::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void NominalToBinary::initWithCoder(platform::KeyedUnarchiver& coder) {
-    if (auto range = coder.decodeObjectOfClass<Range>("BoostedModel")) {
-        m_ColumnsRange.setRanges(range->getRanges());
-        m_ColumnsRange.setInvert(range->getInvert());
-        if (range->getUpper() >= 0) m_ColumnsRange.setUpper(range->getUpper());
-    }
+    restoreRange(coder, "BoostedModel", m_ColumnsRange);
     m_Numeric = coder.decodeBool("Numeric");
     m_TransformAll = coder.decodeBool("Transform");
     Filter::initWithCoder(coder);

@@ -1,6 +1,7 @@
 #include "filters/NumericToNominal.h"
 
 #include "data/core/Utilities.h"
+#include "filters/RangeArchive.h"
 #include "platform/KeyedArchive.h"
 
 #include <algorithm>
@@ -127,11 +128,7 @@ void NumericToNominal::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void NumericToNominal::initWithCoder(platform::KeyedUnarchiver& coder) {
-    if (auto range = coder.decodeObjectOfClass<Range>("Cols")) {
-        m_Cols.setRanges(range->getRanges());
-        m_Cols.setInvert(range->getInvert());
-        if (range->getUpper() >= 0) m_Cols.setUpper(range->getUpper());
-    }
+    restoreRange(coder, "Cols", m_Cols);
     m_Decimals.clear();
     for (double d : coder.decodeDoubles("Decimals")) m_Decimals.push_back(static_cast<long>(d));
     SimpleBatchFilter::initWithCoder(coder);

@@ -1,0 +1,35 @@
+#pragma once
+// The pattern shared by the filters that rescale or rewrite values with statistics of their first
+// batch: rows are buffered until the first batchFinished, which computes the statistics and converts the
+// buffered rows; later rows are converted at once with the same statistics, until the next
+// setInputFormat. The header passes unchanged.
+
+#include "filters/Filter.h"
+
+namespace norvatek {
+
+class FirstBatchStatisticsFilter : public Filter {
+public:
+    bool setInputFormat(const InstancesDataset& instanceInfo) override;
+    bool input(const Instance& instance) override;
+    bool batchFinished() override;
+    // Converts one row with the statistics and queues it.
+    void convertInstance(const Instance& instance);
+
+protected:
+    virtual bool hasStatistics() const = 0;
+    virtual void discardStatistics() = 0;
+    // From the rows buffered in the input format.
+    virtual void computeStatistics() = 0;
+    // Rewrites the row's values in place (the row gives the attributes).
+    virtual void convertValues(std::vector<double>& values) = 0;
+    virtual const char* inputTitle() const = 0;
+    virtual const char* inputText() const = 0;
+    virtual const char* batchTitle() const { return inputTitle(); }
+    virtual const char* batchText() const;
+
+    // Numeric (or date), not the class attribute of the input format.
+    bool processed(long position) const;
+};
+
+}  // namespace norvatek

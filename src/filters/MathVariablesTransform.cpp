@@ -1,0 +1,96 @@
+#include "filters/MathVariablesTransform.h"
+
+#include "data/core/Utilities.h"
+#include "data/expressions/MathematicalExpression.h"
+#include "filters/Messages.h"
+#include "filters/RangeArchive.h"
+
+#include <array>
+#include <cmath>
+
+namespace norvatek {
+
+namespace {
+const std::array<std::string, 8> kSymbols{"X", "MAX", "MIN", "MEAN", "SD", "COUNT", "SUM", "SUMSQUARED"};
+}
+
+MathVariablesTransform::MathVariablesTransform() = default;
+MathVariablesTransform::~MathVariablesTransform() = default;
+
+const char* MathVariablesTransform::inputTitle() const { return filtermsg::kTransformInputTitle; }
+const char* MathVariablesTransform::inputText() const { return filtermsg::kNoInputInstanceFormat; }
+const char* MathVariablesTransform::batchTitle() const { return filtermsg::kTransformBatchTitle; }
+
+bool MathVariablesTransform::setInputFormat(const InstancesDataset& instanceInfo) {
+    m_SelectCols.setUpper(instanceInfo.numAttributes() - 1);
+    return FirstBatchStatisticsFilter::setInputFormat(instanceInfo);
+}
+
+void MathVariablesTransform::computeStatistics() {
+    MathematicalExpression parser;
+    m_expTree = parser.parse(getExpression());
+    if (m_expTree) m_expTree->bindSymbols(kSymbols);
+    const long n = m_InputFormat->numAttributes();
+    std::vector<std::vector<double>> table(static_cast<std::size_t>(n));
+    for (long j = 0; j < n; ++j) {
+        if (!processed(j)) continue;
+        const auto stats = m_InputFormat->attributeStats(j).numericStats();
+        if (!stats) continue;
+        table[static_cast<std::size_t>(j)] = {0.0,          stats->max,   stats->min, stats->mean,
+                                              stats->stdDev, stats->count, stats->sum, stats->sumSq};
+    }
+    m_attStats = std::move(table);
+}
+
+void MathVariablesTransform::convertValues(std::vector<double>& values) {
+    if (!m_expTree) return;  // nothing parsed: the values stay as they are
+    const long n = std::min<long>(static_cast<long>(values.size()), m_InputFormat->numAttributes());
+    for (long j = 0; j < n; ++j) {
+        double& x = values[static_cast<std::size_t>(j)];
+        auto& symbols = (*m_attStats)[static_cast<std::size_t>(j)];
+        if (std::isnan(x) || symbols.empty() || !m_SelectCols.isInRange(j)) continue;
+        symbols[0] = x;
+        const double result = m_expTree->evalBound(symbols);
+        x = std::isfinite(result) ? result : Instance::missingValue();
+    }
+}
+
+std::vector<Option> MathVariablesTransform::listOptions() const {
+    return {Option("\tSpecify the expression to apply. Eg. pow(X,6)/(MEAN+MAX) \n\tSupported operators are +, -, *, "
+                   "/, pow, log,\n\tabs, cos, exp, sqrt, tan, sin, ceil, floor, rint, (, ), \n\tMEAN, MAX, MIN, SD, "
+                   "COUNT, SUM, SUMSQUARED, ifelse",
+                   "E", 1, "-E <expression>"),
+            Option("\tSpecify list of columns to ignore. First and last are valid\n \tindexes. (default none)", "R", 1,
+                   "-R <index1,index2-index4,...>"),
+            Option("\tInvert matching sense (i.e. only modify specified columns)", "V", 0, "-V")};
+}
+
+void MathVariablesTransform::setOptions(std::vector<std::string>& options) {
+    Filter::setOptions(options);
+    const auto expression = Utilities::getOption("E", options);
+    setExpression(expression && !expression->empty() ? *expression : m_defaultExpression);
+    if (const auto range = Utilities::getOption("R", options); range && !range->empty()) setIgnoreRange(*range);
+    setInvertSelection(Utilities::getFlag("V", options));
+}
+
+std::vector<std::string> MathVariablesTransform::getOptions() const {
+    auto options = Filter::getOptions();
+    options.push_back("-E " + getExpression());
+    if (getInvertSelection()) options.push_back("-V");
+    if (const auto range = getIgnoreRange(); !range.empty()) options.push_back("-R " + range);
+    return options;
+}
+
+void MathVariablesTransform::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeString(m_expression, "Expression");
+    coder.encodeObject(&m_SelectCols, "SelectCols");
+    Filter::encodeWithCoder(coder);
+}
+
+void MathVariablesTransform::initWithCoder(platform::KeyedUnarchiver& coder) {
+    if (coder.containsValueForKey("Expression")) m_expression = coder.decodeString("Expression");
+    restoreRange(coder, "SelectCols", m_SelectCols);
+    Filter::initWithCoder(coder);
+}
+
+}  // namespace norvatek

@@ -1,0 +1,105 @@
+#include "filters/NormalizeAttribute.h"
+
+#include "data/core/Utilities.h"
+#include "filters/Messages.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Text.h"
+
+#include <cmath>
+
+namespace norvatek {
+
+const char* NormalizeAttribute::inputTitle() const { return filtermsg::kNormalizeTitle; }
+const char* NormalizeAttribute::inputText() const { return filtermsg::kNoInputInstanceFormat; }
+
+void NormalizeAttribute::discardStatistics() {
+    m_MinArray.reset();
+    m_MaxArray.reset();
+}
+
+void NormalizeAttribute::computeStatistics() {
+    const long n = m_InputFormat->numAttributes();
+    std::vector<double> minima(static_cast<std::size_t>(n), std::nan(""));
+    std::vector<double> maxima(static_cast<std::size_t>(n), std::nan(""));
+    for (const auto& row : m_InputFormat->enumerateInstances())
+        for (long j = 0; j < n; ++j) {
+            const double v = row->valueIndex(j);
+            if (!processed(j) || std::isnan(v)) continue;
+            double& low = minima[static_cast<std::size_t>(j)];
+            double& high = maxima[static_cast<std::size_t>(j)];
+            if (std::isnan(low)) {
+                low = high = v;
+            } else {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+    m_MinArray = std::move(minima);
+    m_MaxArray = std::move(maxima);
+}
+
+void NormalizeAttribute::convertValues(std::vector<double>& values) {
+    const long n = std::min<long>(static_cast<long>(values.size()), m_InputFormat->numAttributes());
+    for (long j = 0; j < n; ++j) {
+        double& x = values[static_cast<std::size_t>(j)];
+        if (!processed(j) || std::isnan(x)) continue;
+        const double low = (*m_MinArray)[static_cast<std::size_t>(j)];
+        const double high = (*m_MaxArray)[static_cast<std::size_t>(j)];
+        if (std::isnan(low) || high == low)
+            x = 0.0;
+        else
+            x = (x - low) / (high - low) * m_Scale + m_Translation;
+        if (std::isnan(x))
+            platform::alert(filtermsg::kNormalizeTitle,
+                            platform::stringWithFormat(filtermsg::kNormalizeNaN, m_InputFormat->attributeIndex(j)->name()));
+    }
+}
+
+std::vector<Option> NormalizeAttribute::listOptions() const {
+    return {Option("\tThe scaling factor for the output range.\n\t(default: 1.0)", "S", 1, "-S <num>"),
+            Option("\tThe translation of the output range.\n\t(default: 0.0)", "T", 1, "-T <num>")};
+}
+
+namespace {
+double doubleOption(std::vector<std::string>& options, std::string_view name, double fallback) {
+    const auto value = Utilities::getOption(name, options);
+    if (!value || value->empty()) return fallback;
+    try {
+        return std::stod(*value);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+}  // namespace
+
+void NormalizeAttribute::setOptions(std::vector<std::string>& options) {
+    setScale(doubleOption(options, "S", 1.0));
+    setTranslation(doubleOption(options, "T", 0.0));
+    if (m_InputFormat) setInputFormat(*m_InputFormat);
+}
+
+std::vector<std::string> NormalizeAttribute::getOptions() const {
+    return {platform::stringWithFormat("-S %lf", m_Scale), platform::stringWithFormat("-T %lf", m_Translation)};
+}
+
+void NormalizeAttribute::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeDouble(m_Scale, "Scale");
+    coder.encodeDouble(m_Translation, "Translation");
+    if (m_MinArray) coder.encodeDoubles(*m_MinArray, "MinArray");
+    if (m_MaxArray) coder.encodeDoubles(*m_MaxArray, "MaxArray");
+    Filter::encodeWithCoder(coder);
+}
+
+void NormalizeAttribute::initWithCoder(platform::KeyedUnarchiver& coder) {
+    m_Scale = coder.containsValueForKey("Scale") ? coder.decodeDouble("Scale") : 1.0;
+    m_Translation = coder.decodeDouble("Translation");
+    discardStatistics();
+    if (coder.containsValueForKey("MinArray") && coder.containsValueForKey("MaxArray")) {
+        m_MinArray = coder.decodeDoubles("MinArray");
+        m_MaxArray = coder.decodeDoubles("MaxArray");
+    }
+    Filter::initWithCoder(coder);
+}
+
+}  // namespace norvatek
