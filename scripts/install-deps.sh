@@ -8,9 +8,16 @@ PACKAGES=(
   libfmt-dev libicu-dev libpugixml-dev nlohmann-json3-dev
   libopenblas-dev liblapack-dev libnewmat10-dev
   qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libgl-dev
+  libqt6opengl6-dev
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev
 )
+
+# "--list" prints the list (the install-closure check reads it) and installs nothing.
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh
+# Everything the build used must come from the install list, or a fresh machine stops at configure.
+bash scripts/check-install-closure.sh build
 # A picture of the main window (build/norvatek-main-window.png), taken under a virtual display when
 # xvfb-run is installed.
 if command -v xvfb-run >/dev/null 2>&1 && [ -x build/tests/app/app_tests ]; then

@@ -87,6 +87,8 @@ inline constexpr const char* kRecordError = "Record Error";
 inline constexpr const char* kNoDataset = "Instance doesn't have access to a dataset!";
 inline constexpr const char* kHasDataset = "Instance has access to a dataset!";
 inline constexpr const char* kInsertOutOfRange = "Can't insert attribute: index out of a range!";
+inline constexpr const char* kPositionOutsideRow = "Attribute position %ld is outside the row of %ld values";
+inline constexpr const char* kRowLengthDiffers = "The row holds %ld values but the dataset has %ld attributes";
 inline constexpr const char* kClassValueNotSet = "Class Value is not set!";
 inline constexpr const char* kClassMissingNotSet =
     "Dependent Variable is Missing! Dependent/Classification Variable is not set!";
@@ -153,6 +155,9 @@ inline constexpr const char* kVariableNotSet = "[Environment] Variable %@ doesn'
 // XML options
 inline constexpr const char* kReorderAttributes = "Reorder Attributes";
 inline constexpr const char* kUnsupportedTag = "Unsupported tag   %@  - skipped!";
+inline constexpr const char* kXmlOptionsTitle = "XML Options";
+inline constexpr const char* kOptionsNestedTooDeeply =
+    "Options nested more than %ld levels deep are not supported";
 
 }  // namespace norvatek::datamsg
 
@@ -160,6 +165,7 @@ namespace norvatek::datamsg {
 
 // Mathematical expressions
 inline constexpr const char* kExpressionTransformationError = "Expression Transformation Error";
+inline constexpr const char* kExpressionNestedTooDeeply = "Expression nested more than %ld levels deep";
 inline constexpr const char* kEndOfFileExpected = "Syntax Error: end of file expected.";
 inline constexpr const char* kOpeningParenthesisExpected = "Syntax Error: '(' expected.";
 inline constexpr const char* kClosingParenthesisExpected = "Syntax Error: ')' expected.";
@@ -246,6 +252,7 @@ inline constexpr const char* kWrongNumberOfValues =
 inline constexpr const char* kNotANumber = "numeric value expected, found: %@";
 inline constexpr const char* kIndicesOrdered = "indices have to be ordered";
 inline constexpr const char* kIndexOutOfBounds = "index out of bounds";
+inline constexpr const char* kIndexNotAPosition = "index is not a position: %@";
 inline constexpr const char* kNotAValidValue = "not a valid value";
 
 // Savers

@@ -95,6 +95,14 @@ void Matrix::matrixScan(std::string_view text) {
             }
             rows = headerCount(tokens[0]);
             cols = headerCount(tokens[1]);
+            // Rows left out stay 0, but no input declares more elements than it has bytes: the storage
+            // stays within a few times the input's size whatever the header claims.
+            const auto bytes = static_cast<long>(text.size());
+            if (cols > 0 && rows > bytes / cols) {
+                platform::alert(matrixmsg::kDataInputTitle,
+                                platform::stringWithFormat(matrixmsg::kSizeBeyondFile, rows, cols, bytes));
+                return;
+            }
             matrix(rows, cols);
             row = 0;
             continue;

@@ -36,6 +36,8 @@ inline constexpr const char* kDataInputTitle = "Matrix Error Data Input";
 inline constexpr const char* kExpectColumns = "Expect number of columns at the first row of the input data";
 inline constexpr const char* kTooManyRows = "Too many rows provided";
 inline constexpr const char* kTooFewElements = "too few matrix elements provided";
+inline constexpr const char* kSizeBeyondFile =
+    "The header declares %ld rows and %ld columns, more elements than the %ld bytes of the input can hold";
 
 // Arithmetic and binding.
 inline constexpr const char* kDimensionsMustAgree = "Matrix dimensions must agree.";

@@ -7,19 +7,151 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <vector>
+
 namespace norvatek::platform {
+
+namespace {
+
+// Digits are never pattern letters: each one, quoted or not, is a literal of the written text.
+std::vector<std::size_t> literalDigits(const icu::UnicodeString& pattern) {
+    std::vector<std::size_t> digits;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        const char16_t c = pattern[i];
+        if (c >= u'0' && c <= u'9') digits.push_back(static_cast<std::size_t>(i));
+    }
+    return digits;
+}
+
+// The pattern with every literal digit replaced by a quoted private-use character (U+E000 + digit), so
+// that a number field before it cannot swallow it.
+icu::UnicodeString withPlaceholders(const icu::UnicodeString& pattern) {
+    icu::UnicodeString out;
+    bool quoted = false;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        const char16_t c = pattern[i];
+        if (c == u'\'') quoted = !quoted;
+        if (c >= u'0' && c <= u'9') {
+            const auto placeholder = static_cast<char16_t>(0xE000 + (c - u'0'));
+            if (quoted) {
+                out.append(placeholder);
+            } else {
+                out.append(u'\'').append(placeholder).append(u'\'');
+            }
+            continue;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+// The literal text the pattern writes after its last field ("'T'" gives "T"; "''" is one quote).
+icu::UnicodeString trailingLiteral(const icu::UnicodeString& pattern) {
+    icu::UnicodeString literal;
+    bool quoted = false;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        const char16_t c = pattern[i];
+        if (c == u'\'') {
+            if (i + 1 < pattern.length() && pattern[i + 1] == u'\'') {
+                literal.append(c);
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+            continue;
+        }
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (letter && !quoted) {
+            literal.remove();
+        } else {
+            literal.append(c);
+        }
+    }
+    return literal;
+}
+
+std::unique_ptr<icu::SimpleDateFormat> strictFormat(const icu::UnicodeString& pattern, UErrorCode& status) {
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icu::Locale::getDefault(), status);
+    if (U_FAILURE(status)) return nullptr;
+    format->setLenient(false);
+    // A literal of the pattern must be there in full: a text without the pattern's closing literal is
+    // another text than the one the pattern writes.
+    format->setBooleanAttribute(UDAT_PARSE_PARTIAL_LITERAL_MATCH, false, status);
+    format->setBooleanAttribute(UDAT_PARSE_MULTIPLE_PATTERNS_FOR_MATCH, false, status);
+    return format;
+}
+
+std::optional<UDate> parseWhole(const icu::SimpleDateFormat& format, const icu::UnicodeString& text) {
+    icu::ParsePosition position(0);
+    const UDate date = format.parse(text, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) return std::nullopt;
+    return date;
+}
+
+}  // namespace
 
 struct DateFormatter::Impl {
     std::unique_ptr<icu::SimpleDateFormat> format;
+    // For patterns with literal digits: the same pattern with the digits as placeholders.
+    std::unique_ptr<icu::SimpleDateFormat> placeholders;
+    std::size_t literalDigitCount = 0;
+    // The reader lets a text end before the pattern's closing literal; such a text is refused here.
+    icu::UnicodeString closingLiteral;
+
+    // A pattern with literal digits ("ss4") is ambiguous to a left-to-right reader: the number before
+    // the digit may take it. The text is read as the date whose formatted text it is: each choice of
+    // the text's digits as the literals is tried until the date written back gives the same text.
+    std::optional<UDate> parseWithLiteralDigits(const icu::UnicodeString& text) const;
 };
+
+std::optional<UDate> DateFormatter::Impl::parseWithLiteralDigits(const icu::UnicodeString& text) const {
+    const auto writesBack = [&](UDate date) {
+        icu::UnicodeString again;
+        format->format(date, again);
+        return again == text;
+    };
+    if (const auto direct = parseWhole(*format, text); direct && writesBack(*direct)) return direct;
+    if (!placeholders) return std::nullopt;
+    // Positions of the text chosen for the literal digits, in order; bounded so that a hostile text
+    // cannot make the search long.
+    const auto length = static_cast<std::size_t>(text.length());
+    std::vector<std::size_t> chosen(literalDigitCount, 0);
+    long tries = 0;
+    const auto search = [&](auto&& self, std::size_t k, std::size_t from) -> std::optional<UDate> {
+        if (++tries > 4096) return std::nullopt;
+        if (k == literalDigitCount) {
+            icu::UnicodeString candidate = text;
+            for (std::size_t position : chosen) {
+                const char16_t c = text[static_cast<int32_t>(position)];
+                candidate.setCharAt(static_cast<int32_t>(position), static_cast<char16_t>(0xE000 + (c - u'0')));
+            }
+            const auto date = parseWhole(*placeholders, candidate);
+            if (date && writesBack(*date)) return date;
+            return std::nullopt;
+        }
+        for (std::size_t i = from; i < length; ++i) {
+            const char16_t c = text[static_cast<int32_t>(i)];
+            if (c < u'0' || c > u'9') continue;
+            chosen[k] = i;
+            if (auto found = self(self, k + 1, i + 1)) return found;
+        }
+        return std::nullopt;
+    };
+    return search(search, 0, 0);
+}
 
 DateFormatter::DateFormatter(std::string_view pattern) : m_pattern(pattern), m_impl(std::make_unique<Impl>()) {
     UErrorCode status = U_ZERO_ERROR;
-    m_impl->format = std::make_unique<icu::SimpleDateFormat>(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
-        icu::Locale::getDefault(), status);
+    const icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    m_impl->format = strictFormat(text, status);
     if (U_FAILURE(status)) throw NorvatekError("Invalid date format: " + std::string(pattern));
-    m_impl->format->setLenient(false);
+    m_impl->literalDigitCount = literalDigits(text).size();
+    m_impl->closingLiteral = trailingLiteral(text);
+    if (m_impl->literalDigitCount > 0) {
+        m_impl->placeholders = strictFormat(withPlaceholders(text), status);
+        if (U_FAILURE(status)) m_impl->placeholders.reset();
+    }
 }
 
 DateFormatter::~DateFormatter() = default;
@@ -29,10 +161,11 @@ DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
 std::optional<double> DateFormatter::parse(std::string_view text) const {
     const icu::UnicodeString input =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    icu::ParsePosition position(0);
-    const UDate date = m_impl->format->parse(input, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
-    return date / 1000.0;
+    if (!input.endsWith(m_impl->closingLiteral)) return std::nullopt;
+    const auto date = m_impl->literalDigitCount > 0 ? m_impl->parseWithLiteralDigits(input)
+                                                    : parseWhole(*m_impl->format, input);
+    if (!date) return std::nullopt;
+    return *date / 1000.0;
 }
 
 std::string DateFormatter::format(double secondsSince1970) const {

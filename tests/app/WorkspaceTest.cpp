@@ -88,6 +88,9 @@ TEST(WorkspaceReader, SplitsLinesIntoValues) {
         {"\"\",x", {".", "x"}},                          // an empty quoted value is missing
         {"abc\",1", {"abc", "1"}},                       // a stray closing quote is dropped
         {"\"a, b\" , c d", {"a, b", "c d"}},             // blanks do not split a line with separators
+        {"\t5\t6", {".", "5", "6"}},                      // a tab that opens the line opens a field
+        {"4\t5\t", {"4", "5", "."}},                      // and one that closes it ends one
+        {" \t5\r", {".", "5"}},
     };
     for (const auto& c : cases) EXPECT_EQ(splitWorkspaceLine(c.line, false), c.values) << c.line;
     EXPECT_THAT(splitWorkspaceLine("1   2.5  \"New York\"", true), ElementsAre("1", "2.5", "New York"));

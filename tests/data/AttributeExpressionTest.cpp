@@ -129,6 +129,14 @@ TEST(AttributeExpression, MissingValuesAndArithmeticFaultsGiveAMissingResult) {
     EXPECT_TRUE(alerts.empty());
 }
 
+TEST(AttributeExpression, LongAndDeepTextsStayOffTheStack) {
+    std::string sum = "a1";
+    for (int i = 1; i < 100000; ++i) sum += "+a1";
+    const std::string deep = std::string(30000, '(') + "a1" + std::string(30000, ')');
+    EXPECT_EQ(eval(sum, {2}), 200000.0);
+    EXPECT_EQ(eval(deep, {2}), 2.0);
+}
+
 TEST(AttributeExpression, ErrorsAreReported) {
     struct Case {
         const char* text;

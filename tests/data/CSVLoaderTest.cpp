@@ -84,7 +84,8 @@ TEST_F(CSVLoaderTest, FieldRules) {
         {"\"a\"\"b\",2,3", {"a\"b", "2", "3"}},        // a doubled quote is one quote
         {"' x ',2,3", {" x ", "2", "3"}},              // single quotes enclose too, keeping blanks
         {"\"a\\\"b\\n\",2,3", {"a\"b\n", "2", "3"}},   // the savers' escapes are decoded
-        {"it\\'s,2,3", {"it's", "2", "3"}},
+        {"it\\'s,2,3", {"it\\'s", "2", "3"}},             // outside quotes a backslash is itself
+        {"C:\\new\\table,2,3", {"C:\\new\\table", "2", "3"}},
         {"\"?\",\"7\",3", {"?", "7", "3"}},                 // quoted texts are never missing nor numbers
         {"5\" tall,2,3", {"5\" tall", "2", "3"}},           // a quote inside a field is just a character
         {"\"open,2,3", {"\"open", "2", "3"}},               // an enclosure that never closes is text
@@ -138,6 +139,10 @@ TEST_F(CSVLoaderTest, LinesBlanksAndSeparatorRuns) {
     ASSERT_EQ(blanks->numAttributes(), 3);
     EXPECT_EQ(labels(*blanks, 0), (Strings{"1", "a b"}));
     EXPECT_EQ(column(*blanks, 2), (std::vector<double>{3, 6}));
+    // Blank runs split only when every line then has as many fields: otherwise a line is one field.
+    const auto names = load("name\nAda Lovelace\nAlan Mathison Turing\n");
+    ASSERT_EQ(names->numAttributes(), 1);
+    EXPECT_EQ(labels(*names, 0), (Strings{"Ada Lovelace", "Alan Mathison Turing"}));
     // A one-column file; a quoted field spanning lines.
     const auto one = load("only\n1\n2\n");
     EXPECT_EQ(one->numAttributes(), 1);

@@ -166,6 +166,12 @@ TEST_F(DataSourcesTest, Sinks) {
     m_alerts.clear();
     EXPECT_FALSE(sink.writeStream(m_folder.path("no/such/folder/x.zorid"), ds));
     EXPECT_EQ(m_alerts.count(), 1U);
+    // A finished file that cannot take the destination's place (a folder is there) is a failure.
+    std::filesystem::create_directories(m_folder.path("taken.csv/inside"));
+    m_alerts.clear();
+    EXPECT_FALSE(sink.write(m_folder.path("taken.csv"), ds));
+    EXPECT_TRUE(m_alerts.contains("Data save error"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.path("taken.csv/inside")));
 }
 
 TEST_F(DataSourcesTest, LineTokenizer) {

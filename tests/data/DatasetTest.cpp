@@ -68,9 +68,22 @@ TEST(Dataset, ConstructionAndSharedHeader) {
     EXPECT_TRUE(alerts.contains("Error in the data", "Parameters first and/or toCopy out of range"));
     EXPECT_EQ(bad.numInstances(), 0);
 
-    auto shallow = src->copy();
-    EXPECT_EQ(shallow->instance(0), src->instance(0));
-    EXPECT_NE(shallow->m_AttributesList(), src->m_AttributesList());
+    auto copied = src->copy();
+    EXPECT_NE(copied->m_AttributesList(), src->m_AttributesList());
+    EXPECT_EQ(copied->instance(0)->dataset(), copied.get());
+    const std::string text = src->toString();
+    src.reset();  // the copy's rows must not name the freed source
+    EXPECT_EQ(copied->toString(), text);
+}
+
+TEST(Dataset, RowsOfAnotherLengthAreRefused) {
+    auto ds = weather();
+    platform::RecordingAlerts alerts;
+    ds->add(*Instance::make(1, {0, 1}));
+    ds->addOwned(Instance::make(1, {0, 1, 1, 4}));
+    EXPECT_EQ(ds->numInstances(), 3);
+    EXPECT_TRUE(alerts.contains("Instance Error", "The row holds 2 values but the dataset has 3 attributes"));
+    EXPECT_TRUE(alerts.contains("Instance Error", "The row holds 4 values but the dataset has 3 attributes"));
 }
 
 TEST(Dataset, ClassAttribute) {

@@ -86,6 +86,39 @@ TEST(XMLOptions, NestedHandlersAndHyphens) {
     EXPECT_EQ(xml.toString().find("0.25") != std::string::npos, true);
 }
 
+// "quotes" options nested `depth` levels deep, innermost "-A x".
+std::string nestedQuotes(int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<options><option name=\"N\" type=\"quotes\">";
+    xml += "<options><option name=\"A\" type=\"single\">x</option></options>";
+    for (int i = 0; i < depth; ++i) xml += "</option></options>";
+    return xml;
+}
+
+TEST(XMLOptions, NestingIsBoundedAndReadsBack) {
+    XMLOptions xml;
+    ASSERT_TRUE(xml.parse(nestedQuotes(XMLOptions::MAX_NESTING)));
+    EXPECT_TRUE(xml.getValidating());
+    Strings array = xml.toArray();
+    for (int level = 0; level < XMLOptions::MAX_NESTING; ++level) {
+        ASSERT_EQ(array.size(), 1u);
+        const auto inner = Utilities::getOption("N", array);
+        ASSERT_TRUE(inner) << level;
+        array = Utilities::splitOptions(*inner);
+        std::erase(array, "");
+    }
+    EXPECT_EQ(array, Strings{"-A x"});
+
+    for (int depth : {XMLOptions::MAX_NESTING + 1, 24, 30000}) {
+        platform::RecordingAlerts alerts;
+        ASSERT_TRUE(xml.parse(nestedQuotes(depth))) << depth;
+        EXPECT_FALSE(xml.getValidating());
+        EXPECT_EQ(xml.toArray(), Strings{});
+        EXPECT_TRUE(alerts.contains("XML Options", "Options nested more than 8 levels deep are not supported"));
+        EXPECT_EQ(xml.toString(), "x");
+    }
+}
+
 TEST(XMLOptions, BadInput) {
     XMLOptions xml;
     EXPECT_FALSE(xml.parse("<options><option"));

@@ -18,6 +18,23 @@ std::shared_ptr<InstancesDataset> smallDataset() {
     return ds;
 }
 
+TEST(Instance, PositionsOutsideTheRowAreRefused) {
+    auto ds = smallDataset();
+    auto row = ds->instance(0);
+    const auto detached = Attr::numeric("not yet added");  // position -1
+    for (long position : {-1L, 3L, 1000000L}) {
+        platform::RecordingAlerts alerts;
+        EXPECT_TRUE(std::isnan(row->valueIndex(position))) << position;
+        row->setValue(position, 7);
+        row->setMissing(position);
+        EXPECT_EQ(alerts.count(), 3u) << position;
+    }
+    platform::RecordingAlerts alerts;
+    row->setValueAttribute(*detached, 9);
+    EXPECT_TRUE(alerts.contains("Instance Error", "Attribute position -1 is outside the row of 3 values"));
+    EXPECT_EQ(row->toDoubleArray(), (V{1.5, 1, 0}));
+}
+
 TEST(Instance, ConstructionCopiesAndMerges) {
     Instance bare;
     EXPECT_EQ(bare.numAttributes(), 0);

@@ -140,6 +140,39 @@ TEST(MathematicalExpression, SyntaxErrorsGiveOneAlertAndNoTree) {
     }
 }
 
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Long flat chains evaluate without recursion; nesting past the limit is refused, never a stack overflow.
+TEST(MathematicalExpression, LongChainsEvaluateAndDeepNestingIsRefused) {
+    const int terms = 100000;
+    const MathSymbols x{{"X", 2}};
+    MathematicalExpression expression;
+    EXPECT_EQ(expression.evaluate("X" + repeated("+X", terms - 1), x), 2.0 * terms);
+    EXPECT_EQ(expression.evaluate("1" + repeated("-X*1", terms), x), 1.0 - 2.0 * terms);
+    const auto conjunction = expression.parse("ifelse([X>0]" + repeated("&[X>1]", terms) + ",7,8)");
+    ASSERT_TRUE(conjunction);
+    const std::vector<std::string> names{"X"};
+    ASSERT_TRUE(conjunction->bindSymbols(names));
+    EXPECT_EQ(conjunction->evalBound(std::vector<double>{2}), 7.0);
+
+    const long limit = MathematicalExpression::MAX_NESTING;
+    const int within = static_cast<int>(limit) - 1;
+    EXPECT_EQ(expression.evaluate(repeated("(", within) + "X" + repeated(")", within), x), 2.0);
+    const std::string tooDeep[] = {repeated("(", 30000) + "X" + repeated(")", 30000),
+                                   repeated("-", 30000) + "X", repeated("abs(", 30000) + "X" + repeated(")", 30000),
+                                   "ifelse(" + repeated("[", 30000) + "X>0" + repeated("]", 30000) + ",1,0)"};
+    for (const auto& text : tooDeep) {
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(expression.parse(text), nullptr) << text.substr(0, 12);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().informativeText, "Expression nested more than 256 levels deep");
+    }
+}
+
 TEST(MathematicalExpression, UnknownFunctionsAndVariablesGiveNaNReportedOncePerBatch) {
     platform::RecordingAlerts alerts;
     MathematicalExpression expression;

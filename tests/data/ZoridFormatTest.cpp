@@ -241,6 +241,9 @@ TEST_F(ZoridFormat, RefusedRows) {
         {"{0 1, 1 z}", "nominal value not declared in header"},
         {"{1 x, 0 1}", "indices have to be ordered"},
         {"{5 1}", "index out of bounds"},
+        {"{1e30 1}", "index is not a position: 1e30"},
+        {"{NaN 1}", "index is not a position: NaN"},
+        {"{Infinity 1}", "index is not a position: Infinity"},
     };
     for (const auto& c : cases) {
         platform::RecordingAlerts alerts;
@@ -248,6 +251,14 @@ TEST_F(ZoridFormat, RefusedRows) {
         EXPECT_TRUE(alerts.contains("Error in the data", c.informative)) << c.row;
         EXPECT_TRUE(alerts.contains("Data source error", std::string("Error reading record: ") + c.row))
             << c.row;
+    }
+    // A read that failed fails again: no dataset that silently lacks the refused row.
+    ZoridLoader loader;
+    loader.setSourceFile(write("bad.zorid", header + "1,y\n2,z\n3,x\n"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        platform::RecordingAlerts alerts;
+        EXPECT_THROW(loader.getDataSet(), ParseError) << attempt;
+        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 2,z")) << attempt;
     }
     const auto ok = load(header + "1.5 ; x\n?,y,{,2}\n. x\n{1 y}\n");
     ASSERT_TRUE(ok);

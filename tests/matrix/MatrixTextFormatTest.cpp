@@ -60,6 +60,20 @@ TEST(MatrixTextFormat, ScanCases) {
          {},
          "Expect number of columns at the first row of the input data"},
         {"comments only", "% nothing\n%\n", 0, 0, {}, ""},
+        {"sizes beyond the input",
+         "2147483647 2147483647",
+         0,
+         0,
+         {},
+         "The header declares 2147483647 rows and 2147483647 columns, more elements than the 21 bytes of the "
+         "input can hold"},
+        {"columns beyond the input",
+         "1 2147483647\n1 2",
+         0,
+         0,
+         {},
+         "The header declares 1 rows and 2147483647 columns, more elements than the 16 bytes of the input can "
+         "hold"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

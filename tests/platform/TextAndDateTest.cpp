@@ -57,3 +57,25 @@ TEST(DateFormat, PatternRoundTripAndStrictRefusal) {
     EXPECT_EQ(DateFormatter("dd/MM/yyyy").format(0), "01/01/1970");
     setDefaultTimeZone("");
 }
+
+// Every text a pattern writes reads back as the same date, also where the pattern's literals are digits
+// that a number before them could take, and nothing short of the pattern's closing literal is read.
+TEST(DateFormat, WrittenTextsReadBackAsTheSameDate) {
+    setDefaultTimeZone("UTC");
+    const char* patterns[] = {"yyyy-MM-dd HH:mm:ss4", "yyyy1MM2dd", "HH:mm:ss'45'", "yyyy-MM-dd'T'",
+                              "yyyy-MM-dd' (x)'"};
+    const double dates[] = {0, 1582983910, 1582983954, 951782400 + 3599, 2e9};
+    for (const char* pattern : patterns) {
+        DateFormatter formatter(pattern);
+        for (double date : dates) {
+            const std::string text = formatter.format(date);
+            const auto back = formatter.parse(text);
+            ASSERT_TRUE(back.has_value()) << pattern << " " << text;
+            EXPECT_EQ(formatter.format(*back), text) << pattern;
+        }
+    }
+    EXPECT_FALSE(DateFormatter("yyyy-MM-dd'T'").parse("2020-01-01").has_value());
+    EXPECT_FALSE(DateFormatter("yyyy-MM-dd' (x)'").parse("2020-01-01 (").has_value());
+    EXPECT_FALSE(DateFormatter("HH:mm:ss4").parse("10:00:05").has_value());
+    setDefaultTimeZone("");
+}

@@ -169,7 +169,11 @@ void ZoridStatDistributionPreferences::buildGraphs(ChartFamily& family) {
             if (!red) fadeIn(plot);
             m_plots[identifier] = plot;
         }
+        // The view hands back (and no longer owns) the chart it showed before, its own default one the
+        // first time.
+        QChart* previous = hosts[g]->chart();
         hosts[g]->setChart(graph);
+        if (previous && previous != graph) delete previous;
         // The user moves the plotted ranges by dragging out a rectangle; a right click zooms back out.
         hosts[g]->setRubberBand(QChartView::RectangleRubberBand);
         *graphs[g] = graph;

@@ -68,7 +68,13 @@ bool splitsOnBlanks(std::string_view text) {
 }
 
 std::vector<std::string> splitWorkspaceLine(std::string_view line, bool onBlanks) {
-    line = trimmed(line);
+    // A tab that separates fields is not a blank to trim: "\t5\t6" starts with an empty field.
+    if (onBlanks) {
+        line = trimmed(line);
+    } else {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\r')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+    }
     std::vector<std::string> values;
     if (line.empty()) return values;
     std::size_t pos = 0;

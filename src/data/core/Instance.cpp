@@ -67,6 +67,12 @@ std::shared_ptr<Instance> Instance::mergeInstance(const Instance& other) const {
 
 // ---- Values ------------------------------------------------------------------------------------------
 
+double Instance::outsideRow(long position) const {
+    platform::alert(datamsg::kInstanceError,
+                    platform::stringWithFormat(datamsg::kPositionOutsideRow, position, numAttributes()));
+    return MISSING_VALUE;
+}
+
 double Instance::valueAttribute(const AttributeProperties& attribute) const {
     return valueIndex(attribute.index());
 }

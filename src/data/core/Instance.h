@@ -49,10 +49,17 @@ public:
     long numAttributes() const { return static_cast<long>(m_AttValues.size()); }
     long numValues() const { return numAttributes(); }
     long index(long position) const { return position; }
-    double valueIndex(long position) const { return m_AttValues[static_cast<std::size_t>(position)]; }
+    // A position outside the row (an attribute not yet in a dataset has position -1) alerts; reads
+    // answer the missing value and writes change nothing.
+    double valueIndex(long position) const {
+        return holds(position) ? m_AttValues[static_cast<std::size_t>(position)] : outsideRow(position);
+    }
     double valueSparse(long position) const { return valueIndex(position); }
     double valueAttribute(const AttributeProperties& attribute) const;
-    void setValue(long position, double value) { m_AttValues[static_cast<std::size_t>(position)] = value; }
+    void setValue(long position, double value) {
+        if (holds(position)) m_AttValues[static_cast<std::size_t>(position)] = value;
+        else outsideRow(position);
+    }
     void setValueSparse(long position, double value) { setValue(position, value); }
     void setValueAttribute(const AttributeProperties& attribute, double value);
     // Stores the index of the text under the nominal or string attribute at the position of the row's
@@ -135,6 +142,11 @@ public:
     void releaseDatasetHold() { m_DatasetHold.reset(); }
 
 private:
+    bool holds(long position) const {
+        return position >= 0 && static_cast<std::size_t>(position) < m_AttValues.size();
+    }
+    // Alerts that the position is outside the row; answers the missing value.
+    double outsideRow(long position) const;
     static long attributeIndexOf(const AttributeProperties& attribute);
     bool requireDataset() const;
     bool requireClass(const char* title, const char* text) const;

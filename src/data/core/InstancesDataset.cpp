@@ -75,7 +75,18 @@ std::shared_ptr<InstancesDataset> InstancesDataset::createFrom(const InstancesDa
 std::shared_ptr<InstancesDataset> InstancesDataset::copy() const {
     auto ds = std::make_shared<InstancesDataset>();
     ds->m_Attributes = std::make_shared<AttributeList>(*m_Attributes);
-    ds->m_Instances = m_Instances;
+    // The copy owns copies of the rows: a row shared with the source would keep naming the source and
+    // outlive it.
+    ds->m_Instances.reserve(m_Instances.size());
+    for (const auto& row : m_Instances) {
+        if (!row) {
+            ds->m_Instances.push_back(nullptr);
+            continue;
+        }
+        auto own = row->copy();
+        own->setDataset(ds.get());
+        ds->m_Instances.push_back(std::move(own));
+    }
     ds->m_RelationName = m_RelationName;
     ds->m_ClassIndex = m_ClassIndex;
     ds->m_ValueBuffer = m_ValueBuffer;
@@ -316,13 +327,22 @@ std::shared_ptr<Instance> InstancesDataset::lastInstance() const {
     return m_Instances.empty() ? nullptr : m_Instances.back();
 }
 
+bool InstancesDataset::fitsHeader(const Instance& row) const {
+    if (row.numAttributes() == numAttributes()) return true;
+    platform::alert(datamsg::kInstanceError, platform::stringWithFormat(datamsg::kRowLengthDiffers,
+                                                                        row.numAttributes(), numAttributes()));
+    return false;
+}
+
 void InstancesDataset::add(const Instance& row) {
+    if (!fitsHeader(row)) return;
     auto copy = row.copy();
     copy->setDataset(this);
     m_Instances.push_back(std::move(copy));
 }
 
 void InstancesDataset::addOwned(std::shared_ptr<Instance> row) {
+    if (row && !fitsHeader(*row)) return;
     if (row) row->setDataset(this);
     m_Instances.push_back(std::move(row));
 }

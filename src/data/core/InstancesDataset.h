@@ -48,8 +48,8 @@ public:
     static std::shared_ptr<InstancesDataset> create(std::string name, AttributeList attributes,
                                                     long capacity = 0);
     static std::shared_ptr<InstancesDataset> createFrom(const InstancesDataset& source, long capacity = 0);
-    // A new dataset sharing the attribute objects and the row objects (their dataset reference keeps
-    // naming this dataset), with its own lists and name index.
+    // A new dataset sharing the attribute objects, with its own lists, name index and copies of the rows
+    // (each naming the new dataset).
     std::shared_ptr<InstancesDataset> copy() const;
 
     // ---- Header access -------------------------------------------------------------------------------
@@ -102,9 +102,11 @@ public:
     const std::shared_ptr<Instance>& firstInstance() const { return instance(0); }
     std::shared_ptr<Instance> lastInstance() const;
     const std::vector<std::shared_ptr<Instance>>& enumerateInstances() const { return m_Instances; }
-    // Appends a copy of the row that belongs to this dataset; the caller's row is not kept.
+    // Appends a copy of the row that belongs to this dataset; the caller's row is not kept. A row whose
+    // length differs from the header is refused with an alert.
     void add(const Instance& row);
-    // Appends the row itself (no copy); for producers that made the row for this dataset.
+    // Appends the row itself (no copy); for producers that made the row for this dataset. Refused like
+    // add when its length differs.
     void addOwned(std::shared_ptr<Instance> row);
     // Appends an empty placeholder (removed again by compactify).
     void addPlaceholder() { m_Instances.push_back(nullptr); }
@@ -221,6 +223,8 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
+    // True when the row has one value per attribute; alerts otherwise.
+    bool fitsHeader(const Instance& row) const;
     friend class Instance;  // an unarchived row replaces itself in its dataset's row list
     void rebuildNameIndex();
     // Installs a new attribute list and its name index.

@@ -217,7 +217,7 @@ std::optional<double> AttributeExpression::evaluate(std::span<const double> valu
     // One value stack per thread, reused row after row.
     thread_local std::vector<double> stack;
     stack.clear();
-    const auto pop = [&stack] {
+    const auto pop = [] {
         if (stack.empty()) return 0.0;
         const double value = stack.back();
         stack.pop_back();

@@ -149,8 +149,67 @@ double MathTreeNode::applyFunction(long position, double x, double y) {
     }
 }
 
+MathTreeNode::~MathTreeNode() {
+    std::vector<std::unique_ptr<MathTreeNode>> pending = std::move(m_operands);
+    while (!pending.empty()) {
+        std::unique_ptr<MathTreeNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (!node) continue;
+        for (auto& child : node->m_operands) pending.push_back(std::move(child));
+        node->m_operands.clear();
+    }
+}
+
+bool MathTreeNode::isChainLink() const {
+    return childrenNeeded(m_type, m_operands.size()) == 2 && m_operands.size() >= 2 &&
+           m_type != TT_IFELSE && m_operands[0] != nullptr;
+}
+
 template <typename Leaves>
 double MathTreeNode::evaluate(const Leaves& leaves) const {
+    if (!isChainLink()) return evaluateNode(leaves);
+    // Down the first operands to the start of the chain, then the operators applied from there up;
+    // operands are still evaluated first to last.
+    std::vector<const MathTreeNode*> chain;
+    const MathTreeNode* node = this;
+    while (node->isChainLink()) {
+        chain.push_back(node);
+        node = node->m_operands[0].get();
+    }
+    double value = node->evaluateNode(leaves);
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) value = (*link)->combine(value, leaves);
+    return value;
+}
+
+template <typename Leaves>
+double MathTreeNode::combine(double first, const Leaves& leaves) const {
+    const auto second = [&] { return m_operands[1]->evaluate(leaves); };
+    switch (m_type) {
+        case '&':
+            return isTrue(first) ? truth(isTrue(second())) : 0.0;
+        case '|':
+            return isTrue(first) ? 1.0 : truth(isTrue(second()));
+        case '-':
+            return first - second();
+        case '+':
+            return first + second();
+        case '*':
+            return first * second();
+        case '/':
+            return first / second();
+        case '<':
+            return truth(first < second());
+        case '=':
+            return truth(first == second());
+        case '>':
+            return truth(first > second());
+        default:
+            return kNaN;
+    }
+}
+
+template <typename Leaves>
+double MathTreeNode::evaluateNode(const Leaves& leaves) const {
     if (m_type == TT_NUMBER) return m_nval;
     if (m_type == TT_VAR) {
         if constexpr (std::is_same_v<Leaves, DictionaryLeaves>) {
@@ -177,30 +236,8 @@ double MathTreeNode::evaluate(const Leaves& leaves) const {
             return isTrue(first) ? child(1) : child(2);
         case '!':
             return truth(!isTrue(first));
-        case '&':
-            return isTrue(first) ? truth(isTrue(child(1))) : 0.0;
-        case '|':
-            return isTrue(first) ? 1.0 : truth(isTrue(child(1)));
         case '-':
-            if (needed == 1) return -first;
-            return first - child(1);
-        default:
-            break;
-    }
-    const double second = child(1);
-    switch (m_type) {
-        case '+':
-            return first + second;
-        case '*':
-            return first * second;
-        case '/':
-            return first / second;
-        case '<':
-            return truth(first < second);
-        case '=':
-            return truth(first == second);
-        case '>':
-            return truth(first > second);
+            return -first;  // the unary form: the two-operand form is a chain link
         default:
             return kNaN;
     }
@@ -222,14 +259,22 @@ bool MathTreeNode::bindSymbols(std::span<const std::string> names) {
 }
 
 void MathTreeNode::bindSymbols(std::span<const std::string> names, std::vector<std::string>& unknown) {
-    if (m_type == TT_VAR) {
-        const auto found = std::find(names.begin(), names.end(), m_sval);
-        m_slot = found == names.end() ? kUnbound : static_cast<long>(found - names.begin());
-        if (m_slot == kUnbound && std::find(unknown.begin(), unknown.end(), m_sval) == unknown.end()) {
-            unknown.push_back(m_sval);
+    // Depth first, first operand first, without recursion.
+    std::vector<MathTreeNode*> pending{this};
+    while (!pending.empty()) {
+        MathTreeNode* node = pending.back();
+        pending.pop_back();
+        if (node->m_type == TT_VAR) {
+            const auto found = std::find(names.begin(), names.end(), node->m_sval);
+            node->m_slot = found == names.end() ? kUnbound : static_cast<long>(found - names.begin());
+            if (node->m_slot == kUnbound &&
+                std::find(unknown.begin(), unknown.end(), node->m_sval) == unknown.end()) {
+                unknown.push_back(node->m_sval);
+            }
         }
+        for (auto child = node->m_operands.rbegin(); child != node->m_operands.rend(); ++child)
+            if (*child) pending.push_back(child->get());
     }
-    for (auto& child : m_operands) child->bindSymbols(names, unknown);
 }
 
 }  // namespace norvatek

@@ -32,6 +32,10 @@ public:
     static constexpr std::array<long, 11> arity = {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1};
 
     MathTreeNode() = default;
+    // Frees the tree without recursion: a long sum is a chain as deep as it has terms.
+    ~MathTreeNode();
+    MathTreeNode(MathTreeNode&&) = default;
+    MathTreeNode& operator=(MathTreeNode&&) = default;
 
     // ---- Initializing messages --------------------------------------------------------------------
     // A number.
@@ -69,6 +73,14 @@ private:
 
     template <typename Leaves>
     double evaluate(const Leaves& leaves) const;
+    // Evaluation of a node that is not a link of a left-grouping chain.
+    template <typename Leaves>
+    double evaluateNode(const Leaves& leaves) const;
+    // A two-operand operator node: chains of them (X+1+1+...) are walked without recursion.
+    bool isChainLink() const;
+    // The node's operator applied to the value of its first operand and (when needed) its second.
+    template <typename Leaves>
+    double combine(double first, const Leaves& leaves) const;
     static double applyFunction(long position, double x, double y);
     void bindSymbols(std::span<const std::string> names, std::vector<std::string>& unknown);
 

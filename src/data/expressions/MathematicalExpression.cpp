@@ -146,8 +146,16 @@ void MathematicalExpression::expect(long type, const char* message) {
 
 // ---- Grammar -----------------------------------------------------------------------------------------
 
+MathematicalExpression::NestingGuard::NestingGuard(MathematicalExpression& parser) : m_parser(parser) {
+    if (++m_parser.m_depth > MAX_NESTING) {
+        --m_parser.m_depth;
+        m_parser.syntaxError(platform::stringWithFormat(datamsg::kExpressionNestedTooDeeply, MAX_NESTING));
+    }
+}
+
 std::unique_ptr<MathTreeNode> MathematicalExpression::parse(std::string_view text) {
     tokenizer(text);
+    m_depth = 0;
     try {
         nextToken();
         Node tree = parseExp();
@@ -186,6 +194,7 @@ std::unique_ptr<MathTreeNode> MathematicalExpression::parseTerm() {
 }
 
 std::unique_ptr<MathTreeNode> MathematicalExpression::parseAtom() {
+    const NestingGuard level(*this);
     Node node = makeNode();
     if (m_stringTokenizer.charIndex() == 0) {  // nothing read: the empty text
         node->treeNodeVal(0.0);
@@ -274,6 +283,7 @@ std::unique_ptr<MathTreeNode> MathematicalExpression::parseConjunction() {
 
 // test: '!' '[' disjunction ']' | '[' disjunction ']' | expression ('<' | '=' | '>') expression
 std::unique_ptr<MathTreeNode> MathematicalExpression::parseNumTest() {
+    const NestingGuard level(*this);
     if (m_ttype == '!') {
         nextToken();
         expect('[', datamsg::kBracketExpectedAfterNot);

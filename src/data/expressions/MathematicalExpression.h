@@ -28,6 +28,10 @@ public:
     static constexpr long TT_FUN = -6;
     static constexpr long TT_IFELSE = -7;
 
+    // Parentheses, signs, calls and tests nested deeper than this are refused with an alert; long flat
+    // sums and products are not nesting and have no limit.
+    static constexpr long MAX_NESTING = 256;
+
     MathematicalExpression() = default;
 
     // The tree of the text; nothing after an alert titled "Expression Transformation Error". An empty
@@ -61,8 +65,21 @@ private:
     std::string currentTokenText() const;
     [[noreturn]] void syntaxError(const std::string& message) const;
 
+    // Counts one level of nesting for its lifetime; refuses past MAX_NESTING.
+    class NestingGuard {
+    public:
+        explicit NestingGuard(MathematicalExpression& parser);
+        ~NestingGuard() { --m_parser.m_depth; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        MathematicalExpression& m_parser;
+    };
+
     StringTokenizer m_stringTokenizer;
     long m_ttype = 0;
+    long m_depth = 0;
 };
 
 }  // namespace norvatek

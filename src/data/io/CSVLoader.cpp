@@ -63,11 +63,17 @@ long lineNumberAt(std::string_view s, std::size_t end) {
 }
 
 // Walks a delimited text record by record. Fields end at ",", ";" or tab; a text that holds none of them
-// is split on runs of blanks instead.
+// is split on runs of blanks instead when every line then has the same number of fields, else each line
+// is one field (a list of names with blanks in them).
 class DelimitedText {
 public:
-    DelimitedText(std::string_view text, std::string_view enclosures) : m_s(text) {
-        m_blankSplit = text.find_first_of(",;\t") == std::string_view::npos;
+    DelimitedText(std::string_view text, std::string_view enclosures)
+        : DelimitedText(text, enclosures, text.find_first_of(",;\t") == std::string_view::npos) {
+        if (m_blankSplit && !fieldCountsAgree(text, enclosures)) *this = DelimitedText(text, enclosures, false);
+    }
+
+    DelimitedText(std::string_view text, std::string_view enclosures, bool blankSplit) : m_s(text) {
+        m_blankSplit = blankSplit;
         for (unsigned char c : {',', ';', '\t'}) m_class[c] = kSeparator;
         if (m_blankSplit) m_class[static_cast<unsigned char>(' ')] = kSeparator;
         m_class[static_cast<unsigned char>('\n')] = kLineEnd;
@@ -111,6 +117,18 @@ public:
     long recordLine() const { return lineNumberAt(m_s, m_recordStart); }
 
 private:
+    // True when every line split on blank runs has as many fields as the first.
+    static bool fieldCountsAgree(std::string_view text, std::string_view enclosures) {
+        DelimitedText reader(text, enclosures, true);
+        std::vector<Field> fields;
+        std::optional<std::size_t> width;
+        while (reader.next(fields)) {
+            if (!width) width = fields.size();
+            if (fields.size() != *width) return false;
+        }
+        return true;
+    }
+
     enum : unsigned char { kPlain = 0, kSeparator, kLineEnd, kMaybeLineEnd };
 
     bool isFieldEnd(std::size_t i) const {
@@ -137,8 +155,8 @@ private:
         return out;
     }
 
-    // An unenclosed field: up to the next separator or line end, blanks at its end trimmed. The escapes
-    // \' \" and \n are decoded.
+    // An unenclosed field: up to the next separator or line end, blanks at its end trimmed. Backslashes
+    // stay as written ("C:\new\table" is a path, not a line break).
     void readPlain(std::size_t& i, Field& field) {
         const std::size_t start = i;
         const std::size_t n = m_s.size();
@@ -147,22 +165,6 @@ private:
         while (end > start && isBlank(m_s[end - 1])) --end;
         field.text = m_s.substr(start, end - start);
         field.quoted = false;
-        if (field.text.find('\\') == std::string_view::npos) return;
-        std::string& out = scratch();
-        for (std::size_t k = 0; k < field.text.size(); ++k) {
-            const char c = field.text[k];
-            const char d = k + 1 < field.text.size() ? field.text[k + 1] : '\0';
-            if (c == '\\' && (d == '\'' || d == '"')) {
-                out += d;
-                ++k;
-            } else if (c == '\\' && (d == 'n' || d == 'N')) {
-                out += '\n';
-                ++k;
-            } else {
-                out += c;
-            }
-        }
-        field.text = out;
     }
 
     // An enclosed field starting at i. It closes at an enclosure character followed (blanks aside) by a

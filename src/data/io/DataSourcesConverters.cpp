@@ -256,7 +256,7 @@ bool DataSourcesConverters::write(const std::shared_ptr<InstancesDataset>& datas
         const bool hasDestination = m_Saver->retrieveFile().has_value() && m_Saver->getWriter();
         m_Saver->setInstances(dataset);
         m_Saver->writeBatch();
-        return dataset && hasDestination;
+        return dataset && hasDestination && m_Saver->lastFileCommitted();
     }
     if (!m_Stream || !dataset) return false;
     const auto path = localPathOf(*m_Stream);

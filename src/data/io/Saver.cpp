@@ -170,6 +170,7 @@ void AbstractFileSaver::resetWriter() {
 }
 
 bool AbstractFileSaver::commitFile() {
+    m_committed = false;
     if (!m_writer || !m_destination) return false;
     m_writer->flush();
     const bool written = m_writer->good();
@@ -184,10 +185,12 @@ bool AbstractFileSaver::commitFile() {
                         platform::stringWithFormat(datamsg::kWriteFailed, *m_destination));
         return false;
     }
+    m_committed = true;
     return true;
 }
 
 bool AbstractFileSaver::beginBatch(const char* title) {
+    m_committed = false;
     if (!getInstances()) {
         platform::alert(title, datamsg::kNoInstancesToSave);
         return false;

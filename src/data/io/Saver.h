@@ -103,6 +103,8 @@ public:
     std::ostream* getWriter() const { return m_writer.get(); }
     // Closes the stream; an unfinished file is discarded.
     void resetWriter();
+    // True when the last file this saver finished was put in place of its destination.
+    bool lastFileCommitted() const { return m_committed; }
     void setFilePrefix(std::string prefix) { m_prefix = std::move(prefix); }
     const std::string& filePrefix() const { return m_prefix; }
     void setDir(std::string dir) { m_dir = std::move(dir); }
@@ -137,6 +139,7 @@ protected:
     void writeIncrementalSteps(const Instance* row, const char* refusedTitle, const char* outputTitle,
                                const HeaderWriter& writeHeader, const RowWriter& writeRow);
     long m_incrementalCounter = 0;
+    bool m_committed = false;
     std::string FILE_EXTENSION = ".zorid";
 
 private:

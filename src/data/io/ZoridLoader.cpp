@@ -24,6 +24,7 @@ namespace {
 void ZoridLoader::dropSource() {
     m_parser.reset();
     m_rowsHandedOut = false;
+    m_failure.reset();
     m_text.clear();
     m_File.reset();
     m_structure.reset();
@@ -84,6 +85,13 @@ void ZoridLoader::reset() {
 
 void ZoridLoader::requireSource() const {
     if (!m_parser) sourceError(datamsg::kNoSourceSpecified);
+    if (m_failure) sourceError(*m_failure);
+}
+
+void ZoridLoader::refuseRow() {
+    m_failure = platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine());
+    if (m_structure) m_structure->deleteAll();
+    sourceError(*m_failure);
 }
 
 std::shared_ptr<InstancesDataset> ZoridLoader::getStructure() {
@@ -108,8 +116,7 @@ std::shared_ptr<InstancesDataset> ZoridLoader::getDataSet() {
     while (true) {
         const auto result = m_parser->readInstance(*m_structure);
         if (result == ZoridParser::RowResult::End) break;
-        if (result == ZoridParser::RowResult::Refused)
-            sourceError(platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()));
+        if (result == ZoridParser::RowResult::Refused) refuseRow();
     }
     // The rows move to the new dataset rather than being copied into it.
     auto dataset = InstancesDataset::createFrom(*m_structure, m_structure->numInstances());
@@ -120,13 +127,13 @@ std::shared_ptr<InstancesDataset> ZoridLoader::getDataSet() {
 }
 
 std::shared_ptr<Instance> ZoridLoader::getNextInstance() {
+    requireSource();
     if (!m_structure) getStructure();
     if (getRetrieval() == BATCH) sourceError(datamsg::kCannotMixModes);
     setRetrieval(INCREMENTAL);
     const auto result = m_parser->readInstance(*m_structure);
     if (result == ZoridParser::RowResult::End) return nullptr;
-    if (result == ZoridParser::RowResult::Refused)
-        sourceError(platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()));
+    if (result == ZoridParser::RowResult::Refused) refuseRow();
     // The header holds no rows between calls; the row keeps it alive, so it may outlive the loader.
     auto row = m_structure->remove(0);
     row->holdDataset(m_structure);

@@ -42,11 +42,16 @@ public:
 private:
     void requireSource() const;
     void dropSource();
+    // Remembers the refused row's text and raises it.
+    [[noreturn]] void refuseRow();
 
     std::string m_text;
     std::unique_ptr<ZoridParser> m_parser;
     // The rows read in batch were handed over to a dataset; another batch read reads them again.
     bool m_rowsHandedOut = false;
+    // The text of a refused row: every later read of this source refuses with it again (until the source
+    // is set anew), so no read can hand out a dataset that silently lacks the row.
+    std::optional<std::string> m_failure;
 };
 
 }  // namespace norvatek

@@ -197,6 +197,9 @@ bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens) {
         if (!index) return refuse(datamsg::kNotAValidValue);
         if (index->is("}")) break;
         const auto position = parseNumber(index->text);
+        // A number no long can hold (1e30, NaN, infinity) is refused before it is converted.
+        if (position && !(std::fabs(*position) < 9.0e15))
+            return refuse(platform::stringWithFormat(datamsg::kIndexNotAPosition, std::string(index->text)));
         const long i = position ? static_cast<long>(*position) : -1;
         if (position && i <= previous) return refuse(datamsg::kIndicesOrdered);
         if (!position || i < 0 || i >= n) return refuse(datamsg::kIndexOutOfBounds);

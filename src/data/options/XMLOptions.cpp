@@ -22,29 +22,40 @@ bool isElementNamed(const pugi::xml_node& node, std::string_view name) {
     return node.type() == pugi::node_element && name == node.name();
 }
 
+// Without recursion: a document may nest far deeper than the stack allows.
 void collectText(const pugi::xml_node& node, std::string& out) {
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) out += node.value();
-    for (const auto& child : node.children()) collectText(child, out);
+    struct Collector : pugi::xml_tree_walker {
+        std::string& text;
+        explicit Collector(std::string& into) : text(into) {}
+        bool for_each(pugi::xml_node& n) override {
+            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text += n.value();
+            return true;
+        }
+    } collector(out);
+    pugi::xml_node start = node;
+    start.traverse(collector);
 }
 
-bool validOptions(const pugi::xml_node& options);
+bool validOptions(const pugi::xml_node& options, int depth);
 
-bool validOption(const pugi::xml_node& option) {
+bool validOption(const pugi::xml_node& option, int depth) {
     if (!option.attribute("name")) return false;
     const std::string type = option.attribute("type").as_string("single");
     if (type != "flag" && type != "single" && type != "quotes" && type != "hyphens") return false;
     int nested = 0;
     for (const auto& child : option.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) continue;
-        if (!isElementNamed(child, "options") || ++nested > 1 || !validOptions(child)) return false;
+        if (!isElementNamed(child, "options") || ++nested > 1 || depth >= XMLOptions::MAX_NESTING ||
+            !validOptions(child, depth + 1))
+            return false;
     }
     return true;
 }
 
-bool validOptions(const pugi::xml_node& options) {
+bool validOptions(const pugi::xml_node& options, int depth) {
     for (const auto& child : options.children()) {
         if (isWhiteSpaceText(child)) continue;
-        if (!isElementNamed(child, "option") || !validOption(child)) return false;
+        if (!isElementNamed(child, "option") || !validOption(child, depth)) return false;
     }
     return true;
 }
@@ -82,7 +93,7 @@ bool XMLOptions::parseFile(const std::string& path) {
 bool XMLOptions::getValidating() const {
     if (!m_XMLDocument) return false;
     const auto root = m_XMLDocument->document_element();
-    return isElementNamed(root, "options") && validOptions(root);
+    return isElementNamed(root, "options") && validOptions(root, 0);
 }
 
 pugi::xml_document* XMLOptions::getDocument() {
@@ -101,12 +112,17 @@ void XMLOptions::fixHyphens() {
     }
 }
 
-std::vector<std::string> XMLOptions::elementsOfOption(const pugi::xml_node& option) const {
+namespace {
+struct NestedTooDeeply {};
+}  // namespace
+
+std::vector<std::string> XMLOptions::elementsOfOption(const pugi::xml_node& option, int depth) const {
     const std::string flag = std::string("-") + option.attribute("name").as_string();
     const std::string type = option.attribute("type").as_string();
     pugi::xml_node nested;
     for (const auto& child : option.children())
         if (isElementNamed(child, "options")) nested = child;
+    if (nested && depth >= MAX_NESTING) throw NestedTooDeeply{};
 
     if (type == "single") {
         const std::string value = option.first_child().value();
@@ -114,19 +130,19 @@ std::vector<std::string> XMLOptions::elementsOfOption(const pugi::xml_node& opti
     }
     if (type == "quotes") {
         if (!nested) return {flag};
-        return {flag + " " + Utilities::joinOptions(elementsOf(nested))};
+        return {flag + " " + Utilities::joinOptions(elementsOf(nested, depth + 1))};
     }
     if (type == "hyphens") {
         std::vector<std::string> out{flag, "--"};
         if (nested)
-            for (auto& e : elementsOf(nested)) out.push_back(std::move(e));
+            for (auto& e : elementsOf(nested, depth + 1)) out.push_back(std::move(e));
         return out;
     }
     return {flag};
 }
 
-std::vector<std::string> XMLOptions::elementsOf(const pugi::xml_node& node) const {
-    if (isElementNamed(node, "option")) return elementsOfOption(node);
+std::vector<std::string> XMLOptions::elementsOf(const pugi::xml_node& node, int depth) const {
+    if (isElementNamed(node, "option")) return elementsOfOption(node, depth);
     std::vector<std::string> out;
     if (!isElementNamed(node, "options")) return out;
     for (const auto& child : node.children()) {
@@ -137,14 +153,24 @@ std::vector<std::string> XMLOptions::elementsOf(const pugi::xml_node& node) cons
                             platform::stringWithFormat(datamsg::kUnsupportedTag, name));
             continue;
         }
-        for (auto& e : elementsOfOption(child)) out.push_back(std::move(e));
+        for (auto& e : elementsOfOption(child, depth)) out.push_back(std::move(e));
     }
     return out;
 }
 
+std::vector<std::string> XMLOptions::checkedElementsOf(const pugi::xml_node& node) const {
+    try {
+        return elementsOf(node, 0);
+    } catch (const NestedTooDeeply&) {
+        platform::alert(datamsg::kXmlOptionsTitle,
+                        platform::stringWithFormat(datamsg::kOptionsNestedTooDeeply, long{MAX_NESTING}));
+        return {};
+    }
+}
+
 std::vector<std::string> XMLOptions::toArray() {
     if (!getDocument()) return {};
-    return elementsOf(m_XMLDocument->document_element());
+    return checkedElementsOf(m_XMLDocument->document_element());
 }
 
 std::string XMLOptions::toCommandLine() {
@@ -152,7 +178,7 @@ std::string XMLOptions::toCommandLine() {
 }
 
 std::string XMLOptions::toCommandLine(const pugi::xml_node& node) const {
-    return Utilities::joinOptions(elementsOf(node));
+    return Utilities::joinOptions(checkedElementsOf(node));
 }
 
 std::string XMLOptions::toString() const {

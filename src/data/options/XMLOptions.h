@@ -41,9 +41,16 @@ public:
     // The text content of the document, without markup.
     std::string toString() const;
 
+    // Nested "options" elements deeper than this are refused with an alert (and no elements): every level
+    // of a quoted option string escapes the level inside it again, which doubles its escapes, so the
+    // depth bounds the option string to a fixed multiple of the document.
+    static constexpr int MAX_NESTING = 8;
+
 private:
-    std::vector<std::string> elementsOf(const pugi::xml_node& node) const;
-    std::vector<std::string> elementsOfOption(const pugi::xml_node& option) const;
+    std::vector<std::string> elementsOf(const pugi::xml_node& node, int depth) const;
+    std::vector<std::string> elementsOfOption(const pugi::xml_node& option, int depth) const;
+    // The elements of the node, or none after an alert when it nests too deeply.
+    std::vector<std::string> checkedElementsOf(const pugi::xml_node& node) const;
 
     std::unique_ptr<pugi::xml_document> m_XMLDocument;
 };
