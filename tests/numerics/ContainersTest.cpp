@@ -40,7 +40,7 @@ TEST(NumVectorTest, CopyIsDeepAndResizeKeepsValuesOnlyForTheSameCount) {
 }
 
 TEST(NumVectorTest, OverflowingByteSizeFailsWithTheOutOfMemoryException) {
-    EXPECT_THROW(NumVector<double>(std::numeric_limits<long>::max()), std::bad_alloc);
+    EXPECT_THROW(NumVector<double> tooLong(std::numeric_limits<long>::max()), std::bad_alloc);
     EXPECT_THROW(zoridMatrix<double>(std::numeric_limits<long>::max() / 2, 4), std::bad_alloc);
 }
 
