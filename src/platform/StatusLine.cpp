@@ -11,6 +11,7 @@ std::mutex g_mutex;
 std::shared_ptr<StatusHandler> g_handler;
 std::string g_current;
 std::atomic<bool> g_stop{false};
+std::atomic<std::uint64_t> g_stopCount{0};
 std::atomic<int> g_running{0};
 std::function<void()> g_hook;
 std::chrono::steady_clock::time_point g_lastPoll;
@@ -57,7 +58,11 @@ std::string currentStatusMessage() {
     return g_current;
 }
 
-void requestStop() { g_stop = true; }
+void requestStop() {
+    g_stopCount.fetch_add(1);
+    g_stop = true;
+}
+std::uint64_t stopRequestCount() { return g_stopCount.load(); }
 bool stopRequested() { return g_stop.load(std::memory_order_relaxed); }
 void clearStopRequest() { g_stop = false; }
 

@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ std::string currentStatusMessage();
 void requestStop();
 bool stopRequested();
 void clearStopRequest();
+// How many stop requests were made so far: work running in the background (the layout kernel) compares it
+// with the count it saw when it started, so a request left over from an earlier computation stops nothing.
+std::uint64_t stopRequestCount();
 
 // True while a StopScope is alive (the stop button only asks when something is running).
 bool computationRunning();

@@ -1,0 +1,20 @@
+#pragma once
+// Texts of the graph layout and word clouds: log lines and alerts.
+
+namespace norvatek::graphlayoutmsg {
+
+// Barnes-Hut tree.
+inline constexpr const char* kCouldNotSetQuad = "Could not set quad for node!";
+inline constexpr const char* kShouldNotBeZero = "Should not be zero?";
+
+// Kernel.
+inline constexpr const char* kKernelStarted = "Kernel started.";
+inline constexpr const char* kKernelStopped = "Kernel stopped.";
+
+// Layout system.
+inline constexpr const char* kOverwroteNode =
+    "Overwrote user data for a node... Be sure this is what you wanted.";
+inline constexpr const char* kOverwroteEdge =
+    "Overwrote user data for an edge... Be sure this is what you wanted.";
+
+}  // namespace norvatek::graphlayoutmsg
