@@ -56,11 +56,6 @@ bool SerialQueue::isCurrent() const {
     return std::this_thread::get_id() == m_worker.get_id();
 }
 
-std::size_t SerialQueue::pendingCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_work.size() + m_running;
-}
-
 SerialQueue::TimerState* SerialQueue::nextTimer() {
     TimerState* best = nullptr;
     for (const auto& t : m_timers)
@@ -74,12 +69,10 @@ void SerialQueue::run() {
         if (!m_work.empty()) {
             auto work = std::move(m_work.front());
             m_work.pop_front();
-            ++m_running;
             lock.unlock();
             work();
             work = nullptr;
             lock.lock();
-            --m_running;
             continue;
         }
         TimerState* timer = nextTimer();
@@ -96,12 +89,10 @@ void SerialQueue::run() {
         const auto behind = (now - timer->due) / timer->interval;
         timer->due += (behind + 1) * timer->interval;
         auto handler = timer->handler;
-        ++m_running;
         lock.unlock();
         handler();
         handler = nullptr;
         lock.lock();
-        --m_running;
     }
 }
 

@@ -34,8 +34,6 @@ public:
     void sync(const std::function<void()>& work);
     // True on the queue's worker thread.
     bool isCurrent() const;
-    // Work items submitted and not yet finished (the running one included).
-    std::size_t pendingCount() const;
 
 private:
     friend class RepeatingTimer;
@@ -51,7 +49,6 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_work;
     std::vector<std::shared_ptr<TimerState>> m_timers;
-    std::size_t m_running = 0;
     bool m_stopping = false;
     std::thread m_worker;
 };

@@ -50,7 +50,6 @@ TEST(SerialQueue, RunsWorkInOrderOneAtATimeAndSyncWaits) {
     int nested = 0;
     queue.sync([&] { queue.sync([&] { nested = 1; }); });
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(queue.pendingCount(), 0u);
 }
 
 TEST(SerialQueue, DestructionWaitsForTheRunningItemAndDropsTheRest) {
