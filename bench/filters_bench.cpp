@@ -7,6 +7,8 @@
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
 #include "filters/Center.h"
+#include "filters/DiscretizeSupervised.h"
+#include "filters/DiscretizeUnSupervised.h"
 #include "filters/NormalizeAttribute.h"
 #include "filters/Remove.h"
 #include "platform/Random.h"
@@ -98,6 +100,48 @@ void BM_NormalizeAttribute(benchmark::State& state) {
 BENCHMARK(BM_RemoveFiveColumns)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Standardize)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NormalizeAttribute)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// n rows of 20 numeric attributes and a three-valued class that the attributes partly predict.
+std::shared_ptr<InstancesDataset> classedData(long n) {
+    AttributeList attributes;
+    for (int j = 0; j < 20; ++j) attributes.push_back(AttributeProperties::numeric("x" + std::to_string(j)));
+    attributes.push_back(AttributeProperties::nominal("class", {"a", "b", "c"}));
+    auto data = InstancesDataset::create("bench", std::move(attributes), n);
+    platform::random::seed(11);
+    for (long i = 0; i < n; ++i) {
+        const int cls = platform::random::nextInt(3);
+        std::vector<double> values(21);
+        for (int j = 0; j < 20; ++j)
+            values[static_cast<std::size_t>(j)] = platform::random::nextGaussian() + (j % 4 == 0 ? cls : 0);
+        values[20] = cls;
+        data->addOwned(Instance::make(1.0, std::move(values)));
+    }
+    data->setClassIndex(20);
+    return data;
+}
+
+void BM_DiscretizeMDL(benchmark::State& state) {
+    registerFilterClasses();
+    const auto data = classedData(state.range(0));
+    for (auto _ : state) {
+        DiscretizeSupervised filter;
+        filter.setAttributeIndices("first-last");
+        filter.setInputFormat(*data);
+        auto out = Filter::useFilter(*data, filter);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DiscretizeMDL)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EqualFrequency(benchmark::State& state) {
+    runOnNumericData(state, [] {
+        auto filter = std::make_shared<DiscretizeUnSupervised>();
+        filter->setUseEqualFrequency(true);
+        return filter;
+    });
+}
+BENCHMARK(BM_EqualFrequency)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace norvatek

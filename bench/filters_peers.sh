@@ -3,6 +3,7 @@
 # prints both times and the peer's time over ours (above 1: we are faster). Best of three for the peer.
 #  - missing-value replacement then one-hot encoding, 10^6 x 20 (16 numeric, 4 nominal with five labels,
 #    5% missing): ColumnTransformer(SimpleImputer, OneHotEncoder);
+#  - equal-frequency binning (10 bins) against KBinsDiscretizer(quantile, ordinal) on the numbers below;
 #  - on 10^6 x 20 numbers value(i, j) = 100 sin(0.37 i + 1.3 j) + j, the same data on both sides: removing
 #    five columns (numpy.delete), StandardScaler, MinMaxScaler.
 #
@@ -48,6 +49,8 @@ Y = 100.0 * np.sin(0.37 * i + 1.3 * j) + j
 peer["BM_RemoveFiveColumns"] = best(lambda: np.delete(Y, range(5), axis=1))
 peer["BM_Standardize"] = best(lambda: StandardScaler().fit_transform(Y))
 peer["BM_NormalizeAttribute"] = best(lambda: MinMaxScaler().fit_transform(Y))
+from sklearn.preprocessing import KBinsDiscretizer
+peer["BM_EqualFrequency"] = best(lambda: KBinsDiscretizer(n_bins=10, encode="ordinal", strategy="quantile").fit_transform(Y))
 for name, ms in peer.items():
     if name in ours:
         print(f"{name}, 10^6 x 20: ours {ours[name]:.0f} ms, scikit-learn {ms:.0f} ms, peer/ours {ms / ours[name]:.3f}")

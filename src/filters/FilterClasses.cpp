@@ -3,6 +3,8 @@
 #include "data/core/DataClasses.h"
 #include "filters/AllFilter.h"
 #include "filters/Center.h"
+#include "filters/DiscretizeSupervised.h"
+#include "filters/DiscretizeUnSupervised.h"
 #include "filters/MathVariablesTransform.h"
 #include "filters/NormalizeAttribute.h"
 #include "filters/NumericTransform.h"
@@ -42,6 +44,8 @@ void registerFilterClasses() {
     ClassRegistry::add<Standardize>();
     ClassRegistry::add<MathVariablesTransform>();
     ClassRegistry::add<NumericTransform>();
+    ClassRegistry::add<DiscretizeSupervised>();
+    ClassRegistry::add<DiscretizeUnSupervised>();
 }
 
 }  // namespace norvatek

@@ -87,4 +87,13 @@ inline constexpr const char* kNumericTransformTitle = "Filtering-Numerical Trans
 inline constexpr const char* kNoMethod = "No method has been set.";
 inline constexpr const char* kUnknownMethod = "There is no transformation method called %@.";
 
+// Discretization
+inline constexpr const char* kDiscretizeTitle = "Error in DiscretizeSupervised";
+inline constexpr const char* kNeedsNominalClass = "Supervised discretization needs a nominal class attribute.";
+inline constexpr const char* kConflictingOptions = "Conflicting Options";
+inline constexpr const char* kBinOptimizationWithEqualFrequency =
+    "Bin number optimization in conjunction with equal-frequency binning not implemented.";
+inline constexpr const char* kCutpointsIssue = "Cutpoints issue";
+inline constexpr const char* kDiscretizationFailed = "Discretization Failed";
+
 }  // namespace norvatek::filtermsg

@@ -1,0 +1,172 @@
+#include "filters/Discretization.h"
+
+#include "data/core/Utilities.h"
+#include "filters/Messages.h"
+#include "filters/RangeArchive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace norvatek {
+
+namespace {
+
+constexpr long kLabelDecimals = 6;
+constexpr long kWidestDecimals = 20;
+
+std::vector<std::string> labelsWith(const std::vector<double>& cuts, long decimals) {
+    if (cuts.empty()) return {"All"};
+    std::vector<std::string> labels;
+    const auto text = [decimals](double v) { return Utilities::doubleToString(v, decimals); };
+    labels.push_back("(-inf-" + text(cuts.front()) + "]");
+    for (std::size_t i = 1; i < cuts.size(); ++i) labels.push_back("(" + text(cuts[i - 1]) + "-" + text(cuts[i]) + "]");
+    labels.push_back("(" + text(cuts.back()) + "-inf)");
+    return labels;
+}
+
+bool distinct(const std::vector<std::string>& labels) {
+    return std::set<std::string>(labels.begin(), labels.end()).size() == labels.size();
+}
+
+}  // namespace
+
+long Discretization::labelDecimals(const std::vector<double>& cutPoints) {
+    long decimals = kLabelDecimals;
+    while (!distinct(labelsWith(cutPoints, decimals)) && decimals < kWidestDecimals) ++decimals;
+    return decimals;
+}
+
+std::vector<std::string> Discretization::intervalLabels(const std::vector<double>& cutPoints) {
+    return labelsWith(cutPoints, labelDecimals(cutPoints));
+}
+
+bool Discretization::setInputFormat(const InstancesDataset& instanceInfo) {
+    Filter::setInputFormat(instanceInfo);
+    m_DiscretizeCols.setUpper(instanceInfo.numAttributes() - 1);
+    m_CutPoints.reset();
+    return false;
+}
+
+bool Discretization::discretizes(long position) const {
+    return position != m_InputFormat->classIndex() && m_DiscretizeCols.isInRange(position) &&
+           m_InputFormat->attributeIndex(position)->isNumeric();
+}
+
+std::optional<std::vector<double>> Discretization::getCutPoints(long attributeIndex) const {
+    if (!m_CutPoints || attributeIndex < 0 || attributeIndex >= static_cast<long>(m_CutPoints->size()))
+        return std::nullopt;
+    return (*m_CutPoints)[static_cast<std::size_t>(attributeIndex)];
+}
+
+bool Discretization::input(const Instance& instance) {
+    if (!requireInputFormat(filtermsg::kDiscretizeTitle, filtermsg::kNoInputInstanceFormat)) return false;
+    startBatchIfNew();
+    if (m_CutPoints && m_OutputFormat) {
+        convertInstance(instance);
+        return true;
+    }
+    bufferInput(instance);
+    return false;
+}
+
+bool Discretization::batchFinished() {
+    if (!requireInputFormat(filtermsg::kDiscretizeTitle, filtermsg::kNoInputInstanceFormat)) return false;
+    if (!m_CutPoints) {
+        if (calculateCutPoints()) {
+            buildOutputFormat();
+            for (const auto& row : m_InputFormat->enumerateInstances()) convertInstance(*row);
+        } else {
+            m_CutPoints.reset();
+        }
+    }
+    flushInput();
+    m_NewBatch = true;
+    return !m_Queue.empty();
+}
+
+void Discretization::buildOutputFormat() {
+    const auto& input = *m_InputFormat;
+    const long classIndex = input.classIndex();
+    long newClassIndex = classIndex;
+    AttributeList attributes;
+    for (long j = 0; j < input.numAttributes(); ++j) {
+        const auto& attribute = input.attributeIndex(j);
+        if (!discretizes(j)) {
+            attributes.push_back(attribute->copy());
+            continue;
+        }
+        const auto& cuts = (*m_CutPoints)[static_cast<std::size_t>(j)];
+        const long decimals = labelDecimals(cuts);
+        if (!m_MakeBinary || cuts.empty()) {
+            auto nominal = AttributeProperties::nominal(attribute->name(), labelsWith(cuts, decimals));
+            if (m_MakeBinary && binaryKeepsWeight()) nominal->setWeight(attribute->weight());
+            attributes.push_back(std::move(nominal));
+            continue;
+        }
+        for (std::size_t k = 0; k < cuts.size(); ++k) {
+            const std::string cut = Utilities::doubleToString(cuts[k], decimals);
+            auto binary = AttributeProperties::nominal(attribute->name() + "_" + cut,
+                                                       {"(-inf-" + cut + "]", "(" + cut + "-inf)"});
+            if (binaryKeepsWeight()) binary->setWeight(attribute->weight());
+            attributes.push_back(std::move(binary));
+        }
+        if (classIndex >= 0 && j < classIndex) newClassIndex += static_cast<long>(cuts.size()) - 1;
+    }
+    auto output = InstancesDataset::create(input.relationName(), std::move(attributes), 0);
+    output->setClassIndex(newClassIndex);
+    setOutputFormat(output.get());
+}
+
+void Discretization::convertValues(const std::vector<double>& input, std::vector<double>& output) const {
+    const long n = std::min<long>(static_cast<long>(input.size()), m_InputFormat->numAttributes());
+    for (long j = 0; j < n; ++j) {
+        const double x = input[static_cast<std::size_t>(j)];
+        if (!discretizes(j)) {
+            output.push_back(x);
+            continue;
+        }
+        const auto& cuts = (*m_CutPoints)[static_cast<std::size_t>(j)];
+        if (cuts.empty()) {
+            output.push_back(std::isnan(x) ? x : 0.0);
+        } else if (!m_MakeBinary) {
+            // The first cut point at or above the value; equal values fall into the lower interval.
+            const auto at = std::lower_bound(cuts.begin(), cuts.end(), x);
+            output.push_back(std::isnan(x) ? x : static_cast<double>(at - cuts.begin()));
+        } else {
+            for (double cut : cuts) output.push_back(std::isnan(x) ? x : (x <= cut ? 0.0 : 1.0));
+        }
+    }
+}
+
+void Discretization::convertInstance(const Instance& instance) {
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(m_OutputFormat->numAttributes()));
+    convertValues(instance.toDoubleArray(), values);
+    auto row = Instance::make(instance.weight(), std::move(values));
+    if (instance.dataset()) copyValues(*row, false, *instance.dataset(), *m_OutputFormat);
+    push(std::move(row));
+}
+
+void Discretization::encodeDiscretization(platform::KeyedArchiver& coder) const {
+    coder.encodeObject(&m_DiscretizeCols, "DiscretizeCols");
+    if (m_CutPoints) {
+        platform::Json lists = platform::Json::array();
+        for (const auto& cuts : *m_CutPoints) lists.push_back(cuts);
+        coder.encodeJson(lists, "CutPoints");
+    }
+    coder.encodeBool(m_MakeBinary, "MakeBinary");
+}
+
+void Discretization::decodeDiscretization(platform::KeyedUnarchiver& coder) {
+    restoreRange(coder, "DiscretizeCols", m_DiscretizeCols);
+    m_CutPoints.reset();
+    if (coder.containsValueForKey("CutPoints")) {
+        CutPoints cuts;
+        for (const auto& list : coder.decodeJson("CutPoints")) cuts.push_back(list.get<std::vector<double>>());
+        m_CutPoints = std::move(cuts);
+    }
+    m_MakeBinary = coder.decodeBool("MakeBinary");
+}
+
+}  // namespace norvatek
