@@ -167,6 +167,15 @@ TEST(DiscretizeUnSupervised, ClassStaysAndSettingsSurviveAnArchive) {
     EXPECT_TRUE(copy->getUseBinNumbers());
     EXPECT_TRUE(copy->getMakeBinary());
     EXPECT_EQ(copy->getCutPoints(0), filter.getCutPoints(0));
+
+    // Binary output with three cuts before the class moves the class by two.
+    DiscretizeUnSupervised binary;
+    std::vector<std::string> four{"-B 4", "-D"};
+    binary.setOptions(four);
+    auto expanded = runThrough(binary, *dataset({Attr::numeric("x"), Attr::nominal("c", {"a"})}, {{0, 0}, {4, 0}}, 1));
+    EXPECT_EQ(expanded->numAttributes(), 4);
+    EXPECT_EQ(expanded->classIndex(), 3);
+    EXPECT_EQ(expanded->instance(1)->toDoubleArray(), (Values{1, 1, 1, 0}));
 }
 
 TEST(DiscretizeUnSupervised, MtcarsEqualWidthCodesMatchCut) {
