@@ -51,6 +51,9 @@ inline constexpr const char* kUnequalRows = "unequal numbers of rows";
 inline constexpr const char* kModelingFailed = "The modeling failed- Review the data and the model";
 inline constexpr const char* kSingularGaussJordan = "Singular matrix in findInverseGaussJordan";
 
+// Eigenvalue decomposition.
+inline constexpr const char* kEigenNotSquare = "Matrix must be square.";
+
 // Regression analysis.
 inline constexpr const char* kModelFailed = "Model Failed";
 inline constexpr const char* kCheckData = "Check the data and try again";

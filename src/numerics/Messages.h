@@ -134,6 +134,10 @@ inline constexpr const char* kFitmedNoBracket = "no bracket for the slope in Fit
 inline constexpr const char* kTqliIterations = "Too many iterations in tqli";
 inline constexpr const char* kHqrIterations = "Too many iterations in hqr";
 
+// Texts the quantile-regression kernels append to the fitting context's output (printf formats).
+inline constexpr const char* kStepyLUSolveError = "stepy: LU_solve: err = %ld\n";
+inline constexpr const char* kLpfnbDpotrsInfo = "lpfnb: dpotrs_ gave info = %ld\n";
+
 // Exact-test routines.
 inline constexpr const char* kIsortStack = "Error 55: This should never occur.";
 

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "NumericsTestSupport.h"
@@ -35,13 +33,10 @@ zoridMatrix<double> fixtureMatrix() {
 
 // The fixture's general matrix: entries from a linear congruential sequence, row by row.
 zoridMatrix<double> fixtureRandomMatrix() {
+    const auto values = test::lcgRows(kN, kN, 12345);
     zoridMatrix<double> r(kN, kN);
-    unsigned long long state = 12345;
     for (long i = 0; i < kN; ++i)
-        for (long j = 0; j < kN; ++j) {
-            state = (1103515245ULL * state + 12345ULL) % 2147483648ULL;
-            r[i][j] = static_cast<double>(state) / 2147483648.0 - 0.5;
-        }
+        for (long j = 0; j < kN; ++j) r[i][j] = values[i][j];
     return r;
 }
 
@@ -53,20 +48,7 @@ NumVector<double> fixtureRightHandSide() {
 
 // Named rows of numbers from tests/fixtures/numerics/decompositions50.txt (numpy/scipy values).
 const std::map<std::string, std::vector<double>>& expected() {
-    static const auto table = [] {
-        std::map<std::string, std::vector<double>> rows;
-        std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/decompositions50.txt");
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream fields(line);
-            std::string name;
-            fields >> name;
-            double v;
-            while (fields >> v) rows[name].push_back(v);
-        }
-        return rows;
-    }();
+    static const auto table = test::readNamedRows("numerics/decompositions50.txt");
     return table;
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+// All eigenvalues and eigenvectors of a real square matrix. A symmetric matrix is reduced to tridiagonal
+// form by Householder transformations and diagonalised by the implicit QL method (tred2, tql2); any other
+// matrix is reduced to upper Hessenberg form by orthogonal similarity transformations and brought to real
+// Schur form by the shifted QR method, with back substitution for the eigenvectors (orthes, hqr2). After
+// the EISPACK procedures (Smith et al., "Matrix Eigensystem Routines - EISPACK Guide", Springer 1976).
+//
+// Symmetric input: real eigenvalues ascending, orthonormal eigenvectors in the columns of V. Otherwise the
+// values come in the order the QR iteration deflates them; a complex pair is (d[i] +- i e[i]) with e[i] > 0
+// first, and its eigenvectors are the real and imaginary parts in columns i and i + 1, so that
+// A V = V D with D the block-diagonal getD().
+//
+// An input that never meets the convergence tests (NaN elements) stops at an iteration cap: the failure
+// is logged and every eigenvalue and eigenvector element is NaN.
+
+#include <optional>
+#include <vector>
+
+#include "matrix/Matrix.h"
+
+namespace norvatek {
+
+class EigenvalueDecomposition {
+public:
+    EigenvalueDecomposition() = default;
+
+    // Fills every field from A. A matrix that is not square is refused with a NumericsError before any
+    // element is read.
+    void eigenvalueDecomposition(const Matrix& A);
+
+    // A copy of the eigenvector matrix.
+    Matrix getV() const { return V; }
+    // The object's own lists of real and imaginary parts.
+    const std::vector<double>& getRealEigenvalues() const { return d; }
+    const std::vector<double>& getImagEigenvalues() const { return e; }
+    // The block-diagonal eigenvalue matrix: d on the diagonal, e[i] > 0 at (i, i + 1), e[i] < 0 at (i, i - 1).
+    Matrix getD() const;
+
+    // The steps run by eigenvalueDecomposition (on the fields).
+    void tred2();
+    void tql2();
+    void orthes();
+    void hqr2();
+    // (cdivr, cdivi) <- (xr + i xi) / (yr + i yi), by Smith's method.
+    void cdiv(double xr, double xi, double yr, double yi);
+
+    long n = 0;
+    bool issymmetric = false;
+    std::vector<double> d, e;
+    Matrix V;
+    std::optional<Matrix> H;  // Hessenberg form (non-symmetric input only)
+    std::vector<double> ort;  // Householder vector of orthes (non-symmetric input only)
+    double cdivr = 0.0, cdivi = 0.0;
+
+private:
+    void hqr2DoubleShiftStep(long l, long nn, double x, double y, double w, double eps);
+    void hqr2BackSubstitute(double norm, double eps);
+    void hqr2RealVector(long nn, double p, double norm, double eps);
+    void hqr2ComplexVector(long nn, double p, double q, double norm, double eps);
+    // Logs the stop at the iteration cap and sets every value and vector element to NaN.
+    void failToConverge(const char* step);
+};
+
+}  // namespace norvatek

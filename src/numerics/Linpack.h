@@ -1,0 +1,74 @@
+#pragma once
+// Dense kernels of the mixed-effects and additive-model fitters, after the LINPACK collection (Dongarra,
+// Bunch, Moler and Stewart, "LINPACK Users' Guide", SIAM 1979): pivoted Cholesky, Householder QR and its
+// application, triangular condition estimate, determinant, inverse and solve, and the positive definite
+// band factor and solve.
+//
+// Conventions shared by every routine:
+// - Matrices are column-major; element (i, j), counted from 1, of a matrix with leading dimension lda is
+//   at offset (i - 1) + (j - 1) * lda. A caller holding a row-major `Matrix` copies it into such a buffer.
+// - Sizes, job codes, pivot entries and info results are 64-bit integers; pivot arrays hold 1-based
+//   column numbers.
+// - Band storage (positive definite band routines, m superdiagonals): element (i, j) of the upper band,
+//   j - m <= i <= j, is at abd(m + 1 + i - j, j).
+// - No routine throws, prints or allocates, and none checks its sizes: arrays must hold every element the
+//   sizes address. Failure is reported through the info result or a small rcond only.
+
+#include <cstdint>
+
+namespace norvatek::linpack {
+
+using Int = std::int64_t;
+
+// Small scalar helpers of the collection.
+constexpr double r8_abs(double x) { return x < 0.0 ? -x : x; }
+constexpr double r8_sign(double x) { return x < 0.0 ? -1.0 : 1.0; }
+constexpr double r8_max(double a, double b) { return a > b ? a : b; }
+constexpr Int i8_max(Int a, Int b) { return a > b ? a : b; }
+constexpr Int i8_min(Int a, Int b) { return a < b ? a : b; }
+
+// Cholesky factor R (R^T R = the permuted a) of the p x p symmetric positive semidefinite a, written over
+// its upper triangle; the strict lower triangle is not touched. work: p doubles of scratch.
+// job = 0: no pivoting (ipvt not read). job != 0: on entry ipvt(k) > 0 makes column k an initial column,
+// 0 a free one, < 0 a final one; among free columns the largest remaining diagonal is the pivot. On return
+// ipvt(j) is the original number of the column in position j.
+// Returns the number of leading positive pivots: p, or k - 1 when the k-th pivot is not positive (only
+// the first info rows of R are then valid).
+Int dchdc(double* a, Int lda, Int p, double* work, Int* ipvt, Int job);
+
+// Householder QR of the n x p matrix x in place: R in the upper triangle, the Householder vectors below
+// it, their leading elements in qraux (p doubles; qraux(n) = 0 when n <= p). job = 0: no pivoting (jpvt
+// and work not read); job != 0: column pivoting on the largest remaining norm, jpvt as ipvt of dchdc,
+// work p doubles of scratch.
+void dqrdc(double* x, Int ldx, Int n, Int p, double* qraux, Int* jpvt, double* work, Int job);
+
+// Applies the output of dqrdc (first k columns) to y. job is read as decimal digits abcde: a qy = Q y,
+// b qty = Q^T y, c the coefficients b, d the residuals rsd = y - X_k b, e the fit xb = X_k b (qty is formed
+// whenever any of c, d, e is). Outputs not asked for are not touched. y may be the same array as qty, rsd
+// or xb (the fitters pass one array for several outputs); x is restored before return.
+// Returns 0, or the largest j <= k with R(j, j) = 0 when the coefficients were asked for.
+Int dqrsl(double* x, Int ldx, Int n, Int k, const double* qraux, const double* y, double* qy, double* qty,
+          double* b, double* rsd, double* xb, Int job);
+
+// Estimate of the reciprocal 1-norm condition number of the triangle t (job = 0 lower, else upper; only
+// that triangle is read). z: n doubles; on return an approximate null vector of unit 1-norm when t is
+// nearly singular. 0 when the triangle is zero.
+double dtrco(const double* t, Int ldt, Int n, double* z, Int job);
+
+// Determinant and/or inverse of the triangle t in place. job digits: hundreds != 0 determinant into
+// det(1) * 10^det(2) with 1 <= |det(1)| < 10 or det(1) = 0; tens != 0 inverse; units != 0 upper, 0 lower.
+// Returns 0, or (inverse asked for) the index of a zero diagonal element, t partly inverted.
+Int dtrdi(double* t, Int ldt, Int n, double* det, Int job);
+
+// Solves T x = b (tens digit 0) or T^T x = b (tens != 0), T upper (units != 0) or lower, in place in b.
+// Returns the index of the first zero diagonal element with b untouched, else 0. n >= 1.
+Int dtrsl(const double* t, Int ldt, Int n, double* b, Int job);
+
+// Cholesky factor R of the positive definite band matrix (m superdiagonals) in band storage, in place.
+// Returns 0, or k when the leading minor of order k is not positive definite.
+Int dpbfa(double* abd, Int lda, Int n, Int m);
+
+// Solves R^T R x = b in place in b (n doubles) with the band factor of dpbfa.
+void dpbsl(const double* abd, Int lda, Int n, Int m, double* b);
+
+}  // namespace norvatek::linpack

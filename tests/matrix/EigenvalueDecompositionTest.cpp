@@ -1,0 +1,128 @@
+#include "matrix/EigenvalueDecomposition.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "MatrixTestSupport.h"
+#include "numerics/NumericsError.h"
+#include "numerics/NumericsTestSupport.h"
+#include "platform/Log.h"
+
+namespace norvatek {
+namespace {
+
+using testing::rows;
+
+// Largest |(A V - V D)(i, j)|.
+double residual(const Matrix& a, const EigenvalueDecomposition& eig) {
+    const Matrix av = a.timesMatrix(eig.getV());
+    const Matrix vd = eig.getV().timesMatrix(eig.getD());
+    double worst = 0.0;
+    for (long i = 0; i < a.getRowDimension(); ++i)
+        for (long j = 0; j < a.getColumnDimension(); ++j) worst = std::max(worst, std::fabs(av.get(i, j) - vd.get(i, j)));
+    return worst;
+}
+
+TEST(EigenvalueDecomposition, SmallCases) {
+    struct Case {
+        std::string name;
+        std::vector<std::vector<double>> a;
+        bool symmetric;
+        std::vector<double> d, e;
+    };
+    const std::vector<Case> cases = {
+        {"symmetric 2 x 2", {{2, 1}, {1, 2}}, true, {1, 3}, {0, 0}},
+        {"rotation", {{0, -1}, {1, 0}}, false, {0, 0}, {1, -1}},
+        {"1 x 1", {{5}}, true, {5}, {0}},
+        {"diagonal", {{3, 0, 0}, {0, -2, 0}, {0, 0, 1}}, true, {-2, 1, 3}, {0, 0, 0}},
+        {"symmetric 3 x 3", {{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}}, true, {2 - std::sqrt(2.0), 2, 2 + std::sqrt(2.0)},
+         {0, 0, 0}},
+        {"triangular", {{1, 5, 2}, {0, 3, 4}, {0, 0, 2}}, false, {1, 3, 2}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix a = rows(c.a);
+        EigenvalueDecomposition eig;
+        eig.eigenvalueDecomposition(a);
+        EXPECT_EQ(eig.issymmetric, c.symmetric);
+        ASSERT_EQ(eig.getRealEigenvalues().size(), c.d.size());
+        for (size_t i = 0; i < c.d.size(); ++i) {
+            EXPECT_NEAR(eig.getRealEigenvalues()[i], c.d[i], 1e-14);
+            EXPECT_NEAR(eig.getImagEigenvalues()[i], c.e[i], 1e-14);
+        }
+        EXPECT_LT(residual(a, eig), 1e-14);
+        if (c.symmetric) {
+            const Matrix vtv = eig.getV().transpose().timesMatrix(eig.getV());
+            for (long i = 0; i < vtv.getRowDimension(); ++i)
+                for (long j = 0; j < vtv.getColumnDimension(); ++j) EXPECT_NEAR(vtv.get(i, j), i == j, 1e-15);
+        }
+    }
+    EigenvalueDecomposition rotation;
+    rotation.eigenvalueDecomposition(rows({{0, -1}, {1, 0}}));
+    EXPECT_EQ(testing::rowMajor(rotation.getD()), (std::vector<double>{0, 1, -1, 0}));
+    EigenvalueDecomposition diagonal;
+    diagonal.eigenvalueDecomposition(rows({{3, 0, 0}, {0, -2, 0}, {0, 0, 1}}));
+    std::vector<double> magnitudes;
+    for (double v : testing::rowMajor(diagonal.getV())) magnitudes.push_back(std::fabs(v));
+    EXPECT_EQ(magnitudes, (std::vector<double>{0, 0, 1, 1, 0, 0, 0, 1, 0}));
+}
+
+TEST(EigenvalueDecomposition, MatchesNumpyOn30By30Fixtures) {
+    // G = lcg(30, 30, 909), S = G + G^T; numpy.linalg.eigvalsh(S), eigvals(G) (eigenvalue_decomposition.py).
+    const auto ref = test::readNamedRows("matrix/eigenvalue_decomposition.txt");
+    const Matrix g = rows(test::lcgRows(30, 30, 909));
+    const Matrix s = g.plus(g.transpose());
+
+    EigenvalueDecomposition symmetric;
+    symmetric.eigenvalueDecomposition(s);
+    ASSERT_TRUE(symmetric.issymmetric);
+    const double normS = ref.at("symmetric_norm")[0];
+    const auto& w = ref.at("symmetric");
+    for (int i = 0; i < 30; ++i) EXPECT_NEAR(symmetric.getRealEigenvalues()[i], w[i], 1e-12 * normS);
+    EXPECT_LT(residual(s, symmetric), 1e-12 * normS);
+
+    EigenvalueDecomposition general;
+    general.eigenvalueDecomposition(g);
+    ASSERT_FALSE(general.issymmetric);
+    const double normG = ref.at("general_norm")[0];
+    EXPECT_LT(residual(g, general), 1e-12 * normG);
+    std::vector<int> order(30);
+    std::iota(order.begin(), order.end(), 0);
+    const auto& re = general.getRealEigenvalues();
+    const auto& im = general.getImagEigenvalues();
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return re[a] != re[b] ? re[a] < re[b] : im[a] < im[b]; });
+    const auto& wantRe = ref.at("general_real");
+    const auto& wantIm = ref.at("general_imag");
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_NEAR(re[order[i]], wantRe[i], 1e-12 * normG);
+        EXPECT_NEAR(im[order[i]], wantIm[i], 1e-12 * normG);
+    }
+}
+
+TEST(EigenvalueDecomposition, NaNStopsAtTheIterationCapAndNonSquareIsRefused) {
+    std::vector<std::string> logged;
+    auto previous = platform::setLogSink([&](platform::LogLevel, std::string_view line) { logged.emplace_back(line); });
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& a : {rows({{1, nan, 0}, {nan, 2, 1}, {0, 1, 3}}),      // symmetric shape, but NaN != NaN
+                          rows({{1, 2, 0}, {3, nan, 1}, {0, 1, 3}}), rows({{1, 2}, {2, nan}})}) {
+        EigenvalueDecomposition eig;
+        eig.eigenvalueDecomposition(a);
+        for (double v : eig.getRealEigenvalues()) EXPECT_TRUE(std::isnan(v));
+    }
+    platform::setLogSink(previous);
+    EXPECT_FALSE(logged.empty());
+
+    for (const auto& shape : {Matrix(2, 3), Matrix(3, 2)}) {
+        EigenvalueDecomposition eig;
+        EXPECT_THROW(eig.eigenvalueDecomposition(shape), NumericsError);
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
