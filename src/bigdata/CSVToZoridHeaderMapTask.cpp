@@ -1,0 +1,459 @@
+#include "bigdata/CSVToZoridHeaderMapTask.h"
+
+#include "data/DataErrors.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace norvatek {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int64_t kAlertedParseFailures = 50;
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string> splitAt(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == separator) {
+            parts.emplace_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    return parts;
+}
+
+}  // namespace
+
+// ---- holder ---------------------------------------------------------------------------------------
+
+HeaderAndQuantileDataHolder::HeaderAndQuantileDataHolder(std::shared_ptr<InstancesDataset> header,
+                                                         std::map<std::string, std::shared_ptr<TDigest>> estimators)
+    : m_header(std::move(header)) {
+    if (!estimators.empty()) m_encodedQuantileEstimators = std::move(estimators);
+}
+
+std::shared_ptr<TDigest> HeaderAndQuantileDataHolder::getQuantileEstimator(const std::string& name) const {
+    if (!m_encodedQuantileEstimators) {
+        platform::alert("Mapper Error", "No quantile estimators", {"Ok"});
+        return nullptr;
+    }
+    const auto it = m_encodedQuantileEstimators->find(name);
+    if (it == m_encodedQuantileEstimators->end()) {
+        platform::alert("Mapper Error", fmt::sprintf("Can't find a quantile estimator for attribute '%s'", name), {"Ok"});
+        return nullptr;
+    }
+    return it->second;
+}
+
+// ---- options --------------------------------------------------------------------------------------
+
+CSVToZoridHeaderMapTask::CSVToZoridHeaderMapTask() = default;
+
+std::vector<Option> CSVToZoridHeaderMapTask::listOptions() const {
+    return {
+        {"\tThe range of attributes to force type to be NOMINAL.\n\t'first' and 'last' are accepted as well.\n"
+         "\tExamples: \"first-last\", \"1,4,5-27,50-last\"\n\t(default: -none-)",
+         "N", 1, "-N <range>"},
+        {"\tOptional specification of legal labels for nominal\n\tattributes. May be specified multiple times.\n"
+         "\tThe spec contains two parts separated by a \":\". The\n\tfirst part can be a range of attribute indexes or\n"
+         "\ta comma-separated list off attruibute names; the\n\tsecond part is a comma-separated list of labels. E.g\n"
+         "\t\"1,2,4-6:red,green,blue\" or \"att1,att2:red,green,blue\"",
+         "L", 1, "-L <nominal label spec>"},
+        {"\tDefault label specs. Use in conjunction with\n\t-L to specify a default label to use in the case\n"
+         "\twhere a label is encountered, for a given attribute,\n\t that is not in the set supplied via the -L option.\n"
+         "Use the same format [index range | name list]:<default label>.",
+         "default-label", 1, "-default-label <spec>"},
+        {"\tThe range of attribute to force type to be STRING.\n\t'first' and 'last' are accepted as well.\n"
+         "\tExamples: \"first-last\", \"1,4,5-27,50-last\"\n\t(default: -none-)",
+         "S", 1, "-S <range>"},
+        {"\tThe range of attribute to force type to be DATE.\n\t'first' and 'last' are accepted as well.\n"
+         "\tExamples: \"first-last\", \"1,4,5-27,50-last\"\n\t(default: -none-)",
+         "D", 1, "-D <range>"},
+        {"\tThe date formatting string to use to parse date values.\n\t(default: \"yyyy-MM-dd'T'HH:mm:ss\")", "format", 1,
+         "-format <date format>"},
+        {"\tThe string representing a missing value.\n\t(default: ?)", "M", 1, "-M <str>"},
+        {"\tThe field separator to be used.\n\t'\\t' can be used as well.\n\t(default: ',')", "F", 1, "-F <separator>"},
+        {"\tThe enclosure character(s) to use for strings.\n\tSpecify as a comma separated list (e.g. \",'\"\n"
+         "\t(default: \",'\")",
+         "E", 1, "-E <enclosures>"},
+        {"\tInclude quartile estimates (and histograms) in summary attributes.\n\t Note that this adds quite a bit to "
+         "computation time",
+         "compute-quartiles", 0, "-compute-quartiles"},
+        {"\tThe compression level to use when computing estimated quantiles.\n\t Higher values result in less "
+         "compression and more accurate estimates\n\t at the expense of time and space (default= 50)",
+         "compression", 1, "-compression <number>"},
+    };
+}
+
+void CSVToZoridHeaderMapTask::setOptions(std::vector<std::string>& given) {
+    std::vector<std::string> options = given;
+    setNominalAttributes(Utilities::getOption("N", options).value_or(""));
+    setStringAttributes(Utilities::getOption("S", options).value_or(""));
+    if (const auto date = Utilities::getOption("D", options); date && !date->empty()) setDateAttributes(*date);
+    if (const auto format = Utilities::getOption("format", options); format && !format->empty()) setDateFormat(*format);
+    const auto missing = Utilities::getOption("M", options);
+    setMissingValue(missing && !missing->empty() ? *missing : "?");
+    const auto separator = Utilities::getOption("F", options);
+    setFieldSeparator(separator && !separator->empty() ? *separator : ",");
+    if (const auto enclosures = Utilities::getOption("E", options); enclosures && !enclosures->empty())
+        setEnclosureCharacters(*enclosures);
+    setTreatZerosAsMissing(Utilities::getFlag("treat-zeros-as-missing", options));
+    setComputeQuartilesAsPartOfSummaryStats(Utilities::getFlag("compute-quartiles", options));
+    if (const auto compression = Utilities::getOption("compression", options); compression && !compression->empty())
+        setCompressionLevelForQuartileEstimation(summary::readNumber(*compression));
+    while (const auto spec = Utilities::getOption("L", options)) {
+        if (spec->empty()) break;
+        m_nominalLabelSpecs.push_back(*spec);
+    }
+    while (const auto spec = Utilities::getOption("default-label", options)) {
+        if (spec->empty()) break;
+        m_nominalDefaultLabelSpecs.push_back(*spec);
+    }
+}
+
+std::vector<std::string> CSVToZoridHeaderMapTask::getOptions() const {
+    std::vector<std::string> out;
+    if (!getNominalAttributes().empty()) out.push_back("-N " + getNominalAttributes());
+    if (!getStringAttributes().empty()) out.push_back("-S " + getStringAttributes());
+    if (!getDateAttributes().empty()) {
+        out.push_back("-D " + getDateAttributes());
+        out.push_back("-format " + m_dateFormat);
+    }
+    out.push_back("-M " + m_MissingValue);
+    out.push_back("-E " + m_Enclosures);
+    out.push_back("-F " + getFieldSeparator());
+    if (m_estimateQuantiles) out.push_back("-compute-quartiles");
+    out.push_back(fmt::sprintf("-compression %f", m_quantileCompression));
+    if (m_treatZeroAsMissing) out.push_back("-treat-zeros-as-missing");
+    for (const auto& spec : m_nominalLabelSpecs) out.push_back("-L " + spec);
+    for (const auto& spec : m_nominalDefaultLabelSpecs) out.push_back("-default-label  " + spec);
+    return out;
+}
+
+void CSVToZoridHeaderMapTask::setFieldSeparator(std::string_view separator) {
+    const std::string resolved = Utilities::unbackQuoteChars(separator);
+    if (resolved.size() != 1) {
+        m_FieldSeparator = ',';
+        platform::alert("Stats Error",
+                        "Field separator can only be a single character (exception being '\t'), defaulting back to ,!",
+                        {"Ok"});
+        return;
+    }
+    m_FieldSeparator = resolved[0];
+}
+
+std::string CSVToZoridHeaderMapTask::getFieldSeparator() const {
+    return Utilities::backQuoteChars(std::string(1, m_FieldSeparator));
+}
+
+// ---- rows -----------------------------------------------------------------------------------------
+
+// One record of the row: fields end at the separator, a field in double quotes keeps separators and line
+// breaks and reads a doubled quote as one; the record ends at the first line break outside quotes. A quote
+// left open is a reading failure. An empty text has no fields.
+std::optional<std::vector<std::optional<std::string>>> CSVToZoridHeaderMapTask::splitRow(std::string_view row) const {
+    std::vector<std::optional<std::string>> fields;
+    if (row.empty()) return fields;
+    std::string field;
+    std::size_t i = 0;
+    while (true) {
+        field.clear();
+        if (i < row.size() && row[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < row.size()) {
+                if (row[i] == '"') {
+                    if (i + 1 < row.size() && row[i + 1] == '"') {
+                        field.push_back('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                field.push_back(row[i++]);
+            }
+            if (!closed) return std::nullopt;
+            // Text after the closing quote up to the separator stays with the field.
+            while (i < row.size() && row[i] != m_FieldSeparator && row[i] != '\n' && row[i] != '\r') field.push_back(row[i++]);
+        } else {
+            while (i < row.size() && row[i] != m_FieldSeparator && row[i] != '\n' && row[i] != '\r') field.push_back(row[i++]);
+        }
+        fields.emplace_back(field);
+        if (i < row.size() && row[i] == m_FieldSeparator) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return fields;
+}
+
+void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::optional<std::vector<std::string>>& names) {
+    if (m_attributeTypes.empty()) {
+        // Dates are read with the format itself.
+        m_formatter = std::make_unique<platform::DateFormatter>(m_dateFormat);
+        const auto values = splitRow(row);
+        if (!values) throw ParseError();
+        const long n = static_cast<long>(values->size());
+        if (!names) {
+            m_attributeNames.clear();
+            for (long i = 1; i <= n; ++i) m_attributeNames.push_back(fmt::sprintf("att %ld", i));
+        } else if (static_cast<long>(names->size()) != n) {
+            platform::alert("Stats Error",
+                            fmt::sprintf("Expected %lu  fields, but got %lu  for row: %s",
+                                         static_cast<unsigned long>(names->size()), static_cast<unsigned long>(n),
+                                         std::string(row)),
+                            {"Ok"});
+            return;
+        } else {
+            m_attributeNames = *names;
+        }
+        processRanges(n, UNDETERMINED);
+        processNominalSpecs(n);
+        processRowValues(*values, m_attributeNames);
+        return;
+    }
+    const auto values = splitRow(row);
+    if (!values) {
+        const std::int64_t before = m_parsingErrors++;
+        if (before < kAlertedParseFailures)
+            platform::alert("CSV To Zorid Error",
+                            fmt::sprintf("CSV Parsing Error: %s \n\nFor line:%s\n", "a quoted field is not closed",
+                                         std::string(row)),
+                            {"Ok"});
+        throw ParseError();
+    }
+    processRowValues(*values, m_attributeNames);
+}
+
+void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<std::string>>& values,
+                                               const std::vector<std::string>& names) {
+    if (values.size() != names.size()) {
+        platform::alert("Stats Error",
+                        fmt::sprintf("Expected %lu  fields, but got %lu  for row",
+                                     static_cast<unsigned long>(names.size()), static_cast<unsigned long>(values.size())),
+                        {"Ok"});
+        return;
+    }
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        const long i = static_cast<long>(c);
+        const auto& x = values[c];
+        int& kind = m_attributeTypes[c];
+        const std::string& name = names[c];
+        const bool missing = !x || *x == m_MissingValue || trimBlanks(*x).empty();
+        if (missing) {
+            updateStats(name, kNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC, i);
+            continue;
+        }
+        switch (kind) {
+            case UNDETERMINED:
+            case NUMERIC: {
+                const double value = summary::readNumber(*x);
+                if (!std::isnan(value) || trimBlanks(*x) == "nan") {
+                    kind = NUMERIC;
+                    updateStats(name, value, std::nullopt, NUMERIC, i);
+                } else if (kind == UNDETERMINED) {
+                    kind = NOMINAL;
+                    m_nominalVals[i] = {*x};
+                    updateStats(name, kNaN, *x, NOMINAL, i);
+                } else {
+                    kind = STRING;
+                    updateStats(name, kNaN, *x, STRING, i);
+                }
+                break;
+            }
+            case DATE: {
+                // A date that does not parse is a missing value, never 0 seconds.
+                const auto seconds = m_formatter ? m_formatter->parse(trimBlanks(*x)) : std::nullopt;
+                updateStats(name, seconds.value_or(kNaN), std::nullopt, NUMERIC, i);
+                break;
+            }
+            case NOMINAL: {
+                auto& labels = m_nominalVals[i];
+                std::string label = *x;
+                if (const auto fallback = m_nominalDefaultVals.find(i); fallback != m_nominalDefaultVals.end()) {
+                    if (std::find(labels.begin(), labels.end(), *x) == labels.end()) label = fallback->second;
+                } else if (std::find(labels.begin(), labels.end(), *x) == labels.end()) {
+                    labels.push_back(*x);
+                }
+                updateStats(name, kNaN, label, NOMINAL, i);
+                break;
+            }
+            case STRING: updateStats(name, kNaN, *x, STRING, i); break;
+            default: break;
+        }
+    }
+}
+
+void CSVToZoridHeaderMapTask::updateStats(const std::string& name, double value,
+                                          const std::optional<std::string>& label, int kind, long column) {
+    if (!m_computeSummaryStats) return;
+    auto it = m_summaryStats.find(name);
+    if (kind == NUMERIC) {
+        if (it == m_summaryStats.end())
+            it = m_summaryStats.emplace(name, NumericStats(name, m_quantileCompression)).first;
+        if (auto* numeric = std::get_if<NumericStats>(&it->second))
+            numeric->update(value, 1.0, m_treatZeroAsMissing, m_estimateQuantiles, m_seed + column);
+        return;
+    }
+    if (kind == NOMINAL) {
+        if (it == m_summaryStats.end()) {
+            it = m_summaryStats.emplace(name, NominalStats(name)).first;
+        } else if (auto* numeric = std::get_if<NumericStats>(&it->second)) {
+            NominalStats nominal(name);
+            const double missing = numeric->getStats()[summary::MISSING];
+            nominal.setNumMissing(std::isnan(missing) ? 0 : missing);
+            it->second = std::move(nominal);
+        }
+        if (auto* nominal = std::get_if<NominalStats>(&it->second)) nominal->add(label, 1.0);
+        return;
+    }
+    if (it == m_summaryStats.end()) {
+        it = m_summaryStats.emplace(name, StringStats(name)).first;
+    } else if (auto* numeric = std::get_if<NumericStats>(&it->second)) {
+        StringStats strings(name);
+        const double missing = numeric->getStats()[summary::MISSING];
+        if (!std::isnan(missing)) strings.update(std::nullopt, missing);
+        it->second = std::move(strings);
+    }
+    if (auto* strings = std::get_if<StringStats>(&it->second)) strings->update(label, 1.0);
+}
+
+// ---- kinds and label specifications ---------------------------------------------------------------
+
+void CSVToZoridHeaderMapTask::processRanges(long n, int defaultType) {
+    m_attributeTypes.assign(static_cast<std::size_t>(n), defaultType);
+    for (Range* range : {&m_forceNominal, &m_forceDate, &m_forceString}) range->setUpper(n - 1);
+    for (long i = 0; i < n; ++i) {
+        if (m_forceNominal.isInRange(i)) {
+            m_attributeTypes[static_cast<std::size_t>(i)] = NOMINAL;
+            m_nominalVals[i] = {};
+        } else if (m_forceDate.isInRange(i)) {
+            m_attributeTypes[static_cast<std::size_t>(i)] = DATE;
+        } else if (m_forceString.isInRange(i)) {
+            m_attributeTypes[static_cast<std::size_t>(i)] = STRING;
+        }
+    }
+}
+
+std::vector<long> CSVToZoridHeaderMapTask::specTargets(std::string_view part, long n) const {
+    std::vector<long> targets;
+    const std::string trimmed(trimBlanks(part));
+    bool isRange = !trimmed.empty();
+    Range check;
+    check.setUpper(n - 1);
+    for (const auto& piece : splitAt(trimmed, ','))
+        if (!check.isValidRange(trimBlanks(piece))) isRange = false;
+    if (isRange) {
+        Range range(trimmed);
+        range.setUpper(n - 1);
+        for (long i = 0; i < n; ++i)
+            if (range.isInRange(i)) targets.push_back(i);
+        return targets;
+    }
+    for (const auto& piece : splitAt(part, ','))
+        for (long i = 0; i < n; ++i)
+            if (m_attributeNames[static_cast<std::size_t>(i)] == piece) targets.push_back(i);
+    return targets;
+}
+
+void CSVToZoridHeaderMapTask::processNominalSpecs(long n) {
+    for (const auto& spec : m_nominalLabelSpecs) {
+        const auto parts = splitAt(spec, ':');
+        if (parts.size() != 2) continue;
+        std::vector<std::string> labels = splitAt(parts[1], ',');
+        std::sort(labels.begin(), labels.end());
+        for (long i : specTargets(parts[0], n)) {
+            m_attributeTypes[static_cast<std::size_t>(i)] = NOMINAL;
+            m_nominalVals[i] = labels;
+        }
+    }
+    for (const auto& spec : m_nominalDefaultLabelSpecs) {
+        const auto parts = splitAt(spec, ':');
+        if (parts.size() != 2) continue;
+        for (long i : specTargets(parts[0], n))
+            if (m_attributeTypes[static_cast<std::size_t>(i)] == NOMINAL) m_nominalDefaultVals[i] = parts[1];
+    }
+}
+
+const std::vector<std::string>* CSVToZoridHeaderMapTask::nominalLabels(long column) const {
+    const auto it = m_nominalVals.find(column);
+    return it == m_nominalVals.end() ? nullptr : &it->second;
+}
+
+// ---- headers --------------------------------------------------------------------------------------
+
+// Built from a copy of the kinds: a column still undetermined is numeric in this header only, so a later
+// text value can still make it nominal.
+std::shared_ptr<InstancesDataset> CSVToZoridHeaderMapTask::getHeader() {
+    AttributeList attributes;
+    for (std::size_t c = 0; c < m_attributeTypes.size(); ++c) {
+        const std::string& name = m_attributeNames[c];
+        const long i = static_cast<long>(c);
+        switch (m_attributeTypes[c]) {
+            case STRING: attributes.push_back(AttributeProperties::string(name)); break;
+            case DATE: attributes.push_back(AttributeProperties::date(name, m_dateFormat)); break;
+            case NOMINAL: {
+                std::vector<std::string> labels = m_nominalVals[i];
+                if (const auto fallback = m_nominalDefaultVals.find(i);
+                    fallback != m_nominalDefaultVals.end() &&
+                    std::find(labels.begin(), labels.end(), fallback->second) == labels.end())
+                    labels.push_back(fallback->second);  // once, even when it is among the labels
+                if (labels.empty()) labels.push_back("*unknown*");
+                attributes.push_back(AttributeProperties::nominal(name, std::move(labels)));
+                break;
+            }
+            default: attributes.push_back(AttributeProperties::numeric(name)); break;
+        }
+    }
+    if (m_computeSummaryStats && !m_summaryStats.empty() && !m_attributeTypes.empty())
+        for (const auto& name : m_attributeNames) {
+            const auto it = m_summaryStats.find(name);
+            if (it == m_summaryStats.end()) {
+                attributes.push_back(NumericStats(name, m_quantileCompression).makeAttribute());
+                continue;
+            }
+            attributes.push_back(std::visit([](const auto& stats) { return stats.makeAttribute(); }, it->second));
+        }
+    return InstancesDataset::create("ZoridDataset", std::move(attributes));
+}
+
+HeaderAndQuantileDataHolder CSVToZoridHeaderMapTask::getHeaderAndQuantileEstimators() {
+    if (!m_computeSummaryStats) {
+        platform::alert("Mapping Error", "No summary stats computed!", {"Ok"});
+        throw ParseError();
+    }
+    if (!m_estimateQuantiles) {
+        platform::alert("Mapping Error", "No quantile information computed!", {"Ok"});
+        throw ParseError();
+    }
+    std::map<std::string, std::shared_ptr<TDigest>> estimators;
+    for (std::size_t c = 0; c < m_attributeTypes.size(); ++c) {
+        const int kind = m_attributeTypes[c];
+        if (kind != NUMERIC && kind != DATE && kind != UNDETERMINED) continue;
+        const auto it = m_summaryStats.find(m_attributeNames[c]);
+        if (it == m_summaryStats.end()) continue;
+        if (const auto* numeric = std::get_if<NumericStats>(&it->second); numeric && numeric->getQuantileEstimator())
+            estimators[m_attributeNames[c]] = numeric->getQuantileEstimator();
+    }
+    return HeaderAndQuantileDataHolder(getHeader(), std::move(estimators));
+}
+
+}  // namespace norvatek

@@ -1,0 +1,127 @@
+#pragma once
+// The map task of the header job: reads the rows of one chunk as CSV text, works out a kind for every
+// column (numeric, nominal, string or date) from its values and the options that force kinds or fix the
+// labels of nominal columns, keeps running statistics per column, and builds a dataset header ("ZoridDataset")
+// whose data attributes are followed by one summary attribute per column. With quartile estimation on it
+// also hands out the t-digest of every numeric column.
+
+#include "bigdata/BigStats.h"
+#include "data/options/OptionHandler.h"
+#include "data/options/Range.h"
+#include "platform/DateFormat.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace norvatek {
+
+class InstancesDataset;
+
+// A header with summary attributes and the t-digest of each numeric attribute, by name.
+class HeaderAndQuantileDataHolder {
+public:
+    HeaderAndQuantileDataHolder() = default;
+    HeaderAndQuantileDataHolder(std::shared_ptr<InstancesDataset> header,
+                                std::map<std::string, std::shared_ptr<TDigest>> estimators);
+    const std::shared_ptr<InstancesDataset>& getHeader() const { return m_header; }
+    // Nothing after an alert when there are no estimators or none for the name.
+    std::shared_ptr<TDigest> getQuantileEstimator(const std::string& attributeName) const;
+    const std::optional<std::map<std::string, std::shared_ptr<TDigest>>>& estimators() const {
+        return m_encodedQuantileEstimators;
+    }
+
+private:
+    std::shared_ptr<InstancesDataset> m_header;
+    std::optional<std::map<std::string, std::shared_ptr<TDigest>>> m_encodedQuantileEstimators;
+};
+
+class CSVToZoridHeaderMapTask : public OptionHandler {
+public:
+    enum Kind : int { UNDETERMINED = 0, NUMERIC = 1, NOMINAL = 2, STRING = 3, DATE = 4 };
+    using Stats = std::variant<NumericStats, NominalStats, StringStats>;
+
+    CSVToZoridHeaderMapTask();
+
+    std::vector<Option> listOptions() const override;
+    void setOptions(std::vector<std::string>& options) override;
+    std::vector<std::string> getOptions() const override;
+
+    void setNominalAttributes(std::string_view range) { m_forceNominal.setRanges(range); }
+    std::string getNominalAttributes() const { return m_forceNominal.getRanges(); }
+    void setStringAttributes(std::string_view range) { m_forceString.setRanges(range); }
+    std::string getStringAttributes() const { return m_forceString.getRanges(); }
+    void setDateAttributes(std::string_view range) { m_forceDate.setRanges(range); }
+    std::string getDateAttributes() const { return m_forceDate.getRanges(); }
+    void setDateFormat(std::string format) { m_dateFormat = std::move(format); }
+    const std::string& getDateFormat() const { return m_dateFormat; }
+    void setMissingValue(std::string value) { m_MissingValue = std::move(value); }
+    const std::string& getMissingValue() const { return m_MissingValue; }
+    void setEnclosureCharacters(std::string enclosures) { m_Enclosures = std::move(enclosures); }
+    const std::string& getEnclosureCharacters() const { return m_Enclosures; }
+    // One character after escapes are resolved ("\t" is a tab); otherwise "," after an alert.
+    void setFieldSeparator(std::string_view separator);
+    std::string getFieldSeparator() const;
+    void setTreatZerosAsMissing(bool on) { m_treatZeroAsMissing = on; }
+    bool getTreatZerosAsMissing() const { return m_treatZeroAsMissing; }
+    void setComputeQuartilesAsPartOfSummaryStats(bool on) { m_estimateQuantiles = on; }
+    bool getComputeQuartilesAsPartOfSummaryStats() const { return m_estimateQuantiles; }
+    void setCompressionLevelForQuartileEstimation(double compression) { m_quantileCompression = compression; }
+    double getCompressionLevelForQuartileEstimation() const { return m_quantileCompression; }
+    void setComputeSummaryStats(bool on) { m_computeSummaryStats = on; }
+    bool getComputeSummaryStats() const { return m_computeSummaryStats; }
+    void setNominalLabelSpecs(std::vector<std::string> specs) { m_nominalLabelSpecs = std::move(specs); }
+    const std::vector<std::string>& getNominalLabelSpecs() const { return m_nominalLabelSpecs; }
+    void setNominalDefaultLabelSpecs(std::vector<std::string> specs) { m_nominalDefaultLabelSpecs = std::move(specs); }
+    const std::vector<std::string>& getNominalDefaultLabelSpecs() const { return m_nominalDefaultLabelSpecs; }
+    // The seed from which the t-digests of this chunk's columns are seeded (column i: seed + i).
+    void setSeed(std::int64_t seed) { m_seed = seed; }
+
+    // Reads one row; the names are used with the first row only (nothing: "att 1", "att 2", ...).
+    // Throws ParseError after the alerts that say so.
+    void processRow(std::string_view row, const std::optional<std::vector<std::string>>& attNames);
+    void processRowValues(const std::vector<std::optional<std::string>>& values,
+                          const std::vector<std::string>& attNames);
+
+    std::shared_ptr<InstancesDataset> getHeader();
+    HeaderAndQuantileDataHolder getHeaderAndQuantileEstimators();
+
+    const std::vector<int>& attributeTypes() const { return m_attributeTypes; }
+    const std::vector<std::string>& attributeNames() const { return m_attributeNames; }
+    const std::map<std::string, Stats>& summaryStats() const { return m_summaryStats; }
+    std::int64_t parsingErrors() const { return m_parsingErrors; }
+    // The labels of a nominal column (by 0-based index), or nothing.
+    const std::vector<std::string>* nominalLabels(long column) const;
+
+private:
+    std::optional<std::vector<std::optional<std::string>>> splitRow(std::string_view row) const;
+    void processRanges(long n, int defaultType);
+    void processNominalSpecs(long n);
+    std::vector<long> specTargets(std::string_view part, long n) const;
+    void updateStats(const std::string& name, double value, const std::optional<std::string>& label, int kind,
+                     long column);
+
+    std::vector<int> m_attributeTypes;
+    Range m_forceString, m_forceNominal, m_forceDate;
+    std::vector<std::string> m_attributeNames;
+    std::string m_dateFormat = "yyyy-MM-dd'T'HH:mm:ss";
+    std::unique_ptr<platform::DateFormatter> m_formatter;
+    std::vector<std::string> m_nominalLabelSpecs, m_nominalDefaultLabelSpecs;
+    std::map<long, std::vector<std::string>> m_nominalVals;
+    std::map<long, std::string> m_nominalDefaultVals;
+    std::string m_MissingValue = "?";
+    std::string m_Enclosures = "'";
+    char m_FieldSeparator = ',';
+    bool m_computeSummaryStats = true;
+    std::map<std::string, Stats> m_summaryStats;
+    bool m_treatZeroAsMissing = false;
+    bool m_estimateQuantiles = false;
+    double m_quantileCompression = 50.0;
+    std::int64_t m_parsingErrors = 0;
+    std::int64_t m_seed = 0;
+};
+
+}  // namespace norvatek

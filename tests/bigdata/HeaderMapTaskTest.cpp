@@ -1,0 +1,153 @@
+// The header map task: column kinds, label specifications, dates, statistics in the header, bad input.
+
+#include "bigdata/CSVToZoridHeaderMapTask.h"
+#include "data/DataErrors.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvatek;
+using Task = CSVToZoridHeaderMapTask;
+
+namespace {
+std::vector<std::string> labelsOf(const AttributeProperties& a) {
+    std::vector<std::string> out;
+    for (long i = 0; i < a.numValues(); ++i) out.push_back(a.value(i));
+    return out;
+}
+Task withOptions(std::vector<std::string> options) {
+    Task task;
+    task.setOptions(options);
+    return task;
+}
+}  // namespace
+
+TEST(HeaderMapTask, KindsFromTheFirstRow) {
+    Task task;
+    task.processRow("1,abc,,2014-02-01", std::nullopt);
+    EXPECT_EQ(task.attributeTypes(), (std::vector<int>{Task::NUMERIC, Task::NOMINAL, Task::UNDETERMINED, Task::NOMINAL}));
+    EXPECT_EQ(task.attributeNames(), (std::vector<std::string>{"att 1", "att 2", "att 3", "att 4"}));
+    const auto header = task.getHeader();
+    EXPECT_EQ(header->relationName(), "ZoridDataset");
+    ASSERT_EQ(header->numAttributes(), 8);
+    EXPECT_TRUE(header->attributeIndex(2)->isNumeric());
+    EXPECT_EQ(header->attributeIndex(6)->name(), "zorid_summary_att 3");
+    EXPECT_EQ(labelsOf(*header->attributeIndex(1)), (std::vector<std::string>{"abc"}));
+    // The header did not fix the undetermined column: a text still makes it nominal.
+    task.processRow("2,abc,xyz,2014-02-02", std::nullopt);
+    EXPECT_EQ(task.attributeTypes()[2], Task::NOMINAL);
+    // A numeric column meeting a text becomes string.
+    task.processRow("n/a,abc,,x", std::nullopt);
+    EXPECT_EQ(task.attributeTypes()[0], Task::STRING);
+    EXPECT_TRUE(task.getHeader()->attributeIndex(0)->isString());
+}
+
+TEST(HeaderMapTask, MapHeaderCarriesRunningStatistics) {
+    Task task;
+    for (const char* row : {"1,x", "3,y", "?,y", "   ,?"}) task.processRow(row, std::vector<std::string>{"v", "c"});
+    const auto header = task.getHeader();
+    const auto* summaryV = header->attributeIndex(2).get();
+    EXPECT_EQ(summary::valueFromAttribute(summaryV, "count"), 2.0);
+    EXPECT_EQ(summary::valueFromAttribute(summaryV, "missing"), 2.0);
+    EXPECT_TRUE(std::isnan(summary::valueFromAttribute(summaryV, "mean")));  // derived by the reduce
+    EXPECT_EQ(labelsOf(*header->attributeIndex(3)),
+              (std::vector<std::string>{"x_1.000000", "y_2.000000", "**missing**_1.000000"}));
+}
+
+TEST(HeaderMapTask, LabelSpecificationsAndDefaults) {
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {{"-N 2", "-L 2:b,a"}, {"a", "b", "c"}},
+        {{"-N 2", "-L 2:b,a", "-default-label 2:other"}, {"a", "b", "other"}},
+        {{"-L 2:b,a,other", "-default-label 2:other"}, {"a", "b", "other"}},  // the default once
+        {{"-L att2:y,x"}, {"x", "y", "c"}},
+        {{"-L 1:a:b", "-default-label 2:zz"}, {"c"}},  // malformed spec ignored; default only for nominal
+    };
+    for (const auto& c : cases) {
+        Task task = withOptions(c.options);
+        task.processRow("1,c", std::vector<std::string>{"att1", "att2"});
+        const auto header = task.getHeader();
+        EXPECT_EQ(labelsOf(*header->attributeIndex(1)), c.labels) << c.options[0] << " " << c.options.size();
+    }
+    Task counted = withOptions({"-N 2", "-L 2:b,a", "-default-label 2:other"});
+    counted.processRow("1,c", std::nullopt);
+    counted.processRow("2,a", std::nullopt);
+    const auto header = counted.getHeader();
+    EXPECT_EQ(labelsOf(*header->attributeIndex(3)),
+              (std::vector<std::string>{"other_1.000000", "a_1.000000", "**missing**_0.000000"}));
+    Task unknown = withOptions({"-N 1"});
+    unknown.processRow("?", std::nullopt);
+    EXPECT_EQ(labelsOf(*unknown.getHeader()->attributeIndex(0)), (std::vector<std::string>{"*unknown*"}));
+}
+
+TEST(HeaderMapTask, DatesParseWithTheirFormat) {
+    platform::setDefaultTimeZone("UTC");
+    Task task = withOptions({"-D 4", "-format yyyy-MM-dd"});
+    task.processRow("1,a,2,2014-02-01", std::nullopt);
+    task.processRow("1,a,2,not a date", std::nullopt);
+    EXPECT_EQ(task.attributeTypes()[3], Task::DATE);
+    const auto header = task.getHeader();
+    EXPECT_TRUE(header->attributeIndex(3)->isDate());
+    const auto* dates = header->attributeIndex(7).get();
+    // calendar.timegm((2014, 2, 1, 0, 0, 0)) = 1391212800
+    EXPECT_EQ(summary::valueFromAttribute(dates, "min"), 1391212800.0);
+    EXPECT_EQ(summary::valueFromAttribute(dates, "count"), 1.0);
+    EXPECT_EQ(summary::valueFromAttribute(dates, "missing"), 1.0);  // not 0 seconds
+    platform::setDefaultTimeZone("");
+}
+
+TEST(HeaderMapTask, OptionsRoundTrip) {
+    Task task = withOptions({"-compute-quartiles", "-F \\t", "-L 1:a", "-default-label 1:b"});
+    const auto options = task.getOptions();
+    const auto has = [&](const std::string& o) { return std::find(options.begin(), options.end(), o) != options.end(); };
+    EXPECT_TRUE(has("-compute-quartiles"));
+    EXPECT_TRUE(has("-compression 50.000000"));
+    EXPECT_TRUE(has("-F \\t"));
+    EXPECT_TRUE(has("-L 1:a"));
+    EXPECT_TRUE(has("-default-label  1:b"));
+    EXPECT_EQ(task.listOptions().size(), 11u);
+}
+
+TEST(HeaderMapTask, BadInput) {
+    platform::RecordingAlerts alerts;
+    Task task = withOptions({"-F ;;"});
+    EXPECT_TRUE(alerts.contains("Stats Error",
+                                "Field separator can only be a single character (exception being '\t'), defaulting back to ,!"));
+    EXPECT_EQ(task.getFieldSeparator(), ",");
+    task.processRow("1,2,3,4", std::nullopt);
+    task.processRow("1,2,3", std::nullopt);
+    EXPECT_TRUE(alerts.contains("Stats Error", "Expected 4  fields, but got 3  for row"));
+    EXPECT_EQ(summary::valueFromAttribute(task.getHeader()->attributeIndex(4).get(), "count"), 1.0);  // dropped
+
+    alerts.clear();
+    Task names;
+    names.processRow("1,2", std::vector<std::string>{"only"});
+    EXPECT_TRUE(alerts.contains("Stats Error", "Expected 1  fields, but got 2  for row: 1,2"));
+    EXPECT_TRUE(names.attributeTypes().empty());  // the next row is again a first row
+
+    alerts.clear();
+    for (int i = 0; i < 51; ++i) EXPECT_THROW(task.processRow("1,\"open,3,4", std::nullopt), ParseError);
+    EXPECT_EQ(alerts.count(), 50u);  // the 51st raises without an alert
+    EXPECT_EQ(task.parsingErrors(), 51);
+
+    Task noQuartiles;
+    EXPECT_THROW(noQuartiles.getHeaderAndQuantileEstimators(), ParseError);
+    EXPECT_TRUE(alerts.contains("Mapping Error", "No quantile information computed!"));
+}
+
+TEST(HeaderMapTask, QuantileEstimatorsByName) {
+    Task task = withOptions({"-compute-quartiles"});
+    task.setSeed(5);
+    for (int i = 0; i < 100; ++i) task.processRow(std::to_string(i) + ",x", std::nullopt);
+    const auto holder = task.getHeaderAndQuantileEstimators();
+    ASSERT_NE(holder.getQuantileEstimator("att 1"), nullptr);
+    EXPECT_EQ(holder.getQuantileEstimator("att 1")->size(), 100);
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(holder.getQuantileEstimator("att 2"), nullptr);
+    EXPECT_TRUE(alerts.contains("Mapper Error", "Can't find a quantile estimator for attribute 'att 2'"));
+}
