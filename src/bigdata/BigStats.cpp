@@ -307,6 +307,34 @@ void StringStats::update(const std::optional<std::string>& text, double w) {
     m_wordStats.update(static_cast<double>(countWords(*text)), w, false, false);
 }
 
+namespace {
+void mergeNumeric(NumericStats& into, const NumericStats& other) {
+    auto& a = into.getStats();
+    const auto& b = other.getStats();
+    const auto add = [](double& x, double y) {
+        if (!missing(y)) x = missing(x) ? y : x + y;
+    };
+    add(a[COUNT], b[COUNT]);
+    add(a[SUM], b[SUM]);
+    add(a[SUMSQ], b[SUMSQ]);
+    add(a[MISSING], b[MISSING]);
+    if (!missing(b[MIN]) && (missing(a[MIN]) || b[MIN] < a[MIN])) a[MIN] = b[MIN];
+    if (!missing(b[MAX]) && (missing(a[MAX]) || b[MAX] > a[MAX])) a[MAX] = b[MAX];
+}
+}  // namespace
+
+void StringStats::addMissing(double weight) {
+    addTo(m_stringLengthStats.getStats()[MISSING], weight);
+    addTo(m_wordStats.getStats()[MISSING], weight);
+    m_missingCount += weight;
+}
+
+void StringStats::mergeWith(const StringStats& other) {
+    mergeNumeric(m_stringLengthStats, other.m_stringLengthStats);
+    mergeNumeric(m_wordStats, other.m_wordStats);
+    m_missingCount += other.m_missingCount;
+}
+
 void StringStats::computeDerived() {
     m_stringLengthStats.computeDerived();
     m_wordStats.computeDerived();

@@ -109,6 +109,10 @@ public:
     const NumericStats& getStringLengthStats() const { return m_stringLengthStats; }
     const NumericStats& getWordCountStats() const { return m_wordStats; }
     double missingCount() const { return m_missingCount; }
+    // Adds a missing weight to both sub-statistics.
+    void addMissing(double weight);
+    // Adds another chunk's statistics: counts, sums and missing weights add, extremes widen.
+    void mergeWith(const StringStats& other);
 
     std::shared_ptr<AttributeProperties> makeAttribute() const override;
     static std::optional<StringStats> attributeToStats(const AttributeProperties& summaryAttribute);

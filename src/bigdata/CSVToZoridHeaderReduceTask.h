@@ -1,0 +1,40 @@
+#pragma once
+// The reduce task of the header job: merges the headers of several map tasks (data attributes checked
+// against the first header, nominal labels united, statistics added) into one header whose derived
+// statistics are computed, with quartiles and histograms when t-digests come along; and the operations
+// other jobs use on such headers (strip the summary attributes, write quartiles computed elsewhere, test
+// for numeric attributes and quartiles, decode a numeric summary attribute).
+
+#include "bigdata/CSVToZoridHeaderMapTask.h"
+#include "bigdata/QuantileCalculator.h"
+#include "data/core/InstancesDataset.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace norvatek {
+
+class InstancesDataset;
+
+class CSVToZoridHeaderReduceTask {
+public:
+    using Header = std::shared_ptr<InstancesDataset>;
+
+    // The merged header, or null after an alert.
+    Header aggregate(const std::vector<Header>& headers) const;
+    Header aggregateHeadersAndQuartiles(const std::vector<HeaderAndQuantileDataHolder>& holders) const;
+    // The header without its summary attributes (the header itself when it has none).
+    static Header stripSummaryAtts(const Header& header);
+    Header updateSummaryAttsWithQuartilesAndHistograms(const Header& header, const QuantileCalculator& quartiles,
+                                                       const std::map<long, NumericAttributeBinData>& histograms) const;
+    static bool headerContainsNumericAttributes(const InstancesDataset& header);
+    static bool headerContainsQuartiles(const InstancesDataset& header);
+    static std::optional<NumericStats::Metrics> attributeToStatsArray(const AttributeProperties& summaryAttribute);
+    // The merged summary attributes in data-attribute order; nothing after an alert.
+    std::optional<AttributeList> aggregateSummaryStats(const std::vector<Header>& headers,
+                                                       const InstancesDataset& master) const;
+};
+
+}  // namespace norvatek
