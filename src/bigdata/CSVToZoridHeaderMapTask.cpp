@@ -1,6 +1,8 @@
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 
+#include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "data/DataErrors.h"
+#include "data/core/Instance.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
@@ -454,6 +456,199 @@ HeaderAndQuantileDataHolder CSVToZoridHeaderMapTask::getHeaderAndQuantileEstimat
             estimators[m_attributeNames[c]] = numeric->getQuantileEstimator();
     }
     return HeaderAndQuantileDataHolder(getHeader(), std::move(estimators));
+}
+
+}  // namespace norvatek
+
+// ---- whole tasks and rows of a given header -------------------------------------------------------
+
+namespace norvatek {
+
+CSVToZoridHeaderMapTask* CSVToZoridHeaderMapTask::combine(const std::vector<CSVToZoridHeaderMapTask*>& tasks) {
+    if (tasks.empty()) {
+        platform::alert("Stats Error", "MapTask combine: no tasks to combine!", {"Ok"});
+        return nullptr;
+    }
+    CSVToZoridHeaderMapTask* first = tasks.front();
+    if (tasks.size() == 1) return first;
+    std::vector<std::shared_ptr<InstancesDataset>> headers;
+    for (auto* task : tasks) headers.push_back(task->getHeader());
+    const auto merged = CSVToZoridHeaderReduceTask().aggregate(headers);
+    std::map<std::string, std::shared_ptr<TDigest>> estimators;
+    if (merged && first->m_estimateQuantiles) {
+        const auto plain = CSVToZoridHeaderReduceTask::stripSummaryAtts(merged);
+        for (long i = 0; i < plain->numAttributes(); ++i) {
+            const std::string& name = plain->attributeIndex(i)->name();
+            std::vector<const TDigest*> digests;
+            for (auto* task : tasks) {
+                const auto it = task->m_summaryStats.find(name);
+                if (it == task->m_summaryStats.end()) continue;
+                if (const auto* numeric = std::get_if<NumericStats>(&it->second); numeric && numeric->getQuantileEstimator())
+                    digests.push_back(numeric->getQuantileEstimator().get());
+            }
+            if (digests.empty()) continue;
+            if (auto digest = TDigest::merge(digests.front()->compression(), digests))
+                estimators[name] = std::make_shared<TDigest>(std::move(*digest));
+        }
+    }
+    if (merged) {
+        first->fromHeader(*merged, estimators);
+    } else {
+        first->m_attributeTypes.clear();
+        first->m_summaryStats.clear();
+    }
+    return first;
+}
+
+void CSVToZoridHeaderMapTask::fromHeader(const InstancesDataset& header,
+                                         const std::map<std::string, std::shared_ptr<TDigest>>& estimators) {
+    const auto plain = CSVToZoridHeaderReduceTask::stripSummaryAtts(
+        std::shared_ptr<InstancesDataset>(const_cast<InstancesDataset*>(&header), [](InstancesDataset*) {}));
+    m_attributeTypes.clear();
+    m_nominalVals.clear();
+    m_summaryStats.clear();
+    for (long i = 0; i < plain->numAttributes(); ++i) {
+        const auto& a = plain->attributeIndex(i);
+        int kind = NUMERIC;
+        if (a->isNominal()) {
+            kind = NOMINAL;
+            std::vector<std::string> labels;
+            for (long k = 0; k < a->numValues(); ++k)
+                if (std::find(labels.begin(), labels.end(), a->value(k)) == labels.end()) labels.push_back(a->value(k));
+            m_nominalVals[i] = labels;
+        } else if (a->isString()) {
+            kind = STRING;
+        } else if (a->isDate()) {
+            kind = DATE;
+        } else if (a->isRelationValued()) {
+            kind = UNDETERMINED;
+        }
+        m_attributeTypes.push_back(kind);
+        if (std::find(m_attributeNames.begin(), m_attributeNames.end(), a->name()) == m_attributeNames.end())
+            m_attributeNames.push_back(a->name());
+        const auto s = header.attributeName(summary::summaryName(a->name()));
+        if (!s || a->isRelationValued()) continue;
+        if (kind == NOMINAL) {
+            if (auto decoded = NominalStats::attributeToStats(*s)) {
+                decoded->setName(a->name());
+                m_summaryStats.emplace(a->name(), std::move(*decoded));
+            }
+        } else if (kind == STRING) {
+            if (auto decoded = StringStats::attributeToStats(*s)) m_summaryStats.emplace(a->name(), std::move(*decoded));
+        } else if (auto decoded = NumericStats::attributeToStats(*s)) {
+            if (const auto digest = estimators.find(a->name()); digest != estimators.end())
+                decoded->setQuantileEstimator(digest->second);
+            m_summaryStats.emplace(a->name(), std::move(*decoded));
+        }
+    }
+}
+
+bool CSVToZoridHeaderMapTask::headerAvailableImmediately(long n, const std::optional<std::vector<std::string>>& names,
+                                                         std::string* problems) {
+    if (names) {
+        m_attributeNames = *names;
+    } else {
+        for (long i = 1; i <= n; ++i) m_attributeNames.push_back(fmt::sprintf("att %ld", i));
+    }
+    processRanges(n, NUMERIC);
+    processNominalSpecs(n);
+    bool available = true;
+    for (long i = 0; i < n; ++i) {
+        if (m_attributeTypes[static_cast<std::size_t>(i)] != NOMINAL) continue;
+        const auto labels = m_nominalVals.find(i);
+        if (labels != m_nominalVals.end() && !labels->second.empty()) continue;
+        available = false;
+        if (problems)
+            *problems += fmt::sprintf("Attribute number %ld (%s) is specified as type nominal, but no acceptable values "
+                                      "have been supplied for this attribute!\n",
+                                      i + 1, m_attributeNames[static_cast<std::size_t>(i)]);
+    }
+    return available;
+}
+
+std::shared_ptr<InstancesDataset> CSVToZoridHeaderMapTask::getHeader(long n,
+                                                                     const std::optional<std::vector<std::string>>& names) {
+    std::string problems;
+    if (!headerAvailableImmediately(n, names, &problems)) {
+        platform::alert("Stats Error", problems, {"Ok"});
+        throw ParseError();
+    }
+    return getHeader();
+}
+
+void CSVToZoridHeaderMapTask::initParserOnly(const std::optional<std::vector<std::string>>& names) {
+    if (!names) return;
+    m_attributeNames = *names;
+    processRanges(static_cast<long>(names->size()), UNDETERMINED);
+    processNominalSpecs(static_cast<long>(names->size()));
+}
+
+std::vector<std::optional<std::string>> CSVToZoridHeaderMapTask::parseRowOnly(std::string_view row) const {
+    auto fields = splitRow(row);
+    if (!fields) throw ParseError();
+    return *fields;
+}
+
+std::optional<std::string> CSVToZoridHeaderMapTask::getDefaultValue(long column) const {
+    const auto it = m_nominalDefaultVals.find(column);
+    if (it == m_nominalDefaultVals.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> CSVToZoridHeaderMapTask::instanceHeaderToAttributeNameList(const InstancesDataset& header) {
+    std::vector<std::string> names;
+    for (long i = 0; i < header.numAttributes(); ++i) names.push_back(header.attributeIndex(i)->name());
+    return names;
+}
+
+std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::shared_ptr<InstancesDataset>& h,
+                                                                bool setStringValues,
+                                                                const std::vector<std::optional<std::string>>& r) const {
+    std::vector<double> values(static_cast<std::size_t>(h->numAttributes()), kNaN);
+    for (long i = 0; i < h->numAttributes() && i < static_cast<long>(r.size()); ++i) {
+        const auto& x = r[static_cast<std::size_t>(i)];
+        if (!x || *x == m_MissingValue || trimBlanks(*x).empty()) continue;
+        const auto& a = h->attributeIndex(i);
+        double& value = values[static_cast<std::size_t>(i)];
+        if (a->isString()) {
+            if (setStringValues) {
+                a->setStringValue(*x);
+                value = 0;
+            } else {
+                value = static_cast<double>(a->addStringValue(*x));
+            }
+        } else if (a->isNominal()) {
+            long index = a->indexOfValue(*x);
+            if (index < 0)
+                if (const auto fallback = getDefaultValue(i)) index = a->indexOfValue(*fallback);
+            if (index < 0) {
+                platform::alert("Stats Error",
+                                fmt::sprintf("Can't find nominal value %s in list of values for attribute  %s", *x, a->name()),
+                                {"Ok"});
+                throw ParseError();
+            }
+            value = static_cast<double>(index);
+        } else if (a->isRelationValued()) {
+            platform::alert("Stats Error",
+                            fmt::sprintf("Unsupported attribute type: %s", AttributeProperties::typeToString(*a)), {"Ok"});
+            throw ParseError();
+        } else {
+            value = summary::readNumber(*x);
+        }
+    }
+    auto row = Instance::make(1.0, std::move(values));
+    row->setDataset(h.get());
+    return row;
+}
+
+void CSVToZoridHeaderMapTask::serializeAllQuantileEstimators() {
+    for (auto& [name, stats] : m_summaryStats)
+        if (auto* numeric = std::get_if<NumericStats>(&stats)) numeric->serializeCurrentQuantileEstimator();
+}
+
+void CSVToZoridHeaderMapTask::deSerializeAllQuantileEstimators() {
+    for (auto& [name, stats] : m_summaryStats)
+        if (auto* numeric = std::get_if<NumericStats>(&stats)) numeric->deSerializeCurrentQuantileEstimator();
 }
 
 }  // namespace norvatek

@@ -19,6 +19,7 @@
 
 namespace norvatek {
 
+class Instance;
 class InstancesDataset;
 
 // A header with summary attributes and the t-digest of each numeric attribute, by name.
@@ -88,6 +89,26 @@ public:
 
     std::shared_ptr<InstancesDataset> getHeader();
     HeaderAndQuantileDataHolder getHeaderAndQuantileEstimators();
+
+    // Merges the tasks of one job into the first one (which is returned); null after an alert.
+    static CSVToZoridHeaderMapTask* combine(const std::vector<CSVToZoridHeaderMapTask*>& tasks);
+    // Replaces the columns and statistics by those a header with summary attributes describes.
+    void fromHeader(const InstancesDataset& header, const std::map<std::string, std::shared_ptr<TDigest>>& estimators);
+    // Whether a header can be built from the options alone; problem lines are appended to `problems`.
+    bool headerAvailableImmediately(long n, const std::optional<std::vector<std::string>>& attNames,
+                                    std::string* problems);
+    // The header from the options alone; throws ParseError after an alert when it cannot be built.
+    std::shared_ptr<InstancesDataset> getHeader(long n, const std::optional<std::vector<std::string>>& attNames);
+    // A row reader: the names and, with names, the column kinds from the options.
+    void initParserOnly(const std::optional<std::vector<std::string>>& attNames);
+    std::vector<std::optional<std::string>> parseRowOnly(std::string_view row) const;
+    // A row of `header` from field texts; throws ParseError after an alert for an unknown nominal value.
+    std::shared_ptr<Instance> makeInstance(const std::shared_ptr<InstancesDataset>& header, bool setStringValues,
+                                           const std::vector<std::optional<std::string>>& parsed) const;
+    std::optional<std::string> getDefaultValue(long column) const;
+    static std::vector<std::string> instanceHeaderToAttributeNameList(const InstancesDataset& header);
+    void serializeAllQuantileEstimators();
+    void deSerializeAllQuantileEstimators();
 
     const std::vector<int>& attributeTypes() const { return m_attributeTypes; }
     const std::vector<std::string>& attributeNames() const { return m_attributeNames; }
