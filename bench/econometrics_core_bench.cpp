@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "econometrics/core/SeriesTransforms.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 
 namespace {
@@ -36,5 +38,26 @@ void BM_FewValues(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(few_vals(0, kN - 1, x, &ratio));
 }
 BENCHMARK(BM_FewValues)->Unit(benchmark::kMillisecond);
+
+// A positive series with every 97th value missing: the same formula as the peer script.
+std::unique_ptr<VozazovStat_DIZO_dataset> transformDataset() {
+    auto dset = create_new_dataset(2, kN, 0);
+    dset->varname->push_back("x");
+    for (std::int64_t i = 0; i < kN; ++i) dset->Z[1][i] = (i % 97 == 0) ? NA : 1.0 + static_cast<double>((i * 7919) % 1000);
+    return dset;
+}
+
+void BM_Transforms(benchmark::State& state) {
+    const auto dset = transformDataset();
+    auto y = testvec(kN);
+    for (auto _ : state) {
+        get_lag(1, 1, y, *dset);
+        get_diff(1, y, 24, *dset);
+        get_log(1, y, *dset);
+        cum_series(dset->series(1), y, *dset);
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+BENCHMARK(BM_Transforms)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times in numpy the work that econometrics_core_bench.cpp times, on the same generated series.
 
-Run: /usr/bin/python3 bench/econometrics_core_peer.py   (needs python3-numpy)
+Run: /usr/bin/python3 bench/econometrics_core_peer.py   (needs python3-numpy and python3-pandas)
 """
 import timeit
 
@@ -28,3 +28,16 @@ def series_tests():
 
 report("numpy isin/unique series tests 1e6", series_tests, 10)
 report("numpy unique 1e6", lambda: np.unique(x[~np.isnan(x)]), 10)
+
+
+import pandas as pd
+
+y = pd.Series(1.0 + ((i * 7919) % 1000))
+y[i % 97 == 0] = np.nan
+
+
+def transforms():
+    return y.shift(1), y.diff(), np.log(y), y.cumsum(skipna=False)
+
+
+report("pandas shift/diff/cumsum + numpy log 1e6", transforms, 10)

@@ -14,6 +14,7 @@
 
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/Records.h"
+#include "matrix/ObservationLabels.h"
 
 namespace norvatek {
 
@@ -28,7 +29,7 @@ inline constexpr std::int64_t STRUCTURE_UNKNOWN = 6;
 // Labels of observations hold at most this many bytes.
 inline constexpr std::size_t OBSLEN = 15;
 
-struct VozazovStat_DIZO_dataset {
+struct VozazovStat_DIZO_dataset : public ObservationLabels {
     std::int64_t dataset_changed = 0;
     std::int64_t resample_seed = 0;
     std::int64_t v = 0;
@@ -67,6 +68,11 @@ struct VozazovStat_DIZO_dataset {
     double value(std::int64_t i, std::int64_t t) const { return series(i)[static_cast<std::size_t>(t)]; }
     // The name of series i, empty when there is none.
     const std::string& name(std::int64_t i) const;
+
+    // Observation labels for the matrix printers: the marker or the label of observation t, and the
+    // longest label of the sample.
+    std::string ntodate(long t) const override;
+    long max_obs_marker_length() const override;
 };
 
 // ---- Lookups ---------------------------------------------------------------------------------------------
@@ -122,5 +128,13 @@ void dataset_destroy_obs_markers(VozazovStat_DIZO_dataset& dset);
 int reallocate_markers(VozazovStat_DIZO_dataset& dset, std::int64_t n);
 void free_Z(VozazovStat_DIZO_dataset& dset);
 void free_varinfo(VozazovStat_DIZO_dataset& dset, std::int64_t v);
+
+// ---- Adding series -------------------------------------------------------------------------------------------
+// k new series with an empty name and fresh information; their values are not set. 0 or 13.
+int real_add_series(std::int64_t k, std::vector<double>* x, VozazovStat_DIZO_dataset& dset);
+int dataset_expand_varinfo(std::int64_t v0, std::int64_t k, VozazovStat_DIZO_dataset& dset);
+// k new series of zeros; 2 for a record that borrows its series.
+int dataset_add_series(VozazovStat_DIZO_dataset& dset, std::int64_t k);
+int dataset_add_NA_series(VozazovStat_DIZO_dataset& dset);
 
 }  // namespace norvatek

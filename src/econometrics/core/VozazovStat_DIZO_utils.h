@@ -20,6 +20,7 @@ namespace norvatek {
 
 class Matrix;
 class ZoridStatDistributions;
+struct PRN;
 struct VozazovStat_DIZO_dataset;
 
 // Kinds of the last recorded test.
@@ -83,6 +84,37 @@ public:
     // ---- Messages ----------------------------------------------------------------------------------------
     // "list: " (or "<msg>:\n"), the count and the members ("; " for a separator), or "list is nil".
     void printlist(const RozivList* list, const char* msg);
+    // The line end of the sink's format.
+    void roziv_prn_newline(const PRN* prn);
+
+    // ---- Sample structure --------------------------------------------------------------------------------
+    // "setobs <frequency> <start>": sets pd, structure, sd0, stobs and endobs; 0 or an error code.
+    int set_obs(std::string_view line, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    int catch_setobs_errors(std::string_view stobs, std::int64_t pd, std::int64_t n, std::int64_t min,
+                            std::int32_t opt);
+
+    // ---- Critical values -----------------------------------------------------------------------------------
+    // (dL, dU, rounded n, capped k) of the 5% Durbin-Watson bounds; 2 with a message when there are none.
+    int dw_lookup(std::int64_t n, std::int64_t k, std::shared_ptr<Matrix>* pm);
+    void rank_sum_lookup(std::int64_t na, std::int64_t nb);
+
+    // ---- Generated series ----------------------------------------------------------------------------------
+    // Number of the series holding the transform (made or found), or -1.
+    std::int64_t get_transform(std::int64_t ci, std::int64_t v, std::int64_t aux, double value,
+                               VozazovStat_DIZO_dataset& dset, std::int64_t startlen, std::int64_t origv);
+    std::int64_t xpxgenr(std::int64_t vi, std::int64_t vj, VozazovStat_DIZO_dataset& dset);
+    std::int64_t loggenr(std::int64_t v, VozazovStat_DIZO_dataset& dset);
+    std::int64_t invgenr(std::int64_t v, VozazovStat_DIZO_dataset& dset);
+    int check_add_transform(std::int64_t ci, std::int64_t lag, std::int64_t vnum, std::span<const double> x,
+                            std::string_view vname, std::string_view label, VozazovStat_DIZO_dataset& dset,
+                            std::int64_t origv);
+    int transform_handle_duplicate(std::int64_t ci, std::int64_t lag, std::int64_t v, std::span<const double> x,
+                                   std::string_view label, VozazovStat_DIZO_dataset& dset, std::int64_t origv);
+    int push_mangled_name(std::int64_t v, std::string_view name);
+    std::optional<std::string> get_mangled_name_by_id(std::int64_t v) const;
+    void destroy_mangled_names();
+    // The name made different from the names of series 1..v-1 other than `v` ("x" -> "x_1", "x_2", ...).
+    std::string make_varname_unique(std::string name, std::int64_t v, const VozazovStat_DIZO_dataset& dset);
 
 private:
     EngineContext& m_context;

@@ -1,0 +1,166 @@
+#pragma once
+// The operations on model records that need state: the covariance writers (distribution functions,
+// stored option parameters), test printing and the lifecycle checks (the message text), and the model
+// counter (the engine context). Stateless operations are free functions declared beside them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "econometrics/core/EngineContext.h"
+#include "econometrics/core/Records.h"
+#include "econometrics/core/VozazovStat_DIZO_model.h"
+
+namespace norvatek {
+
+class VozazovStat_DIZO_utils;
+
+// Command indexes whose coefficient tests use the normal distribution.
+bool use_zscore(std::int64_t ci);
+
+class VozazovStat_DIZO_modelling {
+public:
+    explicit VozazovStat_DIZO_modelling(EngineContext& context = EngineContext::current());
+
+    std::shared_ptr<VozazovStat_DIZO_utils> utils;
+    std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
+
+    // Computes a model's packed covariance sigma^2 (X'X)^-1 from its X'X; the least-squares module
+    // installs it. Without it a model lacking a covariance has none to give.
+    using MakeVcv = std::function<int(VozazovStat_DIZO_model&, double sigma)>;
+    static MakeVcv& makevcv();
+
+    // ---- Covariance ----
+    int roziv_model_set_full_vcv_info(VozazovStat_DIZO_model& model, std::int64_t vmaj, std::int64_t vmin,
+                                      std::int64_t order, std::int64_t flags, double bw);
+    int roziv_model_set_vcv_info(VozazovStat_DIZO_model& model, std::int64_t vmaj, std::int64_t vmin);
+    std::unique_ptr<VMatrix> roziv_model_get_vcv(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset* dset);
+    int roziv_model_add_hessian_vcv(VozazovStat_DIZO_model& model, const Matrix& H);
+    int roziv_model_add_OPG_vcv(VozazovStat_DIZO_model& model, const Matrix& G);
+    int roziv_model_add_QML_vcv(VozazovStat_DIZO_model& model, std::int64_t ci, const Matrix& H, const Matrix& G,
+                                const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    int model_make_clustered_GG(VozazovStat_DIZO_model& model, std::int64_t ci, const Matrix& G, Matrix& GG,
+                                const VozazovStat_DIZO_dataset& dset, std::int64_t* pcvar, std::int64_t* pnc);
+    std::vector<double> make_cluster_vals(const VozazovStat_DIZO_model& model, std::int64_t cvar,
+                                          const VozazovStat_DIZO_dataset& dset, std::int64_t* err);
+    double coeff_pval(std::int64_t ci, double x, std::int64_t df) const;
+    std::unique_ptr<CoeffIntervals_> roziv_model_get_coeff_intervals(const VozazovStat_DIZO_model& model,
+                                                                     const VozazovStat_DIZO_dataset* dset) const;
+    int reset_coeff_intervals(CoeffIntervals_& cf, double alpha) const;
+
+    // ---- Tests ----
+    int roziv_model_add_normality_test(VozazovStat_DIZO_model& model, double X2) const;
+    int roziv_model_get_normality_test(const VozazovStat_DIZO_model& model, const PRN* prn);
+    void roziv_model_test_print(const VozazovStat_DIZO_model& model, std::int64_t i, const PRN* prn);
+    void roziv_model_print_last_test(const VozazovStat_DIZO_model& model, const PRN* prn);
+    void roziv_model_test_print_direct(const ModelTest_& test, int heading, const PRN* prn);
+    int roziv_test_print_heading(const ModelTest_& test, const PRN* prn);
+    void roziv_test_print_h_0(const ModelTest_& test, int heading, const PRN* prn);
+    int print_add_omit_varnames(const ModelTest_& test, const PRN* prn);
+    void print_test_opt(const ModelTest_& test, const PRN* prn);
+
+    // ---- Numbering and checks ----
+    std::int64_t get_model_count() const { return m_context.modelCount; }
+    void set_model_count(std::int64_t count) { m_context.modelCount = count; }
+    std::int64_t model_count_plus() { return ++m_context.modelCount; }
+    void model_count_minus() { --m_context.modelCount; }
+    void set_model_id(VozazovStat_DIZO_model& model);
+    int model_sample_problem(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+    int exact_fit_check(const VozazovStat_DIZO_model& model);
+
+private:
+    EngineContext& m_context;
+};
+
+// ---- Covariance, coefficients and names (stateless) ----------------------------------------------------------
+std::int64_t roziv_model_get_vcv_type(const VozazovStat_DIZO_model& model);
+std::int64_t roziv_model_get_cluster_var(const VozazovStat_DIZO_model& model);
+int roziv_model_new_vcv(VozazovStat_DIZO_model& model, std::int64_t* nelem);
+// 0 (also for an absent or empty V), 37 for a V that is not square, 13 without standard errors.
+int roziv_model_write_vcv(VozazovStat_DIZO_model& model, const Matrix* V);
+double vcv_get_se(double x, int restricted);
+double roziv_model_get_vcv_element(const VozazovStat_DIZO_model& model, std::int64_t i, std::int64_t j,
+                                   std::int64_t np);
+std::vector<double> copy_vcv_subset(const VozazovStat_DIZO_model& model);
+int roziv_model_write_coeffs(VozazovStat_DIZO_model& model, std::span<const double> b, std::int64_t k);
+int roziv_model_allocate_param_names(VozazovStat_DIZO_model& model, std::int64_t k);
+// Names of 16 characters or more keep 14 and get "~".
+int roziv_model_set_param_name(VozazovStat_DIZO_model& model, std::int64_t i, const char* name);
+void roziv_model_add_allocated_varnames(VozazovStat_DIZO_model& model, std::vector<std::string> names);
+std::string roziv_model_get_param_name(const VozazovStat_DIZO_model* model, const VozazovStat_DIZO_dataset* dset,
+                                       std::int64_t i);
+std::string plain_ar_coeff_name(const VozazovStat_DIZO_model& model, std::int64_t i);
+std::string make_cname(std::string_view orig);
+std::int64_t roziv_model_get_param_number(const VozazovStat_DIZO_model* model, const VozazovStat_DIZO_dataset* dset,
+                                          std::string_view name);
+
+// ---- Tests (stateless) ------------------------------------------------------------------------------------------
+ModelTest_ model_test_new(std::int64_t type);
+int testvals_differ(double x, double y);
+int test_params_differ(const std::optional<std::string>& s, const std::optional<std::string>& t);
+int model_tests_differ(const ModelTest_& a, const ModelTest_& b);
+int real_add_test_to_model(VozazovStat_DIZO_model& model, const ModelTest_& test);
+// 1 when a copy was attached; identical tests and tests without a statistic are not attached.
+int maybe_add_test_to_model(VozazovStat_DIZO_model& model, const ModelTest_& test);
+void roziv_model_destroy_tests(VozazovStat_DIZO_model& model);
+std::string get_test_stat_string(const ModelTest_& test, const PRN* prn);
+std::string get_test_pval_string(const ModelTest_& test, const PRN* prn);
+
+// ---- Lifecycle (stateless) ----------------------------------------------------------------------------------------
+void roziv_model_init(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset* dset);
+void model_stats_init(VozazovStat_DIZO_model& model);
+void roziv_model_init_pointers(VozazovStat_DIZO_model& model);
+void roziv_model_smpl_init(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+int roziv_model_allocate_storage(VozazovStat_DIZO_model& model);
+void clear_model(VozazovStat_DIZO_model& model);
+void clear_model_xpx(VozazovStat_DIZO_model& model);
+int roziv_model_add_arinfo(VozazovStat_DIZO_model& model, std::int64_t nterms);
+void clear_ar_info(VozazovStat_DIZO_model& model);
+void impose_model_smpl(const VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
+std::int64_t full_data_length(const VozazovStat_DIZO_dataset* dset);
+std::int64_t get_submask_length(const SubsampleMask& mask);
+int submask_match(const SubsampleMask* s1, const SubsampleMask* s2, std::int64_t n);
+int mle_criteria(VozazovStat_DIZO_model& model, std::int64_t addk);
+int ls_criteria(VozazovStat_DIZO_model& model);
+int roziv_model_add_y_median(VozazovStat_DIZO_model& model, std::span<const double> y);
+void roziv_model_set_name(VozazovStat_DIZO_model& model, std::string_view name);
+std::optional<std::string> roziv_model_get_name(const VozazovStat_DIZO_model* model);
+std::int64_t highest_numbered_var_in_model(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+
+// ---- Lists, dependent variable and ARMA lags ------------------------------------------------------------------------
+int roziv_is_simple_OLS(const VozazovStat_DIZO_model& model);
+int roziv_is_arima_model(const VozazovStat_DIZO_model& model);
+std::int64_t ordered_model(const VozazovStat_DIZO_model& model);
+std::int64_t roziv_model_get_depvar(const VozazovStat_DIZO_model& model);
+std::string roziv_model_get_depvar_name(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+std::int64_t arma_depvar_pos(const VozazovStat_DIZO_model& model);
+std::optional<RozivList> roziv_model_get_x_list(const VozazovStat_DIZO_model& model);
+std::optional<RozivList> roziv_model_get_y_list(const VozazovStat_DIZO_model& model);
+std::optional<RozivList> roziv_model_get_secondary_list(const VozazovStat_DIZO_model& model);
+std::int64_t arma_model_nonseasonal_MA_order(const VozazovStat_DIZO_model& model);
+std::int64_t arma_model_max_AR_lag(const VozazovStat_DIZO_model& model);
+std::int64_t arma_model_max_MA_lag(const VozazovStat_DIZO_model& model);
+std::int64_t arma_included_lags(std::int64_t k, const char* mask);
+std::int64_t arma_model_get_n_arma_coeffs(const VozazovStat_DIZO_model& model);
+std::int64_t count_coeffs(std::int64_t p, const char* pmask, std::int64_t q, const char* qmask, std::int64_t P,
+                          std::int64_t Q, std::int64_t r, std::int64_t ifc);
+// c (room for pmax + d + D s + 1 values) <- c(L) (1 - L^s)^D (1 - L)^d.
+int ar_coeff_integrate(std::vector<double>& c, std::int64_t d, std::int64_t D, std::int64_t s, std::int64_t pmax);
+std::vector<std::int64_t> arima_delta_coeffs(std::int64_t d, std::int64_t D, std::int64_t s);
+int roziv_model_add_arma_varnames(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                                  std::int64_t yno, std::int64_t p, std::int64_t q, const char* pmask,
+                                  const char* qmask, std::int64_t P, std::int64_t Q, std::int64_t r);
+int roziv_model_add_panel_varnames(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                                   const RozivList* ulist);
+int xneq(double x, double y);
+
+// ---- Test command admissibility ---------------------------------------------------------------------------------------
+int command_ok_for_model(std::int64_t test_ci, std::int32_t opt, std::int64_t model_ci);
+int model_test_ok(std::int64_t test_ci, std::int32_t opt, const VozazovStat_DIZO_model& model,
+                  const VozazovStat_DIZO_dataset* dset);
+
+}  // namespace norvatek
