@@ -430,12 +430,116 @@ public:
     static std::vector<std::string> matrix_get_rownames(const MatrixPtr& M);
     static std::vector<std::string> matrix_get_colnames(const MatrixPtr& M);
 
+    // ---- Solves and factorisations ----------------------------------------------------------------------
+    // B <- X with A X = B (B's columns, or B itself when it is a row or a column); 3 for a singular A.
+    long LU_solve(const MatrixPtr& A, const MatrixPtr& B);
+    long LU_solve_invert(const MatrixPtr& A, const MatrixPtr& B);
+    // Square A: LU; tall A: least squares by QR into B's first A.n rows.
+    long matrix_solve(const MatrixPtr& A, const MatrixPtr& B);
+    // mod 0: A\B; mod 1: A/B.
+    MatrixPtr matrix_divide(const MatrixPtr& A, const MatrixPtr& B, long mod, long* err);
+    long SVD_solve(const MatrixPtr& A, const MatrixPtr& B, long m, long n, long nrhs);
+    long QR_solve(const MatrixPtr& A, const MatrixPtr& B, long row, long col);
+    // Packed normal equations P (upper triangle by rows) solved in place into b: 3 when a relative pivot
+    // falls below 8e-9 (the caller then switches to QR), 36 for a first pivot <= 0 or a NaN coefficient.
+    long native_cholesky_decomp_solve(const MatrixPtr& P, const MatrixPtr& b);
+    long cholesky_decomp_solve(const MatrixPtr& A, const MatrixPtr& B);
+    // B <- A^-1 B (every column); A ends holding its inverse. 45 when A is not positive definite.
+    long cholesky_solve(const MatrixPtr& A, const MatrixPtr& B);
+    long cholesky_invert(const MatrixPtr& A);
+    // T x = b for the Toeplitz T with first column c and first row r.
+    MatrixPtr toeplitz_solve(const MatrixPtr& c, const MatrixPtr& r, const MatrixPtr& b, long* err);
+    // M (m x n, m >= n) <- Q, R (n x n) <- R.
+    long matrix_QR_decomp(const MatrixPtr& M, const MatrixPtr& R);
+    long check_QR_rank(const MatrixPtr& R, long* err, double* rcd);
+    long get_R_rank(const MatrixPtr& R);
+    long matrix_rank(const MatrixPtr& A, long* err);
+    double svd_smin(const MatrixPtr& A);
+    long invert_triangular_matrix(const MatrixPtr& T, char uplo);
+    // A <- its lower Cholesky factor; 45 when A is not positive definite.
+    long matrix_cholesky_decomp(const MatrixPtr& A);
+    // A <- L with L L' = A for a positive semidefinite A (a zero pivot gives a zero column).
+    long matrix_psd_root(const MatrixPtr& A);
+
+    // ---- Inverses (in place) -------------------------------------------------------------------------------
+    long invert_matrix(const MatrixPtr& A);
+    long invert_general_matrix(const MatrixPtr& A);
+    // A singular symmetric A receives its pseudo-inverse (code 0); an unsymmetric one gives 45.
+    long invert_symmetric_matrix(const MatrixPtr& A);
+    long invert_symmetric_indef_matrix(const MatrixPtr& A);
+    long invert_symmetric_matrix2(const MatrixPtr& A, double* ldet);
+    long real_invpd(const MatrixPtr& A, long verbose);
+    long invpd(const MatrixPtr& A);
+    long maybe_invpd(const MatrixPtr& A);
+    long inverse_from_cholesky_decomp(const MatrixPtr& targ, const MatrixPtr& src);
+    long invert_packed_symmetric_matrix(const MatrixPtr& v);
+    long invert_diagonal_matrix(const MatrixPtr& A);
+    long matrix_moore_penrose(const MatrixPtr& A);
+    long SVD_invert_matrix(const MatrixPtr& A);
+
+    // ---- Least squares --------------------------------------------------------------------------------------
+    long matrix_ols(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, const MatrixPtr& vcv,
+                    const MatrixPtr& uhat, double* s2);
+    MatrixPtr matrix_packed_XTX_new(const MatrixPtr& X, long* nasty);
+    double get_ols_error_variance(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, long nr);
+    long get_ols_vcv(const MatrixPtr& vcv, const double* s2);
+    void get_ols_uhat(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, const MatrixPtr& uhat);
+    long matrix_SVD_ols(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, const MatrixPtr& vcv,
+                        const MatrixPtr& uhat, double* s2);
+    long matrix_QR_ols(const MatrixPtr& Y, const MatrixPtr& X, const MatrixPtr& B, const MatrixPtr& E,
+                       const MatrixPtr& XTX, const MatrixPtr& Q);
+    long QR_OLS_work(const MatrixPtr& Q, const MatrixPtr& R);
+    // NA for a constant y.
+    double matrix_r_squared(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, long* err);
+    long matrix_multi_ols(const MatrixPtr& Y, const MatrixPtr& X, const MatrixPtr& B, const MatrixPtr& E,
+                          const MatrixPtr& XTX);
+    long matrix_multi_SVD_ols(const MatrixPtr& Y, const MatrixPtr& X, const MatrixPtr& B, const MatrixPtr& E,
+                              const MatrixPtr& XTX);
+    MatrixPtr build_augmented_XTX(const MatrixPtr& X, const MatrixPtr& R, long* err);
+    long matrix_gglse(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& R, const MatrixPtr& q,
+                      const MatrixPtr& b);
+    void matrix_dgglsse(const MatrixPtr& B, const MatrixPtr& C, const MatrixPtr& D, const MatrixPtr& sol);
+    std::vector<double> get_exact_list(const MatrixPtr& R);
+    long matrix_restricted_ols(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& R, const MatrixPtr& q,
+                               const MatrixPtr& b, const MatrixPtr& vcv, const MatrixPtr& uhat, double* s2);
+    long matrix_restricted_multi_ols(const MatrixPtr& Y, const MatrixPtr& X, const MatrixPtr& R, const MatrixPtr& q,
+                                     const MatrixPtr& B, const MatrixPtr& U, const MatrixPtr& W);
+
+    // ---- Eigenvalues, singular values, null spaces ------------------------------------------------------------
+    // n x 2: eigenvalues (descending) of the symmetric M and zeros.
+    MatrixPtr general_matrix_eigenvals(const MatrixPtr& M, long eigenvecs, long* err);
+    // Ascending; with eigenvecs M's columns become the eigenvectors.
+    MatrixPtr symmetric_matrix_eigenvals(const MatrixPtr& M, long eigenvecs, long* err);
+    MatrixPtr symm_matrix_eigenvals_descending(const MatrixPtr& M, long eigenvecs, long* err);
+    double get_extreme_eigenvalue(const MatrixPtr& M, long getmax, long* err);
+    double symm_matrix_lambda_min(const MatrixPtr& M, long* err);
+    double symm_matrix_lambda_max(const MatrixPtr& M, long* err);
+    long gensymm_conformable(const MatrixPtr& A, const MatrixPtr& B);
+    // A v = lambda B v, ascending; V (when given) receives the eigenvectors.
+    MatrixPtr gensymm_eigenvals(const MatrixPtr& A, const MatrixPtr& B, const MatrixPtr& V, long* err);
+    // mod 1: full U (m x m); otherwise thin (A must have m >= n).
+    long real_matrix_SVD(const MatrixPtr& A, const MatrixPtr& u, const MatrixPtr& s, const MatrixPtr& vt, long mod);
+    long matrix_SVD(const MatrixPtr& A, const MatrixPtr& u, const MatrixPtr& s, const MatrixPtr& vt);
+    long matrix_SVD_johansen_solve(const MatrixPtr& R0, const MatrixPtr& R1, const MatrixPtr& evals,
+                                   const MatrixPtr& B, const MatrixPtr& A, long jrank);
+    MatrixPtr matrix_right_nullspace(const MatrixPtr& A, long* err);
+    MatrixPtr matrix_left_nullspace(const MatrixPtr& A, long mod, long* err);
+    static long max_abs_index(const MatrixPtr& M, long col);
+    static void normalize_nullspace(const MatrixPtr& M);
+    // Smallest over largest singular value (0 for a singular A).
+    double general_matrix_rcond(const MatrixPtr& A, long* err);
+    double symmetric_matrix_rcond(const MatrixPtr& A, long* err);
+    double matrix_rcond(const MatrixPtr& A, long* err);
+
     // Sample range (first and last observation of the rows); independent of the dimensions.
     long t1() const { return m_t1; }
     long t2() const { return m_t2; }
 
 private:
     void allocate(long rows, long cols, double fill);
+    bool copyGeneralInverseInto(const MatrixPtr& A);
+    bool symmetricEigen(const MatrixPtr& M, long* err, std::vector<double>& values, Matrix& vectors);
+    long multiOlsChecks(const MatrixPtr& Y, const MatrixPtr& X, const MatrixPtr& B, const MatrixPtr& E);
 
     void rebuildRowPointers();
     // Element (i, j) or NaN outside the matrix.

@@ -1,0 +1,211 @@
+// Solves, inverses, least squares and eigenproblems of the econometric family.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "matrix/Matrix.h"
+#include "matrix/MatrixTestSupport.h"
+#include "matrix/NistFixture.h"
+
+using namespace norvatek;
+using norvatek::testing::ptr;
+using norvatek::testing::rowMajor;
+
+namespace {
+std::vector<double> values(const MatrixPtr& m) {
+    return rowMajor(*m);
+}
+void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tol) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << i;
+}
+}  // namespace
+
+TEST(FamilySolves, PackedCholeskyEdgeCases) {
+    Matrix s;
+    auto b = ptr({{2}, {1}});
+    EXPECT_EQ(s.native_cholesky_decomp_solve(ptr({{4}, {2}, {3}}), b), 0);
+    expectNear(values(b), {0.5, 0}, 1e-15);
+
+    Matrix t;
+    EXPECT_EQ(t.native_cholesky_decomp_solve(ptr({{1}, {1}, {1}}), ptr({{1}, {1}})), 3);
+    EXPECT_EQ(t.outputResults(), "cholesky: test[1] = 0\n");
+
+    Matrix u;
+    EXPECT_EQ(u.native_cholesky_decomp_solve(ptr({{0}, {1}, {1}}), ptr({{1}, {1}})), 36);
+    EXPECT_NE(u.outputResults().find("xtx <= 0.0\n"), std::string::npos);
+
+    // A relative pivot of 9e-9 warns and goes on.
+    Matrix v;
+    const double d = 1.0 - 9e-9;
+    EXPECT_EQ(v.native_cholesky_decomp_solve(ptr({{1}, {std::sqrt(d)}, {1}}), ptr({{1}, {1}})), 0);
+    EXPECT_EQ(v.outputResults().rfind("cholesky: test[1] = 9", 0), 0u);
+}
+
+TEST(FamilySolves, LuQrAndGeneralSolves) {
+    Matrix s;
+    auto B = ptr({{5}, {11}});
+    EXPECT_EQ(s.LU_solve(ptr({{1, 2}, {3, 4}}), B), 0);
+    expectNear(values(B), {1, 2}, 1e-14);
+    auto row = ptr({{5, 11}});
+    EXPECT_EQ(s.LU_solve(ptr({{1, 2}, {3, 4}}), row), 0);
+    expectNear(values(row), {1, 2}, 1e-14);
+    EXPECT_EQ(s.LU_solve(ptr({{1, 2, 3}}), B), 2);
+
+    // A tall A with a row B: the row is turned and solved by least squares.
+    auto rowB = ptr({{1, 2, 3}});
+    EXPECT_EQ(s.matrix_solve(ptr({{1, 0}, {0, 1}, {1, 1}}), rowB), 0);
+    expectNear({rowB->get(0, 0), rowB->get(0, 1)}, {1.0, 2.0}, 1e-14);
+
+    long err = -1;
+    const auto X = s.matrix_divide(ptr({{1, 2}, {3, 4}}), ptr({{5}, {11}}), 0, &err);
+    EXPECT_EQ(err, 0);
+    expectNear(values(X), {1, 2}, 1e-14);
+    const auto Y = s.matrix_divide(ptr({{5, 11}}), ptr({{1, 3}, {2, 4}}), 1, &err);
+    expectNear(values(Y), {1, 2}, 1e-14);
+    EXPECT_FALSE(s.matrix_divide(ptr({{1, 2}, {3, 4}}), ptr({{1}, {2}, {3}}), 0, &err));
+    EXPECT_EQ(err, 37);
+
+    const auto x = s.toeplitz_solve(ptr({{2}, {1}, {0}}), ptr({{2}, {1}, {0}}), ptr({{3}, {4}, {3}}), &err);
+    expectNear(values(x), {1, 1, 1}, 1e-14);
+}
+
+TEST(FamilySolves, FactorsAndRoots) {
+    Matrix s;
+    auto ones = ptr({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
+    EXPECT_EQ(s.matrix_psd_root(ones), 0);
+    EXPECT_EQ(values(ones), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(s.matrix_psd_root(ptr({{-1}})), 2);
+    EXPECT_EQ(s.outputResults(), "Matrix is not positive semidefinite\n");
+
+    auto A = ptr({{4, 2}, {2, 3}});
+    EXPECT_EQ(s.matrix_cholesky_decomp(A), 0);
+    expectNear(values(A), {2, 0, 1, std::sqrt(2.0)}, 1e-15);
+    EXPECT_EQ(s.matrix_cholesky_decomp(ptr({{1, 2}, {2, 1}})), 45);
+
+    auto T = ptr({{1, 0}, {0, 1e-300}});
+    EXPECT_EQ(s.invert_triangular_matrix(T, 'U'), 3);
+    EXPECT_DOUBLE_EQ(T->get(1, 1), 1e300);
+
+    auto M = ptr({{3, 1}, {4, 2}, {0, 5}});
+    const auto original = *M;
+    auto R = std::make_shared<Matrix>(2, 2);
+    EXPECT_EQ(s.matrix_QR_decomp(M, R), 0);
+    const Matrix back = M->timesMatrix(*R);
+    expectNear(rowMajor(back), rowMajor(original), 1e-14);
+}
+
+TEST(FamilyInverses, EdgeCases) {
+    Matrix s;
+    auto A = ptr({{2, 1}, {1, 2}});
+    EXPECT_EQ(s.invert_symmetric_matrix(A), 0);
+    expectNear(values(A), {2.0 / 3, -1.0 / 3, -1.0 / 3, 2.0 / 3}, 1e-15);
+    auto singular = ptr({{1, 1}, {1, 1}});
+    EXPECT_EQ(s.invert_symmetric_matrix(singular), 0);
+    expectNear(values(singular), {0.25, 0.25, 0.25, 0.25}, 1e-15);
+    Matrix t;
+    auto unsymmetric = ptr({{1, 2}, {3, 4}});
+    EXPECT_EQ(t.invert_symmetric_matrix(unsymmetric), 45);
+    EXPECT_NE(t.outputResults().find("invert_symmetric_matrix: matrix is not symmetric\n"), std::string::npos);
+    EXPECT_EQ(values(unsymmetric), (std::vector<double>{1, 2, 3, 4}));
+
+    auto U = ptr({{2, 1}, {0, 4}});
+    EXPECT_EQ(s.invert_matrix(U), 0);
+    expectNear(values(U), {0.5, -0.125, 0, 0.25}, 1e-15);
+    auto I = ptr({{1, 0}, {0, 1}});
+    EXPECT_EQ(s.invert_matrix(I), 0);
+    EXPECT_EQ(s.invert_matrix(ptr({{1, 2, 3}, {4, 5, 6}})), 37);
+    auto D = ptr({{2, 0}, {0, 0}});
+    EXPECT_EQ(s.invert_diagonal_matrix(D), 3);
+    EXPECT_EQ(values(D), (std::vector<double>{2, 0, 0, 0}));
+
+    auto packed = ptr({{2}, {1}, {2}});
+    EXPECT_EQ(s.invert_packed_symmetric_matrix(packed), 0);
+    expectNear(values(packed), {2.0 / 3, -1.0 / 3, 2.0 / 3}, 1e-15);
+    double ldet = 0;
+    auto P = ptr({{2, 1}, {1, 2}});
+    EXPECT_EQ(s.invert_symmetric_matrix2(P, &ldet), 0);
+    EXPECT_NEAR(ldet, std::log(3.0), 1e-15);
+    auto G = ptr({{4, 1}, {2, 3}});
+    EXPECT_EQ(s.SVD_invert_matrix(G), 0);
+    expectNear(values(G), {0.3, -0.1, -0.2, 0.4}, 1e-15);
+}
+
+TEST(FamilyLeastSquares, LongleyThroughQrWithItsCovariance) {
+    const auto d = norvatek::testing::readNist("longley.txt");
+    const long T = static_cast<long>(d.rows.size()), k = 7;
+    auto X = std::make_shared<Matrix>(T, k), y = std::make_shared<Matrix>(T, 1);
+    for (long t = 0; t < T; ++t) {
+        y->set(t, 0, d.rows[t][0]);
+        X->set(t, 0, 1.0);
+        for (long j = 1; j < k; ++j) X->set(t, j, d.rows[t][j]);
+    }
+    Matrix s;
+    auto b = std::make_shared<Matrix>(k, 1), vcv = std::make_shared<Matrix>(k, k), uhat = std::make_shared<Matrix>(T, 1);
+    double s2 = 0;
+    ASSERT_EQ(s.matrix_ols(y, X, b, vcv, uhat, &s2), 0);
+    EXPECT_NE(s.outputResults().find("matrix_ols: switching to QR decomp\n"), std::string::npos);
+    for (long j = 0; j < k; ++j) {
+        EXPECT_NEAR(b->get(j, 0), d.estimates[j], 1e-8 * std::fabs(d.estimates[j])) << j;
+        EXPECT_NEAR(std::sqrt(vcv->get(j, j)), d.deviations[j], 1e-8 * d.deviations[j]) << j;
+    }
+    EXPECT_NEAR(std::sqrt(s2), d.residualSd, 1e-8 * d.residualSd);
+    long err = 0;
+    EXPECT_NEAR(s.matrix_r_squared(y, X, b, &err), d.rSquared, 1e-10);
+}
+
+TEST(FamilyLeastSquares, ExactFitsZeroColumnsAndConstantResponse) {
+    Matrix s;
+    auto X = ptr({{1, 0}, {1, 1}, {1, 2}, {1, 3}});
+    auto y = ptr({{1}, {3}, {5}, {7}});
+    auto b = std::make_shared<Matrix>(2, 1), vcv = std::make_shared<Matrix>(2, 2), u = std::make_shared<Matrix>(4, 1);
+    double s2 = -1;
+    ASSERT_EQ(s.matrix_ols(y, X, b, vcv, u, &s2), 0);
+    expectNear(values(b), {1, 2}, 1e-14);
+    EXPECT_NEAR(s2, 0, 1e-28);
+    expectNear(values(u), {0, 0, 0, 0}, 1e-14);
+
+    // A column of zeros: the minimum-norm solution by SVD, s2 written without a covariance.
+    auto Z = ptr({{1, 0}, {1, 0}, {1, 0}});
+    auto bz = std::make_shared<Matrix>(2, 1);
+    s2 = -1;
+    ASSERT_EQ(s.matrix_ols(ptr({{1}, {2}, {3}}), Z, bz, nullptr, nullptr, &s2), 0);
+    expectNear(values(bz), {2, 0}, 1e-14);
+    EXPECT_NEAR(s2, 1.0, 1e-14);
+
+    long err = 0;
+    EXPECT_EQ(s.matrix_r_squared(ptr({{2}, {2}}), ptr({{1}, {1}}), ptr({{2}}), &err), NADBL);
+    EXPECT_EQ(s.matrix_ols(ptr({{1}, {2}}), ptr({{1, 0}, {0, 1}}), ptr({{0, 0}}), nullptr, nullptr, nullptr), 37);
+}
+
+TEST(FamilyEigen, SymmetricGeneralisedAndSingularValues) {
+    Matrix s;
+    long err = -1;
+    auto M = ptr({{2, 1}, {1, 2}});
+    expectNear(values(s.symmetric_matrix_eigenvals(M, 1, &err)), {1, 3}, 1e-15);
+    EXPECT_NEAR(std::fabs(M->get(0, 0)), std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(M->get(0, 0), -M->get(1, 0), 1e-15);
+    EXPECT_NEAR(M->get(0, 1), M->get(1, 1), 1e-15);
+    expectNear(values(s.general_matrix_eigenvals(ptr({{2, 1}, {1, 2}}), 0, &err)), {3, 0, 1, 0}, 1e-15);
+    EXPECT_FALSE(s.symmetric_matrix_eigenvals(ptr({{1, 2, 3}, {4, 5, 6}}), 0, &err));
+    EXPECT_EQ(err, 37);
+    EXPECT_EQ(s.outputResults(), "general_matrix_eigenvals:\n matrix must be square, is 2 x 3\n");
+
+    expectNear(values(s.gensymm_eigenvals(ptr({{2, 1}, {1, 2}}), ptr({{1, 0}, {0, 1}}), nullptr, &err)), {1, 3},
+               1e-14);
+    Matrix t;
+    EXPECT_FALSE(t.gensymm_eigenvals(ptr({{2, 1}, {1, 2}}), ptr({{1, 0}, {0, -1}}), nullptr, &err));
+    EXPECT_EQ(err, 37);
+    EXPECT_NE(t.outputResults().find("gensymm_eigenvals: matrix B not p.d.\n"), std::string::npos);
+
+    Matrix u;
+    auto sv = std::make_shared<Matrix>();
+    EXPECT_EQ(u.real_matrix_SVD(ptr({{1, 2, 3}, {4, 5, 6}}), nullptr, sv, nullptr, 0), 37);
+    EXPECT_EQ(u.outputResults(), "real_matrix_SVD: a is 2 x 3, should be 'thin'\n");
+    EXPECT_EQ(u.real_matrix_SVD(nullptr, nullptr, nullptr, nullptr, 0), 0);
+
+    expectNear(values(s.matrix_right_nullspace(ptr({{1, 1}, {1, 1}}), &err)), {1, -1}, 1e-15);
+}
