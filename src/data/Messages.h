@@ -252,6 +252,7 @@ inline constexpr const char* kWrongNumberOfValues =
 inline constexpr const char* kNotANumber = "numeric value expected, found: %@";
 inline constexpr const char* kIndicesOrdered = "indices have to be ordered";
 inline constexpr const char* kIndexOutOfBounds = "index out of bounds";
+inline constexpr const char* kReadingRows = "Reading the data: %ld rows";
 inline constexpr const char* kIndexNotAPosition = "index is not a position: %@";
 inline constexpr const char* kNotAValidValue = "not a valid value";
 

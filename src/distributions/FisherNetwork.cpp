@@ -8,6 +8,7 @@
 
 #include "distributions/Messages.h"
 #include "numerics/ExactTestRoutines.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek {
 namespace {
@@ -370,12 +371,15 @@ public:
         const long stages = static_cast<long>(m_p.stageTotals.size());
         int current = 0;
         if (!m_store.store(current, keyOf(m_p.nodeTotals.data()), 0.0, 1.0, message)) return false;
+        long visited = 0;
         for (long s = stages - 1; s >= 1; --s) {
             const int next = 1 - current;
             m_store.clearCache();
             for (long slot = 0; slot < m_store.ldkey(); ++slot) {
                 const std::int64_t key = m_store.key(current, slot);
                 if (key == kEmpty) continue;
+                // A large table runs for minutes: the stop button ends it between two nodes.
+                if (++visited % 1024 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
                 decode(key);
                 m_pasts.clear();
                 m_store.take(current, slot, [&](double past, double frequency) {

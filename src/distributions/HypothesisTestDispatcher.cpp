@@ -17,7 +17,8 @@
 #include "distributions/PresentValues.h"
 #include "distributions/RankTests.h"
 #include "distributions/ZoridStatDistributions.h"
-#include "matrix/NumberText.h"
+#include "platform/NumberText.h"
+#include "platform/StatusLine.h"
 #include "numerics/ClassicalTests.h"
 #include "numerics/Descriptive.h"
 #include "numerics/NumVector.h"
@@ -75,7 +76,7 @@ std::vector<double> parseColumn(const std::vector<TextRow>& rows, const std::str
     values.reserve(rows.size());
     for (const TextRow& row : rows) {
         const auto cell = row.find(name);
-        const std::optional<double> v = cell == row.end() ? std::nullopt : leadingNumber(cell->second);
+        const std::optional<double> v = cell == row.end() ? std::nullopt : platform::readNumber(cell->second);
         values.push_back(v ? *v : kNaN);
     }
     return values;
@@ -241,10 +242,11 @@ Next mcnemar(Context& c) {
     if (r.n < 2) return refuseContinuing(c, distmsg::kMcNemarCounts);
     double stat = 0.0, both = 0.0, left = 0.0, right = 0.0;
     mcnemar_test(r.x, r.y, stat, both, left, right);
+    // A chi-square statistic has one tail that counts: the two-tail line shows the upper tail.
     return Result(c)
         .right(right)
         .left(left)
-        .both(both, "Two Tails Probability:")
+        .both(right, "Two Tails Probability:")
         .statistic(stat, "Chi-Square Statistic-Corrected:")
         .store();
 }
@@ -432,7 +434,8 @@ Next friedman(Context& c) {
         for (long j = 0; j < r.k1; ++j) blocks[static_cast<long>(b)][j] = r.A[complete[b]][j];
     double Q = 0.0, left = 0.0, right = 0.0, both = 0.0;
     friedman_test(blocks, Q, left, right, both);
-    return Result(c).both(both, kTwoTailShort).statistic(Q, "Friedman Fr-Statistic:").store();
+    // Q is referred to a chi-square: the two-tail line shows its upper tail.
+    return Result(c).both(right, kTwoTailShort).statistic(Q, "Friedman Fr-Statistic:").store();
 }
 
 Next fisherExact(Context& c) {
@@ -765,7 +768,7 @@ void summaryBlock(ZoridStatDistributions& self, const HypothesisTestRequest& r) 
 }
 
 std::optional<double> numberIn(const std::optional<std::string>& text) {
-    return text ? leadingNumber(*text) : std::nullopt;
+    return text ? platform::readNumber(*text) : std::nullopt;
 }
 
 }  // namespace
@@ -820,6 +823,9 @@ void ZoridStatDistributions::calculateTestStatistics(
             if (it->second(context) == Next::End) return;
         }
         summaryBlock(*this, request);
+    } catch (const platform::StopRequestedError&) {
+        flag = true;
+        throw;  // the caller says that the run was stopped
     } catch (const NorvatekError& error) {
         platform::alert(distmsg::kReviewTitle, error.what(), {"Ok"});
         flag = true;

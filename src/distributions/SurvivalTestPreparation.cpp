@@ -11,7 +11,7 @@
 #include "distributions/Messages.h"
 #include "distributions/SurvivalCurveComparison.h"
 #include "distributions/ZoridStatDistributions.h"
-#include "matrix/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Alert.h"
 
 namespace norvatek {
@@ -32,7 +32,7 @@ struct SurvivalRecord {
 double cellValue(const TextRow& row, const std::string& column) {
     const auto cell = row.find(column);
     if (cell == row.end()) return kMissing;
-    const auto number = leadingNumber(cell->second);
+    const auto number = platform::readNumber(cell->second);
     return number ? *number : kMissing;
 }
 

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "distributions/Messages.h"
-#include "numerics/AppliedStatistics.h"
+#include "numerics/Messages.h"
+#include "numerics/NumericsError.h"
+#include "numerics/StudentizedRange.h"
 #include "platform/Alert.h"
 
 namespace norvatek {
@@ -47,7 +49,14 @@ double TukeyHSD::compute(long i, long j) {
 
 double TukeyHSD::getCriticalValue() {
     const double groups = static_cast<double>(size());
-    return as::qtrng(1.0 - m_alpha, static_cast<double>(getTotalCount()) - groups, groups);
+    const double p = 1.0 - m_alpha, df = static_cast<double>(getTotalCount()) - groups;
+    // The ranges the comparisons accept stay those of the published quantile routine.
+    if (df < 1.0) numericsFail(messages::kRangeDegreesOfFreedom);
+    if (groups < 2.0) numericsFail(messages::kRangeSamples);
+    if (!(p >= 0.9 && p <= 0.99)) numericsFail(messages::kRangeP);
+    // The published AS 190 quantile stops short of the accuracy the comparisons need (4.045 where the
+    // exact value is 4.020 for some designs): the quantile of the range distribution is computed instead.
+    return studentizedRangeQuantile(p, groups, df);
 }
 
 double TukeyHSD::getSumSquaredError() {

@@ -6,7 +6,7 @@
 #include "distributions/Messages.h"
 #include "distributions/PresentValues.h"
 #include "distributions/TestCatalogue.h"
-#include "matrix/NumberText.h"
+#include "platform/NumberText.h"
 #include "numerics/ClassicalTests.h"
 #include "numerics/Descriptive.h"
 #include "numerics/NumericsError.h"
@@ -37,7 +37,7 @@ void ZoridStatDistributions::calculateMoments(const std::vector<std::string>& va
     std::vector<double> numbers;
     numbers.reserve(values.size());
     for (const std::string& text : values)
-        if (const auto number = leadingNumber(text)) numbers.push_back(*number);
+        if (const auto number = platform::readNumber(text)) numbers.push_back(*number);
     calculateMoments(numbers);
 }
 

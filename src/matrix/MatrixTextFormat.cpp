@@ -12,7 +12,7 @@
 
 #include "matrix/Matrix.h"
 #include "matrix/Messages.h"
-#include "matrix/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
 
@@ -68,7 +68,7 @@ std::vector<std::string_view> tokenize(std::string_view line) {
 
 // A header count: the whole part of the number as a 32-bit value; negative counts are taken as 0.
 long headerCount(std::string_view token) {
-    const double value = leadingNumber(token).value_or(0.0);
+    const double value = platform::readNumber(token).value_or(0.0);
     if (!(value > 0.0)) return 0;
     return static_cast<long>(
         std::min(std::trunc(value), static_cast<double>(std::numeric_limits<std::int32_t>::max())));
@@ -86,7 +86,7 @@ void Matrix::matrixScan(std::string_view text) {
         const auto tokens = tokenize(line.substr(first));
         // Only lines that do not start with a number are skipped: a data row whose first element is 0
         // is data like any other.
-        if (tokens.empty() || !leadingNumber(tokens.front())) continue;
+        if (tokens.empty() || !platform::readNumber(tokens.front())) continue;
 
         if (row == -1) {
             if (tokens.size() < 2) {
@@ -118,7 +118,7 @@ void Matrix::matrixScan(std::string_view text) {
                     platform::alert(matrixmsg::kDataInputTitle, matrixmsg::kTooFewElements);
                     return;
                 }
-                set(row, j, leadingNumber(tokens[t++]).value_or(0.0));
+                set(row, j, platform::readNumber(tokens[t++]).value_or(0.0));
             }
             ++row;
         }

@@ -11,7 +11,7 @@
 
 #include "matrix/Fitsvd.h"
 #include "matrix/Messages.h"
-#include "matrix/NumberText.h"
+#include "platform/NumberText.h"
 #include "numerics/FitBases.h"
 #include "numerics/Fitmed.h"
 #include "numerics/NumericsError.h"
@@ -42,7 +42,7 @@ bool isInterceptName(const std::string& name) {
 double numberFrom(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return 0.0;
-    return leadingNumber(std::string_view(text).substr(first)).value_or(0.0);
+    return platform::readNumber(std::string_view(text).substr(first)).value_or(0.0);
 }
 
 // A variable is missing in a row when its value is "." or it is absent from the row.

@@ -129,8 +129,10 @@ double stdtr(double df, double t) {
     if (df <= 0.0) return domainError("stdtr");
     if (t == 0.0) return 0.5;
     if (t < -2.0) return 0.5 * incbet(0.5 * df, 0.5, df / (df + t * t));
-    // Degrees of freedom beyond the 32-bit range are treated like fractional ones.
-    const int k = df < 2147483647.0 ? static_cast<int>(df) : 0;
+    // The series for whole degrees of freedom takes about df / 2 terms when t is small: beyond 10^5
+    // degrees of freedom (and beyond the 32-bit range) they are treated like fractional ones, through the
+    // incomplete beta function, in constant time.
+    const int k = df <= 100000.0 ? static_cast<int>(df) : 0;
     if (df != k) {
         const double p = 0.5 * incbet(0.5 * df, 0.5, df / (df + t * t));
         return t > 0.0 ? 1.0 - p : p;

@@ -13,7 +13,6 @@ double gamma(double x);
 double stirf(double x);
 // ln |Gamma(x)|; sets sgngam. 0 and negative integers: singularity, +infinity.
 double lgam(double x);
-double lgam_alias(double x);
 // Digamma. 0 and negative integers: singularity, MAXNUM.
 double psi(double x);
 

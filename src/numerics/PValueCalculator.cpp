@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 
 #include "numerics/DistributionFunctions.h"
 #include "numerics/GammaBetaErf.h"
@@ -335,13 +336,14 @@ double PValueCalculator::poisson_pmf(long k, double lambda) {
     if (lambda <= 0.0 || k < 0) return NA;
     const double f = x_factorial(static_cast<double>(k));
     const double e = std::exp(-lambda);
-    if (!isNA(f) && std::isfinite(f)) {
+    // The direct product while its factors are ordinary doubles; otherwise (a large mean or count, where
+    // e^-lambda or lambda^k leaves the double range) in logs: lambda = k = 1000 gives 0.0126, not 0.
+    if (!isNA(f) && std::isfinite(f) && e >= std::numeric_limits<double>::min()) {
         const double d = std::pow(lambda, static_cast<double>(k)) * e / f;
         if (!isNA(d) && std::isfinite(d)) return d;
     }
-    double product = e;
-    for (long i = 1; i <= k; ++i) product *= lambda / static_cast<double>(i);
-    return product;
+    const double logFactorial = library([&] { return cephes::lgam(static_cast<double>(k) + 1.0); });
+    return std::exp(static_cast<double>(k) * std::log(lambda) - lambda - logFactorial);
 }
 
 int PValueCalculator::poisson_pmf_array(double* x, long n, double lambda) {

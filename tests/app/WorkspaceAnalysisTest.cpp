@@ -11,6 +11,7 @@
 #include "app/workspace/WorkspaceContingencyTable.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "platform/Text.h"
 
 #include <gmock/gmock.h>
 
@@ -111,6 +112,30 @@ TEST(AnovaTablesTest, OneWayByClassAgreesWithR) {
     expectRow(a, "Among Groups", 2, 7.875, 3.9375, 11.11765);
     expectRow(a, "Error", 6, 2.125, 0.35416666667, std::nullopt);
     expectRow(a, "Total", 8, 10.0, std::nullopt, std::nullopt);
+}
+
+// Values near 1e9 with unit spread: the sums of squares come from deviations, not from sums of squares
+// of the values less the square of their sum. R: anova(lm(d ~ g)) and anova(lm(d ~ A * B)) of the
+// deviations d = y - 1e9 (exact in double precision, and the table does not change with the shift;
+// R's own fit of y itself loses 8 digits).
+TEST(AnovaTablesTest, LargeMeansKeepTheirDigits) {
+    const char* deviations[] = {"0.5", "1.25", "-0.75", "0.25", "2.0", "1.5", "2.75", "1.0", "-1.5", "-0.25", "-1.0", "0.5"};
+    std::vector<std::string> a, b, y;
+    for (std::size_t i = 0; i < 12; ++i) {
+        a.push_back(std::string(1, static_cast<char>('a' + i / 4)));
+        b.push_back(i % 2 == 0 ? "u" : "v");
+        y.push_back(platform::stringWithFormat("%.2f", 1e9 + std::stod(deviations[i])));
+    }
+    const RowTable t = design(a, b, y);
+    const AnovaTable one = AnovaTables::oneWayByClass(t, "A", "y");
+    expectRow(one, "Among Groups", 2, 11.541666666666666, 5.770833333333333, 8.6337662337662326);
+    expectRow(one, "Error", 9, 6.015625, 0.66840277777777779, std::nullopt);
+    const auto two = AnovaTables::twoWay(t, "A", "B", "y");
+    ASSERT_TRUE(two);
+    expectRow(*two, "A", 2, 11.5416666666667, 5.77083333333333, 16.53731);
+    expectRow(*two, "B", 1, 0.421875, 0.421875, 1.20896);
+    expectRow(*two, "A X B:", 2, 3.5, 1.75, 5.01493);
+    expectRow(*two, "Error", 6, 2.09375, 0.34895833333333, std::nullopt);
 }
 
 TEST(AnovaTablesTest, TwoWayBalancedAgreesWithRAndTestsBothFactorsAgainstTheError) {

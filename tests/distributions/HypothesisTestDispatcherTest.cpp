@@ -27,6 +27,7 @@
 #include "distributions/Messages.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek {
 namespace {
@@ -71,6 +72,14 @@ const std::vector<TextRow>& twoRows() {
 const std::vector<TextRow>& threeRows() {
     static const std::vector<TextRow> rows =
         rowsOf({{"t1", {"3", "2", "5"}}, {"t2", {"1", "6", "2"}}, {"t3", {"4", "1", "7"}}});
+    return rows;
+}
+
+// Six blocks of three treatments whose Friedman statistic is 1: the upper tail (0.6065) is above one half.
+const std::vector<TextRow>& sixBlocks() {
+    static const std::vector<TextRow> rows = rowsOf({{"b1", {"3", "2", "3", "1", "3", "1"}},
+                                                     {"b2", {"2", "3", "2", "3", "1", "2"}},
+                                                     {"b3", {"1", "1", "1", "2", "2", "3"}}});
     return rows;
 }
 
@@ -120,11 +129,11 @@ const std::vector<Row>& table() {
          {"my"},
          {},
          {},
-         "pchisq(0.64, 1) and its complement",
+         "pchisq(0.64, 1) and its complement; the two-tail line shows the upper tail",
          {{"Chi-Square Statistic-Corrected:", {0.64}, kTight},
           {"Left Tail Probability:", {0.57628920283320662}, kTight},
           {"Right Tail Probability:", {0.42371079716679338}, kTight},
-          {"Two Tails Probability:", {0.84742159433358676}, kTight}}},
+          {"Two Tails Probability:", {0.42371079716679338}, kTight}}},
         {"Chi-Square Test of Homogeneity for Proportions",
          tenRows,
          {"obs"},
@@ -295,9 +304,18 @@ const std::vector<Row>& table() {
          {},
          {},
          {},
-         "friedman.test(cbind(x, y, z)); twice its p.value (the upper tail is the smaller)",
-         {{"Two Tail Probability:", {2 * 0.00022486732417884819}, kTight},
+         "friedman.test(cbind(x, y, z))$p.value (the upper tail)",
+         {{"Two Tail Probability:", {0.00022486732417884819}, kTight},
           {"Friedman Fr-Statistic:", {16.8}, kTight}}},
+        {"Friedman Ranks Test: Two-Way",
+         sixBlocks,
+         {"b1", "b2", "b3"},
+         {},
+         {},
+         {},
+         "friedman.test(cbind(b1, b2, b3))$p.value",
+         {{"Two Tail Probability:", {0.60653065971263342}, kTight},
+          {"Friedman Fr-Statistic:", {1.0}, kTight}}},
         {"Fisher Exact Test: 2x2 or IxJ Table",
          twoRows,
          {"fa", "fb"},
@@ -626,6 +644,35 @@ TEST(HypothesisTestDispatcher, SummaryBlockDescribesTheSamplesAndReplacesTheProp
               run.entry("T-Test: Independent Two Samples With Equal Variances")["Two-Tail Probability:"]
                   .get<double>());
     EXPECT_TRUE(alerts.empty());
+}
+
+// The stop button (here: the first poll asks to stop) ends the exact test of a large table: the run is
+// marked failed, no probability is stored, and the next run completes.
+TEST(HypothesisTestDispatcher, StopEndsALargeFisherTableCleanly) {
+    platform::RecordingAlerts alerts;
+    Columns columns;
+    std::vector<std::string> names;
+    for (int c = 0; c < 7; ++c) {
+        names.push_back("t" + std::to_string(c));
+        for (int r = 0; r < 7; ++r) columns[names.back()].push_back(std::to_string(4 + (3 * r + 5 * c) % 5));
+    }
+    const char* fisher = "Fisher Exact Test: 2x2 or IxJ Table";
+    const auto previous = platform::setResponsivenessHook([] { platform::requestStop(); });
+    Request stopped;
+    {
+        const platform::StopScope running;
+        EXPECT_THROW(stopped(rowsOf(columns), fisher, names, {}), platform::StopRequestedError);
+    }
+    platform::setResponsivenessHook(previous);
+    EXPECT_TRUE(stopped.flag);
+    EXPECT_TRUE(stopped.entry(fisher).is_string());  // still the description: no probability
+    EXPECT_TRUE(alerts.empty());
+
+    const platform::StopScope running;  // a new run starts without the old request
+    Request next;
+    next(twoRows(), fisher, {"fa", "fb"}, {});
+    EXPECT_FALSE(next.flag);
+    EXPECT_TRUE(next.entry(fisher).is_object());
 }
 
 TEST(HypothesisTestDispatcher, UnknownNameRefreshesOnlyTheSummary) {

@@ -49,6 +49,32 @@ TEST(TukeyHSD, UnequalGroupsAgreeWithR) {
     EXPECT_EQ(TukeyHSD::powerMean(-1.0, std::vector<double>{2.0, 6.0}), 3.0);
 }
 
+// Critical values agree with R's qtukey(0.95, groups, df) to 1e-5 relative; 4.339 for 3 groups and 6 df is
+// the worked example's value.
+TEST(TukeyHSD, CriticalValuesAgreeWithR) {
+    struct Case {
+        std::vector<std::size_t> sizes;
+        double q;
+    };
+    const Case cases[] = {
+        {{3, 3, 3}, 4.339195313},        {{5, 5, 5}, 3.772928959},       {{11, 11, 11}, 3.486420065},
+        {{3, 3, 2, 2}, 4.895599184},     {{4, 4, 4, 4}, 4.19866023},     {{2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, 5.598386462},
+        {{6, 6, 6, 6, 6, 6}, 4.301463844}, {{4, 3, 3, 3, 3, 2}, 5.62835325}, {{3, 3, 3, 3, 3, 3}, 4.750231447},
+    };
+    for (const Case& c : cases) {
+        std::vector<MultipleComparisonTest::Group> groups;
+        double value = 0.0;
+        for (std::size_t n : c.sizes) {
+            MultipleComparisonTest::Group g;
+            for (std::size_t i = 0; i < n; ++i) g.push_back(value += 1.5);
+            groups.push_back(g);
+        }
+        TukeyHSD tukey;
+        tukey.readDataToTest(groups);
+        EXPECT_NEAR(tukey.getCriticalValue() / c.q, 1.0, 1e-5) << c.sizes.size() << " groups";
+    }
+}
+
 TEST(TukeyHSD, MissingObservationsAreSkipped) {
     TukeyHSD tukey;
     tukey.readDataToTest({{1, kNaN, 2, 3}, {4, 5, 6, kNaN}});

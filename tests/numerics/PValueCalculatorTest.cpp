@@ -63,6 +63,11 @@ TEST_F(PValueCalculatorTest, StudentChiSquareAndF) {
     EXPECT_EQ(pv.chisq_cdf(0.5, 1), NA);  // the library refuses df < 1
     EXPECT_NEAR(pv.snedecor_cdf_comp(3, 10, 3.708264819046845), 0.05, 1e-14);
     EXPECT_NEAR(pv.Binv(2, 3), 12.0, 1e-12);
+    // Whole degrees of freedom in the billions cost no more than small ones. scipy.stats t.cdf(t, df).
+    const double huge[][3] = {{2e9, 1.96, 0.9750021047824574},    {2e9, -0.3, 0.3820885778266367},
+                              {1e6, 1.96, 0.9750019662073651},    {100001, -0.3, 0.3820888895920511},
+                              {2147483648, 1.96, 0.9750021047872183}};
+    for (const auto& [df, t, expected] : huge) EXPECT_NEAR(cephes::stdtr(df, t), expected, 1e-13) << df;
     // scipy.stats: t.pdf(0.8, 7.5), chi2.pdf(2.5, 4), f.pdf(1.3, 3, 12)
     EXPECT_NEAR(pv.student_pdf(7.5, 0.8), 0.2724785095308739, 1e-14);
     EXPECT_NEAR(pv.chisq_pdf(4, 2.5), 0.17906549803761884, 1e-14);
@@ -89,9 +94,22 @@ TEST_F(PValueCalculatorTest, BinomialAndPoisson) {
     EXPECT_EQ(pv.poisson_critval(50, 0.5), 50.0);
     EXPECT_EQ(pv.poisson_critval(1e8, 0.05), 100016449.0);
     EXPECT_EQ(pv.poisson_critval(0, 0.05), NA);
+    // Far out, where the normal approximation's start and the cdf's own accuracy both matter.
+    const double far[][3] = {{1e12, 0.05, 1000001644854}, {1e12, 0.01, 1000002326349}, {1e12, 0.5, 1e12},
+                             {1e12, 0.9, 999998718449},   {1e9, 0.01, 1000073566},      {1e9, 0.9, 999959474},
+                             {123456.7, 0.05, 124035},    {123456.7, 0.9, 123007}};
+    for (const auto& [lambda, a, k] : far) EXPECT_EQ(pv.poisson_critval(lambda, a), k) << lambda << " " << a;
 
     const double pmf = pv.poisson_pmf(200, 150);
     EXPECT_NEAR(pmf, 1.5038027878284683e-05, 1e-16);  // scipy poisson.pmf(200, 150)
+    // R: dpois(k, lambda), where e^-lambda or lambda^k alone leaves the double range.
+    const double pmfs[][3] = {{1000, 1000, 1.2614611348721503e-02},
+                              {10, 745.5, 2.5013656761286125e-302},
+                              {100000, 100000.5, 1.2615636327550305e-03},
+                              {0, 700, 9.8596765437597708e-305},
+                              {3000, 2500, 2.9230765136323650e-23}};
+    for (const auto& [k, lambda, expected] : pmfs)
+        EXPECT_NEAR(pv.poisson_pmf(static_cast<long>(k), lambda) / expected, 1.0, 1e-9) << k << " " << lambda;
     EXPECT_EQ(pv.x_factorial(12), 479001600.0);
     EXPECT_EQ(pv.x_factorial(171), INFINITY);
     EXPECT_EQ(pv.x_factorial(-1), NA);

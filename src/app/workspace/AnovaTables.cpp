@@ -3,9 +3,12 @@
 #include "app/workspace/Messages.h"
 #include "distributions/TukeyHSD.h"
 #include "platform/Alert.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace norvatek {
@@ -31,13 +34,40 @@ struct Sums {
 // The usable value of a cell: a number that is not missing.
 std::optional<double> usable(const std::string& text) {
     if (isMissingText(text)) return std::nullopt;
-    return leadingNumber(text);
+    return platform::readNumber(text);
 }
 
 const std::vector<std::string>& columnOf(const RowTable& rows, const std::string& name) {
     static const std::vector<std::string> none;
     const auto index = rows.columnIndex(name);
     return index ? rows.column(*index) : none;
+}
+
+// The usable values of a column, NaN where a cell has none.
+std::vector<double> usableColumn(const RowTable& rows, const std::string& name) {
+    const auto& column = columnOf(rows, name);
+    std::vector<double> values(column.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t r = 0; r < column.size(); ++r)
+        if (const auto v = usable(column[r])) values[r] = *v;
+    return values;
+}
+
+// The mean of the values that are not NaN, corrected by a second pass over the deviations. The sums of
+// squares are taken of the values less this centre: the sums and squares of deviations from it are
+// small, so G^2 / N and its kind cancel nothing (data with mean 1e9 and unit spread keep their digits).
+double centreOf(const std::vector<std::vector<double>>& columns) {
+    double sum = 0.0;
+    long n = 0;
+    for (const auto& column : columns)
+        for (double v : column)
+            if (!std::isnan(v)) sum += v, ++n;
+    if (n == 0) return 0.0;
+    const double mean = sum / static_cast<double>(n);
+    double correction = 0.0;
+    for (const auto& column : columns)
+        for (double v : column)
+            if (!std::isnan(v)) correction += v - mean;
+    return mean + correction / static_cast<double>(n);
 }
 
 // Level index of every row for a classification column, levels in order of first appearance.
@@ -95,14 +125,15 @@ struct Cells {
 Cells crossedCells(const RowTable& rows, const std::string& A, const std::string& B, const std::string& Y) {
     Cells c{levelsOf(rows, A), levelsOf(rows, B), {}, {}};
     c.cells.resize(c.a.names.size() * c.b.names.size());
-    const auto& y = columnOf(rows, Y);
+    const auto y = usableColumn(rows, Y);
+    const double centre = centreOf({y});
     for (std::size_t r = 0; r < y.size(); ++r) {
-        const auto v = usable(y[r]);
-        if (!v) continue;
-        c.cell(c.a.ofRow[r], c.b.ofRow[r]).add(*v);
+        if (std::isnan(y[r])) continue;
+        const double d = y[r] - centre;
+        c.cell(c.a.ofRow[r], c.b.ofRow[r]).add(d);
         ++c.totals.N;
-        c.totals.G += *v;
-        c.totals.Q += *v * *v;
+        c.totals.G += d;
+        c.totals.Q += d * d;
     }
     return c;
 }
@@ -112,17 +143,19 @@ Cells crossedCells(const RowTable& rows, const std::string& A, const std::string
 AnovaTable AnovaTables::oneWayByColumns(const RowTable& rows, const std::vector<std::string>& names) {
     Totals t;
     double S = 0.0;
-    std::vector<std::vector<double>> groups;
+    std::vector<std::vector<double>> columns, groups;
+    for (const auto& name : names) columns.push_back(usableColumn(rows, name));
+    const double centre = centreOf(columns);
     long k = 0;
-    for (const auto& name : names) {
+    for (const auto& column : columns) {
         Sums g;
         std::vector<double> values;
-        for (const auto& text : columnOf(rows, name)) {
-            const auto v = usable(text);
-            if (!v) continue;
-            g.add(*v);
-            values.push_back(*v);
-            t.Q += *v * *v;
+        for (double v : column) {
+            if (std::isnan(v)) continue;
+            const double d = v - centre;
+            g.add(d);
+            values.push_back(v);
+            t.Q += d * d;
         }
         if (g.n > 0) ++k;
         t.N += g.n;
@@ -153,14 +186,15 @@ AnovaTable AnovaTables::oneWayByClass(const RowTable& rows, const std::string& c
     const Levels levels = levelsOf(rows, classification);
     std::vector<Sums> groups(levels.names.size());
     Totals t;
-    const auto& y = columnOf(rows, dependent);
+    const auto y = usableColumn(rows, dependent);
+    const double centre = centreOf({y});
     for (std::size_t r = 0; r < y.size(); ++r) {
-        const auto v = usable(y[r]);
-        if (!v) continue;
-        groups[levels.ofRow[r]].add(*v);
+        if (std::isnan(y[r])) continue;
+        const double d = y[r] - centre;
+        groups[levels.ofRow[r]].add(d);
         ++t.N;
-        t.G += *v;
-        t.Q += *v * *v;
+        t.G += d;
+        t.Q += d * d;
     }
     double S = 0.0;
     long k = 0;

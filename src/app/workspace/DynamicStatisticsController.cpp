@@ -14,6 +14,7 @@
 #include "platform/Alert.h"
 #include "platform/Errors.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NumberText.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/format.h>
@@ -58,18 +59,11 @@ std::string lastPathComponent(const std::string& path) {
 // The number a cell holds, or NaN for a missing value or a text that is no number.
 double cellNumber(std::string_view text) {
     if (isMissingText(text)) return std::numeric_limits<double>::quiet_NaN();
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end == text.data()) return std::numeric_limits<double>::quiet_NaN();
-    return value;
+    return platform::readNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 bool isWholeNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+    return platform::readNumber(text, platform::NumberRule::Whole).has_value();
 }
 
 // The shortest text that reads back to the number; "NaN" for a missing value.
@@ -429,11 +423,15 @@ void DynamicStatisticsController::csvOk() {
     std::vector<std::string> options = csvImportOptions(path, m_csvFields);
     std::shared_ptr<InstancesDataset> dataset;
     try {
+        const platform::StopScope running;
         AbstractFileLoader fileLoader;
         CSVLoader loader;
         fileLoader.runFileLoader(loader, options);
         loader.setOptions(options);
         dataset = loader.getDataSet();
+    } catch (const platform::StopRequestedError& stopped) {
+        platform::clearMessage(stopped.what());  // the current dataset stays
+        return;
     } catch (const NorvatekError&) {
         dataset = nullptr;  // the loader has shown its alert
     }
@@ -524,9 +522,13 @@ void DynamicStatisticsController::loadZoridFormat() {
     }
     std::shared_ptr<InstancesDataset> dataset;
     try {
+        const platform::StopScope running;
         ZoridLoader loader;
         loader.setSourceFile(chosen.path);
         dataset = loader.getDataSet();
+    } catch (const platform::StopRequestedError& stopped) {
+        platform::clearMessage(stopped.what());  // the current dataset stays
+        return;
     } catch (const NorvatekError&) {
         dataset = nullptr;  // the loader has shown its alert
     }

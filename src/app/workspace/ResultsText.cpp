@@ -97,14 +97,4 @@ std::string ResultsText::describe(const nlohmann::ordered_json& value, int inden
     return "";
 }
 
-std::optional<double> leadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (ec != std::errc() || end == text.data() + i) return std::nullopt;
-    return value;
-}
-
 }  // namespace norvatek

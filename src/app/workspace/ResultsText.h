@@ -57,8 +57,4 @@ private:
     std::vector<TextPiece> m_pieces;
 };
 
-// The numeric reading of a cell: the leading decimal number of the text (blanks before it allowed), or
-// nothing when the text does not begin with a number.
-std::optional<double> leadingNumber(std::string_view text);
-
 }  // namespace norvatek

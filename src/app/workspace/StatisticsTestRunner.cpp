@@ -2,6 +2,8 @@
 
 #include "app/workspace/Messages.h"
 #include "platform/Alert.h"
+#include "platform/NumberText.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -93,21 +95,28 @@ void StatisticsTestRunner::statisticsModelSetup() {
     for (auto* browser : {&sample1, &sample2, &group})
         if (!browser->anySelected()) browser->selectAll();
     const std::string test = currentTest();
-    if (test == kLogRank || test == kWilcoxon)
-        runSurvival(test);
-    else if (test == kOneWay)
-        runOneWay();
-    else if (test == kFactorial || test == kNested)
-        runTwoClassDesign(test, test == kNested);
-    else
-        runGeneral(test);
+    try {
+        // A run can take long (an exact test on a large table): the stop button ends it, and a stopped
+        // run writes no result.
+        const platform::StopScope running;
+        if (test == kLogRank || test == kWilcoxon)
+            runSurvival(test);
+        else if (test == kOneWay)
+            runOneWay();
+        else if (test == kFactorial || test == kNested)
+            runTwoClassDesign(test, test == kNested);
+        else
+            runGeneral(test);
+    } catch (const platform::StopRequestedError& stopped) {
+        platform::clearMessage(stopped.what());
+    }
     changed();
 }
 
 bool StatisticsTestRunner::dispatch(const std::string& test, const std::optional<std::string>& groupName) {
     bool failed = false;
     const double statistic =
-        testStatisticTextField.empty() ? 0.0 : leadingNumber(testStatisticTextField).value_or(0.0);
+        testStatisticTextField.empty() ? 0.0 : platform::readNumber(testStatisticTextField).value_or(0.0);
     std::optional<std::string> toTest;
     if (!variableToTestTextField.empty()) toTest = variableToTestTextField;
     m_workspace.calculateTestStatistics().calculateTestStatistics(m_workspace.modelData().rowDictionaries(),

@@ -4,6 +4,7 @@
 #include "app/workspace/ResultsText.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 
 std::optional<double> valueOf(const std::string& text) {
     if (isMissingText(text)) return std::nullopt;
-    return leadingNumber(text).value_or(0.0);
+    return platform::readNumber(text);  // a text that is no number is not drawn
 }
 
 std::vector<double> valuesOf(const RowTable& rows, const std::string& name) {

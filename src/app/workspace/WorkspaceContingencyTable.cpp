@@ -1,5 +1,6 @@
 #include "app/workspace/WorkspaceContingencyTable.h"
 
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ WorkspaceContingencyTable WorkspaceContingencyTable::group(const RowTable& rows,
         Cell& cell = cells[(static_cast<std::uint64_t>(rowCode[r]) << 32) | columnCode[r]];
         ++cell.count;
         if (grouping == Grouping::Averages && r < y.size() && !isMissingText(y[r]))
-            if (const auto v = leadingNumber(y[r])) {
+            if (const auto v = platform::readNumber(y[r])) {
                 cell.sum += *v;
                 ++cell.used;
             }

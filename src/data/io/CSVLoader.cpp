@@ -5,6 +5,7 @@
 #include "data/text/NumberText.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 #include "platform/DateFormat.h"
 #include "platform/Text.h"
 
@@ -378,7 +379,13 @@ void readRows(DelimitedText& reader, std::vector<Column>& columns,
     const std::size_t width = columns.size();
     std::vector<Field> fields;
     std::string converted;
+    std::size_t count = 0;
     while (reader.next(fields)) {
+        // A file of millions of rows reads for seconds: progress in the status line, and the stop button.
+        if (++count % 65536 == 0) {
+            platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(count)));
+            if (platform::pollStopRequest()) throw platform::StopRequestedError();
+        }
         double weight = 1.0;
         if (fields.size() == width + 1 && !fields.back().quoted && fields.back().text.empty()) {
             fields.pop_back();

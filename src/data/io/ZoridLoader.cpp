@@ -4,6 +4,7 @@
 #include "data/Messages.h"
 #include "data/text/UnicodeText.h"
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 #include <cerrno>
@@ -113,10 +114,19 @@ std::shared_ptr<InstancesDataset> ZoridLoader::getDataSet() {
         m_parser->rewindToRows();
         m_rowsHandedOut = false;
     }
-    while (true) {
+    for (long count = 1;; ++count) {
         const auto result = m_parser->readInstance(*m_structure);
         if (result == ZoridParser::RowResult::End) break;
         if (result == ZoridParser::RowResult::Refused) refuseRow();
+        if (count % 65536 == 0) {
+            platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, count));
+            if (platform::pollStopRequest()) {
+                // A stopped read hands out nothing; the next read starts again from the first row.
+                m_structure->deleteAll();
+                m_parser->rewindToRows();
+                throw platform::StopRequestedError();
+            }
+        }
     }
     // The rows move to the new dataset rather than being copied into it.
     auto dataset = InstancesDataset::createFrom(*m_structure, m_structure->numInstances());
