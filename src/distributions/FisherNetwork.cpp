@@ -379,7 +379,7 @@ public:
                 const std::int64_t key = m_store.key(current, slot);
                 if (key == kEmpty) continue;
                 // A large table runs for minutes: the stop button ends it between two nodes.
-                if (++visited % 1024 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
+                if (++visited % 64 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
                 decode(key);
                 m_pasts.clear();
                 m_store.take(current, slot, [&](double past, double frequency) {

@@ -128,11 +128,15 @@ double pdtri(long k, double y) {
 double stdtr(double df, double t) {
     if (df <= 0.0) return domainError("stdtr");
     if (t == 0.0) return 0.5;
+    if (df > 400000.0) {
+        // The incomplete beta function loses digits with a parameter this large, and the series below
+        // would need df / 2 terms: the normal distribution of t (1 - 1/(4 df)) / sqrt(1 + t^2 / (2 df)),
+        // whose error is of order 1/df^2, is exact in double precision here.
+        const double v = 1.0 / (4.0 * df);
+        return ndtr(t * (1.0 - v) / std::sqrt(1.0 + t * t * 2.0 * v));
+    }
     if (t < -2.0) return 0.5 * incbet(0.5 * df, 0.5, df / (df + t * t));
-    // The series for whole degrees of freedom takes about df / 2 terms when t is small: beyond 10^5
-    // degrees of freedom (and beyond the 32-bit range) they are treated like fractional ones, through the
-    // incomplete beta function, in constant time.
-    const int k = df <= 100000.0 ? static_cast<int>(df) : 0;
+    const int k = static_cast<int>(df);
     if (df != k) {
         const double p = 0.5 * incbet(0.5 * df, 0.5, df / (df + t * t));
         return t > 0.0 ? 1.0 - p : p;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "numerics/DistributionFunctions.h"
 #include "numerics/GammaBetaErf.h"
@@ -297,8 +298,37 @@ int PValueCalculator::binomial_pmf_array(long n, double* x, long m, double p) {
 
 // --- Poisson ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// P(X <= k) for a Poisson mean beyond 1e10, where the library's incomplete gamma integral loses its
+// digits: the upper incomplete gamma Q(k + 1, lambda) by Temme's uniform asymptotic expansion, whose
+// first correction term already leaves an error far below 1e-12 at these sizes.
+double poissonCdfLargeMean(double k, double lambda) {
+    const double a = k + 1.0;
+    const double d = (lambda - a) / a;  // lambda / a - 1
+    // lambda/a - 1 - ln(lambda/a), by its series where the difference would cancel.
+    double half = 0.0;
+    if (std::fabs(d) < 1e-3) {
+        double term = d * d, sum = 0.0;
+        for (int n = 2; n < 12; ++n, term *= -d) sum += term / n;
+        half = sum;
+    } else {
+        half = d - std::log1p(d);
+    }
+    const double eta = std::copysign(std::sqrt(2.0 * half), d);
+    const double leading = 0.5 * std::erfc(eta * std::sqrt(0.5 * a));
+    // C0(eta) = 1 / (lambda/a - 1) - 1 / eta, by its series near eta = 0.
+    const double c0 = std::fabs(eta) < 1e-3 ? -1.0 / 3.0 + eta / 12.0 - 2.0 * eta * eta / 135.0
+                                             : 1.0 / d - 1.0 / eta;
+    const double q = leading + std::exp(-0.5 * a * eta * eta) / std::sqrt(2.0 * std::numbers::pi * a) * c0;
+    return q;
+}
+
+}  // namespace
+
 double PValueCalculator::poisson_cdf(long k, double lambda) {
     if (!(lambda >= 0.0) || k < 0) return NA;
+    if (lambda > 1e10 && static_cast<double>(k) > 1e9) return poissonCdfLargeMean(static_cast<double>(k), lambda);
     return library([&] { return cephes::pdtr(k, lambda); });
 }
 

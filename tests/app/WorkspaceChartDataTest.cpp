@@ -3,6 +3,7 @@
 
 #include "app/workspace/Messages.h"
 #include "app/workspace/WorkspaceChartData.h"
+#include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
 
 #include <gmock/gmock.h>
@@ -103,4 +104,29 @@ TEST(WorkspaceChartDataTest, AVariableWithoutValuesIsRefused) {
     EXPECT_TRUE(alerts.contains(workspacemsg::kChartReadingError, workspacemsg::kChartLongInfo));
     EXPECT_FALSE(d.updateCharts(columns({1, 2}, {1, 2}, {1, 2}), "x", "y", "missing"));
     EXPECT_TRUE(alerts.contains(workspacemsg::kChartReadingError, workspacemsg::kChartShortInfo));
+}
+
+// The charts and the test dispatcher read the same cells as the same numbers: blanks before a number,
+// a plus sign and a bare point are numbers; "inf", "nan" and words are not (and are not drawn as 0).
+TEST(WorkspaceChartDataTest, ChartsAndTestsReadCellsAlike) {
+    const std::vector<std::string> cells = {" 5", "inf", "nan", "2abc", "+3", ".5", "abc"};
+    RowTable t({"x", "y", "h"});
+    std::vector<TextRow> rows;
+    for (const auto& cell : cells) {
+        t.appendRow({cell, cell, cell});
+        rows.push_back({{"x", cell}, {"y", "1"}});
+    }
+    WorkspaceChartData d;
+    ASSERT_TRUE(d.updateCharts(t, "x", "y", "h"));
+    EXPECT_EQ(d.dataForScattergram.size(), 4u);
+    EXPECT_EQ(d.scatterValueXMin, 0.5);
+    EXPECT_EQ(d.scatterValueXMax, 5.0);
+
+    platform::RecordingAlerts alerts;
+    ZoridStatDistributions dispatcher;
+    bool failed = false;
+    dispatcher.calculateTestStatistics(rows, "T-Test: One Sample With Known Mean", {"x"}, {}, std::nullopt, 0.0, std::nullopt,
+                                       failed);
+    ASSERT_FALSE(failed);
+    EXPECT_DOUBLE_EQ(dispatcher.statisticsDict()["Diagnosis and Basic Tests"]["Average:"].get<double>(), 2.625);
 }

@@ -652,9 +652,9 @@ TEST(HypothesisTestDispatcher, StopEndsALargeFisherTableCleanly) {
     platform::RecordingAlerts alerts;
     Columns columns;
     std::vector<std::string> names;
-    for (int c = 0; c < 7; ++c) {
+    for (int c = 0; c < 5; ++c) {
         names.push_back("t" + std::to_string(c));
-        for (int r = 0; r < 7; ++r) columns[names.back()].push_back(std::to_string(4 + (3 * r + 5 * c) % 5));
+        for (int r = 0; r < 5; ++r) columns[names.back()].push_back(std::to_string(2 + (3 * r + 2 * c) % 4));
     }
     const char* fisher = "Fisher Exact Test: 2x2 or IxJ Table";
     const auto previous = platform::setResponsivenessHook([] { platform::requestStop(); });
@@ -666,7 +666,7 @@ TEST(HypothesisTestDispatcher, StopEndsALargeFisherTableCleanly) {
     platform::setResponsivenessHook(previous);
     EXPECT_TRUE(stopped.flag);
     EXPECT_TRUE(stopped.entry(fisher).is_string());  // still the description: no probability
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
 
     const platform::StopScope running;  // a new run starts without the old request
     Request next;
@@ -946,7 +946,7 @@ TEST(HypothesisTestDispatcher, MissingCells) {
     EXPECT_NEAR(friedman.entry("Friedman Ranks Test: Two-Way")["Friedman Fr-Statistic:"].get<double>(), 14.25,
                 kTight);
     EXPECT_NEAR(friedman.entry("Friedman Ranks Test: Two-Way")["Two Tail Probability:"].get<double>(),
-                2 * 0.00080473301012461325, kTight);
+                0.00080473301012461325, kTight);  // the upper tail
 
     // A contingency table with a missing cell has no counts to test.
     rows = tenRows();

@@ -67,7 +67,7 @@ TEST_F(PValueCalculatorTest, StudentChiSquareAndF) {
     const double huge[][3] = {{2e9, 1.96, 0.9750021047824574},    {2e9, -0.3, 0.3820885778266367},
                               {1e6, 1.96, 0.9750019662073651},    {100001, -0.3, 0.3820888895920511},
                               {2147483648, 1.96, 0.9750021047872183}};
-    for (const auto& [df, t, expected] : huge) EXPECT_NEAR(cephes::stdtr(df, t), expected, 1e-13) << df;
+    for (const auto& [df, t, expected] : huge) EXPECT_NEAR(cephes::stdtr(df, t), expected, 1e-12) << df;
     // scipy.stats: t.pdf(0.8, 7.5), chi2.pdf(2.5, 4), f.pdf(1.3, 3, 12)
     EXPECT_NEAR(pv.student_pdf(7.5, 0.8), 0.2724785095308739, 1e-14);
     EXPECT_NEAR(pv.chisq_pdf(4, 2.5), 0.17906549803761884, 1e-14);

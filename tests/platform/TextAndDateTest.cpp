@@ -1,11 +1,14 @@
 #include "platform/DateFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <locale>
+#include <optional>
 
 using namespace norvatek::platform;
 
@@ -31,6 +34,26 @@ struct CommaDecimal : std::numpunct<char> {
     std::string do_grouping() const override { return "\3"; }
 };
 }  // namespace
+
+TEST(NumberText, OneReaderWithNamedRules) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        std::optional<double> leading, whole;
+    };
+    const Case cases[] = {
+        {"5", 5, 5},          {" 5", 5, 5},           {"\t-2.5e1 ", -25, -25}, {"+3", 3, 3},
+        {".5", 0.5, 0.5},     {"-.5", -0.5, -0.5},    {"2abc", 2, {}},         {"12.", 12, 12},
+        {"inf", {}, {}},      {"nan", {}, {}},        {"Infinity", {}, {}},     {"-NaN", {}, {}},
+        {"0x1A", 0, {}},      {"1e999", inf, inf},    {"-1e999", -inf, -inf},  {"1e-999", 0, 0},
+        {"", {}, {}},         {"-", {}, {}},          {"+-3", {}, {}},          {".", {}, {}},
+        {"1,5", 1, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readNumber(c.text, NumberRule::Leading), c.leading) << c.text;
+        EXPECT_EQ(readNumber(c.text, NumberRule::Whole), c.whole) << c.text;
+    }
+}
 
 TEST(Text, FormatUsesPointWhateverTheLocale) {
     const std::string savedC = std::setlocale(LC_ALL, nullptr);
