@@ -8,7 +8,7 @@ PACKAGES=(
   libfmt-dev libicu-dev libpugixml-dev nlohmann-json3-dev
   libopenblas-dev liblapack-dev liblapacke-dev libnewmat10-dev
   qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libgl-dev
-  libqt6opengl6-dev
+  libqt6opengl6-dev fonts-liberation
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev
 )
