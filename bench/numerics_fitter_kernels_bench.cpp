@@ -55,8 +55,8 @@ void BM_PivotedQrLeastSquares(benchmark::State& state) {
         y = y0;
         std::fill(jpvt.begin(), jpvt.end(), 0);
         norvatek::linpack::dqrdc(x.data(), n, n, p, qraux.data(), jpvt.data(), work.data(), 1);
-        norvatek::linpack::dqrsl(x.data(), n, n, p, qraux.data(), y.data(), nullptr, y.data(), b.data(), y.data(),
-                                 nullptr, 110);
+        norvatek::linpack::dqrsl(x.data(), n, n, p, qraux.data(), y.data(), nullptr, y.data(), b.data(),
+                                 y.data(), nullptr, 110);
         benchmark::DoNotOptimize(b.data());
     }
 }

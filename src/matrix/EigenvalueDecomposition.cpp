@@ -60,8 +60,9 @@ Matrix EigenvalueDecomposition::getD() const {
 }
 
 void EigenvalueDecomposition::failToConverge(const char* step) {
-    platform::logWarning("EigenvalueDecomposition: {} did not converge within {} iterations; the values are NaN",
-                         step, kMaxIterationsPerValue);
+    platform::logWarning(
+        "EigenvalueDecomposition: {} did not converge within {} iterations; the values are NaN", step,
+        kMaxIterationsPerValue);
     std::fill(d.begin(), d.end(), kNaN);
     std::fill(e.begin(), e.end(), kNaN);
     for (long i = 0; i < n; ++i)

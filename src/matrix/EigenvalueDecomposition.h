@@ -33,7 +33,8 @@ public:
     // The object's own lists of real and imaginary parts.
     const std::vector<double>& getRealEigenvalues() const { return d; }
     const std::vector<double>& getImagEigenvalues() const { return e; }
-    // The block-diagonal eigenvalue matrix: d on the diagonal, e[i] > 0 at (i, i + 1), e[i] < 0 at (i, i - 1).
+    // The block-diagonal eigenvalue matrix: d on the diagonal, e[i] > 0 at (i, i + 1), e[i] < 0 at (i, i -
+    // 1).
     Matrix getD() const;
 
     // The steps run by eigenvalueDecomposition (on the fields).

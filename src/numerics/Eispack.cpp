@@ -10,14 +10,22 @@ namespace {
 
 constexpr Int kMaxIterations = 30;
 
-inline double& at(double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
-inline const double& at(const double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
+inline double& at(double* a, Int ld, Int i, Int j) {
+    return a[(i - 1) + (j - 1) * ld];
+}
+inline const double& at(const double* a, Int ld, Int i, Int j) {
+    return a[(i - 1) + (j - 1) * ld];
+}
 
 }  // namespace
 
-double epslon(double x) { return std::fabs(x) * 2.220446049250313e-16; }
+double epslon(double x) {
+    return std::fabs(x) * 2.220446049250313e-16;
+}
 
-double d_sign(double a, double b) { return b >= 0.0 ? std::fabs(a) : -std::fabs(a); }
+double d_sign(double a, double b) {
+    return b >= 0.0 ? std::fabs(a) : -std::fabs(a);
+}
 
 double pythag(double a, double b) {
     // The iteration below never settles on a NaN ratio (an infinite or NaN argument): answer those first.

@@ -18,8 +18,12 @@ using blas::dscal;
 using blas::dswap;
 
 // Element (i, j), counted from 1, of a column-major matrix with leading dimension ld.
-inline double& at(double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
-inline const double& at(const double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
+inline double& at(double* a, Int ld, Int i, Int j) {
+    return a[(i - 1) + (j - 1) * ld];
+}
+inline const double& at(const double* a, Int ld, Int i, Int j) {
+    return a[(i - 1) + (j - 1) * ld];
+}
 
 // |magnitude| with the sign of `sign` (+ for zero).
 inline double transferSign(double magnitude, double sign) {

@@ -21,11 +21,21 @@ namespace norvatek::linpack {
 using Int = std::int64_t;
 
 // Small scalar helpers of the collection.
-constexpr double r8_abs(double x) { return x < 0.0 ? -x : x; }
-constexpr double r8_sign(double x) { return x < 0.0 ? -1.0 : 1.0; }
-constexpr double r8_max(double a, double b) { return a > b ? a : b; }
-constexpr Int i8_max(Int a, Int b) { return a > b ? a : b; }
-constexpr Int i8_min(Int a, Int b) { return a < b ? a : b; }
+constexpr double r8_abs(double x) {
+    return x < 0.0 ? -x : x;
+}
+constexpr double r8_sign(double x) {
+    return x < 0.0 ? -1.0 : 1.0;
+}
+constexpr double r8_max(double a, double b) {
+    return a > b ? a : b;
+}
+constexpr Int i8_max(Int a, Int b) {
+    return a > b ? a : b;
+}
+constexpr Int i8_min(Int a, Int b) {
+    return a < b ? a : b;
+}
 
 // Cholesky factor R (R^T R = the permuted a) of the p x p symmetric positive semidefinite a, written over
 // its upper triangle; the strict lower triangle is not touched. work: p doubles of scratch.

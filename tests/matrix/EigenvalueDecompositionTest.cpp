@@ -25,7 +25,8 @@ double residual(const Matrix& a, const EigenvalueDecomposition& eig) {
     const Matrix vd = eig.getV().timesMatrix(eig.getD());
     double worst = 0.0;
     for (long i = 0; i < a.getRowDimension(); ++i)
-        for (long j = 0; j < a.getColumnDimension(); ++j) worst = std::max(worst, std::fabs(av.get(i, j) - vd.get(i, j)));
+        for (long j = 0; j < a.getColumnDimension(); ++j)
+            worst = std::max(worst, std::fabs(av.get(i, j) - vd.get(i, j)));
     return worst;
 }
 
@@ -41,7 +42,10 @@ TEST(EigenvalueDecomposition, SmallCases) {
         {"rotation", {{0, -1}, {1, 0}}, false, {0, 0}, {1, -1}},
         {"1 x 1", {{5}}, true, {5}, {0}},
         {"diagonal", {{3, 0, 0}, {0, -2, 0}, {0, 0, 1}}, true, {-2, 1, 3}, {0, 0, 0}},
-        {"symmetric 3 x 3", {{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}}, true, {2 - std::sqrt(2.0), 2, 2 + std::sqrt(2.0)},
+        {"symmetric 3 x 3",
+         {{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}},
+         true,
+         {2 - std::sqrt(2.0), 2, 2 + std::sqrt(2.0)},
          {0, 0, 0}},
         {"triangular", {{1, 5, 2}, {0, 3, 4}, {0, 0, 2}}, false, {1, 3, 2}, {0, 0, 0}},
     };
@@ -96,7 +100,8 @@ TEST(EigenvalueDecomposition, MatchesNumpyOn30By30Fixtures) {
     std::iota(order.begin(), order.end(), 0);
     const auto& re = general.getRealEigenvalues();
     const auto& im = general.getImagEigenvalues();
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return re[a] != re[b] ? re[a] < re[b] : im[a] < im[b]; });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return re[a] != re[b] ? re[a] < re[b] : im[a] < im[b]; });
     const auto& wantRe = ref.at("general_real");
     const auto& wantIm = ref.at("general_imag");
     for (int i = 0; i < 30; ++i) {
@@ -107,9 +112,10 @@ TEST(EigenvalueDecomposition, MatchesNumpyOn30By30Fixtures) {
 
 TEST(EigenvalueDecomposition, NaNStopsAtTheIterationCapAndNonSquareIsRefused) {
     std::vector<std::string> logged;
-    auto previous = platform::setLogSink([&](platform::LogLevel, std::string_view line) { logged.emplace_back(line); });
+    auto previous =
+        platform::setLogSink([&](platform::LogLevel, std::string_view line) { logged.emplace_back(line); });
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& a : {rows({{1, nan, 0}, {nan, 2, 1}, {0, 1, 3}}),      // symmetric shape, but NaN != NaN
+    for (const auto& a : {rows({{1, nan, 0}, {nan, 2, 1}, {0, 1, 3}}),  // symmetric shape, but NaN != NaN
                           rows({{1, 2, 0}, {3, nan, 1}, {0, 1, 3}}), rows({{1, 2}, {2, nan}})}) {
         EigenvalueDecomposition eig;
         eig.eigenvalueDecomposition(a);

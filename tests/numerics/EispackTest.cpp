@@ -44,8 +44,9 @@ TEST(Eispack, ScalarHelpers) {
     struct Case {
         double a, b, pythag;
     };
-    for (const auto& c : {Case{3, 4, 5}, Case{0, 0, 0}, Case{-5, 12, 13}, Case{1e300, 1e300, std::sqrt(2.0) * 1e300},
-                          Case{1e-300, 0, 1e-300}, Case{kInf, kInf, kInf}, Case{1, -kInf, kInf}}) {
+    for (const auto& c :
+         {Case{3, 4, 5}, Case{0, 0, 0}, Case{-5, 12, 13}, Case{1e300, 1e300, std::sqrt(2.0) * 1e300},
+          Case{1e-300, 0, 1e-300}, Case{kInf, kInf, kInf}, Case{1, -kInf, kInf}}) {
         SCOPED_TRACE(c.a);
         if (std::isinf(c.pythag)) {
             EXPECT_EQ(eispack::pythag(c.a, c.b), c.pythag);
@@ -114,7 +115,8 @@ TEST(Eispack, RsEdgeCases) {
     }
     // Values only: the strict lower triangle is overwritten, the diagonal and upper triangle kept.
     {
-        const std::vector<std::vector<double>> s = {{4, 1, 2, 0.5}, {1, 3, 0, 1}, {2, 0, 2, 1}, {0.5, 1, 1, 1}};
+        const std::vector<std::vector<double>> s = {
+            {4, 1, 2, 0.5}, {1, 3, 0, 1}, {2, 0, 2, 1}, {0.5, 1, 1, 1}};
         const auto before = columnMajor(s);
         const auto r = runRs(before, 4, 0);
         EXPECT_EQ(r.ierr, 0);

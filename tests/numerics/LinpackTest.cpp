@@ -66,11 +66,21 @@ TEST(Linpack, DchdcPivotsAndStopsAtTheFirstNonPositivePivot) {
     const std::vector<CholeskyCase> cases = {
         // 4 2 2 / 2 2 1 / 2 1 0.5: R rows (2 1 1), (0 1 0); the third pivot is 0.5 - 1 - 0 < 0.
         {"third pivot fails", {{4, 2, 2}, {2, 2, 1}, {2, 1, 0.5}}, 0, {}, 2, {}, {{2, 1, 1}, {0, 1, 0}}},
-        {"largest diagonal first", {{1, 0, 0}, {0, 3, 0}, {0, 0, 2}}, 1, {0, 0, 0}, 3, {2, 3, 1},
+        {"largest diagonal first",
+         {{1, 0, 0}, {0, 3, 0}, {0, 0, 2}},
+         1,
+         {0, 0, 0},
+         3,
+         {2, 3, 1},
          {{r3, 0, 0}, {0, r2, 0}, {0, 0, 1}}},
         // Column 2 initial, column 4 final; the free columns 1 and 3 are taken by size.
-        {"initial and final columns", {{4, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 9, 0}, {0, 0, 0, 16}}, 1, {0, 1, 0, -1},
-         4, {2, 3, 1, 4}, {{1, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 4}}},
+        {"initial and final columns",
+         {{4, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 9, 0}, {0, 0, 0, 16}},
+         1,
+         {0, 1, 0, -1},
+         4,
+         {2, 3, 1, 4},
+         {{1, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 4}}},
         {"zero matrix", {{0, 0}, {0, 0}}, 1, {0, 0}, 0, {1, 2}, {}},
     };
     for (const auto& c : cases) {
@@ -134,8 +144,8 @@ TEST(Linpack, PivotedQrMatchesScipyAndReproducesX) {
     for (Int j = 1; j <= 5; ++j) {
         std::vector<double> column(12, 0.0), qr(12);
         for (Int i = 1; i <= j; ++i) column[i - 1] = x(i, j);
-        EXPECT_EQ(linpack::dqrsl(x.data(), 12, 12, 5, qraux.data(), column.data(), qr.data(), nullptr, nullptr,
-                                 nullptr, nullptr, 10000),
+        EXPECT_EQ(linpack::dqrsl(x.data(), 12, 12, 5, qraux.data(), column.data(), qr.data(), nullptr,
+                                 nullptr, nullptr, nullptr, 10000),
                   0);
         auto original = x0;
         for (Int i = 1; i <= 12; ++i) EXPECT_NEAR(qr[i - 1], original(i, jpvt[j - 1]), 1e-13);
@@ -154,16 +164,16 @@ TEST(Linpack, DqrslLeastSquaresMatchNumpyWithSharedOutputArrays) {
     // 110: qty, b and rsd, all three in one array with y.
     auto shared = y;
     std::vector<double> b(5);
-    EXPECT_EQ(linpack::dqrsl(x.data(), 12, 12, 5, qraux.data(), shared.data(), nullptr, shared.data(), b.data(),
-                             shared.data(), nullptr, 110),
+    EXPECT_EQ(linpack::dqrsl(x.data(), 12, 12, 5, qraux.data(), shared.data(), nullptr, shared.data(),
+                             b.data(), shared.data(), nullptr, 110),
               0);
     for (Int i = 0; i < 12; ++i) EXPECT_NEAR(shared[i], resid[i], 1e-13);
     for (Int j = 0; j < 5; ++j) EXPECT_NEAR(b[j], coef[jpvt[j] - 1], 1e-12);
 
     // 101: qty, b and xb; the fit is y minus the residuals.
     std::vector<double> qty(12), b2(5), xb(12);
-    EXPECT_EQ(linpack::dqrsl(x.data(), 12, 12, 5, qraux.data(), y.data(), nullptr, qty.data(), b2.data(), nullptr,
-                             xb.data(), 101),
+    EXPECT_EQ(linpack::dqrsl(x.data(), 12, 12, 5, qraux.data(), y.data(), nullptr, qty.data(), b2.data(),
+                             nullptr, xb.data(), 101),
               0);
     for (Int i = 0; i < 12; ++i) EXPECT_NEAR(xb[i], y[i] - resid[i], 1e-13);
     EXPECT_EQ(b2, b);
@@ -186,8 +196,8 @@ TEST(Linpack, DqrdcZeroColumnsAndWideMatrices) {
     linpack::dqrdc(singular.data(), 3, 3, 2, qr2.data(), nullptr, nullptr, 0);
     singular(2, 2) = 0.0;  // exactly dependent columns leave rounding there
     std::vector<double> y = {1, 2, 3}, qty(3), b(2);
-    EXPECT_EQ(linpack::dqrsl(singular.data(), 3, 3, 2, qr2.data(), y.data(), nullptr, qty.data(), b.data(), nullptr,
-                             nullptr, 100),
+    EXPECT_EQ(linpack::dqrsl(singular.data(), 3, 3, 2, qr2.data(), y.data(), nullptr, qty.data(), b.data(),
+                             nullptr, nullptr, 100),
               2);
 
     // One observation: the results are set directly.
@@ -211,8 +221,8 @@ TEST(Linpack, DtrslSolvesAllFourCasesAndRefusesAZeroDiagonal) {
         const std::vector<std::vector<double>>* t;
         bool transposed;
     };
-    for (const Case c : {Case{0, &lower, false}, Case{1, &upper, false}, Case{10, &lower, true},
-                         Case{11, &upper, true}}) {
+    for (const Case c :
+         {Case{0, &lower, false}, Case{1, &upper, false}, Case{10, &lower, true}, Case{11, &upper, true}}) {
         SCOPED_TRACE(c.job);
         auto t = ColumnMajor::fromRows(*c.t);
         auto b = rhs;
@@ -243,9 +253,19 @@ TEST(Linpack, DtrdiDeterminantsAndInverses) {
         {"diag(20, 5)", {{20, 0}, {0, 5}}, 100, 0, 1, 2, {}},
         {"tiny", {{2e-3, 0}, {0, 3e-4}}, 100, 0, 6, -7, {}},
         {"zero on the diagonal", {{2, 0}, {0, 0}}, 100, 0, 0, 0, {}},
-        {"upper inverse", {{2, 1, 0}, {0, 4, 2}, {0, 0, 0.5}}, 11, 0, 0, 0,
+        {"upper inverse",
+         {{2, 1, 0}, {0, 4, 2}, {0, 0, 0.5}},
+         11,
+         0,
+         0,
+         0,
          {{0.5, -0.125, 0.5}, {0, 0.25, -1}, {0, 0, 2}}},
-        {"lower inverse", {{2, 0, 0}, {1, 4, 0}, {0, 2, 0.5}}, 10, 0, 0, 0,
+        {"lower inverse",
+         {{2, 0, 0}, {1, 4, 0}, {0, 2, 0.5}},
+         10,
+         0,
+         0,
+         0,
          {{0.5, 0, 0}, {-0.125, 0.25, 0}, {0.5, -1, 2}}},
         {"zero diagonal refused", {{2, 1}, {0, 0}}, 11, 2, 0, 0, {}},
     };
