@@ -1,0 +1,57 @@
+#pragma once
+// Error distributions (families) and link functions of the additive-model fitter: deviance, inverse link,
+// link value and derivative, and the working weight of iteratively reweighted least squares. Families and
+// links are named by exact lower-case texts; an unknown name shows the "Error in Model Specification" alert
+// and the computation goes on with a fixed fallback value. Means near 0 or 1 are guarded by fixed
+// constants, several of them single-precision values kept as they are, so that fits repeat exactly.
+//
+// Families: "gaussian", "binomial" (y a proportion of den trials), "gamma", "poisson", and "cox", which
+// every routine here leaves alone (it is scored by CoxScoring.h). Links: "identity", "logit",
+// "logarithmic", "inverse". Arrays hold n observations from their first element.
+
+#include <cstdint>
+#include <string_view>
+
+namespace norvatek::additive {
+
+using Int = std::int64_t;
+
+// The guard constants.
+inline constexpr double kTinyFloat = 9.999999747378752e-05;  // 1e-4 in single precision
+inline constexpr double kTiny = 0.0001;
+inline constexpr double kBinomialFloor = 0.009999999776482582;  // 0.01 in single precision
+inline constexpr double kBinomialCeiling = 0.9900000095367432;  // 0.99 in single precision
+inline constexpr double kLarge = 10000.0;
+inline constexpr double kLogitCeiling = 9999.0;
+inline constexpr double kLogTiny = -9.210340371976182;        // log 0.0001
+inline constexpr double kLogLogitCeiling = 9.21024036697585;  // log 9999
+
+// Sum of the deviance terms; an unknown family alerts and gives -1.
+double family_deviance(Int n, const double* mu, const double* y, const double* w, const double* den,
+                       std::string_view family);
+// mu from eta; an unknown link alerts and leaves mu as it is ("cox" leaves it silently).
+void inverse_link(Int n, const double* eta, double* mu, std::string_view link);
+// eta for one mean; an unknown link alerts and gives mu.
+double link_value(double mu, std::string_view link);
+// g'(mu); an unknown link, "cox" included, alerts and gives -1.
+double link_derivative(double mu, std::string_view link);
+// w / (g'(mu)^2 V(mu)) with the family's variance V (binomial: w den / ...). The link derivative is taken
+// first, so a bad link alerts before the family is looked at. "cox" gives 1; an unknown family alerts
+// and gives 1.
+double working_weight(double w, double mu, double den, std::string_view family, std::string_view link);
+
+// The single-link building blocks the dispatchers use.
+void inverse_logit_vector(Int n, const double* eta, double* mu);
+void exp_vector(Int n, const double* eta, double* mu);
+void reciprocal_vector(Int n, const double* eta, double* mu);  // 10000 where eta < tiny or NaN
+double identity_value(double mu);
+double logit_value(double mu);
+double log_value(double mu);
+double reciprocal_value(double mu);  // unguarded
+double unit_derivative(double mu);
+double logit_derivative(double mu);
+double log_derivative(double mu);
+double inverse_derivative(double mu);
+double gaussian_deviance(Int n, const double* mu, const double* y, const double* w);
+
+}  // namespace norvatek::additive
