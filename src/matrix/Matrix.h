@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,6 +43,18 @@ struct MatrixBlockEntry {
     long nrows = 0;
     long ncols = 0;
     double val = 0.0;
+};
+
+// One row of a sort by a column: the key, then the row number that keeps the sort stable.
+struct MatrixSortRecord {
+    double key = 0.0;
+    long row = 0;
+};
+
+// One observation of a cross tabulation: both values truncated toward zero.
+struct XtabPair {
+    double x = 0.0;
+    double y = 0.0;
 };
 
 class Matrix : public platform::Codable {
@@ -531,6 +544,91 @@ public:
     double symmetric_matrix_rcond(const MatrixPtr& A, long* err);
     double matrix_rcond(const MatrixPtr& A, long* err);
 
+    // ---- Conversions between matrices and arrays -----------------------------------------------------------------
+    // Number of nonzero entries among the first n (none for a null array).
+    static long count_selection(const char* sel, long n);
+    static long get_mask_count(const char* mask, long n);
+    // n x 1: the first n values of x that are not NA, squared for mod 2. 2 when x holds fewer.
+    MatrixPtr vector_from_array(std::span<const double> x, long n, long mod, long* err);
+    // The regressand (T x 1) and regressors of a plot fit of kind fit over observations t1..t2 (x = t - t1
+    // when xvar is empty); observations with a NA, and for the inverse fit (kind 4) those with x = 0, are
+    // left out. Returns 0, 2 (bad range, a non-positive y for the log fit 6) or 35 (nothing left).
+    long roziv_plotfit_matrices(std::span<const double> yvar, std::span<const double> xvar, int fit, long t1,
+                                long t2, MatrixPtr* py, MatrixPtr* pX);
+    MatrixPtr matrix_from_2d_array(const double* const* X, long nrows, long cols);
+    MatrixPtr matrix_from_scalar(double x);
+    // x[0..n-1] <- row i; 2 for a row outside M or an x shorter than the row.
+    long matrix_row_to_array(const MatrixPtr& M, long i, std::span<double> x);
+    // A copy of each column (rows x 1); empty with code 2 for a null M.
+    std::vector<MatrixPtr> matrix_get_columns(const MatrixPtr& M, long* err);
+    // targ takes src's sample range when both have the same, nonzero, number of rows.
+    void matrix_transcribe_obs_info(const MatrixPtr& targ, const MatrixPtr& src);
+    // Reads nothing; 0.
+    long skip_matrix_comment(std::istream& fp, long* err);
+
+    // ---- Distinct values, sorting, selection ----------------------------------------------------------------------
+    // Option of matrix_values: the distinct values in ascending order instead of order of appearance.
+    static constexpr int kValuesSorted = 0x40000;
+    // Column vector of the distinct values of x(0..n-1, 0), NA skipped; every NaN is a value of its own.
+    MatrixPtr matrix_values(const MatrixPtr& x, long n, int opt, long* err);
+    // Ascending by key (NaN last), equal keys by row number.
+    static long compare_rows(const MatrixSortRecord& a, const MatrixSortRecord& b);
+    // A copy of A with its rows (and row names) in the stable order of column k.
+    MatrixPtr matrix_sort_by_column(const MatrixPtr& A, long k, long* err);
+    MatrixPtr matrix_trim_rows(const MatrixPtr& A, long ttop, long tbot, long* err);
+    // Per column (rc nonzero) or per row: the minimum (mm 0), maximum (mm > 0) or first element (mm < 0),
+    // or with idx > 0 its 1-based position.
+    MatrixPtr matrix_minmax(const MatrixPtr& A, long mm, long rc, long idx, long* err);
+    // r x c filled row by row from A's elements, recycled; null for an empty A or r, c < 1.
+    MatrixPtr matrix_shape(const MatrixPtr& A, long r, long c);
+    // The rows (rowsel) or columns of A whose entry of sel is nonzero.
+    MatrixPtr matrix_bool_sel(const MatrixPtr& A, const MatrixPtr& sel, long rowsel, int* err);
+    // Observations t1..t2 where neither x nor y is NA or NaN.
+    static long ok_xy_count(long t1, long t2, std::span<const double> x, std::span<const double> y);
+    // Contingency table of the truncated values: rows the distinct x, columns the distinct y, ascending.
+    MatrixPtr matrix_xtab(long t1, long t2, std::span<const double> x, std::span<const double> y, long* err);
+    MatrixPtr matrix_matrix_xtab(const MatrixPtr& X, const MatrixPtr& Y, long* err);
+    // Sorts the pairs and counts them into tab by the row values vx and column values vy.
+    static void make_matrix_xtab(std::vector<XtabPair>& pairs, const MatrixPtr& vx, const MatrixPtr& vy,
+                                 const MatrixPtr& tab);
+    // (G'G)^-1 through the symmetric inverse, whose code is passed on.
+    MatrixPtr matrix_GG_inverse(const MatrixPtr& G, long* err);
+    static std::vector<MatrixPtr> matrix_array_new(long count);
+    // count zero matrices of rows x cols.
+    static std::vector<MatrixPtr> matrix_array_new_with_size(long count, long rows, long cols);
+
+    // ---- Quadrature rules and other numeric operations ------------------------------------------------------------
+    // Rule kinds: exp(-x^2) (scaled to the standard normal density), 1 on [-1, 1], exp(-x) on [0, inf).
+    static constexpr int kGaussHermite = 1;
+    static constexpr int kGaussLegendre = 2;
+    static constexpr int kGaussLaguerre = 3;
+    // Option of matrix_pca: components of the covariance matrix instead of the correlation matrix.
+    static constexpr int kPcaCovariance = 4;
+    // n x 2: nodes (ascending) and weights; Legendre mapped to [a, b] unless both are NA or the interval
+    // is [-1, 1]. 0 x 0 for n = 0; 2 for another method or n < 0.
+    MatrixPtr quadrule_matrix_new(long n, int method, double a, double b, long* err);
+    // The Hermite rule for the standard normal density: weights summing to 1.
+    MatrixPtr gauss_hermite_matrix_new(long n, long* err);
+    // Unscaled rule of the kind into x and w (n values each).
+    long gauss_quad_basic(long n, int kind, std::span<double> x, std::span<double> w);
+    // Jacobi matrix of the kind (diagonal d, off-diagonal e); returns the integral of the weight function.
+    static double make_jacobi(long n, int kind, std::span<double> d, std::span<double> e);
+    // Eigenvalues of the Jacobi matrix into d (ascending), z carried along as the first row of the
+    // eigenvectors. 33 after 30 iterations on one value, 36 when a math error occurred.
+    static long diag_jacobi(long n, std::span<double> d, std::span<double> e, std::span<double> z);
+    static long legendre_scale(long n, std::span<double> x, std::span<double> w, double a, double b);
+    static void hermite_scale(long n, std::span<double> x, std::span<double> w, double mu, double sigma);
+    // Sum over lags j = 0..p of w(j) (G_j + G_j') (G_0 once), G_j = sum_t u_t u_{t-j} x_t x_{t-j}'.
+    MatrixPtr matrix_covariogram(const MatrixPtr& X, const MatrixPtr& u, const MatrixPtr& w, long p, long* err);
+    // dest(a, b) <- X(t, a) X(t - lag, b) for a, b < n.
+    static void xtxlag(const MatrixPtr& dest, const MatrixPtr& X, long n, long t, long lag);
+    // (p + T) x n: the p rows of x0, then x_t = sum_i A_i x_{t-i} + u_{t-p}; A = [A_1 ... A_p] is n x np.
+    MatrixPtr matrix_varsimul(const MatrixPtr& A, const MatrixPtr& U, const MatrixPtr& x0, long* err);
+    // np x n: the blocks of A in reverse order, each transposed.
+    MatrixPtr reorder_A(const MatrixPtr& A, long n, long np, long* err);
+    // T x p scores of the first p principal components of the correlation (or covariance) matrix of X.
+    MatrixPtr matrix_pca(const MatrixPtr& X, long p, int opt, long* err);
+
     // Sample range (first and last observation of the rows); independent of the dimensions.
     long t1() const { return m_t1; }
     long t2() const { return m_t2; }
@@ -539,6 +637,7 @@ private:
     void allocate(long rows, long cols, double fill);
     bool copyGeneralInverseInto(const MatrixPtr& A);
     bool symmetricEigen(const MatrixPtr& M, long* err, std::vector<double>& values, Matrix& vectors);
+    MatrixPtr crossTabulate(std::vector<XtabPair>& pairs, const MatrixPtr& xs, const MatrixPtr& ys, long* err);
     long multiOlsChecks(const MatrixPtr& Y, const MatrixPtr& X, const MatrixPtr& B, const MatrixPtr& E);
 
     void rebuildRowPointers();

@@ -19,19 +19,19 @@ using family::appendf;
 using family::isNull;
 using family::newMatrix;
 using family::setErr;
+using family::vectorLength;
 
 namespace {
 
 constexpr double kEpsilon = 2.220446049250313e-16;
 
-long vectorLength(const Matrix& v) {
-    if (v.getColumnDimension() == 1) return v.getRowDimension();
-    if (v.getRowDimension() == 1) return v.getColumnDimension();
-    return 0;
-}
 
 // Full or thin singular value decomposition of the row-major m x n block a (overwritten): u (m x ucols),
 // s (min(m, n)), vt (n x n). Returns LAPACK's info.
+//
+// LAPACK works column by column, and the row-major block read that way is A' (n x m) = V S U'. Its left
+// factor V, stored by columns, is V' stored by rows, and its right factor U' by columns is U by rows: the
+// decomposition of the transpose hands both factors out in the row-major layout without a copy.
 int singularValues(std::vector<double>& a, long m, long n, bool fullU, std::vector<double>& u,
                    std::vector<double>& s, std::vector<double>& vt) {
     const long k = std::min(m, n);
@@ -39,10 +39,18 @@ int singularValues(std::vector<double>& a, long m, long n, bool fullU, std::vect
     u.assign(static_cast<std::size_t>(m * ucols), 0.0);
     s.assign(static_cast<std::size_t>(k), 0.0);
     vt.assign(static_cast<std::size_t>(n * n), 0.0);
+    const auto li = [](long v) { return static_cast<lapack_int>(v); };
+    const std::vector<double> input = a;
+    // All of V' always; all of U, or its first k columns (all of them for a wide A).
+    const char job = fullU || m < n ? 'A' : 'S';
+    const lapack_int info = LAPACKE_dgesdd(LAPACK_COL_MAJOR, job, li(n), li(m), a.data(), li(n), s.data(), vt.data(),
+                                           li(n), u.data(), li(ucols));
+    if (info <= 0) return info;
+    // The divide-and-conquer iteration did not converge: the QR iteration may.
+    a = input;
     std::vector<double> superb(static_cast<std::size_t>(std::max(k, 2L)));
-    return LAPACKE_dgesvd(LAPACK_ROW_MAJOR, fullU ? 'A' : 'S', 'A', static_cast<lapack_int>(m),
-                          static_cast<lapack_int>(n), a.data(), static_cast<lapack_int>(n), s.data(), u.data(),
-                          static_cast<lapack_int>(ucols), vt.data(), static_cast<lapack_int>(n), superb.data());
+    return LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'A', fullU ? 'A' : 'S', li(n), li(m), a.data(), li(n), s.data(), vt.data(),
+                          li(n), u.data(), li(ucols), superb.data());
 }
 
 }  // namespace
@@ -98,7 +106,7 @@ MatrixPtr Matrix::symm_matrix_eigenvals_descending(const MatrixPtr& M, long eige
     const long n = M->m_n;
     auto out = newMatrix(n, 1);
     for (long i = 0; i < n; ++i) out->set(i, 0, values[i]);
-    if (eigenvecs) M->m_block = vectors.m_block;
+    if (eigenvecs) M->m_block = std::move(vectors.m_block);
     return out;
 }
 
@@ -181,18 +189,16 @@ long Matrix::real_matrix_SVD(const MatrixPtr& A, const MatrixPtr& u, const Matri
     const bool full = mod == 1;
     if (singularValues(a, m, n, full, uu, ss, vv) != 0) return matrixerr::kNotConverged;
     const long ucols = full ? m : std::min(m, n);
-    if (u) {
-        u->matrix(m, ucols, 0.0);
-        u->m_block = uu;
-    }
-    if (s) {
-        s->matrix(static_cast<long>(ss.size()), 1, 0.0);
-        s->m_block = ss;
-    }
-    if (vt) {
-        vt->matrix(n, n, 0.0);
-        vt->m_block = vv;
-    }
+    // The factors move into the results: no copy of the blocks.
+    const auto take = [](Matrix& M, long rows, long cols, std::vector<double>& block) {
+        M.m_m = rows;
+        M.m_n = cols;
+        M.m_block = std::move(block);
+        M.rebuildRowPointers();
+    };
+    if (u) take(*u, m, ucols, uu);
+    if (s) take(*s, static_cast<long>(ss.size()), 1, ss);
+    if (vt) take(*vt, n, n, vv);
     return 0;
 }
 

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
+#include "matrix/DenseKernels.h"
 #include "matrix/Matrix.h"
 #include "matrix/MatrixFamilySupport.h"
 #include "matrix/Messages.h"
 #include "matrix/ZoridStatLinearAlgebra.h"
-#include "numerics/LUdcmp.h"
 #include "numerics/NumericsError.h"
 
 namespace norvatek {
@@ -28,13 +28,6 @@ double relativeDifference(double x, double y) {
     if (x == 0.0) return std::fabs(y);
     if (y == 0.0) return std::fabs(x);
     return x > y ? std::fabs((x - y) / y) : std::fabs((y - x) / x);
-}
-
-zoridMatrix<double> copyOf(const Matrix& M) {
-    zoridMatrix<double> out(M.getRowDimension(), M.getColumnDimension());
-    for (long i = 0; i < out.nrows(); ++i)
-        for (long j = 0; j < out.ncols(); ++j) out[i][j] = M.get(i, j);
-    return out;
 }
 
 }  // namespace
@@ -154,7 +147,7 @@ double Matrix::LU_determinant(const MatrixPtr& M, long logdet, long absval, long
         return NADBL;
     }
     try {
-        if (!logdet) return LUdcmp(copyOf(*M)).det();
+        if (!logdet) return dense::LuFactors(M->A(), M->m_m).determinant();
         const auto lu = zoridStat().logDeterminantLU(M->A(), M->m_m);
         if (absval && lu.sign != 0.0) return lu.logAbs;
         return lu.sign > 0.0 ? lu.logAbs : notPositive();

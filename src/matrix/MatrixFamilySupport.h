@@ -25,6 +25,13 @@ void appendf(std::string& log, const char* format, const Args&... args) {
     log += fmt::sprintf(format, args...);
 }
 
+// Elements of a vector in its own orientation (rows of a column, columns of a row); 0 for anything else.
+inline long vectorLength(const Matrix& v) {
+    if (v.getColumnDimension() == 1) return v.getRowDimension();
+    if (v.getRowDimension() == 1) return v.getColumnDimension();
+    return 0;
+}
+
 inline void setErr(long* err, long code) {
     if (err) *err = code;
 }

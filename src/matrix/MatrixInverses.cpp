@@ -28,7 +28,7 @@ bool Matrix::copyGeneralInverseInto(const MatrixPtr& A) {
     if (!inverse) return false;
     A->m_m = inverse->m_m;
     A->m_n = inverse->m_n;
-    A->m_block = inverse->m_block;
+    A->m_block = std::move(inverse->m_block);
     A->rebuildRowPointers();
     return true;
 }

@@ -7,11 +7,12 @@
 
 #include <lapacke.h>
 
+#include "matrix/DenseKernels.h"
 #include "matrix/Matrix.h"
 #include "matrix/MatrixFamilySupport.h"
 #include "matrix/Messages.h"
 #include "matrix/ZoridStatLinearAlgebra.h"
-#include "numerics/SVD.h"
+#include "numerics/NumericsError.h"
 
 namespace norvatek {
 
@@ -19,16 +20,12 @@ using family::appendf;
 using family::isNull;
 using family::newMatrix;
 using family::setErr;
+using family::vectorLength;
 
 namespace {
 
 constexpr double kDblEpsilon = 2.220446049250313e-16;
 
-long vectorLength(const Matrix& v) {
-    if (v.getColumnDimension() == 1) return v.getRowDimension();
-    if (v.getRowDimension() == 1) return v.getColumnDimension();
-    return 0;
-}
 
 bool anyEmpty(std::initializer_list<const MatrixPtr*> list) {
     for (const MatrixPtr* M : list)
@@ -39,10 +36,26 @@ bool anyEmpty(std::initializer_list<const MatrixPtr*> list) {
 // Numerical rank of X from its own singular values (the library's default threshold). The rank of X'X
 // would square X's condition: Longley's X (condition 4.6e9) has X'X of 2e19, beyond double precision.
 long rankOf(const Matrix& X) {
-    zoridMatrix<double> a(X.getRowDimension(), X.getColumnDimension());
-    for (long i = 0; i < a.nrows(); ++i)
-        for (long j = 0; j < a.ncols(); ++j) a[i][j] = X.get(i, j);
-    return SVD(a).rank(-1.0);
+    return dense::singularSystem(X.A(), X.getRowDimension(), X.getColumnDimension(), false).rank();
+}
+
+// Whether X is surely of full rank by the test on its own singular values, judged from the eigenvalues of
+// X'X (packed by rows of its upper triangle). Forming X'X and its eigenvalues costs at most a few times
+// T eps of the largest, so a smallest one above 1e-8 of the largest puts every singular value of X above
+// about 1e-4 of the largest, far above the test's threshold (near 1e-13). Otherwise (Longley's X'X, for
+// one) only X's own decomposition can tell.
+bool surelyFullRank(const Matrix& packed, long k) {
+    zoridMatrix<double> xtx(k, k);
+    for (long i = 0, m = 0; i < k; ++i)
+        for (long j = i; j < k; ++j, ++m) xtx[i][j] = xtx[j][i] = packed.get(m, 0);
+    std::vector<double> values(static_cast<std::size_t>(k));
+    try {
+        dense::symmetricEigen(xtx.rows(), k, values.data(), nullptr);
+    } catch (const NumericsError&) {
+        return false;
+    }
+    const double largest = values[0], smallest = values[k - 1];
+    return std::isfinite(largest) && largest > 0.0 && smallest > 1e-8 * largest;
 }
 
 }  // namespace
@@ -51,13 +64,14 @@ long Matrix::matrix_ols(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr&
                         const MatrixPtr& uhat, double* s2) {
     if (anyEmpty({&y, &X, &b})) return matrixerr::kDataError;
     const long T = X->m_m, k = X->m_n;
-    if (T < k || rankOf(*X) < k) return matrix_SVD_ols(y, X, b, vcv, uhat, s2);
-    if (vectorLength(*b) != k || vectorLength(*y) != T) return matrixerr::kNonConformable;
-    if (vcv && (vcv->m_m != k || vcv->m_n != k)) return matrixerr::kNonConformable;
-
+    if (T < k) return matrix_SVD_ols(y, X, b, vcv, uhat, s2);
     long nasty = 0;
     const auto xpx = matrix_packed_XTX_new(X, &nasty);
     if (!xpx) return matrixerr::kOutOfMemory;
+    if (!surelyFullRank(*xpx, k) && rankOf(*X) < k) return matrix_SVD_ols(y, X, b, vcv, uhat, s2);
+    if (vectorLength(*b) != k || vectorLength(*y) != T) return matrixerr::kNonConformable;
+    if (vcv && (vcv->m_m != k || vcv->m_n != k)) return matrixerr::kNonConformable;
+
     long code = 0;
     if (!nasty) code = matrix_multiply_mod(X, 1, y, 0, b, 0);
     if (vcv && code == 0) code = matrix_unvectorize_h(vcv, xpx);

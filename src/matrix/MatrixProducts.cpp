@@ -18,6 +18,7 @@ using family::appendf;
 using family::isNull;
 using family::newMatrix;
 using family::setErr;
+using family::vectorLength;
 
 namespace {
 
@@ -66,11 +67,6 @@ long colsOf(const Matrix& M, bool transposed) {
     return transposed ? M.getRowDimension() : M.getColumnDimension();
 }
 
-long vectorLength(const Matrix& v) {
-    if (v.getColumnDimension() == 1) return v.getRowDimension();
-    if (v.getRowDimension() == 1) return v.getColumnDimension();
-    return 0;
-}
 
 }  // namespace
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "matrix/DenseKernels.h"
 #include "matrix/Matrix.h"
 #include "matrix/MatrixFamilySupport.h"
 #include "matrix/Messages.h"
 #include "matrix/ZoridStatLinearAlgebra.h"
-#include "numerics/Cholesky.h"
 #include "numerics/NumericsError.h"
 
 namespace norvatek {
@@ -18,6 +18,7 @@ using family::appendf;
 using family::isNull;
 using family::newMatrix;
 using family::setErr;
+using family::vectorLength;
 
 namespace {
 
@@ -26,12 +27,6 @@ namespace {
 constexpr double kPackedRefuse = 8e-9;
 constexpr double kPackedWarn = 1e-8;
 
-// Elements of a vector in its own orientation.
-long vectorLength(const Matrix& v) {
-    if (v.getColumnDimension() == 1) return v.getRowDimension();
-    if (v.getRowDimension() == 1) return v.getColumnDimension();
-    return 0;
-}
 
 }  // namespace
 
@@ -348,12 +343,9 @@ long Matrix::matrix_cholesky_decomp(const MatrixPtr& A) {
     if (A->m_m != A->m_n) return matrixerr::kNonConformable;
     const long n = A->m_n;
     try {
-        zoridMatrix<double> a(n, n);
+        const dense::CholeskyFactors chol(A->A(), n);
         for (long i = 0; i < n; ++i)
-            for (long j = 0; j < n; ++j) a[i][j] = A->get(i, j);
-        const Cholesky chol(a);
-        for (long i = 0; i < n; ++i)
-            for (long j = 0; j < n; ++j) A->set(i, j, j <= i ? chol.el[i][j] : 0.0);
+            for (long j = 0; j < n; ++j) A->set(i, j, j <= i ? chol.lower()[i][j] : 0.0);
     } catch (const NumericsError&) {
         return matrixerr::kNotPositiveDefinite;
     }

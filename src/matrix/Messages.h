@@ -54,6 +54,14 @@ inline constexpr const char* kSingularGaussJordan = "Singular matrix in findInve
 // Eigenvalue decomposition.
 inline constexpr const char* kEigenNotSquare = "Matrix must be square.";
 
+// Maximisers.
+inline constexpr const char* kSingularJacobian = "singular Jacobian in broydn";
+inline constexpr const char* kSingularUpdate = "singular update in broydn";
+inline constexpr const char* kMaxitsBroydn = "MAXITS exceeded in broydn";
+inline constexpr const char* kTooManyIterationsDfpmin =
+    "too many iterations in dfpmin:Broyden-Fletcher-Goldfarb-Shanno";
+inline constexpr const char* kRoundoffLnsrch = "Roundoff problem in lnsrch.";
+
 // Regression analysis.
 inline constexpr const char* kModelFailed = "Model Failed";
 inline constexpr const char* kCheckData = "Check the data and try again";

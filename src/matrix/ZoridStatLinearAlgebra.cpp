@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
+#include "matrix/DenseKernels.h"
 #include "matrix/Fitsvd.h"
 #include "matrix/HouseholderQR.h"
 #include "matrix/Messages.h"
-#include "numerics/Cholesky.h"
-#include "numerics/LUdcmp.h"
 #include "numerics/LinearSystems.h"
 #include "numerics/NumericsError.h"
 #include "numerics/QRdcmp.h"
-#include "numerics/SVD.h"
-#include "numerics/Symmeig.h"
 #include "platform/Alert.h"
 
 namespace norvatek {
@@ -44,26 +42,27 @@ void reportModelingFailure(const std::exception& e) {
     platform::alert(matrixmsg::kModelingFailed, e.what(), {"Ok", "Cancel"});
 }
 
-// V W+ U' with the singular values at or below the decomposition's threshold left out: the true
-// pseudo-inverse (n x m). Raising those values to the threshold and inverting them, as the
-// decomposition's own inverse does, would blow the null directions up to about 1/eps.
-zoridMatrix<double> pseudoInverse(const SVD& svd) {
-    zoridMatrix<double> out(svd.n, svd.m, 0.0);
-    for (long k = 0; k < svd.n; ++k) {
-        if (!(svd.w[k] > svd.tsh)) continue;
-        for (long i = 0; i < svd.n; ++i) {
-            const double scaled = svd.v[i][k] / svd.w[k];
-            for (long j = 0; j < svd.m; ++j) out[i][j] += scaled * svd.u[j][k];
-        }
-    }
-    return out;
+// 1-norm (largest column sum of magnitudes) of an n x n block given by rows.
+double oneNorm(const double* const* a, long n) {
+    std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j) sums[j] += std::fabs(a[i][j]);
+    return n > 0 ? *std::max_element(sums.begin(), sums.end()) : 0.0;
 }
 
-double reciprocalCondition(const SVD& svd) {
-    const long n = svd.w.count();
-    if (n < 1) return 0.0;
-    const double first = svd.w[0], last = svd.w[n - 1];
-    return first > 0.0 && last > 0.0 ? last / first : 0.0;
+// The inverse of a square M that is surely of full rank by the singular-value test; null when that is
+// not sure. With cond_2 <= n cond_1 and cond_1 = |a|_1 |a^-1|_1, a cond_1 a
+// hundred times below 1 / (n 0.5 sqrt(2n + 1) eps) keeps every singular value far above the test's
+// threshold, so the decomposition would choose the inverse anyway.
+std::shared_ptr<Matrix> inverseOfFullRank(const Matrix& M) {
+    const long n = M.getRowDimension();
+    const double sure = 1e-2 / (n * 0.5 * std::sqrt(2.0 * n + 1.0) * std::numeric_limits<double>::epsilon());
+    std::vector<double> inverse;
+    if (!dense::luInverse(M.A(), n, inverse)) return nullptr;
+    auto result = std::make_shared<Matrix>(n, n);
+    for (long i = 0; i < n; ++i) std::copy_n(inverse.begin() + i * n, n, result->A()[i]);
+    const double condition = oneNorm(M.A(), n) * oneNorm(result->A(), n);
+    return condition <= sure ? result : nullptr;
 }
 
 }  // namespace
@@ -95,6 +94,13 @@ void ZoridStatLinearAlgebra::ridgeSolve(const double* const* data, const std::ve
 }
 
 void ZoridStatLinearAlgebra::findInverseGaussJordan(zoridMatrix<double>& a, long n) const {
+    if (n >= dense::kLapackOrder) {
+        // Elimination with partial pivoting and the same refusal, blocked by LAPACK.
+        std::vector<double> inverse;
+        if (!dense::luInverse(a.rows(), n, inverse)) numericsFail(matrixmsg::kSingularGaussJordan);
+        for (long i = 0; i < n; ++i) std::copy_n(inverse.begin() + i * n, n, a[i]);
+        return;
+    }
     zoridMatrix<double> W(n, 2 * n, 0.0);
     for (long i = 0; i < n; ++i) {
         for (long j = 0; j < n; ++j) W[i][j] = a[i][j];
@@ -128,7 +134,7 @@ void ZoridStatLinearAlgebra::findInverse(double* const* values, long n) const {
 }
 
 double ZoridStatLinearAlgebra::logDeterminantChol(const double* const* values, long n) const {
-    return Cholesky(copyBlock(values, n, n)).logdet();
+    return dense::CholeskyFactors(values, n).logdet();
 }
 
 double ZoridStatLinearAlgebra::LogDeterminant::determinant() const {
@@ -137,14 +143,10 @@ double ZoridStatLinearAlgebra::LogDeterminant::determinant() const {
 
 ZoridStatLinearAlgebra::LogDeterminant ZoridStatLinearAlgebra::logDeterminantLU(const double* const* values,
                                                                                 long n) const {
-    const LUdcmp lu(copyBlock(values, n, n));
+    const dense::LuFactors lu(values, n);
     LogDeterminant out;
-    out.sign = lu.d;
-    for (long i = 0; i < n; ++i) {
-        const double u = lu.lu[i][i];
-        if (u < 0.0) out.sign = -out.sign;
-        out.logAbs += std::log(std::fabs(u));
-    }
+    out.sign = lu.determinantSign();
+    out.logAbs = lu.logAbsDeterminant();
     if (out.logAbs == -HUGE_VAL) out.sign = 0.0;
     return out;
 }
@@ -156,9 +158,9 @@ int ZoridStatLinearAlgebra::check_QR_Rank(const Matrix& R, long* rank, double* r
             *rcnd = 0.0;
             return 0;
         }
-        SVD svd(copyMatrix(R));
-        *rank = svd.rank(-1.0);
-        *rcnd = reciprocalCondition(svd);
+        const dense::SingularSystem svd = dense::singularSystem(R.A(), R.getRowDimension(), R.getColumnDimension(), false);
+        *rank = svd.rank();
+        *rcnd = svd.reciprocalCondition();
         return 0;
     } catch (const NumericsError&) {
         throw;
@@ -173,13 +175,20 @@ int ZoridStatLinearAlgebra::check_QR_Rank(const Matrix& R, long* rank, double* r
 std::shared_ptr<Matrix> ZoridStatLinearAlgebra::findInverseGeneral(const Matrix& M, long* rank) const {
     try {
         const long m = M.getRowDimension(), n = M.getColumnDimension();
+        if (m == n && m >= dense::kLapackOrder) {
+            if (auto inverse = inverseOfFullRank(M)) {
+                if (rank) *rank = m;
+                return inverse;
+            }
+        }
         zoridMatrix<double> a = copyMatrix(M);
-        SVD svd(a);
-        const long nullity = svd.nullity(-1.0);
-        if (rank) *rank = svd.rank(-1.0);
+        // The singular values alone decide; the vectors are needed only for a pseudo-inverse.
+        const dense::SingularSystem values = dense::singularSystem(a.rows(), m, n, false);
+        const long nullity = values.nullity();
+        if (rank) *rank = values.rank();
         auto result = std::make_shared<Matrix>(n, m);
         if (nullity > 0 || m != n) {
-            const zoridMatrix<double> pinv = pseudoInverse(svd);
+            const zoridMatrix<double> pinv = dense::singularSystem(a.rows(), m, n).pseudoInverse();
             for (long i = 0; i < n; ++i)
                 for (long j = 0; j < m; ++j) result->set(i, j, pinv[i][j]);
         } else {
@@ -199,19 +208,19 @@ std::shared_ptr<Matrix> ZoridStatLinearAlgebra::findInverseGeneral(const Matrix&
 Matrix ZoridStatLinearAlgebra::SVD_Solve(const double* const* A, const double* const* y, long row, long col,
                                          long nrhs, double* const* inverse, double* reciprocal) const {
     if (row < 1 || col < 1) return Matrix();
-    SVD svd(copyBlock(A, row, col));
+    const dense::SingularSystem svd = dense::singularSystem(A, row, col, y || inverse);
     Matrix result(col, y ? std::max(nrhs, 1L) : 1);
     if (y) {
-        NumVector<double> b(row), x(col);
+        std::vector<double> b(static_cast<std::size_t>(row)), x(static_cast<std::size_t>(col));
         for (long k = 0; k < nrhs; ++k) {
             for (long i = 0; i < row; ++i) b[i] = y[i][k];
-            svd.solve(b, x, -1.0);
+            svd.solve(b.data(), x.data());
             for (long i = 0; i < col; ++i) result.set(i, k, x[i]);
         }
     }
-    if (reciprocal) *reciprocal = reciprocalCondition(svd);
+    if (reciprocal) *reciprocal = svd.reciprocalCondition();
     if (inverse) {
-        const zoridMatrix<double> inv = pseudoInverse(svd);
+        const zoridMatrix<double> inv = svd.pseudoInverse();
         for (long i = 0; i < col; ++i)
             for (long j = 0; j < row; ++j) inverse[i][j] = inv[i][j];
     }
@@ -222,21 +231,21 @@ long ZoridStatLinearAlgebra::SVD_Decompose(const double* const* A, long row, lon
                                            double* const* s, double* const* vt, double* const* range,
                                            double* const* nullspace) const {
     if (row < 1 || col < 1) return 0;
-    SVD svd(copyBlock(A, row, col));
+    const dense::SingularSystem svd = dense::singularSystem(A, row, col);
     for (long i = 0; i < row; ++i)
         for (long j = 0; j < col; ++j) u[i][j] = svd.u[i][j];
     for (long i = 0; i < col; ++i) {
         s[i][0] = svd.w[i];
         for (long j = 0; j < col; ++j) vt[i][j] = svd.v[j][i];
     }
-    const long rank = svd.rank(-1.0);
+    const long rank = svd.rank();
     if (range) {
-        const zoridMatrix<double> basis = svd.range(-1.0);
+        const zoridMatrix<double> basis = svd.range();
         for (long i = 0; i < basis.nrows(); ++i)
             for (long j = 0; j < basis.ncols(); ++j) range[i][j] = basis[i][j];
     }
     if (nullspace) {
-        const zoridMatrix<double> basis = svd.nullspace(-1.0);
+        const zoridMatrix<double> basis = svd.nullspace();
         for (long i = 0; i < basis.nrows(); ++i)
             for (long j = 0; j < basis.ncols(); ++j) nullspace[i][j] = basis[i][j];
     }
@@ -246,7 +255,7 @@ long ZoridStatLinearAlgebra::SVD_Decompose(const double* const* A, long row, lon
 Matrix ZoridStatLinearAlgebra::LU_Solve(const double* const* A, const double* const* y, long row, long nrhs,
                                         long ldb) const {
     if (row < 1) return Matrix();
-    const LUdcmp lu(copyBlock(A, row, row));
+    const dense::LuFactors lu(A, row);
     const long columns = std::max(nrhs, 1L);
     zoridMatrix<double> B(row, columns, 0.0), X(row, columns);
     if (!y) {
@@ -304,7 +313,7 @@ Matrix ZoridStatLinearAlgebra::QR_Solve(const double* const* A, const double* co
 Matrix ZoridStatLinearAlgebra::cholesky_Solve(double* const* A, const double* const* y, long row,
                                               double* const* lowerTriangle) const {
     if (row < 1) return Matrix();
-    Cholesky chol(copyBlock(A, row, row));
+    dense::CholeskyFactors chol(A, row);
     Matrix result;
     if (y) {
         NumVector<double> b(row), x(row);
@@ -314,10 +323,9 @@ Matrix ZoridStatLinearAlgebra::cholesky_Solve(double* const* A, const double* co
         for (long i = 0; i < row; ++i) result.set(i, 0, x[i]);
         if (lowerTriangle)
             for (long i = 0; i < row; ++i)
-                for (long j = 0; j < row; ++j) lowerTriangle[i][j] = chol.el[i][j];
+                for (long j = 0; j < row; ++j) lowerTriangle[i][j] = chol.lower()[i][j];
     }
-    zoridMatrix<double> inverse;
-    chol.inverse(inverse);
+    const zoridMatrix<double> inverse = chol.inverse();
     for (long i = 0; i < row; ++i)
         for (long j = 0; j < row; ++j) A[i][j] = inverse[i][j];
     return result;
@@ -338,11 +346,7 @@ Matrix ZoridStatLinearAlgebra::toeplitz_solve(const double* const* A, const doub
 void ZoridStatLinearAlgebra::eigen_sym(const double* const* A, double* eigenval, double* const* eigenvect,
                                        long row) const {
     if (row < 1) return;
-    const Symmeig eigen(copyBlock(A, row, row), true);
-    for (long i = 0; i < row; ++i) {
-        eigenval[i] = eigen.d[i];
-        for (long k = 0; k < row; ++k) eigenvect[i][k] = eigen.z[i][k];
-    }
+    dense::symmetricEigen(A, row, eigenval, eigenvect);
 }
 
 void ZoridStatLinearAlgebra::SVD_ols(const Matrix& y, const Matrix& X, Matrix& b, Matrix* vcv) const {

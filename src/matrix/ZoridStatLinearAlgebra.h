@@ -3,7 +3,8 @@
 // problem, and the small numerical services of the ridge regression and the determinant operations. It is
 // stateless: each call copies its arguments into the containers of the numerical library, runs one
 // decomposition there and copies the results back, so one shared instance serves every matrix (the
-// distribution object forwards its linear-algebra methods here).
+// distribution object forwards its linear-algebra methods here). From order 64 on, the LU, Cholesky,
+// symmetric eigen and singular value decompositions run in LAPACK (matrix/DenseKernels.h).
 //
 // C matrix arguments are row pointers into a row-major block (Matrix::A()), indexed [row][column] from 0.
 // Failures of the numerical library (a singular or indefinite matrix, bad sizes) pass through as

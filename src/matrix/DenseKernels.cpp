@@ -1,0 +1,341 @@
+#include "matrix/DenseKernels.h"
+
+#include <lapacke.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "numerics/Messages.h"
+#include "numerics/NumericsError.h"
+#include "numerics/SVD.h"
+#include "numerics/Symmeig.h"
+
+namespace norvatek::dense {
+
+static_assert(std::is_same_v<lapack_int, int>, "pivot arrays are kept as int");
+
+namespace {
+
+constexpr double kTinyPivot = 1e-40;
+
+lapack_int li(long v) {
+    return static_cast<lapack_int>(v);
+}
+
+// The library's own routines work on a zoridMatrix.
+zoridMatrix<double> container(const double* const* a, long rows, long cols) {
+    zoridMatrix<double> out(rows, cols);
+    for (long i = 0; i < rows; ++i) std::copy_n(a[i], cols, out[i]);
+    return out;
+}
+
+std::vector<double> rowMajor(const double* const* a, long rows, long cols) {
+    std::vector<double> out(static_cast<std::size_t>(rows * cols));
+    for (long i = 0; i < rows; ++i) std::copy_n(a[i], cols, out.begin() + i * cols);
+    return out;
+}
+
+// LAPACK works column by column; its row-major interface transposes through slow copies. The rows x cols
+// row-major block is transposed here in cache-sized tiles instead (the same block read column by column
+// is the transpose, which symmetric problems and the singular value decomposition use directly).
+std::vector<double> columnMajor(const double* const* a, long rows, long cols) {
+    constexpr long kTile = 32;
+    std::vector<double> out(static_cast<std::size_t>(rows * cols));
+    for (long i0 = 0; i0 < rows; i0 += kTile)
+        for (long j0 = 0; j0 < cols; j0 += kTile)
+            for (long i = i0; i < std::min(i0 + kTile, rows); ++i)
+                for (long j = j0; j < std::min(j0 + kTile, cols); ++j) out[i + j * rows] = a[i][j];
+    return out;
+}
+
+}  // namespace
+
+// ---- LU ----------------------------------------------------------------------------------------------------
+
+LuFactors::LuFactors(const double* const* a, long n) : n_(n) {
+    if (n_ < kLapackOrder) {
+        library_.emplace(container(a, n, n));
+        return;
+    }
+    // Scaling each row by its largest magnitude makes LAPACK's partial pivoting choose the pivots that
+    // implicit pivoting chooses on the unscaled rows.
+    lu_ = columnMajor(a, n_, n_);
+    scale_.assign(static_cast<std::size_t>(n_), 0.0);
+    for (long j = 0; j < n_; ++j)
+        for (long i = 0; i < n_; ++i) scale_[i] = std::max(scale_[i], std::fabs(lu_[i + j * n_]));
+    for (long i = 0; i < n_; ++i) {
+        if (scale_[i] == 0.0) numericsFail(messages::kLuSingular);
+        scale_[i] = 1.0 / scale_[i];
+    }
+    for (long j = 0; j < n_; ++j)
+        for (long i = 0; i < n_; ++i) lu_[i + j * n_] *= scale_[i];
+    pivots_.assign(static_cast<std::size_t>(n_), 0);
+    // A zero pivot (info > 0) leaves a column of zeros below it, which elimination would divide by the
+    // tiny replacement to the same zeros; only the diagonal needs the replacement.
+    LAPACKE_dgetrf(LAPACK_COL_MAJOR, li(n_), li(n_), lu_.data(), li(n_), pivots_.data());
+    for (long i = 0; i < n_; ++i)
+        if (lu_[i + i * n_] == 0.0) lu_[i + i * n_] = kTinyPivot;
+}
+
+void LuFactors::solve(const zoridMatrix<double>& B, zoridMatrix<double>& X) const {
+    if (library_) {
+        library_->solve(B, X);
+        return;
+    }
+    if (B.nrows() != n_ || X.nrows() != n_ || B.ncols() != X.ncols()) numericsFail(messages::kLuSolveSizes);
+    const long k = B.ncols();
+    if (k < 1) return;
+    std::vector<double> rhs(static_cast<std::size_t>(n_ * k));
+    for (long i = 0; i < n_; ++i)
+        for (long j = 0; j < k; ++j) rhs[i + j * n_] = B[i][j] * scale_[i];
+    LAPACKE_dgetrs(LAPACK_COL_MAJOR, 'N', li(n_), li(k), lu_.data(), li(n_), pivots_.data(), rhs.data(), li(n_));
+    for (long i = 0; i < n_; ++i)
+        for (long j = 0; j < k; ++j) X[i][j] = rhs[i + j * n_];
+}
+
+double LuFactors::determinant() const {
+    if (library_) return library_->det();
+    double det = 1.0;
+    for (long i = 0; i < n_; ++i) {
+        det *= lu_[i + i * n_] / scale_[i];
+        if (pivots_[i] != i + 1) det = -det;
+    }
+    return det;
+}
+
+double LuFactors::logAbsDeterminant() const {
+    double sum = 0.0;
+    for (long i = 0; i < n_; ++i)
+        sum += library_ ? std::log(std::fabs(library_->lu[i][i]))
+                        : std::log(std::fabs(lu_[i + i * n_])) - std::log(scale_[i]);
+    return sum;
+}
+
+double LuFactors::determinantSign() const {
+    double sign = 1.0;
+    for (long i = 0; i < n_; ++i) {
+        const double u = library_ ? library_->lu[i][i] : lu_[i + i * n_];
+        if (u < 0.0) sign = -sign;
+        if (library_ ? false : pivots_[i] != i + 1) sign = -sign;
+    }
+    return library_ ? sign * library_->d : sign;
+}
+
+bool luInverse(const double* const* a, long n, std::vector<double>& inverse) {
+    // Read column by column the rows are A', and the inverse of A' read that way is A^-1 by rows.
+    inverse = rowMajor(a, n, n);
+    std::vector<lapack_int> pivots(static_cast<std::size_t>(n));
+    if (LAPACKE_dgetrf(LAPACK_COL_MAJOR, li(n), li(n), inverse.data(), li(n), pivots.data()) != 0) return false;
+    for (long i = 0; i < n; ++i)
+        if (!std::isfinite(inverse[i + i * n])) return false;
+    LAPACKE_dgetri(LAPACK_COL_MAJOR, li(n), inverse.data(), li(n), pivots.data());
+    return true;
+}
+
+// ---- Cholesky ------------------------------------------------------------------------------------------------
+
+CholeskyFactors::CholeskyFactors(const double* const* a, long n) : n_(n) {
+    if (n_ < kLapackOrder) {
+        library_.emplace(container(a, n, n));
+        return;
+    }
+    // The row-major block read column by column is the transpose; its lower triangle is the upper triangle
+    // of A, which the library's routine reads. The factor comes back as U = L' in the row-major view.
+    upper_ = rowMajor(a, n_, n_);
+    if (LAPACKE_dpotrf(LAPACK_COL_MAJOR, 'L', li(n_), upper_.data(), li(n_)) != 0)
+        numericsFail(messages::kCholeskyFailed);
+    lower_ = zoridMatrix<double>(n_, n_, 0.0);
+    for (long i = 0; i < n_; ++i)
+        for (long j = 0; j <= i; ++j) lower_[i][j] = upper_[j * n_ + i];
+}
+
+void CholeskyFactors::solve(const NumVector<double>& b, NumVector<double>& x) {
+    if (library_) {
+        library_->solve(b, x);
+        return;
+    }
+    if (b.count() != n_ || x.count() != n_) numericsFail(messages::kCholeskyLengths);
+    std::copy(b.begin(), b.end(), x.begin());
+    LAPACKE_dpotrs(LAPACK_COL_MAJOR, 'L', li(n_), 1, upper_.data(), li(n_), x.data(), li(n_));
+}
+
+zoridMatrix<double> CholeskyFactors::inverse() const {
+    zoridMatrix<double> out;
+    if (library_) {
+        library_->inverse(out);
+        return out;
+    }
+    std::vector<double> block = upper_;
+    LAPACKE_dpotri(LAPACK_COL_MAJOR, 'L', li(n_), block.data(), li(n_));
+    out = zoridMatrix<double>(n_, n_);
+    for (long i = 0; i < n_; ++i)
+        for (long j = i; j < n_; ++j) out[i][j] = out[j][i] = block[i * n_ + j];
+    return out;
+}
+
+double CholeskyFactors::logdet() const {
+    if (library_) return library_->logdet();
+    double sum = 0.0;
+    for (long i = 0; i < n_; ++i) sum += std::log(lower_[i][i]);
+    return 2.0 * sum;
+}
+
+// ---- Symmetric eigenproblem ------------------------------------------------------------------------------------
+
+void symmetricEigen(const double* const* a, long n, double* values, double* const* vectors) {
+    if (n < kLapackOrder) {
+        const Symmeig eigen(container(a, n, n), vectors != nullptr);
+        std::copy_n(eigen.d.begin(), n, values);
+        if (vectors)
+            for (long i = 0; i < n; ++i) std::copy_n(eigen.z[i], n, vectors[i]);
+        return;
+    }
+    std::vector<double> block = rowMajor(a, n, n);
+    std::vector<double> ascending(static_cast<std::size_t>(n));
+    // Read column by column the block is the same symmetric matrix; the eigenvectors come back as columns.
+    if (LAPACKE_dsyevd(LAPACK_COL_MAJOR, vectors ? 'V' : 'N', 'L', li(n), block.data(), li(n), ascending.data()) != 0)
+        numericsFail(messages::kTqliIterations);
+    for (long i = 0; i < n; ++i) values[i] = ascending[n - 1 - i];
+    if (!vectors) return;
+    // Eigenvector k of the descending order is LAPACK's column n - 1 - k; the transpose is done in tiles.
+    constexpr long kTile = 32;
+    for (long i0 = 0; i0 < n; i0 += kTile)
+        for (long k0 = 0; k0 < n; k0 += kTile)
+            for (long k = k0; k < std::min(k0 + kTile, n); ++k) {
+                const double* column = block.data() + (n - 1 - k) * n;
+                for (long i = i0; i < std::min(i0 + kTile, n); ++i) vectors[i][k] = column[i];
+            }
+}
+
+// ---- Singular value decomposition ------------------------------------------------------------------------------
+
+long SingularSystem::rank() const {
+    long r = 0;
+    for (long j = 0; j < n; ++j)
+        if (w[j] > tsh) ++r;
+    return r;
+}
+
+void SingularSystem::solve(const double* b, double* x) const {
+    std::vector<double> tmp(static_cast<std::size_t>(n), 0.0);
+    for (long j = 0; j < n; ++j) {
+        if (!(w[j] > tsh)) continue;
+        double s = 0.0;
+        for (long i = 0; i < m; ++i) s += u[i][j] * b[i];
+        tmp[j] = s / w[j];
+    }
+    for (long j = 0; j < n; ++j) {
+        double s = 0.0;
+        for (long k = 0; k < n; ++k) s += v[j][k] * tmp[k];
+        x[j] = s;
+    }
+}
+
+// Raising the small singular values to the threshold and inverting them, as the library's own inverse
+// does, would blow the null directions up to about 1/eps; they are left out instead.
+zoridMatrix<double> SingularSystem::pseudoInverse() const {
+    zoridMatrix<double> out(n, m, 0.0);
+    for (long k = 0; k < n; ++k) {
+        if (!(w[k] > tsh)) continue;
+        for (long i = 0; i < n; ++i) {
+            const double scaled = v[i][k] / w[k];
+            for (long j = 0; j < m; ++j) out[i][j] += scaled * u[j][k];
+        }
+    }
+    return out;
+}
+
+zoridMatrix<double> SingularSystem::range() const {
+    zoridMatrix<double> out(m, rank());
+    long c = 0;
+    for (long j = 0; j < n; ++j) {
+        if (!(w[j] > tsh)) continue;
+        for (long i = 0; i < m; ++i) out[i][c] = u[i][j];
+        ++c;
+    }
+    return out;
+}
+
+zoridMatrix<double> SingularSystem::nullspace() const {
+    zoridMatrix<double> out(n, nullity());
+    long c = 0;
+    for (long j = 0; j < n; ++j) {
+        if (w[j] > tsh) continue;
+        for (long i = 0; i < n; ++i) out[i][c] = v[i][j];
+        ++c;
+    }
+    return out;
+}
+
+double SingularSystem::reciprocalCondition() const {
+    if (n < 1) return 0.0;
+    const double first = w[0], last = w[n - 1];
+    return first > 0.0 && last > 0.0 ? last / first : 0.0;
+}
+
+namespace {
+
+double defaultThreshold(long m, long n, const NumVector<double>& w) {
+    return n > 0 ? 0.5 * std::sqrt(m + n + 1.0) * w[0] * std::numeric_limits<double>::epsilon() : 0.0;
+}
+
+SingularSystem librarySingularSystem(const double* const* a, long m, long n) {
+    SVD svd(container(a, m, n));
+    SingularSystem out;
+    out.m = svd.m;
+    out.n = svd.n;
+    out.u = std::move(svd.u);
+    out.v = std::move(svd.v);
+    out.w = std::move(svd.w);
+    out.tsh = defaultThreshold(out.m, out.n, out.w);
+    return out;
+}
+
+// LAPACK's divide-and-conquer decomposition; false when it did not converge.
+bool lapackSingularSystem(const double* const* a, long m, long n, bool vectors, SingularSystem& out) {
+    const long k = std::min(m, n);
+    std::vector<double> block = rowMajor(a, m, n), s(static_cast<std::size_t>(k));
+    out.m = m;
+    out.n = n;
+    out.w = NumVector<double>(n, 0.0);
+    if (!vectors) {
+        // The row-major block read column by column is A', whose singular values are A's.
+        double none = 0.0;
+        if (LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'N', li(n), li(m), block.data(), li(n), s.data(), &none, 1, &none, 1) != 0)
+            return false;
+    } else {
+        // Read column by column the block is A' (n x m), whose decomposition V S U' gives A's factors with
+        // the roles of U and V exchanged. A wide A needs the whole of V for its null space.
+        const char job = m >= n ? 'S' : 'A';
+        const long vcols = job == 'A' ? n : k, urows = job == 'A' ? m : k;
+        std::vector<double> v(static_cast<std::size_t>(n * vcols)), ut(static_cast<std::size_t>(urows * m));
+        if (LAPACKE_dgesdd(LAPACK_COL_MAJOR, job, li(n), li(m), block.data(), li(n), s.data(), v.data(), li(n),
+                           ut.data(), li(urows)) != 0)
+            return false;
+        out.u = zoridMatrix<double>(m, n, 0.0);
+        for (long i = 0; i < m; ++i)
+            for (long j = 0; j < k; ++j) out.u[i][j] = ut[j + i * urows];
+        out.v = zoridMatrix<double>(n, n, 0.0);
+        for (long i = 0; i < n; ++i)
+            for (long j = 0; j < vcols; ++j) out.v[i][j] = v[i + j * n];
+    }
+    for (long j = 0; j < k; ++j) out.w[j] = s[j];
+    out.tsh = defaultThreshold(m, n, out.w);
+    return true;
+}
+
+}  // namespace
+
+SingularSystem singularSystem(const double* const* a, long m, long n, bool vectors) {
+    if (std::max(m, n) >= kLapackOrder && m > 0 && n > 0) {
+        SingularSystem out;
+        if (lapackSingularSystem(a, m, n, vectors, out)) return out;
+        // Not converged: the library's own iterations say how far they got.
+    }
+    return librarySingularSystem(a, m, n);
+}
+
+}  // namespace norvatek::dense
