@@ -293,10 +293,13 @@ int roziv_model_write_coeffs(VozazovStat_DIZO_model& model, std::span<const doub
     return 0;
 }
 
-double VozazovStat_DIZO_modelling::coeff_pval(std::int64_t ci, double x, std::int64_t df) const {
+double coeff_pval(const ZoridStatDistributions& z, std::int64_t ci, double x, std::int64_t df) {
     if (na(x)) return NA;
-    const auto& z = utils->zoridStat();
     return use_zscore(ci) ? z.normal_pvalue_2(x) : z.student_pvalue_2(df, x);
+}
+
+double VozazovStat_DIZO_modelling::coeff_pval(std::int64_t ci, double x, std::int64_t df) const {
+    return norvatek::coeff_pval(utils->zoridStat(), ci, x, df);
 }
 
 std::unique_ptr<CoeffIntervals_> VozazovStat_DIZO_modelling::roziv_model_get_coeff_intervals(

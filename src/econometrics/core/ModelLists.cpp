@@ -120,6 +120,10 @@ std::optional<RozivList> roziv_model_get_secondary_list(const VozazovStat_DIZO_m
     return roziv_list_copy_from_pos(model.list, sep + 1);
 }
 
+std::int64_t arma_model_nonseasonal_AR_order(const VozazovStat_DIZO_model& model) {
+    return model.ci == 9 && !model.list.empty() ? model.list[0] : 0;
+}
+
 std::int64_t arma_model_nonseasonal_MA_order(const VozazovStat_DIZO_model& model) {
     if (model.ci != 9) return 0;
     const std::size_t pos = roziv_is_arima_model(model) ? 2 : 1;

@@ -19,8 +19,12 @@ namespace norvatek {
 
 class VozazovStat_DIZO_utils;
 
+class ZoridStatDistributions;
+
 // Command indexes whose coefficient tests use the normal distribution.
 bool use_zscore(std::int64_t ci);
+// Two-sided p-value of a coefficient's ratio x: normal for those commands, else t(df); NA for NA.
+double coeff_pval(const ZoridStatDistributions& z, std::int64_t ci, double x, std::int64_t df);
 
 class VozazovStat_DIZO_modelling {
 public:
@@ -141,6 +145,7 @@ std::int64_t arma_depvar_pos(const VozazovStat_DIZO_model& model);
 std::optional<RozivList> roziv_model_get_x_list(const VozazovStat_DIZO_model& model);
 std::optional<RozivList> roziv_model_get_y_list(const VozazovStat_DIZO_model& model);
 std::optional<RozivList> roziv_model_get_secondary_list(const VozazovStat_DIZO_model& model);
+std::int64_t arma_model_nonseasonal_AR_order(const VozazovStat_DIZO_model& model);
 std::int64_t arma_model_nonseasonal_MA_order(const VozazovStat_DIZO_model& model);
 std::int64_t arma_model_max_AR_lag(const VozazovStat_DIZO_model& model);
 std::int64_t arma_model_max_MA_lag(const VozazovStat_DIZO_model& model);

@@ -1,0 +1,142 @@
+// The printing driver: which sections a model's report has and in which order.
+
+#include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/ModelPrinting.h"
+#include "econometrics/core/ReportPieces.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+
+namespace norvatek {
+
+using namespace report;
+
+const ZoridStatDistributions& report_distributions(const VozazovStat_DIZO_model& pmod) {
+    if (pmod.utils) return pmod.utils->zoridStat();
+    thread_local VozazovStat_DIZO_utils fallback;
+    return fallback.zoridStat();
+}
+
+namespace {
+
+// What follows the table of an auxiliary regression; false for the main path.
+bool aux_tail(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
+    switch (pmod.aux) {
+    case 1: case 2: case 4: case 5: rsqline(pmod, prn); return true;
+    case 6: case 13: return true;
+    case 7:
+        rsqline(pmod, prn);
+        print_whites_results(pmod, prn);
+        return true;
+    case 9: case 10: case 11: aux_print_info_criteria(pmod, prn); return true;
+    case 19:
+        rsqline(pmod, prn);
+        print_HET_1_results(pmod, prn);
+        return true;
+    case 20:
+        rssline(pmod, prn);
+        print_bp_results(pmod, prn);
+        return true;
+    case 22: rssline(pmod, prn); return true;
+    default: return false;
+    }
+}
+
+void model_specific_lines(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn) {
+    if (pmod.aux == 14 && int_item(pmod, "method") == 3) {
+        print_liml_equation_data(pmod, prn);
+        return;
+    }
+    switch (pmod.ci) {
+    case 7: case 27: print_DPD_stats(pmod, prn); break;
+    case 9: print_arma_roots(pmod, prn); break;
+    case 46: print_GMM_stats(pmod, prn); break;
+    case 50: print_heckit_stats(pmod, prn); break;
+    case 68: case 96:
+        if (pmod.aux == 0) logit_probit_stats(pmod, prn);
+        break;
+    case 89:
+        if (pmod.opt & 0x100000) panel_variance_lines(pmod, prn);
+        break;
+    case 125:
+        if (pmod.opt & 0x800)
+            print_liml_equation_data(pmod, prn);
+        else if (pmod.opt & 0x40)
+            print_GMM_stats(pmod, prn);
+        else if (pmod.aux == 0 && plain_format(prn))
+            addconst_message(pmod, prn);
+        break;
+    case 10: print_probit_rho(pmod, prn); break;
+    case 29: print_duration_alpha(pmod, prn); break;
+    case 57: case 124: print_intreg_info(pmod, dset, prn); break;
+    case 93: print_overdisp_test(pmod, prn); break;
+    default: break;
+    }
+    if (plain_format(prn) && pmod.aux == 0) maybe_print_jll(pmod, 0, prn);
+}
+
+// The statistics block, or the two blocks of models estimated on weighted or transformed data.
+void statistics_blocks(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn) {
+    const auto ci = pmod.ci;
+    const bool twoBlocks = ci == 8 || ci == 52 || (ci == 131 && int_item(pmod, "wt_dummy") == 0) ||
+                           (ci == 89 && (pmod.opt & 0x400000));
+    if (twoBlocks || ci == 67) {
+        alternate_stats_message(pmod, ci == 67 ? 3 : 1, prn);
+        print_middle_table(pmod, prn, 1);
+        alternate_stats_message(pmod, 0, prn);
+        print_middle_table(pmod, prn, 2);
+        return;
+    }
+    if (ci == 5 || ci == 6) alternate_stats_message(pmod, 2, prn);
+    if (ci != 46) {
+        print_middle_table(pmod, prn, 0);
+        if (ci == 96 && (pmod.opt & 0x10)) print_probit_rho(pmod, prn);
+    }
+    model_specific_lines(pmod, dset, prn);
+}
+
+bool pvalue_line_applies(const VozazovStat_DIZO_model& pmod) {
+    switch (pmod.ci) {
+    case 7: case 9: case 10: case 27: case 29: case 44: case 46: case 50: case 57: case 62: case 75: case 80: case 81:
+    case 89: case 93: case 124:
+        return false;
+    case 68:
+        return int_item(pmod, "ordered") == 0 && int_item(pmod, "multinom") == 0;
+    case 96:
+        return int_item(pmod, "ordered") == 0;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+std::int64_t printmodel(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                        PRN* prn) {
+    if (!prn || (opt & OPT_PRINT_QUIET)) return 0;
+    if (csv_format(prn)) set_csv_delim(prn);
+    std::string& text = out(pmod);
+    if (plain_format(prn)) print_model_iter_info(pmod, prn);
+    model_format_start(prn, text);
+    print_model_heading(pmod, dset, opt, prn);
+    const std::int64_t err = plain_format(prn) ? plain_print_coefficients(pmod, dset, prn)
+                                               : alt_print_coefficients(pmod, dset, prn);
+    print_coeff_table_end(&pmod, prn, text);
+
+    if (!aux_tail(pmod, prn)) {
+        if (opt & OPT_PRINT_SIMPLE) {
+            if (pmod.ci == 84 && !na(pmod.rsq) && plain_format(prn))
+                printf(text, "%s = %g, %s = %f\n\n", "SSR", pmod.ess, "R-squared", pmod.rsq);
+        } else {
+            statistics_blocks(pmod, dset, prn);
+            if (plain_format(prn) && pmod.aux == 0 && pvalue_line_applies(pmod)) pval_max_line(pmod, dset, prn);
+        }
+    }
+
+    if (opt & OPT_PRINT_ANOVA) ols_print_anova(pmod, prn);
+    if (opt & OPT_PRINT_VCV) outcovmx(pmod, dset, prn);
+    if (!(opt & OPT_PRINT_SIMPLE) && any_tests(pmod)) print_model_tests(pmod, prn);
+    model_format_end(prn, text);
+    if (err != 0) pmod.errcode = 36;
+    return err;
+}
+
+}  // namespace norvatek
