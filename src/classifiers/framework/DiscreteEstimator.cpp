@@ -1,0 +1,73 @@
+#include "classifiers/framework/DiscreteEstimator.h"
+
+#include "classifiers/framework/PlainNumber.h"
+#include "data/core/Utilities.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvatek {
+
+void DiscreteEstimator::discreteEstimator(long numSymbols, bool laplace) {
+    const long n = std::max(numSymbols, 0L);
+    m_Counts.assign(static_cast<std::size_t>(n), laplace ? 1.0 : 0.0);
+    m_SumOfCounts = laplace ? static_cast<double>(n) : 0.0;
+}
+
+void DiscreteEstimator::discreteEstimatorPrior(long numSymbols, double fPrior) {
+    const long n = std::max(numSymbols, 0L);
+    m_Counts.assign(static_cast<std::size_t>(n), fPrior);
+    m_SumOfCounts = fPrior * static_cast<double>(n);
+}
+
+long DiscreteEstimator::symbolIndex(double data) const {
+    if (!(data > -1.0) || !(data < static_cast<double>(m_Counts.size()))) return -1;
+    return static_cast<long>(data);
+}
+
+void DiscreteEstimator::addValue(double data, double weight) {
+    const long symbol = symbolIndex(data);
+    if (symbol < 0) return;
+    m_Counts[static_cast<std::size_t>(symbol)] += weight;
+    m_SumOfCounts += weight;
+}
+
+double DiscreteEstimator::getProbability(double data) const {
+    if (m_SumOfCounts == 0.0) return 0.0;
+    const long symbol = symbolIndex(data);
+    return symbol < 0 ? 0.0 : m_Counts[static_cast<std::size_t>(symbol)] / m_SumOfCounts;
+}
+
+double DiscreteEstimator::getCount(double data) const {
+    if (m_SumOfCounts == 0.0) return 0.0;
+    const long symbol = symbolIndex(data);
+    return symbol < 0 ? 0.0 : m_Counts[static_cast<std::size_t>(symbol)];
+}
+
+std::string DiscreteEstimator::toString() const {
+    std::string text = "Discrete Estimator. Counts = ";
+    if (m_SumOfCounts > 1.0) {
+        for (double count : m_Counts) text += "  " + Utilities::doubleToString(count, 2);
+        text += "  (Total = " + Utilities::doubleToString(m_SumOfCounts, 2) + ")\n";
+    } else {
+        for (double count : m_Counts) text += "  " + plainNumber(count);
+        text += platform::stringWithFormat(" (Total = %f)\n", m_SumOfCounts);
+    }
+    return text;
+}
+
+void DiscreteEstimator::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    Estimator::encodeWithCoder(coder);
+    coder.encodeDoubles(m_Counts, "Counts");
+    coder.encodeDouble(m_SumOfCounts, "SumOfCounts");
+}
+
+void DiscreteEstimator::initWithCoder(platform::KeyedUnarchiver& coder) {
+    Estimator::initWithCoder(coder);
+    m_Counts = coder.decodeDoubles("Counts");
+    m_SumOfCounts = coder.decodeDouble("SumOfCounts");
+}
+
+}  // namespace norvatek

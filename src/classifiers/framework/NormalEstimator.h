@@ -1,0 +1,57 @@
+#pragma once
+// One normal distribution fitted to weighted values snapped to a precision grid; the probability of a
+// value is the normal mass of the precision-wide interval around it. The standard deviation never falls
+// below precision / 6, so a single value or a constant column still gives a usable density.
+
+#include "classifiers/framework/Estimator.h"
+
+namespace norvatek {
+
+class NormalEstimator : public Estimator, public IncrementalEstimator {
+public:
+    NormalEstimator() = default;
+    explicit NormalEstimator(double precision) { normalEstimator(precision); }
+
+    std::string className() const override { return "NormalEstimator"; }
+
+    // Sets the precision and the starting standard deviation precision / 6; the sums are kept.
+    void normalEstimator(double precision);
+    // The multiple of the precision nearest to x (halves to even).
+    double round(double x) const;
+
+    // A weight of 0 and a missing value add nothing.
+    void addValue(double data, double weight) override;
+    double getProbability(double data) const override;
+
+    double getMean() const { return m_Mean; }
+    double getStdDev() const { return m_StandardDev; }
+    double getPrecision() const { return m_Precision; }
+    double getSumOfWeights() const { return m_SumOfWeights; }
+    double getSumOfValues() const { return m_SumOfValues; }
+    double getSumOfValuesSq() const { return m_SumOfValuesSq; }
+
+    std::string toString() const override;
+
+    // Keyed archive: the base keys, "SumOfWeights", "SumOfValues", "SumOfValuesSq", "SumOfSquaredDeviations",
+    // "Mean", "StandardDev", "Precision".
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+protected:
+    bool isKindOfMyClass(const Estimator& other) const override {
+        return dynamic_cast<const NormalEstimator*>(&other) != nullptr;
+    }
+
+private:
+    double m_SumOfWeights = 0.0;
+    double m_SumOfValues = 0.0;
+    double m_SumOfValuesSq = 0.0;
+    // Weighted sum of squared deviations from the running mean, updated in the compensated (Welford) form
+    // so that values far from 0 with a small spread keep their standard deviation.
+    double m_SumOfSquaredDeviations = 0.0;
+    double m_Mean = 0.0;
+    double m_StandardDev = 0.0;
+    double m_Precision = 0.0;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,255 @@
+#include "classifiers/framework/DiscreteEstimator.h"
+#include "classifiers/framework/FrameworkClasses.h"
+#include "classifiers/framework/KernelEstimator.h"
+#include "classifiers/framework/MahalanobisEstimator.h"
+#include "classifiers/framework/NormalEstimator.h"
+#include "data/core/DataClasses.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <numeric>
+#include <random>
+
+namespace norvatek {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(DiscreteEstimator, CountsWithLaplaceStartAndWeights) {
+    DiscreteEstimator estimator(3, true);
+    estimator.addValue(1, 2);
+    EXPECT_EQ(estimator.counts(), (std::vector<double>{1, 3, 1}));
+    EXPECT_DOUBLE_EQ(estimator.getSumOfCounts(), 5);
+    EXPECT_DOUBLE_EQ(estimator.getProbability(1), 0.6);
+    EXPECT_DOUBLE_EQ(estimator.getCount(1), 3);
+    // A symbol given with a fraction counts for its whole part.
+    estimator.addValue(1.9, 1);
+    EXPECT_DOUBLE_EQ(estimator.getCount(1), 4);
+    EXPECT_EQ(estimator.toString(), "Discrete Estimator. Counts =   1  4  1  (Total = 6)\n");
+}
+
+TEST(DiscreteEstimator, EmptyAndOutOfRangeSymbolsGiveZero) {
+    DiscreteEstimator empty(3, false);
+    for (double symbol : {0.0, 1.0, 2.0}) EXPECT_EQ(empty.getProbability(symbol), 0.0);
+    EXPECT_EQ(empty.toString(), "Discrete Estimator. Counts =   0  0  0 (Total = 0.000000)\n");
+
+    DiscreteEstimator estimator(2, true);
+    for (double symbol : {-1.0, 2.0, 7.5, kNaN}) {
+        estimator.addValue(symbol, 1);
+        EXPECT_EQ(estimator.getProbability(symbol), 0.0) << symbol;
+    }
+    EXPECT_DOUBLE_EQ(estimator.getSumOfCounts(), 2);
+}
+
+TEST(NormalEstimator, SingleValueSnapsToPrecision) {
+    NormalEstimator estimator(0.1);
+    estimator.addValue(1.04, 1);
+    EXPECT_DOUBLE_EQ(estimator.getMean(), 1.0);
+    EXPECT_DOUBLE_EQ(estimator.getStdDev(), 0.1 / 6);
+    // scipy: norm.cdf((x - 1 + 0.05)/(0.1/6)) - norm.cdf((x - 1 - 0.05)/(0.1/6)), x rounded to 0.1.
+    const struct {
+        double x, expected;
+    } cases[] = {{1.0, 0.9973002039367398},
+                 {1.04, 0.9973002039367398},
+                 {0.97, 0.9973002039367398},
+                 {1.1, 0.0013498980316301035},
+                 {0.9, 0.0013498980316300987}};
+    for (const auto& c : cases) EXPECT_NEAR(estimator.getProbability(c.x), c.expected, 1e-12) << c.x;
+
+    // Weight 0 and missing values change nothing.
+    const std::string before = estimator.toString();
+    estimator.addValue(5.0, 0);
+    estimator.addValue(kNaN, 1);
+    EXPECT_EQ(estimator.toString(), before);
+    EXPECT_EQ(before,
+              "Normal Distribution. Mean = 1 StandardDev = 0.0167  WeightSum = 1 Precision = 0.100000");
+}
+
+TEST(NormalEstimator, SpreadOfLargeValuesSurvivesCancellation) {
+    // Weighted population standard deviation of 1e9 + {0, 1, 2, 3} with weights {1, 2, 2, 1}:
+    // mean 1e9 + 1.5, variance (2.25 + 2 * 0.25 + 2 * 0.25 + 2.25) / 6 = 0.916666...
+    NormalEstimator estimator(1e-6);
+    const double weights[] = {1, 2, 2, 1};
+    for (int i = 0; i < 4; ++i) estimator.addValue(1e9 + i, weights[i]);
+    EXPECT_NEAR(estimator.getStdDev(), std::sqrt(5.5 / 6.0), 1e-7);
+}
+
+TEST(KernelEstimator, MergesSnappedValues) {
+    KernelEstimator estimator(0.5);
+    for (double v : {1.1, 1.2, 2.0}) estimator.addValue(v, 1);
+    EXPECT_EQ(estimator.getMeans(), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(estimator.getWeights(), (std::vector<double>{2.0, 1.0}));
+    EXPECT_FALSE(estimator.allWeightsOne());
+    EXPECT_DOUBLE_EQ(estimator.getStdDev(), std::max(0.5 / 6, 1 / std::sqrt(3.0)));
+    EXPECT_EQ(
+        estimator.toString(),
+        "2 Normal Kernels. \nStandardDev = 0.5774 Precision = 0.500000  \nMean = 1 2\nWeights =  2 1\n");
+
+    // Missing values never become kernels.
+    estimator.addValue(kNaN, 1);
+    EXPECT_EQ(estimator.getNumKernels(), 2);
+    EXPECT_EQ(estimator.findNearestValue(kNaN), 0);
+    EXPECT_EQ(estimator.findNearestValue(1.5), 1);
+    EXPECT_EQ(estimator.findNearestValue(2.0), 1);
+    EXPECT_EQ(estimator.findNearestValue(9.0), 2);
+}
+
+TEST(KernelEstimator, SetUpAndEmptyEstimator) {
+    EXPECT_DOUBLE_EQ(KernelEstimator(1e-9).getPrecision(), 1e-6);
+
+    KernelEstimator estimator(0.5);
+    // scipy: norm.cdf(0.25/(0.5/6)) - norm.cdf(-0.25/(0.5/6)); at 0.3: norm.cdf(0.55/sd) - norm.cdf(0.05/sd).
+    EXPECT_NEAR(estimator.getProbability(0.0), 0.9973002039367398, 1e-12);
+    EXPECT_NEAR(estimator.getProbability(0.3), 0.27425311772951566, 1e-12);
+    EXPECT_EQ(estimator.toString(),
+              "0 Normal Kernels. \nStandardDev = 0.0833 Precision = 0.500000  \nMean = 0\n");
+
+    KernelEstimator heavy(1);
+    heavy.addValue(3, 2);
+    EXPECT_FALSE(heavy.allWeightsOne());
+    EXPECT_NE(heavy.toString().find("\nWeights =  2\n"), std::string::npos);
+}
+
+// Values, weights and points as in tests/fixtures/classifiers/kernel_sums.py.
+KernelEstimator fixtureEstimator() {
+    KernelEstimator estimator(0.01);
+    for (long i = 0; i < 2000; ++i) {
+        const double v =
+            static_cast<double>((i * 7919) % 1000) / 100 + static_cast<double>((i * 104729) % 97) / 1000;
+        estimator.addValue(v, 1 + static_cast<double>(i % 3) / 2);
+    }
+    return estimator;
+}
+
+TEST(KernelEstimator, EarlyStoppedSumIsWithinOnePercent) {
+    const KernelEstimator estimator = fixtureEstimator();
+    std::ifstream expected(NORVATEK_FIXTURES_DIR "/classifiers/kernel_sums.txt");
+    ASSERT_TRUE(expected);
+    long checked = 0;
+    for (long k = 0; k < 1000; ++k) {
+        double full = 0;
+        ASSERT_TRUE(expected >> full);
+        const double x = -1 + static_cast<double>(k) * 12 / 999;
+        EXPECT_NEAR(estimator.getProbability(x), full, 0.01 * full) << "x = " << x;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1000);
+}
+
+TEST(KernelEstimator, ResultsDoNotDependOnTheOrderOfAdding) {
+    // Enough distinct values to spread the kernels over many storage blocks.
+    std::vector<double> values(5000);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i) * 0.37;
+    KernelEstimator ascending(0.01);
+    for (double v : values) ascending.addValue(v, 1);
+    std::shuffle(values.begin(), values.end(), std::mt19937(7));
+    KernelEstimator shuffled(0.01);
+    for (double v : values) shuffled.addValue(v, 1);
+
+    const auto means = shuffled.getMeans();
+    EXPECT_EQ(means, ascending.getMeans());
+    EXPECT_TRUE(std::is_sorted(means.begin(), means.end()));
+    EXPECT_EQ(shuffled.findNearestValue(0.37 * 4321), 4321);
+    for (double x : {-3.0, 0.0, 17.4, 900.05, 1849.6, 5000.0})
+        EXPECT_EQ(shuffled.getProbability(x), ascending.getProbability(x)) << x;
+}
+
+TEST(MahalanobisEstimator, InverseAndDegenerateCovariances) {
+    Matrix covariance(2, 2);
+    covariance.set(0, 0, 2);
+    covariance.set(0, 1, 1);
+    covariance.set(1, 0, 1);
+    covariance.set(1, 1, 3);
+    MahalanobisEstimator estimator;
+    estimator.mahalanobisEstimator(covariance, 0.0, 0.5);
+    // Inverse (0.6 -0.2; -0.2 0.4), determinant 5: at x - mean = 1, exp(-0.6/2) / (sqrt(2 pi) 5).
+    EXPECT_NEAR(estimator.getProbability(1.5), 0.059108742064339276, 1e-15);
+
+    // A zero leading element takes the rows the other way round: (0 1; 1 2) is inverted as (1 2; 0 1),
+    // giving (1 -2; 0 1), with the determinant of the matrix given, -1: -exp(-1/2) / sqrt(2 pi) at 1.
+    Matrix swapped(2, 2);
+    swapped.set(0, 1, 1);
+    swapped.set(1, 0, 1);
+    swapped.set(1, 1, 2);
+    estimator.mahalanobisEstimator(swapped, 0.0, 0.0);
+    EXPECT_NEAR(estimator.getProbability(1.0), -0.24197072451914337, 1e-15);
+
+    for (const Matrix& bad : {Matrix(3, 3, 1.0), Matrix(2, 2, 0.0)}) {
+        estimator.mahalanobisEstimator(bad, 0.0, 0.0);
+        EXPECT_EQ(estimator.getProbability(0.0), 0.0);
+        EXPECT_EQ(estimator.toString(), "No covariance inverse\n");
+    }
+}
+
+TEST(Estimator, BaseRefusesSingleValues) {
+    platform::RecordingAlerts alerts;
+    Estimator base;
+    base.addValue(1, 1);
+    EXPECT_TRUE(alerts.contains("Estimator Error",
+                                "Method to add single value is not implemented!\n Estimator should implement "
+                                "IncrementalEstimator."));
+    EXPECT_EQ(base.getProbability(1), 0.0);
+    EXPECT_EQ(base.toString(), " ");
+}
+
+TEST(Estimator, OptionsAndEquality) {
+    NormalEstimator a(0.1), b(0.1);
+    EXPECT_TRUE(a.equals(b));
+    EXPECT_TRUE(a.getOptions().empty());
+    std::vector<std::string> options{"-D"};
+    a.setOptions(options);
+    EXPECT_TRUE(options.empty());
+    EXPECT_EQ(a.getOptions(), (std::vector<std::string>{"-D"}));
+    EXPECT_FALSE(a.equals(b));
+    EXPECT_FALSE(KernelEstimator(0.1).equals(b));
+    EXPECT_TRUE(Estimator().equals(b));
+}
+
+// Each trained estimator's copy answers as the original, and is independent of it.
+TEST(Estimator, CopiesKeepTheWholeState) {
+    registerDataClasses();
+    registerClassifierFrameworkClasses();
+    DiscreteEstimator discrete(3, true);
+    discrete.addValue(2, 4);
+    NormalEstimator normal(0.01);
+    KernelEstimator kernel(0.01);
+    for (double v : {1.0, 2.5, 2.5, 7.25}) {
+        normal.addValue(v, 1.5);
+        kernel.addValue(v, 0.5);
+    }
+    Matrix covariance(2, 2, 1.0);
+    covariance.set(0, 0, 4);
+    MahalanobisEstimator mahalanobis;
+    mahalanobis.mahalanobisEstimator(covariance, 0.3, 1.0);
+
+    for (const Estimator* original :
+         std::initializer_list<const Estimator*>{&discrete, &normal, &kernel, &mahalanobis}) {
+        const auto copy = Estimator::makeCopy(*original);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->className(), original->className());
+        EXPECT_EQ(copy->toString(), original->toString());
+        for (double x : {0.0, 1.0, 2.0, 2.5, 7.3})
+            EXPECT_EQ(copy->getProbability(x), original->getProbability(x))
+                << original->className() << " " << x;
+    }
+
+    auto copies = Estimator::makeCopies(&kernel, 3);
+    ASSERT_EQ(copies.size(), 3u);
+    copies[0]->addValue(100, 1);
+    EXPECT_EQ(kernel.getNumKernels(), 3);
+    EXPECT_EQ(dynamic_cast<KernelEstimator&>(*copies[1]).getNumKernels(), 3);
+    EXPECT_TRUE(Estimator::makeCopies(&kernel, 0).empty());
+
+    platform::RecordingAlerts alerts;
+    EXPECT_TRUE(Estimator::makeCopies(nullptr, 2).empty());
+    EXPECT_TRUE(alerts.contains("Estimator Error", "No model estimator set"));
+}
+
+}  // namespace
+}  // namespace norvatek
