@@ -1,0 +1,324 @@
+#pragma once
+// The evaluation of a learner: it is prepared for a dataset header (class names, confusion counts, class
+// priors from training data), fed test rows one at a time (a class distribution for a nominal class, a
+// value for a numeric class) and then answers the metrics: accuracy and its relatives, kappa, costs,
+// distribution errors (mean absolute and root mean squared, absolute and relative to the priors),
+// correlation, information scores and entropies, per-class rates, F-measure, Matthews correlation, ROC
+// and precision-recall areas, and the margin distribution.
+//
+// For a nominal class each row's distribution is also kept as a NominalPrediction (unless predictions are
+// discarded), from which the curve areas are measured. For a numeric class the training class values are
+// buffered; a kernel density of them, and one of the prediction errors seen so far, give the entropy
+// measures.
+//
+// Many callers set the evaluation up themselves (regression models, attribute selection, big-data jobs),
+// so every field has a getter named after it and a setter "set" + name.
+
+#include "classifiers/framework/CostMatrix.h"
+#include "classifiers/framework/EvaluationMetric.h"
+#include "classifiers/framework/KernelEstimator.h"
+#include "classifiers/framework/NominalPrediction.h"
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class Estimator;
+class Instance;
+class InstancesDataset;
+
+class Evaluation {
+public:
+    static constexpr double MISSING = std::numeric_limits<double>::quiet_NaN();
+
+    Evaluation();
+    virtual ~Evaluation() = default;
+    Evaluation(const Evaluation&) = default;
+    Evaluation& operator=(const Evaluation&) = default;
+
+    // ---- Preparation --------------------------------------------------------------------------------------
+    // Prepares for the dataset's header: class count, names, confusion counts, priors from its rows, margin
+    // bins. A cost matrix for a numeric class or of another size than the class count is refused with an
+    // alert and dropped; the preparation then goes on without it.
+    void evaluation(const InstancesDataset& data);
+    void evaluation(const InstancesDataset& data, std::shared_ptr<CostMatrix> costMatrix);
+    // numClasses x numClasses zero counts (none below one class).
+    void create();
+    // A copy of the confusion counts (row = actual class); nothing below one class.
+    std::optional<std::vector<std::vector<double>>> confusionMatrix() const;
+    double confusionCell(long actual, long predicted) const {
+        return m_ConfusionMatrix_[static_cast<std::size_t>(actual * m_NumClasses_ + predicted)];
+    }
+    const std::shared_ptr<InstancesDataset>& getHeader() const { return m_Header_; }
+    // YES also drops the stored predictions; later rows are not recorded.
+    void setDiscardPredictions(bool discard);
+    bool getDiscardPredictions() const { return m_DiscardPredictions_; }
+
+    std::vector<std::string> getAllEvaluationMetricNames() const;
+    const std::optional<std::vector<std::shared_ptr<AbstractEvaluationMetric>>>& getPluginMetrics() const {
+        return m_pluginMetrics_;
+    }
+    std::shared_ptr<AbstractEvaluationMetric> getPluginMetric(const std::string& name) const;
+    void setMetricsToDisplay(const std::vector<std::string>& names);
+    const std::vector<std::string>& getMetricsToDisplay() const { return m_metricsToDisplay_; }
+    void dontDisplayMetrics(const std::vector<std::string>& names);
+
+    // ---- Priors ------------------------------------------------------------------------------------------
+    // Class priors from training rows (switches priors on): nominal, 1 + the weight of each class's rows;
+    // numeric, the rows' class values are buffered and the densities rebuilt at the next numeric row.
+    void setPriors(const InstancesDataset& train);
+    void updatePriors(const Instance& row);
+    void useNoPriors() { m_NoPriors_ = true; }
+    const std::optional<std::vector<double>>& getClassPriors() const { return m_ClassPriors_; }
+    void addNumericTrainClass(double classValue, double weight);
+    // The numeric priors (the weighted mean of the buffered values) and both densities, whose precision is
+    // the mean gap between the distinct buffered values (0.01 when there is none). Without buffered values
+    // the prior mean is undefined, so the relative errors are NaN.
+    void setNumericPriorsFromBuffer();
+
+    // ---- Evaluating one row (statistics) -----------------------------------------------------------------
+    // With a distribution computed elsewhere: the predicted class (or, numeric, entry 0), after the row's
+    // statistics are updated; the recording forms also keep the prediction. A distribution shorter than the
+    // class count (or none) counts its missing entries as 0.
+    double evaluateModelOnceAndRecordPredictionArray(std::span<const double> distribution,
+                                                     const Instance& row);
+    double evaluateModelOnceArray(std::span<const double> distribution, const Instance& row);
+    // A bare predicted value (class index or number).
+    void evaluateModelOnce(double prediction, const Instance& row);
+    void updateStatsForClassifier(std::span<const double> distribution, const Instance& row);
+    void updateStatsForPredictor(double predicted, const Instance& row);
+    void updateMargins(std::span<const double> distribution, long actualClass, double weight);
+    void updateNumericScores(std::span<const double> predicted, std::span<const double> actual,
+                             double weight);
+    // m_NumClasses_ entries, 0 but for the value: 1 at its index (nominal) or the value at 0 (numeric).
+    std::vector<double> makeDistribution(double value) const;
+    const std::optional<std::vector<NominalPrediction>>& predictions() const { return m_Predictions_; }
+
+    // ---- Metrics -----------------------------------------------------------------------------------------
+    double numInstances() const { return m_WithClass_; }
+    double correct() const { return m_Correct_; }
+    double incorrect() const { return m_Incorrect_; }
+    double unclassified() const { return m_Unclassified_; }
+    double pctCorrect() const { return 100 * m_Correct_ / m_WithClass_; }
+    double pctIncorrect() const { return 100 * m_Incorrect_ / m_WithClass_; }
+    double pctUnclassified() const { return 100 * m_Unclassified_ / m_WithClass_; }
+    double totalCost() const { return m_TotalCost_; }
+    double avgCost() const { return m_TotalCost_ / m_WithClass_; }
+    double errorRate() const;
+    // 1 when nothing was evaluated.
+    double kappa() const;
+    double correlationCoefficient() const;
+    double meanAbsoluteError() const { return m_SumAbsErr_ / m_WithClass_; }
+    double meanPriorAbsoluteError() const;
+    double relativeAbsoluteError() const;
+    double rootMeanSquaredError() const;
+    double rootMeanPriorSquaredError() const;
+    double rootRelativeSquaredError() const;
+    double priorEntropy() const;
+    double KBInformation() const;
+    double KBMeanInformation() const;
+    double KBRelativeInformation() const;
+    double SFPriorEntropy() const { return m_NoPriors_ ? MISSING : m_SumPriorEntropy_; }
+    double SFMeanPriorEntropy() const { return m_NoPriors_ ? MISSING : m_SumPriorEntropy_ / m_WithClass_; }
+    double SFSchemeEntropy() const { return m_NoPriors_ ? MISSING : m_SumSchemeEntropy_; }
+    double SFMeanSchemeEntropy() const { return m_NoPriors_ ? MISSING : m_SumSchemeEntropy_ / m_WithClass_; }
+    double SFEntropyGain() const { return m_NoPriors_ ? MISSING : m_SumPriorEntropy_ - m_SumSchemeEntropy_; }
+    double SFMeanEntropyGain() const {
+        return m_NoPriors_ ? MISSING : (m_SumPriorEntropy_ - m_SumSchemeEntropy_) / m_WithClass_;
+    }
+
+    // Per class (nominal class); empty denominators give 0.
+    double numTRUEPositives(long classIndex) const;
+    double numTRUENegatives(long classIndex) const;
+    double numFALSEPositives(long classIndex) const;
+    double numFALSENegatives(long classIndex) const;
+    double TRUEPositiveRate(long classIndex) const;
+    double TRUENegativeRate(long classIndex) const;
+    double FALSEPositiveRate(long classIndex) const;
+    double FALSENegativeRate(long classIndex) const;
+    double recall(long classIndex) const { return TRUEPositiveRate(classIndex); }
+    double precision(long classIndex) const;
+    double fMeasure(long classIndex) const;
+    // (TP TN - FP FN) / sqrt((TP + FP)(TP + FN)(TN + FP)(TN + FN)), 0 when a factor is 0.
+    double matthewsCorrelationCoefficient(long classIndex) const;
+    // Missing when no predictions are stored or no curve can be made.
+    double areaUnderROC(long classIndex) const;
+    double areaUnderPRC(long classIndex) const;
+    // Areas weighted by each class's number of rows.
+    double weightedAreaUnderROC() const;
+    double weightedAreaUnderPRC() const;
+
+    // Same kind of evaluation with equal counts and sums (and confusion cells, nominal class).
+    bool equals(const Evaluation& other) const;
+    static double getNaN() { return MISSING; }
+    // The summed information score (read when evaluations are merged).
+    double sumKBInfo() const { return m_SumKBInfo_; }
+
+    // ---- Accessors: a getter named after each field and a setter "set" + the name; object fields are
+    // kept as given (shared, not copied) ----------------------------------------------------------------
+    long m_NumClasses() const { return m_NumClasses_; }
+    void setM_NumClasses(long value) { m_NumClasses_ = value; }
+    long m_NumFolds() const { return m_NumFolds_; }
+    void setM_NumFolds(long value) { m_NumFolds_ = value; }
+    double m_Incorrect() const { return m_Incorrect_; }
+    void setM_Incorrect(double value) { m_Incorrect_ = value; }
+    double m_Correct() const { return m_Correct_; }
+    void setM_Correct(double value) { m_Correct_ = value; }
+    double m_Unclassified() const { return m_Unclassified_; }
+    void setM_Unclassified(double value) { m_Unclassified_ = value; }
+    double m_MissingClass() const { return m_MissingClass_; }
+    void setM_MissingClass(double value) { m_MissingClass_ = value; }
+    double m_WithClass() const { return m_WithClass_; }
+    void setM_WithClass(double value) { m_WithClass_ = value; }
+    const std::vector<std::string>& m_ClassNames() const { return m_ClassNames_; }
+    void setM_ClassNames(std::vector<std::string> value) { m_ClassNames_ = std::move(value); }
+    bool m_ClassIsNominal() const { return m_ClassIsNominal_; }
+    void setM_ClassIsNominal(bool value) { m_ClassIsNominal_ = value; }
+    const std::optional<std::vector<double>>& m_ClassPriors() const { return m_ClassPriors_; }
+    void setM_ClassPriors(std::optional<std::vector<double>> value) { m_ClassPriors_ = std::move(value); }
+    double m_ClassPriorsSum() const { return m_ClassPriorsSum_; }
+    void setM_ClassPriorsSum(double value) { m_ClassPriorsSum_ = value; }
+    const std::shared_ptr<CostMatrix>& m_CostMatrix() const { return m_CostMatrix_; }
+    void setM_CostMatrix(std::shared_ptr<CostMatrix> value) { m_CostMatrix_ = std::move(value); }
+    double m_TotalCost() const { return m_TotalCost_; }
+    void setM_TotalCost(double value) { m_TotalCost_ = value; }
+    double m_SumErr() const { return m_SumErr_; }
+    void setM_SumErr(double value) { m_SumErr_ = value; }
+    double m_SumAbsErr() const { return m_SumAbsErr_; }
+    void setM_SumAbsErr(double value) { m_SumAbsErr_ = value; }
+    double m_SumSqrErr() const { return m_SumSqrErr_; }
+    void setM_SumSqrErr(double value) { m_SumSqrErr_ = value; }
+    double m_SumClass() const { return m_SumClass_; }
+    void setM_SumClass(double value) { m_SumClass_ = value; }
+    double m_SumSqrClass() const { return m_SumSqrClass_; }
+    void setM_SumSqrClass(double value) { m_SumSqrClass_ = value; }
+    double m_SumPredicted() const { return m_SumPredicted_; }
+    void setM_SumPredicted(double value) { m_SumPredicted_ = value; }
+    double m_SumSqrPredicted() const { return m_SumSqrPredicted_; }
+    void setM_SumSqrPredicted(double value) { m_SumSqrPredicted_ = value; }
+    double m_SumClassPredicted() const { return m_SumClassPredicted_; }
+    void setM_SumClassPredicted(double value) { m_SumClassPredicted_ = value; }
+    double m_SumPriorAbsErr() const { return m_SumPriorAbsErr_; }
+    void setM_SumPriorAbsErr(double value) { m_SumPriorAbsErr_ = value; }
+    double m_SumPriorSqrErr() const { return m_SumPriorSqrErr_; }
+    void setM_SumPriorSqrErr(double value) { m_SumPriorSqrErr_ = value; }
+    long k_MarginResolution() const { return k_MarginResolution_; }
+    void setK_MarginResolution(long value) { k_MarginResolution_ = value; }
+    const std::optional<std::vector<double>>& m_MarginCounts() const { return m_MarginCounts_; }
+    void setM_MarginCounts(std::optional<std::vector<double>> value) { m_MarginCounts_ = std::move(value); }
+    long m_NumTrainClassVals() const { return m_NumTrainClassVals_; }
+    void setM_NumTrainClassVals(long value) { m_NumTrainClassVals_ = value; }
+    const std::optional<std::vector<double>>& m_TrainClassVals() const { return m_TrainClassVals_; }
+    void setM_TrainClassVals(std::optional<std::vector<double>> value) {
+        m_TrainClassVals_ = std::move(value);
+    }
+    const std::optional<std::vector<double>>& m_TrainClassWeights() const { return m_TrainClassWeights_; }
+    void setM_TrainClassWeights(std::optional<std::vector<double>> value) {
+        m_TrainClassWeights_ = std::move(value);
+    }
+    const std::shared_ptr<KernelEstimator>& m_PriorErrorEstimator() const { return m_PriorErrorEstimator_; }
+    void setM_PriorErrorEstimator(std::shared_ptr<KernelEstimator> value) {
+        m_PriorErrorEstimator_ = std::move(value);
+    }
+    const std::shared_ptr<KernelEstimator>& m_ErrorEstimator() const { return m_ErrorEstimator_; }
+    void setM_ErrorEstimator(std::shared_ptr<KernelEstimator> value) { m_ErrorEstimator_ = std::move(value); }
+    double MIN_SF_PROB() const { return MIN_SF_PROB_; }
+    void setMIN_SF_PROB(double value) { MIN_SF_PROB_ = value; }
+    double m_SumPriorEntropy() const { return m_SumPriorEntropy_; }
+    void setM_SumPriorEntropy(double value) { m_SumPriorEntropy_ = value; }
+    double m_SumSchemeEntropy() const { return m_SumSchemeEntropy_; }
+    void setM_SumSchemeEntropy(double value) { m_SumSchemeEntropy_ = value; }
+    const std::optional<std::vector<NominalPrediction>>& m_Predictions() const { return m_Predictions_; }
+    void setM_Predictions(std::optional<std::vector<NominalPrediction>> value) {
+        m_Predictions_ = std::move(value);
+    }
+    bool m_NoPriors() const { return m_NoPriors_; }
+    void setM_NoPriors(bool value) { m_NoPriors_ = value; }
+    double m_TotalSizeOfRegions() const { return m_TotalSizeOfRegions_; }
+    void setM_TotalSizeOfRegions(double value) { m_TotalSizeOfRegions_ = value; }
+    bool m_ComplexityStatisticsAvailable() const { return m_ComplexityStatisticsAvailable_; }
+    void setM_ComplexityStatisticsAvailable(bool value) { m_ComplexityStatisticsAvailable_ = value; }
+    const std::shared_ptr<Estimator>& m_PriorEstimator() const { return m_PriorEstimator_; }
+    void setM_PriorEstimator(std::shared_ptr<Estimator> value) { m_PriorEstimator_ = std::move(value); }
+    const std::optional<std::vector<std::shared_ptr<AbstractEvaluationMetric>>>& m_pluginMetrics() const {
+        return m_pluginMetrics_;
+    }
+    void setM_pluginMetrics(std::optional<std::vector<std::shared_ptr<AbstractEvaluationMetric>>> value) {
+        m_pluginMetrics_ = std::move(value);
+    }
+    double m_ConfLevel() const { return m_ConfLevel_; }
+    void setM_ConfLevel(double value) { m_ConfLevel_ = value; }
+    bool m_CoverageStatisticsAvailable() const { return m_CoverageStatisticsAvailable_; }
+    void setM_CoverageStatisticsAvailable(bool value) { m_CoverageStatisticsAvailable_ = value; }
+    bool m_DiscardPredictions() const { return m_DiscardPredictions_; }
+    void setM_DiscardPredictions(bool value) { m_DiscardPredictions_ = value; }
+    double m_MaxTarget() const { return m_MaxTarget_; }
+    void setM_MaxTarget(double value) { m_MaxTarget_ = value; }
+    const std::vector<std::string>& m_metricsToDisplay() const { return m_metricsToDisplay_; }
+    void setM_metricsToDisplay(std::vector<std::string> value) { m_metricsToDisplay_ = std::move(value); }
+    double m_MinTarget() const { return m_MinTarget_; }
+    void setM_MinTarget(double value) { m_MinTarget_ = value; }
+    double m_TotalCoverage() const { return m_TotalCoverage_; }
+    void setM_TotalCoverage(double value) { m_TotalCoverage_ = value; }
+    const std::vector<std::string>& BUILT_IN_EVAL_METRICS() const { return BUILT_IN_EVAL_METRICS_; }
+    void setBUILT_IN_EVAL_METRICS(std::vector<std::string> value) {
+        BUILT_IN_EVAL_METRICS_ = std::move(value);
+    }
+    const std::shared_ptr<InstancesDataset>& m_Header() const { return m_Header_; }
+    void setM_Header(std::shared_ptr<InstancesDataset> value) { m_Header_ = std::move(value); }
+
+    // The built-in metric names, in report order.
+    static const std::vector<std::string>& builtInMetricNames();
+
+protected:
+    // Cell (actual, predicted) of the confusion counts.
+    double& cell(long actual, long predicted) {
+        return m_ConfusionMatrix_[static_cast<std::size_t>(actual * m_NumClasses_ + predicted)];
+    }
+    // The distribution as m_NumClasses entries (missing ones 0).
+    std::vector<double> fitted(std::span<const double> distribution) const;
+    // The predicted class of a distribution: the first largest entry above 0; -1 for none.
+    static long predictedClass(std::span<const double> distribution);
+    double classWeightedArea(bool roc) const;
+
+    std::vector<double> m_ConfusionMatrix_;  // numClasses x numClasses, row by row
+    long m_NumClasses_ = 0;
+    long m_NumFolds_ = 0;
+    double m_Incorrect_ = 0, m_Correct_ = 0, m_Unclassified_ = 0, m_MissingClass_ = 0, m_WithClass_ = 0;
+    std::vector<std::string> m_ClassNames_;
+    bool m_ClassIsNominal_ = false;
+    std::optional<std::vector<double>> m_ClassPriors_;
+    double m_ClassPriorsSum_ = 0;
+    std::shared_ptr<CostMatrix> m_CostMatrix_;
+    double m_TotalCost_ = 0, m_SumErr_ = 0, m_SumAbsErr_ = 0, m_SumSqrErr_ = 0, m_SumClass_ = 0,
+           m_SumSqrClass_ = 0, m_SumPredicted_ = 0, m_SumSqrPredicted_ = 0, m_SumClassPredicted_ = 0,
+           m_SumPriorAbsErr_ = 0, m_SumPriorSqrErr_ = 0;
+    double m_SumKBInfo_ = 0;
+    long k_MarginResolution_ = 500;
+    std::optional<std::vector<double>> m_MarginCounts_;
+    long m_NumTrainClassVals_ = 1;
+    std::optional<std::vector<double>> m_TrainClassVals_, m_TrainClassWeights_;
+    std::shared_ptr<KernelEstimator> m_PriorErrorEstimator_;
+    std::shared_ptr<Estimator> m_PriorEstimator_;
+    std::shared_ptr<KernelEstimator> m_ErrorEstimator_;
+    double MIN_SF_PROB_ = 1e-15;
+    double m_SumPriorEntropy_ = 0, m_SumSchemeEntropy_ = 0;
+    std::vector<std::string> BUILT_IN_EVAL_METRICS_;
+    bool m_ComplexityStatisticsAvailable_ = true;
+    bool m_CoverageStatisticsAvailable_ = true;
+    double m_ConfLevel_ = 0.95;
+    double m_TotalSizeOfRegions_ = 0, m_TotalCoverage_ = 0, m_MinTarget_ = 0, m_MaxTarget_ = 0;
+    std::optional<std::vector<NominalPrediction>> m_Predictions_;
+    bool m_NoPriors_ = false;
+    std::shared_ptr<InstancesDataset> m_Header_;
+    bool m_DiscardPredictions_ = false;
+    std::optional<std::vector<std::shared_ptr<AbstractEvaluationMetric>>> m_pluginMetrics_;
+    std::vector<std::string> m_metricsToDisplay_;
+};
+
+}  // namespace norvatek

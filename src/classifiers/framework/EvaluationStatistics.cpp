@@ -1,0 +1,401 @@
+#include "classifiers/framework/Evaluation.h"
+
+#include "classifiers/framework/Messages.h"
+#include "classifiers/framework/ThresholdCurve.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvatek {
+
+std::vector<double> Evaluation::fitted(std::span<const double> distribution) const {
+    std::vector<double> out(static_cast<std::size_t>(std::max(m_NumClasses_, 0L)), 0.0);
+    std::copy_n(distribution.begin(), std::min(distribution.size(), out.size()), out.begin());
+    return out;
+}
+
+long Evaluation::predictedClass(std::span<const double> distribution) {
+    long predicted = -1;
+    double best = 0.0;
+    for (std::size_t i = 0; i < distribution.size(); ++i) {
+        if (distribution[i] > best) {
+            best = distribution[i];
+            predicted = static_cast<long>(i);
+        }
+    }
+    return predicted;
+}
+
+std::vector<double> Evaluation::makeDistribution(double value) const {
+    std::vector<double> distribution(static_cast<std::size_t>(std::max(m_NumClasses_, 0L)), 0.0);
+    if (std::isnan(value) || distribution.empty()) return distribution;
+    if (m_ClassIsNominal_) {
+        if (value >= 0 && value < static_cast<double>(m_NumClasses_))
+            distribution[static_cast<std::size_t>(value)] = 1.0;
+    } else {
+        distribution[0] = value;
+    }
+    return distribution;
+}
+
+double Evaluation::evaluateModelOnceArray(std::span<const double> distribution, const Instance& row) {
+    if (!m_ClassIsNominal_) {
+        const double predicted = distribution.empty() ? MISSING : distribution[0];
+        updateStatsForPredictor(predicted, row);
+        return predicted;
+    }
+    const std::vector<double> dist = fitted(distribution);
+    const long predicted = predictedClass(dist);
+    updateStatsForClassifier(dist, row);
+    return predicted < 0 ? MISSING : static_cast<double>(predicted);
+}
+
+double Evaluation::evaluateModelOnceAndRecordPredictionArray(std::span<const double> distribution,
+                                                             const Instance& row) {
+    const double predicted = evaluateModelOnceArray(distribution, row);
+    if (m_ClassIsNominal_ && !m_DiscardPredictions_) {
+        if (!m_Predictions_) m_Predictions_ = std::vector<NominalPrediction>();
+        m_Predictions_->emplace_back(row.classValue(), fitted(distribution), row.weight());
+    }
+    return predicted;
+}
+
+void Evaluation::evaluateModelOnce(double prediction, const Instance& row) {
+    if (m_ClassIsNominal_) {
+        updateStatsForClassifier(makeDistribution(prediction), row);
+    } else {
+        updateStatsForPredictor(prediction, row);
+    }
+}
+
+void Evaluation::updateStatsForClassifier(std::span<const double> given, const Instance& row) {
+    const double weight = row.weight();
+    const double actualValue = row.classValue();
+    if (std::isnan(actualValue)) {
+        m_MissingClass_ += weight;
+        return;
+    }
+    const std::vector<double> distribution = fitted(given);
+    const auto actual = static_cast<long>(actualValue);
+    updateMargins(distribution, actual, weight);
+    const long predicted = predictedClass(distribution);
+    m_WithClass_ += weight;
+    if (m_CostMatrix_) {
+        m_TotalCost_ += weight * (predicted >= 0 ? m_CostMatrix_->getElement(actual, predicted, row)
+                                                 : m_CostMatrix_->getMaxCost(actual, row));
+    }
+    if (predicted < 0) {
+        m_Unclassified_ += weight;
+        return;
+    }
+    const double p = std::max(distribution[static_cast<std::size_t>(actual)], MIN_SF_PROB_);
+    const double prior = m_ClassPriors_ && static_cast<std::size_t>(actual) < m_ClassPriors_->size()
+                             ? (*m_ClassPriors_)[static_cast<std::size_t>(actual)] / m_ClassPriorsSum_
+                             : MISSING;
+    const double q = std::max(prior, MIN_SF_PROB_);
+    if (p >= q) {
+        m_SumKBInfo_ += (std::log2(p) - std::log2(q)) * weight;
+    } else {
+        m_SumKBInfo_ -= (std::log2(1 - p) - std::log2(1 - q)) * weight;
+    }
+    m_SumSchemeEntropy_ -= std::log2(p) * weight;
+    m_SumPriorEntropy_ -= std::log2(q) * weight;
+    updateNumericScores(distribution, makeDistribution(actualValue), weight);
+    cell(actual, predicted) += weight;
+    (predicted == actual ? m_Correct_ : m_Incorrect_) += weight;
+}
+
+void Evaluation::updateMargins(std::span<const double> distribution, long actualClass, double weight) {
+    if (!m_MarginCounts_ || m_MarginCounts_->empty()) return;
+    double best = 0.0;
+    for (std::size_t i = 0; i < distribution.size(); ++i)
+        if (static_cast<long>(i) != actualClass && distribution[i] > best) best = distribution[i];
+    const double own = static_cast<std::size_t>(actualClass) < distribution.size()
+                           ? distribution[static_cast<std::size_t>(actualClass)]
+                           : 0.0;
+    const double margin = own - best;
+    // Distributions that do not sum to 1 can leave [-1, 1]; their margins go to the end bins.
+    const double position = static_cast<double>(k_MarginResolution_) * ((margin + 1.0) * 0.5);
+    const long last = static_cast<long>(m_MarginCounts_->size()) - 1;
+    const long bin =
+        std::isnan(position) ? 0 : static_cast<long>(std::clamp(position, 0.0, static_cast<double>(last)));
+    (*m_MarginCounts_)[static_cast<std::size_t>(bin)] += weight;
+}
+
+void Evaluation::updateNumericScores(std::span<const double> predicted, std::span<const double> actual,
+                                     double weight) {
+    double diffSum = 0, absSum = 0, sqrSum = 0, priorAbsSum = 0, priorSqrSum = 0;
+    const std::size_t n =
+        std::min({predicted.size(), actual.size(), static_cast<std::size_t>(m_NumClasses_)});
+    for (std::size_t i = 0; i < n; ++i) {
+        const double diff = predicted[i] - actual[i];
+        diffSum += diff;
+        absSum += std::fabs(diff);
+        sqrSum += diff * diff;
+        const double prior =
+            m_ClassPriors_ && i < m_ClassPriors_->size() ? (*m_ClassPriors_)[i] / m_ClassPriorsSum_ : MISSING;
+        const double priorDiff = prior - actual[i];
+        priorAbsSum += std::fabs(priorDiff);
+        priorSqrSum += priorDiff * priorDiff;
+    }
+    const double k = static_cast<double>(m_NumClasses_);
+    m_SumErr_ += weight * diffSum / k;
+    m_SumAbsErr_ += weight * absSum / k;
+    m_SumSqrErr_ += weight * sqrSum / k;
+    m_SumPriorAbsErr_ += weight * priorAbsSum / k;
+    m_SumPriorSqrErr_ += weight * priorSqrSum / k;
+}
+
+void Evaluation::updateStatsForPredictor(double predicted, const Instance& row) {
+    const double weight = row.weight();
+    const double actual = row.classValue();
+    if (std::isnan(actual)) {
+        m_MissingClass_ += weight;
+        return;
+    }
+    m_WithClass_ += weight;
+    if (std::isnan(predicted)) {
+        m_Unclassified_ += weight;
+        return;
+    }
+    m_SumClass_ += weight * actual;
+    m_SumSqrClass_ += weight * actual * actual;
+    m_SumClassPredicted_ += weight * actual * predicted;
+    m_SumPredicted_ += weight * predicted;
+    m_SumSqrPredicted_ += weight * predicted * predicted;
+    if (!m_ErrorEstimator_) setNumericPriorsFromBuffer();
+    const double p = std::max(m_ErrorEstimator_->getProbability(predicted - actual), MIN_SF_PROB_);
+    const double q = std::max(m_PriorErrorEstimator_->getProbability(actual), MIN_SF_PROB_);
+    m_SumSchemeEntropy_ -= std::log2(p) * weight;
+    m_SumPriorEntropy_ -= std::log2(q) * weight;
+    m_ErrorEstimator_->addValue(predicted - actual, weight);
+    updateNumericScores(makeDistribution(predicted), makeDistribution(actual), weight);
+}
+
+// ---- Metrics
+// -----------------------------------------------------------------------------------------------
+
+double Evaluation::errorRate() const {
+    if (!m_ClassIsNominal_) return std::sqrt(m_SumSqrErr_ / m_WithClass_);
+    return m_CostMatrix_ ? avgCost() : m_Incorrect_ / m_WithClass_;
+}
+
+double Evaluation::kappa() const {
+    const long k = m_NumClasses_;
+    if (m_ConfusionMatrix_.empty()) return 1.0;
+    std::vector<double> rowSums(static_cast<std::size_t>(k), 0.0),
+        columnSums(static_cast<std::size_t>(k), 0.0);
+    double total = 0.0, diagonal = 0.0;
+    for (long i = 0; i < k; ++i) {
+        for (long j = 0; j < k; ++j) {
+            const double c = confusionCell(i, j);
+            rowSums[static_cast<std::size_t>(i)] += c;
+            columnSums[static_cast<std::size_t>(j)] += c;
+            total += c;
+        }
+        diagonal += confusionCell(i, i);
+    }
+    double chance = 0.0;
+    for (long i = 0; i < k; ++i)
+        chance += rowSums[static_cast<std::size_t>(i)] * columnSums[static_cast<std::size_t>(i)];
+    chance /= total * total;
+    if (chance < 1) return (diagonal / total - chance) / (1 - chance);
+    return 1.0;
+}
+
+double Evaluation::correlationCoefficient() const {
+    if (m_ClassIsNominal_) {
+        platform::alert(classifiermsg::kEvaluationError, classifiermsg::kCorrelationNominal);
+        return 0.0;
+    }
+    const double w = m_WithClass_;
+    const double varActual = m_SumSqrClass_ - m_SumClass_ * m_SumClass_ / w;
+    const double varPredicted = m_SumSqrPredicted_ - m_SumPredicted_ * m_SumPredicted_ / w;
+    if (!(varActual * varPredicted > 0)) return 0.0;
+    return (m_SumClassPredicted_ - m_SumClass_ * m_SumPredicted_ / w) / std::sqrt(varActual * varPredicted);
+}
+
+double Evaluation::meanPriorAbsoluteError() const {
+    return m_NoPriors_ ? MISSING : m_SumPriorAbsErr_ / m_WithClass_;
+}
+
+double Evaluation::relativeAbsoluteError() const {
+    return m_NoPriors_ ? MISSING : 100 * meanAbsoluteError() / meanPriorAbsoluteError();
+}
+
+double Evaluation::rootMeanSquaredError() const {
+    return std::sqrt(m_SumSqrErr_ / m_WithClass_);
+}
+
+double Evaluation::rootMeanPriorSquaredError() const {
+    return m_NoPriors_ ? MISSING : std::sqrt(m_SumPriorSqrErr_ / m_WithClass_);
+}
+
+double Evaluation::rootRelativeSquaredError() const {
+    return m_NoPriors_ ? MISSING : 100 * rootMeanSquaredError() / rootMeanPriorSquaredError();
+}
+
+double Evaluation::priorEntropy() const {
+    if (!m_ClassIsNominal_) {
+        platform::alert(classifiermsg::kEvaluationError, classifiermsg::kEntropyNumeric);
+        return 0.0;
+    }
+    if (m_NoPriors_) return MISSING;
+    if (!m_ClassPriors_) return 0.0;
+    double entropy = 0.0;
+    for (double prior : *m_ClassPriors_) {
+        const double p = prior / m_ClassPriorsSum_;
+        entropy -= p * std::log2(p);
+    }
+    return entropy;
+}
+
+double Evaluation::KBInformation() const {
+    if (!m_ClassIsNominal_) {
+        platform::alert(classifiermsg::kEvaluationError, classifiermsg::kKBNumeric);
+        return 0.0;
+    }
+    return m_NoPriors_ ? MISSING : m_SumKBInfo_;
+}
+
+double Evaluation::KBMeanInformation() const {
+    if (!m_ClassIsNominal_) {
+        platform::alert(classifiermsg::kEvaluationError, classifiermsg::kKBNumeric);
+        return 0.0;
+    }
+    return m_NoPriors_ ? MISSING : m_SumKBInfo_ / m_WithClass_;
+}
+
+double Evaluation::KBRelativeInformation() const {
+    if (!m_ClassIsNominal_) {
+        platform::alert(classifiermsg::kEvaluationError, classifiermsg::kKBNumeric);
+        return 0.0;
+    }
+    return m_NoPriors_ ? MISSING : 100 * KBInformation() / priorEntropy();
+}
+
+// ---- Per-class metrics
+// ---------------------------------------------------------------------------------------
+
+double Evaluation::numTRUEPositives(long c) const {
+    return m_ConfusionMatrix_.empty() ? 0.0 : confusionCell(c, c);
+}
+
+double Evaluation::numFALSENegatives(long c) const {
+    double sum = 0.0;
+    if (m_ConfusionMatrix_.empty()) return sum;
+    for (long j = 0; j < m_NumClasses_; ++j)
+        if (j != c) sum += confusionCell(c, j);
+    return sum;
+}
+
+double Evaluation::numFALSEPositives(long c) const {
+    double sum = 0.0;
+    if (m_ConfusionMatrix_.empty()) return sum;
+    for (long i = 0; i < m_NumClasses_; ++i)
+        if (i != c) sum += confusionCell(i, c);
+    return sum;
+}
+
+double Evaluation::numTRUENegatives(long c) const {
+    double sum = 0.0;
+    if (m_ConfusionMatrix_.empty()) return sum;
+    for (long i = 0; i < m_NumClasses_; ++i)
+        for (long j = 0; j < m_NumClasses_; ++j)
+            if (i != c && j != c) sum += confusionCell(i, j);
+    return sum;
+}
+
+namespace {
+
+double rate(double numerator, double denominator) {
+    return denominator == 0 ? 0.0 : numerator / denominator;
+}
+
+}  // namespace
+
+double Evaluation::TRUEPositiveRate(long c) const {
+    return rate(numTRUEPositives(c), numTRUEPositives(c) + numFALSENegatives(c));
+}
+
+double Evaluation::FALSENegativeRate(long c) const {
+    return rate(numFALSENegatives(c), numTRUEPositives(c) + numFALSENegatives(c));
+}
+
+double Evaluation::FALSEPositiveRate(long c) const {
+    return rate(numFALSEPositives(c), numFALSEPositives(c) + numTRUENegatives(c));
+}
+
+double Evaluation::TRUENegativeRate(long c) const {
+    return rate(numTRUENegatives(c), numFALSEPositives(c) + numTRUENegatives(c));
+}
+
+double Evaluation::precision(long c) const {
+    return rate(numTRUEPositives(c), numTRUEPositives(c) + numFALSEPositives(c));
+}
+
+double Evaluation::fMeasure(long c) const {
+    const double p = precision(c), r = recall(c);
+    return p + r == 0 ? 0.0 : 2 * p * r / (p + r);
+}
+
+double Evaluation::matthewsCorrelationCoefficient(long c) const {
+    const double tp = numTRUEPositives(c), tn = numTRUENegatives(c);
+    const double fp = numFALSEPositives(c), fn = numFALSENegatives(c);
+    const double denominator = (tp + fp) * (tp + fn) * (tn + fp) * (tn + fn);
+    return denominator == 0 ? 0.0 : (tp * tn - fp * fn) / std::sqrt(denominator);
+}
+
+double Evaluation::areaUnderROC(long c) const {
+    if (!m_Predictions_) return MISSING;
+    const auto points = ThresholdCurve::getCurvePoints(*m_Predictions_, c);
+    return points ? ThresholdCurve::rocArea(*points) : MISSING;
+}
+
+double Evaluation::areaUnderPRC(long c) const {
+    if (!m_Predictions_) return MISSING;
+    const auto points = ThresholdCurve::getCurvePoints(*m_Predictions_, c);
+    return points ? ThresholdCurve::prcArea(*points) : MISSING;
+}
+
+double Evaluation::classWeightedArea(bool roc) const {
+    double weighted = 0.0, total = 0.0;
+    for (long c = 0; c < m_NumClasses_; ++c) {
+        double count = 0.0;
+        if (!m_ConfusionMatrix_.empty())
+            for (long j = 0; j < m_NumClasses_; ++j) count += confusionCell(c, j);
+        total += count;
+        const double area = roc ? areaUnderROC(c) : areaUnderPRC(c);
+        if (!std::isnan(area)) weighted += area * count;
+    }
+    return weighted / total;
+}
+
+double Evaluation::weightedAreaUnderROC() const {
+    return classWeightedArea(true);
+}
+
+double Evaluation::weightedAreaUnderPRC() const {
+    return classWeightedArea(false);
+}
+
+bool Evaluation::equals(const Evaluation& other) const {
+    const double mine[] = {m_Incorrect_,        m_Correct_,     m_Unclassified_, m_MissingClass_,
+                           m_WithClass_,        m_SumErr_,      m_SumAbsErr_,    m_SumSqrErr_,
+                           m_SumClass_,         m_SumSqrClass_, m_SumPredicted_, m_SumSqrPredicted_,
+                           m_SumClassPredicted_};
+    const double theirs[] = {other.m_Incorrect_,        other.m_Correct_,      other.m_Unclassified_,
+                             other.m_MissingClass_,     other.m_WithClass_,    other.m_SumErr_,
+                             other.m_SumAbsErr_,        other.m_SumSqrErr_,    other.m_SumClass_,
+                             other.m_SumSqrClass_,      other.m_SumPredicted_, other.m_SumSqrPredicted_,
+                             other.m_SumClassPredicted_};
+    if (m_ClassIsNominal_ != other.m_ClassIsNominal_ || m_NumClasses_ != other.m_NumClasses_) return false;
+    for (std::size_t i = 0; i < std::size(mine); ++i)
+        if (!(mine[i] == theirs[i])) return false;
+    return !m_ClassIsNominal_ || m_ConfusionMatrix_ == other.m_ConfusionMatrix_;
+}
+
+}  // namespace norvatek
