@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace norvatek {
@@ -224,6 +225,7 @@ public:
     const std::shared_ptr<KernelEstimator>& m_PriorErrorEstimator() const { return m_PriorErrorEstimator_; }
     void setM_PriorErrorEstimator(std::shared_ptr<KernelEstimator> value) {
         m_PriorErrorEstimator_ = std::move(value);
+        m_PriorProbabilities.clear();
     }
     const std::shared_ptr<KernelEstimator>& m_ErrorEstimator() const { return m_ErrorEstimator_; }
     void setM_ErrorEstimator(std::shared_ptr<KernelEstimator> value) { m_ErrorEstimator_ = std::move(value); }
@@ -285,6 +287,9 @@ protected:
     // The predicted class of a distribution: the first largest entry above 0; -1 for none.
     static long predictedClass(std::span<const double> distribution);
     double classWeightedArea(bool roc) const;
+    // The prior density of a class value; answers are kept while the density stays the same (class values
+    // repeat in most data).
+    double priorProbability(double classValue);
 
     std::vector<double> m_ConfusionMatrix_;  // numClasses x numClasses, row by row
     long m_NumClasses_ = 0;
@@ -306,6 +311,7 @@ protected:
     std::shared_ptr<KernelEstimator> m_PriorErrorEstimator_;
     std::shared_ptr<Estimator> m_PriorEstimator_;
     std::shared_ptr<KernelEstimator> m_ErrorEstimator_;
+    std::unordered_map<double, double> m_PriorProbabilities;
     double MIN_SF_PROB_ = 1e-15;
     double m_SumPriorEntropy_ = 0, m_SumSchemeEntropy_ = 0;
     std::vector<std::string> BUILT_IN_EVAL_METRICS_;

@@ -168,11 +168,18 @@ void Evaluation::updateStatsForPredictor(double predicted, const Instance& row) 
     m_SumSqrPredicted_ += weight * predicted * predicted;
     if (!m_ErrorEstimator_) setNumericPriorsFromBuffer();
     const double p = std::max(m_ErrorEstimator_->getProbability(predicted - actual), MIN_SF_PROB_);
-    const double q = std::max(m_PriorErrorEstimator_->getProbability(actual), MIN_SF_PROB_);
+    const double q = std::max(priorProbability(actual), MIN_SF_PROB_);
     m_SumSchemeEntropy_ -= std::log2(p) * weight;
     m_SumPriorEntropy_ -= std::log2(q) * weight;
     m_ErrorEstimator_->addValue(predicted - actual, weight);
     updateNumericScores(makeDistribution(predicted), makeDistribution(actual), weight);
+}
+
+double Evaluation::priorProbability(double classValue) {
+    if (m_PriorProbabilities.size() > 100000) m_PriorProbabilities.clear();
+    const auto [entry, added] = m_PriorProbabilities.try_emplace(classValue, 0.0);
+    if (added) entry->second = m_PriorErrorEstimator_->getProbability(classValue);
+    return entry->second;
 }
 
 // ---- Metrics
