@@ -52,6 +52,12 @@ public:
     static std::optional<std::vector<std::shared_ptr<AbstractClassifier>>> makeCopies(
         const AbstractClassifier* model, long num);
 
+    // The run entry of the windows: prepares this learner's evaluation for the data and runs the evaluation
+    // driver on `learner` with the options; answers the report (empty after an alert). The learner is left
+    // trained; the option list is not changed.
+    std::string runClassifier(AbstractClassifier& learner, std::shared_ptr<InstancesDataset> data,
+                              const std::vector<std::string>& options);
+
     // ---- Options: "-output-debug-info", "-do-not-check-capabilities" -------------------------------------
     // Learners extend these three with their own options. setOptions reads a copy of the list, so the
     // caller's list keeps every element.

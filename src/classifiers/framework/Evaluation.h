@@ -24,14 +24,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace norvatek {
 
+class AbstractClassifier;
+class DataSourcesConverters;
 class Estimator;
 class Instance;
 class InstancesDataset;
+class Range;
 
 class Evaluation {
 public:
@@ -160,6 +164,63 @@ public:
     // The summed information score (read when evaluations are merged).
     double sumKBInfo() const { return m_SumKBInfo_; }
 
+    // ---- Learners: one row, a whole dataset, cross-validation
+    // ---------------------------------------------- The learner sees a copy of the row without its class
+    // value. A learner that gives no distribution leaves a nominal row unclassified.
+    double evaluateModelOnceAndRecordPrediction(AbstractClassifier& classifier, const Instance& row);
+    double evaluateModelOnceClassifier(AbstractClassifier& classifier, const Instance& row);
+    // Every row of the data, recorded; with an output text, one listing line per row is appended to it.
+    std::vector<double> evaluateModelClassifier(AbstractClassifier& classifier, const InstancesDataset& data,
+                                                std::string* output);
+    // k-fold cross-validation of copies of the learner (which itself stays untrained) on a shuffled copy
+    // of the data, stratified for a nominal class; the priors of each fold are its training rows. A fold
+    // count below 2 or above the number of rows alerts and trains nothing (false).
+    bool crossValidateModel(AbstractClassifier& classifier, const InstancesDataset& data, long numFolds,
+                            std::string* output);
+    bool crossValidateModelString(const std::string& classifierName, const InstancesDataset& data,
+                                  long numFolds, const std::vector<std::string>& options,
+                                  std::string* output);
+
+    // ---- Reports ------------------------------------------------------------------------------------------
+    std::string toSummaryString() const;
+    // Titled "=== Summary ===".
+    std::string toSummaryString(bool printComplexityStatistics) const;
+    // Nothing (after an alert) when a metric fails on the way.
+    std::optional<std::string> toSummaryString(std::string_view title, bool printComplexityStatistics) const;
+    std::string toMatrixString() const;
+    // Nothing (after an alert) for a numeric class.
+    std::optional<std::string> toMatrixString(std::string_view title) const;
+    std::string toClassDetailsString() const;
+    std::optional<std::string> toClassDetailsString(std::string_view title) const;
+    std::optional<std::string> toCumulativeMarginDistributionString() const;
+    // The listing of a test source's rows ("Analysis Results" and one line per row).
+    static std::string printClassifications(AbstractClassifier& classifier, const InstancesDataset* train,
+                                            DataSourcesConverters* testSource, long classIndex,
+                                            const Range* attributesToOutput, bool printDistribution);
+    // One listing line: row number, actual and predicted class (both by 1-based index for a nominal class),
+    // "+" on a wrong prediction, the distribution or the prediction's probability, the chosen attributes.
+    static std::string predictionText(AbstractClassifier& classifier, const Instance& row, long instNum,
+                                      const Range* attributesToOutput, bool printDistribution);
+    static std::string attributeValuesString(const Instance& row, const Range* attRange);
+
+    // ---- The driver ---------------------------------------------------------------------------------------
+    // Reads the evaluation options, trains the learner on the data (it stays trained), evaluates it on the
+    // training data and on a test file, a percentage split or by cross-validation, and answers the report;
+    // nothing after an alert (or when help was asked). The option list is not changed.
+    std::optional<std::string> evaluateModelClassifier(AbstractClassifier& classifier,
+                                                       std::shared_ptr<InstancesDataset> data,
+                                                       const std::vector<std::string>& options);
+    std::optional<std::string> evaluateModel(const std::string& className,
+                                             std::shared_ptr<InstancesDataset> data,
+                                             const std::vector<std::string>& options);
+    // A cost file in either form: a first data line of two numbers is the matrix form, of three the triple
+    // form (sized by this evaluation's class count).
+    std::shared_ptr<CostMatrix> handleCostOption(const std::string& fileName, long numClasses);
+    static std::string makeOptionString(const AbstractClassifier& classifier);
+    static std::string getGlobalInfo(const AbstractClassifier& classifier);
+    // The analysis-of-variance block of a numeric class from the sums of this evaluation.
+    std::string anovaTable(long numTrainingRows, long numCoefficients) const;
+
     // ---- Accessors: a getter named after each field and a setter "set" + the name; object fields are
     // kept as given (shared, not copied) ----------------------------------------------------------------
     long m_NumClasses() const { return m_NumClasses_; }
@@ -278,6 +339,9 @@ public:
     static const std::vector<std::string>& builtInMetricNames();
 
 protected:
+    std::optional<std::string> runDriver(AbstractClassifier& classifier,
+                                         std::shared_ptr<InstancesDataset> data,
+                                         const std::vector<std::string>& options);
     // Cell (actual, predicted) of the confusion counts.
     double& cell(long actual, long predicted) {
         return m_ConfusionMatrix_[static_cast<std::size_t>(actual * m_NumClasses_ + predicted)];

@@ -1,5 +1,7 @@
 #include "classifiers/framework/FrameworkClasses.h"
 
+#include "classifiers/framework/AbstractClassifier.h"
+#include "classifiers/framework/AbstractOutput.h"
 #include "classifiers/framework/DiscreteEstimator.h"
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/MahalanobisEstimator.h"
@@ -19,6 +21,8 @@ void registerClassifierFrameworkClasses() {
     ClassRegistry::add<MahalanobisEstimator>();
     ClassRegistry::add<NDConditionalEstimator>();
     ClassRegistry::add<NNConditionalEstimator>();
+    ClassRegistry::add<AbstractClassifier>();
+    ClassRegistry::add<PlainText>();
 }
 
 }  // namespace norvatek

@@ -73,4 +73,55 @@ inline constexpr const char* kPriorsLength = "Supplied priors array is not of th
 inline constexpr const char* kAggregateMismatch =
     "Can't aggregate an evaluation of %ld classes into one of %ld classes.";
 
+// Evaluation reports
+inline constexpr const char* kEvaluationWarning = "Evaluation Warning";
+inline constexpr const char* kPriorsDisabledComplexity =
+    "Priors disabled, cannot print complexity statistics!";
+inline constexpr const char* kNoConfusionMatrix = "Evaluation: No confusion matrix possible!";
+inline constexpr const char* kMarginNeedsNominal = "Class must be nominal for margin distribution!";
+inline constexpr const char* kUnspecifiedError = "Unspecied Error in Evaluation Model!";
+inline constexpr const char* kClassDetailsNote =
+    "( Note: PR = Precision Recall;  TP = True positive; FP = False positive; AU = Area Under curve ; AUPR = "
+    "Area "
+    "Under Precision Recall curve; ROC = Receiver Operator Characteristic )\n";
+
+// Evaluation driver
+inline constexpr const char* kEvaluationHelpTitle = "Evaluation Help";
+inline constexpr const char* kHelpRequestedFormat = "\nHelp requested. %@.";
+inline constexpr const char* kXmlNotSupported = "XML Options not supported at the moment";
+inline constexpr const char* kTrainAndModelFile =
+    "Classifier not incremental, or no test file provided: can't use both train and model file.";
+inline constexpr const char* kNoTrainingNoModel = "No training file and no object input file given.";
+inline constexpr const char* kNoTrainingNoTest = "No training file and no test file given.";
+inline constexpr const char* kCsvOptionsOnly = "CSV Options supported at the moment for validation data";
+inline constexpr const char* kSplitWithCrossValidation =
+    "Percentage split cannot be used in conjunction with cross-validation";
+inline constexpr const char* kSplitOutOfRange = "Percentage split value needs be >0 and <100.";
+inline constexpr const char* kSplitMissing = "Percentage split is missing.";
+inline constexpr const char* kSplitNotSuccessful =
+    "Percentage split not successful. One set contains class values with just one value. Randomizing the "
+    "split....";
+inline constexpr const char* kTrainTestIncompatible =
+    "Train and test file not compatible!                              ";
+inline constexpr const char* kNoTemplate = "No actual dataset provided to use as template";
+inline constexpr const char* kModelingEvaluationError = "Modeling evaluation error";
+inline constexpr const char* kOutputClassFailed =
+    "Failed to instantiate class for classification output: %@\n";
+inline constexpr const char* kEvaluationErrorLower = "Evaluation error";
+inline constexpr const char* kCannotPrintDistribution = "Cannot print distribution!";
+inline constexpr const char* kComplexityNeedsTraining =
+    "Cannot print complexity statistics ('-k') without training file ('-t')!";
+inline constexpr const char* kUnableToPrintPredictions = "%@\nNOTE: unable to print the predictions.";
+inline constexpr const char* kClassLabelUnknown = "Class label '%@'";
+inline constexpr const char* kCostFileUnreadable = "The cost file %@ could not be read.";
+inline constexpr const char* kStoppedByUser = "Stopped by the user.";
+
+// Prediction output
+inline constexpr const char* kInputOutputError = "Input or Output Error";
+inline constexpr const char* kUnableToPrintHeader = "Unable to print classification file header";
+inline constexpr const char* kUnableToPrintStatistics = "Unable to print classification statistics";
+inline constexpr const char* kUnableToPrintFooter = "Unable to print classification file footer";
+inline constexpr const char* kBufferIsNull = "Buffer is null!";
+inline constexpr const char* kNoDatasetStructure = "No dataset structure provided!";
+
 }  // namespace norvatek::classifiermsg

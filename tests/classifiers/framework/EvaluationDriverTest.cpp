@@ -1,0 +1,234 @@
+#include "classifiers/framework/Evaluation.h"
+#include "classifiers/framework/EvaluationFixtures.h"
+#include "classifiers/framework/FrameworkClasses.h"
+#include "classifiers/framework/TestLearners.h"
+#include "data/TempFolder.h"
+#include "data/core/DataClasses.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace norvatek {
+namespace {
+
+using testing::TableLearner;
+
+// Rows with an id (attribute 0) and a class of k labels, `perClass` rows of each; the learner's table
+// predicts each row's own class with probability 0.8.
+std::shared_ptr<InstancesDataset> labelled(long k, long perClass) {
+    std::vector<std::string> labels;
+    for (long i = 0; i < k; ++i) labels.push_back("c" + std::to_string(i));
+    auto data = InstancesDataset::create(
+        "labelled", {AttributeProperties::numeric("id"), AttributeProperties::nominal("class", labels)});
+    data->setClassIndex(1);
+    double id = 0;
+    for (long c = 0; c < k; ++c) {
+        for (long i = 0; i < perClass; ++i) {
+            data->add(*Instance::make(1, {id, static_cast<double>(c)}));
+            std::vector<double> d(static_cast<std::size_t>(k), 0.2 / static_cast<double>(k - 1));
+            d[static_cast<std::size_t>(c)] = 0.8;
+            TableLearner::table()[id++] = d;
+        }
+    }
+    return data;
+}
+
+class EvaluationDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerDataClasses();
+        registerClassifierFrameworkClasses();
+        TableLearner::registerClass();
+        TableLearner::reset();
+        platform::random::seed(3);
+    }
+};
+
+TEST_F(EvaluationDriver, CrossValidationTestsEachRowOnce) {
+    // 212 / 357 rows of two classes, as in the breast-cancer data.
+    auto data = InstancesDataset::create(
+        "bc",
+        {AttributeProperties::numeric("id"), AttributeProperties::nominal("class", {"malignant", "benign"})});
+    data->setClassIndex(1);
+    for (long i = 0; i < 569; ++i) {
+        data->add(*Instance::make(1, {static_cast<double>(i), i < 212 ? 0.0 : 1.0}));
+        TableLearner::table()[static_cast<double>(i)] = {0.5, 0.5};
+    }
+    TableLearner learner;
+    Evaluation e;
+    e.evaluation(*data);
+    std::string output;
+    ASSERT_TRUE(e.crossValidateModel(learner, *data, 10, &output));
+    EXPECT_EQ(e.numInstances(), 569.0);
+    EXPECT_EQ(e.m_NumFolds(), 10);
+    EXPECT_FALSE(learner.trained());
+    ASSERT_EQ(TableLearner::runs().size(), 10u);
+    for (const auto& run : TableLearner::runs()) {
+        // The test fold holds the rest; stratified folds keep each class within one row of n_c / 10.
+        EXPECT_NEAR(212 - run.classCounts[0], 21.2, 1.0);
+        EXPECT_NEAR(357 - run.classCounts[1], 35.7, 1.0);
+    }
+    EXPECT_NE(output.find("\nFold Number: 9\n========================================\n"), std::string::npos);
+
+    for (long folds : {1L, 570L}) {
+        TableLearner::runs().clear();
+        platform::RecordingAlerts alerts;
+        EXPECT_FALSE(e.crossValidateModel(learner, *data, folds, nullptr));
+        EXPECT_EQ(alerts.count(), 1u);
+        EXPECT_TRUE(TableLearner::runs().empty());
+    }
+}
+
+TEST_F(EvaluationDriver, ReportWithoutCrossValidation) {
+    auto data = labelled(2, 5);
+    TableLearner learner;
+    const std::vector<std::string> options{"-no-cv"};
+    const std::string report = AbstractClassifier().runClassifier(learner, data, options);
+    EXPECT_EQ(options, (std::vector<std::string>{"-no-cv"}));
+    EXPECT_TRUE(learner.trained());
+    EXPECT_EQ(report.rfind("\nTableLearner model\n", 0), 0u);
+    for (const char* part : {"\nTime taken to build model: ", "\nTime taken to test model on training data: ",
+                             "=== Error on training data ===", "   <-- classified as\n",
+                             "Estimation Statistics for: TableLearner\nTableLearner model\n\n"})
+        EXPECT_NE(report.find(part), std::string::npos) << part;
+    EXPECT_EQ(report.find("Cross-Validation"), std::string::npos);
+    EXPECT_EQ(report.find("test data"), std::string::npos);
+}
+
+TEST_F(EvaluationDriver, DefaultRunCrossValidatesInTwoFolds) {
+    auto data = labelled(3, 4);
+    TableLearner learner;
+    const std::string report = AbstractClassifier().runClassifier(learner, data, {});
+    EXPECT_NE(report.find("=== Stratified Cross-Validation ==="), std::string::npos);
+    // The training rows are listed once each before the timing lines.
+    EXPECT_EQ(report.find("    1  1.000000:c0"), report.rfind("    1  1.000000:c0"));
+    EXPECT_LT(report.find("   12  3.000000:c2"), report.find("Time taken to build model"));
+    // One training run on the whole data, then one per fold.
+    ASSERT_EQ(TableLearner::runs().size(), 3u);
+    EXPECT_EQ(TableLearner::runs()[0].rows, 12);
+    EXPECT_EQ(TableLearner::runs()[1].rows + TableLearner::runs()[2].rows, 12);
+}
+
+TEST_F(EvaluationDriver, PercentageSplit) {
+    auto data = labelled(2, 50);
+    TableLearner learner;
+    const std::string report = AbstractClassifier().runClassifier(learner, data, {"-split-percentage 66.6"});
+    ASSERT_EQ(TableLearner::runs().size(), 1u);
+    EXPECT_EQ(TableLearner::runs()[0].rows, 66);
+    EXPECT_NE(report.find("=== Error on test split ==="), std::string::npos);
+    // The caller's rows keep their order.
+    for (long i = 0; i < data->numInstances(); ++i)
+        EXPECT_EQ(data->instance(i)->valueIndex(0), static_cast<double>(i));
+
+    // The same seed gives the same split.
+    TableLearner::runs().clear();
+    const std::string again =
+        AbstractClassifier().runClassifier(learner, data, {"-split-percentage 66.6", "-s 5"});
+    const std::string same =
+        AbstractClassifier().runClassifier(learner, data, {"-split-percentage 66.6", "-s 5"});
+    const auto tail = [](const std::string& r) { return r.substr(r.find("Estimation Statistics")); };
+    EXPECT_EQ(tail(again), tail(same));
+}
+
+TEST_F(EvaluationDriver, RefusedOptions) {
+    auto data = labelled(2, 5);
+    const struct {
+        std::vector<std::string> options;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {{"-split-percentage 0.5"}, "Evaluation Error", "Percentage split value needs be >0 and <100."},
+        {{"-preserve-order"}, "Evaluation Error", "Percentage split is missing."},
+        {{"-split-percentage 50", "-x 5"},
+         "Evaluation Error",
+         "Percentage split cannot be used in conjunction with cross-validation"},
+        {{"-distribution"}, "Evaluation error", "Cannot print distribution!"},
+        {{"-x 1"}, "Error in the data", "Number of folds must be at least 2!"},
+        {{"-x 11"}, "Error in the data", "Can't have more folds than instances!"},
+        {{"-threshold-file /dev/null", "-threshold-label c7"}, "Evaluation Error", "Class label 'c7'"},
+    };
+    for (const auto& c : cases) {
+        TableLearner learner;
+        TableLearner::runs().clear();
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(AbstractClassifier().runClassifier(learner, data, c.options), "") << c.text;
+        EXPECT_TRUE(alerts.contains(c.title, c.text)) << c.text;
+        if (std::string(c.title) == "Error in the data") {
+            EXPECT_TRUE(TableLearner::runs().empty());
+        }
+    }
+    // Help gives nothing; an unknown option is reported and the run goes on.
+    TableLearner learner;
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(AbstractClassifier().runClassifier(learner, data, {"-h"}), "");
+    EXPECT_NE(AbstractClassifier().runClassifier(learner, data, {"-cv", "-no-cv"}), "");
+    EXPECT_TRUE(alerts.contains("Conflicting Options Found!"));
+}
+
+TEST_F(EvaluationDriver, CostFilesInBothForms) {
+    testing::TempFolder folder;
+    const std::string matrix = folder.write("m.cost", "% costs\n2 2\n0 5\n1 0\n");
+    const std::string triples = folder.write("t.cost", "% actual predicted cost\n0 1 5\n");
+    auto data = labelled(2, 5);
+    for (const std::string& file : {matrix, triples}) {
+        TableLearner learner;
+        platform::RecordingAlerts alerts;
+        const std::string report =
+            AbstractClassifier().runClassifier(learner, data, {"-no-cv", "-m " + file});
+        EXPECT_TRUE(alerts.empty()) << file;
+        EXPECT_NE(report.find("\n=== Evaluation Cost Matrix ===\n\n 0 5\n 1 0\n"), std::string::npos) << file;
+        EXPECT_NE(report.find("Total Cost"), std::string::npos);
+    }
+}
+
+// With R's fitted values of lm(mpg ~ ., mtcars) and its 11 coefficients, the ANOVA block gives R's R-squared.
+TEST_F(EvaluationDriver, AnovaOfANumericClass) {
+    std::ifstream in(NORVATEK_FIXTURES_DIR "/classifiers/anova_mtcars.txt");
+    std::ifstream cars(NORVATEK_FIXTURES_DIR "/classifiers/mtcars.csv");
+    ASSERT_TRUE(in && cars);
+    std::string key, line;
+    long coefficients = 0;
+    double rSquared = 0, adjusted = 0;
+    std::vector<double> fitted;
+    while (in >> key) {
+        double v;
+        in >> v;
+        if (key == "coefficients") coefficients = static_cast<long>(v);
+        if (key == "r_squared") rSquared = v;
+        if (key == "adj_r_squared") adjusted = v;
+        if (key == "fitted") fitted.push_back(v);
+    }
+    auto data = InstancesDataset::create(
+        "mtcars", {AttributeProperties::numeric("id"), AttributeProperties::numeric("mpg")});
+    data->setClassIndex(1);
+    std::getline(cars, line);
+    for (double id = 0; std::getline(cars, line); ++id) {
+        data->add(*Instance::make(1, {id, std::stod(line.substr(0, line.find(',')))}));
+        TableLearner::table()[id] = {fitted[static_cast<std::size_t>(id)]};
+    }
+    TableLearner::coefficients() = coefficients;
+    TableLearner learner;
+    const std::string report = AbstractClassifier().runClassifier(learner, data, {"-no-cv"});
+    const auto figure = [&](const std::string& label) {
+        const auto at = report.find(label);
+        EXPECT_NE(at, std::string::npos) << label;
+        return std::stod(report.substr(at + label.size()));
+    };
+    EXPECT_NEAR(figure("Coefficient of Multiple Determination:   "), rSquared, 1e-4);
+    EXPECT_NEAR(figure("Adjusted Coefficient of Multiple Determination:   "), adjusted, 1e-4);
+    Evaluation e;
+    e.evaluation(*data);
+    for (const auto& row : data->enumerateInstances()) e.evaluateModelOnceClassifier(learner, *row);
+    const double sst = e.m_SumSqrClass() - e.m_SumClass() * e.m_SumClass() / e.m_WithClass();
+    EXPECT_NEAR(1 - e.m_SumSqrErr() / sst, rSquared, 1e-10);
+    EXPECT_NEAR(1 - e.m_SumSqrErr() / sst * 31 / (32 - coefficients), adjusted, 1e-10);
+    EXPECT_NE(report.find("ANOVA Table"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace norvatek
