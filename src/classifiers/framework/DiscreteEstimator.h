@@ -10,7 +10,7 @@
 
 namespace norvatek {
 
-class DiscreteEstimator : public Estimator, public IncrementalEstimator {
+class DiscreteEstimator : public Estimator, public IncrementalEstimator, public WeightedInstancesHandler {
 public:
     DiscreteEstimator() = default;
     DiscreteEstimator(long numSymbols, bool laplace) { discreteEstimator(numSymbols, laplace); }

@@ -7,8 +7,9 @@
 // copies through the keyed archive. Each concrete estimator archives its whole state, so a copy or a saved
 // model predicts exactly as the original.
 //
-// `IncrementalEstimator` marks the estimators that learn from one value at a time; the discrete, normal
-// and kernel estimators are incremental (a query is valid after every addition).
+// `IncrementalEstimator` marks the estimators that learn from one value at a time, and
+// `WeightedInstancesHandler` those whose answers depend on the weights; the discrete, normal and kernel
+// estimators are both (a query is valid after every addition).
 
 #include "data/options/OptionHandler.h"
 #include "platform/Object.h"
@@ -27,6 +28,12 @@ class IncrementalEstimator {
 public:
     virtual ~IncrementalEstimator() = default;
     virtual void addValue(double /*data*/, double /*weight*/) {}
+};
+
+// Marks an estimator whose answers depend on the weights of the values it is given.
+class WeightedInstancesHandler {
+public:
+    virtual ~WeightedInstancesHandler() = default;
 };
 
 // What the option-driven build reads from its options.

@@ -15,15 +15,17 @@
 
 namespace norvatek {
 
-class KernelEstimator : public Estimator, public IncrementalEstimator {
+class KernelEstimator : public Estimator, public IncrementalEstimator, public WeightedInstancesHandler {
 public:
     // Relative accuracy of the early-stopping sum.
     static constexpr double MAX_ERROR = 0.01;
     // The smallest precision accepted.
     static constexpr double SMALL = 1e-6;
 
-    KernelEstimator() = default;
+    // A kernel estimator made by name (no precision given yet) starts with the precision 0.01.
+    KernelEstimator() { kernelEstimator(DEFAULT_PRECISION); }
     explicit KernelEstimator(double precision) { kernelEstimator(precision); }
+    static constexpr double DEFAULT_PRECISION = 0.01;
 
     std::string className() const override { return "KernelEstimator"; }
 

@@ -124,4 +124,64 @@ inline constexpr const char* kUnableToPrintFooter = "Unable to print classificat
 inline constexpr const char* kBufferIsNull = "Buffer is null!";
 inline constexpr const char* kNoDatasetStructure = "No dataset structure provided!";
 
+// Baseline classifiers
+inline constexpr const char* kOneRTitle = "One R Model Error";
+inline constexpr const char* kOneROnlyClass =
+    "Cannot build model (only class attribute present in data!), using ZeroR model instead!";
+inline constexpr const char* kOneRNoAttributes = "No attributes found to work with!";
+inline constexpr const char* kOneROnlyMissing = "Only missing values in the training data!";
+
+// Meta-classifier bases
+inline constexpr const char* kClassifierEvaluationError = "Classifier Evaluation Error";
+inline constexpr const char* kInvalidClassifierSpec = "Invalid classifier specification string";
+inline constexpr const char* kIteratedTitle = "Error in Iterated Classifier";
+inline constexpr const char* kNoBaseClassifier = "A base classifier has not been specified!";
+
+// Vote
+inline constexpr const char* kVoteError = "Vote Error";
+inline constexpr const char* kVoteFileReadError = "Vote file read error";
+inline constexpr const char* kNotAValidFile = "\"%@\" does not seem to be a valid file!";
+inline constexpr const char* kNoClassifierInFile = "\"%@\" does not contain a classifier!";
+
+// Estimator checks
+inline constexpr const char* kNoEstimatorOption = "A estimator must be specified with the -W option.";
+inline constexpr const char* kOnlyOneType = "Expected to have only one type set used wrongly.";
+inline constexpr const char* kNoTypeSet = "No type set.";
+inline constexpr const char* kErrorInData = "Error in Data";
+inline constexpr const char* kMinMaxProgramError = "Error in Program, privat method getMinMax";
+inline constexpr const char* kHeaderModified = "Header has been modified";
+inline constexpr const char* kInstanceCountChanged = "number of instances has changed";
+inline constexpr const char* kInstancesChanged = "instances has changed";
+inline constexpr const char* kWeightsChanged = "instances weights have changed";
+inline constexpr const char* kSettingUpTests = "Error estimator setting up tests";
+inline constexpr const char* kBuildResultsDiffer = "Results differ between buildEstimator calls";
+inline constexpr const char* kSettingUpForTests = "Error estimator setting up for tests";
+inline constexpr const char* kEvalFail = "evalFail";
+
+// Filtered classifiers
+inline constexpr const char* kFilteredClassifierError = "Filtered Classifier Error";
+inline constexpr const char* kInvalidFilterSpec = "Invalid filter specification string";
+inline constexpr const char* kNoBaseClassifiers = "No base classifiers have been set!";
+inline constexpr const char* kFilterQueueNotEmpty = "Filter output queue not empty!";
+inline constexpr const char* kFilterNotImmediate =
+    "Filter didn't make the test instance  immediately available!";
+inline constexpr const char* kCannotBeGraphed = "Classifier: %@ cannot be graphed";
+inline constexpr const char* kCannotPartition = "Classifier: %@ cannot generate a partition";
+inline constexpr const char* kFilteredUpdateableError = "Filtered Updateable Classifier Error";
+inline constexpr const char* kMustBeDerivedFrom = "Classifier must be derived from: %@ !";
+inline constexpr const char* kFilterErrorUpper = "Filter Error";
+inline constexpr const char* kFilterErrorLower = "Filter error";
+inline constexpr const char* kAggregateFilterError = "Aggregate Filter error";
+inline constexpr const char* kNotInitialized = "PreconstructedFilter: %@  has not been initialized!";
+inline constexpr const char* kFilterFileMissing =
+    "The serialized filter  %@   does not seem to exit on the file system!!";
+inline constexpr const char* kNoBaseClassifierSet = "No base classifier set!";
+inline constexpr const char* kNoFilterSet = "No filter set!";
+inline constexpr const char* kFilterNotAvailable = "Filter did not make instance available immediately!";
+inline constexpr const char* kCannotAggregate =
+    "Can't aggregate because base classifier is not Aggregateable!";
+inline constexpr const char* kNotSameType =
+    "The base classifier to aggregate is not of the same type as our base classifier!";
+inline constexpr const char* kMustBeUpdateable = "Base classifier ( %@  ) must be updateable!";
+
 }  // namespace norvatek::classifiermsg

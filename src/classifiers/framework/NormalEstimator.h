@@ -7,10 +7,12 @@
 
 namespace norvatek {
 
-class NormalEstimator : public Estimator, public IncrementalEstimator {
+class NormalEstimator : public Estimator, public IncrementalEstimator, public WeightedInstancesHandler {
 public:
-    NormalEstimator() = default;
+    // A normal estimator made by name (no precision given yet) starts with the precision 0.01.
+    NormalEstimator() { normalEstimator(DEFAULT_PRECISION); }
     explicit NormalEstimator(double precision) { normalEstimator(precision); }
+    static constexpr double DEFAULT_PRECISION = 0.01;
 
     std::string className() const override { return "NormalEstimator"; }
 

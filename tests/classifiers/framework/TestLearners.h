@@ -4,6 +4,8 @@
 // and class counts), so a test sees what each copy was trained on.
 
 #include "classifiers/framework/AbstractClassifier.h"
+#include "classifiers/framework/Aggregateable.h"
+#include "classifiers/framework/UpdateableClassifier.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedArchive.h"
@@ -86,6 +88,73 @@ public:
 
 private:
     bool m_Trained = false;
+};
+
+// A learner that answers one fixed distribution for every row (a numeric class: its first entry); the
+// distribution travels with copies.
+class ConstantLearner : public AbstractClassifier {
+public:
+    ConstantLearner() = default;
+    explicit ConstantLearner(std::vector<double> distribution) : m_Distribution(std::move(distribution)) {}
+    static void registerClass() { platform::ClassRegistry::add<ConstantLearner>(); }
+
+    std::string className() const override { return "ConstantLearner"; }
+    std::optional<std::vector<double>> distributionForInstance(const Instance& /*row*/) override {
+        return m_Distribution;
+    }
+    double classifyInstance(const Instance& row) override {
+        const auto cls = row.classAttribute();
+        if (cls && cls->isNominal()) return AbstractClassifier::classifyInstance(row);
+        return m_Distribution.empty() ? NAN : m_Distribution[0];
+    }
+    std::optional<std::string> toString() const override { return std::string("ConstantLearner"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+        coder.encodeDoubles(m_Distribution, "Distribution");
+    }
+    void initWithCoder(platform::KeyedUnarchiver& coder) override {
+        m_Distribution = coder.decodeDoubles("Distribution");
+    }
+
+private:
+    std::vector<double> m_Distribution;
+};
+
+// A learner of the class counts (each class starting at 0) that merges with others of its kind and
+// learns row by row.
+class CountLearner : public AbstractClassifier, public Aggregateable, public UpdateableClassifier {
+public:
+    static void registerClass() { platform::ClassRegistry::add<CountLearner>(); }
+    std::string className() const override { return "CountLearner"; }
+    void buildClassifier(const InstancesDataset& data) override {
+        m_Counts.assign(static_cast<std::size_t>(std::max(data.numClasses(), 1L)), 0.0);
+        for (const auto& row : data.enumerateInstances()) updateClassifier(*row);
+    }
+    void updateClassifier(const Instance& row) override {
+        const double c = row.classValue();
+        if (!std::isnan(c) && static_cast<std::size_t>(c) < m_Counts.size())
+            m_Counts[static_cast<std::size_t>(c)] += row.weight();
+    }
+    std::optional<std::vector<double>> distributionForInstance(const Instance& /*row*/) override {
+        return m_Counts;
+    }
+    bool aggregate(const platform::Object& other) override {
+        const auto* counts = dynamic_cast<const CountLearner*>(&other);
+        if (!counts || counts->m_Counts.size() != m_Counts.size()) return false;
+        for (std::size_t i = 0; i < m_Counts.size(); ++i) m_Counts[i] += counts->m_Counts[i];
+        return true;
+    }
+    void finalizeAggregation() override {}
+    const std::vector<double>& counts() const { return m_Counts; }
+    std::optional<std::string> toString() const override { return std::string("CountLearner"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+        coder.encodeDoubles(m_Counts, "Counts");
+    }
+    void initWithCoder(platform::KeyedUnarchiver& coder) override {
+        m_Counts = coder.decodeDoubles("Counts");
+    }
+
+private:
+    std::vector<double> m_Counts;
 };
 
 }  // namespace norvatek::testing

@@ -1,0 +1,291 @@
+#include "classifiers/framework/OneR.h"
+
+#include "classifiers/framework/Messages.h"
+#include "classifiers/framework/PlainNumber.h"
+#include "classifiers/framework/ZeroR.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace norvatek {
+
+using platform::stringWithFormat;
+
+namespace {
+
+// The breakpoint after the last interval: the largest single-precision value.
+constexpr double kLastBreakpoint = static_cast<double>(std::numeric_limits<float>::max());
+
+struct Bucket {
+    std::vector<double> counts;  // rows per class
+    double upper = 0.0;          // breakpoint at the bucket's upper end
+    long majority() const { return Utilities::maxIndex(counts); }
+    double majorityCount() const { return counts[static_cast<std::size_t>(majority())]; }
+};
+
+// Adds each bucket that `merge` accepts (given it and its successor) into its successor; the breakpoint
+// between them goes with it.
+template <typename Merge>
+void mergeForward(std::vector<Bucket>& buckets, Merge merge) {
+    std::size_t i = 0;
+    while (i + 1 < buckets.size()) {
+        if (merge(buckets[i], buckets[i + 1])) {
+            for (std::size_t c = 0; c < buckets[i].counts.size(); ++c)
+                buckets[i + 1].counts[c] += buckets[i].counts[c];
+            buckets.erase(buckets.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+// ---- OneRRule ------------------------------------------------------------------------------------------
+
+void OneRRule::oneRRule(const InstancesDataset& data, std::shared_ptr<AttributeProperties> attribute) {
+    m_class = data.classAttribute();
+    m_numInst = data.numInstances();
+    m_attr = std::move(attribute);
+    m_correct = 0;
+    m_classifications.clear();
+    m_breakpoints.reset();
+}
+
+void OneRRule::oneRRule(const InstancesDataset& data, std::shared_ptr<AttributeProperties> attribute,
+                        long breaks) {
+    oneRRule(data, std::move(attribute));
+    m_classifications.reserve(static_cast<std::size_t>(std::max(breaks, 0L)));
+    m_breakpoints = std::vector<double>();
+}
+
+std::string OneRRule::toString() const {
+    std::string text = stringWithFormat("%@: \n", m_attr->name());
+    const std::size_t breaks = m_breakpoints ? m_breakpoints->size() : 0;
+    for (std::size_t i = 0; i < m_classifications.size(); ++i) {
+        text += "\t";
+        if (m_attr->isNominal()) {
+            text += m_attr->value(static_cast<long>(i));
+        } else if (i < breaks) {
+            text += "< " + plainNumber((*m_breakpoints)[i]);
+        } else if (breaks > 0) {
+            text += ">=  " + plainNumber((*m_breakpoints)[i - 1]);
+        } else {
+            text += "not ?";
+        }
+        text += stringWithFormat("\t-> %@\n", m_class->value(static_cast<long>(m_classifications[i])));
+    }
+    if (m_missingValueClass != -1)
+        text += stringWithFormat("\t?\t-> %@\n", m_class->value(m_missingValueClass));
+    return text + stringWithFormat("( %ld/%ld  instances correct)\n", m_correct, m_numInst);
+}
+
+void OneRRule::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeObject(m_class.get(), "Class");
+    coder.encodeInt(m_numInst, "NumInst");
+    coder.encodeObject(m_attr.get(), "Attribute");
+    coder.encodeInt(m_correct, "Correct");
+    coder.encodeDoubles(m_classifications, "Classifications");
+    coder.encodeInt(m_missingValueClass, "MissingValueClass");
+    if (m_breakpoints) coder.encodeDoubles(*m_breakpoints, "Breakpoints");
+}
+
+void OneRRule::initWithCoder(platform::KeyedUnarchiver& coder) {
+    m_class = coder.decodeObjectOfClass<AttributeProperties>("Class");
+    m_numInst = coder.decodeInt("NumInst");
+    m_attr = coder.decodeObjectOfClass<AttributeProperties>("Attribute");
+    m_correct = coder.decodeInt("Correct");
+    m_classifications = coder.decodeDoubles("Classifications");
+    m_missingValueClass =
+        coder.containsValueForKey("MissingValueClass") ? coder.decodeInt("MissingValueClass") : -1;
+    m_breakpoints.reset();
+    if (coder.containsValueForKey("Breakpoints")) m_breakpoints = coder.decodeDoubles("Breakpoints");
+    if (!m_class || !m_attr) throw platform::ArchiveError("OneR rule archive without its attributes");
+}
+
+// ---- OneR ----------------------------------------------------------------------------------------------
+
+std::string OneR::globalInfo() {
+    return "A 1R learner: it predicts with the one attribute whose rule makes the fewest errors on the "
+           "training "
+           "data, cutting numeric attributes into intervals. For more information, see:\n\n";
+}
+
+void OneR::buildClassifier(const InstancesDataset& data) {
+    auto rows = std::make_shared<InstancesDataset>();
+    rows->instances(data);
+    rows->deleteWithMissingClass();
+    m_rule.reset();
+    m_ZeroR.reset();
+    const auto useZeroR = [&] {
+        m_ZeroR = std::make_shared<ZeroR>();
+        m_ZeroR->buildClassifier(*rows);
+    };
+    if (rows->numAttributes() == 1) {
+        platform::alert(classifiermsg::kOneRTitle, classifiermsg::kOneROnlyClass);
+        return useZeroR();
+    }
+    bool tried = false;
+    for (long a = 0; a < data.numAttributes(); ++a) {
+        if (a == data.classIndex()) continue;
+        tried = true;
+        const auto rule = newRule(rows->attributeIndex(a), *rows);
+        if (rule && (!m_rule || rule->m_correct > m_rule->m_correct)) m_rule = rule;
+    }
+    if (!tried) platform::alert(classifiermsg::kOneRTitle, classifiermsg::kOneRNoAttributes);
+    // Without a rule the learner still predicts: as 0-R does.
+    if (!m_rule) useZeroR();
+}
+
+std::shared_ptr<OneRRule> OneR::newRule(const std::shared_ptr<AttributeProperties>& attribute,
+                                        const InstancesDataset& data) {
+    std::vector<double> missingCounts(static_cast<std::size_t>(data.numClasses()), 0.0);
+    const auto rule = attribute->isNominal() ? newNominalRule(attribute, data, missingCounts)
+                                             : newNumericRule(attribute, data, missingCounts);
+    if (!rule) return nullptr;
+    const long best = Utilities::maxIndex(missingCounts);
+    if (missingCounts.empty() || missingCounts[static_cast<std::size_t>(best)] == 0) {
+        rule->m_missingValueClass = -1;
+    } else {
+        rule->m_missingValueClass = best;
+        rule->m_correct += static_cast<long>(missingCounts[static_cast<std::size_t>(best)]);
+    }
+    return rule;
+}
+
+std::shared_ptr<OneRRule> OneR::newNominalRule(const std::shared_ptr<AttributeProperties>& attribute,
+                                               const InstancesDataset& data,
+                                               std::vector<double>& missingCounts) {
+    const long values = attribute->numValues();
+    std::vector<std::vector<double>> table(static_cast<std::size_t>(values),
+                                           std::vector<double>(missingCounts.size(), 0.0));
+    for (const auto& row : data.enumerateInstances()) {
+        const auto cls = static_cast<std::size_t>(row->classValue());
+        const double value = row->valueIndex(attribute->index());
+        if (std::isnan(value)) {
+            missingCounts[cls] += 1;
+        } else {
+            table[static_cast<std::size_t>(value)][cls] += 1;
+        }
+    }
+    auto rule = std::make_shared<OneRRule>();
+    rule->oneRRule(data, attribute);
+    for (const auto& counts : table) {
+        const long best = Utilities::maxIndex(counts);
+        rule->m_classifications.push_back(static_cast<double>(best));
+        if (!counts.empty()) rule->m_correct += static_cast<long>(counts[static_cast<std::size_t>(best)]);
+    }
+    return rule;
+}
+
+std::shared_ptr<OneRRule> OneR::newNumericRule(const std::shared_ptr<AttributeProperties>& attribute,
+                                               const InstancesDataset& data,
+                                               std::vector<double>& missingCounts) {
+    auto sorted = std::make_shared<InstancesDataset>();
+    sorted->instances(data);
+    const long a = attribute->index();
+    sorted->sort(a);
+    long last = sorted->numInstances() - 1;
+    while (last >= 0 && std::isnan(sorted->instance(last)->valueIndex(a))) {
+        missingCounts[static_cast<std::size_t>(sorted->instance(last)->classValue())] += 1;
+        --last;
+    }
+    if (last < 0) {
+        platform::alert(classifiermsg::kOneRTitle, classifiermsg::kOneROnlyMissing);
+        return nullptr;
+    }
+    // One bucket per distinct value, the breakpoint halfway to the next value.
+    std::vector<Bucket> buckets;
+    double opening = 0.0;
+    for (long i = 0; i <= last; ++i) {
+        const auto& row = sorted->instance(i);
+        const double value = row->valueIndex(a);
+        if (buckets.empty() || value > opening) {
+            if (!buckets.empty()) buckets.back().upper = (opening + value) / 2;
+            buckets.push_back({std::vector<double>(missingCounts.size(), 0.0), kLastBreakpoint});
+            opening = value;
+        }
+        buckets.back().counts[static_cast<std::size_t>(row->classValue())] += 1;
+    }
+    // A bucket too small for its majority, or of the same majority as the next, joins the next one; then
+    // neighbours of one majority join.
+    mergeForward(buckets, [&](const Bucket& first, const Bucket& next) {
+        return first.majority() == next.majority() ||
+               first.majorityCount() < static_cast<double>(m_minBucketSize);
+    });
+    mergeForward(buckets,
+                 [](const Bucket& first, const Bucket& next) { return first.majority() == next.majority(); });
+
+    auto rule = std::make_shared<OneRRule>();
+    rule->oneRRule(data, attribute, static_cast<long>(buckets.size()));
+    for (std::size_t i = 0; i < buckets.size(); ++i) {
+        rule->m_classifications.push_back(static_cast<double>(buckets[i].majority()));
+        rule->m_correct += static_cast<long>(buckets[i].majorityCount());
+        if (i + 1 < buckets.size()) rule->m_breakpoints->push_back(buckets[i].upper);
+    }
+    return rule;
+}
+
+double OneR::classifyInstance(const Instance& instance) {
+    if (m_ZeroR) return m_ZeroR->classifyInstance(instance);
+    if (!m_rule) return Instance::missingValue();
+    const double value = instance.valueIndex(m_rule->m_attr->index());
+    if (std::isnan(value))
+        return m_rule->m_missingValueClass == -1 ? 0.0 : static_cast<double>(m_rule->m_missingValueClass);
+    std::size_t interval = 0;
+    if (m_rule->m_attr->isNominal()) {
+        interval = static_cast<std::size_t>(value);
+    } else if (m_rule->m_breakpoints) {
+        while (interval < m_rule->m_breakpoints->size() && (*m_rule->m_breakpoints)[interval] <= value)
+            ++interval;
+    }
+    return interval < m_rule->m_classifications.size() ? m_rule->m_classifications[interval]
+                                                       : Instance::missingValue();
+}
+
+std::vector<Option> OneR::listOptions() const {
+    return {Option("\tThe minimum number of objects in a bucket (default: 6).", "B", 1,
+                   "-B <minimum bucket size>")};
+}
+
+void OneR::setOptions(std::vector<std::string>& options) {
+    const auto bucket = Utilities::getOption("B", options);
+    m_minBucketSize = bucket && !bucket->empty() ? std::strtol(bucket->c_str(), nullptr, 10) : 6;
+    AbstractClassifier::setOptions(options);
+}
+
+std::vector<std::string> OneR::getOptions() const {
+    std::vector<std::string> options{stringWithFormat("-B %ld", m_minBucketSize)};
+    for (auto& option : AbstractClassifier::getOptions()) options.push_back(std::move(option));
+    return options;
+}
+
+std::optional<std::string> OneR::toString() const {
+    if (m_ZeroR) {
+        const std::string name = "OneR";
+        return name + "\n" + std::string(name.size(), '=') + "\n\n" +
+               "Warning: No model could be built, hence ZeroR model is used:\n\n" +
+               m_ZeroR->toString().value_or("");
+    }
+    if (m_rule) return m_rule->toString();
+    return std::string("OneR: No model built yet.");
+}
+
+void OneR::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeInt(m_minBucketSize, "MinBucketSize");
+    coder.encodeObject(m_rule.get(), "Rule");
+    coder.encodeObject(m_ZeroR.get(), "ZeroR");
+}
+
+void OneR::initWithCoder(platform::KeyedUnarchiver& coder) {
+    m_minBucketSize = coder.decodeInt("MinBucketSize");
+    m_rule = coder.decodeObjectOfClass<OneRRule>("Rule");
+    m_ZeroR = coder.decodeObjectOfClass<AbstractClassifier>("ZeroR");
+}
+
+}  // namespace norvatek
