@@ -629,6 +629,54 @@ public:
     // T x p scores of the first p principal components of the correlation (or covariance) matrix of X.
     MatrixPtr matrix_pca(const MatrixPtr& X, long p, int opt, long* err);
 
+    // ---- Sequences, random matrices, resampling, exponential, polynomial roots --------------------------------------
+    // Distribution codes of the random matrices.
+    static constexpr int kUniform = 1;
+    static constexpr int kNormal = 2;
+    // start, start +- step, ... up to end (|end - start| / step + 1 rows); 2 for step <= 0.
+    MatrixPtr matrix_seq(long start, long end, long step, long* err);
+    // Fills M row by row: uniform between 0 and (elements - 1), or standard normal. 1 for a null M or
+    // another dist; 0 otherwise.
+    static long matrix_random_fill(const MatrixPtr& M, int dist);
+    // Whole numbers of 31 bits (uniform) or standard normal values; rows or cols 0 give an empty matrix of
+    // that shape; null for negative sizes or another dist.
+    static MatrixPtr random_matrix_new(long rows, long cols, int dist);
+    // M's rows drawn with replacement.
+    MatrixPtr matrix_resample(const MatrixPtr& M, long* err);
+    // Blocks of b consecutive rows from uniform starts, until the rows of M are filled.
+    MatrixPtr matrix_block_resample(const MatrixPtr& M, long b, long* err);
+    // The Pade error bound 2^(3 - 2q) (q!)^2 / ((2q + 1) ((2q)!)^2).
+    static double mexp_error_eps(int q);
+    // exp(M) by Pade approximation with scaling and squaring; 2 for a null or non-square M.
+    MatrixPtr matrix_exp(const MatrixPtr& M, long* err);
+    // The roots of v(0) + v(1) x + ... : a column of real parts, or real and imaginary parts in two columns.
+    MatrixPtr matrix_polroots(const MatrixPtr& v, long* err);
+
+    // ---- Element-wise operations, Kronecker products, powers, complex vectors --------------------------------------
+    // Broadcasting code of A (ra x ca) op B (rb x cb), 1..9, with the result size; 0 when not conformable.
+    static long dot_op_conf(long ra, long ca, long rb, long cb, long* r, long* c);
+    // x op y for op one of * + - / ^ < > = [ ]; 0 for any other.
+    static double x_op_y(double x, double y, long op);
+    MatrixPtr matrix_dot_op(const MatrixPtr& A, const MatrixPtr& B, long op, long* err);
+    // K <- I_p (x) B, A (x) I_r, A (x) B (K of the right size, else 37).
+    long matrix_I_kronecker(long p, const MatrixPtr& B, const MatrixPtr& K);
+    MatrixPtr matrix_I_kronecker_new(long p, const MatrixPtr& B, long* err);
+    long matrix_kronecker_I(const MatrixPtr& A, long r, const MatrixPtr& K);
+    MatrixPtr matrix_kronecker_I_new(const MatrixPtr& A, long r, long* err);
+    long matrix_kronecker_product(const MatrixPtr& A, const MatrixPtr& B, const MatrixPtr& K);
+    MatrixPtr matrix_kronecker_product_new(const MatrixPtr& A, const MatrixPtr& B, long* err);
+    // Row i of C <- the blocks A(i, j) B(i, .) for the nonzero A(i, j).
+    long matrix_hdproduct(const MatrixPtr& A, const MatrixPtr& B, const MatrixPtr& C);
+    MatrixPtr matrix_hdproduct_new(const MatrixPtr& A, const MatrixPtr& B, long* err);
+    // Bits of n (element i stands for 2^i); *t <- floor(log2 n); *pow <- 1 when n is a power of 2.
+    static std::vector<long> binary_expansion(long n, long* t, long* pow);
+    // A^s by repeated squaring.
+    MatrixPtr matrix_pow(const MatrixPtr& A, long s, long* err);
+    // Row-wise products or quotients of complex vectors (one column real, two columns real and imaginary).
+    MatrixPtr matrix_complex_multdiv(const MatrixPtr& A, const MatrixPtr& B, long multiply, long* err);
+    MatrixPtr matrix_complex_multiply(const MatrixPtr& A, const MatrixPtr& B, long* err);
+    MatrixPtr matrix_complex_divide(const MatrixPtr& A, const MatrixPtr& B, long* err);
+
     // Sample range (first and last observation of the rows); independent of the dimensions.
     long t1() const { return m_t1; }
     long t2() const { return m_t2; }

@@ -9,6 +9,7 @@
 
 #include "matrix/Matrix.h"
 #include "matrix/Messages.h"
+#include "matrix/TextFormatSupport.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
 
@@ -27,15 +28,6 @@ long count(const std::vector<long>& list, long all) {
 }
 long pick(const std::vector<long>& list, long k) {
     return list.empty() ? k : list[k];
-}
-
-// The system's fixed-width number text: "%lf" with the given decimals, then width - 1 - length blanks in
-// front (so a padded text is width - 1 characters long; a longer one is never cut).
-std::string fixedWidth(double value, long width, long decimals) {
-    std::string text = fmt::sprintf("%.*f", static_cast<int>(decimals), value);
-    const long length = static_cast<long>(text.size());
-    if (length < width) text.insert(0, static_cast<std::size_t>(width - 1 - length), ' ');
-    return text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "matrix/MatrixClasses.h"
 
 #include "matrix/Matrix.h"
+#include "matrix/Matrix3D.h"
 #include "matrix/MatrixCore.h"
 #include "platform/ClassRegistry.h"
 
@@ -10,6 +11,7 @@ void registerMatrixClasses() {
     using platform::ClassRegistry;
     ClassRegistry::add<Matrix>();
     ClassRegistry::add<MatrixCore>();
+    ClassRegistry::add<Matrix3D>();
 }
 
 }  // namespace norvatek

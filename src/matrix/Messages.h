@@ -30,10 +30,13 @@ namespace matrixmsg {
 // Storage and the packed constructor.
 inline constexpr const char* kMatrixError = "Matrix Error";
 inline constexpr const char* kArrayLengthMultiple = "Array length must be a multiple of m.";
+inline constexpr const char* kArrayLengthMultipleMN = "Array length must be a multiple of m and n.";
 
 // Text format reader.
 inline constexpr const char* kDataInputTitle = "Matrix Error Data Input";
 inline constexpr const char* kExpectColumns = "Expect number of columns at the first row of the input data";
+inline constexpr const char* kExpectRowsColumnsSlices =
+    "Expect number of rows, columns and slices at the first row of the input data";
 inline constexpr const char* kTooManyRows = "Too many rows provided";
 inline constexpr const char* kTooFewElements = "too few matrix elements provided";
 inline constexpr const char* kSizeBeyondFile =
@@ -47,12 +50,26 @@ inline constexpr const char* kUnequalColumns = "unequal numbers of columns";
 inline constexpr const char* kColumnBindingTitle = "Matrix Column Binding Error";
 inline constexpr const char* kUnequalRows = "unequal numbers of rows";
 
+// Three-dimensional matrix: binding.
+inline constexpr const char* kRowBinding3DTitle = "3D Matrix Row Binding Error";
+inline constexpr const char* kUnequalColumnsSlices = "unequal numbers of columns and slices";
+inline constexpr const char* kColumnBinding3DTitle = "3D Matrix Column Binding Error";
+inline constexpr const char* kUnequalRowsSlices = "unequal numbers of rows and slices";
+inline constexpr const char* kSliceBinding3DTitle = "3D Matrix Slice Binding Error";
+inline constexpr const char* kUnequalRowsColumns = "unequal numbers of rows or columns";
+
 // Solver back end.
 inline constexpr const char* kModelingFailed = "The modeling failed- Review the data and the model";
 inline constexpr const char* kSingularGaussJordan = "Singular matrix in findInverseGaussJordan";
 
 // Eigenvalue decomposition.
 inline constexpr const char* kEigenNotSquare = "Matrix must be square.";
+
+// LU decomposition object.
+inline constexpr const char* kLinearRegressionError = "Linear Regression Error";
+inline constexpr const char* kRowDimensionsMustAgree = "Matrix row dimensions must agree..";
+inline constexpr const char* kMatrixIsSingular = "Matrix is singular.";
+inline constexpr const char* kMatrixMustBeSquare = "Matrix must be square.";
 
 // Maximisers.
 inline constexpr const char* kSingularJacobian = "singular Jacobian in broydn";

@@ -1,0 +1,306 @@
+#include "matrix/SingularValueDecomposition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "platform/Log.h"
+
+namespace norvatek {
+
+namespace {
+
+constexpr double kEps = 0x1p-52;
+constexpr double kTiny = 0x1p-966;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// QR sweeps allowed per singular value; a well-posed matrix needs two or three.
+constexpr long kMaxSweepsPerValue = 100;
+
+// Householder reduction of a (rows >= cols) to bidiagonal form: the diagonal into s, the superdiagonal
+// into e; the left and right Householder vectors stay in u and v for the generation step.
+struct Bidiagonal {
+    long nct = 0;  // left transformations
+    long nrt = 0;  // right transformations
+};
+
+Bidiagonal bidiagonalise(double** a, long rows, long cols, double** u, double** v, std::vector<double>& s,
+                         std::vector<double>& e) {
+    std::vector<double> work(static_cast<std::size_t>(rows), 0.0);
+    Bidiagonal b;
+    b.nct = std::min(rows - 1, cols);
+    b.nrt = std::max(0L, std::min(cols - 2, rows));
+    for (long k = 0; k < std::max(b.nct, b.nrt); ++k) {
+        if (k < b.nct) {
+            // The k-th column below the diagonal is reduced to s[k] e_k.
+            s[k] = 0.0;
+            for (long i = k; i < rows; ++i) s[k] = std::hypot(s[k], a[i][k]);
+            if (s[k] != 0.0) {
+                if (a[k][k] < 0.0) s[k] = -s[k];
+                for (long i = k; i < rows; ++i) a[i][k] /= s[k];
+                a[k][k] += 1.0;
+            }
+            s[k] = -s[k];
+        }
+        for (long j = k + 1; j < cols; ++j) {
+            if (k < b.nct && s[k] != 0.0) {
+                double t = 0.0;
+                for (long i = k; i < rows; ++i) t += a[i][k] * a[i][j];
+                t = -t / a[k][k];
+                for (long i = k; i < rows; ++i) a[i][j] += t * a[i][k];
+            }
+            e[j] = a[k][j];
+        }
+        if (k < b.nct)
+            for (long i = k; i < rows; ++i) u[i][k] = a[i][k];
+        if (k < b.nrt) {
+            // The k-th row right of the superdiagonal is reduced to e[k] e_(k+1).
+            e[k] = 0.0;
+            for (long i = k + 1; i < cols; ++i) e[k] = std::hypot(e[k], e[i]);
+            if (e[k] != 0.0) {
+                if (e[k + 1] < 0.0) e[k] = -e[k];
+                for (long i = k + 1; i < cols; ++i) e[i] /= e[k];
+                e[k + 1] += 1.0;
+            }
+            e[k] = -e[k];
+            if (k + 1 < rows && e[k] != 0.0) {
+                std::fill(work.begin() + k + 1, work.end(), 0.0);
+                for (long j = k + 1; j < cols; ++j)
+                    for (long i = k + 1; i < rows; ++i) work[i] += e[j] * a[i][j];
+                for (long j = k + 1; j < cols; ++j) {
+                    const double t = -e[j] / e[k + 1];
+                    for (long i = k + 1; i < rows; ++i) a[i][j] += t * work[i];
+                }
+            }
+            for (long i = k + 1; i < cols; ++i) v[i][k] = e[i];
+        }
+    }
+    return b;
+}
+
+// U (rows x uCols) and V (cols x cols) from the stored Householder vectors.
+void generateFactors(const Bidiagonal& b, long rows, long cols, long uCols, double** u, double** v,
+                     const std::vector<double>& s, const std::vector<double>& e) {
+    for (long j = b.nct; j < uCols; ++j) {
+        for (long i = 0; i < rows; ++i) u[i][j] = 0.0;
+        u[j][j] = 1.0;
+    }
+    for (long k = b.nct - 1; k >= 0; --k) {
+        if (s[k] != 0.0) {
+            for (long j = k + 1; j < uCols; ++j) {
+                double t = 0.0;
+                for (long i = k; i < rows; ++i) t += u[i][k] * u[i][j];
+                t = -t / u[k][k];
+                for (long i = k; i < rows; ++i) u[i][j] += t * u[i][k];
+            }
+            for (long i = k; i < rows; ++i) u[i][k] = -u[i][k];
+            u[k][k] = 1.0 + u[k][k];
+            for (long i = 0; i < k; ++i) u[i][k] = 0.0;
+        } else {
+            for (long i = 0; i < rows; ++i) u[i][k] = 0.0;
+            u[k][k] = 1.0;
+        }
+    }
+    for (long k = cols - 1; k >= 0; --k) {
+        if (k < b.nrt && e[k] != 0.0) {
+            for (long j = k + 1; j < cols; ++j) {
+                double t = 0.0;
+                for (long i = k + 1; i < cols; ++i) t += v[i][k] * v[i][j];
+                t = -t / v[k + 1][k];
+                for (long i = k + 1; i < cols; ++i) v[i][j] += t * v[i][k];
+            }
+        }
+        for (long i = 0; i < cols; ++i) v[i][k] = 0.0;
+        v[k][k] = 1.0;
+    }
+}
+
+// Columns j and l of the rows x ? block x become (c x_j + s x_l, -s x_j + c x_l).
+void rotateColumns(double** x, long rows, long j, long l, double cs, double sn) {
+    for (long i = 0; i < rows; ++i) {
+        const double t = cs * x[i][j] + sn * x[i][l];
+        x[i][l] = -sn * x[i][j] + cs * x[i][l];
+        x[i][j] = t;
+    }
+}
+
+}  // namespace
+
+bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, Matrix& vOut,
+                                           std::vector<double>& s) {
+    const long rows = a.getRowDimension(), cols = a.getColumnDimension();
+    s.assign(static_cast<std::size_t>(cols), 0.0);
+    std::vector<double> e(static_cast<std::size_t>(cols), 0.0);
+    uOut = Matrix(rows, uCols);
+    vOut = Matrix(cols, cols);
+    double** A = a.A();
+    double** u = uOut.A();
+    double** v = vOut.A();
+    if (rows == 0 || cols == 0) return true;
+
+    const Bidiagonal b = bidiagonalise(A, rows, cols, u, v, s, e);
+    long p = cols;  // rows >= cols
+    if (b.nct < cols) s[b.nct] = A[b.nct][b.nct];
+    if (b.nrt + 1 < p) e[b.nrt] = A[b.nrt][p - 1];
+    e[p - 1] = 0.0;
+    generateFactors(b, rows, cols, uCols, u, v, s, e);
+
+    const long pp = p - 1;
+    long sweeps = 0;
+    while (p > 0) {
+        // k: the largest index below p - 1 whose superdiagonal element is negligible, or -1.
+        long k;
+        for (k = p - 2; k >= 0; --k) {
+            if (std::fabs(e[k]) <= kTiny + kEps * (std::fabs(s[k]) + std::fabs(s[k + 1]))) {
+                e[k] = 0.0;
+                break;
+            }
+        }
+        int kase;
+        if (k == p - 2) {
+            kase = 4;
+        } else {
+            long ks;
+            for (ks = p - 1; ks > k; --ks) {
+                const double t = (ks != p ? std::fabs(e[ks]) : 0.0) + (ks != k + 1 ? std::fabs(e[ks - 1]) : 0.0);
+                if (std::fabs(s[ks]) <= kTiny + kEps * t) {
+                    s[ks] = 0.0;
+                    break;
+                }
+            }
+            if (ks == k) {
+                kase = 3;
+            } else if (ks == p - 1) {
+                kase = 1;
+            } else {
+                kase = 2;
+                k = ks;
+            }
+        }
+        ++k;
+
+        switch (kase) {
+            case 1: {  // s[p - 1] negligible: deflate
+                double f = e[p - 2];
+                e[p - 2] = 0.0;
+                for (long j = p - 2; j >= k; --j) {
+                    const double t = std::hypot(s[j], f), cs = s[j] / t, sn = f / t;
+                    s[j] = t;
+                    if (j != k) {
+                        f = -sn * e[j - 1];
+                        e[j - 1] = cs * e[j - 1];
+                    }
+                    rotateColumns(v, cols, j, p - 1, cs, sn);
+                }
+                break;
+            }
+            case 2: {  // s[k - 1] negligible: split
+                double f = e[k - 1];
+                e[k - 1] = 0.0;
+                for (long j = k; j < p; ++j) {
+                    const double t = std::hypot(s[j], f), cs = s[j] / t, sn = f / t;
+                    s[j] = t;
+                    f = -sn * e[j];
+                    e[j] = cs * e[j];
+                    rotateColumns(u, rows, j, k - 1, cs, sn);
+                }
+                break;
+            }
+            case 3: {  // one QR sweep with the shift from the trailing 2 x 2 block
+                if (++sweeps > kMaxSweepsPerValue) return false;
+                const double scale = std::max({std::fabs(s[p - 1]), std::fabs(s[p - 2]), std::fabs(e[p - 2]),
+                                               std::fabs(s[k]), std::fabs(e[k])});
+                const double sp = s[p - 1] / scale, spm1 = s[p - 2] / scale, epm1 = e[p - 2] / scale;
+                const double sk = s[k] / scale, ek = e[k] / scale;
+                const double bb = ((spm1 + sp) * (spm1 - sp) + epm1 * epm1) / 2.0;
+                const double c = (sp * epm1) * (sp * epm1);
+                double shift = 0.0;
+                if (bb != 0.0 || c != 0.0) {
+                    shift = std::sqrt(bb * bb + c);
+                    if (bb < 0.0) shift = -shift;
+                    shift = c / (bb + shift);
+                }
+                double f = (sk + sp) * (sk - sp) + shift, g = sk * ek;
+                for (long j = k; j < p - 1; ++j) {
+                    double t = std::hypot(f, g), cs = f / t, sn = g / t;
+                    if (j != k) e[j - 1] = t;
+                    f = cs * s[j] + sn * e[j];
+                    e[j] = cs * e[j] - sn * s[j];
+                    g = sn * s[j + 1];
+                    s[j + 1] = cs * s[j + 1];
+                    rotateColumns(v, cols, j, j + 1, cs, sn);
+                    t = std::hypot(f, g);
+                    cs = f / t;
+                    sn = g / t;
+                    s[j] = t;
+                    f = cs * e[j] + sn * s[j + 1];
+                    s[j + 1] = -sn * e[j] + cs * s[j + 1];
+                    g = sn * e[j + 1];
+                    e[j + 1] = cs * e[j + 1];
+                    if (j < rows - 1) rotateColumns(u, rows, j, j + 1, cs, sn);
+                }
+                e[p - 2] = f;
+                break;
+            }
+            default: {  // s[k] converged: made non-negative and moved into descending order
+                if (s[k] <= 0.0) {
+                    s[k] = s[k] < 0.0 ? -s[k] : 0.0;
+                    for (long i = 0; i <= pp; ++i) v[i][k] = -v[i][k];
+                }
+                while (k < pp && s[k] < s[k + 1]) {
+                    std::swap(s[k], s[k + 1]);
+                    for (long i = 0; i < cols; ++i) std::swap(v[i][k], v[i][k + 1]);
+                    if (k < rows - 1)
+                        for (long i = 0; i < rows; ++i) std::swap(u[i][k], u[i][k + 1]);
+                    ++k;
+                }
+                sweeps = 0;
+                --p;
+            }
+        }
+    }
+    return true;
+}
+
+void SingularValueDecomposition::singularValueDecomposition(const Matrix& A) {
+    m = A.getRowDimension();
+    n = A.getColumnDimension();
+    bool converged;
+    if (m >= n) {
+        converged = decompose(A, n, U, V, s);
+    } else {
+        // A' = V S U': its left factor, taken whole, is V.
+        converged = decompose(A.transpose(), n, V, U, s);
+        s.push_back(0.0);
+    }
+    if (converged) return;
+    platform::logWarning("SingularValueDecomposition: no convergence within {} sweeps for one value; the results "
+                         "are NaN",
+                         kMaxSweepsPerValue);
+    std::fill(s.begin(), s.end(), kNaN);
+    for (Matrix* F : {&U, &V})
+        for (long i = 0; i < F->getRowDimension(); ++i)
+            for (long j = 0; j < F->getColumnDimension(); ++j) F->set(i, j, kNaN);
+}
+
+Matrix SingularValueDecomposition::getS() const {
+    Matrix S(n, n);
+    for (long i = 0; i < std::min(n, static_cast<long>(s.size())); ++i) S.set(i, i, s[i]);
+    return S;
+}
+
+double SingularValueDecomposition::cond() const {
+    const long k = std::min(m, n);
+    return k > 0 ? s[0] / s[k - 1] : kNaN;
+}
+
+long SingularValueDecomposition::rank() const {
+    if (s.empty()) return 0;
+    const double tol = static_cast<double>(std::max(m, n)) * s[0] * kEps;
+    long r = 0;
+    for (double x : s)
+        if (x > tol) ++r;
+    return r;
+}
+
+}  // namespace norvatek
