@@ -1,6 +1,7 @@
 #include "app/visual/AtlasCanvasView.h"
 
 #include "app/visual/InterfaceDispatcher.h"
+#include "graphlayout/QtTextRasterizer.h"
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -84,8 +85,9 @@ QPointF AtlasCanvasView::widgetPoint(ATPoint canvasPoint) const {
 // ---- Drawing ----
 
 void AtlasCanvasView::paintEvent(QPaintEvent*) {
-    if (!m_system) return;
     QPainter painter(this);
+    paintCloud(painter);
+    if (!m_system) return;
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_frameCenterRotation != 0.0) {
         painter.translate(width() / 2.0, height() / 2.0);
@@ -124,6 +126,63 @@ void AtlasCanvasView::paintEvent(QPaintEvent*) {
         const QString name = QString::fromStdString(particle.particle->name());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QPointF(centre.x() - metrics.horizontalAdvance(name) / 2, centre.y()), name);
+    }
+}
+
+// ---- Cloud pictures ----
+
+namespace {
+
+QColor toQColor(CloudColor c) {
+    return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha);
+}
+
+QFont toQFont(const CloudFont& f) {
+    QFont font(QString::fromStdString(f.family));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size))));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    return font;
+}
+
+}  // namespace
+
+void AtlasCanvasView::addImageView(const CloudImage& image, ATRect frame) {
+    // Word images stand at their cloud raster places: origin at the top left.
+    m_imageViews.push_back(
+        {QtTextRasterizer::toQImage(image), QRectF(frame.x(), frame.y(), frame.width(), frame.height())});
+}
+
+void AtlasCanvasView::addTagLabel(const TagLabel& label) {
+    m_tagLabels.push_back(label);
+}
+
+void AtlasCanvasView::clearAllSubviews() {
+    m_imageViews.clear();
+    m_tagLabels.clear();
+    m_cloudBackground.reset();
+    repaint();
+}
+
+void AtlasCanvasView::setCloudBackgroundColor(CloudColor color) {
+    m_cloudBackground = toQColor(color);
+}
+
+void AtlasCanvasView::paintCloud(QPainter& painter) {
+    if (m_cloudBackground) painter.fillRect(rect(), *m_cloudBackground);
+    for (const auto& view : m_imageViews)
+        painter.drawImage(view.frame.topLeft(), view.image,
+                          QRectF(0, 0, view.frame.width(), view.frame.height()));
+    for (const auto& label : m_tagLabels) {
+        // Label frames are canvas frames, y up.
+        const QRectF frame(label.frame.x(), height() - (label.frame.y() + label.frame.height()),
+                           label.frame.width(), label.frame.height());
+        painter.fillRect(frame, toQColor(label.background));
+        painter.setPen(QPen(toQColor(label.border), label.borderWidth));
+        painter.drawRect(frame);
+        painter.setFont(toQFont(label.font));
+        painter.setPen(toQColor(label.foreground));
+        painter.drawText(frame, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(label.text));
     }
 }
 

@@ -11,8 +11,10 @@
 // input, never by itself. Picked and dragged nodes belong to each canvas.
 
 #include "graphlayout/ATSystem.h"
+#include "graphlayout/CloudCanvas.h"
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 
 #include <any>
@@ -21,12 +23,13 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
 class QTouchEvent;
 class QNativeGestureEvent;
 
 namespace norvatek {
 
-class AtlasCanvasView : public QWidget {
+class AtlasCanvasView : public QWidget, public CloudCanvas {
     Q_OBJECT
 public:
     using Action = std::function<void(AtlasCanvasView&)>;
@@ -90,6 +93,16 @@ public:
     void cancelTracking() {}
     std::any& userInfo() { return m_userInfo; }
 
+    // Cloud pictures shown over the layout: placed word images and tag labels (CloudCanvas).
+    double canvasWidth() const override { return width(); }
+    void addImageView(const CloudImage& image, ATRect frame) override;
+    void addTagLabel(const TagLabel& label) override;
+    void clearAllSubviews() override;
+    void setCloudBackgroundColor(CloudColor color) override;
+    void display() override { repaint(); }
+    std::size_t imageViewCount() const { return m_imageViews.size(); }
+    const std::vector<TagLabel>& tagLabels() const { return m_tagLabels; }
+
 public slots:
     // Asks for one repaint; the owner calls it when the layout has taken a step.
     void redraw() { update(); }
@@ -107,6 +120,7 @@ private:
         QPointF position;
     };
     void restartLayout();
+    void paintCloud(QPainter& painter);
     void touchesBegan(QTouchEvent* event);
     void touchesMoved(QTouchEvent* event);
     void nativeGesture(QNativeGestureEvent* event);
@@ -128,6 +142,14 @@ private:
     std::optional<Touch> m_initialTouches[2];
     std::optional<Touch> m_currentTouches[2];
     std::any m_userInfo;
+
+    struct ImageView {
+        QImage image;
+        QRectF frame;
+    };
+    std::vector<ImageView> m_imageViews;
+    std::vector<TagLabel> m_tagLabels;
+    std::optional<QColor> m_cloudBackground;
 };
 
 }  // namespace norvatek

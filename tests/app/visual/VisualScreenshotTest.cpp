@@ -4,7 +4,9 @@
 
 #include "app/ShellFixture.h"
 #include "app/visual/AtlasCanvasView.h"
+#include "app/visual/CloudVisualizationController.h"
 #include "app/visual/VisualizationController.h"
+#include "graphlayout/CloudTestSupport.h"
 #include "platform/Random.h"
 
 #include <QDir>
@@ -85,4 +87,25 @@ TEST_F(Screenshot, NetworkViewerScene) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     QTest::qWait(500);
     save(viewer.captureScene(), "norvatek-network-3d.png");
+}
+
+TEST_F(Screenshot, CloudWindowInItsThreeKinds) {
+    if (screenshotFolder().isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    const auto words = norvatek::testing::wordCountTable();
+    CloudVisualizationController window;
+    window.resize(820, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SentimentWordLists lists;
+    for (const auto& [word, count] : words) (count % 2 ? lists.positive : lists.negative).push_back(word);
+    window.setWordLists(lists);
+    for (const char* kind : {"Circular", "Rectangular", "Helix"}) {
+        platform::random::seed(3);
+        window.setStatus("YES");
+        window.setWordsDictionary(words);
+        window.chooseCloudViewModel(kind);
+        QTest::qWait(100);
+        const std::string name = std::string("norvatek-cloud-") + kind + ".png";
+        save(window.canvas()->grab().toImage(), name.c_str());
+    }
 }

@@ -1,0 +1,156 @@
+#include "graphlayout/CloudTestSupport.h"
+#include "graphlayout/LayoutTestSupport.h"
+#include "graphlayout/WordCloud.h"
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvatek;
+using norvatek::testing::BoxRasterizer;
+
+namespace {
+
+// The count table by falling counts.
+std::vector<WordFrequency> countTable() {
+    std::vector<WordFrequency> out;
+    for (const auto& [word, count] : norvatek::testing::wordCountTable()) out.push_back({word, count});
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.compareTo(b) < 0; });
+    return out;
+}
+
+std::map<std::string, long> dictionaryOf(const std::vector<WordFrequency>& words) {
+    std::map<std::string, long> out;
+    for (const auto& w : words) out[w.m_Word] = w.m_Frequency;
+    return out;
+}
+
+// A cloud set up as the windows set it up: a circle (mode 1) or a square (mode 0) of that size.
+void setUp(WordCloud& cloud, double size, int mode, const std::vector<WordFrequency>& words) {
+    cloud.wordCloud(ATSize{size, size}, mode);
+    cloud.setPadding(0);
+    if (mode == 1)
+        cloud.setBackground(std::make_shared<CircleBackground>(static_cast<long>(size * 0.5)));
+    else
+        cloud.setBackground(std::make_shared<RectangleBackground>(ATSize{size, size}));
+    cloud.setFontScalar(std::make_shared<SqrtFontScalar>(10, 40));
+    cloud.wordCloud(dictionaryOf(words));
+}
+
+ATRect frameOf(const Word& w) {
+    return {w.getPosition(), w.getDimension()};
+}
+
+bool rectanglesOverlap(const ATRect& a, const ATRect& b) {
+    return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+           b.y() < a.y() + a.height();
+}
+
+}  // namespace
+
+TEST(WordCloud, ACentredWordStandsAtItsStartAndATooWideOneIsSkipped) {
+    BoxRasterizer boxes;
+    WordCloud cloud(boxes);
+    const std::vector<WordFrequency> words{{"centre", 10}, {"averyveryverylongword", 10}};
+    setUp(cloud, 200, 0, words);
+    cloud.setFontScalar(std::make_shared<LinearFontScalar>(20, 20));
+    cloud.setWordStartStrategy(std::make_shared<CenterWordStart>());
+    norvatek::testing::LogCapture log;
+    platform::setLogLevel(platform::LogLevel::Debug);
+    cloud.build(words);
+    platform::setLogLevel(platform::LogLevel::Info);
+    ASSERT_EQ(cloud.placedWords().size(), 1u);
+    // 6 characters at 20: a box of 60 x 20, centred in 200 x 200.
+    EXPECT_EQ(cloud.placedWords()[0]->getPosition(), (ATPoint{70, 90}));
+    ASSERT_EQ(cloud.getSkipped().size(), 1u);
+    EXPECT_EQ(cloud.getSkipped()[0]->getWord(), "averyveryverylongword");
+    EXPECT_EQ(log.count("placed: centre ( 1 /2)"), 1);
+    EXPECT_EQ(log.count("skipped: averyveryverylongword (2 / 2"), 1);
+}
+
+TEST(WordCloud, RectangleModeRefusesOverlapsAndARebuildStartsBlank) {
+    BoxRasterizer boxes;
+    const std::vector<WordFrequency> words{{"first", 10}, {"second", 10}, {"third", 10}};
+    for (int mode : {0, 1}) {
+        WordCloud cloud(boxes);
+        setUp(cloud, 300, mode, words);
+        cloud.setWordStartStrategy(std::make_shared<CenterWordStart>());
+        cloud.build(words);
+        ASSERT_EQ(cloud.placedWords().size(), 3u);
+        const auto first = cloud.placedWords();
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(rectanglesOverlap(frameOf(*first[i]), frameOf(*first[j]))) << "mode " << mode;
+        // The same words again land where they did: the cloud starts blank.
+        cloud.build(words);
+        ASSERT_EQ(cloud.placedWords().size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(cloud.placedWords()[i]->getPosition(), first[i]->getPosition()) << "mode " << mode;
+    }
+    WordCloud cloud(boxes);
+    cloud.wordCloud(ATSize{300, 300}, 2);
+    cloud.build(words);
+    EXPECT_TRUE(cloud.placedWords().empty());
+    EXPECT_EQ(cloud.getSkipped().size(), 3u);
+}
+
+TEST(WordCloud, ColoursFollowTheWordListsPositiveFirst) {
+    BoxRasterizer boxes;
+    WordCloud cloud(boxes);
+    const std::vector<WordFrequency> words{{"good", 5}, {"bad", 5}, {"both", 5},
+                                           {"acme", 5}, {"dow", 5}, {"other", 5}};
+    setUp(cloud, 400, 0, words);
+    cloud.setWordLists({{"good", "both"}, {"bad", "both"}, {"acme"}, {"dow"}});
+    const auto built = cloud.buildWords(words, ColorPalette::standard());
+    using namespace cloudcolors;
+    const std::vector<CloudColor> expected{green, red, green, yellow, blue, green};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        EXPECT_EQ(built[i]->getColor(), expected[i]) << words[i].m_Word;
+    EXPECT_EQ(WordCloud::maxFrequency({}), 1);
+}
+
+TEST(WordCloud, TwoHundredWordsFitWithoutOverlapInBothShapesAndOneSeedGivesOneCloud) {
+    QtTextRasterizer text;
+    const auto words = countTable();
+    ASSERT_EQ(words.size(), 200u);
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode == 1 ? "circle, pixels" : "square, rectangles");
+        std::vector<ATPoint> firstRun;
+        for (int run = 0; run < 2; ++run) {
+            platform::random::seed(17);
+            WordCloud cloud(text);
+            setUp(cloud, 600, mode, words);
+            cloud.build(words);
+            const auto& placed = cloud.placedWords();
+            EXPECT_GT(placed.size(), 100u);
+            EXPECT_EQ(placed.size() + cloud.getSkipped().size(), 200u);
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                const ATRect r = frameOf(*placed[i]);
+                if (mode == 1) {
+                    EXPECT_TRUE(CircleBackground(300).isInBounds(*placed[i])) << placed[i]->getWord();
+                } else {
+                    EXPECT_TRUE(r.x() >= 0 && r.y() >= 0 && r.x() + r.width() < 600 &&
+                                r.y() + r.height() < 600);
+                }
+                for (std::size_t j = 0; j < i; ++j) {
+                    const bool clash = mode == 1 ? CollisionRaster::overlaps(
+                                                       *placed[i]->getCollisionRaster(), r.x(), r.y(),
+                                                       *placed[j]->getCollisionRaster(),
+                                                       placed[j]->getPosition().x, placed[j]->getPosition().y)
+                                                 : rectanglesOverlap(r, frameOf(*placed[j]));
+                    ASSERT_FALSE(clash) << placed[i]->getWord() << " and " << placed[j]->getWord();
+                }
+            }
+            // Larger counts never get smaller type: the words come in falling counts.
+            std::vector<std::shared_ptr<Word>> all = cloud.buildWords(words, ColorPalette::standard());
+            for (std::size_t i = 1; i < all.size(); ++i)
+                EXPECT_LE(all[i]->getDimension().height, all[i - 1]->getDimension().height)
+                    << words[i].m_Word;
+            std::vector<ATPoint> positions;
+            for (const auto& w : placed) positions.push_back(w->getPosition());
+            if (run == 0)
+                firstRun = positions;
+            else
+                EXPECT_EQ(positions, firstRun);
+        }
+    }
+}
