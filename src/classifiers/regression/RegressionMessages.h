@@ -1,0 +1,41 @@
+#pragma once
+// The alert titles and texts of the regression models, as the user sees them. Spelling slips and odd
+// blanks are part of the texts (saved reports and tests compare them) and stay as they are.
+
+namespace norvatek::regressionmsg {
+
+// Ridge solver
+inline constexpr const char* kRidgeError = "LinearRidge  Regression Error";
+inline constexpr const char* kIncorrectWeights = "Incorrect number of weights provided.";
+inline constexpr const char* kLinearRegressionError = "Linear Regression Error";
+inline constexpr const char* kOneDependent =
+    " Data Error: Only one dependent variable allowed. Check Data and Model Setup and try again";
+
+// Regression statistics
+inline constexpr const char* kRegressionError = "Regression Error";
+inline constexpr const char* kCannotAdjRSquared = "Cannot calculate Adjusted R^2.";
+inline constexpr const char* kCannotFStat = "Cannot calculate F-stat.";
+inline constexpr const char* kInverseError = "Inverse error.";
+
+// Linear regression
+inline constexpr const char* kUnweightedOnly = "Can only compute additional statistics on unweighted data";
+inline constexpr const char* kNoModelBuilt = "Linear Regression: No model built yet.";
+inline constexpr const char* kModelBuilt = "Linear Regression: Model built.";
+inline constexpr const char* kLinearRegressionTitle = "Linear Regression";
+inline constexpr const char* kLinearRegressionDebugTitle = "Linear Regression:";
+inline constexpr const char* kDeselectedColinear =
+    "Deselected colinear attribute: %ld  with standardised coefficient: %f";
+
+// Least median of squares
+inline constexpr const char* kLeastMedianError = "Least Meadian Regression Error";
+inline constexpr const char* kCombinationError = "Combination nCr error: r must be less that or equal to n.";
+inline constexpr const char* kSampleSizeBelowOne =
+    "The sample size must be at least 1; the regression is fitted on all rows.";
+inline constexpr const char* kTooFewRows =
+    "Subsamples need at least two rows; the regression is fitted on all rows.";
+inline constexpr const char* kRegressionWarning = "Regression Warning";
+inline constexpr const char* kRlsUnbuilt =
+    "Robust Linear Square (rls) regression unbuilt due to data issues - Building Linear Regression";
+inline constexpr const char* kLmsNotBuilt = "model has not been built";
+
+}  // namespace norvatek::regressionmsg
