@@ -1,4 +1,4 @@
-// Printing model reports: the plain coefficient table of 10^4 coefficients and the whole report of an OLS
+// Printing model reports: the plain, CSV and RTF coefficient tables of 10^4 coefficients and the whole report of an OLS
 // model with 50 coefficients. bench/econometrics_report_peers.sh runs this program and R's printCoefmat on
 // the same numbers in one run.
 
@@ -68,6 +68,19 @@ void BM_PlainCoefficientTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainCoefficientTable)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same table as CSV (15 significant digits per number) and as RTF rows.
+void BM_AltCoefficientTable(benchmark::State& state) {
+    Fixture f(10000);
+    PRN prn;
+    prn.format = static_cast<std::int32_t>(state.range(0));
+    if (prn.format == PRN_FORMAT_CSV) set_csv_delim(&prn);
+    for (auto _ : state) {
+        f.model.outputResults->clear();
+        benchmark::DoNotOptimize(alt_print_coefficients(f.model, *f.dset, &prn));
+    }
+}
+BENCHMARK(BM_AltCoefficientTable)->Arg(PRN_FORMAT_CSV)->Arg(PRN_FORMAT_RTF)->Unit(benchmark::kMillisecond);
 
 void BM_PrintModelOls(benchmark::State& state) {
     Fixture f(state.range(0));

@@ -552,3 +552,190 @@ TEST(ModelLines, LogitClassification) {
 
 }  // namespace
 }  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+PRN sink(std::int32_t format) {
+    PRN prn;
+    prn.format = format;
+    if (format == PRN_FORMAT_CSV) set_csv_delim(&prn);
+    return prn;
+}
+
+// The worked table and the cars report in the three other formats, beside the plain ones above.
+TEST(AltCoefficientTable, RtfTexAndCsvReports) {
+    auto dset = named({"y", "x"});
+    auto carsData = named({"dist", "speed"});
+    const struct {
+        std::int32_t format;
+        const char* table;
+        const char* report;
+    } cases[] = {{PRN_FORMAT_RTF, "coefficient_table.rtf", "report_cars_ols.rtf"},
+                 {PRN_FORMAT_TEX, "coefficient_table.tex", "report_cars_ols.tex"},
+                 {PRN_FORMAT_CSV, "coefficient_table.csv", "report_cars_ols.csv"}};
+    for (const auto& c : cases) {
+        PRN prn = sink(c.format);
+        auto m = ols(*dset, {1.5, 0.25}, {0.5, 0.05}, {1, 0, 2});
+        m.dfd = 48;
+        EXPECT_EQ(alt_print_coefficients(m, *dset, &prn), 0);
+        expectGolden(c.table, *m.outputResults);
+        auto report = cars(*carsData);
+        EXPECT_EQ(printmodel(report, *carsData, 0, &prn), 0);
+        expectGolden(c.report, *report.outputResults);
+    }
+    // 2 * pt(-6, 2) = 0.026671473215424769: both formats carry the same p-value.
+    auto m = ols(*dset, {1.5, 0.3}, {0.5, 0.05}, {1, 0, 2});
+    m.dfd = 2;
+    PRN csv = sink(PRN_FORMAT_CSV);
+    alt_print_coefficients(m, *dset, &csv);
+    EXPECT_NE(m.outputResults->find("\"x\",0.3,0.05,6,0.02667147321542"), std::string::npos);
+}
+
+TEST(AltCoefficientTable, RowsAndCells) {
+    model_coeff_ mc;
+    model_coeff_init(mc);
+    mc.name = "x";
+    mc.values = {1.5, 0.5, 3.0, 0.0027, NA, NA, NA};
+    PRN csv = sink(PRN_FORMAT_CSV);
+    std::string text;
+    alt_print_coeff(mc, &csv, text);
+    EXPECT_EQ(text, "\"x\",1.5,0.5,3,0.0027 \n");
+    {
+        platform::setDecimalSeparator(",");
+        PRN tabbed = sink(PRN_FORMAT_CSV);
+        platform::setDecimalSeparator(".");
+        text.clear();
+        alt_print_coeff(mc, &tabbed, text);
+        EXPECT_EQ(text, "\"x\"\t1.5\t0.5\t3\t0.0027 \n");
+    }
+    PRN rtf = sink(PRN_FORMAT_RTF);
+    mc.values[3] = 0.03;
+    text.clear();
+    alt_print_coeff(mc, &rtf, text);
+    // Pieces come with a blank in front: " \\ql **\\cell" after the cell, then the row end.
+    EXPECT_NE(text.find(" \\qc 0.03000\\cell  \\ql **\\cell  \\intbl \\row\n"), std::string::npos) << text;
+    // Intervals: four cells, no stars; a missing standard error: three "undefined" cells.
+    model_coeff_init(mc);
+    mc.name = "x";
+    mc.values[0] = 2;
+    mc.values[5] = 1;
+    mc.values[6] = 3;
+    text.clear();
+    alt_print_coeff(mc, &rtf, text);
+    EXPECT_EQ(text.find("*"), std::string::npos);
+    EXPECT_NE(text.find("\\cellx6100\n\\intbl"), std::string::npos);
+    EXPECT_EQ(rtf_print_double(1e-14), " \\qc 0\\cell");
+
+    auto dset = named({"y", "x"});
+    auto rq = ols(*dset, {1.0, 2.0}, {0.1, 0.2}, {1, 0, 2});
+    roziv_model_set_int(rq, "rq_sequence", 1);
+    EXPECT_EQ(alt_print_coefficients(rq, *dset, &rtf), 1);
+    EXPECT_NE(rq.outputResults->find(" Sorry, not implemented yet!\n"), std::string::npos);
+}
+
+TEST(SpecialTables, TablesFromMatrices) {
+    auto dset = named({"y"});
+    auto m = ols(*dset, {1.0}, {1.0}, {1, 0});
+    Matrix coeffs(2, 2, 0.0);
+    coeffs.set(0, 0, 1.5);
+    coeffs.set(0, 1, 0.5);
+    coeffs.set(1, 0, -2.0);
+    coeffs.set(1, 1, 1.0);
+    Matrix adds(1, 1, 7.0);
+    PRN prn = plainSink();
+    EXPECT_EQ(print_model_from_matrices(m, coeffs, &adds, "a, b, c", &prn), 0);
+    const std::string& text = *m.outputResults;
+    // The ratio column is headed z; on 0 degrees of freedom the p-values are NA.
+    for (const char* s : {"      z       p-value \n", "  a               1.50000       0.500000      3.000      NA    \n",
+                          "  b  ", " c = 7.000000\n"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << text;
+    auto few = ols(*dset, {1.0}, {1.0}, {1, 0});
+    EXPECT_EQ(print_model_from_matrices(few, coeffs, &adds, "a b", &prn), 2);
+    EXPECT_EQ(*few.outputResults, "modprint: expected 3 names");
+}
+
+TEST(SpecialTables, ArAndArchTerms) {
+    auto dset = named({"y", "x"});
+    auto m = ols(*dset, {1.0, 2.0}, {0.5, 0.5}, {1, 0, 2});
+    m.ci = 5;
+    m.arinfo = std::make_shared<ARINFO>();
+    m.arinfo->arlist = {2, 1, 4};
+    m.arinfo->rho = {0.3, -0.1};
+    m.arinfo->sderr = {0.1, 0.05};
+    print_ar_sum(m, nullptr);
+    EXPECT_EQ(*m.outputResults, "\nSum of AR coefficients = 0.200000\n");
+    std::vector<double> b, se;
+    std::int64_t k = 0, dfd = 0;
+    ASSERT_EQ(get_ar_data(m, &b, &se, &k, &dfd), 0);
+    EXPECT_EQ(b, (std::vector<double>{1.0, 2.0, 0.3, -0.1}));
+    EXPECT_EQ(k, 2);
+    m.arinfo->rho.pop_back();
+    EXPECT_EQ(get_ar_data(m, &b, &se, &k, &dfd), 2);
+
+    auto arch = ols(*dset, {1.0, 2.0}, {0.5, 0.5}, {1, 0, 2});
+    arch.ci = 8;
+    roziv_model_set_int(arch, "arch_order", 2);
+    roziv_model_set_data(arch, "arch_coeff", std::vector<double>{0.5, 0.2, 0.1}, ITEM_TYPE_DOUBLE_ARRAY);
+    roziv_model_set_data(arch, "arch_sderr", std::vector<double>{0.1, 0.1, 0.1}, ITEM_TYPE_DOUBLE_ARRAY);
+    PRN csv = sink(PRN_FORMAT_CSV);
+    alt_print_arch_terms(arch, &csv);
+    // t = 5, 2, 1 on nobs - 3 = 47 degrees of freedom: 2 * pt(-2, 47) = 0.051297728029705829 (R).
+    for (const char* s : {"\"alpha(0)\",0.5,0.1,5,", "\"alpha(1)\",0.2,0.1,2,0.0512977280297", "\"alpha(2)\",0.1,0.1,1,"})
+        EXPECT_NE(arch.outputResults->find(s), std::string::npos) << s << "\n" << *arch.outputResults;
+}
+
+TEST(SpecialTables, ArmaRoots) {
+    auto dset = named({"y"});
+    auto m = ols(*dset, {0.5, -0.3}, {0.1, 0.1}, {1, 0});
+    m.ci = 9;
+    roziv_model_set_data(m, "roots",
+                         std::vector<std::complex<double>>{{0.8333333333333337, 1.6244657241348286},
+                                                           {0.8333333333333330, -1.6244657241348286}},
+                         ITEM_TYPE_CMPLX_ARRAY);
+    m.list = {2, 0, 0, 1};  // AR order 2, MA order 0
+    PRN prn = plainSink();
+    print_arma_roots(m, &prn);
+    // R: polyroot(c(1, -0.5, 0.3)); Mod 1.8257418583505549, Arg / (2 pi) = +-0.17456296487868342.
+    const std::string& text = *m.outputResults;
+    EXPECT_NE(text.find("  AR\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Root  1           0.8333     1.6245     1.8257     0.1746\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Root  2           0.8333    -1.6245     1.8257    -0.1746\n"), std::string::npos) << text;
+}
+
+TEST(SpecialTables, AnalysisOfVariance) {
+    auto dset = named({"y", "x1", "x2"});
+    auto m = ols(*dset, {1, 2, 3}, {1, 1, 1}, {1, 0, 2, 3});
+    m.tss = 100;
+    m.ess = 40;
+    m.dfn = 2;
+    m.dfd = 47;
+    EXPECT_EQ(ols_print_anova(m, nullptr), 0);
+    expectGolden("anova_ols.txt", *m.outputResults);
+    // 1 - pf(35.25, 2, 47) = 4.4505101537426201e-10
+    for (const char* s : {"0.851064", "2.040816", "= 35.25 [p-value 4.45e-10]"})
+        EXPECT_NE(m.outputResults->find(s), std::string::npos) << s;
+
+    // anova(lm(dist ~ speed, cars)): 21185.458948905110 on 1, 11353.521051094887 on 48 (236.531689),
+    // F 89.567106536467776, p 1.4898364962950767e-12.
+    auto carsData = named({"dist", "speed"});
+    auto c = cars(*carsData);
+    EXPECT_EQ(ols_print_anova(c, nullptr), 0);
+    for (const char* s : {"21185.458949", "11353.521051", "236.531689", "= 89.5671 [p-value 1.49e-12]"})
+        EXPECT_NE(c.outputResults->find(s), std::string::npos) << s << "\n" << *c.outputResults;
+
+    auto flat = ols(*dset, {1}, {1}, {1, 0});
+    flat.tss = 10;
+    flat.ess = 10;
+    flat.dfn = 0;
+    EXPECT_EQ(ols_print_anova(flat, nullptr), 0);
+    EXPECT_NE(flat.outputResults->find("  F(0, 49) undefined\n"), std::string::npos) << *flat.outputResults;
+    auto wls = m;
+    wls.ci = 131;
+    wls.outputResults = std::make_shared<std::string>();
+    EXPECT_EQ(ols_print_anova(wls, nullptr), 8);
+    EXPECT_TRUE(wls.outputResults->empty());
+}
+
+}  // namespace
+}  // namespace norvatek

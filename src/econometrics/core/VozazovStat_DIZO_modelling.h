@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/Records.h"
@@ -75,6 +76,44 @@ public:
     void set_model_id(VozazovStat_DIZO_model& model);
     int model_sample_problem(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     int exact_fit_check(const VozazovStat_DIZO_model& model);
+
+    // ---- Copies ----
+    // The target becomes a deep copy of the source (its own output text and utility object stay).
+    int copy_model(VozazovStat_DIZO_model& target, const VozazovStat_DIZO_model& source);
+    std::unique_ptr<VozazovStat_DIZO_model> roziv_model_copy(const VozazovStat_DIZO_model& source);
+    void swap_models(VozazovStat_DIZO_model&, VozazovStat_DIZO_model&) {}
+
+    // ---- Text serialisation into the output text: a well-formed element with escaped texts ----
+    int roziv_model_serialize(const VozazovStat_DIZO_model& model, std::int64_t flags);
+    int serialize_model_tests(const VozazovStat_DIZO_model& model);
+    int serialize_test(const ModelTest_& test);
+    int serialize_model_data_items(const VozazovStat_DIZO_model& model);
+    void serialize_coeff_sep(const CoeffSep& sep);
+    void serialize_vcv_info(const VCVInfo_& vi);
+
+    // ---- Accessors by code (errors: 31 not available, 35 missing values, 18 bad argument, 13 memory) ----
+    double roziv_model_get_scalar(const VozazovStat_DIZO_model* model, std::int64_t idx,
+                                  const VozazovStat_DIZO_dataset* dset, std::int64_t* err);
+    // The dataset's n values (NA outside the model's sample); empty on error.
+    std::vector<double> roziv_model_get_series(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                                               std::int64_t idx, std::int64_t* err);
+    // Nothing happens when *err is already set.
+    std::shared_ptr<Matrix> roziv_model_get_matrix(VozazovStat_DIZO_model& model, std::int64_t idx, std::int64_t* err);
+    std::shared_ptr<Matrix> model_get_estvec(const VozazovStat_DIZO_model& model, std::int64_t idx, std::int64_t* err);
+    std::shared_ptr<Matrix> model_get_hatvec(const VozazovStat_DIZO_model& model, std::int64_t idx, std::int64_t* err);
+    std::shared_ptr<Matrix> model_get_special_vec(const VozazovStat_DIZO_model& model, std::int64_t idx,
+                                                  std::int64_t* err);
+    std::shared_ptr<Matrix> model_get_rhovec(const VozazovStat_DIZO_model& model, std::int64_t* err);
+    std::shared_ptr<Matrix> model_get_intervals_matrix(const VozazovStat_DIZO_model& model, std::int64_t* err);
+    std::shared_ptr<Matrix> model_get_special_test(const VozazovStat_DIZO_model& model, std::int64_t type,
+                                                   std::int64_t* err);
+    // The covariance of two coefficients named "a,b"; NA on any failure.
+    double get_vcv_element(VozazovStat_DIZO_model& model, std::string_view s, const VozazovStat_DIZO_dataset* dset);
+    double roziv_model_get_data_element(VozazovStat_DIZO_model* model, std::int64_t idx, std::string_view s,
+                                        const VozazovStat_DIZO_dataset* dset, std::int64_t* err);
+    // No model is kept between runs: none, and the flag 0.
+    VozazovStat_DIZO_model* get_genr_model(std::int64_t* flag) const;
+    VozazovStat_DIZO_model* get_last_model(std::int64_t* flag) const;
 
 private:
     EngineContext& m_context;
@@ -162,6 +201,26 @@ int roziv_model_add_arma_varnames(VozazovStat_DIZO_model& model, const VozazovSt
 int roziv_model_add_panel_varnames(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                                    const RozivList* ulist);
 int xneq(double x, double y);
+
+// ---- Copies and compatibility (stateless) ------------------------------------------------------------------------
+std::shared_ptr<ARINFO> copy_ar_info(const ARINFO& source);
+int copy_model_params(VozazovStat_DIZO_model& target, const VozazovStat_DIZO_model& source);
+int copy_model_tests(VozazovStat_DIZO_model& target, const VozazovStat_DIZO_model& source);
+// An old settings key becomes an option bit of the model; other keys are stored as int items.
+int roziv_model_set_int_compat(VozazovStat_DIZO_model& model, std::string_view key, std::int64_t ival);
+void compat_compose_vcv_info(VozazovStat_DIZO_model& model);
+// Entries 999 and 9999 that name no series become the list separator.
+void maybe_convert_listsep(RozivList& list, const VozazovStat_DIZO_dataset& dset);
+void model_list_to_string(const RozivList& list, std::string& buf);
+std::shared_ptr<Matrix> data_list_to_matrix(const RozivList& list);
+
+// ---- Coefficients and covariance as matrices ------------------------------------------------------------------------
+// The covariance of the selected coefficients (mask of ncoeff bytes, nonzero = selected; all without
+// one) as a full symmetric matrix; the packed covariance is made first when the model has none. Null
+// with err 2 (nothing selected), or the covariance step's code.
+std::shared_ptr<Matrix> vcv_matrix_from_model(VozazovStat_DIZO_model& model, const char* select, std::int64_t* err);
+std::shared_ptr<Matrix> coeff_vector_from_model(const VozazovStat_DIZO_model& model, const char* select,
+                                                std::int64_t* err);
 
 // ---- Test command admissibility ---------------------------------------------------------------------------------------
 int command_ok_for_model(std::int64_t test_ci, std::int32_t opt, std::int64_t model_ci);

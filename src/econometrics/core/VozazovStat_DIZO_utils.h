@@ -28,6 +28,29 @@ inline constexpr std::int32_t LAST_TEST_NONE = 0;
 inline constexpr std::int32_t LAST_TEST_SCALAR = 5;
 inline constexpr std::int32_t LAST_TEST_MATRIX = 11;
 
+// A frequency distribution: K bins with midpoints, K + 1 end points and counts, and the variable's
+// moments and normality (or gamma) test statistic.
+struct FreqDist_ {
+    std::string varname;
+    std::int64_t discrete = 0;
+    std::int64_t dist = 0;
+    std::int64_t numbins = 0;
+    double xbar = NA;
+    double sdx = NA;
+    std::vector<double> midpt;
+    std::vector<double> endpt;
+    std::vector<std::int64_t> f;
+    double test = NA;
+    std::int64_t n = 0;
+    std::int64_t t1 = 0;
+    std::int64_t t2 = 0;
+};
+
+// Densities drawn over a frequency plot.
+inline constexpr int D_NONE = 0;
+inline constexpr int D_NORMAL = 2;
+inline constexpr int D_GAMMA = 3;
+
 class VozazovStat_DIZO_utils {
 public:
     explicit VozazovStat_DIZO_utils(EngineContext& context = EngineContext::current());
@@ -98,6 +121,18 @@ public:
     int dw_lookup(std::int64_t n, std::int64_t k, std::shared_ptr<Matrix>* pm);
     void rank_sum_lookup(std::int64_t na, std::int64_t nb);
 
+    // ---- Plot-script text (appended to the message text) ---------------------------------------------------
+    // 0; 2 for fewer than two bins; 1 when the scale is not a number.
+    int plot_freq(const FreqDist_& freq, int dist);
+    void maybe_set_yrange(const FreqDist_& freq, double lambda);
+    // Data blocks ended by "e": positions 0..t2 - t0 stand for order[i] (x = i + 1) or t0 + i (x[t0 + i]).
+    void print_y_data(std::span<const double> x, std::span<const double> y, const std::int64_t* order,
+                      std::int64_t t0, std::int64_t t1, std::int64_t t2);
+    void print_confband_data(std::span<const double> x, std::span<const double> y, std::span<const double> e,
+                             const std::int64_t* order, std::int64_t t0, std::int64_t t1, std::int64_t t2, int mode);
+    void print_x_confband_data(std::span<const double> x, std::span<const double> y, std::span<const double> se,
+                               const std::int64_t* order, double tval, std::int64_t t1, std::int64_t t2, int mode);
+
     // ---- Generated series ----------------------------------------------------------------------------------
     // Number of the series holding the transform (made or found), or -1.
     std::int64_t get_transform(std::int64_t ci, std::int64_t v, std::int64_t aux, double value,
@@ -144,6 +179,12 @@ int dizo_compare_ints(std::int64_t a, std::int64_t b);
 // Log-likelihood and information criteria of a least-squares fit; 1 (all NA) when they cannot be formed.
 int dizo_calculate_criteria(double ess, std::int64_t n, std::int64_t k, double* ll, double* aic, double* bic,
                             double* hqc);
+
+// ---- Plot labels ----------------------------------------------------------------------------------------------
+std::string print_freq_test_label(int teststat, double v, double pv);
+// "N(mean,sd)" or "gamma(alpha,beta)"; a blank separates the numbers where the decimal separator is a comma.
+std::string print_freq_dist_label(int dist, double x, double y);
+double minskip(const FreqDist_& freq);
 
 // ---- Arrays ---------------------------------------------------------------------------------------------------
 std::vector<double> copyvec(std::span<const double> source, std::int64_t n);
