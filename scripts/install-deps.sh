@@ -11,6 +11,7 @@ PACKAGES=(
   libqt6opengl6-dev fonts-liberation
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev
+  libstemmer-dev wamerican
 )
 
 # "--list" prints the list (the install-closure check reads it) and installs nothing.

@@ -1,0 +1,81 @@
+// Word tokenizing and Porter stemming of 10^6 words of the review vocabulary (written by
+// tests/fixtures/text/make_reviews.py --words 1000000 FILE; the file is named by NORVATEK_TEXT_WORDS).
+// The same words go through the Snowball English stemmer of libstemmer here, and text_peers.sh times
+// NLTK's RegexpTokenizer and SnowballStemmer on them in the same run.
+
+#include "text/PorterStemmer.h"
+#include "text/WordTokenizer.h"
+
+#include <benchmark/benchmark.h>
+#include <libstemmer.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace norvatek;
+
+namespace {
+
+const std::string& corpus() {
+    static const std::string text = [] {
+        const char* path = std::getenv("NORVATEK_TEXT_WORDS");
+        std::ifstream in(path ? path : "/tmp/norvatek-text-words.txt", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }();
+    return text;
+}
+
+void TokenizeAndStem(benchmark::State& state) {
+    const std::u16string text = toUnits(corpus());
+    std::int64_t words = 0;
+    for (auto _ : state) {
+        WordTokenizer tokenizer;
+        PorterStemmer stemmer;
+        tokenizer.tokenizeUnits(text);
+        words = 0;
+        while (tokenizer.hasMoreElements()) {
+            auto token = tokenizer.nextUnits();
+            benchmark::DoNotOptimize(stemmer.stemUnits(lowerCaseUnits(*token)));
+            ++words;
+        }
+    }
+    state.counters["words"] = static_cast<double>(words);
+}
+BENCHMARK(TokenizeAndStem)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// libstemmer on the same tokens (split by our tokenizer beforehand, lower-cased UTF-8).
+void SnowballStemOnly(benchmark::State& state) {
+    std::vector<std::string> tokens;
+    WordTokenizer tokenizer;
+    tokenizer.tokenize(corpus());
+    while (tokenizer.hasMoreElements()) tokens.push_back(lowerCase(*tokenizer.nextElement()));
+    sb_stemmer* stemmer = sb_stemmer_new("english", "UTF_8");
+    for (auto _ : state) {
+        for (const auto& t : tokens)
+            benchmark::DoNotOptimize(
+                sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol*>(t.data()), static_cast<int>(t.size())));
+    }
+    sb_stemmer_delete(stemmer);
+    state.counters["words"] = static_cast<double>(tokens.size());
+}
+BENCHMARK(SnowballStemOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Our stemmer alone on the same lower-cased tokens, to compare with the line above.
+void PorterStemOnly(benchmark::State& state) {
+    std::vector<std::u16string> tokens;
+    WordTokenizer tokenizer;
+    tokenizer.tokenize(corpus());
+    while (tokenizer.hasMoreElements()) tokens.push_back(lowerCaseUnits(*tokenizer.nextUnits()));
+    PorterStemmer stemmer;
+    for (auto _ : state)
+        for (const auto& t : tokens) benchmark::DoNotOptimize(stemmer.stemUnits(t));
+    state.counters["words"] = static_cast<double>(tokens.size());
+}
+BENCHMARK(PorterStemOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

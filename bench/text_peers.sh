@@ -1,0 +1,35 @@
+#!/bin/sh
+# Writes 10^6 words of the review vocabulary, times text_bench on them (our word tokenizer and Porter
+# stemmer; libstemmer's Snowball English stemmer on the same tokens), then NLTK on the same file in the
+# same run: RegexpTokenizer with the word tokenizer's delimiters written out, lower-casing, and
+# SnowballStemmer("english"). Best of three for the peer.
+#
+# Usage: bench/text_peers.sh <path to the text_bench program>
+set -eu
+BENCH=${1:?usage: text_peers.sh <path to text_bench>}
+PYTHON=/usr/bin/python3
+HERE=$(cd "$(dirname "$0")" && pwd)
+WORDS=${TMPDIR:-/tmp}/norvatek-text-words.txt
+$PYTHON "$HERE/../tests/fixtures/text/make_reviews.py" --words 1000000 "$WORDS"
+NORVATEK_TEXT_WORDS="$WORDS" "$BENCH"
+$PYTHON - "$WORDS" <<'PY'
+import sys, time
+from nltk.stem.snowball import SnowballStemmer
+from nltk.tokenize import RegexpTokenizer
+
+SEPARATORS = ("\t\n\r !\"#$%&'()*+,-./:;<>?@[\\]^_{|}~"
+              "\u00a9\u00ae\u2014\u2019\u201c\u201d\u2122\ufffc")
+SPACES = ("\u000a\u000b\u000c\u000d\u0085\u2028\u2029\u0020\u00a0\u1680\u2000\u2001\u2002\u2003\u2004"
+          "\u2005\u2006\u2007\u2008\u2009\u200a\u202f\u205f\u3000")
+import re
+tokenizer = RegexpTokenizer("[" + re.escape(SEPARATORS + SPACES) + "]+", gaps=True)
+stemmer = SnowballStemmer("english")
+text = open(sys.argv[1], encoding="utf-8").read()
+best = None
+for _ in range(3):
+    t0 = time.perf_counter()
+    stems = [stemmer.stem(t.lower()) for t in tokenizer.tokenize(text)]
+    elapsed = time.perf_counter() - t0
+    best = elapsed if best is None else min(best, elapsed)
+print("NLTK RegexpTokenizer + SnowballStemmer: %d words in %.0f ms" % (len(stems), best * 1000))
+PY

@@ -1,0 +1,53 @@
+#pragma once
+// Texts of the text-analytics code shown to users: alerts, descriptions and option help.
+
+namespace norvatek::textmsg {
+
+// ---- Tokenizers --------------------------------------------------------------------------------------
+inline constexpr const char* kAlphabeticScanningError = "Alphabetic scanning error";
+inline constexpr const char* kNoMoreTokens = "No more tokens remaining";
+
+inline constexpr const char* kAlphabeticTokenizerInfo =
+    "Alphabetic string tokenizer, tokens are to be formed only from contiguous alphabetic sequences.";
+inline constexpr const char* kWordTokenizerInfo = "A simple tokenizer to tokenize the strings.";
+inline constexpr const char* kNGramTokenizerInfo = "Splits a string into an n-gram with min and max grams.";
+inline constexpr const char* kCharacterNGramTokenizerInfo =
+    "Splits a string into all character n-grams it contains based on the given maximum and minimum for n.";
+
+inline constexpr const char* kDelimitersHelp =
+    "\tThe delimiters to use\n\t(default ' \\r\\n\\t.,;:'\"()?!')";
+inline constexpr const char* kDelimitersSynopsis = "-delimiters <value>";
+inline constexpr const char* kDelimitersTip =
+    "Set of delimiter characters to use in tokenizing (\\r, \\n and \\t can be used for carriage-return, "
+    "line-feed and tab)";
+inline constexpr const char* kNGramMaxHelp = "\tThe maximum number of Ngram (default = 3).";
+inline constexpr const char* kNGramMinHelp = "\tThe minimum number of Ngram (default = 1).";
+inline constexpr const char* kCharNGramMaxHelp = "\tThe maximum number of characters (default = 3).";
+inline constexpr const char* kCharNGramMinHelp = "\tThe minimum number of characters (default = 1).";
+inline constexpr const char* kMaxSynopsis = "-max <integer>";
+inline constexpr const char* kMinSynopsis = "-min <integer>";
+inline constexpr const char* kNGramMaxTip = "The maximum size of an n-gram.";
+inline constexpr const char* kNGramMinTip = "The minimum size of the N-Gram.";
+inline constexpr const char* kCharNGramMinTip = "The minimum size of an n-gram.";
+
+// ---- Stemmers ----------------------------------------------------------------------------------------
+inline constexpr const char* kEmptyStemmerInfo = "A dummy stemmer that performs no stemming at all.";
+inline constexpr const char* kLovinsStemmerInfo = "A stemmer based on the Lovins stemmer. See the following: %@\n";
+inline constexpr const char* kIteratedLovinsStemmerInfo =
+    "An iterated version of the Lovins stemmer. It stems the word (in case it's longer than 2 characters) "
+    "until it no further changes.\n\n For more information about the Lovins stemmer see the following: %@\n";
+inline constexpr const char* kLovinsTechnicalInformation =
+    "AUTHOR: Julie Beth Lovins\n"
+    "YEAR: 1968\n"
+    "TITLE: Development of a stemming algorithm\n"
+    "JOURNAL: Mechanical Translation and Computational Linguistics\n"
+    "VOLUME: 11\n"
+    "PAGES: 22-31\n";
+
+// ---- Word lists --------------------------------------------------------------------------------------
+inline constexpr const char* kWordListError = "Word List Error";
+inline constexpr const char* kWordListUnreadable = "The word list \"%@\" could not be read: %@";
+inline constexpr const char* kWordListNotUtf8 = "The word list \"%@\" is not UTF-8 text.";
+inline constexpr const char* kWordListUnwritable = "The word list \"%@\" could not be saved: %@";
+
+}  // namespace norvatek::textmsg

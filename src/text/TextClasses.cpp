@@ -1,0 +1,31 @@
+#include "text/TextClasses.h"
+
+#include "platform/ClassRegistry.h"
+#include "text/LovinsStemmer.h"
+#include "text/NGramTokenizer.h"
+#include "text/PorterStemmer.h"
+#include "text/Tokenizer.h"
+#include "text/WordList.h"
+#include "text/WordTokenizer.h"
+
+namespace norvatek {
+
+void registerTextClasses() {
+    using platform::ClassRegistry;
+    ClassRegistry::add<Tokenizer>();
+    ClassRegistry::add<AlphabeticTokenizer>();
+    ClassRegistry::add<WordTokenizer>();
+    ClassRegistry::add<NGramTokenizer>();
+    ClassRegistry::add<CharacterNGramTokenizer>();
+    ClassRegistry::add<EmptyStemmer>();
+    ClassRegistry::add<LovinsStemmer>();
+    ClassRegistry::add<IteratedLovinsStemmer>();
+    ClassRegistry::add<PorterStemmer>();
+    ClassRegistry::add<StopWords>();
+    ClassRegistry::add<PosWords>();
+    ClassRegistry::add<NegWords>();
+    ClassRegistry::add<PosIdioms>();
+    ClassRegistry::add<NegIdioms>();
+}
+
+}  // namespace norvatek
