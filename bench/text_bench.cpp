@@ -1,9 +1,12 @@
 // Word tokenizing and Porter stemming of 10^6 words of the review vocabulary (written by
 // tests/fixtures/text/make_reviews.py --words 1000000 FILE; the file is named by NORVATEK_TEXT_WORDS).
 // The same words go through the Snowball English stemmer of libstemmer here, and text_peers.sh times
-// NLTK's RegexpTokenizer and SnowballStemmer on them in the same run.
+// NLTK's RegexpTokenizer and SnowballStemmer on them in the same run, and the dictionary pass of token
+// cleaning (stop list on, Porter, lexicon tests) against Python sets and NLTK's stemmer doing the same
+// steps.
 
 #include "text/PorterStemmer.h"
+#include "text/TokenCleaner.h"
 #include "text/WordTokenizer.h"
 
 #include <benchmark/benchmark.h>
@@ -77,5 +80,26 @@ void PorterStemOnly(benchmark::State& state) {
     state.counters["words"] = static_cast<double>(tokens.size());
 }
 BENCHMARK(PorterStemOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The dictionary pass on every token: cleaning, stop test, Porter stem, stop test, lexicon tests.
+void DictionaryPass(benchmark::State& state) {
+    std::vector<std::u16string> tokens;
+    WordTokenizer tokenizer;
+    tokenizer.tokenize(corpus());
+    while (tokenizer.hasMoreElements()) tokens.push_back(*tokenizer.nextUnits());
+    TokenCleaner cleaner;
+    cleaner.useStopList = true;
+    cleaner.setStemmer(std::make_unique<PorterStemmer>());
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        cleaner.beginDictionaryPass();
+        hits = 0;
+        for (const auto& t : tokens)
+            if (auto word = cleaner.dictionaryWord(t)) hits += word->hit != TokenCleaner::Hit::None;
+    }
+    state.counters["tokens"] = static_cast<double>(tokens.size());
+    state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(DictionaryPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

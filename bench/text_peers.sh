@@ -12,7 +12,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 WORDS=${TMPDIR:-/tmp}/norvatek-text-words.txt
 $PYTHON "$HERE/../tests/fixtures/text/make_reviews.py" --words 1000000 "$WORDS"
 NORVATEK_TEXT_WORDS="$WORDS" "$BENCH"
-$PYTHON - "$WORDS" <<'PY'
+$PYTHON - "$WORDS" "$HERE" <<'PY'
 import sys, time
 from nltk.stem.snowball import SnowballStemmer
 from nltk.tokenize import RegexpTokenizer
@@ -32,4 +32,36 @@ for _ in range(3):
     elapsed = time.perf_counter() - t0
     best = elapsed if best is None else min(best, elapsed)
 print("NLTK RegexpTokenizer + SnowballStemmer: %d words in %.0f ms" % (len(stems), best * 1000))
+
+# The dictionary pass in Python: non-word trim, replacements, separator trim, admission, lower-casing,
+# stop test on the token and the stem, stem, lexicon tests on the stem and the unstemmed form.
+here = sys.argv[2]
+def entries(name):
+    return [l.rstrip("\n") for l in open(here + "/../resources/text/" + name, encoding="utf-8")]
+stop, pos, neg = set(entries("stopwords.txt")), set(entries("poswords.txt")), set(entries("negwords.txt"))
+nonword = re.compile(r"^[\W_]+|[\W_]+$")
+replaced = str.maketrans({c: " " for c in "@%\"{}<>'"})
+tokens = tokenizer.tokenize(text)
+best = None
+for _ in range(3):
+    t0 = time.perf_counter()
+    hits = 0
+    for t in tokens:
+        t = nonword.sub("", t)
+        if not t:
+            continue
+        t = t.translate(replaced).strip(SEPARATORS)
+        if len(t) < 3 or t.isdigit():
+            continue
+        low = t.lower()
+        if low in stop:
+            continue
+        s = stemmer.stem(low)
+        if not s or s in stop:
+            continue
+        if s in pos or low in pos or s in neg or low in neg:
+            hits += 1
+    elapsed = time.perf_counter() - t0
+    best = elapsed if best is None else min(best, elapsed)
+print("Python dictionary pass (sets, NLTK SnowballStemmer): %d tokens, %d hits in %.0f ms" % (len(tokens), hits, best * 1000))
 PY

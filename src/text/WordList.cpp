@@ -46,7 +46,45 @@ std::string pathOf(std::string_view location) {
     return path.value_or(std::string());
 }
 
+std::vector<std::u16string> splitLines(const char* text) {
+    std::vector<std::u16string> entries;
+    const std::u16string units = toUnits(text);
+    std::size_t start = 0;
+    for (std::size_t i = units.find(u'\n'); i != std::u16string::npos; i = units.find(u'\n', start)) {
+        entries.push_back(units.substr(start, i - start));
+        start = i + 1;
+    }
+    if (start < units.size()) entries.push_back(units.substr(start));
+    return entries;
+}
+
 }  // namespace
+
+extern const char* const kBuiltIn_stopwords;
+extern const char* const kBuiltIn_poswords;
+extern const char* const kBuiltIn_negwords;
+extern const char* const kBuiltIn_posidioms;
+extern const char* const kBuiltIn_negidioms;
+
+const std::vector<std::u16string>& WordList::builtInEntries(WordListKind kind) {
+    static const std::vector<std::u16string> stop = splitLines(kBuiltIn_stopwords);
+    static const std::vector<std::u16string> pos = splitLines(kBuiltIn_poswords);
+    static const std::vector<std::u16string> neg = splitLines(kBuiltIn_negwords);
+    static const std::vector<std::u16string> posIdioms = splitLines(kBuiltIn_posidioms);
+    static const std::vector<std::u16string> negIdioms = splitLines(kBuiltIn_negidioms);
+    switch (kind) {
+        case WordListKind::StopWords: return stop;
+        case WordListKind::PosWords: return pos;
+        case WordListKind::NegWords: return neg;
+        case WordListKind::PosIdioms: return posIdioms;
+        case WordListKind::NegIdioms: return negIdioms;
+    }
+    return stop;
+}
+
+void WordList::fill() {
+    setEntries(builtInEntries(m_kind));
+}
 
 WordList::WordList(WordListKind kind) : m_kind(kind) {}
 

@@ -36,6 +36,11 @@ public:
     // "Stopwords", "Poswords", "Negwords", "PosIdioms" or "NegIdioms".
     std::string archiveKey() const;
 
+    // The filler: replaces the entries by the list's built-in entries, in their table order.
+    void fill();
+    // The built-in entries of a kind, in table order (duplicates repeated).
+    static const std::vector<std::u16string>& builtInEntries(WordListKind kind);
+
     void clear();
     // Appends s as given (unless it is blank once trimmed), then re-sorts all entries ignoring case.
     void add(std::string_view s);
@@ -90,24 +95,28 @@ private:
 class StopWords : public WordList {
 public:
     StopWords() : WordList(WordListKind::StopWords) {}
+    void stopwords() { fill(); }
     bool isStopword(std::string_view s) const { return is(s); }
 };
 
 class PosWords : public WordList {
 public:
     PosWords() : WordList(WordListKind::PosWords) {}
+    void poswords() { fill(); }
     bool isPosword(std::string_view s) const { return is(s); }
 };
 
 class NegWords : public WordList {
 public:
     NegWords() : WordList(WordListKind::NegWords) {}
+    void negwords() { fill(); }
     bool isNegword(std::string_view s) const { return is(s); }
 };
 
 class PosIdioms : public WordList {
 public:
     PosIdioms() : WordList(WordListKind::PosIdioms) {}
+    void poswords() { fill(); }
     bool isPosword(std::string_view s) const { return is(s); }
 };
 
@@ -115,6 +124,7 @@ public:
 class NegIdioms : public WordList {
 public:
     NegIdioms() : WordList(WordListKind::NegIdioms) {}
+    void negwords() { fill(); }
     bool isPosword(std::string_view s) const { return is(s); }
 };
 
