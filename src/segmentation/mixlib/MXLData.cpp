@@ -1,0 +1,369 @@
+#include "segmentation/mixlib/MXLData.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "segmentation/mixlib/MixtureErrors.h"
+
+namespace norvatek {
+
+namespace {
+
+// Splits a text stream into white-space separated tokens, reading it in large chunks.
+class TokenReader {
+public:
+    explicit TokenReader(std::istream& stream) : m_stream(stream) {}
+
+    // The next token, or false at the end of the stream.
+    bool next(std::string_view& token) {
+        for (;;) {
+            while (m_pos < m_buffer.size() && isBlank(m_buffer[m_pos])) ++m_pos;
+            if (m_pos < m_buffer.size()) break;
+            if (!refill()) return false;
+        }
+        std::size_t end = m_pos;
+        for (;;) {
+            while (end < m_buffer.size() && !isBlank(m_buffer[end])) ++end;
+            if (end < m_buffer.size() || m_ended) break;
+            const std::size_t offset = end - m_pos;
+            if (!refill()) break;
+            end = m_pos + offset;
+        }
+        token = std::string_view(m_buffer).substr(m_pos, end - m_pos);
+        m_pos = end;
+        return true;
+    }
+
+private:
+    static bool isBlank(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+
+    // Keeps the unread tail and appends the next chunk; false when nothing more could be read.
+    bool refill() {
+        if (m_ended) return false;
+        m_buffer.erase(0, m_pos);
+        m_pos = 0;
+        const std::size_t kept = m_buffer.size();
+        m_buffer.resize(kept + kChunk);
+        m_stream.read(m_buffer.data() + kept, static_cast<std::streamsize>(kChunk));
+        const auto got = static_cast<std::size_t>(m_stream.gcount());
+        m_buffer.resize(kept + got);
+        if (got < kChunk) m_ended = true;
+        return got > 0;
+    }
+
+    static constexpr std::size_t kChunk = 1 << 20;
+    std::istream& m_stream;
+    std::string m_buffer;
+    std::size_t m_pos = 0;
+    bool m_ended = false;
+};
+
+template <typename T>
+bool parseNumber(std::string_view token, T& value) {
+    if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+    const char* end = token.data() + token.size();
+    const auto [ptr, ec] = std::from_chars(token.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::ifstream openForReading(const std::string& fileName, std::int32_t code) {
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) raiseMixtureError(code);
+    return file;
+}
+
+bool multiplyChecked(std::int64_t a, std::int64_t b, std::int64_t& result) {
+    return !__builtin_mul_overflow(a, b, &result);
+}
+
+}  // namespace
+
+MXLGaussianSample::MXLGaussianSample(std::int32_t pbDimension)
+    : MXLSample(pbDimension), values(static_cast<std::size_t>(pbDimension), 0.0) {}
+
+MXLGaussianSample::MXLGaussianSample(std::int32_t pbDimension, std::span<const double> source)
+    : MXLSample(pbDimension), values(source.begin(), source.begin() + pbDimension) {}
+
+void MXLGaussianSample::setValues(std::span<const double> source) {
+    std::copy_n(source.begin(), pbDimension, values.begin());
+}
+
+MXLBinarySample::MXLBinarySample(std::int32_t pbDimension)
+    : MXLSample(pbDimension), values(static_cast<std::size_t>(pbDimension), 0) {}
+
+MXLBinarySample::MXLBinarySample(std::int32_t pbDimension, std::span<const std::int32_t> source)
+    : MXLSample(pbDimension), values(source.begin(), source.begin() + pbDimension) {}
+
+void MXLBinarySample::setValues(std::span<const std::int32_t> source) {
+    std::copy_n(source.begin(), pbDimension, values.begin());
+}
+
+MXLData::MXLData(std::int64_t nbSample, std::int32_t pbDimension)
+    : pbDimension(pbDimension),
+      nbSample(nbSample),
+      weightTotal(static_cast<double>(nbSample)),
+      weight(static_cast<std::size_t>(std::max<std::int64_t>(nbSample, 0)), 1.0) {}
+
+MXLData::MXLData(std::int64_t nbSample, std::int32_t pbDimension, std::vector<double> weights, double total)
+    : pbDimension(pbDimension), nbSample(nbSample), weightTotal(total), weight(std::move(weights)) {}
+
+void MXLData::setWeight(const std::string& fileName) {
+    std::ifstream file = openForReading(fileName, 26);
+    std::vector<double> weights;
+    weights.reserve(weight.size());
+    TokenReader reader(file);
+    std::string_view token;
+    double total = 0.0;
+    while (reader.next(token)) {
+        double value = 0.0;
+        if (!parseNumber(token, value) || !std::isfinite(value) || value < 0.0) raiseMixtureError(26);
+        weights.push_back(value);
+        total += value;
+    }
+    if (static_cast<std::int64_t>(weights.size()) != nbSample) raiseMixtureError(26);
+    weight = std::move(weights);
+    weightTotal = total;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+MXLGaussianData::MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension, const std::string& fileName)
+    : MXLData(nbSample, pbDimension) {
+    computeConstants();
+    tabSample.reserve(weight.size());
+    for (std::int64_t i = 0; i < nbSample; ++i)
+        tabSample.push_back(std::make_shared<MXLGaussianSample>(pbDimension));
+    pointRows();
+    std::ifstream file = openForReading(fileName, 25);
+    read(file);
+}
+
+MXLGaussianData::MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension,
+                                 std::vector<std::shared_ptr<MXLGaussianSample>> samples,
+                                 std::vector<double> weights, double total)
+    : MXLData(nbSample, pbDimension, std::move(weights), total), tabSample(std::move(samples)) {
+    computeConstants();
+    pointRows();
+}
+
+MXLGaussianData::MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension,
+                                 const MXLGaussianData& source, const MXLCVBlock& block)
+    : MXLData(nbSample, pbDimension), ownsSamples(false) {
+    computeConstants();
+    weightTotal = block.weight;
+    tabSample.reserve(block.samples.size());
+    weight.clear();
+    for (const MXLWeightedSample& entry : block.samples) {
+        tabSample.push_back(source.tabSample[static_cast<std::size_t>(entry.sampleIndex)]);
+        weight.push_back(entry.weight);
+    }
+    pointRows();
+}
+
+MXLGaussianData::MXLGaussianData(const MXLGaussianData& other)
+    : MXLData(other),
+      inv2PiPowHalfDim(other.inv2PiPowHalfDim),
+      halfDimLog2Pi(other.dimLog2Pi * 0.5),
+      dimLog2Pi(other.dimLog2Pi),
+      tmpVector(static_cast<std::size_t>(pbDimension), 0.0) {
+    tabSample = other.cloneSamples();
+    pointRows();
+}
+
+void MXLGaussianData::computeConstants() {
+    inv2PiPowHalfDim = 1.0 / std::pow(6.283185307179586, pbDimension * 0.5);
+    dimLog2Pi = pbDimension * 1.8378770664093453;
+    halfDimLog2Pi = dimLog2Pi * 0.5;
+    tmpVector.assign(static_cast<std::size_t>(pbDimension), 0.0);
+}
+
+void MXLGaussianData::pointRows() {
+    tabSampleValues.resize(tabSample.size());
+    for (std::size_t i = 0; i < tabSample.size(); ++i) tabSampleValues[i] = tabSample[i]->values.data();
+}
+
+void MXLGaussianData::read(std::istream& stream) {
+    TokenReader reader(stream);
+    std::string_view token;
+    for (std::int64_t i = 0; i < nbSample; ++i) {
+        double* row = tabSampleValues[static_cast<std::size_t>(i)];
+        for (std::int32_t j = 0; j < pbDimension; ++j) {
+            // An early end and a token that is no number both mean the file does not hold the samples.
+            if (!reader.next(token) || !parseNumber(token, row[j])) raiseMixtureError(59);
+        }
+        weight[static_cast<std::size_t>(i)] = 1.0;
+    }
+    weightTotal = static_cast<double>(nbSample);
+}
+
+void MXLGaussianData::print(std::ostream& stream) const {
+    mixtureConsole() << "Sample size: " << nbSample << "\n"
+                     << "  Dimension: " << pbDimension << "\n";
+    for (const auto& sample : tabSample) {
+        for (double value : sample->values) stream << value << " ";
+        stream << std::endl;
+    }
+}
+
+std::unique_ptr<MXLData> MXLGaussianData::clone() const {
+    return std::make_unique<MXLGaussianData>(*this);
+}
+
+std::vector<std::shared_ptr<MXLGaussianSample>> MXLGaussianData::cloneSamples() const {
+    std::vector<std::shared_ptr<MXLGaussianSample>> copies;
+    copies.reserve(tabSample.size());
+    for (const auto& sample : tabSample) copies.push_back(std::make_shared<MXLGaussianSample>(*sample));
+    return copies;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+MXLBinaryData::MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension, const std::string& fileName,
+                             std::vector<std::int32_t> modalities)
+    : MXLData(nbSample, pbDimension), nbModality(std::move(modalities)) {
+    tabSample.reserve(weight.size());
+    for (std::int64_t i = 0; i < nbSample; ++i)
+        tabSample.push_back(std::make_shared<MXLBinarySample>(pbDimension));
+    std::ifstream file = openForReading(fileName, 25);
+    read(file);
+}
+
+MXLBinaryData::MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension,
+                             std::vector<std::int32_t> modalities,
+                             std::vector<std::shared_ptr<MXLBinarySample>> samples,
+                             std::vector<double> weights, double total)
+    : MXLData(nbSample, pbDimension, std::move(weights), total),
+      tabSample(std::move(samples)),
+      nbModality(std::move(modalities)) {}
+
+MXLBinaryData::MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension, const MXLBinaryData& source,
+                             const MXLCVBlock& block)
+    : MXLData(nbSample, pbDimension), nbModality(source.nbModality) {
+    weightTotal = block.weight;
+    weight.clear();
+    for (const MXLWeightedSample& entry : block.samples) {
+        tabSample.push_back(std::make_shared<MXLBinarySample>(
+            *source.tabSample[static_cast<std::size_t>(entry.sampleIndex)]));
+        weight.push_back(entry.weight);
+    }
+}
+
+MXLBinaryData::MXLBinaryData(const MXLBinaryData& other)
+    : MXLData(other), tabSample(other.cloneSamples()), nbModality(other.nbModality) {}
+
+void MXLBinaryData::read(std::istream& stream) {
+    TokenReader reader(stream);
+    std::string_view token;
+    for (std::int64_t i = 0; i < nbSample; ++i) {
+        auto& values = tabSample[static_cast<std::size_t>(i)]->values;
+        for (std::int32_t j = 0; j < pbDimension; ++j) {
+            if (!reader.next(token)) raiseMixtureError(59);
+            std::int32_t value = 0;
+            if (!parseNumber(token, value) || value < 1 || value > nbModality[static_cast<std::size_t>(j)])
+                raiseMixtureError(80);
+            values[static_cast<std::size_t>(j)] = value;
+        }
+        weight[static_cast<std::size_t>(i)] = 1.0;
+    }
+    weightTotal = static_cast<double>(nbSample);
+}
+
+void MXLBinaryData::print(std::ostream&) const {
+    for (std::int32_t modalities : nbModality) mixtureConsole() << modalities << " ";
+}
+
+std::unique_ptr<MXLData> MXLBinaryData::clone() const {
+    return std::make_unique<MXLBinaryData>(*this);
+}
+
+std::vector<std::shared_ptr<MXLBinarySample>> MXLBinaryData::cloneSamples() const {
+    std::vector<std::shared_ptr<MXLBinarySample>> copies;
+    copies.reserve(tabSample.size());
+    for (const auto& sample : tabSample) copies.push_back(std::make_shared<MXLBinarySample>(*sample));
+    return copies;
+}
+
+std::unique_ptr<MXLBinaryData> MXLBinaryData::mergeDuplicateRows(
+    std::vector<std::int64_t>& correspondence, const MXLPartition* knownPartition,
+    const MXLPartition* initPartition, std::unique_ptr<MXLPartition>* reducedKnown,
+    std::unique_ptr<MXLPartition>* reducedInit) const {
+    // A partition made without labels counts as not given.
+    if (knownPartition && !knownPartition->hasLabels()) knownPartition = nullptr;
+    if (initPartition && !initPartition->hasLabels()) initPartition = nullptr;
+    const auto d = static_cast<std::size_t>(pbDimension);
+    std::vector<std::int64_t> multiplier(d, 1);
+    for (std::size_t j = 1; j < d; ++j)
+        if (!multiplyChecked(multiplier[j - 1], nbModality[j - 1], multiplier[j])) raiseMixtureError(67);
+    std::int64_t rows = 1;  // the number of possible rows of values
+    if (d > 0 && !multiplyChecked(nbModality[d - 1], multiplier[d - 1], rows)) raiseMixtureError(67);
+
+    // Label digits above the values: the known cluster first, the starting cluster above it.
+    std::int64_t knownMultiplier = 0, initMultiplier = 0, keyLimit = rows;
+    if (knownPartition) {
+        knownMultiplier = rows;
+        if (!multiplyChecked(rows, knownPartition->nbCluster + 1, keyLimit)) raiseMixtureError(67);
+    }
+    if (initPartition) {
+        initMultiplier = keyLimit;
+        std::int64_t limit = 0;
+        if (!multiplyChecked(keyLimit, initPartition->nbCluster + 1, limit)) raiseMixtureError(67);
+    }
+
+    const auto n = static_cast<std::size_t>(nbSample);
+    std::vector<std::pair<std::int64_t, std::int64_t>> keyed(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& values = tabSample[i]->values;
+        std::int64_t key = 0;
+        for (std::size_t j = 0; j < d; ++j) key += (values[j] - 1) * multiplier[j];
+        if (knownPartition)
+            key += (knownPartition->clusterOfSample(static_cast<std::int64_t>(i)) + 1) * knownMultiplier;
+        if (initPartition)
+            key += (initPartition->clusterOfSample(static_cast<std::int64_t>(i)) + 1) * initMultiplier;
+        keyed[i] = {key, static_cast<std::int64_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end());
+
+    correspondence.assign(n, 0);
+    std::vector<std::shared_ptr<MXLBinarySample>> merged;
+    std::vector<double> mergedWeights;
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto [key, sample] = keyed[r];
+        if (r == 0 || key != keyed[r - 1].first) {
+            auto row = std::make_shared<MXLBinarySample>(pbDimension);
+            std::int64_t rest = key % rows;
+            for (std::size_t j = d; j-- > 0;) {
+                row->values[j] = static_cast<std::int32_t>(rest / multiplier[j] + 1);
+                rest %= multiplier[j];
+            }
+            merged.push_back(std::move(row));
+            mergedWeights.push_back(0.0);
+        }
+        mergedWeights.back() += weight[static_cast<std::size_t>(sample)];
+        correspondence[static_cast<std::size_t>(sample)] = static_cast<std::int64_t>(merged.size() - 1);
+    }
+
+    const auto reduce = [&](const MXLPartition& source) {
+        auto reduced = std::make_unique<MXLPartition>();
+        reduced->setDimensions(static_cast<std::int64_t>(merged.size()), source.nbCluster);
+        std::vector<std::shared_ptr<MXLPartition::Row>> reducedRows(merged.size());
+        for (std::size_t i = 0; i < n; ++i)
+            reducedRows[static_cast<std::size_t>(correspondence[i])] =
+                std::make_shared<MXLPartition::Row>(source.row(static_cast<std::int64_t>(i)));
+        reduced->setRows(std::move(reducedRows));
+        return reduced;
+    };
+    if (knownPartition && reducedKnown) *reducedKnown = reduce(*knownPartition);
+    if (initPartition && reducedInit) *reducedInit = reduce(*initPartition);
+
+    const auto count = static_cast<std::int64_t>(merged.size());
+    return std::make_unique<MXLBinaryData>(count, pbDimension, nbModality, std::move(merged),
+                                           std::move(mergedWeights), weightTotal);
+}
+
+}  // namespace norvatek
