@@ -1,0 +1,352 @@
+#include "classifiers/trees/REPTree.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
+
+#include "classifiers/framework/ZeroR.h"
+#include "classifiers/trees/Messages.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "data/Messages.h"
+#include "platform/Random.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+
+namespace norvatek {
+
+using platform::stringWithFormat;
+
+REPTree::REPTree() = default;
+REPTree::~REPTree() = default;
+
+std::string REPTree::globalInfo() {
+    return "Fast decision tree learner. Builds a decision/regression tree using information gain/variance and "
+           "prunes it using reduced-error pruning (with backfitting).  Only sorts values for numeric attributes "
+           "once. Missing values are dealt with by splitting the corresponding instances into pieces (i.e. as "
+           "in C4.5).";
+}
+
+// ---- Training -----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The grow set (the data rows at `grow`, in that order) as columns, with the row lists of the root: per
+// attribute the rows with a known value (numeric attributes in increasing order of value) followed by the
+// rows with a missing value.
+TreeGrowData growData(const InstancesDataset& source, const std::vector<long>& grow, TreeRows& rows) {
+    TreeGrowData data;
+    const long attributes = source.numAttributes(), n = static_cast<long>(grow.size());
+    data.classIndex = source.classIndex();
+    data.nominalClass = source.classAttribute()->isNominal();
+    data.numClasses = source.numClasses();
+    data.nominal.resize(static_cast<std::size_t>(attributes));
+    data.numValues.resize(static_cast<std::size_t>(attributes));
+    data.values.assign(static_cast<std::size_t>(attributes), {});
+    rows.indices.assign(static_cast<std::size_t>(attributes), {});
+    rows.weights.assign(static_cast<std::size_t>(attributes), {});
+    std::vector<double> weights(static_cast<std::size_t>(n));
+    data.classValues.resize(static_cast<std::size_t>(n));
+    for (long j = 0; j < attributes; ++j) {
+        const auto& attribute = *source.attributeIndex(j);
+        data.nominal[j] = attribute.isNominal();
+        data.numValues[j] = attribute.isNominal() ? attribute.numValues() : 0;
+        if (j != data.classIndex) data.values[j].resize(static_cast<std::size_t>(n));
+    }
+    for (long r = 0; r < n; ++r) {
+        const Instance& row = *source.instance(grow[r]);
+        weights[r] = row.weight();
+        const auto& values = row.toDoubleArray();
+        for (long j = 0; j < attributes; ++j) {
+            if (j == data.classIndex)
+                data.classValues[r] = values[j];
+            else
+                data.values[j][r] = values[j];
+        }
+    }
+    for (long j = 0; j < attributes; ++j) {
+        if (j == data.classIndex) continue;
+        std::vector<long> order;
+        if (data.nominal[j]) {
+            order.reserve(static_cast<std::size_t>(n));
+            for (long r = 0; r < n; ++r)
+                if (!std::isnan(data.values[j][r])) order.push_back(r);
+            for (long r = 0; r < n; ++r)
+                if (std::isnan(data.values[j][r])) order.push_back(r);
+        } else {
+            order = Utilities::sort(data.values[j]);
+        }
+        rows.weights[j].reserve(order.size());
+        for (long r : order) rows.weights[j].push_back(weights[r]);
+        rows.indices[j] = std::move(order);
+    }
+    return data;
+}
+
+// Shuffles the positions: each changes place with one at or before it, so every order is equally likely.
+void shuffle(std::vector<long>& positions) {
+    for (long j = static_cast<long>(positions.size()) - 1; j > 0; --j)
+        std::swap(positions[j], positions[platform::random::nextBounded(static_cast<std::uint64_t>(j + 1))]);
+}
+
+// Orders the positions so that every fold of a cross-validation holds the classes in about the same
+// proportions: rows of each class value gathered behind the first of it, then dealt out over the folds.
+void stratify(std::vector<long>& positions, const InstancesDataset& data, long numFolds) {
+    if (numFolds < 2) {
+        platform::alert(datamsg::kErrorInTheData, datamsg::kFoldsGreaterThanOne);
+        return;
+    }
+    const long n = static_cast<long>(positions.size()), c = data.classIndex();
+    const auto classOf = [&](long k) { return data.instance(positions[k])->valueIndex(c); };
+    for (long index = 1; index < n; ++index) {
+        const double first = classOf(index - 1);
+        for (long j = index; j < n; ++j)
+            if (classOf(j) == first) std::swap(positions[index++], positions[j]);
+    }
+    std::vector<long> dealt;
+    dealt.reserve(positions.size());
+    for (long start = 0; start < numFolds && start < n; ++start)
+        for (long i = start; i < n; i += numFolds) dealt.push_back(positions[i]);
+    positions = std::move(dealt);
+}
+
+}  // namespace
+
+void REPTree::buildClassifier(const InstancesDataset& data) {
+    m_zeroR.reset();
+    m_Tree.reset();
+    if (data.classIndex() < 0) {
+        platform::alert(datamsg::kErrorInTheData, datamsg::kClassIndexNegative);
+        return;
+    }
+    if (data.numAttributes() == 1) {
+        m_zeroR = std::make_shared<ZeroR>();
+        m_zeroR->buildClassifier(data);
+        return;
+    }
+    // The rows with a class value, shuffled (and stratified for a nominal class); one fold is held out.
+    std::vector<long> rows;
+    rows.reserve(static_cast<std::size_t>(data.numInstances()));
+    for (long r = 0; r < data.numInstances(); ++r)
+        if (!data.instance(r)->isMissing(data.classIndex())) rows.push_back(r);
+    shuffle(rows);
+    if (data.classAttribute()->isNominal()) stratify(rows, data, m_Settings.numFolds);
+    if (m_Settings.noPruning) {
+        growAndPrune(data, rows, nullptr);
+        return;
+    }
+    const long n = static_cast<long>(rows.size()), k = m_Settings.numFolds;
+    if (k < 2 || k > n) {
+        platform::alert(datamsg::kErrorInTheData, k < 2 ? datamsg::kFoldsAtLeastTwo : datamsg::kMoreFoldsThanInstances);
+        return;
+    }
+    const long held = n / k + (n % k > 0 ? 1 : 0);
+    const std::vector<long> prune(rows.begin(), rows.begin() + held);
+    std::vector<long> grow(rows.begin() + held, rows.end());
+    shuffle(grow);
+    growAndPrune(data, grow, &prune);
+}
+
+void REPTree::growAndPrune(const InstancesDataset& grow, const InstancesDataset* prune) {
+    std::vector<long> growRows(static_cast<std::size_t>(grow.numInstances()));
+    std::iota(growRows.begin(), growRows.end(), 0L);
+    if (!prune) {
+        growAndPrune(grow, growRows, nullptr);
+        return;
+    }
+    // The prune set's rows after the grow set's, in one dataset with the grow set's header.
+    auto both = grow.copy();
+    for (const auto& row : prune->enumerateInstances()) both->add(*row);
+    std::vector<long> pruneRows(static_cast<std::size_t>(prune->numInstances()));
+    std::iota(pruneRows.begin(), pruneRows.end(), grow.numInstances());
+    growAndPrune(*both, growRows, &pruneRows);
+}
+
+void REPTree::growAndPrune(const InstancesDataset& data, const std::vector<long>& grow,
+                           const std::vector<long>* prune) {
+    m_zeroR.reset();
+    m_Tree.reset();
+    const bool nominalClass = data.classAttribute()->isNominal();
+    TreeRows rows;
+    const TreeGrowData columns = growData(data, grow, rows);
+    std::vector<double> classProbs(static_cast<std::size_t>(columns.numClasses), 0.0);
+    double s = 0.0, ss = 0.0, totalWeight = 0.0;
+    for (std::size_t r = 0; r < grow.size(); ++r) {
+        const double w = data.instance(grow[r])->weight();
+        const double y = columns.classValues[r];
+        totalWeight += w;
+        if (nominalClass) {
+            classProbs[static_cast<std::size_t>(y)] += w;
+        } else {
+            s += w * y;
+            ss += w * y * y;
+        }
+    }
+    double initialVariance = 0.0;
+    if (!nominalClass && totalWeight > 0.0) {
+        initialVariance = Tree::singleVariance(s, ss, totalWeight) / totalWeight;
+        classProbs[0] = s / totalWeight;
+    }
+
+    auto settings = std::make_shared<const TreeSettings>(m_Settings);
+    auto tree = std::make_unique<Tree>();
+    try {
+        tree->buildTree(std::move(rows), columns, totalWeight, classProbs, InstancesDataset::createFrom(data, 0),
+                        settings, m_Settings.minNum, initialVariance * m_Settings.minVarianceProp, 0,
+                        m_Settings.maxDepth);
+    } catch (const platform::StopRequestedError&) {
+        platform::clearMessage(treemsg::kStopped);
+        throw;
+    }
+    if (prune) {
+        for (long r : *prune) tree->insertHoldOutInstance(*data.instance(r), data.instance(r)->weight(), tree.get());
+        tree->reducedErrorPrune();
+        tree->backfitHoldOutSet();
+    }
+    tree->numberNodes(1);
+    m_Tree = std::move(tree);
+}
+
+std::optional<std::vector<double>> REPTree::distributionForInstance(const Instance& instance) {
+    if (m_zeroR) return m_zeroR->distributionForInstance(instance);
+    if (!m_Tree) return std::nullopt;
+    return m_Tree->distributionForInstance(instance);
+}
+
+std::shared_ptr<REPTree> REPTree::clone() const {
+    auto copy = std::make_shared<REPTree>();
+    copy->m_Settings = m_Settings;
+    copy->m_Debug = m_Debug;
+    copy->m_DoNotCheckCapabilities = m_DoNotCheckCapabilities;
+    copy->m_zeroR = m_zeroR;  // never changed after training
+    copy->m_Tree = m_Tree ? m_Tree->clone() : nullptr;
+    copy->PRINTED_NODES = PRINTED_NODES;
+    return copy;
+}
+
+// ---- Output -----------------------------------------------------------------------------------------------
+
+std::optional<std::string> REPTree::toString() const {
+    if (m_zeroR) return "No attributes other than class. Using ZeroR.\n\n " + m_zeroR->toString().value_or("");
+    if (!m_Tree) return std::string(treemsg::kNoModel);
+    std::string text;
+    for (const char* line : treemsg::kModelHeader) text += std::string(line) + "\n";
+    text += " " + m_Tree->toString(0, nullptr) + " \n";
+    text += " \n";
+    text += "Size of the tree : " + std::to_string(numNodes()) + "\n";
+    return text;
+}
+
+std::string REPTree::graph() const {
+    std::string body;
+    if (!m_Tree)
+        platform::alert(treemsg::kTreeErrorTitle, treemsg::kNoModel);
+    else
+        m_Tree->toGraph(body, 0, nullptr);
+    return "digraph Tree {\n edge [style=bold]\n  " + body + "\n}\n";
+}
+
+std::string REPTree::toSource(const std::string& className) {
+    if (!m_Tree) {
+        platform::alert(treemsg::kTreeErrorTitle, treemsg::kNoModel);
+        return {};
+    }
+    const auto [call, definitions] = m_Tree->toSource(className, m_Tree.get(), *this);
+    return stringWithFormat(
+        "class %@ {\n\n  public static double classify(Object [] i)\n    throws Exception {\n\n    double p = "
+        "Double.NaN;\n%@ return p;\n}\n %@}\n",
+        className, call, definitions);
+}
+
+double REPTree::getMeasure(const std::string& name) const {
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    if (lower(name) == "measuretreesize") return static_cast<double>(numNodes());
+    platform::alert(treemsg::kIllegalOption, stringWithFormat(treemsg::kMeasureNotSupported, name));
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+// ---- Options and archive -----------------------------------------------------------------------------------
+
+std::vector<Option> REPTree::listOptions() const {
+    return {Option("\tSet minimum number of instances per leaf (default 2).", "M", 1,
+                   "-M <minimum number of instances>"),
+            Option("\tSet minimum numeric class variance proportion\n \tof train variance for split (default 1e-3).",
+                   "V", 1, "-V <minimum variance for split>"),
+            Option("\tNumber of folds for reduced error pruning (default 3).", "N", 1, "-N <number of folds>"),
+            Option("\tSeed for random data shuffling (default 1).", "S", 1, "-S <seed>"),
+            Option("\tNo pruning.", "P", 0, "-P"),
+            Option("\tMaximum tree depth (default -1, no maximum)", "L", 1, "-L")};
+}
+
+void REPTree::setOptions(std::vector<std::string>& options) {
+    const auto real = [&](const char* name, double fallback) {
+        const auto text = Utilities::getOption(name, options);
+        return text && !text->empty() ? std::strtod(text->c_str(), nullptr) : fallback;
+    };
+    const auto integer = [&](const char* name, long fallback) {
+        const auto text = Utilities::getOption(name, options);
+        return text && !text->empty() ? std::strtol(text->c_str(), nullptr, 10) : fallback;
+    };
+    m_Settings.minNum = real("M", 2.0);
+    m_Settings.minVarianceProp = real("V", 0.001);
+    m_Settings.numFolds = integer("N", 3);
+    m_Settings.seed = integer("S", 1);
+    m_Settings.noPruning = Utilities::getFlag("P", options);
+    m_Settings.maxDepth = integer("L", -1);
+    m_Settings.initialCount = real("I", 0.0);
+    m_Settings.spreadInitialCount = Utilities::getFlag("R", options);
+    Utilities::checkForRemainingOptions(options);
+}
+
+std::vector<std::string> REPTree::getOptions() const {
+    std::vector<std::string> options{stringWithFormat("-M %lf", m_Settings.minNum),
+                                     stringWithFormat("-V %lf", m_Settings.minVarianceProp),
+                                     stringWithFormat("-N %ld", m_Settings.numFolds),
+                                     stringWithFormat("-S %ld", m_Settings.seed),
+                                     stringWithFormat("-L %ld", m_Settings.maxDepth)};
+    if (m_Settings.noPruning) options.push_back("-P");
+    options.push_back(stringWithFormat("-I %f", m_Settings.initialCount));
+    if (m_Settings.spreadInitialCount) options.push_back("-R");
+    for (auto& option : AbstractClassifier::getOptions()) options.push_back(std::move(option));
+    return options;
+}
+
+void REPTree::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeDouble(m_Settings.minNum, "MinNum");
+    coder.encodeDouble(m_Settings.minVarianceProp, "MinVarianceProp");
+    coder.encodeInt(m_Settings.numFolds, "NumFolds");
+    coder.encodeInt(m_Settings.seed, "Seed");
+    coder.encodeBool(m_Settings.noPruning, "NoPruning");
+    coder.encodeInt(m_Settings.maxDepth, "MaxDepth");
+    coder.encodeDouble(m_Settings.initialCount, "InitialCount");
+    coder.encodeBool(m_Settings.spreadInitialCount, "SpreadInitialCount");
+    coder.encodeBool(m_Debug, "Debug");
+}
+
+void REPTree::initWithCoder(platform::KeyedUnarchiver& coder) {
+    m_Settings = TreeSettings();
+    m_zeroR.reset();
+    m_Tree.reset();
+    PRINTED_NODES = 0;
+    if (coder.containsValueForKey("MinNum")) m_Settings.minNum = coder.decodeDouble("MinNum");
+    if (coder.containsValueForKey("MinVarianceProp")) m_Settings.minVarianceProp = coder.decodeDouble("MinVarianceProp");
+    if (coder.containsValueForKey("NumFolds")) m_Settings.numFolds = coder.decodeInt("NumFolds");
+    if (coder.containsValueForKey("Seed")) m_Settings.seed = coder.decodeInt("Seed");
+    if (coder.containsValueForKey("NoPruning")) m_Settings.noPruning = coder.decodeBool("NoPruning");
+    if (coder.containsValueForKey("MaxDepth")) m_Settings.maxDepth = coder.decodeInt("MaxDepth");
+    if (coder.containsValueForKey("InitialCount")) m_Settings.initialCount = coder.decodeDouble("InitialCount");
+    if (coder.containsValueForKey("SpreadInitialCount"))
+        m_Settings.spreadInitialCount = coder.decodeBool("SpreadInitialCount");
+    if (coder.containsValueForKey("Debug")) m_Debug = coder.decodeBool("Debug");
+}
+
+}  // namespace norvatek
