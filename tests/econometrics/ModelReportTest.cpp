@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "Golden.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -20,19 +21,7 @@
 namespace norvatek {
 namespace {
 
-// Compares a report with its golden text; NORVATEK_WRITE_GOLDEN=1 writes the text instead (to review).
-void expectGolden(const std::string& name, const std::string& text) {
-    const std::string path = std::string(NORVATEK_FIXTURES_DIR) + "/econometrics/" + name;
-    if (const char* write = std::getenv("NORVATEK_WRITE_GOLDEN"); write && std::string(write) == "1") {
-        std::ofstream(path, std::ios::binary) << text;
-        return;
-    }
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << path;
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(text, golden.str()) << name;
-}
+using testing::expectGolden;
 
 // A dataset whose series carry the given names (values are not read by the printers).
 std::unique_ptr<VozazovStat_DIZO_dataset> named(std::vector<std::string> names, std::size_t n = 50) {
@@ -78,6 +67,7 @@ VozazovStat_DIZO_model cars(const VozazovStat_DIZO_dataset& dset) {
     m.criterion = {417.15686302735327, 420.98090903820957, 418.61308155890703};
     m.rho = 0.16043221072446659;
     m.dw = 1.6762253234350977;
+    m.vcv = {45.676513523078789, -2.6588233605057963, 0.17265086756531151};  // vcov(lm(dist ~ speed, cars))
     return m;
 }
 

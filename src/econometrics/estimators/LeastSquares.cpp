@@ -1,0 +1,713 @@
+// Ordinary, weighted and AR(1)-step least squares by a packed Cholesky decomposition of X'X: the run with
+// its sample and data checks, cross-products, decomposition, coefficients, sums of squares, standard
+// errors and covariance, and the null model.
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/printf.h>
+
+#include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/SampleMasks.h"
+#include "econometrics/core/VariableLists.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_modelling.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+
+namespace norvatek {
+
+namespace {
+constexpr double kEpsilon = 2.220446049250313e-16;
+std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
+std::int64_t count(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
+bool masked(const std::string* mask, std::int64_t t) {
+    return mask && at(t) < mask->size() && (*mask)[at(t)] == '1';
+}
+bool masked(const VozazovStat_DIZO_model& model, std::int64_t t) {
+    return masked(model.missmask ? &*model.missmask : nullptr, t);
+}
+bool time_series(const VozazovStat_DIZO_dataset& dset) {
+    return dset.structure == TIME_SERIES || dset.structure == SPECIAL_TIME_SERIES;
+}
+}  // namespace
+
+void install_least_squares_vcv() {
+    auto& hook = VozazovStat_DIZO_modelling::makevcv();
+    if (hook) return;
+    hook = [](VozazovStat_DIZO_model& model, double sigma) {
+        VozazovStat_DIZO_estimate estimator;
+        estimator.outputResults = model.outputResults;
+        return estimator.makevcv(model, sigma);
+    };
+}
+
+VozazovStat_DIZO_estimate::VozazovStat_DIZO_estimate(EngineContext& context)
+    : utils(std::make_shared<VozazovStat_DIZO_utils>(context)), m_context(context) {
+    install_least_squares_vcv();
+}
+
+VozazovStat_DIZO_estimate::Route& VozazovStat_DIZO_estimate::qr_route() {
+    static Route route;
+    return route;
+}
+
+VozazovStat_DIZO_estimate::Route& VozazovStat_DIZO_estimate::jackknife_route() {
+    static Route route;
+    return route;
+}
+
+// ---- The run ------------------------------------------------------------------------------------------------------
+
+VozazovStat_DIZO_model VozazovStat_DIZO_estimate::lsq(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                      std::int64_t ci, std::int32_t opt) {
+    return ar1_lsq(list, dset, ci, opt, 0.0);
+}
+
+VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                          std::int64_t ci, std::int32_t opt, double rho) {
+    VozazovStat_DIZO_model model;
+    model.outputResults = outputResults;
+    model.utils = utils;
+    roziv_model_init(model, &dset);
+    VozazovStat_DIZO_modelling modelling(m_context);
+    modelling.outputResults = outputResults;
+    VozazovStat_DIZO_ddset ddset(m_context);
+    ddset.outputResults = outputResults;
+    std::string& out = *outputResults;
+
+    if (list.empty() || dset.Z.empty()) {
+        out += fmt::sprintf("E_DATA: lsq: list = %p, dset = %p\n", static_cast<const void*>(&list),
+                            static_cast<const void*>(&dset));
+        model.errcode = 2;
+        return model;
+    }
+    if (ci == 6) {
+        if (opt & LSQ_P)
+            model.opt |= LSQ_P;
+        else if (opt & LSQ_H)
+            model.opt |= LSQ_H;
+    }
+    const bool nullModel = count(list) == 1 && ci == 84 && (opt & LSQ_U);
+    if ((count(list) == 1 && !nullModel) || dset.v == 1) {
+        out += fmt::sprintf("E_DATA: lsq: list count = %lu, dset->v = %ld\n", list.size(), dset.v);
+        model.errcode = 2;
+        return model;
+    }
+    model.list = list;
+    model.t1 = dset.t1;
+    model.t2 = dset.t2;
+    model.full_n = dset.n;
+    model.ci = ci;
+
+    std::int64_t effobs = 0;
+    auto finish = [&]() -> VozazovStat_DIZO_model {
+        if (roziv_model_get_int(&model, "daily_repack")) ddset.undo_daily_repack(model, dset);
+        if (!(opt & LSQ_A)) modelling.set_model_id(model);
+        return std::move(model);
+    };
+
+    if (ci == 131) {
+        const auto w = list[0];
+        if (w < 0 || w >= dset.v) {
+            model.errcode = 15;
+            return finish();
+        }
+        if (check_weight_var(model, dset.series(w), &effobs)) return finish();
+        model.nwt = w;
+    } else {
+        model.nwt = 0;
+    }
+    if (opt & LSQ_C) opt |= LSQ_R;
+    if (model.t1 < 0 || model.t2 >= dset.n) {
+        model.errcode = 2;
+        return finish();
+    }
+
+    std::int64_t misst = 0;
+    const std::int64_t missv = lsq_check_for_missing_obs(model, opt, dset, &misst);
+    if (model.errcode != 0) return finish();
+    if (missv != 0) {
+        if (dset.structure == TIME_SERIES && (dset.pd == 5 || dset.pd == 6 || dset.pd == 7) && dset.sd0 > 10000) {
+            if (ddset.repack_missing_daily_obs(model, dset) != 0) return model;
+        } else {
+            out += fmt::sprintf("Missing value encountered for variable %ld, obs %ld", missv, misst);
+            model.errcode = 2;
+            return finish();
+        }
+    }
+    if (ci == 131) dropwt(model.list);
+    for (auto v : model.list)
+        if (v >= dset.v || v < 0) {
+            model.errcode = 15;
+            return finish();
+        }
+    if (depvar_zero(model, model.list[0], dset)) {
+        model.errcode = 5;
+        return finish();
+    }
+    omitzero(model, dset, opt);
+    model.ifc = reglist_check_for_const(model.list, dset) ? 1 : 0;
+    std::int64_t ldv = 0;
+    if (!(opt & LSQ_A)) ldv = lagged_depvar_check(model, dset);
+    if (rho != 0 && !(opt & LSQ_P)) model.t1 += 1;
+
+    model.ncoeff = count(model.list) - 1;
+    if (effobs != 0) {
+        model.nobs = effobs;
+    } else {
+        model.nobs = model.t2 - model.t1 + 1;
+        if (model.missmask) model.nobs -= model_missval_count(model);
+    }
+    if (get_model_df(model) != 0) return finish();
+    if (opt & LSQ_N) model.opt |= LSQ_N;
+    if (time_series(dset)) opt |= LSQ_T;
+    if (!((opt & LSQ_T) && ldv == 0)) opt &= ~LSQ_I;
+    const bool jackknife = (opt & LSQ_J) || ((opt & LSQ_R) && utils->libset_get_int("hc_version") == 4);
+
+    auto run_qr = [&]() {
+        model.rho = rho;
+        auto& qr = qr_route();
+        model.errcode = qr ? qr(*this, model, dset, opt) : 8;
+    };
+    if (nullModel) {
+        dizo_null_regress(model, dset);
+    } else if ((opt & (LSQ_I | LSQ_Q | LSQ_R)) && !jackknife && (qr_route() || (opt & LSQ_R))) {
+        // Robust covariances exist only on the QR route; without that route they are not available.
+        run_qr();
+    } else {
+        dizo_choleski_regress(model, dset, rho, (opt & LSQ_P) != 0, opt);
+        if (model.errcode == 3 && !jackknife && qr_route()) {
+            model.errcode = 0;
+            run_qr();
+        }
+    }
+    if (model.errcode != 0) return finish();
+    model_depvar_stats(model, dset);
+
+    if (ci == 6) {
+        if (compute_ar_stats(model, dset, rho)) return finish();
+        if (ldv != 0 && ldepvar_std_errors(model, dset) != 0) return finish();
+        if ((opt & LSQ_H) && (opt & LSQ_B)) roziv_model_set_int(model, "no-corc", 1);
+    }
+    if (ci == 131) {
+        get_wls_stats(model, dset);
+        fix_wls_values(model, dset);
+    }
+    if ((opt & LSQ_T) && !(opt & LSQ_I) && !model.missmask) {
+        model.rho = rhohat(1, model.t1, model.t2, model.uhat);
+        model.dw = dwstat(1, model, dset);
+    } else if (!(opt & LSQ_I)) {
+        model.dw = NA;
+        model.rho = NA;
+    }
+    if (model.ncoeff == 1 && model.ifc) {
+        model.rsq = 0;
+        model.adjrsq = 0;
+        model.fstt = NA;
+    }
+    if (ci == 6) {
+        model.lnL = NA;
+        mle_criteria(model, 0);
+    } else {
+        ls_criteria(model);
+    }
+    if (!(opt & LSQ_A) && !na(model.lnL)) log_depvar_ll(model, dset);
+    if (jackknife) {
+        auto& jk = jackknife_route();
+        model.errcode = jk ? jk(*this, model, dset, opt) : 8;
+    }
+    return finish();
+}
+
+bool VozazovStat_DIZO_estimate::check_weight_var(VozazovStat_DIZO_model& model, std::span<const double> w,
+                                                 std::int64_t* effobs) {
+    bool positive = false;
+    for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+        const double x = w[at(t)];
+        if (na(x)) continue;
+        if (x < 0) {
+            *outputResults += fmt::sprintf("Error in the Data: %s\n", "Weight variable contains negative values");
+            model.errcode = 2;
+            return true;
+        }
+        if (x > 0) positive = true;
+    }
+    if (!positive) {
+        *outputResults += fmt::sprintf("Error in the Data: %s\n", "Weight variable is all zeros, aborting regression");
+        model.errcode = 2;
+        return true;
+    }
+    *effobs = dizo_isdummy(model.t1, model.t2, w);
+    if (*effobs != 0) roziv_model_set_int(model, "wt_dummy", 1);
+    return false;
+}
+
+std::int64_t VozazovStat_DIZO_estimate::lsq_check_for_missing_obs(VozazovStat_DIZO_model& model, std::int32_t opts,
+                                                                  const VozazovStat_DIZO_dataset& dset,
+                                                                  std::int64_t* misst) {
+    VozazovStat_DIZO_ddset ddset(m_context);
+    ddset.outputResults = outputResults;
+    if (ddset.reference_missmask_present()) {
+        if (ddset.apply_reference_missmask(model) != 0) {
+            model.errcode = 13;
+            return 1;
+        }
+        return 0;
+    }
+    const bool wantFirst = (opts & LSQ_M) || ((opts & LSQ_R) && time_series(dset));
+    return ddset.model_adjust_sample(model, dset, wantFirst ? misst : nullptr);
+}
+
+bool VozazovStat_DIZO_estimate::depvar_zero(const VozazovStat_DIZO_model& model, std::int64_t yno,
+                                            const VozazovStat_DIZO_dataset& dset) const {
+    const auto y = dset.series(yno);
+    for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+        if (masked(model, t)) continue;
+        double x = y[at(t)];
+        if (model.nwt) x *= dset.value(model.nwt, t);
+        if (x != 0.0) return false;
+    }
+    return true;
+}
+
+void VozazovStat_DIZO_estimate::dropwt(RozivList& list) {
+    if (!list.empty()) list.erase(list.begin());
+}
+
+std::int64_t VozazovStat_DIZO_estimate::model_missval_count(const VozazovStat_DIZO_model& model) {
+    std::int64_t k = 0;
+    if (model.missmask)
+        for (std::int64_t t = model.t1; t <= model.t2; ++t) k += masked(model, t) ? 1 : 0;
+    return k;
+}
+
+void VozazovStat_DIZO_estimate::model_free_storage(VozazovStat_DIZO_model& model) {
+    model.xpx.clear();
+    model.coeff.clear();
+    model.sderr.clear();
+}
+
+int VozazovStat_DIZO_estimate::check_panel_options(std::int32_t opt) {
+    if ((opt & LSQ_N) && !(opt & LSQ_U)) return 40;
+    if ((opt & LSQ_U) && (opt & LSQ_W)) return 40;
+    if ((opt & LSQ_T) && !(opt & LSQ_W)) return 40;
+    const int set = ((opt & LSQ_B) != 0) + ((opt & LSQ_P) != 0) + ((opt & LSQ_U) != 0);
+    return set > 1 ? 40 : 0;
+}
+
+// ---- The Cholesky route ---------------------------------------------------------------------------------------
+
+int VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
+                                                     double rho, bool pwe, std::int32_t opt) {
+    const std::int64_t k = model.ncoeff;
+    const std::int64_t nxpx = k * (k + 1) / 2;
+    if (nxpx == 0) {
+        *outputResults += "problem: nxpx = 0\n";
+        model.errcode = 2;
+        return model.errcode;
+    }
+    std::vector<double> xpy(at(k), 0.0);
+    model.xpx.assign(at(nxpx), 0.0);
+    model.coeff.assign(at(k), 0.0);
+    model.sderr.assign(at(k), 0.0);
+    if (model.uhat.empty()) model.uhat.assign(at(model.full_n), NA);
+    if (model.yhat.empty()) model.yhat.assign(at(model.full_n), NA);
+    double ysum = 0, ypy = 0;
+    model.errcode = XTX_XTy(model.list, model.t1, model.t2, dset, model.nwt, rho, pwe, model.xpx, &xpy, &ysum, &ypy,
+                            model.missmask ? &*model.missmask : nullptr);
+    if (model.errcode == 0) regress(model, xpy, ysum, ypy, dset, rho, opt);
+    return model.errcode;
+}
+
+int VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2,
+                                       const VozazovStat_DIZO_dataset& dset, std::int64_t nwt, double rho, bool pwe,
+                                       std::vector<double>& xpx, std::vector<double>* xpy, double* ysum, double* ypy,
+                                       const std::string* mask) const {
+    const std::int64_t start = xpy ? 1 : 0;
+    const std::int64_t k = count(list) - start;
+    const auto y = dset.series(list[0]);
+    const double pw1 = (rho != 0 && pwe) ? std::sqrt(1.0 - rho * rho) : 0.0;
+    if (rho == 0 || !pwe) pwe = false;
+    std::span<const double> w;
+    if (nwt) w = dset.series(nwt);
+    if (xpy) {
+        double s = 0, ss = 0;
+        for (std::int64_t t = t1; t <= t2; ++t) {
+            if (masked(mask, t)) continue;
+            double x = y[at(t)];
+            if (pwe && t == t1)
+                x = pw1 * y[at(t)];
+            else if (rho != 0)
+                x = y[at(t)] - rho * y[at(t - 1)];
+            else if (nwt)
+                x *= std::sqrt(w[at(t)]);
+            s += x;
+            ss += x * x;
+        }
+        *ysum = s;
+        *ypy = ss;
+        // A dependent variable whose (transformed) sum of squares is not positive has nothing to fit.
+        if (ss <= 0) return 5;
+        xpy->assign(at(k), 0.0);
+    }
+    xpx.assign(at(k * (k + 1) / 2), 0.0);
+    std::vector<std::span<const double>> X;
+    X.reserve(at(k));
+    for (std::int64_t i = 0; i < k; ++i) X.push_back(dset.series(list[at(i + start)]));
+
+    // Rows of the transformed data one observation at a time: one pass over the data for X'X and X'y.
+    std::vector<double> row(at(k));
+    std::int64_t first = t1;
+    if (rho != 0 && pwe) {
+        for (std::int64_t i = 0; i < k; ++i) row[at(i)] = pw1 * X[at(i)][at(t1)];
+        std::int64_t p = 0;
+        for (std::int64_t i = 0; i < k; ++i)
+            for (std::int64_t j = i; j < k; ++j) xpx[at(p++)] += row[at(i)] * row[at(j)];
+        if (xpy)
+            for (std::int64_t i = 0; i < k; ++i) (*xpy)[at(i)] += row[at(i)] * pw1 * y[at(t1)];
+        first = t1 + 1;
+    }
+    for (std::int64_t t = first; t <= t2; ++t) {
+        double yt = 0, wt = 1;
+        if (rho != 0) {
+            for (std::int64_t i = 0; i < k; ++i) row[at(i)] = X[at(i)][at(t)] - rho * X[at(i)][at(t - 1)];
+            yt = y[at(t)] - rho * y[at(t - 1)];
+        } else {
+            if (masked(mask, t)) continue;
+            for (std::int64_t i = 0; i < k; ++i) row[at(i)] = X[at(i)][at(t)];
+            yt = y[at(t)];
+            if (nwt) wt = w[at(t)];
+        }
+        if (wt == 0) continue;
+        std::int64_t p = 0;
+        for (std::int64_t i = 0; i < k; ++i) {
+            const double xi = wt * row[at(i)];
+            for (std::int64_t j = i; j < k; ++j) xpx[at(p++)] += xi * row[at(j)];
+            if (xpy) (*xpy)[at(i)] += xi * yt;
+        }
+    }
+    std::int64_t p = 0;
+    for (std::int64_t i = 0; i < k; ++i) {
+        if (xpx[at(p)] < kEpsilon) return 3;
+        p += k - i;
+    }
+    return 0;
+}
+
+void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double ysum,
+                                        double ypy, const VozazovStat_DIZO_dataset& dset, double rho,
+                                        std::int32_t opt) {
+    std::fill(model.uhat.begin(), model.uhat.end(), NA);
+    std::fill(model.yhat.begin(), model.yhat.end(), NA);
+    const double zz = ysum * ysum / static_cast<double>(model.nobs);
+    model.tss = ypy - zz;
+    double rss = 0;
+    if (const int code = cholbeta(model, xpy, &rss); code != 0) {
+        model.errcode = code;
+        return;
+    }
+    if (rho != 0) {
+        model.ess = ypy - rss;
+    } else {
+        make_ess(model, dset);
+        rss = ypy - model.ess;
+    }
+    if (std::fabs(model.ess) < 1e-22) model.ess = 0;
+    if (model.ess < 0) {
+        *outputResults += fmt::sprintf("Error sum of squares (%g) is not > 0", model.ess);
+        // A negative sum of squares is a numerical failure, not a fit.
+        model.errcode = 7;
+        return;
+    }
+    double sgmasq = 0;
+    if (model.dfd != 0) {
+        sgmasq = model.ess / static_cast<double>((model.opt & LSQ_N) ? model.nobs : model.dfd);
+        model.sigma = std::sqrt(sgmasq);
+    } else {
+        model.sigma = 0;
+        model.adjrsq = NA;
+    }
+    if (model.tss < kEpsilon) {
+        model.rsq = NA;
+        model.adjrsq = NA;
+    }
+    hatvar(model, model.full_n, dset);
+    std::int64_t ifc = model.ifc;
+    if (model.errcode == 0 && !(opt & LSQ_B)) {
+        if (model.tss > 0)
+            compute_r_squared(model, dset, &ifc);
+        else if (model.tss == 0)
+            uncentered_r_squared(model, dset);
+    }
+    if (sgmasq <= 0 || model.dfd == 0 || model.dfn == 0 || model.rsq == 1.0) {
+        model.fstt = NA;
+    } else {
+        model.fstt = (rss - zz * static_cast<double>(ifc)) / (sgmasq * static_cast<double>(model.dfn));
+        if (model.fstt < 0) model.fstt = 0;
+    }
+    std::vector<double> diag(at(model.ncoeff));
+    diaginv(model.xpx, diag, model.ncoeff);
+    for (std::int64_t i = 0; i < model.ncoeff; ++i)
+        model.sderr[at(i)] = diag[at(i)] >= 0 ? std::sqrt(diag[at(i)]) * model.sigma : 0.0;
+}
+
+namespace {
+// Position of (i, j), i <= j, in a packed upper triangle of order k.
+std::size_t pos(std::int64_t i, std::int64_t j, std::int64_t k) {
+    return static_cast<std::size_t>(i * k - i * (i - 1) / 2 + (j - i));
+}
+}  // namespace
+
+int VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss) {
+    const std::int64_t k = model.ncoeff;
+    auto& a = model.xpx;
+    if (model.coeff.empty()) model.coeff.assign(at(k), 0.0);
+    std::vector<double> b(at(k), 0.0);
+    if (a[0] <= 0.0) {
+        *outputResults += fmt::sprintf("%s %d: xpx <= 0.0\n", "code/EconometricsTimeSeries/VozazovStat_DIZO_Estimate",
+                                       __LINE__);
+        return 36;
+    }
+    const double g = 1.0 / std::sqrt(a[0]);
+    a[0] = g;
+    xpy[0] *= g;
+    for (std::int64_t m = 1; m < k; ++m) a[pos(0, m, k)] *= g;
+    for (std::int64_t j = 1; j < k; ++j) {
+        double s = 0, e = 0;
+        for (std::int64_t l = 0; l < j; ++l) {
+            const double r = a[pos(l, j, k)];
+            s += r * r;
+            e += r * xpy[at(l)];
+        }
+        const double ajj = a[pos(j, j, k)];
+        const double test = (ajj - s) / ajj;
+        if (test < 1e-35) {
+            *outputResults += fmt::sprintf("cholbeta: test[%ld] = %g\n", j, test);
+            if (rss) *rss = -1;
+            return 3;
+        }
+        if (test < 1e-8) roziv_model_set_int(model, "near-singular", 1);
+        const double d = 1.0 / std::sqrt(ajj - s);
+        a[pos(j, j, k)] = d;
+        xpy[at(j)] = (xpy[at(j)] - e) * d;
+        for (std::int64_t m = j + 1; m < k; ++m) {
+            double sum = 0;
+            for (std::int64_t l = 0; l < j; ++l) sum += a[pos(l, j, k)] * a[pos(l, m, k)];
+            a[pos(j, m, k)] = (a[pos(j, m, k)] - sum) * d;
+        }
+    }
+    if (rss) {
+        double r = 0;
+        for (std::int64_t i = 0; i < k; ++i) r += xpy[at(i)] * xpy[at(i)];
+        *rss = r;
+    }
+    b[at(k - 1)] = xpy[at(k - 1)] * a[pos(k - 1, k - 1, k)];
+    for (std::int64_t i = k - 2; i >= 0; --i) {
+        double s = 0;
+        for (std::int64_t j = i + 1; j < k; ++j) s += b[at(j)] * a[pos(i, j, k)];
+        b[at(i)] = (xpy[at(i)] - s) * a[pos(i, i, k)];
+    }
+    for (std::int64_t i = 0; i < k; ++i)
+        if (std::isnan(b[at(i)])) {
+            *outputResults += fmt::sprintf("%s %d: coeff %ld is NaN\n",
+                                           "code/EconometricsTimeSeries/VozazovStat_DIZO_Estimate", __LINE__, i);
+            return 36;
+        }
+    model.coeff = std::move(b);
+    return 0;
+}
+
+void VozazovStat_DIZO_estimate::diaginv(std::span<const double> xpx, std::span<double> diag, std::int64_t k) {
+    std::vector<double> t(at(k));
+    for (std::int64_t l = 0; l < k - 1; ++l) {
+        t[at(l)] = xpx[pos(l, l, k)];
+        double ss = t[at(l)] * t[at(l)];
+        for (std::int64_t i = l + 1; i < k; ++i) {
+            double s = 0;
+            for (std::int64_t j = l; j < i; ++j) s += t[at(j)] * xpx[pos(j, i, k)];
+            t[at(i)] = -xpx[pos(i, i, k)] * s;
+            ss += t[at(i)] * t[at(i)];
+        }
+        diag[at(l)] = ss;
+    }
+    if (k > 0) diag[at(k - 1)] = xpx[pos(k - 1, k - 1, k)] * xpx[pos(k - 1, k - 1, k)];
+}
+
+int VozazovStat_DIZO_estimate::makevcv(VozazovStat_DIZO_model& model, double sigma) {
+    if (!model.vcv.empty()) return 0;
+    if (model.xpx.empty()) {
+        *outputResults += "Variance Covariance Matrix error: x'x = NULL\n";
+        return 31;
+    }
+    const std::int64_t k = model.ncoeff;
+    // The inverse factor R^-1 (upper triangular) row by row; (X'X)^-1 = R^-1 R^-T.
+    std::vector<double> rinv(at(k * k), 0.0);
+    for (std::int64_t l = 0; l < k; ++l) {
+        double* t = &rinv[at(l * k)];
+        t[l] = model.xpx[pos(l, l, k)];
+        for (std::int64_t i = l + 1; i < k; ++i) {
+            double s = 0;
+            for (std::int64_t j = l; j < i; ++j) s += t[j] * model.xpx[pos(j, i, k)];
+            t[i] = -model.xpx[pos(i, i, k)] * s;
+        }
+    }
+    const bool scale = !(model.ci == 68 || model.ci == 96 || sigma == 1.0);
+    const double s2 = sigma * sigma;
+    model.vcv.assign(at(k * (k + 1) / 2), 0.0);
+    for (std::int64_t i = 0; i < k; ++i)
+        for (std::int64_t j = i; j < k; ++j) {
+            double s = 0;
+            for (std::int64_t m = j; m < k; ++m) s += rinv[at(i * k + m)] * rinv[at(j * k + m)];
+            model.vcv[pos(i, j, k)] = scale ? s * s2 : s;
+        }
+    return 0;
+}
+
+int VozazovStat_DIZO_estimate::make_ess(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const {
+    const auto y = dset.series(model.list[0]);
+    const std::int64_t k = model.ncoeff;
+    double ess = 0;
+    for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+        if (masked(model, t)) continue;
+        double w = 1;
+        if (model.nwt) {
+            w = dset.value(model.nwt, t);
+            if (w == 0) continue;
+        }
+        double e = y[at(t)];
+        for (std::int64_t j = 1; j <= k; ++j) e -= model.coeff[at(j - 1)] * dset.value(model.list[at(j)], t);
+        if (model.nwt) e *= std::sqrt(w);
+        ess += e * e;
+    }
+    model.ess = ess;
+    return 0;
+}
+
+int VozazovStat_DIZO_estimate::hatvar(VozazovStat_DIZO_model& model, std::int64_t n,
+                                      const VozazovStat_DIZO_dataset& dset) const {
+    const std::int64_t k = model.ncoeff;
+    const auto y = dset.series(model.list[0]);
+    for (std::int64_t t = 0; t < n && at(t) < model.uhat.size(); ++t) model.uhat[at(t)] = model.yhat[at(t)] = NA;
+    for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+        if (masked(model, t)) continue;
+        const double root = model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
+        double fit = 0;
+        for (std::int64_t i = 0; i < k; ++i) fit += model.coeff[at(i)] * dset.value(model.list[at(i + 1)], t) * root;
+        model.yhat[at(t)] = fit;
+        model.uhat[at(t)] = y[at(t)] * root - fit;
+    }
+    return 0;
+}
+
+int VozazovStat_DIZO_estimate::dizo_null_regress(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) {
+    model.uhat.assign(at(model.full_n), NA);
+    model.yhat.assign(at(model.full_n), NA);
+    model.nobs = 0;
+    model.ifc = 0;
+    model.ess = 0;
+    model.rsq = 0;
+    model.adjrsq = 0;
+    const auto y = dset.series(model.list[0]);
+    for (std::int64_t t = 0; t < model.full_n; ++t) {
+        if (t < model.t1 || t > model.t2 || na(y[at(t)])) continue;
+        model.uhat[at(t)] = y[at(t)];
+        model.yhat[at(t)] = 0;
+        model.ess += y[at(t)] * y[at(t)];
+        model.nobs += 1;
+    }
+    if (model.ess != 0 && model.nobs < 2)
+        model.errcode = 2;
+    else
+        model.sigma = model.ess == 0 ? 0.0 : std::sqrt(model.ess / static_cast<double>(model.nobs - 1));
+    return model.errcode;
+}
+
+std::vector<double> VozazovStat_DIZO_estimate::dizo_XTX(const VozazovStat_DIZO_model& model,
+                                                        const VozazovStat_DIZO_dataset& dset, std::int64_t* err) const {
+    const auto xlist = roziv_model_get_x_list(model);
+    if (!xlist) {
+        if (err) *err = 2;
+        return {};
+    }
+    double rho = roziv_model_get_double(&model, "rho_in");
+    if (na(rho)) rho = 0;
+    const bool pwe = model.ci == 6 && (model.opt & LSQ_P);
+    std::vector<double> xpx;
+    const int code = XTX_XTy(*xlist, model.t1, model.t2, dset, model.nwt, rho, pwe, xpx, nullptr, nullptr, nullptr,
+                             model.missmask ? &*model.missmask : nullptr);
+    if (err) *err = code;
+    return code == 0 ? xpx : std::vector<double>{};
+}
+
+// ---- Standard errors of an AR(1) model with a lagged dependent variable -----------------------------------------
+
+int VozazovStat_DIZO_estimate::transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source) {
+    if (const int code = makevcv(source, source.sigma); code != 0) return code;
+    const std::int64_t k = target.ncoeff, ks = source.ncoeff;
+    if (target.vcv.empty()) target.vcv.assign(at(k * (k + 1) / 2), 0.0);
+    for (std::int64_t i = 0; i < k; ++i)
+        for (std::int64_t j = i; j < k; ++j) target.vcv[at(ijton(i, j, k))] = source.vcv[at(ijton(i, j, ks))];
+    return 0;
+}
+
+int VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset) {
+    const double rho = roziv_model_get_double(&model, "rho_in");
+    const std::int64_t t1 = dset.t1, t2 = dset.t2;
+    const std::int64_t q = count(model.list) + 1 - model.ifc;
+    const std::int64_t v0 = dset.v;
+    if (dataset_add_series(dset, q) != 0) {
+        model.errcode = 13;
+        return 1;
+    }
+    const std::int64_t n = dset.n;
+    RozivList aux{v0};
+    std::int64_t next = v0;
+    series_set_name(dset, next, "eps");
+    for (std::int64_t t = 0; t < n; ++t) dset.Z[at(next)][at(t)] = model.uhat[at(t)];
+    ++next;
+    for (std::size_t i = 1; i < model.list.size(); ++i) {
+        const auto src = model.list[i];
+        if (src == 0) {
+            aux.push_back(0);
+            continue;
+        }
+        series_set_name(dset, next, dset.name(src) + "_r");
+        for (std::int64_t t = 0; t < n; ++t) {
+            const double a = dset.value(src, t), b = t > 0 ? dset.value(src, t - 1) : NA;
+            dset.Z[at(next)][at(t)] = t == 0 || na(a) || na(b) ? NA : a - rho * b;
+        }
+        aux.push_back(next++);
+    }
+    series_set_name(dset, next, "uhat_1");
+    for (std::int64_t t = 0; t < n; ++t) {
+        double u = NA;
+        if (t > 0 && !na(dset.value(model.list[0], t - 1))) {
+            u = dset.value(model.list[0], t - 1);
+            for (std::size_t i = 1; i < model.list.size() && !na(u); ++i) {
+                const double x = dset.value(model.list[i], t - 1);
+                u = na(x) ? NA : u - model.coeff[i - 1] * x;
+            }
+        }
+        dset.Z[at(next)][at(t)] = u;
+    }
+    aux.push_back(next);
+    dset.t1 = model.t1;
+    dset.t2 = model.t2;
+    VozazovStat_DIZO_estimate auxiliary(m_context);
+    auxiliary.outputResults = outputResults;
+    auto amod = auxiliary.lsq(aux, dset, 84, LSQ_A);
+    int err = static_cast<int>(amod.errcode);
+    if (err == 0) {
+        for (std::int64_t i = 0; i < model.ncoeff; ++i) model.sderr[at(i)] = amod.sderr[at(i)];
+        err = transcribe_ld_vcv(model, amod);
+    }
+    clear_model(amod);
+    dataset_drop_last_variables(dset, q);
+    dset.t1 = t1;
+    dset.t2 = t2;
+    if (err != 0 && model.errcode == 0) model.errcode = err;
+    return err;
+}
+
+}  // namespace norvatek

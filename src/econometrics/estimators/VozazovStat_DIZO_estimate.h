@@ -1,0 +1,123 @@
+#pragma once
+// The least-squares estimator of the econometrics engine: ordinary, weighted and AR(1)-step least squares
+// on a dataset record and a variable list (element 0 the dependent variable; for weighted least squares
+// the weight, then the dependent), by a packed Cholesky decomposition of X'X, with the statistics that
+// complete a least-squares model. Every message goes to the report text `outputResults`; failures are
+// the model's `errcode`.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "econometrics/core/EngineContext.h"
+#include "econometrics/core/EngineTypes.h"
+#include "econometrics/core/VozazovStat_DIZO_model.h"
+
+namespace norvatek {
+
+struct VozazovStat_DIZO_dataset;
+struct PRN;
+class VozazovStat_DIZO_utils;
+
+// Option letters of a least-squares run.
+inline constexpr std::int32_t LSQ_A = 0x1;       // auxiliary regression
+inline constexpr std::int32_t LSQ_B = 0x2;
+inline constexpr std::int32_t LSQ_C = 0x4;       // cluster
+inline constexpr std::int32_t LSQ_H = 0x80;
+inline constexpr std::int32_t LSQ_I = 0x100;
+inline constexpr std::int32_t LSQ_J = 0x200;     // jackknife
+inline constexpr std::int32_t LSQ_M = 0x1000;
+inline constexpr std::int32_t LSQ_N = 0x2000;    // no degrees-of-freedom correction
+inline constexpr std::int32_t LSQ_P = 0x8000;
+inline constexpr std::int32_t LSQ_Q = 0x10000;
+inline constexpr std::int32_t LSQ_R = 0x20000;   // robust
+inline constexpr std::int32_t LSQ_T = 0x80000;
+inline constexpr std::int32_t LSQ_U = 0x100000;  // null model allowed
+inline constexpr std::int32_t LSQ_W = 0x400000;
+
+class VozazovStat_DIZO_estimate {
+public:
+    explicit VozazovStat_DIZO_estimate(EngineContext& context = EngineContext::current());
+
+    std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
+    std::shared_ptr<VozazovStat_DIZO_utils> utils;
+
+    // The QR route and the jackknife covariance, installed by the module that provides them; they
+    // return the model's error code. Without them a run that needs one fails with 8.
+    using Route = std::function<int(VozazovStat_DIZO_estimate&, VozazovStat_DIZO_model&, VozazovStat_DIZO_dataset&,
+                                    std::int32_t opt)>;
+    static Route& qr_route();
+    static Route& jackknife_route();
+
+    // ---- Runs ----
+    VozazovStat_DIZO_model lsq(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int64_t ci,
+                               std::int32_t opt);
+    VozazovStat_DIZO_model ar1_lsq(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int64_t ci,
+                                   std::int32_t opt, double rho);
+    // Analysis of variance into this object's report text; its error code.
+    int anova(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt, PRN* prn);
+    static int check_panel_options(std::int32_t opt);
+
+    // ---- The Cholesky route ----
+    int dizo_choleski_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, double rho, bool pwe,
+                              std::int32_t opt);
+    // Packed X'X (and X'y, y sum, y'y when xpy is given) over t1..t2; 0, 3 (a diagonal below the
+    // machine epsilon) or 5 (y'y not positive).
+    int XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2, const VozazovStat_DIZO_dataset& dset,
+                std::int64_t nwt, double rho, bool pwe, std::vector<double>& xpx, std::vector<double>* xpy,
+                double* ysum, double* ypy, const std::string* mask) const;
+    void regress(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double ysum, double ypy,
+                 const VozazovStat_DIZO_dataset& dset, double rho, std::int32_t opt);
+    int cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss);
+    static void diaginv(std::span<const double> xpx, std::span<double> diag, std::int64_t k);
+    int makevcv(VozazovStat_DIZO_model& model, double sigma);
+    int ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
+    int transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source);
+    int make_ess(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    int hatvar(VozazovStat_DIZO_model& model, std::int64_t n, const VozazovStat_DIZO_dataset& dset) const;
+    int dizo_null_regress(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+    std::vector<double> dizo_XTX(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                                 std::int64_t* err) const;
+    bool check_weight_var(VozazovStat_DIZO_model& model, std::span<const double> w, std::int64_t* effobs);
+    std::int64_t lsq_check_for_missing_obs(VozazovStat_DIZO_model& model, std::int32_t opts,
+                                           const VozazovStat_DIZO_dataset& dset, std::int64_t* misst);
+    bool depvar_zero(const VozazovStat_DIZO_model& model, std::int64_t yno, const VozazovStat_DIZO_dataset& dset) const;
+    static void dropwt(RozivList& list);
+    static std::int64_t model_missval_count(const VozazovStat_DIZO_model& model);
+    static void model_free_storage(VozazovStat_DIZO_model& model);
+
+    // ---- Statistics of a fitted model ----
+    void model_depvar_stats(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    int get_model_df(VozazovStat_DIZO_model& model);
+    void compute_r_squared(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int64_t* ifc) const;
+    void uncentered_r_squared(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    bool check_for_effective_const(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    double dwstat(std::int64_t order, const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    double rhohat(std::int64_t order, std::int64_t t1, std::int64_t t2, std::span<const double> uhat) const;
+    double altrho(std::int64_t order, std::int64_t t1, std::int64_t t2, std::span<const double> uhat) const;
+    void get_wls_stats(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    void fix_wls_values(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    bool compute_ar_stats(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, double rho) const;
+    std::int64_t lagged_depvar_check(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    void maybe_shift_ldepvar(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    void log_depvar_ll(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+
+    // ---- Screening of the regressors ----
+    int modelvar_iszero(const VozazovStat_DIZO_model& model, std::span<const double> x) const;
+    void omitzero(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    std::int64_t lagdepvar(const RozivList& list, const VozazovStat_DIZO_dataset& dset) const;
+
+    EngineContext& context() { return m_context; }
+
+private:
+    EngineContext& m_context;
+};
+
+// Installs the least-squares covariance maker as the model library's covariance hook (done by every
+// estimator object; callers that only hold models may call it themselves).
+void install_least_squares_vcv();
+
+}  // namespace norvatek

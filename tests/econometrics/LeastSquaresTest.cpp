@@ -1,0 +1,466 @@
+// Least squares (Cholesky route and statistics), the run dispatcher, analysis of variance, series
+// statistics and Wald tests. Reference values: tests/fixtures/econometrics/least_squares_reference.R
+// (its output beside it), NIST StRD certified values, scipy where named.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <sstream>
+
+#include "../matrix/NistFixture.h"
+#include "Golden.h"
+#include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_modelling.h"
+#include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "econometrics/estimators/VozazovStat_DIZO_anova.h"
+#include "econometrics/estimators/VozazovStat_DIZO_driver.h"
+#include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "matrix/Matrix.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+
+namespace norvatek {
+namespace {
+
+const std::vector<double> kMpg = {21.0, 21.0, 22.8, 21.4, 18.7, 18.1, 14.3, 24.4, 22.8, 19.2, 17.8, 16.4, 17.3, 15.2, 10.4, 10.4, 14.7, 32.4, 30.4, 33.9, 21.5, 15.5, 15.2, 13.3, 19.2, 27.3, 26.0, 30.4, 15.8, 19.7, 15.0, 21.4};
+const std::vector<double> kWt = {2.620, 2.875, 2.320, 3.215, 3.440, 3.460, 3.570, 3.190, 3.150, 3.440, 3.440, 4.070, 3.730, 3.780, 5.250, 5.424, 5.345, 2.200, 1.615, 1.835, 2.465, 3.520, 3.435, 3.840, 3.845, 1.935, 2.140, 1.513, 3.170, 2.770, 3.570, 2.780};
+const std::vector<double> kHp = {110, 110, 93, 110, 175, 105, 245, 62, 95, 123, 123, 180, 180, 180, 205, 215, 230, 66, 52, 65, 97, 150, 150, 245, 175, 66, 91, 113, 264, 175, 335, 109};
+const std::vector<double> kQsec = {16.46, 17.02, 18.61, 19.44, 17.02, 20.22, 15.84, 20.00, 22.90, 18.30, 18.90, 17.40, 17.60, 18.00, 17.98, 17.82, 17.42, 19.47, 18.52, 19.90, 20.01, 16.87, 17.30, 15.41, 17.05, 18.90, 16.70, 16.90, 14.50, 15.50, 14.60, 18.60};
+const std::vector<double> kDisp = {160.0, 160.0, 108.0, 258.0, 360.0, 225.0, 360.0, 146.7, 140.8, 167.6, 167.6, 275.8, 275.8, 275.8, 472.0, 460.0, 440.0, 78.7, 75.7, 71.1, 120.1, 318.0, 304.0, 350.0, 400.0, 79.0, 120.3, 95.1, 351.0, 145.0, 301.0, 121.0};
+const std::vector<double> kPlantWeight = {4.17, 5.58, 5.18, 6.11, 4.50, 4.61, 5.17, 4.53, 5.33, 5.14, 4.81, 4.17, 4.41, 3.59, 5.87, 3.83, 6.03, 4.89, 4.32, 4.69, 6.31, 5.12, 5.54, 5.50, 5.37, 5.29, 4.92, 6.15, 5.80, 5.26};
+const std::vector<double> kPlantGroup = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+const std::vector<double> kNpkYield = {49.5, 62.8, 46.8, 57.0, 59.8, 58.5, 55.5, 56.0, 62.8, 55.8, 69.5, 55.0, 62.0, 48.8, 45.5, 44.2, 52.0, 51.5, 49.8, 48.8, 57.2, 59.0, 53.2, 56.0};
+const std::vector<double> kNpkBlock = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6};
+const std::vector<double> kNpkN = {0, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0};
+
+void expectRel(double actual, double expected, double tol, const std::string& what) {
+    EXPECT_LE(std::fabs(actual - expected), tol * std::max(1.0, std::fabs(expected))) << what << ": " << actual
+                                                                                    << " vs " << expected;
+}
+
+// mtcars: series 1 mpg, 2 wt, 3 hp, 4 qsec, 5 disp / 100.
+std::unique_ptr<VozazovStat_DIZO_dataset> mtcars() {
+    static std::vector<double> w;
+    w.clear();
+    for (double d : kDisp) w.push_back(d / 100);
+    auto dset = dataset_from_columns({{"mpg", kMpg}, {"wt", kWt}, {"hp", kHp}, {"qsec", kQsec}, {"w", w}});
+    dset->structure = TIME_SERIES;
+    return dset;
+}
+
+struct Fitted {
+    std::vector<double> coef, se;
+    double r2, adjr2, F;
+};
+
+void expectFit(const VozazovStat_DIZO_model& m, const Fitted& r, double tol, const std::string& what) {
+    ASSERT_EQ(m.errcode, 0) << what;
+    for (std::size_t i = 0; i < r.coef.size(); ++i) {
+        expectRel(m.coeff[i], r.coef[i], tol, what + " coefficient " + std::to_string(i));
+        expectRel(m.sderr[i], r.se[i], tol, what + " standard error " + std::to_string(i));
+    }
+    expectRel(m.rsq, r.r2, tol, what + " R-squared");
+    expectRel(m.adjrsq, r.adjr2, tol, what + " adjusted R-squared");
+    expectRel(m.fstt, r.F, tol, what + " F");
+}
+
+TEST(LeastSquares, MatchesReferenceFits) {
+    auto dset = mtcars();
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    auto ols = est.lsq({1, 0, 2, 3, 4}, *dset, 84, 0);
+    expectFit(ols,
+              {{27.610526858204928, -4.3587972001626856, -0.017822271605542471, 0.51083369424505798},
+               {8.4199284765393045, 0.75270039223473884, 0.014981168848936282, 0.43922153203755271},
+               0.83476776170582978, 0.81706430760288296, 47.152818701457782},
+              1e-10, "OLS");
+    expectRel(ols.lnL, -73.571305419999192, 1e-10, "lnL");
+    expectRel(ols.sigma, 2.5777848825208172, 1e-10, "sigma");
+    expectRel(ols.dw, 1.4224211065359729, 1e-10, "Durbin-Watson");
+    EXPECT_EQ(ols.ID, 1);
+
+    auto wls = est.lsq({5, 1, 0, 2, 3, 4}, *dset, 131, 0);
+    expectFit(wls,
+              {{24.912809160565445, -3.5904830694701881, -0.016971357934437964, 0.49657073884759295},
+               {8.9199755116493424, 0.64103756375749954, 0.013918943487527842, 0.46650108132218893},
+               0.80408634372415944, 0.78309559483746227, 38.306701112209744},
+              1e-10, "WLS");
+
+    // Without a constant R-squared is 1 - ESS / sum of y^2, the centred value kept aside; the adjusted
+    // value keeps the form 1 - (n - 1)(1 - R^2) / dfd.
+    auto nocons = est.lsq({1, 2, 3}, *dset, 84, 0);
+    const double r2 = 0.72642594659534265;
+    expectFit(nocons,
+              {{6.8404499708353015, -0.033935259906657696}, {1.8942476381929725, 0.039398115004847807}, r2,
+               1 - 31 * (1 - r2) / 30, 39.829761131669656},
+              1e-10, "no constant");
+    EXPECT_NE(roziv_model_get_item(&nocons, "centered-R2"), nullptr);
+
+    // The Wald F of every slope is the regression F; makevcv serves the covariance on demand.
+    VozazovStat_DIZO_describe describe(context);
+    expectRel(describe.wald_omit_F(nullptr, ols), 47.152818701457782, 1e-10, "Wald F");
+    const RozivList wt{2, 2};  // one regressor named twice: k = 1, F = b^2 / v
+    expectRel(describe.wald_omit_F(&wt, ols), std::pow(-4.3587972001626856 / 0.75270039223473884, 2), 1e-10,
+              "Wald of one coefficient");
+    const RozivList stranger{5};
+    EXPECT_TRUE(na(describe.wald_omit_F(&stranger, ols)));
+    auto constant = est.lsq({1, 0}, *dset, 84, 0);
+    EXPECT_EQ(constant.rsq, 0.0);
+    EXPECT_TRUE(na(constant.fstt));
+    EXPECT_TRUE(na(describe.wald_omit_F(nullptr, constant)));
+}
+
+// NIST StRD: log relative errors reached by the Cholesky route on the normal equations (measured: Norris
+// 12.3 digits at least, Longley 7.2 for the coefficients, 8.3 for the standard errors, 12.3 for sigma).
+TEST(LeastSquares, NistCertifiedValues) {
+    const struct {
+        const char* file;
+        double digits;
+    } cases[] = {{"norris.txt", 12}, {"longley.txt", 7}};
+    for (const auto& c : cases) {
+        const auto d = testing::readNist(c.file);
+        std::vector<NamedColumn> cols;
+        std::vector<std::vector<double>> data;
+        for (const auto& name : d.columns) data.push_back(d.column(name));
+        for (std::size_t i = 0; i < d.columns.size(); ++i) cols.push_back({d.columns[i], data[i]});
+        auto dset = dataset_from_columns(cols);
+        RozivList list{1, 0};
+        for (std::int64_t i = 2; i < dset->v; ++i) list.push_back(i);
+        EngineContext context;
+        VozazovStat_DIZO_estimate est(context);
+        auto m = est.lsq(list, *dset, 84, 0);
+        ASSERT_EQ(m.errcode, 0) << c.file;
+        auto lre = [](double x, double c) { return -std::log10(std::fabs(x - c) / std::fabs(c)); };
+        for (std::size_t i = 0; i < d.estimates.size(); ++i) {
+            EXPECT_GE(std::min(lre(m.coeff[i], d.estimates[i]), 15.0), c.digits) << c.file << " b" << i;
+            EXPECT_GE(std::min(lre(m.sderr[i], d.deviations[i]), 15.0), c.digits) << c.file << " se" << i;
+        }
+        EXPECT_GE(std::min(lre(m.sigma, d.residualSd), 15.0), c.digits) << c.file;
+        EXPECT_GE(std::min(lre(m.rsq, d.rSquared), 15.0), c.digits) << c.file;
+    }
+}
+
+TEST(LeastSquares, RefusalsAndEdgeCases) {
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    auto run = [&](std::vector<std::vector<double>> cols, RozivList list, std::int64_t ci, std::int32_t opt,
+                   double rho = 0) {
+        std::vector<NamedColumn> named;
+        for (std::size_t i = 0; i < cols.size(); ++i) named.push_back({"v" + std::to_string(i + 1), cols[i]});
+        auto dset = dataset_from_columns(named);
+        est.outputResults->clear();
+        auto m = est.ar1_lsq(list, *dset, ci, opt, rho);
+        return std::make_pair(m, *est.outputResults);
+    };
+    const std::vector<double> y{1, 3, 2, 5, 4, 6}, x{1, 2, 3, 4, 5, 6}, flat{2, 2, 2, 2, 2, 2};
+    const struct {
+        const char* what;
+        std::vector<std::vector<double>> cols;
+        RozivList list;
+        std::int64_t ci;
+        std::int32_t opt;
+        double rho;
+        std::int64_t err;
+        const char* text;
+    } cases[] = {
+        {"dependent alone", {y, x}, {1}, 84, 0, 0, 2, "E_DATA: lsq: list count = 1, dset->v = 3\n"},
+        {"all-zero dependent", {{0, 0, 0, 0, 0, 0}, x}, {1, 0, 2}, 84, 0, 0, 5, ""},
+        {"negative weight", {y, x, {1, 1, -1, 1, 1, 1}}, {3, 1, 0, 2}, 131, 0, 0, 2,
+         "Error in the Data: Weight variable contains negative values\n"},
+        {"zero weights", {y, x, {0, 0, 0, 0, 0, 0}}, {3, 1, 0, 2}, 131, 0, 0, 2,
+         "Error in the Data: Weight variable is all zeros, aborting regression\n"},
+        {"collinear", {y, x, x}, {1, 0, 2, 3}, 84, 0, 0, 3, "cholbeta: test[2] = "},
+        {"missing inside", {y, {1, 2, NA, 4, 5, 6}}, {1, 0, 2}, 84, LSQ_M, 0, 2,
+         "Missing value encountered for variable 2, obs 3"},
+        // A constant dependent quasi-differenced with rho 1 has nothing left to fit.
+        {"no variation after differencing", {flat, x}, {1, 0, 2}, 6, 0, 1.0, 5, ""},
+    };
+    for (const auto& c : cases) {
+        const auto [m, text] = run(c.cols, c.list, c.ci, c.opt, c.rho);
+        EXPECT_EQ(m.errcode, c.err) << c.what;
+        EXPECT_NE(text.find(c.text), std::string::npos) << c.what << ": " << text;
+    }
+    // 12 observations, 13 coefficients.
+    std::vector<std::vector<double>> wide;
+    RozivList list{1, 0};
+    for (int j = 0; j < 13; ++j) {
+        std::vector<double> col(12);
+        for (int t = 0; t < 12; ++t) col[static_cast<std::size_t>(t)] = std::sin(t * (j + 1) + j);
+        wide.push_back(col);
+        if (j > 0) list.push_back(j + 1);
+    }
+    const auto [few, fewText] = run(wide, list, 84, 0);
+    EXPECT_EQ(few.errcode, 4);
+    EXPECT_NE(fewText.find("\n No. of obs (12) is less than no. of parameters (13)\n"), std::string::npos);
+
+    // A 0/1 weight counts its ones; the null model fits nothing.
+    const auto [dummy, dummyText] = run({y, x, {1, 0, 1, 1, 0, 1}}, {3, 1, 0, 2}, 131, 0);
+    EXPECT_EQ(dummy.errcode, 0);
+    EXPECT_EQ(roziv_model_get_int(&dummy, "wt_dummy"), 1);
+    EXPECT_EQ(dummy.nobs, 4);
+    EXPECT_TRUE(na(dummy.uhat[1]));
+    const auto [null, nullText] = run({y, x}, {1}, 84, LSQ_U);
+    EXPECT_EQ(null.errcode, 0);
+    EXPECT_EQ(null.yhat[2], 0.0);
+    EXPECT_EQ(null.uhat[2], 2.0);
+    expectRel(null.sigma, std::sqrt(91.0 / 5.0), 1e-15, "null sigma");
+
+    // Nearly collinear: a warning item, no error; a zero regressor is dropped and reported.
+    std::vector<double> near = x;
+    near[3] += 1e-5;
+    const auto [ns, nsText] = run({y, x, near}, {1, 0, 2, 3}, 84, 0);
+    EXPECT_EQ(ns.errcode, 0);
+    EXPECT_EQ(roziv_model_get_int(&ns, "near-singular"), 1);
+    const auto [zero, zeroText] = run({y, x, {0, 0, 0, 0, 0, 0}}, {1, 0, 2, 3}, 84, 0);
+    EXPECT_EQ(zero.ncoeff, 2);
+    EXPECT_EQ(zeroText, "Deleting var 3 (v3) at list pos 3: all zero\n");
+    ASSERT_TRUE(roziv_model_get_list(&zero, "zerolist"));
+    EXPECT_EQ(*roziv_model_get_list(&zero, "zerolist"), RozivList{3});
+
+    // No constant, but x and y both sum to 0: the residuals sum to 0 and the fit has an effective
+    // constant; the test measures the difference against the sum of |y| instead of dividing by 0.
+    const auto [eff, effText] = run({{-2, 1, 1, -1, 0.5, 0.5}, {-1, 0, 1, -1, 0, 1}}, {1, 2}, 84, 0);
+    EXPECT_EQ(eff.errcode, 0);
+    EXPECT_EQ(roziv_model_get_int(&eff, "effconst"), 1);
+    EXPECT_EQ(eff.dfn, 0);
+    EXPECT_TRUE(std::isfinite(eff.rsq));
+
+    // Quasi-differencing drops the first observation; Prais-Winsten keeps it.
+    const auto [co, coText] = run({y, x}, {1, 0, 2}, 6, 0, 0.5);
+    EXPECT_EQ(co.t1, 1);
+    const auto [pw, pwText] = run({y, x}, {1, 0, 2}, 6, LSQ_P, 0.5);
+    EXPECT_EQ(pw.t1, 0);
+    EXPECT_EQ(pw.errcode, 0);
+}
+
+TEST(LeastSquares, CovarianceAndScreening) {
+    auto dset = mtcars();
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    auto m = est.lsq({1, 0, 2}, *dset, 84, 0);
+    ASSERT_EQ(est.makevcv(m, m.sigma), 0);
+    // The diagonal of sigma^2 (X'X)^-1 is the squared standard errors; a second call keeps the first.
+    expectRel(m.vcv[0], m.sderr[0] * m.sderr[0], 1e-12, "vcv[0,0]");
+    expectRel(m.vcv[2], m.sderr[1] * m.sderr[1], 1e-12, "vcv[1,1]");
+    const double first = m.vcv[1];
+    EXPECT_EQ(est.makevcv(m, 99.0), 0);
+    EXPECT_EQ(m.vcv[1], first);
+    auto logit = est.lsq({1, 0, 2}, *dset, 84, 0);
+    logit.ci = 68;
+    est.makevcv(logit, logit.sigma);
+    expectRel(logit.vcv[2] * logit.sigma * logit.sigma, m.vcv[2], 1e-12, "unscaled for a logit");
+    VozazovStat_DIZO_model none;
+    EXPECT_EQ(est.makevcv(none, 1.0), 31);
+
+    // A lagged dependent variable is found only under its name and when the data agree.
+    const std::vector<double> y{1, 2, 3, 4, 5}, y1{0, 1, 2, 3, 4}, other{0, 1, 2, 9, 4};
+    auto lagged = dataset_from_columns({{"y", y}, {"y_1", y1}, {"y_x", y1}, {"y_2", other}});
+    EXPECT_EQ(est.lagdepvar({1, 0, 3, 2}, *lagged), 3);
+    EXPECT_EQ(est.lagdepvar({1, 0, 3, 4}, *lagged), 0);
+    EXPECT_EQ(est.lagdepvar({1, 0, LISTSEP, 2}, *lagged), 0);
+}
+
+TEST(SeriesStatistics, EdgeCases) {
+    EngineContext context;
+    VozazovStat_DIZO_describe d(context);
+    const std::vector<double> nas{NA, NA}, one{NA, 4.0, NA}, flat{3, 3, 3}, withNaN{1, NAN, 3};
+    const std::vector<double> mpg(kMpg.begin(), kMpg.begin() + 10);
+    double lo = 0, hi = 0;
+    EXPECT_EQ(d.dizo_minmax(0, 1, nas, &lo, &hi), 0);
+    EXPECT_TRUE(na(lo) && na(hi));
+    const struct {
+        const char* what;
+        double value;
+        double expected;
+    } cases[] = {
+        {"mean of NA only", d.dizo_mean(0, 1, nas), NA},
+        {"sum of NA only", d.dizo_sum(0, 1, nas), NA},
+        {"variance of empty range", d.dizo_variance(1, 0, one), NA},
+        {"sst of NA only", d.dizo_sst(0, 1, nas), NA},
+        {"mean of one value", d.dizo_mean(0, 2, one), 4.0},
+        {"variance of one value", d.dizo_variance(0, 2, one), 0.0},
+        {"asymptotic variance of one value", d.real_dizo_variance(0, 2, one, 1), 0.0},
+        {"covariance of one pair", d.dizo_covar(0, 2, one, one, nullptr), NA},
+        {"correlation with a constant", d.dizo_corr(0, 2, flat, mpg, nullptr), NA},
+        {"skewness of a constant", d.dizo_skewness(0, 2, flat), NA},
+        {"variance with a NaN", d.dizo_variance(0, 2, withNaN), NA},
+        {"unknown operator", d.dizo_restricted_mean(0, 2, flat, flat, 99, 3.0), NA},
+        // scipy.stats.skew / kurtosis (population forms) and numpy.var of the first ten mpg values.
+        {"skewness", d.dizo_skewness(0, 9, mpg), -0.6953489604885077},
+        {"kurtosis", d.dizo_kurtosis(0, 9, mpg), -0.01190737128568653},
+        {"long-run variance, no lags", d.dizo_long_run_variance(0, 9, mpg, 0), 7.606099999999998},
+        {"restricted mean", d.dizo_restricted_mean(0, 9, mpg, mpg, OP_GT, 21.0), (22.8 + 21.4 + 24.4 + 22.8) / 4},
+    };
+    for (const auto& c : cases) {
+        if (na(c.expected))
+            EXPECT_TRUE(na(c.value)) << c.what << ": " << c.value;
+        else
+            expectRel(c.value, c.expected, 1e-14, c.what);
+    }
+    EXPECT_TRUE(std::isnan(d.dizo_mean(0, 2, withNaN)));
+    // Centred cross-products summing to exactly 0 give a correlation of 0; the pairs left out are counted.
+    const std::vector<double> a{1, 2, 3, NA}, b{1, 0, 1, 5};
+    std::int64_t missing = -1;
+    EXPECT_EQ(d.dizo_corr(0, 3, a, b, &missing), 0.0);
+    EXPECT_EQ(missing, 1);
+    // Bandwidth of 8 observations: the cube root truncated, 2; an NA inside the range gives NA.
+    const std::vector<double> s8{1, 3, 2, 5, 4, 6, 5, 8};
+    EXPECT_EQ(d.dizo_long_run_variance(0, 7, s8, -1), d.dizo_long_run_variance(0, 7, s8, 2));
+    const std::vector<double> holed{NA, 1, 3, NA, 2, NA};
+    EXPECT_TRUE(na(d.dizo_long_run_variance(0, 5, holed, 1)));
+}
+
+// ---- Analysis of variance and the dispatcher -------------------------------------------------------------------
+
+std::shared_ptr<Matrix> column(const std::vector<std::vector<double>>& cols) {
+    auto m = std::make_shared<Matrix>(static_cast<long>(cols[0].size()), static_cast<long>(cols.size()), 0.0);
+    for (std::size_t j = 0; j < cols.size(); ++j)
+        for (std::size_t i = 0; i < cols[j].size(); ++i) m->set(static_cast<long>(i), static_cast<long>(j), cols[j][i]);
+    return m;
+}
+
+std::string maskDate(std::string text) { return std::regex_replace(text, std::regex("^Date: [^\n]*\n"), "Date: -\n"); }
+
+
+TEST(Dispatcher, RunsNumbersAndRefusals) {
+    platform::RecordingAlerts alerts;
+    platform::setDefaultTimeZone("UTC");
+    EngineContext context;
+    VozazovStat_DIZO_driver driver(context);
+    driver.clock = [] { return 1.7e9; };
+    auto X = column({{1, 1, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6}});
+    auto y = column({{1, 3, 2, 5, 4, 6}});
+    DriverRequest ols;
+    ols.dimensions = X.get();
+    ols.dependent = y.get();
+    ols.response = "y";
+    ols.fixed = {"Intercept", "x"};
+    ols.nobs = 6;
+    ols.model = "OLS";
+    ols.modelIndex = 84;
+    EXPECT_EQ(driver.run(ols), 0);
+    const std::string& text = *driver.outputResults;
+    EXPECT_EQ(text.rfind("Date: ", 0), 0u);
+    testing::expectGolden("dispatcher_ols.txt", maskDate(text));
+    EXPECT_NE(text.find("Regression Model: OLS\n"), std::string::npos);
+    EXPECT_NE(text.find("Model 1: "), std::string::npos);
+
+    auto trt = column({{1, 1, 2, 2, 3, 3}});
+    auto resp = column({{1, 2, 3, 4, 5, 6}});
+    DriverRequest anova;
+    anova.dimensions = trt.get();
+    anova.dependent = resp.get();
+    anova.response = "y";
+    anova.fixed = {"Intercept", "trt"};  // a constant means nothing to an analysis of variance
+    anova.nobs = 6;
+    anova.model = "ANOVA";
+    anova.modelIndex = 3;
+    EXPECT_EQ(driver.run(anova), 0);
+    testing::expectGolden("dispatcher_anova.txt", maskDate(*driver.outputResults));
+    for (const char* s : {"Anova Model: 2\n", "  F(2, 3) = 8 / 0.5 = 16 [p-value 0.0251]\n", "0.707107"})
+        EXPECT_NE(driver.outputResults->find(s), std::string::npos) << s;
+    EXPECT_EQ(driver.run(ols), 0);
+    EXPECT_NE(driver.outputResults->find("Model 3: "), std::string::npos);
+
+    // Weighted least squares: the caller's names stay as given; without weights the run is refused.
+    DriverRequest wls = ols;
+    wls.model = "WLS";
+    wls.modelIndex = 131;
+    EXPECT_EQ(driver.run(wls), 1);
+    EXPECT_TRUE(alerts.contains("Model Specification Error", "\n Weighted least squares needs a weight variable"));
+    auto w = column({{1, 2, 1, 2, 1, 2}});
+    wls.weights = w.get();
+    wls.fixed = {"Intercept", "x", "wts"};
+    wls.weightVariable = "wts";
+    EXPECT_EQ(driver.run(wls), 0);
+    EXPECT_NE(driver.outputResults->find("Model 4: "), std::string::npos);
+
+    DriverRequest unknown = ols;
+    unknown.model = "ols";
+    EXPECT_EQ(driver.run(unknown), 1);
+    EXPECT_TRUE(alerts.contains("Model Specification Error", "\n Model not implemented"));
+
+    // A NaN cell is a missing value: the sample starts after it.
+    auto yNaN = column({{std::numeric_limits<double>::quiet_NaN(), 3, 2, 5, 4, 6}});
+    DriverRequest gap = ols;
+    gap.dependent = yNaN.get();
+    EXPECT_EQ(driver.run(gap), 0);
+    EXPECT_NE(driver.outputResults->find("Mean dependent var   4.000000"), std::string::npos) << *driver.outputResults;
+
+    // An estimator error: code and text, the alert, nothing printed.
+    auto flat = column({{0, 0, 0, 0, 0, 0}});
+    DriverRequest zero = ols;
+    zero.dependent = flat.get();
+    EXPECT_EQ(driver.run(zero), -1);
+    EXPECT_NE(driver.outputResults->find("model->errcode: 5\nerror message: Dependent variable is all zeros, "
+                                         "aborting regression\n"),
+              std::string::npos);
+    EXPECT_TRUE(alerts.contains("Error in Model Specification or failed to converge", "Model unsuccessful"));
+    for (std::int64_t code : {0, 1, 51, 60})
+        EXPECT_EQ(VozazovStat_DIZO_driver::error_text(code), "Unknown error " + std::to_string(code));
+    platform::setDefaultTimeZone("");
+}
+
+TEST(Anova, MatchesReferenceTables) {
+    EngineContext context;
+    VozazovStat_DIZO_anova anova(context);
+    auto run = [&](std::vector<NamedColumn> cols, RozivList list) {
+        auto dset = dataset_from_columns(cols);
+        anova.outputResults->clear();
+        return anova.dizo_anova(list, *dset, 0);
+    };
+    // anova(lm(weight ~ group, PlantGrowth)): 3.76634, 10.49209, F 4.8460878623801333, p 0.015909958325622947.
+    ASSERT_EQ(run({{"weight", kPlantWeight}, {"group", kPlantGroup}}, {1, 2}), 0);
+    EXPECT_NE(anova.outputResults->find("3.766340"), std::string::npos);
+    EXPECT_NE(anova.outputResults->find("10.492090"), std::string::npos);
+    expectRel(context.lastTest.test, 4.8460878623801333, 1e-12, "PlantGrowth F");
+    expectRel(context.lastTest.pval, 0.015909958325622947, 1e-10, "PlantGrowth p");
+
+    // anova(lm(yield ~ block + N, npk)), balanced and without rows 1, 5 and 10.
+    const struct {
+        std::vector<std::size_t> drop;
+        double ssb, sstr, sse, F, p;
+    } npk[] = {{{}, 343.29499999999979, 189.2816666666665, 343.78833333333336, 9.3597950289179792,
+                0.0070954988059073595},
+               {{0, 4, 9}, 356.94738095238114, 210.3842222222226, 255.02077777777828, 11.549565242396369,
+                0.0043260790492763582}};
+    for (const auto& c : npk) {
+        std::vector<double> yv, bv, nv;
+        for (std::size_t i = 0; i < kNpkYield.size(); ++i) {
+            if (std::find(c.drop.begin(), c.drop.end(), i) != c.drop.end()) continue;
+            yv.push_back(kNpkYield[i]);
+            bv.push_back(kNpkBlock[i]);
+            nv.push_back(kNpkN[i]);
+        }
+        ASSERT_EQ(run({{"yield", yv}, {"N", nv}, {"block", bv}}, {1, 2, 3}), 0);
+        expectRel(context.lastTest.test, c.F, 1e-10, "npk F");
+        expectRel(context.lastTest.pval, c.p, 1e-10, "npk p");
+        for (double ss : {c.ssb, c.sstr, c.sse})
+            EXPECT_NE(anova.outputResults->find(fmt::format("{:.6f}", ss)), std::string::npos) << ss;
+        EXPECT_NE(anova.outputResults->find("  Block  "), std::string::npos);
+        EXPECT_EQ(anova.outputResults->find("Grand mean"), std::string::npos);
+    }
+
+    // A perfect fit, one level, a treatment that is not discrete, a lone observation.
+    EXPECT_EQ(run({{"y", std::vector<double>{1, 1, 2, 2}}, {"t", std::vector<double>{1, 1, 2, 2}}}, {1, 2}), 0);
+    EXPECT_NE(anova.outputResults->find("  F(1, 2) = 1 / 0 (undefined)\n\n"), std::string::npos) << *anova.outputResults;
+    EXPECT_EQ(run({{"y", std::vector<double>{1, 2, 3}}, {"t", std::vector<double>{1, 1, 1}}}, {1, 2}), 2);
+    EXPECT_EQ(*anova.outputResults, "Insufficient observations\n");
+    std::vector<double> wide(40), cont(40);
+    for (int i = 0; i < 40; ++i) {
+        wide[static_cast<std::size_t>(i)] = i;
+        cont[static_cast<std::size_t>(i)] = std::sqrt(i + 0.5);
+    }
+    EXPECT_EQ(run({{"y", wide}, {"t", cont}}, {1, 2}), 2);
+    EXPECT_EQ(*anova.outputResults, "anova: the treatment variable must be discrete\n");
+    EXPECT_EQ(run({{"y", std::vector<double>{1, NA}}, {"t", std::vector<double>{1, 2}}}, {1, 2}), 47);
+}
+
+}  // namespace
+}  // namespace norvatek
