@@ -33,6 +33,20 @@ void NormalEstimator::addValue(double data, double weight) {
     }
 }
 
+void NormalEstimator::aggregate(const NormalEstimator& other) {
+    if (!(other.m_SumOfWeights > 0.0)) return;
+    const double weights = m_SumOfWeights + other.m_SumOfWeights;
+    const double delta = other.m_Mean - (m_SumOfWeights > 0.0 ? m_Mean : other.m_Mean);
+    m_SumOfSquaredDeviations +=
+        other.m_SumOfSquaredDeviations + delta * delta * m_SumOfWeights * other.m_SumOfWeights / weights;
+    m_SumOfWeights = weights;
+    m_SumOfValues += other.m_SumOfValues;
+    m_SumOfValuesSq += other.m_SumOfValuesSq;
+    m_Mean = m_SumOfValues / m_SumOfWeights;
+    const double s = std::sqrt(std::fabs(m_SumOfSquaredDeviations) / m_SumOfWeights);
+    if (s > 1e-10) m_StandardDev = std::max(m_Precision / 6.0, s);
+}
+
 double NormalEstimator::getProbability(double data) const {
     const double x = round(data);
     const double half = m_Precision / 2.0;

@@ -25,6 +25,10 @@ public:
     void addValue(double data, double weight) override;
     double getProbability(double data) const override;
 
+    // Adds the weighted sums of another estimator (at the same precision), as if its values had been
+    // added here: the spread is merged exactly, not recomputed from the squares.
+    void aggregate(const NormalEstimator& other);
+
     double getMean() const { return m_Mean; }
     double getStdDev() const { return m_StandardDev; }
     double getPrecision() const { return m_Precision; }

@@ -1,0 +1,21 @@
+#include "classifiers/bayes/BayesClasses.h"
+
+#include "classifiers/bayes/NaiveBayes.h"
+#include "classifiers/framework/FrameworkClasses.h"
+#include "data/core/DataClasses.h"
+#include "filters/FilterClasses.h"
+#include "platform/ClassRegistry.h"
+
+namespace norvatek {
+
+void registerBayesClasses() {
+    registerDataClasses();
+    registerFilterClasses();
+    registerClassifierFrameworkClasses();
+    using platform::ClassRegistry;
+    ClassRegistry::add<EstimatorRow>();
+    ClassRegistry::add<NaiveBayes>();
+    ClassRegistry::add<NaiveBayesUpdateable>();
+}
+
+}  // namespace norvatek

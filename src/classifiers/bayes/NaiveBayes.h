@@ -1,0 +1,117 @@
+#pragma once
+// Naive Bayes over per-attribute density estimators: for every class value, each nominal attribute is
+// modelled by Laplace-corrected counts and each numeric one by a normal density (or a kernel density)
+// whose precision is the mean gap between the attribute's distinct values; the class prior is
+// Laplace-corrected counts. Numeric attributes may instead be discretized (supervised, by minimum
+// description length) before training. The updateable variant learns row by row and never discretizes.
+//
+// G. H. John, P. Langley, Estimating continuous distributions in Bayesian classifiers. Proceedings of the
+// 11th Conference on Uncertainty in Artificial Intelligence (1995), 338-345.
+
+#include "classifiers/framework/AbstractClassifier.h"
+#include "classifiers/framework/Aggregateable.h"
+#include "classifiers/framework/DiscreteEstimator.h"
+#include "classifiers/framework/UpdateableClassifier.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class DiscretizeSupervised;
+class Estimator;
+
+// One row of the estimator table (one estimator per class value), archived as one object.
+class EstimatorRow : public platform::Codable {
+public:
+    std::string className() const override { return "EstimatorRow"; }
+    std::vector<std::shared_ptr<Estimator>> estimators;
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
+};
+
+class NaiveBayes : public AbstractClassifier, public Aggregateable {
+public:
+    static constexpr double DEFAULT_NUM_PRECISION = 0.01;
+
+    NaiveBayes();
+    ~NaiveBayes() override;
+    std::string className() const override { return "NaiveBayes"; }
+    virtual std::string globalInfo() const;
+
+    // Rows with a missing class are left out; the caller's data is not changed.
+    void buildClassifier(const InstancesDataset& data) override;
+    // Adds one row in the training header's format; a row with a missing class is ignored.
+    void updateClassifier(const Instance& instance);
+    // One probability per class value, summing to 1 (empty for a model without classes).
+    std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
+    std::shared_ptr<InstancesDataset> getTransformedData() const override { return m_Instances; }
+
+    // Adds a model trained on other rows of the same header: counts and weighted sums add, kernels join
+    // at this model's precision. False, after an alert, for discretized models or other headers.
+    bool aggregate(const platform::Object& other) override;
+    void finalizeAggregation() override {}
+
+    // ---- Options: -K, -D, -O, then the base's ------------------------------------------------------
+    std::vector<Option> listOptions() const override;
+    void setOptions(std::vector<std::string>& options) override;
+    std::vector<std::string> getOptions() const override;
+    bool getUseKernelEstimator() const { return m_UseKernelEstimator; }
+    // On switches discretization off.
+    void setUseKernelEstimator(bool value);
+    bool getUseSupervisedDiscretization() const { return m_UseDiscretization; }
+    // On switches the kernel estimator off.
+    virtual void setUseSupervisedDiscretization(bool value);
+    bool getDisplayModelInOldFormat() const { return m_displayModelInOldFormat; }
+    void setDisplayModelInOldFormat(bool value) { m_displayModelInOldFormat = value; }
+    static std::string useKernelEstimatorTipText();
+    static std::string useSupervisedDiscretizationTipText();
+    static std::string displayModelInOldFormatTipText();
+
+    // ---- Model text -----------------------------------------------------------------------------------
+    // The table with one column per class value, or the old listing when that layout is chosen.
+    std::optional<std::string> toString() const override;
+    std::string toStringTable() const;
+    std::string toStringOriginal() const;
+    // The pad text repeated `length` times before (leftPad) or after the text.
+    static std::string pad(const std::string& text, const std::string& padChar, long length, bool leftPad);
+
+    // The trained state.
+    const std::vector<std::vector<std::shared_ptr<Estimator>>>& m_DistributionsField() const { return m_Distributions; }
+    const std::shared_ptr<DiscreteEstimator>& m_ClassDistributionField() const { return m_ClassDistribution; }
+    long m_NumClassesField() const { return m_NumClasses; }
+
+    // Keyed archive: "Distributions", "ClassDistribution", "UseKernelEstimator", "UseDiscretization",
+    // "NumClasses", "Instances", "Disc", "DisplayModel". Copies go through it and are deep.
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+protected:
+    // The precision of a numeric attribute: the mean gap between its distinct present values (the rows
+    // are sorted by the attribute on the way); the default when there are fewer than two.
+    static double numericPrecision(InstancesDataset& rows, long attribute);
+    void addRow(const Instance& instance);
+
+    std::vector<std::vector<std::shared_ptr<Estimator>>> m_Distributions;
+    std::shared_ptr<DiscreteEstimator> m_ClassDistribution;
+    bool m_UseKernelEstimator = false;
+    bool m_UseDiscretization = false;
+    long m_NumClasses = 0;
+    std::shared_ptr<InstancesDataset> m_Instances;
+    std::shared_ptr<DiscretizeSupervised> m_Disc;
+    bool m_displayModelInOldFormat = false;
+};
+
+// The row-by-row variant: build it on a header without rows, then feed rows; it refuses discretization.
+class NaiveBayesUpdateable : public NaiveBayes, public UpdateableClassifier {
+public:
+    std::string className() const override { return "NaiveBayesUpdateable"; }
+    std::string globalInfo() const override;
+    void updateClassifier(const Instance& instance) override { NaiveBayes::updateClassifier(instance); }
+    // On: the alert "Naive Bayes Model Error"; discretization stays off either way.
+    void setUseSupervisedDiscretization(bool value) override;
+};
+
+}  // namespace norvatek

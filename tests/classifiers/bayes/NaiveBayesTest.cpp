@@ -1,0 +1,327 @@
+#include "classifiers/bayes/BayesClasses.h"
+#include "classifiers/bayes/NaiveBayes.h"
+#include "classifiers/framework/KernelEstimator.h"
+#include "classifiers/framework/NormalEstimator.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace norvatek {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+std::string fixture(const std::string& name) {
+    return std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/bayes/" + name;
+}
+
+// The 14-row nominal weather table, 9 yes and 5 no (make_nb_fixtures.py holds the same rows).
+std::shared_ptr<InstancesDataset> weather() {
+    auto data = InstancesDataset::create(
+        "weather", {Attr::nominal("outlook", {"sunny", "overcast", "rainy"}),
+                    Attr::nominal("temperature", {"hot", "mild", "cool"}), Attr::nominal("humidity", {"high", "normal"}),
+                    Attr::nominal("windy", {"TRUE", "FALSE"}), Attr::nominal("play", {"yes", "no"})});
+    const double rows[14][5] = {{0, 0, 0, 1, 1}, {0, 0, 0, 0, 1}, {1, 0, 0, 1, 0}, {2, 1, 0, 1, 0}, {2, 2, 1, 1, 0},
+                                {2, 2, 1, 0, 1}, {1, 2, 1, 0, 0}, {0, 1, 0, 1, 1}, {0, 2, 1, 1, 0}, {2, 1, 1, 1, 0},
+                                {0, 1, 1, 0, 0}, {1, 1, 0, 0, 0}, {1, 0, 1, 1, 0}, {2, 1, 0, 0, 1}};
+    for (const auto& r : rows) data->add(*Instance::make(1, {r[0], r[1], r[2], r[3], r[4]}));
+    data->setClassIndex(4);
+    return data;
+}
+
+// A numeric CSV whose last column is the class index.
+std::shared_ptr<InstancesDataset> numericCsv(const std::string& name, long classes) {
+    std::ifstream in(fixture(name));
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<double> row;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) row.push_back(std::stod(field));
+        rows.push_back(std::move(row));
+    }
+    AttributeList attributes;
+    for (std::size_t j = 0; j + 1 < rows.at(0).size(); ++j) attributes.push_back(Attr::numeric("x" + std::to_string(j)));
+    Strings labels;
+    for (long c = 0; c < classes; ++c) labels.push_back("c" + std::to_string(c));
+    attributes.push_back(Attr::nominal("class", labels));
+    auto data = InstancesDataset::create(name, attributes);
+    for (auto& row : rows) data->add(*Instance::make(1, row));
+    data->setClassIndex(data->numAttributes() - 1);
+    return data;
+}
+
+std::vector<double> predictWithoutClass(NaiveBayes& nb, const Instance& row) {
+    auto copy = row.copy();
+    copy->setDataset(row.dataset());
+    copy->setClassMissing();
+    return *nb.distributionForInstance(*copy);
+}
+
+std::vector<std::vector<double>> allPredictions(NaiveBayes& nb, const InstancesDataset& data) {
+    std::vector<std::vector<double>> out;
+    for (const auto& row : data.enumerateInstances()) out.push_back(predictWithoutClass(nb, *row));
+    return out;
+}
+
+void expectNear(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b, double tol) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].size(), b[i].size());
+        for (std::size_t j = 0; j < a[i].size(); ++j) EXPECT_NEAR(a[i][j], b[i][j], tol) << i << "," << j;
+    }
+}
+
+TEST(NaiveBayes, NominalDistributionsMatchTheCategoricalPeer) {
+    registerBayesClasses();
+    auto data = weather();
+    NaiveBayes nb;
+    nb.buildClassifier(*data);
+    std::ifstream in(fixture("weather_nb.txt"));
+    std::vector<std::vector<double>> expected;
+    for (double yes, no; in >> yes >> no;) expected.push_back({yes, no});
+    expectNear(allPredictions(nb, *data), expected, 1e-12);
+
+    // With its class present a row's distribution leans towards that class.
+    const auto withClass = *nb.distributionForInstance(*data->instance(0));
+    EXPECT_GT(withClass[1], expected[0][1]);
+}
+
+TEST(NaiveBayes, ModelTexts) {
+    NaiveBayes nb;
+    EXPECT_EQ(nb.toString(), "Naive Bayes Classifier: No model built yet.");
+    EXPECT_EQ(nb.toStringOriginal(), "Naive Bayes Model: No model built yet.");
+
+    nb.buildClassifier(*weather());
+    const std::string table = *nb.toString();
+    // A = 12 ("  weight sum"), V = 9 ("12.000000"); priors 10/16 and 6/16 with two decimals, the exact half
+    // 0.625 rounded to even.
+    const std::string head =
+        "Naive Bayes Classifier\n\n"
+        "                   Class\n"
+        "Attribute            yes        no\n"
+        "                   (0.62)    (0.38)\n"
+        "=================================== \n"
+        "outlook: \n"
+        "  sunny          3.000000  4.000000\n";
+    EXPECT_EQ(table.substr(0, head.size()), head) << table;
+    EXPECT_NE(table.find("  [total]       12.000000  8.000000\n\ntemperature: \n"), std::string::npos) << table;
+    EXPECT_EQ(table.find("play: "), std::string::npos);  // the class is no body row
+
+    nb.setDisplayModelInOldFormat(true);
+    const std::string old = *nb.toString();
+    EXPECT_EQ(old.substr(0, 60), "Naive Bayes Model\n\nClass yes : Prior probability = 0.62\n\nout");
+    EXPECT_NE(old.find("play: Discrete Estimator"), std::string::npos) << old;
+}
+
+// Two classes of 3 and 2 characters, one attribute of 7 with values of 5: the label width is raised by
+// "  weight sum" to 12, so L = 14 and body labels are 15 wide.
+TEST(NaiveBayes, TableWidths) {
+    auto data = InstancesDataset::create("w", {Attr::nominal("outlook", {"sunny", "rainy"}), Attr::nominal("c", {"yes", "no"})});
+    data->setClassIndex(1);
+    data->add(*Instance::make(1, {0, 0}));
+    NaiveBayes nb;
+    nb.buildClassifier(*data);
+    std::istringstream lines(*nb.toString());
+    Strings all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    ASSERT_GE(all.size(), 8u);
+    EXPECT_EQ(all[3].find("yes"), 14u + 9u - 3u);  // 14 characters, then "yes" right-aligned in V + 1 = 9
+    EXPECT_EQ(all[7].substr(0, 15), "  sunny        ");
+    EXPECT_EQ(all[5].size(), 14u + 1u + 2u * 9u + 1u);  // the "=" line and its trailing blank
+    EXPECT_EQ(all[5].find_first_not_of('='), 33u);
+
+    // The width of a normal estimator's cells: 6 + the integer part of log10 of the larger of |mean| and
+    // the precision (the class row's counts keep it at least 8).
+    for (const auto& [value, width] : std::vector<std::pair<double, std::size_t>>{{12345.6, 10}, {1234567.8, 12}}) {
+        auto numeric = InstancesDataset::create("n", {Attr::numeric("x"), Attr::nominal("c", {"a", "b"})});
+        numeric->setClassIndex(1);
+        numeric->add(*Instance::make(1, {value, 0}));
+        numeric->add(*Instance::make(1, {value, 1}));
+        NaiveBayes model;
+        model.buildClassifier(*numeric);
+        std::istringstream text(*model.toString());
+        std::string line;
+        while (std::getline(text, line) && line.rfind("  precision", 0) != 0) {}
+        EXPECT_EQ(line.size(), 14u + 1u + 2u * (width + 1)) << line;
+    }
+}
+
+TEST(NaiveBayes, NumericPrecision) {
+    struct Case {
+        std::vector<double> values;
+        double precision;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 2, 4}, 1.5}, {{3, 3, 3}, 0.01}, {{7}, 0.01}, {{}, 0.01}, {{NAN, 5, NAN, 1}, 4.0}};
+    for (const auto& c : cases) {
+        auto data = InstancesDataset::create("p", {Attr::numeric("x"), Attr::nominal("c", {"a", "b"})});
+        data->setClassIndex(1);
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            data->add(*Instance::make(1, {c.values[i], static_cast<double>(i % 2)}));
+        NaiveBayes nb;
+        nb.buildClassifier(*data);
+        for (const auto& e : nb.m_DistributionsField()[0])
+            EXPECT_DOUBLE_EQ(dynamic_cast<const NormalEstimator&>(*e).getPrecision(), c.precision);
+    }
+}
+
+TEST(NaiveBayes, ManyAttributesStillSumToOne) {
+    AttributeList attributes;
+    for (int j = 0; j < 200; ++j) attributes.push_back(Attr::numeric("x" + std::to_string(j)));
+    attributes.push_back(Attr::nominal("c", {"a", "b", "c"}));
+    auto data = InstancesDataset::create("wide", attributes);
+    data->setClassIndex(200);
+    for (int i = 0; i < 30; ++i) {
+        std::vector<double> row;
+        for (int j = 0; j < 200; ++j) row.push_back(std::sin(i * 1.7 + j * 0.3) * (1 + i % 3) + j);
+        row.push_back(i % 3);
+        data->add(*Instance::make(1, row));
+    }
+    NaiveBayes nb;
+    nb.buildClassifier(*data);
+    for (const auto& p : allPredictions(nb, *data)) {
+        double sum = 0;
+        for (double x : p) sum += x;
+        EXPECT_NEAR(sum, 1.0, 1e-12);
+    }
+}
+
+double trainingAccuracy(NaiveBayes& nb, const InstancesDataset& data) {
+    long right = 0;
+    for (const auto& row : data.enumerateInstances()) {
+        const auto p = predictWithoutClass(nb, *row);
+        right += static_cast<long>(std::max_element(p.begin(), p.end()) - p.begin()) == static_cast<long>(row->classValue());
+    }
+    return static_cast<double>(right) / static_cast<double>(data.numInstances());
+}
+
+TEST(NaiveBayes, NumericAccuracyNearTheGaussianPeer) {
+    std::ifstream in(fixture("gaussian_accuracy.txt"));
+    std::map<std::string, double> peer;
+    for (std::string name; in >> name;) in >> peer[name];
+    const std::vector<std::pair<std::string, long>> sets = {{"iris", 3}, {"breast_cancer", 2}};
+    for (const auto& [name, classes] : sets) {
+        auto data = numericCsv(name + ".csv", classes);
+        NaiveBayes nb;
+        nb.buildClassifier(*data);
+        EXPECT_NEAR(trainingAccuracy(nb, *data), peer.at(name), 0.02) << name;
+    }
+}
+
+TEST(NaiveBayes, UpdatesAggregatesAndCopies) {
+    registerBayesClasses();
+    auto data = weather();
+    NaiveBayes batch;
+    batch.buildClassifier(*data);
+
+    // Built on the empty header, then fed the rows: the same prior and counts.
+    NaiveBayesUpdateable updateable;
+    updateable.buildClassifier(*InstancesDataset::createFrom(*data, 0));
+    for (const auto& row : data->enumerateInstances()) updateable.updateClassifier(*row);
+    expectNear(allPredictions(updateable, *data), allPredictions(batch, *data), 1e-15);
+
+    // Two halves aggregated: one model on all rows.
+    auto first = InstancesDataset::createFrom(*data, 0), second = InstancesDataset::createFrom(*data, 0);
+    for (long i = 0; i < data->numInstances(); ++i) (i < 6 ? first : second)->add(*data->instance(i));
+    NaiveBayes a, b;
+    a.buildClassifier(*first);
+    b.buildClassifier(*second);
+    EXPECT_TRUE(a.aggregate(b));
+    expectNear(allPredictions(a, *data), allPredictions(batch, *data), 1e-15);
+
+    // Numeric, at equal precision (each half holds the values 0 to 9).
+    auto numeric = InstancesDataset::create("n", {Attr::numeric("x"), Attr::nominal("c", {"a", "b"})});
+    numeric->setClassIndex(1);
+    auto lower = InstancesDataset::createFrom(*numeric, 0), upper = InstancesDataset::createFrom(*numeric, 0);
+    for (int i = 0; i < 20; ++i) {
+        const auto row = Instance::make(1 + i % 3, {static_cast<double>(i % 10), static_cast<double>((i / 3) % 2)});
+        numeric->add(*row);
+        (i < 10 ? lower : upper)->add(*row);
+    }
+    for (bool kernel : {false, true}) {
+        NaiveBayes all, l, u;
+        for (auto* m : {&all, &l, &u}) m->setUseKernelEstimator(kernel);
+        all.buildClassifier(*numeric);
+        l.buildClassifier(*lower);
+        u.buildClassifier(*upper);
+        ASSERT_TRUE(l.aggregate(u));
+        expectNear(allPredictions(l, *numeric), allPredictions(all, *numeric), 1e-12);
+    }
+
+    // Refusals change nothing.
+    platform::RecordingAlerts alerts;
+    NaiveBayes discretized;
+    discretized.setUseSupervisedDiscretization(true);
+    discretized.buildClassifier(*data);
+    const auto before = allPredictions(a, *data);
+    EXPECT_FALSE(a.aggregate(discretized));
+    EXPECT_TRUE(alerts.contains("Naive Bayes Exception",
+                                "Unable to aggregate when supervised discretization has been turned on"));
+    NaiveBayes other;
+    other.buildClassifier(*numeric);
+    EXPECT_FALSE(a.aggregate(other));
+    EXPECT_EQ(alerts.last().title, "Naive Bayes Exception");
+    EXPECT_EQ(alerts.last().informativeText.rfind("Can't aggregate - data headers don't match: ", 0), 0u);
+    expectNear(allPredictions(a, *data), before, 0);
+
+    // Updating a copy leaves its source alone.
+    auto copy = std::dynamic_pointer_cast<NaiveBayes>(AbstractClassifier::makeCopy(updateable));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->className(), "NaiveBayesUpdateable");
+    for (int i = 0; i < 5; ++i) copy->updateClassifier(*data->instance(0));
+    expectNear(allPredictions(updateable, *data), allPredictions(batch, *data), 1e-15);
+}
+
+TEST(NaiveBayes, OptionsAndArchives) {
+    registerBayesClasses();
+    platform::RecordingAlerts alerts;
+    NaiveBayes nb;
+    nb.setUseKernelEstimator(true);
+    Strings both = {"-K", "-D", "-O"};
+    nb.setOptions(both);
+    EXPECT_TRUE(alerts.contains("Naive Bayes Error", "Can't use both kernel density estimation and discretization!"));
+    EXPECT_TRUE(nb.getUseKernelEstimator());
+    EXPECT_FALSE(nb.getUseSupervisedDiscretization());
+    EXPECT_FALSE(nb.getDisplayModelInOldFormat());
+
+    alerts.clear();
+    for (const Strings& options : {Strings{"-D", "-O"}, Strings{"-K"}, Strings{}, Strings{"-output-debug-info", "-K"}}) {
+        NaiveBayes first;
+        auto copy = options;
+        first.setOptions(copy);
+        auto written = first.getOptions();
+        NaiveBayes second;
+        second.setOptions(written);
+        EXPECT_EQ(second.getOptions(), first.getOptions());
+    }
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+
+    // Setters: the later one wins; the updateable learner refuses discretization.
+    nb.setUseSupervisedDiscretization(true);
+    EXPECT_FALSE(nb.getUseKernelEstimator());
+    NaiveBayesUpdateable updateable;
+    updateable.setUseSupervisedDiscretization(true);
+    EXPECT_TRUE(alerts.contains("Naive Bayes Model Error", "Can't use discretization in NaiveBayesUpdateable!"));
+    EXPECT_FALSE(updateable.getUseSupervisedDiscretization());
+
+    // Archived trained learners restore and predict the same.
+    auto iris = numericCsv("iris.csv", 3);
+    for (int mode = 0; mode < 3; ++mode) {
+        NaiveBayes trained;
+        trained.setUseKernelEstimator(mode == 1);
+        trained.setUseSupervisedDiscretization(mode == 2);
+        trained.buildClassifier(*iris);
+        auto restored = platform::copyByArchiving<NaiveBayes>(trained);
+        expectNear(allPredictions(*restored, *iris), allPredictions(trained, *iris), 0);
+        EXPECT_EQ(restored->toString(), trained.toString());
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
