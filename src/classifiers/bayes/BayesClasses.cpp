@@ -1,6 +1,8 @@
 #include "classifiers/bayes/BayesClasses.h"
 
+#include "classifiers/bayes/HNB.h"
 #include "classifiers/bayes/NaiveBayes.h"
+#include "classifiers/bayes/NaiveBayesMultinomial.h"
 #include "classifiers/framework/FrameworkClasses.h"
 #include "data/core/DataClasses.h"
 #include "filters/FilterClasses.h"
@@ -16,6 +18,9 @@ void registerBayesClasses() {
     ClassRegistry::add<EstimatorRow>();
     ClassRegistry::add<NaiveBayes>();
     ClassRegistry::add<NaiveBayesUpdateable>();
+    ClassRegistry::add<NaiveBayesMultinomial>();
+    ClassRegistry::add<ComplementNaiveBayes>();
+    ClassRegistry::add<HNB>();
 }
 
 }  // namespace norvatek

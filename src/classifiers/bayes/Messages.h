@@ -37,4 +37,26 @@ inline constexpr const char* kOldFormatTip =
     "Use old format for model output. The old format is better when there are many class values. The new "
     "format is better when there are fewer classes and many attributes.";
 
+// Multinomial, complement and hidden naive Bayes
+inline constexpr const char* kNegativeCounts = "Numeric attribute values must all be greater or equal to zero.";
+inline constexpr const char* kComplementError = "Complement Naive Bayes Estimators Error";
+inline constexpr const char* kComplementNotBuilt = "Error. The classifier has not been built properly.";
+inline constexpr const char* kMultinomialInfo =
+    "Class for building and using a multinomial Naive Bayes classifier.\n\n The core equation for this "
+    "classifier:\n\n P[Ci|D] = (P[D|Ci] x P[Ci]) / P[D] (Bayes rule)\n\n where Ci is class i and D is a "
+    "document.";
+inline constexpr const char* kComplementInfo =
+    "Class for building and using a Complement class Naive Bayes classifier.\n\nFor more information see, \n\n";
+inline constexpr const char* kNormalizeHelp = "\tNormalize the word weights for each class\n";
+inline constexpr const char* kSmoothingHelp =
+    "\tSmoothing value to avoid zero WordGivenClass probabilities (default=1.0).\n";
+inline constexpr const char* kNormalizeTip = "Normalizes the word weights for each class.";
+inline constexpr const char* kSmoothingTip =
+    "Sets the smoothing parameter to avoid zero WordGivenClass probabilities (default=1.0).";
+inline constexpr const char* kHNBInfo =
+    "Contructs Hidden Naive Bayes classification model with high classification accuracy and AUC.\n\n For "
+    "more information refer to:\n\n";
+inline constexpr const char* kHNBError = "Hidden Naive Bayes Error";
+inline constexpr const char* kHNBNominalOnly = "Hidden Naive Bayes handles nominal attributes and a nominal class only.";
+
 }  // namespace norvatek::bayesmsg

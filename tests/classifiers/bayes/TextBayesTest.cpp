@@ -1,0 +1,262 @@
+// Multinomial, complement and hidden naive Bayes.
+
+#include "classifiers/bayes/BayesClasses.h"
+#include "classifiers/bayes/HNB.h"
+#include "classifiers/bayes/NaiveBayesMultinomial.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace norvatek {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+std::string fixture(const std::string& name) {
+    return std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/bayes/" + name;
+}
+
+std::shared_ptr<InstancesDataset> documents(long words, long classes) {
+    AttributeList attributes;
+    for (long j = 0; j < words; ++j) attributes.push_back(Attr::numeric("w" + std::to_string(j)));
+    Strings labels;
+    for (long c = 0; c < classes; ++c) labels.push_back(std::to_string(c));
+    attributes.push_back(Attr::nominal("class", labels));
+    auto data = InstancesDataset::create("docs", attributes);
+    data->setClassIndex(words);
+    return data;
+}
+
+// The first 200 digits: weight, 64 counts, class.
+std::shared_ptr<InstancesDataset> digits() {
+    auto data = documents(64, 10);
+    std::ifstream in(fixture("digits200.csv"));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<double> fields;
+        std::stringstream s(line);
+        for (std::string f; std::getline(s, f, ',');) fields.push_back(std::stod(f));
+        data->add(*Instance::make(fields[0], std::vector<double>(fields.begin() + 1, fields.end())));
+    }
+    return data;
+}
+
+TEST(NaiveBayesMultinomial, WordProbabilitiesAndPriors) {
+    // Two words and the class; one document of class 0 holds the first word three times.
+    auto data = documents(2, 2);
+    data->add(*Instance::make(1, {3, 0, 0}));
+    data->add(*Instance::make(1, {0, 0, 1}));
+    NaiveBayesMultinomial mnb;
+    mnb.buildClassifier(*data);
+    EXPECT_DOUBLE_EQ(mnb.m_probOfWordGivenClassField()[0][0], std::log(4.0 / 5.0));
+    EXPECT_DOUBLE_EQ(mnb.m_probOfWordGivenClassField()[1][0], std::log(1.0 / 2.0));
+    // A document without words gets the priors.
+    const auto empty = *mnb.distributionForInstance(*Instance::make(1, {0, 0, NAN}));
+    EXPECT_DOUBLE_EQ(empty[0], 0.5);
+
+    // A document of weight 0.5 adds 0.5 to the document and the word counts.
+    data->add(*Instance::make(0.5, {1, 0, 1}));
+    mnb.buildClassifier(*data);
+    EXPECT_DOUBLE_EQ(mnb.m_probOfWordGivenClassField()[1][0], std::log(1.5 / 2.5));
+    EXPECT_DOUBLE_EQ(mnb.m_probOfClassField()[1], 2.5 / 4.5);
+
+    NaiveBayesMultinomial fresh;
+    EXPECT_EQ(fresh.lnFactorial(0), 0.0);
+    EXPECT_EQ(fresh.lnFactorial(1), 0.0);
+    EXPECT_NEAR(fresh.lnFactorial(5), std::log(120.0), 1e-14);
+    EXPECT_EQ(fresh.toString(),
+              "The independent probability of a class\n--------------------------------------\n"
+              "\nThe probability of a word given the class\n-----------------------------------------\n\t\n");
+}
+
+// scikit-learn MultinomialNB(alpha=1, class_prior=(W_c + 1)/(W + K)) with the row weights as sample weights.
+TEST(NaiveBayesMultinomial, DigitsMatchThePeer) {
+    registerBayesClasses();
+    auto data = digits();
+    NaiveBayesMultinomial mnb;
+    mnb.buildClassifier(*data);
+    std::ifstream in(fixture("digits_mnb.txt"));
+    auto restored = platform::copyByArchiving<NaiveBayesMultinomial>(mnb);
+    for (const auto& row : data->enumerateInstances()) {
+        const auto p = *mnb.distributionForInstance(*row);
+        const auto q = *restored->distributionForInstance(*row);
+        for (std::size_t c = 0; c < p.size(); ++c) {
+            double expected;
+            in >> expected;
+            EXPECT_NEAR(p[c], expected, 1e-10);
+            EXPECT_EQ(q[c], p[c]);
+        }
+    }
+    EXPECT_EQ(restored->toString(), mnb.toString());
+
+    // A negative count: one alert for the training, counted as it is.
+    platform::RecordingAlerts alerts;
+    auto negative = documents(2, 2);
+    for (int i = 0; i < 3; ++i) negative->add(*Instance::make(1, {-1, -2, 0}));
+    mnb.buildClassifier(*negative);
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.contains("Estimator Error", "Numeric attribute values must all be greater or equal to zero."));
+}
+
+TEST(ComplementNaiveBayes, WordWeights) {
+    auto data = documents(2, 2);
+    data->add(*Instance::make(1, {2, 0, 0}));
+    data->add(*Instance::make(1, {0, 1, 1}));
+    ComplementNaiveBayes cnb;
+    EXPECT_EQ(cnb.toString(), "The classifier hasn't been built yet.");
+    cnb.buildClassifier(*data);
+    const auto& w = *cnb.wordWeightsField();
+    EXPECT_DOUBLE_EQ(w[0][0], std::log(1.0 / 3.0));
+    EXPECT_DOUBLE_EQ(w[0][1], std::log(2.0 / 3.0));
+    EXPECT_DOUBLE_EQ(w[1][0], std::log(3.0 / 4.0));
+    EXPECT_DOUBLE_EQ(w[1][1], std::log(1.0 / 4.0));
+    EXPECT_EQ(w[0][2], 0.0);
+    EXPECT_EQ(cnb.classifyInstance(*Instance::make(1, {1, 0, NAN})), 0.0);
+
+    cnb.setNormalizeWordWeights(true);
+    cnb.buildClassifier(*data);
+    for (const auto& row : *cnb.wordWeightsField()) EXPECT_NEAR(std::fabs(row[0]) + std::fabs(row[1]), 1.0, 1e-15);
+
+    // Weight 0.5 moves the totals by 0.5.
+    data->add(*Instance::make(0.5, {1, 0, 1}));
+    cnb.setNormalizeWordWeights(false);
+    cnb.buildClassifier(*data);
+    EXPECT_DOUBLE_EQ((*cnb.wordWeightsField())[0][0], std::log((2.5 - 2 + 1) / (3.5 - 2 + 2)));
+
+    // A negative count: one alert, nothing half-built.
+    platform::RecordingAlerts alerts;
+    data->add(*Instance::make(1, {-1, 0, 0}));
+    data->add(*Instance::make(1, {-1, 0, 0}));
+    cnb.buildClassifier(*data);
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_FALSE(cnb.wordWeightsField());
+    EXPECT_EQ(cnb.classifyInstance(*data->instance(0)), 0.0);
+    EXPECT_TRUE(alerts.contains("Complement Naive Bayes Estimators Error",
+                                "Error. The classifier has not been built properly."));
+}
+
+// ComplementNB(alpha=s, norm=n) predicts the same classes (its argmax is our argmin).
+TEST(ComplementNaiveBayes, DigitsMatchThePeer) {
+    registerBayesClasses();
+    auto data = digits();
+    std::ifstream in(fixture("digits_cnb.txt"));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        double smoothing;
+        int norm;
+        words >> smoothing >> norm;
+        ComplementNaiveBayes cnb;
+        Strings options = {"-S " + std::to_string(smoothing)};
+        if (norm) options.push_back("-N");
+        cnb.setOptions(options);
+        cnb.buildClassifier(*data);
+        auto restored = platform::copyByArchiving<ComplementNaiveBayes>(cnb);
+        EXPECT_EQ(restored->getSmoothingParameter(), smoothing);
+        for (const auto& row : data->enumerateInstances()) {
+            double expected;
+            words >> expected;
+            EXPECT_EQ(cnb.classifyInstance(*row), expected) << line.substr(0, 6);
+            EXPECT_EQ(restored->classifyInstance(*row), expected);
+        }
+    }
+    ComplementNaiveBayes cnb;
+    for (const Strings& options : {Strings{}, Strings{"-S"}, Strings{"-S "}, Strings{"-N", "-S 0.25"}}) {
+        auto copy = options;
+        cnb.setOptions(copy);
+        EXPECT_EQ(cnb.getSmoothingParameter(), options.size() == 2 ? 0.25 : 1.0);
+    }
+    EXPECT_EQ(cnb.getOptions(), (Strings{"-N", "-S 0.250000"}));
+}
+
+std::shared_ptr<InstancesDataset> hnbTable(bool classFirst, std::vector<std::vector<double>>* expected,
+                                           std::vector<std::vector<double>>* queries, bool unitWeights = false) {
+    auto classAttribute = Attr::nominal("class", {"k0", "k1", "k2"});
+    AttributeList attributes = {Attr::nominal("a0", {"x", "y"}), classAttribute, Attr::nominal("a1", {"p", "q", "r"}),
+                                Attr::nominal("a2", {"u", "v"})};
+    if (classFirst) std::swap(attributes[0], attributes[1]);
+    auto data = InstancesDataset::create("hnb", attributes);
+    data->setClassIndex(classFirst ? 0 : 1);
+    std::ifstream in(fixture("hnb30.txt"));
+    auto missing = [](double v) { return v < 0 ? NAN : v; };
+    for (std::string kind; in >> kind;) {
+        if (kind == "row") {
+            double weight, a0, c, a1, a2;
+            in >> weight >> a0 >> c >> a1 >> a2;
+            std::vector<double> row = {a0, c, a1, a2};
+            if (classFirst) std::swap(row[0], row[1]);
+            data->add(*Instance::make(unitWeights ? 1 : weight, row));
+        } else {
+            double a0, a1, a2;
+            std::vector<double> p(3);
+            in >> a0 >> a1 >> a2 >> p[0] >> p[1] >> p[2];
+            std::vector<double> row = {missing(a0), NAN, missing(a1), missing(a2)};
+            if (classFirst) std::swap(row[0], row[1]);
+            queries->push_back(row);
+            expected->push_back(p);
+        }
+    }
+    return data;
+}
+
+TEST(HNB, MatchesTheModelFormulas) {
+    registerBayesClasses();
+    for (bool classFirst : {false, true}) {
+        for (bool unitWeights : {false, true}) {
+            std::vector<std::vector<double>> expected, queries;
+            auto data = hnbTable(classFirst, &expected, &queries, unitWeights);
+            HNB hnb;
+            hnb.buildClassifier(*data);
+            if (!classFirst) {
+                EXPECT_EQ(hnb.m_StartAttIndexField(), (std::vector<long>{0, -1, 2, 5}));
+                EXPECT_EQ(hnb.m_TotalAttValuesField(), 7);
+            }
+            auto restored = platform::copyByArchiving<HNB>(hnb);
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                const auto row = Instance::make(1, queries[q]);
+                row->setDataset(data.get());
+                const auto p = *hnb.distributionForInstance(*row);
+                for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(p[c], expected[q][c], 1e-12) << q;
+                EXPECT_EQ(*restored->distributionForInstance(*row), p);
+                EXPECT_NEAR(p[0] + p[1] + p[2], 1.0, 1e-15);
+            }
+        }
+    }
+}
+
+TEST(HNB, StartsMutualInformationAndRefusals) {
+    // Two attributes of 2 and 3 values around the class: starts 0, -1, 2 and 5 values in all.
+    auto data = InstancesDataset::create(
+        "s", {Attr::nominal("a", {"x", "y"}), Attr::nominal("c", {"0", "1"}), Attr::nominal("b", {"p", "q", "r"})});
+    data->setClassIndex(1);
+    // Within each class the two attributes are independent.
+    for (double c : {0.0, 1.0})
+        for (double a : {0.0, 1.0})
+            for (double b : {0.0, 1.0, 2.0}) data->add(*Instance::make(1, {a, c, b}));
+    HNB hnb;
+    EXPECT_EQ(hnb.toString(), "HNB (Hidden Naive Bayes)");
+    hnb.buildClassifier(*data);
+    EXPECT_EQ(hnb.m_StartAttIndexField(), (std::vector<long>{0, -1, 2}));
+    EXPECT_EQ(hnb.m_TotalAttValuesField(), 5);
+    EXPECT_NEAR(hnb.condiMutualInfo(0, 2), 0.0, 1e-15);
+    EXPECT_NEAR(hnb.condiMutualInfo(2, 0), 0.0, 1e-15);
+    EXPECT_EQ(HNB::log2(5e-7, 1.0), 0.0);
+    EXPECT_EQ(hnb.toString(), "HNB (Hidden Naive Bayes)");
+
+    platform::RecordingAlerts alerts;
+    auto numeric = InstancesDataset::create("n", {Attr::numeric("x"), Attr::nominal("c", {"0", "1"})});
+    numeric->setClassIndex(1);
+    numeric->add(*Instance::make(1, {0.5, 0}));
+    HNB refused;
+    refused.buildClassifier(*numeric);
+    EXPECT_TRUE(alerts.contains("Hidden Naive Bayes Error"));
+    EXPECT_EQ(refused.distributionForInstance(*numeric->instance(0))->size(), 0u);
+}
+
+}  // namespace
+}  // namespace norvatek
