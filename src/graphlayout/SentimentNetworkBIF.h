@@ -7,6 +7,8 @@
 // "sentiment", "PositiveNodes", "NegativeNodes"}, the word dictionaries mapping a word to its count (a
 // number, or an object holding it under "Count").
 
+#include "bayesnet/BIFText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -14,10 +16,6 @@
 
 namespace norvatek {
 
-// The sixteen-line prologue with the document type.
-std::string getBIFHeader();
-// The five XML special characters escaped; everything else kept as it is.
-std::string XMLNormalize(std::string_view text);
 // The network as XML BIF 0.3, or "<!--No model built yet-->" without one.
 std::string toXMLBIF03(const nlohmann::ordered_json* network);
 

@@ -1,0 +1,115 @@
+// Bayes-network benchmarks: a naive-Bayes network learned from 10^5 rows x 20 attributes and the class
+// posteriors of every row, and the AD-tree on 10^4 rows x 20 attributes (building it, then the counts of
+// every pair of attributes) against counting the rows directly. The data follow a fixed formula so that
+// bench/bayesnet_peer.py times scikit-learn's CategoricalNB and pandas.crosstab on the same data in the same
+// run.
+
+#include <benchmark/benchmark.h>
+
+#include "bayesnet/ADNode.h"
+#include "bayesnet/BayesNet.h"
+#include "data/core/InstancesDataset.h"
+
+namespace {
+
+using namespace norvatek;
+
+constexpr long kAttributes = 20;  // the class last
+
+long cardinality(long a) {
+    return a == kAttributes - 1 ? 3 : 2 + a % 3;
+}
+
+// The same formulas as bayesnet_peer.py.
+long classOf(long i) {
+    return (i * 104729) % 3;
+}
+long valueOf(long i, long a) {
+    if (a == kAttributes - 1) return classOf(i);
+    return ((i * (7919 + 2 * a) + classOf(i) * 17 * (a + 1)) % 1009) % cardinality(a);
+}
+
+std::shared_ptr<InstancesDataset> makeData(long rows) {
+    AttributeList attributes;
+    for (long a = 0; a < kAttributes; ++a) {
+        std::vector<std::string> labels;
+        for (long v = 0; v < cardinality(a); ++v) labels.push_back("v" + std::to_string(v));
+        attributes.push_back(AttributeProperties::nominal("a" + std::to_string(a), labels));
+    }
+    auto data = InstancesDataset::create("bench", attributes, rows);
+    data->setClassIndex(kAttributes - 1);
+    for (long i = 0; i < rows; ++i) {
+        std::vector<double> values;
+        for (long a = 0; a < kAttributes; ++a) values.push_back(static_cast<double>(valueOf(i, a)));
+        data->add(*Instance::make(1.0, values));
+    }
+    return data;
+}
+
+std::shared_ptr<BayesNet> naiveBayes() {
+    auto net = std::make_shared<BayesNet>();
+    net->setSearchAlgorithm(std::make_shared<SearchAlgorithm>());
+    net->setEstimator(std::make_shared<SimpleEstimator>());
+    return net;
+}
+
+void BM_NaiveBayesBuild(benchmark::State& state) {
+    const auto data = makeData(100000);
+    const auto net = naiveBayes();
+    for (auto _ : state) net->buildClassifier(*data);
+}
+
+void BM_NaiveBayesPosteriors(benchmark::State& state) {
+    const auto data = makeData(100000);
+    const auto net = naiveBayes();
+    net->buildClassifier(*data);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const auto& row : data->enumerateInstances()) sum += (*net->distributionForInstance(*row))[0];
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_ADTreeBuild(benchmark::State& state) {
+    const auto data = makeData(10000);
+    for (auto _ : state) benchmark::DoNotOptimize(ADNode::makeADTree(*data));
+}
+
+// Every unordered pair of attributes, the second varying fastest.
+template <typename Count>
+void countPairs(const InstancesDataset& data, Count&& count) {
+    for (long a = 0; a < kAttributes; ++a)
+        for (long b = a + 1; b < kAttributes; ++b) {
+            std::vector<double> counts(static_cast<std::size_t>(cardinality(a) * cardinality(b)), 0.0);
+            count(a, b, counts);
+            benchmark::DoNotOptimize(counts.data());
+        }
+    (void)data;
+}
+
+void BM_PairCountsADTree(benchmark::State& state) {
+    const auto data = makeData(10000);
+    const auto tree = ADNode::makeADTree(*data);
+    for (auto _ : state)
+        countPairs(*data, [&](long a, long b, std::vector<double>& counts) {
+            tree->getCounts(counts, {a, b}, {cardinality(b), 1}, 0, 0, false);
+        });
+}
+
+void BM_PairCountsPlain(benchmark::State& state) {
+    const auto data = makeData(10000);
+    for (auto _ : state)
+        countPairs(*data, [&](long a, long b, std::vector<double>& counts) {
+            for (const auto& row : data->enumerateInstances())
+                counts[static_cast<std::size_t>(static_cast<long>(row->valueIndex(a)) * cardinality(b) +
+                                                static_cast<long>(row->valueIndex(b)))] += 1;
+        });
+}
+
+}  // namespace
+
+BENCHMARK(BM_NaiveBayesBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaiveBayesPosteriors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ADTreeBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairCountsADTree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PairCountsPlain)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,306 @@
+#include "bayesnet/BIFReader.h"
+
+#include "bayesnet/Messages.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Log.h"
+#include "platform/NumberText.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <exception>
+#include <optional>
+
+namespace norvatek {
+
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_full | pugi::parse_ws_pcdata;
+
+// One blank, then a line feed, a blank and the text of each text child.
+std::string content(const pugi::xml_node& element) {
+    std::string text = " ";
+    for (const auto& child : element.children())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += std::string("\n ") + child.value();
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string textOf(const pugi::xml_node& element) {
+    return trimmed(content(element));
+}
+
+// The leading integer of the text (0 without digits).
+long leadingInteger(const std::string& text) {
+    const auto value = platform::readNumber(text);
+    return value && std::isfinite(*value) ? static_cast<long>(*value) : 0;
+}
+
+pugi::xml_node networkOf(const pugi::xml_document& document) {
+    return document.child("BIF").child("NETWORK");
+}
+
+}  // namespace
+
+BIFReader& BIFReader::processFile(const std::string& path) {
+    m_sFile = path;
+    pugi::xml_document document;
+    document.load_file(path.c_str(), kParseOptions);  // an unreadable file leaves an empty document
+    read(document, path);
+    return *this;
+}
+
+bool BIFReader::processString(const std::string& text) {
+    pugi::xml_document document;
+    const auto result = document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        platform::alert(bayesmsg::kReaderError, result.description());
+        return false;
+    }
+    read(document, "from-string");
+    return true;
+}
+
+void BIFReader::read(const pugi::xml_document& document, const std::string& name) {
+    outputResults.clear();
+    const auto network = networkOf(document);
+    buildInstances(network, name);
+    buildStructure(network);
+}
+
+void BIFReader::buildInstances(const pugi::xml_node& network, const std::string& name) {
+    const auto nameElement = network.child("NAME");
+    const std::string relation = nameElement ? textOf(nameElement) : name;
+    AttributeList attributes;
+    m_nPositionX.clear();
+    m_nPositionY.clear();
+    for (const auto& variable : network.children("VARIABLE")) {
+        std::vector<std::string> labels;
+        long position = 0;
+        for (const auto& outcome : variable.children("OUTCOME")) {
+            ++position;
+            std::string label = textOf(outcome);
+            if (label.empty()) label = platform::stringWithFormat("Value %ld", position);
+            labels.push_back(std::move(label));
+        }
+        const auto nameChild = variable.child("NAME");
+        if (!nameChild) {
+            platform::alert(bayesmsg::kReaderError, bayesmsg::kNoVariableName);
+            note("A variable without a name is left out.");
+            continue;
+        }
+        attributes.push_back(AttributeProperties::nominal(textOf(nameChild), std::move(labels)));
+        long x = 0;
+        long y = 0;
+        for (const auto& property : variable.children("PROPERTY")) {
+            const std::string text = textOf(property);
+            if (text.rfind("position", 0) != 0) continue;
+            const auto open = text.find('(');
+            const auto comma = text.find(',');
+            const auto close = text.find(')');
+            if (open == std::string::npos || comma == std::string::npos || close == std::string::npos ||
+                !(open < comma && comma < close)) {
+                x = y = 0;
+                continue;
+            }
+            x = leadingInteger(trimmed(text.substr(open + 1, comma - open - 1)));
+            y = leadingInteger(trimmed(text.substr(comma + 1, close - comma - 1)));
+        }
+        m_nPositionX.push_back(x);
+        m_nPositionY.push_back(y);
+    }
+    const long count = static_cast<long>(attributes.size());
+    auto data = InstancesDataset::create(relation, std::move(attributes), 100);
+    if (count > 0) data->setClassIndex(count - 1);
+    setUseADTree(false);
+    setInstances(std::move(data));
+}
+
+void BIFReader::buildStructure(const pugi::xml_node& network) {
+    m_Distributions.clear();
+    const long n = getNrOfNodes();
+    m_Distributions.resize(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        const std::string name = getNodeName(i);
+        const long r = getCardinality(i);
+        pugi::xml_node definition;
+        for (const auto& candidate : network.children("DEFINITION"))
+            if (textOf(candidate.child("FOR")) == name) {
+                definition = candidate;
+                break;
+            }
+        if (!definition)
+            note(platform::stringWithFormat("No definition for %@: no parents, uniform table.", name));
+        for (const auto& given : definition.children("GIVEN")) {
+            const std::string parent = textOf(given);
+            const long p = getNode(parent);
+            if (p < 0) {
+                note(platform::stringWithFormat("Parent %@ of %@ is not a variable: the arc is left out.",
+                                                parent, name));
+                continue;
+            }
+            getParentSet(i).addParent(p, *m_Instances);
+        }
+        const long q = getParentSet(i).getCardinalityOfParents();
+        auto& list = m_Distributions[static_cast<std::size_t>(i)];
+        for (long j = 0; j < q; ++j) list.push_back(std::make_shared<DiscreteEstimatorBayes>(r, 0.0));
+        if (!definition) {
+            for (long k = 0; k < r; ++k) list[0]->addValue(static_cast<double>(k), 1.0);
+            continue;
+        }
+        std::string table = content(definition.child("TABLE"));
+        for (char& c : table)
+            if (c == '\n') c = ' ';
+        const char* cursor = table.c_str();
+        long read = 0;
+        for (long j = 0; j < q; ++j)
+            for (long k = 0; k < r; ++k) {
+                char* end = nullptr;
+                const double w = std::strtod(cursor, &end);
+                if (end == cursor) continue;
+                cursor = end;
+                ++read;
+                list[static_cast<std::size_t>(j)]->addValue(static_cast<double>(k), w);
+            }
+        if (read < q * r)
+            note(platform::stringWithFormat("The table of %@ holds %ld of %ld numbers: the rest count 0.",
+                                            name, read, q * r));
+    }
+}
+
+long BIFReader::getNode(const std::string& name) const {
+    for (long i = 0; i < getNrOfNodes(); ++i)
+        if (getNodeName(i) == name) return i;
+    platform::alert(bayesmsg::kReaderError, platform::stringWithFormat(bayesmsg::kNodeNotFound, name));
+    return -1;
+}
+
+// ---- Comparison
+// --------------------------------------------------------------------------------------------------
+
+void BIFReader::Sync(const BayesNet& other) {
+    const long n = getNrOfNodes();
+    if (n != other.getNrOfNodes()) platform::alert(bayesmsg::kReaderError, bayesmsg::kCannotSync);
+    m_order.assign(static_cast<std::size_t>(n), -1);
+    for (long b = 0; b < other.getNrOfNodes(); ++b) {
+        const long a = getNode(other.getNodeName(b));
+        if (a >= 0) m_order[static_cast<std::size_t>(a)] = b;
+    }
+}
+
+namespace {
+
+// Runs a comparison; an exception is shown and counts as 0.
+template <typename F>
+auto guarded(F&& compare) -> decltype(compare()) {
+    try {
+        return compare();
+    } catch (const std::exception& error) {
+        platform::alert(bayesmsg::kReaderError, error.what());
+        return 0;
+    }
+}
+
+}  // namespace
+
+long BIFReader::referenceArcs(const BayesNet& other, bool reversed) {
+    return guarded([&]() -> long {
+        Sync(other);
+        long count = 0;
+        for (long a = 0; a < getNrOfNodes(); ++a)
+            for (long p : getParentSet(a).getParents()) {
+                const long a2 = m_order[static_cast<std::size_t>(a)];
+                const long p2 = m_order[static_cast<std::size_t>(p)];
+                if (a2 < 0 || p2 < 0) continue;
+                if (!other.getParentSet(a2).contains(p2) && other.getParentSet(p2).contains(a2) == reversed)
+                    ++count;
+            }
+        return count;
+    });
+}
+
+long BIFReader::extraArcs(const BayesNet& other) {
+    return guarded([&]() -> long {
+        Sync(other);
+        std::vector<long> inverse(static_cast<std::size_t>(other.getNrOfNodes()), -1);
+        for (std::size_t a = 0; a < m_order.size(); ++a)
+            if (m_order[a] >= 0) inverse[static_cast<std::size_t>(m_order[a])] = static_cast<long>(a);
+        long count = 0;
+        for (long a = 0; a < getNrOfNodes(); ++a) {
+            const long a2 = m_order[static_cast<std::size_t>(a)];
+            if (a2 < 0) continue;
+            for (long q2 : other.getParentSet(a2).getParents()) {
+                const long q = inverse[static_cast<std::size_t>(q2)];
+                if (q < 0) continue;
+                if (!getParentSet(a).contains(q) && !getParentSet(q).contains(a)) ++count;
+            }
+        }
+        return count;
+    });
+}
+
+double BIFReader::divergence(const BayesNet& other) {
+    return guarded([&]() -> double {
+        Sync(other);
+        const long n = getNrOfNodes();
+        if (n == 0 || other.distributions().empty()) return 0.0;
+        for (long order : m_order)
+            if (order < 0) return 0.0;  // a node the other network lacks: nothing to compare
+        std::vector<long> inverse(static_cast<std::size_t>(other.getNrOfNodes()), -1);
+        for (long a = 0; a < n; ++a)
+            inverse[static_cast<std::size_t>(m_order[static_cast<std::size_t>(a)])] = a;
+        std::optional<platform::StopScope> scope;
+        if (!platform::computationRunning()) scope.emplace();
+        std::vector<long> x(static_cast<std::size_t>(n), 0);
+        double sum = 0.0;
+        for (std::uint64_t visited = 1;; ++visited) {
+            double pA = 1.0;
+            double pB = 1.0;
+            for (long a = 0; a < n; ++a) {
+                long j = 0;
+                for (long p : getParentSet(a).getParents())
+                    j = j * getCardinality(p) + x[static_cast<std::size_t>(p)];
+                pA *= getProbability(a, j, x[static_cast<std::size_t>(a)]);
+                const long a2 = m_order[static_cast<std::size_t>(a)];
+                long j2 = 0;
+                for (long q2 : other.getParentSet(a2).getParents()) {
+                    const long q = inverse[static_cast<std::size_t>(q2)];
+                    j2 = j2 * getCardinality(q) + x[static_cast<std::size_t>(q)];
+                }
+                pB *= other.getProbability(a2, j2, x[static_cast<std::size_t>(a)]);
+            }
+            if (pA > 0 && pB > 0) sum += pA * std::log(pB / pA);
+            // The next configuration, node 0 fastest.
+            long a = 0;
+            while (a < n && ++x[static_cast<std::size_t>(a)] == getCardinality(a))
+                x[static_cast<std::size_t>(a++)] = 0;
+            if (a == n) break;
+            if (visited % 256 == 0 && platform::pollStopRequest()) {
+                platform::logWarning("{}", bayesmsg::kStopped);
+                break;
+            }
+        }
+        return sum;
+    });
+}
+
+void BIFReader::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeString(m_sFile, "File");
+}
+
+void BIFReader::initWithCoder(platform::KeyedUnarchiver& coder) {
+    const std::string file = coder.decodeString("File");
+    if (!file.empty()) processFile(file);
+}
+
+}  // namespace norvatek

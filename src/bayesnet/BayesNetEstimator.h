@@ -1,0 +1,93 @@
+#pragma once
+// Estimators of a Bayes network's conditional probability tables. A table entry is a
+// DiscreteEstimatorBayes: counts of a node's values under one parent configuration, each started at the
+// prior count alpha. SimpleEstimator fills the tables from the counts of the network's prepared dataset,
+// keeps them up to date row by row (a negative weight takes a row out) and gives the class distribution
+// of a row.
+
+#include "classifiers/framework/DiscreteEstimator.h"
+#include "data/options/OptionHandler.h"
+#include "platform/Object.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class BayesNet;
+class Instance;
+
+class DiscreteEstimatorBayes : public DiscreteEstimator {
+public:
+    DiscreteEstimatorBayes() = default;
+    DiscreteEstimatorBayes(long numSymbols, double fPrior) { discreteEstimatorBayes(numSymbols, fPrior); }
+    std::string className() const override { return "DiscreteEstimatorBayes"; }
+
+    // n counts of the prior, sum n * prior.
+    void discreteEstimatorBayes(long numSymbols, double fPrior);
+    // The entry's score of that type for a node with `cardinality` parent configurations: the
+    // log-likelihood part for MDL, ENTROPY and AIC (the network adds the penalties), the Dirichlet
+    // marginal likelihood for BAYES and BDeu, 0 for other types.
+    double logScore(int type, long cardinality) const;
+    double getPrior() const { return m_fPrior; }
+    std::string toString() const override;
+
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+private:
+    long m_nSymbols = 0;
+    double m_fPrior = 0.0;
+};
+
+class BayesNetEstimator : public platform::Codable, public OptionHandler {
+public:
+    std::string className() const override { return "BayesNetEstimator"; }
+    static std::string globalInfo();
+    static std::string alphaTipText();
+
+    virtual void initCPTs(BayesNet& /*network*/) {}
+    virtual void estimateCPTs(BayesNet& /*network*/) {}
+    virtual void updateClassifier(BayesNet& /*network*/, const Instance& /*row*/) {}
+    virtual std::optional<std::vector<double>> distributionForInstance(const BayesNet& /*network*/,
+                                                                       const Instance& /*row*/) {
+        return std::nullopt;
+    }
+
+    // -A <alpha>: the prior count (0.5 when the option is absent).
+    std::vector<Option> listOptions() const override;
+    void setOptions(std::vector<std::string>& options) override;
+    std::vector<std::string> getOptions() const override;
+    void setAlpha(double alpha) { m_fAlpha = alpha; }
+    double getAlpha() const { return m_fAlpha; }
+
+    // A copy of the same class and settings, through the archive.
+    std::shared_ptr<BayesNetEstimator> clone() const;
+
+    // Keyed archive: "Alpha".
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+protected:
+    double m_fAlpha = 0.5;
+};
+
+class SimpleEstimator : public BayesNetEstimator {
+public:
+    std::string className() const override { return "SimpleEstimator"; }
+    static std::string globalInfo();
+
+    // One list per node of Q entries (Q the largest parent cardinality); node i's first q_i entries are
+    // set up for its values with prior alpha.
+    void initCPTs(BayesNet& network) override;
+    void estimateCPTs(BayesNet& network) override;
+    void updateClassifier(BayesNet& network, const Instance& row) override;
+    // For each class value the sum over the nodes of ln P(value | parents), shifted by the largest and
+    // exponentiated, normalized. A row every class value rules out gets the uniform distribution.
+    std::optional<std::vector<double>> distributionForInstance(const BayesNet& network,
+                                                               const Instance& row) override;
+};
+
+}  // namespace norvatek

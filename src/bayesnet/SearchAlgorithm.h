@@ -1,0 +1,66 @@
+#pragma once
+// The base of every structure search of a Bayes network. It lays down the starting structure (the arcs of
+// an initial network read from a BIF file, or the class as the parent of every other node, or nothing),
+// runs the concrete search and, when asked, adds the arcs that put every node into the class's Markov
+// blanket. It also holds the structural tests all searches share. An arc tail -> head is stored in the
+// head's parent set.
+
+#include "data/options/OptionHandler.h"
+#include "platform/Object.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class BayesNet;
+class InstancesDataset;
+
+class SearchAlgorithm : public platform::Codable, public OptionHandler {
+public:
+    std::string className() const override { return "SearchAlgorithm"; }
+
+    // Starting structure, search, Markov blanket correction.
+    virtual void buildStructure(BayesNet& network, const InstancesDataset& data);
+    // The concrete search; nothing here.
+    virtual void search(BayesNet& /*network*/, const InstancesDataset& /*data*/) {}
+
+    static bool isArc(const BayesNet& network, long head, long tail);
+    // Whether tail -> head may be added: not a self arc, not present, and no directed cycle after it.
+    // The parent sets are left as they were.
+    static bool addArcMakesSense(BayesNet& network, const InstancesDataset& data, long head, long tail);
+    // Whether the arc tail -> head may be turned round without closing a directed cycle.
+    static bool reverseArcMakesSense(BayesNet& network, const InstancesDataset& data, long head, long tail);
+    // Adds arcs so that every node lies in the class's Markov blanket.
+    void doMarkovBlanketCorrection(BayesNet& network, const InstancesDataset& data);
+
+    void setMarkovBlanketClassifier(bool on) { m_bMarkovBlanketClassifier = on; }
+    bool getMarkovBlanketClassifier() const { return m_bMarkovBlanketClassifier; }
+    // The path of a BIF file whose arcs form the starting structure (none when empty).
+    void setInitialBIFFile(std::optional<std::string> path) { m_sInitialBIFFile = std::move(path); }
+    const std::optional<std::string>& getInitialBIFFile() const { return m_sInitialBIFFile; }
+    const std::string& getOutputResults() const { return outputResults; }
+
+    static std::string maxNrOfParentsTipText();
+    static std::string startAsNaiveBayesTipText();
+    static std::string markovBlanketClassifierTipText();
+    virtual std::string toString() const { return "SearchAlgorithm\n"; }
+
+    // A copy of the same class and settings, through the archive (the log is not copied).
+    std::shared_ptr<SearchAlgorithm> clone() const;
+
+    // Keyed archive: "MaxNrOfParents", "InitAsNaiveBayes", "MarkovBlanketClassifier", "InitialBIFFile".
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+protected:
+    std::string outputResults;
+    long m_nMaxNrOfParents = 1;
+    bool m_bInitAsNaiveBayes = true;
+    bool m_bMarkovBlanketClassifier = false;
+    std::optional<std::string> m_sInitialBIFFile;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,235 @@
+// The classifier's options and text, XML BIF 0.3 written and read back, and the comparison of a network
+// with a reference network.
+
+#include "bayesnet/BIFReader.h"
+#include "bayesnet/BayesNet.h"
+#include "bayesnet/BayesNetTestSupport.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/ClassRegistry.h"
+#include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace norvatek;
+using norvatek::testing::bayesFixture;
+
+namespace {
+
+// A search that only records the option it was given, standing in for the real searches.
+class StubSearch : public SearchAlgorithm {
+public:
+    std::string className() const override { return "StubSearch"; }
+    void setOptions(std::vector<std::string>& options) override {
+        m_parents = Utilities::getOption("P", options).value_or("");
+    }
+    std::vector<std::string> getOptions() const override { return {"-P " + m_parents}; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+        SearchAlgorithm::encodeWithCoder(coder);
+        coder.encodeString(m_parents, "Parents");
+    }
+    void initWithCoder(platform::KeyedUnarchiver& coder) override {
+        SearchAlgorithm::initWithCoder(coder);
+        m_parents = coder.decodeString("Parents");
+    }
+    std::string m_parents;
+};
+
+class BayesNetFormat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerBayesNetClasses();
+        platform::ClassRegistry::add<StubSearch>();
+    }
+    platform::RecordingAlerts alerts;
+};
+
+const char* kTwoNodes = R"(<?xml version="1.0"?>
+<BIF VERSION="0.3"><NETWORK><NAME>a b</NAME>
+<VARIABLE TYPE="nature"><NAME>x&lt;&amp;&apos;y</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
+<VARIABLE TYPE="nature"><NAME>Y</NAME><OUTCOME></OUTCOME><OUTCOME></OUTCOME>
+<PROPERTY>position =( 12 , 34)</PROPERTY></VARIABLE>
+<DEFINITION><FOR>x&lt;&amp;&apos;y</FOR><TABLE>1 1</TABLE></DEFINITION>
+<DEFINITION><FOR>Y</FOR><GIVEN>x&lt;&amp;&apos;y</GIVEN><TABLE>1 3
+2 2</TABLE></DEFINITION>
+</NETWORK></BIF>)";
+
+}  // namespace
+
+TEST_F(BayesNetFormat, NestedOptionsGoToTheSearchAndTheEstimatorAndSurviveCopies) {
+    BayesNet net;
+    std::vector<std::string> options{"-Q StubSearch", "--", "-P 2", "-E SimpleEstimator", "--", "-A 0.25"};
+    net.setOptions(options);
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    for (const auto& o : options) EXPECT_EQ(o, "");
+    auto* search = dynamic_cast<StubSearch*>(net.getSearchAlgorithm().get());
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->m_parents, "2");
+    EXPECT_DOUBLE_EQ(net.getEstimator()->getAlpha(), 0.25);
+    EXPECT_TRUE(net.getUseADTree());
+
+    net.setUseADTree(false);
+    auto written = net.getOptions();
+    EXPECT_EQ(written, (std::vector<std::string>{"-D", "-Q StubSearch", "--", "-P 2", "-E SimpleEstimator",
+                                                 "--", "-A 0.250000"}));
+    BayesNet again;
+    again.setOptions(written);
+    EXPECT_EQ(again.getOptions(), net.getOptions());
+
+    const auto copy = platform::copyByArchiving<BayesNet>(net);
+    EXPECT_EQ(copy->getOptions(), net.getOptions());
+
+    std::vector<std::string> unknown{"-Q NoSuchSearch"};
+    BayesNet fallback;
+    fallback.setOptions(unknown);
+    EXPECT_TRUE(alerts.contains("Class Error"));
+    EXPECT_EQ(fallback.getSearchAlgorithm(), nullptr);
+    fallback.buildClassifier(*norvatek::testing::playTennis());  // builds with the default search
+    EXPECT_NE(fallback.getSearchAlgorithm(), nullptr);
+    EXPECT_TRUE(fallback.distributionForInstance(*norvatek::testing::playTennis()->instance(0)).has_value());
+}
+
+TEST_F(BayesNetFormat, AnUnbuiltNetworkSaysSo) {
+    BayesNet net;
+    EXPECT_EQ(
+        *net.toString(),
+        "Bayes Network Classifier\n Not using ADTree: No model built yet.\nBayes Network Description and "
+        "Data:\n ====================================\n<!--No model built yet-->\n");
+    EXPECT_EQ(net.getBIFFile(), " ");
+    for (const auto& name : BayesNet::enumerateMeasures()) EXPECT_EQ(net.getMeasure(name), 0.0) << name;
+}
+
+TEST_F(BayesNetFormat, DocumentsAreWrittenExactlyAndReadBack) {
+    BIFReader reader;
+    ASSERT_TRUE(reader.processString(kTwoNodes));
+    EXPECT_EQ(reader.getNodeValue(1, 1), "Value 2");
+    EXPECT_EQ(reader.positionX(), (std::vector<long>{0, 12}));
+    EXPECT_EQ(reader.positionY(), (std::vector<long>{0, 34}));
+    const std::string expected =
+        BayesNet::getBIFHeader() +
+        "\n\n<BIF VERSION=\"0.3\">\n<NETWORK>\n<NAME> a__b </NAME>\n"
+        "<VARIABLE TYPE=\"nature\">\n<NAME>x&lt;&amp;&apos;y</NAME>\n<OUTCOME>0</OUTCOME>\n"
+        "<OUTCOME>1</OUTCOME>\n</VARIABLE>\n"
+        "<VARIABLE TYPE=\"nature\">\n<NAME>Y</NAME>\n<OUTCOME>Value 1</OUTCOME>\n"
+        "<OUTCOME>Value 2</OUTCOME>\n</VARIABLE>\n"
+        "<DEFINITION>\n<FOR>x&lt;&amp;&apos;y</FOR>\n<TABLE>\n0.500000 0.500000 \n"
+        "</TABLE>\n</DEFINITION>\n"
+        "<DEFINITION>\n<FOR>Y</FOR>\n<GIVEN>x&lt;&amp;&apos;y</GIVEN>\n<TABLE>\n"
+        "0.250000 0.750000 \n0.500000 0.500000 \n</TABLE>\n</DEFINITION>\n"
+        "</NETWORK>\n</BIF>\n";
+    EXPECT_EQ(reader.toXMLBIF03(), expected);
+    EXPECT_EQ(BayesNet::getBIFHeader().substr(0, 22), "<?xml version=\"1.0\"?>\n");
+    EXPECT_NE(BayesNet::getBIFHeader().find("\t      <!ATTLIST BIF VERSION CDATA #REQUIRED>\n"),
+              std::string::npos);
+    EXPECT_EQ(BayesNet::XMLNormalize("\"é\""), "&quot;é&quot;");
+
+    // The fixture network read, written and read again: same nodes, parents in order, tables.
+    BIFReader fixture;
+    fixture.processFile(bayesFixture("commute.bif"));
+    ASSERT_EQ(fixture.getNrOfNodes(), 8);
+    EXPECT_EQ(fixture.getInstances()->classIndex(), 7);
+    EXPECT_EQ(fixture.getName(), "commute__network");
+    BIFReader back;
+    ASSERT_TRUE(back.processString(fixture.toXMLBIF03()));
+    for (long i = 0; i < 8; ++i) {
+        EXPECT_EQ(back.getParentSet(i).getParents(), fixture.getParentSet(i).getParents()) << i;
+        for (long j = 0; j < fixture.getParentCardinality(i); ++j)
+            for (long k = 0; k < fixture.getCardinality(i); ++k)
+                EXPECT_NEAR(back.getProbability(i, j, k), fixture.getProbability(i, j, k), 5e-7);
+    }
+    EXPECT_EQ(fixture.getParentSet(5).getParents(), (std::vector<long>{3, 4}));
+}
+
+TEST_F(BayesNetFormat, FaultyDocumentsAreNotedNeverIndexedOutside) {
+    BIFReader reader;
+    EXPECT_FALSE(reader.processString("this is not XML <"));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "XML BIF Reader Error");
+
+    ASSERT_TRUE(reader.processString(R"(<BIF VERSION="0.3"><NETWORK><NAME>n</NAME>
+<VARIABLE TYPE="nature"><OUTCOME>a</OUTCOME></VARIABLE>
+<VARIABLE TYPE="nature"><NAME>A</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME></VARIABLE>
+<VARIABLE TYPE="nature"><NAME>B</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME></VARIABLE>
+<DEFINITION><FOR>A</FOR><GIVEN>Ghost</GIVEN><TABLE>1 1</TABLE></DEFINITION>
+<DEFINITION><FOR>B</FOR><GIVEN>A</GIVEN><TABLE>1 3 2</TABLE></DEFINITION>
+</NETWORK></BIF>)"));
+    EXPECT_TRUE(alerts.contains("XML BIF Reader Error", "No name specified for variable."));
+    EXPECT_TRUE(alerts.contains("XML BIF Reader Error", "(Could not find node [[ Ghost]]"));
+    ASSERT_EQ(reader.getNrOfNodes(), 2);
+    EXPECT_EQ(reader.getNrOfParents(0), 0);
+    EXPECT_EQ(reader.getParentSet(1).getParents(), (std::vector<long>{0}));
+    EXPECT_DOUBLE_EQ(reader.getProbability(1, 0, 1), 0.75);
+    EXPECT_DOUBLE_EQ(reader.getProbability(1, 1, 0), 1.0);  // the short table's last row has one weight
+    EXPECT_NE(reader.getOutputResults().find("3 of 4"), std::string::npos);
+}
+
+TEST_F(BayesNetFormat, ComparisonCountsArcsByNameAndTheDivergenceIsMinusKL) {
+    auto doc = [](const char* parentOfY, const char* parentOfX) {
+        std::string text = R"(<BIF VERSION="0.3"><NETWORK><NAME>n</NAME>)";
+        for (const char* name : {"X", "Y", "Z"})
+            text += std::string("<VARIABLE><NAME>") + name +
+                    "</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>";
+        text += std::string("<DEFINITION><FOR>X</FOR>") + parentOfX + "<TABLE>1 1 1 1</TABLE></DEFINITION>";
+        text += std::string("<DEFINITION><FOR>Y</FOR>") + parentOfY + "<TABLE>1 1 1 1</TABLE></DEFINITION>";
+        return text + "<DEFINITION><FOR>Z</FOR><TABLE>1 1</TABLE></DEFINITION></NETWORK></BIF>";
+    };
+    BIFReader reference, reversed, extra;
+    ASSERT_TRUE(reference.processString(doc("<GIVEN>X</GIVEN>", "")));
+    ASSERT_TRUE(reversed.processString(doc("", "<GIVEN>Y</GIVEN>")));
+    ASSERT_TRUE(extra.processString(doc("<GIVEN>X</GIVEN>", "<GIVEN>Z</GIVEN>")));
+    struct Case {
+        BIFReader& learned;
+        long missing, reversedArcs, extraArcs;
+    };
+    for (const Case& c : {Case{reversed, 0, 1, 0}, Case{extra, 0, 0, 1}, Case{reference, 0, 0, 0}}) {
+        EXPECT_EQ(reference.missingArcs(c.learned), c.missing);
+        EXPECT_EQ(reference.reversedArcs(c.learned), c.reversedArcs);
+        EXPECT_EQ(reference.extraArcs(c.learned), c.extraArcs);
+    }
+    EXPECT_EQ(extra.missingArcs(reference), 1);
+
+    // make_fixtures.py: the same sum by numpy over all 1152 joint states.
+    std::ifstream in(bayesFixture("commute-reference.txt"));
+    std::string kind;
+    double expected = 0;
+    in >> kind >> expected;
+    ASSERT_EQ(kind, "divergence");
+    BIFReader commute, changed;
+    commute.processFile(bayesFixture("commute.bif"));
+    changed.processFile(bayesFixture("commute-changed.bif"));
+    EXPECT_NEAR(commute.divergence(changed), expected, 1e-12);
+    EXPECT_NEAR(commute.divergence(commute), 0.0, 1e-15);
+    {
+        platform::StopScope running;
+        platform::requestStop();
+        const double partial = commute.divergence(changed);
+        EXPECT_NE(partial, expected);
+        platform::clearStopRequest();
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(BayesNetFormat, ALearnedNetworkReportsItselfAgainstItsReference) {
+    auto data = norvatek::testing::commuteData();
+    BayesNet net;
+    net.setSearchAlgorithm(std::make_shared<SearchAlgorithm>());
+    net.setEstimator(std::make_shared<SimpleEstimator>());
+    net.setUseADTree(true);
+    net.setBIFFile(bayesFixture("commute.bif"));
+    net.buildClassifier(*data);
+    EXPECT_EQ(net.getADTree(), nullptr);
+    const std::string text = *net.toString();
+    EXPECT_NE(text.find("#attributes=8 #classindex=7\n"), std::string::npos);
+    EXPECT_NE(text.find("Mood ( 3): Late \n"), std::string::npos);
+    // The naive structure has the 7 arcs out of the class; the reference has 10 arcs, 2 of them at Late.
+    EXPECT_EQ(net.measureExtraArcs(), 5);
+    EXPECT_EQ(net.measureMissingArcs(), 8);
+    EXPECT_NE(text.find("Missing: 8 Extra: 5 Reversed: 2\n"), std::string::npos);
+    EXPECT_LT(net.measureDivergence(), 0.0);
+    EXPECT_EQ(net.getMeasure("measureAICScore"), net.measureAICScore());
+    EXPECT_TRUE(alerts.empty());
+}
