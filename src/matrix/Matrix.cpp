@@ -83,6 +83,14 @@ void Matrix::rebuildRowPointers() {
     for (long i = 0; i < m_m; ++i) m_rows[i] = m_block.data() + i * m_n;
 }
 
+void Matrix::setShapeKeepingElements(long rows, long cols) {
+    m_m = rows;
+    m_n = cols;
+    m_rows.assign(m_m > 0 ? static_cast<std::size_t>(m_m) : 0, nullptr);
+    for (long i = 0; i < m_m; ++i)
+        if (m_n > 0 && static_cast<std::size_t>((i + 1) * m_n) <= m_block.size()) m_rows[i] = m_block.data() + i * m_n;
+}
+
 void Matrix::create() {
     allocate(m_m, m_n, 0.0);
 }

@@ -681,6 +681,12 @@ public:
     long t1() const { return m_t1; }
     long t2() const { return m_t2; }
 
+protected:
+    // Sets the row and column counts without touching the element block, so rows hidden by a lower row
+    // count stay readable through get (a subclass keeps the residual part of a decomposition there).
+    // Row pointers reach only rows that lie inside the block.
+    void setShapeKeepingElements(long rows, long cols);
+
 private:
     void allocate(long rows, long cols, double fill);
     bool copyGeneralInverseInto(const MatrixPtr& A);

@@ -17,17 +17,6 @@ namespace norvatek {
 
 namespace {
 
-bool sameTags(const TagSet& a, const TagSet& b) {
-    if (a.size() != b.size()) return false;
-    for (const auto& [key, tag] : a) {
-        const auto other = b.find(key);
-        if (other == b.end() || !tag || !other->second) return false;
-        if (tag->getID() != other->second->getID() || tag->getReadable() != other->second->getReadable())
-            return false;
-    }
-    return true;
-}
-
 std::optional<double> parseDouble(const std::string& text) {
     try {
         std::size_t used = 0;
@@ -101,7 +90,7 @@ SelectedTag LinearRegression::getAttributeSelectionMethod() const {
 }
 
 void LinearRegression::setAttributeSelectionMethod(const SelectedTag& method) {
-    if (!method.getTags() || !sameTags(*method.getTags(), *TAGS_SELECTION())) return;
+    if (!method.getTags() || !sameTagSets(*method.getTags(), *TAGS_SELECTION())) return;
     if (const auto selected = method.getSelectedTag()) m_AttributeSelection = selected->getID();
 }
 

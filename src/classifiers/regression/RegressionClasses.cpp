@@ -2,6 +2,7 @@
 
 #include "classifiers/regression/LeastMedianLinearRegression.h"
 #include "classifiers/regression/LinearRegression.h"
+#include "classifiers/regression/PaceRegression.h"
 #include "filters/FilterClasses.h"
 #include "platform/ClassRegistry.h"
 
@@ -12,6 +13,7 @@ void registerRegressionClasses() {
     registerFilterClasses();
     ClassRegistry::add<LinearRegression>();
     ClassRegistry::add<LeastMedianLinearRegression>();
+    ClassRegistry::add<PaceRegression>();
 }
 
 }  // namespace norvatek

@@ -38,4 +38,27 @@ inline constexpr const char* kRlsUnbuilt =
     "Robust Linear Square (rls) regression unbuilt due to data issues - Building Linear Regression";
 inline constexpr const char* kLmsNotBuilt = "model has not been built";
 
+// Pace regression and its matrix, mixture and least-squares machinery
+inline constexpr const char* kMatrixError = "Matrix Error";
+inline constexpr const char* kSizesNotMatch = "Sizes not match";
+inline constexpr const char* kRowBindingError = "Matrix Row Binding Error";
+inline constexpr const char* kUnequalColumns = "unequal numbers of rcolumns";
+inline constexpr const char* kColumnBindingError = "Matrix Column Binding Error";
+inline constexpr const char* kUnequalRows = "unequal numbers of rows";
+inline constexpr const char* kLinearSquaresError = "Linear Squares Model Error";
+inline constexpr const char* kNotConverged = "Linear squares model did not converge";
+inline constexpr const char* kDiscretizeError = "Discretize Error";
+inline constexpr const char* kSizesDoNotMatch = "sizes do not match";
+inline constexpr const char* kMixtureError = "Mixture Distribution Error";
+inline constexpr const char* kUnknownMethod = "Unknown method";
+inline constexpr const char* kNormalMixtureError = "Normal Mixture Error";
+inline constexpr const char* kTooSmallDataset = "Too small dataset; size <2";
+inline constexpr const char* kChiSquareMixtureError = "Chi Square Mixture Distribution Error";
+inline constexpr const char* kTooManySupportPoints = "Too many support points";
+inline constexpr const char* kPaceError = "Pace Regression Error";
+inline constexpr const char* kUnknownEstimator = "unknown estimator %@ for -E option";
+inline constexpr const char* kPaceNoModel = "No Model built yet";
+inline constexpr const char* kPaceMissingValues = "missing values not supported!";
+inline constexpr const char* kPaceNoModelText = "Pace Regression: No model built yet.";
+
 }  // namespace norvatek::regressionmsg

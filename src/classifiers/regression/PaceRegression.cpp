@@ -1,0 +1,310 @@
+#include "classifiers/regression/PaceRegression.h"
+
+#include "classifiers/regression/MixtureDistribution.h"
+#include "classifiers/regression/OptionNumberText.h"
+#include "classifiers/regression/PaceMatrix.h"
+#include "classifiers/regression/RegressionMessages.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "filters/NominalToBinary.h"
+#include "filters/ReplaceMissingValues.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+
+#include <array>
+#include <cmath>
+
+namespace norvatek {
+
+namespace {
+
+// The option word of each estimator code.
+constexpr std::array<const char*, 11> kEstimatorWords = {"ols",   "eb",    "nested", "subset", "pace2", "pace4",
+                                                         "pace6", "olsc", "aic",    "bic",    "ric"};
+
+const char* const kEstimatorLines[] = {
+    "eb -- Empirical Bayes estimator for noraml mixture (default)",
+    "nested -- Optimal nested model selector for normal mixture",
+    "subset -- Optimal subset selector for normal mixture",
+    "pace2 -- PACE2 for Chi-square mixture",
+    "pace4 -- PACE4 for Chi-square mixture",
+    "pace6 -- PACE6 for Chi-square mixture",
+    "",
+    "ols -- Ordinary least squares estimator",
+    "aic -- AIC estimator",
+    "bic -- BIC estimator",
+    "ric -- RIC estimator",
+    "olsc -- Ordinary least squares subset selector with a threshold",
+};
+
+bool isBlank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+const std::shared_ptr<const TagSet>& PaceRegression::TAGS_ESTIMATOR() {
+    static const std::shared_ptr<const TagSet> tags = [] {
+        static const char* const readable[] = {
+            "Ordinary Least Squares", "Empirical Bayes", "Nested Model Selector", "Subset Selector",
+            "PACE2", "PACE4", "PACE6", "Ordinary Least Squares ", "AIC", "BIC", "RIC"};
+        auto set = std::make_shared<TagSet>();
+        for (long k = 1; k <= 11; ++k) (*set)[k] = std::make_shared<Tag>(k - 1, readable[k - 1]);
+        return std::shared_ptr<const TagSet>(std::move(set));
+    }();
+    return tags;
+}
+
+PaceRegression::PaceRegression() = default;
+PaceRegression::~PaceRegression() = default;
+
+// ---- Training ----------------------------------------------------------------------------------------------
+
+void PaceRegression::buildClassifier(const InstancesDataset& data) {
+    // The learner keeps its own training data: the rows with a class value.
+    auto model = data.copy();
+    model->deleteWithMissingClass();
+    if (model->classIndex() < 0) return;
+    m_Model = model;
+    m_ClassIndex = model->classIndex();
+    m_Coefficients.reset();
+    platform::setMessage("Pace regression: fitting");
+    const Matrix X = getTransformedDataMatrix(*model, m_ClassIndex);
+    m_Coefficients = pace(X, model->attributeToDoubleArray(m_ClassIndex));
+}
+
+Matrix PaceRegression::getTransformedDataMatrix(const InstancesDataset& data, long classIndex) {
+    const long n = data.numInstances();
+    const long p = data.numAttributes();
+    Matrix X(n, p);
+    for (long i = 0; i < n; ++i) {
+        const auto& row = *data.instance(i);
+        X.set(i, 0, 1.0);
+        long column = 1;
+        for (long a = 0; a < p; ++a)
+            if (a != classIndex) X.set(i, column++, row.valueIndex(a));
+    }
+    return X;
+}
+
+std::vector<double> PaceRegression::pace(const Matrix& matrixX, const std::vector<double>& y) {
+    PaceMatrix X(matrixX);
+    PaceMatrix Y = PaceMatrix::column(y);
+    const long n = X.getRowDimension();
+    const long p = X.getColumnDimension();
+    PaceMatrix::ColumnList pvt(static_cast<std::size_t>(p));
+    for (long j = 0; j < p; ++j) pvt[static_cast<std::size_t>(j)] = j;
+
+    X.lsqrSelection(Y, pvt, 1);
+    X.positiveDiagonal(Y, pvt);
+    const long k = static_cast<long>(pvt.size());
+
+    // The residual part of the rotated response lies in the rows hidden below the rank.
+    double residual = 0.0;
+    for (long i = k; i < n; ++i) residual += Y.get(i, 0) * Y.get(i, 0);
+    const double sigma = std::sqrt(residual / static_cast<double>(n - k));
+    std::vector<double> d(static_cast<std::size_t>(k));
+    for (long i = 0; i < k; ++i) d[static_cast<std::size_t>(i)] = Y.get(i, 0) / sigma;
+
+    std::vector<double> r;
+    switch (paceEstimator) {
+    case EB:
+    case NESTED:
+    case SUBSET: {
+        NormalMixture mixture;
+        mixture.fit(d, 1);
+        r = paceEstimator == EB       ? mixture.empiricalBayesEstimate(d)
+            : paceEstimator == NESTED ? mixture.nestedEstimate(d)
+                                      : mixture.subsetEstimate(d);
+        break;
+    }
+    case PACE2:
+    case PACE4:
+    case PACE6: {
+        std::vector<double> squares;
+        for (double v : d) squares.push_back(v * v);
+        ChiSquareMixture mixture;
+        mixture.fit(squares, 1);
+        const auto e = paceEstimator == PACE2   ? mixture.pace2(squares)
+                       : paceEstimator == PACE4 ? mixture.pace4(squares)
+                                                : mixture.pace6(squares);
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            const double sign = d[i] > 0.0 ? 1.0 : d[i] < 0.0 ? -1.0 : 0.0;
+            r.push_back(std::sqrt(e[i]) * sign);
+        }
+        break;
+    }
+    case OLSC:
+    case AIC:
+    case BIC:
+    case RIC: {
+        if (paceEstimator == AIC) olscThreshold = 2;
+        else if (paceEstimator == BIC) olscThreshold = static_cast<long>(std::trunc(std::log(static_cast<double>(n))));
+        else if (paceEstimator == RIC)
+            olscThreshold = static_cast<long>(std::trunc(2.0 * std::log(static_cast<double>(p))));
+        r = d;
+        const double root = std::sqrt(static_cast<double>(olscThreshold));
+        for (double& v : r)
+            if (root > std::fabs(v)) v = 0.0;
+        break;
+    }
+    default:
+        r = d;
+        break;
+    }
+
+    PaceMatrix c(k, 1);
+    for (long i = 0; i < k; ++i) c.set(i, 0, sigma * r[static_cast<std::size_t>(i)]);
+    X.rsolve(c, pvt, k);
+    std::vector<double> coefficients(static_cast<std::size_t>(p), 0.0);
+    for (long i = 0; i < k; ++i) coefficients[static_cast<std::size_t>(pvt[static_cast<std::size_t>(i)])] = c.get(i, 0);
+    return coefficients;
+}
+
+// ---- Prediction and model text -----------------------------------------------------------------------------
+
+double PaceRegression::classifyInstance(const Instance& instance) {
+    if (!m_Coefficients) {
+        platform::alert(regressionmsg::kPaceError, regressionmsg::kPaceNoModel);
+        return 0.0;
+    }
+    if (missingOutsideClass(instance, m_ClassIndex)) {
+        platform::alert(regressionmsg::kPaceError, regressionmsg::kPaceMissingValues);
+        return 0.0;
+    }
+    return regressionPrediction(instance, *m_Coefficients);
+}
+
+double PaceRegression::regressionPrediction(const Instance& instance, const std::vector<double>& coefficients) const {
+    double result = coefficients.empty() ? 0.0 : coefficients[0];
+    std::size_t column = 1;
+    for (long a = 0; a < instance.numAttributes() && column < coefficients.size(); ++a)
+        if (a != m_ClassIndex) result += coefficients[column++] * instance.valueIndex(a);
+    return result;
+}
+
+bool PaceRegression::checkForMissing(const Instance& instance, const InstancesDataset& data) const {
+    return missingOutsideClass(instance, data.classIndex());
+}
+
+bool PaceRegression::missingOutsideClass(const Instance& instance, long classIndex) {
+    for (long a = 0; a < instance.numAttributes(); ++a)
+        if (a != classIndex && instance.isMissing(a)) return true;
+    return false;
+}
+
+std::optional<std::string> PaceRegression::toString() const {
+    if (!m_Coefficients || !m_Model) return std::string(regressionmsg::kPaceNoModelText);
+    const auto& coefficients = *m_Coefficients;
+    std::string text = "\nPace Regression Model\n\n";
+    text += platform::stringWithFormat("%@ =\n\n", m_Model->attributeIndex(m_ClassIndex)->name());
+    text += " \n";
+    std::size_t column = 1;
+    for (long a = 0; a < m_Model->numAttributes() && column < coefficients.size(); ++a) {
+        if (a == m_ClassIndex) continue;
+        const double coefficient = coefficients[column++];
+        if (coefficient == 0.0) continue;
+        text += Utilities::doubleToString(coefficient, 12, 4) + " * ";
+        text += platform::stringWithFormat("%@ +\n", m_Model->attributeIndex(a)->name());
+    }
+    text += Utilities::doubleToString(coefficients.empty() ? 0.0 : coefficients[0], 12, 4);
+    return text;
+}
+
+// ---- Options -----------------------------------------------------------------------------------------------
+
+std::vector<Option> PaceRegression::listOptions() const {
+    std::string estimators = "\tThe estimator can be one of the following:\n";
+    for (const char* line : kEstimatorLines) estimators += std::string("\t") + line + "\n";
+    return {Option("\tProduce debugging output.\n\t(default no debugging output)", "D", 0, "-D"),
+            Option(estimators, "E", 1, "-E <estimator>"),
+            Option("\tThreshold value for the OLSC estimator", "S", 1, "-S <threshold value>")};
+}
+
+std::string PaceRegression::estimatorTipText() const {
+    std::string text = "The estimator to use.\n\n";
+    for (const char* line : kEstimatorLines) {
+        const std::string entry(line);
+        if (entry.empty()) text += "\n";
+        else text += (entry.rfind("olsc", 0) == 0 ? "" : " ") + entry + "\n";
+    }
+    return text;
+}
+
+void PaceRegression::setOptions(std::vector<std::string>& options) {
+    setDebug(Utilities::getFlag("D", options));
+    const auto word = Utilities::getOption("E", options);
+    if (!word || word->empty()) {
+        paceEstimator = EB;
+    } else {
+        bool known = false;
+        for (std::size_t code = 0; code < kEstimatorWords.size(); ++code)
+            if (*word == kEstimatorWords[code]) {
+                paceEstimator = static_cast<long>(code);
+                known = true;
+            }
+        if (!known)
+            platform::alert(regressionmsg::kPaceError, platform::stringWithFormat(regressionmsg::kUnknownEstimator, *word));
+    }
+    const auto threshold = Utilities::getOption("S", options);
+    if (threshold && !isBlank(*threshold)) {
+        try {
+            setThreshold(std::stod(*threshold));
+        } catch (const std::exception&) {
+            // Not a number: the threshold stays.
+        }
+    }
+}
+
+std::vector<std::string> PaceRegression::getOptions() const {
+    std::vector<std::string> options;
+    if (getDebug()) options.emplace_back("-D");
+    const bool known = paceEstimator >= 0 && paceEstimator < static_cast<long>(kEstimatorWords.size());
+    options.push_back(std::string("-E ") + (known ? kEstimatorWords[static_cast<std::size_t>(paceEstimator)] : "eb"));
+    if (paceEstimator == OLSC) options.push_back(platform::stringWithFormat("-S %ld", olscThreshold));
+    return options;
+}
+
+SelectedTag PaceRegression::getEstimator() const {
+    SelectedTag tag;
+    tag.selectedTag(paceEstimator, TAGS_ESTIMATOR());
+    return tag;
+}
+
+void PaceRegression::setEstimator(const SelectedTag& estimator) {
+    if (!estimator.getTags() || !sameTagSets(*estimator.getTags(), *TAGS_ESTIMATOR())) return;
+    if (const auto selected = estimator.getSelectedTag()) paceEstimator = selected->getID();
+}
+
+void PaceRegression::setThreshold(double threshold) {
+    if (std::isfinite(threshold)) olscThreshold = static_cast<long>(std::trunc(threshold));
+}
+
+// ---- Keyed archive -----------------------------------------------------------------------------------------
+
+void PaceRegression::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeObject(m_Model, "Model");
+    coder.encodeInt(m_ClassIndex, "ClassIndex");
+    coder.encodeInt(paceEstimator, "PaceEstimator");
+    coder.encodeInt(olscThreshold, "OlscThreshold");
+    if (m_Coefficients) coder.encodeDoubles(*m_Coefficients, "Coefficients");
+    coder.encodeBool(m_Debug, "Debud");
+    coder.encodeObject(m_NominalToBinary, "NominalToBinary");
+    coder.encodeObject(m_ReplaceMissingValues, "ReplaceMissingValues");
+}
+
+void PaceRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
+    m_Model = coder.decodeObjectOfClass<InstancesDataset>("Model");
+    if (coder.containsValueForKey("ClassIndex")) m_ClassIndex = coder.decodeInt("ClassIndex");
+    if (coder.containsValueForKey("PaceEstimator")) paceEstimator = coder.decodeInt("PaceEstimator");
+    if (coder.containsValueForKey("OlscThreshold")) olscThreshold = coder.decodeInt("OlscThreshold");
+    m_Coefficients.reset();
+    if (coder.containsValueForKey("Coefficients")) m_Coefficients = coder.decodeDoubles("Coefficients");
+    m_Debug = coder.decodeBool("Debud");
+    m_NominalToBinary = coder.decodeObjectOfClass<NominalToBinary>("NominalToBinary");
+    m_ReplaceMissingValues = coder.decodeObjectOfClass<ReplaceMissingValues>("ReplaceMissingValues");
+}
+
+}  // namespace norvatek
