@@ -8,11 +8,15 @@ export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh
 # Everything the build used must come from the install list, or a fresh machine stops at configure.
 bash scripts/check-install-closure.sh build
-# A picture of the main window (build/norvatek-main-window.png), taken under a virtual display when
+# Pictures of the main window and the statistics pane (build/norvatek-*.png), taken under a virtual display when
 # xvfb-run is installed.
 if command -v xvfb-run >/dev/null 2>&1 && [ -x build/tests/app/app_tests ]; then
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
     build/tests/app/app_tests --gtest_filter='Screenshot.*' --gtest_brief=1
+  # The statistics pane with a test result and both charts on a small laptop screen.
+  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \
+    build/tests/app/app_tests --gtest_filter='StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*' \
+    --gtest_brief=1
 fi
 cd build
 ctest --output-on-failure -j"$(nproc)"

@@ -353,6 +353,7 @@ namespace norvatek::datamsg {
 inline constexpr const char* kCannotProcessTitle = "File Cannot be Processed";
 inline constexpr const char* kCsvWrongNumberOfValues = "wrong number of values. Read %ld, expected %ld";
 inline constexpr const char* kCsvOnLine = " (line %ld)";
+inline constexpr const char* kCsvUnclosedQuote = "a double quote opened on line %ld is never closed";
 inline constexpr const char* kCsvRightFormat =
     "Please make sure the dataset/File is available and in the right format";
 inline constexpr const char* kCsvNoHeaderLine =

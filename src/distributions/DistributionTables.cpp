@@ -11,6 +11,7 @@
 #include "distributions/HyperGeometricRecord.h"
 #include "distributions/Messages.h"
 #include "distributions/ZoridStatDistributions.h"
+#include "numerics/DistributionFunctions.h"
 #include "numerics/NumericsError.h"
 #include "platform/Alert.h"
 
@@ -398,18 +399,23 @@ Evaluator discrete(Dist d, const Parameters& P) {
                     }};
         }
         case Dist::Binomial: {
-            // The record's cdf(k) is P(X < k).
+            // The cumulative comes from the incomplete beta integral of the special-function library:
+            // the record's own one loses the far tails of large samples.
             const Binomialdist rec(whole(p("n")), p("p"));
             return {[rec](double v) { return pdf(rec, whole(v)); },
                     [rec](double v) {
                         const long k = whole(v);
-                        return k < 0 ? 0.0 : k >= rec.n ? 1.0 : cdf(rec, k + 1);
+                        return k < 0 ? 0.0 : k >= rec.n ? 1.0 : cephes::bdtr(k, rec.n, rec.pe);
                     }};
         }
         case Dist::Geometric: {
+            // 1 - (1 - p)^k without cancellation for small p.
             const Geometricdist rec(p("p"));
             return {[rec](double v) { return pdf(rec, whole(v)); },
-                    [rec](double v) { return cdf(rec, whole(v)); }};
+                    [rec](double v) {
+                        const long k = whole(v);
+                        return k <= 0 ? 0.0 : -std::expm1(static_cast<double>(k) * std::log1p(-rec.p));
+                    }};
         }
         case Dist::Hypergeometric: {
             HyperGeometricdist rec(whole(p("N")), whole(p("M")), whole(p("K")));
@@ -431,16 +437,17 @@ Evaluator discrete(Dist d, const Parameters& P) {
             return {[rec](double v) { return pdf(rec, whole(v)); },
                     [rec](double v) {
                         const long k = whole(v);
-                        return k < 0 ? 0.0 : cdf(rec, k);
+                        return k < 0 ? 0.0 : cephes::nbdtr(k, rec.r, rec.p);
                     }};
         }
         case Dist::Poisson: {
-            // The record's cdf(k) is P(X < k).
-            Poissondist rec(p("lambda"));
+            // The record's incomplete gamma is 0 instead of 1 far in the right tail (a mean of 4 at
+            // 241): the cumulative comes from the special-function library's.
+            const Poissondist rec(p("lambda"));
             return {[rec](double v) { return pdf(rec, whole(v)); },
-                    [rec](double v) mutable {
+                    [rec](double v) {
                         const long k = whole(v);
-                        return k < 0 ? 0.0 : k == LONG_MAX ? 1.0 : cdf(rec, k + 1);
+                        return k < 0 ? 0.0 : cephes::pdtr(k, rec.lam);
                     }};
         }
         case Dist::UniformDiscrete: {

@@ -3,6 +3,8 @@
 // Tests". Failures are reported by alerts and the caller's flag; texts thrown by the routines never leave
 // the request.
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -17,6 +19,7 @@
 #include "distributions/PresentValues.h"
 #include "distributions/RankTests.h"
 #include "distributions/ZoridStatDistributions.h"
+#include "platform/Alert.h"
 #include "platform/NumberText.h"
 #include "platform/StatusLine.h"
 #include "numerics/ClassicalTests.h"
@@ -134,15 +137,15 @@ public:
 
     Result& both(double v, const char* label = kTwoTail) {
         m_c.self.setTwoTailsProb(v);
-        return put(label, v);
+        return checked(label, v);
     }
     Result& left(double v) {
         m_c.self.setLeftTailProb(v);
-        return put(kLeftTail, v);
+        return checked(kLeftTail, v);
     }
     Result& right(double v) {
         m_c.self.setRightTailProb(v);
-        return put(kRightTail, v);
+        return checked(kRightTail, v);
     }
     // The three probabilities of a routine, in the order it gives them.
     Result& three(double twoTailed, double leftTail, double rightTail) {
@@ -150,7 +153,7 @@ public:
     }
     Result& statistic(double v, const char* label) {
         m_c.self.setTestStatisticVal(v);
-        return put(label, v);
+        return checked(label, v);
     }
     Result& degrees(double v) {
         m_c.self.setDegreeOfFreedom(v);
@@ -182,6 +185,12 @@ public:
     }
 
     Next store() {
+        if (m_notFinite) {
+            platform::alert(distmsg::kCheckDataTitle,
+                            fmt::format(fmt::runtime(distmsg::kNotFiniteResult), m_notFinite), {"Ok"});
+            m_c.flag = true;
+            return Next::End;
+        }
         m_c.self.setStatisticsEntry(m_c.r.testStatistic, std::move(m_dict));
         return Next::Summary;
     }
@@ -191,9 +200,15 @@ private:
         m_dict[label] = v;
         return *this;
     }
+    // The statistic and its probabilities must be numbers; other entries may be absent (NaN).
+    Result& checked(const char* label, double v) {
+        if (!std::isfinite(v) && !m_notFinite) m_notFinite = label;
+        return put(label, v);
+    }
 
     Context& m_c;
     nlohmann::ordered_json m_dict = nlohmann::ordered_json::object();
+    const char* m_notFinite = nullptr;  // the first label whose value is no finite number
 };
 
 // Two-sample tests that pair x and y position by position need samples of one length: kernels would

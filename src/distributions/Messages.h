@@ -214,6 +214,10 @@ namespace norvatek::distmsg {
 inline constexpr const char* kModelFailedTitle = "Model Failed";
 inline constexpr const char* kModelFailedText = "Check the data and try again";
 inline constexpr const char* kCheckDataTitle = "Please check the data";
+// A test whose statistic or probability came out as no finite number (values near the double range, a
+// sample without spread): the run fails instead of reporting it.
+inline constexpr const char* kNotFiniteResult =
+    "The test gives no finite value for \"{}\": the values may be too large or without spread.";
 inline constexpr const char* kSample1Mismatch =
     "The two variables in the Sample 1 must have the same number of non missing observations";
 inline constexpr const char* kSample2Mismatch =

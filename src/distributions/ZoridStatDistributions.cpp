@@ -33,15 +33,15 @@ ZoridStatDistributions::ZoridStatDistributions() : m_sharedStatisticsDict(TestCa
 
 // ---- Moments ---------------------------------------------------------------------------------------------
 
-void ZoridStatDistributions::calculateMoments(const std::vector<std::string>& values) {
+bool ZoridStatDistributions::calculateMoments(const std::vector<std::string>& values) {
     std::vector<double> numbers;
     numbers.reserve(values.size());
     for (const std::string& text : values)
         if (const auto number = platform::readNumber(text)) numbers.push_back(*number);
-    calculateMoments(numbers);
+    return calculateMoments(numbers);
 }
 
-void ZoridStatDistributions::calculateMoments(std::span<const double> values) {
+bool ZoridStatDistributions::calculateMoments(std::span<const double> values) {
     const NumVector<double> data = presentValues(values);
     double mean = 0.0, adev = 0.0, sdev = 0.0, var = 0.0, skew = 0.0, curt = 0.0;
     double q1 = 0.0, med = 0.0, q3 = 0.0;
@@ -52,7 +52,7 @@ void ZoridStatDistributions::calculateMoments(std::span<const double> values) {
         sample_percentile(data, 75.0, q3);
     } catch (const NumericsError& error) {
         platform::alert(error.what(), distmsg::kMomentsInformative, {"Ok"});
-        return;
+        return false;
     }
     m_average = mean;
     m_variance = var;
@@ -63,6 +63,7 @@ void ZoridStatDistributions::calculateMoments(std::span<const double> values) {
     m_median = med;
     m_firstQuartile = q1;
     m_thirdQuartile = q3;
+    return true;
 }
 
 void ZoridStatDistributions::sortArray(std::vector<double>& values) const {

@@ -49,9 +49,9 @@ public:
     // quartiles of the values. Texts are read by their leading decimal number; texts that do not begin
     // with one, and NaN, are missing and skipped. Fewer than two values or a zero variance show an alert
     // (the library's text, "Error/Warning in Calculating Moments; ...") and leave all nine fields as
-    // they were.
-    void calculateMoments(const std::vector<std::string>& values);
-    void calculateMoments(std::span<const double> values);
+    // they were. True when the nine fields were computed.
+    bool calculateMoments(const std::vector<std::string>& values);
+    bool calculateMoments(std::span<const double> values);
     // Sorts the values ascending (for the workspace's charts).
     void sortArray(std::vector<double>& values) const;
 

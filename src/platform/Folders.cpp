@@ -23,12 +23,13 @@ std::string defaultSupportFolder() {
 
 }  // namespace
 
+std::string applicationSupportFolderLocation() {
+    std::lock_guard lock(g_mutex);
+    return g_override.empty() ? defaultSupportFolder() : g_override;
+}
+
 std::string applicationSupportFolder() {
-    std::string path;
-    {
-        std::lock_guard lock(g_mutex);
-        path = g_override.empty() ? defaultSupportFolder() : g_override;
-    }
+    const std::string path = applicationSupportFolderLocation();
     std::error_code ec;
     fs::create_directories(path, ec);
     if (!fs::is_directory(path, ec)) throw InternalError("Application Support File Error");

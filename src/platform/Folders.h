@@ -10,6 +10,9 @@ namespace norvatek::platform {
 // inside it is emptied at every launch.
 std::string applicationSupportFolder();
 
+// Where the application-support folder is, without creating it.
+std::string applicationSupportFolderLocation();
+
 // Overrides the support folder (tests point it at a temporary folder; the application may set it from
 // the desktop's standard location). An empty path restores the default.
 void setApplicationSupportFolder(const std::string& path);

@@ -64,6 +64,21 @@ TEST_F(AppDelegateTest, TheSupportFolderIsTheApplicationsOwnDataFolder) {
     EXPECT_TRUE(fs::is_directory(home));
 }
 
+TEST_F(AppDelegateTest, AnUnusableSupportFolderIsNamedInOneAlertBeforeAnyWindow) {
+    // A regular file where the folder's parent should be: nothing can be created beneath it.
+    writeFile(root() / "blocker", "x");
+    const fs::path folder = root() / "blocker" / "Norvatek";
+    platform::setApplicationSupportFolder(folder.string());
+    EXPECT_FALSE(applicationSupportFolderUsable());
+    ASSERT_EQ(alerts().count(), 1U);
+    EXPECT_EQ(alerts().last().title, "Application Support File Error");
+    EXPECT_NE(alerts().last().informativeText.find(folder.string()), std::string::npos);
+
+    platform::setApplicationSupportFolder((root() / "usable").string());
+    EXPECT_TRUE(applicationSupportFolderUsable());
+    EXPECT_EQ(alerts().count(), 1U);
+}
+
 TEST_F(AppDelegateTest, CopiesTheSampleDataAndHandbooksOnceAndKeepsEditedCopies) {
     VozazovStatAppDelegate::copyDatabaseIfNeeded();
     const auto source = platform::resourcePath("TestData", "csv");

@@ -322,6 +322,28 @@ TEST_F(Explorer, RangesAndWholeNumberLabels) {
     EXPECT_EQ(pane->minYPlot(), 0.0);
 }
 
+TEST(ExplorerAxis, WholeNumberLabelsStayFewOverWideRanges) {
+    struct Case {
+        double low, high;
+        std::vector<double> labels;
+    };
+    const Case cases[] = {
+        {0.5, 3.5, {0, 1, 2, 3}},
+        {-2.5, 2.5, {-2, -1, 0, 1, 2}},
+        {0, 20, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {0, 21, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+        {0, 190000, {0,      10000,  20000,  30000,  40000,  50000,  60000,  70000,  80000,  90000,
+                     100000, 110000, 120000, 130000, 140000, 150000, 160000, 170000, 180000, 190000}},
+        {-1e15, 1e15, {-1e15, -9e14, -8e14, -7e14, -6e14, -5e14, -4e14, -3e14, -2e14, -1e14, 0,
+                       1e14,  2e14,  3e14,  4e14,  5e14,  6e14,  7e14,  8e14,  9e14,  1e15}},
+        {3, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high));
+        EXPECT_EQ(ZoridStatDistributionPreferences::axisWholeNumbers(c.low, c.high), c.labels);
+    }
+}
+
 TEST_F(Explorer, WindowSizeFitsOneHandbookPage) {
     // An A4 page (595 x 842 points) on a 1400 x 900 frame: scale min(830 / 842, 1400 / 595).
     EXPECT_EQ(ZoridStatDistributionPreferences::handbookWindowSize({1400, 900}, {595, 842}, 0),

@@ -100,11 +100,26 @@ TEST_F(StatisticsTestsPanelTest, AnEmptySelectionSelectsTheWholeBrowserAndClearE
     EXPECT_TRUE(app.output().isEmpty());
 }
 
+TEST_F(StatisticsTestsPanelTest, TheWindowWithTheWorkspaceFitsASmallLaptopScreen) {
+    // 1366 x 768 less a title bar and a panel: the status line and Stop stay on the screen.
+    Workbench app;
+    app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+    QCoreApplication::processEvents();
+    const QSize least = app.window.minimumSizeHint().expandedTo(app.window.minimumSize());
+    EXPECT_LE(least.width(), 1366);
+    EXPECT_LE(least.height(), 700);
+    // The results and the charts sit side by side below the dataset, each with a readable share.
+    app.window.resize(1366, 700);
+    QCoreApplication::processEvents();
+    EXPECT_GE(app.tests->testResultsView()->height(), 150);
+    EXPECT_GE(app.tests->charts()->width(), 400);
+}
+
 TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
     const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
     Workbench app;
-    app.window.resize(1400, 900);
+    app.window.resize(1366, 768);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
     app.loadVariables();
@@ -120,18 +135,13 @@ TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
         ASSERT_TRUE(widget->grab().save(path));
         std::printf("screenshot: %s\n", qPrintable(path));
     };
-    save(&app.window, "norvatek-test-result.png");
-    // The charts of the sample dataset: Weight against Height, the histogram of the pane's variable.
-    auto* tabs = app.tests->findChild<QTabWidget*>(QStringLiteral("workspaceOutputTabs"));
-    ASSERT_NE(tabs, nullptr);
-    tabs->setCurrentIndex(1);
-    for (QWidget* view : {static_cast<QWidget*>(app.tests->charts()->scattergramView()),
-                          static_cast<QWidget*>(app.tests->charts()->histogramView())})
-        view->setMinimumSize(520, 420);
+    // The charts of the sample dataset beside the result: Weight against Height, the histogram of the
+    // pane's variable.
     app.tests->charts()->variablesPopup1()->setCurrentText(QStringLiteral("Height"));
     app.tests->charts()->variablesPopup2()->setCurrentText(QStringLiteral("Weight"));
     QTest::qWait(300);
     EXPECT_FALSE(app.tests->charts()->data().dataForScattergram.empty());
+    save(&app.window, "norvatek-test-result.png");
     save(app.tests->charts()->scattergramView(), "norvatek-scattergram.png");
     save(app.tests->charts()->histogramView(), "norvatek-histogram.png");
 }

@@ -93,6 +93,15 @@ TEST(AnovaTablesTest, ColumnDesignTableText) {
               "Anova: Nested Design: Anova Table with Variables/Groups: y\n");
 }
 
+TEST(AnovaTablesTest, AnFWithoutMeaningPrintsAsADot) {
+    // Constant columns: no spread within the groups, so F is 0 / 0.
+    const RowTable flat = table({"A", "B"}, {{"2", "2"}, {"2", "2"}, {"2", "2"}});
+    const auto pieces = AnovaTables::tableText(AnovaTables::oneWayByColumns(flat, {"A", "B"}), "Anova: One-Way",
+                                               {"A", "B"});
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_EQ(pieces[2].text, " Among Groups  1.00 \t 0.00 \t 0.00 \t . \t \n");
+}
+
 TEST(AnovaTablesTest, ColumnDesignLeavesOutMissingAndNonNumericCellsPerColumn) {
     const RowTable t =
         table({"A", "B", "C"}, {{"1", "4", "7"}, {"2", "5", "8"}, {"3", ".", "9"}, {"x", "NaN", "."}});

@@ -130,3 +130,28 @@ TEST(WorkspaceChartDataTest, ChartsAndTestsReadCellsAlike) {
     ASSERT_FALSE(failed);
     EXPECT_DOUBLE_EQ(dispatcher.statisticsDict()["Diagnosis and Basic Tests"]["Average:"].get<double>(), 2.625);
 }
+
+TEST(WorkspaceChartDataTest, AMillionPointsDrawAsOnePerGridCellWithRangesFromAll) {
+    // x = i mod 1000, y = i div 1000 over a million rows: every cell of the grid is hit many times.
+    const std::size_t n = 1000000;
+    RowTable t({"x", "y", "h"});
+    t.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        t.appendRow({std::to_string(i % 1000), std::to_string(i / 1000), std::to_string(i % 7)});
+    WorkspaceChartData d;
+    ASSERT_TRUE(d.updateCharts(t, "x", "y", "h"));
+    EXPECT_EQ(d.dataForScattergram.size(), n);
+    const std::size_t cells = WorkspaceChartData::kScatterGrid * WorkspaceChartData::kScatterGrid;
+    EXPECT_EQ(d.drawnScattergram.size(), cells);
+    EXPECT_EQ(d.scatterValueXMin, 0);
+    EXPECT_EQ(d.scatterValueXMax, 999);
+    EXPECT_EQ(d.numberOfPoints, 7);
+    EXPECT_NEAR(total(d), 1.0, 1e-9);
+
+    // A few points are all drawn; one outside the clipped range is not.
+    std::vector<double> x(100, 0.0), y(100), h(100, 1.0);
+    x[99] = 100;
+    std::iota(y.begin(), y.end(), 0.0);
+    ASSERT_TRUE(d.updateCharts(columns(x, y, h), "x", "y", "h"));
+    EXPECT_EQ(d.drawnScattergram.size(), 99u);
+}

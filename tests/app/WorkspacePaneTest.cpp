@@ -3,6 +3,7 @@
 // import panel hands its fields over; and a picture of the pane is saved for a person to look at.
 
 #include "ShellFixture.h"
+#include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/DataViewWindowController.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
@@ -177,17 +178,36 @@ TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
     EXPECT_EQ(platform::currentStatusMessage(),
               "Loading data  finished- Please Check the data and the variables");
 
-    // An edit in the data view reaches the statistics at the next refresh.
+    // An edit in the data view shows at once in the main table and in every statistic.
+    QAbstractItemModel* table = app.pane->dataTable()->model();
+    int age = -1;
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (table->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Age")) age = c;
+    ASSERT_GE(age, 0);
     view->changeKeyPath(0, "Age", "1045");
-    app.pane->controller().refreshGraphs();
+    EXPECT_EQ(table->index(0, age).data().toString(), QStringLiteral("1045"));
     EXPECT_EQ(app.cell(app.pane->statisticsTable(), 0, 1), QStringLiteral("50.985"));  // (9197 + 1000) / 200
+
+    // A text typed into the numeric column is refused with its alert; the cell keeps its number.
+    alerts().clear();
+    const QModelIndex cell = view->tableModel()->index(1, view->tableModel()->columnIdentifiers().indexOf("Age"));
+    ASSERT_TRUE(cell.isValid());
+    const QString before = cell.data().toString();
+    EXPECT_FALSE(view->tableModel()->setData(cell, QStringLiteral("abc"), Qt::EditRole));
+    EXPECT_EQ(cell.data().toString(), before);
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, "The value is not a number");
+    // An emptied cell is a missing value: one fewer present, the count of missing values one up.
+    EXPECT_TRUE(view->tableModel()->setData(cell, QString(), Qt::EditRole));
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("."));
+    EXPECT_EQ(app.pane->controller().missingField(), "1");
 }
 
 TEST_F(WorkspacePaneTest, ScreenshotOfThePaneWithTheSampleDataset) {
     const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
     Workbench app;
-    app.window.resize(1400, 860);
+    app.window.resize(1366, 768);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     app.launch();
     app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));

@@ -229,8 +229,8 @@ TEST_F(WorkspaceTest, MissingValuesAreCountedAndLeftOutOfTheMoments) {
     EXPECT_TRUE(workspace->statisticsDict().contains("Mean:"));
     choose(dataFile("flat2.csv", "Observation,a,b\n1,2,1\n2,2,.\n3,.,.\n"));
     workspace->loadExistingDataModel();
-    // "A" holds two 2s (and "B" a single 1) so neither is listed: nothing to compute.
-    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData));
+    // "A" holds two 2s (and "B" a single 1) so neither is listed: nothing to compute, and the alert says why.
+    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric, "A: holds a single value\nB: holds a single value"));
     EXPECT_TRUE(workspace->statisticsDict().empty());
 }
 
@@ -303,10 +303,46 @@ TEST_F(WorkspaceTest, AllTextDataIsLoadedButOffersNoVariable) {
     auto workspace = launched();
     choose(dataFile("names.csv", "Observation,name,city\n1,ann,Oslo\n2,bob,Rome\n"));
     workspace->loadExistingDataModel();
-    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData));
+    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric,
+                                  "Name: holds \"ann\" in row 1, which is not a number\n"
+                                  "City: holds \"Oslo\" in row 1, which is not a number"));
     EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 2u);
     EXPECT_TRUE(workspace->comboHistVariables().items.empty());
     EXPECT_TRUE(workspace->browserVariables().empty());
+}
+
+TEST_F(WorkspaceTest, VariablesLeftOutAreNamedInOneMessageWithTheirReason) {
+    // As iris's species, a column of "?" and a column of one value: the numeric ones stay listed.
+    auto workspace = launched();
+    alerts().clear();
+    choose(dataFile("mixed.csv", "Observation,len,species,ozone,flag\n"
+                                 "1,5.1,setosa,?,1\n2,4.9,setosa,41,1\n3,6.3,virginica,NaN,.\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("Len"));
+    ASSERT_EQ(alerts().count(), 3u);  // the format and the header row asked first
+    EXPECT_EQ(alerts().last().title, workspacemsg::kVariablesLeftOut);
+    EXPECT_EQ(alerts().last().informativeText,
+              "Species: holds \"setosa\" in row 1, which is not a number\n"
+              "Ozone: holds \"?\" in row 1, which is not a number\n"
+              "Flag: holds a single value");
+}
+
+TEST_F(WorkspaceTest, AnInfiniteValueLeavesTheMomentsBlankWithTheReasonNotThoseOfTheDatasetBefore) {
+    auto workspace = launched();
+    workspace->selectHistogramVariable(2);  // the sample's "Age": moments shown
+    ASSERT_TRUE(workspace->statisticsDict().contains("Mean:"));
+    choose(dataFile("inf.csv", "Observation,a,b\n1,1,2\n2,1e400,3\n3,4,5\n"));
+    workspace->loadExistingDataModel();
+    workspace->selectHistogramVariable(0);  // "A"
+    EXPECT_EQ(workspace->variableNameField(), "A");
+    EXPECT_FALSE(workspace->statisticsDict().contains("Mean:"));
+    EXPECT_FALSE(workspace->statisticsDict().contains("Standard Deviation:"));
+    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 3);
+    EXPECT_EQ(workspace->statisticsNote(),
+              "Mean, deviations and quartiles are not computed: the variable holds an infinite value (row 2).");
+    workspace->selectHistogramVariable(1);  // "B" computes, and the note goes
+    EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 10.0 / 3);
+    EXPECT_TRUE(workspace->statisticsNote().empty());
 }
 
 TEST_F(WorkspaceTest, ImportOptionsReachTheLoaderAndTheDataSavesAndLoadsBack) {

@@ -88,7 +88,7 @@ TEST_F(CSVLoaderTest, FieldRules) {
         {"C:\\new\\table,2,3", {"C:\\new\\table", "2", "3"}},
         {"\"?\",\"7\",3", {"?", "7", "3"}},                 // quoted texts are never missing nor numbers
         {"5\" tall,2,3", {"5\" tall", "2", "3"}},           // a quote inside a field is just a character
-        {"\"open,2,3", {"\"open", "2", "3"}},               // an enclosure that never closes is text
+        {"'open,2,3", {"'open", "2", "3"}},                 // an apostrophe that never closes is text
         {"<p>bold</p><b>x</b>,2,3", {"bold x", "2", "3"}},  // markup is read as text
     };
     for (const auto& c : cases) {
@@ -204,6 +204,16 @@ TEST_F(CSVLoaderTest, WrongNumberOfValuesNamesTheLineAndLoadsNothing) {
     EXPECT_EQ(m_alerts.last().title, "File Cannot be Processed");
     EXPECT_EQ(m_alerts.last().informativeText, "wrong number of values. Read 2, expected 3 (line 4)");
     EXPECT_THROW(loader.getStructure(), ParseError);
+}
+
+TEST_F(CSVLoaderTest, DoubleQuoteThatNeverClosesRefusesTheFileNamingItsLine) {
+    // Read as text, the open quote would make one label of every later line and a category of "x".
+    CSVLoader loader;
+    loader.setFile(m_folder.write("open.csv", "x,y\n1,2\n\"3,4\n5,6\n"));
+    EXPECT_THROW(loader.getDataSet(), ParseError);
+    ASSERT_EQ(m_alerts.count(), 1U);
+    EXPECT_EQ(m_alerts.last().title, "File Cannot be Processed");
+    EXPECT_EQ(m_alerts.last().informativeText, "a double quote opened on line 3 is never closed");
 }
 
 TEST_F(CSVLoaderTest, UnreadableFilesAlertClearly) {

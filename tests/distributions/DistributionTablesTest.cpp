@@ -519,6 +519,58 @@ TEST(DistributionTables, DensityAndCumulativeAgreeWithScipy) {
     }
 }
 
+struct TailCase {
+    const char* name;
+    Params params;
+    long k;
+    double cumulative;  // P(X <= k)
+};
+
+// scipy.stats cdf(k): poisson(mu), binom(n, p), nbinom(r, p), geom(p), hypergeom(N, M, K) for the
+// population N, the M successes in it and K draws.
+const TailCase kTailCases[] = {
+    {"Poisson", {{"lambda", 4}}, 0, 0.018315638888734182},
+    {"Poisson", {{"lambda", 4}}, 5, 0.78513038703040516},
+    {"Poisson", {{"lambda", 4}}, 20, 0.99999999807694151},
+    {"Poisson", {{"lambda", 4}}, 50, 1},
+    {"Poisson", {{"lambda", 4}}, 241, 1},
+    {"Poisson", {{"lambda", 4}}, 1000, 1},
+    {"Poisson", {{"lambda", 1000}}, 800, 3.2298887227290244e-11},
+    {"Poisson", {{"lambda", 1000}}, 1000, 0.50840936716850604},
+    {"Poisson", {{"lambda", 1000}}, 1200, 0.9999999996115061},
+    {"Poisson", {{"lambda", 1000}}, 5000, 1},
+    {"Binomial", {{"n", 1000}, {"p", 0.3}}, 200, 4.9862589321573222e-13},
+    {"Binomial", {{"n", 1000}, {"p", 0.3}}, 300, 0.51559351981410639},
+    {"Binomial", {{"n", 1000}, {"p", 0.3}}, 400, 0.99999999999296985},
+    {"Binomial", {{"n", 10000}, {"p", 0.5}}, 4800, 3.2967577993361707e-05},
+    {"Binomial", {{"n", 10000}, {"p", 0.5}}, 5200, 0.99996970539118601},
+    {"Binomial", {{"n", 10000}, {"p", 0.5}}, 9000, 1},
+    {"NegativeBinomial", {{"r", 3}, {"p", 0.4}}, 50, 0.99999999886730695},
+    {"NegativeBinomial", {{"r", 3}, {"p", 0.4}}, 200, 1},
+    {"NegativeBinomial", {{"r", 500}, {"p", 0.5}}, 400, 0.00047822206845946866},
+    {"NegativeBinomial", {{"r", 500}, {"p", 0.5}}, 600, 0.99884499969796503},
+    {"Geometric", {{"p", 0.001}}, 1, 0.001},
+    {"Geometric", {{"p", 0.001}}, 1000, 0.63230457522903583},
+    {"Geometric", {{"p", 0.001}}, 100000, 1},
+    {"Geometric", {{"p", 0.5}}, 60, 1},
+    {"Hypergeometric", {{"N", 2000}, {"M", 900}, {"K", 700}}, 250, 5.0188623053978722e-10},
+    {"Hypergeometric", {{"N", 2000}, {"M", 900}, {"K", 700}}, 315, 0.51897635660412345},
+    {"Hypergeometric", {{"N", 2000}, {"M", 900}, {"K", 700}}, 400, 0.99999999999999978},
+    {"Hypergeometric", {{"N", 2000}, {"M", 900}, {"K", 700}}, 700, 1},
+};
+
+TEST(DistributionTables, DiscreteCumulativesFarIntoBothTails) {
+    for (const TailCase& c : kTailCases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.k));
+        platform::RecordingAlerts alerts;
+        ZoridStatDistributions d;
+        d.calculateCDFProbabilities(c.name, 0, static_cast<double>(c.k), c.params);
+        ASSERT_TRUE(alerts.empty()) << alerts.last().title << " / " << alerts.last().informativeText;
+        EXPECT_TRUE(close(d.intervalProbabilities().at("cdfHigh"), c.cumulative, 1e-7));
+        EXPECT_TRUE(close(d.intervalProbabilities().at("probLowHigh"), c.cumulative, 1e-7));
+    }
+}
+
 struct IntervalCase {
     const char* name;
     Params params;

@@ -979,6 +979,19 @@ TEST(HypothesisTestDispatcher, NormalityTestStandardisesTheSample) {
 
 // Every name on awkward samples (a sample with no present value, single values, samples of different
 // lengths, no samples): refused or failed with an alert, or run, but never read out of bounds.
+TEST(HypothesisTestDispatcher, AStatisticThatIsNoNumberFailsTheTestWithItsAlert) {
+    // Values near the top of the double range: the variances overflow and t comes out as NaN.
+    const std::vector<TextRow> rows =
+        rowsOf({{"x", {"1e300", "-1e300", "1.5e300", "-1.2e300"}}, {"y", {"2e300", "1e300", "-2e300", "3e300"}}});
+    platform::RecordingAlerts alerts;
+    Request run;
+    run(rows, "T-Test: Independent Two Samples With Equal Variances", {"x"}, {"y"});
+    EXPECT_TRUE(run.flag);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "Please check the data");
+    EXPECT_EQ(alerts.last().informativeText.rfind("The test gives no finite value for \"", 0), 0u);
+}
+
 TEST(HypothesisTestDispatcher, DegenerateSamplesNeverCrash) {
     std::vector<TextRow> rows = rowsOf(
         {{"a", {".", ".", "."}}, {"b", {"1", ".", "."}}, {"c", {"2", "3", "."}}, {"d", {"4", "5", "6"}}});

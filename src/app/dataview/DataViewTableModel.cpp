@@ -1,6 +1,11 @@
 #include "app/dataview/DataViewTableModel.h"
 
+#include "app/dataview/Messages.h"
 #include "app/workspace/WorkspaceCsvReader.h"
+#include "platform/Alert.h"
+#include "platform/NumberText.h"
+
+#include <fmt/format.h>
 
 #include <QBrush>
 #include <QFont>
@@ -13,6 +18,18 @@ std::vector<std::string> rowValues(const RowTable& rows, std::size_t r) {
     row.reserve(rows.columnCount());
     for (std::size_t c = 0; c < rows.columnCount(); ++c) row.push_back(rows.value(r, c));
     return row;
+}
+
+// A column whose present cells (the edited row aside) are all numbers takes only numbers.
+bool holdsNumbers(const RowTable& rows, std::size_t column, std::size_t editedRow) {
+    bool any = false;
+    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+        const std::string& text = rows.value(r, column);
+        if (r == editedRow || isMissingText(text)) continue;
+        if (!platform::readNumber(text, platform::NumberRule::Whole)) return false;
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace
@@ -100,8 +117,16 @@ Qt::ItemFlags DataViewTableModel::flags(const QModelIndex& index) const {
 bool DataViewTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || index.column() == 0 || !m_rows) return false;
     const std::string key = keyOf(m_identifiers.value(index.column()));
-    if (!m_rows->columnIndex(key)) return false;
-    const std::string text = value.toString().toStdString();
+    const auto column = m_rows->columnIndex(key);
+    if (!column) return false;
+    std::string text = value.toString().trimmed().toStdString();
+    if (text.empty()) text.push_back('.');  // an emptied cell is a missing value
+    const auto row = static_cast<std::size_t>(index.row());
+    if (!isMissingText(text) && !platform::readNumber(text, platform::NumberRule::Whole) &&
+        holdsNumbers(*m_rows, *column, row)) {
+        platform::alert(dataviewmsg::kNotANumberTitle, fmt::format(fmt::runtime(dataviewmsg::kNotANumberText), text, key));
+        return false;
+    }
     if (text == cell(static_cast<std::size_t>(index.row()), m_identifiers.value(index.column())))
         return false;
     if (m_editHandler)
@@ -119,6 +144,7 @@ bool DataViewTableModel::setCell(std::size_t row, const std::string& key, const 
     for (int c = 0; c < m_identifiers.size(); ++c)
         if (keyOf(m_identifiers[c]) == key)
             emit dataChanged(index(static_cast<int>(row), c), index(static_cast<int>(row), c));
+    if (m_changeHandler) m_changeHandler();
     return true;
 }
 
@@ -137,6 +163,7 @@ void DataViewTableModel::insertRowAt(std::size_t at, std::vector<std::string> va
     }
     *m_rows = std::move(rebuilt);
     endInsertRows();
+    if (m_changeHandler) m_changeHandler();
 }
 
 std::vector<std::string> DataViewTableModel::removeRowAt(std::size_t at) {
@@ -154,6 +181,7 @@ std::vector<std::string> DataViewTableModel::removeRowAt(std::size_t at) {
     }
     *m_rows = std::move(rebuilt);
     endRemoveRows();
+    if (m_changeHandler) m_changeHandler();
     return removed;
 }
 

@@ -40,6 +40,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // An edit by the user goes to the edit handler (the window's undo stack), which calls setCell.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Called after every change of the rows (a cell set, a row inserted or removed).
+    void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
     void setEditHandler(std::function<void(std::size_t row, std::string key, std::string value)> handler) {
         m_editHandler = std::move(handler);
     }
@@ -59,6 +61,7 @@ private:
     QStringList m_identifiers;  // the observation column first
     QStringList m_titles;
     std::function<void(std::size_t, std::string, std::string)> m_editHandler;
+    std::function<void()> m_changeHandler;
 };
 
 }  // namespace norvatek

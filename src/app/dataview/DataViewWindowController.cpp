@@ -146,6 +146,8 @@ void DataViewWindowController::buildWindow() {
     redoAction->setShortcut(QKeySequence::Redo);
     m_window->addAction(undoAction);
     m_window->addAction(redoAction);
+    // The workspace shows every change at once and computes from the changed rows.
+    m_tableModel->setChangeHandler([this] { m_modelDataController->contentChanged(); });
     m_tableModel->setEditHandler([this](std::size_t row, std::string key, std::string value) {
         const std::string old = m_tableModel->cell(row, QString::fromStdString(key));
         m_undoStack->push(new EditValueCommand(*m_tableModel, row, std::move(key), old, std::move(value)));

@@ -18,6 +18,9 @@ inline constexpr const char* kSaveErrorTitle = "Save Data Error!";
 inline constexpr const char* kSaveEmptyText =
     "It appears the Output Results View is empty! ENter the data in the texviwer first";
 inline constexpr const char* kNotSavedText = "The data was not saved: {}";
+inline constexpr const char* kNotANumberTitle = "The value is not a number";
+inline constexpr const char* kNotANumberText =
+    "\"{}\" cannot go into the numeric variable {}: enter a number, or leave the cell empty for a missing value.";
 
 // Names of the undo steps.
 inline constexpr const char* kInsertStock = "Insert Stock";

@@ -237,15 +237,13 @@ void ZoridStatDistributionPreferences::setAxes(QChart* graph, bool cumulative) {
         axis->setTitleBrush(white);
     }
 
-    // x: one label at every whole number from the integer part of the start to that of the end.
+    // x: labels at whole numbers, a bounded count of them however wide the range.
     for (const QString& label : xAxis->categoriesLabels()) xAxis->remove(label);
     const double span = m_maxXPlot - m_minXPlot;
     xAxis->setStartValue(m_minXPlot);
     xAxis->setRange(m_minXPlot, span > 0 ? m_maxXPlot : m_minXPlot + 1);
-    const long first = static_cast<long>(std::trunc(m_minXPlot));
-    const long last = static_cast<long>(std::trunc(m_maxXPlot));
-    for (long whole = first; whole <= last; ++whole)
-        xAxis->append(QString::number(whole), static_cast<double>(whole));
+    for (const double whole : axisWholeNumbers(m_minXPlot, m_maxXPlot))
+        xAxis->append(QString::number(whole, 'f', 0), whole);
     xAxis->setLabelsAngle(45);
     xAxis->setTitleText(QString::fromLatin1(explorermsg::kVariableX));
     xAxis->setLinePen(QPen(Qt::gray, 1));
@@ -317,6 +315,26 @@ void ZoridStatDistributionPreferences::reloadGraph(QChart* graph) {
 QAreaSeries* ZoridStatDistributionPreferences::plot(const QString& identifier) const {
     const auto found = m_plots.find(identifier);
     return found == m_plots.end() ? nullptr : found->second;
+}
+
+std::vector<double> ZoridStatDistributionPreferences::axisWholeNumbers(double low, double high) {
+    std::vector<double> wholes;
+    if (!std::isfinite(low) || !std::isfinite(high) || high < low) return wholes;
+    const double first = std::trunc(low), last = std::trunc(high);
+    const double count = last - first + 1;
+    double step = 1;
+    if (count > static_cast<double>(kMostAxisLabels)) {
+        const double rough = count / static_cast<double>(kMostAxisLabels - 1);
+        const double power = std::pow(10.0, std::floor(std::log10(rough)));
+        for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
+            step = multiple * power;
+            if (std::floor(last / step) - std::ceil(first / step) + 1 <= static_cast<double>(kMostAxisLabels))
+                break;
+        }
+        step = std::max(1.0, std::round(step));
+    }
+    for (double k = std::ceil(first / step); k * step <= last; ++k) wholes.push_back(k * step + 0.0);  // no -0
+    return wholes;
 }
 
 QStringList ZoridStatDistributionPreferences::xAxisLabels(const QChart* graph) {

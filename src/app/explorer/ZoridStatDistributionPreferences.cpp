@@ -1,4 +1,5 @@
 #include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "app/shell/ScrollableColumn.h"
 
 #include "app/explorer/DistributionBrowser.h"
 #include "app/explorer/Messages.h"
@@ -101,7 +102,7 @@ void ZoridStatDistributionPreferences::buildControls() {
     m_distributionLabel->setMinimumHeight(24);
     column->addWidget(m_distributionLabel);
     column->addWidget(buildForm());
-    splitter->addWidget(inputs);
+    splitter->addWidget(scrollableColumn(inputs, splitter));
 
     splitter->addWidget(buildCharts());
     m_distributionNotesView = new PDFViewerController(splitter);

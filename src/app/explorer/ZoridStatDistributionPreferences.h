@@ -106,6 +106,11 @@ public:
     QAreaSeries* plot(const QString& identifier) const;
     // The whole-number labels of a graph's x axis.
     static QStringList xAxisLabels(const QChart* graph);
+    // The whole numbers labelled on an x axis over [low, high]: every one from the integer part of low to
+    // that of high when they are at most kMostAxisLabels, else the multiples of the smallest step of 1, 2
+    // or 5 times a power of ten that keeps them within that count.
+    static constexpr std::size_t kMostAxisLabels = 21;
+    static std::vector<double> axisWholeNumbers(double low, double high);
 
     // The content size that shows one handbook page whole on a screen of `screen` (the visible frame):
     // the page's row size scaled by min((H - 70) / h, W / w), rounded down.

@@ -11,6 +11,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/StatusLine.h"
 
+#include <fmt/format.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,10 +51,23 @@ void configureApplication() {
     if (!dataFolder.isEmpty()) platform::setApplicationSupportFolder(dataFolder.toStdString());
 }
 
+bool applicationSupportFolderUsable() {
+    try {
+        platform::applicationSupportFolder();
+        return true;
+    } catch (const InternalError&) {
+        platform::alert(shellmsg::kApplicationSupportFileError,
+                        fmt::format(fmt::runtime(shellmsg::kSupportFolderUnusable),
+                                    platform::applicationSupportFolderLocation()));
+        return false;
+    }
+}
+
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     configureApplication();
     installPlatformHandlers();
+    if (!applicationSupportFolderUsable()) return 1;
 
     VozazovStatAppDelegate delegate;
     MainWindow window;

@@ -10,6 +10,10 @@ int runApplication(int argc, char** argv);
 // folder, e.g. ~/.local/share/Norvatek) the application-support folder. Called by runApplication.
 void configureApplication();
 
+// Whether the application-support folder exists or can be made; when not, one alert names it and the
+// application quits before opening its windows.
+bool applicationSupportFolderUsable();
+
 // Installs the dialog-based alert handler and the event hook of long computations. Called by
 // runApplication; the window tests call it too.
 void installPlatformHandlers();

@@ -9,6 +9,9 @@ inline constexpr const char* kReady = "Ready";
 
 // Working folders and resource copies.
 inline constexpr const char* kApplicationSupportFileError = "Application Support File Error";
+inline constexpr const char* kSupportFolderUnusable =
+    "Norvatek keeps its sample data and handbooks in the folder \"{}\", which cannot be created or is not a "
+    "folder. Make it writable (or set XDG_DATA_HOME to a writable place) and start Norvatek again.";
 inline constexpr const char* kNorvatek = "Norvatek";
 inline constexpr const char* kCannotFindTestData = "Cannot Find the Test Data at: '{}'.";
 inline constexpr const char* kNorvatekError = "Norvatek Error";

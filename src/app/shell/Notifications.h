@@ -8,6 +8,8 @@ namespace norvatek::notifications {
 inline constexpr const char* kApplicationDidLaunch = "ApplicationDidLaunchNotification";
 // Posted by the statistics workspace after every load or transformation of the current dataset.
 inline constexpr const char* kDataDidChange = "DataDidChangeNotification";
+// Posted by the statistics workspace when the rows of the current dataset were edited in place.
+inline constexpr const char* kRowsEdited = "RowsEditedNotification";
 // Posted by the browser view: the selected tab changed (object: the tab's view), the number of tabs changed.
 inline constexpr const char* kTabChanged = "MA_Notify_TabChanged";
 inline constexpr const char* kTabCountChanged = "MA_Notify_TabCountChanged";

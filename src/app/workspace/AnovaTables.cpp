@@ -298,8 +298,10 @@ std::vector<TextPiece> AnovaTables::tableText(const AnovaTable& table, const std
     pieces.push_back({"Source of variability \t\tdf \t\tSS \t\tMS \t\tF \t \n", TextStyle::ColumnLine});
     const auto line = [](const AnovaRow& r) {
         std::string text = " " + r.source + " ";
+        // A ratio without meaning (no spread within the groups: 0 / 0) shows as ".".
         for (const auto& entry : {r.df, r.SS, r.MS, r.F})
-            if (entry) text += platform::stringWithFormat(" %.2f \t", *entry);
+            if (entry)
+                text += std::isfinite(*entry) ? platform::stringWithFormat(" %.2f \t", *entry) : std::string(" . \t");
         return TextPiece{text + " \n", TextStyle::Body};
     };
     for (const auto& r : table.rows)

@@ -147,6 +147,7 @@ bool ModelDataController::setValue(std::size_t row, const std::string& key, std:
         const ChangeHandler handler = it->second;  // the handler may change the observers
         handler(row, key, old);
     }
+    contentChanged();
     return true;
 }
 
@@ -174,6 +175,7 @@ DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices servi
     s = Slots{this,   m_keyPathAttributes, m_modelData, m_modelDataPath, m_modelDataController, std::nullopt,
               nullptr};
     setDatasetLoadedQuery([this] { return m_loaded; });
+    m_modelDataController->setChangeHandler([this] { rowsEdited(); });
     auto& centre = platform::NotificationCenter::defaultCenter();
     centre.addObserver(this, notifications::kApplicationDidLaunch,
                        [this](const platform::Notification&) { applicationLoaded(); });
@@ -319,12 +321,19 @@ void DynamicStatisticsController::csvMixModelParser() {
         platform::clearMessage(kOpeningNotSuccessful);
         return;
     }
-    const std::string text = decodeDataFile(*bytes);
-    WorkspaceCsvResult result = readWorkspaceCsv(text, headerRow, [] {
-        if (platform::alert(kNoObservation, kNoObservationInfo, {"Ok", "Cancel"}) != 0) return false;
-        platform::alert(kNumbering, kNumberingInfo, {"Ok"});
-        return true;
-    });
+    WorkspaceCsvResult result;
+    try {
+        const platform::StopScope running;
+        const std::string text = decodeDataFile(*bytes);
+        result = readWorkspaceCsv(text, headerRow, [] {
+            if (platform::alert(kNoObservation, kNoObservationInfo, {"Ok", "Cancel"}) != 0) return false;
+            platform::alert(kNumbering, kNumberingInfo, {"Ok"});
+            return true;
+        });
+    } catch (const platform::StopRequestedError& stopped) {
+        platform::clearMessage(stopped.what());  // the current dataset stays
+        return;
+    }
     switch (result.outcome) {
         case WorkspaceCsvResult::Outcome::Read:
             break;
@@ -656,36 +665,47 @@ void DynamicStatisticsController::calculateDescriptiveStatistics() {
 
 namespace {
 
-// The moments of the values, or nothing (after the distribution object's alert) when they cannot be
-// computed: a failure never shows the moments of the variable computed before.
-bool momentsInto(ZoridStatDistributions& distributions, const std::vector<double>& column,
-                 std::map<std::string, double>& statistics, bool withMean) {
-    std::size_t n = 0;
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    for (double v : column)
-        if (!std::isnan(v)) {
-            ++n;
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
-    distributions.calculateMoments(column);
-    if (n < 2 || low == high) return false;
-    if (withMean) statistics["Mean:"] = distributions.average();
-    statistics["Standard Deviation:"] = distributions.stdDeviation();
-    statistics["Average Deviation:"] = distributions.aveDeviation();
-    statistics["Kurtosis:"] = distributions.kurtosis();
-    statistics["Skewness:"] = distributions.skewness();
-    statistics["Median:"] = distributions.median().value_or(std::nan(""));
-    statistics["First Quartile:"] = distributions.firstQuartile().value_or(std::nan(""));
-    statistics["Third Quartile:"] = distributions.thirdQuartile().value_or(std::nan(""));
-    return true;
-}
-
 std::string countText(double value) {
     return fmt::format("{}", static_cast<long>(value));
 }
 
 }  // namespace
+
+void DynamicStatisticsController::momentsOf(const std::vector<double>& column) {
+    using namespace workspacemsg;
+    // A failure never leaves the moments of the variable computed before: the fields stay blank and the
+    // note says why.
+    std::size_t n = 0;
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (std::size_t r = 0; r < column.size(); ++r) {
+        const double v = column[r];
+        if (std::isnan(v)) continue;
+        if (std::isinf(v)) {
+            m_statisticsNote = fmt::format(fmt::runtime(kMomentsNotFinite), r + 1);
+            return;
+        }
+        ++n;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    // Fewer than two values or no spread: the distribution object says so in its alert.
+    auto& moments = m_calculateTestStatistics;
+    if (!moments.calculateMoments(column) || n < 2 || low == high) {
+        m_statisticsNote = n < 2 || low == high ? kMomentsNeedTwoValues : kMomentsFailed;
+        return;
+    }
+    m_statisticsDict["Mean:"] = moments.average();
+    m_statisticsDict["Standard Deviation:"] = moments.stdDeviation();
+    m_statisticsDict["Average Deviation:"] = moments.aveDeviation();
+    m_statisticsDict["Kurtosis:"] = moments.kurtosis();
+    m_statisticsDict["Skewness:"] = moments.skewness();
+    m_statisticsDict["Median:"] = moments.median().value_or(std::nan(""));
+    m_statisticsDict["First Quartile:"] = moments.firstQuartile().value_or(std::nan(""));
+    m_statisticsDict["Third Quartile:"] = moments.thirdQuartile().value_or(std::nan(""));
+    // Values beyond the double range on the way (squares of 1e200) leave no number to show.
+    for (auto it = m_statisticsDict.begin(); it != m_statisticsDict.end();)
+        it = std::isfinite(it->second) ? std::next(it) : m_statisticsDict.erase(it);
+}
 
 void DynamicStatisticsController::setStatisticFields(const std::string& variable) {
     m_variableNameField = variable;
@@ -698,6 +718,7 @@ void DynamicStatisticsController::setStatisticFields(const std::string& variable
 
 void DynamicStatisticsController::calculateCSVDescriptiveStatistics() {
     m_statisticsDict.clear();
+    m_statisticsNote.clear();
     const auto variable = m_comboHistVariables.selectedItem();
     const auto column = variable ? m_modelData->columnIndex(*variable) : std::nullopt;
     if (!column) {
@@ -707,7 +728,7 @@ void DynamicStatisticsController::calculateCSVDescriptiveStatistics() {
     const auto& numbers = numericColumn(*column);
     const auto present = static_cast<double>(
         std::count_if(numbers.begin(), numbers.end(), [](double v) { return !std::isnan(v); }));
-    momentsInto(m_calculateTestStatistics, numbers, m_statisticsDict, true);
+    momentsOf(numbers);
     const auto rows = static_cast<double>(m_modelData->rowCount());
     m_statisticsDict["Sample Size:"] = rows;
     m_statisticsDict["Missing Values:"] = rows - present;
@@ -717,45 +738,61 @@ void DynamicStatisticsController::calculateCSVDescriptiveStatistics() {
 
 void DynamicStatisticsController::calculateZoridDescriptiveStatistics() {
     m_statisticsDict.clear();
+    m_statisticsNote.clear();
     const auto variable = m_comboHistVariables.selectedItem();
     const auto dataset = slots().instances;
     const auto attribute = variable && dataset ? dataset->attributeName(*variable) : nullptr;
-    if (!attribute) {
+    const auto column = variable ? m_modelData->columnIndex(*variable) : std::nullopt;
+    if (!attribute || !column) {
         m_measurementField.clear();
         setStatisticFields(variable.value_or(""));
         return;
     }
     m_measurementField = getVariableType(attribute->type());
+    // Everything comes from the rows, which the data view may have edited since the load.
+    const auto& numbers = numericColumn(*column);
+    std::map<double, std::size_t> counts;
+    for (double v : numbers)
+        if (!std::isnan(v)) ++counts[v];
+    std::size_t present = 0;
+    for (const auto& [value, count] : counts) present += count;
     if (attribute->isNumeric()) {
-        m_statisticsDict["Mean:"] = dataset->meanOrModeAttribute(*attribute);
-        if (const auto column = m_modelData->columnIndex(*variable)) {
-            const auto& numbers = numericColumn(*column);
-            momentsInto(m_calculateTestStatistics, numbers, m_statisticsDict, false);
-            const auto present = static_cast<double>(
-                std::count_if(numbers.begin(), numbers.end(), [](double v) { return !std::isnan(v); }));
-            m_statisticsDict["Missing Values:"] = static_cast<double>(m_modelData->rowCount()) - present;
-        }
-    } else if (attribute->isNominal()) {
-        m_statisticsDict["Mode:"] = dataset->meanOrModeAttribute(*attribute);
+        momentsOf(numbers);
+    } else if (attribute->isNominal() && !counts.empty()) {
+        // The label index seen most often; the first of equals.
+        const auto mode = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        m_statisticsDict["Mode:"] = mode->first;
     }
+    if (attribute->isNumeric())
+        m_statisticsDict["Missing Values:"] = static_cast<double>(m_modelData->rowCount() - present);
+    // A nominal or text attribute counts its labels, present or not.
     m_statisticsDict["Distinct Values:"] =
-        static_cast<double>(dataset->numDistinctValuesAttribute(*attribute));
-    m_statisticsDict["Sample Size:"] = static_cast<double>(dataset->numInstances());
+        attribute->isNumeric() || attribute->isDate()
+            ? static_cast<double>(counts.size())
+            : static_cast<double>(dataset->numDistinctValuesAttribute(*attribute));
+    m_statisticsDict["Sample Size:"] = static_cast<double>(m_modelData->rowCount());
     setStatisticFields(*variable);
 }
 
-bool DynamicStatisticsController::isNumericVariable(const std::vector<std::string>& values) {
+std::optional<std::string> DynamicStatisticsController::whyNotNumeric(const std::string& name,
+                                                                     const std::vector<std::string>& values) {
+    using namespace workspacemsg;
     const std::string* first = nullptr;
-    bool twoDistinct = false;
-    for (const auto& value : values) {
+    for (std::size_t r = 0; r < values.size(); ++r) {
+        const std::string& value = values[r];
         if (isMissingText(value)) continue;
-        if (!isWholeNumber(value)) return false;
+        if (!isWholeNumber(value)) return fmt::format(fmt::runtime(kLeftOutText), name, value, r + 1);
         if (!first)
             first = &value;
-        else if (!twoDistinct && value != *first)
-            twoDistinct = true;
+        else if (value != *first)
+            return std::nullopt;
     }
-    return twoDistinct;
+    return fmt::format(fmt::runtime(first ? kLeftOutOneValue : kLeftOutNoValue), name);
+}
+
+bool DynamicStatisticsController::isNumericVariable(const std::vector<std::string>& values) {
+    return !whyNotNumeric({}, values);
 }
 
 void DynamicStatisticsController::resetVariableLists() {
@@ -785,16 +822,25 @@ void DynamicStatisticsController::applyDefaultSelections() {
 
 void DynamicStatisticsController::loadVariablesForPlotting() {
     resetVariableLists();
+    std::string leftOut;
     for (std::size_t c = 0; c < m_modelData->columnCount(); ++c) {
         const std::string& name = m_modelData->keys()[c];
-        if (upperCase(name) == "OBSERVATION" || !isNumericVariable(m_modelData->column(c))) continue;
+        if (upperCase(name) == "OBSERVATION") continue;
+        if (const auto why = whyNotNumeric(name, m_modelData->column(c))) {
+            leftOut += (leftOut.empty() ? "" : "\n") + *why;
+            continue;
+        }
         m_variablesPopup1.items.push_back(name);
         m_variablesPopup2.items.push_back(name);
         m_comboHistVariables.items.push_back(name);
         m_browserVariables.push_back(name);
     }
+    // One message names every variable left out and why.
     if (m_comboHistVariables.items.empty())
-        platform::alert(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData);
+        platform::alert(workspacemsg::kAllNonNumeric,
+                        leftOut.empty() ? std::string(workspacemsg::kVerifyData) : leftOut);
+    else if (!leftOut.empty())
+        platform::alert(workspacemsg::kVariablesLeftOut, leftOut);
     applyDefaultSelections();
     notify(m_view.listsChanged);
     refreshGraphs();
@@ -858,6 +904,13 @@ void DynamicStatisticsController::startObservingDataSet(std::size_t row) {
 
 void DynamicStatisticsController::stopObservingDataSet(std::size_t row) {
     m_modelDataController->removeObserver(row);
+}
+
+void DynamicStatisticsController::rowsEdited() {
+    m_information.size = static_cast<long>(m_modelData->rowCount());
+    notify(m_view.rowsEdited);
+    refreshGraphs();
+    platform::NotificationCenter::defaultCenter().post(notifications::kRowsEdited);
 }
 
 void DynamicStatisticsController::changeKeyPath(const std::string& key, std::size_t row,

@@ -39,6 +39,11 @@ public:
 
     // Sets the cell under `key` of the row; false when there is no such row or key.
     bool setValue(std::size_t row, const std::string& key, std::string value);
+    // Whoever changes the rows in place (a cell, an inserted or removed row) calls this afterwards.
+    void contentChanged() {
+        if (m_changeHandler) m_changeHandler();
+    }
+    void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
     void addObserver(std::size_t row, ChangeHandler handler) { m_observers[row] = std::move(handler); }
     void removeObserver(std::size_t row) { m_observers.erase(row); }
     void removeAllObservers() { m_observers.clear(); }
@@ -47,6 +52,7 @@ private:
     std::shared_ptr<RowTable> m_content;
     std::vector<std::size_t> m_selection;
     std::map<std::size_t, ChangeHandler> m_observers;
+    std::function<void()> m_changeHandler;
 };
 
 // A pop-up or combo box: its items and the selected one.
@@ -100,6 +106,7 @@ struct WorkspaceViewHooks {
     std::function<void()> listsChanged;       // pop-ups, histogram list, browsers, variables table
     std::function<void()> statisticsChanged;  // statistics table and the four fields
     std::function<void()> importPanelHidden;
+    std::function<void()> rowsEdited;  // cells or rows changed in place
 };
 
 // The dataset-information fields shown in the pane and the other tabs.
@@ -171,12 +178,18 @@ public:
     void selectHistogramVariable(std::size_t index);
     // At least two distinct values, each a number or a missing-value text.
     static bool isNumericVariable(const std::vector<std::string>& values);
+    // Why the column named `name` is not a numeric variable (one line of the message that lists the
+    // variables left out), or nothing when it is one.
+    static std::optional<std::string> whyNotNumeric(const std::string& name,
+                                                    const std::vector<std::string>& values);
 
     static const std::vector<std::string>& keyStatistics();
     static const std::vector<std::pair<std::string, std::string>>& keyMathTransformMethods();
     static const std::vector<std::pair<std::string, std::string>>& keyDiscretizeMethods();
     // Statistic label -> value of the variable computed last.
     const std::map<std::string, double>& statisticsDict() const { return m_statisticsDict; }
+    // Why statistics of the variable computed last are blank (empty when none is).
+    const std::string& statisticsNote() const { return m_statisticsNote; }
 
     // ---- Undo of row edits -------------------------------------------------------------------------------
     // Makes the edits of one row undoable ("Edit"), and stops doing so.
@@ -184,6 +197,8 @@ public:
     void stopObservingDataSet(std::size_t row);
     // Sets the value under `key` of the row (through the row controller).
     void changeKeyPath(const std::string& key, std::size_t row, const std::string& value);
+    // The rows changed in place: the table, the counts, the statistics and the charts show it.
+    void rowsEdited();
 
     // ---- Variable lists ------------------------------------------------------------------------------
     void xVariables(const std::vector<std::string>& selected);
@@ -246,6 +261,8 @@ private:
     void resetVariableLists();
     void applyDefaultSelections();
     void setStatisticFields(const std::string& variable);
+    // The moments of the parsed column into the statistics, or the reason they are left blank.
+    void momentsOf(const std::vector<double>& column);
     void notify(const std::function<void()>& hook) const {
         if (hook) hook();
     }
@@ -262,6 +279,7 @@ private:
 
     std::vector<std::string> m_variablesDict;
     std::map<std::string, double> m_statisticsDict;
+    std::string m_statisticsNote;
     DatasetInformation m_information;
     std::string m_filePathModel;
     std::string m_modelDataPathPerm;

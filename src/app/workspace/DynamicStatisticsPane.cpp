@@ -3,7 +3,12 @@
 
 #include "app/dataview/DataViewWindowController.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "app/shell/ScrollableColumn.h"
 #include "app/workspace/RowTableModel.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+
+#include <filesystem>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -77,6 +83,29 @@ private:
     std::function<void()> m_redo;
     bool m_done = false;
 };
+
+// The file where the pane keeps the positions the user gave its splitters (in the application's own
+// folder), or nothing when that folder cannot be had.
+QString layoutFile() {
+    try {
+        return QString::fromStdString(
+            (std::filesystem::path(platform::applicationSupportFolder()) / "WorkspaceLayout.ini").string());
+    } catch (const NorvatekError&) {
+        return {};
+    }
+}
+
+// Restores the splitter's position from the layout file and writes it back whenever the user moves it.
+void rememberSplit(QSplitter* splitter) {
+    const QString file = layoutFile();
+    if (file.isEmpty()) return;
+    const QString key = splitter->objectName();
+    const QByteArray state = QSettings(file, QSettings::IniFormat).value(key).toByteArray();
+    if (!state.isEmpty()) splitter->restoreState(state);
+    QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, file, key] {
+        QSettings(file, QSettings::IniFormat).setValue(key, splitter->saveState());
+    });
+}
 
 }  // namespace
 
@@ -183,22 +212,27 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
     leftLayout->addWidget(buildBrowsers(), 1);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(left);
+    splitter->addWidget(scrollableColumn(left, splitter));
     splitter->addWidget(m_dataTable);
-    splitter->addWidget(buildStatistics());
+    splitter->addWidget(scrollableColumn(buildStatistics(), splitter));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 0);
     splitter->setSizes({340, 760, 300});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    // The test runs and their output view sit below the dataset.
+    // The test runs, their output and the charts sit below the dataset, with the larger share at first.
     auto* vertical = new QSplitter(Qt::Vertical, this);
+    vertical->setObjectName(QStringLiteral("workspaceSplit"));
     vertical->addWidget(splitter);
-    vertical->addWidget(new StatisticsTestsPanel(*this, vertical));
-    vertical->setStretchFactor(0, 3);
-    vertical->setStretchFactor(1, 2);
+    auto* tests = new StatisticsTestsPanel(*this, vertical);
+    vertical->addWidget(tests);
+    vertical->setStretchFactor(0, 2);
+    vertical->setStretchFactor(1, 3);
+    vertical->setSizes({400, 600});
     layout->addWidget(vertical);
+    rememberSplit(vertical);
+    rememberSplit(tests->outputSplit());
 
     connect(m_importPanel->okButton(), &QPushButton::clicked, this, [this] {
         m_controller.csvFields() = m_importPanel->fields();
@@ -211,7 +245,13 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
     });
 
     m_controller.setViewHooks({[this] { showDataset(); }, [this] { showLists(); },
-                               [this] { showStatistics(); }, [this] { m_importPanel->hide(); }});
+                               [this] { showStatistics(); }, [this] { m_importPanel->hide(); },
+                               [this] {
+                                   // An edit keeps the table's place and selection.
+                                   m_model->refresh();
+                                   m_dataSetSize->setText(
+                                       QString::number(m_controller.datasetInformation().size));
+                               }});
     m_controller.awakeFromNib();
     showDataset();
     showLists();
@@ -338,7 +378,11 @@ QWidget* DynamicStatisticsPane::buildStatistics() {
     layout->addWidget(m_variablesTable, 1);
     layout->addWidget(new QLabel(tr("Statistics of:"), panel));
     layout->addWidget(m_comboHistVariables);
+    m_statisticsNote = new QLabel(panel);
+    m_statisticsNote->setObjectName(QStringLiteral("statisticsNote"));
+    m_statisticsNote->setWordWrap(true);
     layout->addWidget(m_statisticsTable, 2);
+    layout->addWidget(m_statisticsNote);
     layout->addLayout(fields);
     return panel;
 }
@@ -419,6 +463,8 @@ void DynamicStatisticsPane::showStatistics() {
     m_measurementField->setText(text(m_controller.measurementField()));
     m_sampleSizeField->setText(text(m_controller.sampleSizeField()));
     m_missingField->setText(text(m_controller.missingField()));
+    m_statisticsNote->setText(text(m_controller.statisticsNote()));
+    m_statisticsNote->setVisible(!m_controller.statisticsNote().empty());
 }
 
 DynamicStatisticsPane* addStatisticsWorkspace(QWidget* page) {

@@ -90,6 +90,7 @@ private:
     QLineEdit* m_measurementField = nullptr;
     QLineEdit* m_sampleSizeField = nullptr;
     QLineEdit* m_missingField = nullptr;
+    QLabel* m_statisticsNote = nullptr;
     QCheckBox* m_dataHasVariableNamesButton = nullptr;
     QPushButton* m_refreshDataButton = nullptr;
     std::array<QListWidget*, 4> m_browsers{};  // all, X, Y, group

@@ -86,6 +86,17 @@ inline constexpr const char* kSavingNotSuccessfulInfo =
 // Variable lists.
 inline constexpr const char* kAllNonNumeric = "All Variables appear non numeric or with missing values";
 inline constexpr const char* kVerifyData = "Data may need to be verified";
+inline constexpr const char* kVariablesLeftOut = "Some variables are left out of the statistics and charts";
+// One line per variable left out: its name and why.
+inline constexpr const char* kLeftOutText = "{}: holds \"{}\" in row {}, which is not a number";
+inline constexpr const char* kLeftOutOneValue = "{}: holds a single value";
+inline constexpr const char* kLeftOutNoValue = "{}: holds no values";
+// Why the statistics table shows no moments for the variable.
+inline constexpr const char* kMomentsNeedTwoValues =
+    "Mean, deviations and quartiles need at least two different values.";
+inline constexpr const char* kMomentsNotFinite =
+    "Mean, deviations and quartiles are not computed: the variable holds an infinite value (row {}).";
+inline constexpr const char* kMomentsFailed = "Mean, deviations and quartiles could not be computed.";
 
 // Test runs.
 inline constexpr const char* kSurvivalInterpretation =

@@ -3,11 +3,25 @@
 namespace norvatek {
 
 RowTableModel::RowTableModel(std::shared_ptr<const RowTable> table, QObject* parent)
-    : QAbstractTableModel(parent), m_table(std::move(table)) {}
+    : QAbstractTableModel(parent), m_table(std::move(table)) {
+    m_shownRows = m_table ? m_table->rowCount() : 0;
+    m_shownColumns = m_table ? m_table->columnCount() : 0;
+}
 
 void RowTableModel::reload() {
     beginResetModel();
+    m_shownRows = m_table ? m_table->rowCount() : 0;
+    m_shownColumns = m_table ? m_table->columnCount() : 0;
     endResetModel();
+}
+
+void RowTableModel::refresh() {
+    if (!m_table || m_table->rowCount() != m_shownRows || m_table->columnCount() != m_shownColumns) {
+        reload();
+        return;
+    }
+    if (m_shownRows > 0 && m_shownColumns > 0)
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_shownRows) - 1, static_cast<int>(m_shownColumns) - 1));
 }
 
 int RowTableModel::rowCount(const QModelIndex& parent) const {

@@ -17,6 +17,9 @@ public:
 
     // The rows changed as a whole (a load): the views start afresh.
     void reload();
+    // Cells changed in place: the views show the new texts and keep their selection and scroll position
+    // (a changed number of rows or columns starts them afresh).
+    void refresh();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,6 +28,7 @@ public:
 
 private:
     std::shared_ptr<const RowTable> m_table;
+    std::size_t m_shownRows = 0, m_shownColumns = 0;
 };
 
 }  // namespace norvatek

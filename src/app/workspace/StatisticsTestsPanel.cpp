@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -122,16 +123,23 @@ StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget*
     m_view->setLineWrapMode(QTextEdit::NoWrap);
     m_view->setStyleSheet(QStringLiteral("QTextEdit { background: rgba(255, 255, 255, 102); }"));
 
+    // The controls above the results on the left, the charts on the right; the user moves the split.
+    auto* results = new QWidget(this);
+    auto* resultsLayout = new QVBoxLayout(results);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->addWidget(controls, 0);
+    resultsLayout->addWidget(m_view, 1);
+    m_charts = new WorkspaceChartsView(pane, this);
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setObjectName(QStringLiteral("workspaceOutputSplit"));
+    m_split->addWidget(results);
+    m_split->addWidget(m_charts);
+    m_split->setStretchFactor(0, 1);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({1000, 1000});  // halves, whatever the size hints
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(controls, 0);
-    // The output view and the charts share the space beside the controls.
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("workspaceOutputTabs"));
-    tabs->addTab(m_view, tr("Results"));
-    m_charts = new WorkspaceChartsView(pane, tabs);
-    tabs->addTab(m_charts, tr("Charts"));
-    layout->addWidget(tabs, 1);
+    layout->addWidget(m_split);
 
     m_runner.output().changed = [this] { showOutput(); };
     connect(m_family, &QCheckBox::toggled, this, [this] { act([this] { m_runner.selectTestStatistic(); }); });

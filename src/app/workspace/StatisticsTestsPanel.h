@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTextEdit;
 
 namespace norvatek {
@@ -39,6 +40,7 @@ public:
     QRadioButton* groupingTypeRow(int row) const { return m_grouping[static_cast<std::size_t>(row)]; }
     QPushButton* groupDataButton() const { return m_groupData; }
     WorkspaceChartsView* charts() const { return m_charts; }
+    QSplitter* outputSplit() const { return m_split; }
 
 private:
     // Browser selections and fields into the runner before an action, and its controls back after it.
@@ -61,6 +63,7 @@ private:
     QButtonGroup* m_groupingGroup = nullptr;
     QPushButton* m_groupData = nullptr;
     WorkspaceChartsView* m_charts = nullptr;
+    QSplitter* m_split = nullptr;
     bool m_showing = false;
 };
 

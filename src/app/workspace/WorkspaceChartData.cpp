@@ -102,6 +102,26 @@ void WorkspaceChartData::bins(std::vector<double> values) {
     numberOfPoints = k;
 }
 
+void WorkspaceChartData::thinScattergram() {
+    drawnScattergram.clear();
+    const double xLow = scatterValueXMin, yLow = scatterValueYMin;
+    const double xSpan = scatterValueXMax - xLow, ySpan = scatterValueYMax - yLow;
+    const auto cellOf = [](double v, double low, double span) -> std::size_t {
+        if (!(span > 0)) return 0;
+        const double at = (v - low) / span * static_cast<double>(kScatterGrid);
+        return std::min(kScatterGrid - 1, static_cast<std::size_t>(at));
+    };
+    std::vector<bool> taken(kScatterGrid * kScatterGrid, false);
+    for (const auto& point : dataForScattergram) {
+        const auto [px, py] = point;
+        if (!(px >= xLow && px <= scatterValueXMax && py >= yLow && py <= scatterValueYMax)) continue;
+        const std::size_t cell = cellOf(px, xLow, xSpan) * kScatterGrid + cellOf(py, yLow, ySpan);
+        if (taken[cell]) continue;
+        taken[cell] = true;
+        drawnScattergram.push_back(point);
+    }
+}
+
 bool WorkspaceChartData::updateCharts(const RowTable& rows, const std::string& x, const std::string& y,
                                       const std::string& h) {
     const auto fail = [](const char* info) {
@@ -139,6 +159,7 @@ bool WorkspaceChartData::updateCharts(const RowTable& rows, const std::string& x
         const auto px = valueOf(rows.value(r, *xi)), py = valueOf(rows.value(r, *yi));
         if (px && py) dataForScattergram.emplace_back(*px, *py);
     }
+    thinScattergram();
     return true;
 }
 

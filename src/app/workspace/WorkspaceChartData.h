@@ -29,11 +29,18 @@ public:
     std::vector<std::string> histogramLabels;
     std::vector<std::pair<double, double>> dataForHistogram;  // (bar index, relative frequency)
     std::vector<std::pair<double, double>> dataForScattergram;
+    // The points drawn: of the scattergram's points inside the axis ranges, the first in each cell of a
+    // kScatterGrid x kScatterGrid grid over the ranges. Cells are about a marker wide, so the picture
+    // is the one all points would give, and drawing a million rows takes as long as a few thousand.
+    static constexpr std::size_t kScatterGrid = 160;
+    std::vector<std::pair<double, double>> drawnScattergram;
 
     // The bars of `values`: upper edges and labels (histogramBin, numberOfPoints, the value range set).
     void bins(std::vector<double> values);
 
 private:
+    void thinScattergram();
+
     std::vector<double> m_edges;
 };
 

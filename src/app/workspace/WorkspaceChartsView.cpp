@@ -12,7 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScatterSeries>
+#include <QLineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -83,6 +83,10 @@ WorkspaceChartsView::WorkspaceChartsView(DynamicStatisticsPane& pane, QWidget* p
                                                               [this](const platform::Notification&) {
                                                                   if (isVisible()) refreshGraphs();
                                                               });
+    platform::NotificationCenter::defaultCenter().addObserver(this, notifications::kRowsEdited,
+                                                              [this](const platform::Notification&) {
+                                                                  if (isVisible()) refreshGraphs();
+                                                              });
 }
 
 WorkspaceChartsView::~WorkspaceChartsView() {
@@ -124,15 +128,19 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
     chart->removeAllSeries();
     for (auto* axis : chart->axes()) chart->removeAxis(axis), delete axis;
     chart->setTitle(tr("Variables Scattergram"));
-    auto* series = new QScatterSeries;
+    // The markers of a line series without its line are painted by one item; a scatter series makes an
+    // item per point, which takes minutes for a hundred thousand of them.
+    auto* series = new QLineSeries;
     series->setObjectName(QStringLiteral("Scattergram"));
-    series->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
-    series->setMarkerSize(6);
+    QPen noLine(Qt::yellow);
+    noLine.setStyle(Qt::NoPen);
+    series->setPen(noLine);
     series->setColor(Qt::yellow);
-    series->setBorderColor(Qt::yellow);
+    series->setPointsVisible(true);
+    series->setMarkerSize(6);
     QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(m_data.dataForScattergram.size()));
-    for (const auto& [px, py] : m_data.dataForScattergram) points.append(QPointF(px, py));
+    points.reserve(static_cast<qsizetype>(m_data.drawnScattergram.size()));
+    for (const auto& [px, py] : m_data.drawnScattergram) points.append(QPointF(px, py));
     series->replace(points);
     chart->addSeries(series);
     auto* xAxis = new QValueAxis;

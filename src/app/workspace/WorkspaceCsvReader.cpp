@@ -1,7 +1,10 @@
 #include "app/workspace/WorkspaceCsvReader.h"
 
 #include "app/shell/NextStepEncoding.h"
+#include "data/Messages.h"
 #include "data/text/UnicodeText.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
 
 #include <unicode/unistr.h>
 
@@ -138,7 +141,11 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
         const std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (trimmed(line).empty()) continue;
-        ++lineNumber;
+        // A file of millions of lines shows how far it is and honours the stop button.
+        if (++lineNumber % 65536 == 0) {
+            platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(lineNumber)));
+            if (platform::pollStopRequest()) throw platform::StopRequestedError();
+        }
         std::vector<std::string> values = splitWorkspaceLine(line, onBlanks);
         if (!haveKeys) {
             haveKeys = true;

@@ -38,7 +38,8 @@ std::string capitalizeWords(std::string_view text);
 // The bytes of a data file as UTF-8: unchanged when valid UTF-8, otherwise read in the 8-bit NeXTSTEP set.
 std::string decodeDataFile(std::string bytes);
 
-// Reads the text. `acceptNumbering` is asked (once) when a header names no observation column.
+// Reads the text. `acceptNumbering` is asked (once) when a header names no observation column. Shows the
+// count of lines read in the status line and throws platform::StopRequestedError on a stop request.
 WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                                     const std::function<bool()>& acceptNumbering);
 

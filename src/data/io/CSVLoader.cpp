@@ -170,7 +170,8 @@ private:
 
     // An enclosed field starting at i. It closes at an enclosure character followed (blanks aside) by a
     // separator, a line end or the end of the text; a doubled enclosure and a backslash escape stand for
-    // one character. False, with i unchanged, when it never closes: the field is then read as plain text.
+    // one character. An apostrophe that never closes on its line leaves i unchanged and answers false: the
+    // field is then read as plain text. A double quote that never closes refuses the file.
     bool readEnclosed(std::size_t& i, Field& field) {
         const char q = m_s[i];
         const auto qi = static_cast<unsigned char>(q);
@@ -186,6 +187,13 @@ private:
                    (multiLine || m_class[static_cast<unsigned char>(m_s[j])] != kLineEnd))
                 ++j;
             if (j >= n) {
+                // A double quote that never closes would swallow every line after it into one text and
+                // turn numeric columns into categories: the file is refused, as a ragged row is.
+                if (multiLine) {
+                    platform::alert(datamsg::kCannotProcessTitle,
+                                    platform::stringWithFormat(datamsg::kCsvUnclosedQuote, lineNumberAt(m_s, i)));
+                    throw ParseError();
+                }
                 m_unclosedFrom[qi] = i;
                 return false;
             }
