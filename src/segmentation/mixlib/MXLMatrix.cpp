@@ -329,6 +329,18 @@ MXLSymmetricMatrix::MXLSymmetricMatrix(const MXLSymmetricMatrix& other)
     std::copy_n(other.store, storeSize, store);
 }
 
+MXLSymmetricMatrix& MXLSymmetricMatrix::operator=(const MXLSymmetricMatrix& other) {
+    if (this != &other) {
+        MXLSymmetricMatrix copy(other);
+        dimension = copy.dimension;
+        storeSize = copy.storeSize;
+        symmetric = std::move(copy.symmetric);
+        store = copy.store;
+        copy.store = nullptr;
+    }
+    return *this;
+}
+
 MXLSymmetricMatrix::~MXLSymmetricMatrix() = default;
 
 void MXLSymmetricMatrix::inverse(std::unique_ptr<MXLMatrix>& result) const {
@@ -552,6 +564,18 @@ MXLGeneralMatrix::MXLGeneralMatrix(std::int32_t dimension)
 
 MXLGeneralMatrix::MXLGeneralMatrix(const MXLGeneralMatrix& other) : MXLGeneralMatrix(other.dimension) {
     std::copy_n(other.store, storeSize, store);
+}
+
+MXLGeneralMatrix& MXLGeneralMatrix::operator=(const MXLGeneralMatrix& other) {
+    if (this != &other) {
+        MXLGeneralMatrix copy(other);
+        dimension = copy.dimension;
+        storeSize = copy.storeSize;
+        general = std::move(copy.general);
+        store = copy.store;
+        copy.store = nullptr;
+    }
+    return *this;
 }
 
 MXLGeneralMatrix::~MXLGeneralMatrix() = default;

@@ -27,8 +27,10 @@ public:
     MXLMatrix() = default;
     explicit MXLMatrix(std::int32_t dimension) : dimension(dimension) {}
     MXLMatrix(const MXLMatrix&) = default;
-    MXLMatrix& operator=(const MXLMatrix&) = delete;
+    MXLMatrix& operator=(const MXLMatrix&) = default;
     virtual ~MXLMatrix() = default;
+    // A deep copy of the same shape.
+    virtual std::unique_ptr<MXLMatrix> clone() const = 0;
 
     // Writes the inverse through the result's own setter; a null result becomes a new matrix of this shape.
     virtual void inverse(std::unique_ptr<MXLMatrix>& result) const;
@@ -84,6 +86,7 @@ class MXLDiagMatrix : public MXLMatrix {
 public:
     MXLDiagMatrix(std::int32_t dimension, double d);
     MXLDiagMatrix(const MXLDiagMatrix&) = default;
+    std::unique_ptr<MXLMatrix> clone() const override { return std::make_unique<MXLDiagMatrix>(*this); }
 
     void inverse(std::unique_ptr<MXLMatrix>& result) const override;
     double quadraticForm(const double* x) const override;
@@ -119,6 +122,7 @@ class MXLSphericalMatrix : public MXLMatrix {
 public:
     MXLSphericalMatrix(std::int32_t dimension, double v) : MXLMatrix(dimension), value(v) {}
     MXLSphericalMatrix(const MXLSphericalMatrix&) = default;
+    std::unique_ptr<MXLMatrix> clone() const override { return std::make_unique<MXLSphericalMatrix>(*this); }
 
     void inverse(std::unique_ptr<MXLMatrix>& result) const override;
     double quadraticForm(const double* x) const override;
@@ -147,6 +151,8 @@ class MXLSymmetricMatrix : public MXLMatrix {
 public:
     MXLSymmetricMatrix(std::int32_t dimension, double d);
     MXLSymmetricMatrix(const MXLSymmetricMatrix& other);
+    std::unique_ptr<MXLMatrix> clone() const override { return std::make_unique<MXLSymmetricMatrix>(*this); }
+    MXLSymmetricMatrix& operator=(const MXLSymmetricMatrix& other);
     ~MXLSymmetricMatrix() override;
 
     void inverse(std::unique_ptr<MXLMatrix>& result) const override;
@@ -201,6 +207,8 @@ class MXLGeneralMatrix : public MXLMatrix {
 public:
     explicit MXLGeneralMatrix(std::int32_t dimension);
     MXLGeneralMatrix(const MXLGeneralMatrix& other);
+    std::unique_ptr<MXLMatrix> clone() const override { return std::make_unique<MXLGeneralMatrix>(*this); }
+    MXLGeneralMatrix& operator=(const MXLGeneralMatrix& other);
     ~MXLGeneralMatrix() override;
 
     void setToScaledIdentity(double d) override;

@@ -1,0 +1,383 @@
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "segmentation/mixlib/MXLGaussianModels.h"
+#include "segmentation/mixlib/MixtureErrors.h"
+#include "segmentation/mixlib/MixtureNames.h"
+
+namespace norvatek {
+
+namespace {
+
+std::size_t at(std::int64_t i) {
+    return static_cast<std::size_t>(i);
+}
+
+std::vector<std::unique_ptr<MXLMatrix>> cloneAll(const std::vector<std::unique_ptr<MXLMatrix>>& matrices) {
+    std::vector<std::unique_ptr<MXLMatrix>> copies;
+    copies.reserve(matrices.size());
+    for (const auto& matrix : matrices) copies.push_back(matrix ? matrix->clone() : nullptr);
+    return copies;
+}
+
+}  // namespace
+
+// ---- Gaussian base ----------------------------------------------------------------------------------------
+
+MXLGaussianParameter::MXLGaussianParameter(MXLModel* owner, const MXLModelType& type)
+    : MXLParameter(owner, type),
+      tabScatter(at(nbCluster)),
+      tabMean(at(nbCluster), std::vector<double>(at(pbDimension), 0.0)) {}
+
+MXLGaussianParameter::MXLGaussianParameter(std::int32_t clusters, std::int32_t dimension,
+                                           const MXLModelType& type)
+    : MXLParameter(clusters, dimension, type),
+      tabScatter(at(nbCluster)),
+      tabMean(at(nbCluster), std::vector<double>(at(pbDimension), 0.0)) {}
+
+MXLGaussianParameter::MXLGaussianParameter(const MXLGaussianParameter& other)
+    : MXLParameter(other),
+      tabScatter(cloneAll(other.tabScatter)),
+      totalScatter(other.totalScatter ? other.totalScatter->clone() : nullptr),
+      tabMean(other.tabMean) {}
+
+void MXLGaussianParameter::resetToDefaults() {
+    for (auto& scatter : tabScatter) scatter->setToScaledIdentity(1.0);
+    totalScatter->setToScaledIdentity(1.0);
+    for (auto& mean : tabMean) std::fill(mean.begin(), mean.end(), 0.0);
+    resetProportions();
+}
+
+void MXLGaussianParameter::setRandomCentres(const std::vector<std::int64_t>& samples,
+                                            const std::vector<bool>& flags) {
+    const MXLGaussianData& x = data();
+    for (std::int32_t k = 0; k < nbCluster; ++k)
+        if (flags[at(k)]) {
+            const double* values = x.tabSampleValues[at(samples[at(k)])];
+            std::copy(values, values + pbDimension, tabMean[at(k)].begin());
+        }
+}
+
+void MXLGaussianParameter::maximizationStep() {
+    computeProportions();
+    computeMeans();
+    computeScatterMatrices();
+}
+
+void MXLGaussianParameter::computeMeans() {
+    const MXLGaussianData& x = data();
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        auto& mean = tabMean[at(k)];
+        std::fill(mean.begin(), mean.end(), 0.0);
+        for (std::int64_t i = 0; i < model->nbSample; ++i) {
+            const double c = model->cik[i][k] * x.weight[at(i)];
+            if (c == 0.0) continue;
+            const double* values = x.tabSampleValues[at(i)];
+            for (std::int32_t j = 0; j < pbDimension; ++j) mean[at(j)] += c * values[j];
+        }
+        for (double& value : mean) value /= model->nk[at(k)];
+    }
+}
+
+void MXLGaussianParameter::computeScatterMatrices() {
+    const MXLGaussianData& x = data();
+    double* centred = x.tmpVector.data();
+    totalScatter->setToScaledIdentity(0.0);
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        MXLMatrix& scatter = *tabScatter[at(k)];
+        const auto& mean = tabMean[at(k)];
+        scatter.setToScaledIdentity(0.0);
+        for (std::int64_t i = 0; i < model->nbSample; ++i) {
+            const double c = model->cik[i][k] * x.weight[at(i)];
+            if (c == 0.0) continue;
+            const double* values = x.tabSampleValues[at(i)];
+            for (std::int32_t j = 0; j < pbDimension; ++j) centred[j] = values[j] - mean[at(j)];
+            scatter.addWeightedOuterProduct(centred, c);
+        }
+        totalScatter->add(scatter);
+    }
+}
+
+void MXLGaussianParameter::computeWeightedMean(std::vector<double>& mean) const {
+    const MXLGaussianData& x = data();
+    mean.assign(at(pbDimension), 0.0);
+    for (std::int64_t i = 0; i < x.nbSample; ++i)
+        for (std::int32_t j = 0; j < pbDimension; ++j)
+            mean[at(j)] += x.weight[at(i)] * x.tabSampleValues[at(i)][j];
+    for (double& value : mean) value /= x.weightTotal;
+}
+
+void MXLGaussianParameter::computeGlobalDiagonalVariance(MXLDiagMatrix& variance) const {
+    const MXLGaussianData& x = data();
+    std::vector<double> mean;
+    computeWeightedMean(mean);
+    double* centred = x.tmpVector.data();
+    variance.setToScaledIdentity(0.0);
+    for (std::int64_t i = 0; i < x.nbSample; ++i) {
+        for (std::int32_t j = 0; j < pbDimension; ++j) centred[j] = x.tabSampleValues[at(i)][j] - mean[at(j)];
+        variance.addWeightedOuterProduct(centred, x.weight[at(i)]);
+    }
+    variance.divideBy(x.weightTotal);
+}
+
+std::int32_t MXLGaussianParameter::computeMeansFromPartition(std::vector<bool>& notCovered) {
+    const MXLGaussianData& x = data();
+    const MXLPartition* partition = model->initPartition.get();
+    if (!partition || !partition->hasLabels()) raiseMixtureError(18);
+    std::int32_t covered = 0;
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        auto& mean = tabMean[at(k)];
+        std::fill(mean.begin(), mean.end(), 0.0);
+        double size = 0.0;
+        for (std::int64_t i = 0; i < x.nbSample; ++i) {
+            if (partition->row(i)[at(k)] != 1) continue;
+            const double w = x.weight[at(i)];
+            size += w;
+            for (std::int32_t j = 0; j < pbDimension; ++j) mean[at(j)] += w * x.tabSampleValues[at(i)][j];
+        }
+        notCovered[at(k)] = size == 0.0;
+        if (size == 0.0) continue;
+        for (double& value : mean) value /= size;
+        ++covered;
+    }
+    return covered;
+}
+
+void MXLGaussianParameter::updateForCrossValidation(const MXLModel& full, const MXLCVBlock& block) {
+    const auto& fitted = dynamic_cast<const MXLGaussianParameter&>(*full.parameter);
+    const MXLGaussianData& x = data();
+    double* centred = x.tmpVector.data();
+    computeProportions();
+    totalScatter->setToScaledIdentity(0.0);
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        const double fullSize = full.nk[at(k)];
+        auto& mean = tabMean[at(k)];
+        const auto& fullMean = fitted.tabMean[at(k)];
+        for (std::int32_t j = 0; j < pbDimension; ++j) mean[at(j)] = fullSize * fullMean[at(j)];
+        for (const MXLWeightedSample& entry : block.samples) {
+            const double c = full.cik[entry.sampleIndex][k] * entry.weight;
+            for (std::int32_t j = 0; j < pbDimension; ++j)
+                mean[at(j)] -= c * x.tabSampleValues[at(entry.sampleIndex)][j];
+        }
+        for (double& value : mean) value /= model->nk[at(k)];
+
+        MXLMatrix& scatter = *tabScatter[at(k)];
+        scatter.assign(*fitted.tabScatter[at(k)]);
+        for (const MXLWeightedSample& entry : block.samples) {
+            const double c = full.cik[entry.sampleIndex][k] * entry.weight;
+            for (std::int32_t j = 0; j < pbDimension; ++j)
+                centred[j] = x.tabSampleValues[at(entry.sampleIndex)][j] - mean[at(j)];
+            scatter.addWeightedOuterProduct(centred, -c);
+        }
+        for (std::int32_t j = 0; j < pbDimension; ++j) centred[j] = mean[at(j)] - fullMean[at(j)];
+        scatter.addWeightedOuterProduct(centred, fullSize);
+        totalScatter->add(scatter);
+    }
+}
+
+// ---- eigenvalue-decomposition base ------------------------------------------------------------------------
+
+MXLGaussianEDDAParameter::MXLGaussianEDDAParameter(MXLModel* owner, const MXLModelType& type)
+    : MXLGaussianParameter(owner, type),
+      tabInverseCovariance(at(nbCluster)),
+      tabCovariance(at(nbCluster)),
+      tabInvSqrtDet(at(nbCluster), 1.0) {}
+
+MXLGaussianEDDAParameter::MXLGaussianEDDAParameter(std::int32_t clusters, std::int32_t dimension,
+                                                   const MXLModelType& type)
+    : MXLGaussianParameter(clusters, dimension, type),
+      tabInverseCovariance(at(nbCluster)),
+      tabCovariance(at(nbCluster)),
+      tabInvSqrtDet(at(nbCluster), 0.0) {}
+
+MXLGaussianEDDAParameter::MXLGaussianEDDAParameter(const MXLGaussianEDDAParameter& other)
+    : MXLGaussianParameter(other),
+      tabInverseCovariance(cloneAll(other.tabInverseCovariance)),
+      tabCovariance(cloneAll(other.tabCovariance)),
+      tabInvSqrtDet(other.tabInvSqrtDet) {}
+
+void MXLGaussianEDDAParameter::createMatrices(double value) {
+    totalScatter = makeMatrix(value);
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        tabScatter[at(k)] = makeMatrix(value);
+        tabCovariance[at(k)] = makeMatrix(value);
+        tabInverseCovariance[at(k)] = makeMatrix(value);
+    }
+}
+
+void MXLGaussianEDDAParameter::resetToDefaults() {
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        tabInvSqrtDet[at(k)] = 0.0;
+        tabCovariance[at(k)]->setToScaledIdentity(1.0);
+        tabInverseCovariance[at(k)]->setToScaledIdentity(1.0);
+    }
+    MXLGaussianParameter::resetToDefaults();
+}
+
+const double* MXLGaussianEDDAParameter::centred(const double* x, std::int32_t k) const {
+    double* out = data().tmpVector.data();
+    const auto& mean = tabMean[at(k)];
+    for (std::int32_t j = 0; j < pbDimension; ++j) out[j] = x[j] - mean[at(j)];
+    return out;
+}
+
+double MXLGaussianEDDAParameter::densityOf(const double* x, std::int32_t k) const {
+    const double q = tabInverseCovariance[at(k)]->quadraticForm(centred(x, k));
+    return std::exp(-0.5 * q) * (data().inv2PiPowHalfDim * tabInvSqrtDet[at(k)]);
+}
+
+double MXLGaussianEDDAParameter::densityOfSample(std::int64_t i, std::int32_t k) const {
+    return densityOf(data().tabSampleValues[at(i)], k);
+}
+
+double MXLGaussianEDDAParameter::densityOfPoint(const MXLSample& x, std::int32_t k) const {
+    return densityOf(dynamic_cast<const MXLGaussianSample&>(x).values.data(), k);
+}
+
+void MXLGaussianEDDAParameter::fillWeightedDensities(MXLTable<double>& fik) const {
+    const MXLGaussianData& x = data();
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        const double c = x.inv2PiPowHalfDim * tabInvSqrtDet[at(k)] * proportions[at(k)];
+        const MXLMatrix& inverse = *tabInverseCovariance[at(k)];
+        for (std::int64_t i = 0; i < x.nbSample; ++i)
+            fik[i][k] = std::exp(-0.5 * inverse.quadraticForm(centred(x.tabSampleValues[at(i)], k))) * c;
+    }
+}
+
+void MXLGaussianEDDAParameter::computeLogDomainPosteriors(std::int64_t i, MXLTable<double>& tik) const {
+    const MXLGaussianData& x = data();
+    std::vector<double> logDensity(at(nbCluster));
+    double largest = -HUGE_VAL;
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        const double det = tabCovariance[at(k)]->determinant(69);
+        const double q = tabInverseCovariance[at(k)]->quadraticForm(centred(x.tabSampleValues[at(i)], k));
+        const double s = std::log(proportions[at(k)]) - x.halfDimLog2Pi - 0.5 * std::log(det) - 0.5 * q;
+        logDensity[at(k)] = s;
+        if (s > largest) largest = s;
+    }
+    // No cluster can have produced the sample: the likelihood is null.
+    if (!std::isfinite(largest)) raiseMixtureError(63);
+    double sum = 0.0;
+    for (double& s : logDensity) sum += (s = std::exp(s - largest));
+    for (std::int32_t k = 0; k < nbCluster; ++k) tik[i][k] = logDensity[at(k)] / sum;
+}
+
+void MXLGaussianEDDAParameter::updateInverseCovariances() {
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        const double det = tabCovariance[at(k)]->determinant(69);
+        tabCovariance[at(k)]->inverse(tabInverseCovariance[at(k)]);
+        tabInvSqrtDet[at(k)] = 1.0 / std::sqrt(det);
+    }
+}
+
+void MXLGaussianEDDAParameter::maximizationStep() {
+    MXLGaussianParameter::maximizationStep();
+    computeCovariances();
+}
+
+void MXLGaussianEDDAParameter::initFromUserParameter(const MXLParameter& user) {
+    const auto& source = dynamic_cast<const MXLGaussianEDDAParameter&>(user);
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        tabMean[at(k)] = source.tabMean[at(k)];
+        tabScatter[at(k)]->assign(*source.tabScatter[at(k)]);
+        tabCovariance[at(k)]->assign(*source.tabCovariance[at(k)]);
+        proportions[at(k)] = freeProportion ? source.proportions[at(k)] : 1.0 / nbCluster;
+    }
+    updateInverseCovariances();
+}
+
+void MXLGaussianEDDAParameter::prepareRandomInit() {
+    MXLDiagMatrix variance(pbDimension, 0.0);
+    computeGlobalDiagonalVariance(variance);
+    for (auto& covariance : tabCovariance) covariance->assign(variance);
+    updateInverseCovariances();
+}
+
+std::int32_t MXLGaussianEDDAParameter::initFromPartition(std::vector<bool>& notCovered) {
+    prepareRandomInit();
+    return computeMeansFromPartition(notCovered);
+}
+
+void MXLGaussianEDDAParameter::copyValuesFrom(const MXLParameter& other) {
+    const auto& source = dynamic_cast<const MXLGaussianEDDAParameter&>(other);
+    tabMean = source.tabMean;
+    totalScatter->assign(*source.totalScatter);
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        tabCovariance[at(k)]->assign(*source.tabCovariance[at(k)]);
+        tabInverseCovariance[at(k)]->assign(*source.tabInverseCovariance[at(k)]);
+        tabScatter[at(k)]->assign(*source.tabScatter[at(k)]);
+    }
+    tabInvSqrtDet = source.tabInvSqrtDet;
+}
+
+void MXLGaussianEDDAParameter::updateForCrossValidation(const MXLModel& full, const MXLCVBlock& block) {
+    MXLGaussianParameter::updateForCrossValidation(full, block);
+    computeCovariances();
+}
+
+double MXLGaussianEDDAParameter::getLogLikelihoodOne() const {
+    const MXLGaussianData& x = data();
+    std::vector<double> mean;
+    computeWeightedMean(mean);
+    std::vector<double> centredValues(at(pbDimension));
+    const auto centre = [&](std::int64_t i) {
+        for (std::int32_t j = 0; j < pbDimension; ++j)
+            centredValues[at(j)] = x.tabSampleValues[at(i)][j] - mean[at(j)];
+        return centredValues.data();
+    };
+    std::unique_ptr<MXLMatrix> scatter = makeMatrix(0.0);
+    for (std::int64_t i = 0; i < x.nbSample; ++i)
+        scatter->addWeightedOuterProduct(centre(i), x.weight[at(i)]);
+    guardedPow(61, scatter->diagonalProduct(72), 1.0 / pbDimension);
+    std::unique_ptr<MXLMatrix> covariance = makeMatrix(1.0);
+    covariance->assignDividedBy(*scatter, x.weightTotal);
+    std::unique_ptr<MXLMatrix> inverse;
+    covariance->inverse(inverse);
+    const double det = covariance->determinant(69);
+    double q = 0.0;
+    for (std::int64_t i = 0; i < x.nbSample; ++i) q += x.weight[at(i)] * inverse->quadraticForm(centre(i));
+    return -0.5 * (x.weightTotal * (std::log(det) + x.dimLog2Pi) + q);
+}
+
+void MXLGaussianEDDAParameter::readParameters(std::istream& stream) {
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        stream >> proportions[at(k)];
+        for (double& value : tabMean[at(k)]) stream >> value;
+        tabCovariance[at(k)]->readFull(stream);
+    }
+}
+
+void MXLGaussianEDDAParameter::writeParameters(std::ostream& stream, bool text) const {
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        if (text) {
+            stream << "\t\t\tComponent " << k + 1 << std::endl
+                   << "\t\t\t---------" << std::endl
+                   << "\t\t\tMixing proportion : " << proportions[at(k)] << std::endl
+                   << "\t\t\tMean : ";
+        } else {
+            stream << proportions[at(k)] << std::endl;
+        }
+        for (double value : tabMean[at(k)]) stream << value << " ";
+        stream << std::endl;
+        if (text) stream << "\t\t\tCovariance matrix : " << std::endl;
+        tabCovariance[at(k)]->writeRows(stream);
+        stream << std::endl;
+    }
+    stream << std::endl;
+}
+
+void MXLGaussianEDDAParameter::printToConsole() const {
+    std::ostream& out = mixtureConsole();
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        out << "\t\tmean : ";
+        for (double value : tabMean[at(k)]) out << value << " ";
+        out << "\n";
+        tabCovariance[at(k)]->writeRows(out);
+        tabScatter[at(k)]->writeRows(out);
+        tabInverseCovariance[at(k)]->writeRows(out);
+    }
+    totalScatter->writeRows(out);
+}
+
+}  // namespace norvatek
