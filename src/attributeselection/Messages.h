@@ -1,0 +1,58 @@
+#pragma once
+// Alert titles and texts of attribute selection, as users see them.
+
+namespace norvatek::asmsg {
+
+inline constexpr const char* kEvaluatorError = "Evaluator Error";
+inline constexpr const char* kSearchModelError = "Search Model Error";
+inline constexpr const char* kNoModel = "No model classifier set";
+
+// Driver.
+inline constexpr const char* kNotPerformed = "Attribute selection has not been performed yet!";
+inline constexpr const char* kCantXvalTransformer = "Can't cross validate an attribute transformer.";
+inline constexpr const char* kSubsetNeedsOtherSearch = " %s,  must use a search method other than Ranker";
+inline constexpr const char* kAttributeNeedsRanker =
+    " Attribute Evaluator must use the Ranker as a search method";
+inline constexpr const char* kSelectionErrorTitle = "Attribute Selection Error";
+inline constexpr const char* kRankingErrorTitle = "Ranking error";
+inline constexpr const char* kRankingNotPerformed = "Ranking has not been performed";
+inline constexpr const char* kSelectionLowerErrorTitle = "Attribute Selection error";
+inline constexpr const char* kNoFeatureSelection = "No feature selection has been performed yet!";
+inline constexpr const char* kStopped = "Attribute selection stopped.";
+inline constexpr const char* kSelecting = "Selecting attributes...";
+
+// Option entry.
+inline constexpr const char* kHelpRequested = "Help requested.";
+inline constexpr const char* kNoTrainingFile = "No training file given.";
+inline constexpr const char* kClassOutOfRange = "Class index out of range";
+inline constexpr const char* kNoSearchGiven = "No search method given";
+
+// Greedy stepwise.
+inline constexpr const char* kGreedyTitle = "Greedy Stepwise Error";
+inline constexpr const char* kNotSubsetEvaluator = "%s is not a Subset evaluator";
+inline constexpr const char* kSearchBeforeRanking =
+    "Search must be performed before attributes can be ranked.";
+inline constexpr const char* kMoreThanExist = "More attributes requested than exist in the data.";
+
+// Best first.
+inline constexpr const char* kBestFirstTitle = "Best First Error";
+inline constexpr const char* kNotSubsetEvaluatorBang = "%s is not a Subset evaluator!";
+inline constexpr const char* kBadTermination = "Value of min number of non -mprving nodes must be > 0.";
+inline constexpr const char* kListEmpty = "List is empty, getLinkAt";
+inline constexpr const char* kGetLinkRange = "index out of range in Best First, getLink At";
+inline constexpr const char* kRemoveLinkRange = "index out of range in Best First, removeLink At";
+
+// Ranker.
+inline constexpr const char* kRankerTitle = "Reorder Attributes";
+inline constexpr const char* kNotAttributeEvaluator = "%s is not a Attribute evaluator!";
+inline constexpr const char* kRankerNoSearch =
+    "Search must be performed before a ranked attribute list can be obtained";
+
+// The attribute selection filter.
+inline constexpr const char* kFilterTitle = "Attribute Selection Error";
+inline constexpr const char* kFilterNoXval =
+    "Cross validation is not a valid option when using attribute selection as a Filter.";
+inline constexpr const char* kFilterNoInput = "No input instance format defined";
+inline constexpr const char* kFilterNoSelection = "No selected attributes\n";
+
+}  // namespace norvatek::asmsg
