@@ -56,3 +56,18 @@ inline constexpr const char* kFilterNoInput = "No input instance format defined"
 inline constexpr const char* kFilterNoSelection = "No selected attributes\n";
 
 }  // namespace norvatek::asmsg
+
+namespace norvatek::asmsg {
+
+// Evaluators.
+inline constexpr const char* kEvaluatorNeedsNominalClass = "%s needs a nominal class attribute.";
+inline constexpr const char* kReliefTitle = "Relief Attributes";
+inline constexpr const char* kSigmaPositive = "value of sigma must be > 0!";
+inline constexpr const char* kNeighboursPositive = "number of neighbours must be > 0!";
+inline constexpr const char* kPcaTitle = "Principal Components";
+inline constexpr const char* kPcaConvertTitle = "Principal Components - Convert Instance";
+inline constexpr const char* kPcaNotBuilt = "Principal components hasn't been built yet";
+inline constexpr const char* kPcaHeaders =
+    "Can't convert instance: header's don't match: PrincipalComponents\n %s";
+
+}  // namespace norvatek::asmsg

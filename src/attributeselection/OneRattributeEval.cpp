@@ -1,0 +1,94 @@
+#include "attributeselection/OneRattributeEval.h"
+
+#include "attributeselection/EvaluatorSupport.h"
+#include "attributeselection/OptionValues.h"
+#include "classifiers/framework/AbstractClassifier.h"
+#include "classifiers/framework/Evaluation.h"
+#include "data/core/Utilities.h"
+#include "filters/Remove.h"
+
+#include <fmt/printf.h>
+
+namespace norvatek {
+
+void OneRattributeEval::resetOptions() {
+    m_trainInstances.reset();
+    m_randomSeed = 1;
+    m_folds = 10;
+    m_evalUsingTrainingData = false;
+    m_minBucketSize = 6;
+}
+
+void OneRattributeEval::buildEvaluator(const InstancesDataset& data) {
+    m_trainInstances.reset();
+    if (requireNominalClass(data, className())) m_trainInstances = data.copy();
+}
+
+double OneRattributeEval::evaluateAttribute(long attribute) {
+    if (!m_trainInstances || attribute < 0 || attribute >= m_trainInstances->numAttributes()) return 0.0;
+    const long classIndex = m_trainInstances->classIndex();
+    Remove keep;
+    // The class alone when it is the attribute asked for.
+    keep.setAttributeIndicesArray(attribute == classIndex ? std::vector<long>{attribute}
+                                                          : std::vector<long>{attribute, classIndex});
+    keep.setInvertSelection(true);
+    keep.setInputFormat(*m_trainInstances);
+    const auto reduced = Filter::useFilter(*m_trainInstances, keep);
+    if (!reduced) return 0.0;
+    Evaluation evaluation;
+    evaluation.evaluation(*reduced);
+    auto learner = AbstractClassifier::forName("OneR", {fmt::sprintf("-B %ld", m_minBucketSize)});
+    if (!learner) return 0.0;
+    if (m_evalUsingTrainingData) {
+        learner->buildClassifier(*reduced);
+        evaluation.evaluateModelClassifier(*learner, *reduced, &outputResults);
+    } else if (!evaluation.crossValidateModel(*learner, *reduced, m_folds, &outputResults)) {
+        return 0.0;
+    }
+    return (1.0 - evaluation.errorRate()) * 100.0;
+}
+
+std::vector<long> OneRattributeEval::postProcess(std::vector<long> attributeSet) {
+    if (m_trainInstances) m_trainInstances = InstancesDataset::createFrom(*m_trainInstances, 0);
+    return attributeSet;
+}
+
+std::string OneRattributeEval::toString() const {
+    if (!m_trainInstances) return "\tOneR feature evaluator has not been built yet\n";
+    std::string text = "\tOneR feature evaluator.\n\n\tUsing ";
+    text += m_evalUsingTrainingData
+                ? "training data for evaluation of attributes."
+                : fmt::sprintf(" %ld  fold cross validation for evaluating attributes.", m_folds);
+    text += fmt::sprintf("\n\tMinimum bucket size for OneR: %ld", m_minBucketSize);
+    return text + "\n";
+}
+
+std::vector<Option> OneRattributeEval::listOptions() const {
+    return {
+        Option("\tRandom number seed for cross validation\n\t(default = 1)", "S", 1, "-S <seed>"),
+        Option("\tNumber of folds for cross validation\n\t(default = 10)", "F", 1, "-F <number>"),
+        Option("\tUse training data for evaluation rather than cross validaton", "D", 0, "-D"),
+        Option("\tMinimum number of objects in a bucket\n\t(passed on to OneR, default = 6)", "B", 1,
+               "-B <minimum bucket size>"),
+    };
+}
+
+void OneRattributeEval::setOptions(std::vector<std::string>& options) {
+    if (auto s = Utilities::getOption("S", options); s && !s->empty()) setSeed(asopt::toLong(*s));
+    if (auto f = Utilities::getOption("F", options); f && !f->empty()) setFolds(asopt::toLong(*f));
+    if (auto b = Utilities::getOption("B", options); b && !b->empty())
+        setMinimumBucketSize(asopt::toLong(*b));
+    setEvalUsingTrainingData(Utilities::getFlag("D", options));
+    Utilities::checkForRemainingOptions(options);
+}
+
+std::vector<std::string> OneRattributeEval::getOptions() const {
+    std::vector<std::string> options;
+    if (m_evalUsingTrainingData) options.emplace_back("-D");
+    options.push_back(fmt::sprintf("-S %ld", m_randomSeed));
+    options.push_back(fmt::sprintf("-F %ld", m_folds));
+    options.push_back(fmt::sprintf("-B %ld", m_minBucketSize));
+    return options;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,378 @@
+#include "attributeselection/PrincipalComponents.h"
+
+#include "attributeselection/Messages.h"
+#include "attributeselection/OptionValues.h"
+#include "data/core/Utilities.h"
+#include "matrix/EigenvalueDecomposition.h"
+#include "platform/Alert.h"
+
+#include <fmt/printf.h>
+
+#include <cmath>
+
+namespace norvatek {
+
+namespace {
+
+std::shared_ptr<Instance> passThrough(Filter& filter, const Instance& row) {
+    filter.input(row);
+    filter.batchFinished();
+    return filter.output();
+}
+
+template <typename F>
+std::shared_ptr<InstancesDataset> runFilter(F& filter, const InstancesDataset& data) {
+    filter.setInputFormat(data);
+    return Filter::useFilter(data, filter);
+}
+
+}  // namespace
+
+void PrincipalComponents::resetOptions() {
+    m_coverVariance = DEFAULT_VARIANCE_COVERED;
+    m_sumOfEigenValues = 0;
+    m_transBackToOriginal = false;
+}
+
+void PrincipalComponents::buildAttributeConstructor(const InstancesDataset& data) {
+    m_eigenvalues.reset();
+    m_outputNumAtts = -1;
+    m_attributeFilter.reset();
+    m_nominalToBinFilter.reset();
+    m_centerFilter.reset();
+    m_standardizeFilter.reset();
+    m_sumOfEigenValues = 0;
+    // Whether there is a class is decided afresh by every build.
+    m_hasClass = false;
+    m_classIndex = -1;
+
+    m_trainInstances = data.copy();
+    m_trainHeader = InstancesDataset::createFrom(data, 0);
+    m_replaceMissingFilter = std::make_shared<ReplaceMissingValues>();
+    m_trainInstances = runFilter(*m_replaceMissingFilter, *m_trainInstances);
+    m_nominalToBinFilter = std::make_shared<NominalToBinary>();
+    m_trainInstances = runFilter(*m_nominalToBinFilter, *m_trainInstances);
+
+    std::vector<long> setAside;
+    for (long a = 0; a < m_trainInstances->numAttributes(); ++a)
+        if (m_trainInstances->numDistinctValuesIndex(a) <= 1) setAside.push_back(a);
+    if (m_trainInstances->classIndex() >= 0) {
+        m_hasClass = true;
+        m_classIndex = m_trainInstances->classIndex();
+        setAside.push_back(m_classIndex);
+    }
+    if (!setAside.empty()) {
+        m_attributeFilter = std::make_shared<Remove>();
+        m_attributeFilter->setAttributeIndicesArray(setAside);
+        m_attributeFilter->setInvertSelection(false);
+        m_trainInstances = runFilter(*m_attributeFilter, *m_trainInstances);
+    }
+    m_numInstances = m_trainInstances->numInstances();
+    m_numAttribs = m_trainInstances->numAttributes();
+    fillCovariance();
+
+    EigenvalueDecomposition decomposition;
+    decomposition.eigenvalueDecomposition(m_correlation.copy());
+    m_eigenvectors = decomposition.getV();
+    m_eigenvalues = decomposition.getRealEigenvalues();
+    m_sortedEigens = Utilities::sort(*m_eigenvalues);
+    m_sumOfEigenValues = Utilities::sum(*m_eigenvalues);
+
+    m_transformedFormat = buildOutputFormat();
+    if (m_transBackToOriginal) {
+        m_originalSpaceFormat = buildOutputFormatOriginal();
+        const long kept = m_transformedFormat->numAttributes() - (m_hasClass ? 1 : 0);
+        Matrix kept1(m_numAttribs, kept + 1);
+        for (long c = 1; c <= kept; ++c) {
+            const long e = m_sortedEigens[static_cast<std::size_t>(m_numAttribs - c)];
+            for (long r = 0; r < m_numAttribs; ++r) kept1.set(r, c, m_eigenvectors.get(r, e));
+        }
+        m_eTranspose = Matrix(kept + 1, m_numAttribs);
+        for (long r = 0; r < m_numAttribs; ++r)
+            for (long c = 0; c <= kept; ++c) m_eTranspose.set(c, r, kept1.get(r, c));
+    }
+}
+
+void PrincipalComponents::fillCovariance() {
+    m_means.assign(static_cast<std::size_t>(m_numAttribs), 0.0);
+    for (long i = 0; i < m_numAttribs; ++i)
+        m_means[static_cast<std::size_t>(i)] = m_trainInstances->meanOrModeIndex(i);
+    m_stdDevs.clear();
+    if (!m_center) {
+        fillCorrelation();
+        return;
+    }
+    m_centerFilter = std::make_shared<Center>();
+    m_trainInstances = runFilter(*m_centerFilter, *m_trainInstances);
+    std::vector<std::vector<double>> columns;
+    for (long i = 0; i < m_numAttribs; ++i) columns.push_back(m_trainInstances->attributeToDoubleArray(i));
+    m_correlation = Matrix(m_numAttribs, m_numAttribs);
+    const double divisor = static_cast<double>(m_numInstances - 1);
+    for (long i = 0; i < m_numAttribs; ++i)
+        for (long j = i; j < m_numAttribs; ++j) {
+            double sum = 0;
+            const auto& x = columns[static_cast<std::size_t>(i)];
+            const auto& y = columns[static_cast<std::size_t>(j)];
+            for (std::size_t r = 0; r < x.size(); ++r) sum += x[r] * y[r];
+            m_correlation.set(i, j, sum / divisor);
+            m_correlation.set(j, i, sum / divisor);
+        }
+}
+
+void PrincipalComponents::fillCorrelation() {
+    std::vector<std::vector<double>> columns;
+    for (long i = 0; i < m_numAttribs; ++i) columns.push_back(m_trainInstances->attributeToDoubleArray(i));
+    m_correlation = Matrix(m_numAttribs, m_numAttribs);
+    m_stdDevs.assign(static_cast<std::size_t>(m_numAttribs), 0.0);
+    for (long i = 0; i < m_numAttribs; ++i) {
+        const auto& x = columns[static_cast<std::size_t>(i)];
+        m_correlation.set(i, i, 1.0);
+        m_stdDevs[static_cast<std::size_t>(i)] = std::sqrt(Utilities::variance(x));
+        for (long j = i + 1; j < m_numAttribs; ++j) {
+            const double r = Utilities::correlation(x, columns[static_cast<std::size_t>(j)], m_numInstances);
+            m_correlation.set(i, j, r);
+            m_correlation.set(j, i, r);
+        }
+    }
+    m_standardizeFilter = std::make_shared<Standardize>();
+    m_trainInstances = runFilter(*m_standardizeFilter, *m_trainInstances);
+}
+
+long PrincipalComponents::keptComponents() const {
+    double cumulative = 0;
+    long kept = 0;
+    for (long i = m_numAttribs - 1; i >= 0; --i) {
+        cumulative += (*m_eigenvalues)[static_cast<std::size_t>(m_sortedEigens[static_cast<std::size_t>(i)])];
+        ++kept;
+        if (cumulative / m_sumOfEigenValues >= m_coverVariance) break;
+    }
+    return kept;
+}
+
+std::shared_ptr<InstancesDataset> PrincipalComponents::buildOutputFormat() {
+    if (!built()) return nullptr;
+    m_AttributesRankedPC.emplace();
+    AttributeList attributes;
+    const long kept = keptComponents();
+    for (long k = 0; k < kept; ++k) {
+        const long i = m_numAttribs - 1 - k;
+        const long e = m_sortedEigens[static_cast<std::size_t>(i)];
+        std::vector<double> strength;
+        for (long j = 0; j < m_numAttribs; ++j) strength.push_back(-std::fabs(m_eigenvectors.get(j, e)));
+        const auto order = Utilities::sort(strength);
+        const long named = m_maxAttrsInName > 0 ? std::min(m_numAttribs, m_maxAttrsInName) : m_numAttribs;
+        std::string name;
+        std::vector<std::string> names;
+        for (long t = 0; t < named; ++t) {
+            const long a = order[static_cast<std::size_t>(t)];
+            const double w = m_eigenvectors.get(a, e);
+            if (t > 0 && w >= 0) name += "+";
+            const std::string attributeName = m_trainInstances->attributeIndex(a)->name();
+            name += Utilities::doubleToString(w, 5, 3) + attributeName;
+            names.push_back(attributeName);
+        }
+        if (named < m_numAttribs) name += "...";
+        (*m_AttributesRankedPC)[fmt::sprintf("PCA_%ld", i)] = names;
+        attributes.push_back(AttributeProperties::numeric(name));
+    }
+    if (m_hasClass) attributes.push_back(m_trainHeader->classAttribute()->copy());
+    auto header = InstancesDataset::create(m_trainInstances->relationName() + "_principal components",
+                                           std::move(attributes));
+    if (m_hasClass) header->setClassIndex(header->numAttributes() - 1);
+    m_outputNumAtts = header->numAttributes();
+    return header;
+}
+
+std::shared_ptr<InstancesDataset> PrincipalComponents::buildOutputFormatOriginal() const {
+    AttributeList attributes;
+    for (long i = 0; i < m_numAttribs; ++i)
+        attributes.push_back(AttributeProperties::numeric(m_trainInstances->attributeIndex(i)->name()));
+    if (m_hasClass) attributes.push_back(m_trainHeader->classAttribute()->copy());
+    auto header = InstancesDataset::create(m_trainHeader->relationName() + "->PC->original space",
+                                           std::move(attributes));
+    if (m_hasClass) header->setClassIndex(header->numAttributes() - 1);
+    return header;
+}
+
+std::shared_ptr<InstancesDataset> PrincipalComponents::transformedHeader() {
+    if (!built()) {
+        platform::alert(asmsg::kPcaTitle, asmsg::kPcaNotBuilt);
+        return nullptr;
+    }
+    return m_transBackToOriginal ? m_originalSpaceFormat : m_transformedFormat;
+}
+
+std::shared_ptr<InstancesDataset> PrincipalComponents::transformedData(const InstancesDataset& data) {
+    auto header = transformedHeader();
+    if (!header) return nullptr;
+    auto result = InstancesDataset::createFrom(*header, data.numInstances());
+    for (const auto& row : data.enumerateInstances())
+        if (auto converted = convertInstance(*row)) result->add(*converted);
+    return result;
+}
+
+std::shared_ptr<Instance> PrincipalComponents::convertInstance(const Instance& instance) {
+    if (!built()) {
+        platform::alert(asmsg::kPcaConvertTitle, asmsg::kPcaNotBuilt);
+        return nullptr;
+    }
+    const InstancesDataset* header = instance.dataset();
+    const auto difference =
+        header ? header->equalHeadersMsg(*m_trainHeader) : std::optional<std::string>("no header");
+    if (difference) {
+        platform::alert(asmsg::kPcaTitle, fmt::sprintf(asmsg::kPcaHeaders, *difference));
+        return nullptr;
+    }
+    auto prepared = passThrough(*m_replaceMissingFilter, *instance.copy());
+    prepared = passThrough(*m_nominalToBinFilter, *prepared);
+    if (m_attributeFilter) prepared = passThrough(*m_attributeFilter, *prepared);
+    prepared =
+        m_center ? passThrough(*m_centerFilter, *prepared) : passThrough(*m_standardizeFilter, *prepared);
+
+    std::vector<double> values(static_cast<std::size_t>(m_outputNumAtts), 0.0);
+    if (m_hasClass) values.back() = instance.valueIndex(m_trainHeader->classIndex());
+    const long kept = m_outputNumAtts - (m_hasClass ? 1 : 0);
+    for (long k = 0; k < kept; ++k) {
+        const long e = m_sortedEigens[static_cast<std::size_t>(m_numAttribs - 1 - k)];
+        double score = 0;
+        for (long j = 0; j < m_numAttribs; ++j) score += m_eigenvectors.get(j, e) * prepared->valueIndex(j);
+        values[static_cast<std::size_t>(k)] = score;
+    }
+    auto converted = Instance::make(instance.weight(), std::move(values));
+    return m_transBackToOriginal ? convertInstanceToOriginal(*converted) : converted;
+}
+
+std::shared_ptr<Instance> PrincipalComponents::convertInstanceToOriginal(const Instance& component) const {
+    std::vector<double> values(static_cast<std::size_t>(m_numAttribs + (m_hasClass ? 1 : 0)), 0.0);
+    if (m_hasClass) values.back() = component.valueIndex(component.numAttributes() - 1);
+    for (long i = 0; i < m_numAttribs; ++i) {
+        double v = 0;
+        for (long r = 1; r < m_eTranspose.getRowDimension(); ++r)
+            v += m_eTranspose.get(r, i) * component.valueIndex(r - 1);
+        if (!m_center) v *= m_stdDevs[static_cast<std::size_t>(i)];
+        values[static_cast<std::size_t>(i)] = v + m_means[static_cast<std::size_t>(i)];
+    }
+    return Instance::make(component.weight(), std::move(values));
+}
+
+double PrincipalComponents::evaluateAttribute(long component) {
+    if (!built()) {
+        platform::alert(asmsg::kPcaTitle, asmsg::kPcaNotBuilt);
+        return 0.0;
+    }
+    if (m_transBackToOriginal || component < 0) return 1.0;
+    double cumulative = 0;
+    for (long k = 0; k <= std::min(component, m_numAttribs - 1); ++k)
+        cumulative += (*m_eigenvalues)[static_cast<std::size_t>(
+            m_sortedEigens[static_cast<std::size_t>(m_numAttribs - 1 - k)])];
+    return 1.0 - cumulative / m_sumOfEigenValues;
+}
+
+std::shared_ptr<InstancesDataset> PrincipalComponents::getFilteredInputFormat() const {
+    return m_trainInstances ? InstancesDataset::createFrom(*m_trainInstances, 0) : nullptr;
+}
+
+std::string PrincipalComponents::matrixToString(const Matrix& matrix) {
+    std::string text;
+    const long n = matrix.getColumnDimension();
+    for (long i = 0; i < n; ++i) {
+        for (long j = 0; j < n; ++j) text += " " + Utilities::doubleToString(matrix.get(i, j), 6, 2) + " ";
+        text += "\n";
+    }
+    return text;
+}
+
+std::string PrincipalComponents::principalComponentsSummary() {
+    const auto header = buildOutputFormat();
+    const long kept = header->numAttributes() - (m_hasClass ? 1 : 0);
+    std::string text = fmt::sprintf("%s  matrix \n %s\n\n", m_center ? "Covariance " : "Correlation ",
+                                    matrixToString(m_correlation));
+    text += "eigenvalue\tproportion\tcumulative\tprincipal component\n";
+    double cumulative = 0;
+    for (long k = 0; k < kept; ++k) {
+        const double value = (*m_eigenvalues)[static_cast<std::size_t>(
+            m_sortedEigens[static_cast<std::size_t>(m_numAttribs - 1 - k)])];
+        cumulative += value;
+        text += " " + Utilities::doubleToString(value, 9, 5) + "\t" +
+                Utilities::doubleToString(value / m_sumOfEigenValues, 9, 5) + "\t" +
+                Utilities::doubleToString(cumulative / m_sumOfEigenValues, 9, 5) + "\t" +
+                header->attributeIndex(k)->name() + "\n";
+    }
+    text += "\nEigenvectors\n";
+    for (long k = 1; k <= kept; ++k) text += fmt::sprintf(" V %ld\t", k);
+    text += "\n";
+    for (long a = 0; a < m_numAttribs; ++a) {
+        for (long k = 0; k < kept; ++k) {
+            const long e = m_sortedEigens[static_cast<std::size_t>(m_numAttribs - 1 - k)];
+            text += Utilities::doubleToString(m_eigenvectors.get(a, e), 7, 4) + "\t";
+        }
+        text += m_trainInstances->attributeIndex(a)->name() + "\n";
+    }
+    if (m_transBackToOriginal)
+        text +=
+            "\nPC space transformed back to original space.\n(Note: can't evaluate attributes in the "
+            "original "
+            "space)\n";
+    return text;
+}
+
+std::string PrincipalComponents::toString() const {
+    if (!built()) return "Principal components hasn't been built yet!";
+    return "\tPrincipal Components Attribute Transformer\n\n, " +
+           const_cast<PrincipalComponents*>(this)->principalComponentsSummary();
+}
+
+std::string PrincipalComponents::globalInfo() const {
+    return "Performs a principal components analysis and transformation of the data. Use in conjunction with "
+           "a "
+           "Ranker search. Dimensionality reduction is accomplished by choosing enough eigenvectors to "
+           "account for "
+           "some percentage of the variance in the original data---default 0.95 (95%). Attribute noise can "
+           "be "
+           "filtered by transforming to the PC space, eliminating some of the worst eigenvectors, and then "
+           "transforming back to the original space.";
+}
+
+std::string PrincipalComponents::transformBackToOriginalTipText() const {
+    return "Transform through the PC space and back to the original space. If only the best n PCs are "
+           "retained (by "
+           "setting varianceCovered < 1) then this option will give a dataset in the original space but with "
+           "less "
+           "attribute noise.";
+}
+
+std::vector<Option> PrincipalComponents::listOptions() const {
+    return {
+        Option(
+            "\tCenter (rather than standardize) the\n\tdata and compute PCA using the covariance (rather\n\t "
+            "than the correlation) matrix.",
+            "C", 0, "-C"),
+        Option("\tRetain enough PC attributes to account \n\tfor this proportion of variance in the original "
+               "data.\n\t(default = 0.95)",
+               "R", 1, "-R <number>"),
+        Option("\tTransform through the PC space and \n\tback to the original space.", "O", 0, "-O"),
+        Option("\t\tMaximum number of attributes to include in \n\ttransformed attribute names. (-1 = "
+               "include all)",
+               "A", 1, "-A <maxnum>"),
+    };
+}
+
+void PrincipalComponents::setOptions(std::vector<std::string>& options) {
+    const auto r = Utilities::getOption("R", options);
+    setVarianceCovered(r && !r->empty() ? asopt::toDouble(*r) : DEFAULT_VARIANCE_COVERED);
+    const auto a = Utilities::getOption("A", options);
+    setMaximumAttributeNames(a && !a->empty() ? static_cast<long>(asopt::toDouble(*a)) : MAX_ATTRIB_NAMES);
+    setTransformBackToOriginal(Utilities::getFlag("O", options));
+    setCenterData(Utilities::getFlag("C", options));
+}
+
+std::vector<std::string> PrincipalComponents::getOptions() const {
+    std::vector<std::string> options;
+    if (m_center) options.emplace_back("-C");
+    options.push_back(fmt::sprintf("-R %lf", m_coverVariance));
+    options.push_back(fmt::sprintf("-A %ld", m_maxAttrsInName));
+    if (m_transBackToOriginal) options.emplace_back("-O");
+    return options;
+}
+
+}  // namespace norvatek
