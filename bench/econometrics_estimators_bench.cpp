@@ -1,4 +1,5 @@
-// Least squares on 10^6 observations of 20 regressors (cross-products in one pass, packed Cholesky) and a
+// Least squares on 10^6 observations of 20 regressors (cross-products in one pass, packed Cholesky; and by
+// QR with HC1 standard errors) and a
 // one-way analysis of variance of 10^6 observations in 10 levels. bench/econometrics_estimators_peers.sh
 // times R lm / anova and statsmodels OLS on the same generated data in one run.
 
@@ -10,6 +11,7 @@
 
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_anova.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 
@@ -58,6 +60,22 @@ void BM_OlsMillionByTwenty(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OlsMillionByTwenty)->Unit(benchmark::kMillisecond);
+
+// The same regression by the QR route with HC1 standard errors.
+void BM_OlsHc1MillionByTwenty(benchmark::State& state) {
+    auto& d = data();
+    RozivList list{1, 0};
+    for (std::int64_t j = 2; j <= kRegressors + 1; ++j) list.push_back(j);
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    context.settingsStack.back()->ropts.hc_version = 1;
+    for (auto _ : state) {
+        est.outputResults->clear();
+        auto m = est.lsq(list, *d.dset, 84, LSQ_A | LSQ_R);
+        benchmark::DoNotOptimize(m.sderr.data());
+    }
+}
+BENCHMARK(BM_OlsHc1MillionByTwenty)->Unit(benchmark::kMillisecond);
 
 void BM_OneWayAnovaMillion(benchmark::State& state) {
     auto& d = data();

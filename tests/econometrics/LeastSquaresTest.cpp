@@ -14,6 +14,7 @@
 
 #include "../matrix/NistFixture.h"
 #include "Golden.h"
+#include "ReferenceData.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -28,11 +29,8 @@
 namespace norvatek {
 namespace {
 
-const std::vector<double> kMpg = {21.0, 21.0, 22.8, 21.4, 18.7, 18.1, 14.3, 24.4, 22.8, 19.2, 17.8, 16.4, 17.3, 15.2, 10.4, 10.4, 14.7, 32.4, 30.4, 33.9, 21.5, 15.5, 15.2, 13.3, 19.2, 27.3, 26.0, 30.4, 15.8, 19.7, 15.0, 21.4};
-const std::vector<double> kWt = {2.620, 2.875, 2.320, 3.215, 3.440, 3.460, 3.570, 3.190, 3.150, 3.440, 3.440, 4.070, 3.730, 3.780, 5.250, 5.424, 5.345, 2.200, 1.615, 1.835, 2.465, 3.520, 3.435, 3.840, 3.845, 1.935, 2.140, 1.513, 3.170, 2.770, 3.570, 2.780};
-const std::vector<double> kHp = {110, 110, 93, 110, 175, 105, 245, 62, 95, 123, 123, 180, 180, 180, 205, 215, 230, 66, 52, 65, 97, 150, 150, 245, 175, 66, 91, 113, 264, 175, 335, 109};
-const std::vector<double> kQsec = {16.46, 17.02, 18.61, 19.44, 17.02, 20.22, 15.84, 20.00, 22.90, 18.30, 18.90, 17.40, 17.60, 18.00, 17.98, 17.82, 17.42, 19.47, 18.52, 19.90, 20.01, 16.87, 17.30, 15.41, 17.05, 18.90, 16.70, 16.90, 14.50, 15.50, 14.60, 18.60};
-const std::vector<double> kDisp = {160.0, 160.0, 108.0, 258.0, 360.0, 225.0, 360.0, 146.7, 140.8, 167.6, 167.6, 275.8, 275.8, 275.8, 472.0, 460.0, 440.0, 78.7, 75.7, 71.1, 120.1, 318.0, 304.0, 350.0, 400.0, 79.0, 120.3, 95.1, 351.0, 145.0, 301.0, 121.0};
+using namespace testing;
+
 const std::vector<double> kPlantWeight = {4.17, 5.58, 5.18, 6.11, 4.50, 4.61, 5.17, 4.53, 5.33, 5.14, 4.81, 4.17, 4.41, 3.59, 5.87, 3.83, 6.03, 4.89, 4.32, 4.69, 6.31, 5.12, 5.54, 5.50, 5.37, 5.29, 4.92, 6.15, 5.80, 5.26};
 const std::vector<double> kPlantGroup = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
 const std::vector<double> kNpkYield = {49.5, 62.8, 46.8, 57.0, 59.8, 58.5, 55.5, 56.0, 62.8, 55.8, 69.5, 55.0, 62.0, 48.8, 45.5, 44.2, 52.0, 51.5, 49.8, 48.8, 57.2, 59.0, 53.2, 56.0};
@@ -175,7 +173,8 @@ TEST(LeastSquares, RefusalsAndEdgeCases) {
          "Error in the Data: Weight variable contains negative values\n"},
         {"zero weights", {y, x, {0, 0, 0, 0, 0, 0}}, {3, 1, 0, 2}, 131, 0, 0, 2,
          "Error in the Data: Weight variable is all zeros, aborting regression\n"},
-        {"collinear", {y, x, x}, {1, 0, 2, 3}, 84, 0, 0, 3, "cholbeta: test[2] = "},
+        // The Cholesky route fails on collinear regressors; the QR route then drops the redundant one.
+        {"collinear", {y, x, x}, {1, 0, 2, 3}, 84, 0, 0, 0, "cholbeta: test[2] = "},
         {"missing inside", {y, {1, 2, NA, 4, 5, 6}}, {1, 0, 2}, 84, LSQ_M, 0, 2,
          "Missing value encountered for variable 2, obs 3"},
         // A constant dependent quasi-differenced with rho 1 has nothing left to fit.

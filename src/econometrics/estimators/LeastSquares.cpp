@@ -14,6 +14,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
 
 namespace norvatek {
 
@@ -42,20 +43,20 @@ void install_least_squares_vcv() {
     };
 }
 
+void use_context_settings(VozazovStat_DIZO_utils& utils) {
+    auto& stack = utils.context().settingsStack;
+    if (stack.empty())
+        utils.createParameters();
+    else
+        utils.state = stack.back();
+}
+
 VozazovStat_DIZO_estimate::VozazovStat_DIZO_estimate(EngineContext& context)
     : utils(std::make_shared<VozazovStat_DIZO_utils>(context)), m_context(context) {
+    use_context_settings(*utils);
     install_least_squares_vcv();
 }
 
-VozazovStat_DIZO_estimate::Route& VozazovStat_DIZO_estimate::qr_route() {
-    static Route route;
-    return route;
-}
-
-VozazovStat_DIZO_estimate::Route& VozazovStat_DIZO_estimate::jackknife_route() {
-    static Route route;
-    return route;
-}
 
 // ---- The run ------------------------------------------------------------------------------------------------------
 
@@ -167,17 +168,17 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
 
     auto run_qr = [&]() {
         model.rho = rho;
-        auto& qr = qr_route();
-        model.errcode = qr ? qr(*this, model, dset, opt) : 8;
+        VozazovStat_DIZO_qrregress qr(m_context);
+        qr.outputResults = outputResults;
+        qr.roziv_qr_regress(model, dset, opt);
     };
     if (nullModel) {
         dizo_null_regress(model, dset);
-    } else if ((opt & (LSQ_I | LSQ_Q | LSQ_R)) && !jackknife && (qr_route() || (opt & LSQ_R))) {
-        // Robust covariances exist only on the QR route; without that route they are not available.
+    } else if ((opt & (LSQ_I | LSQ_Q | LSQ_R)) && !jackknife) {
         run_qr();
     } else {
         dizo_choleski_regress(model, dset, rho, (opt & LSQ_P) != 0, opt);
-        if (model.errcode == 3 && !jackknife && qr_route()) {
+        if (model.errcode == 3 && !jackknife) {
             model.errcode = 0;
             run_qr();
         }
@@ -213,10 +214,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         ls_criteria(model);
     }
     if (!(opt & LSQ_A) && !na(model.lnL)) log_depvar_ll(model, dset);
-    if (jackknife) {
-        auto& jk = jackknife_route();
-        model.errcode = jk ? jk(*this, model, dset, opt) : 8;
-    }
+    if (jackknife) model.errcode = jackknife_vcv(model, dset);
     return finish();
 }
 

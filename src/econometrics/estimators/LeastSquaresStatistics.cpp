@@ -13,17 +13,12 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "econometrics/estimators/EstimatorPieces.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 
 namespace norvatek {
 
-namespace {
-constexpr double kEpsilon = 2.220446049250313e-16;
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
-bool masked(const VozazovStat_DIZO_model& model, std::int64_t t) {
-    return model.missmask && at(t) < model.missmask->size() && (*model.missmask)[at(t)] == '1';
-}
-}  // namespace
+using namespace estimator_pieces;
 
 void VozazovStat_DIZO_estimate::model_depvar_stats(VozazovStat_DIZO_model& model,
                                                    const VozazovStat_DIZO_dataset& dset) const {

@@ -45,12 +45,6 @@ public:
     std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
     std::shared_ptr<VozazovStat_DIZO_utils> utils;
 
-    // The QR route and the jackknife covariance, installed by the module that provides them; they
-    // return the model's error code. Without them a run that needs one fails with 8.
-    using Route = std::function<int(VozazovStat_DIZO_estimate&, VozazovStat_DIZO_model&, VozazovStat_DIZO_dataset&,
-                                    std::int32_t opt)>;
-    static Route& qr_route();
-    static Route& jackknife_route();
 
     // ---- Runs ----
     VozazovStat_DIZO_model lsq(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int64_t ci,
@@ -74,6 +68,8 @@ public:
     int cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss);
     static void diaginv(std::span<const double> xpx, std::span<double> diag, std::int64_t k);
     int makevcv(VozazovStat_DIZO_model& model, double sigma);
+    // Replaces the covariance by the jackknife (HC3a) estimate; its error code.
+    int jackknife_vcv(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     int ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
     int transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source);
     int make_ess(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
@@ -115,6 +111,10 @@ public:
 private:
     EngineContext& m_context;
 };
+
+// Points the utility object at the context's current settings record, making the defaults first when the
+// context has none, so every estimator object of a run reads the same settings.
+void use_context_settings(VozazovStat_DIZO_utils& utils);
 
 // Installs the least-squares covariance maker as the model library's covariance hook (done by every
 // estimator object; callers that only hold models may call it themselves).

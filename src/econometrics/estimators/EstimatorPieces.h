@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers shared by the least-squares sources.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "econometrics/core/VozazovStat_DIZO_model.h"
+
+namespace norvatek::estimator_pieces {
+
+inline constexpr double kEpsilon = 2.220446049250313e-16;
+
+inline std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
+
+// Whether observation t is left out by the model's mask.
+inline bool masked(const VozazovStat_DIZO_model& model, std::int64_t t) {
+    return model.missmask && at(t) < model.missmask->size() && (*model.missmask)[at(t)] == '1';
+}
+
+}  // namespace norvatek::estimator_pieces

@@ -1,0 +1,81 @@
+#pragma once
+// Least squares by the QR decomposition of the regressor matrix: the route for robust covariances and
+// for collinear regressors (redundant ones are dropped), with the classical, heteroskedasticity-
+// consistent (HC0-HC3), HAC and cluster-robust covariances. Messages go to `outputResults`.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "econometrics/core/EngineContext.h"
+#include "econometrics/core/EngineTypes.h"
+#include "econometrics/core/VozazovStat_DIZO_model.h"
+
+namespace norvatek {
+
+class Matrix;
+struct VozazovStat_DIZO_dataset;
+class VozazovStat_DIZO_utils;
+
+class VozazovStat_DIZO_qrregress {
+public:
+    explicit VozazovStat_DIZO_qrregress(EngineContext& context = EngineContext::current());
+
+    std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
+    std::shared_ptr<VozazovStat_DIZO_utils> utils;
+
+    // Estimates the model (list, sample, mask, weight and rho as the least-squares run set them); the
+    // error code, also stored in the model.
+    int roziv_qr_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+
+    // Rows of the estimated observations: the (transformed) regressors into Q (T x k) and the dependent
+    // variable into y (T x 1) when given.
+    void get_model_data(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, Matrix& Q,
+                        Matrix* y) const;
+    // Q <- the orthonormal factor, R <- the inverse of the triangular factor; 3 when R's rank is below k.
+    int QR_decomp_plus(const std::shared_ptr<Matrix>& Q, const std::shared_ptr<Matrix>& R, long* rank,
+                       int* warn) const;
+    void drop_redundant_vars(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& R,
+                             long rank, std::int32_t opt);
+    void get_resids_and_SSR(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                            std::span<const double> fit, std::int64_t fulln) const;
+    double qr_get_tss(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int64_t* ifc,
+                      bool* yconst) const;
+    void qr_compute_stats(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int64_t n,
+                          std::int32_t opt) const;
+    // flag 0 classical (times sigma^2), 1 robust (as it is), 2 (X'X)^-1 with "vcv_xpx".
+    int qr_make_vcv(VozazovStat_DIZO_model& model, const Matrix& v, int flag) const;
+    int qr_make_regular_vcv(VozazovStat_DIZO_model& model, const Matrix& v, std::int32_t opt) const;
+    // The regressors of the estimated observations (nobs x ncoeff), weighted, never quasi-differenced.
+    std::vector<double> make_data_X(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    // The residuals of the estimated observations, in the rows of make_data_X.
+    std::vector<double> estimated_residuals(const VozazovStat_DIZO_model& model,
+                                            const VozazovStat_DIZO_dataset& dset) const;
+
+    // ---- Robust covariances ----
+    int qr_make_hac(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& XTXi);
+    // Sum over lags of the weighted autocovariances of the scores X_t u_t (k x k, row-major).
+    std::vector<double> HAC_XOX(std::span<const double> u, std::span<const double> X, std::int64_t k,
+                                VCVInfo_* vi, int* err);
+    static double hac_weight(std::int64_t kern, std::int64_t h, std::int64_t i);
+    static double qs_hac_weight(double bt, std::int64_t i);
+    int newey_west_bandwidth(std::span<const double> f, std::int64_t T, std::int64_t m, std::int64_t kern,
+                             std::int64_t* h, double* bt) const;
+    std::int64_t get_hac_lag(std::int64_t T) const;
+    bool data_based_hac_bandwidth() const;
+    static std::vector<double> prewhiten_uhat(std::span<const double> u, std::int64_t T, double* pa);
+    int qr_make_hccme(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& Q,
+                      const Matrix& XTXi);
+    int qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci, const VozazovStat_DIZO_dataset& dset,
+                            const Matrix& XX, std::int32_t opt);
+    std::int64_t cval_count(const VozazovStat_DIZO_model& model, double cvi, std::span<const double> cZ) const;
+    std::int64_t cval_count_max(const VozazovStat_DIZO_model& model, std::span<const double> cvals,
+                                std::span<const double> cZ) const;
+
+private:
+    EngineContext& m_context;
+};
+
+}  // namespace norvatek
