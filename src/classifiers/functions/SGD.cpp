@@ -1,0 +1,392 @@
+#include "classifiers/functions/SGD.h"
+
+#include "classifiers/functions/Messages.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "filters/NominalToBinary.h"
+#include "filters/NormalizeAttribute.h"
+#include "filters/ReplaceMissingValues.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Text.h"
+
+#include <cmath>
+
+namespace norvatek {
+namespace {
+
+void alert(const std::string& text) {
+    platform::alert(functionsmsg::kSGDError, text, {"OK"});
+}
+
+std::shared_ptr<Instance> through(Filter& filter, const Instance& row) {
+    filter.input(row);
+    auto out = filter.output();
+    return out ? out : row.copy();
+}
+
+}  // namespace
+
+const std::shared_ptr<const TagSet>& SGD::TAGS_SELECTION() {
+    static const std::shared_ptr<const TagSet> tags = [] {
+        auto set = std::make_shared<TagSet>();
+        (*set)[1] = std::make_shared<Tag>(HINGE, "Hinge loss (SVM)");
+        (*set)[2] = std::make_shared<Tag>(LOGLOSS, "Log loss (logistic regression)");
+        (*set)[3] = std::make_shared<Tag>(SQUAREDLOSS, "Squared loss (regression)");
+        (*set)[4] = std::make_shared<Tag>(EPSILON_INSENSITIVE, "Epsilon-insensitive loss (SVM regression)");
+        (*set)[5] = std::make_shared<Tag>(HUBER, "Huber loss (robust regression)");
+        return set;
+    }();
+    return tags;
+}
+
+SGD::SGD() = default;
+SGD::~SGD() = default;
+
+std::string SGD::globalInfo() {
+    return functionsmsg::kSGDInfo;
+}
+
+void SGD::reset() {
+    m_t = 1.0;
+    m_weights.reset();
+    m_scale = 1.0;
+}
+
+std::optional<std::vector<double>> SGD::getWeights() const {
+    if (!m_weights) return std::nullopt;
+    auto w = *m_weights;
+    for (std::size_t i = 0; i + 1 < w.size(); ++i) w[i] *= m_scale;
+    return w;
+}
+
+void SGD::foldScale() {
+    if (!m_weights || m_scale == 1.0) return;
+    for (std::size_t i = 0; i + 1 < m_weights->size(); ++i) (*m_weights)[i] *= m_scale;
+    m_scale = 1.0;
+}
+
+// ---- Training -------------------------------------------------------------------------------------------
+
+void SGD::buildClassifier(const InstancesDataset& data) {
+    reset();
+    auto rows = data.copy();
+    rows->deleteWithMissingClass();
+    if (rows->numInstances() > 0 && !m_dontReplaceMissing) {
+        m_replaceMissing = std::make_shared<ReplaceMissingValues>();
+        m_replaceMissing->setInputFormat(data);
+        rows = Filter::useFilter(*rows, *m_replaceMissing);
+    }
+    for (long a = 0; a < rows->numAttributes(); ++a) {
+        if (a == rows->classIndex() || rows->attributeIndex(a)->isNumeric()) continue;
+        m_nominalToBinary = std::make_shared<NominalToBinary>();
+        m_nominalToBinary->setInputFormat(*rows);
+        rows = Filter::useFilter(*rows, *m_nominalToBinary);
+        break;
+    }
+    if (!m_dontNormalize && rows->numInstances() > 0) {
+        m_normalize = std::make_shared<NormalizeAttribute>();
+        m_normalize->setInputFormat(*rows);
+        rows = Filter::useFilter(*rows, *m_normalize);
+    }
+    m_numInstances = static_cast<double>(rows->numInstances());
+    m_weights = std::vector<double>(static_cast<std::size_t>(rows->numAttributes() + 1), 1.0);
+    m_scale = 1.0;
+    m_data = InstancesDataset::createFrom(*rows, 0);
+    if (rows->numInstances() > 0) {
+        rows->randomize();
+        train(*rows);
+    }
+}
+
+void SGD::train(const InstancesDataset& data) {
+    for (long e = 0; e < m_epochs; ++e)
+        for (const auto& row : data.enumerateInstances()) updateClassifier(*row, false);
+    foldScale();
+}
+
+double SGD::dotProd(const Instance& instance, const std::vector<double>& weights, long classIndex) {
+    const long n = static_cast<long>(weights.size()) - 1;
+    double result = 0.0;
+    const long stored = instance.numValues();
+    for (long p = 0, i = 0; p < stored && i < n;) {
+        const long index = instance.index(p);
+        if (index == i) {
+            if (i != classIndex && !instance.isMissingSparse(p))
+                result += instance.valueSparse(p) * weights[static_cast<std::size_t>(i)];
+            ++p;
+            ++i;
+        } else if (index > i) {
+            ++i;
+        } else {
+            ++p;
+        }
+    }
+    return result;
+}
+
+double SGD::dloss(double z) const {
+    switch (m_loss) {
+        case HINGE: return z < 1 ? 1.0 : 0.0;
+        case LOGLOSS: return z < 0 ? 1.0 / (std::exp(z) + 1.0) : std::exp(-z) / (1.0 + std::exp(-z));
+        case EPSILON_INSENSITIVE: return z > m_epsilon ? 1.0 : (z < -m_epsilon ? -1.0 : 0.0);
+        case HUBER: return std::fabs(z) <= m_epsilon ? z : (z > m_epsilon ? m_epsilon : -m_epsilon);
+        default: return z;  // squared loss, and the codes that train with its derivative
+    }
+}
+
+std::shared_ptr<Instance> SGD::filtered(const Instance& instance) const {
+    std::shared_ptr<Instance> row;
+    for (Filter* f : {static_cast<Filter*>(m_replaceMissing.get()), m_nominalToBinary.get(),
+                      static_cast<Filter*>(m_normalize.get())}) {
+        if (!f) continue;
+        row = through(*f, row ? *row : instance);
+    }
+    return row;
+}
+
+void SGD::updateClassifier(const Instance& original, bool filter) {
+    if (!m_weights) {
+        alert(functionsmsg::kSGDNotTrained);
+        return;
+    }
+    if (std::isnan(original.classValue())) return;
+    std::shared_ptr<Instance> converted = filter ? filtered(original) : nullptr;
+    const Instance& row = converted ? *converted : original;
+    auto& w = *m_weights;
+    const long classIndex = row.classIndex();
+    const double score = m_scale * dotProd(row, w, classIndex);
+    const double bias = w.back();
+    double y = 1.0, z;
+    const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
+    if (classAttribute && classAttribute->isNominal()) {
+        y = row.classValue() == 0 ? -1.0 : 1.0;
+        z = y * (score + bias);
+    } else {
+        z = row.classValue() - (score + bias);
+    }
+    if (w.size() > 1) {
+        const double N = m_numInstances == 0 ? m_t : m_numInstances;
+        const double shrink = 1.0 - (m_learningRate * m_lambda) / N;
+        if (shrink > 1e-9) {
+            m_scale *= shrink;
+            if (m_scale < 1e-9) foldScale();
+        } else {
+            foldScale();
+            for (std::size_t i = 0; i + 1 < w.size(); ++i) w[i] *= shrink;
+        }
+    }
+    const bool step = m_loss == HINGE ? z < 1 : (m_loss == EPSILON_INSENSITIVE ? std::fabs(z) > m_epsilon : true);
+    if (step) {
+        const double g = m_learningRate * y * dloss(z);
+        for (long p = 0; p < row.numValues(); ++p) {
+            const long index = row.index(p);
+            if (index == classIndex || row.isMissingSparse(p) || index >= static_cast<long>(w.size()) - 1) continue;
+            w[static_cast<std::size_t>(index)] += g * row.valueSparse(p) / m_scale;
+        }
+        w.back() += g;
+    }
+    m_t += 1.0;
+}
+
+// ---- Prediction and text ------------------------------------------------------------------------------
+
+std::optional<std::vector<double>> SGD::distributionForInstance(const Instance& original) {
+    if (!m_weights) return std::nullopt;
+    auto converted = filtered(original);
+    const Instance& row = converted ? *converted : original;
+    const double f = m_scale * dotProd(row, *m_weights, row.classIndex()) + m_weights->back();
+    const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
+    if (!classAttribute || !classAttribute->isNominal()) return std::vector<double>{f};
+    if (m_loss == LOGLOSS) {
+        if (f <= 0) {
+            const double p0 = 1.0 / (std::exp(f) + 1.0);
+            return std::vector<double>{p0, 1.0 - p0};
+        }
+        const double p1 = 1.0 / (1.0 + std::exp(-f));
+        return std::vector<double>{1.0 - p1, p1};
+    }
+    return f <= 0 ? std::vector<double>{1.0, 0.0} : std::vector<double>{0.0, 1.0};
+}
+
+std::optional<std::string> SGD::toString() const {
+    if (!m_weights) return std::string("Stochastic Gradient Descent (SGD): No model built yet.\n");
+    static const char* const names[] = {"Hinge loss (SVM)\n\n", "Log loss (logistic regression)\n\n",
+                                        "Squared loss (linear regression)\n\n",
+                                        "Epsilon-insensitive loss (SVM regression)\n\n",
+                                        "Huber loss (robust regression)\n\n"};
+    std::string text = "SGD:\n\nLoss function: ";
+    if (m_loss >= 0 && m_loss <= 4) text += names[m_loss];
+    const auto w = *getWeights();
+    const long classIndex = m_data ? m_data->classIndex() : -1;
+    const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
+    text += platform::stringWithFormat("%@ =\n\n", classAttribute ? classAttribute->name() : std::string());
+    bool first = true;
+    for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+        if (static_cast<long>(i) == classIndex) continue;
+        text += first ? "   " : " + ";
+        first = false;
+        const std::string name = m_data && static_cast<long>(i) < m_data->numAttributes()
+                                     ? m_data->attributeIndex(static_cast<long>(i))->name()
+                                     : std::string();
+        text += platform::stringWithFormat("%@ %@%@\n", Utilities::doubleToString(w[i], 12, 4),
+                                           m_normalize ? std::string("(normalized) ") : std::string(), name);
+    }
+    const double b = w.back();
+    text += b > 0 ? " + " + Utilities::doubleToString(b, 12, 4) : " - " + Utilities::doubleToString(-b, 12, 4);
+    return text;
+}
+
+// ---- Aggregation ----------------------------------------------------------------------------------------
+
+bool SGD::aggregate(const platform::Object& object) {
+    const auto* other = dynamic_cast<const SGD*>(&object);
+    if (!m_weights || !other) {
+        alert(functionsmsg::kSGDNoModel);
+        return false;
+    }
+    if (!other->m_data || !m_data || !m_data->equalHeaders(*other->m_data)) {
+        const auto message = m_data && other->m_data ? m_data->equalHeadersMsg(*other->m_data) : std::nullopt;
+        alert(platform::stringWithFormat(functionsmsg::kSGDHeadersDontMatch, message.value_or("no header")));
+        return false;
+    }
+    const auto theirs = other->getWeights();
+    if (!theirs || theirs->size() != m_weights->size()) {
+        alert(functionsmsg::kSGDWeightLength);
+        return false;
+    }
+    foldScale();
+    for (std::size_t i = 0; i < theirs->size(); ++i) (*m_weights)[i] += (*theirs)[i];
+    ++m_numModels;
+    return true;
+}
+
+void SGD::finalizeAggregation() {
+    if (m_numModels == 0) {
+        alert(functionsmsg::kSGDNothingToFinalize);
+        return;
+    }
+    foldScale();
+    for (auto& w : *m_weights) w /= static_cast<double>(m_numModels + 1);
+    m_numModels = 0;
+}
+
+// ---- Options ---------------------------------------------------------------------------------------------
+
+void SGD::setLossFunction(const SelectedTag& selection) {
+    const auto& tags = selection.getTags();
+    const auto& ours = TAGS_SELECTION();
+    if (!tags || tags->size() != ours->size()) return;
+    for (const auto& [key, tag] : *ours) {
+        const auto it = tags->find(key);
+        if (it == tags->end() || it->second != tag) return;
+    }
+    if (const auto selected = selection.getSelectedTag()) m_loss = selected->getID();
+}
+
+SelectedTag SGD::getLossFunction() const {
+    SelectedTag selection;
+    selection.selectedTag(m_loss, TAGS_SELECTION());
+    return selection;
+}
+
+std::vector<Option> SGD::listOptions() const {
+    return {Option(functionsmsg::kLossHelp, "F", 1, "-F"),
+            Option(functionsmsg::kLearningRateHelp, "L", 1, "-L"),
+            Option(functionsmsg::kLambdaHelp, "R", 1, "-R <double>"),
+            Option(functionsmsg::kEpochsHelp, "E", 1, "-E <integer>"),
+            Option(functionsmsg::kEpsilonHelp, "C", 1, "-C <double>"),
+            Option(functionsmsg::kDontNormalizeHelp, "N", 0, "-N"),
+            Option(functionsmsg::kDontReplaceMissingHelp, "M", 0, "-M")};
+}
+
+void SGD::setOptions(std::vector<std::string>& options) {
+    reset();
+    RandomizableMultipleClassifiersCombiner::setOptions(options);
+    auto number = [&](const char* name) -> std::optional<double> {
+        const auto value = Utilities::getOption(name, options);
+        if (!value || value->empty()) return std::nullopt;
+        try {
+            return std::stod(*value);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    if (const auto loss = number("F")) {
+        SelectedTag selection;
+        selection.selectedTag(static_cast<long>(*loss), TAGS_SELECTION());
+        if (selection.getSelectedTag() && selection.getSelectedTag()->getID() == static_cast<long>(*loss))
+            setLossFunction(selection);
+    }
+    if (const auto v = number("R")) setLambda(*v);
+    if (const auto v = number("L")) setLearningRate(*v);
+    if (const auto v = number("E")) setEpochs(static_cast<long>(*v));
+    if (const auto v = number("C")) setEpsilon(*v);
+    setDontNormalize(Utilities::getFlag("N", options));
+    setDontReplaceMissing(Utilities::getFlag("M", options));
+    Utilities::checkForRemainingOptions(options);
+}
+
+std::vector<std::string> SGD::getOptions() const {
+    std::vector<std::string> options = {
+        platform::stringWithFormat("-F %ld", m_loss), platform::stringWithFormat("-L %f", m_learningRate),
+        platform::stringWithFormat("-R %f", m_lambda), platform::stringWithFormat("-E %ld", m_epochs),
+        platform::stringWithFormat("-C %f", m_epsilon)};
+    if (m_dontNormalize) options.push_back("-N");
+    if (m_dontReplaceMissing) options.push_back("-M");
+    for (auto& o : RandomizableMultipleClassifiersCombiner::getOptions()) options.push_back(std::move(o));
+    return options;
+}
+
+std::string SGD::lossFunctionTipText() { return functionsmsg::kLossTip; }
+std::string SGD::learningRateTipText() { return functionsmsg::kLearningRateTip; }
+std::string SGD::lambdaTipText() { return functionsmsg::kLambdaTip; }
+std::string SGD::epochsTipText() { return functionsmsg::kEpochsTip; }
+std::string SGD::epsilonTipText() { return functionsmsg::kEpsilonTip; }
+std::string SGD::dontNormalizeTipText() { return functionsmsg::kDontNormalizeTip; }
+std::string SGD::dontReplaceMissingTipText() { return functionsmsg::kDontReplaceMissingTip; }
+
+// ---- Archive -------------------------------------------------------------------------------------------
+
+void SGD::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeObject(m_nominalToBinary.get(), "NominalToBinary");
+    coder.encodeObject(m_replaceMissing.get(), "missing");
+    coder.encodeDouble(m_lambda, "lambda");
+    coder.encodeDouble(m_learningRate, "learningRate");
+    if (const auto w = getWeights()) coder.encodeDoubles(*w, "weights");
+    coder.encodeInt(m_epochs, "epochs");
+    coder.encodeDouble(m_epsilon, "epsilon");
+    coder.encodeInt(static_cast<std::int64_t>(m_t), "iteration");
+    coder.encodeDouble(m_numInstances, "instances");
+    std::vector<std::shared_ptr<Tag>> tags;
+    for (const auto& [key, tag] : *TAGS_SELECTION()) tags.push_back(tag);
+    coder.encodeObjects(tags, "tagsSelection");
+    coder.encodeBool(m_Debug, "Debug");
+    coder.encodeBool(m_dontNormalize, "normalize");
+    coder.encodeBool(m_dontReplaceMissing, "replaceMissing");
+    coder.encodeObject(m_data.get(), "data");
+    coder.encodeInt(m_loss, "loss");
+    coder.encodeObject(m_normalize.get(), "normalizeFilter");
+}
+
+void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
+    m_nominalToBinary = coder.decodeObjectOfClass<Filter>("NominalToBinary");
+    m_replaceMissing = coder.decodeObjectOfClass<ReplaceMissingValues>("missing");
+    m_lambda = coder.decodeDouble("lambda");
+    m_learningRate = coder.decodeDouble("learningRate");
+    m_weights.reset();
+    if (coder.containsValueForKey("weights")) m_weights = coder.decodeDoubles("weights");
+    m_scale = 1.0;
+    m_epochs = coder.decodeInt("epochs");
+    m_epsilon = coder.decodeDouble("epsilon");
+    m_t = static_cast<double>(coder.decodeInt("iteration"));
+    m_numInstances = coder.decodeDouble("instances");
+    m_Debug = coder.decodeBool("Debug");
+    m_dontNormalize = coder.decodeBool("normalize");
+    m_dontReplaceMissing = coder.decodeBool("replaceMissing");
+    m_data = coder.decodeObjectOfClass<InstancesDataset>("data");
+    m_loss = coder.containsValueForKey("loss") ? coder.decodeInt("loss") : HINGE;
+    m_normalize = coder.decodeObjectOfClass<NormalizeAttribute>("normalizeFilter");
+}
+
+}  // namespace norvatek

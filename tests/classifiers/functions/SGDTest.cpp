@@ -1,0 +1,188 @@
+#include "classifiers/functions/FunctionsClasses.h"
+#include "classifiers/functions/SGD.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace norvatek {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+struct Fixture {
+    std::vector<std::array<double, 5>> rows;  // x0 x1 x2 y t
+    struct Case {
+        long loss;
+        double lambda, rate;
+        long epochs;
+        double epsilon;
+        std::array<double, 4> weights;
+    };
+    std::vector<Case> cases;
+};
+
+Fixture readFixture() {
+    Fixture f;
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/functions/sgd.txt");
+    for (std::string kind; in >> kind;) {
+        if (kind == "rows") {
+            long n;
+            in >> n;
+        } else if (kind == "row") {
+            std::array<double, 5> r{};
+            for (auto& v : r) in >> v;
+            f.rows.push_back(r);
+        } else if (kind == "case") {
+            Fixture::Case c{};
+            in >> c.loss >> c.lambda >> c.rate >> c.epochs >> c.epsilon;
+            f.cases.push_back(c);
+        } else {
+            for (auto& v : f.cases.back().weights) in >> v;
+        }
+    }
+    return f;
+}
+
+std::shared_ptr<InstancesDataset> dataset(const Fixture& f, bool nominalClass) {
+    auto data = InstancesDataset::create(
+        "sgd", {Attr::numeric("x0"), Attr::numeric("x1"), Attr::numeric("x2"),
+                nominalClass ? Attr::nominal("y", {"neg", "pos"}) : Attr::numeric("t")});
+    data->setClassIndex(3);
+    for (const auto& r : f.rows) data->add(*Instance::make(1, {r[0], r[1], r[2], nominalClass ? r[3] : r[4]}));
+    return data;
+}
+
+// Built with no epochs, then trained on the rows in their order: scikit-learn's SGD with the weights
+// started at 1, alpha = lambda / N, a constant rate and no shuffling.
+TEST(SGD, MatchesThePeerForEveryLoss) {
+    const auto f = readFixture();
+    ASSERT_EQ(f.cases.size(), 7u);
+    for (const auto& c : f.cases) {
+        auto data = dataset(f, c.loss <= SGD::LOGLOSS);
+        SGD sgd;
+        Strings options = {"-F " + std::to_string(c.loss), "-E 0"};
+        sgd.setOptions(options);
+        sgd.setLambda(c.lambda);
+        sgd.setLearningRate(c.rate);
+        sgd.setEpsilon(c.epsilon);
+        sgd.buildClassifier(*data);
+        ASSERT_TRUE(sgd.normalizeFilter());
+        EXPECT_FALSE(sgd.nominalToBinaryFilter());
+        sgd.setEpochs(c.epochs);
+        sgd.train(*data);
+        const auto w = *sgd.getWeights();
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(w[static_cast<std::size_t>(j)], c.weights[static_cast<std::size_t>(j)], 1e-7) << c.loss;
+        EXPECT_NEAR(w.back(), c.weights[3], 1e-7) << c.loss;
+    }
+}
+
+TEST(SGD, PredictionsTextsAndOptions) {
+    registerFunctionsClasses();
+    const auto f = readFixture();
+    auto data = dataset(f, true);
+    SGD sgd;
+    EXPECT_EQ(sgd.toString(), "Stochastic Gradient Descent (SGD): No model built yet.\n");
+    platform::random::seed(1);
+    Strings options = {"-E 3"};
+    sgd.setOptions(options);
+    sgd.buildClassifier(*data);
+    const std::string text = *sgd.toString();
+    EXPECT_EQ(text.rfind("SGD:\n\nLoss function: Hinge loss (SVM)\n\ny =\n\n   ", 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + 3);
+    EXPECT_NE(text.find(" (normalized) x1\n"), std::string::npos);
+
+    // A score of 0: [1, 0] under hinge loss, [0.5, 0.5] under log loss. The bias 0 prints as " - 0".
+    auto header = InstancesDataset::create("z", {Attr::numeric("x"), Attr::nominal("c", {"a", "b"})});
+    header->setClassIndex(1);
+    for (long loss : {SGD::HINGE, SGD::LOGLOSS}) {
+        SGD zero;
+        zero.setLossFunction([&] { SelectedTag s; s.selectedTag(loss, SGD::TAGS_SELECTION()); return s; }());
+        zero.buildClassifier(*header);
+        // Weights of 1 and a bias of 1: x = -1 scores exactly 0.
+        const auto row = Instance::make(1, {-1, NAN});
+        row->setDataset(header.get());
+        const auto p = *zero.distributionForInstance(*row);
+        EXPECT_EQ(p, loss == SGD::HINGE ? (std::vector<double>{1, 0}) : (std::vector<double>{0.5, 0.5}));
+    }
+
+    platform::RecordingAlerts alerts;
+    SGD loss;
+    Strings logLoss = {"-F 1"};
+    loss.setOptions(logLoss);
+    Strings invalid = {"-F 7"};
+    loss.setOptions(invalid);
+    EXPECT_TRUE(alerts.contains("Regression", "Selected tag is not valid"));
+    EXPECT_EQ(loss.lossCode(), SGD::LOGLOSS);
+    EXPECT_EQ(loss.getOptions()[0], "-F 1");
+    const auto written = loss.getOptions();
+    EXPECT_EQ(Strings(written.begin(), written.begin() + 5),
+              (Strings{"-F 1", "-L 0.010000", "-R 0.000100", "-E 500", "-C 0.001000"}));
+
+    // Updating a learner never trained alerts and learns nothing.
+    alerts.clear();
+    SGD untrained;
+    untrained.updateClassifier(*data->instance(0));
+    EXPECT_TRUE(alerts.contains("Stochastic gradient descent (SGD) Error"));
+    EXPECT_FALSE(untrained.getWeights());
+}
+
+TEST(SGD, AggregationCopiesAndStreaming) {
+    registerFunctionsClasses();
+    platform::RecordingAlerts alerts;
+    const auto f = readFixture();
+    auto data = dataset(f, false);
+    SGD a, b;
+    for (auto* m : {&a, &b}) {
+        Strings options = {"-F 2", "-E 2"};
+        m->setOptions(options);
+    }
+    platform::random::seed(3);
+    a.buildClassifier(*data);
+    b.buildClassifier(*data);
+    b.setLearningRate(0.2);
+    b.train(*data);
+    const auto wa = *a.getWeights(), wb = *b.getWeights();
+    SGD early = a;
+    early.finalizeAggregation();
+    EXPECT_TRUE(alerts.contains("Stochastic gradient descent (SGD) Error",
+                                "Unable to finalize aggregation - haven't seen any models to aggregate"));
+    EXPECT_EQ(*early.getWeights(), wa);
+    ASSERT_TRUE(a.aggregate(b));
+    a.finalizeAggregation();
+    const auto mean = *a.getWeights();
+    for (std::size_t i = 0; i < mean.size(); ++i) EXPECT_NEAR(mean[i], (wa[i] + wb[i]) / 2, 1e-15);
+
+    // Copies keep the loss, the filters and the weights: they predict as their source.
+    auto copy = std::dynamic_pointer_cast<SGD>(AbstractClassifier::makeCopy(b));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->lossCode(), SGD::SQUAREDLOSS);
+    EXPECT_EQ(copy->getLearningRate(), 0.2);
+    EXPECT_EQ(copy->getLambda(), 1e-4);
+    for (const auto& row : data->enumerateInstances())
+        EXPECT_EQ(*copy->distributionForInstance(*row), *b.distributionForInstance(*row));
+
+    // Streaming: built on the empty header, the shrinkage divides by the update count.
+    SGD stream;
+    Strings options = {"-F 2"};
+    stream.setOptions(options);
+    stream.buildClassifier(*InstancesDataset::createFrom(*data, 0));
+    EXPECT_FALSE(stream.normalizeFilter());
+    EXPECT_EQ(*stream.getWeights(), std::vector<double>(5, 1.0));
+    stream.updateClassifier(*data->instance(2));
+    const auto& r = f.rows[2];
+    const double z = r[4] - (r[0] + r[1] + r[2] + 1.0);
+    const double shrink = 1 - 0.01 * 1e-4 / 1.0;
+    const auto w = *stream.getWeights();
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(w[static_cast<std::size_t>(j)], shrink + 0.01 * z * r[static_cast<std::size_t>(j)], 1e-15);
+    EXPECT_NEAR(w[4], 1 + 0.01 * z, 1e-15);
+}
+
+}  // namespace
+}  // namespace norvatek
