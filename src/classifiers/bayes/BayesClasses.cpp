@@ -1,5 +1,6 @@
 #include "classifiers/bayes/BayesClasses.h"
 
+#include "classifiers/bayes/AODE.h"
 #include "classifiers/bayes/HNB.h"
 #include "classifiers/bayes/NaiveBayes.h"
 #include "classifiers/bayes/NaiveBayesMultinomial.h"
@@ -21,6 +22,9 @@ void registerBayesClasses() {
     ClassRegistry::add<NaiveBayesMultinomial>();
     ClassRegistry::add<ComplementNaiveBayes>();
     ClassRegistry::add<HNB>();
+    ClassRegistry::add<AODE>();
+    ClassRegistry::add<AODEsr>();
+    ClassRegistry::add<WAODE>();
 }
 
 }  // namespace norvatek

@@ -59,4 +59,27 @@ inline constexpr const char* kHNBInfo =
 inline constexpr const char* kHNBError = "Hidden Naive Bayes Error";
 inline constexpr const char* kHNBNominalOnly = "Hidden Naive Bayes handles nominal attributes and a nominal class only.";
 
+// Averaged one-dependence estimators
+inline constexpr const char* kAODEError = "Aggregating One-Dependence Estimators Error";
+inline constexpr const char* kLaplaceAndWeight = "Can't use Laplace AND m-estimate weight. Choose one.";
+inline constexpr const char* kAODEsrTitle = "Aggregating One-Dependence Estimators with Subsumption Resolution";
+inline constexpr const char* kWeightIgnored = " Using Laplace Estimation: Weight for m-estimate will be ignored!";
+inline constexpr const char* kWAODETitle = "Weightily Averaged One-Dependence Estimators (WAODE)";
+inline constexpr const char* kOnlyClass = "Cannot build model (only class attribute present in data!),";
+inline constexpr const char* kNominalAttributesOnly =
+    "This learner handles nominal attributes and a nominal class only; the attribute \"%@\" is not nominal.";
+inline constexpr const char* kCountTablesTooLarge =
+    "The count tables would hold %@ entries, more than the limit of %@: use fewer attributes or values.";
+inline constexpr const char* kNotTrained = "No model built yet: train the learner before predicting.";
+inline constexpr const char* kAODEInfo =
+    "Averaged one-dependence estimators: the prediction averages a small space of naive-Bayes-like models, "
+    "one for every attribute value frequent enough to serve as the parent of all other attributes, whose "
+    "independence assumptions are weaker than those of naive Bayes. Training is a single counting pass and "
+    "classification is accurate on many tasks.\n\n Can use an m-estimate for smoothing base probability "
+    "estimates in place of the Laplace correction (via option -M).\n Default frequency limit set to 1.";
+inline constexpr const char* kAODEsrInfo =
+    "AODEsr augments AODE with Subsumption Resolution.AODEsr detects specializations between two attribute "
+    "values at classification time and deletes the generalization attribute value.\n";
+inline constexpr const char* kWAODEInfo = "WAODE contructs the model called Weightily Averaged One-Dependence Estimators.\n\n";
+
 }  // namespace norvatek::bayesmsg
