@@ -1,6 +1,7 @@
 // Bayes-network benchmarks: a naive-Bayes network learned from 10^5 rows x 20 attributes and the class
 // posteriors of every row, and the AD-tree on 10^4 rows x 20 attributes (building it, then the counts of
-// every pair of attributes) against counting the rows directly. The data follow a fixed formula so that
+// every pair of attributes) against counting the rows directly, and K2 and the hill climber learning a
+// network of 10^4 rows x 20 attributes with and without the AD-tree. The data follow a fixed formula so that
 // bench/bayesnet_peer.py times scikit-learn's CategoricalNB and pandas.crosstab on the same data in the same
 // run.
 
@@ -8,6 +9,8 @@
 
 #include "bayesnet/ADNode.h"
 #include "bayesnet/BayesNet.h"
+#include "bayesnet/HillClimber.h"
+#include "bayesnet/K2.h"
 #include "data/core/InstancesDataset.h"
 
 namespace {
@@ -106,8 +109,39 @@ void BM_PairCountsPlain(benchmark::State& state) {
         });
 }
 
+// K2 (fixed order) and the hill climber (arc reversal), BAYES, at most 3 parents, empty start, learning
+// the network of 10^4 rows x 20 attributes; range 1 counts with the AD-tree. The arc count is reported
+// (the same with and without the tree).
+template <typename Search>
+void searchBench(benchmark::State& state, std::vector<std::string> options) {
+    const auto data = makeData(10000);
+    long arcs = 0;
+    for (auto _ : state) {
+        BayesNet net;
+        auto search = std::make_shared<Search>();
+        auto copy = options;
+        search->setOptions(copy);
+        net.setSearchAlgorithm(search);
+        net.setUseADTree(state.range(0) == 1);
+        net.buildClassifier(*data);
+        arcs = 0;
+        for (long i = 0; i < net.getNrOfNodes(); ++i) arcs += net.getNrOfParents(i);
+    }
+    state.counters["arcs"] = static_cast<double>(arcs);
+}
+
+void BM_K2(benchmark::State& state) {
+    searchBench<K2>(state, {"-N", "-P 3"});
+}
+
+void BM_HillClimber(benchmark::State& state) {
+    searchBench<HillClimber>(state, {"-N", "-R", "-P 3"});
+}
+
 }  // namespace
 
+BENCHMARK(BM_K2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaiveBayesBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaiveBayesPosteriors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ADTreeBuild)->Unit(benchmark::kMillisecond);

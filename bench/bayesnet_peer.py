@@ -2,12 +2,14 @@
 """Times, in one run, the Bayes-network benchmarks here and their peers on the same data.
 
 The work: a categorical naive Bayes (alpha 0.5) fitted to 10^5 rows x 20 attributes and asked for the
-class probabilities of every row; the counts of every pair of attributes of 10^4 rows by pandas.crosstab.
+class probabilities of every row; the counts of every pair of attributes of 10^4 rows by pandas.crosstab;
+K2 and the hill climber (BAYES, at most 3 parents) by the Python reference searches on 10^4 rows.
 
 Run: /usr/bin/python3 bench/bayesnet_peer.py build/bench/bayesnet_bench
 (needs python3-numpy, python3-pandas and python3-sklearn)
 """
 import json
+import os
 import subprocess
 import sys
 import timeit
@@ -15,6 +17,9 @@ import timeit
 import numpy as np
 import pandas as pd
 from sklearn.naive_bayes import CategoricalNB
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/fixtures/bayesnet"))
+from reference_search import Scorer, hill_climb, k2  # noqa: E402
 
 ATTRIBUTES = 20
 
@@ -60,7 +65,26 @@ def plain_numpy():
             np.bincount(values[:, a] * cardinality(b) + values[:, b], minlength=cardinality(a) * cardinality(b))
 
 
-for name, work in [("CategoricalNB fit, 10^5 x 20", fit), ("CategoricalNB predict_proba, 10^5 x 20", posteriors),
+search_codes = np.column_stack(make(10000))
+card = [cardinality(a) for a in range(ATTRIBUTES)]
+order = list(range(ATTRIBUTES))
+order = [ATTRIBUTES - 1] + order[:-1]  # the class first, as K2 orders the variables
+
+
+def k2_reference():
+    parents = k2(Scorer(search_codes, card), order, 3)
+    return sum(len(p) for p in parents)
+
+
+def hill_climb_reference():
+    _, parents = hill_climb(Scorer(search_codes, card), [[] for _ in range(ATTRIBUTES)], 3, True)
+    return sum(len(p) for p in parents)
+
+
+print(f"reference K2 arcs: {k2_reference()}, reference hill climber arcs: {hill_climb_reference()}")
+for name, work in [("Python reference K2 -N -P 3, 10^4 x 20", k2_reference),
+                   ("Python reference hill climber -N -R -P 3, 10^4 x 20", hill_climb_reference),
+                   ("CategoricalNB fit, 10^5 x 20", fit), ("CategoricalNB predict_proba, 10^5 x 20", posteriors),
                    ("pandas.crosstab of all 190 pairs, 10^4 rows", pairs),
                    ("numpy.bincount of all 190 pairs, 10^4 rows", plain_numpy)]:
     print(f"{name}: {min(timeit.repeat(work, number=1, repeat=3)) * 1e3:10.1f} ms")
@@ -68,4 +92,5 @@ if len(sys.argv) > 1:
     report = json.loads(subprocess.run([sys.argv[1], "--benchmark_format=json"], check=True,
                                        capture_output=True, text=True).stdout)
     for b in report["benchmarks"]:
-        print(f"{b['name']}: {b['real_time']:10.1f} {b['time_unit']}")
+        arcs = f"  arcs {b['arcs']:.0f}" if "arcs" in b else ""
+        print(f"{b['name']}: {b['real_time']:10.1f} {b['time_unit']}{arcs}")

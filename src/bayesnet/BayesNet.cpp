@@ -3,6 +3,8 @@
 #include "bayesnet/ADNode.h"
 #include "bayesnet/BIFReader.h"
 #include "bayesnet/BIFText.h"
+#include "bayesnet/HillClimber.h"
+#include "bayesnet/K2.h"
 #include "bayesnet/Messages.h"
 #include "classifiers/framework/FrameworkClasses.h"
 #include "data/core/DataClasses.h"
@@ -23,8 +25,7 @@ namespace norvatek {
 namespace {
 
 std::shared_ptr<SearchAlgorithm> defaultSearch() {
-    if (auto k2 = platform::ClassRegistry::createAs<SearchAlgorithm>("K2")) return k2;
-    return std::make_shared<SearchAlgorithm>();
+    return std::make_shared<K2>();
 }
 
 }  // namespace
@@ -147,6 +148,14 @@ std::shared_ptr<Instance> BayesNet::normalizeInstance(const Instance& row) {
         break;
     }
     return x;
+}
+
+void BayesNet::buildADTree() {
+    if (m_Instances) m_ADTree = ADNode::makeADTree(*m_Instances);
+}
+
+void BayesNet::dropADTree() {
+    m_ADTree.reset();
 }
 
 void BayesNet::initStructure() {
@@ -485,6 +494,12 @@ void registerBayesNetClasses() {
     ClassRegistry::add<BayesNet>();
     ClassRegistry::add<BIFReader>();
     ClassRegistry::add<SearchAlgorithm>();
+    ClassRegistry::add<LocalScoreSearchAlgorithm>();
+    ClassRegistry::add<GlobalScoreSearchAlgorithm>();
+    ClassRegistry::add<K2>();
+    ClassRegistry::add<K2Global>();
+    ClassRegistry::add<HillClimber>();
+    ClassRegistry::add<HillClimberGlobal>();
     ClassRegistry::add<BayesNetEstimator>();
     ClassRegistry::add<SimpleEstimator>();
     ClassRegistry::add<DiscreteEstimatorBayes>();

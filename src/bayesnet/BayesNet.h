@@ -88,6 +88,9 @@ public:
     const Tables& distributions() const { return m_Distributions; }
     double getProbability(long node, long configuration, long value) const;
     const ADNode* getADTree() const { return m_ADTree.get(); }
+    // The count cache over the network's dataset (learning makes and drops it itself).
+    void buildADTree();
+    void dropADTree();
     std::string getName() const;
     const std::shared_ptr<InstancesDataset>& getInstances() const { return m_Instances; }
     // Replaces the network's dataset (every attribute nominal) and gives every node an empty parent set.

@@ -13,6 +13,7 @@ inline constexpr const char* kDiscretizing = "Warning: discretizing data set";
 inline constexpr const char* kFillingMissing = "Warning: filling in missing values in data set";
 inline constexpr const char* kMissingInTest = "Warning: Found missing value in test set, filling in values.";
 inline constexpr const char* kNoModelBIF = "<!--No model built yet-->";
+inline constexpr const char* kSearchStopped = "Stopped: the network keeps the structure found so far.";
 inline constexpr const char* kStopped = "Stopped: the divergence covers part of the configurations.";
 
 }  // namespace norvatek::bayesmsg

@@ -5,6 +5,8 @@
 #include "bayesnet/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Log.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 namespace norvatek {
@@ -121,6 +123,13 @@ void SearchAlgorithm::doMarkovBlanketCorrection(BayesNet& network, const Instanc
             network.getParentSet(a).addParent(c, data);
         }
     }
+}
+
+bool SearchAlgorithm::stopRequestedInSearch() {
+    if (!platform::pollStopRequest()) return false;
+    platform::logWarning("{}", bayesmsg::kSearchStopped);
+    platform::setMessage(bayesmsg::kSearchStopped);
+    return true;
 }
 
 std::string SearchAlgorithm::maxNrOfParentsTipText() {

@@ -36,12 +36,20 @@ public:
     // Adds arcs so that every node lies in the class's Markov blanket.
     void doMarkovBlanketCorrection(BayesNet& network, const InstancesDataset& data);
 
+    void setMaxNrOfParents(long maximum) { m_nMaxNrOfParents = maximum; }
+    long getMaxNrOfParents() const { return m_nMaxNrOfParents; }
+    void setInitAsNaiveBayes(bool on) { m_bInitAsNaiveBayes = on; }
+    bool getInitAsNaiveBayes() const { return m_bInitAsNaiveBayes; }
     void setMarkovBlanketClassifier(bool on) { m_bMarkovBlanketClassifier = on; }
     bool getMarkovBlanketClassifier() const { return m_bMarkovBlanketClassifier; }
     // The path of a BIF file whose arcs form the starting structure (none when empty).
     void setInitialBIFFile(std::optional<std::string> path) { m_sInitialBIFFile = std::move(path); }
     const std::optional<std::string>& getInitialBIFFile() const { return m_sInitialBIFFile; }
     const std::string& getOutputResults() const { return outputResults; }
+
+    // Polled between the steps of a search: true (with a note in the log and the status line) when the
+    // user asked to stop; the network keeps the structure found so far.
+    static bool stopRequestedInSearch();
 
     static std::string maxNrOfParentsTipText();
     static std::string startAsNaiveBayesTipText();
