@@ -4,6 +4,7 @@
 #include "classifiers/regression/RegressionClasses.h"
 #include "data/core/InstancesDataset.h"
 #include "data/io/DataSourcesConverters.h"
+#include "matrix/Matrix.h"
 #include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,20 @@ inline std::shared_ptr<InstancesDataset> numericData(const std::vector<std::stri
     for (const auto& values : rows) ds->add(*Instance::make(1.0, values));
     ds->setClassIndex(classIndex);
     return ds;
+}
+
+// A matrix of these rows, and a one-column matrix of these values.
+inline Matrix matrixOf(const std::vector<Values>& rows) {
+    Matrix m(static_cast<long>(rows.size()), static_cast<long>(rows.front().size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; j < rows[i].size(); ++j) m.set(static_cast<long>(i), static_cast<long>(j), rows[i][j]);
+    return m;
+}
+
+inline Matrix columnOf(const Values& values) {
+    Matrix m;
+    m.matrixArray(values);
+    return m;
 }
 
 template <typename T>

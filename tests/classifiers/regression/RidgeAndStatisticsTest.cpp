@@ -8,19 +8,6 @@ namespace {
 
 using namespace testing;
 
-Matrix matrixOf(const std::vector<Values>& rows) {
-    Matrix m(static_cast<long>(rows.size()), static_cast<long>(rows.front().size()));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (std::size_t j = 0; j < rows[i].size(); ++j) m.set(static_cast<long>(i), static_cast<long>(j), rows[i][j]);
-    return m;
-}
-
-Matrix columnOf(const Values& values) {
-    Matrix m;
-    m.matrixArray(values);
-    return m;
-}
-
 // The weighted problem of make_linear_references.py.
 const std::vector<Values> kX = {{1.0, 2.0, 0.5},  {2.0, -1.0, 1.5}, {3.0, 0.5, -2.0}, {4.0, 1.0, 0.0},
                                 {-1.0, 3.0, 1.0}, {0.5, 0.5, 0.5},  {2.5, -2.0, 3.0}};
