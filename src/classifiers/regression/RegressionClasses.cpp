@@ -2,8 +2,10 @@
 
 #include "classifiers/regression/LeastMedianLinearRegression.h"
 #include "classifiers/regression/LinearRegression.h"
+#include "classifiers/regression/MultinomialLogisticRegression.h"
 #include "classifiers/regression/PaceRegression.h"
 #include "filters/FilterClasses.h"
+#include "matrix/MatrixClasses.h"
 #include "platform/ClassRegistry.h"
 
 namespace norvatek {
@@ -11,9 +13,11 @@ namespace norvatek {
 void registerRegressionClasses() {
     using platform::ClassRegistry;
     registerFilterClasses();
+    registerMatrixClasses();
     ClassRegistry::add<LinearRegression>();
     ClassRegistry::add<LeastMedianLinearRegression>();
     ClassRegistry::add<PaceRegression>();
+    ClassRegistry::add<MultinomialLogisticRegression>();
 }
 
 }  // namespace norvatek

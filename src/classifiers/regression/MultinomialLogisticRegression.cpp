@@ -1,0 +1,454 @@
+#include "classifiers/regression/MultinomialLogisticRegression.h"
+
+#include "classifiers/regression/LinearRidgeRegression.h"
+#include "classifiers/regression/OptimizationLogistic.h"
+#include "classifiers/regression/OptionNumberText.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "filters/NominalToBinary.h"
+#include "filters/RemoveUseless.h"
+#include "filters/ReplaceMissingValues.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Log.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace norvatek {
+
+namespace {
+
+constexpr const char* kTitle = "Multinomial Logistic Regression";
+constexpr const char* kReweight = "Sum of weights of instances less than 1, please reweight!";
+// Without a limit the minimiser is restarted from its last point; this many restarts of 200 iterations
+// end the search with the last point.
+constexpr long kMaxRestarts = 50;
+
+std::size_t at(long i) {
+    return static_cast<std::size_t>(i);
+}
+
+}  // namespace
+
+MultinomialLogisticRegression::MultinomialLogisticRegression() = default;
+MultinomialLogisticRegression::~MultinomialLogisticRegression() = default;
+
+// ---- Training ----------------------------------------------------------------------------------------------
+
+void MultinomialLogisticRegression::buildClassifier(InstancesDataset& data) {
+    data.deleteWithMissingClass();
+    buildClassifier(static_cast<const InstancesDataset&>(data));
+}
+
+void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& data) {
+    try {
+        train(data);
+    } catch (const OptimizationError& error) {
+        // The fit failed: one alert, and the learner stays without a model.
+        platform::alert(error.name(), error.what());
+        m_Par = Matrix();
+        m_Data.reset();
+    }
+}
+
+void MultinomialLogisticRegression::train(const InstancesDataset& source) {
+    auto data = source.copy();
+    data->deleteWithMissingClass();
+    if (!m_NominalToBinary) m_NominalToBinary = std::make_shared<NominalToBinary>();
+    m_NominalToBinary->setInputFormat(*data);
+    auto coded = Filter::useFilter(*data, *m_NominalToBinary);
+    if (!coded) return;
+    coded->deleteWithMissingClass();
+    if (!m_ReplaceMissingValues) m_ReplaceMissingValues = std::make_shared<ReplaceMissingValues>();
+    m_ReplaceMissingValues->setInputFormat(*coded);
+    m_structure = InstancesDataset::createFrom(*coded, 0);
+    auto prepared = Filter::useFilter(*coded, *m_ReplaceMissingValues);
+    if (!prepared) return;
+    if (m_RemoveUseless) {
+        if (!m_AttFilter) m_AttFilter = std::make_shared<RemoveUseless>();
+        m_AttFilter->setInputFormat(*prepared);
+        prepared = Filter::useFilter(*prepared, *m_AttFilter);
+        if (!prepared) return;
+    }
+
+    m_ClassIndex = prepared->classIndex();
+    m_TransformedData = prepared;
+    const long K = m_NumClasses = prepared->numClasses();
+    const long A = prepared->numAttributes();
+    const long P = m_NumPredictors = A - 1;
+    const long n = prepared->numInstances();
+    const long C = m_Intercept ? P + 1 : P;
+
+    long key = 0;
+    if (m_Intercept) m_HashAttributes[std::to_string(key++)] = "Intercept";
+    for (long a = 0; a < A; ++a)
+        if (a != m_ClassIndex) m_HashAttributes[std::to_string(key++)] = prepared->attributeIndex(a)->name();
+
+    Matrix design(n, C);
+    m_Par = Matrix(C, K > 1 ? K - 1 : 0);
+    std::vector<double> S1(at(C), 0.0);
+    std::vector<double> S2(at(C), 0.0);
+    std::vector<double> N(at(std::max(K, 1L)), 0.0);
+    std::vector<double> weights(at(n));
+    std::vector<double> labels(at(n));
+    double W = 0.0;
+    if (getDebug()) platform::logMessage(platform::LogLevel::Info, "Extracting data...");
+    for (long i = 0; i < n; ++i) {
+        const auto& row = *prepared->instance(i);
+        labels[at(i)] = std::trunc(row.classValue());
+        weights[at(i)] = row.weight();
+        long c = 0;
+        if (m_Intercept) design.set(i, c++, 1.0);
+        for (long a = 0; a < A; ++a) {
+            if (a == m_ClassIndex) continue;
+            const double x = row.valueIndex(a);
+            design.set(i, c, x);
+            S1[at(c)] += weights[at(i)] * x;
+            S2[at(c)] += weights[at(i)] * x * x;
+            ++c;
+        }
+        const long y = static_cast<long>(labels[at(i)]);
+        if (y >= 0 && y < K) N[at(y)] += 1.0;
+        W += weights[at(i)];
+    }
+    if (n > 1 && W <= 1.0) {
+        platform::alert(kTitle, kReweight);
+        m_Data = design;
+        return;
+    }
+
+    std::vector<double> mean(at(C), 0.0);
+    std::vector<double> sd(at(C), 1.0);
+    for (long c = m_Intercept ? 1 : 0; c < C; ++c) {
+        mean[at(c)] = S1[at(c)] / W;
+        sd[at(c)] = W > 1.0 ? std::sqrt(std::fabs(S2[at(c)] - W * mean[at(c)] * mean[at(c)]) / (W - 1.0)) : 0.0;
+        // Without an intercept the predictors are scaled, not centred: a centring constant would have no
+        // coefficient to go into.
+        if (!m_Intercept) mean[at(c)] = 0.0;
+    }
+    if (getDebug()) {
+        write("Descriptives...\n");
+        for (long k = 0; k < K; ++k)
+            write(platform::stringWithFormat(":..:%@\n", platform::stringWithFormat("%@ cases have class %ld\n Variable     Avg       SD    ",
+                                                                                   Utilities::doubleToString(N[at(k)], 0), k)));
+        for (long j = m_Intercept ? 1 : 0; j < C; ++j) {
+            const std::string a = Utilities::doubleToString(static_cast<double>(j), 8, 4);
+            const std::string b = Utilities::doubleToString(mean[at(j)], 10, 4);
+            const std::string c = Utilities::doubleToString(sd[at(j)], 10, 4);
+            write(a + b + c);
+            write(a + " " + b + " " + c);
+        }
+    }
+    for (long i = 0; i < n; ++i)
+        for (long c = 0; c < C; ++c)
+            if (sd[at(c)] != 0.0) design.set(i, c, (design.get(i, c) - mean[at(c)]) / sd[at(c)]);
+    if (getDebug()) write("\nIteration History...");
+
+    if (K < 2) {
+        // A single class leaves nothing to fit: every row gets that class.
+        m_LL = 0.0;
+        m_Data.reset();
+        return;
+    }
+    const long count = C * (K - 1);
+    std::vector<double> start(at(count), 0.0);
+    if (m_Intercept) {
+        for (long k = 0; k < K - 1; ++k) start[at(k * C)] = std::log(N[at(k)] + 1.0) - std::log(N[at(K - 1)] + 1.0);
+    } else if (C > 0) {
+        Matrix response;
+        response.matrixArray(labels);
+        const auto beta = regression(design, response, weights, m_Ridge)->getCoefficients();
+        if (beta)
+            for (long k = 0; k < K - 1; ++k)
+                for (long c = 0; c < C; ++c) start[at(k * C + c)] = (*beta)[at(c)];
+    }
+    const Matrix bounds(2, count, std::numeric_limits<double>::quiet_NaN());
+
+    OptimizationLogistic objective;
+    objective.setM_ClassIndex(m_ClassIndex);
+    objective.setM_NumClasses(K);
+    objective.setM_NumPredictors(P);
+    objective.setM_Data(design);
+    objective.setM_Par(m_Par);
+    objective.setM_Intercept(m_Intercept);
+    objective.setM_Ridge(m_Ridge);
+    objective.setDebug(getDebug());
+    objective.setInstanceWeights(weights);
+    objective.setClassLabels(labels);
+
+    std::vector<double> theta;
+    platform::setMessage("Logistic regression: fitting");
+    if (m_MaxIts == -1) {
+        auto result = objective.findArgmin(start, bounds);
+        for (long restart = 1; (!result || result->empty()) && restart < kMaxRestarts; ++restart) {
+            if (getDebug()) write("200 iterations finished, not enough!");
+            platform::setMessage(platform::stringWithFormat("Logistic regression: %ld iterations", restart * 200));
+            result = objective.findArgmin(objective.getVarbValues(), bounds);
+        }
+        if (result && !result->empty()) {
+            if (getDebug()) write(" -------------<Converged>--------------");
+            theta = *result;
+        } else {
+            theta = objective.getVarbValues();
+        }
+    } else {
+        objective.setMaxIteration(m_MaxIts);
+        auto result = objective.findArgmin(start, bounds);
+        theta = result && !result->empty() ? *result : objective.getVarbValues();
+    }
+    m_LL = -objective.getMinFunction();
+    m_Data.reset();
+
+    for (long k = 0; k < K - 1; ++k) {
+        if (m_Intercept) {
+            m_Par.set(0, k, theta[at(k * C)]);
+            for (long c = 1; c < C; ++c) {
+                double b = theta[at(k * C + c)];
+                if (sd[at(c)] != 0.0) {
+                    b /= sd[at(c)];
+                    m_Par.set(0, k, m_Par.get(0, k) - b * mean[at(c)]);
+                }
+                m_Par.set(c, k, b);
+            }
+        } else {
+            for (long c = 0; c < C; ++c)
+                m_Par.set(c, k, sd[at(c)] != 0.0 ? theta[at(k * C + c)] / sd[at(c)] : theta[at(k * C + c)]);
+        }
+    }
+}
+
+// ---- Prediction --------------------------------------------------------------------------------------------
+
+std::shared_ptr<Instance> MultinomialLogisticRegression::prepare(const Instance& instance) const {
+    if (!m_NominalToBinary || !m_ReplaceMissingValues) return nullptr;
+    m_NominalToBinary->input(instance);
+    m_NominalToBinary->batchFinished();
+    auto row = m_NominalToBinary->output();
+    if (!row) return nullptr;
+    m_ReplaceMissingValues->input(*row);
+    m_ReplaceMissingValues->batchFinished();
+    row = m_ReplaceMissingValues->output();
+    if (row && m_RemoveUseless && m_AttFilter) {
+        m_AttFilter->input(*row);
+        m_AttFilter->batchFinished();
+        row = m_AttFilter->output();
+    }
+    return row;
+}
+
+std::optional<std::vector<double>> MultinomialLogisticRegression::distributionForInstance(const Instance& instance) {
+    if (m_Par.getRowDimension() == 0 && m_NumClasses > 0) return std::vector<double>(at(m_NumClasses), 1.0 / static_cast<double>(m_NumClasses));
+    const auto row = prepare(instance);
+    if (!row) return std::nullopt;
+    std::vector<double> design;
+    if (m_Intercept) design.push_back(1.0);
+    for (long a = 0; a < row->numAttributes(); ++a)
+        if (a != m_ClassIndex) design.push_back(row->valueIndex(a));
+    return evaluateProbability(design);
+}
+
+std::vector<double> MultinomialLogisticRegression::evaluateProbability(const std::vector<double>& design) const {
+    const long K = m_NumClasses;
+    std::vector<double> v(at(std::max(K, 0L)), 0.0);
+    for (long k = 0; k + 1 < K; ++k)
+        for (long c = 0; c < m_Par.getRowDimension() && c < static_cast<long>(design.size()); ++c)
+            v[at(k)] += m_Par.get(c, k) * design[at(c)];
+    std::vector<double> p(at(std::max(K, 0L)));
+    for (long m = 0; m < K; ++m) {
+        double s = std::exp(-v[at(m)]);
+        for (long k = 0; k + 1 < K; ++k) s += std::exp(v[at(k)] - v[at(m)]);
+        p[at(m)] = 1.0 / s;
+    }
+    return p;
+}
+
+// ---- Options -----------------------------------------------------------------------------------------------
+
+std::vector<Option> MultinomialLogisticRegression::listOptions() const {
+    return {Option("\tUse conjugate gradient descent rather than BFGS updates.", "C", 0, "-C"),
+            Option("\tSet the ridge in the log-likelihood.", "R", 1, "-R <ridge>"),
+            Option("\tSet the maximum number of iterations (default -1, until convergence).", "M", 1, "-M <number>")};
+}
+
+void MultinomialLogisticRegression::setOptions(std::vector<std::string>& options) {
+    std::vector<std::string> own = options;
+    // An entry beginning with "--" ends this learner's options.
+    const auto end = std::find_if(own.begin(), own.end(), [](const std::string& e) { return e.rfind("--", 0) == 0; });
+    own.erase(end, own.end());
+    setUseConjugateGradientDescent(Utilities::getFlag("C", own));
+    const auto ridge = Utilities::getOption("R", own);
+    double ridgeValue = 1e-8;
+    if (ridge && !ridge->empty()) {
+        try {
+            ridgeValue = std::stod(*ridge);
+        } catch (const std::exception&) {
+            ridgeValue = 1e-8;
+        }
+    }
+    setRidge(ridgeValue);
+    const auto iterations = Utilities::getOption("M", own);
+    long limit = -1;
+    if (iterations && !iterations->empty()) {
+        try {
+            limit = std::stol(*iterations);
+        } catch (const std::exception&) {
+            limit = -1;
+        }
+    }
+    setMaxIts(limit);
+    AbstractClassifier::setOptions(own);
+    // The framework's own flags were read from its copy; they are no leftovers.
+    Utilities::getFlag("output-debug-info", own);
+    Utilities::getFlag("do-not-check-capabilities", own);
+    Utilities::checkForRemainingOptions(own);
+}
+
+std::vector<std::string> MultinomialLogisticRegression::getOptions() const {
+    std::vector<std::string> options;
+    if (m_useConjugateGradientDescent) options.emplace_back("-C");
+    options.push_back("-R " + optionNumberText(m_Ridge));
+    options.push_back(platform::stringWithFormat("-M %ld", m_MaxIts));
+    for (auto& option : AbstractClassifier::getOptions()) options.push_back(option);
+    return options;
+}
+
+std::string MultinomialLogisticRegression::globalInfo() const {
+    return "Class for building and using a multinomial logistic regression model with a ridge estimator.\n\n"
+           "If there are k classes for n instances with m attributes, the parameter matrix B to be calculated "
+           "will be an m*(k-1) matrix.\n\nThe probability for class j with the exception of the last class is\n\n"
+           "Pj(Xi) = exp(XiBj)/((sum[j=1..(k-1)]exp(Xi*Bj))+1) \n\nThe last class has probability\n\n"
+           "1-(sum[j=1..(k-1)]Pj(Xi)) \n\t= 1/((sum[j=1..(k-1)]exp(Xi*Bj))+1)\n\nThe (negative) multinomial "
+           "log-likelihood is thus: \n\nL = -sum[i=1..n]{\n\tsum[j=1..(k-1)](Yij * ln(Pj(Xi)))\n\t+(1 - "
+           "(sum[j=1..(k-1)]Yij)) \n\t* ln(1 - sum[j=1..(k-1)]Pj(Xi))\n\t} + ridge * (B^2)\n\nIn order to find "
+           "the matrix B for which L is minimised, a Quasi-Newton Method is used to search for the optimized "
+           "values of the m*(k-1) variables.  Note that before we use the optimization procedure, we 'squeeze' "
+           "the matrix B into a m*(k-1) vector.";
+}
+
+// ---- Model text ---------------------------------------------------------------------------------------------
+
+std::optional<std::string> MultinomialLogisticRegression::toString() const {
+    std::string text = platform::stringWithFormat("Logistic Regression with ridge parameter of %lf\n", m_Ridge);
+    if (m_Par.getRowDimension() == 0 || m_Par.getColumnDimension() == 0) return text + ": No model built yet.";
+    if (!m_Intercept) text += "Intercept was not selected and is set to 0.0\n";
+    const long K = m_NumClasses;
+    const long P = m_NumPredictors;
+    const long first = m_Intercept ? 1 : 0;
+    const long last = m_Intercept ? P : P - 1;
+    const auto trim = [](std::string s) {
+        const auto b = s.find_first_not_of(' ');
+        return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+    };
+    const auto odds = [](double b) {
+        const double e = std::exp(b);
+        return e > 1e10 ? platform::stringWithFormat(" %lf", e) : Utilities::doubleToString(e, 12, 4);
+    };
+    const auto label = [this](long k) {
+        if (m_structure && m_structure->classAttribute()) return m_structure->classAttribute()->value(k);
+        return std::to_string(k);
+    };
+    long nameWidth = 9;
+    if (m_structure)
+        for (long a = 0; a < m_structure->numAttributes(); ++a)
+            if (a != m_structure->classIndex())
+                nameWidth = std::max(nameWidth, static_cast<long>(m_structure->attributeIndex(a)->name().size()));
+    nameWidth += 2;
+    long columnWidth = 5;
+    for (long k = 0; k + 1 < K; ++k) {
+        columnWidth = std::max(columnWidth, static_cast<long>(label(k).size()));
+        for (long r = first; r <= last; ++r) {
+            columnWidth = std::max(columnWidth, static_cast<long>(trim(Utilities::doubleToString(m_Par.get(r, k), 12, 4)).size()));
+            columnWidth = std::max(columnWidth, static_cast<long>(trim(odds(m_Par.get(r, k))).size()));
+        }
+    }
+    columnWidth += 2;
+    const auto header = [&]() {
+        std::string h = Utilities::padLeft(" ", nameWidth) + Utilities::padLeft("Class", columnWidth) + "\n" +
+                        Utilities::padRight("Variable", nameWidth);
+        for (long k = 0; k + 1 < K; ++k) h += Utilities::padLeft(label(k), columnWidth);
+        h += "\n" + std::string(static_cast<std::size_t>(nameWidth + columnWidth * (K - 1)), '=') + "\n";
+        return h;
+    };
+    const auto rowName = [this](long r) {
+        const auto found = m_HashAttributes.find(std::to_string(r));
+        return Utilities::fixStringLength(found == m_HashAttributes.end() ? std::string() : found->second, 12, false);
+    };
+    text += "\nCoefficients...\n" + header();
+    for (long r = first; r <= last; ++r) {
+        text += rowName(r);
+        for (long k = 0; k + 1 < K; ++k) text += " " + Utilities::doubleToString(m_Par.get(r, k), 12, 4);
+        text += "\n";
+    }
+    if (m_Intercept) {
+        text += "Intercept ";
+        for (long k = 0; k + 1 < K; ++k) text += " " + Utilities::doubleToString(m_Par.get(0, k), 10, 4);
+    }
+    text += "\n";
+    text += "\nOdds Ratios...\n" + header();
+    for (long r = first; r <= last; ++r) {
+        text += rowName(r);
+        for (long k = 0; k + 1 < K; ++k) {
+            const double e = std::exp(m_Par.get(r, k));
+            text += e > 1e10 ? platform::stringWithFormat(" %f", e) : " " + Utilities::doubleToString(e, 12, 4);
+        }
+        text += "\n";
+    }
+    text += platform::stringWithFormat("Log Likelihood: %lf \n", m_LL);
+    return text;
+}
+
+// ---- Keyed archive -----------------------------------------------------------------------------------------
+
+void MultinomialLogisticRegression::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeInt(m_NumPredictors, "NumPredictors");
+    coder.encodeObject(m_NominalToBinary, "NominalToBinary");
+    coder.encodeObject(m_ReplaceMissingValues, "ReplaceMissingValues");
+    coder.encodeInt(m_ClassIndex, "ClassIndex");
+    coder.encodeInt(m_NumClasses, "NumClasses");
+    coder.encodeDouble(m_Ridge, "Ridge");
+    if (m_Data) coder.encodeObject(&*m_Data, "Data");
+    coder.encodeObject(m_AttFilter, "AttFilter");
+    coder.encodeObject(&m_Par, "Par");
+    Json names = Json::object();
+    for (const auto& [key, name] : m_HashAttributes) names[key] = name;
+    coder.encodeJson(names, "HashAttributes");
+    coder.encodeObject(m_TransformedData, "TransformedDataset");
+    coder.encodeBool(m_Intercept, "Intercept");
+    coder.encodeBool(m_RemoveUseless, "RemoveUseless");
+    // The header that the model text reads its names and labels from, the iteration limit and the
+    // log-likelihood, so a copy prints and fits as the original does.
+    coder.encodeObject(m_structure, "Structure");
+    coder.encodeInt(m_MaxIts, "MaxIts");
+    coder.encodeDouble(m_LL, "LogLikelihood");
+}
+
+void MultinomialLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
+    m_NumPredictors = coder.decodeInt("NumPredictors");
+    m_NominalToBinary = coder.decodeObjectOfClass<NominalToBinary>("NominalToBinary");
+    m_ReplaceMissingValues = coder.decodeObjectOfClass<ReplaceMissingValues>("ReplaceMissingValues");
+    m_ClassIndex = coder.decodeInt("ClassIndex");
+    m_NumClasses = coder.decodeInt("NumClasses");
+    if (coder.containsValueForKey("Ridge")) m_Ridge = coder.decodeDouble("Ridge");
+    m_Data.reset();
+    if (auto data = coder.decodeObjectOfClass<Matrix>("Data")) m_Data = *data;
+    m_AttFilter = coder.decodeObjectOfClass<RemoveUseless>("AttFilter");
+    if (auto par = coder.decodeObjectOfClass<Matrix>("Par")) m_Par = *par;
+    m_HashAttributes.clear();
+    if (coder.containsValueForKey("HashAttributes")) {
+        const Json names = coder.decodeJson("HashAttributes");
+        for (auto it = names.begin(); it != names.end(); ++it)
+            if (it->is_string()) m_HashAttributes[it.key()] = it->get<std::string>();
+    }
+    m_TransformedData = coder.decodeObjectOfClass<InstancesDataset>("TransformedDataset");
+    if (coder.containsValueForKey("Intercept")) m_Intercept = coder.decodeBool("Intercept");
+    m_RemoveUseless = coder.decodeBool("RemoveUseless");
+    m_structure = coder.decodeObjectOfClass<InstancesDataset>("Structure");
+    if (coder.containsValueForKey("MaxIts")) m_MaxIts = coder.decodeInt("MaxIts");
+    if (coder.containsValueForKey("LogLikelihood")) m_LL = coder.decodeDouble("LogLikelihood");
+}
+
+}  // namespace norvatek

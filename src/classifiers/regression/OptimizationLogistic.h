@@ -1,0 +1,49 @@
+#pragma once
+// The penalised negative log-likelihood of a multinomial logistic model and its gradient, for the
+// quasi-Newton minimiser. The last class is the reference; the parameters come in class blocks (entry
+// k D + l is the coefficient of design column l for class k). With an intercept, design column 0 is the
+// constant and its coefficients carry no ridge.
+
+#include "classifiers/regression/Optimization.h"
+#include "matrix/Matrix.h"
+
+#include <vector>
+
+namespace norvatek {
+
+class OptimizationLogistic : public Optimization {
+public:
+    double objectiveFunction(const std::vector<double>& theta) override;
+    std::vector<double> evaluateGradient(const std::vector<double>& theta) override;
+
+    void setInstanceWeights(const std::vector<double>& weights) { m_weights = weights; }
+    void setClassLabels(const std::vector<double>& labels) { m_cls = labels; }
+    const std::vector<double>& weights() const { return m_weights; }
+    const std::vector<double>& cls() const { return m_cls; }
+    void setM_Data(Matrix data) { m_Data = std::move(data); }
+    const Matrix& getM_Data() const { return m_Data; }
+    void setM_Par(Matrix par) { m_Par = std::move(par); }
+    void setM_NumPredictors(long predictors) { m_NumPredictors = predictors; }
+    void setM_ClassIndex(long classIndex) { m_ClassIndex = classIndex; }
+    void setM_NumClasses(long classes) { m_NumClasses = classes; }
+    void setM_Ridge(double ridge) { m_Ridge = ridge; }
+    void setM_Intercept(bool intercept) { m_Intercept = intercept; }
+    double getM_Ridge() const { return m_Ridge; }
+
+private:
+    // The K - 1 scores of row i and the first largest of them.
+    double scores(long i, const std::vector<double>& theta, long D, std::vector<double>& s) const;
+    long columns() const { return m_Intercept ? m_NumPredictors + 1 : m_NumPredictors; }
+
+    Matrix m_Par;
+    Matrix m_Data;
+    long m_NumPredictors = 0;
+    long m_ClassIndex = 0;
+    long m_NumClasses = 0;
+    double m_Ridge = 1e-8;
+    std::vector<double> m_weights;
+    std::vector<double> m_cls;
+    bool m_Intercept = false;
+};
+
+}  // namespace norvatek

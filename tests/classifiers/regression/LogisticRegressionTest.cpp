@@ -1,0 +1,294 @@
+#include "classifiers/regression/MultinomialLogisticRegression.h"
+#include "classifiers/regression/Optimization.h"
+#include "classifiers/regression/OptimizationLogistic.h"
+#include "classifiers/regression/RegressionTestSupport.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/Random.h"
+#include "platform/Text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace norvatek {
+namespace {
+
+using namespace testing;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Rosenbrock's function; remembers every point it was evaluated at.
+class Rosenbrock : public Optimization {
+public:
+    double objectiveFunction(const std::vector<double>& x) override {
+        points.push_back(x);
+        double f = 0.0;
+        for (std::size_t i = 0; i + 1 < x.size(); ++i)
+            f += 100.0 * std::pow(x[i + 1] - x[i] * x[i], 2) + std::pow(1.0 - x[i], 2);
+        return f;
+    }
+    std::vector<double> evaluateGradient(const std::vector<double>& x) override {
+        std::vector<double> g(x.size(), 0.0);
+        for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+            g[i] += -400.0 * x[i] * (x[i + 1] - x[i] * x[i]) - 2.0 * (1.0 - x[i]);
+            g[i + 1] += 200.0 * (x[i + 1] - x[i] * x[i]);
+        }
+        return g;
+    }
+    std::vector<std::vector<double>> points;
+};
+
+class NotANumber : public Rosenbrock {
+public:
+    double objectiveFunction(const std::vector<double>&) override { return kNaN; }
+};
+
+Matrix bounds(const Values& lower, const Values& upper) {
+    return matrixOf({lower, upper});
+}
+
+TEST(Optimization, RosenbrockWithAndWithoutBounds) {
+    // scipy.optimize.minimize(rosen, [-1.2, 1], method="L-BFGS-B", bounds=...): (1, 1); with x <= 0.5:
+    // (0.5, 0.25).
+    const struct {
+        const char* name;
+        Matrix constraints;
+        Values expected;
+        double tolerance;
+    } cases[] = {
+        {"free", bounds({kNaN, kNaN}, {kNaN, kNaN}), {1.0, 1.0}, 1e-5},
+        {"x at most 0.5", bounds({kNaN, kNaN}, {0.5, kNaN}), {0.5, 0.25}, 1e-5},
+        // After a release the factor starts again from the identity; the stopping rules end the run a
+        // little sooner.
+        {"x at most 2: reached on the way, released at the end", bounds({kNaN, kNaN}, {2.0, kNaN}), {1.0, 1.0}, 1e-3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rosenbrock f;
+        const auto x = f.findArgmin({-1.2, 1.0}, c.constraints);
+        ASSERT_TRUE(x);
+        expectNear(*x, c.expected, c.tolerance);
+        EXPECT_NEAR(f.getMinFunction(), f.objectiveFunction(*x), 1e-15);
+        if (c.expected[0] == 0.5) {
+            EXPECT_EQ((*x)[0], 0.5);  // fixed on its bound
+        }
+        if (c.constraints.get(1, 0) == 2.0) {
+            bool onBound = false;
+            for (const auto& p : f.points) onBound = onBound || p[0] == 2.0;
+            EXPECT_TRUE(onBound);
+        }
+    }
+}
+
+TEST(Optimization, LimitsAndFailures) {
+    Rosenbrock limited;
+    limited.setMaxIteration(0);
+    EXPECT_FALSE(limited.findArgmin({-1.2, 1.0}, bounds({kNaN, kNaN}, {kNaN, kNaN})));
+    EXPECT_EQ(limited.getVarbValues(), (Values{-1.2, 1.0}));
+
+    // Too few iterations: the last point is kept and a second call goes on from it.
+    Rosenbrock restarted;
+    restarted.setMaxIteration(5);
+    const Matrix free = bounds({kNaN, kNaN}, {kNaN, kNaN});
+    std::optional<Values> x = restarted.findArgmin({-1.2, 1.0}, free);
+    for (int call = 0; !x && call < 100; ++call) x = restarted.findArgmin(restarted.getVarbValues(), free);
+    ASSERT_TRUE(x);
+    expectNear(*x, {1.0, 1.0}, 1e-4);
+
+    NotANumber broken;
+    try {
+        broken.findArgmin({0.0, 0.0}, free);
+        ADD_FAILURE() << "no error";
+    } catch (const OptimizationError& error) {
+        EXPECT_EQ(error.name(), "Optimization Error");
+        EXPECT_STREQ(error.what(), "Objective function value is NaN! - Review your model settings or the data");
+    }
+
+    platform::RecordingAlerts alerts;
+    Rosenbrock uphill;
+    Values direct = uphill.evaluateGradient({-1.2, 1.0});
+    std::vector<bool> fixed(2, false);
+    Matrix working = free;
+    std::vector<long> set;
+    EXPECT_FALSE(uphill.lnsrch({-1.2, 1.0}, uphill.evaluateGradient({-1.2, 1.0}), direct, 100.0, fixed, working, set));
+    EXPECT_TRUE(alerts.contains("Logistic Regression", "g'*p positive! -- Need to check the model"));
+}
+
+// Three classes, an intercept and two predictors with weights.
+OptimizationLogistic logisticObjective(long classes, double ridge) {
+    OptimizationLogistic f;
+    f.setM_Data(matrixOf({{1, 0.5, -1.0}, {1, 1.5, 0.3}, {1, -0.7, 2.0}, {1, 0.1, 0.4}, {1, 2.2, -0.6}}));
+    f.setInstanceWeights({1.0, 2.5, 0.5, 1.0, 1.5});
+    f.setClassLabels(classes == 3 ? Values{0, 2, 1, 1, 0} : Values{0, 1, 1, 0, 1});
+    f.setM_NumClasses(classes);
+    f.setM_NumPredictors(2);
+    f.setM_Intercept(true);
+    f.setM_Ridge(ridge);
+    return f;
+}
+
+TEST(OptimizationLogistic, ObjectiveAndGradient) {
+    platform::random::seed(4);
+    auto f = logisticObjective(3, 0.3);
+    Values theta(6);
+    for (double& t : theta) t = Utilities::nextGaussian();
+    const Values g = f.evaluateGradient(theta);
+    for (std::size_t j = 0; j < theta.size(); ++j) {
+        Values up = theta;
+        Values down = theta;
+        up[j] += 1e-6;
+        down[j] -= 1e-6;
+        EXPECT_NEAR(g[j], (f.objectiveFunction(up) - f.objectiveFunction(down)) / 2e-6, 1e-6) << j;
+    }
+
+    // Two classes at 0: every probability 1/2; intercepts carry no ridge.
+    auto two = logisticObjective(2, 5.0);
+    const double sumW = 6.5;
+    EXPECT_NEAR(two.objectiveFunction({0, 0, 0}), std::log(2.0) * sumW, 1e-12);
+    EXPECT_NEAR(two.evaluateGradient({0, 0, 0})[0], 0.5 * sumW - (1.0 + 1.0), 1e-12);
+    auto withRidge = logisticObjective(2, 5.0);
+    auto plain = logisticObjective(2, 0.0);
+    EXPECT_NEAR(withRidge.objectiveFunction({3.0, 0, 0}), plain.objectiveFunction({3.0, 0, 0}), 1e-12);
+    EXPECT_NEAR(withRidge.objectiveFunction({0, 2.0, 0}) - plain.objectiveFunction({0, 2.0, 0}), 20.0, 1e-12);
+    EXPECT_NEAR(withRidge.evaluateGradient({3.0, 0, 0})[0], plain.evaluateGradient({3.0, 0, 0})[0], 1e-12);
+}
+
+std::shared_ptr<InstancesDataset> housing() {
+    auto data = fixture("classifiers/regression/housing.csv", 0);
+    for (long i = 0; i < data->numInstances(); ++i) data->instance(i)->setWeight(data->instance(i)->valueIndex(4));
+    data->deleteAttributeAt(4);
+    return data;
+}
+
+std::shared_ptr<MultinomialLogisticRegression> logistic(std::vector<std::string> options) {
+    registerClasses();
+    auto learner = std::make_shared<MultinomialLogisticRegression>();
+    learner->setOptions(options);
+    return learner;
+}
+
+TEST(MultinomialLogisticRegression, AgreesWithThePeers) {
+    // make_logistic_references.R: nnet::multinom(Sat ~ Infl + Type + Cont, weights = Freq, MASS::housing).
+    const Values fitted = {
+        0.39556873110239665, 0.26010770882927187, 0.34432356006833154, 0.26024025487114483, 0.26740715222389028,
+        0.47235259290496484, 0.15049580253998743, 0.19241255175744268, 0.65709164570256984, 0.54275817654003522,
+        0.23084498649148752, 0.22639683696847721, 0.39456831476393361, 0.26224278782002891, 0.34318889741603748,
+        0.25515030492359519, 0.21100264843553235, 0.53384704664087246, 0.42942182652183714, 0.32200957193880303,
+        0.24856860153935975, 0.29596296190342092, 0.34680815859898373, 0.3572288794975953, 0.18651507260732872,
+        0.27194203486380564, 0.54154289252886567, 0.64530586487166897, 0.21787580768771339, 0.13681832744061759,
+        0.50768832154795451, 0.26785998809106354, 0.22445169036098189, 0.36765051634073703, 0.24135501134967755,
+        0.39099447230958539, 0.2982775780563956,  0.28136356541230934, 0.42035885653129501, 0.18475069489636894,
+        0.27233321000393734, 0.54291609509969363, 0.1009786641958384,  0.18520581335713218, 0.71381552244702928,
+        0.43754579595593429, 0.26696453354383576, 0.29548967050023006, 0.29747265515418836, 0.28362491402013912,
+        0.41890243082567247, 0.17941058824181594, 0.21284128199515906, 0.60774812976302506, 0.33190719177269024,
+        0.35704035918961846, 0.31105244903769136, 0.21574143166593882, 0.36266152069114727, 0.42159704764291389,
+        0.1283298375980052,  0.26841453833416817, 0.60325562406782662, 0.54716023148292681, 0.26501710389500516,
+        0.18782266462206801, 0.40442261701454341, 0.30609912504783021, 0.28947825793762649, 0.27295681912129627,
+        0.2570579679707492,  0.46998521290795447};
+    auto data = housing();
+    auto learner = logistic({});
+    learner->buildClassifier(*data);
+    EXPECT_NEAR(learner->getm_LL(), -1735.0419331705602, 1e-4);
+    for (long pattern = 0; pattern < 24; ++pattern) {
+        const auto p = learner->distributionForInstance(*data->instance(3 * pattern));
+        ASSERT_TRUE(p);
+        expectNear(*p, Values(fitted.begin() + 3 * pattern, fitted.begin() + 3 * pattern + 3), 1e-5);
+    }
+    EXPECT_FALSE(learner->getm_Data());
+
+    // make_logistic_references.py: iris at ridge 1 (numpy objective, scipy L-BFGS-B).
+    const Values irisPar = {9.7563233090065662,  8.881016545639385,   -1.6636271363621205, -0.16079031988890968,
+                            2.6036113975298587,  -0.5960589117198658, -1.2367734385404905, -0.50139081480058534,
+                            -2.7149769496070864, -2.2448598887535076};
+    auto iris = logistic({"-R 1"});
+    iris->buildClassifier(*fixture("filters/iris.csv", 4));
+    const Matrix& par = iris->getm_Par();
+    ASSERT_EQ(par.getRowDimension(), 5);
+    ASSERT_EQ(par.getColumnDimension(), 2);
+    expectNear(par.getRowPackedCopy(), irisPar, 1e-5);
+    EXPECT_NEAR(iris->getm_LL(), -54.663259127362721, 1e-6);
+}
+
+// Classes a, b, c; two predictors; a small overlap so the fit stays finite.
+std::shared_ptr<InstancesDataset> threeClasses() {
+    registerClasses();
+    AttributeList attributes{Attr::numeric("width"), Attr::numeric("height"), Attr::nominal("kind", {"a", "b", "c"})};
+    auto data = InstancesDataset::create("abc", std::move(attributes));
+    const std::vector<Values> rows = {{1, 2, 0}, {2, 1, 0}, {1.5, 1.8, 1}, {3, 4, 1}, {4, 3, 1},
+                                      {5, 6, 2}, {6, 5, 2}, {2.5, 2, 0},  {4.5, 4, 2}, {3.5, 3.5, 2}};
+    for (const auto& r : rows) data->add(*Instance::make(1.0, r));
+    data->setClassIndex(2);
+    return data;
+}
+
+TEST(MultinomialLogisticRegression, ModelText) {
+    EXPECT_EQ(MultinomialLogisticRegression().toString(),
+              std::string("Logistic Regression with ridge parameter of 0.000000\n: No model built yet."));
+    auto learner = logistic({"-R 0.1"});
+    learner->buildClassifier(*threeClasses());
+    const std::string text = *learner->toString();
+    // Left padding yields one character less than its width (the text helpers' convention).
+    EXPECT_EQ(text,
+              "Logistic Regression with ridge parameter of 0.100000\n\nCoefficients...\n             Class\n"
+              "Variable          a       b\n=============================\n      width     -0.9583     -0.7852\n"
+              "     height     -1.3771     -0.3797\nIntercept     6.8621    4.0876\n\nOdds Ratios...\n"
+              "             Class\nVariable          a       b\n=============================\n"
+              "      width      0.3835      0.4560\n     height      0.2523      0.6841\n"
+              "Log Likelihood: -6.407973 \n");
+    EXPECT_EQ(text.find("c\n"), std::string::npos);
+    EXPECT_NE(text.find("\nOdds Ratios...\n"), std::string::npos);
+    EXPECT_NE(text.find("Log Likelihood: "), std::string::npos);
+
+    // A restored learner keeps its names and labels.
+    auto restored = archiveCopy(*learner);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->toString(), learner->toString());
+
+    // Odds ratios above 1e10 in plain "%f".
+    Matrix big = learner->getm_Par();
+    big.set(1, 0, 25.0);
+    learner->setM_Par(big);
+    EXPECT_NE(learner->toString()->find(platform::stringWithFormat(" %f ", std::exp(25.0))), std::string::npos);
+
+    auto noIntercept = logistic({"-R 0.1"});
+    noIntercept->setM_Intercept(false);
+    noIntercept->buildClassifier(*threeClasses());
+    const std::string plain = *noIntercept->toString();
+    EXPECT_NE(plain.find("Intercept was not selected and is set to 0.0\n"), std::string::npos);
+    EXPECT_EQ(plain.find("\nIntercept  "), std::string::npos);
+    EXPECT_EQ(noIntercept->getm_Par().getRowDimension(), 2);
+}
+
+TEST(MultinomialLogisticRegression, OptionsWeightsAndMissingClasses) {
+    platform::RecordingAlerts alerts;
+    auto learner = logistic({"-M 50", "-R 0.5", "--"});
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(learner->getMaxIts(), 50);
+    EXPECT_EQ(learner->getRidge(), 0.5);
+    auto defaults = logistic({});
+    auto options = defaults->getOptions();
+    auto again = logistic(options);
+    EXPECT_EQ(again->getRidge(), 1e-8);
+    EXPECT_EQ(again->getMaxIts(), -1);
+
+    logistic({"-D", "-M 3"});
+    EXPECT_TRUE(alerts.contains("Conflicting Options Found!"));
+
+    alerts.clear();
+    auto light = threeClasses();
+    while (light->numInstances() > 2) light->deleteRow(light->numInstances() - 1);
+    for (long i = 0; i < 2; ++i) light->instance(i)->setWeight(0.5);
+    auto lightLearner = logistic({});
+    lightLearner->buildClassifier(*light);
+    EXPECT_TRUE(alerts.contains("Multinomial Logistic Regression", "Sum of weights of instances less than 1, please reweight!"));
+    expectNear(*lightLearner->distributionForInstance(*light->instance(0)), Values(3, 1.0 / 3), 1e-15);
+
+    auto holes = threeClasses();
+    holes->instance(3)->setValue(2, kNaN);
+    logistic({})->buildClassifier(*holes);
+    EXPECT_EQ(holes->numInstances(), 9);
+}
+
+}  // namespace
+}  // namespace norvatek
