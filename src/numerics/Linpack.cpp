@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "numerics/Blas1.h"
+#include "numerics/LinpackSupport.h"
 
 namespace norvatek::linpack {
 
@@ -16,34 +17,9 @@ using blas::ddot;
 using blas::dnrm2;
 using blas::dscal;
 using blas::dswap;
-
-// Element (i, j), counted from 1, of a column-major matrix with leading dimension ld.
-inline double& at(double* a, Int ld, Int i, Int j) {
-    return a[(i - 1) + (j - 1) * ld];
-}
-inline const double& at(const double* a, Int ld, Int i, Int j) {
-    return a[(i - 1) + (j - 1) * ld];
-}
-
-// |magnitude| with the sign of `sign` (+ for zero).
-inline double transferSign(double magnitude, double sign) {
-    return sign >= 0.0 ? std::fabs(magnitude) : -std::fabs(magnitude);
-}
-
-// Keeps det(1) in [1, 10) by powers of ten, det(2) counting them. A non-finite factor stops the scaling
-// (it could never reach the interval).
-void renormalizeDeterminant(double* det) {
-    constexpr double ten = 10.0;
-    if (!std::isfinite(det[0])) return;
-    while (std::fabs(det[0]) < 1.0) {
-        det[0] *= ten;
-        det[1] -= 1.0;
-    }
-    while (std::fabs(det[0]) >= ten) {
-        det[0] /= ten;
-        det[1] += 1.0;
-    }
-}
+using detail::at;
+using detail::renormalizeDeterminant;
+using detail::transferSign;
 
 // ---- dchdc -------------------------------------------------------------------------------------------
 
