@@ -2,8 +2,11 @@
 
 #include "classifiers/regression/LeastMedianLinearRegression.h"
 #include "classifiers/regression/LinearRegression.h"
+#include "classifiers/regression/LogisticBase.h"
+#include "classifiers/regression/LogisticRegression.h"
 #include "classifiers/regression/MultinomialLogisticRegression.h"
 #include "classifiers/regression/PaceRegression.h"
+#include "classifiers/regression/SimpleLinearRegressionModels.h"
 #include "filters/FilterClasses.h"
 #include "matrix/MatrixClasses.h"
 #include "platform/ClassRegistry.h"
@@ -18,6 +21,9 @@ void registerRegressionClasses() {
     ClassRegistry::add<LeastMedianLinearRegression>();
     ClassRegistry::add<PaceRegression>();
     ClassRegistry::add<MultinomialLogisticRegression>();
+    ClassRegistry::add<SimpleLinearRegressionModels>();
+    ClassRegistry::add<LogisticBase>();
+    ClassRegistry::add<LogisticRegression>();
 }
 
 }  // namespace norvatek
