@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "platform/StatusLine.h"
+#include "segmentation/mixlib/MXLBinaryModels.h"
+#include "segmentation/mixlib/MXLGaussianHDDAParameter.h"
 #include "segmentation/mixlib/MXLGaussianModels.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
@@ -116,8 +118,8 @@ std::unique_ptr<MXLParameter> MXLModel::createParameter() {
     if (isSphericalModel(name)) return std::make_unique<MXLGaussianSphericalParameter>(this, modelType);
     if (isDiagonalModel(name)) return std::make_unique<MXLGaussianDiagParameter>(this, modelType);
     if (isGeneralModel(name)) return std::make_unique<MXLGaussianGeneralParameter>(this, modelType);
-    // The high-dimensional and binary families are not available yet.
-    raiseMixtureError(78);
+    if (isHighDimensionalModel(name)) return std::make_unique<MXLGaussianHDDAParameter>(this, modelType);
+    return createBinaryParameter(this, modelType);
 }
 
 const MXLGaussianData& MXLModel::gaussianData() const {
