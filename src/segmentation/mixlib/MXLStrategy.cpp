@@ -146,7 +146,8 @@ bool MXLStrategyType::verify() {
 }
 
 void MXLStrategyType::input(std::istream& stream, const MXLData& data,
-                            const std::vector<std::int32_t>& tabNbCluster, const MXLModelType& modelType) {
+                            const std::vector<std::int32_t>& tabNbCluster, const MXLModelType& modelType,
+                            const std::filesystem::path& folder) {
     expectKeyword(stream, "inittype", 42);
     const std::string kindWord = nextWord(stream);
     std::optional<MXLStrategyInitKind> kind;
@@ -162,6 +163,8 @@ void MXLStrategyType::input(std::istream& stream, const MXLData& data,
         std::vector<std::string> names(tabNbCluster.size());
         readNameList(stream, names, keyword);
         for (std::size_t c = 0; c < names.size(); ++c) {
+            const std::filesystem::path name = std::filesystem::u8path(names[c]);
+            if (!folder.empty() && !name.empty() && name.is_relative()) names[c] = (folder / name).string();
             if (*kind == MXLStrategyInitKind::USER)
                 initType->initParameters.push_back(
                     readUserParameter(tabNbCluster[c], data, modelType, names[c]));

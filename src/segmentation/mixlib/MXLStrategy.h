@@ -3,6 +3,7 @@
 // keyword file (initialisation with its user parameters or partitions, the algorithm list) and its
 // executable form for one model type and one number of clusters, run as a chain of algorithms.
 
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <vector>
@@ -50,8 +51,9 @@ public:
     // Raises 49, 104, 105, 106, 107 or 117; sets M and MAP settings to one iteration (with a warning).
     bool verify();
     // Reads the strategy section of the keyword file (codes 17, 19 to 24, 27 to 29, 42 to 47, 117).
+    // Relative file names are taken from `folder`.
     void input(std::istream& stream, const MXLData& data, const std::vector<std::int32_t>& tabNbCluster,
-               const MXLModelType& modelType);
+               const MXLModelType& modelType, const std::filesystem::path& folder = {});
 
     std::vector<MXLAlgoSetting>& settings() { return *algoSettings; }
     const std::vector<MXLAlgoSetting>& settings() const { return *algoSettings; }

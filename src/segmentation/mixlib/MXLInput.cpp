@@ -1,0 +1,280 @@
+#include "segmentation/mixlib/MXLInput.h"
+
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <string>
+
+#include "segmentation/mixlib/MixtureErrors.h"
+#include "segmentation/mixlib/MixtureNames.h"
+
+namespace norvatek {
+
+namespace {
+
+std::size_t at(std::int64_t i) {
+    return static_cast<std::size_t>(i);
+}
+
+// Looks a keyword up from the start of the file; `missing` is raised when it is absent (0: optional).
+bool lookUp(std::istream& stream, const char* keyword, std::int32_t missing = 0) {
+    moveToKeyword(stream, keyword);
+    if (!stream.eof()) return true;
+    if (missing != 0) raiseMixtureError(missing);
+    return false;
+}
+
+template <typename T>
+T readNumber(std::istream& stream) {
+    T value{};
+    if (!(stream >> value)) value = T{};  // a value that is no number counts as 0
+    return value;
+}
+
+void checkRange(std::int64_t value, std::int64_t low, std::int64_t high, std::int32_t above,
+                std::int32_t below) {
+    if (value > high) raiseMixtureError(above);
+    if (value < low) raiseMixtureError(below);
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The rest of the keyword's line (or the next line that holds something), trimmed: a path may hold blanks.
+std::string readPathLine(std::istream& stream) {
+    std::string line;
+    while (std::getline(stream, line)) {
+        line = trimmed(line);
+        if (!line.empty()) return line;
+    }
+    return {};
+}
+
+std::string resolved(const std::filesystem::path& folder, const std::string& name) {
+    if (name.empty() || folder.empty()) return name;
+    const std::filesystem::path path = std::filesystem::u8path(name);
+    return path.is_absolute() ? name : (folder / path).string();
+}
+
+}  // namespace
+
+MXLInput::MXLInput()
+    : tabModelType{std::make_shared<MXLModelType>()}, tabStrategyType{std::make_shared<MXLStrategyType>()} {}
+
+bool MXLInput::hasCriterion(MXLCriterionKind kind) const {
+    for (MXLCriterionKind k : tabCriterionType)
+        if (k == kind) return true;
+    return false;
+}
+
+MXLInput::MXLInput(const MXLInput& source, const MXLCVBlock& block)
+    : nbSample(block.nbSample),
+      pbDimension(source.pbDimension),
+      tabNbCluster(source.tabNbCluster),
+      tabCriterionType{MXLCriterionKind::CV},
+      tabModelType(source.tabModelType),
+      nbModality(source.nbModality),
+      binaryDataType(source.binaryDataType),
+      numberOfCVBlocks(source.numberOfCVBlocks),
+      CVinitBlocks(source.CVinitBlocks),
+      DCVinitBlocks(source.DCVinitBlocks),
+      numberOfDCVBlocks(source.numberOfDCVBlocks),
+      finalized(true) {
+    for (const auto& partition : source.tabKnownPartition)
+        tabKnownPartition.push_back(std::make_shared<MXLPartition>(*partition, block));
+    for (const auto& strategy : source.tabStrategyType)
+        tabStrategyType.push_back(std::make_shared<MXLStrategyType>(*strategy, &block));
+    if (!binaryDataType) {
+        data = std::make_shared<MXLGaussianData>(block.nbSample, pbDimension,
+                                                 dynamic_cast<const MXLGaussianData&>(*source.data), block);
+        return;
+    }
+    data = source.data;
+    tabBinaryReducedData = source.tabBinaryReducedData;
+    tabCorrespondence = source.tabCorrespondence;
+    tabReducedKnownPartition = source.tabReducedKnownPartition;
+}
+
+std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::filesystem::path& folder) {
+    lookUp(stream, "nblines", 33);
+    input.nbSample = readNumber<std::int64_t>(stream);
+    checkRange(input.nbSample, 1, 1000000, 1, 2);
+    lookUp(stream, "pbdimension", 34);
+    input.pbDimension = readNumber<std::int32_t>(stream);
+    checkRange(input.pbDimension, 1, 10000, 3, 4);
+    lookUp(stream, "nbnbcluster", 37);
+    const auto counts = readNumber<std::int32_t>(stream);
+    checkRange(counts, 1, 10, 8, 9);
+    lookUp(stream, "listnbcluster", 38);
+    input.tabNbCluster.assign(at(counts), 0);
+    for (std::int32_t& clusters : input.tabNbCluster) {
+        clusters = readNumber<std::int32_t>(stream);
+        if (clusters < 1) raiseMixtureError(9);  // a mixture needs at least one cluster
+    }
+
+    if (lookUp(stream, "nbmodality")) {
+        input.binaryDataType = true;
+        input.tabModelType[0] = std::make_shared<MXLModelType>(MXLModelKind::Binary_pk_Ekjh, 0);
+        input.nbModality.assign(at(input.pbDimension), 0);
+        for (std::int32_t& modalities : input.nbModality) {
+            modalities = readNumber<std::int32_t>(stream);
+            if (modalities < 2) raiseMixtureError(56);
+        }
+    }
+
+    lookUp(stream, "datafile", 48);
+    const std::string dataFile = resolved(folder, readPathLine(stream));
+    if (input.binaryDataType)
+        input.data =
+            std::make_shared<MXLBinaryData>(input.nbSample, input.pbDimension, dataFile, input.nbModality);
+    else
+        input.data = std::make_shared<MXLGaussianData>(input.nbSample, input.pbDimension, dataFile);
+
+    if (lookUp(stream, "weightfile")) {
+        input.data->setWeight(resolved(folder, readPathLine(stream)));
+        // Cross-validation enumerates every unit of weight.
+        if (input.data->weightTotal > kMaxWeightTotal) raiseMixtureError(26);
+    }
+
+    if (lookUp(stream, "nbmodel")) {
+        const auto models = readNumber<std::int32_t>(stream);
+        checkRange(models, 1, 100, 10, 11);
+        lookUp(stream, "listmodel", 40);
+        input.tabModelType.clear();
+        for (std::int32_t m = 0; m < models; ++m) {
+            auto type = std::make_shared<MXLModelType>();
+            type->read(stream, input.tabNbCluster[0]);
+            input.tabModelType.push_back(std::move(type));
+        }
+    }
+    stream.clear();
+    stream.seekg(0);
+
+    if (lookUp(stream, "partitionfile")) {
+        std::vector<std::string> names(input.tabNbCluster.size());
+        std::string next;
+        readNameList(stream, names, next);
+        for (std::size_t c = 0; c < names.size(); ++c)
+            input.tabKnownPartition.push_back(std::make_shared<MXLPartition>(
+                input.nbSample, input.tabNbCluster[c], resolved(folder, names[c])));
+    }
+
+    if (lookUp(stream, "nbcriterion")) {
+        const auto criteria = readNumber<std::int32_t>(stream);
+        checkRange(criteria, 1, 4, 5, 6);
+        lookUp(stream, "listcriterion", 36);
+        input.tabCriterionType.clear();
+        for (std::int32_t c = 0; c < criteria; ++c)
+            input.tabCriterionType.push_back(readCriterionKind(stream));
+    }
+
+    if (lookUp(stream, "nbstrategy")) {
+        const auto strategies = readNumber<std::int32_t>(stream);
+        checkRange(strategies, 1, 10, 15, 16);
+        input.tabStrategyType.clear();
+        for (std::int32_t s = 0; s < strategies; ++s) {
+            auto strategy = std::make_shared<MXLStrategyType>();
+            strategy->input(stream, *input.data, input.tabNbCluster, *input.tabModelType[0], folder);
+            input.tabStrategyType.push_back(std::move(strategy));
+        }
+    }
+
+    // Cross-validation needs at least two blocks.
+    if (lookUp(stream, "nbcvblocks")) {
+        input.numberOfCVBlocks = readNumber<std::int64_t>(stream);
+        if (input.numberOfCVBlocks < 2) raiseMixtureError(84);
+    }
+    if (lookUp(stream, "cvinitblocks")) input.CVinitBlocks = readCVInitBlocks(stream);
+    if (lookUp(stream, "nbdcvblocks")) {
+        input.numberOfDCVBlocks = readNumber<std::int32_t>(stream);
+        if (input.numberOfDCVBlocks < 2) raiseMixtureError(84);
+    }
+    if (lookUp(stream, "dcvinitblocks")) input.DCVinitBlocks = readDCVInitBlocks(stream);
+
+    input.finalize();
+    return stream;
+}
+
+void MXLInputControler::readInputFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    if (!file) raiseMixtureError(31);
+    readMXLInput(file, *input, path.parent_path());
+}
+
+void MXLInput::finalize() {
+    if (finalized) return;
+    if (binaryDataType && data) {
+        const auto& binary = dynamic_cast<const MXLBinaryData&>(*data);
+        const auto strategies = at(nbStrategyType()), counts = at(nbNbCluster());
+        tabBinaryReducedData.assign(strategies, std::vector<std::shared_ptr<MXLData>>(counts));
+        tabCorrespondence.assign(strategies, std::vector<std::vector<std::int64_t>>(counts));
+        if (!tabKnownPartition.empty())
+            tabReducedKnownPartition.assign(strategies, std::vector<std::shared_ptr<MXLPartition>>(counts));
+        for (std::size_t s = 0; s < strategies; ++s) {
+            MXLStrategyInitType& init = *tabStrategyType[s]->initType;
+            const bool starts =
+                init.initKind == MXLStrategyInitKind::USER_PARTITION && init.initPartitions.size() == counts;
+            for (std::size_t c = 0; c < counts; ++c) {
+                const MXLPartition* known = tabKnownPartition.empty() ? nullptr : tabKnownPartition[c].get();
+                std::unique_ptr<MXLPartition> reducedKnown, reducedStart;
+                tabBinaryReducedData[s][c] = binary.mergeDuplicateRows(
+                    tabCorrespondence[s][c], known, starts ? init.initPartitions[c].get() : nullptr,
+                    &reducedKnown, &reducedStart);
+                if (reducedStart) init.initPartitions[c] = std::move(reducedStart);
+                if (reducedKnown) tabReducedKnownPartition[s][c] = std::move(reducedKnown);
+            }
+        }
+    }
+    finalized = verify();
+}
+
+bool MXLInput::verify() {
+    if (nbSample == 0 || pbDimension == 0 || tabNbCluster.empty() || !data) raiseMixtureError(123);
+    const double W = data->weightTotal;
+    if (W != std::floor(W)) raiseMixtureError(91);
+    if (hasCriterion(MXLCriterionKind::DCV)) {
+        if (10.0 * numberOfDCVBlocks >= W)
+            numberOfDCVBlocks = static_cast<std::int32_t>(static_cast<float>(W) / 10.0f);
+        if (numberOfDCVBlocks < 2) raiseMixtureError(88);
+    }
+    bool highDimensional = false, anyMAP = false;
+    for (const auto& type : tabModelType)
+        highDimensional = highDimensional || isHighDimensionalModel(type->name);
+    for (const auto& strategy : tabStrategyType)
+        for (const MXLAlgoSetting& setting : strategy->settings())
+            anyMAP = anyMAP || setting.algoKind == MXLAlgoKind::MAP;
+    if (highDimensional && anyMAP)
+        for (const auto& type : tabModelType)
+            if (!type->subDimensionFree && type->subDimensionEqual == 0) raiseMixtureError(101);
+    for (const auto& type : tabModelType) {
+        if (!isHighDimensionalModel(type->name)) continue;
+        if (hasFreeSubDimensions(type->name) ? !type->subDimensionFree : type->subDimensionEqual == 0)
+            raiseMixtureError(121);
+    }
+    for (const auto& strategy : tabStrategyType) strategy->verify();
+    bool singleStep = false;
+    for (const auto& strategy : tabStrategyType)
+        singleStep = singleStep || strategy->firstAlgoIsM() || strategy->firstAlgoIsMAP();
+    if (singleStep && nbStrategyType() != 1) raiseMixtureError(111);
+    if (!singleStep && highDimensional) raiseMixtureError(118);
+    const bool crossValidated = hasCriterion(MXLCriterionKind::CV) || hasCriterion(MXLCriterionKind::DCV);
+    const MXLStrategyType& first = *tabStrategyType[0];
+    if (crossValidated && !first.firstAlgoIsM()) raiseMixtureError(109);
+    if (first.firstAlgoIsM()) {
+        if (tabKnownPartition.empty()) raiseMixtureError(57);
+        const auto& starts = first.initType->initPartitions;
+        if (static_cast<std::int32_t>(starts.size()) != nbNbCluster()) raiseMixtureError(112);
+        for (std::size_t c = 0; c < starts.size(); ++c) {
+            const MXLPartition& known =
+                binaryDataType ? *tabReducedKnownPartition[0][c] : *tabKnownPartition[c];
+            if (!(known == *starts[c])) raiseMixtureError(110);
+        }
+    }
+    if (crossValidated && anyMAP) raiseMixtureError(7);
+    return true;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,102 @@
+#pragma once
+// The results of a mixture-library run and their 52 result files: per criterion kind the best model's
+// report, labels, parameters, posteriors, partition, likelihoods and error codes, then the reports of
+// every estimation, the cross-validation labels, the error codes of the run and the double
+// cross-validation reports. Every double is written in fixed notation with 6 decimals.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "segmentation/mixlib/MXLMain.h"
+
+namespace norvatek {
+
+struct MXLCriterionOutput {
+    MXLCriterionKind criterionKind;
+    std::int32_t errorType;
+    double value;
+};
+
+struct MXLLikelihoodOutput {
+    double logLikelihood = 0.0;
+    double completeLogLikelihood = 0.0;
+    double entropy = 0.0;
+    std::int32_t nbFreeParameter = 0;
+};
+
+struct MXLProbaOutput {
+    std::int64_t nbSample = 0;
+    std::int32_t nbCluster = 0;
+    std::vector<std::int64_t> labels;
+    std::vector<std::int64_t> cvLabels;
+    bool hasCVLabels = false;
+    MXLTable<std::int32_t> partition;
+    MXLTable<double> posteriorProbabilities;
+    const std::vector<std::int64_t>* correspondence = nullptr;
+    std::int64_t nbOutputSample = 0;
+
+    // The rows written, one per input sample: the merged row of binary data, else the sample itself.
+    std::int64_t outputRows() const { return correspondence ? nbOutputSample : nbSample; }
+    std::int64_t rowOf(std::int64_t i) const {
+        return correspondence ? (*correspondence)[static_cast<std::size_t>(i)] : i;
+    }
+};
+
+struct MXLModelOutput {
+    const MXLModelType* modelType = nullptr;
+    std::int32_t modelIndex = 0;
+    std::int32_t nbCluster = 0;
+    const MXLStrategyType* strategyType = nullptr;
+    std::int32_t strategyIndex = 0;
+    std::vector<MXLCriterionOutput> criterionOutputs;
+    std::unique_ptr<MXLParameter> parameter;
+    std::unique_ptr<MXLProbaOutput> probaOutput;
+    std::unique_ptr<MXLLikelihoodOutput> likelihoodOutput;
+    std::int32_t errorType = 78;
+    bool filled = false;
+};
+
+class MXLOutput {
+public:
+    MXLOutput(const MXLInput& input, const MXLMain& driver);
+    // Fills every model output (once) and copies the codes into the execution conditions.
+    void update(const std::vector<std::unique_ptr<MXLSelection>>& selections,
+                const std::vector<std::unique_ptr<MXLEstimation>>& estimations);
+    void setErrorCode(std::int32_t code) { condExe.errorType = code; }
+
+    MXLCondExe condExe;
+    std::vector<MXLModelOutput> selectionOutputs;
+    std::vector<MXLModelOutput> estimationOutputs;
+    std::vector<MXLCriterionKind> selectionKinds;
+    std::int64_t nbSample = 0;
+    double weightTotal = 0.0;
+};
+
+class MXLOutputControler {
+public:
+    static constexpr int nbOutputFile = 52;
+
+    // Opens (and empties) the 52 files in the folder; raises 52 when one cannot be opened.
+    explicit MXLOutputControler(const std::filesystem::path& folder);
+    void setOutput(const MXLOutput* attached) { output = attached; }
+    // Writes every file and closes them; only the run's code when it ended with one.
+    void writeResultFiles();
+    // The code that ended a run before any output existed.
+    void writeErrorCode(std::int32_t code);
+    // The name of slot i, beginning with "/".
+    static std::string fileName(int slot);
+
+    const MXLOutput* output = nullptr;
+    std::vector<std::ofstream> streams;
+
+private:
+    std::ofstream& file(MXLCriterionKind kind, int position) {
+        return streams[static_cast<std::size_t>(9 * static_cast<int>(kind) + position)];
+    }
+    void writeSelection(const MXLModelOutput& model, MXLCriterionKind kind);
+    void writeComplete();
+};
+
+}  // namespace norvatek

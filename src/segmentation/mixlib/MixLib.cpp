@@ -1,0 +1,154 @@
+#include "segmentation/mixlib/MixLib.h"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+#include <chrono>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "newmat.h"
+#include "newmatap.h"
+#include "platform/Alert.h"
+#include "platform/StatusLine.h"
+#include "segmentation/Messages.h"
+#include "segmentation/mixlib/MXLOutput.h"
+#include "segmentation/mixlib/MixtureErrors.h"
+#include "segmentation/mixlib/MixtureNames.h"
+#include "segmentation/mixlib/MixtureRandom.h"
+
+namespace norvatek {
+
+namespace {
+
+std::string restOfLine(std::istream& stream) {
+    std::string line;
+    while (std::getline(stream, line)) {
+        const auto first = line.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos)
+            return line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+void MixLib::openModelFile(const std::string& path) {
+    modelInputFile = std::filesystem::u8path(path);
+    fileDirectory = modelInputFile.parent_path();
+    if (!fileDirectory.empty()) mixLibRun();
+}
+
+void MixLib::reportFailure(int code) {
+    if (!quiet) MXLErrorPrinter(code).printMessage();
+    platform::alert(segmentationmsg::kMixtureRunError,
+                    fmt::sprintf(segmentationmsg::kMixtureRunErrorText, mixtureErrorText(code)));
+}
+
+void MixLib::mixLibRun() {
+    // Nothing of an earlier run may pass for this run's result.
+    xmodmix.clear();
+    const auto start = std::chrono::steady_clock::now();
+    MixtureConsoleScope console(quiet ? nullptr : m_console);
+    platform::StopScope stopScope;
+    seedMixtureRandom();
+
+    std::unique_ptr<MXLOutputControler> controler;
+    try {
+        controler = std::make_unique<MXLOutputControler>(fileDirectory);
+    } catch (const MixtureError& error) {
+        reportFailure(error.code());
+        return;
+    }
+    std::unique_ptr<MXLOutput> output;
+    try {
+        MXLInput input;
+        MXLInputControler(input).readInputFile(modelInputFile);
+        MXLMain driver(input);
+        output = std::make_unique<MXLOutput>(input, driver);
+        controler->setOutput(output.get());
+        driver.runEstimations(output.get(), quiet);
+        controler->writeResultFiles();
+    } catch (const MixtureError& error) {
+        if (output) {
+            output->setErrorCode(error.code());
+            controler->writeResultFiles();
+        } else {
+            controler->writeErrorCode(error.code());
+        }
+        reportFailure(error.code());
+        return;
+    } catch (const platform::StopRequestedError& stopped) {
+        controler->writeErrorCode(0);
+        platform::clearMessage(stopped.what());
+        return;
+    }
+    try {
+        readBack();
+    } catch (const MixtureError& error) {
+        xmodmix.clear();
+        reportFailure(error.code());
+        return;
+    }
+    platform::clearMessage("");
+    if (!quiet && m_console) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        *m_console << "\nduree de l'executable :" << elapsed.count() / 1000 << " seconds "
+                   << elapsed.count() % 1000 << " ms" << std::endl;
+    }
+}
+
+void MixLib::readBack() {
+    std::ifstream input(modelInputFile);
+    moveToKeyword(input, "nblines");
+    if (input.eof()) raiseMixtureError(33);
+    long n = 0;
+    input >> n;
+    moveToKeyword(input, "pbdimension");
+    if (input.eof()) raiseMixtureError(34);
+    int d = 0;
+    input >> d;
+    moveToKeyword(input, "datafile");
+    if (input.eof()) raiseMixtureError(48);
+    dataFile = restOfLine(input);
+    std::filesystem::path dataPath = std::filesystem::u8path(dataFile);
+    if (!dataPath.is_absolute()) dataPath = fileDirectory / dataPath;
+
+    // Both files are only read; a file that cannot be opened leaves no partial result.
+    std::ifstream data(dataPath);
+    std::ifstream labels(fileDirectory / "ZoridGMBIClabel.txt");
+    if (!data) raiseMixtureError(25);
+    if (!labels) raiseMixtureError(52);
+    for (long i = 0; i < n; ++i) {
+        std::vector<double> row(static_cast<std::size_t>(d) + 1, 0.0);
+        for (double& value : row) {
+            std::istream& from = &value == &row.back() ? static_cast<std::istream&>(labels) : data;
+            if (!(from >> value)) {
+                value = 0.0;
+                from.clear();
+            }
+        }
+        xmodmix[i] = std::move(row);
+    }
+}
+
+int MixLib::QR_Solve(const std::vector<std::vector<double>>& x, int row, int col,
+                     std::vector<std::vector<double>>& q, std::vector<std::vector<double>>& r) {
+    NEWMAT::Matrix matrix(row, col);
+    for (int i = 0; i < row; ++i)
+        for (int j = 0; j < col; ++j)
+            matrix.element(i, j) = x[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    NEWMAT::UpperTriangularMatrix upper(col);
+    NEWMAT::QRZ(matrix, upper);
+    for (int i = 0; i < col; ++i)
+        for (int j = i; j < col; ++j)
+            r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = upper.element(i, j);
+    for (int i = 0; i < row; ++i)
+        for (int j = 0; j < col; ++j)
+            q[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = matrix.element(i, j);
+    return 0;
+}
+
+}  // namespace norvatek

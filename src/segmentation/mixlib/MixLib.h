@@ -1,0 +1,43 @@
+#pragma once
+// The application's entry to the mixture library: one call runs a whole library run on a keyword input
+// file (seeding the generator, writing the 52 result files next to the input file, running every
+// estimation and selection) and reads each observation's values and BIC cluster back into `xmodmix`. A
+// failed run shows one alert and leaves `xmodmix` empty. Also the QR decomposition of a rectangular
+// matrix for the distribution object.
+
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class MixLib {
+public:
+    // The console of a run that is not quiet (quiet runs print nothing).
+    explicit MixLib(std::ostream* console = nullptr) : m_console(console) {}
+
+    void setQuietMode(bool mode) { quiet = mode; }
+    // Runs the library on the keyword file (a path with a folder; a bare file name runs nothing).
+    void openModelFile(const std::string& path);
+    void mixLibRun();
+
+    // x = q r for a row x col matrix: q row x col with orthonormal columns, r's upper triangle (col x col).
+    static int QR_Solve(const std::vector<std::vector<double>>& x, int row, int col,
+                        std::vector<std::vector<double>>& q, std::vector<std::vector<double>>& r);
+
+    std::filesystem::path fileDirectory;
+    bool quiet = false;
+    std::string dataFile;
+    std::filesystem::path modelInputFile;
+    // Observation index -> its values, then its BIC label (1-based cluster).
+    std::map<long, std::vector<double>> xmodmix;
+
+private:
+    void readBack();
+    void reportFailure(int code);
+    std::ostream* m_console;
+};
+
+}  // namespace norvatek

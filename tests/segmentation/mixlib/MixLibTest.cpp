@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Alert.h"
+#include "segmentation/mixlib/MXLOutput.h"
+#include "segmentation/mixlib/MixLib.h"
+#include "segmentation/mixlib/MixlibTestSupport.h"
+#include "segmentation/mixlib/MixtureRandom.h"
+
+namespace norvatek {
+namespace {
+
+using testing::codeOf;
+
+std::string fixture(const std::string& name) {
+    return std::string(NORVATEK_FIXTURES_DIR) + "/segmentation/" + name;
+}
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<double> numbers(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::vector<double> values;
+    for (double v; file >> v;) values.push_back(v);
+    return values;
+}
+
+// A folder holding copies of the faithful run's files (the results go next to the keyword file).
+struct RunFolder : testing::TempFolder {
+    explicit RunFolder(const std::string& keywordFile = "faithful_run.mxl") {
+        for (const char* name : {"faithful.txt", "faithful_hc2.txt"}) write(name, contents(fixture(name)));
+        keywords = write("run.mxl", contents(fixture(keywordFile)));
+    }
+    std::string keywords;
+};
+
+// Labels agree up to a renaming of the two clusters.
+bool sameUpToRenaming(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    bool same = true, swapped = true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        same = same && a[i] == b[i];
+        swapped = swapped && a[i] == 3 - b[i];
+    }
+    return same || swapped;
+}
+
+TEST(MixLib, FaithfulRunMatchesThePeer) {
+    // faithful_run.R: -bic and -icl of me() from hclass(hc(X), 2) for VEE and VVV, and map(z).
+    const auto reference = testing::loadReference("faithful_run.txt");
+    RunFolder folder;
+    MXLInput input;
+    MXLInputControler(input).readInputFile(folder.keywords);
+    MXLMain driver(input);
+    driver.runEstimations(nullptr, true);
+    ASSERT_EQ(driver.selections.size(), 2u);
+    const char* names[] = {"Gaussian_pk_Lk_C", "Gaussian_pk_Lk_Ck"};
+    for (int m = 0; m < 2; ++m) {
+        const std::string name = names[m];
+        EXPECT_NEAR(driver.selections[0]->criterionValues[m], reference.at("bic_" + name)[0], 1e-6 * 2322)
+            << name;
+        EXPECT_NEAR(driver.selections[1]->criterionValues[m], reference.at("icl_" + name)[0], 1e-6 * 2322)
+            << name;
+    }
+    EXPECT_EQ(driver.selections[0]->bestIndex, 1);
+    EXPECT_EQ(driver.selections[1]->bestIndex, 1);
+
+    // The same through the bridge: result files and the read-back.
+    std::ostringstream console;
+    MixLib lib(&console);
+    lib.setQuietMode(true);
+    platform::RecordingAlerts alerts;
+    lib.openModelFile(folder.keywords);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(console.str(), "");
+    ASSERT_EQ(lib.xmodmix.size(), 272u);
+    EXPECT_EQ(lib.xmodmix.at(0), (std::vector<double>{3.6, 79.0, lib.xmodmix.at(0)[2]}));
+    std::vector<double> labels;
+    for (const auto& [key, row] : lib.xmodmix) labels.push_back(row.back());
+    EXPECT_TRUE(sameUpToRenaming(labels, reference.at("labels_Gaussian_pk_Lk_Ck")));
+    EXPECT_EQ(numbers(folder.path("ZoridGMBIClabel.txt")), labels);
+    const auto standard = numbers(folder.path("ZoridGMBICnumericStandard.txt"));
+    ASSERT_GE(standard.size(), 4u);
+    EXPECT_EQ(standard[0], 2);  // clusters
+    EXPECT_EQ(standard[1], 2);  // model index
+    EXPECT_EQ(standard[2], 1);  // strategy index
+    EXPECT_NEAR(standard[3], 2322.191743, 1e-6 * 2322);
+    EXPECT_EQ(contents(folder.path("ZoridGMerrorMixlib.txt")), "0\n");
+    EXPECT_EQ(contents(folder.path("ZoridGMBICError.txt")), "0\n0\n");
+    EXPECT_EQ(contents(folder.path("ZoridGMerrorModel.txt")), "0\n0\n");
+    // All 52 files exist; those of the unused criteria are empty.
+    for (int slot = 0; slot < MXLOutputControler::nbOutputFile; ++slot) {
+        const std::string name = MXLOutputControler::fileName(slot);
+        ASSERT_TRUE(std::filesystem::exists(folder.path(name.substr(1)))) << name;
+        const bool unused = name.find("GMCV") != std::string::npos ||
+                            name.find("GMNEC") != std::string::npos ||
+                            name.find("GMDCV") != std::string::npos;
+        if (unused) {
+            EXPECT_EQ(std::filesystem::file_size(folder.path(name.substr(1))), 0u) << name;
+        }
+    }
+    const std::string report = contents(folder.path("ZoridGMBICstandard.txt"));
+    EXPECT_NE(report.find("Number of samples : 272.000000\n\n"), std::string::npos);
+    EXPECT_NE(report.find("\t\t\tModel Type : Gaussian Ellipsoidal Model : pk_Lk_Ck\n"), std::string::npos);
+}
+
+TEST(MixLib, SeededRandomStartRepeatsExactly) {
+    RunFolder folder("faithful_random.mxl");
+    const auto run = [&] {
+        MXLInput input;
+        MXLInputControler(input).readInputFile(folder.keywords);
+        MXLMain driver(input);
+        setMixtureRandomState(42, 7);
+        driver.runEstimations(nullptr, true);
+        return driver.selections[0]->criterionValues[0];
+    };
+    const double first = run();
+    EXPECT_EQ(run(), first);
+    EXPECT_NEAR(first, 2322.19, 0.5);
+}
+
+TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
+    RunFolder folder;
+    MixLib lib;
+    lib.setQuietMode(true);
+    lib.openModelFile(folder.keywords);
+    ASSERT_FALSE(lib.xmodmix.empty());
+
+    // No "NbLines": one alert with the message of 33, 33 in the error file, and no result left over.
+    std::string text = contents(folder.keywords);
+    const std::string broken = folder.write("broken.mxl", text.substr(text.find("PbDimension")));
+    platform::RecordingAlerts alerts;
+    lib.openModelFile(broken);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "General Mixed Model Error!");
+    EXPECT_EQ(alerts.last().informativeText,
+              "The following Error was found: Bad writing \"NbLines\" key word.  Review the model setup and "
+              "rerun again.");
+    EXPECT_EQ(contents(folder.path("ZoridGMerrorMixlib.txt")), "33\n");
+    EXPECT_TRUE(lib.xmodmix.empty());
+
+    // A bare file name runs nothing.
+    MixLib bare;
+    bare.openModelFile("run.mxl");
+    EXPECT_TRUE(bare.xmodmix.empty());
+}
+
+TEST(MixLib, NonAsciiFolderRuns) {
+    testing::TempFolder base;
+    const std::filesystem::path folder = std::filesystem::u8path(base.path("données été"));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"faithful.txt", "faithful_hc2.txt", "faithful_run.mxl"})
+        std::ofstream(folder / name) << contents(fixture(name));
+    MixLib lib;
+    lib.setQuietMode(true);
+    platform::RecordingAlerts alerts;
+    lib.openModelFile((folder / "faithful_run.mxl").string());
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(lib.xmodmix.size(), 272u);
+}
+
+TEST(MixLib, QRDecompositionOfARectangularMatrix) {
+    // numpy.linalg.qr([[1, 2], [3, 4], [5, 6]]) gives |r| = [[5.9160797831, 7.4373574416], [0,
+    // 0.8280786712]].
+    const std::vector<std::vector<double>> x = {{1, 2}, {3, 4}, {5, 6}};
+    std::vector<std::vector<double>> q(3, std::vector<double>(2)), r(2, std::vector<double>(2, -7.0));
+    EXPECT_EQ(MixLib::QR_Solve(x, 3, 2, q, r), 0);
+    EXPECT_NEAR(std::abs(r[0][0]), 5.9160797831, 1e-9);
+    EXPECT_NEAR(std::abs(r[0][1]), 7.4373574416, 1e-9);
+    EXPECT_NEAR(std::abs(r[1][1]), 0.8280786712, 1e-9);
+    EXPECT_EQ(r[1][0], -7.0);  // below the diagonal nothing is written
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_NEAR(q[i][0] * r[0][j] + (j == 1 ? q[i][1] * r[1][1] : 0.0), x[i][j], 1e-12);
+}
+
+}  // namespace
+}  // namespace norvatek
