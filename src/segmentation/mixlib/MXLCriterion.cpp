@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 
+#include "segmentation/mixlib/MXLDCVCriterion.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
 #include "segmentation/mixlib/MixtureRandom.h"
@@ -18,26 +19,6 @@ std::size_t at(std::int64_t i) {
 
 std::int64_t units(double weight) {
     return static_cast<std::int64_t>(std::llround(weight));
-}
-
-// Blocks from a block number per unit, units enumerated sample by sample; units of one sample in one block
-// merge into one entry.
-std::vector<MXLCVBlock> blocksFromUnits(const MXLData& data, std::int64_t nbBlock,
-                                        const std::vector<std::int64_t>& blockOfUnit) {
-    std::vector<std::map<std::int64_t, double>> entries(at(nbBlock));
-    std::int64_t unit = 0;
-    for (std::int64_t i = 0; i < data.nbSample; ++i)
-        for (std::int64_t u = 0; u < units(data.weight[at(i)]); ++u)
-            entries[at(blockOfUnit[at(unit++)])][i] += 1.0;
-    std::vector<MXLCVBlock> blocks(at(nbBlock));
-    for (std::int64_t b = 0; b < nbBlock; ++b) {
-        for (const auto& [sample, weight] : entries[at(b)]) {
-            blocks[at(b)].samples.push_back({sample, weight});
-            blocks[at(b)].weight += weight;
-        }
-        blocks[at(b)].nbSample = static_cast<std::int64_t>(blocks[at(b)].samples.size());
-    }
-    return blocks;
 }
 
 std::int64_t unitCount(const MXLData& data) {
@@ -80,15 +61,13 @@ std::vector<MXLCVBlock> leaveOneOutBlocks(const MXLData& data) {
     return blocks;
 }
 
-std::vector<MXLCVBlock> diagonalBlocks(const MXLData& data, std::int64_t nbBlock) {
+std::vector<std::int64_t> assignUnitsToBlocks(const MXLData& data, std::int64_t nbBlock, bool random) {
     const std::int64_t count = unitCount(data);
     std::vector<std::int64_t> blockOfUnit(at(count));
-    for (std::int64_t u = 0; u < count; ++u) blockOfUnit[at(u)] = u % nbBlock;
-    return blocksFromUnits(data, nbBlock, blockOfUnit);
-}
-
-std::vector<MXLCVBlock> randomBlocks(const MXLData& data, std::int64_t nbBlock) {
-    const std::int64_t count = unitCount(data);
+    if (!random) {
+        for (std::int64_t u = 0; u < count; ++u) blockOfUnit[at(u)] = u % nbBlock;
+        return blockOfUnit;
+    }
     std::vector<double> keys(at(count));
     std::vector<std::int64_t> order(at(count));
     for (std::int64_t u = 0; u < count; ++u) {
@@ -97,11 +76,37 @@ std::vector<MXLCVBlock> randomBlocks(const MXLData& data, std::int64_t nbBlock) 
     }
     if (count > 0) quickSortWithIndex(keys, order, 0, count - 1);
     const std::int64_t h = count / nbBlock, r = count - nbBlock * h;
-    std::vector<std::int64_t> blockOfUnit(at(count));
     std::int64_t position = 0;
     for (std::int64_t b = 0; b < nbBlock; ++b)
         for (std::int64_t k = 0; k < h + (b < r ? 1 : 0); ++k) blockOfUnit[at(order[at(position++)])] = b;
-    return blocksFromUnits(data, nbBlock, blockOfUnit);
+    return blockOfUnit;
+}
+
+std::vector<MXLCVBlock> blocksFromUnits(const MXLData& data, std::int64_t nbBlock,
+                                        const std::vector<std::int64_t>& blockOfUnit, bool complement) {
+    std::vector<std::map<std::int64_t, double>> entries(at(nbBlock));
+    std::int64_t unit = 0;
+    for (std::int64_t i = 0; i < data.nbSample; ++i)
+        for (std::int64_t u = 0; u < units(data.weight[at(i)]); ++u, ++unit)
+            for (std::int64_t b = 0; b < nbBlock; ++b)
+                if ((blockOfUnit[at(unit)] == b) != complement) entries[at(b)][i] += 1.0;
+    std::vector<MXLCVBlock> blocks(at(nbBlock));
+    for (std::int64_t b = 0; b < nbBlock; ++b) {
+        for (const auto& [sample, weight] : entries[at(b)]) {
+            blocks[at(b)].samples.push_back({sample, weight});
+            blocks[at(b)].weight += weight;
+        }
+        blocks[at(b)].nbSample = static_cast<std::int64_t>(blocks[at(b)].samples.size());
+    }
+    return blocks;
+}
+
+std::vector<MXLCVBlock> diagonalBlocks(const MXLData& data, std::int64_t nbBlock) {
+    return blocksFromUnits(data, nbBlock, assignUnitsToBlocks(data, nbBlock, false), false);
+}
+
+std::vector<MXLCVBlock> randomBlocks(const MXLData& data, std::int64_t nbBlock) {
+    return blocksFromUnits(data, nbBlock, assignUnitsToBlocks(data, nbBlock, true), false);
 }
 
 void MXLCVCriterion::setModel(MXLModel& scored) {
@@ -151,7 +156,7 @@ std::vector<std::int64_t> MXLCVCriterion::getCVLabels() const {
 
 MXLSelection::MXLSelection(MXLCriterionKind kind, std::vector<MXLEstimation*> list, std::int32_t strategies,
                            std::int32_t clusterCounts, std::int32_t modelTypes, std::int64_t nbCVBlock,
-                           MXLCVInitBlocksKind cvInitBlocks)
+                           MXLCVInitBlocksKind cvInitBlocks, const MXLInput* input)
     : criterionKind(kind),
       nbEstimation(static_cast<std::int32_t>(list.size())),
       estimations(std::move(list)),
@@ -160,6 +165,11 @@ MXLSelection::MXLSelection(MXLCriterionKind kind, std::vector<MXLEstimation*> li
       nbModelType(modelTypes),
       criterionValues(at(nbEstimation), 0.0),
       criterionErrors(at(nbEstimation), 0) {
+    if (kind == MXLCriterionKind::DCV) {
+        if (!input) raiseMixtureError(78);
+        criteria.push_back(std::make_unique<MXLDCVCriterion>(estimations, *input));
+        return;
+    }
     for (std::int32_t e = 0; e < nbEstimation; ++e) {
         switch (kind) {
             case MXLCriterionKind::BIC:
@@ -186,6 +196,10 @@ void MXLSelection::run(bool quiet) {
     if (!anyFine) {
         errorType = 51;
         raiseMixtureError(51);
+    }
+    if (criterionKind == MXLCriterionKind::DCV) {
+        runDoubleCrossValidation(quiet);
+        return;
     }
     std::ostream& out = mixtureConsole();
     if (!quiet) {
@@ -217,6 +231,23 @@ void MXLSelection::run(bool quiet) {
     chooseBest();
     if (criterionKind == MXLCriterionKind::CV && errorType != 53)
         cvLabels = dynamic_cast<const MXLCVCriterion&>(*criteria[at(bestIndex)]).getCVLabels();
+}
+
+void MXLSelection::runDoubleCrossValidation(bool quiet) {
+    if (!quiet) mixtureConsole() << "DCV " << std::endl;
+    auto& dcv = dynamic_cast<MXLDCVCriterion&>(*criteria[0]);
+    try {
+        dcv.run(quiet);
+    } catch (const MixtureError& error) {
+        dcv.setErrorType(error.code());
+        bestIndex = -1;
+        errorType = 53;
+        return;
+    }
+    criterionValues = dcv.criterionValues;
+    criterionErrors = dcv.criterionErrors;
+    bestIndex = dcv.bestIndex;
+    if (bestIndex < 0) errorType = 53;
 }
 
 void MXLSelection::chooseBest() {

@@ -11,6 +11,8 @@
 
 namespace norvatek {
 
+class MXLInput;
+
 class MXLCriterion {
 public:
     virtual ~MXLCriterion() = default;
@@ -43,6 +45,12 @@ public:
 // weight total. The weights must be whole numbers.
 std::vector<MXLCVBlock> leaveOneOutBlocks(const MXLData& data);
 std::vector<MXLCVBlock> diagonalBlocks(const MXLData& data, std::int64_t nbBlock);
+// The block of each weight unit (units enumerated sample by sample): u mod nbBlock, or by sorted random
+// keys with the first blocks taking one unit more.
+std::vector<std::int64_t> assignUnitsToBlocks(const MXLData& data, std::int64_t nbBlock, bool random);
+// The blocks of an assignment (or their complements); units of one sample in one block merge into one entry.
+std::vector<MXLCVBlock> blocksFromUnits(const MXLData& data, std::int64_t nbBlock,
+                                        const std::vector<std::int64_t>& blockOfUnit, bool complement);
 std::vector<MXLCVBlock> randomBlocks(const MXLData& data, std::int64_t nbBlock);
 
 class MXLCVCriterion : public MXLCriterion {
@@ -63,10 +71,12 @@ public:
 
 class MXLSelection {
 public:
-    // One criterion object per estimation (CV takes its block count and formation).
+    // One criterion object per estimation (CV takes its block count and formation), or one double
+    // cross-validation criterion over all of them (which needs the run's input).
     MXLSelection(MXLCriterionKind kind, std::vector<MXLEstimation*> estimations, std::int32_t nbStrategy,
                  std::int32_t nbNbCluster, std::int32_t nbModelType, std::int64_t nbCVBlock = 10,
-                 MXLCVInitBlocksKind cvInitBlocks = MXLCVInitBlocksKind::CV_RANDOM);
+                 MXLCVInitBlocksKind cvInitBlocks = MXLCVInitBlocksKind::CV_RANDOM,
+                 const MXLInput* input = nullptr);
     // Scores every estimation and picks the best: ties go to fewer free parameters, then to the earlier
     // estimation. Raises 51 when every estimation failed; no usable estimation leaves errorType 53.
     void run(bool quiet);
@@ -87,6 +97,7 @@ public:
 
 private:
     void chooseBest();
+    void runDoubleCrossValidation(bool quiet);
 };
 
 }  // namespace norvatek

@@ -76,7 +76,8 @@ MXLMain::MXLMain(MXLInput& input) {
     for (const auto& estimation : estimations) list.push_back(estimation.get());
     for (MXLCriterionKind kind : input.tabCriterionType)
         selections.push_back(std::make_unique<MXLSelection>(kind, list, nbStrategy, nbNbCluster, nbModelType,
-                                                            input.numberOfCVBlocks, input.CVinitBlocks));
+                                                            input.numberOfCVBlocks, input.CVinitBlocks,
+                                                            &input));
 }
 
 void MXLMain::runEstimations(MXLOutput* output, bool quiet) {

@@ -21,7 +21,8 @@ const char* const kOthers[] = {
     "/ZoridGMComplete.txt",      "/ZoridGMNumericComplete.txt", "/ZoridGMCVlabelClassification.txt",
     "/ZoridGMerrorMixlib.txt",   "/ZoridGMerrorModel.txt",      "/ZoridGMDCVinfo.txt",
     "/ZoridGMDCVnumericInfo.txt"};
-constexpr int kComplete = 45, kNumericComplete = 46, kCVLabels = 47, kErrorMixlib = 48, kErrorModel = 49;
+constexpr int kComplete = 45, kNumericComplete = 46, kCVLabels = 47, kErrorMixlib = 48, kErrorModel = 49,
+              kDCVInfo = 50, kDCVNumericInfo = 51;
 
 void fillFromModel(MXLModelOutput& out, MXLModel& model) {
     out.parameter = model.parameter->clone();
@@ -230,6 +231,10 @@ void MXLOutputControler::writeResultFiles() {
             output->condExe.writeCriterionErrors(file(output->selectionKinds[s], 7), s);
         writeComplete();
         output->condExe.writeEstimationErrors(streams[kErrorModel]);
+        if (output->dcvCriterion) {
+            output->dcvCriterion->writeReport(streams[kDCVInfo]);
+            output->dcvCriterion->writeNumericReport(streams[kDCVNumericInfo]);
+        }
         writeErrorCode(0);
     }
     for (auto& stream : streams) stream.close();

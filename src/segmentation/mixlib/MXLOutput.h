@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "segmentation/mixlib/MXLDCVCriterion.h"
 #include "segmentation/mixlib/MXLMain.h"
 
 namespace norvatek {
@@ -72,6 +73,8 @@ public:
     std::vector<MXLCriterionKind> selectionKinds;
     std::int64_t nbSample = 0;
     double weightTotal = 0.0;
+    // The run's double cross-validation criterion, for its reports (none without one).
+    const MXLDCVCriterion* dcvCriterion = nullptr;
 };
 
 class MXLOutputControler {

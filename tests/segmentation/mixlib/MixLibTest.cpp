@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 #include "segmentation/mixlib/MXLOutput.h"
 #include "segmentation/mixlib/MixLib.h"
 #include "segmentation/mixlib/MixlibTestSupport.h"
@@ -152,6 +153,19 @@ TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
     MixLib bare;
     bare.openModelFile("run.mxl");
     EXPECT_TRUE(bare.xmodmix.empty());
+}
+
+TEST(MixLib, StopEndsTheRunBetweenEstimations) {
+    RunFolder folder;
+    MixLib lib;
+    lib.setQuietMode(true);
+    const auto previous = platform::setResponsivenessHook([] { platform::requestStop(); });
+    platform::RecordingAlerts alerts;
+    lib.openModelFile(folder.keywords);
+    platform::setResponsivenessHook(previous);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(lib.xmodmix.empty());
+    EXPECT_EQ(platform::currentStatusMessage(), "Stopped by the user.");
 }
 
 TEST(MixLib, NonAsciiFolderRuns) {

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "segmentation/mixlib/MXLOutput.h"
+#include "segmentation/mixlib/MixlibTestSupport.h"
+
+namespace norvatek {
+namespace {
+
+using testing::codeOf;
+
+// A keyword file over a data file of 6 samples of 2 variables in the folder, with extra lines.
+struct Keywords : testing::TempFolder {
+    Keywords() {
+        write("data.txt", "0 0\n0.1 0.2\n0.2 0.1\n5 5\n5.1 5.2\n5.2 5.1\n");
+        write("my data.txt", "0 0\n0.1 0.2\n0.2 0.1\n5 5\n5.1 5.2\n5.2 5.1\n");
+        write("labels.txt", "1 0\n1 0\n1 0\n0 1\n0 1\n0 1\n");
+    }
+    int read(const std::string& text, MXLInput* out = nullptr) {
+        MXLInput input;
+        const std::string path = write("run.mxl", text);
+        const int code = codeOf([&] { MXLInputControler(input).readInputFile(path); });
+        if (out) *out = std::move(input);
+        return code;
+    }
+};
+
+const std::string kBase = "NbLines 6\nPbDimension 2\nNbNbCluster 1\nListNbCluster 2\nDataFile data.txt\n";
+
+std::string with(const std::string& from, const std::string& to) {
+    std::string text = kBase;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+TEST(MXLInput, KeywordLimitsAndRefusals) {
+    Keywords folder;
+    const struct {
+        std::string text;
+        int code;
+    } cases[] = {
+        {kBase, 0},
+        {"nblines 6 PBDIMENSION 2 nbnbcluster 1 listnbcluster 2 datafile data.txt", 0},
+        {with("NbLines 6\n", ""), 33},
+        {with("NbLines 6", "NbLines 1000001"), 1},
+        {with("NbLines 6", "NbLines 0"), 2},
+        {with("PbDimension 2\n", ""), 34},
+        {with("PbDimension 2", "PbDimension 10001"), 3},
+        {with("PbDimension 2", "PbDimension 0"), 4},
+        {with("NbNbCluster 1\n", ""), 37},
+        {with("NbNbCluster 1", "NbNbCluster 11"), 8},
+        {with("NbNbCluster 1", "NbNbCluster 0"), 9},
+        {with("ListNbCluster 2\n", ""), 38},
+        {with("ListNbCluster 2", "ListNbCluster 0"), 9},
+        {with("DataFile data.txt\n", ""), 48},
+        {with("DataFile data.txt", "DataFile none.txt"), 25},
+        {with("DataFile data.txt", "DataFile my data.txt"), 0},
+        {kBase + "NbModel 100\nListModel " +
+             [] {
+                 std::string list;
+                 for (int i = 0; i < 100; ++i) list += "Gaussian_p_L_I ";
+                 return list;
+             }(),
+         0},
+        {kBase + "NbModel 101", 10},
+        {kBase + "NbModel 0", 11},
+        {kBase + "NbModel 2", 40},
+        {kBase + "NbModel 1 ListModel gaussian_pk_lk_c", 12},
+        {kBase + "NbCriterion 5", 5},
+        {kBase + "NbCriterion 0", 6},
+        {kBase + "NbCriterion 1", 36},
+        {kBase + "NbCriterion 1 ListCriterion bic", 7},
+        {kBase + "NbCriterion 4 ListCriterion BIC ICL NEC BIC", 0},
+        {kBase + "NbStrategy 11", 15},
+        {kBase + "NbStrategy 0", 16},
+        {kBase + "NbCriterion 1 ListCriterion CV", 109},
+        {kBase + "NbCriterion 1 ListCriterion CV NbStrategy 1 InitType USER_PARTITION InitFile labels.txt "
+                 "NbAlgorithm 1 Algorithm M",
+         57},
+        {kBase +
+             "PartitionFile labels.txt NbCriterion 1 ListCriterion CV NbStrategy 1 InitType USER_PARTITION "
+             "InitFile labels.txt NbAlgorithm 1 Algorithm M",
+         0},
+        {kBase + "PartitionFile a.txt;b.txt", 28},
+        {kBase + "NbModel 1 ListModel Gaussian_HD_p_AkBkQkD subDimensionEqual 1", 118},
+        {kBase +
+             "NbStrategy 2 InitType RANDOM NbAlgorithm 1 Algorithm EM StopRule NBITERATION StopRuleValue 10 "
+             "InitType USER_PARTITION InitFile labels.txt NbAlgorithm 1 Algorithm M",
+         111},
+        {kBase + "NbStrategy 1 InitType RANDOM NbAlgorithm 1 Algorithm SEM StopRule NBITERATION_EPSILON "
+                 "StopRuleValue 10 0.01",
+         117},
+        {kBase + "NbModality 2 1", 56},
+        {kBase + "nbCVBlocks 1", 84},
+        {kBase + "NbDCVBlocks 1", 84},
+        {kBase + "CVinitBlocks diag", 13},
+        {kBase + "DCVinitBlocks CV_RANDOM", 14},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folder.read(c.text), c.code) << c.text;
+}
+
+TEST(MXLInput, DefaultsWeightsAndBlockCounts) {
+    Keywords folder;
+    MXLInput input;
+    ASSERT_EQ(folder.read(kBase, &input), 0);
+    EXPECT_EQ(input.tabModelType.size(), 1u);
+    EXPECT_EQ(input.tabModelType[0]->name, MXLModelKind::Gaussian_pk_Lk_C);
+    EXPECT_EQ(input.tabCriterionType, (std::vector<MXLCriterionKind>{MXLCriterionKind::BIC}));
+    EXPECT_EQ(input.numberOfCVBlocks, 10);
+    EXPECT_EQ(input.numberOfDCVBlocks, 10);
+    EXPECT_TRUE(input.finalized);
+
+    // A weight file name with blanks runs to the end of its line; the weights must be whole.
+    folder.write("my weights.txt", "1 2 3 4 5 20\n");
+    ASSERT_EQ(folder.read(kBase + "WeightFile my weights.txt\n", &input), 0);
+    EXPECT_EQ(input.data->weightTotal, 35.0);
+    folder.write("half.txt", "1 2 3 4 5 20.5\n");
+    EXPECT_EQ(folder.read(kBase + "WeightFile half.txt\n"), 91);
+    folder.write("huge.txt", "1 2 3 4 5 1e8\n");
+    EXPECT_EQ(folder.read(kBase + "WeightFile huge.txt\n"), 26);
+
+    // DCV blocks follow the weight total: 35 gives 3 blocks, 15 one block, refused.
+    const std::string dcv =
+        "PartitionFile labels.txt NbCriterion 1 ListCriterion DCV NbStrategy 1 InitType "
+        "USER_PARTITION InitFile labels.txt NbAlgorithm 1 Algorithm M\n";
+    ASSERT_EQ(folder.read(kBase + dcv + "WeightFile my weights.txt\n", &input), 0);
+    EXPECT_EQ(input.numberOfDCVBlocks, 3);
+    folder.write("w15.txt", "1 2 3 4 3 2\n");
+    EXPECT_EQ(folder.read(kBase + dcv + "WeightFile w15.txt\n"), 88);
+}
+
+TEST(MXLMain, EstimationOrderFailuresAndFiles) {
+    Keywords folder;
+    MXLInput input;
+    // Two strategies, cluster counts 2 and 3, three model types: twelve estimations.
+    const std::string twelve =
+        with("NbNbCluster 1\nListNbCluster 2", "NbNbCluster 2\nListNbCluster 2 3") +
+        "NbModel 3 ListModel Gaussian_p_L_I Gaussian_pk_L_I Gaussian_pk_Lk_I\n"
+        "NbStrategy 2 InitType RANDOM NbAlgorithm 1 Algorithm EM StopRule NBITERATION "
+        "StopRuleValue 5 InitType RANDOM NbAlgorithm 1 Algorithm CEM StopRule NBITERATION "
+        "StopRuleValue 5\n";
+    ASSERT_EQ(folder.read(twelve, &input), 0);
+    MXLMain driver(input);
+    ASSERT_EQ(driver.estimations.size(), 12u);
+    EXPECT_EQ(driver.estimations[9]->strategyType, input.tabStrategyType[1].get());
+    EXPECT_EQ(driver.estimations[9]->nbCluster, 3);
+    EXPECT_EQ(driver.estimations[9]->modelType, input.tabModelType[0].get());
+    MXLInput unfinished;
+    EXPECT_EQ(codeOf([&] { MXLMain{unfinished}; }), 108);
+
+    // Three clusters on six samples fail now and then (an emptied cluster, 66); the others go on, and
+    // verbose runs behave like quiet ones.
+    std::ostringstream console;
+    MixtureConsoleScope scope(&console);
+    driver.runEstimations(nullptr, false);
+    int failed = 0;
+    for (const auto& e : driver.estimations) failed += e->errorType != 0;
+    EXPECT_LT(failed, 12);
+    EXPECT_NE(console.str().find("...running"), std::string::npos);
+
+    // Every estimation fails: 51. One that cannot be selected by any criterion: 53, only the error file.
+    ASSERT_EQ(folder.read(with("ListNbCluster 2", "ListNbCluster 7"), &input), 0);
+    MXLMain all(input);
+    EXPECT_EQ(codeOf([&] { all.runEstimations(nullptr, true); }), 51);
+    MXLOutputControler files(folder.path(""));
+    MXLOutput output(input, all);
+    output.setErrorCode(53);
+    files.setOutput(&output);
+    files.writeResultFiles();
+    for (int slot = 0; slot < MXLOutputControler::nbOutputFile; ++slot) {
+        const std::string name = MXLOutputControler::fileName(slot).substr(1);
+        EXPECT_EQ(std::filesystem::file_size(folder.path(name)), name == "ZoridGMerrorMixlib.txt" ? 3u : 0u)
+            << name;
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
