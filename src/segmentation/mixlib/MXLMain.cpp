@@ -109,7 +109,11 @@ void MXLMain::runEstimations(MXLOutput* output, bool quiet) {
         selection->run(quiet);
         if (quiet) continue;
         out << "| ---> ";
-        if (selection->bestIndex < 0) raiseMixtureError(120);
+        // A selection without a best model leaves the others to decide, as in a quiet run.
+        if (selection->bestIndex < 0) {
+            out << "!" << std::endl;
+            continue;
+        }
         const MXLEstimation& best = *estimations[at(selection->bestIndex)];
         printPaddedModelName(best.modelType->name, out);
         out << " (k=" << best.nbCluster << ") :: " << selection->getBestCriterionValue() << std::endl;

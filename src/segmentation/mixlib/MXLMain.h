@@ -34,7 +34,7 @@ class MXLMain {
 public:
     // Raises 108 for an input that is not finalised.
     explicit MXLMain(MXLInput& input);
-    // Runs everything and fills the output when given. Raises 51, 53 or (not quiet) 120.
+    // Runs everything and fills the output when given. Raises 51 or 53; verbose runs only print more.
     void runEstimations(MXLOutput* output, bool quiet);
 
     std::int32_t nbNbCluster = 0, nbStrategy = 0, nbModelType = 0;
