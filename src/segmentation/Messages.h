@@ -3,6 +3,12 @@
 
 namespace norvatek::segmentationmsg {
 
+// Finite-mixture engine outcomes.
+inline constexpr const char* kSegmentationSuccess = "Norvatek Executed Segmentation Successfully!";
+inline constexpr const char* kNoError = "No Error.";
+// Followed by the text of the failure ("Norvatek Error in Segmentation: %@").
+inline constexpr const char* kSegmentationErrorPrefix = "Norvatek Error in Segmentation: ";
+
 // Mixture library run.
 inline constexpr const char* kMixtureRunError = "General Mixed Model Error!";
 inline constexpr const char* kMixtureRunErrorText =
