@@ -97,3 +97,20 @@ inline constexpr const char* kCutpointsIssue = "Cutpoints issue";
 inline constexpr const char* kDiscretizationFailed = "Discretization Failed";
 
 }  // namespace norvatek::filtermsg
+
+// Principal components from summary statistics (the filter lives with the big-data jobs, whose summary
+// attributes it reads).
+namespace norvatek::filtermsg {
+inline constexpr const char* kPcaDataTitle = "PCA Error Data!";
+inline constexpr const char* kPcaNoInput = "No input instance format defined";
+inline constexpr const char* kPcaNotPerformed = "Principal components has not been performed yet!";
+inline constexpr const char* kPcaErrorTitle = "PCA Error";
+inline constexpr const char* kPcaNoHeaderFile = "The Zorid header file  %s  does not seem to exist on the file system!";
+inline constexpr const char* kPcaNoMatrixFile = "The matrix file  %s  does not seem to exist on the file system!";
+inline constexpr const char* kPcaSummaryCount =
+    "Incorrect number of summary attributes - was expecting %ld  but not found %ld";
+inline constexpr const char* kPcaNothingSupplied = "No matrix and/or header supplied!";
+inline constexpr const char* kPcaMissingModelTitle = "Missing Model Data!";
+inline constexpr const char* kPcaDimensions = "Matrix dimensions do not match number of attributes";
+inline constexpr const char* kPcaMisconfigured = "Principal component object miscinfigured!";
+}  // namespace norvatek::filtermsg
