@@ -240,6 +240,17 @@ TEST_F(Evaluators, PrincipalComponentsOfIris) {
     pca.buildEvaluator(*noClass);
     EXPECT_EQ(pca.transformedHeader()->classIndex(), -1);
 
+    // Through the selection filter: the rows come from the component space, the class last.
+    AttributeSelection filter;
+    Strings spec{"-E PrincipalComponents", "-S Ranker"};
+    filter.setOptions(spec);
+    filter.setInputFormat(*flowers);
+    const auto reduced = Filter::useFilter(*flowers, filter);
+    ASSERT_TRUE(reduced);
+    ASSERT_EQ(reduced->numAttributes(), 3);
+    EXPECT_EQ(reduced->classIndex(), 2);
+    EXPECT_NEAR(std::fabs(reduced->instance(50)->valueIndex(0)), 1.098102437614, 1e-9);
+
     PrincipalComponents unbuilt;
     EXPECT_FALSE(unbuilt.transformedHeader());
     EXPECT_TRUE(alerts.contains("Principal Components", "Principal components hasn't been built yet"));
