@@ -380,6 +380,30 @@ TEST(Dispatcher, RunsNumbersAndRefusals) {
     EXPECT_EQ(driver.run(wls), 0);
     EXPECT_NE(driver.outputResults->find("Model 4: "), std::string::npos);
 
+    // The logistic curve's zero values: "Cancel" ends the run; "Ok" raises the run's copy by one (the
+    // request itself is read-only) and goes on.
+    auto withZero = column({{0, 3, 2, 5, 4, 6}});
+    DriverRequest logistic = ols;
+    logistic.dependent = withZero.get();
+    logistic.model = "LOGISTIC";
+    logistic.modelIndex = 67;
+    alerts.clear();
+    alerts.scriptAnswer(1);
+    EXPECT_EQ(driver.run(logistic), 1);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().buttons, (std::vector<std::string>{"Ok", "Cancel"}));
+    std::vector<double> seen;
+    VozazovStat_DIZO_driver::set_branch("LOGISTIC", [&](VozazovStat_DIZO_driver::Run& run) {
+        seen.assign(run.dset.Z[1].begin(), run.dset.Z[1].end());
+        VozazovStat_DIZO_driver::Outcome refused;
+        refused.refused = true;
+        return refused;
+    });
+    EXPECT_EQ(driver.run(logistic), 1);
+    EXPECT_EQ(seen, (std::vector<double>{1, 4, 3, 6, 5, 7}));
+    EXPECT_EQ(withZero->get(0, 0), 0.0);
+    VozazovStat_DIZO_driver::set_branch("LOGISTIC", nullptr);
+
     DriverRequest unknown = ols;
     unknown.model = "ols";
     EXPECT_EQ(driver.run(unknown), 1);

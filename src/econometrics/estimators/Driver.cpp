@@ -56,7 +56,10 @@ VozazovStat_DIZO_driver::VozazovStat_DIZO_driver(EngineContext& context) : m_con
 }
 
 void VozazovStat_DIZO_driver::set_branch(const std::string& word, Branch branch) {
-    branch_table()[word] = std::move(branch);
+    if (branch)
+        branch_table()[word] = std::move(branch);
+    else
+        branch_table().erase(word);
 }
 
 bool VozazovStat_DIZO_driver::accepted_word(const std::string& word) { return command_words().count(word) > 0; }

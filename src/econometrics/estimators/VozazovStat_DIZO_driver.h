@@ -86,7 +86,7 @@ public:
         EngineContext& context;
     };
     using Branch = std::function<Outcome(Run&)>;
-    // Wires an estimator to a command word of the accepted set.
+    // Wires an estimator to a command word of the accepted set (an empty branch unwires it).
     static void set_branch(const std::string& word, Branch branch);
     static bool accepted_word(const std::string& word);
 
