@@ -3,9 +3,13 @@
 // The same words go through the Snowball English stemmer of libstemmer here, and text_peers.sh times
 // NLTK's RegexpTokenizer and SnowballStemmer on them in the same run, and the dictionary pass of token
 // cleaning (stop list on, Porter, lexicon tests) against Python sets and NLTK's stemmer doing the same
-// steps.
+// steps; and the word-vector filter (counts, then -idft) on 10^4 synthetic documents (NORVATEK_TEXT_DOCS, one a
+// line, written by text_peers.sh: Zipf over 2 10^4 words; the 1000 most frequent kept) against CountVectorizer and
+// TfidfVectorizer with max_features=1000.
 
+#include "data/core/InstancesDataset.h"
 #include "text/PorterStemmer.h"
+#include "text/StringToWordVector.h"
 #include "text/TokenCleaner.h"
 #include "text/WordTokenizer.h"
 
@@ -101,5 +105,30 @@ void DictionaryPass(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(hits);
 }
 BENCHMARK(DictionaryPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ten thousand documents through the word-vector filter.
+void WordVectors(benchmark::State& state) {
+    const char* path = std::getenv("NORVATEK_TEXT_DOCS");
+    std::ifstream in(path ? path : "/tmp/norvatek-text-docs.txt");
+    auto data = InstancesDataset::create("docs", {AttributeProperties::string("text"),
+                                                  AttributeProperties::nominal("c", {"a", "b"})});
+    data->setClassIndex(1);
+    long i = 0;
+    for (std::string line; std::getline(in, line); ++i)
+        data->add(*Instance::make(1, {static_cast<double>(data->attributeIndex(0)->addStringValue(line)),
+                                      static_cast<double>(i % 2)}));
+    for (auto _ : state) {
+        StringToWordVector filter;
+        // The 1000 most frequent words (ties kept): the output is dense.
+        std::vector<std::string> options = {"-word-count", "-optimize"};
+        if (state.range(0)) options.push_back("-idft");
+        filter.setOptions(options);
+        filter.setInputFormat(*data);
+        auto out = Filter::useFilter(*data, filter);
+        benchmark::DoNotOptimize(out->numInstances());
+        state.counters["words"] = static_cast<double>(filter.m_DictionaryField().size());
+    }
+}
+BENCHMARK(WordVectors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

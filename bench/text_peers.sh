@@ -11,7 +11,34 @@ PYTHON=/usr/bin/python3
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORDS=${TMPDIR:-/tmp}/norvatek-text-words.txt
 $PYTHON "$HERE/../tests/fixtures/text/make_reviews.py" --words 1000000 "$WORDS"
-NORVATEK_TEXT_WORDS="$WORDS" "$BENCH"
+DOCS=${TMPDIR:-/tmp}/norvatek-text-docs.txt
+# 10^4 documents of 50 words drawn from a Zipf law over 2 10^4 words (w00000 ... w19999).
+$PYTHON - "$DOCS" <<'PY'
+import sys
+import numpy as np
+rng = np.random.default_rng(1)
+p = 1.0 / np.arange(1, 20001)
+p /= p.sum()
+with open(sys.argv[1], "w") as f:
+    for _ in range(10000):
+        f.write(" ".join("w%05d" % k for k in rng.choice(20000, 50, p=p)) + "\n")
+PY
+NORVATEK_TEXT_WORDS="$WORDS" NORVATEK_TEXT_DOCS="$DOCS" "$BENCH"
+$PYTHON - "$DOCS" <<'PY'
+import sys, time
+from sklearn.feature_extraction.text import CountVectorizer, TfidfVectorizer
+docs = open(sys.argv[1]).read().splitlines()
+for name, make in (("CountVectorizer", lambda: CountVectorizer(token_pattern=r"\S+", lowercase=False, max_features=1000)),
+                   ("TfidfVectorizer(smooth_idf=False, norm=None)",
+                    lambda: TfidfVectorizer(token_pattern=r"\S+", lowercase=False, smooth_idf=False, norm=None, max_features=1000))):
+    best = None
+    for _ in range(3):
+        t0 = time.perf_counter()
+        m = make().fit_transform(docs).toarray()
+        elapsed = time.perf_counter() - t0
+        best = elapsed if best is None else min(best, elapsed)
+    print("%s on 10^4 documents, dense output: %.0f ms" % (name, best * 1000))
+PY
 $PYTHON - "$WORDS" "$HERE" <<'PY'
 import sys, time
 from nltk.stem.snowball import SnowballStemmer

@@ -50,4 +50,18 @@ inline constexpr const char* kWordListUnreadable = "The word list \"%@\" could n
 inline constexpr const char* kWordListNotUtf8 = "The word list \"%@\" is not UTF-8 text.";
 inline constexpr const char* kWordListUnwritable = "The word list \"%@\" could not be saved: %@";
 
+// ---- Word-vector filter ------------------------------------------------------------------------------
+inline constexpr const char* kSourceDataError = "Source data error";
+inline constexpr const char* kNoInputFormat = "No imput instance format defined";
+inline constexpr const char* kStopwordsDictionaryError = "Stopwords Dictionary error";
+inline constexpr const char* kNormalizeError = "Normalize Error";
+inline constexpr const char* kAverageLengthNotSet = "Average document length not set.";
+inline constexpr const char* kBuildingDictionary = "Building the word dictionary...";
+inline constexpr const char* kDictionaryStopped = "Stopped: no word dictionary was built.";
+inline constexpr const char* kSparsePlaceholder = "Use for Sparse Value";
+inline constexpr const char* kStringToWordVectorInfo =
+    "Converts String attributes into a set of attributes representing word occurrence (depending on the "
+    "tokenizer) information from the text contained in the strings. The set of words (attributes) is "
+    "determined by the first batch filtered (typically training data).";
+
 }  // namespace norvatek::textmsg

@@ -4,6 +4,7 @@
 #include "text/LovinsStemmer.h"
 #include "text/NGramTokenizer.h"
 #include "text/PorterStemmer.h"
+#include "text/StringToWordVector.h"
 #include "text/Tokenizer.h"
 #include "text/WordList.h"
 #include "text/WordTokenizer.h"
@@ -26,6 +27,7 @@ void registerTextClasses() {
     ClassRegistry::add<NegWords>();
     ClassRegistry::add<PosIdioms>();
     ClassRegistry::add<NegIdioms>();
+    ClassRegistry::add<StringToWordVector>();
 }
 
 }  // namespace norvatek

@@ -1,0 +1,215 @@
+// Options, settings and help texts of the word-vector filter.
+
+#include "data/core/Utilities.h"
+#include "data/io/Loader.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Text.h"
+#include "text/StringToWordVector.h"
+#include "text/WordTokenizer.h"
+
+#include <filesystem>
+
+namespace norvatek {
+namespace {
+
+struct OptionText {
+    const char* name;
+    int arguments;
+    const char* synopsis;
+    const char* description;
+};
+
+constexpr OptionText kOptions[] = {
+    {"word-count", 0, "-word-count", "\tOutput word counts rather than boolean word presence.\n"},
+    {"range-strings", 1, "-range-strings <range>",
+     "\tSpecify list of string attributes to convert to words (as Zorid Range).\n\t(default: select all string "
+     "attributes)"},
+    {"invert", 0, "-invert", "\tInvert matching sense of column indexes."},
+    {"prefix", 1, "-prefix <attribute name prefix>",
+     "\tSpecify a prefix for the created attribute names.\n\t(default: \"\")"},
+    {"word-keep", 1, "-word-keep <number of words to keep>",
+     "\tSpecify approximate number of word fields to create.\n\tSurplus words will be discarded..\n \t(default: "
+     "1000)"},
+    {"prune-rate", 1, "-prune-rate <rate as a percentage of dataset>",
+     "\tSpecify the rate (e.g., every 10% of the input dataset) at which to periodically prune the "
+     "dictionary.\n \t-prune-rate prunes after creating a full dictionary. You may not have enough memory for "
+     "this approach.\n \t(default: no periodic pruning) "},
+    {"tft", 0, "-tft",
+     "\tTransform the word frequencies into log(1+fij)\n\twhere fij is the frequency of word i in jth "
+     "document(instance).\n"},
+    {"idft", 0, "-idft",
+     "\tTransform each word frequency into:\n \tfij*log(num of Documents/num of documents containing word i)\n "
+     "\t  where fij if frequency of word i in jth document(instance)"},
+    {"filter-type", 1, "-filter-type <mode>",
+     "\tWhether to 0=not normalize/1=normalize all data/2=normalize test data only\n\tto average length of "
+     "training documents(default 0=don't normalize)."},
+    {"lowercase", 0, "-lowercase", "\tConvert all tokens to lowercase before adding to the dictionary."},
+    {"stoplist", 0, "-stoplist", "\tIgnore words that are in the stoplist."},
+    {"stemmer", 1, "-stemmer <spec>", "\tThe stemmering algorihtm (classname plus parameters) to use."},
+    {"min-freq", 1, "-min-freq <int>", "\tThe minimum term frequency (default = 1)."},
+    {"optimize", 0, "-optimize",
+     "\tIf this is set, the maximum number of words and the \n\tminimum term frequency is not enforced on a "
+     "per-class \n\tbasis but based on the documents in all the classes \n \t(even if a class attribute is "
+     "set)."},
+    {"stopwords", 1, "-stopwords <file>",
+     "\tA file containing stopwords to override the default ones.\n\tUsing this option automatically sets the "
+     "flag ('-S') to use the\n \tstoplist if the file exists.\n \tFormat: one stopword per line, lines starting "
+     "with '#'\n\tare interpreted as comments and ignored."},
+    {"tokenizer", 1, "-tokenizer <spec>",
+     "\tThe tokenizing algorihtm (classname plus parameters) to use.\n\t(default: WordTokenizer)"},
+};
+
+std::optional<std::string> value(const char* name, std::vector<std::string>& options) {
+    auto v = Utilities::getOption(name, options);
+    if (v && v->empty()) return std::nullopt;
+    return v;
+}
+
+long integerOr(const std::optional<std::string>& text, long fallback) {
+    return text ? leadingInteger(*text) : fallback;
+}
+
+}  // namespace
+
+std::vector<Option> StringToWordVector::listOptions() const {
+    std::vector<Option> options;
+    for (const auto& o : kOptions) options.emplace_back(o.description, o.name, o.arguments, o.synopsis);
+    return options;
+}
+
+void StringToWordVector::setOptions(std::vector<std::string>& options) {
+    setSelectedRange(value("range-strings", options).value_or("first-last"));
+    setInvertSelection(Utilities::getFlag("invert", options));
+    setAttributeNamePrefix(value("prefix", options).value_or(""));
+    setWordsToKeep(integerOr(value("word-keep", options), 1000));
+    const auto prune = value("prune-rate", options);
+    double rate = -1.0;
+    if (prune) {
+        try {
+            rate = std::stod(*prune);
+        } catch (const std::exception&) {
+            rate = -1.0;
+        }
+    }
+    setPeriodicPruning(rate);
+    setMinTermFreq(integerOr(value("min-freq", options), 1));
+    setOutputWordCounts(Utilities::getFlag("word-count", options));
+    setTFTransform(Utilities::getFlag("tft", options));
+    setIDFTransform(Utilities::getFlag("idft", options));
+    setDoNotOperateOnPerClassBasis(Utilities::getFlag("optimize", options));
+    // The window's name for the normalisation mode is read as the filter's own.
+    auto mode = value("filter-type", options);
+    if (!mode) mode = value("norm-func", options);
+    SelectedTag selection;
+    const long code = integerOr(mode, 0);
+    selection.selectedTag(code, TAGS_FILTER());
+    if (selection.getSelectedTag() && selection.getSelectedTag()->getID() == code) setNormalizeDocLength(selection);
+    setLowerCaseTokens(Utilities::getFlag("lowercase", options));
+    setUseStoplist(Utilities::getFlag("stoplist", options));
+    setStemmer(value("stemmer", options).value_or(""));
+    const auto stopwords = value("stopwords", options);
+    std::optional<std::string> location;
+    if (stopwords) location = localPathOf(*stopwords);
+    setStopwords(location);
+    if (const auto spec = value("tokenizer", options)) {
+        auto pieces = Utilities::splitOptions(*spec);
+        std::unique_ptr<ITokenizer> tokenizer;
+        if (!pieces.empty()) {
+            const std::string name = pieces.front();
+            pieces.front().clear();
+            if (auto made = platform::ClassRegistry::createAs<ITokenizer>(name)) {
+                tokenizer = made->clone();
+                if (dynamic_cast<OptionHandler*>(tokenizer.get())) tokenizer->setOptions(pieces);
+            }
+        }
+        setTokenizer(std::move(tokenizer));
+    } else {
+        setTokenizer(std::make_unique<WordTokenizer>());
+    }
+}
+
+std::vector<std::string> StringToWordVector::getOptions() const {
+    std::vector<std::string> options;
+    options.push_back(platform::stringWithFormat("-range-strings %@ ", getSelectedRange()));
+    if (m_invertSelection) options.push_back("-invert");
+    std::string prefix = m_Prefix;
+    prefix.erase(0, prefix.find_first_not_of(" \t"));
+    if (!prefix.empty()) options.push_back(platform::stringWithFormat("-prefix %@", m_Prefix));
+    options.push_back(platform::stringWithFormat("-word-keep %ld", m_WordsToKeep));
+    options.push_back(platform::stringWithFormat("-prune-rate %f", m_PeriodicPruningRate));
+    if (m_OutputCounts) options.push_back("-word-count");
+    if (m_TFTransform) options.push_back("-tft");
+    if (m_IDFTransform) options.push_back("-idft");
+    options.push_back(platform::stringWithFormat("-filter-type %ld", m_filterType));
+    if (getLowerCaseTokens()) options.push_back("-lowercase");
+    if (getUseStoplist()) options.push_back("-stoplist");
+    options.push_back(platform::stringWithFormat("-stemmer %@", getStemmer().className()));
+    options.push_back(platform::stringWithFormat("-min-freq %ld", m_minTermFreq));
+    if (m_doNotOperateOnPerClassBasis) options.push_back("-optimize");
+    if (m_Stopwords) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(*m_Stopwords, ec))
+            options.push_back(platform::stringWithFormat("-stopwords %@", *m_Stopwords));
+    }
+    if (m_Tokenizer) options.push_back(platform::stringWithFormat("-tokenizer %@", m_Tokenizer->className()));
+    return options;
+}
+
+std::string StringToWordVector::outputWordCountsTipText() {
+    return "Output word counts rather than boolean 0 or 1 (indicating presence or absence of a word).";
+}
+std::string StringToWordVector::attributeIndicesTipText() {
+    return "Specify range of attributes to act on. This is a comma separated list of attribute indices, with "
+           "\"first\" and \"last\" valid values. Specify an inclusive range with \"-\". E.g: "
+           "\"first-3,5,6-10,last\".";
+}
+std::string StringToWordVector::invertSelectionTipText() {
+    return "Set attribute selection mode. If false, only selected attributes in the range will be worked on; if "
+           "true, only non-selected attributes will be processed.";
+}
+std::string StringToWordVector::attributeNamePrefixTipText() {
+    return "Prefix for the created attribute names. (default: \"\")";
+}
+std::string StringToWordVector::wordsToKeepTipText() {
+    return "The number of words (per class if there is a class attribute assigned) to attempt to keep.";
+}
+std::string StringToWordVector::periodicPruningTipText() {
+    return "Specify the rate (x% of the input dataset) at which to periodically prune the dictionary. "
+           "wordsToKeep prunes after creating a full dictionary. You may not have enough memory for this "
+           "approach.";
+}
+std::string StringToWordVector::TFTransformTipText() {
+    return "Sets whether if the word frequencies should be transformed into:\n  log(1+fij) \n where fij is the "
+           "frequency of word i in document (instance) j.";
+}
+std::string StringToWordVector::IDFTransformTipText() {
+    return "Sets whether if the word frequencies in a document should be transformed into: \n  fij*log(num of "
+           "Docs/num of Docs with word i) \n where fij is the frequency of word i in document (instance) j.";
+}
+std::string StringToWordVector::normalizeDocLengthTipText() {
+    return "Sets whether if the word frequencies for a document (instance) should be normalized or not.";
+}
+std::string StringToWordVector::lowerCaseTokensTipText() {
+    return "If set then all the word tokens are converted to lower case before being added to the dictionary.";
+}
+std::string StringToWordVector::doNotOperateOnPerClassBasisTipText() {
+    return "If this is set, the maximum number of words and the minimum term frequency is not enforced on a "
+           "per-class basis but based on the documents in all the classes (even if a class attribute is set).";
+}
+std::string StringToWordVector::minTermFreqTipText() {
+    return "Sets the minimum term frequency. This is enforced on a per-class basis.";
+}
+std::string StringToWordVector::useStoplistTipText() {
+    return "Ignores all the words that are on the stoplist, if set to true.";
+}
+std::string StringToWordVector::stemmerTipText() {
+    return "The stemming algorithm to use on the words.";
+}
+std::string StringToWordVector::stopwordsTipText() {
+    return "The file containing the stopwords (if this is a directory then the default ones are used).";
+}
+std::string StringToWordVector::tokenizerTipText() {
+    return "The tokenizing algorithm to use on the strings.";
+}
+
+}  // namespace norvatek

@@ -1,0 +1,303 @@
+#include "TextTestSupport.h"
+
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "text/StringToWordVector.h"
+#include "text/TextClasses.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace norvatek::testing {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+// Documents (text, class index or NaN, weight) in a dataset of a string and a nominal class.
+std::shared_ptr<InstancesDataset> documents(const std::vector<std::tuple<std::string, double, double>>& rows,
+                                            Strings labels = {"pos", "neg"}) {
+    auto text = Attr::string("text");
+    auto data = InstancesDataset::create("docs", {text, Attr::nominal("class", labels)});
+    data->setClassIndex(1);
+    for (const auto& [t, c, w] : rows) {
+        const double index = static_cast<double>(data->attributeIndex(0)->addStringValue(t));
+        data->add(*Instance::make(w, {index, c}));
+    }
+    return data;
+}
+
+std::shared_ptr<InstancesDataset> run(StringToWordVector& filter, const InstancesDataset& data) {
+    filter.setInputFormat(data);
+    return Filter::useFilter(data, filter);
+}
+
+std::map<std::string, double> wordValues(const InstancesDataset& out, long row) {
+    std::map<std::string, double> values;
+    for (long a = 0; a < out.numAttributes(); ++a)
+        if (a != out.classIndex()) values[out.attributeIndex(a)->name()] = out.instance(row)->valueIndex(a);
+    return values;
+}
+
+TEST(StringToWordVector, ThresholdsAndSorting) {
+    std::vector<long> counts = {5, 3, 3, 1, 9, 0, 7, 2, 8, 4, 6, 5, 3};
+    auto sorted = counts;
+    std::sort(sorted.begin(), sorted.end());
+    StringToWordVector::sortArray(counts);
+    EXPECT_EQ(counts, sorted);
+
+    // a 5, b 3, c 3, d 1 with W = 2: the threshold is the count at position 2 of 1, 3, 3, 5; three words stay.
+    auto data = documents({{"aaa aaa aaa aaa aaa bbb bbb bbb ccc ccc ccc ddd", 0, 1}});
+    for (const auto& [keep, expected] : std::vector<std::pair<long, std::size_t>>{{2, 3}, {10, 4}, {0, 4}, {-3, 4}}) {
+        StringToWordVector filter;
+        filter.setWordsToKeep(keep);
+        auto out = run(filter, *data);
+        EXPECT_EQ(filter.m_DictionaryField().size(), expected) << keep;
+        EXPECT_EQ(filter.m_DictionaryField().count("ddd"), expected == 4 ? 1u : 0u);
+    }
+}
+
+TEST(StringToWordVector, PeriodicPruning) {
+    // 100 rows; "rare" once in row 5, "late" once in row 95, "kept" in every row.
+    std::vector<std::tuple<std::string, double, double>> rows;
+    for (int i = 0; i < 100; ++i) rows.emplace_back(std::string("kept") + (i == 5 ? " rare" : "") + (i == 95 ? " late" : ""), 0, 1);
+    auto data = documents(rows);
+    StringToWordVector filter;
+    Strings options = {"-prune-rate 10"};
+    filter.setOptions(options);
+    run(filter, *data);
+    EXPECT_EQ(filter.m_DictionaryField().count("rare"), 0u);  // pruned after row 10
+    EXPECT_EQ(filter.m_DictionaryField().count("late"), 1u);  // met after the last pruning
+    EXPECT_EQ(filter.m_DictionaryField().count("kept"), 1u);
+}
+
+TEST(StringToWordVector, ConversionModes) {
+    auto data = documents({{"good good bad", 0, 1}, {"bad thing", 1, 1}, {"thing", 0, 1}, {"other words", 1, 1}});
+    struct Case {
+        Strings options;
+        double good, bad;
+    };
+    const std::vector<Case> cases = {
+        {{"-word-count"}, 2, 1},
+        {{}, 1, 1},
+        {{"-word-count", "-tft"}, std::log(3.0), std::log(2.0)},
+        {{"-idft"}, std::log(4.0), std::log(2.0)},  // good in 1 of 4 documents, bad in 2
+    };
+    for (const auto& c : cases) {
+        StringToWordVector filter;
+        auto options = c.options;
+        options.push_back("-optimize");
+        filter.setOptions(options);
+        auto out = run(filter, *data);
+        const auto values = wordValues(*out, 0);
+        EXPECT_NEAR(values.at("good"), c.good, 1e-15);
+        EXPECT_NEAR(values.at("bad"), c.bad, 1e-15);
+        EXPECT_EQ(values.at("thing"), 0.0);
+    }
+
+    // Mode 2: the first batch stays, a later row is scaled to the average length (here 2.5 by design).
+    auto first = documents({{"alpha alpha alpha beta", 0, 1}, {"beta", 0, 1}, {"it is", 0, 1}});  // no word of 3 or more units: length 0
+    StringToWordVector filter;
+    Strings options = {"-word-count", "-filter-type 2", "-optimize"};
+    filter.setOptions(options);
+    auto out = run(filter, *first);
+    const double average = (std::sqrt(10.0) + 1.0 + 0.0) / 3.0;
+    EXPECT_NEAR(filter.m_AvgDocLengthField(), average, 1e-15);
+    EXPECT_EQ(wordValues(*out, 0).at("alpha"), 3.0);
+    auto later = documents({{"alpha alpha alpha unseen", 0, 1}});
+    later->attributeIndex(0)->addStringValue("x");
+    ASSERT_TRUE(filter.input(*later->instance(0)));
+    const auto row = filter.output();
+    EXPECT_NEAR(row->valueIndex(static_cast<long>(filter.m_DictionaryField().at("alpha"))), average, 1e-15);
+}
+
+TEST(StringToWordVector, CopiedAttributesAndStringIndices) {
+    auto note = Attr::string("note");
+    auto data = InstancesDataset::create("d", {note, Attr::numeric("x"), Attr::string("text"), Attr::nominal("c", {"a", "b"})});
+    data->setClassIndex(3);
+    auto add = [&](const std::string& n, double x, const std::string& t) {
+        data->add(*Instance::make(1, {static_cast<double>(data->attributeIndex(0)->addStringValue(n)), x,
+                                      static_cast<double>(data->attributeIndex(2)->addStringValue(t)), 0}));
+    };
+    add("first", 3.7, "word one");
+    add("second", NAN, "word two");
+    add("first", 1, "word");
+    StringToWordVector filter;
+    Strings options = {"-range-strings 3"};
+    filter.setOptions(options);
+    auto out = run(filter, *data);
+    ASSERT_EQ(out->attributeIndex(0)->name(), "note");
+    EXPECT_EQ(out->attributeIndex(0)->value(0), "Use for Sparse Value");
+    EXPECT_EQ(out->instance(0)->valueIndex(0), 1.0);
+    EXPECT_EQ(out->instance(1)->valueIndex(0), 2.0);
+    EXPECT_EQ(out->instance(2)->valueIndex(0), 1.0);
+    EXPECT_EQ(out->instance(0)->valueIndex(1), 3.7);
+    EXPECT_TRUE(out->instance(1)->isMissing(1));
+    EXPECT_EQ(out->classIndex(), 2);
+    EXPECT_EQ(out->attributeIndex(3)->name(), "one");  // the words follow, in code-point order
+}
+
+// The corpus against scikit-learn's CountVectorizer and TfidfTransformer on the same cleaned words
+// (make_word_vectors.py).
+TEST(StringToWordVector, CorpusMatchesThePeer) {
+    const auto reference = nlohmann::json::parse(readWhole(fixturePath("reviews_vectors.json")));
+    std::vector<std::tuple<std::string, double, double>> rows;
+    for (std::size_t i = 0; i < reference["files"].size(); ++i)
+        rows.emplace_back(readWhole(fixturePath("reviews/" + reference["files"][i].get<std::string>())),
+                          reference["classes"][i] == "pos" ? 0.0 : 1.0, 1.0);
+    auto data = documents(rows);
+    const auto words = reference["words"].get<Strings>();
+    struct Case {
+        Strings options;
+        const char* key;
+    };
+    const std::vector<Case> cases = {{{"-word-count", "-lowercase"}, "counts"},
+                                     {{"-lowercase"}, "presence"},
+                                     {{"-word-count", "-lowercase", "-tft"}, "tft"},
+                                     {{"-word-count", "-lowercase", "-idft"}, "idft"},
+                                     {{"-word-count", "-lowercase", "-filter-type 1"}, "mode1"},
+                                     {{"-word-count", "-lowercase", "-filter-type 2"}, "counts"},
+                                     {{"-word-count", "-lowercase", "-optimize"}, "counts"}};
+    for (const auto& c : cases) {
+        StringToWordVector filter;
+        auto options = c.options;
+        filter.setOptions(options);
+        auto out = run(filter, *data);
+        ASSERT_EQ(filter.m_DictionaryField().size(), words.size()) << c.key;
+        const auto& expected = reference[c.key];
+        for (long r = 0; r < out->numInstances(); ++r) {
+            const auto values = wordValues(*out, r);
+            for (std::size_t w = 0; w < words.size(); ++w)
+                EXPECT_NEAR(values.at(words[w]), expected[r][w].get<double>(), 1e-12) << c.key << " " << words[w];
+        }
+        if (std::string(c.key) == "mode1")
+            EXPECT_NEAR(filter.m_AvgDocLengthField(), reference["average_length"].get<double>(), 1e-12);
+    }
+}
+
+TEST(StringToWordVector, OptionsAndTheStopList) {
+    registerTextClasses();
+    StringToWordVector filter;
+    Strings only = {"-word-keep 300"};
+    filter.setOptions(only);
+    // The stop list stays off without "-stoplist" or an existing stop-word file.
+    EXPECT_EQ(filter.getOptions(), (Strings{"-range-strings first-last ", "-word-keep 300", "-prune-rate -1.000000",
+                                            "-filter-type 0", "-stemmer EmptyStemmer", "-min-freq 1",
+                                            "-tokenizer WordTokenizer"}));
+    Strings withList = {"-stoplist", "-stemmer PorterStemmer", "-tokenizer NGramTokenizer"};
+    filter.setOptions(withList);
+    EXPECT_TRUE(filter.getUseStoplist());
+    EXPECT_EQ(filter.getStemmer().className(), "PorterStemmer");
+    ASSERT_TRUE(filter.getTokenizer());
+    EXPECT_EQ(filter.getTokenizer()->className(), "NGramTokenizer");
+
+    const auto folder = std::filesystem::temp_directory_path() / ("norvatek-s2wv-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto file = (folder / "stop.txt").string();
+    std::ofstream(file) << "# mine\nalpha\n";
+    Strings fromFile = {"-stopwords " + file};
+    filter.setOptions(fromFile);
+    EXPECT_TRUE(filter.getUseStoplist());
+    EXPECT_EQ(filter.getOptions().back(), "-tokenizer WordTokenizer");
+    auto data = documents({{"alpha the beta", 0, 1}});
+    run(filter, *data);
+    EXPECT_EQ(filter.m_DictionaryField().count("alpha"), 0u);
+    EXPECT_EQ(filter.m_DictionaryField().count("the"), 1u);  // the file replaced the built-in list
+
+    // An unreadable stop-word file: the alert, no dictionary and no rows.
+    platform::RecordingAlerts alerts;
+    std::ofstream(file, std::ios::binary) << "caf\xe9\n";
+    filter.setInputFormat(*data);
+    for (const auto& row : data->enumerateInstances()) filter.input(*row);
+    EXPECT_FALSE(filter.batchFinished());
+    EXPECT_TRUE(alerts.contains("Stopwords Dictionary error"));
+    std::filesystem::remove_all(folder);
+
+    // A mode without a tag: the tag alert, the mode kept.
+    alerts.clear();
+    Strings badMode = {"-filter-type 3"};
+    filter.setOptions(badMode);
+    EXPECT_TRUE(alerts.contains("Regression", "Selected tag is not valid"));
+    EXPECT_EQ(filter.getNormalizeDocLength().getSelectedTag()->getID(), 0);
+
+    StringToWordVector fresh;
+    fresh.input(*data->instance(0));
+    EXPECT_TRUE(alerts.contains("Source data error", "No imput instance format defined"));
+}
+
+TEST(StringToWordVector, ClassesAndMissingValues) {
+    // A class whose values are all missing: one dictionary, and "-optimize" afterwards.
+    auto unlabeled = documents({{"one two", NAN, 1}, {"two three", NAN, 1}});
+    StringToWordVector filter;
+    run(filter, *unlabeled);
+    EXPECT_TRUE(filter.getDoNotOperateOnPerClassBasis());
+    EXPECT_NE(std::find(filter.getOptions().begin(), filter.getOptions().end(), "-optimize"), filter.getOptions().end());
+
+    // Per class, a row without a class is converted but counted in no class.
+    auto mixed = documents({{"shared alpha", 0, 1}, {"shared beta", 1, 1}, {"gamma shared", NAN, 1}});
+    StringToWordVector perClass;
+    auto out = run(perClass, *mixed);
+    EXPECT_EQ(out->numInstances(), 3);
+    EXPECT_EQ(perClass.m_DictionaryField().count("gamma"), 0u);
+    EXPECT_EQ(wordValues(*out, 2).at("shared"), 1.0);
+    EXPECT_EQ((*perClass.m_probOfClass())[0], 2.0);
+
+    // An empty first batch leaves the average unset: later rows cannot be scaled, and say so.
+    platform::RecordingAlerts alerts;
+    StringToWordVector empty;
+    Strings mode = {"-filter-type 2"};
+    empty.setOptions(mode);
+    auto none = documents({});
+    run(empty, *none);
+    EXPECT_EQ(empty.m_AvgDocLengthField(), -1.0);
+    EXPECT_FALSE(empty.input(*mixed->instance(0)));
+    EXPECT_TRUE(alerts.contains("Normalize Error", "Average document length not set."));
+}
+
+TEST(StringToWordVector, Report) {
+    StringToWordVector filter;
+    EXPECT_EQ(filter.toString(), "Sentiment Analysis: No model built yet.\n");
+    auto data = documents({{"good great film", 0, 1},
+                           {"good film", 0, 1},
+                           {"great good", 0, 1},
+                           {"bad awful film", 1, 1}});
+    Strings options = {"-lowercase"};
+    filter.setOptions(options);
+    run(filter, *data);
+    const std::string first = filter.toString();
+    EXPECT_EQ(first, filter.toString());  // the report works on a copy
+    EXPECT_NE(first.find("Number of Classes: 2\n\nWeght of a class\n--------------------------------------\npos\t 4\nneg\t 2\n"),
+              std::string::npos)
+        << first;
+    // pos: good 3, great 2, film 2 (row weights summed); its tags: +POSITIVE+ 5.
+    const auto& network = filter.m_netDict()["Network"];
+    EXPECT_EQ(network["pos"]["positive"].get<double>(), 5.0);
+    EXPECT_EQ(network["neg"]["negative"].get<double>(), 2.0);
+    EXPECT_EQ(network["pos"]["PositiveNodes"].size(), 2u);  // good and great; film is no hit
+    EXPECT_NE(first.find("Site:        pos\n\tPositive:          5\n\tNegative:          0\n\tPositivity:        100\n"
+                         "\tSentiment:    1.000000\n"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("\tSentiment:   -1.000000\n"), std::string::npos) << first;
+    EXPECT_EQ(filter.m_probOfWordGivenClass().at("0").count("+POSITIVE+"), 0u);  // the published maps are reduced
+
+    // 15000 words keep the frequency table, 15001 do not.
+    for (const auto& [n, table] : std::vector<std::pair<int, bool>>{{15000, true}, {15001, false}}) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "w" + std::to_string(100000 + i) + " ";
+        auto big = documents({{text, 0, 1}});
+        StringToWordVector large;
+        Strings keep = {"-word-keep 0"};
+        large.setOptions(keep);
+        run(large, *big);
+        const std::string report = large.toString();
+        EXPECT_EQ(report.find("Frequency table omitted due to size") == std::string::npos, table) << n;
+    }
+}
+
+}  // namespace
+}  // namespace norvatek::testing
