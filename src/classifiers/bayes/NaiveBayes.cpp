@@ -10,6 +10,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -35,30 +36,27 @@ std::string NaiveBayesUpdateable::globalInfo() const {
 
 // ---- Training -------------------------------------------------------------------------------------------
 
-double NaiveBayes::numericPrecision(InstancesDataset& rows, long attribute) {
-    rows.sort(attribute);
-    if (rows.numInstances() == 0 || rows.instance(0)->isMissing(attribute)) return DEFAULT_NUM_PRECISION;
-    double last = rows.instance(0)->valueIndex(attribute);
+double NaiveBayes::numericPrecision(const InstancesDataset& rows, long attribute) {
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(rows.numInstances()));
+    for (const auto& row : rows.enumerateInstances())
+        if (!row->isMissing(attribute)) values.push_back(row->valueIndex(attribute));
+    std::sort(values.begin(), values.end());
+    // The mean gap between distinct values: (largest - smallest) / (distinct values - 1), summed gap by gap.
     double deltaSum = 0.0;
-    long distinct = 0;
-    for (long i = 1; i < rows.numInstances(); ++i) {
-        const auto& row = *rows.instance(i);
-        if (row.isMissing(attribute)) break;
-        const double value = row.valueIndex(attribute);
-        if (value != last) {
-            deltaSum += value - last;
-            last = value;
-            ++distinct;
+    long steps = 0;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (values[i] != values[i - 1]) {
+            deltaSum += values[i] - values[i - 1];
+            ++steps;
         }
-    }
-    return distinct > 0 ? deltaSum / static_cast<double>(distinct) : DEFAULT_NUM_PRECISION;
+    return steps > 0 ? deltaSum / static_cast<double>(steps) : DEFAULT_NUM_PRECISION;
 }
 
 void NaiveBayes::buildClassifier(const InstancesDataset& data) {
-    auto working = data.copy();
-    working->deleteWithMissingClass();
-    m_NumClasses = working->numClasses();
-    m_Instances = working->copy();
+    m_Instances = data.copy();
+    m_Instances->deleteWithMissingClass();
+    m_NumClasses = m_Instances->numClasses();
     m_Disc.reset();
     if (m_UseDiscretization) {
         m_Disc = std::make_shared<DiscretizeSupervised>();
@@ -71,11 +69,15 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     m_Distributions.assign(static_cast<std::size_t>(m_Instances->numAttributes()), {});
     m_ClassDistribution = std::make_shared<DiscreteEstimator>(m_NumClasses, true);
     bool unknownKindAlerted = false;
+    long lastNumeric = -1;
     for (long k = 0; k < m_Instances->numAttributes(); ++k) {
         const auto& attribute = *m_Instances->attributeIndex(k);
         auto& row = m_Distributions[static_cast<std::size_t>(k)];
         double precision = DEFAULT_NUM_PRECISION;
-        if (attribute.isNumeric()) precision = numericPrecision(*m_Instances, k);
+        if (attribute.isNumeric()) {
+            precision = numericPrecision(*m_Instances, k);
+            lastNumeric = k;
+        }
         for (std::size_t c = 0; c < classes; ++c) {
             if (attribute.isNominal()) {
                 row.push_back(std::make_shared<DiscreteEstimator>(attribute.numValues(), true));
@@ -91,6 +93,8 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
             }
         }
     }
+    // The rows are learnt in the order of the last numeric attribute, missing values last.
+    if (lastNumeric >= 0) m_Instances->sort(lastNumeric);
     for (const auto& row : m_Instances->enumerateInstances()) addRow(*row);
     m_Instances = InstancesDataset::createFrom(*m_Instances, 0);
 }
@@ -134,7 +138,8 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
         double largest = 0.0;
         for (std::size_t c = 0; c < classes; ++c) {
             const auto& estimator = *m_Distributions[static_cast<std::size_t>(k)][c];
-            double factor = std::pow(estimator.getProbability(instance.valueIndex(k)), attributeWeight);
+            double factor = estimator.getProbability(instance.valueIndex(k));
+            if (attributeWeight != 1.0) factor = std::pow(factor, attributeWeight);
             factor = std::isnan(factor) || factor < 1e-75 ? 1e-75 : factor;
             probs[c] *= factor;
             if (probs[c] > largest) largest = probs[c];

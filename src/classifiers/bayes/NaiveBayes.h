@@ -89,9 +89,9 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 protected:
-    // The precision of a numeric attribute: the mean gap between its distinct present values (the rows
-    // are sorted by the attribute on the way); the default when there are fewer than two.
-    static double numericPrecision(InstancesDataset& rows, long attribute);
+    // The precision of a numeric attribute: the mean gap between its distinct present values; the default
+    // when there are fewer than two.
+    static double numericPrecision(const InstancesDataset& rows, long attribute);
     void addRow(const Instance& instance);
 
     std::vector<std::vector<std::shared_ptr<Estimator>>> m_Distributions;
