@@ -174,8 +174,9 @@ TEST(StringToWordVector, CorpusMatchesThePeer) {
             for (std::size_t w = 0; w < words.size(); ++w)
                 EXPECT_NEAR(values.at(words[w]), expected[r][w].get<double>(), 1e-12) << c.key << " " << words[w];
         }
-        if (std::string(c.key) == "mode1")
+        if (std::string(c.key) == "mode1") {
             EXPECT_NEAR(filter.m_AvgDocLengthField(), reference["average_length"].get<double>(), 1e-12);
+        }
     }
 }
 
