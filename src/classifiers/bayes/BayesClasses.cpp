@@ -1,9 +1,11 @@
 #include "classifiers/bayes/BayesClasses.h"
 
 #include "classifiers/bayes/AODE.h"
+#include "classifiers/bayes/BayesianLogisticRegression.h"
 #include "classifiers/bayes/HNB.h"
 #include "classifiers/bayes/NaiveBayes.h"
 #include "classifiers/bayes/NaiveBayesMultinomial.h"
+#include "classifiers/bayes/Prior.h"
 #include "classifiers/framework/FrameworkClasses.h"
 #include "data/core/DataClasses.h"
 #include "filters/FilterClasses.h"
@@ -25,6 +27,10 @@ void registerBayesClasses() {
     ClassRegistry::add<AODE>();
     ClassRegistry::add<AODEsr>();
     ClassRegistry::add<WAODE>();
+    ClassRegistry::add<BayesianLogisticRegression>();
+    ClassRegistry::add<Prior>();
+    ClassRegistry::add<GaussianPriorImpl>();
+    ClassRegistry::add<LaplacePriorImpl>();
 }
 
 }  // namespace norvatek

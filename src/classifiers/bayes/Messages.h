@@ -83,3 +83,19 @@ inline constexpr const char* kAODEsrInfo =
 inline constexpr const char* kWAODEInfo = "WAODE contructs the model called Weightily Averaged One-Dependence Estimators.\n\n";
 
 }  // namespace norvatek::bayesmsg
+
+// Bayesian logistic regression
+namespace norvatek::blrmsg {
+
+inline constexpr const char* kErrorTitle = "Bayes Logistic Regression Error";
+inline constexpr const char* kWrongSelection =
+    "Wrong selection type, -H value should be: 1 for norm-based, 2 for CV-based and 3 for specific value";
+inline constexpr const char* kWrongPrior = "Wrong selection type, -P value should be: 1 for Gaussian or 2 for Laplacian";
+inline constexpr const char* kNoModel = "Bayesian logistic regression: No model built yet.";
+inline constexpr const char* kMissingValuesAbsent =
+    "The data hold missing values; each counts as absent (0) in the fit and in predictions.";
+inline constexpr const char* kRangeWithoutCandidates =
+    "The hyperparameter range %@ gives no candidate values (an R range needs 0 < start <= end and a multiplier "
+    "above 1); the specified hyperparameter %lf is used.";
+
+}  // namespace norvatek::blrmsg
