@@ -1,0 +1,101 @@
+// Integer-order Bessel functions of the special-function library against mpmath
+// (tests/fixtures/numerics/bessel_integer_order.py), with their error reports.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "numerics/Bessel.h"
+#include "numerics/MathLib.h"
+
+namespace norvatek {
+namespace {
+
+using namespace cephes;
+
+struct Point {
+    std::string routine;
+    long order;
+    double x, value;
+};
+
+std::vector<Point> points() {
+    std::vector<Point> out;
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
+    EXPECT_TRUE(in);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        Point p;
+        words >> p.routine >> p.order >> p.x >> p.value;
+        out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Bessel, MatchMpmathWithinTheStatedBounds) {
+    const std::map<std::string, std::function<double(long, double)>> routines = {
+        {"j0", [](long, double x) { return j0(x); }},   {"j1", [](long, double x) { return j1(x); }},
+        {"y0", [](long, double x) { return y0(x); }},   {"y1", [](long, double x) { return y1(x); }},
+        {"jn", [](long n, double x) { return jn(n, x); }}, {"yn", [](long n, double x) { return yn(n, x); }},
+        {"i0", [](long, double x) { return i0(x); }},   {"i1", [](long, double x) { return i1(x); }},
+        {"i0e", [](long, double x) { return i0e(x); }}, {"i1e", [](long, double x) { return i1e(x); }},
+        {"k0", [](long, double x) { return k0(x); }},   {"k1", [](long, double x) { return k1(x); }},
+        {"k0e", [](long, double x) { return k0e(x); }}, {"k1e", [](long, double x) { return k1e(x); }},
+        {"kn", [](long n, double x) { return kn(n, x); }}, {"cbrt", [](long, double x) { return cbrt(x); }},
+    };
+    for (const Point& p : points()) {
+        const double got = routines.at(p.routine)(p.order, p.x);
+        // J and Y past x = order oscillate: their error is measured against the envelope sqrt(2 / (pi x)).
+        const bool oscillating = (p.routine[0] == 'j' || p.routine[0] == 'y') && p.x > static_cast<double>(p.order);
+        double scale = std::fabs(p.value);
+        if (oscillating) scale = std::max(scale, std::sqrt(2.0 / (PI * p.x)));
+        // Bounds the methods reach: the phase x - pi/4 carries about 5e-17 x of rounding beyond x = 1000; the
+        // published continued fraction of jn (53 terms) and the forward recurrence of yn lose digits as x
+        // nears order + 53 and as the order grows.
+        double bound = 1e-13;
+        if (oscillating && p.x > 1e3) bound = 1e-16 * p.x;
+        if ((p.routine == "jn" || p.routine == "yn") && p.x >= 10.0) bound = 1e-12;
+        if (p.routine == "yn" && p.order >= 30) bound = 1e-12;
+        EXPECT_NEAR(got, p.value, bound * scale) << p.routine << " " << p.order << " " << p.x;
+    }
+}
+
+TEST(Bessel, ReportsAndFallbacks) {
+    struct Case {
+        std::function<double()> call;
+        double want;
+        long kind;
+    };
+    for (const Case& c : std::vector<Case>{{[] { return y0(0.0); }, -MAXNUM, kDomain},
+                                           {[] { return y1(-1.0); }, -MAXNUM, kDomain},
+                                           {[] { return yn(2, 0.0); }, -MAXNUM, kSingularity},
+                                           {[] { return k0(0.0); }, MAXNUM, kDomain},
+                                           {[] { return k1e(-1.0); }, MAXNUM, kDomain},
+                                           {[] { return kn(40, 1.0); }, MAXNUM, kOverflow},
+                                           {[] { return kn(3, 0.0); }, MAXNUM, kSingularity},
+                                           {[] { return kn(3, -1.0); }, MAXNUM, kDomain},
+                                           {[] { return kn(2, 800.0); }, 0.0, kUnderflow}}) {
+        take_math_error();
+        EXPECT_EQ(c.call(), c.want);
+        EXPECT_EQ(take_math_error(), c.kind);
+    }
+    EXPECT_EQ(nint_half_away(2.5), 3.0);
+    EXPECT_EQ(nint_half_away(-2.5), -3.0);
+    EXPECT_TRUE(std::isnan(cbrt(std::nan(""))));
+    EXPECT_EQ(cbrt(-INFINITY), -INFINITY);
+    // Negative orders and arguments by the symmetry rules.
+    EXPECT_DOUBLE_EQ(jn(-3, 2.0), -jn(3, 2.0));
+    EXPECT_DOUBLE_EQ(jn(3, -2.0), -jn(3, 2.0));
+    EXPECT_DOUBLE_EQ(yn(-3, 2.0), -yn(3, 2.0));
+}
+
+}  // namespace norvatek
