@@ -320,6 +320,124 @@ double kn(std::int64_t nn, double x) {
     return ans + s;
 }
 
+// ---- Airy functions -------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double AIRY_C1 = 0.35502805388781723926;   // Ai(0)
+constexpr double AIRY_C2 = 0.258819403792806798405;  // -Ai'(0)
+constexpr double AIRY_SQRT3 = 1.732050807568877293527;
+constexpr double AIRY_SQPII = 5.64189583547756286948E-1;  // 1 / sqrt(pi)
+constexpr double MAXAIRY = 25.77;
+
+// Below -2.09: the modulus-phase forms of all four functions.
+void airyNegative(double x, double* ai, double* aip, double* bi, double* bip) {
+    double t = std::sqrt(-x);
+    const double zeta = -2.0 * x * t / 3.0;
+    t = std::sqrt(t);
+    double k = AIRY_SQPII / t;
+    const double z = 1.0 / zeta, zz = z * z;
+    double uf = 1.0 + zz * polevl(zz, co::airy_AFN) / p1evl(zz, co::airy_AFD);
+    double ug = z * polevl(zz, co::airy_AGN) / p1evl(zz, co::airy_AGD);
+    const double theta = zeta + 0.25 * PI;
+    const double f = std::sin(theta), g = std::cos(theta);
+    *ai = k * (f * uf - g * ug);
+    *bi = k * (g * uf + f * ug);
+    uf = 1.0 + zz * polevl(zz, co::airy_APFN) / p1evl(zz, co::airy_APFD);
+    ug = z * polevl(zz, co::airy_APGN) / p1evl(zz, co::airy_APGD);
+    k = AIRY_SQPII * t;
+    *aip = -k * (g * uf + f * ug);
+    *bip = k * (f * uf - g * ug);
+}
+
+}  // namespace
+
+int airy(double x, double* ai, double* aip, double* bi, double* bip) {
+    if (x > MAXAIRY) {
+        *ai = 0.0;
+        *aip = 0.0;
+        *bi = MAXNUM;
+        *bip = MAXNUM;
+        return -1;
+    }
+    if (x < -2.09) {
+        airyNegative(x, ai, aip, bi, bip);
+        return 0;
+    }
+    // Which values the series below still has to supply: Ai (1), Bi (2), Ai' (4), Bi' (8).
+    int done = 0;
+    if (x >= 2.09) {
+        done = 5;
+        double t = std::sqrt(x);
+        const double zeta = 2.0 * x * t / 3.0;
+        const double g = std::exp(zeta);
+        t = std::sqrt(t);
+        double k = 2.0 * t * g;
+        const double z = 1.0 / zeta;
+        double f = polevl(z, co::airy_AN) / polevl(z, co::airy_AD);
+        *ai = AIRY_SQPII * f / k;
+        k = -0.5 * AIRY_SQPII * t / g;
+        f = polevl(z, co::airy_APN) / polevl(z, co::airy_APD);
+        *aip = f * k;
+        if (x > 8.3203353) {
+            f = z * polevl(z, co::airy_BN16) / p1evl(z, co::airy_BD16);
+            k = AIRY_SQPII * g;
+            *bi = k * (1.0 + f) / t;
+            f = z * polevl(z, co::airy_BPPN) / p1evl(z, co::airy_BPPD);
+            *bip = k * t * (1.0 + f);
+            return 0;
+        }
+    }
+    // Power series: Ai = c1 f - c2 g, Bi = sqrt(3) (c1 f + c2 g) with f, g the two series in x^3.
+    double f = 1.0, g = x, t = 1.0, uf = 1.0, ug = x, k = 1.0;
+    const double z = x * x * x;
+    while (t > MACHEP) {
+        uf *= z;
+        k += 1.0;
+        uf /= k;
+        ug *= z;
+        k += 1.0;
+        ug /= k;
+        uf /= k;
+        f += uf;
+        k += 1.0;
+        ug /= k;
+        g += ug;
+        t = std::fabs(uf / f);
+    }
+    uf = AIRY_C1 * f;
+    ug = AIRY_C2 * g;
+    if ((done & 1) == 0) *ai = uf - ug;
+    if ((done & 2) == 0) *bi = AIRY_SQRT3 * (uf + ug);
+    // The derivatives' series.
+    k = 4.0;
+    uf = x * x / 2.0;
+    ug = z / 3.0;
+    f = uf;
+    g = 1.0 + ug;
+    uf /= 3.0;
+    t = 1.0;
+    while (t > MACHEP) {
+        uf *= z;
+        ug /= k;
+        k += 1.0;
+        ug *= z;
+        uf /= k;
+        f += uf;
+        k += 1.0;
+        ug /= k;
+        uf /= k;
+        g += ug;
+        k += 1.0;
+        t = std::fabs(ug / g);
+    }
+    uf = AIRY_C1 * f;
+    ug = AIRY_C2 * g;
+    if ((done & 4) == 0) *aip = uf - ug;
+    if ((done & 8) == 0) *bip = AIRY_SQRT3 * (uf + ug);
+    return 0;
+}
+
 // ---- Cube root and nearest integer ---------------------------------------------------------------------------
 
 double cbrt(double x) {

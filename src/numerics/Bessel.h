@@ -1,5 +1,5 @@
 #pragma once
-// Bessel functions of integer order of the special-function library: J and Y of order 0, 1 and n, the
+// Bessel functions of integer order of the special-function library and the Airy functions: J and Y of order 0, 1 and n, the
 // modified I and K of order 0 and 1 (plain and exponentially scaled) and K of order n, with the cube root
 // and nearest-integer helpers. Rational approximations below 5 and the modulus-phase asymptotic form
 // above (J, Y); Chebyshev series (I, K). Failures are reported through mtherr with the fallback values
@@ -32,6 +32,11 @@ double k1e(double x);  // exp(x) K1(x)
 // K of integer order: "kn" overflow and MAXNUM for |n| > 31, domain (x < 0) or singularity (x = 0) and
 // MAXNUM, underflow and 0 for x > MAXLOG.
 double kn(std::int64_t n, double x);
+
+// Airy functions Ai, Ai', Bi, Bi'. Above 25.77: Ai = Ai' = 0, Bi = Bi' = MAXNUM and -1 is returned (no
+// report); otherwise 0. Power series near 0, rational forms in 1/zeta (zeta = 2 x^1.5 / 3) above 2.09
+// (Bi from 8.3203353) and the modulus-phase forms below -2.09.
+int airy(double x, double* ai, double* aip, double* bi, double* bip);
 
 // Cube root; NaN, 0 and the infinities unchanged.
 double cbrt(double x);

@@ -39,6 +39,12 @@ std::vector<Point> points() {
     return out;
 }
 
+double airyPart(double x, int which) {
+    double values[4];
+    airy(x, &values[0], &values[1], &values[2], &values[3]);
+    return values[which];
+}
+
 }  // namespace
 
 TEST(Bessel, MatchMpmathWithinTheStatedBounds) {
@@ -51,6 +57,8 @@ TEST(Bessel, MatchMpmathWithinTheStatedBounds) {
         {"k0", [](long, double x) { return k0(x); }},   {"k1", [](long, double x) { return k1(x); }},
         {"k0e", [](long, double x) { return k0e(x); }}, {"k1e", [](long, double x) { return k1e(x); }},
         {"kn", [](long n, double x) { return kn(n, x); }}, {"cbrt", [](long, double x) { return cbrt(x); }},
+        {"ai", [](long, double x) { return airyPart(x, 0); }}, {"aip", [](long, double x) { return airyPart(x, 1); }},
+        {"bi", [](long, double x) { return airyPart(x, 2); }}, {"bip", [](long, double x) { return airyPart(x, 3); }},
     };
     for (const Point& p : points()) {
         const double got = routines.at(p.routine)(p.order, p.x);
@@ -58,6 +66,11 @@ TEST(Bessel, MatchMpmathWithinTheStatedBounds) {
         const bool oscillating = (p.routine[0] == 'j' || p.routine[0] == 'y') && p.x > static_cast<double>(p.order);
         double scale = std::fabs(p.value);
         if (oscillating) scale = std::max(scale, std::sqrt(2.0 / (PI * p.x)));
+        // Ai and Bi below 0 oscillate too: their envelope is |x|^(-1/4) / sqrt(pi) (|x|^(1/4) for the
+        // derivatives).
+        const bool airyFunction = p.routine[0] == 'a' || p.routine[0] == 'b';
+        if (airyFunction && p.x < 0.0)
+            scale = std::max(scale, std::pow(-p.x, p.routine.back() == 'p' ? 0.25 : -0.25) / std::sqrt(PI));
         // Bounds the methods reach: the phase x - pi/4 carries about 5e-17 x of rounding beyond x = 1000; the
         // published continued fraction of jn (53 terms) and the forward recurrence of yn lose digits as x
         // nears order + 53 and as the order grows.
@@ -88,6 +101,10 @@ TEST(Bessel, ReportsAndFallbacks) {
         EXPECT_EQ(c.call(), c.want);
         EXPECT_EQ(take_math_error(), c.kind);
     }
+    double ai, aip, bi, bip;
+    EXPECT_EQ(airy(26.0, &ai, &aip, &bi, &bip), -1);
+    EXPECT_EQ(ai, 0.0);
+    EXPECT_EQ(bip, MAXNUM);
     EXPECT_EQ(nint_half_away(2.5), 3.0);
     EXPECT_EQ(nint_half_away(-2.5), -3.0);
     EXPECT_TRUE(std::isnan(cbrt(std::nan(""))));
