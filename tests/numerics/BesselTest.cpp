@@ -11,6 +11,7 @@
 #include <string>
 
 #include "numerics/Bessel.h"
+#include "numerics/Hypergeometric.h"
 #include "numerics/MathLib.h"
 
 namespace norvatek {
@@ -30,7 +31,7 @@ std::vector<Point> points() {
     EXPECT_TRUE(in);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#' || line.rfind("hyperg ", 0) == 0 || line.rfind("iv ", 0) == 0) continue;
         std::istringstream words(line);
         Point p;
         words >> p.routine >> p.order >> p.x >> p.value;
@@ -80,6 +81,43 @@ TEST(Bessel, MatchMpmathWithinTheStatedBounds) {
         if (p.routine == "yn" && p.order >= 30) bound = 1e-12;
         EXPECT_NEAR(got, p.value, bound * scale) << p.routine << " " << p.order << " " << p.x;
     }
+}
+
+TEST(Bessel, ConfluentHypergeometricAndRealOrderIMatchMpmath) {
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
+    std::string line;
+    long checked = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string routine;
+        words >> routine;
+        if (routine == "hyperg") {
+            double a, b, x, want;
+            words >> a >> b >> x >> want;
+            take_math_error();
+            const double got = hyperg(a, b, x);
+            // A result without the partial-loss report holds 1e-12; one with it is only roughly right (the
+            // power series cancels and the asymptotic formula has not converged at |x| = 20 for these a, b).
+            const double bound = take_math_error() == kPartialLoss ? 1e-3 : 1e-12;
+            EXPECT_NEAR(got, want, bound * std::fabs(want)) << a << " " << b << " " << x;
+            ++checked;
+        } else if (routine == "iv") {
+            double v, x, want;
+            words >> v >> x >> want;
+            // Up to order 30 and x 28 the power series of 1F1 holds 1e-13; beyond, cancellation in 2x.
+            const double bound = (v >= 30.0 || x >= 28.0) ? 1e-11 : 1e-13;
+            EXPECT_NEAR(iv(v, x), want, bound * std::fabs(want)) << v << " " << x;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 84);
+    EXPECT_EQ(iv(0, 0), 1.0);
+    EXPECT_EQ(iv(1, 0), 0.0);
+    take_math_error();
+    EXPECT_EQ(iv(0.5, -1.0), 0.0);
+    EXPECT_EQ(take_math_error(), kDomain);
+    EXPECT_EQ(iv(-0.5, 0.0), MAXNUM);
+    EXPECT_EQ(take_math_error(), kOverflow);
 }
 
 TEST(Bessel, ReportsAndFallbacks) {
