@@ -1,4 +1,5 @@
-// Bessel functions of integer order: 10^6 calls each of j0, y0, i0, k0, jn(5, x) and kn(5, x) on the same
+// Bessel and Airy functions: 10^6 calls each of j0, y0, i0, k0, jn(5, x), kn(5, x), Jv of orders 2.5 and 50,
+// iv of order 1.5 and airy (at x - 15) on the same
 // arrays that bench/numerics_bessel_peer.py hands to scipy.special (x_i = 0.01 + 30 i / 10^6).
 
 #include <benchmark/benchmark.h>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "numerics/Bessel.h"
+#include "numerics/BesselRealOrder.h"
+#include "numerics/Hypergeometric.h"
 
 namespace {
 
@@ -37,6 +40,20 @@ void BM_i0(benchmark::State& s) { run(s, [](double x) { return i0(x); }); }
 void BM_k0(benchmark::State& s) { run(s, [](double x) { return k0(x); }); }
 void BM_jn5(benchmark::State& s) { run(s, [](double x) { return jn(5, x); }); }
 void BM_kn5(benchmark::State& s) { run(s, [](double x) { return kn(5, x); }); }
+void BM_jv2_5(benchmark::State& s) { run(s, [](double x) { return Jv(2.5, x); }); }
+void BM_jv50(benchmark::State& s) { run(s, [](double x) { return Jv(50.0, x); }); }
+void BM_iv1_5(benchmark::State& s) { run(s, [](double x) { return iv(1.5, x); }); }
+void BM_airy(benchmark::State& s) {
+    run(s, [](double x) {
+        double ai, aip, bi, bip;
+        airy(x - 15.0, &ai, &aip, &bi, &bip);
+        return ai + aip + bi + bip;
+    });
+}
+BENCHMARK(BM_jv2_5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_jv50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_iv1_5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_airy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_j0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_y0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_i0)->Unit(benchmark::kMillisecond);

@@ -305,4 +305,89 @@ inline constexpr std::array<double, 10> airy_APGD = {
     1.08848694396321495475E0, 9.95005543440888479402E-2, 4.78468199683886610842E-3, 1.18159633322838625562E-4,
     1.37480673554219441465E-6, 5.79912514929147598821E-9
 };
+// Debye polynomial u_1(t)/t^1 as a polynomial in t^2 = 1/(1-(x/n)^2) for the large-order expansion jnx; polevl, degree 1, all coefficients explicit.
+inline constexpr std::array<double, 2> jnx_P1 = {
+    -2.083333333333333333333333E-1, 1.250000000000000000000000E-1
+};
+
+// Debye polynomial u_2(t)/t^2 as a polynomial in t^2 = 1/(1-(x/n)^2) for the large-order expansion jnx; polevl, degree 2, all coefficients explicit.
+inline constexpr std::array<double, 3> jnx_P2 = {
+    3.342013888888888888888889E-1, -4.010416666666666666666667E-1, 7.031250000000000000000000E-2
+};
+
+// Debye polynomial u_3(t)/t^3 as a polynomial in t^2 = 1/(1-(x/n)^2) for the large-order expansion jnx; polevl, degree 3, all coefficients explicit.
+inline constexpr std::array<double, 4> jnx_P3 = {
+    -1.025812596450617283950617E+0, 1.846462673611111111111111E+0, -8.912109375000000000000000E-1,
+    7.324218750000000000000000E-2
+};
+
+// Debye polynomial u_4(t)/t^4 as a polynomial in t^2 = 1/(1-(x/n)^2) for the large-order expansion jnx; polevl, degree 4, all coefficients explicit.
+inline constexpr std::array<double, 5> jnx_P4 = {
+    4.669584423426247427983539E+0, -1.120700261622299382716049E+1, 8.789123535156250000000000E+0,
+    -2.364086914062500000000000E+0, 1.121520996093750000000000E-1
+};
+
+// Debye polynomial u_5(t)/t^5 as a polynomial in t^2 = 1/(1-(x/n)^2) for the large-order expansion jnx; polevl, degree 5, all coefficients explicit.
+inline constexpr std::array<double, 6> jnx_P5 = {
+    -2.8212072558200244877E1, 8.4636217674600734632E1, -9.1818241543240017361E1, 4.2534998745388454861E1,
+    -7.3687943594796316964E0, 2.27108001708984375E-1
+};
+
+// Debye polynomial u_6(t)/t^6 as a polynomial in t^2 = 1/(1-(x/n)^2) for the large-order expansion jnx; polevl, degree 6, all coefficients explicit.
+inline constexpr std::array<double, 7> jnx_P6 = {
+    2.1257013003921712286E2, -7.6525246814118164230E2, 1.0599904525279998779E3, -6.9957962737613254123E2,
+    2.1819051174421159048E2, -2.6491430486951555525E1, 5.7250142097473144531E-1
+};
+
+// Debye polynomial u_7(t)/t^7 as a polynomial in t^2 = 1/(1-(x/n)^2) for the large-order expansion jnx; polevl, degree 7, all coefficients explicit.
+inline constexpr std::array<double, 8> jnx_P7 = {
+    -1.9194576623184069963E3, 8.0617221817373093845E3, -1.3586550006434137439E4, 1.1655393336864533248E4,
+    -5.3056469786134031084E3, 1.2009029132163524628E3, -1.0809091978839465550E2, 1.7277275025844573975E0
+};
+
+// Coefficients lambda_k, k = 0..10, of the large-order uniform expansion of J_n (jnx, published in jv.c); a plain table indexed by k, not a polynomial.
+inline constexpr std::array<double, 11> jnx_lambda = {
+    1.0, 1.041666666666666666666667E-1, 8.355034722222222222222222E-2, 1.282265745563271604938272E-1,
+    2.918490264641404642489712E-1, 8.816272674437576524187671E-1, 3.321408281862767544702647E+0,
+    1.499576298686255465867237E+1, 7.892301301158651813848139E+1, 4.744515388682643231611949E+2,
+    3.207490090890661934704328E+3
+};
+
+// Coefficients mu_k, k = 0..10, of the same jnx expansion; a plain table indexed by k.
+inline constexpr std::array<double, 11> jnx_mu = {
+    1.0, -1.458333333333333333333333E-1, -9.874131944444444444444444E-2, -1.433120539158950617283951E-1,
+    -3.172272026784135480967078E-1, -9.424291479571202491373028E-1, -3.511203040826354261542798E+0,
+    -1.572726362036804512982712E+1, -8.228143909718594444224656E+1, -4.923553705236705240352022E+2,
+    -3.316218568547972508762102E+3
+};
+
+// Polynomial in z^3 for the term f_2 of the transition-region expansion (jnt, x near n); polevl, degree 1, times z^2.
+inline constexpr std::array<double, 2> jnt_PF2 = {
+    -9.0000000000000000000e-2, 8.5714285714285714286e-2
+};
+
+// Polynomial in z^3 for f_3 of the jnt expansion; polevl, degree 2.
+inline constexpr std::array<double, 3> jnt_PF3 = {
+    1.3671428571428571429e-1, -5.4920634920634920635e-2, -4.4444444444444444444e-3
+};
+
+// Polynomial in z^3 for f_4 of the jnt expansion; polevl, degree 3, times z.
+inline constexpr std::array<double, 4> jnt_PF4 = {
+    1.3500000000000000000e-3, -1.6036054421768707483e-1, 4.2590187590187590188e-2, 2.7330447330447330447e-3
+};
+
+// Polynomial in z^3 for g_1 of the jnt expansion; polevl, degree 1.
+inline constexpr std::array<double, 2> jnt_PG1 = {
+    -2.4285714285714285714e-1, 1.4285714285714285714e-2
+};
+
+// Polynomial in z^3 for g_2 of the jnt expansion; polevl, degree 2, times z.
+inline constexpr std::array<double, 3> jnt_PG2 = {
+    -9.0000000000000000000e-3, 1.9396825396825396825e-1, -1.1746031746031746032e-2
+};
+
+// Polynomial in z^3 for g_3 of the jnt expansion; polevl, degree 2, times z^2.
+inline constexpr std::array<double, 3> jnt_PG3 = {
+    1.9607142857142857143e-2, -1.5983694083694083694e-1, 6.3838383838383838384e-3
+};
 }  // namespace norvatek::cephes::coefficients

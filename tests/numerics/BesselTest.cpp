@@ -11,6 +11,7 @@
 #include <string>
 
 #include "numerics/Bessel.h"
+#include "numerics/BesselRealOrder.h"
 #include "numerics/Hypergeometric.h"
 #include "numerics/MathLib.h"
 
@@ -31,7 +32,9 @@ std::vector<Point> points() {
     EXPECT_TRUE(in);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.rfind("hyperg ", 0) == 0 || line.rfind("iv ", 0) == 0) continue;
+        if (line.empty() || line[0] == '#' || line.rfind("hyperg ", 0) == 0 || line.rfind("iv ", 0) == 0 ||
+            line.rfind("Jv ", 0) == 0 || line.rfind("yv ", 0) == 0)
+            continue;
         std::istringstream words(line);
         Point p;
         words >> p.routine >> p.order >> p.x >> p.value;
@@ -118,6 +121,42 @@ TEST(Bessel, ConfluentHypergeometricAndRealOrderIMatchMpmath) {
     EXPECT_EQ(take_math_error(), kDomain);
     EXPECT_EQ(iv(-0.5, 0.0), MAXNUM);
     EXPECT_EQ(take_math_error(), kOverflow);
+}
+
+TEST(Bessel, RealOrderJAndYMatchMpmath) {
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
+    std::string line;
+    long checked = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string routine;
+        words >> routine;
+        if (routine != "Jv" && routine != "yv") continue;
+        double v, x, want;
+        words >> v >> x >> want;
+        const double got = routine == "Jv" ? Jv(v, x) : yv(v, x);
+        // Past x = order the error is measured against the envelope sqrt(2 / (pi x)).
+        double scale = std::fabs(want);
+        if (x > std::fabs(v)) scale = std::max(scale, std::sqrt(2.0 / (PI * x)));
+        // Bounds reached: 1e-13 in general; the phase beyond x = 1000 (about 5e-17 x); orders above 100
+        // below the turning point 1e-11 (recurrence from the series); orders of 500 and above through the
+        // uniform expansion 1e-11; negative non-integer orders 1e-10. Far below the turning point of orders
+        // of 500 and above the Airy function passes its limit 25.77 and J comes back 0 (values under 1e-100
+        // here).
+        double bound = 1e-13;
+        if (x > 1e3) bound = 1e-16 * x;
+        if (std::fabs(v) > 100.0 && x < std::fabs(v)) bound = 1e-11;
+        if (std::fabs(v) >= 500.0) bound = std::max(bound, 1e-11);
+        if (v < 0.0 && v != std::floor(v)) bound = 1e-10;
+        if (std::fabs(v) >= 500.0 && std::fabs(want) < 1e-100) scale = std::max(scale, 1e-100);
+        EXPECT_NEAR(got, want, bound * scale) << routine << " " << v << " " << x;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 97);
+    take_math_error();
+    EXPECT_TRUE(std::isnan(Jv(0.5, -1.0)));
+    EXPECT_EQ(take_math_error(), kDomain);
+    EXPECT_EQ(yv(3.0, 2.0), yn(3, 2.0));
 }
 
 TEST(Bessel, ReportsAndFallbacks) {
