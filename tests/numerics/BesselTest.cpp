@@ -33,7 +33,8 @@ std::vector<Point> points() {
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#' || line.rfind("hyperg ", 0) == 0 || line.rfind("iv ", 0) == 0 ||
-            line.rfind("Jv ", 0) == 0 || line.rfind("yv ", 0) == 0)
+            line.rfind("Jv ", 0) == 0 || line.rfind("yv ", 0) == 0 || line.rfind("hyp2f1 ", 0) == 0 ||
+            line.rfind("struve ", 0) == 0)
             continue;
         std::istringstream words(line);
         Point p;
@@ -157,6 +158,39 @@ TEST(Bessel, RealOrderJAndYMatchMpmath) {
     EXPECT_TRUE(std::isnan(Jv(0.5, -1.0)));
     EXPECT_EQ(take_math_error(), kDomain);
     EXPECT_EQ(yv(3.0, 2.0), yn(3, 2.0));
+}
+
+TEST(Bessel, GaussHypergeometricAndStruveMatchMpmath) {
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
+    std::string line;
+    long checked = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string routine;
+        words >> routine;
+        if (routine == "hyp2f1") {
+            double a, b, c, x, want;
+            words >> a >> b >> c >> x >> want;
+            // The published accuracy of the method: 1.2e-11 relative.
+            EXPECT_NEAR(hyp2f1(a, b, c, x), want, 1.2e-11 * std::fabs(want)) << a << " " << b << " " << c << " " << x;
+            ++checked;
+        } else if (routine == "struve") {
+            double v, x, want;
+            words >> v >> x >> want;
+            // Not characterised by its authors; the bounds reached here, relative to max(|H|, 1): 1e-13, except
+            // from x = 18 until the series takes over again at 30, where the asymptotic 3F0 series stops at its
+            // smallest term (5e-10).
+            const double bound = x >= 18.0 && x < 30.0 ? 5e-10 : 1e-13;
+            EXPECT_NEAR(struve(v, x), want, bound * std::max(std::fabs(want), 1.0)) << v << " " << x;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 40);
+    take_math_error();
+    EXPECT_EQ(hyp2f1(1.0, 1.0, -2.0, 0.5), MAXNUM);
+    EXPECT_EQ(take_math_error(), kOverflow);
+    // A polynomial that ends before its denominators reach 0: 1 + (2/3) x + (1/3) x^2 at x = 1/2.
+    EXPECT_DOUBLE_EQ(hyp2f1(-2.0, 1.0, -3.0, 0.5), 17.0 / 12.0);
 }
 
 TEST(Bessel, ReportsAndFallbacks) {
