@@ -1,5 +1,5 @@
 // Bessel and Airy functions: 10^6 calls each of j0, y0, i0, k0, jn(5, x), kn(5, x), Jv of orders 2.5 and 50,
-// iv of order 1.5, airy (at x - 15) and hyp2f1(0.5, 1.5; 2; x / 31) on the same
+// iv of order 1.5, airy (at x - 15), netlib_bessel_K of order 2.5 and hyp2f1(0.5, 1.5; 2; x / 31) on the same
 // arrays that bench/numerics_bessel_peer.py hands to scipy.special (x_i = 0.01 + 30 i / 10^6).
 
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numerics/Bessel.h"
+#include "numerics/BesselK.h"
 #include "numerics/BesselRealOrder.h"
 #include "numerics/Hypergeometric.h"
 
@@ -51,6 +52,8 @@ void BM_airy(benchmark::State& s) {
     });
 }
 void BM_hyp2f1(benchmark::State& s) { run(s, [](double x) { return hyp2f1(0.5, 1.5, 2.0, x / 31.0); }); }
+void BM_kv2_5(benchmark::State& s) { run(s, [](double x) { return netlib_bessel_K(x, 2.5, 1.0); }); }
+BENCHMARK(BM_kv2_5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hyp2f1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_jv2_5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_jv50)->Unit(benchmark::kMillisecond);

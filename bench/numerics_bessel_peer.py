@@ -16,7 +16,8 @@ x = 0.01 + 30.0 * np.arange(1000000) / 1e6
 peers = {"BM_j0": lambda: sp.j0(x), "BM_y0": lambda: sp.y0(x), "BM_i0": lambda: sp.i0(x),
          "BM_k0": lambda: sp.k0(x), "BM_jn5": lambda: sp.jv(5, x), "BM_kn5": lambda: sp.kn(5, x),
          "BM_jv2_5": lambda: sp.jv(2.5, x), "BM_jv50": lambda: sp.jv(50.0, x), "BM_iv1_5": lambda: sp.iv(1.5, x),
-         "BM_airy": lambda: sp.airy(x - 15.0), "BM_hyp2f1": lambda: sp.hyp2f1(0.5, 1.5, 2.0, x / 31.0)}
+         "BM_airy": lambda: sp.airy(x - 15.0), "BM_hyp2f1": lambda: sp.hyp2f1(0.5, 1.5, 2.0, x / 31.0),
+         "BM_kv2_5": lambda: sp.kv(2.5, x)}
 ours = {}
 if len(sys.argv) > 1:
     report = json.loads(subprocess.run([sys.argv[1], "--benchmark_format=json"], check=True, capture_output=True,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "numerics/Bessel.h"
+#include "numerics/BesselK.h"
 #include "numerics/BesselRealOrder.h"
 #include "numerics/Hypergeometric.h"
 #include "numerics/MathLib.h"
@@ -34,7 +35,7 @@ std::vector<Point> points() {
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#' || line.rfind("hyperg ", 0) == 0 || line.rfind("iv ", 0) == 0 ||
             line.rfind("Jv ", 0) == 0 || line.rfind("yv ", 0) == 0 || line.rfind("hyp2f1 ", 0) == 0 ||
-            line.rfind("struve ", 0) == 0)
+            line.rfind("struve ", 0) == 0 || line.rfind("besselK ", 0) == 0)
             continue;
         std::istringstream words(line);
         Point p;
@@ -191,6 +192,44 @@ TEST(Bessel, GaussHypergeometricAndStruveMatchMpmath) {
     EXPECT_EQ(take_math_error(), kOverflow);
     // A polynomial that ends before its denominators reach 0: 1 + (2/3) x + (1/3) x^2 at x = 1/2.
     EXPECT_DOUBLE_EQ(hyp2f1(-2.0, 1.0, -3.0, 0.5), 17.0 / 12.0);
+}
+
+TEST(Bessel, RealOrderKMatchesMpmath) {
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
+    std::string line;
+    long checked = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string routine;
+        words >> routine;
+        if (routine != "besselK") continue;
+        double nu, x, plain, scaled;
+        words >> nu >> x >> plain >> scaled;
+        for (const double sign : {1.0, -1.0}) {  // K_-nu = K_nu
+            take_math_error();
+            EXPECT_NEAR(netlib_bessel_K(x, sign * nu, 2.0), scaled, 1e-13 * scaled) << nu << " " << x;
+            const double got = netlib_bessel_K(x, sign * nu, 1.0);
+            // Unscaled K underflows to 0 beyond x = 705.342.
+            if (plain > 1e-300) {
+                EXPECT_NEAR(got, plain, 1e-13 * plain) << nu << " " << x;
+            }
+            EXPECT_EQ(take_math_error(), 0) << nu << " " << x;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 79);
+    // K_30(1e-12) lies far beyond the double range: fewer orders than asked come out, and that is reported.
+    take_math_error();
+    netlib_bessel_K(1e-12, 30.0, 1.0);
+    EXPECT_NE(take_math_error(), 0);
+    EXPECT_EQ(netlib_bessel_K(710.0, 0.5, 1.0), 0.0);
+    EXPECT_TRUE(std::isnan(netlib_bessel_K(-1.0, 0.5, 1.0)));
+    EXPECT_EQ(take_math_error(), kDomain);
+    EXPECT_TRUE(std::isnan(netlib_bessel_K(std::nan(""), 0.5, 1.0)));
+    long ncalc = 0;
+    double bk[2];
+    bessel_k(1.0, 1.5, 2, 1, bk, &ncalc);  // alpha outside [0, 1)
+    EXPECT_LT(ncalc, 0);
 }
 
 TEST(Bessel, ReportsAndFallbacks) {
