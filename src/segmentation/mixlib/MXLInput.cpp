@@ -160,6 +160,7 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
         for (std::size_t c = 0; c < names.size(); ++c)
             input.tabKnownPartition.push_back(std::make_shared<MXLPartition>(
                 input.nbSample, input.tabNbCluster[c], resolved(folder, names[c])));
+        input.nbKnownPartition = input.nbNbCluster();
     }
 
     if (lookUp(stream, "nbcriterion")) {
@@ -196,6 +197,184 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
 
     input.finalize();
     return stream;
+}
+
+// ---- setters ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// A position of an existing entry (0 .. count - 1), or of an insertion (0 .. count) when `insertion`.
+void checkPosition(std::int64_t position, std::size_t count, std::int32_t code, bool insertion = false) {
+    const auto limit = static_cast<std::int64_t>(count) + (insertion ? 1 : 0);
+    if (position < 0 || position >= limit) raiseMixtureError(code);
+}
+
+std::shared_ptr<MXLModelType> modelTypeNamed(MXLModelKind name,
+                                             const std::vector<std::int32_t>& tabNbCluster) {
+    const std::int32_t clusters = isHighDimensionalModel(name) && !tabNbCluster.empty() ? tabNbCluster[0] : 0;
+    return std::make_shared<MXLModelType>(name, clusters);
+}
+
+}  // namespace
+
+void MXLInput::setCriterionTypes(std::vector<MXLCriterionKind> kinds) {
+    tabCriterionType = std::move(kinds);
+    finalized = false;
+}
+
+void MXLInput::setCriterionType(MXLCriterionKind kind, std::int32_t position) {
+    checkPosition(position, tabCriterionType.size(), 124);
+    tabCriterionType[at(position)] = kind;
+    finalized = false;
+}
+
+void MXLInput::insertCriterionType(MXLCriterionKind kind, std::int32_t position) {
+    checkPosition(position, tabCriterionType.size(), 125, true);
+    tabCriterionType.insert(tabCriterionType.begin() + position, kind);
+    finalized = false;
+}
+
+void MXLInput::removeCriterionType(std::int32_t position) {
+    checkPosition(position, tabCriterionType.size(), 126);
+    if (tabCriterionType.size() == 1) raiseMixtureError(126);  // the last criterion stays
+    tabCriterionType.erase(tabCriterionType.begin() + position);
+    finalized = false;
+}
+
+void MXLInput::setModelTypes(std::vector<MXLModelType> types) {
+    tabModelType.clear();
+    for (auto& type : types) tabModelType.push_back(std::make_shared<MXLModelType>(type));
+    finalized = false;
+}
+
+void MXLInput::setModelType(MXLModelKind name, std::int32_t position) {
+    checkPosition(position, tabModelType.size(), 127);
+    tabModelType[at(position)] = modelTypeNamed(name, tabNbCluster);
+    finalized = false;
+}
+
+void MXLInput::insertModelType(MXLModelKind name, std::int32_t position) {
+    checkPosition(position, tabModelType.size(), 128, true);
+    tabModelType.insert(tabModelType.begin() + position, modelTypeNamed(name, tabNbCluster));
+    finalized = false;
+}
+
+void MXLInput::removeModelType(std::int32_t position) {
+    checkPosition(position, tabModelType.size(), 129);
+    if (tabModelType.size() == 1) raiseMixtureError(129);  // the last model type stays
+    tabModelType.erase(tabModelType.begin() + position);
+    finalized = false;
+}
+
+void MXLInput::setStrategyTypes(std::vector<std::shared_ptr<MXLStrategyType>> types) {
+    tabStrategyType = std::move(types);
+    finalized = false;
+}
+
+void MXLInput::setKnownPartitions(const std::vector<MXLPartition>& partitions) {
+    if (static_cast<std::int32_t>(partitions.size()) != nbNbCluster()) raiseMixtureError(92);
+    tabKnownPartition.clear();
+    for (const MXLPartition& partition : partitions)
+        tabKnownPartition.push_back(std::make_shared<MXLPartition>(partition));
+    nbKnownPartition = nbNbCluster();
+    finalized = false;
+}
+
+void MXLInput::setKnownPartition(const std::string& fileName, std::int32_t position) {
+    checkPosition(position, tabKnownPartition.size(), 132);
+    tabKnownPartition[at(position)] =
+        std::make_shared<MXLPartition>(nbSample, tabNbCluster[at(position)], fileName);
+    finalized = false;
+}
+
+void MXLInput::insertKnownPartition(const std::string& fileName, std::int32_t position) {
+    checkPosition(position, tabNbCluster.size(), 133);
+    if (tabKnownPartition.empty()) {
+        for (std::int32_t clusters : tabNbCluster)
+            tabKnownPartition.push_back(std::make_shared<MXLPartition>(nbSample, clusters, ""));
+        nbKnownPartition = nbNbCluster();
+    }
+    tabKnownPartition[at(position)] =
+        std::make_shared<MXLPartition>(nbSample, tabNbCluster[at(position)], fileName);
+    finalized = false;
+}
+
+void MXLInput::removeKnownPartition(std::int32_t position, bool countDown) {
+    checkPosition(position, tabKnownPartition.size(), 134);
+    tabKnownPartition[at(position)] =
+        std::make_shared<MXLPartition>(nbSample, tabNbCluster[at(position)], "");
+    if (countDown && --nbKnownPartition <= 0) {
+        tabKnownPartition.clear();
+        nbKnownPartition = 0;
+    }
+    finalized = false;
+}
+
+void MXLInput::setStrategyInitKind(std::int32_t position, MXLStrategyInitKind kind) {
+    checkPosition(position, tabStrategyType.size(), 135);
+    tabStrategyType[at(position)]->setInitKind(kind, *data, tabNbCluster, *tabModelType[0]);
+    finalized = false;
+}
+
+void MXLInput::setStrategyInitParameterFile(std::int32_t position, const std::string& fileName,
+                                            std::int32_t entry) {
+    checkPosition(position, tabStrategyType.size(), 136);
+    tabStrategyType[at(position)]->setInitParameterFile(fileName, at(entry));
+    finalized = false;
+}
+
+void MXLInput::setStrategyInitPartitionFile(std::int32_t position, const std::string& fileName,
+                                            std::int32_t entry) {
+    checkPosition(position, tabStrategyType.size(), 137);
+    tabStrategyType[at(position)]->setInitPartitionFile(fileName, at(entry));
+    finalized = false;
+}
+
+void MXLInput::setStrategyAlgoKind(std::int32_t position, MXLAlgoKind kind, std::int32_t algoPosition) {
+    checkPosition(position, tabStrategyType.size(), 140);
+    tabStrategyType[at(position)]->setAlgoKind(kind, at(algoPosition));
+    finalized = false;
+}
+
+void MXLInput::removeStrategyAlgo(std::int32_t position, std::int32_t algoPosition) {
+    checkPosition(position, tabStrategyType.size(), 138);
+    tabStrategyType[at(position)]->removeAlgo(at(algoPosition));
+    finalized = false;
+}
+
+void MXLInput::insertStrategyAlgo(std::int32_t position, MXLAlgoKind kind, std::int32_t algoPosition) {
+    checkPosition(position, tabStrategyType.size(), 139);
+    tabStrategyType[at(position)]->insertAlgo(kind, at(algoPosition));
+    finalized = false;
+}
+
+void MXLInput::setStrategyAlgoStopRule(std::int32_t position, MXLStopRuleKind rule,
+                                       std::int32_t algoPosition) {
+    checkPosition(position, tabStrategyType.size(), 141);
+    tabStrategyType[at(position)]->setAlgoStopRule(rule, at(algoPosition));
+}
+
+void MXLInput::setStrategyAlgoIteration(std::int32_t position, std::int32_t algoPosition,
+                                        std::int32_t count) {
+    checkPosition(position, tabStrategyType.size(), 142);
+    tabStrategyType[at(position)]->setAlgoIteration(at(algoPosition), count);
+}
+
+void MXLInput::setStrategyAlgoEpsilon(std::int32_t position, std::int32_t algoPosition, double value) {
+    checkPosition(position, tabStrategyType.size(), 143);
+    tabStrategyType[at(position)]->setAlgoEpsilon(at(algoPosition), value);
+}
+
+void MXLInput::setSubDimensionEqual(std::int32_t position, std::int32_t value) {
+    checkPosition(position, tabModelType.size(), 130);
+    tabModelType[at(position)]->subDimensionEqual = value;
+}
+
+void MXLInput::setSubDimensionFree(std::int32_t position, std::int32_t value, std::int32_t cluster) {
+    checkPosition(position, tabModelType.size(), 131);
+    MXLModelType& type = *tabModelType[at(position)];
+    if (!type.subDimensionFree) type.subDimensionFree.emplace(at(std::max(type.nbCluster, 0)), 0);
+    type.subDimensionFree->at(at(cluster)) = value;
 }
 
 void MXLInputControler::readInputFile(const std::filesystem::path& path) {

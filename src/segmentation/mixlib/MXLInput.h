@@ -44,6 +44,36 @@ public:
     std::int32_t numberOfDCVBlocks = 10;
     bool finalized = false;
 
+    // Setters for programs that build an input without a file. A position outside its list raises the
+    // setter's code (124 to 143); all but the last five clear `finalized`.
+    void setCriterionTypes(std::vector<MXLCriterionKind> kinds);
+    void setCriterionType(MXLCriterionKind kind, std::int32_t position);
+    void insertCriterionType(MXLCriterionKind kind, std::int32_t position);
+    void removeCriterionType(std::int32_t position);
+    void setModelTypes(std::vector<MXLModelType> types);
+    void setModelType(MXLModelKind name, std::int32_t position);
+    void insertModelType(MXLModelKind name, std::int32_t position);
+    void removeModelType(std::int32_t position);
+    void setStrategyTypes(std::vector<std::shared_ptr<MXLStrategyType>> types);
+    // The count must equal the number of cluster counts (92).
+    void setKnownPartitions(const std::vector<MXLPartition>& partitions);
+    void setKnownPartition(const std::string& fileName, std::int32_t position);
+    void insertKnownPartition(const std::string& fileName, std::int32_t position);
+    void removeKnownPartition(std::int32_t position, bool countDown);
+    void setStrategyInitKind(std::int32_t position, MXLStrategyInitKind kind);
+    void setStrategyInitParameterFile(std::int32_t position, const std::string& fileName, std::int32_t entry);
+    void setStrategyInitPartitionFile(std::int32_t position, const std::string& fileName, std::int32_t entry);
+    void setStrategyAlgoKind(std::int32_t position, MXLAlgoKind kind, std::int32_t algoPosition);
+    void removeStrategyAlgo(std::int32_t position, std::int32_t algoPosition);
+    void insertStrategyAlgo(std::int32_t position, MXLAlgoKind kind, std::int32_t algoPosition);
+    void setStrategyAlgoStopRule(std::int32_t position, MXLStopRuleKind rule, std::int32_t algoPosition);
+    void setStrategyAlgoIteration(std::int32_t position, std::int32_t algoPosition, std::int32_t count);
+    void setStrategyAlgoEpsilon(std::int32_t position, std::int32_t algoPosition, double value);
+    void setSubDimensionEqual(std::int32_t position, std::int32_t value);
+    void setSubDimensionFree(std::int32_t position, std::int32_t value, std::int32_t cluster);
+
+    std::int32_t nbKnownPartition = 0;
+
     std::int32_t nbNbCluster() const { return static_cast<std::int32_t>(tabNbCluster.size()); }
     std::int32_t nbStrategyType() const { return static_cast<std::int32_t>(tabStrategyType.size()); }
     std::int32_t nbModelType() const { return static_cast<std::int32_t>(tabModelType.size()); }

@@ -89,6 +89,7 @@ MXLModel::MXLModel(const MXLModelType& type, std::int32_t clusters, std::shared_
         }
         computeClusterSizes();
     }
+    typeData();
     parameter = createParameter();
 }
 
@@ -106,6 +107,7 @@ MXLModel::MXLModel(const MXLModel& other)
       ziKnown(other.ziKnown),
       nk(other.nk),
       labelsFromClassification(other.labelsFromClassification) {
+    typeData();
     parameter = other.parameter->clone();
     parameter->model = this;
     parameter->modelType = &modelType;
@@ -123,15 +125,18 @@ std::unique_ptr<MXLParameter> MXLModel::createParameter() {
 }
 
 const MXLGaussianData& MXLModel::gaussianData() const {
-    const auto* gaussian = dynamic_cast<const MXLGaussianData*>(data.get());
-    if (!gaussian) raiseMixtureError(78);
-    return *gaussian;
+    if (!m_gaussian) raiseMixtureError(78);
+    return *m_gaussian;
 }
 
 const MXLBinaryData& MXLModel::binaryData() const {
-    const auto* binary = dynamic_cast<const MXLBinaryData*>(data.get());
-    if (!binary) raiseMixtureError(78);
-    return *binary;
+    if (!m_binary) raiseMixtureError(78);
+    return *m_binary;
+}
+
+void MXLModel::typeData() {
+    m_gaussian = dynamic_cast<const MXLGaussianData*>(data.get());
+    m_binary = dynamic_cast<const MXLBinaryData*>(data.get());
 }
 
 void MXLModel::computeWeightedDensities() {

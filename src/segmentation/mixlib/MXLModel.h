@@ -121,6 +121,7 @@ public:
     void initCEM();
     void initSEMMax();
 
+    // The data as its kind (raises 78 for the other kind); looked up once per model, as densities ask often.
     const MXLGaussianData& gaussianData() const;
     const MXLBinaryData& binaryData() const;
 
@@ -149,6 +150,10 @@ private:
     // One try of the SMALL_EM start; returns its log-likelihood and adds its EM iterations to `counter`.
     double smallEMTry(int& counter);
     void replaceParameter(std::unique_ptr<MXLParameter> best);
+    void typeData();
+
+    const MXLGaussianData* m_gaussian = nullptr;
+    const MXLBinaryData* m_binary = nullptr;
 };
 
 }  // namespace norvatek

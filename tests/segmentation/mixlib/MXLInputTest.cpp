@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "segmentation/mixlib/MXLOutput.h"
@@ -174,6 +175,65 @@ TEST(MXLMain, EstimationOrderFailuresAndFiles) {
         EXPECT_EQ(std::filesystem::file_size(folder.path(name)), name == "ZoridGMerrorMixlib.txt" ? 3u : 0u)
             << name;
     }
+}
+
+}  // namespace
+}  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+TEST(MXLInput, SettersCheckTheirPositions) {
+    Keywords folder;
+    MXLInput input;
+    ASSERT_EQ(folder.read(kBase, &input), 0);
+    const auto one = [&](const std::function<void()>& work) {
+        input.finalized = true;
+        return codeOf(work);
+    };
+    const struct {
+        std::function<void()> work;
+        int code;
+    } cases[] = {
+        {[&] { input.setCriterionType(MXLCriterionKind::ICL, 1); }, 124},
+        {[&] { input.insertCriterionType(MXLCriterionKind::ICL, 2); }, 125},
+        {[&] { input.removeCriterionType(0); }, 126},  // the last criterion stays
+        {[&] { input.setModelType(MXLModelKind::Gaussian_p_L_I, 1); }, 127},
+        {[&] { input.insertModelType(MXLModelKind::Gaussian_p_L_I, -1); }, 128},
+        {[&] { input.removeModelType(0); }, 129},
+        {[&] { input.setSubDimensionEqual(1, 2); }, 130},
+        {[&] { input.setSubDimensionFree(1, 2, 0); }, 131},
+        {[&] { input.setKnownPartition("labels.txt", 0); }, 132},
+        {[&] { input.insertKnownPartition("labels.txt", 1); }, 133},
+        {[&] { input.removeKnownPartition(3, true); }, 134},
+        {[&] { input.setStrategyInitKind(1, MXLStrategyInitKind::RANDOM); }, 135},
+        {[&] { input.setStrategyInitParameterFile(1, "p.txt", 0); }, 136},
+        {[&] { input.setStrategyInitPartitionFile(1, "p.txt", 0); }, 137},
+        {[&] { input.removeStrategyAlgo(1, 0); }, 138},
+        {[&] { input.insertStrategyAlgo(1, MXLAlgoKind::EM, 0); }, 139},
+        {[&] { input.setStrategyAlgoKind(1, MXLAlgoKind::EM, 0); }, 140},
+        {[&] { input.setStrategyAlgoStopRule(1, MXLStopRuleKind::EPSILON, 0); }, 141},
+        {[&] { input.setStrategyAlgoIteration(1, 0, 5); }, 142},
+        {[&] { input.setStrategyAlgoEpsilon(1, 0, 0.1); }, 143},
+        {[&] { input.setKnownPartitions({}); }, 92},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(one(cases[i].work), cases[i].code) << i;
+
+    input.finalized = true;
+    input.insertCriterionType(MXLCriterionKind::ICL, 1);
+    EXPECT_FALSE(input.finalized);
+    EXPECT_EQ(input.tabCriterionType,
+              (std::vector<MXLCriterionKind>{MXLCriterionKind::BIC, MXLCriterionKind::ICL}));
+    input.insertKnownPartition(folder.path("labels.txt"), 0);
+    EXPECT_EQ(input.nbKnownPartition, 1);
+    EXPECT_EQ(input.tabKnownPartition[0]->clusterOfSample(5), 1);
+    input.finalized = true;
+    input.setStrategyAlgoIteration(0, 0, 7);  // the algorithm settings keep the input finalised
+    EXPECT_TRUE(input.finalized);
+    EXPECT_EQ(input.tabStrategyType[0]->settings()[0].nbIteration, 7);
+    input.insertModelType(MXLModelKind::Gaussian_HD_p_AkBkQkDk, 1);
+    input.setSubDimensionFree(1, 1, 1);
+    EXPECT_EQ(input.tabModelType[1]->subDimensionFree, (std::vector<std::int32_t>{0, 1}));
 }
 
 }  // namespace
