@@ -1,0 +1,46 @@
+#pragma once
+// The finite-mixture engine's own numeric routines: its uniform draw (a Wichmann-Hill stream, AS 183,
+// seeded with the run's three seeds, so a run repeats exactly), and the two solvers of the degrees-of-
+// freedom step of t mixtures with their backtracking line search: the BFGS quasi-Newton minimiser and
+// Broyden's method for systems of equations (Dennis and Schnabel, 1983). Failures raise NumericsError
+// with the solvers' fixed texts.
+
+#include <cstdint>
+#include <functional>
+
+#include "numerics/NumVector.h"
+#include "numerics/zoridMatrix.h"
+
+namespace norvatek::fm {
+
+// Uniform draws in (0, 1) from three seeds in 1..30000 (other values are brought into range).
+class FiniteMixRandom {
+public:
+    FiniteMixRandom(std::int32_t seedX, std::int32_t seedY, std::int32_t seedZ);
+    double next();
+
+private:
+    std::int32_t m_x, m_y, m_z;
+};
+
+using Function = std::function<double(const NumVector<double>& x)>;
+using VectorFunction = std::function<NumVector<double>(const NumVector<double>& x)>;
+
+// The forward-difference gradient of f at x, fx = f(x) (steps 1e-8 |x_j|, or 1e-8).
+NumVector<double> forwardGradient(const Function& f, NumVector<double> x, double fx);
+// The forward-difference Jacobian of F at x, fx = F(x).
+zoridMatrix<double> forwardJacobian(const VectorFunction& F, NumVector<double> x,
+                                    const NumVector<double>& fx);
+
+// Backtracking line search along p from xold; x and f receive the accepted point; check is set when the
+// step became too small (x = xold). Raises "Roundoff problem in lnsrch." when p is no descent direction.
+void lnsrch(const NumVector<double>& xold, double fold, const NumVector<double>& g, NumVector<double>& p,
+            NumVector<double>& x, double& f, double stpmax, bool& check, const Function& func);
+
+// Minimises func from p (replaced by the minimum); fret the minimum value; iterations the count used.
+void dfpmin(NumVector<double>& p, double gtol, int& iterations, double& fret, const Function& func);
+
+// Solves F(x) = 0 from x (replaced by the root); check is set when it ended at a local minimum of |F|^2.
+void broydn(NumVector<double>& x, bool& check, const VectorFunction& F);
+
+}  // namespace norvatek::fm
