@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <istream>
+#include <ostream>
 #include <string>
 
 #include "segmentation/mixlib/MixtureErrors.h"
@@ -454,6 +455,69 @@ bool MXLInput::verify() {
     }
     if (crossValidated && anyMAP) raiseMixtureError(7);
     return true;
+}
+
+}  // namespace norvatek
+
+namespace norvatek {
+
+std::ostream& operator<<(std::ostream& stream, const MXLInput& input) {
+    stream << "nbSample : " << input.nbSample << std::endl
+           << "nbDimension : " << input.pbDimension << std::endl
+           << std::endl
+           << "nbNbCluster : " << input.nbNbCluster() << std::endl;
+    for (std::size_t c = 0; c < input.tabNbCluster.size(); ++c)
+        stream << "tabNbCluster[" << c << "] : " << input.tabNbCluster[c] << std::endl;
+    stream << std::endl << "nbCriterionType : " << input.nbCriterionType() << std::endl;
+    for (std::size_t c = 0; c < input.tabCriterionType.size(); ++c)
+        stream << "tabCriterionType[" << c << "] : " << criterionKindText(input.tabCriterionType[c])
+               << std::endl;
+    stream << std::endl << "nbModelType : " << input.nbModelType() << std::endl;
+    for (std::size_t m = 0; m < input.tabModelType.size(); ++m)
+        stream << "tabModelType[" << m << "] : " << *input.tabModelType[m] << std::endl;
+    stream << std::endl
+           << "numberOfCVBlocks : " << input.numberOfCVBlocks << std::endl
+           << "CVinitBlocks : " << static_cast<int>(input.CVinitBlocks) << std::endl
+           << "numberOfDCVBlocks : " << input.numberOfDCVBlocks << std::endl
+           << "DCVinitBlocks : " << static_cast<int>(input.DCVinitBlocks) << std::endl
+           << std::endl;
+    if (input.tabKnownPartition.empty()) stream << "pas de knownPartition" << std::endl;
+    for (std::size_t c = 0; c < input.tabKnownPartition.size(); ++c)
+        stream << c + 1 << " eme konwn partition :" << std::endl
+               << *input.tabKnownPartition[c] << std::endl
+               << std::endl;
+    stream << "nbStrategyType : " << input.nbStrategyType() << std::endl;
+    for (std::size_t s = 0; s < input.tabStrategyType.size(); ++s) {
+        const MXLStrategyType& strategy = *input.tabStrategyType[s];
+        stream << "tabStrategyType[" << s
+               << "].strategyInitType.strategyInitValue : " << static_cast<int>(strategy.initType->initKind)
+               << std::endl
+               << std::endl
+               << "nbInitParameter : " << strategy.initType->initParameters.size() << std::endl
+               << std::endl
+               << "nbLabel : " << strategy.initType->initPartitions.size() << std::endl;
+        for (const auto& partition : strategy.initType->initPartitions) stream << *partition << std::endl;
+        stream << "tabStrategyType[" << s << "].nbAlgo : " << strategy.nbAlgo() << std::endl;
+        for (std::int32_t a = 0; a < strategy.nbAlgo(); ++a) {
+            const MXLAlgoSetting& setting = strategy.settings()[static_cast<std::size_t>(a)];
+            stream << "Algo n " << a << " : " << std::endl
+                   << " Algo Type " << static_cast<int>(setting.algoKind) << " AlgoStopType "
+                   << static_cast<int>(setting.stopRule);
+            if (setting.stopRule != MXLStopRuleKind::EPSILON)
+                stream << " Maximum Iterations: " << setting.nbIteration;
+            if (setting.stopRule != MXLStopRuleKind::NBITERATION) stream << " eps: " << setting.epsilon;
+            stream << std::endl;
+        }
+    }
+    stream << std::endl << "_data : " << std::endl;
+    if (input.data) input.data->print(stream);
+    stream << std::endl
+           << std::endl
+           << std::endl
+           << std::endl
+           << "-------- END INPUT FILE -----------\n"
+           << std::endl;
+    return stream;
 }
 
 }  // namespace norvatek

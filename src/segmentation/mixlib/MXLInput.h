@@ -81,6 +81,9 @@ public:
     bool hasCriterion(MXLCriterionKind kind) const;
 };
 
+// A dump of the input for diagnostics (sizes, lists, settings, partitions, strategies, data).
+std::ostream& operator<<(std::ostream& stream, const MXLInput& input);
+
 // The largest weight total the cross-validation blocks enumerate unit by unit.
 constexpr double kMaxWeightTotal = 1e7;
 

@@ -112,6 +112,11 @@ TEST(MXLInput, DefaultsWeightsAndBlockCounts) {
     EXPECT_EQ(input.numberOfCVBlocks, 10);
     EXPECT_EQ(input.numberOfDCVBlocks, 10);
     EXPECT_TRUE(input.finalized);
+    std::ostringstream dump;
+    dump << input;
+    EXPECT_NE(dump.str().find("tabModelType[0] : Gaussian_pk_Lk_C\n"), std::string::npos);
+    EXPECT_NE(dump.str().find("pas de knownPartition\n"), std::string::npos);
+    EXPECT_NE(dump.str().find("5.2 5.1 \n"), std::string::npos);
 
     // A weight file name with blanks runs to the end of its line; the weights must be whole.
     folder.write("my weights.txt", "1 2 3 4 5 20\n");
