@@ -4,12 +4,15 @@
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Resources.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "text/LovinsStemmer.h"
 #include "text/Messages.h"
 #include "text/PorterStemmer.h"
 #include "text/WordTokenizer.h"
+
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <filesystem>
@@ -40,7 +43,8 @@ const std::shared_ptr<const TagSet>& StringToWordVector::TAGS_FILTER() {
     return tags;
 }
 
-StringToWordVector::StringToWordVector() : m_Tokenizer(std::make_unique<WordTokenizer>()) {
+StringToWordVector::StringToWordVector()
+    : m_Tokenizer(std::make_unique<WordTokenizer>()), m_StemWordsEnglish(builtInStemTable()) {
     m_cleaner.lowerCaseTokens = false;
     m_cleaner.useStopList = false;
 }
@@ -98,14 +102,38 @@ void StringToWordVector::setStopwords(std::optional<std::string> location) {
 }
 
 void StringToWordVector::setStemWords(std::map<std::string, std::string> stemWords) {
-    m_StemWordsEnglish = std::move(stemWords);
-    m_wordsByStem.clear();
-    for (const auto& [word, stem] : m_StemWordsEnglish) m_wordsByStem.emplace(stem, word);
+    auto table = std::make_shared<StemTable>();
+    table->stems = std::move(stemWords);
+    for (const auto& [word, stem] : table->stems) table->wordsByStem.emplace(stem, word);
+    m_StemWordsEnglish = std::move(table);
+}
+
+std::map<std::string, std::string> StringToWordVector::readStemTable(const std::string& path) {
+    std::map<std::string, std::string> stems;
+    pugi::xml_document document;
+    if (!document.load_file(path.c_str())) return stems;
+    const auto dict = document.child("plist").child("dict");
+    for (auto key = dict.child("key"); key; key = key.next_sibling("key")) {
+        const auto value = key.next_sibling();
+        if (std::string_view(value.name()) == "string") stems[key.child_value()] = value.child_value();
+    }
+    return stems;
+}
+
+std::shared_ptr<const StringToWordVector::StemTable> StringToWordVector::builtInStemTable() {
+    static const std::shared_ptr<const StemTable> table = [] {
+        auto t = std::make_shared<StemTable>();
+        if (const auto path = platform::resourcePath("StemDictionaryEnglish", "plist")) t->stems = readStemTable(*path);
+        for (const auto& [word, stem] : t->stems) t->wordsByStem.emplace(stem, word);
+        return t;
+    }();
+    return table;
 }
 
 std::optional<std::string> StringToWordVector::getFirstStemKey(const std::string& stem) const {
-    const auto it = m_wordsByStem.find(stem);
-    if (it == m_wordsByStem.end()) return std::nullopt;
+    if (!m_StemWordsEnglish) return std::nullopt;
+    const auto it = m_StemWordsEnglish->wordsByStem.find(stem);
+    if (it == m_StemWordsEnglish->wordsByStem.end()) return std::nullopt;
     return it->second;
 }
 

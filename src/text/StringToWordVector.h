@@ -136,8 +136,12 @@ public:
     const nlohmann::ordered_json& m_netDict() const { return m_netDictField; }
     const std::vector<std::u16string>& m_posVector() const { return m_cleaner.m_posVector(); }
     const std::vector<std::u16string>& m_negVector() const { return m_cleaner.m_negVector(); }
-    // The stem table (word -> stem); empty unless set.
+    // The stem table (word -> stem): the "StemDictionaryEnglish" resource, read once per process, unless
+    // another is set.
     void setStemWords(std::map<std::string, std::string> stemWords);
+    // Words and stems of a property list of that shape (dictionary of word to stem); empty when the file
+    // is missing or not such a list.
+    static std::map<std::string, std::string> readStemTable(const std::string& path);
 
 private:
     bool perClass() const;
@@ -173,8 +177,12 @@ private:
     std::vector<WordWeights> m_statistics;
     std::map<std::string, WordWeights> m_published;
     nlohmann::ordered_json m_netDictField;
-    std::map<std::string, std::string> m_StemWordsEnglish;
-    std::multimap<std::string, std::string> m_wordsByStem;
+    struct StemTable {
+        std::map<std::string, std::string> stems;
+        std::multimap<std::string, std::string> wordsByStem;  // words of one stem in word order
+    };
+    static std::shared_ptr<const StemTable> builtInStemTable();
+    std::shared_ptr<const StemTable> m_StemWordsEnglish;
 };
 
 }  // namespace norvatek

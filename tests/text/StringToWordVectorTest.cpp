@@ -302,3 +302,19 @@ TEST(StringToWordVector, Report) {
 
 }  // namespace
 }  // namespace norvatek::testing
+
+namespace norvatek::testing {
+namespace {
+
+// The stem table made at build time from the system word list: the first word of a stem, in word order.
+TEST(StringToWordVector, StemTable) {
+    StringToWordVector filter;
+    EXPECT_EQ(filter.getFirstStemKey("connect"), "connect");
+    EXPECT_EQ(filter.getFirstStemKey("happi"), "happiness");
+    EXPECT_FALSE(filter.getFirstStemKey("zzqx"));
+    filter.setStemWords({{"ran", "run"}, {"running", "run"}});
+    EXPECT_EQ(filter.getFirstStemKey("run"), "ran");
+}
+
+}  // namespace
+}  // namespace norvatek::testing
