@@ -4,6 +4,7 @@
 #include "platform/Alert.h"
 #include "text/StringToWordVector.h"
 #include "text/TextClasses.h"
+#include "text/WordList.h"
 
 #include <nlohmann/json.hpp>
 
@@ -314,6 +315,35 @@ TEST(StringToWordVector, StemTable) {
     EXPECT_FALSE(filter.getFirstStemKey("zzqx"));
     filter.setStemWords({{"ran", "run"}, {"running", "run"}});
     EXPECT_EQ(filter.getFirstStemKey("run"), "ran");
+}
+
+}  // namespace
+}  // namespace norvatek::testing
+
+namespace norvatek::testing {
+namespace {
+
+// A class with 35 heavy positive words: only its 30 heaviest become nodes.
+TEST(StringToWordVector, NodesOfTheThirtyHeaviestWords) {
+    PosWords lexicon;
+    lexicon.poswords();
+    std::vector<std::string> words;
+    for (const auto& e : lexicon.entries()) {
+        const std::string w = fromUnits(e);
+        if (w.size() >= 4 && w.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) words.push_back(w);
+        if (words.size() == 35) break;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t r = 0; r < i + 2; ++r) text += words[i] + " ";
+    auto data = documents({{text, 0, 1}, {"plain", 1, 1}});
+    StringToWordVector filter;
+    run(filter, *data);
+    filter.toString();
+    const auto& nodes = filter.m_netDict()["Network"]["pos"]["PositiveNodes"];
+    EXPECT_EQ(nodes.size(), 30u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_FALSE(nodes.contains(words[i])) << words[i];
+    EXPECT_EQ(nodes[words.back()].get<double>(), 36.0);
 }
 
 }  // namespace
