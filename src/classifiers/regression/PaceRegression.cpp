@@ -109,15 +109,20 @@ std::vector<double> PaceRegression::pace(const Matrix& matrixX, const std::vecto
     for (long i = 0; i < k; ++i) d[static_cast<std::size_t>(i)] = Y.get(i, 0) / sigma;
 
     std::vector<double> r;
-    switch (paceEstimator) {
+    // Without noise (an exact fit) there is nothing to re-estimate: the coordinates stand as they are.
+    // Without residual rows the noise level is not a number and so are the coefficients; the mixtures
+    // are not fitted to such values.
+    const bool exact = sigma == 0.0;
+    const long estimator = exact || sigma != sigma ? OLS : paceEstimator;
+    switch (estimator) {
     case EB:
     case NESTED:
     case SUBSET: {
         NormalMixture mixture;
         mixture.fit(d, 1);
-        r = paceEstimator == EB       ? mixture.empiricalBayesEstimate(d)
-            : paceEstimator == NESTED ? mixture.nestedEstimate(d)
-                                      : mixture.subsetEstimate(d);
+        r = estimator == EB       ? mixture.empiricalBayesEstimate(d)
+            : estimator == NESTED ? mixture.nestedEstimate(d)
+                                  : mixture.subsetEstimate(d);
         break;
     }
     case PACE2:
@@ -127,9 +132,9 @@ std::vector<double> PaceRegression::pace(const Matrix& matrixX, const std::vecto
         for (double v : d) squares.push_back(v * v);
         ChiSquareMixture mixture;
         mixture.fit(squares, 1);
-        const auto e = paceEstimator == PACE2   ? mixture.pace2(squares)
-                       : paceEstimator == PACE4 ? mixture.pace4(squares)
-                                                : mixture.pace6(squares);
+        const auto e = estimator == PACE2   ? mixture.pace2(squares)
+                       : estimator == PACE4 ? mixture.pace4(squares)
+                                            : mixture.pace6(squares);
         for (std::size_t i = 0; i < d.size(); ++i) {
             const double sign = d[i] > 0.0 ? 1.0 : d[i] < 0.0 ? -1.0 : 0.0;
             r.push_back(std::sqrt(e[i]) * sign);
@@ -140,9 +145,9 @@ std::vector<double> PaceRegression::pace(const Matrix& matrixX, const std::vecto
     case AIC:
     case BIC:
     case RIC: {
-        if (paceEstimator == AIC) olscThreshold = 2;
-        else if (paceEstimator == BIC) olscThreshold = static_cast<long>(std::trunc(std::log(static_cast<double>(n))));
-        else if (paceEstimator == RIC)
+        if (estimator == AIC) olscThreshold = 2;
+        else if (estimator == BIC) olscThreshold = static_cast<long>(std::trunc(std::log(static_cast<double>(n))));
+        else if (estimator == RIC)
             olscThreshold = static_cast<long>(std::trunc(2.0 * std::log(static_cast<double>(p))));
         r = d;
         const double root = std::sqrt(static_cast<double>(olscThreshold));
@@ -156,7 +161,7 @@ std::vector<double> PaceRegression::pace(const Matrix& matrixX, const std::vecto
     }
 
     PaceMatrix c(k, 1);
-    for (long i = 0; i < k; ++i) c.set(i, 0, sigma * r[static_cast<std::size_t>(i)]);
+    for (long i = 0; i < k; ++i) c.set(i, 0, exact ? Y.get(i, 0) : sigma * r[static_cast<std::size_t>(i)]);
     X.rsolve(c, pvt, k);
     std::vector<double> coefficients(static_cast<std::size_t>(p), 0.0);
     for (long i = 0; i < k; ++i) coefficients[static_cast<std::size_t>(pvt[static_cast<std::size_t>(i)])] = c.get(i, 0);

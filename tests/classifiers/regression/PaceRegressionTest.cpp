@@ -45,6 +45,23 @@ TEST(PaceRegression, EstimatorsOnMtcars) {
     }
 }
 
+TEST(PaceRegression, ExactAndSaturatedFits) {
+    // An exact line: every estimator gives the line itself.
+    std::vector<Values> line;
+    for (int i = 0; i < 8; ++i) line.push_back({1.0 * i, std::sin(i * 1.0), 1.0 + 2.0 * i});
+    for (const char* word : {"eb", "pace6", "ols", "olsc"}) {
+        SCOPED_TRACE(word);
+        auto learner = pace({std::string("-E ") + word});
+        learner->buildClassifier(*numericData({"x", "noise", "y"}, line, 2));
+        expectNear(*learner->getCoefficients(), {1.0, 2.0, 0.0}, 1e-12);
+    }
+    // As many columns as rows: no residual part, so no noise level and no coefficients, without a crash.
+    auto saturated = pace({"-E eb"});
+    saturated->buildClassifier(*numericData({"x", "y"}, {{1.0, 2.0}, {2.0, 3.5}}, 1));
+    const Values coefficients = *saturated->getCoefficients();
+    for (double c : coefficients) EXPECT_TRUE(std::isnan(c)) << c;
+}
+
 TEST(PaceRegression, Thresholds) {
     std::vector<Values> rows;
     for (int i = 0; i < 20; ++i) rows.push_back({std::sin(i * 1.0), std::cos(i * 0.7), 2.0 * i + std::sin(i * 3.1)});
