@@ -1,5 +1,5 @@
-// Integer-order Bessel functions of the special-function library against mpmath
-// (tests/fixtures/numerics/bessel_integer_order.py), with their error reports.
+// Bessel, Airy, hypergeometric and Struve functions of the special-function library against mpmath
+// (tests/fixtures/numerics/bessel_integer_order.py), with the bounds each method reaches and the error reports.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,23 @@ namespace {
 
 using namespace cephes;
 
+// The numbers of every fixture line of one routine (after its name).
+std::vector<std::vector<double>> rowsOf(const std::string& routine) {
+    std::vector<std::vector<double>> out;
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
+    EXPECT_TRUE(in);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name != routine) continue;
+        out.emplace_back();
+        for (double v; words >> v;) out.back().push_back(v);
+    }
+    return out;
+}
+
 struct Point {
     std::string routine;
     long order;
@@ -29,19 +46,9 @@ struct Point {
 
 std::vector<Point> points() {
     std::vector<Point> out;
-    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
-    EXPECT_TRUE(in);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.rfind("hyperg ", 0) == 0 || line.rfind("iv ", 0) == 0 ||
-            line.rfind("Jv ", 0) == 0 || line.rfind("yv ", 0) == 0 || line.rfind("hyp2f1 ", 0) == 0 ||
-            line.rfind("struve ", 0) == 0 || line.rfind("besselK ", 0) == 0)
-            continue;
-        std::istringstream words(line);
-        Point p;
-        words >> p.routine >> p.order >> p.x >> p.value;
-        out.push_back(p);
-    }
+    for (const char* routine : {"j0", "j1", "y0", "y1", "jn", "yn", "i0", "i1", "i0e", "i1e", "k0", "k1", "k0e",
+                                "k1e", "kn", "ai", "aip", "bi", "bip", "cbrt"})
+        for (const auto& r : rowsOf(routine)) out.push_back({routine, static_cast<long>(r[0]), r[1], r[2]});
     return out;
 }
 
@@ -89,32 +96,23 @@ TEST(Bessel, MatchMpmathWithinTheStatedBounds) {
 }
 
 TEST(Bessel, ConfluentHypergeometricAndRealOrderIMatchMpmath) {
-    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
-    std::string line;
-    long checked = 0;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string routine;
-        words >> routine;
-        if (routine == "hyperg") {
-            double a, b, x, want;
-            words >> a >> b >> x >> want;
-            take_math_error();
-            const double got = hyperg(a, b, x);
-            // A result without the partial-loss report holds 1e-12; one with it is only roughly right (the
-            // power series cancels and the asymptotic formula has not converged at |x| = 20 for these a, b).
-            const double bound = take_math_error() == kPartialLoss ? 1e-3 : 1e-12;
-            EXPECT_NEAR(got, want, bound * std::fabs(want)) << a << " " << b << " " << x;
-            ++checked;
-        } else if (routine == "iv") {
-            double v, x, want;
-            words >> v >> x >> want;
-            // Up to order 30 and x 28 the power series of 1F1 holds 1e-13; beyond, cancellation in 2x.
-            const double bound = (v >= 30.0 || x >= 28.0) ? 1e-11 : 1e-13;
-            EXPECT_NEAR(iv(v, x), want, bound * std::fabs(want)) << v << " " << x;
-            ++checked;
-        }
+    const auto hyperRows = rowsOf("hyperg"), ivRows = rowsOf("iv");
+    for (const auto& r : hyperRows) {
+        const double a = r[0], b = r[1], x = r[2], want = r[3];
+        take_math_error();
+        const double got = hyperg(a, b, x);
+        // A result without the partial-loss report holds 1e-12; one with it is only roughly right (the
+        // power series cancels and the asymptotic formula has not converged at |x| = 20 for these a, b).
+        const double bound = take_math_error() == kPartialLoss ? 1e-3 : 1e-12;
+        EXPECT_NEAR(got, want, bound * std::fabs(want)) << a << " " << b << " " << x;
     }
+    for (const auto& r : ivRows) {
+        const double v = r[0], x = r[1], want = r[2];
+        // Up to order 30 and x 28 the power series of 1F1 holds 1e-13; beyond, cancellation in 2x.
+        const double bound = (v >= 30.0 || x >= 28.0) ? 1e-11 : 1e-13;
+        EXPECT_NEAR(iv(v, x), want, bound * std::fabs(want)) << v << " " << x;
+    }
+    const long checked = static_cast<long>(hyperRows.size() + ivRows.size());
     EXPECT_EQ(checked, 84);
     EXPECT_EQ(iv(0, 0), 1.0);
     EXPECT_EQ(iv(1, 0), 0.0);
@@ -126,34 +124,28 @@ TEST(Bessel, ConfluentHypergeometricAndRealOrderIMatchMpmath) {
 }
 
 TEST(Bessel, RealOrderJAndYMatchMpmath) {
-    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
-    std::string line;
     long checked = 0;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string routine;
-        words >> routine;
-        if (routine != "Jv" && routine != "yv") continue;
-        double v, x, want;
-        words >> v >> x >> want;
-        const double got = routine == "Jv" ? Jv(v, x) : yv(v, x);
-        // Past x = order the error is measured against the envelope sqrt(2 / (pi x)).
-        double scale = std::fabs(want);
-        if (x > std::fabs(v)) scale = std::max(scale, std::sqrt(2.0 / (PI * x)));
-        // Bounds reached: 1e-13 in general; the phase beyond x = 1000 (about 5e-17 x); orders above 100
-        // below the turning point 1e-11 (recurrence from the series); orders of 500 and above through the
-        // uniform expansion 1e-11; negative non-integer orders 1e-10. Far below the turning point of orders
-        // of 500 and above the Airy function passes its limit 25.77 and J comes back 0 (values under 1e-100
-        // here).
-        double bound = 1e-13;
-        if (x > 1e3) bound = 1e-16 * x;
-        if (std::fabs(v) > 100.0 && x < std::fabs(v)) bound = 1e-11;
-        if (std::fabs(v) >= 500.0) bound = std::max(bound, 1e-11);
-        if (v < 0.0 && v != std::floor(v)) bound = 1e-10;
-        if (std::fabs(v) >= 500.0 && std::fabs(want) < 1e-100) scale = std::max(scale, 1e-100);
-        EXPECT_NEAR(got, want, bound * scale) << routine << " " << v << " " << x;
-        ++checked;
-    }
+    for (const std::string routine : {"Jv", "yv"})
+        for (const auto& r : rowsOf(routine)) {
+            const double v = r[0], x = r[1], want = r[2];
+            const double got = routine == "Jv" ? Jv(v, x) : yv(v, x);
+            // Past x = order the error is measured against the envelope sqrt(2 / (pi x)).
+            double scale = std::fabs(want);
+            if (x > std::fabs(v)) scale = std::max(scale, std::sqrt(2.0 / (PI * x)));
+            // Bounds reached: 1e-13 in general; the phase beyond x = 1000 (about 5e-17 x); orders above 100
+            // below the turning point 1e-11 (recurrence from the series); orders of 500 and above through the
+            // uniform expansion 1e-11; negative non-integer orders 1e-10. Far below the turning point of orders
+            // of 500 and above the Airy function passes its limit 25.77 and J comes back 0 (values under 1e-100
+            // here).
+            double bound = 1e-13;
+            if (x > 1e3) bound = 1e-16 * x;
+            if (std::fabs(v) > 100.0 && x < std::fabs(v)) bound = 1e-11;
+            if (std::fabs(v) >= 500.0) bound = std::max(bound, 1e-11);
+            if (v < 0.0 && v != std::floor(v)) bound = 1e-10;
+            if (std::fabs(v) >= 500.0 && std::fabs(want) < 1e-100) scale = std::max(scale, 1e-100);
+            EXPECT_NEAR(got, want, bound * scale) << routine << " " << v << " " << x;
+            ++checked;
+        }
     EXPECT_EQ(checked, 97);
     take_math_error();
     EXPECT_TRUE(std::isnan(Jv(0.5, -1.0)));
@@ -162,30 +154,21 @@ TEST(Bessel, RealOrderJAndYMatchMpmath) {
 }
 
 TEST(Bessel, GaussHypergeometricAndStruveMatchMpmath) {
-    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
-    std::string line;
-    long checked = 0;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string routine;
-        words >> routine;
-        if (routine == "hyp2f1") {
-            double a, b, c, x, want;
-            words >> a >> b >> c >> x >> want;
-            // The published accuracy of the method: 1.2e-11 relative.
-            EXPECT_NEAR(hyp2f1(a, b, c, x), want, 1.2e-11 * std::fabs(want)) << a << " " << b << " " << c << " " << x;
-            ++checked;
-        } else if (routine == "struve") {
-            double v, x, want;
-            words >> v >> x >> want;
-            // Not characterised by its authors; the bounds reached here, relative to max(|H|, 1): 1e-13, except
-            // from x = 18 until the series takes over again at 30, where the asymptotic 3F0 series stops at its
-            // smallest term (5e-10).
-            const double bound = x >= 18.0 && x < 30.0 ? 5e-10 : 1e-13;
-            EXPECT_NEAR(struve(v, x), want, bound * std::max(std::fabs(want), 1.0)) << v << " " << x;
-            ++checked;
-        }
+    const auto gaussRows = rowsOf("hyp2f1"), struveRows = rowsOf("struve");
+    for (const auto& r : gaussRows) {
+        const double a = r[0], b = r[1], c = r[2], x = r[3], want = r[4];
+        // The published accuracy of the method: 1.2e-11 relative.
+        EXPECT_NEAR(hyp2f1(a, b, c, x), want, 1.2e-11 * std::fabs(want)) << a << " " << b << " " << c << " " << x;
     }
+    for (const auto& r : struveRows) {
+        const double v = r[0], x = r[1], want = r[2];
+        // Not characterised by its authors; the bounds reached here, relative to max(|H|, 1): 1e-13, except
+        // from x = 18 until the series takes over again at 30, where the asymptotic 3F0 series stops at its
+        // smallest term (5e-10).
+        const double bound = x >= 18.0 && x < 30.0 ? 5e-10 : 1e-13;
+        EXPECT_NEAR(struve(v, x), want, bound * std::max(std::fabs(want), 1.0)) << v << " " << x;
+    }
+    const long checked = static_cast<long>(gaussRows.size() + struveRows.size());
     EXPECT_EQ(checked, 40);
     take_math_error();
     EXPECT_EQ(hyp2f1(1.0, 1.0, -2.0, 0.5), MAXNUM);
@@ -195,16 +178,9 @@ TEST(Bessel, GaussHypergeometricAndStruveMatchMpmath) {
 }
 
 TEST(Bessel, RealOrderKMatchesMpmath) {
-    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/numerics/bessel_integer_order.txt");
-    std::string line;
-    long checked = 0;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string routine;
-        words >> routine;
-        if (routine != "besselK") continue;
-        double nu, x, plain, scaled;
-        words >> nu >> x >> plain >> scaled;
+    const auto kRows = rowsOf("besselK");
+    for (const auto& r : kRows) {
+        const double nu = r[0], x = r[1], plain = r[2], scaled = r[3];
         for (const double sign : {1.0, -1.0}) {  // K_-nu = K_nu
             take_math_error();
             EXPECT_NEAR(netlib_bessel_K(x, sign * nu, 2.0), scaled, 1e-13 * scaled) << nu << " " << x;
@@ -215,8 +191,8 @@ TEST(Bessel, RealOrderKMatchesMpmath) {
             }
             EXPECT_EQ(take_math_error(), 0) << nu << " " << x;
         }
-        ++checked;
     }
+    const long checked = static_cast<long>(kRows.size());
     EXPECT_EQ(checked, 79);
     // K_30(1e-12) lies far beyond the double range: fewer orders than asked come out, and that is reported.
     take_math_error();
