@@ -182,6 +182,32 @@ TEST(MixLib, NonAsciiFolderRuns) {
     EXPECT_EQ(lib.xmodmix.size(), 272u);
 }
 
+TEST(MixLib, BinaryRunWritesOneLinePerSample) {
+    // 40 samples of 3 binary variables with many repeated rows: the fit runs on the distinct rows and the
+    // result files and the read-back have one line per sample.
+    testing::TempFolder folder;
+    std::string rows;
+    for (int i = 0; i < 40; ++i) rows += i < 20 ? (i % 5 == 0 ? "1 1 2\n" : "1 1 1\n") : (i % 7 == 0 ? "2 1 2\n" : "2 2 2\n");
+    folder.write("binary.txt", rows);
+    const std::string keywords = folder.write(
+        "run.mxl", "NbLines 40\nPbDimension 3\nNbNbCluster 1\nListNbCluster 2\nNbModality 2 2 2\n"
+                   "DataFile binary.txt\nNbStrategy 1 InitType RANDOM NbAlgorithm 1 Algorithm EM StopRule "
+                   "NBITERATION StopRuleValue 30\n");
+    MixLib lib;
+    lib.setQuietMode(true);
+    platform::RecordingAlerts alerts;
+    lib.openModelFile(keywords);
+    ASSERT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    ASSERT_EQ(lib.xmodmix.size(), 40u);
+    const auto labels = numbers(folder.path("ZoridGMBIClabel.txt"));
+    ASSERT_EQ(labels.size(), 40u);
+    // Equal rows get equal labels, and the two halves are told apart.
+    EXPECT_EQ(labels[1], labels[2]);
+    EXPECT_NE(labels[1], labels[21]);
+    EXPECT_EQ(numbers(folder.path("ZoridGMBICpartition.txt")).size(), 80u);
+    EXPECT_EQ(lib.xmodmix.at(21).back(), labels[21]);
+}
+
 TEST(MixLib, QRDecompositionOfARectangularMatrix) {
     // numpy.linalg.qr([[1, 2], [3, 4], [5, 6]]) gives |r| = [[5.9160797831, 7.4373574416], [0,
     // 0.8280786712]].
