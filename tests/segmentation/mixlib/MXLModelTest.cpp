@@ -323,3 +323,25 @@ TEST(MXLGaussianParameter, ParameterFilesRoundTrip) {
 
 }  // namespace
 }  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+TEST(MXLModel, EveryStartReachesAFit) {
+    // Seeded starts on iris, then EM: each ends at a proper fit (the species start reaches -180.185).
+    const MXLModelType type(MXLModelKind::Gaussian_pk_Lk_Ck, 0);
+    for (auto kind : {MXLStrategyInitKind::RANDOM, MXLStrategyInitKind::SMALL_EM,
+                      MXLStrategyInitKind::CEM_INIT, MXLStrategyInitKind::SEM_MAX}) {
+        setMixtureRandomState(11, 12);
+        MXLEMAlgo em(type, MXLStopRuleKind::NBITERATION_EPSILON, 1000, 3, iris(), 1e-9, nullptr, nullptr,
+                     nullptr);
+        em.initialize(kind);
+        em.run();
+        const double likelihood = em.getModel().logLikelihood(false);
+        EXPECT_GT(likelihood, -200.0) << static_cast<int>(kind);
+        EXPECT_LT(likelihood, -100.0) << static_cast<int>(kind);
+    }
+}
+
+}  // namespace
+}  // namespace norvatek

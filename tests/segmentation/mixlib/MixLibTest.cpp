@@ -187,12 +187,14 @@ TEST(MixLib, BinaryRunWritesOneLinePerSample) {
     // result files and the read-back have one line per sample.
     testing::TempFolder folder;
     std::string rows;
-    for (int i = 0; i < 40; ++i) rows += i < 20 ? (i % 5 == 0 ? "1 1 2\n" : "1 1 1\n") : (i % 7 == 0 ? "2 1 2\n" : "2 2 2\n");
+    for (int i = 0; i < 40; ++i)
+        rows += i < 20 ? (i % 5 == 0 ? "1 1 2\n" : "1 1 1\n") : (i % 7 == 0 ? "2 1 2\n" : "2 2 2\n");
     folder.write("binary.txt", rows);
-    const std::string keywords = folder.write(
-        "run.mxl", "NbLines 40\nPbDimension 3\nNbNbCluster 1\nListNbCluster 2\nNbModality 2 2 2\n"
-                   "DataFile binary.txt\nNbStrategy 1 InitType RANDOM NbAlgorithm 1 Algorithm EM StopRule "
-                   "NBITERATION StopRuleValue 30\n");
+    const std::string keywords =
+        folder.write("run.mxl",
+                     "NbLines 40\nPbDimension 3\nNbNbCluster 1\nListNbCluster 2\nNbModality 2 2 2\n"
+                     "DataFile binary.txt\nNbStrategy 1 InitType RANDOM NbAlgorithm 1 Algorithm EM StopRule "
+                     "NBITERATION StopRuleValue 30\n");
     MixLib lib;
     lib.setQuietMode(true);
     platform::RecordingAlerts alerts;
