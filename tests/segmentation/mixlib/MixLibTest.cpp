@@ -109,6 +109,10 @@ TEST(MixLib, FaithfulRunMatchesThePeer) {
             EXPECT_EQ(std::filesystem::file_size(folder.path(name.substr(1))), 0u) << name;
         }
     }
+    // Golden copies of a few result files of this run.
+    for (const char* name : {"ZoridGMBICstandard.txt", "ZoridGMBIClikelihood.txt", "ZoridGMICLnumericStandard.txt",
+                             "ZoridGMerrorModel.txt"})
+        EXPECT_EQ(contents(folder.path(name)), contents(fixture(std::string("golden/") + name))) << name;
     const std::string report = contents(folder.path("ZoridGMBICstandard.txt"));
     EXPECT_NE(report.find("Number of samples : 272.000000\n\n"), std::string::npos);
     EXPECT_NE(report.find("\t\t\tModel Type : Gaussian Ellipsoidal Model : pk_Lk_Ck\n"), std::string::npos);
