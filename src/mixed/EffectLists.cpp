@@ -1,0 +1,141 @@
+#include "mixed/EffectLists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/printf.h>
+#include <optional>
+
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "mixed/Messages.h"
+#include "platform/Alert.h"
+
+namespace norvatek::effectlists {
+
+namespace {
+bool refuse(std::string& status, const std::string& text) {
+    status = "YES";
+    platform::alert(mixedmsg::kSpecErrorTitle, text);
+    return false;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// For each entry, the indexes of the non-class attributes carrying its name, in index order.
+std::vector<std::vector<long>> attributeColumns(const InstancesDataset& data, const std::vector<std::string>& list) {
+    std::vector<std::vector<long>> columns(list.size());
+    const long classIndex = data.classIndex();
+    for (std::size_t e = 0; e < list.size(); ++e) {
+        if (list[e] == kIntercept) continue;
+        for (long a = 0; a < data.numAttributes(); ++a)
+            if (a != classIndex && data.attributeIndex(a)->name() == list[e]) columns[e].push_back(a);
+    }
+    return columns;
+}
+}  // namespace
+
+bool checkPrerequisites(const InstancesDataset* data, const TextList& mainList, const std::string& response,
+                        std::string& status) {
+    if (!data) return refuse(status, mixedmsg::kMissingData);
+    if (!mainList && response.empty()) return refuse(status, mixedmsg::kFixedEffectsFormula);
+    return true;
+}
+
+bool appendSubsetRows(InstancesDataset& data, const std::vector<double>& subset, std::string& status) {
+    const long n = data.numInstances();
+    for (double row : subset)
+        if (!(row >= 0 && row < static_cast<double>(n)) || row != std::floor(row))
+            return refuse(status, fmt::sprintf(mixedmsg::kSubsetOutside, static_cast<long>(row), n - 1));
+    for (double row : subset) {
+        auto copy = data.instance(static_cast<long>(row))->copy();
+        copy->setDataset(&data);
+        data.addOwned(std::move(copy));
+    }
+    return true;
+}
+
+std::vector<std::string> admittedLabels(const std::vector<std::string>& candidates) {
+    std::vector<std::string> names = candidates;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::string> labels;
+    bool fresh = true;
+    std::optional<std::string> pending;
+    std::string previous;
+    for (const std::string& name : names) {
+        const auto eq = name.find('=');
+        if (eq == std::string::npos) {
+            labels.push_back(name);
+            fresh = true;
+            continue;
+        }
+        const std::string cur = name.substr(0, eq);
+        if (fresh) {
+            pending = name;
+            previous = cur;
+            fresh = false;
+        } else if (cur == previous) {
+            labels.push_back(*pending);
+            pending = name;
+        } else {
+            labels.push_back(name);
+            fresh = true;
+        }
+    }
+    return labels;
+}
+
+void filterEffects(std::vector<std::string>& list, const std::vector<std::string>& labels) {
+    std::erase_if(list, [&](const std::string& e) { return e != kIntercept && !contains(labels, e); });
+}
+
+Matrix valueColumns(const InstancesDataset& data, const std::vector<std::string>& list) {
+    const long n = data.numInstances();
+    const long k = static_cast<long>(list.size()) - (contains(list, kIntercept) ? 1 : 0);
+    Matrix m(n, k);
+    const auto columns = attributeColumns(data, list);
+    for (long i = 0; i < n; ++i) {
+        const Instance& row = *data.instance(i);
+        long c = 0;
+        for (const auto& attributes : columns)
+            for (long a : attributes)
+                if (c < k) m.set(i, c++, row.valueIndex(a));
+    }
+    return m;
+}
+
+Matrix positionalColumns(const InstancesDataset& data, const std::vector<std::string>& list) {
+    const long n = data.numInstances();
+    Matrix m(n, static_cast<long>(list.size()));
+    const auto columns = attributeColumns(data, list);
+    for (std::size_t l = 0; l < list.size(); ++l) {
+        if (columns[l].empty()) continue;
+        const long a = columns[l].front();
+        for (long i = 0; i < n; ++i) m.set(i, static_cast<long>(l), data.instance(i)->valueIndex(a));
+    }
+    return m;
+}
+
+Matrix placeIntercept(std::vector<std::string>& list, const Matrix& values) {
+    const auto at = std::find(list.begin(), list.end(), kIntercept);
+    if (at == list.end()) return values;
+    const long n = values.getRowDimension();
+    if (list.size() == 1) return Matrix(n, 1, 1.0);
+    list.erase(at);
+    list.insert(list.begin(), kIntercept);
+    const long k = values.getColumnDimension();
+    Matrix design(n, k + 1, 1.0);
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < k; ++j) design.set(i, j + 1, values.get(i, j));
+    return design;
+}
+
+bool checkWeights(const Matrix& weights, std::string& status) {
+    for (long i = 0; i < weights.getRowDimension(); ++i)
+        if (weights.get(i, 0) <= 0.0) return refuse(status, mixedmsg::kBadWeights);
+    return true;
+}
+
+}  // namespace norvatek::effectlists

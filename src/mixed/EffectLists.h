@@ -1,0 +1,46 @@
+#pragma once
+// The data preparation the econometric and mixed-effects runs share: prerequisites, default grouping,
+// subset rows, the admitted names, row order, effect filtering, value columns, the constant term and the
+// weight check. Failures set the caller's status text to "YES" after one alert.
+
+#include <string>
+#include <vector>
+
+#include "data/core/InstancesDataset.h"
+#include "matrix/Matrix.h"
+#include "mixed/LmeModelStructure.h"
+
+namespace norvatek::effectlists {
+
+inline constexpr const char* kIntercept = "Intercept";
+
+// No dataset, or neither a main effect list nor a response: alert, status "YES", false.
+bool checkPrerequisites(const InstancesDataset* data, const TextList& mainList, const std::string& response,
+                        std::string& status);
+
+// Appends a copy of each listed row. Rows outside the data, or not whole numbers, refuse the lot with an
+// alert before anything is appended.
+bool appendSubsetRows(InstancesDataset& data, const std::vector<double>& subset, std::string& status);
+
+// The admitted names: the candidates without duplicates, in byte order, with every indicator level but
+// a variable's last admitted (the last is the reference level).
+std::vector<std::string> admittedLabels(const std::vector<std::string>& candidates);
+
+// Keeps, in order, the entries that are admitted or "Intercept".
+void filterEffects(std::vector<std::string>& list, const std::vector<std::string>& labels);
+
+// n x k stored values of the listed attributes (class attribute left out; "Intercept" skipped). An entry
+// that names no attribute fills no column, so trailing columns stay zero.
+Matrix valueColumns(const InstancesDataset& data, const std::vector<std::string>& list);
+
+// n x g, column l holding the attribute named by entry l (zero when it names none).
+Matrix positionalColumns(const InstancesDataset& data, const std::vector<std::string>& list);
+
+// The design of a list and its value columns: ones before the values when the list holds "Intercept"
+// (moved to the front of the list), the values alone otherwise.
+Matrix placeIntercept(std::vector<std::string>& list, const Matrix& values);
+
+// The first weight <= 0 alerts and gives false; a weight that is not a number passes.
+bool checkWeights(const Matrix& weights, std::string& status);
+
+}  // namespace norvatek::effectlists

@@ -1,0 +1,241 @@
+#include "mixed/Lme.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "mixed/EffectLists.h"
+#include "mixed/Messages.h"
+#include "platform/Alert.h"
+
+namespace norvatek {
+
+namespace {
+std::function<std::shared_ptr<LmePreparationFilters>()>& defaultFilters() {
+    static std::function<std::shared_ptr<LmePreparationFilters>()> factory;
+    return factory;
+}
+
+// A model of the econometric window: its display name, the engine's command word and index, and
+// whether the dispatcher treats the regressors as discrete treatments.
+struct RegressionModel {
+    const char* display;
+    const char* word;
+    std::int32_t index;
+    bool anova;
+};
+
+constexpr RegressionModel kModels[] = {
+    {"Ordinary Least Squares", "OLS", 84, false},  {"Weighted Least Squares", "WLS", 131, false},
+    {"ANOVA", "ANOVA", 3, true},                   {"Logit Regression", "LOGIT", 68, false},
+    {"Probit Regression", "PROBIT", 96, false},    {"Tobit Regression", "TOBIT", 124, false},
+    {"Count Model", "POISSON", 93, false},         {"Count Model", "NEGBIN-1", 80, false},
+    {"Count Model", "NEGBIN-2", 80, false},        {"Logistic Regression", "LOGISTIC", 67, false},
+    {"Interval Regression", "INTREG", 57, false},  {"Least Absolute Deviation", "LAD", 62, false},
+    {"Quantile Regression", "QUANTREG", 98, false}};
+
+// The model named by `name`. The display name is looked up first; the command word is accepted too, so
+// a specification whose name an earlier run replaced by its command word runs again.
+const RegressionModel* findModel(const std::string& name, const std::string& countModel) {
+    if (name == "Count Model") {
+        const char* word = countModel == "Poisson" ? "POISSON"
+                           : countModel == "Negative Binomial 1" ? "NEGBIN-1"
+                                                                  : "NEGBIN-2";
+        return findModel(word, countModel);
+    }
+    for (const auto& model : kModels)
+        if (name == model.display || name == model.word) return &model;
+    return nullptr;
+}
+
+bool namesNominal(const InstancesDataset& data, const std::vector<std::string>& list) {
+    if (list.empty()) return false;
+    const auto attribute = data.attributeName(list.front());
+    return attribute && attribute->isNominal();
+}
+
+double storedValue(const Instance& row, const InstancesDataset& data, const std::string& name) {
+    const auto attribute = data.attributeName(name);
+    return attribute ? row.valueIndex(attribute->index()) : Instance::MISSING_VALUE;
+}
+}  // namespace
+
+Lme::Lme(std::shared_ptr<LmePreparationFilters> filters) : m_filters(std::move(filters)) {
+    if (!m_filters && defaultFilters()) m_filters = defaultFilters()();
+    dispatch = [](VozazovStat_DIZO_driver& driver, const RegressionCall& call) { return driver.run(call.request); };
+}
+
+void Lme::setDefaultFilters(std::function<std::shared_ptr<LmePreparationFilters>()> factory) {
+    defaultFilters() = std::move(factory);
+}
+
+void Lme::buildClassifier(const InstancesDataset& data, const std::string& model) {
+    std::vector<std::string> nominal;
+    for (long a = 0; a < data.numAttributes(); ++a)
+        if (data.attributeIndex(a)->isNominal()) nominal.push_back(data.attributeIndex(a)->name());
+    nominalEffects = std::move(nominal);
+
+    auto complete = data.copy();
+    complete->deleteWithMissingClass();
+    if (!m_filters) {
+        // Without the filters nothing can be filled or expanded: keep the rows with a response as they are.
+        m_transformed = complete;
+        return;
+    }
+    auto filled = m_filters->replaceMissingValues(*complete);
+    m_transformed = model == "General Linear Model" ? m_filters->nominalToBinary(*filled) : filled;
+}
+
+bool Lme::lmeControl(const std::vector<ControlValue>& values) {
+    if (!m_spec || values.size() != LmeModelStructure::defaultControlKeys().size()) {
+        platform::alert(mixedmsg::kSpecErrorTitle, m_spec ? mixedmsg::kFixedEffectsFormula : mixedmsg::kNoSpecification);
+        return false;
+    }
+    controlValues = values;
+    m_lmeControl = LmeControlMap(m_spec->controlKeys, values);
+    return true;
+}
+
+std::vector<std::string> Lme::pop(const std::vector<std::string>& list) {
+    if (list.empty()) return {};
+    return std::vector<std::string>(list.begin(), list.end() - 1);
+}
+
+void Lme::dizo_regression(std::string& status) {
+    namespace el = effectlists;
+    if (!m_spec) {
+        status = "YES";
+        platform::alert(mixedmsg::kSpecErrorTitle, mixedmsg::kNoSpecification);
+        return;
+    }
+    LmeModelStructure& spec = *m_spec;
+    if (!el::checkPrerequisites(m_transformed.get(), spec.regressorEffects, spec.response, status)) return;
+    if (!spec.regressorEffects) spec.regressorEffects = makeTextList();
+    if (!spec.grouping_Effects) spec.grouping_Effects = makeTextList({el::kIntercept});
+    std::vector<std::string>& regressors = *spec.regressorEffects;
+    std::vector<std::string>& grouping = *spec.grouping_Effects;
+
+    // The run works on its own copy: subset rows and the row order must not pile up in the window's data.
+    auto work = m_transformed->copy();
+    InstancesDataset& data = *work;
+    if (!el::appendSubsetRows(data, spec.subset, status)) return;
+
+    std::vector<std::string> candidates = regressors;
+    candidates.insert(candidates.end(), grouping.begin(), grouping.end());
+    spec.m_Labels = makeTextList(el::admittedLabels(candidates));
+    data.sortAttributes(grouping);
+
+    const std::string name = spec.m_Model.value_or("");
+    const RegressionModel* model = findModel(name, spec.countModel);
+    const bool interval = model && std::string(model->word) == "INTREG";
+    const bool anova = model && model->anova;
+    const long n = data.numInstances();
+
+    RegressionCall call;
+    if (interval) {
+        const auto& lower = spec.lowerDependentVariable;
+        const auto& upper = spec.upperDependentVariable;
+        if (!lower || !upper || lower->empty() || upper->empty()) {
+            status = "YES";
+            platform::alert(mixedmsg::kSpecErrorTitle, mixedmsg::kIntervalBounds);
+            return;
+        }
+        call.Z = Matrix(n, 2);
+        for (long i = 0; i < n; ++i) {
+            const Instance& row = *data.instance(i);
+            call.Z.set(i, 0, storedValue(row, data, *lower));
+            call.Z.set(i, 1, storedValue(row, data, *upper));
+        }
+    } else {
+        call.Z = Matrix(n, 1);
+        const long classIndex = data.classIndex();
+        for (long i = 0; i < n; ++i)
+            call.Z.set(i, 0, classIndex >= 0 ? data.instance(i)->valueIndex(classIndex) : Instance::MISSING_VALUE);
+    }
+
+    el::filterEffects(regressors, *spec.m_Labels);
+    const Matrix Y = el::valueColumns(data, regressors);
+    Matrix G;
+    if (!grouping.empty()) {
+        el::filterEffects(grouping, *spec.m_Labels);
+        G = el::positionalColumns(data, grouping);
+    }
+
+    const auto& weightList = spec.weightEffects;
+    const bool weightVariable = weightList && !weightList->empty();
+    call.W = Matrix(n, 1);
+    const bool fromVariable = weightVariable && std::find(weightList->begin(), weightList->end(),
+                                                          el::kIntercept) == weightList->end();
+    for (long i = 0; i < n; ++i) {
+        const Instance& row = *data.instance(i);
+        call.W.set(i, 0, fromVariable ? storedValue(row, data, weightList->front()) : row.weight());
+    }
+    if (!el::checkWeights(call.W, status)) return;
+
+    if (anova) {
+        // Treatment columns then block columns; with no grouping there is nothing to bind.
+        const long g = G.getRowDimension() == n ? G.getColumnDimension() : 0;
+        const long k = Y.getColumnDimension();
+        call.D = Matrix(n, k + g);
+        for (long i = 0; i < n; ++i) {
+            for (long j = 0; j < k; ++j) call.D.set(i, j, Y.get(i, j));
+            for (long j = 0; j < g; ++j) call.D.set(i, k + j, G.get(i, j));
+        }
+    } else {
+        call.D = el::placeIntercept(regressors, Y);
+    }
+
+    call.maxit = std::max<std::int64_t>(spec.lme_Control.integer("maxIter"), 30);
+    spec.algorithm = spec.lme_Control.text("optimMethod");
+
+    if (!model) {
+        status = "YES";
+        platform::alert(mixedmsg::kSpecErrorTitle, fmt::sprintf(mixedmsg::kUnknownModel, name));
+        return;
+    }
+    if (anova) {
+        if (!namesNominal(data, regressors))
+            platform::alert(mixedmsg::kSpecWarningTitle, mixedmsg::kTreatmentNotNominal);
+        if (!grouping.empty() && !namesNominal(data, grouping))
+            platform::alert(mixedmsg::kSpecWarningTitle, mixedmsg::kBlockNotNominal);
+    }
+    spec.m_Model = model->word;
+
+    if (!dizoDriver) dizoDriver = std::make_shared<VozazovStat_DIZO_driver>();
+    VozazovStat_DIZO_driver& driver = *dizoDriver;
+    const auto classAttribute = data.classIndex() >= 0 ? data.classAttribute() : nullptr;
+    driver.discreteDepVar = classAttribute && classAttribute->isNominal();
+    driver.discreteAnova = model->anova;
+    driver.outputResults = lmeStats->outputResults;
+    driver.grouping_Effects = grouping;
+    driver.verbose = spec.lme_Control.flag("msVerbose");
+    lmeStats->lmeModel = m_spec;
+
+    DriverRequest& r = call.request;
+    r.dimensions = &call.D;
+    r.dependent = &call.Z;
+    r.response = spec.response;
+    r.fixed = regressors;
+    r.nobs = call.Z.getRowDimension();
+    r.upperVariable = spec.upperDependentVariable;
+    r.lowerVariable = spec.lowerDependentVariable;
+    r.upperValue = spec.upperValue;
+    r.lowerValue = spec.lowerValue;
+    if (weightVariable) r.weightVariable = weightList->front();
+    r.weights = &call.W;
+    r.model = model->word;
+    r.modelIndex = model->index;
+    r.algorithm = *spec.algorithm;
+    if (spec.estimationMethod) r.estimation = *spec.estimationMethod;
+    r.method = spec.method;
+    r.countModel = spec.countModel;
+    r.desiredQuantile = spec.desiredQuantile;
+    r.info = 0;
+    call.p = call.D.getColumnDimension();
+    call.polynomialOrder = spec.polynomialOrder;
+    dispatch(driver, call);
+}
+
+}  // namespace norvatek
