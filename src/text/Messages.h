@@ -64,4 +64,16 @@ inline constexpr const char* kStringToWordVectorInfo =
     "tokenizer) information from the text contained in the strings. The set of words (attributes) is "
     "determined by the first batch filtered (typically training data).";
 
+// ---- Text learners -----------------------------------------------------------------------------------
+inline constexpr const char* kEstimatorError = "Estimator Error";
+inline constexpr const char* kNaiveBayesTextInfo =
+    "Multinomial naive bayes for text data. Operates directly (and only) on String attributes. Other types of "
+    "input attributes are accepted but ignored during training and classification";
+inline constexpr const char* kTrainingTextModel = "Training the text model...";
+inline constexpr const char* kTrainingStopped = "Stopped: the text model holds the first %ld of %ld rows.";
+inline constexpr const char* kAlreadyAggregated = "Can't aggregate further - model has already been aggregated and finalized";
+inline constexpr const char* kNoModelToAggregate = "No model built yet, can't aggregate";
+inline constexpr const char* kClassAttributeMismatch = "Can't aggregate - class attribute in data headers does not match";
+inline constexpr const char* kNothingAggregated = "Unable to finalize aggregation - haven't seen any models to aggregate";
+
 }  // namespace norvatek::textmsg

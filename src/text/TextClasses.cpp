@@ -1,8 +1,10 @@
 #include "text/TextClasses.h"
 
+#include "data/core/DataClasses.h"
 #include "platform/ClassRegistry.h"
 #include "text/LovinsStemmer.h"
 #include "text/NGramTokenizer.h"
+#include "text/NaiveBayesMultinomialText.h"
 #include "text/PorterStemmer.h"
 #include "text/StringToWordVector.h"
 #include "text/Tokenizer.h"
@@ -12,6 +14,8 @@
 namespace norvatek {
 
 void registerTextClasses() {
+    // The learners archive their training header.
+    registerDataClasses();
     using platform::ClassRegistry;
     ClassRegistry::add<Tokenizer>();
     ClassRegistry::add<AlphabeticTokenizer>();
@@ -28,6 +32,7 @@ void registerTextClasses() {
     ClassRegistry::add<PosIdioms>();
     ClassRegistry::add<NegIdioms>();
     ClassRegistry::add<StringToWordVector>();
+    ClassRegistry::add<NaiveBayesMultinomialText>();
 }
 
 }  // namespace norvatek

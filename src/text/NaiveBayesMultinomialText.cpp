@@ -1,0 +1,561 @@
+#include "text/NaiveBayesMultinomialText.h"
+
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "data/io/Loader.h"
+#include "platform/Alert.h"
+#include "platform/Folders.h"
+#include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+#include "text/LovinsStemmer.h"
+#include "text/Messages.h"
+#include "text/PorterStemmer.h"
+#include "text/WordList.h"
+#include "text/WordTokenizer.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace norvatek {
+namespace {
+
+bool isPlainFile(const std::optional<std::string>& location) {
+    if (!location) return false;
+    const auto path = localPathOf(*location);
+    if (!path) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(*path, ec);
+}
+
+// Leading whole number (after an optional sign); 0 when the text does not begin with one.
+long leadingInteger(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        return std::stol(text, &used);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+double leadingNumber(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        return std::stod(text, &used);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The base's two flags stay in the caller's list; they are no leftovers.
+void dropBaseFlags(std::vector<std::string>& options) {
+    Utilities::getFlag("output-debug-info", options);
+    Utilities::getFlag("do-not-check-capabilities", options);
+}
+
+}  // namespace
+
+NaiveBayesMultinomialText::NaiveBayesMultinomialText() : m_bigDataSupportURL(platform::applicationSupportFolder()) {
+    m_cleaner.useStopList = true;
+}
+
+NaiveBayesMultinomialText::NaiveBayesMultinomialText(const NaiveBayesMultinomialText& other)
+    : AbstractClassifier(other), UpdateableClassifier(other), Aggregateable(other) {
+    *this = other;
+}
+
+NaiveBayesMultinomialText& NaiveBayesMultinomialText::operator=(const NaiveBayesMultinomialText& other) {
+    if (this == &other) return *this;
+    AbstractClassifier::operator=(other);
+    m_data = other.m_data ? InstancesDataset::createFrom(*other.m_data, 0) : nullptr;
+    m_Instances = other.m_Instances;
+    m_probOfClass = other.m_probOfClass;
+    m_wordsPerClass = other.m_wordsPerClass;
+    m_words = other.m_words;
+    m_bigDataSupportURL = other.m_bigDataSupportURL;
+    m_input = other.m_input;
+    m_totInput = other.m_totInput;
+    m_cleaner = other.m_cleaner;
+    m_stopwordsLoaded = other.m_stopwordsLoaded;
+    m_stopwordsFile = other.m_stopwordsFile;
+    m_tokenizer = other.m_tokenizer ? std::shared_ptr<ITokenizer>(other.m_tokenizer->clone()) : nullptr;
+    m_periodicP = other.m_periodicP;
+    m_minWordP = other.m_minWordP;
+    m_wordFrequencies = other.m_wordFrequencies;
+    m_normalize = other.m_normalize;
+    m_norm = other.m_norm;
+    m_lnorm = other.m_lnorm;
+    m_leplace = other.m_leplace;
+    m_t = other.m_t;
+    m_numModels = other.m_numModels;
+    m_finalized = other.m_finalized;
+    return *this;
+}
+
+NaiveBayesMultinomialText::~NaiveBayesMultinomialText() = default;
+
+std::string NaiveBayesMultinomialText::globalInfo() const { return textmsg::kNaiveBayesTextInfo; }
+
+// ---- Training ----------------------------------------------------------------------------------------------
+
+void NaiveBayesMultinomialText::reset() {
+    m_t = 1.0;
+    m_wordsPerClass.reset();
+    m_words.reset();
+    m_probOfClass.reset();
+}
+
+void NaiveBayesMultinomialText::buildClassifier(const InstancesDataset& data) {
+    reset();
+    m_data = InstancesDataset::createFrom(data, 0);
+    auto copy = data.copy();
+    const long classes = data.classIndex() >= 0 ? data.numClasses() : 0;
+    m_probOfClass = std::vector<double>(static_cast<std::size_t>(classes), 1.0);
+    m_wordsPerClass = std::vector<double>(static_cast<std::size_t>(classes), 0.0);
+    m_words.emplace();
+    for (long k = 0; k < classes; ++k) (*m_words)[classKey(k)];
+
+    platform::setMessage(textmsg::kTrainingTextModel);
+    const long rows = copy->numInstances();
+    for (long i = 0; i < rows; ++i) {
+        if ((i & 255) == 0 && platform::pollStopRequest()) {
+            // The rows counted so far stay a usable model.
+            platform::setMessage(platform::stringWithFormat(textmsg::kTrainingStopped, i, rows));
+            m_Instances = copy;
+            pruneDictionary(true);
+            return;
+        }
+        updateClassifier(*copy->instance(i));
+    }
+    m_Instances = copy;
+    if (rows > 0) pruneDictionary(true);
+    platform::clearMessage(textmsg::kTrainingTextModel);
+}
+
+void NaiveBayesMultinomialText::updateClassifier(const Instance& instance, bool updateDictionary) {
+    if (instance.dataset() == nullptr || instance.dataset()->classIndex() < 0 || instance.classIsMissing()) return;
+    const auto c = static_cast<std::size_t>(instance.classValue());
+    if (m_probOfClass && c < m_probOfClass->size()) (*m_probOfClass)[c] += instance.weight();
+    tokenizeInstance(instance, updateDictionary);
+    m_t += 1;
+}
+
+bool NaiveBayesMultinomialText::ensureStopList() {
+    if (!m_cleaner.useStopList || m_stopwordsLoaded) return true;
+    m_stopwordsLoaded = true;
+    auto& list = m_cleaner.stopwords();
+    list.stopwords();
+    if (isPlainFile(m_stopwordsFile)) {
+        try {
+            list.read(*m_stopwordsFile);
+        } catch (const std::exception& e) {
+            platform::alert(textmsg::kEstimatorError, e.what(), {"OK"});
+            return false;
+        }
+    }
+    return true;
+}
+
+const CharacterSet& NaiveBayesMultinomialText::separators() const {
+    if (const auto* word = dynamic_cast<const WordTokenizer*>(m_tokenizer.get())) return word->separatorCharactersSet();
+    return WordTokenizer::defaultSeparators();
+}
+
+void NaiveBayesMultinomialText::addWord(const std::string& word, double weight) {
+    m_input[word].m_count += weight;
+    m_totInput[word].m_count += weight;
+}
+
+bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool updateDictionary) {
+    m_input.clear();
+    if (!ensureStopList()) return false;
+    const InstancesDataset* data = instance.dataset();
+    if (m_tokenizer && data) {
+        const CharacterSet& separatorSet = separators();
+        for (long a = 0; a < instance.numAttributes(); ++a) {
+            if (!data->attributeIndex(a)->isString() || instance.isMissing(a)) continue;
+            const auto text = instance.stringValueIndex(a);
+            if (!text) continue;
+            m_tokenizer->tokenize(*text);
+            while (m_tokenizer->hasMoreElements()) {
+                const auto token = m_tokenizer->nextUnits();
+                if (!token) break;
+                const auto word = m_cleaner.learnerWord(*token, separatorSet);
+                if (word) addWord(fromUnits(*word), instance.weight());
+            }
+        }
+    }
+    if (!updateDictionary || !m_words || !m_wordsPerClass || !m_data) return true;
+
+    const auto c = static_cast<std::size_t>(instance.classValue());
+    const long classes = static_cast<long>(m_wordsPerClass->size());
+    if (c >= m_wordsPerClass->size()) return true;
+    const double length = m_normalize ? documentLength(false) : 0;
+    auto& own = (*m_words)[classKey(static_cast<long>(c))];
+    for (const auto& [word, count] : m_input) {
+        const double f = amountOf(count.m_count, length);
+        for (long k = 0; k < classes; ++k) {
+            auto& dictionary = (*m_words)[classKey(k)];
+            if (dictionary.try_emplace(word, m_leplace).second) (*m_wordsPerClass)[static_cast<std::size_t>(k)] += m_leplace;
+        }
+        own[word].m_count += f;
+        (*m_wordsPerClass)[c] += f;
+    }
+    pruneDictionary(false);
+    return true;
+}
+
+double NaiveBayesMultinomialText::amountOf(double count, double length) const {
+    double f = m_wordFrequencies ? count : 1.0;
+    // Scaled so that the document's length becomes the norm.
+    if (m_normalize && length > 0) f = f * m_norm / length;
+    return f;
+}
+
+double NaiveBayesMultinomialText::documentLength(bool knownOnly) const {
+    double sum = 0;
+    for (const auto& [word, count] : m_input) {
+        if (knownOnly && !isKnown(word)) continue;
+        const double v = m_wordFrequencies ? count.m_count : 1.0;
+        sum += std::pow(std::fabs(v), m_lnorm);
+    }
+    return std::pow(sum, 1.0 / m_lnorm);
+}
+
+bool NaiveBayesMultinomialText::isKnown(const std::string& word) const {
+    if (!m_words) return false;
+    for (const auto& [key, dictionary] : *m_words)
+        if (dictionary.count(word)) return true;
+    return false;
+}
+
+void NaiveBayesMultinomialText::pruneDictionary(bool force) {
+    if (!m_words || !m_wordsPerClass) return;
+    const bool periodic = m_periodicP > 0 && std::fmod(m_t, static_cast<double>(m_periodicP)) == 0;
+    if (!force && !periodic) return;
+    for (std::size_t k = 0; k < m_wordsPerClass->size(); ++k) {
+        auto& dictionary = (*m_words)[classKey(static_cast<long>(k))];
+        for (auto it = dictionary.begin(); it != dictionary.end();) {
+            if (it->second.m_count < m_minWordP) {
+                (*m_wordsPerClass)[k] -= it->second.m_count;
+                it = dictionary.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void NaiveBayesMultinomialText::recomputeWordTotals() {
+    if (!m_probOfClass || !m_words) return;
+    m_wordsPerClass = std::vector<double>(m_probOfClass->size(), 0.0);
+    for (std::size_t k = 0; k < m_probOfClass->size(); ++k) {
+        const auto it = m_words->find(classKey(static_cast<long>(k)));
+        if (it == m_words->end()) continue;
+        for (const auto& [word, count] : it->second) (*m_wordsPerClass)[k] += count.m_count;
+    }
+}
+
+// ---- Classification ------------------------------------------------------------------------------------------
+
+std::optional<std::vector<double>> NaiveBayesMultinomialText::distributionForInstance(const Instance& instance) {
+    tokenizeInstance(instance, false);
+    if (!m_probOfClass || !m_words || m_probOfClass->empty()) return std::nullopt;
+    const std::size_t classes = m_probOfClass->size();
+    std::vector<double> scores(classes, 0.0);
+    const double length = m_normalize ? documentLength(true) : 0;
+    for (std::size_t i = 0; i < classes; ++i) {
+        scores[i] = std::log((*m_probOfClass)[i]);
+        const auto found = m_words->find(classKey(static_cast<long>(i)));
+        const WordMap* dictionary = found == m_words->end() ? nullptr : &found->second;
+        double total = 0;
+        for (const auto& [word, count] : m_input) {
+            if (!isKnown(word)) continue;
+            const double f = amountOf(count.m_count, length);
+            total += f;
+            double c = m_leplace;
+            if (dictionary) {
+                const auto it = dictionary->find(word);
+                if (it != dictionary->end()) c = it->second.m_count;
+            }
+            scores[i] += f * std::log(c);
+        }
+        if (m_wordsPerClass && i < m_wordsPerClass->size() && (*m_wordsPerClass)[i] > 0)
+            scores[i] -= total * std::log((*m_wordsPerClass)[i]);
+    }
+    const long m = Utilities::maxIndex(scores);
+    std::vector<double> p(classes);
+    for (std::size_t i = 0; i < classes; ++i) p[i] = std::exp(scores[i] - scores[static_cast<std::size_t>(m)]);
+    Utilities::normalize(p);
+    return p;
+}
+
+// ---- Settings --------------------------------------------------------------------------------------------------
+
+void NaiveBayesMultinomialText::setStemmer(const std::optional<std::string>& className) {
+    const std::string name = className.value_or("");
+    if (name == "LovinsStemmer")
+        m_cleaner.setStemmer(std::make_unique<LovinsStemmer>());
+    else if (name == "IteratedLovinsStemmer")
+        m_cleaner.setStemmer(std::make_unique<IteratedLovinsStemmer>());
+    else if (name == "PorterStemmer")
+        m_cleaner.setStemmer(std::make_unique<PorterStemmer>());
+    else
+        m_cleaner.setStemmer(std::make_unique<EmptyStemmer>());
+}
+
+void NaiveBayesMultinomialText::setStopwords(std::optional<std::string> location) {
+    m_stopwordsFile = location ? std::move(location) : std::optional<std::string>(m_bigDataSupportURL);
+    if (isPlainFile(m_stopwordsFile)) m_cleaner.useStopList = true;
+}
+
+std::string NaiveBayesMultinomialText::stemmerTipText() const { return "The stemming algorithm to use on the words."; }
+std::string NaiveBayesMultinomialText::tokenizerTipText() const { return "The tokenizing algorithm to use on the strings."; }
+std::string NaiveBayesMultinomialText::useWordFrequenciesTipText() const {
+    return "Use word frequencies rather than binary bag of words representation";
+}
+std::string NaiveBayesMultinomialText::lowercaseTokensTipText() const { return "Whether to convert all tokens to lowercase"; }
+std::string NaiveBayesMultinomialText::periodicPruningTipText() const {
+    return "How often (number of instances) to prune the dictionary of low frequency terms. 0 means don't prune. "
+           "Setting a positive integer n means prune after every n instances";
+}
+std::string NaiveBayesMultinomialText::minWordFrequencyTipText() const {
+    return "Ignore any words that don't occur at least min frequency times in the training data. If periodic "
+           "pruning is turned on, then the dictionary is pruned according to this value";
+}
+std::string NaiveBayesMultinomialText::normalizeDocLengthTipText() const {
+    return "If true then document length is normalized according to the settings for norm and lnorm";
+}
+std::string NaiveBayesMultinomialText::normTipText() const { return "The norm of the instances after normalization."; }
+std::string NaiveBayesMultinomialText::LNormTipText() const { return "The LNorm to use for document length normalization."; }
+std::string NaiveBayesMultinomialText::useStopListTipText() const { return "If true, ignores all words that are on the stoplist."; }
+std::string NaiveBayesMultinomialText::stopwordsTipText() const {
+    return "The file containing the stopwords (if this is a directory then the default ones are used).";
+}
+
+std::vector<Option> NaiveBayesMultinomialText::listOptions() const {
+    return {
+        Option("\tUse word frequencies instead of binary bag of words.", "word-freq", 0, "-word-freq"),
+        Option("\tHow often to prune the dictionary of low frequency words (default = 0, i.e. don't prune)",
+               "prune-rate", 0, "-prune-rate <# instances>"),
+        Option("\tMinimum word frequency. Words with less than this frequence are ignored.\n\tIf periodic pruning "
+               "is turned on then this is also used to determine which\n\t words to remove from the dictionary "
+               "(default = 3).",
+               "M", 1, "-min-freq<double>"),
+        Option("\tNormalize document length (use in conjunction with -norm and -lnorm)", "normalize", 0, "-normalize"),
+        Option("\tSpecify the norm that each instance must have (default 1.0)", "norm", 1, "-norm <num>"),
+        Option("\tSpecify L-norm to use (default 2.0) lnorm", "lnorm", 1, "-lnorm<num>"),
+        Option("\tConvert all tokens to lowercase before adding to the dictionary.", "lowercase", 0, "-lowercase"),
+        Option("\tIgnore words that are in the stoplist.", "stoplist", 0, "-stoplist"),
+        Option("\tA file containing stopwords to override the default ones.\n\tUsing this option automatically sets "
+               "the flag ('-stoplist') to use the\n\tstoplist if the file exists.\n\tFormat: one stopword per line, "
+               "lines starting with '#'\n\tare interpreted as comments and ignored.",
+               "stopwords", 1, "-stopwords <file>"),
+        Option("\tThe tokenizing algorihtm (classname plus parameters) to use.\n \t(default: WordTokenizer) tokenizer",
+               "tokenizer", 1, "-tokenizer <spec>"),
+        Option("The stemmering algorihtm (classname plus parameters) to use.", "stemmer", 1, "-stemmer <spec>"),
+    };
+}
+
+void NaiveBayesMultinomialText::setOptions(std::vector<std::string>& options) {
+    reset();
+    AbstractClassifier::setOptions(options);
+    dropBaseFlags(options);
+    setUseWordFrequencies(Utilities::getFlag("word-freq", options));
+    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(leadingInteger(*v));
+    if (auto v = Utilities::getOption("min-freq", options); v && !v->empty())
+        setMinWordFrequency(static_cast<double>(leadingInteger(*v)));
+    setNormalizeDocLength(Utilities::getFlag("normalize", options));
+    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(leadingNumber(*v));
+    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(leadingNumber(*v));
+    setLowercaseTokens(Utilities::getFlag("lowercase", options));
+    setUseStopList(Utilities::getFlag("stoplist", options));
+    if (auto v = Utilities::getOption("stopwords", options); v && !v->empty())
+        setStopwords(*v);
+    else
+        setStopwords(std::nullopt);
+    // Whatever class the specification names, the learners cut words with a default word tokenizer.
+    Utilities::getOption("tokenizer", options);
+    Utilities::getFlag("tokenizer", options);
+    m_tokenizer = std::make_shared<WordTokenizer>();
+    auto stemmer = Utilities::getOption("stemmer", options);
+    setStemmer(stemmer && !stemmer->empty() ? stemmer : std::nullopt);
+    Utilities::checkForRemainingOptions(options);
+}
+
+std::vector<std::string> NaiveBayesMultinomialText::getOptions() const {
+    std::vector<std::string> out;
+    if (m_wordFrequencies) out.push_back("-word-freq");
+    out.push_back(platform::stringWithFormat("-prune-rate %ld", m_periodicP));
+    out.push_back(platform::stringWithFormat("-min-freq %f", m_minWordP));
+    if (m_normalize) out.push_back("-normalize");
+    out.push_back(platform::stringWithFormat("-norm %f", m_norm));
+    out.push_back(platform::stringWithFormat("-lnorm %f", m_lnorm));
+    if (m_cleaner.lowerCaseTokens) out.push_back("-lowercase");
+    if (m_cleaner.useStopList) out.push_back("-stoplist");
+    if (isPlainFile(m_stopwordsFile)) out.push_back("-stopwords " + *m_stopwordsFile);
+    if (m_tokenizer) {
+        out.push_back("-tokenizer");
+        std::string spec = m_tokenizer->className() + " " + Utilities::joinOptions(m_tokenizer->getOptions());
+        const auto first = spec.find_first_not_of(" \t\r\n");
+        const auto last = spec.find_last_not_of(" \t\r\n");
+        out.push_back(first == std::string::npos ? std::string() : spec.substr(first, last - first + 1));
+    }
+    out.push_back(m_cleaner.stemmer().className());
+    for (auto& o : AbstractClassifier::getOptions()) out.push_back(std::move(o));
+    return out;
+}
+
+// ---- Report ------------------------------------------------------------------------------------------------------
+
+std::vector<std::string> NaiveBayesMultinomialText::classLabels() const {
+    std::vector<std::string> labels;
+    if (!m_data || m_data->classIndex() < 0) return labels;
+    const auto attribute = m_data->classAttribute();
+    for (long i = 0; attribute && i < attribute->numValues(); ++i) labels.push_back(attribute->value(i));
+    return labels;
+}
+
+std::optional<std::string> NaiveBayesMultinomialText::toString() const {
+    if (!m_probOfClass) return reportName() + ": No model built yet.\n";
+    const auto labels = classLabels();
+    const long classes = static_cast<long>(labels.size());
+    std::vector<std::string> words;
+    for (long k = 0; k < classes && m_words; ++k) {
+        const auto it = m_words->find(classKey(k));
+        if (it == m_words->end()) continue;
+        for (const auto& [word, count] : it->second) words.push_back(word);
+    }
+    std::string out = platform::stringWithFormat("Dictionary size: %ld\n\n", static_cast<long>(words.size()));
+    out += "The independent probability of a class\n--------------------------------------\n";
+    for (long i = 0; i < classes && i < static_cast<long>(m_probOfClass->size()); ++i)
+        out += labels[static_cast<std::size_t>(i)] + "\t " + fmt::format("{}", (*m_probOfClass)[static_cast<std::size_t>(i)]) + "\n";
+    if (words.size() > 15000) return out + "\nFrequency table omitted due to size\n";
+    out += "\nThe frequency of a word given the class\n-----------------------------------------\n\t";
+    for (const auto& label : labels) out += Utilities::padLeft(label, 11) + "\t";
+    out += "\n";
+    for (const auto& word : words) {
+        out += word + "\t";
+        for (long k = 0; k < classes; ++k) {
+            const auto it = m_words->find(classKey(k));
+            const auto entry = it == m_words->end() ? nullptr : &it->second;
+            const auto found = entry ? entry->find(word) : WordMap::const_iterator();
+            if (entry && found != entry->end())
+                out += Utilities::padLeft(platform::stringWithFormat("%f", std::exp(found->second.m_count)), 11) + "\t";
+            else
+                out += "<laplace=1>\t";
+        }
+        out += word + "\n";
+    }
+    return out;
+}
+
+// ---- Aggregation -------------------------------------------------------------------------------------------------
+
+bool NaiveBayesMultinomialText::aggregate(const platform::Object& other) {
+    if (m_finalized) {
+        platform::alert(textmsg::kEstimatorError, textmsg::kAlreadyAggregated, {"OK"});
+        return false;
+    }
+    if (!m_probOfClass || !m_words) {
+        platform::alert(textmsg::kEstimatorError, textmsg::kNoModelToAggregate, {"OK"});
+        return false;
+    }
+    const auto* model = dynamic_cast<const NaiveBayesMultinomialText*>(&other);
+    const auto ownLabels = classLabels();
+    const bool matches = model && model->m_probOfClass && model->m_words && m_data && model->m_data &&
+                         m_data->classAttribute() && model->m_data->classAttribute() &&
+                         m_data->classAttribute()->name() == model->m_data->classAttribute()->name() &&
+                         ownLabels == model->classLabels() && model->m_probOfClass->size() == m_probOfClass->size();
+    if (!matches) {
+        platform::alert(textmsg::kEstimatorError, textmsg::kClassAttributeMismatch, {"OK"});
+        return false;
+    }
+    for (std::size_t i = 0; i < m_probOfClass->size(); ++i) (*m_probOfClass)[i] += (*model->m_probOfClass)[i];
+    for (const auto& [key, dictionary] : *model->m_words) {
+        auto& own = (*m_words)[key];
+        for (const auto& [word, count] : dictionary) own[word].m_count += count.m_count;
+    }
+    recomputeWordTotals();
+    ++m_numModels;
+    return true;
+}
+
+void NaiveBayesMultinomialText::finalizeAggregation() {
+    if (m_numModels == 0) {
+        platform::alert(textmsg::kEstimatorError, textmsg::kNothingAggregated, {"OK"});
+        return;
+    }
+    m_finalized = true;
+}
+
+// ---- Archive --------------------------------------------------------------------------------------------------
+
+void NaiveBayesMultinomialText::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    if (m_words) {
+        platform::Json words = platform::Json::object();
+        for (const auto& [key, dictionary] : *m_words) {
+            platform::Json entries = platform::Json::object();
+            for (const auto& [word, count] : dictionary) entries[word] = count.m_count;
+            words[key] = std::move(entries);
+        }
+        coder.encodeJson(words, "ProbOfWordGivenClass");
+    }
+    if (m_probOfClass) coder.encodeDoubles(*m_probOfClass, "ProbOfClass");
+    if (m_stopwordsLoaded) coder.encodeObject(&m_cleaner.stopwords(), "Stopwords");
+    if (m_stopwordsFile) coder.encodeString(*m_stopwordsFile, "StopwordsFile");
+    coder.encodeObject(m_tokenizer.get(), "Tokenizer");
+    coder.encodeBool(m_cleaner.lowerCaseTokens, "LowercaseTokens");
+    coder.encodeObject(&m_cleaner.stemmer(), "Stemmer");
+    coder.encodeBool(m_cleaner.useStopList, "UseStoplist");
+    coder.encodeInt(m_periodicP, "PeriodicP");
+    coder.encodeDouble(m_minWordP, "MinWordP");
+    coder.encodeBool(m_wordFrequencies, "WordFrequencies");
+    coder.encodeBool(m_normalize, "Normalize");
+    coder.encodeDouble(m_norm, "Norm");
+    coder.encodeDouble(m_lnorm, "LNorm");
+    coder.encodeDouble(m_leplace, "Leplace");
+    coder.encodeInt(m_numModels, "NumModels");
+    coder.encodeObject(m_data.get(), "Header");
+    if (m_wordsPerClass) coder.encodeDoubles(*m_wordsPerClass, "WordsPerClass");
+}
+
+void NaiveBayesMultinomialText::initWithCoder(platform::KeyedUnarchiver& coder) {
+    *this = NaiveBayesMultinomialText();
+    if (coder.containsValueForKey("ProbOfWordGivenClass")) {
+        m_words.emplace();
+        const platform::Json words = coder.decodeJson("ProbOfWordGivenClass");
+        for (const auto& [key, entries] : words.items()) {
+            auto& dictionary = (*m_words)[key];
+            for (const auto& [word, count] : entries.items()) dictionary.emplace(word, Count(count.get<double>()));
+        }
+    }
+    if (coder.containsValueForKey("ProbOfClass")) m_probOfClass = coder.decodeDoubles("ProbOfClass");
+    if (auto stopwords = coder.decodeObjectOfClass<StopWords>("Stopwords")) {
+        m_cleaner.stopwords() = *stopwords;
+        m_stopwordsLoaded = true;
+    }
+    if (coder.containsValueForKey("StopwordsFile")) m_stopwordsFile = coder.decodeString("StopwordsFile");
+    if (auto tokenizer = coder.decodeObjectOfClass<ITokenizer>("Tokenizer")) m_tokenizer = tokenizer;
+    m_cleaner.lowerCaseTokens = coder.decodeBool("LowercaseTokens");
+    if (auto stemmer = coder.decodeObjectOfClass<Stemmer>("Stemmer")) setStemmer(stemmer->className());
+    m_cleaner.useStopList = coder.decodeBool("UseStoplist");
+    m_periodicP = static_cast<long>(coder.decodeInt("PeriodicP"));
+    // Older archives hold these two as whole numbers; both read as doubles.
+    m_minWordP = coder.containsValueForKey("MinWordP") ? coder.decodeDouble("MinWordP") : 3.0;
+    m_wordFrequencies = coder.decodeBool("WordFrequencies");
+    m_normalize = coder.decodeBool("Normalize");
+    m_norm = coder.containsValueForKey("Norm") ? coder.decodeDouble("Norm") : 1.0;
+    m_lnorm = coder.decodeDouble("LNorm");
+    m_leplace = coder.decodeDouble("Leplace");
+    m_numModels = static_cast<long>(coder.decodeInt("NumModels"));
+    m_data = coder.decodeObjectOfClass<InstancesDataset>("Header");
+    if (coder.containsValueForKey("WordsPerClass"))
+        m_wordsPerClass = coder.decodeDoubles("WordsPerClass");
+    else
+        recomputeWordTotals();
+}
+
+}  // namespace norvatek
