@@ -17,6 +17,7 @@
 namespace norvatek {
 
 class Matrix;
+class VozazovStat_DIZO_bfgs;
 
 struct LastTestStore {
     double test = NA;
@@ -42,6 +43,8 @@ public:
     std::vector<std::pair<std::int64_t, std::string>> mangledNames;
     // The missing-observation mask one estimator hands to the next least-squares run.
     std::optional<std::string> referenceMissmask;
+    // The maximiser made last (the numerical gradient reaches its settings); not owned.
+    VozazovStat_DIZO_bfgs* currentMaximiser = nullptr;
 };
 
 }  // namespace norvatek

@@ -10,6 +10,7 @@
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "matrix/Matrix.h"
@@ -30,7 +31,8 @@ const std::map<std::string, std::int32_t>& command_words() {
 }
 
 std::map<std::string, VozazovStat_DIZO_driver::Branch>& branch_table() {
-    static std::map<std::string, VozazovStat_DIZO_driver::Branch> table;
+    static std::map<std::string, VozazovStat_DIZO_driver::Branch> table = {
+        {"LOGIT", discrete_choice_branch}, {"PROBIT", discrete_choice_branch}};
     return table;
 }
 

@@ -1,0 +1,80 @@
+#pragma once
+// The likelihood maximisers of the econometrics engine: BFGS with a backtracking line search, Newton-Raphson
+// with step halving and a Hessian fix-up, numerical gradients (central differences, Richardson
+// extrapolation), numerical Hessians and their inverses. The criterion is maximised; callbacks capture
+// whatever work record they need.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "econometrics/core/EngineContext.h"
+
+namespace norvatek {
+
+class VozazovStat_DIZO_utils;
+class Matrix;
+
+// The criterion at b (b may be changed and restored by the caller's derivatives), or NA.
+using CritFunc = std::function<double(std::vector<double>& b)>;
+// Fills g[0..n-1] at b; 0 or an error code.
+using GradFunc = std::function<int(std::vector<double>& b, std::vector<double>& g, const CritFunc& f)>;
+// Fills the n x n row-major negative Hessian at b; 0 or an error code.
+using HessFunc = std::function<int(std::vector<double>& b, std::vector<double>& H)>;
+
+inline constexpr std::int32_t MAX_OPT_Q = 0x10000;   // quiet
+inline constexpr std::int32_t MAX_OPT_V = 0x200000;  // verbose
+
+class VozazovStat_DIZO_bfgs {
+public:
+    // Becomes the context's current maximiser (the one the plain numeric_gradient reaches).
+    explicit VozazovStat_DIZO_bfgs(EngineContext& context = EngineContext::current());
+    ~VozazovStat_DIZO_bfgs();
+    VozazovStat_DIZO_bfgs(const VozazovStat_DIZO_bfgs&) = delete;
+    VozazovStat_DIZO_bfgs& operator=(const VozazovStat_DIZO_bfgs&) = delete;
+
+    std::shared_ptr<VozazovStat_DIZO_utils> utilsClass;
+    std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
+    bool richardson = false;
+
+    void BFGS_defaults(std::int64_t* maxit, double* tol, std::int64_t ci);
+    // b holds the start values and receives the last point of the line search.
+    int BFGS_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double reltol, std::int64_t* fncount,
+                 std::int64_t* grcount, const CritFunc& cfunc, int crittype, const GradFunc& gradfunc,
+                 const Matrix* H, std::int32_t opt);
+    // b keeps its start values on an error.
+    int newton_raphson_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double crittol,
+                           double gradtol, std::int64_t* itercount, int crittype, const CritFunc& cfunc,
+                           const GradFunc& gradfunc, const HessFunc& hessfunc, std::int32_t opt);
+
+    int hessian_from_score(std::vector<double>& b, std::vector<double>& H, const GradFunc& gradfunc,
+                           const CritFunc& cfunc);
+    // Empty with *err set on failure.
+    std::vector<double> hessian_inverse_from_score(std::vector<double>& b, std::int64_t n, const GradFunc& gradfunc,
+                                                   const CritFunc& cfunc, int* err);
+    int numerical_hessian(std::vector<double>& b, std::vector<double>& H, const CritFunc& func);
+    std::vector<double> numerical_hessian_inverse(std::vector<double>& b, std::int64_t n, const CritFunc& func,
+                                                  int* err);
+    int NR_fallback_hessian(std::vector<double>& b, std::vector<double>& H, const GradFunc& gradfunc,
+                            const CritFunc& cfunc);
+    int simple_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func, bool* redo);
+    int richardson_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
+    int numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
+    // H (n x n, the negative Hessian) becomes its inverse, or a diagonal substitute; always 0.
+    int NR_invert_hessian(std::vector<double>& H, const std::vector<double>& Hcpy);
+    int optim_get_user_values(std::vector<double>& b, std::int64_t n, std::int64_t* maxit, double* reltol,
+                              double* gradmax, std::int32_t opt);
+
+private:
+    EngineContext& m_context;
+};
+
+// The default gradient callback: the context's current maximiser's numerical gradient.
+int numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
+
+// In-place inverse of a symmetric positive definite n x n row-major matrix; 45 when it is not.
+int invert_spd(std::vector<double>& A, std::int64_t n);
+
+}  // namespace norvatek

@@ -1,0 +1,106 @@
+#pragma once
+// The discrete-choice estimators of the econometrics engine. One object serves one run: the dispatcher
+// points `outputResults` at its report text, sets the maximisation method and calls an entry; the entry
+// returns a model record whose `errcode` carries any failure.
+//
+// Binary logit and probit: dummy regressors that predict the outcome perfectly are dropped with the
+// observations they predict, a linear probability fit gives the start values, Newton-Raphson with the
+// analytical score and Hessian maximises the log-likelihood, and the record is completed with the
+// covariance (Hessian, sandwich or clustered), the likelihood-ratio test, McFadden's R-squared, slopes at
+// the means, fitted probabilities and generalised residuals, and for probit a normality test.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "econometrics/core/EngineContext.h"
+#include "econometrics/core/EngineTypes.h"
+#include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
+#include "econometrics/estimators/VozazovStat_DIZO_driver.h"
+
+namespace norvatek {
+
+struct VozazovStat_DIZO_dataset;
+class VozazovStat_DIZO_utils;
+class ZoridStatDistributions;
+
+inline constexpr std::int64_t CI_LOGIT = 68;
+inline constexpr std::int64_t CI_PROBIT = 96;
+
+// Option letters of the discrete-choice runs.
+inline constexpr std::int32_t DC_OPT_A = 0x1;
+inline constexpr std::int32_t DC_OPT_C = 0x4;       // cluster
+inline constexpr std::int32_t DC_OPT_E = 0x10;      // random effects; no per-observation log-likelihoods
+inline constexpr std::int32_t DC_OPT_P = 0x8000;    // p-values instead of slopes
+inline constexpr std::int32_t DC_OPT_R = 0x20000;   // robust
+inline constexpr std::int32_t DC_OPT_V = 0x200000;  // verbose
+inline constexpr std::int32_t DC_OPT_X = 0x800000;  // no normality test
+
+// The work record of one binary fit.
+struct bin_info {
+    std::int64_t ci = 0;
+    std::int64_t k = 0;
+    std::int64_t T = 0;
+    int pp_err = 0;
+    std::vector<double> theta;
+    std::vector<double> y;   // T outcomes, 0 or 1
+    std::vector<double> X;   // T x k, row-major
+    std::vector<double> Xb;  // the index at the latest log-likelihood evaluation
+    double x(std::int64_t t, std::int64_t j) const { return X[static_cast<std::size_t>(t * k + j)]; }
+};
+
+class VozazovStat_DIZO_discrete {
+public:
+    explicit VozazovStat_DIZO_discrete(EngineContext& context = EngineContext::current());
+
+    std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
+    std::shared_ptr<VozazovStat_DIZO_utils> utils;
+    std::unique_ptr<VozazovStat_DIZO_bfgs> bfgs;
+    std::int32_t optM = 0;  // 1 BFGS, 2 Newton-Raphson
+
+    void createParameters();
+    const ZoridStatDistributions& zoridStat() const;
+
+    // ---- Binary logit and probit ----
+    VozazovStat_DIZO_model binary_logit(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    VozazovStat_DIZO_model binary_probit(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    VozazovStat_DIZO_model binary_model(std::int64_t ci, const RozivList& inlist, VozazovStat_DIZO_dataset& dset,
+                                        std::int32_t opt);
+
+    double lp_cdf(double x, std::int64_t ci) const;
+    double lp_pdf(double x, std::int64_t ci) const;
+    static double logit(double x);
+    static double logit_pdf(double x);
+
+    // Drops from `list` the dummies that predict the outcome perfectly; the mask of the observations they
+    // predict ('1' = left out), or none.
+    std::optional<std::string> classifier_check(RozivList& list, const VozazovStat_DIZO_dataset& dset, int* err);
+    static bool perfect_prediction_check(const bin_info& bin);
+    double binary_loglik(const std::vector<double>& theta, bin_info& bin) const;
+    int binary_score(std::vector<double>& g, const bin_info& bin) const;
+    int binary_hessian(std::vector<double>& H, const bin_info& bin) const;
+    std::vector<double> binary_score_matrix(const bin_info& bin) const;
+    int binary_variance_matrix(VozazovStat_DIZO_model& model, const bin_info& bin, const VozazovStat_DIZO_dataset& dset,
+                               std::int32_t opt);
+    static void binary_model_chisq(const bin_info& bin, VozazovStat_DIZO_model& model);
+    int binary_probit_normtest(VozazovStat_DIZO_model& model, const bin_info& bin) const;
+    double dumslope(const VozazovStat_DIZO_model& model, const std::vector<double>& xbar, std::int64_t j) const;
+    int binary_model_add_slopes(VozazovStat_DIZO_model& model, const bin_info& bin) const;
+    double binary_model_fXb(const bin_info& bin) const;
+    void binary_model_hatvars(VozazovStat_DIZO_model& model, const bin_info& bin, std::int32_t opt) const;
+    int binary_model_finish(bin_info& bin, VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                            std::int32_t opt);
+
+    EngineContext& context() { return m_context; }
+
+private:
+    EngineContext& m_context;
+};
+
+// The dispatcher's LOGIT and PROBIT branch.
+VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver::Run& run);
+
+}  // namespace norvatek

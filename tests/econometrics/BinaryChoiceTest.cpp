@@ -1,0 +1,338 @@
+// Maximisers and binary logit/probit. Reference values: tests/fixtures/econometrics/binary_choice_reference.R
+// (R glm, sandwich) and binary_choice_reference.py (statsmodels Logit/Probit, observed-Hessian SEs), with
+// their output beside them; birthwt.csv is MASS::birthwt with race as two dummies.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
+#include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
+#include "econometrics/estimators/VozazovStat_DIZO_driver.h"
+#include "matrix/Matrix.h"
+#include "platform/Alert.h"
+#include "platform/DateFormat.h"
+
+namespace norvatek {
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(NORVATEK_FIXTURES_DIR) + "/econometrics/" + name; }
+
+// "<tag> <what> v1 v2 ..." lines -> values by "tag what".
+std::map<std::string, std::vector<double>> readReference(const std::string& file) {
+    std::map<std::string, std::vector<double>> out;
+    std::ifstream in(fixture(file));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string tag, what, word;
+        s >> tag >> what;
+        std::vector<double> v;
+        while (s >> word) {
+            try {
+                v.push_back(std::stod(word));
+            } catch (...) {
+                out[tag + " " + what] = v;  // "lnL x llr y ..." lines: keyed pieces
+                out[tag + " " + word] = {};
+                v.clear();
+                what = word;
+                continue;
+            }
+        }
+        out[tag + " " + what] = v;
+    }
+    return out;
+}
+
+struct Birthwt {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> cols;
+};
+
+Birthwt readBirthwt() {
+    Birthwt b;
+    std::ifstream in(fixture("birthwt.csv"));
+    std::string line, cell;
+    std::getline(in, line);
+    std::istringstream head(line);
+    while (std::getline(head, cell, ',')) b.names.push_back(cell.substr(1, cell.size() - 2));
+    b.cols.resize(b.names.size());
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        for (std::size_t j = 0; std::getline(row, cell, ','); ++j) b.cols[j].push_back(std::stod(cell));
+    }
+    return b;
+}
+
+std::unique_ptr<VozazovStat_DIZO_dataset> dataset(const Birthwt& b) {
+    std::vector<NamedColumn> cols;
+    for (std::size_t j = 0; j < b.names.size(); ++j) cols.push_back({b.names[j], b.cols[j]});
+    return dataset_from_columns(cols);
+}
+
+void expectRelative(const std::vector<double>& got, const std::vector<double>& want, double tol, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], tol * std::fabs(want[i])) << what << " " << i;
+}
+
+// ---- Maximisers -------------------------------------------------------------------------------------------
+
+TEST(Maximisers, EdgeCases) {
+    EngineContext context;
+    VozazovStat_DIZO_bfgs m(context);
+    const CritFunc flat = [](std::vector<double>&) { return 0.0; };
+    const CritFunc missing = [](std::vector<double>&) { return NA; };
+    auto constant_gradient = [](double value) {
+        return GradFunc([value](std::vector<double>&, std::vector<double>& g, const CritFunc&) {
+            g[0] = value;
+            return 0;
+        });
+    };
+    struct Case {
+        const char* what;
+        CritFunc f;
+        GradFunc g;
+        std::int64_t maxit;
+        int err;
+        const char* text;
+    } cases[] = {
+        {"limit 0", flat, constant_gradient(1), 0, 0, ""},
+        {"NA start", missing, constant_gradient(1), 100, 36, "BFGS: initial value of objective function is not finite"},
+        // The flat criterion stops the search at once; the norm is sqrt(|b g|) with b = 1.
+        {"gradient norm 3", flat, constant_gradient(9), 100, 0, "norm of gradient = 3"},
+        {"gradient norm 6", flat, constant_gradient(36), 100, 33, ""},
+    };
+    for (const auto& c : cases) {
+        m.outputResults->clear();
+        std::vector<double> b{1.0};
+        std::int64_t fn = -1, gr = -1;
+        EXPECT_EQ(m.BFGS_max(b, 1, c.maxit, 1e-12, &fn, &gr, c.f, 0, c.g, nullptr, 0), c.err) << c.what;
+        EXPECT_EQ(*m.outputResults, c.text) << c.what;
+        if (c.maxit == 0) {
+            EXPECT_EQ(fn, 1);
+            EXPECT_EQ(gr, 1);
+            EXPECT_EQ(b[0], 1.0);
+        }
+    }
+    m.outputResults->clear();
+    std::vector<double> b{2.0};
+    EXPECT_EQ(m.newton_raphson_max(b, 1, 100, 1e-8, 1e-7, nullptr, 0, missing, nullptr, nullptr, 0), 36);
+    EXPECT_EQ(*m.outputResults, "Initial value of objective function is not finite");
+    EXPECT_EQ(b[0], 2.0);
+
+    // Hessian fix-up: a zero diagonal gives 1 / (|h_ii| + 1); an indefinite one shrinks the off-diagonal
+    // by 0.8 per round until it inverts (0.8^4: off-diagonal 0.8192).
+    std::vector<double> H{0, 0, 0, 4};
+    m.NR_invert_hessian(H, std::vector<double>(H));
+    EXPECT_EQ(H, (std::vector<double>{1, 0, 0, 0.2}));
+    H = {1, 2, 2, 1};
+    m.NR_invert_hessian(H, std::vector<double>(H));
+    const double o = 2 * std::pow(0.8, 4), det = 1 - o * o;
+    EXPECT_NEAR(H[0], 1 / det, 1e-12);
+    EXPECT_NEAR(H[1], -o / det, 1e-12);
+}
+
+TEST(Maximisers, ConvergeAndDerivatives) {
+    EngineContext context;
+    VozazovStat_DIZO_bfgs m(context);
+    // Rosenbrock's valley, maximised with numerical gradients.
+    const CritFunc rosen = [](std::vector<double>& b) {
+        return -(100 * std::pow(b[1] - b[0] * b[0], 2) + std::pow(1 - b[0], 2));
+    };
+    std::vector<double> b{-1.2, 1.0};
+    std::int64_t fn = 0, gr = 0;
+    EXPECT_EQ(m.BFGS_max(b, 2, 1000, 1e-12, &fn, &gr, rosen, 0, nullptr, nullptr, 0), 0);
+    EXPECT_NEAR(b[0], 1.0, 1e-4);
+    EXPECT_NEAR(b[1], 1.0, 1e-4);
+
+    // Newton-Raphson with numerical derivatives on a concave quadratic ends in one step.
+    const CritFunc quad = [](std::vector<double>& x) {
+        return -(2 * (x[0] - 1) * (x[0] - 1) + (x[0] - 1) * (x[1] + 2) + 3 * (x[1] + 2) * (x[1] + 2));
+    };
+    m.outputResults->clear();
+    b = {5.0, 5.0};
+    std::int64_t iters = 0;
+    EXPECT_EQ(m.newton_raphson_max(b, 2, 100, 1e-12, 1e-5, &iters, 0, quad, nullptr, nullptr, 0), 0);
+    EXPECT_NEAR(b[0], 1.0, 1e-6);
+    EXPECT_NEAR(b[1], -2.0, 1e-6);
+
+    std::vector<double> H;
+    b = {0.0, 3.0};
+    ASSERT_EQ(m.numerical_hessian(b, H, quad), 0);
+    const std::vector<double> exact{4, 1, 1, 6};
+    // Second differences at steps down to 1e-4 / 8 carry rounding of eps |f| / h^2.
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(H[i], exact[i], 1e-4);
+
+    // Gradients: central differences, Richardson at 0 and past 1e6 (where the simple step is lost).
+    const CritFunc cubic = [](std::vector<double>& x) { return x[0] * x[0] * x[0] + 2 * x[1]; };
+    const CritFunc logarithm = [](std::vector<double>& x) { return std::log(x[0]) + 2 * x[1]; };
+    const struct {
+        double x0;
+        const CritFunc& f;
+        double dx0;
+    } grads[] = {{0.5, cubic, 0.75}, {0.0, cubic, 0.0}, {3e6, logarithm, 1 / 3e6}};
+    for (const auto& c : grads) {
+        std::vector<double> x{c.x0, 1.0}, g(2);
+        ASSERT_EQ(numeric_gradient(x, g, c.f), 0);
+        EXPECT_NEAR(g[0], c.dx0, 1e-6 * std::max(1e-6, c.dx0)) << c.x0;
+        EXPECT_NEAR(g[1], 2.0, 1e-6) << c.x0;
+        EXPECT_EQ(x[0], c.x0);
+    }
+}
+
+// ---- Binary logit and probit ----------------------------------------------------------------------------------
+
+RozivList fullList(const VozazovStat_DIZO_dataset& d) {
+    RozivList list{1, 0};
+    for (std::int64_t v = 2; v < d.v; ++v) list.push_back(v);
+    return list;
+}
+
+TEST(BinaryChoice, BirthweightAgainstPeers) {
+    const auto R = readReference("binary_choice_reference.txt");
+    const auto S = readReference("binary_choice_statsmodels.txt");
+    const Birthwt b = readBirthwt();
+    for (const char* link : {"logit", "probit"}) {
+        const std::string L = link;
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = dataset(b);
+        const auto m = L == "logit" ? dc.binary_logit(fullList(*d), *d, 0) : dc.binary_probit(fullList(*d), *d, 0);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        EXPECT_EQ(m.ci, L == "logit" ? 68 : 96);
+        expectRelative(m.coeff, S.at(L + " coef"), 1e-6, "coef");
+        expectRelative(m.sderr, S.at(L + " se"), 1e-6, "se");
+        if (L == "logit") expectRelative(m.coeff, R.at(L + " coef"), 1e-6, "coef R");
+        EXPECT_NEAR(m.lnL, S.at(L + " lnL")[0], 1e-6 * std::fabs(m.lnL));
+        EXPECT_NEAR(m.chisq, S.at(L + " llr")[0], 1e-6 * m.chisq);
+        EXPECT_NEAR(m.rsq, S.at(L + " prsquared")[0], 1e-6 * m.rsq);
+        const auto* slopes = roziv_model_get_item(&m, "slopes");
+        ASSERT_NE(slopes, nullptr);
+        auto s = std::get<std::vector<double>>(slopes->value);
+        EXPECT_EQ(s[0], 0.0);  // the constant
+        s.erase(s.begin());
+        expectRelative(s, S.at(L + " slopes"), 1e-6, "slopes");
+        const auto* ap = roziv_model_get_item(&m, "discrete_act_pred");
+        ASSERT_NE(ap, nullptr);
+        const auto& counts = std::get<std::vector<std::int64_t>>(ap->value);
+        EXPECT_EQ(counts[0] + counts[1] + counts[2] + counts[3], 189);
+        EXPECT_EQ(counts[2] + counts[3], 59);
+        EXPECT_NE(roziv_model_get_item(&m, "llt"), nullptr);
+        EXPECT_EQ(L == "probit", m.ntests() == 1);
+    }
+    // Robust covariance of the logit = sandwich(glm).
+    EngineContext context;
+    VozazovStat_DIZO_discrete dc(context);
+    dc.createParameters();
+    auto d = dataset(b);
+    const auto m = dc.binary_logit(fullList(*d), *d, DC_OPT_R | DC_OPT_P | DC_OPT_E);
+    ASSERT_EQ(m.errcode, 0);
+    expectRelative(m.sderr, R.at("logit sandwich_se"), 1e-6, "sandwich");
+    EXPECT_EQ(roziv_model_get_item(&m, "slopes"), nullptr);
+    EXPECT_NE(roziv_model_get_item(&m, "fXb"), nullptr);
+    EXPECT_EQ(roziv_model_get_item(&m, "llt"), nullptr);
+    EXPECT_TRUE(m.opt & DC_OPT_P);
+}
+
+TEST(BinaryChoice, SeparationAndRefusals) {
+    const auto R = readReference("binary_choice_reference.txt");
+    Birthwt b = readBirthwt();
+    // ui = 1 only where low = 1: the dummy and its 28 observations go, the rest is the fit without them.
+    std::vector<double>& low = b.cols[0];
+    const std::vector<double>& ui = b.cols[8];
+    for (std::size_t t = 0; t < low.size(); ++t)
+        if (ui[t] == 1) low[t] = 1;
+    EngineContext context;
+    VozazovStat_DIZO_discrete dc(context);
+    dc.createParameters();
+    auto d = dataset(b);
+    RozivList list{1, 0, 2, 3, 6, 9};  // low on const, age, lwt, smoke, ui
+    const RozivList kept = list;
+    auto m = dc.binary_logit(list, *d, 0);
+    ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+    EXPECT_EQ(list, kept);
+    EXPECT_NE(dc.outputResults->find("Note: ui != 0 predicts success perfectly\n28 observations not used\n"),
+              std::string::npos);
+    expectRelative(m.coeff, R.at("sep coef"), 1e-6, "coef");
+    expectRelative(m.sderr, R.at("sep se"), 1e-6, "se");
+    EXPECT_NEAR(m.lnL, R.at("sep lnL")[0], 1e-6 * std::fabs(m.lnL));
+    EXPECT_EQ(m.nobs, 161);
+    EXPECT_EQ(d->t1, 0);
+    EXPECT_EQ(d->t2, 188);
+
+    struct Case {
+        const char* what;
+        std::vector<double> y, x;
+        RozivList list;
+        std::int64_t err;
+        const char* text;
+    } cases[] = {
+        {"separated", {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 0, 2}, 33,
+         "Perfect prediction obtained: no MLE exists"},
+        {"not binary", {0, 1, 2, 0, 1, 0, 1, 1, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 0, 2}, 2,
+         " y is not a binary variable \n"},
+        {"constant y", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 0, 2}, 2,
+         " y is not a binary variable \n"},
+    };
+    for (const auto& c : cases) {
+        EngineContext ctx;
+        VozazovStat_DIZO_discrete e(ctx);
+        e.createParameters();
+        auto ds = dataset_from_columns({{"y", c.y}, {"x", c.x}});
+        auto r = e.binary_probit(c.list, *ds, 0);
+        EXPECT_EQ(r.errcode, c.err) << c.what;
+        EXPECT_NE(e.outputResults->find(c.text), std::string::npos) << c.what << ": " << *e.outputResults;
+    }
+    // The constant alone: no test against itself.
+    EngineContext ctx;
+    VozazovStat_DIZO_discrete e(ctx);
+    e.createParameters();
+    const std::vector<double> yy{0, 1, 1, 0, 1, 0, 0, 1, 1, 1};
+    auto ds = dataset_from_columns({{"y", yy}});
+    auto r = e.binary_logit({1, 0}, *ds, 0);
+    ASSERT_EQ(r.errcode, 0);
+    EXPECT_TRUE(na(r.chisq));
+    EXPECT_EQ(r.rsq, 0.0);
+    EXPECT_NEAR(r.coeff[0], std::log(6.0 / 4.0), 1e-9);
+}
+
+TEST(BinaryChoice, ThroughTheDispatcher) {
+    platform::RecordingAlerts alerts;
+    platform::setDefaultTimeZone("UTC");
+    const Birthwt b = readBirthwt();
+    auto X = std::make_shared<Matrix>(189, 10, 1.0);
+    auto y = std::make_shared<Matrix>(189, 1, 0.0);
+    for (long t = 0; t < 189; ++t) {
+        y->set(t, 0, b.cols[0][static_cast<std::size_t>(t)]);
+        for (long j = 1; j < 10; ++j) X->set(t, j, b.cols[static_cast<std::size_t>(j)][static_cast<std::size_t>(t)]);
+    }
+    EngineContext context;
+    VozazovStat_DIZO_driver driver(context);
+    driver.clock = [] { return 1.7e9; };
+    DriverRequest req;
+    req.dimensions = X.get();
+    req.dependent = y.get();
+    req.response = "low";
+    req.fixed = {"Intercept"};
+    for (std::size_t j = 1; j < b.names.size(); ++j) req.fixed.push_back(b.names[j]);
+    req.nobs = 189;
+    req.model = "PROBIT";
+    req.modelIndex = 96;
+    EXPECT_EQ(driver.run(req), 0);
+    const std::string& text = *driver.outputResults;
+    EXPECT_NE(text.find("Log-likelihood      -100.5126"), std::string::npos) << text;
+    EXPECT_NE(text.find("Likelihood ratio test: Chi-square(9) = 33.6468"), std::string::npos) << text;
+    EXPECT_NE(text.find("Test for normality of residual"), std::string::npos) << text;
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+}  // namespace
+}  // namespace norvatek
