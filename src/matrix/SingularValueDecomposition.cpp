@@ -34,10 +34,10 @@ Bidiagonal bidiagonalise(double** a, long rows, long cols, double** u, double** 
         if (k < b.nct) {
             // The k-th column below the diagonal is reduced to s[k] e_k.
             s[k] = 0.0;
-            for (long i = k; i < rows; ++i) s[k] = std::hypot(s[k], a[i][k]);
+            for (long i = k; i < rows; ++i) s[k] = std::hypot(s[k], a[k][i]);
             if (s[k] != 0.0) {
                 if (a[k][k] < 0.0) s[k] = -s[k];
-                for (long i = k; i < rows; ++i) a[i][k] /= s[k];
+                for (long i = k; i < rows; ++i) a[k][i] /= s[k];
                 a[k][k] += 1.0;
             }
             s[k] = -s[k];
@@ -45,14 +45,14 @@ Bidiagonal bidiagonalise(double** a, long rows, long cols, double** u, double** 
         for (long j = k + 1; j < cols; ++j) {
             if (k < b.nct && s[k] != 0.0) {
                 double t = 0.0;
-                for (long i = k; i < rows; ++i) t += a[i][k] * a[i][j];
+                for (long i = k; i < rows; ++i) t += a[k][i] * a[j][i];
                 t = -t / a[k][k];
-                for (long i = k; i < rows; ++i) a[i][j] += t * a[i][k];
+                for (long i = k; i < rows; ++i) a[j][i] += t * a[k][i];
             }
-            e[j] = a[k][j];
+            e[j] = a[j][k];
         }
         if (k < b.nct)
-            for (long i = k; i < rows; ++i) u[i][k] = a[i][k];
+            for (long i = k; i < rows; ++i) u[k][i] = a[k][i];
         if (k < b.nrt) {
             // The k-th row right of the superdiagonal is reduced to e[k] e_(k+1).
             e[k] = 0.0;
@@ -66,13 +66,13 @@ Bidiagonal bidiagonalise(double** a, long rows, long cols, double** u, double** 
             if (k + 1 < rows && e[k] != 0.0) {
                 std::fill(work.begin() + k + 1, work.end(), 0.0);
                 for (long j = k + 1; j < cols; ++j)
-                    for (long i = k + 1; i < rows; ++i) work[i] += e[j] * a[i][j];
+                    for (long i = k + 1; i < rows; ++i) work[i] += e[j] * a[j][i];
                 for (long j = k + 1; j < cols; ++j) {
                     const double t = -e[j] / e[k + 1];
-                    for (long i = k + 1; i < rows; ++i) a[i][j] += t * work[i];
+                    for (long i = k + 1; i < rows; ++i) a[j][i] += t * work[i];
                 }
             }
-            for (long i = k + 1; i < cols; ++i) v[i][k] = e[i];
+            for (long i = k + 1; i < cols; ++i) v[k][i] = e[i];
         }
     }
     return b;
@@ -82,22 +82,22 @@ Bidiagonal bidiagonalise(double** a, long rows, long cols, double** u, double** 
 void generateFactors(const Bidiagonal& b, long rows, long cols, long uCols, double** u, double** v,
                      const std::vector<double>& s, const std::vector<double>& e) {
     for (long j = b.nct; j < uCols; ++j) {
-        for (long i = 0; i < rows; ++i) u[i][j] = 0.0;
+        for (long i = 0; i < rows; ++i) u[j][i] = 0.0;
         u[j][j] = 1.0;
     }
     for (long k = b.nct - 1; k >= 0; --k) {
         if (s[k] != 0.0) {
             for (long j = k + 1; j < uCols; ++j) {
                 double t = 0.0;
-                for (long i = k; i < rows; ++i) t += u[i][k] * u[i][j];
+                for (long i = k; i < rows; ++i) t += u[k][i] * u[j][i];
                 t = -t / u[k][k];
-                for (long i = k; i < rows; ++i) u[i][j] += t * u[i][k];
+                for (long i = k; i < rows; ++i) u[j][i] += t * u[k][i];
             }
-            for (long i = k; i < rows; ++i) u[i][k] = -u[i][k];
+            for (long i = k; i < rows; ++i) u[k][i] = -u[k][i];
             u[k][k] = 1.0 + u[k][k];
-            for (long i = 0; i < k; ++i) u[i][k] = 0.0;
+            for (long i = 0; i < k; ++i) u[k][i] = 0.0;
         } else {
-            for (long i = 0; i < rows; ++i) u[i][k] = 0.0;
+            for (long i = 0; i < rows; ++i) u[k][i] = 0.0;
             u[k][k] = 1.0;
         }
     }
@@ -105,22 +105,24 @@ void generateFactors(const Bidiagonal& b, long rows, long cols, long uCols, doub
         if (k < b.nrt && e[k] != 0.0) {
             for (long j = k + 1; j < cols; ++j) {
                 double t = 0.0;
-                for (long i = k + 1; i < cols; ++i) t += v[i][k] * v[i][j];
-                t = -t / v[k + 1][k];
-                for (long i = k + 1; i < cols; ++i) v[i][j] += t * v[i][k];
+                for (long i = k + 1; i < cols; ++i) t += v[k][i] * v[j][i];
+                t = -t / v[k][k + 1];
+                for (long i = k + 1; i < cols; ++i) v[j][i] += t * v[k][i];
             }
         }
-        for (long i = 0; i < cols; ++i) v[i][k] = 0.0;
+        for (long i = 0; i < cols; ++i) v[k][i] = 0.0;
         v[k][k] = 1.0;
     }
 }
 
 // Columns j and l of the rows x ? block x become (c x_j + s x_l, -s x_j + c x_l).
 void rotateColumns(double** x, long rows, long j, long l, double cs, double sn) {
+    double* xj = x[j];
+    double* xl = x[l];
     for (long i = 0; i < rows; ++i) {
-        const double t = cs * x[i][j] + sn * x[i][l];
-        x[i][l] = -sn * x[i][j] + cs * x[i][l];
-        x[i][j] = t;
+        const double t = cs * xj[i] + sn * xl[i];
+        xl[i] = -sn * xj[i] + cs * xl[i];
+        xj[i] = t;
     }
 }
 
@@ -131,17 +133,22 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
     const long rows = a.getRowDimension(), cols = a.getColumnDimension();
     s.assign(static_cast<std::size_t>(cols), 0.0);
     std::vector<double> e(static_cast<std::size_t>(cols), 0.0);
-    uOut = Matrix(rows, uCols);
-    vOut = Matrix(cols, cols);
-    double** A = a.A();
-    double** u = uOut.A();
-    double** v = vOut.A();
-    if (rows == 0 || cols == 0) return true;
+    // The work runs on transposed copies, so that every column operation walks contiguous memory.
+    Matrix aT = a.transpose(), uT(uCols, rows), vT(cols, cols);
+    double** A = aT.A();
+    double** u = uT.A();
+    double** v = vT.A();
+    const auto finish = [&](bool converged) {
+        uOut = uT.transpose();
+        vOut = vT.transpose();
+        return converged;
+    };
+    if (rows == 0 || cols == 0) return finish(true);
 
     const Bidiagonal b = bidiagonalise(A, rows, cols, u, v, s, e);
     long p = cols;  // rows >= cols
     if (b.nct < cols) s[b.nct] = A[b.nct][b.nct];
-    if (b.nrt + 1 < p) e[b.nrt] = A[b.nrt][p - 1];
+    if (b.nrt + 1 < p) e[b.nrt] = A[p - 1][b.nrt];
     e[p - 1] = 0.0;
     generateFactors(b, rows, cols, uCols, u, v, s, e);
 
@@ -207,7 +214,7 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
                 break;
             }
             case 3: {  // one QR sweep with the shift from the trailing 2 x 2 block
-                if (++sweeps > kMaxSweepsPerValue) return false;
+                if (++sweeps > kMaxSweepsPerValue) return finish(false);
                 const double scale = std::max({std::fabs(s[p - 1]), std::fabs(s[p - 2]), std::fabs(e[p - 2]),
                                                std::fabs(s[k]), std::fabs(e[k])});
                 const double sp = s[p - 1] / scale, spm1 = s[p - 2] / scale, epm1 = e[p - 2] / scale;
@@ -245,13 +252,13 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
             default: {  // s[k] converged: made non-negative and moved into descending order
                 if (s[k] <= 0.0) {
                     s[k] = s[k] < 0.0 ? -s[k] : 0.0;
-                    for (long i = 0; i <= pp; ++i) v[i][k] = -v[i][k];
+                    for (long i = 0; i <= pp; ++i) v[k][i] = -v[k][i];
                 }
                 while (k < pp && s[k] < s[k + 1]) {
                     std::swap(s[k], s[k + 1]);
-                    for (long i = 0; i < cols; ++i) std::swap(v[i][k], v[i][k + 1]);
+                    for (long i = 0; i < cols; ++i) std::swap(v[k][i], v[k + 1][i]);
                     if (k < rows - 1)
-                        for (long i = 0; i < rows; ++i) std::swap(u[i][k], u[i][k + 1]);
+                        for (long i = 0; i < rows; ++i) std::swap(u[k][i], u[k + 1][i]);
                     ++k;
                 }
                 sweeps = 0;
@@ -259,7 +266,7 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
             }
         }
     }
-    return true;
+    return finish(true);
 }
 
 void SingularValueDecomposition::singularValueDecomposition(const Matrix& A) {
