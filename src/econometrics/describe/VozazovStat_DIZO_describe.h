@@ -16,6 +16,8 @@ namespace norvatek {
 
 struct VozazovStat_DIZO_model;
 class VozazovStat_DIZO_utils;
+struct VozazovStat_DIZO_dataset;
+class Matrix;
 
 // Operator codes of restricted statistics: "<", "=", ">" by their character codes, and three more.
 inline constexpr std::int32_t OP_NEQ = 21;
@@ -61,6 +63,36 @@ public:
     double dizo_covar(std::int64_t t1, std::int64_t t2, Series x, Series y, std::int64_t* missing) const;
     double dizo_corr(std::int64_t t1, std::int64_t t2, Series x, Series y, std::int64_t* missing) const;
     double dizo_corr_rsq(std::int64_t t1, std::int64_t t2, Series x, Series y) const;
+
+    // ---- Order statistics (selection on a copy; the series is never reordered) ----
+    // The value of 0-based rank k; a is partly reordered.
+    static double find_hoare(std::vector<double>& a, std::int64_t n, std::int64_t k);
+    // Interpolates between ranks nl and nh = nl + 1 with one selection and one scan.
+    static double find_hoare_inexact(std::vector<double>& a, double P, double xmin, double xmax, double frac,
+                                     std::int64_t n, std::int64_t nl, std::int64_t nh);
+    // NA with *err set (2, 13) when the quantile does not exist; option bit 0x10000 silences the line.
+    double dizo_quantile(std::int64_t t1, std::int64_t t2, Series x, double p, std::int32_t opt, std::int64_t* err);
+    double dizo_median(std::int64_t t1, std::int64_t t2, Series x);
+    // Every p[i] becomes its quantile (NA when it does not exist); 1 when some p was outside (0, 1).
+    static std::int64_t dizo_array_quantiles(std::vector<double>& x, std::int64_t n, std::vector<double>& p,
+                                             std::int64_t k);
+    static double dizo_array_quantile(std::vector<double>& x, std::int64_t n, double p);
+    // The valid values of series v over the sample, ascending; *n in: the least count, out: the count.
+    std::vector<double> dizo_sorted_series(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                           std::int64_t* n, std::int64_t* err);
+
+    // ---- Moments and normality ----
+    // Kurtosis is the excess; skewness and kurtosis use divisor n, the standard deviation n - k.
+    int dizo_moments(std::int64_t t1, std::int64_t t2, Series x, double* xbar, double* std, double* skew,
+                     double* kurt, std::int64_t k) const;
+    static int series_get_moments(std::int64_t t1, std::int64_t t2, Series x, double* skew, double* xkurt,
+                                  std::int64_t* pn);
+    // Raw kurtosis (no subtraction of 3).
+    static int get_moments(const Matrix& M, std::int64_t row, double* skew, double* kurt);
+    static double dh_root_b1_to_z1(double rb1, double n);
+    static double dh_b2_to_z2(double b1, double b2, double n);
+    static double doornik_chisq(double skew, double xkurt, std::int64_t n);
+    std::int64_t multivariate_normality_test(const std::shared_ptr<Matrix>& E, const std::shared_ptr<Matrix>& Sigma);
 
     // ---- Wald tests (a null test list tests every coefficient but the constant) ----
     // One byte per coefficient, 1 = tested; empty with *err set (13 or 2) on failure.
