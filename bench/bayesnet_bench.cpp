@@ -1,7 +1,8 @@
 // Bayes-network benchmarks: a naive-Bayes network learned from 10^5 rows x 20 attributes and the class
 // posteriors of every row, and the AD-tree on 10^4 rows x 20 attributes (building it, then the counts of
 // every pair of attributes) against counting the rows directly, and K2 and the hill climber learning a
-// network of 10^4 rows x 20 attributes with and without the AD-tree. The data follow a fixed formula so that
+// network of 10^4 rows x 20 attributes with and without the AD-tree, and the look-ahead, repeated, tabu,
+// annealing and genetic searches with their defaults on the same data. The data follow a fixed formula so that
 // bench/bayesnet_peer.py times scikit-learn's CategoricalNB and pandas.crosstab on the same data in the same
 // run.
 
@@ -11,6 +12,7 @@
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/K2.h"
+#include "bayesnet/StructureWalks.h"
 #include "data/core/InstancesDataset.h"
 
 namespace {
@@ -138,8 +140,21 @@ void BM_HillClimber(benchmark::State& state) {
     searchBench<HillClimber>(state, {"-N", "-R", "-P 3"});
 }
 
+// The searches that go past the first optimum, each with its defaults (empty option list: naive Bayes
+// start, no parent limit), beside the hill climber with its defaults; range 1 counts with the AD-tree.
+template <typename Search>
+void BM_DefaultSearch(benchmark::State& state) {
+    searchBench<Search>(state, {});
+}
+
 }  // namespace
 
+BENCHMARK_TEMPLATE(BM_DefaultSearch, HillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DefaultSearch, LAGDHillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DefaultSearch, RepeatedHillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DefaultSearch, TabuSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DefaultSearch, SimulatedAnnealing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DefaultSearch, GeneticSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_K2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaiveBayesBuild)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "bayesnet/BIFReader.h"
 #include "bayesnet/BIFText.h"
 #include "bayesnet/HillClimber.h"
+#include "bayesnet/StructureWalks.h"
 #include "bayesnet/K2.h"
 #include "bayesnet/Messages.h"
 #include "classifiers/framework/FrameworkClasses.h"
@@ -500,6 +501,15 @@ void registerBayesNetClasses() {
     ClassRegistry::add<K2Global>();
     ClassRegistry::add<HillClimber>();
     ClassRegistry::add<HillClimberGlobal>();
+    ClassRegistry::add<LAGDHillClimber>();
+    ClassRegistry::add<RepeatedHillClimber>();
+    ClassRegistry::add<RepeatedHillClimberGlobal>();
+    ClassRegistry::add<TabuSearch>();
+    ClassRegistry::add<TabuSearchGlobal>();
+    ClassRegistry::add<SimulatedAnnealing>();
+    ClassRegistry::add<SimulatedAnnealingGlobal>();
+    ClassRegistry::add<GeneticSearch>();
+    ClassRegistry::add<GeneticSearchGlobal>();
     ClassRegistry::add<BayesNetEstimator>();
     ClassRegistry::add<SimpleEstimator>();
     ClassRegistry::add<DiscreteEstimatorBayes>();

@@ -14,6 +14,15 @@ inline constexpr const char* kFillingMissing = "Warning: filling in missing valu
 inline constexpr const char* kMissingInTest = "Warning: Found missing value in test set, filling in values.";
 inline constexpr const char* kNoModelBIF = "<!--No model built yet-->";
 inline constexpr const char* kSearchStopped = "Stopped: the network keeps the structure found so far.";
+inline constexpr const char* kTabuPanic = "Panic: could not find any step to make. Tabu list too long?";
+inline constexpr const char* kLocalTabuError = "Local Tabu Search Error";
+inline constexpr const char* kGlobalTabuError = "Global Tabu Search Error";
+inline constexpr const char* kTabuPanicKept = "%@: %@ The best structure visited is kept.";
+inline constexpr const char* kDescendantsLocal =
+    "Descendant PopulationSize should be at least equal to the population Size";
+inline constexpr const char* kDescendantsGlobal = "Descendant PopulationSize should be at least Population Size";
+inline constexpr const char* kNoOperator = "At least one of mutation or cross-over should be used";
+inline constexpr const char* kSearchProgress = "Searching the network structure: %@ %ld of %ld";
 inline constexpr const char* kStopped = "Stopped: the divergence covers part of the configurations.";
 
 }  // namespace norvatek::bayesmsg

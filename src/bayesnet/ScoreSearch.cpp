@@ -54,10 +54,12 @@ std::string LocalScoreSearchAlgorithm::scoreTypeTipText() {
 void LocalScoreSearchAlgorithm::localScoreSearchAlgorithm(BayesNet& network,
                                                           const InstancesDataset& /*data*/) {
     m_BayesNet = &network;
+    m_columns.clear();
 }
 
 void LocalScoreSearchAlgorithm::buildStructure(BayesNet& network, const InstancesDataset& data) {
     m_BayesNet = &network;
+    m_columns.clear();
     SearchAlgorithm::buildStructure(network, data);
 }
 
@@ -67,8 +69,31 @@ double LocalScoreSearchAlgorithm::logScore(int type) const {
 }
 
 double LocalScoreSearchAlgorithm::calcNodeScore(long node) const {
-    if (m_BayesNet->getUseADTree() && m_BayesNet->getADTree()) return calcNodeScoreADTree(node);
+    // Many parents: count the configurations the rows have instead of a table of all of them.
+    if (countsSparsely(m_BayesNet->getParentSet(node).getCardinalityOfParents(),
+                       m_BayesNet->getInstances()->attributeIndex(node)->numValues(), *m_BayesNet->getInstances()))
+        return calcNodeScoreSparse(node);
+    // The AD-tree pays for small tables; a table larger than the data is counted faster from the rows.
+    if (m_BayesNet->getUseADTree() && m_BayesNet->getADTree() &&
+        m_BayesNet->getParentSet(node).getCardinalityOfParents() *
+                m_BayesNet->getInstances()->attributeIndex(node)->numValues() <=
+            m_BayesNet->getInstances()->numInstances())
+        return calcNodeScoreADTree(node);
     return calcNodeScorePlain(node);
+}
+
+const std::vector<std::vector<std::int32_t>>& LocalScoreSearchAlgorithm::columns() const {
+    const InstancesDataset& data = *m_BayesNet->getInstances();
+    if (m_columns.empty() || m_columnsOf != &data || m_columnRows != data.numInstances()) {
+        m_columns.assign(static_cast<std::size_t>(data.numAttributes()), {});
+        for (auto& column : m_columns) column.reserve(static_cast<std::size_t>(data.numInstances()));
+        for (const auto& row : data.enumerateInstances())
+            for (long a = 0; a < data.numAttributes(); ++a)
+                m_columns[static_cast<std::size_t>(a)].push_back(static_cast<std::int32_t>(row->valueIndex(a)));
+        m_columnsOf = &data;
+        m_columnRows = data.numInstances();
+    }
+    return m_columns;
 }
 
 double LocalScoreSearchAlgorithm::calcNodeScorePlain(long node) const {
@@ -79,13 +104,8 @@ double LocalScoreSearchAlgorithm::calcNodeScorePlain(long node) const {
     std::vector<long> radixes;
     for (long p : parents.getParents()) radixes.push_back(data.attributeIndex(p)->numValues());
     std::vector<double> counts(static_cast<std::size_t>(q * r), 0.0);
-    const auto& list = parents.getParents();
-    for (const auto& row : data.enumerateInstances()) {
-        long j = 0;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            j = j * radixes[i] + static_cast<long>(row->valueIndex(list[i]));
-        counts[static_cast<std::size_t>(j * r + static_cast<long>(row->valueIndex(node)))] += 1.0;
-    }
+    const auto& cells = configurationIndices(parents, radixes, r, node);
+    for (long index : cells) counts[static_cast<std::size_t>(index)] += 1.0;
     return calcScoreOfCounts(counts, q, r, data);
 }
 
@@ -114,57 +134,111 @@ double LocalScoreSearchAlgorithm::calcNodeScoreADTree(long node) const {
     return calcScoreOfCounts(counts, q, r, data);
 }
 
-double LocalScoreSearchAlgorithm::calcScoreOfCounts(const std::vector<double>& counts, long q, long r,
-                                                    const InstancesDataset& data) const {
+double LocalScoreSearchAlgorithm::configurationScore(const double* n, long r, long q) const {
     const Statistics statistics;
     const double alpha = m_fAlpha;
     const double rr = static_cast<double>(r);
     const double qq = static_cast<double>(q);
     double score = 0.0;
-    for (long j = 0; j < q; ++j) {
-        const double* n = counts.data() + j * r;
-        switch (m_nScoreType) {
-            case Scoreable::BAYES: {
-                double sum = 0.0;
-                for (long k = 0; k < r; ++k)
-                    if (alpha + n[k] != 0.0) {
-                        score += statistics.lnGamma(alpha + n[k]);
-                        sum += alpha + n[k];
-                    }
-                if (sum != 0.0) score -= statistics.lnGamma(sum);
-                if (alpha != 0.0) score += statistics.lnGamma(rr * alpha) - rr * statistics.lnGamma(alpha);
-                break;
-            }
-            case Scoreable::BDeu: {
-                const double beta = 1.0 / (rr * qq);
-                double sum = 0.0;
-                for (long k = 0; k < r; ++k)
-                    if (alpha + n[k] != 0.0) {
-                        score += statistics.lnGamma(beta + n[k]);
-                        sum += beta + n[k];
-                    }
-                score -= statistics.lnGamma(sum);
-                score -= rr * statistics.lnGamma(beta);
-                score += statistics.lnGamma(1.0 / qq);
-                break;
-            }
-            case Scoreable::MDL:
-            case Scoreable::ENTROPY:
-            case Scoreable::AIC: {
-                double total = 0.0;
-                for (long k = 0; k < r; ++k) total += n[k];
-                for (long k = 0; k < r; ++k)
-                    if (n[k] > 0) score += n[k] * std::log(n[k] / total);
-                break;
-            }
-            default:
-                break;
+    switch (m_nScoreType) {
+        case Scoreable::BAYES: {
+            double sum = 0.0;
+            for (long k = 0; k < r; ++k)
+                if (alpha + n[k] != 0.0) {
+                    score += statistics.lnGamma(alpha + n[k]);
+                    sum += alpha + n[k];
+                }
+            if (sum != 0.0) score -= statistics.lnGamma(sum);
+            if (alpha != 0.0) score += statistics.lnGamma(rr * alpha) - rr * statistics.lnGamma(alpha);
+            break;
         }
+        case Scoreable::BDeu: {
+            const double beta = 1.0 / (rr * qq);
+            double sum = 0.0;
+            for (long k = 0; k < r; ++k)
+                if (alpha + n[k] != 0.0) {
+                    score += statistics.lnGamma(beta + n[k]);
+                    sum += beta + n[k];
+                }
+            score -= statistics.lnGamma(sum);
+            score -= rr * statistics.lnGamma(beta);
+            score += statistics.lnGamma(1.0 / qq);
+            break;
+        }
+        case Scoreable::MDL:
+        case Scoreable::ENTROPY:
+        case Scoreable::AIC: {
+            double total = 0.0;
+            for (long k = 0; k < r; ++k) total += n[k];
+            for (long k = 0; k < r; ++k)
+                if (n[k] > 0) score += n[k] * std::log(n[k] / total);
+            break;
+        }
+        default:
+            break;
     }
-    if (m_nScoreType == Scoreable::MDL)
-        score -= 0.5 * qq * (rr - 1) * std::log(static_cast<double>(data.numInstances()));
-    if (m_nScoreType == Scoreable::AIC) score -= qq * (rr - 1);
     return score;
+}
+
+double LocalScoreSearchAlgorithm::complexityPenalty(long q, long r, const InstancesDataset& data) const {
+    const double qq = static_cast<double>(q);
+    const double rr = static_cast<double>(r);
+    if (m_nScoreType == Scoreable::MDL) return 0.5 * qq * (rr - 1) * std::log(static_cast<double>(data.numInstances()));
+    if (m_nScoreType == Scoreable::AIC) return qq * (rr - 1);
+    return 0.0;
+}
+
+double LocalScoreSearchAlgorithm::calcScoreOfCounts(const std::vector<double>& counts, long q, long r,
+                                                    const InstancesDataset& data) const {
+    double score = 0.0;
+    for (long j = 0; j < q; ++j) score += configurationScore(counts.data() + j * r, r, q);
+    return score - complexityPenalty(q, r, data);
+}
+
+std::vector<long> LocalScoreSearchAlgorithm::configurationIndices(const ParentSet& parents,
+                                                                  const std::vector<long>& radixes, long r,
+                                                                  long node) const {
+    const auto& cols = columns();
+    const auto& list = parents.getParents();
+    const auto& own = cols[static_cast<std::size_t>(node)];
+    std::vector<long> cells(own.size(), 0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& column = cols[static_cast<std::size_t>(list[i])];
+        const long radix = radixes[i];
+        for (std::size_t row = 0; row < cells.size(); ++row) cells[row] = cells[row] * radix + column[row];
+    }
+    for (std::size_t row = 0; row < cells.size(); ++row) cells[row] = cells[row] * r + own[row];
+    return cells;
+}
+
+bool LocalScoreSearchAlgorithm::countsSparsely(long q, long r, const InstancesDataset& data) {
+    return static_cast<double>(q) * static_cast<double>(r) > 4.0 * static_cast<double>(data.numInstances()) + 4096.0;
+}
+
+double LocalScoreSearchAlgorithm::calcNodeScoreSparse(long node) const {
+    const InstancesDataset& data = *m_BayesNet->getInstances();
+    const ParentSet& parents = m_BayesNet->getParentSet(node);
+    const long q = parents.getCardinalityOfParents();
+    const long r = data.attributeIndex(node)->numValues();
+    std::vector<long> radixes;
+    for (long p : parents.getParents()) radixes.push_back(data.attributeIndex(p)->numValues());
+    // The cell j * r + k of every row, sorted so that the rows of one configuration are adjacent.
+    std::vector<long> keys = configurationIndices(parents, radixes, r, node);
+    std::sort(keys.begin(), keys.end());
+    std::vector<double> n(static_cast<std::size_t>(r), 0.0);
+    double score = 0.0;
+    long seen = 0;
+    for (std::size_t i = 0; i < keys.size();) {
+        std::fill(n.begin(), n.end(), 0.0);
+        const long j = keys[i] / r;
+        for (; i < keys.size() && keys[i] / r == j; ++i) n[static_cast<std::size_t>(keys[i] % r)] += 1.0;
+        score += configurationScore(n.data(), r, q);
+        ++seen;
+    }
+    // Every configuration no row has scores alike.
+    std::fill(n.begin(), n.end(), 0.0);
+    score += static_cast<double>(q - seen) * configurationScore(n.data(), r, q);
+    return score - complexityPenalty(q, r, data);
 }
 
 double LocalScoreSearchAlgorithm::calcScoreWithExtraParent(long node, long candidate) const {

@@ -7,12 +7,14 @@
 
 #include "bayesnet/SearchAlgorithm.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace norvatek {
 
 class Instance;
+class ParentSet;
 
 class LocalScoreSearchAlgorithm : public SearchAlgorithm {
 public:
@@ -32,9 +34,16 @@ public:
     double calcNodeScore(long node) const;
     double calcNodeScorePlain(long node) const;
     double calcNodeScoreADTree(long node) const;
+    // The same score from the configurations the rows have, sorted; used when the table of all
+    // configurations would be much larger than the data.
+    double calcNodeScoreSparse(long node) const;
+    static bool countsSparsely(long q, long r, const InstancesDataset& data);
     // The score of counts N[j * r + k] for q configurations of r values.
     double calcScoreOfCounts(const std::vector<double>& counts, long q, long r,
                              const InstancesDataset& data) const;
+    // The score of one configuration's counts, and the size penalty of MDL and AIC.
+    double configurationScore(const double* counts, long r, long q) const;
+    double complexityPenalty(long q, long r, const InstancesDataset& data) const;
     // The node's score with the candidate appended to / removed from its parents; kNotApplicable when the
     // change does not apply. The parent set is left as it was.
     double calcScoreWithExtraParent(long node, long candidate) const;
@@ -57,7 +66,16 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 protected:
+    // The value indices of the network's rows by attribute, made at the first count of a search.
+    const std::vector<std::vector<std::int32_t>>& columns() const;
+    // The flat cell j * r + k of every row for the node under its parents.
+    std::vector<long> configurationIndices(const ParentSet& parents, const std::vector<long>& radixes, long r,
+                                           long node) const;
+
     BayesNet* m_BayesNet = nullptr;
+    mutable std::vector<std::vector<std::int32_t>> m_columns;
+    mutable const InstancesDataset* m_columnsOf = nullptr;
+    mutable long m_columnRows = -1;
     double m_fAlpha = 0.5;
     int m_nScoreType = 0;
 };
