@@ -31,4 +31,7 @@ inline constexpr const char* kUnknownModel = "\n Unknown regression model \"%s\"
 inline constexpr const char* kSubsetOutside = "\n Subset row %ld is outside the data (rows 0 to %ld)";
 inline constexpr const char* kNoSpecification = "\n No model specification is set";
 
+// The work store of the numerical fitters.
+inline constexpr const char* kScratchTooShort = "error in jdaloc, scratch vector is too short\n";
+
 }  // namespace norvatek::mixedmsg
