@@ -1,0 +1,78 @@
+#pragma once
+// The linear mixed-effects fitter: y_i = X_i beta + Z_i b_i + e_i for groups i = 1..m, b_i ~ N(0, D),
+// e_i ~ N(0, sigma^2 I), by maximum likelihood or restricted maximum likelihood. Written as numerical
+// library procedures: arrays are flat column-major blocks with a leading dimension, indexes in the
+// descriptions count from 1, scalars that a routine writes are references. Every work array comes from
+// the context's scratch vector; the relative factor W (W^T W = D / sigma^2) is what the iterations move.
+//
+// The fit settings and the trace stream live in a `MixedFitContext` (one per fit), so fits on different
+// threads do not meet. Trace lines go to `out` (none when it is null).
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "mixed/ScratchVector.h"
+
+namespace norvatek::mixedfit {
+
+using Int = std::int64_t;
+
+struct MixedFitContext {
+    explicit MixedFitContext(ScratchVector& store = ScratchVector::current()) : scratch(store) {}
+
+    ScratchVector& scratch;
+    std::ostream* out = nullptr;
+    Int trace = 0;
+    // Raise the scratch vector's capacity to the problem before the first block (off: the capacity is a
+    // hard limit, as when several fits must share one fixed store).
+    bool growScratch = true;
+
+    // The fit settings, written by `dmix` at the start of each fit and read by every routine.
+    Int sjob = 0, bjob = 1, betaj = 1, nr = 0, rml = 0;
+    double eps1 = 0.0010000000474974513;
+    double eps2 = 9.999999747378752e-05;
+
+    // Test hooks: the named routine's allocation (or release) is refused as if the store were short.
+    std::string failAllocationIn, failReleaseIn;
+};
+
+// Code of `dmix` when nem > maxit (nothing is computed).
+inline constexpr Int kNemAboveMaxit = 4;
+// Code of `dmkls` when the sigma update is not positive (the next evaluation would take log 0).
+inline constexpr Int kSigmaNotPositive = 4;
+// Code of `dest` when Newton-Raphson iterations are asked for but not available.
+inline constexpr Int kNoNewtonRaphson = 3099;
+
+// One whole fit. xz: nobs x (q + p), Z in columns 1..q and X in q+1..q+p, groups in consecutive rows;
+// nvec: rows per group. varb/sigsqr are starting values when sjob != 0 and the estimates on return.
+void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, const Int* nvec, Int nobs, Int ncol,
+          Int& maxit, Int nem, double* varb, double& sigsqr, double* beta, double* bmat, double& lglik,
+          double& crit, double* hess, double* gmat, Int& niter, Int nr, Int betaj, Int bjob, Int rml, Int sjob,
+          Int trace, Int& info);
+
+// D <-> W in place (job 0: D -> W by Cholesky, info n on success, 1 on failure; job != 0: W -> D).
+// False when the factorization failed (info alone cannot tell when n is 1).
+bool mkvarb(MixedFitContext& ctx, double* varb, Int ld, Int n, double sigma, double* work, Int job, Int& info);
+
+// The compression and starting values (dstart and its parts), the evaluation at W and EM.
+void dstart(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, const Int* nvec, Int nobs,
+            double* varb, double& sigma, double* beta, double* bmat, double* u, double& rss, double* R12,
+            Int ldR12, double* R22, Int ldR22, double* R11, double* c1, double* c2, Int& info);
+void dzxdc(MixedFitContext& ctx, double* xz, Int ldx, double* y, Int p, Int q, Int ni, double* R12, Int ldR12,
+           double* R22, Int ldR22, double* R11, double* c1, double* c2, double& rss, Int& info);
+void dr22dc(MixedFitContext& ctx, double* R22, Int ldR22, double* c2, Int p, Int m, double* cvec, double& rss2,
+            double* wvec, Int& info);
+void dmku(MixedFitContext& ctx, double* g, double* R12, Int ldR12, double* R22, Int ldR22, const double* stk,
+          const double* c1, Int p, Int q, Int m, double* beta, double* rsd, double* fg, double* qraux, double& ssq, Int job,
+          Int& info);
+void dstsl(MixedFitContext& ctx, double rss, double ssq, double* R11, const double* rsd, Int nobs, Int m, Int p,
+           Int q, double& sigma, double* varb, Int ldv, double* bmat, Int ldb, double* S, Int& info);
+void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, double* R11, double* u,
+         double* c1, double rss, Int p, Int q, Int m, Int nobs, Int maxit, double* W, double& sigma,
+         double* beta, double* bmat, double& lglik, double* gmat, Int& niter, Int& info);
+void dlglb(MixedFitContext& ctx, const double* stk, const double* store, double sigma, const double* W, Int ldW,
+           double rss, Int p, Int q, Int m, Int nobs, const double* rsd, const double* fg, double ssq,
+           double* bmat, Int ldb, double& lglik, Int job, Int& info);
+
+}  // namespace norvatek::mixedfit
