@@ -2,8 +2,8 @@
 // a whole load of 10^6 rows (read, install, variable lists, statistics of the first variable) followed by
 // the statistics refreshes of a change of variable.
 
-#include "app/workspace/DynamicStatisticsController.h"
-#include "app/workspace/WorkspaceCsvReader.h"
+#include "workspace/DynamicStatisticsController.h"
+#include "workspace/WorkspaceCsvReader.h"
 #include "platform/Alert.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The workspace's scattergram of 10^6 rows: the chart data (ranges, histogram, the drawn points) and the
 // drawing of the chart into an image under the offscreen platform, as the charts view draws it.
 
-#include "app/workspace/WorkspaceChartData.h"
+#include "workspace/WorkspaceChartData.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // table of 20 x 20 cells. bench/workspace_tests_peer.R times R table / tapply / anova(lm()) on the same
 // rows (group i mod 20, row variable (7 i) mod 20, y = i mod 1000 / 10 + group).
 
-#include "app/workspace/AnovaTables.h"
-#include "app/workspace/WorkspaceContingencyTable.h"
+#include "workspace/AnovaTables.h"
+#include "workspace/WorkspaceContingencyTable.h"
 #include "platform/Alert.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numbers>
 
 #include "distributions/Messages.h"
 #include "distributions/ZoridStatDistributions.h"
@@ -23,7 +24,6 @@
 namespace norvatek {
 namespace {
 
-constexpr double kSqrt2 = 1.4142135623730951;
 // Econometrics error codes of a failed solve.
 constexpr int kDataError = 2;
 constexpr int kNotPositiveDefinite = 45;
@@ -72,7 +72,7 @@ int ZoridStatDistributions::normal_pdf_array(double* x, long n) const {
 void ZoridStatDistributions::normalQuantile(double mean, double sd, double pval, double& quant) const {
     const Normaldist checked(mean, sd);  // refuses sd <= 0 with its own text
     if (!(pval > 0.0 && pval < 1.0)) numericsFail(distmsg::kBadPNormal);
-    quant = checked.mu - kSqrt2 * checked.sig * inverfc(2.0 * pval);
+    quant = checked.mu - std::numbers::sqrt2 * checked.sig * inverfc(2.0 * pval);
 }
 
 double ZoridStatDistributions::invmills(double x) const {

@@ -1,6 +1,9 @@
 #include "distributions/DistributionRecords.h"
 
+#include "numerics/Constants.h"
+
 #include <cmath>
+#include <numbers>
 
 #include "distributions/Messages.h"
 #include "numerics/NumericsError.h"
@@ -9,9 +12,6 @@
 namespace norvatek {
 namespace {
 
-constexpr double kInvSqrt2Pi = 0.3989422804014327;
-constexpr double kInvSqrt2 = 0.7071067811865476;
-constexpr double kPi = 3.141592653589793;
 
 // 0.5 erfc(z) for either sign of z, with erfccheb defined on z >= 0.
 double halfErfc(double z) {
@@ -90,7 +90,7 @@ double cdf(const Normaldist& d, double x) {
 
 double pdf(const Studentdist& d, double t) {
     const double z = (t - d.mu) / d.sig;
-    return std::exp(d.fac - d.np * std::log(1.0 + z * z / d.nu)) / (d.sig * std::sqrt(kPi * d.nu));
+    return std::exp(d.fac - d.np * std::log(1.0 + z * z / d.nu)) / (d.sig * std::sqrt(std::numbers::pi * d.nu));
 }
 
 double cdf(const Studentdist& d, double t) {

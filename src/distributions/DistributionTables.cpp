@@ -1,4 +1,6 @@
 // The distribution explorer's tables: density or mass and cumulative probability over a grid of one of
+
+#include "numerics/Constants.h"
 // 21 named distributions, and the probability of an interval. Every cumulative value is P(X <= v), for
 // the discrete distributions too (whose records keep their own conventions for their other callers).
 #include <algorithm>
@@ -22,7 +24,6 @@ using Parameters = ZoridStatDistributions::DistributionParameters;
 
 constexpr double kInvPi = 0.3183098861837907;
 constexpr double kLogisticScale = 1.8137993642342178;  // pi / sqrt(3)
-constexpr double kInvSqrt2Pi = 0.3989422804014327;
 constexpr double kContinuousStep = 0.01;
 constexpr double kDiscreteStep = 1.0;
 // Stands in for 0 on the Beta grid, where the density has no finite value for shapes below 1.

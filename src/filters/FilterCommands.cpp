@@ -7,6 +7,7 @@
 #include "filters/Messages.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 
@@ -59,24 +60,9 @@ public:
     // False (after an alert) when the file could not be written.
     bool close() {
         if (!m_path) return true;
-        namespace fs = std::filesystem;
-        std::string previous;
-        if (std::ifstream in(*m_path, std::ios::binary); in)
-            previous.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        const std::string temporary = *m_path + ".partial";
-        bool written = false;
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (out) {
-                out << previous << m_text;
-                out.flush();
-                written = static_cast<bool>(out);
-            }
-        }
-        std::error_code ec;
-        if (written) fs::rename(temporary, *m_path, ec);
-        if (!written || ec) {
-            fs::remove(temporary, ec);
+        // Appends to what the file holds: the whole text is written afresh under a temporary name.
+        const std::string previous = platform::readTextFile(*m_path).value_or(std::string());
+        if (platform::writeTextFileAtomically(*m_path, previous + m_text)) {
             alert(filtermsg::kFilterError, platform::stringWithFormat(filtermsg::kBatchOutputWriteFailed, *m_path));
             return false;
         }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,6 @@ using family::setErr;
 namespace {
 
 constexpr double kMachineEpsilon = 2.220446049250313e-16;
-constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kSqrtPi = 1.7724538509055159;
 constexpr long kJacobiIterations = 30;
 
@@ -147,7 +147,7 @@ long Matrix::legendre_scale(long n, std::span<double> x, std::span<double> w, do
 
 void Matrix::hermite_scale(long n, std::span<double> x, std::span<double> w, double mu, double sigma) {
     for (long i = 0; i < n; ++i) {
-        x[i] = sigma * kSqrt2 * x[i] + mu;
+        x[i] = sigma * std::numbers::sqrt2 * x[i] + mu;
         w[i] /= kSqrtPi;
     }
 }

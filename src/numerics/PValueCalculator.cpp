@@ -1,5 +1,7 @@
 #include "numerics/PValueCalculator.h"
 
+#include "numerics/Constants.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,8 +19,6 @@ namespace {
 
 constexpr double NA = PValueCalculator::NA;
 constexpr double kAlmostOne = 0.9999999999999999;  // 1 - 2^-53
-constexpr double kSqrt2Pi = 2.5066282746310007;
-constexpr double kInvSqrt2Pi = 0.39894228040143265;
 
 bool isNA(double v) {
     return v == NA;

@@ -1,4 +1,6 @@
 // The inverse Mills ratio, the bivariate normal cdf and small auxiliary functions of the p-value layer,
+
+#include "numerics/Constants.h"
 // its dispatch by distribution code, the cointegration trace p-value and the p-value reports.
 
 #include <fmt/printf.h>
@@ -88,7 +90,7 @@ double PValueCalculator::invmills(double x) {
         r = a1 / b1;
     }
     if (x > 2.0) return r;
-    return r / (2.5066282746310007 * std::exp(z / 2.0) * r - 1.0);
+    return r / (kSqrt2Pi * std::exp(z / 2.0) * r - 1.0);
 }
 
 double PValueCalculator::bvnorm_cdf(double rho, double a, double b) {
@@ -132,7 +134,7 @@ double PValueCalculator::bvnorm_integral(double rho, double a, double b) {
                             : 0.0;
     if (hk > -100.0 && -std::sqrt(bs) / aa > -12.0) {
         const double bb = std::sqrt(bs);
-        bvn -= std::exp(-hk / 2.0) * 2.5066282746310007 * normal_cdf(-bb / aa) * bb *
+        bvn -= std::exp(-hk / 2.0) * kSqrt2Pi * normal_cdf(-bb / aa) * bb *
                (1.0 - c * bs * (1.0 - d * bs / 5.0) / 3.0);
     }
     aa /= 2.0;
@@ -274,7 +276,7 @@ double PValueCalculator::pvalue_by_code(char code, const double* params, double 
 
 double PValueCalculator::pdf_by_code(char code, const double* params, double x) {
     if (isNA(x)) return NA;
-    if (code == 'z') return std::exp(-x * x / 2.0) / 2.5066282746310007;
+    if (code == 'z') return std::exp(-x * x / 2.0) / kSqrt2Pi;
     if (parametersMissing(code, params, x)) return NA;
     switch (code) {
         case 't':

@@ -1,5 +1,7 @@
 #include "numerics/specfun.h"
 
+#include "numerics/Constants.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -90,7 +92,7 @@ double gammln(double x) {
     double ser = 0.9999999999999971;
     double y = x;
     for (double c : kLanczos) ser += c / ++y;
-    return tmp + std::log(2.5066282746310007 * ser / x);
+    return tmp + std::log(kSqrt2Pi * ser / x);
 }
 
 double factrl(long n) {

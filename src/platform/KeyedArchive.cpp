@@ -1,5 +1,7 @@
 #include "platform/KeyedArchive.h"
 
+#include "platform/Files.h"
+
 #include "platform/ClassRegistry.h"
 
 #include <filesystem>
@@ -71,26 +73,8 @@ std::vector<std::uint8_t> KeyedArchiver::archivedData(const Codable& root) {
 
 void KeyedArchiver::archiveRootObject(const Codable& root, const std::string& path) {
     const auto data = archivedData(root);
-    const fs::path target(path);
-    fs::path temp = target;
-    temp += ".tmp-write";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw ArchiveError("Cannot write the archive file " + path);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw ArchiveError("Cannot write the archive file " + path);
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
+    if (writeTextFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())))
         throw ArchiveError("Cannot write the archive file " + path);
-    }
 }
 
 KeyedUnarchiver::KeyedUnarchiver(Json tree) : m_tree(std::move(tree)) {

@@ -4,8 +4,8 @@
 #include "ShellFixture.h"
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/DataViewWindowController.h"
-#include "app/workspace/DynamicStatisticsController.h"
-#include "app/workspace/RowTable.h"
+#include "workspace/DynamicStatisticsController.h"
+#include "workspace/RowTable.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 // The resources the shell reads: the sample dataset, the generated handbooks and the property lists.
 
-#include "app/shell/PropertyList.h"
+#include "platform/PropertyList.h"
 #include "platform/Errors.h"
 #include "platform/Resources.h"
 

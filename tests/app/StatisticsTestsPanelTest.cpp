@@ -73,8 +73,9 @@ TEST_F(StatisticsTestsPanelTest, EveryTestNameRunsFromThePane) {
             if (after.size() > before) {
                 ++written;
                 // A second block starts three line breaks below the first.
-                if (before > 0)
+                if (before > 0) {
                     EXPECT_EQ(after.mid(before, 3), QStringLiteral("\n\n\n")) << name.toStdString();
+                }
             } else {
                 EXPECT_FALSE(alerts().empty()) << name.toStdString() << " wrote nothing and said nothing";
             }

@@ -1,7 +1,7 @@
 #include "app/dataview/DataViewTableModel.h"
 
 #include "app/dataview/Messages.h"
-#include "app/workspace/WorkspaceCsvReader.h"
+#include "workspace/WorkspaceCsvReader.h"
 #include "platform/Alert.h"
 #include "platform/NumberText.h"
 

@@ -2,7 +2,7 @@
 // The data view's table: the observation column and one column per variable over the workspace's own
 // rows (shared, never copied), so that an edit here is an edit of the current dataset.
 
-#include "app/workspace/RowTable.h"
+#include "workspace/RowTable.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

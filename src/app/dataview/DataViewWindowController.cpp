@@ -3,9 +3,9 @@
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/Messages.h"
 #include "app/dataview/RowEditCommands.h"
-#include "app/workspace/DynamicStatisticsController.h"
-#include "app/workspace/RowTable.h"
-#include "app/workspace/WorkspaceCsvReader.h"
+#include "workspace/DynamicStatisticsController.h"
+#include "workspace/RowTable.h"
+#include "workspace/WorkspaceCsvReader.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
 

@@ -4,7 +4,7 @@
 #include "app/explorer/DistributionBrowser.h"
 #include "app/explorer/Messages.h"
 #include "app/explorer/PDFViewerController.h"
-#include "app/shell/PropertyList.h"
+#include "platform/PropertyList.h"
 #include "platform/Alert.h"
 #include "platform/Resources.h"
 

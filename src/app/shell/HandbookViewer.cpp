@@ -4,7 +4,7 @@
 #include "app/shell/AnnotationPanel.h"
 #include "app/shell/HandbookMessages.h"
 #include "app/shell/HandbookNavigation.h"
-#include "app/shell/PropertyList.h"
+#include "platform/PropertyList.h"
 #include "app/shell/SourceListViews.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"

@@ -1,15 +1,11 @@
 #pragma once
-// Names of the notifications the application shell posts or observes on the default centre.
+// Names of the notifications the application shell posts or observes on the default centre (those about
+// the current dataset come from the workspace).
+
+#include "workspace/Notifications.h"
 
 namespace norvatek::notifications {
 
-// Posted by the application delegate when launching finishes; the statistics workspace then copies and
-// loads the sample dataset.
-inline constexpr const char* kApplicationDidLaunch = "ApplicationDidLaunchNotification";
-// Posted by the statistics workspace after every load or transformation of the current dataset.
-inline constexpr const char* kDataDidChange = "DataDidChangeNotification";
-// Posted by the statistics workspace when the rows of the current dataset were edited in place.
-inline constexpr const char* kRowsEdited = "RowsEditedNotification";
 // Posted by the browser view: the selected tab changed (object: the tab's view), the number of tabs changed.
 inline constexpr const char* kTabChanged = "MA_Notify_TabChanged";
 inline constexpr const char* kTabCountChanged = "MA_Notify_TabCountChanged";

@@ -2,7 +2,7 @@
 
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
-#include "app/shell/NextStepEncoding.h"
+#include "data/text/NextStepEncoding.h"
 #include "app/shell/Notifications.h"
 #include "app/shell/StatusBarHandler.h"
 #include "platform/Alert.h"

@@ -1,9 +1,9 @@
 #include "app/shell/ZoridStatPreferences.h"
 
-#include "app/shell/CurrentDataset.h"
+#include "workspace/CurrentDataset.h"
 #include "app/shell/Messages.h"
 #include "app/shell/Notifications.h"
-#include "app/shell/PropertyList.h"
+#include "platform/PropertyList.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"

@@ -4,7 +4,7 @@
 // variables and statistics tables with the histogram variable, the four variable browsers and the CSV
 // import panel. Every action is the workspace controller's; the pane only shows its state.
 
-#include "app/workspace/DynamicStatisticsController.h"
+#include "workspace/DynamicStatisticsController.h"
 
 #include <QDialog>
 #include <QWidget>

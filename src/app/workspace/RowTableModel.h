@@ -2,7 +2,7 @@
 // A table model over the workspace's rows that reads cells only when the view asks for them, so a large
 // dataset shows at once: nothing is copied or formatted up front.
 
-#include "app/workspace/RowTable.h"
+#include "workspace/RowTable.h"
 
 #include <QAbstractTableModel>
 

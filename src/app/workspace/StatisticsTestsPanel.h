@@ -4,7 +4,7 @@
 // reads the pane's Sample 1, Sample 2 and Group browsers when an action starts and shows the selections
 // the action left; everything else is the StatisticsTestRunner's.
 
-#include "app/workspace/StatisticsTestRunner.h"
+#include "workspace/StatisticsTestRunner.h"
 
 #include <QWidget>
 

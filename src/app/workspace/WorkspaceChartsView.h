@@ -3,7 +3,7 @@
 // variables are chosen in the view's two pop-ups, the histogram variable is the pane's. Redrawn when a
 // variable changes, when the dataset changes and when the view is shown.
 
-#include "app/workspace/WorkspaceChartData.h"
+#include "workspace/WorkspaceChartData.h"
 
 #include <QWidget>
 

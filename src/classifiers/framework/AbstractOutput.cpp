@@ -3,7 +3,7 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Messages.h"
 #include "classifiers/framework/SpecificationOptions.h"
-#include "classifiers/framework/TextFiles.h"
+#include "platform/Files.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/io/DataSourcesConverters.h"
@@ -126,7 +126,7 @@ void AbstractOutput::printFooter() {
     }
     doPrintFooter();
     if (outputFileInUse()) {
-        if (const auto failure = writeTextFileAtomically(*m_OutputFile, m_FileBuffer))
+        if (const auto failure = platform::writeTextFileAtomically(*m_OutputFile, m_FileBuffer))
             platform::alert(
                 classifiermsg::kInputOutputError,
                 stringWithFormat(classifiermsg::kEstimatorFileNotWritten, *m_OutputFile, *failure));

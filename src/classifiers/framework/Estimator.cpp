@@ -2,7 +2,7 @@
 
 #include "classifiers/framework/EstimatorUtils.h"
 #include "classifiers/framework/Messages.h"
-#include "classifiers/framework/TextFiles.h"
+#include "platform/Files.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/io/ZoridParser.h"
@@ -31,7 +31,7 @@ long leadingInteger(std::string_view text) {
 std::shared_ptr<InstancesDataset> readBuildData(const std::optional<std::string>& path) {
     std::string text = " ";
     if (path && !path->empty()) {
-        if (auto contents = readTextFile(*path)) text = std::move(*contents);
+        if (auto contents = platform::readTextFile(*path)) text = std::move(*contents);
     }
     try {
         return ZoridParser::instancesScanner(text);

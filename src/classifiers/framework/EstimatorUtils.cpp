@@ -3,7 +3,7 @@
 #include "classifiers/framework/Estimator.h"
 #include "classifiers/framework/Messages.h"
 #include "classifiers/framework/PlainNumber.h"
-#include "classifiers/framework/TextFiles.h"
+#include "platform/Files.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
@@ -152,7 +152,7 @@ void EstimatorUtils::writeCurveLines(const std::string& stem, const Estimator& e
     if (stem.empty()) return;
     // An earlier curve of the same stem is continued; without one the collected text is kept as it is.
     if (const auto folder = modelsFolder()) {
-        if (auto earlier = readTextFile((fs::path(*folder) / (stem + ".curv")).string()))
+        if (auto earlier = platform::readTextFile((fs::path(*folder) / (stem + ".curv")).string()))
             outputResults = std::move(*earlier);
     }
     std::string curve = curveLine(min, estimator.getProbability(min) * scale);
@@ -186,7 +186,7 @@ std::optional<std::string> EstimatorUtils::saveTextFilesFolder(const std::string
 bool EstimatorUtils::writeTheFile(const std::string& name) {
     const auto path = saveTextFilesFolder(name);
     if (!path) return false;
-    if (const auto failure = writeTextFileAtomically(*path, outputResults)) {
+    if (const auto failure = platform::writeTextFileAtomically(*path, outputResults)) {
         platform::alert(classifiermsg::kEstimatorError,
                         stringWithFormat(classifiermsg::kEstimatorFileNotWritten, *path, *failure));
         return false;

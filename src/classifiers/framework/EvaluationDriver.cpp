@@ -3,7 +3,7 @@
 #include "classifiers/framework/Drawable.h"
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/Messages.h"
-#include "classifiers/framework/TextFiles.h"
+#include "platform/Files.h"
 #include "classifiers/framework/ThresholdCurve.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
@@ -97,7 +97,7 @@ bool classTooUniform(const InstancesDataset& part) {
 
 std::shared_ptr<CostMatrix> Evaluation::handleCostOption(const std::string& fileName, long /*numClasses*/) {
     if (fileName.empty()) return nullptr;
-    const auto text = readTextFile(fileName);
+    const auto text = platform::readTextFile(fileName);
     if (!text) {
         platform::alert(kEvaluationError, stringWithFormat(kCostFileUnreadable, fileName));
         return nullptr;

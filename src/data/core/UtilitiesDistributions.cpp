@@ -1,4 +1,6 @@
 // Distribution helpers and random numbers of Utilities: normal and one-degree-of-freedom chi-square
+
+#include "numerics/Constants.h"
 // probabilities and densities, random deviates, small factorials, the hypotenuse and polynomial roots.
 
 #include "data/Messages.h"
@@ -19,7 +21,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kOneOverSqrtTwoPi = 0.3989422804014327;
 constexpr double kLnSqrtTwoPi = 0.9189385332046727;
 constexpr double kTwoToMinus32 = 2.3283064365386963e-10;
 
@@ -206,7 +207,7 @@ std::vector<double> Utilities::pnormArray(double x, std::span<const double> mean
 }
 
 double Utilities::dnorm(double x) {
-    return std::exp(-x * x / 2.0) * kOneOverSqrtTwoPi;
+    return std::exp(-x * x / 2.0) * kInvSqrt2Pi;
 }
 
 double Utilities::dnorm(double x, double mean, double sd) {

@@ -5,6 +5,7 @@
 #include "data/io/ZoridLoader.h"
 #include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
+#include "platform/Files.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Text.h"
 
@@ -262,20 +263,7 @@ bool DataSourcesConverters::write(const std::shared_ptr<InstancesDataset>& datas
     const auto path = localPathOf(*m_Stream);
     if (!path) return false;
     // The text goes to a temporary file beside the destination, which is replaced only when complete.
-    const std::string temporary = *path + ".part";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << dataset->toString();
-            out.flush();
-            written = out.good();
-        }
-    }
-    std::error_code ec;
-    if (written) fs::rename(temporary, *path, ec);
-    if (!written || ec) {
-        fs::remove(temporary, ec);
+    if (platform::writeTextFileAtomically(*path, dataset->toString())) {
         platform::alert(datamsg::kDataSaveError, platform::stringWithFormat(datamsg::kWriteFailed, *path));
         return false;
     }

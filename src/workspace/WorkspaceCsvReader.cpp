@@ -1,6 +1,6 @@
-#include "app/workspace/WorkspaceCsvReader.h"
+#include "workspace/WorkspaceCsvReader.h"
 
-#include "app/shell/NextStepEncoding.h"
+#include "data/text/NextStepEncoding.h"
 #include "data/Messages.h"
 #include "data/text/UnicodeText.h"
 #include "platform/StatusLine.h"

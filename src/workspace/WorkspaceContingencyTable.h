@@ -8,8 +8,8 @@
 // of C or R is a value of its own; in the averages a missing or non-numeric dependent value is left out
 // (a cell without any usable value has no average).
 
-#include "app/workspace/ResultsText.h"
-#include "app/workspace/RowTable.h"
+#include "workspace/ResultsText.h"
+#include "workspace/RowTable.h"
 
 #include <map>
 #include <optional>

@@ -1,8 +1,8 @@
 // The data of the workspace's scattergram and histogram: bars of few distinct values, Freedman-Diaconis
 // bins with trimming, the fallback when the quartiles coincide, and the clipped scattergram ranges.
 
-#include "app/workspace/Messages.h"
-#include "app/workspace/WorkspaceChartData.h"
+#include "workspace/Messages.h"
+#include "workspace/WorkspaceChartData.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
 

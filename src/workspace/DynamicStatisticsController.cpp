@@ -1,11 +1,10 @@
-#include "app/workspace/DynamicStatisticsController.h"
+#include "workspace/DynamicStatisticsController.h"
 
-#include "app/shell/CurrentDataset.h"
-#include "app/shell/Messages.h"
-#include "app/shell/Notifications.h"
-#include "app/shell/PropertyList.h"
-#include "app/workspace/Messages.h"
-#include "app/workspace/WorkspaceCsvReader.h"
+#include "workspace/CurrentDataset.h"
+#include "workspace/Notifications.h"
+#include "platform/PropertyList.h"
+#include "workspace/Messages.h"
+#include "workspace/WorkspaceCsvReader.h"
 #include "data/core/AttributeProperties.h"
 #include "data/io/CSVLoader.h"
 #include "data/core/Instance.h"
@@ -13,6 +12,7 @@
 #include "data/io/ZoridLoader.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
 #include "platform/StatusLine.h"
@@ -109,32 +109,6 @@ std::optional<std::string> readBytes(const std::string& path, std::string& error
     return contents.str();
 }
 
-// Writes the text under a temporary name beside the target and renames it into place, so an earlier file
-// survives a failed write. Returns the failure's description.
-std::optional<std::string> writeTextAtomically(const std::string& target, const std::string& text) {
-    const fs::path destination(target);
-    fs::path temporary = destination;
-    temporary += ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return std::string(std::strerror(errno));
-        out << text;
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return std::string("the file could not be written");
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, destination, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return ec.message();
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -256,7 +230,7 @@ void DynamicStatisticsController::applicationLoaded() {
         try {
             m_services.copyDatabaseIfNeeded();
         } catch (const NorvatekError& error) {
-            platform::alert(shellmsg::kNorvatek, error.what());
+            platform::alert(workspacemsg::kNorvatek, error.what());
         }
     }
     getDataToDisplay();
@@ -457,7 +431,7 @@ void DynamicStatisticsController::csvOk() {
     if (platform::alert(kSaveQuestion, kSaveQuestionInfo, {kSaveData, "No"}) != 0) return;
     const auto target = m_services.saveFile ? m_services.saveFile() : std::nullopt;
     if (!target) return;
-    if (const auto failure = writeTextAtomically(*target, dataset->toString()))
+    if (const auto failure = platform::writeTextFileAtomically(*target, dataset->toString()))
         platform::alert(kSaveDataError, fmt::format(fmt::runtime(kNotSaved), *failure));
 }
 
@@ -582,7 +556,7 @@ void DynamicStatisticsController::saveDataModel() {
         platform::alert(kSavingNotSuccessful, kSavingNotSuccessfulInfo, {"Ok", "Cancel"});
         return;
     }
-    if (const auto failure = writeTextAtomically(*target, decodeDataFile(*bytes)))
+    if (const auto failure = platform::writeTextFileAtomically(*target, decodeDataFile(*bytes)))
         platform::alert(kSaveDataError, fmt::format(fmt::runtime(kNotSaved), *failure));
 }
 

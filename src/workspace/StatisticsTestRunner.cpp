@@ -1,6 +1,6 @@
-#include "app/workspace/StatisticsTestRunner.h"
+#include "workspace/StatisticsTestRunner.h"
 
-#include "app/workspace/Messages.h"
+#include "workspace/Messages.h"
 #include "platform/Alert.h"
 #include "platform/NumberText.h"
 #include "platform/StatusLine.h"
@@ -119,7 +119,7 @@ bool StatisticsTestRunner::dispatch(const std::string& test, const std::optional
         testStatisticTextField.empty() ? 0.0 : platform::readNumber(testStatisticTextField).value_or(0.0);
     std::optional<std::string> toTest;
     if (!variableToTestTextField.empty()) toTest = variableToTestTextField;
-    m_workspace.calculateTestStatistics().calculateTestStatistics(m_workspace.modelData().rowDictionaries(),
+    m_workspace.distributions().calculateTestStatistics(m_workspace.modelData().rowDictionaries(),
                                                                   test, m_testVariablesX, m_testVariablesY,
                                                                   groupName, statistic, toTest, failed);
     return !failed;
@@ -216,7 +216,7 @@ void StatisticsTestRunner::runTwoClassDesign(const std::string&, bool nested) {
 // ---- Results text -----------------------------------------------------------------------------------
 
 void StatisticsTestRunner::createTextToDisplay(const std::string& test) {
-    const auto& dict = m_workspace.calculateTestStatistics().statisticsDict();
+    const auto& dict = m_workspace.distributions().statisticsDict();
     const auto entry = [&](const std::string& key) {
         return dict.is_object() && dict.contains(key) ? ResultsText::describe(dict.at(key)) : std::string();
     };

@@ -1,6 +1,6 @@
-#include "app/workspace/AnovaTables.h"
+#include "workspace/AnovaTables.h"
 
-#include "app/workspace/Messages.h"
+#include "workspace/Messages.h"
 #include "distributions/TukeyHSD.h"
 #include "platform/Alert.h"
 #include "platform/NumberText.h"

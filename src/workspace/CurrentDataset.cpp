@@ -1,4 +1,4 @@
-#include "app/shell/CurrentDataset.h"
+#include "workspace/CurrentDataset.h"
 
 #include <utility>
 

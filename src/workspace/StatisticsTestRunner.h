@@ -5,10 +5,10 @@
 // grouping, and the output view they all write into. A window mirrors these controls; tests set them
 // directly.
 
-#include "app/workspace/AnovaTables.h"
-#include "app/workspace/DynamicStatisticsController.h"
-#include "app/workspace/ResultsText.h"
-#include "app/workspace/WorkspaceContingencyTable.h"
+#include "workspace/AnovaTables.h"
+#include "workspace/DynamicStatisticsController.h"
+#include "workspace/ResultsText.h"
+#include "workspace/WorkspaceContingencyTable.h"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,7 @@
-#include "app/workspace/WorkspaceChartData.h"
+#include "workspace/WorkspaceChartData.h"
 
-#include "app/workspace/Messages.h"
-#include "app/workspace/ResultsText.h"
+#include "workspace/Messages.h"
+#include "workspace/ResultsText.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
 #include "platform/NumberText.h"

@@ -10,8 +10,8 @@
 // Every factor is tested against the error mean square; the treatments of the nested design against
 // the units.
 
-#include "app/workspace/ResultsText.h"
-#include "app/workspace/RowTable.h"
+#include "workspace/ResultsText.h"
+#include "workspace/RowTable.h"
 
 #include <optional>
 #include <string>

@@ -8,7 +8,7 @@
 // and numbered from 1 when the file has none and the user agrees) or data (keys "Var_0", "Var_1", ... and
 // "Observation"). The whole text is read into a new table, so a failure never touches the caller's rows.
 
-#include "app/workspace/RowTable.h"
+#include "workspace/RowTable.h"
 
 #include <functional>
 #include <string>

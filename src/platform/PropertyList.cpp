@@ -1,4 +1,4 @@
-#include "app/shell/PropertyList.h"
+#include "platform/PropertyList.h"
 
 #include "platform/Errors.h"
 #include "platform/Log.h"

@@ -4,6 +4,9 @@
 
 namespace norvatek::workspacemsg {
 
+// The title of alerts that pass on a library's own text.
+inline constexpr const char* kNorvatek = "Norvatek";
+
 // Status line.
 inline constexpr const char* kStartLoadingCsv = "Start Loading Data- Please wait until data is loaded";
 inline constexpr const char* kStartLoadingZorid = "Start Loading Data- Please wait until the data is loaded";

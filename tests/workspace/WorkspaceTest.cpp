@@ -2,12 +2,12 @@
 // current dataset (and the failures that must not), the getters other windows read, the descriptive
 // statistics and the variable lists.
 
-#include "ShellFixture.h"
-#include "app/shell/CurrentDataset.h"
-#include "app/shell/Notifications.h"
-#include "app/workspace/DynamicStatisticsController.h"
-#include "app/workspace/Messages.h"
-#include "app/workspace/WorkspaceCsvReader.h"
+#include "workspace/WorkspaceFixture.h"
+#include "workspace/CurrentDataset.h"
+#include "workspace/Notifications.h"
+#include "workspace/DynamicStatisticsController.h"
+#include "workspace/Messages.h"
+#include "workspace/WorkspaceCsvReader.h"
 #include "data/core/AttributeProperties.h"
 #include "data/io/TextDirectoryConverter.h"
 #include "platform/NotificationCenter.h"
@@ -23,16 +23,16 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-class WorkspaceTest : public norvatek::testing::ShellTest {
+class WorkspaceTest : public norvatek::testing::WorkspaceFixture {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        WorkspaceFixture::SetUp();
         platform::NotificationCenter::defaultCenter().addObserver(
             this, notifications::kDataDidChange, [this](const platform::Notification&) { ++m_posts; });
     }
     void TearDown() override {
         platform::NotificationCenter::defaultCenter().removeObserver(this);
-        ShellTest::TearDown();
+        WorkspaceFixture::TearDown();
     }
 
     // A workspace whose sample file is resources/TestData.csv and whose open panel answers `m_chosen`.

@@ -2,13 +2,13 @@
 // contingency tables against R table / tapply, the results text of the test runs and the output view
 // that collects them.
 
-#include "ShellFixture.h"
-#include "app/shell/Notifications.h"
-#include "app/workspace/AnovaTables.h"
-#include "app/workspace/DynamicStatisticsController.h"
-#include "app/workspace/Messages.h"
-#include "app/workspace/StatisticsTestRunner.h"
-#include "app/workspace/WorkspaceContingencyTable.h"
+#include "workspace/WorkspaceFixture.h"
+#include "workspace/Notifications.h"
+#include "workspace/AnovaTables.h"
+#include "workspace/DynamicStatisticsController.h"
+#include "workspace/Messages.h"
+#include "workspace/StatisticsTestRunner.h"
+#include "workspace/WorkspaceContingencyTable.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
@@ -43,13 +43,19 @@ void expectRow(const AnovaTable& t, const std::string& source, std::optional<dou
     const AnovaRow* r = t.row(source);
     ASSERT_NE(r, nullptr) << source;
     EXPECT_EQ(r->df.has_value(), df.has_value()) << source;
-    if (df) EXPECT_DOUBLE_EQ(*r->df, *df) << source;
+    if (df) {
+        EXPECT_DOUBLE_EQ(*r->df, *df) << source;
+    }
     // The expected values are R's printed digits: a relative tolerance of 1e-8.
     EXPECT_NEAR(*r->SS, ss, 1e-8 * std::max(1.0, std::abs(ss))) << source;
     EXPECT_EQ(r->MS.has_value(), ms.has_value()) << source;
-    if (ms && r->MS) EXPECT_NEAR(*r->MS, *ms, 1e-8 * std::max(1.0, std::abs(*ms))) << source;
+    if (ms && r->MS) {
+        EXPECT_NEAR(*r->MS, *ms, 1e-8 * std::max(1.0, std::abs(*ms))) << source;
+    }
     EXPECT_EQ(r->F.has_value(), f.has_value()) << source;
-    if (f && r->F) EXPECT_NEAR(*r->F, *f, 1e-5) << source;
+    if (f && r->F) {
+        EXPECT_NEAR(*r->F, *f, 1e-5) << source;
+    }
 }
 
 const RowTable kColumns = table({"A", "B", "C"}, {{"1", "4", "7"}, {"2", "5", "8"}, {"3", "6", "9"}});
@@ -283,10 +289,10 @@ TEST(ResultsTextTest, DescribeWritesDictionariesSortedAndListsOnePerLine) {
 
 namespace {
 
-class TestRunnerTest : public norvatek::testing::ShellTest {
+class TestRunnerTest : public norvatek::testing::WorkspaceFixture {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        WorkspaceFixture::SetUp();
         WorkspaceServices services;
         services.getDBPath = [] { return platform::resourcePath("TestData", "csv"); };
         workspace = std::make_unique<DynamicStatisticsController>(std::move(services));

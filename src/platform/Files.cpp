@@ -1,4 +1,4 @@
-#include "classifiers/framework/TextFiles.h"
+#include "platform/Files.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace norvatek {
+namespace norvatek::platform {
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,7 @@ std::optional<std::string> readTextFile(const std::string& path) {
     return text.str();
 }
 
-std::optional<std::string> writeTextFileAtomically(const std::string& path, const std::string& text) {
+std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text) {
     const fs::path target(path);
     std::error_code ec;
     if (fs::is_directory(target, ec)) return std::string("it is a folder");
@@ -50,4 +50,4 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, cons
     return std::nullopt;
 }
 
-}  // namespace norvatek
+}  // namespace norvatek::platform

@@ -8,7 +8,7 @@
 // bins or frequencies, and a row whose X or Y is missing is not drawn. When the interquartile range is
 // 0 although there are more than 20 distinct values, Sturges' number of bins over [min, max] is used.
 
-#include "app/workspace/RowTable.h"
+#include "workspace/RowTable.h"
 
 #include <string>
 #include <utility>

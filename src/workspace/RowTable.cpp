@@ -1,4 +1,4 @@
-#include "app/workspace/RowTable.h"
+#include "workspace/RowTable.h"
 
 #include <atomic>
 

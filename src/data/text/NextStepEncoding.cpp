@@ -1,6 +1,6 @@
-#include "app/shell/NextStepEncoding.h"
+#include "data/text/NextStepEncoding.h"
 
-#include <QString>
+#include <unicode/utf8.h>
 
 #include <array>
 
@@ -24,19 +24,19 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
 }  // namespace
 
 std::optional<std::string> encodeNextStep(std::string_view utf8) {
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    if (text.toUtf8() != QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())))
-        return std::nullopt;  // not valid UTF-8
     std::string bytes;
     bytes.reserve(utf8.size());
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x80) {
-            bytes.push_back(static_cast<char>(unit));
+    const auto length = static_cast<int32_t>(utf8.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(utf8.data(), i, length, c);
+        if (c < 0) return std::nullopt;  // not valid UTF-8
+        if (c < 0x80) {
+            bytes.push_back(static_cast<char>(c));
             continue;
         }
         std::size_t code = 0;
-        while (code < 126 && kUpperHalf[code] != unit) ++code;  // 0xFE, 0xFF are unassigned
+        while (code < 126 && kUpperHalf[code] != c) ++code;  // 0xFE, 0xFF are unassigned
         if (code == 126) return std::nullopt;
         bytes.push_back(static_cast<char>(0x80 + code));
     }
@@ -44,13 +44,21 @@ std::optional<std::string> encodeNextStep(std::string_view utf8) {
 }
 
 std::string decodeNextStep(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
-        text.append(code < 0x80 ? QChar(code) : QChar(kUpperHalf[code - 0x80]));
+        if (code < 0x80) {
+            text.push_back(byte);
+            continue;
+        }
+        char buffer[U8_MAX_LENGTH];
+        int32_t at = 0;
+        [[maybe_unused]] UBool error = false;
+        U8_APPEND(buffer, at, U8_MAX_LENGTH, static_cast<UChar32>(kUpperHalf[code - 0x80]), error);
+        text.append(buffer, static_cast<std::size_t>(at));
     }
-    return text.toStdString();
+    return text;
 }
 
 }  // namespace norvatek

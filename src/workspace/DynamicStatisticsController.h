@@ -10,7 +10,7 @@
 // and save panels, the import panel, redrawing) goes through the hooks in WorkspaceServices and
 // WorkspaceViewHooks; this class holds no widget, so tests drive it without a window.
 
-#include "app/workspace/RowTable.h"
+#include "workspace/RowTable.h"
 #include "data/core/InstancesDataset.h"
 #include "distributions/ZoridStatDistributions.h"
 
@@ -243,7 +243,8 @@ public:
     const std::string& sampleSizeField() const { return m_sampleSizeField; }
     const std::string& missingField() const { return m_missingField; }
     const nlohmann::ordered_json& testDictionary() const { return m_testDictionary; }
-    ZoridStatDistributions& calculateTestStatistics() { return m_calculateTestStatistics; }
+    // The distribution object that runs the tests and holds their results.
+    ZoridStatDistributions& distributions() { return m_calculateTestStatistics; }
 
 private:
     // Makes the table the current rows and keys (the live objects keep their identity).

@@ -1,4 +1,4 @@
-#include "app/workspace/ResultsText.h"
+#include "workspace/ResultsText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "app/workspace/WorkspaceContingencyTable.h"
+#include "workspace/WorkspaceContingencyTable.h"
 
 #include "platform/NumberText.h"
 #include "platform/Text.h"
