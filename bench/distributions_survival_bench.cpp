@@ -53,7 +53,7 @@ void BM_LogRankFromRows(benchmark::State& state) {
     std::vector<TextRow> rows(kRows);
     for (TextRow& row : rows) {
         row["time"] = std::to_string(lifetime(random));
-        row["status"] = random() % 4 != 0 ? "1" : "0";
+        row["status"].assign(1, random() % 4 != 0 ? '1' : '0');
         row["group"] = std::to_string(random() % 3 + 1);
     }
     const std::vector<std::string> one = {"time", "status"}, two;

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+# Every library includes only what it declares: the building order holds.
+bash scripts/check-layers.sh
 bash scripts/build.sh
 # Everything the build used must come from the install list, or a fresh machine stops at configure.
 bash scripts/check-install-closure.sh build

@@ -6,6 +6,6 @@
 
 namespace norvatek::testing {
 
-using ShellTest = WorkspaceFixture;
+class ShellTest : public WorkspaceFixture {};
 
 }  // namespace norvatek::testing

@@ -126,13 +126,16 @@ TEST_F(ZoridFormat, RoundTripKeepsEverything) {
         EXPECT_EQ(b.stringValueIndex(3), a.stringValueIndex(3)) << r;
         EXPECT_EQ(b.stringValueIndex(1), a.stringValueIndex(1)) << r;
         EXPECT_EQ(b.isMissing(0), a.isMissing(0));
-        if (!std::isnan(a.weight())) EXPECT_EQ(b.weight(), a.weight()) << r;
+        if (!std::isnan(a.weight())) {
+            EXPECT_EQ(b.weight(), a.weight()) << r;
+        }
     }
     EXPECT_TRUE(std::isnan(back->instance(static_cast<long>(strings.size()))->weight()));
     // Numbers come back exactly, whatever their digits; plain ones keep the plain text.
     for (long r = 0; r < ds->numInstances(); ++r)
-        if (!ds->instance(r)->isMissing(0))
+        if (!ds->instance(r)->isMissing(0)) {
             EXPECT_EQ(back->instance(r)->valueIndex(0), ds->instance(r)->valueIndex(0)) << r;
+        }
     EXPECT_EQ(ds->instance(3)->toStringIndex(0), "1");
     const auto nestedBack = back->instance(0)->relationalValueIndex(5);
     ASSERT_TRUE(nestedBack);
