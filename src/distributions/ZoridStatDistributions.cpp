@@ -47,9 +47,13 @@ bool ZoridStatDistributions::calculateMoments(std::span<const double> values) {
     double q1 = 0.0, med = 0.0, q3 = 0.0;
     try {
         norvatek::moment(data, mean, adev, sdev, var, skew, curt);
-        sample_percentile(data, 25.0, q1);
-        sample_percentile(data, 50.0, med);
-        sample_percentile(data, 75.0, q3);
+        // The three quartiles from one copy and one pass of selections.
+        constexpr double kQuartiles[] = {25.0, 50.0, 75.0};
+        double quartiles[3] = {};
+        sample_percentiles(data, kQuartiles, quartiles);
+        q1 = quartiles[0];
+        med = quartiles[1];
+        q3 = quartiles[2];
     } catch (const NumericsError& error) {
         platform::alert(error.what(), distmsg::kMomentsInformative, {"Ok"});
         return false;

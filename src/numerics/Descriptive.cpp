@@ -205,6 +205,42 @@ void sample_percentile(const NumVector<double>& data, double p, double& percenti
     percentile = (1.0 - f) * sk + f * sk1;
 }
 
+void sample_percentiles(const NumVector<double>& data, std::span<const double> p, std::span<double> percentiles) {
+    const long n = data.count();
+    if (n <= 0) numericsFail(messages::kPercentileSize);
+    for (const double point : p)
+        if (!(point >= 0.0 && point <= 100.0)) numericsFail(messages::kPercentileP);
+    struct Point {
+        long k;
+        double f;
+        std::size_t slot;
+    };
+    std::vector<Point> points;
+    points.reserve(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        // 0 and 100 are the least and the greatest value, as in sample_percentile.
+        const double h = p[i] == 0.0 ? 0.0 : p[i] == 100.0 ? static_cast<double>(n - 1) : (n - 1) * p[i] / 100.0;
+        const long k = static_cast<long>(std::floor(h));
+        points.push_back({k, h - static_cast<double>(k), i});
+    }
+    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.k < b.k; });
+    std::vector<double> s(data.begin(), data.end());
+    long from = 0;  // every value before `from` orders at or before every value from it on
+    for (const Point& point : points) {
+        if (point.k >= from) {
+            std::nth_element(s.begin() + from, s.begin() + point.k, s.end(), sortsBefore);
+            from = point.k + 1;
+        }
+        const double sk = s[static_cast<std::size_t>(point.k)];
+        double value = sk;
+        if (point.f != 0.0) {
+            const double sk1 = *std::min_element(s.begin() + point.k + 1, s.end(), sortsBefore);
+            value = (1.0 - point.f) * sk + point.f * sk1;
+        }
+        percentiles[point.slot] = value;
+    }
+}
+
 double covariance2(const NumVector<double>& x, const NumVector<double>& y, long& n) {
     n = x.count();
     if (n <= 0) numericsFail(messages::kCovarianceSize);

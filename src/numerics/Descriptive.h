@@ -12,6 +12,8 @@
 #include "numerics/NumVector.h"
 #include "numerics/zoridMatrix.h"
 
+#include <span>
+
 namespace norvatek {
 
 // Mean, variance, skewness and excess kurtosis (n - 1 standard deviation); outputs start at 0. One value
@@ -22,6 +24,9 @@ void sample_mean_abs_dev(const NumVector<double>& data, double& meanAbsDev);
 void sample_median(const NumVector<double>& data, long& n, double& median);
 // p is a percentage in [0, 100]; linear interpolation between order statistics.
 void sample_percentile(const NumVector<double>& data, double p, double& percentile);
+// The same percentiles at several points from one copy of the data: the order statistics are selected
+// in ascending order, each selection within what the one before left to its right.
+void sample_percentiles(const NumVector<double>& data, std::span<const double> p, std::span<double> percentiles);
 
 // The first x.count() values of y are used.
 double covariance2(const NumVector<double>& x, const NumVector<double>& y, long& n);

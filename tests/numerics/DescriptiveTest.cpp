@@ -65,6 +65,24 @@ TEST(SampleStatisticsTest, MomentsMedianAndPercentiles) {
     EXPECT_EQ(value, 2.5);
 }
 
+TEST(DescriptiveTest, SeveralPercentilesAtOnceEqualThemOneByOne) {
+    // Ties, tiny samples and points given in any order, repeated, or at the ends.
+    std::vector<double> many(1001);
+    for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>((i * 7919) % 97) - 40.5;
+    const std::vector<std::vector<double>> samples = {{3.5}, {2, 1}, {1, 1, 1}, {2.1, 3.4, 1.9, 5.6, 4.2, 3.3, 2.8, 4.9}, many};
+    const std::vector<std::vector<double>> pointSets = {{25, 50, 75}, {75, 25, 50}, {0, 100}, {10, 10, 33.3}, {99.9, 0.1}};
+    for (const auto& sample : samples)
+        for (const auto& points : pointSets) {
+            std::vector<double> together(points.size());
+            sample_percentiles(vec(sample), points, together);
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                double alone = 0.0;
+                sample_percentile(vec(sample), points[i], alone);
+                EXPECT_EQ(together[i], alone) << "n = " << sample.size() << ", p = " << points[i];
+            }
+        }
+}
+
 TEST(TwoSampleTest, CovarianceAndCorrelations) {
     long n = 0;
     // Only the first three values of y are used: they are constant.
