@@ -71,6 +71,11 @@ inline constexpr const char* kNaiveBayesTextInfo =
     "input attributes are accepted but ignored during training and classification";
 inline constexpr const char* kTrainingTextModel = "Training the text model...";
 inline constexpr const char* kTrainingStopped = "Stopped: the text model holds the first %ld of %ld rows.";
+inline constexpr const char* kPassesStopped = "Stopped: the text model holds %ld of %ld passes.";
+inline constexpr const char* kDMNBInfo =
+    "Class for building and using a Discriminative Multinomial Naive Bayes classifier. The core equation for "
+    "this classifier:\n\n P[Ci|D] = (P[D|Ci] x P[Ci]) / P[D] (Bayes rule)\n\n where Ci is class i and D is a "
+    "document.";
 inline constexpr const char* kAlreadyAggregated = "Can't aggregate further - model has already been aggregated and finalized";
 inline constexpr const char* kNoModelToAggregate = "No model built yet, can't aggregate";
 inline constexpr const char* kClassAttributeMismatch = "Can't aggregate - class attribute in data headers does not match";

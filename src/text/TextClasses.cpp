@@ -2,6 +2,7 @@
 
 #include "data/core/DataClasses.h"
 #include "platform/ClassRegistry.h"
+#include "text/DMNBtext.h"
 #include "text/LovinsStemmer.h"
 #include "text/NGramTokenizer.h"
 #include "text/NaiveBayesMultinomialText.h"
@@ -33,6 +34,8 @@ void registerTextClasses() {
     ClassRegistry::add<NegIdioms>();
     ClassRegistry::add<StringToWordVector>();
     ClassRegistry::add<NaiveBayesMultinomialText>();
+    ClassRegistry::add<DMNBtext>();
+    ClassRegistry::add<DNBBinary>();
 }
 
 }  // namespace norvatek
