@@ -76,6 +76,12 @@ inline constexpr const char* kDMNBInfo =
     "Class for building and using a Discriminative Multinomial Naive Bayes classifier. The core equation for "
     "this classifier:\n\n P[Ci|D] = (P[D|Ci] x P[Ci]) / P[D] (Bayes rule)\n\n where Ci is class i and D is a "
     "document.";
+inline constexpr const char* kEpochsStopped = "Stopped: the text model holds %ld of %ld epochs.";
+inline constexpr const char* kSGDTextError = "SGD Text Error";
+inline constexpr const char* kSGDTextInfo =
+    "Implements stochastic gradient descent for learning  a linear binary class SVM or binary class logistic "
+    "regression on text data. Operates directly (and only) on String attributes. Other types of input attributes "
+    "are accepted but ignored during training and classification.";
 inline constexpr const char* kAlreadyAggregated = "Can't aggregate further - model has already been aggregated and finalized";
 inline constexpr const char* kNoModelToAggregate = "No model built yet, can't aggregate";
 inline constexpr const char* kClassAttributeMismatch = "Can't aggregate - class attribute in data headers does not match";

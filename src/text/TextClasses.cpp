@@ -1,5 +1,6 @@
 #include "text/TextClasses.h"
 
+#include "classifiers/functions/FunctionsClasses.h"
 #include "data/core/DataClasses.h"
 #include "platform/ClassRegistry.h"
 #include "text/DMNBtext.h"
@@ -7,6 +8,7 @@
 #include "text/NGramTokenizer.h"
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/PorterStemmer.h"
+#include "text/SGDText.h"
 #include "text/StringToWordVector.h"
 #include "text/Tokenizer.h"
 #include "text/WordList.h"
@@ -15,8 +17,9 @@
 namespace norvatek {
 
 void registerTextClasses() {
-    // The learners archive their training header.
+    // The learners archive their training header (and the text SGD its calibration model).
     registerDataClasses();
+    registerFunctionsClasses();
     using platform::ClassRegistry;
     ClassRegistry::add<Tokenizer>();
     ClassRegistry::add<AlphabeticTokenizer>();
@@ -35,6 +38,7 @@ void registerTextClasses() {
     ClassRegistry::add<StringToWordVector>();
     ClassRegistry::add<NaiveBayesMultinomialText>();
     ClassRegistry::add<DMNBtext>();
+    ClassRegistry::add<SGDText>();
     ClassRegistry::add<DNBBinary>();
 }
 

@@ -1,0 +1,619 @@
+#include "text/SGDText.h"
+
+#include "classifiers/functions/SGD.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "data/io/Loader.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+#include "text/LovinsStemmer.h"
+#include "text/Messages.h"
+#include "text/PorterStemmer.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace norvatek {
+namespace {
+
+bool isPlainFile(const std::optional<std::string>& location) {
+    if (!location) return false;
+    const auto path = localPathOf(*location);
+    if (!path) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(*path, ec);
+}
+
+double number(const std::string& text) {
+    try {
+        return std::stod(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+long integer(const std::string& text) {
+    try {
+        return std::stol(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+const std::shared_ptr<const TagSet>& SGDText::TAGS_SELECTION() { return SGD::TAGS_SELECTION(); }
+
+SGDText::SGDText() { m_cleaner.useStopList = true; m_cleaner.lowerCaseTokens = false; }
+
+SGDText::SGDText(const SGDText& other)
+    : RandomizableMultipleClassifiersCombiner(other), UpdateableClassifier(other), Aggregateable(other) {
+    *this = other;
+}
+
+SGDText& SGDText::operator=(const SGDText& other) {
+    if (this == &other) return *this;
+    RandomizableMultipleClassifiersCombiner::operator=(other);
+    m_periodicP = other.m_periodicP;
+    m_minWordP = other.m_minWordP;
+    m_minAbsCoefficient = other.m_minAbsCoefficient;
+    m_wordFrequencies = other.m_wordFrequencies;
+    m_normalize = other.m_normalize;
+    m_norm = other.m_norm;
+    m_lnorm = other.m_lnorm;
+    m_dictionary = other.m_dictionary;
+    m_scale = other.m_scale;
+    m_cleaner = other.m_cleaner;
+    m_stopListReady = other.m_stopListReady;
+    m_tokenizer = other.m_tokenizer;
+    m_lambda = other.m_lambda;
+    m_learningRate = other.m_learningRate;
+    m_t = other.m_t;
+    m_bias = other.m_bias;
+    m_numInstances = other.m_numInstances;
+    m_data = other.m_data;
+    m_epochs = other.m_epochs;
+    m_inputVector = other.m_inputVector;
+    m_svmProbs = other.m_svmProbs ? platform::copyByArchiving(*other.m_svmProbs) : nullptr;
+    m_fitLogistic = other.m_fitLogistic;
+    m_fitLogisticStructure = other.m_fitLogisticStructure;
+    m_loss = other.m_loss;
+    m_numModels = other.m_numModels;
+    m_stopwordsFile = other.m_stopwordsFile;
+    return *this;
+}
+
+SGDText::~SGDText() = default;
+
+std::string SGDText::globalInfo() { return textmsg::kSGDTextInfo; }
+
+// ---- Model ----------------------------------------------------------------------------------------------
+
+void SGDText::reset() {
+    m_t = 1;
+    m_dictionary.reset();
+    m_scale = 1.0;
+}
+
+bool SGDText::counts(const Count& entry) const {
+    return entry.m_count >= m_minWordP && std::fabs(coefficient(entry)) >= m_minAbsCoefficient;
+}
+
+void SGDText::foldScale() {
+    if (m_dictionary && m_scale != 1.0)
+        for (auto& [word, entry] : *m_dictionary) entry.m_weight *= m_scale;
+    m_scale = 1.0;
+}
+
+std::optional<SGDText::Dictionary> SGDText::getDictionary() const {
+    if (!m_dictionary) return std::nullopt;
+    Dictionary out = *m_dictionary;
+    for (auto& [word, entry] : out) entry.m_weight *= m_scale;
+    return out;
+}
+
+long SGDText::getDictionarySize() const {
+    if (!m_dictionary) return 0;
+    long n = 0;
+    for (const auto& [word, entry] : *m_dictionary) n += counts(entry);
+    return n;
+}
+
+bool SGDText::ensureStopList() {
+    if (m_stopListReady) return true;
+    // Read once per build or setting; a file that cannot be read alerts once, and the built-in words
+    // stay in force.
+    m_stopListReady = true;
+    auto& list = m_cleaner.stopwords();
+    list.stopwords();
+    if (isPlainFile(m_stopwordsFile)) {
+        try {
+            list.read(*m_stopwordsFile);
+        } catch (const std::exception& e) {
+            platform::alert(textmsg::kEstimatorError, e.what(), {"OK"});
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) {
+    m_inputVector.clear();
+    if (!ensureStopList()) return false;
+    const InstancesDataset* data = instance.dataset();
+    if (data) {
+        const CharacterSet& separators = m_tokenizer.separatorCharactersSet();
+        for (long a = 0; a < instance.numAttributes(); ++a) {
+            if (!data->attributeIndex(a)->isString() || instance.isMissing(a)) continue;
+            const auto text = instance.stringValueIndex(a);
+            if (!text) continue;
+            m_tokenizer.tokenize(*text);
+            while (m_tokenizer.hasMoreElements()) {
+                const auto token = m_tokenizer.nextUnits();
+                if (!token) break;
+                const auto word = m_cleaner.learnerWord(*token, separators);
+                if (!word) continue;
+                const std::string key = fromUnits(*word);
+                m_inputVector[key].m_count += instance.weight();
+                if (updateDictionary && m_dictionary) {
+                    auto [it, added] = m_dictionary->try_emplace(key);
+                    if (added) it->second.m_weight = 1.0 / m_scale;
+                    it->second.m_count += instance.weight();
+                }
+            }
+        }
+    }
+    if (updateDictionary) pruneDictionary(false);
+    return true;
+}
+
+double SGDText::dotProd(const Dictionary& words) const {
+    double length = 0;
+    if (m_normalize) {
+        for (const auto& [word, entry] : words)
+            length += std::pow(std::fabs(m_wordFrequencies ? entry.m_count : 1.0), m_lnorm);
+        length = std::pow(length, 1.0 / m_lnorm);
+    }
+    double sum = 0;
+    if (!m_dictionary) return 0;
+    for (const auto& [word, entry] : words) {
+        const auto it = m_dictionary->find(word);
+        if (it == m_dictionary->end() || !counts(it->second)) continue;
+        double v = m_wordFrequencies ? entry.m_count : 1.0;
+        // Scaled so that the row's vector has the norm as its length.
+        if (m_normalize && length > 0) v = v * m_norm / length;
+        sum += v * coefficient(it->second);
+    }
+    return sum;
+}
+
+double SGDText::dloss(double z) const {
+    if (m_loss == HINGE) return z < 1 ? 1 : 0;
+    if (z < 0) return 1.0 / (std::exp(z) + 1.0);
+    const double t = std::exp(-z);
+    return t / (1.0 + t);
+}
+
+void SGDText::pruneDictionary(bool force) {
+    if (!m_dictionary) return;
+    if (!force && (m_periodicP < 1 || static_cast<long>(m_t) % m_periodicP != 0)) return;
+    for (auto it = m_dictionary->begin(); it != m_dictionary->end();) {
+        if (it->second.m_count < m_minWordP || std::fabs(coefficient(it->second)) < m_minAbsCoefficient)
+            it = m_dictionary->erase(it);
+        else
+            ++it;
+    }
+}
+
+void SGDText::initializeSVMProbs(const InstancesDataset& data) {
+    m_svmProbs = std::make_shared<SGD>();
+    SelectedTag loss;
+    loss.selectedTag(SGD::LOGLOSS, SGD::TAGS_SELECTION());
+    m_svmProbs->setLossFunction(loss);
+    m_svmProbs->setLearningRate(m_learningRate);
+    m_svmProbs->setLambda(m_lambda);
+    m_svmProbs->setEpochs(m_epochs);
+    std::vector<std::string> labels;
+    const auto classAttribute = data.classAttribute();
+    for (long i = 0; i < 2; ++i) labels.push_back(classAttribute && i < classAttribute->numValues() ? classAttribute->value(i) : std::to_string(i));
+    m_fitLogisticStructure = InstancesDataset::create(
+        "data", {AttributeProperties::numeric("pred"), AttributeProperties::nominal("class", labels)});
+    m_fitLogisticStructure->setClassIndex(1);
+    m_svmProbs->buildClassifier(*m_fitLogisticStructure);
+}
+
+void SGDText::buildClassifier(const InstancesDataset& data) {
+    reset();
+    m_dictionary.emplace();
+    m_stopListReady = false;
+    m_numInstances = static_cast<double>(data.numInstances());
+    m_data = InstancesDataset::createFrom(data, 0);
+    auto rows = data.copy();
+    if (m_fitLogistic && m_loss == HINGE && data.classIndex() >= 0) initializeSVMProbs(data);
+    if (rows->numInstances() == 0) return;
+    rows->randomize();
+    train(*rows);
+    pruneDictionary(true);
+}
+
+bool SGDText::train(const InstancesDataset& data) {
+    platform::setMessage(textmsg::kTrainingTextModel);
+    for (long epoch = 0; epoch < m_epochs; ++epoch) {
+        if (platform::pollStopRequest()) {
+            // The epochs done so far stay a usable model.
+            platform::setMessage(platform::stringWithFormat(textmsg::kEpochsStopped, epoch, m_epochs));
+            return false;
+        }
+        for (long r = 0; r < data.numInstances(); ++r) updateClassifier(*data.instance(r), epoch == 0);
+    }
+    platform::clearMessage(textmsg::kTrainingTextModel);
+    return true;
+}
+
+void SGDText::updateClassifier(const Instance& instance, bool updateDictionary) {
+    if (instance.dataset() == nullptr || instance.dataset()->classIndex() < 0 || instance.classIsMissing()) return;
+    const double classValue = instance.classValue();
+    tokenizeInstance(instance, updateDictionary);
+    if (m_loss == HINGE && m_fitLogistic && m_svmProbs && m_fitLogisticStructure) {
+        auto row = Instance::make(instance.weight(), {static_cast<double>(static_cast<float>(svmOutput())),
+                                                      static_cast<double>(static_cast<float>(classValue))});
+        row->setDataset(m_fitLogisticStructure.get());
+        m_svmProbs->updateClassifier(*row);
+    }
+    const double wx = dotProd(m_inputVector);
+    const double y = classValue == 0 ? -1.0 : 1.0;
+    const double z = y * (wx + m_bias);
+    const double n = m_numInstances != 0 ? m_numInstances : m_t;
+    m_scale *= 1.0 - m_learningRate * m_lambda / n;
+    if (m_scale < 1e-100) foldScale();
+    if (m_loss != HINGE || z < 1) {
+        const double factor = m_learningRate * y * dloss(z);
+        if (m_dictionary) {
+            for (const auto& [word, entry] : m_inputVector) {
+                const auto it = m_dictionary->find(word);
+                if (it == m_dictionary->end()) continue;
+                it->second.m_weight += factor * (m_wordFrequencies ? entry.m_count : 1.0) / m_scale;
+            }
+        }
+        m_bias += factor;
+    }
+    m_t += 1;
+}
+
+std::optional<std::vector<double>> SGDText::distributionForInstance(const Instance& instance) {
+    tokenizeInstance(instance, false);
+    const double z = dotProd(m_inputVector) + m_bias;
+    if (m_loss == HINGE && m_fitLogistic && m_svmProbs && m_fitLogisticStructure) {
+        auto row = Instance::make(instance.weight(), {z, Instance::missingValue()});
+        row->setDataset(m_fitLogisticStructure.get());
+        return m_svmProbs->distributionForInstance(*row);
+    }
+    std::vector<double> p{0, 0};
+    if (m_loss == LOGLOSS) {
+        if (z <= 0) {
+            p[0] = 1.0 / (1.0 + std::exp(z));
+            p[1] = 1.0 - p[0];
+        } else {
+            p[1] = 1.0 / (1.0 + std::exp(-z));
+            p[0] = 1.0 - p[1];
+        }
+    } else {
+        p[z <= 0 ? 0 : 1] = 1.0;
+    }
+    return p;
+}
+
+// ---- Aggregation -------------------------------------------------------------------------------------------
+
+bool SGDText::aggregate(const platform::Object& other) {
+    if (!m_dictionary) {
+        platform::alert(textmsg::kSGDTextError, textmsg::kNoModelToAggregate, {"OK"});
+        return false;
+    }
+    const auto* model = dynamic_cast<const SGDText*>(&other);
+    if (!model) {
+        platform::alert(textmsg::kSGDTextError, textmsg::kClassAttributeMismatch, {"OK"});
+        return false;
+    }
+    foldScale();
+    if (const auto words = model->getDictionary()) {
+        for (const auto& [word, entry] : *words) {
+            auto& own = (*m_dictionary)[word];
+            own.m_count += entry.m_count;
+            own.m_weight += entry.m_weight;
+        }
+    }
+    m_bias += model->bias();
+    ++m_numModels;
+    return true;
+}
+
+void SGDText::finalizeAggregation() {
+    if (m_numModels == 0) {
+        platform::alert(textmsg::kSGDTextError, textmsg::kNothingAggregated, {"OK"});
+        return;
+    }
+    pruneDictionary(true);
+    foldScale();
+    const double n = static_cast<double>(m_numModels + 1);
+    if (m_dictionary) {
+        for (auto& [word, entry] : *m_dictionary) {
+            entry.m_count /= n;
+            entry.m_weight /= n;
+        }
+    }
+    m_bias /= n;
+    m_numModels = 0;
+}
+
+// ---- Settings ------------------------------------------------------------------------------------------------
+
+void SGDText::setLossFunction(const SelectedTag& selection) {
+    // Only a selection of this very tag set (the same tags) is taken.
+    const auto& tags = selection.getTags();
+    const auto& ours = TAGS_SELECTION();
+    if (!tags || tags->size() != ours->size()) return;
+    for (const auto& [key, tag] : *ours) {
+        const auto it = tags->find(key);
+        if (it == tags->end() || it->second != tag) return;
+    }
+    if (auto tag = selection.getSelectedTag()) m_loss = tag->getID();
+}
+
+SelectedTag SGDText::getLossFunction() const {
+    SelectedTag tag;
+    tag.selectedTag(m_loss, TAGS_SELECTION());
+    return tag;
+}
+
+void SGDText::setStemmer(const std::optional<std::string>& className) {
+    const std::string name = className.value_or("");
+    if (name == "LovinsStemmer")
+        m_cleaner.setStemmer(std::make_unique<LovinsStemmer>());
+    else if (name == "IteratedLovinsStemmer")
+        m_cleaner.setStemmer(std::make_unique<IteratedLovinsStemmer>());
+    else if (name == "PorterStemmer")
+        m_cleaner.setStemmer(std::make_unique<PorterStemmer>());
+    else
+        m_cleaner.setStemmer(std::make_unique<EmptyStemmer>());
+}
+
+void SGDText::setStopwordsHandler(const std::optional<std::string>& location) {
+    if (!location) return;
+    m_stopwordsFile = location;
+    m_stopListReady = false;
+}
+
+std::string SGDText::lossFunctionTipText() {
+    return "The loss function to use. Hinge loss (SVM), log loss (logistic regression) or squared loss (regression).";
+}
+std::string SGDText::outputProbsForSVMTipText() {
+    return "Fit a logistic regression to the output of SVM for producing probability estimates";
+}
+std::string SGDText::learningRateTipText() { return "The learning rate."; }
+std::string SGDText::lambdaTipText() { return "The regularization constant. (default = 0.0001)"; }
+std::string SGDText::epochsTipText() {
+    return "The number of epochs to perform (batch learning). The total number of iterations is epochs * num  instances.";
+}
+std::string SGDText::useWordFrequenciesTipText() { return "Use word frequencies rather than binary bag of words representation"; }
+std::string SGDText::periodicPruningTipText() {
+    return "How often (number of instances) to prune the dictionary of low frequency terms. 0 means don't prune. "
+           "Setting a positive integer n means prune after every n instances";
+}
+std::string SGDText::minWordFrequencyTipText() {
+    return "Ignore any words that don't occur at least min frequency times in the training data. If periodic "
+           "pruning is turned on, then the dictionary is pruned according to this value";
+}
+std::string SGDText::minAbsoluteCoefficientValueTipText() {
+    return "The minimum absolute magnitude for model coefficients. Terms with weights smaller than this value are "
+           "ignored. If periodic pruning is turned on then this is also used to determine if a word should be "
+           "removed from the dictionary.";
+}
+std::string SGDText::normalizeDocLengthTipText() {
+    return "If true then document length is normalized according to the settings for norm and lnorm";
+}
+std::string SGDText::normTipText() { return "The norm of the instances after normalization."; }
+std::string SGDText::LNormTipText() { return "The LNorm to use for document length normalization."; }
+std::string SGDText::lowercaseTokensTipText() { return "Whether to convert all tokens to lowercase"; }
+std::string SGDText::stopwordsHandlerTipText() { return "The stopwords handler to use (Nil means no stopwords are used)."; }
+std::string SGDText::tokenizerTipText() { return "The tokenizing algorithm to use on the strings."; }
+std::string SGDText::stemmerTipText() { return "The stemming algorithm to use on the words."; }
+
+std::vector<Option> SGDText::listOptions() const {
+    return {
+        Option("\tSet the loss function to minimize. 0 = hinge loss (SVM), 1 = log loss (logistic regression)\n\t(default = 0)",
+               "loss-function", 1, "-loss-function"),
+        Option("\tOutput probabilities for SVMs (fits a logsitic\n\tmodel to the output of the SVM)", "output-probs", 1,
+               "-output-probs"),
+        Option("\tThe learning rate. If normalization is\n\tturned off (as it is automatically for streaming data), then "
+               "the\n\tdefault learning rate will need to be reduced (try 0.0001).\n\t(default = 0.01).",
+               "learning-rate", 1, "-learning-rate"),
+        Option("\tThe lambda regularization constant (default = 0.0001)", "lambda", 1, "-lambda <double>"),
+        Option("\tThe number of epochs to perform (batch learning only, default = 500)", "epochs", 1,
+               "-epochs <NSInteger>"),
+        Option("\tUse word frequencies instead of binary bag of words", "word-freq", 0, "-word-freq"),
+        Option("\tHow often to prune the dictionary of low frequency words (default = 0, i.e. don't prune)",
+               "prune-rate", 1, "-prune-rate <# instances>"),
+        Option("\tMinimum word frequency. Words with less than this frequence are ignored.\n\tIf periodic pruning "
+               "is turned on then this is also used to determine which\n\t words to remove from the dictionary "
+               "(default = 3).",
+               "min-freq", 1, "-min-freq <double>"),
+        Option("\tMinimum absolute value of coefficients in the model.\n\tIf periodic pruning is turned on then "
+               "this\n\t is also used to prune words from the dictionary\n\t(default = 0.001",
+               "min-coeff", 1, "-min-coeff <double>"),
+        Option("\tNormalize document length (use in conjunction with -norm and -lnorm)", "normalize", 0, "-normalize"),
+        Option("\tSpecify the norm that each instance must have (default 1.0)", "norm", 1, "-norm <num>"),
+        Option("\tSpecify L-norm to use (default 2.0)", "lnorm", 1, "-lnorm <num>"),
+        Option("\tConvert all tokens to lowercase before adding to the dictionary.", "lowercase", 0, "-lowercase"),
+        Option("\tThe stopwords handler to use (default Nil).", "-stopwords", 1, "-stopwords <num>"),
+        Option("\tThe tokenizing algorihtm (classname plus parameters) to use.\n\t(default: WordTokenizer)", "tokenizer",
+               1, "-tokenizer <spec>"),
+        Option("\tThe stemmering algorihtm (classname plus parameters) to use.", "stemmer", 1, "-stemmer <spec>"),
+    };
+}
+
+void SGDText::setOptions(std::vector<std::string>& options) {
+    reset();
+    RandomizableMultipleClassifiersCombiner::setOptions(options);
+    Utilities::getFlag("output-debug-info", options);
+    Utilities::getFlag("do-not-check-capabilities", options);
+    if (auto v = Utilities::getOption("loss-function", options); v && !v->empty()) {
+        SelectedTag tag;
+        tag.selectedTag(integer(*v), TAGS_SELECTION());
+        setLossFunction(tag);
+    }
+    setOutputProbsForSVM(Utilities::getFlag("output-probs", options));
+    if (auto v = Utilities::getOption("lambda", options); v && !v->empty()) setLambda(number(*v));
+    if (auto v = Utilities::getOption("learning-rate", options); v && !v->empty()) setLearningRate(number(*v));
+    if (auto v = Utilities::getOption("epochs", options); v && !v->empty()) setEpochs(integer(*v));
+    setUseWordFrequencies(Utilities::getFlag("word-freq", options));
+    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(integer(*v));
+    if (auto v = Utilities::getOption("min-freq", options); v && !v->empty()) setMinWordFrequency(number(*v));
+    if (auto v = Utilities::getOption("min-coeff", options); v && !v->empty()) setMinAbsoluteCoefficientValue(number(*v));
+    setNormalizeDocLength(Utilities::getFlag("normalize", options));
+    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(number(*v));
+    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(number(*v));
+    setLowercaseTokens(Utilities::getFlag("lowercase", options));
+    // A location with a blank in it is no location.
+    if (auto v = Utilities::getOption("stopwords", options); v && !v->empty() && v->find(' ') == std::string::npos)
+        setStopwordsHandler(*v);
+    // Whatever the specification names, the text is cut by a default word tokenizer.
+    Utilities::getOption("tokenizer", options);
+    m_tokenizer = WordTokenizer();
+    auto stemmer = Utilities::getOption("stemmer", options);
+    setStemmer(stemmer && !stemmer->empty() ? stemmer : std::nullopt);
+    Utilities::checkForRemainingOptions(options);
+}
+
+std::vector<std::string> SGDText::getOptions() const {
+    std::vector<std::string> out;
+    out.push_back(platform::stringWithFormat("-loss-function %ld", m_loss));
+    if (m_fitLogistic) out.push_back("-output-probs");
+    out.push_back(platform::stringWithFormat("-learning-rate %f", m_learningRate));
+    out.push_back(platform::stringWithFormat("-lambda %f", m_lambda));
+    out.push_back(platform::stringWithFormat("-epochs %ld", m_epochs));
+    if (m_wordFrequencies) out.push_back("-word-freq");
+    out.push_back(platform::stringWithFormat("-prune-rate %ld", m_periodicP));
+    out.push_back(platform::stringWithFormat("-min-freq %f", m_minWordP));
+    out.push_back(platform::stringWithFormat("-min-coeff %f", m_minAbsCoefficient));
+    if (m_normalize) out.push_back("-normalize");
+    out.push_back(platform::stringWithFormat("-norm %f", m_norm));
+    out.push_back(platform::stringWithFormat("-lnorm %f", m_lnorm));
+    if (m_cleaner.lowerCaseTokens) out.push_back("-lowercase");
+    out.insert(out.end(), {"-stopwords", "StopWords", "-tokenizer", m_tokenizer.className(), "-stemmer",
+                           m_cleaner.stemmer().className()});
+    for (auto& o : RandomizableMultipleClassifiersCombiner::getOptions()) out.push_back(std::move(o));
+    return out;
+}
+
+std::optional<std::string> SGDText::toString() const {
+    if (!m_dictionary) return std::string("Stochastic Gradient Descent(SGD) Text: No model built yet.\n");
+    std::string out = "Stochastic Gradient Descent (SGD) Text:\n\nLoss function: ";
+    out += m_loss == HINGE ? "Hinge loss (SVM)\n\n" : "Log loss (logistic regression)\n\n";
+    out += platform::stringWithFormat("Dictionary size: %ld\n\n", getDictionarySize());
+    const auto classAttribute = m_data && m_data->classIndex() >= 0 ? m_data->classAttribute() : nullptr;
+    out += (classAttribute ? classAttribute->name() : std::string()) + " = \n\n";
+    bool first = true;
+    for (const auto& [word, entry] : *m_dictionary) {
+        if (!counts(entry)) continue;
+        out += first ? "   " : " + ";
+        first = false;
+        out += Utilities::doubleToString(coefficient(entry), 12, 4) + " " + word +
+               platform::stringWithFormat("%f", entry.m_count) + "\n";
+    }
+    out += m_bias > 0 ? " + " + Utilities::doubleToString(m_bias, 12, 4) : " - " + Utilities::doubleToString(-m_bias, 12, 4);
+    return out;
+}
+
+// ---- Archive --------------------------------------------------------------------------------------------------
+
+void SGDText::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    const auto words = [](const Dictionary& map) {
+        platform::Json tree = platform::Json::object();
+        for (const auto& [word, entry] : map) tree[word] = platform::Json::array({entry.m_count, entry.m_weight});
+        return tree;
+    };
+    coder.encodeInt(m_periodicP, "m_periodicP");
+    coder.encodeDouble(m_minWordP, "m_minWordP");
+    coder.encodeDouble(m_minAbsCoefficient, "m_minAbsCoefficient");
+    coder.encodeBool(m_wordFrequencies, "m_wordFrequencies");
+    coder.encodeBool(m_normalize, "m_normalize");
+    coder.encodeDouble(m_norm, "m_norm");
+    coder.encodeDouble(m_lnorm, "m_lnorm");
+    if (const auto dictionary = getDictionary()) coder.encodeJson(words(*dictionary), "m_dictionary");
+    coder.encodeObject(&m_cleaner.stopwords(), "m_StopwordsHandler");
+    coder.encodeObject(&m_tokenizer, "m_tokenizer");
+    coder.encodeBool(m_cleaner.lowerCaseTokens, "m_lowercaseTokens");
+    coder.encodeObject(&m_cleaner.stemmer(), "m_stemmer");
+    coder.encodeDouble(m_lambda, "m_lambda");
+    coder.encodeDouble(m_learningRate, "m_learningRate");
+    coder.encodeDouble(m_t, "m_t");
+    coder.encodeDouble(m_bias, "m_bias");
+    coder.encodeDouble(m_numInstances, " m_numInstances");
+    coder.encodeObject(&m_tokenizer, "Tokenizer");
+    coder.encodeObject(m_data.get(), "m_data");
+    coder.encodeInt(m_epochs, "m_epochs");
+    coder.encodeJson(words(m_inputVector), "m_inputVector");
+    coder.encodeObject(m_svmProbs.get(), "m_svmProbs");
+    coder.encodeObject(m_fitLogisticStructure.get(), "m_fitLogisticStructure");
+    coder.encodeInt(m_loss, "m_loss");
+    coder.encodeInt(m_numModels, "m_numModels");
+    coder.encodeBool(m_normalize, "Normalize");
+    coder.encodeBool(m_fitLogistic, "m_fitLogistic");
+    if (m_stopwordsFile) coder.encodeString(*m_stopwordsFile, "m_stopwordsFile");
+}
+
+void SGDText::initWithCoder(platform::KeyedUnarchiver& coder) {
+    *this = SGDText();
+    const auto words = [&](std::string_view key) {
+        Dictionary map;
+        const platform::Json tree = coder.decodeJson(key);
+        if (!tree.is_object()) return map;
+        for (const auto& [word, pair] : tree.items()) {
+            Count entry;
+            if (pair.is_array() && pair.size() == 2) {
+                entry.m_count = pair[0].get<double>();
+                entry.m_weight = pair[1].get<double>();
+            } else if (pair.is_number()) {
+                entry.m_count = pair.get<double>();
+            }
+            map.emplace(word, entry);
+        }
+        return map;
+    };
+    m_periodicP = static_cast<long>(coder.decodeInt("m_periodicP"));
+    m_minWordP = coder.decodeDouble("m_minWordP");
+    m_minAbsCoefficient = coder.decodeDouble("m_minAbsCoefficient");
+    m_wordFrequencies = coder.decodeBool("m_wordFrequencies");
+    m_normalize = coder.decodeBool("m_normalize");
+    m_norm = coder.decodeDouble("m_norm");
+    m_lnorm = coder.decodeDouble("m_lnorm");
+    if (coder.containsValueForKey("m_dictionary")) m_dictionary = words("m_dictionary");
+    if (auto list = coder.decodeObjectOfClass<StopWords>("m_StopwordsHandler")) {
+        m_cleaner.stopwords() = *list;
+        m_stopListReady = true;
+    }
+    if (auto tokenizer = coder.decodeObjectOfClass<WordTokenizer>("m_tokenizer")) m_tokenizer = *tokenizer;
+    m_cleaner.lowerCaseTokens = coder.decodeBool("m_lowercaseTokens");
+    if (auto stemmer = coder.decodeObjectOfClass<Stemmer>("m_stemmer")) setStemmer(stemmer->className());
+    m_lambda = coder.decodeDouble("m_lambda");
+    m_learningRate = coder.decodeDouble("m_learningRate");
+    m_t = coder.decodeDouble("m_t");
+    m_bias = coder.decodeDouble("m_bias");
+    m_numInstances = coder.decodeDouble(" m_numInstances");
+    if (auto tokenizer = coder.decodeObjectOfClass<WordTokenizer>("Tokenizer")) m_tokenizer = *tokenizer;
+    m_data = coder.decodeObjectOfClass<InstancesDataset>("m_data");
+    m_epochs = static_cast<long>(coder.decodeInt("m_epochs"));
+    m_inputVector = words("m_inputVector");
+    m_svmProbs = coder.decodeObjectOfClass<SGD>("m_svmProbs");
+    m_fitLogisticStructure = coder.decodeObjectOfClass<InstancesDataset>("m_fitLogisticStructure");
+    m_loss = static_cast<long>(coder.decodeInt("m_loss"));
+    m_numModels = static_cast<long>(coder.decodeInt("m_numModels"));
+    if (coder.containsValueForKey("Normalize")) m_normalize = coder.decodeBool("Normalize");
+    m_fitLogistic = coder.decodeBool("m_fitLogistic");
+    if (coder.containsValueForKey("m_stopwordsFile")) m_stopwordsFile = coder.decodeString("m_stopwordsFile");
+}
+
+}  // namespace norvatek

@@ -1,0 +1,171 @@
+#include "TextTestSupport.h"
+
+#include "classifiers/framework/AbstractClassifier.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Random.h"
+#include "text/SGDText.h"
+#include "text/TextClasses.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace norvatek::testing {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+// Documents (text, class index or NaN, weight): a string and a nominal class "neg"/"pos"/"other".
+std::shared_ptr<InstancesDataset> documents(const std::vector<std::tuple<std::string, double, double>>& rows) {
+    auto data = InstancesDataset::create("docs", {Attr::string("text"), Attr::nominal("class", {"neg", "pos", "other"})});
+    data->setClassIndex(1);
+    for (const auto& [t, c, w] : rows) {
+        const double index = static_cast<double>(data->attributeIndex(0)->addStringValue(t));
+        data->add(*Instance::make(w, {index, c}));
+    }
+    return data;
+}
+
+std::shared_ptr<SGDText> learner(Strings options) {
+    auto model = std::make_shared<SGDText>();
+    model->setOptions(options);
+    return model;
+}
+
+// The fixture of make_sgd_text.py, in its file order.
+std::shared_ptr<InstancesDataset> referenceRows(const nlohmann::json& reference) {
+    std::vector<std::tuple<std::string, double, double>> rows;
+    for (const auto& row : reference["rows"])
+        rows.emplace_back(row[0].get<std::string>(), row[1].is_null() ? NAN : row[1].get<double>(), row[2].get<double>());
+    return documents(rows);
+}
+
+TEST(SGDText, MatchesReferenceOfTheRules) {
+    const auto reference = nlohmann::json::parse(readWhole(fixturePath("sgd_text_reference.json")));
+    auto data = referenceRows(reference);
+    // The one shuffle of a build with seed 7 puts the rows in this order (the reference trains in it).
+    platform::random::seed(7);
+    auto shuffled = data->copy();
+    shuffled->randomize();
+    std::vector<std::string> order;
+    for (long r = 0; r < shuffled->numInstances(); ++r) order.push_back(*shuffled->instance(r)->stringValueIndex(0));
+    ASSERT_EQ(order, reference["order"].get<Strings>());
+
+    for (const auto& [key, options] : reference["cases"].items()) {
+        platform::random::seed(7);
+        auto model = learner(options["options"].get<Strings>());
+        model->buildClassifier(*data);
+        const auto dictionary = *model->getDictionary();
+        ASSERT_EQ(dictionary.size(), options["dictionary"].size()) << key;
+        for (const auto& [word, entry] : options["dictionary"].items()) {
+            ASSERT_TRUE(dictionary.count(word)) << key << " " << word;
+            EXPECT_NEAR(dictionary.at(word).m_count, entry[0].get<double>(), 1e-12) << key << " " << word;
+            EXPECT_NEAR(dictionary.at(word).m_weight, entry[1].get<double>(), 1e-12) << key << " " << word;
+        }
+        EXPECT_NEAR(model->bias(), options["bias"].get<double>(), 1e-12) << key;
+        for (long r = 0; r < data->numInstances(); ++r) {
+            const auto p = *model->distributionForInstance(*data->instance(r));
+            const auto expected = options["distributions"][static_cast<std::size_t>(r)].get<std::vector<double>>();
+            EXPECT_NEAR(p[0], expected[0], 1e-12) << key << " row " << r;
+            EXPECT_NEAR(p[1], expected[1], 1e-12) << key << " row " << r;
+        }
+    }
+}
+
+TEST(SGDText, RulesOfOneUpdate) {
+    // Log loss, z = 0: (0.5, 0.5); codes 2 to 4 answer 0 or 1.
+    auto data = documents({{"zulu", NAN, 1}});
+    for (long code : {1, 2, 3, 4}) {
+        auto model = learner({"-loss-function " + std::to_string(code)});
+        EXPECT_EQ(*model->distributionForInstance(*data->instance(0)),
+                  code == 1 ? (std::vector<double>{0.5, 0.5}) : (std::vector<double>{1, 0})) << code;
+        model->setBias(0.5);
+        if (code != 1) {
+            EXPECT_EQ(*model->distributionForInstance(*data->instance(0)), (std::vector<double>{0, 1}));
+        }
+    }
+    // A missing class changes nothing; with 0 epochs the model holds no words and scores with the bias.
+    auto model = learner({"-epochs 0"});
+    model->buildClassifier(*documents({{"alpha bravo", 0, 1}, {"alpha", 1, 1}}));
+    EXPECT_EQ(model->getDictionarySize(), 0);
+    EXPECT_EQ(*model->distributionForInstance(*data->instance(0)), (std::vector<double>{1, 0}));
+    const double t = model->m_tField();
+    model->updateClassifier(*documents({{"alpha", NAN, 1}})->instance(0));
+    EXPECT_EQ(model->m_tField(), t);
+    // A word met once in each of two rows is pruned at the end (count 2 < 3); short and digit tokens never count.
+    platform::random::seed(1);
+    model = learner({"-epochs 1"});
+    model->buildClassifier(*documents({{"charlie delta ab 12345", 0, 1}, {"charlie delta", 1, 1}, {"delta", 1, 1}}));
+    EXPECT_EQ(model->getDictionary()->count("charlie"), 0u);
+    EXPECT_EQ(model->getDictionary()->count("delta"), 1u);
+    EXPECT_EQ(model->getDictionary()->size(), 1u);
+}
+
+TEST(SGDText, OptionsReportArchiveAndAggregation) {
+    registerTextClasses();
+    platform::RecordingAlerts alerts;
+    auto model = learner({});
+    auto options = model->getOptions();
+    EXPECT_EQ(Strings(options.begin(), options.begin() + 15),
+              (Strings{"-loss-function 0", "-learning-rate 0.010000", "-lambda 0.000100", "-epochs 30", "-prune-rate 0",
+                       "-min-freq 3.000000", "-min-coeff 0.001000", "-norm 1.000000", "-lnorm 2.000000", "-stopwords",
+                       "StopWords", "-tokenizer", "WordTokenizer", "-stemmer", "EmptyStemmer"}));
+    EXPECT_TRUE(alerts.empty());
+    model = learner({"-loss-function 7", "-stemmer PorterStemmer", "-output-debug-info"});
+    EXPECT_TRUE(alerts.contains("Regression", "Selected tag is not valid"));
+    EXPECT_FALSE(alerts.contains("Conflicting Options Found!"));
+    EXPECT_EQ(model->m_lossField(), 0);
+    EXPECT_EQ(model->getStemmer().className(), "PorterStemmer");
+
+    // Report: loss code 3 reports log loss; words in dictionary order; the bias last.
+    platform::random::seed(3);
+    model = learner({"-loss-function 3", "-epochs 2", "-min-freq 1"});
+    auto data = documents({{"echo foxtrot", 0, 1}, {"golf", 1, 1}});
+    model->buildClassifier(*data);
+    const auto report = *model->toString();
+    EXPECT_EQ(report.rfind("Stochastic Gradient Descent (SGD) Text:\n\nLoss function: Log loss (logistic regression)\n\n"
+                           "Dictionary size: 3\n\nclass = \n\n   ", 0), 0u) << report;
+    EXPECT_NE(report.find(" echo1.000000\n + "), std::string::npos) << report;
+    EXPECT_EQ(*SGDText().toString(), "Stochastic Gradient Descent(SGD) Text: No model built yet.\n");
+
+    // A copy (through the archive) keeps counts and coefficients and scores as its source, calibration too.
+    auto copy = std::dynamic_pointer_cast<SGDText>(AbstractClassifier::makeCopy(*model));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy->toString(), report);
+    EXPECT_EQ(*copy->distributionForInstance(*data->instance(0)), *model->distributionForInstance(*data->instance(0)));
+    platform::random::seed(3);
+    auto calibrated = learner({"-output-probs", "-epochs 3", "-min-freq 1"});
+    calibrated->buildClassifier(*data);
+    const auto probabilities = *calibrated->distributionForInstance(*data->instance(0));
+    EXPECT_GT(probabilities[0], 0.0);
+    EXPECT_LT(probabilities[0], 1.0);
+    auto calibratedCopy = std::dynamic_pointer_cast<SGDText>(AbstractClassifier::makeCopy(*calibrated));
+    EXPECT_EQ(*calibratedCopy->distributionForInstance(*data->instance(0)), probabilities);
+    // Calibration on without a calibration model: the hinge answer.
+    auto late = learner({"-min-freq 1"});
+    late->setOutputProbsForSVM(true);
+    late->updateClassifier(*data->instance(0));
+    const auto hinge = *late->distributionForInstance(*data->instance(0));
+    EXPECT_TRUE(hinge == (std::vector<double>{1, 0}) || hinge == (std::vector<double>{0, 1}));
+
+    // Aggregation: sums, then the mean over the models at finalization.
+    alerts.clear();
+    auto other = std::dynamic_pointer_cast<SGDText>(AbstractClassifier::makeCopy(*model));
+    other->setBias(model->bias() + 1.0);
+    const auto before = *model->getDictionary();
+    ASSERT_TRUE(model->aggregate(*other));
+    model->finalizeAggregation();
+    EXPECT_NEAR(model->getDictionary()->at("echo").m_weight, before.at("echo").m_weight, 1e-15);
+    EXPECT_NEAR(model->bias(), other->bias() - 0.5, 1e-15);
+    model->finalizeAggregation();
+    EXPECT_FALSE(SGDText().aggregate(*other));
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(alerts.contains("SGD Text Error", "Unable to finalize aggregation - haven't seen any models to aggregate"));
+    EXPECT_TRUE(alerts.contains("SGD Text Error", "No model built yet, can't aggregate"));
+}
+
+}  // namespace
+}  // namespace norvatek::testing
