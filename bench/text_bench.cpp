@@ -5,10 +5,14 @@
 // cleaning (stop list on, Porter, lexicon tests) against Python sets and NLTK's stemmer doing the same
 // steps; and the word-vector filter (counts, then -idft) on 10^4 synthetic documents (NORVATEK_TEXT_DOCS, one a
 // line, written by text_peers.sh: Zipf over 2 10^4 words; the 1000 most frequent kept) against CountVectorizer and
-// TfidfVectorizer with max_features=1000.
+// TfidfVectorizer with max_features=1000; the text naive Bayes learner (training, then classifying every document)
+// and the text SGD learner (30 epochs, hinge) on the same documents against CountVectorizer + MultinomialNB and
+// CountVectorizer + SGDClassifier (30 epochs, constant rate).
 
 #include "data/core/InstancesDataset.h"
+#include "text/NaiveBayesMultinomialText.h"
 #include "text/PorterStemmer.h"
+#include "text/SGDText.h"
 #include "text/StringToWordVector.h"
 #include "text/TokenCleaner.h"
 #include "text/WordTokenizer.h"
@@ -106,8 +110,8 @@ void DictionaryPass(benchmark::State& state) {
 }
 BENCHMARK(DictionaryPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Ten thousand documents through the word-vector filter.
-void WordVectors(benchmark::State& state) {
+// The synthetic documents, classes alternating.
+std::shared_ptr<InstancesDataset> documents() {
     const char* path = std::getenv("NORVATEK_TEXT_DOCS");
     std::ifstream in(path ? path : "/tmp/norvatek-text-docs.txt");
     auto data = InstancesDataset::create("docs", {AttributeProperties::string("text"),
@@ -117,6 +121,12 @@ void WordVectors(benchmark::State& state) {
     for (std::string line; std::getline(in, line); ++i)
         data->add(*Instance::make(1, {static_cast<double>(data->attributeIndex(0)->addStringValue(line)),
                                       static_cast<double>(i % 2)}));
+    return data;
+}
+
+// Ten thousand documents through the word-vector filter.
+void WordVectors(benchmark::State& state) {
+    const auto data = documents();
     for (auto _ : state) {
         StringToWordVector filter;
         // The 1000 most frequent words (ties kept): the output is dense.
@@ -130,5 +140,36 @@ void WordVectors(benchmark::State& state) {
     }
 }
 BENCHMARK(WordVectors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Text naive Bayes: training on the documents, then every document classified.
+void NaiveBayesText(benchmark::State& state) {
+    const auto data = documents();
+    for (auto _ : state) {
+        NaiveBayesMultinomialText model;
+        std::vector<std::string> options = {"-min-freq 1"};
+        model.setOptions(options);
+        model.buildClassifier(*data);
+        double sum = 0;
+        for (long r = 0; r < data->numInstances(); ++r) sum += (*model.distributionForInstance(*data->instance(r)))[0];
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(NaiveBayesText)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Text SGD: 30 epochs of hinge loss, then every document classified.
+void SGDTextEpochs(benchmark::State& state) {
+    const auto data = documents();
+    for (auto _ : state) {
+        SGDText model;
+        std::vector<std::string> options = {"-epochs 30", "-min-freq 1"};
+        model.setOptions(options);
+        model.buildClassifier(*data);
+        double sum = 0;
+        for (long r = 0; r < data->numInstances(); ++r) sum += (*model.distributionForInstance(*data->instance(r)))[0];
+        benchmark::DoNotOptimize(sum);
+        state.counters["words"] = static_cast<double>(model.getDictionarySize());
+    }
+}
+BENCHMARK(SGDTextEpochs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -39,6 +39,28 @@ for name, make in (("CountVectorizer", lambda: CountVectorizer(token_pattern=r"\
         best = elapsed if best is None else min(best, elapsed)
     print("%s on 10^4 documents, dense output: %.0f ms" % (name, best * 1000))
 PY
+$PYTHON - "$DOCS" <<'PY'
+import sys, time
+import numpy as np
+from sklearn.feature_extraction.text import CountVectorizer
+from sklearn.linear_model import SGDClassifier
+from sklearn.naive_bayes import MultinomialNB
+docs = open(sys.argv[1]).read().splitlines()
+y = np.arange(len(docs)) % 2
+for name, make in (("CountVectorizer(binary) + MultinomialNB, fit + predict_proba", lambda: MultinomialNB(alpha=1.0)),
+                   ("CountVectorizer(binary) + SGDClassifier(hinge, 30 epochs), fit + predict",
+                    lambda: SGDClassifier(loss="hinge", alpha=1e-4, learning_rate="constant", eta0=0.01,
+                                          max_iter=30, tol=None, shuffle=False))):
+    best = None
+    for _ in range(3):
+        t0 = time.perf_counter()
+        X = CountVectorizer(token_pattern=r"\S+", lowercase=False, binary=True).fit_transform(docs)
+        m = make().fit(X, y)
+        p = m.predict_proba(X) if isinstance(m, MultinomialNB) else m.predict(X)
+        elapsed = time.perf_counter() - t0
+        best = elapsed if best is None else min(best, elapsed)
+    print("%s on 10^4 documents: %.0f ms" % (name, best * 1000))
+PY
 $PYTHON - "$WORDS" "$HERE" <<'PY'
 import sys, time
 from nltk.stem.snowball import SnowballStemmer

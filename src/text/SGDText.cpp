@@ -238,15 +238,63 @@ void SGDText::buildClassifier(const InstancesDataset& data) {
     pruneDictionary(true);
 }
 
+SGDText::Resolved SGDText::resolve(const Dictionary& words) {
+    Resolved out;
+    double length = 0;
+    if (m_normalize) {
+        for (const auto& [word, entry] : words) length += std::pow(std::fabs(m_wordFrequencies ? entry.m_count : 1.0), m_lnorm);
+        length = std::pow(length, 1.0 / m_lnorm);
+    }
+    out.reserve(words.size());
+    for (const auto& [word, entry] : words) {
+        Count* found = nullptr;
+        if (m_dictionary) {
+            const auto it = m_dictionary->find(word);
+            if (it != m_dictionary->end()) found = &it->second;
+        }
+        const double v = m_wordFrequencies ? entry.m_count : 1.0;
+        // The score scales the row to the norm; the gradient step takes the amount as it is.
+        out.push_back({found, m_normalize && length > 0 ? v * m_norm / length : v, v});
+    }
+    return out;
+}
+
 bool SGDText::train(const InstancesDataset& data) {
     platform::setMessage(textmsg::kTrainingTextModel);
+    // A row's words are the same in every epoch (the stop list and cleaning stay fixed during a build, and
+    // only the first epoch prunes), so the later epochs step on the words of the first, looked up once.
+    std::vector<std::optional<Dictionary>> words(static_cast<std::size_t>(data.numInstances()));
+    std::vector<Resolved> resolved;
     for (long epoch = 0; epoch < m_epochs; ++epoch) {
         if (platform::pollStopRequest()) {
             // The epochs done so far stay a usable model.
             platform::setMessage(platform::stringWithFormat(textmsg::kEpochsStopped, epoch, m_epochs));
             return false;
         }
-        for (long r = 0; r < data.numInstances(); ++r) updateClassifier(*data.instance(r), epoch == 0);
+        if (epoch == 1) {
+            resolved.resize(words.size());
+            for (std::size_t r = 0; r < words.size(); ++r)
+                if (words[r]) resolved[r] = resolve(*words[r]);
+        }
+        for (long r = 0; r < data.numInstances(); ++r) {
+            const Instance& row = *data.instance(r);
+            const auto i = static_cast<std::size_t>(r);
+            if (epoch == 0) {
+                updateClassifier(row, true);
+                if (!Instance::isMissingValue(row.classValue())) words[i] = m_inputVector;
+            } else if (words[i]) {
+                step(row, resolved[i]);
+            } else {
+                updateClassifier(row, false);
+            }
+        }
+    }
+    if (m_epochs > 1 && !words.empty()) {
+        for (std::size_t r = words.size(); r-- > 0;)
+            if (words[r]) {
+                m_inputVector = *words[r];
+                break;
+            }
     }
     platform::clearMessage(textmsg::kTrainingTextModel);
     return true;
@@ -254,15 +302,25 @@ bool SGDText::train(const InstancesDataset& data) {
 
 void SGDText::updateClassifier(const Instance& instance, bool updateDictionary) {
     if (instance.dataset() == nullptr || instance.dataset()->classIndex() < 0 || instance.classIsMissing()) return;
-    const double classValue = instance.classValue();
     tokenizeInstance(instance, updateDictionary);
+    step(instance, resolve(m_inputVector));
+}
+
+void SGDText::step(const Instance& instance, const Resolved& words) {
+    const auto score = [&] {
+        double sum = 0;
+        for (const auto& w : words)
+            if (w.entry && counts(*w.entry)) sum += w.scoreAmount * coefficient(*w.entry);
+        return sum;
+    };
+    const double classValue = instance.classValue();
+    const double wx = score();
     if (m_loss == HINGE && m_fitLogistic && m_svmProbs && m_fitLogisticStructure) {
-        auto row = Instance::make(instance.weight(), {static_cast<double>(static_cast<float>(svmOutput())),
+        auto row = Instance::make(instance.weight(), {static_cast<double>(static_cast<float>(wx + m_bias)),
                                                       static_cast<double>(static_cast<float>(classValue))});
         row->setDataset(m_fitLogisticStructure.get());
         m_svmProbs->updateClassifier(*row);
     }
-    const double wx = dotProd(m_inputVector);
     const double y = classValue == 0 ? -1.0 : 1.0;
     const double z = y * (wx + m_bias);
     const double n = m_numInstances != 0 ? m_numInstances : m_t;
@@ -270,13 +328,8 @@ void SGDText::updateClassifier(const Instance& instance, bool updateDictionary) 
     if (m_scale < 1e-100) foldScale();
     if (m_loss != HINGE || z < 1) {
         const double factor = m_learningRate * y * dloss(z);
-        if (m_dictionary) {
-            for (const auto& [word, entry] : m_inputVector) {
-                const auto it = m_dictionary->find(word);
-                if (it == m_dictionary->end()) continue;
-                it->second.m_weight += factor * (m_wordFrequencies ? entry.m_count : 1.0) / m_scale;
-            }
-        }
+        for (const auto& w : words)
+            if (w.entry) w.entry->m_weight += factor * w.stepAmount / m_scale;
         m_bias += factor;
     }
     m_t += 1;

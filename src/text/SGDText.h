@@ -141,6 +141,17 @@ public:
 private:
     double coefficient(const Count& entry) const { return entry.m_weight * m_scale; }
     bool counts(const Count& entry) const;
+    // A row's words looked up in the dictionary: the entry (none for a word not in it), the amount the
+    // score takes (scaled to the norm when normalising) and the amount the step takes.
+    struct ResolvedWord {
+        Count* entry;
+        double scoreAmount;
+        double stepAmount;
+    };
+    using Resolved = std::vector<ResolvedWord>;
+    Resolved resolve(const Dictionary& words);
+    // The gradient step of one row (and the calibration model's update).
+    void step(const Instance& instance, const Resolved& words);
     // Moves the scale into the stored coefficients.
     void foldScale();
     bool ensureStopList();
