@@ -2,52 +2,22 @@
 
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
-#include "data/io/Loader.h"
 #include "platform/Alert.h"
 #include "platform/Folders.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
-#include "text/LovinsStemmer.h"
 #include "text/Messages.h"
-#include "text/PorterStemmer.h"
+#include "text/TextLearnerSupport.h"
 #include "text/WordList.h"
 #include "text/WordTokenizer.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
-#include <filesystem>
 
 namespace norvatek {
 namespace {
-
-bool isPlainFile(const std::optional<std::string>& location) {
-    if (!location) return false;
-    const auto path = localPathOf(*location);
-    if (!path) return false;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(*path, ec);
-}
-
-// Leading whole number (after an optional sign); 0 when the text does not begin with one.
-long leadingInteger(const std::string& text) {
-    try {
-        std::size_t used = 0;
-        return std::stol(text, &used);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-double leadingNumber(const std::string& text) {
-    try {
-        std::size_t used = 0;
-        return std::stod(text, &used);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 // The base's two flags stay in the caller's list; they are no leftovers.
 void dropBaseFlags(std::vector<std::string>& options) {
@@ -147,7 +117,7 @@ bool NaiveBayesMultinomialText::ensureStopList() {
     m_stopwordsLoaded = true;
     auto& list = m_cleaner.stopwords();
     list.stopwords();
-    if (isPlainFile(m_stopwordsFile)) {
+    if (textlearner::isPlainFile(m_stopwordsFile)) {
         try {
             list.read(*m_stopwordsFile);
         } catch (const std::exception& e) {
@@ -295,20 +265,12 @@ std::optional<std::vector<double>> NaiveBayesMultinomialText::distributionForIns
 // ---- Settings --------------------------------------------------------------------------------------------------
 
 void NaiveBayesMultinomialText::setStemmer(const std::optional<std::string>& className) {
-    const std::string name = className.value_or("");
-    if (name == "LovinsStemmer")
-        m_cleaner.setStemmer(std::make_unique<LovinsStemmer>());
-    else if (name == "IteratedLovinsStemmer")
-        m_cleaner.setStemmer(std::make_unique<IteratedLovinsStemmer>());
-    else if (name == "PorterStemmer")
-        m_cleaner.setStemmer(std::make_unique<PorterStemmer>());
-    else
-        m_cleaner.setStemmer(std::make_unique<EmptyStemmer>());
+    m_cleaner.setStemmer(textlearner::stemmerNamed(className));
 }
 
 void NaiveBayesMultinomialText::setStopwords(std::optional<std::string> location) {
     m_stopwordsFile = location ? std::move(location) : std::optional<std::string>(m_bigDataSupportURL);
-    if (isPlainFile(m_stopwordsFile)) m_cleaner.useStopList = true;
+    if (textlearner::isPlainFile(m_stopwordsFile)) m_cleaner.useStopList = true;
 }
 
 std::string NaiveBayesMultinomialText::stemmerTipText() const { return "The stemming algorithm to use on the words."; }
@@ -364,12 +326,12 @@ void NaiveBayesMultinomialText::setOptions(std::vector<std::string>& options) {
     AbstractClassifier::setOptions(options);
     dropBaseFlags(options);
     setUseWordFrequencies(Utilities::getFlag("word-freq", options));
-    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(leadingInteger(*v));
+    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(textlearner::leadingInteger(*v));
     if (auto v = Utilities::getOption("min-freq", options); v && !v->empty())
-        setMinWordFrequency(static_cast<double>(leadingInteger(*v)));
+        setMinWordFrequency(static_cast<double>(textlearner::leadingInteger(*v)));
     setNormalizeDocLength(Utilities::getFlag("normalize", options));
-    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(leadingNumber(*v));
-    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(leadingNumber(*v));
+    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(textlearner::leadingNumber(*v));
+    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(textlearner::leadingNumber(*v));
     setLowercaseTokens(Utilities::getFlag("lowercase", options));
     setUseStopList(Utilities::getFlag("stoplist", options));
     if (auto v = Utilities::getOption("stopwords", options); v && !v->empty())
@@ -395,7 +357,7 @@ std::vector<std::string> NaiveBayesMultinomialText::getOptions() const {
     out.push_back(platform::stringWithFormat("-lnorm %f", m_lnorm));
     if (m_cleaner.lowerCaseTokens) out.push_back("-lowercase");
     if (m_cleaner.useStopList) out.push_back("-stoplist");
-    if (isPlainFile(m_stopwordsFile)) out.push_back("-stopwords " + *m_stopwordsFile);
+    if (textlearner::isPlainFile(m_stopwordsFile)) out.push_back("-stopwords " + *m_stopwordsFile);
     if (m_tokenizer) {
         out.push_back("-tokenizer");
         std::string spec = m_tokenizer->className() + " " + Utilities::joinOptions(m_tokenizer->getOptions());

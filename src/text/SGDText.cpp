@@ -3,46 +3,16 @@
 #include "classifiers/functions/SGD.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
-#include "data/io/Loader.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
-#include "text/LovinsStemmer.h"
 #include "text/Messages.h"
-#include "text/PorterStemmer.h"
+#include "text/TextLearnerSupport.h"
 
 #include <cmath>
-#include <filesystem>
 
 namespace norvatek {
-namespace {
-
-bool isPlainFile(const std::optional<std::string>& location) {
-    if (!location) return false;
-    const auto path = localPathOf(*location);
-    if (!path) return false;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(*path, ec);
-}
-
-double number(const std::string& text) {
-    try {
-        return std::stod(text);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-long integer(const std::string& text) {
-    try {
-        return std::stol(text);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-}  // namespace
 
 const std::shared_ptr<const TagSet>& SGDText::TAGS_SELECTION() { return SGD::TAGS_SELECTION(); }
 
@@ -128,7 +98,7 @@ bool SGDText::ensureStopList() {
     m_stopListReady = true;
     auto& list = m_cleaner.stopwords();
     list.stopwords();
-    if (isPlainFile(m_stopwordsFile)) {
+    if (textlearner::isPlainFile(m_stopwordsFile)) {
         try {
             list.read(*m_stopwordsFile);
         } catch (const std::exception& e) {
@@ -422,15 +392,7 @@ SelectedTag SGDText::getLossFunction() const {
 }
 
 void SGDText::setStemmer(const std::optional<std::string>& className) {
-    const std::string name = className.value_or("");
-    if (name == "LovinsStemmer")
-        m_cleaner.setStemmer(std::make_unique<LovinsStemmer>());
-    else if (name == "IteratedLovinsStemmer")
-        m_cleaner.setStemmer(std::make_unique<IteratedLovinsStemmer>());
-    else if (name == "PorterStemmer")
-        m_cleaner.setStemmer(std::make_unique<PorterStemmer>());
-    else
-        m_cleaner.setStemmer(std::make_unique<EmptyStemmer>());
+    m_cleaner.setStemmer(textlearner::stemmerNamed(className));
 }
 
 void SGDText::setStopwordsHandler(const std::optional<std::string>& location) {
@@ -514,20 +476,20 @@ void SGDText::setOptions(std::vector<std::string>& options) {
     Utilities::getFlag("do-not-check-capabilities", options);
     if (auto v = Utilities::getOption("loss-function", options); v && !v->empty()) {
         SelectedTag tag;
-        tag.selectedTag(integer(*v), TAGS_SELECTION());
+        tag.selectedTag(textlearner::leadingInteger(*v), TAGS_SELECTION());
         setLossFunction(tag);
     }
     setOutputProbsForSVM(Utilities::getFlag("output-probs", options));
-    if (auto v = Utilities::getOption("lambda", options); v && !v->empty()) setLambda(number(*v));
-    if (auto v = Utilities::getOption("learning-rate", options); v && !v->empty()) setLearningRate(number(*v));
-    if (auto v = Utilities::getOption("epochs", options); v && !v->empty()) setEpochs(integer(*v));
+    if (auto v = Utilities::getOption("lambda", options); v && !v->empty()) setLambda(textlearner::leadingNumber(*v));
+    if (auto v = Utilities::getOption("learning-rate", options); v && !v->empty()) setLearningRate(textlearner::leadingNumber(*v));
+    if (auto v = Utilities::getOption("epochs", options); v && !v->empty()) setEpochs(textlearner::leadingInteger(*v));
     setUseWordFrequencies(Utilities::getFlag("word-freq", options));
-    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(integer(*v));
-    if (auto v = Utilities::getOption("min-freq", options); v && !v->empty()) setMinWordFrequency(number(*v));
-    if (auto v = Utilities::getOption("min-coeff", options); v && !v->empty()) setMinAbsoluteCoefficientValue(number(*v));
+    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(textlearner::leadingInteger(*v));
+    if (auto v = Utilities::getOption("min-freq", options); v && !v->empty()) setMinWordFrequency(textlearner::leadingNumber(*v));
+    if (auto v = Utilities::getOption("min-coeff", options); v && !v->empty()) setMinAbsoluteCoefficientValue(textlearner::leadingNumber(*v));
     setNormalizeDocLength(Utilities::getFlag("normalize", options));
-    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(number(*v));
-    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(number(*v));
+    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(textlearner::leadingNumber(*v));
+    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(textlearner::leadingNumber(*v));
     setLowercaseTokens(Utilities::getFlag("lowercase", options));
     // A location with a blank in it is no location.
     if (auto v = Utilities::getOption("stopwords", options); v && !v->empty() && v->find(' ') == std::string::npos)

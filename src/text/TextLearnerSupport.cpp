@@ -1,0 +1,43 @@
+#include "text/TextLearnerSupport.h"
+
+#include "data/io/Loader.h"
+#include "text/LovinsStemmer.h"
+#include "text/PorterStemmer.h"
+
+#include <filesystem>
+
+namespace norvatek::textlearner {
+
+bool isPlainFile(const std::optional<std::string>& location) {
+    if (!location) return false;
+    const auto path = localPathOf(*location);
+    if (!path) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(*path, ec);
+}
+
+long leadingInteger(const std::string& text) {
+    try {
+        return std::stol(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+double leadingNumber(const std::string& text) {
+    try {
+        return std::stod(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::unique_ptr<Stemmer> stemmerNamed(const std::optional<std::string>& className) {
+    const std::string name = className.value_or("");
+    if (name == "LovinsStemmer") return std::make_unique<LovinsStemmer>();
+    if (name == "IteratedLovinsStemmer") return std::make_unique<IteratedLovinsStemmer>();
+    if (name == "PorterStemmer") return std::make_unique<PorterStemmer>();
+    return std::make_unique<EmptyStemmer>();
+}
+
+}  // namespace norvatek::textlearner
