@@ -82,6 +82,10 @@ inline constexpr const char* kSGDTextInfo =
     "Implements stochastic gradient descent for learning  a linear binary class SVM or binary class logistic "
     "regression on text data. Operates directly (and only) on String attributes. Other types of input attributes "
     "are accepted but ignored during training and classification.";
+inline constexpr const char* kPositiveWordsFileError = "Positive Words File Error";
+inline constexpr const char* kEnterPositiveWordsPath = "Please enter the path of the positive words";
+inline constexpr const char* kNegativeWordsFileError = "Negative Words File Error";
+inline constexpr const char* kEnterNegativeWordsPath = "Please enter the path of the negative words";
 inline constexpr const char* kAlreadyAggregated = "Can't aggregate further - model has already been aggregated and finalized";
 inline constexpr const char* kNoModelToAggregate = "No model built yet, can't aggregate";
 inline constexpr const char* kClassAttributeMismatch = "Can't aggregate - class attribute in data headers does not match";

@@ -157,11 +157,15 @@ bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool 
             }
         }
     }
-    if (!updateDictionary || !m_words || !m_wordsPerClass || !m_data) return true;
+    if (updateDictionary) updateDictionaries(instance);
+    return true;
+}
 
+void NaiveBayesMultinomialText::updateDictionaries(const Instance& instance) {
+    if (!m_words || !m_wordsPerClass || !m_data) return;
     const auto c = static_cast<std::size_t>(instance.classValue());
     const long classes = static_cast<long>(m_wordsPerClass->size());
-    if (c >= m_wordsPerClass->size()) return true;
+    if (c >= m_wordsPerClass->size()) return;
     const double length = m_normalize ? documentLength(false) : 0;
     auto& own = (*m_words)[classKey(static_cast<long>(c))];
     for (const auto& [word, count] : m_input) {
@@ -174,7 +178,6 @@ bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool 
         (*m_wordsPerClass)[c] += f;
     }
     pruneDictionary(false);
-    return true;
 }
 
 double NaiveBayesMultinomialText::amountOf(double count, double length) const {

@@ -42,7 +42,7 @@ public:
     void updateClassifier(const Instance& instance, bool updateDictionary);
     // Fills the row's word vector (and the running totals); with the flag on, adds it to the class
     // dictionaries. False when the stop-word file could not be read (the row then gives no words).
-    bool tokenizeInstance(const Instance& instance, bool updateDictionary);
+    virtual bool tokenizeInstance(const Instance& instance, bool updateDictionary);
     void pruneDictionary(bool force);
     // Nothing (the framework alerts) before a training.
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
@@ -123,9 +123,10 @@ public:
     static std::string classKey(long classIndex) { return std::to_string(classIndex); }
 
 protected:
-    // Called for every admitted word of a row (after cleaning and stemming) with the original token;
-    // the lexicon learner extends it.
-    virtual void addWord(const std::string& word, double weight);
+    // Counts an admitted word in the row and in the running totals.
+    void addWord(const std::string& word, double weight);
+    // The dictionary update of one row of the given class from m_inputVector.
+    void updateDictionaries(const Instance& instance);
     // The class labels of the training header, for merging and reports.
     std::vector<std::string> classLabels() const;
     // Recomputes the per-class word totals from the dictionaries.

@@ -9,6 +9,7 @@
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/PorterStemmer.h"
 #include "text/SGDText.h"
+#include "text/SentimentAnalysis.h"
 #include "text/StringToWordVector.h"
 #include "text/Tokenizer.h"
 #include "text/WordList.h"
@@ -39,6 +40,7 @@ void registerTextClasses() {
     ClassRegistry::add<NaiveBayesMultinomialText>();
     ClassRegistry::add<DMNBtext>();
     ClassRegistry::add<SGDText>();
+    ClassRegistry::add<SentimentAnalysis>();
     ClassRegistry::add<DNBBinary>();
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+// The text naive Bayes learner with an opinion vocabulary: a row counts only the words of the positive and
+// negative lexicons (stemmed), stock symbols and market-index names, plus the tags "+POSITIVE+" and
+// "-NEGATIVE-" for its opinion words. Idioms, stocks and indices are also tallied in the running totals
+// under "+POSITIVE+", "-NEGATIVE-", "*STOCK*" and "*MKTINDX*" for the tag cloud. Word frequencies are on
+// after creation.
+
+#include "text/NaiveBayesMultinomialText.h"
+#include "text/WordList.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace norvatek {
+
+class SentimentAnalysis : public NaiveBayesMultinomialText {
+public:
+    SentimentAnalysis();
+    std::string className() const override { return "SentimentAnalysis"; }
+
+    // Idioms first (each found once, as a plain substring of the lower-cased text, and cut out), then the
+    // tokens: stock and index keys, then the lexicons; with the flag on the dictionary update follows.
+    bool tokenizeInstance(const Instance& instance, bool updateDictionary) override;
+
+    // A path or "file://" location; an existing file replaces the lexicon's words. None: an alert.
+    void setPoswords(const std::optional<std::string>& location);
+    void setNegwords(const std::optional<std::string>& location);
+    const std::optional<std::string>& getPoswords() const { return m_poswordsFile; }
+    const std::optional<std::string>& getNegwords() const { return m_negwordsFile; }
+    static std::string poswordsTipText();
+    static std::string negwordsTipText();
+    // The first word (in word order) of the stem table with this stem.
+    std::optional<std::string> getFirstStemKey(const std::string& stem) const;
+
+    const std::vector<std::string>& m_posVector() const { return m_pos; }
+    const std::vector<std::string>& m_negVector() const { return m_neg; }
+    const std::vector<std::string>& m_stockVector() const { return m_stocks; }
+    const std::vector<std::string>& m_MKTIndexVector() const { return m_indices; }
+    const PosWords& m_poswords() const { return m_poswordsList; }
+    const NegWords& m_negwords() const { return m_negwordsList; }
+
+    // The stock-symbol and market-index keys of the resources (read once per process); tests may replace
+    // them.
+    static const std::unordered_set<std::string>& stockKeys();
+    static const std::unordered_set<std::string>& indexKeys();
+    static void setExchangeKeys(std::unordered_set<std::string> stocks, std::unordered_set<std::string> indices);
+
+    // The keys of the text naive Bayes archive with "Poswords", "PoswordsFile", "Negwords", "NegwordsFile".
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+protected:
+    std::string reportName() const override { return "SentimentAnalysis"; }
+
+private:
+    // Counts an idiom found in the row's text in the running totals.
+    void countIdioms(std::u16string& text, double weight);
+    void countToken(std::u16string_view token, double weight, const CharacterSet& separators);
+    void addTotal(const std::string& key, double weight, std::vector<std::string>* firstSeen);
+
+    PosWords m_poswordsList;
+    NegWords m_negwordsList;
+    PosIdioms m_posIdioms;
+    NegIdioms m_negIdioms;
+    std::optional<std::string> m_poswordsFile;
+    std::optional<std::string> m_negwordsFile;
+    std::vector<std::string> m_pos, m_neg, m_stocks, m_indices;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,101 @@
+#include "TextTestSupport.h"
+
+#include "classifiers/framework/AbstractClassifier.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "text/SentimentAnalysis.h"
+#include "text/TextClasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvatek::testing {
+namespace {
+
+using Attr = AttributeProperties;
+using Strings = std::vector<std::string>;
+
+// Rows of two string attributes and a nominal class.
+std::shared_ptr<InstancesDataset> texts(const std::vector<std::tuple<std::string, std::string, double>>& rows) {
+    auto data = InstancesDataset::create("docs", {Attr::string("title"), Attr::string("body"), Attr::nominal("class", {"pos", "neg"})});
+    data->setClassIndex(2);
+    for (const auto& [a, b, c] : rows) {
+        const double ia = static_cast<double>(data->attributeIndex(0)->addStringValue(a));
+        const double ib = b.empty() ? NAN : static_cast<double>(data->attributeIndex(1)->addStringValue(b));
+        data->add(*Instance::make(1.0, {ia, ib, c}));
+    }
+    return data;
+}
+
+std::map<std::string, double> counted(SentimentAnalysis& model, const std::string& a, const std::string& b = "") {
+    auto data = texts({{a, b, 0}});
+    model.tokenizeInstance(*data->instance(0), false);
+    std::map<std::string, double> out;
+    for (const auto& [word, count] : model.m_inputVector()) out[word] = count.m_count;
+    return out;
+}
+
+std::shared_ptr<SentimentAnalysis> learner() {
+    auto model = std::make_shared<SentimentAnalysis>();
+    Strings options{"-lowercase", "-stoplist", "-word-freq"};
+    model->setOptions(options);
+    return model;
+}
+
+TEST(SentimentAnalysis, CountsOpinionWordsStocksAndIdioms) {
+    using Counts = std::map<std::string, double>;
+    auto model = learner();
+    EXPECT_EQ(counted(*model, "A good day, not bad at all"), (Counts{{"+POSITIVE+", 1}, {"-NEGATIVE-", 1}, {"bad", 1}, {"good", 1}}));
+    EXPECT_EQ(counted(*model, "=good= go=od"), (Counts{{"+POSITIVE+", 1}, {"good", 1}}));
+    EXPECT_EQ(counted(*model, "123 3rd ab"), Counts{});
+    // Two string attributes of a row add up.
+    EXPECT_EQ(counted(*model, "good", "good news"), (Counts{{"+POSITIVE+", 2}, {"good", 2}}));
+
+    // Idioms: found inside longer words, cut out, counted once, in the running totals only.
+    model = learner();
+    // The second "lie in" stays and is tokenized: "lie" is a negative word.
+    EXPECT_EQ(counted(*model, "we lie inside, we lie in bed"), (Counts{{"-NEGATIVE-", 1}, {"lie", 1}}));
+    EXPECT_EQ(model->m_totInputVector().at("lie in").m_count, 1.0);
+    EXPECT_EQ(model->m_totInputVector().at("+POSITIVE+").m_count, 1.0);
+    EXPECT_EQ(std::count(model->m_posVector().begin(), model->m_posVector().end(), "lie in"), 1);
+    // Capitalised idioms are never found.
+    EXPECT_EQ(counted(*model, "happy as larry"), (Counts{{"+POSITIVE+", 1}, {"happy", 1}}));
+    EXPECT_EQ(model->m_totInputVector().count("happy as Larry"), 0u);
+    // A cut maps through lower-casing that changes the length: "İ" lowers to two units.
+    EXPECT_EQ(counted(*model, "\xC4\xB0\xC4\xB0 lie in good"), (Counts{{"+POSITIVE+", 1}, {"good", 1}}));
+
+    // A stock key that is a lexicon word counts as stock.
+    const auto stocks = SentimentAnalysis::stockKeys();
+    const auto indices = SentimentAnalysis::indexKeys();
+    EXPECT_TRUE(stocks.count("aapl"));
+    SentimentAnalysis::setExchangeKeys({"good"}, {"nasdaq"});
+    model = learner();
+    EXPECT_EQ(counted(*model, "good nasdaq"), (Counts{{"good", 1}, {"nasdaq", 1}}));
+    EXPECT_EQ(model->m_stockVector(), Strings{"good"});
+    EXPECT_EQ(model->m_MKTIndexVector(), Strings{"nasdaq"});
+    EXPECT_EQ(model->m_totInputVector().at("*STOCK*").m_count, 1.0);
+    SentimentAnalysis::setExchangeKeys(stocks, indices);
+}
+
+TEST(SentimentAnalysis, SettingsArchiveAndTraining) {
+    registerTextClasses();
+    platform::RecordingAlerts alerts;
+    SentimentAnalysis fresh;
+    EXPECT_TRUE(fresh.getUseWordFrequencies());
+    fresh.setPoswords(std::nullopt);
+    EXPECT_TRUE(alerts.contains("Positive Words File Error", "Please enter the path of the positive words"));
+    fresh.setStemmer("porterstemmer");
+    EXPECT_EQ(fresh.getStemmer().className(), "EmptyStemmer");
+
+    auto model = learner();
+    model->buildClassifier(*texts({{"good great fine", "", 0}, {"good nice", "", 0}, {"bad awful", "", 1}}));
+    EXPECT_EQ(model->m_probOfWordGivenClass()->at("0").at("+POSITIVE+").m_count, 6.0);  // 1 + 3 + 2
+    const auto p = *model->distributionForInstance(*texts({{"good", "", NAN}})->instance(0));
+    EXPECT_GT(p[0], p[1]);
+    auto copy = AbstractClassifier::makeCopy(*model);
+    ASSERT_EQ(copy->className(), "SentimentAnalysis");
+    EXPECT_EQ(*copy->distributionForInstance(*texts({{"good", "", NAN}})->instance(0)), p);
+}
+
+}  // namespace
+}  // namespace norvatek::testing
