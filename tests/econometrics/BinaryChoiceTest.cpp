@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -332,6 +333,120 @@ TEST(BinaryChoice, ThroughTheDispatcher) {
     EXPECT_NE(text.find("Likelihood ratio test: Chi-square(9) = 33.6468"), std::string::npos) << text;
     EXPECT_NE(text.find("Test for normality of residual"), std::string::npos) << text;
     EXPECT_EQ(alerts.count(), 0u);
+}
+
+// ---- Random-effects probit ----------------------------------------------------------------------------------
+
+// bacteria_panel.csv: 50 units x 5 weeks, missing weeks NA (reprobit_reference.R); the oracle is the same
+// 32-point quadrature likelihood maximised in reprobit_reference.py, and glmer (nAGQ 32) in reprobit_glmer.txt.
+std::unique_ptr<VozazovStat_DIZO_dataset> bacteriaPanel() {
+    std::ifstream in(fixture("bacteria_panel.csv"));
+    std::string line, cell;
+    std::getline(in, line);
+    std::vector<std::vector<double>> cols(4);
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        for (std::size_t j = 0; std::getline(row, cell, ','); ++j)
+            cols[j].push_back(cell == "NA" ? std::nan("") : std::stod(cell));
+    }
+    auto d = dataset_from_columns({{"y", cols[0]}, {"drug", cols[1]}, {"drugp", cols[2]}, {"week", cols[3]}});
+    d->structure = STACKED_TIME_SERIES;
+    d->pd = 5;
+    return d;
+}
+
+TEST(RandomEffectsProbit, BacteriaAgainstQuadratureOracle) {
+    const auto P = readReference("reprobit_reference.txt");
+    const auto G = readReference("reprobit_glmer.txt");
+    // BFGS (optM 1). The root search of the gradient (optM 2) walks from this start to sigma_u -> 0, where the
+    // Hessian is not negative definite, and the run ends with that error.
+    for (std::int32_t optM : {1}) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        dc.optM = optM;
+        auto d = bacteriaPanel();
+        auto m = dc.reprobit_model({1, 0, 2, 3, 4}, *d, DC_OPT_E);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        EXPECT_EQ(m.ncoeff, 5);
+        EXPECT_EQ(m.params.back(), "ln(sigma_u^2)");
+        EXPECT_EQ(m.nobs, 220);
+        EXPECT_EQ(roziv_model_get_int(&m, "n_included_units"), 50);
+        EXPECT_EQ(roziv_model_get_int(&m, "Tmin"), 2);
+        EXPECT_EQ(roziv_model_get_int(&m, "Tmax"), 5);
+        expectRelative(m.coeff, P.at("re theta"), 1e-5, "theta");
+        expectRelative(m.sderr, P.at("re se"), 1e-5, "se");
+        EXPECT_NEAR(m.lnL, P.at("re lnL")[0], 1e-5 * std::fabs(m.lnL));
+        ASSERT_EQ(m.ntests(), 1);
+        EXPECT_EQ(m.tests[0].type, 24);
+        EXPECT_EQ(m.tests[0].dfn, 1);
+        EXPECT_NEAR(m.tests[0].value, P.at("re LR")[0], 1e-5 * P.at("re LR")[0]);
+        EXPECT_NEAR(m.sigma, std::exp(0.5 * m.coeff[4]), 1e-12);
+        EXPECT_TRUE(m.opt & DC_OPT_E);
+        // Within 1e-3 of the adaptive quadrature of glmer.
+        auto want = G.at("glmer coef");
+        want.push_back(G.at("glmer lnsigma2")[0]);
+        expectRelative(m.coeff, want, 1e-3, "glmer");
+        EXPECT_NEAR(m.lnL, G.at("glmer lnL")[0], 1e-3);
+    }
+}
+
+TEST(RandomEffectsProbit, UnitCountsAndRefusals) {
+    // 5 units of 4 periods; units' counts as the observations left after missing values.
+    const struct {
+        std::vector<int> drop;  // observations made missing
+        std::int64_t tmin, tmax;
+    } cases[] = {{{}, 4, 4}, {{18, 19}, 2, 4}, {{3, 7, 11, 15}, 3, 4}};
+    for (const auto& c : cases) {
+        std::vector<double> y(20), x(20);
+        for (int t = 0; t < 20; ++t) {
+            y[static_cast<std::size_t>(t)] = (t * 7 + t / 4) % 3 == 0 ? 1 : 0;
+            x[static_cast<std::size_t>(t)] = std::sin(t + 1.0);
+        }
+        for (int t : c.drop) y[static_cast<std::size_t>(t)] = std::nan("");
+        auto d = dataset_from_columns({{"y", y}, {"x", x}});
+        d->structure = STACKED_TIME_SERIES;
+        d->pd = 4;
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        VozazovStat_DIZO_model pmod = dc.binary_probit({1, 0, 2}, *d, 0x808001);
+        ASSERT_EQ(pmod.errcode, 0);
+        auto C = VozazovStat_DIZO_reprobit::rep_container_new({1, 0, 2});
+        ASSERT_EQ(VozazovStat_DIZO_reprobit::reprobit_obs_accounts(C, pmod, *d), 0);
+        EXPECT_EQ(C.N, 5);
+        EXPECT_EQ(C.Tmax, c.tmax);
+        EXPECT_EQ(*std::min_element(C.unit_obs.begin(), C.unit_obs.end()), c.tmin);
+        // A list longer than the pooled coefficients cannot be matched.
+        auto wrong = VozazovStat_DIZO_reprobit::rep_container_new({1, 0, 2, 2});
+        std::vector<double> theta;
+        EXPECT_EQ(VozazovStat_DIZO_reprobit::params_init_from_pooled(pmod, wrong, theta), 37);
+    }
+    // Through the dispatcher a request is a cross-section: 11, nothing printed.
+    platform::RecordingAlerts alerts;
+    auto X = std::make_shared<Matrix>(6, 2, 1.0);
+    auto y = std::make_shared<Matrix>(6, 1, 0.0);
+    for (long t = 0; t < 6; ++t) {
+        X->set(t, 1, static_cast<double>(t));
+        y->set(t, 0, t % 2);
+    }
+    EngineContext context;
+    VozazovStat_DIZO_driver driver(context);
+    DriverRequest req;
+    req.dimensions = X.get();
+    req.dependent = y.get();
+    req.response = "y";
+    req.fixed = {"Intercept", "x"};
+    req.nobs = 6;
+    req.model = "PROBIT";
+    req.modelIndex = 96;
+    req.countModel = "Random Effects";
+    EXPECT_EQ(driver.run(req), -1);
+    EXPECT_NE(driver.outputResults->find("model->errcode: 11\nerror message: This command won't work with the "
+                                         "current periodicity"),
+              std::string::npos)
+        << *driver.outputResults;
+    EXPECT_EQ(driver.outputResults->find("Model 1"), std::string::npos);
 }
 
 }  // namespace

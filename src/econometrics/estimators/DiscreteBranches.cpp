@@ -20,7 +20,13 @@ VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver:
     discrete.outputResults = run.driver.outputResults;
     discrete.optM = req.algorithm == "BFGS" ? 1 : 2;
     if (req.modelIndex == 68 && req.countModel == "Multinomial") return refuse();
-    if (req.modelIndex == 96 && req.countModel == "Random Effects") return refuse();
+    if (req.modelIndex == 96 && req.countModel == "Random Effects") {
+        // A request carries no panel layout, so its dataset is a cross-section and the estimator says so.
+        const std::int32_t opt = run.opt | DC_OPT_E;
+        outcome.model = discrete.reprobit_model(run.list, run.dset, opt);
+        outcome.printOpt = opt;
+        return outcome;
+    }
     const std::int64_t dv = run.list[0];
     if (dizo_isdummy(run.dset.t1, run.dset.t2, run.dset.series(dv)) == 0) return refuse();
     if (run.driver.discreteDepVar) series_set_discrete(run.dset, dv, true);

@@ -52,6 +52,43 @@ struct bin_info {
     double x(std::int64_t t, std::int64_t j) const { return X[static_cast<std::size_t>(t * k + j)]; }
 };
 
+// The work record of one random-effects probit: the sample observations of each unit consecutive.
+struct reprob_container {
+    RozivList list;
+    std::int64_t depvar = 0;
+    std::int64_t npar = 0;   // coefficients and ln sigma_u^2
+    double ll = NA;          // at the last evaluation
+    double scale = 0.0;      // sigma_u at the last evaluation
+    std::int64_t N = 0;      // units
+    std::int64_t T = 1;      // periods per unit in the dataset layout
+    std::int64_t Tmax = 0;
+    std::vector<std::int64_t> unit_obs;
+    std::int64_t nobs = 0;
+    std::int64_t qp = 0;
+    std::vector<double> y, X, R, ndx, nodes, wts, P, lik, beta;
+};
+
+// The likelihood pieces of the random-effects probit.
+class VozazovStat_DIZO_reprobit {
+public:
+    explicit VozazovStat_DIZO_reprobit(const ZoridStatDistributions& z);
+    static reprob_container rep_container_new(const RozivList& list);
+    static int reprobit_obs_accounts(reprob_container& C, const VozazovStat_DIZO_model& pmod,
+                                     const VozazovStat_DIZO_dataset& dset);
+    static int params_init_from_pooled(const VozazovStat_DIZO_model& pmod, reprob_container& C,
+                                       std::vector<double>& theta);
+    int rep_container_fill(reprob_container& C, const VozazovStat_DIZO_model& pmod,
+                           const VozazovStat_DIZO_dataset& dset, std::int64_t qp, std::vector<double>& theta);
+    static void update_ndx_prob(reprob_container& C, const std::vector<double>& theta);
+    double reprobit_loglik(const std::vector<double>& theta, reprob_container& C) const;
+    // The exact score of the log-likelihood (the ln sigma_u^2 component included); 0 or 36.
+    int reprobit_score(const std::vector<double>& theta, std::vector<double>& g, reprob_container& C) const;
+    int add_rho_LR_test(VozazovStat_DIZO_model& model, double LR) const;
+
+private:
+    const ZoridStatDistributions& m_z;
+};
+
 class VozazovStat_DIZO_discrete {
 public:
     explicit VozazovStat_DIZO_discrete(EngineContext& context = EngineContext::current());
@@ -93,6 +130,12 @@ public:
     void binary_model_hatvars(VozazovStat_DIZO_model& model, const bin_info& bin, std::int32_t opt) const;
     int binary_model_finish(bin_info& bin, VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                             std::int32_t opt);
+
+    // ---- Random-effects probit (a panel: structure 2, pd periods per unit) ----
+    VozazovStat_DIZO_model reprobit_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    VozazovStat_DIZO_model reprobit_estimate(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    int transcribe_reprobit(VozazovStat_DIZO_model& pmod, reprob_container& C, const VozazovStat_DIZO_reprobit& rep,
+                            std::vector<double>& theta, const VozazovStat_DIZO_dataset& dset);
 
     EngineContext& context() { return m_context; }
 
