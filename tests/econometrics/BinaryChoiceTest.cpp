@@ -449,5 +449,109 @@ TEST(RandomEffectsProbit, UnitCountsAndRefusals) {
     EXPECT_EQ(driver.outputResults->find("Model 1"), std::string::npos);
 }
 
+// ---- Multinomial logit --------------------------------------------------------------------------------------
+
+// housing_expanded.csv: MASS::housing by Freq, sat 1..3 (mnlogit_reference.R); statsmodels MNLogit in
+// mnlogit_statsmodels.txt, nnet::multinom in mnlogit_multinom.txt.
+std::unique_ptr<VozazovStat_DIZO_dataset> housing(std::vector<double>* sat = nullptr) {
+    std::ifstream in(fixture("housing_expanded.csv"));
+    std::string line, cell;
+    std::getline(in, line);
+    std::vector<std::vector<double>> cols(7);
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        for (std::size_t j = 0; std::getline(row, cell, ','); ++j) cols[j].push_back(std::stod(cell));
+    }
+    if (sat) cols[0] = *sat;
+    const char* names[] = {"sat", "inflM", "inflH", "apart", "atrium", "terrace", "contH"};
+    std::vector<NamedColumn> named;
+    for (std::size_t j = 0; j < 7; ++j) named.push_back({names[j], cols[j]});
+    return dataset_from_columns(named);
+}
+
+TEST(MultinomialLogit, HousingAgainstPeers) {
+    const auto S = readReference("mnlogit_statsmodels.txt");
+    const auto N = readReference("mnlogit_multinom.txt");
+    const struct {
+        const char* tag;
+        RozivList list;
+        std::int32_t optM;
+    } cases[] = {{"const", {1, 0, 2, 3, 4, 5, 6, 7}, 2}, {"const", {1, 0, 2, 3, 4, 5, 6, 7}, 1},
+                 {"noconst", {1, 2, 3, 4, 5, 6, 7}, 2}};
+    for (const auto& c : cases) {
+        const std::string tag = c.tag;
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        dc.optM = c.optM;
+        auto d = housing();
+        const auto before = std::vector<double>(d->series(1).begin(), d->series(1).end());
+        auto m = dc.multinomial_logit(c.list, *d, 0);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        // BFGS stops at the library tolerance on the criterion (1e-6): coefficients to about 4e-4.
+        const double tol = c.optM == 2 ? 1e-6 : 1e-3;
+        expectRelative(m.coeff, S.at(tag + " coef"), tol, "coef");
+        expectRelative(m.sderr, S.at(tag + " se"), tol, "se");
+        if (tag == "const") expectRelative(m.coeff, N.at("multinom coef"), tol, "nnet");
+        EXPECT_NEAR(m.lnL, S.at(tag + " lnL")[0], 1e-8 * std::fabs(m.lnL));
+        EXPECT_NEAR(m.chisq, S.at(tag + " chisq")[0], 1e-6 * m.chisq);
+        EXPECT_EQ(m.dfn, 12);  // 14 - 2 with the constant, 12 without
+        EXPECT_EQ(m.ci, 68);
+        EXPECT_TRUE(m.opt & DRIVER_OPT_M);
+        const auto yv = roziv_model_get_matrix(&m, "yvals");
+        ASSERT_NE(yv, nullptr);
+        EXPECT_EQ(yv->elements(), (std::vector<double>{1, 2, 3}));
+        for (std::int64_t t = 0; t < d->n; ++t) {
+            const double y = m.yhat[static_cast<std::size_t>(t)];
+            EXPECT_TRUE(y == 1 || y == 2 || y == 3) << t;
+        }
+        EXPECT_EQ(std::vector<double>(d->series(1).begin(), d->series(1).end()), before);
+    }
+}
+
+TEST(MultinomialLogit, Refusals) {
+    struct Case {
+        const char* what;
+        std::vector<double> y;
+        std::int64_t err;
+        const char* text;
+    } cases[] = {
+        {"not integer", {1, 2, 1.5, 1, 2, 3, 1, 2, 3, 1}, 2,
+         "logit: the dependent variable must form a sequence of integers"},
+        // 10 observations against k (m - 1) = 2 x 7 parameters.
+        {"too few", {0, 1, 2, 3, 4, 5, 6, 7, 0, 1}, 4, ""},
+    };
+    for (const auto& c : cases) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        dc.optM = 2;
+        const std::vector<double> x{0.3, 1.2, 2.2, 0.1, 4.0, 1.7, 0.5, 2.9, 3.3, 1.1};
+        auto d = dataset_from_columns({{"y", c.y}, {"x", x}});
+        auto m = dc.multinomial_logit({1, 0, 2}, *d, 0);
+        EXPECT_EQ(m.errcode, c.err) << c.what;
+        EXPECT_NE(dc.outputResults->find(c.text), std::string::npos) << c.what;
+    }
+    // Outcomes that are not 0..n are estimated by rank and reported in their own values; negative ones
+    // stay apart (-1 and 0 are two outcomes).
+    const std::vector<double> x{0.3, 1.2, 2.2, 0.1, 4.0, 1.7, 0.5, 2.9, 3.3, 1.1, 0.7, 2.4};
+    for (const std::vector<double>& y : {std::vector<double>{1, 3, 4, 1, 4, 3, 1, 4, 3, 3, 1, 4},
+                                         std::vector<double>{-1, 0, 1, -1, 1, 0, -1, 1, 0, 0, -1, 1}}) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        dc.optM = 2;
+        auto d = dataset_from_columns({{"y", y}, {"x", x}});
+        auto m = dc.multinomial_logit({1, 0, 2}, *d, 0);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        EXPECT_EQ(m.ncoeff, 4);
+        const auto yv = roziv_model_get_matrix(&m, "yvals");
+        ASSERT_NE(yv, nullptr);
+        EXPECT_EQ(yv->elements(), (std::vector<double>{y[0], y[1], y[2]}));
+        for (double v : m.yhat) EXPECT_TRUE(v == y[0] || v == y[1] || v == y[2]) << v;
+        EXPECT_EQ(std::vector<double>(d->series(1).begin(), d->series(1).end()), y);
+    }
+}
+
 }  // namespace
 }  // namespace norvatek

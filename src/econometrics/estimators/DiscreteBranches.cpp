@@ -19,7 +19,13 @@ VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver:
     discrete.createParameters();
     discrete.outputResults = run.driver.outputResults;
     discrete.optM = req.algorithm == "BFGS" ? 1 : 2;
-    if (req.modelIndex == 68 && req.countModel == "Multinomial") return refuse();
+    if (req.modelIndex == 68 && req.countModel == "Multinomial") {
+        const std::int32_t opt = run.opt | DRIVER_OPT_M;
+        outcome.model = discrete.multinomial_logit(run.list, run.dset, opt);
+        outcome.model->outputResults = run.driver.outputResults;
+        outcome.printOpt = opt;
+        return outcome;
+    }
     if (req.modelIndex == 96 && req.countModel == "Random Effects") {
         // A request carries no panel layout, so its dataset is a cross-section and the estimator says so.
         const std::int32_t opt = run.opt | DC_OPT_E;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ struct bin_info {
     std::vector<double> X;   // T x k, row-major
     std::vector<double> Xb;  // the index at the latest log-likelihood evaluation
     double x(std::int64_t t, std::int64_t j) const { return X[static_cast<std::size_t>(t * k + j)]; }
+};
+
+// The work record of one multinomial logit: n non-reference outcomes, k regressors, theta outcome-major.
+struct mnl_info {
+    std::int64_t n = 0, k = 0, npar = 0, T = 0;
+    std::vector<double> theta;
+    std::vector<double> y;   // T outcomes 0..n
+    std::vector<double> X;   // T x k
+    std::vector<double> Xb;  // T x n, at the latest log-likelihood evaluation
+    std::vector<double> P;   // T x n, at the latest score evaluation
 };
 
 // The work record of one random-effects probit: the sample observations of each unit consecutive.
@@ -130,6 +141,22 @@ public:
     void binary_model_hatvars(VozazovStat_DIZO_model& model, const bin_info& bin, std::int32_t opt) const;
     int binary_model_finish(bin_info& bin, VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                             std::int32_t opt);
+
+    // ---- Multinomial logit (outcomes recoded to 0..n, the lowest the reference) ----
+    VozazovStat_DIZO_model multinomial_logit(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    VozazovStat_DIZO_model mnl_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    // Number of distinct outcomes (0 on error, in the model's errcode); the values only when not 0..n.
+    std::int64_t mn_value_count(std::span<const double> y, VozazovStat_DIZO_model& pmod,
+                                std::vector<std::int64_t>& valcount, std::vector<std::int64_t>& yvals);
+    static double mn_logit_loglik(const std::vector<double>& theta, mnl_info& mnl);
+    static int mn_logit_score(std::vector<double>& s, mnl_info& mnl);
+    static int mnl_hessian(std::vector<double>& H, const mnl_info& mnl);
+    int mnl_add_variance_matrix(VozazovStat_DIZO_model& model, mnl_info& mnl, const VozazovStat_DIZO_dataset& dset,
+                                std::int32_t opt);
+    static void mn_logit_yhat(VozazovStat_DIZO_model& model, const mnl_info& mnl,
+                              const std::vector<std::int64_t>& yvals);
+    void mnl_finish(mnl_info& mnl, VozazovStat_DIZO_model& model, const std::vector<std::int64_t>& valcount,
+                    const std::vector<std::int64_t>& yvals, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
 
     // ---- Random-effects probit (a panel: structure 2, pd periods per unit) ----
     VozazovStat_DIZO_model reprobit_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);

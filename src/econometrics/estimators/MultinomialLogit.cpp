@@ -1,0 +1,266 @@
+// Multinomial logit by maximum likelihood with the analytical score and Hessian.
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/printf.h>
+
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_modelling.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
+#include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "matrix/Matrix.h"
+
+namespace norvatek {
+
+using estimator_pieces::at;
+
+VozazovStat_DIZO_model VozazovStat_DIZO_discrete::multinomial_logit(const RozivList& list,
+                                                                    VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+    return mnl_model(list, dset, opt);
+}
+
+std::int64_t VozazovStat_DIZO_discrete::mn_value_count(std::span<const double> y, VozazovStat_DIZO_model& pmod,
+                                                       std::vector<std::int64_t>& valcount,
+                                                       std::vector<std::int64_t>& yvals) {
+    std::vector<double> v;
+    v.reserve(at(pmod.nobs));
+    for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t)
+        if (!na(pmod.uhat[at(t)])) v.push_back(y[at(t)]);
+    std::sort(v.begin(), v.end());
+    valcount.clear();
+    yvals.clear();
+    bool canonical = true;
+    std::vector<std::int64_t> values;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != std::floor(v[i])) {
+            *outputResults += "logit: the dependent variable must form a sequence of integers";
+            pmod.errcode = 2;
+            valcount.clear();
+            return 0;
+        }
+        if (i == 0 || v[i] != v[i - 1]) {
+            if (i > 0 && v[i] != v[i - 1] + 1) canonical = false;
+            valcount.push_back(1);
+            values.push_back(static_cast<std::int64_t>(v[i]));
+        } else {
+            ++valcount.back();
+        }
+    }
+    if (!values.empty() && values[0] != 0) canonical = false;
+    if (!canonical) yvals = values;
+    return static_cast<std::int64_t>(valcount.size());
+}
+
+double VozazovStat_DIZO_discrete::mn_logit_loglik(const std::vector<double>& theta, mnl_info& mnl) {
+    const std::int64_t n = mnl.n, k = mnl.k;
+    double ll = 0.0;
+    for (std::int64_t t = 0; t < mnl.T; ++t) {
+        double S = 1.0;
+        for (std::int64_t j = 0; j < n; ++j) {
+            double s = 0.0;
+            for (std::int64_t r = 0; r < k; ++r) s += mnl.X[at(t * k + r)] * theta[at(j * k + r)];
+            mnl.Xb[at(t * n + j)] = s;
+            S += std::exp(s);
+        }
+        ll -= std::log(S);
+        const auto yt = static_cast<std::int64_t>(mnl.y[at(t)]);
+        if (yt > 0) ll += mnl.Xb[at(t * n + yt - 1)];
+    }
+    return std::isfinite(ll) ? ll : NA;
+}
+
+int VozazovStat_DIZO_discrete::mn_logit_score(std::vector<double>& s, mnl_info& mnl) {
+    const std::int64_t n = mnl.n, k = mnl.k;
+    std::fill(s.begin(), s.end(), 0.0);
+    for (std::int64_t t = 0; t < mnl.T; ++t) {
+        double S = 1.0;
+        for (std::int64_t j = 0; j < n; ++j) S += std::exp(mnl.Xb[at(t * n + j)]);
+        const auto yt = static_cast<std::int64_t>(mnl.y[at(t)]);
+        for (std::int64_t j = 0; j < n; ++j) {
+            const double p = std::exp(mnl.Xb[at(t * n + j)]) / S;
+            mnl.P[at(t * n + j)] = p;
+            const double w = (yt == j + 1 ? 1.0 : 0.0) - p;
+            for (std::int64_t r = 0; r < k; ++r) s[at(j * k + r)] += mnl.X[at(t * k + r)] * w;
+        }
+    }
+    for (double x : s)
+        if (!std::isfinite(x)) return 36;
+    return 0;
+}
+
+int VozazovStat_DIZO_discrete::mnl_hessian(std::vector<double>& H, const mnl_info& mnl) {
+    const std::int64_t n = mnl.n, k = mnl.k, np = mnl.npar;
+    H.assign(at(np * np), 0.0);
+    for (std::int64_t t = 0; t < mnl.T; ++t) {
+        const double* x = &mnl.X[at(t * k)];
+        for (std::int64_t i = 0; i < n; ++i)
+            for (std::int64_t j = 0; j <= i; ++j) {
+                const double w = mnl.P[at(t * n + i)] * ((i == j ? 1.0 : 0.0) - mnl.P[at(t * n + j)]);
+                for (std::int64_t r = 0; r < k; ++r)
+                    for (std::int64_t c = 0; c < k; ++c) H[at((i * k + r) * np + j * k + c)] += w * x[r] * x[c];
+            }
+    }
+    for (std::int64_t i = 0; i < n; ++i)
+        for (std::int64_t j = 0; j < i; ++j)
+            for (std::int64_t r = 0; r < k; ++r)
+                for (std::int64_t c = 0; c < k; ++c)
+                    H[at((j * k + c) * np + i * k + r)] = H[at((i * k + r) * np + j * k + c)];
+    return 0;
+}
+
+int VozazovStat_DIZO_discrete::mnl_add_variance_matrix(VozazovStat_DIZO_model& model, mnl_info& mnl,
+                                                       const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+    const std::int64_t np = mnl.npar;
+    std::vector<double> H;
+    mnl_hessian(H, mnl);
+    if (const int err = invert_spd(H, np)) return err;
+    Matrix V(static_cast<long>(np), static_cast<long>(np));
+    for (std::int64_t i = 0; i < np; ++i)
+        for (std::int64_t j = 0; j < np; ++j) V.set(static_cast<long>(i), static_cast<long>(j), H[at(i * np + j)]);
+    VozazovStat_DIZO_modelling modelling(m_context);
+    modelling.utils = utils;
+    modelling.outputResults = outputResults;
+    if (opt & DC_OPT_R) {
+        const std::int64_t n = mnl.n, k = mnl.k;
+        Matrix G(static_cast<long>(mnl.T), static_cast<long>(np));
+        for (std::int64_t t = 0; t < mnl.T; ++t) {
+            const auto yt = static_cast<std::int64_t>(mnl.y[at(t)]);
+            for (std::int64_t j = 0; j < n; ++j)
+                for (std::int64_t r = 0; r < k; ++r)
+                    G.set(static_cast<long>(t), static_cast<long>(j * k + r),
+                          mnl.X[at(t * k + r)] * ((yt == j + 1 ? 1.0 : 0.0) - mnl.P[at(t * n + j)]));
+        }
+        return modelling.roziv_model_add_QML_vcv(model, CI_LOGIT, V, G, dset, opt);
+    }
+    return modelling.roziv_model_add_hessian_vcv(model, V);
+}
+
+void VozazovStat_DIZO_discrete::mn_logit_yhat(VozazovStat_DIZO_model& model, const mnl_info& mnl,
+                                              const std::vector<std::int64_t>& yvals) {
+    std::int64_t s = 0, correct = 0;
+    for (std::int64_t t = model.t1; t <= model.t2 && s < mnl.T; ++t) {
+        if (na(model.uhat[at(t)])) continue;
+        std::int64_t c = 0;
+        double best = 0.0;
+        for (std::int64_t j = 0; j < mnl.n; ++j)
+            if (mnl.Xb[at(s * mnl.n + j)] > best) {
+                best = mnl.Xb[at(s * mnl.n + j)];
+                c = j + 1;
+            }
+        const bool hit = c == static_cast<std::int64_t>(mnl.y[at(s)]);
+        correct += hit ? 1 : 0;
+        model.uhat[at(t)] = hit ? 0.0 : 1.0;
+        model.yhat[at(t)] = static_cast<double>(yvals.empty() ? c : yvals[at(c)]);
+        ++s;
+    }
+    roziv_model_set_int(model, "correct", correct);
+}
+
+void VozazovStat_DIZO_discrete::mnl_finish(mnl_info& mnl, VozazovStat_DIZO_model& model,
+                                           const std::vector<std::int64_t>& valcount,
+                                           const std::vector<std::int64_t>& yvals,
+                                           const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+    model.errcode = roziv_model_write_coeffs(model, mnl.theta, mnl.npar);
+    if (model.errcode == 0) model.errcode = mnl_add_variance_matrix(model, mnl, dset, opt);
+    if (model.errcode == 0) {
+        model.ci = CI_LOGIT;
+        model.lnL = mn_logit_loglik(mnl.theta, mnl);
+        mle_criteria(model, 0);
+        roziv_model_set_int(model, "multinom", mnl.n);
+        roziv_model_set_int(model, "cblock", mnl.k);
+        model.sigma = model.ess = model.adjrsq = model.rsq = model.fstt = NA;
+        model.errcode = roziv_model_allocate_param_names(model, mnl.npar);
+    }
+    if (model.errcode == 0) {
+        for (std::int64_t j = 0; j < mnl.n; ++j)
+            for (std::int64_t r = 0; r < mnl.k; ++r)
+                roziv_model_set_param_name(model, j * mnl.k + r, dset.name(model.list[at(r + 1)]).c_str());
+        mn_logit_yhat(model, mnl, yvals);
+        VozazovStat_DIZO_modelling modelling(m_context);
+        modelling.set_model_id(model);
+        auto values = std::make_shared<Matrix>(static_cast<long>(mnl.n + 1), 1L);
+        for (std::int64_t i = 0; i <= mnl.n; ++i)
+            values->set(static_cast<long>(i), 0, static_cast<double>(yvals.empty() ? i : yvals[at(i)]));
+        roziv_model_set_matrix_as_data(model, "yvals", values);
+        double L0 = 0.0;
+        for (std::int64_t i = 0; i <= mnl.n; ++i) {
+            const double c = static_cast<double>(valcount[at(i)]);
+            const double q = model.ifc ? c / static_cast<double>(mnl.T) : 1.0 / static_cast<double>(mnl.n + 1);
+            L0 += c * std::log(q);
+        }
+        model.chisq = 2.0 * (model.lnL - L0);
+        model.dfn = model.ifc ? model.ncoeff - mnl.n : model.ncoeff;
+    }
+    clear_model_xpx(model);
+    model.opt |= DRIVER_OPT_M;
+}
+
+VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                            std::int32_t opt) {
+    VozazovStat_DIZO_estimate ols(m_context);
+    ols.outputResults = outputResults;
+    VozazovStat_DIZO_model model = ols.lsq(list, dset, 84, LSQ_A);
+    if (model.errcode) return model;
+    std::vector<std::int64_t> valcount, yvals;
+    const auto y = dset.series(model.list[0]);
+    const std::int64_t m = mn_value_count(y, model, valcount, yvals);
+    if (model.errcode) return model;
+    mnl_info mnl;
+    mnl.n = m - 1;
+    mnl.k = static_cast<std::int64_t>(model.list.size()) - 1;
+    mnl.T = model.nobs;
+    if (mnl.T < mnl.k * mnl.n) {
+        model.errcode = 4;
+        return model;
+    }
+    mnl.npar = mnl.n * mnl.k;
+    mnl.theta.assign(at(mnl.npar), 0.0);
+    // Outcomes recoded to their rank among the distinct values (the dataset keeps its own values).
+    for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+        if (na(model.uhat[at(t)])) continue;
+        const auto v = static_cast<std::int64_t>(y[at(t)]);
+        mnl.y.push_back(yvals.empty() ? static_cast<double>(v)
+                                      : static_cast<double>(std::lower_bound(yvals.begin(), yvals.end(), v) -
+                                                            yvals.begin()));
+        for (std::int64_t r = 0; r < mnl.k; ++r) mnl.X.push_back(dset.series(model.list[at(r + 1)])[at(t)]);
+    }
+    mnl.T = static_cast<std::int64_t>(mnl.y.size());
+    mnl.Xb.assign(at(mnl.T * mnl.n), 0.0);
+    mnl.P.assign(at(mnl.T * mnl.n), 0.0);
+    if (model.ifc)
+        for (std::int64_t j = 1; j <= mnl.n; ++j)
+            mnl.theta[at((j - 1) * mnl.k)] =
+                std::log(static_cast<double>(valcount[at(j)])) - std::log(static_cast<double>(valcount[0]));
+
+    bfgs->utilsClass = utils;
+    bfgs->outputResults = outputResults;
+    CritFunc loglik = [&](std::vector<double>& b) { return mn_logit_loglik(b, mnl); };
+    GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
+        // The score reads the indices of the latest evaluation; a gradient asked for elsewhere makes its own.
+        mn_logit_loglik(b, mnl);
+        return mn_logit_score(g, mnl);
+    };
+    HessFunc hessian = [&](std::vector<double>&, std::vector<double>& H) { return mnl_hessian(H, mnl); };
+    // Clustering implies a sandwich: both the maximiser and the covariance step see flag r with flag c.
+    const std::int32_t vopt = (opt & DC_OPT_C) ? opt | DC_OPT_R : opt;
+    if (optM == 1) {
+        std::int64_t fn = 0, gr = 0;
+        model.errcode = bfgs->BFGS_max(mnl.theta, mnl.npar, 1000, 0.0, &fn, &gr, loglik, 0, score, nullptr, vopt);
+    } else {
+        std::int64_t iters = 0;
+        model.errcode = bfgs->newton_raphson_max(mnl.theta, mnl.npar, 1000, 1e-7, 1e-7, &iters, 0, loglik, score,
+                                                 hessian, opt);
+    }
+    if (model.errcode == 0) {
+        // Indices and probabilities at the estimates, whatever the maximiser evaluated last.
+        mn_logit_loglik(mnl.theta, mnl);
+        std::vector<double> g(at(mnl.npar));
+        mn_logit_score(g, mnl);
+        mnl_finish(mnl, model, valcount, yvals, dset, vopt);
+    }
+    return model;
+}
+
+}  // namespace norvatek
