@@ -92,5 +92,35 @@ void BM_MNLogit_1e5x5_4(benchmark::State& state) {
 }
 BENCHMARK(BM_MNLogit_1e5x5_4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// x_j[i] = sin(0.001 i (j + 1) + j), j = 0..8; y = the band (0..3) of sum_j (j + 1) x_j / 10 + 2 sin(7 i)
+// cut at -1, 0, 1.
+void BM_OrderedProbit_1e5x10(benchmark::State& state) {
+    constexpr std::int64_t rows = 100000;
+    std::vector<std::vector<double>> cols(10, std::vector<double>(rows));
+    for (std::int64_t i = 0; i < rows; ++i) {
+        double s = 2.0 * std::sin(7.0 * static_cast<double>(i));
+        for (std::int64_t j = 0; j < 9; ++j) {
+            const double x = std::sin(0.001 * static_cast<double>(i) * static_cast<double>(j + 1) +
+                                      static_cast<double>(j));
+            cols[static_cast<std::size_t>(j + 1)][static_cast<std::size_t>(i)] = x;
+            s += static_cast<double>(j + 1) * x / 10.0;
+        }
+        cols[0][static_cast<std::size_t>(i)] = (s > -1 ? 1.0 : 0.0) + (s > 0 ? 1.0 : 0.0) + (s > 1 ? 1.0 : 0.0);
+    }
+    std::vector<NamedColumn> named;
+    for (std::size_t j = 0; j < cols.size(); ++j) named.push_back({"v" + std::to_string(j), cols[j]});
+    auto dset = dataset_from_columns(named);
+    for (auto _ : state) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        RozivList list{1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        auto m = dc.ordered_probit(list, *dset, 0);
+        if (m.errcode != 0) state.SkipWithError("fit failed");
+        benchmark::DoNotOptimize(m.lnL);
+    }
+}
+BENCHMARK(BM_OrderedProbit_1e5x10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 }  // namespace norvatek

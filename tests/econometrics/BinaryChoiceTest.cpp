@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -507,6 +508,147 @@ TEST(MultinomialLogit, HousingAgainstPeers) {
         }
         EXPECT_EQ(std::vector<double>(d->series(1).begin(), d->series(1).end()), before);
     }
+}
+
+// ---- Ordered logit and probit ---------------------------------------------------------------------------------
+
+TEST(OrderedChoice, HousingAgainstPolr) {
+    // ordered_reference.R: MASS::polr on the same rows; standard errors from statsmodels OrderedModel
+    // (ordered_reference.py, the second cut by the delta method). BFGS stops at the library tolerance
+    // (1e-6 on the criterion), so the estimates are compared at 1e-3 and the standard errors at 1e-2.
+    const auto R = readReference("ordered_reference.txt");
+    const auto S = readReference("ordered_statsmodels.txt");
+    for (const char* link : {"probit", "logit"}) {
+        const std::string L = link;
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = housing();
+        RozivList list{1, 0, 2, 3, 4, 5, 6, 7};
+        auto m = L == "logit" ? dc.ordered_logit(list, *d, 0) : dc.ordered_probit(list, *d, 0);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        EXPECT_EQ(list, (RozivList{1, 2, 3, 4, 5, 6, 7}));  // the constant purged
+        EXPECT_EQ(m.ncoeff, 8);
+        EXPECT_EQ(m.params[6], "cut1");
+        EXPECT_EQ(m.params[7], "cut2");
+        EXPECT_NEAR(m.lnL, R.at(L + " lnL")[0], 1e-6 * std::fabs(m.lnL));
+        expectRelative(m.coeff, R.at(L + " theta"), 1e-3, "theta");
+        expectRelative(m.sderr, S.at(L + " se"), 1e-2, "se");
+        EXPECT_NEAR(m.chisq, R.at(L + " chisq")[0], 1e-4 * m.chisq);
+        EXPECT_EQ(std::vector<double>(d->series(1).begin(), d->series(1).begin() + 3), (std::vector<double>{1, 1, 1}));
+        // Fitted indices at the estimates (not at the last probe of the Hessian).
+        for (std::int64_t t = 0; t < d->n; t += 97) {
+            double xb = 0;
+            for (std::int64_t i = 0; i < 6; ++i) xb += m.coeff[static_cast<std::size_t>(i)] * d->series(i + 2)[static_cast<std::size_t>(t)];
+            EXPECT_NEAR(m.yhat[static_cast<std::size_t>(t)], xb, 1e-13) << t;
+        }
+    }
+}
+
+TEST(OrderedChoice, RecodingPurgeAndFaults) {
+    const std::vector<double> x{0.3, 1.2, 2.2, 0.1, 4.0, 1.7, 0.5, 2.9, 3.3, 1.1, 0.7, 2.4};
+    const struct {
+        const char* what;
+        std::vector<double> y;
+        bool discrete;
+        std::int64_t err, ncoeff;
+        const char* text;
+    } cases[] = {
+        {"2, 5, 7", {2, 5, 7, 2, 7, 5, 2, 5, 7, 7, 5, 2}, false, 0, 3, ""},
+        {"marked discrete 0, 0.5, 1", {0, 0.5, 1, 0, 1, 0.5, 0, 1, 0, 0.5, 1, 0}, true, 0, 2, ""},
+        {"negative", {0, -1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0}, false, 2, 0, "The variable 'y' is not discrete"},
+    };
+    for (const auto& c : cases) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = dataset_from_columns({{"y", c.y}, {"x", x}});
+        if (c.discrete) series_set_discrete(*d, 1, true);
+        RozivList list{1, 0, 2};
+        auto m = dc.ordered_probit(list, *d, 0);
+        EXPECT_EQ(m.errcode, c.err) << c.what << *dc.outputResults;
+        EXPECT_NE(dc.outputResults->find(c.text), std::string::npos) << c.what;
+        if (c.err == 0) {
+            EXPECT_EQ(m.ncoeff, c.ncoeff) << c.what;
+        }
+        EXPECT_EQ(std::vector<double>(d->series(1).begin(), d->series(1).end()), c.y) << c.what;
+    }
+    // The constant only: no regressor, so no LR test.
+    {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = dataset_from_columns({{"y", cases[0].y}});
+        RozivList list{1, 0};
+        auto m = dc.ordered_logit(list, *d, 0);
+        ASSERT_EQ(m.errcode, 0);
+        EXPECT_EQ(m.ncoeff, 2);
+        EXPECT_EQ(roziv_model_get_int(&m, "lr_df"), 0);
+    }
+    // Purge: the constant goes, a later multiple of it goes, the first regressor stays; with nothing to
+    // drop the purge stops and keeps the list.
+    const std::vector<double> twos(12, 2.0), other{1, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0, 1};
+    std::vector<double> comp(12);
+    for (std::size_t i = 0; i < 12; ++i) comp[i] = 1 - other[i];
+    auto d = dataset_from_columns({{"y", cases[0].y}, {"x", x}, {"twos", twos}, {"other", other}, {"comp", comp}});
+    const struct {
+        RozivList in, out;
+    } purges[] = {{{1, 0, 2, 3}, {1, 2}}, {{1, 3, 2}, {1, 3, 2}}, {{1, 0, 2, 4, 5}, {1, 2, 4}}};
+    for (const auto& p : purges) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        RozivList list = p.in;
+        dc.list_purge_const(list, *d);
+        EXPECT_EQ(list, p.out);
+    }
+    // A category-0 row after a row whose lower bound is past 6 uses its own upper bound.
+    EngineContext context;
+    VozazovStat_DIZO_discrete dc(context);
+    op_container OC;
+    OC.ci = CI_PROBIT;
+    OC.nobs = 2;
+    OC.ymax = 2;
+    OC.k = 2;
+    OC.y = {2, 0};
+    OC.theta = {5.0, 6.5};
+    OC.ndx = {0, 0};
+    OC.dP.assign(2, 0);
+    OC.G.assign(4, 0);
+    OC.g.assign(2, 0);
+    ASSERT_EQ(dc.op_compute_probs(OC), 0);
+    EXPECT_NEAR(OC.dP[1], dc.zoridStat().normal_cdf(5.0), 1e-15);
+    EXPECT_NEAR(OC.dP[0], dc.zoridStat().normal_cdf(-6.5), 1e-20);
+}
+
+TEST(OrderedChoice, ThroughTheDispatcher) {
+    // A dependent with three values: ordered by default, unordered with "Multinomial"; both printed.
+    platform::RecordingAlerts alerts;
+    auto d = housing();
+    const long n = static_cast<long>(d->n);
+    auto X = std::make_shared<Matrix>(n, 7, 1.0);
+    auto y = std::make_shared<Matrix>(n, 1, 0.0);
+    for (long t = 0; t < n; ++t) {
+        y->set(t, 0, d->series(1)[static_cast<std::size_t>(t)]);
+        for (long j = 1; j < 7; ++j) X->set(t, j, d->series(j + 1)[static_cast<std::size_t>(t)]);
+    }
+    for (const char* variant : {"", "Multinomial"}) {
+        EngineContext context;
+        VozazovStat_DIZO_driver driver(context);
+        DriverRequest req;
+        req.dimensions = X.get();
+        req.dependent = y.get();
+        req.response = "sat";
+        req.fixed = {"Intercept", "inflM", "inflH", "apart", "atrium", "terrace", "contH"};
+        req.nobs = n;
+        req.model = "LOGIT";
+        req.modelIndex = 68;
+        req.countModel = variant;
+        EXPECT_EQ(driver.run(req), 0) << variant << *driver.outputResults;
+        EXPECT_NE(driver.outputResults->find(std::string(variant).empty() ? "cut2" : "contH"), std::string::npos)
+            << *driver.outputResults;
+    }
+    EXPECT_EQ(alerts.count(), 0u);
 }
 
 TEST(MultinomialLogit, Refusals) {

@@ -3,18 +3,12 @@
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
-#include "platform/Alert.h"
 
 namespace norvatek {
 
 VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver::Run& run) {
     VozazovStat_DIZO_driver::Outcome outcome;
     const DriverRequest& req = run.request;
-    const auto refuse = [&outcome] {
-        platform::alert("Model Specification Error", "\n Model not implemented");
-        outcome.refused = true;
-        return outcome;
-    };
     VozazovStat_DIZO_discrete discrete(run.context);
     discrete.createParameters();
     discrete.outputResults = run.driver.outputResults;
@@ -34,11 +28,14 @@ VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver:
         return outcome;
     }
     const std::int64_t dv = run.list[0];
-    if (dizo_isdummy(run.dset.t1, run.dset.t2, run.dset.series(dv)) == 0) return refuse();
     if (run.driver.discreteDepVar) series_set_discrete(run.dset, dv, true);
     const std::int32_t opt = run.opt | DC_OPT_P;
-    outcome.model = req.modelIndex == 68 ? discrete.binary_logit(run.list, run.dset, opt)
-                                         : discrete.binary_probit(run.list, run.dset, opt);
+    const bool logit = req.modelIndex == 68;
+    if (dizo_isdummy(run.dset.t1, run.dset.t2, run.dset.series(dv)) != 0)
+        outcome.model = logit ? discrete.binary_logit(run.list, run.dset, opt) : discrete.binary_probit(run.list, run.dset, opt);
+    else
+        outcome.model = logit ? discrete.ordered_logit(run.list, run.dset, opt)
+                              : discrete.ordered_probit(run.list, run.dset, opt);
     outcome.model->outputResults = run.driver.outputResults;
     if (outcome.model->utils) outcome.model->utils->outputResults = run.driver.outputResults;
     outcome.printOpt = opt;

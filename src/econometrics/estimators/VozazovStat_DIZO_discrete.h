@@ -53,6 +53,20 @@ struct bin_info {
     double x(std::int64_t t, std::int64_t j) const { return X[static_cast<std::size_t>(t * k + j)]; }
 };
 
+// The work record of one ordered fit: nx slopes, then M increasing cut points (k = nx + M).
+struct op_container {
+    std::int64_t ci = 0;
+    std::int32_t opt = 0;
+    std::vector<std::int64_t> y;   // recoded category of each sample observation
+    std::vector<double> X;         // nobs x nx regressors
+    std::int64_t ymax = 0;
+    std::int64_t nobs = 0, nx = 0, k = 0;
+    std::vector<double> theta;     // natural parameters
+    std::vector<double> ndx, dP;   // -x'beta and the category probability at the latest evaluation
+    std::vector<double> G;         // nobs x k score contributions
+    std::vector<double> g;         // total score
+};
+
 // The work record of one multinomial logit: n non-reference outcomes, k regressors, theta outcome-major.
 struct mnl_info {
     std::int64_t n = 0, k = 0, npar = 0, T = 0;
@@ -141,6 +155,18 @@ public:
     void binary_model_hatvars(VozazovStat_DIZO_model& model, const bin_info& bin, std::int32_t opt) const;
     int binary_model_finish(bin_info& bin, VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                             std::int32_t opt);
+
+    // ---- Ordered logit and probit (categories recoded to 0..M; the constant purged) ----
+    VozazovStat_DIZO_model ordered_logit(RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    VozazovStat_DIZO_model ordered_probit(RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    VozazovStat_DIZO_model ordered_estimate(RozivList& list, VozazovStat_DIZO_dataset& dset, std::int64_t ci,
+                                            std::int32_t opt);
+    int ordered_depvar_check(std::int64_t v, const VozazovStat_DIZO_dataset& dset);
+    void list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset);
+    double op_loglik(op_container& OC) const;
+    int op_compute_probs(op_container& OC) const;
+    double ordered_model_prediction(const VozazovStat_DIZO_model& model, double Xb) const;
+    double op_gen_resid(const op_container& OC, std::int64_t s) const;
 
     // ---- Multinomial logit (outcomes recoded to 0..n, the lowest the reference) ----
     VozazovStat_DIZO_model multinomial_logit(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);

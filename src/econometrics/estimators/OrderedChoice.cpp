@@ -1,0 +1,351 @@
+// Ordered logit and probit by maximum likelihood over slopes and increasing cut points.
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/printf.h>
+
+#include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/VariableLists.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_modelling.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
+#include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "matrix/Matrix.h"
+
+namespace norvatek {
+
+using estimator_pieces::at;
+
+namespace {
+// Cut points from the cumulative shares of the categories, by the link's own quantile, so that with no
+// regressors they are the maximum-likelihood cuts.
+void cut_points_init(op_container& OC, std::int64_t offset, const ZoridStatDistributions& z) {
+    std::vector<double> count(at(OC.ymax + 1), 0.0);
+    for (auto y : OC.y) count[at(y)] += 1.0;
+    double p = 0.0;
+    for (std::int64_t i = 0; i < OC.ymax; ++i) {
+        p += count[at(i)] / static_cast<double>(OC.nobs);
+        OC.theta[at(offset + i)] = OC.ci == CI_LOGIT ? std::log(p / (1.0 - p)) : z.normal_cdf_inverse(p);
+    }
+}
+
+void star_from_theta(const op_container& OC, std::vector<double>& star) {
+    star = OC.theta;
+    for (std::int64_t i = OC.nx + 1; i < OC.k; ++i) star[at(i)] = std::log(OC.theta[at(i)] - OC.theta[at(i - 1)]);
+}
+
+void theta_from_star(op_container& OC, const std::vector<double>& star) {
+    for (std::int64_t i = 0; i < OC.k; ++i)
+        OC.theta[at(i)] = i <= OC.nx ? star[at(i)] : std::exp(star[at(i)]) + OC.theta[at(i - 1)];
+}
+}  // namespace
+
+int VozazovStat_DIZO_discrete::ordered_depvar_check(std::int64_t v, const VozazovStat_DIZO_dataset& dset) {
+    if (series_is_discrete(dset, v) || dizo_is_oprobit_ok(dset.t1, dset.t2, dset.series(v))) return 0;
+    *outputResults += fmt::sprintf("The variable '%s' is not discrete", dset.name(v));
+    return 2;
+}
+
+void VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset) {
+    const std::int64_t dep = list[0];
+    for (std::size_t i = 1; i < list.size(); ++i)
+        if (list[i] == 0) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    list[0] = 0;
+    while (list.size() > 1) {
+        VozazovStat_DIZO_estimate ols(m_context);
+        auto aux = ols.lsq(list, dset, 84, LSQ_A);
+        if (aux.errcode || aux.ess > 1e-6) break;
+        // Regressors that make up the constant: drop the last one with a real weight, never the first.
+        bool dropped = false;
+        for (std::int64_t i = aux.ncoeff - 1; i >= 1; --i)
+            if (std::fabs(aux.coeff[at(i)]) > 1e-6) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                dropped = true;
+                break;
+            }
+        if (!dropped) break;  // nothing to drop: keep the list as it is
+    }
+    list[0] = dep;
+}
+
+int VozazovStat_DIZO_discrete::op_compute_probs(op_container& OC) const {
+    const std::int64_t nx = OC.nx, M = OC.ymax;
+    std::fill(OC.g.begin(), OC.g.end(), 0.0);
+    const bool probit = OC.ci == CI_PROBIT;
+    for (std::int64_t s = 0; s < OC.nobs; ++s) {
+        const std::int64_t y = OC.y[at(s)];
+        // Only the bounds this observation has: none is carried over from another row.
+        const bool lower = y > 0, upper = y < M;
+        const double z0 = lower ? OC.theta[at(nx + y - 1)] + OC.ndx[at(s)] : 0.0;
+        const double z1 = upper ? OC.theta[at(nx + y)] + OC.ndx[at(s)] : 0.0;
+        double dP;
+        if (!upper)
+            dP = probit ? zoridStat().normal_cdf(-z0) : lp_cdf(-z0, OC.ci);  // the upper tail exactly
+        else if (!lower || !probit || z0 < 6)
+            dP = lp_cdf(z1, OC.ci) - (lower ? lp_cdf(z0, OC.ci) : 0.0);
+        else
+            dP = 0.5 * (z1 - z0) * (lp_pdf(z1, OC.ci) + lp_pdf(z0, OC.ci));
+        if (!(dP > 1e-15)) return 1;
+        OC.dP[at(s)] = dP;
+        double m0 = 0.0, m1 = 0.0;
+        if (!upper || !probit || z1 < 6) {
+            m0 = lower ? lp_pdf(z0, OC.ci) / dP : 0.0;
+            m1 = upper ? lp_pdf(z1, OC.ci) / dP : 0.0;
+        } else {
+            m0 = lower ? -z0 : 0.0;
+            m1 = -z1;
+        }
+        const double d = m1 - m0;
+        double* G = &OC.G[at(s * OC.k)];
+        for (std::int64_t i = 0; i < nx; ++i) {
+            G[i] = -d * OC.X[at(s * nx + i)];
+            OC.g[at(i)] += G[i];
+        }
+        for (std::int64_t i = nx; i < OC.k; ++i) G[i] = 0.0;
+        if (lower) {
+            G[nx + y - 1] = -m0;
+            OC.g[at(nx + y - 1)] -= m0;
+        }
+        if (upper) {
+            G[nx + y] = m1;
+            OC.g[at(nx + y)] += m1;
+        }
+    }
+    return 0;
+}
+
+double VozazovStat_DIZO_discrete::op_loglik(op_container& OC) const {
+    for (std::int64_t s = 0; s < OC.nobs; ++s) {
+        double xb = 0.0;
+        for (std::int64_t i = 0; i < OC.nx; ++i) xb += OC.theta[at(i)] * OC.X[at(s * OC.nx + i)];
+        OC.ndx[at(s)] = -xb;
+    }
+    if (op_compute_probs(OC)) return NA;
+    double ll = 0.0;
+    for (std::int64_t s = 0; s < OC.nobs; ++s) ll += std::log(OC.dP[at(s)]);
+    return ll;
+}
+
+double VozazovStat_DIZO_discrete::ordered_model_prediction(const VozazovStat_DIZO_model& model, double Xb) const {
+    const std::int64_t nx = roziv_model_get_int(&model, "nx");
+    const std::int64_t M = model.ncoeff - nx;
+    std::int64_t best = 0;
+    double pmax = lp_cdf(model.coeff[at(nx)] - Xb, model.ci);
+    for (std::int64_t j = 1; j <= M; ++j) {
+        const double lo = lp_cdf(model.coeff[at(nx + j - 1)] - Xb, model.ci);
+        const double p = j < M ? lp_cdf(model.coeff[at(nx + j)] - Xb, model.ci) - lo : 1.0 - lo;
+        if (p > pmax) {
+            pmax = p;
+            best = j;
+        }
+    }
+    return static_cast<double>(best);
+}
+
+double VozazovStat_DIZO_discrete::op_gen_resid(const op_container& OC, std::int64_t s) const {
+    const std::int64_t y = OC.y[at(s)], nx = OC.nx, M = OC.ymax;
+    const double z0 = y > 0 ? OC.theta[at(nx + y - 1)] + OC.ndx[at(s)] : 0.0;
+    if (y < M) {
+        const double z1 = OC.theta[at(nx + y)] + OC.ndx[at(s)];
+        if (z1 >= 6 && OC.ci != CI_LOGIT) return y > 0 ? z1 - z0 : z1;
+        const double m0 = y > 0 ? lp_pdf(z0, OC.ci) / OC.dP[at(s)] : 0.0;
+        return m0 - lp_pdf(z1, OC.ci) / OC.dP[at(s)];
+    }
+    return lp_pdf(z0, OC.ci) / OC.dP[at(s)];
+}
+
+VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_logit(RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                                std::int32_t opt) {
+    return ordered_estimate(list, dset, CI_LOGIT, opt);
+}
+
+VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_probit(RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                                 std::int32_t opt) {
+    return ordered_estimate(list, dset, CI_PROBIT, opt);
+}
+
+VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                                   std::int64_t ci, std::int32_t opt) {
+    VozazovStat_DIZO_model model;
+    roziv_model_init(model, &dset);
+    if ((model.errcode = ordered_depvar_check(list[0], dset))) return model;
+    list_purge_const(list, dset);
+    RozivList oplist = list;
+    oplist.push_back(list[0]);
+    VozazovStat_DIZO_estimate ols(m_context);
+    ols.outputResults = outputResults;
+    model = ols.lsq(oplist, dset, 84, LSQ_A);
+    if (model.errcode) {
+        *outputResults += "ordered_estimate: initial OLS failed\n";
+        return model;
+    }
+    // Categories recoded to 0..M over the sample (the dataset keeps its own values).
+    const auto yser = dset.series(list[0]);
+    std::vector<double> values;
+    for (std::int64_t t = model.t1; t <= model.t2; ++t)
+        if (!na(model.uhat[at(t)])) values.push_back(yser[at(t)]);
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<double> codes;  // rewritten value of each distinct value
+    std::vector<double> distinct;
+    for (double v : sorted) {
+        if (!distinct.empty() && v == distinct.back()) continue;
+        // The smallest value becomes 0; a later value keeps itself when it equals the previous rewritten
+        // value or that plus 1, else it becomes the previous rewritten value plus 1.
+        double code = 0.0;
+        if (!distinct.empty()) code = v == codes.back() || v == codes.back() + 1 ? v : codes.back() + 1;
+        distinct.push_back(v);
+        codes.push_back(code);
+    }
+    op_container OC;
+    OC.ci = ci;
+    OC.opt = opt;
+    OC.nobs = static_cast<std::int64_t>(values.size());
+    OC.nx = static_cast<std::int64_t>(list.size()) - 1;
+    for (double v : values)
+        OC.y.push_back(static_cast<std::int64_t>(codes[at(std::lower_bound(distinct.begin(), distinct.end(), v) -
+                                                          distinct.begin())]));
+    OC.ymax = static_cast<std::int64_t>(codes.back());
+    OC.k = OC.nx + OC.ymax;
+    for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+        if (na(model.uhat[at(t)])) continue;
+        for (std::int64_t i = 0; i < OC.nx; ++i) OC.X.push_back(dset.series(list[at(i + 1)])[at(t)]);
+    }
+    OC.theta.assign(at(OC.k), 0.0001);
+    OC.ndx.assign(at(OC.nobs), 0.0);
+    OC.dP.assign(at(OC.nobs), 0.0);
+    OC.G.assign(at(OC.nobs * OC.k), 0.0);
+    OC.g.assign(at(OC.k), 0.0);
+    clear_model_xpx(model);
+    if (OC.ymax < 1) {
+        model.errcode = 2;
+        return model;
+    }
+    {
+        // Normal-quantile start cuts, as the peers of this fit start.
+        const std::int64_t ci0 = OC.ci;
+        OC.ci = CI_PROBIT;
+        cut_points_init(OC, OC.nx, zoridStat());
+        OC.ci = ci0;
+    }
+    std::vector<double> star;
+    star_from_theta(OC, star);
+    bfgs->utilsClass = utils;
+    bfgs->outputResults = outputResults;
+    CritFunc loglik = [&](std::vector<double>& b) {
+        theta_from_star(OC, b);
+        return op_loglik(OC);
+    };
+    GradFunc score = [&](std::vector<double>& b, std::vector<double>& s, const CritFunc&) {
+        theta_from_star(OC, b);
+        op_loglik(OC);
+        for (std::int64_t i = 0; i < OC.k; ++i) s[at(i)] = OC.g[at(i)];
+        for (std::int64_t i = OC.nx; i < OC.k; ++i) {
+            for (std::int64_t j = i + 1; j < OC.k; ++j) s[at(i)] += OC.g[at(j)];
+            if (i > OC.nx) s[at(i)] *= std::exp(b[at(i)]);
+        }
+        return 0;
+    };
+    std::int64_t fn = 0, gr = 0;
+    model.errcode = bfgs->BFGS_max(star, OC.k, 1000, 1e-7, &fn, &gr, loglik, 0, score, nullptr, opt & DC_OPT_V);
+    if (model.errcode == 0) {
+        theta_from_star(OC, star);
+        // Negative Hessian in the natural parameters, by differences of the score.
+        const std::int64_t k = OC.k;
+        std::vector<double> H(at(k * k)), gm(at(k));
+        for (std::int64_t i = 0; i < k && model.errcode == 0; ++i) {
+            const double x = OC.theta[at(i)];
+            OC.theta[at(i)] = x - 1e-7;
+            if (na(op_loglik(OC))) model.errcode = 2;
+            gm = OC.g;
+            OC.theta[at(i)] = x + 1e-7;
+            if (na(op_loglik(OC))) model.errcode = 2;
+            OC.theta[at(i)] = x;
+            for (std::int64_t j = 0; j < k; ++j) H[at(i * k + j)] = (OC.g[at(j)] - gm[at(j)]) / -2e-7;
+        }
+        for (std::int64_t i = 0; i < k; ++i)
+            for (std::int64_t j = 0; j < i; ++j) H[at(i * k + j)] = H[at(j * k + i)] = 0.5 * (H[at(i * k + j)] + H[at(j * k + i)]);
+        // The fitted values, residuals and score rows at the estimates, not at the last probe.
+        const double lnL = op_loglik(OC);
+        if (model.errcode == 0 && (model.errcode = invert_spd(H, k)))
+            *outputResults += "ordered_hessian_inverse: inversion failed\n";
+        if (model.errcode == 0) {
+            Matrix V(static_cast<long>(k), static_cast<long>(k));
+            for (std::int64_t i = 0; i < k; ++i)
+                for (std::int64_t j = 0; j < k; ++j) V.set(static_cast<long>(i), static_cast<long>(j), H[at(i * k + j)]);
+            VozazovStat_DIZO_modelling modelling(m_context);
+            modelling.utils = utils;
+            if (opt & DC_OPT_R) {
+                Matrix Gm(static_cast<long>(OC.nobs), static_cast<long>(k));
+                for (std::int64_t s = 0; s < OC.nobs; ++s)
+                    for (std::int64_t j = 0; j < k; ++j)
+                        Gm.set(static_cast<long>(s), static_cast<long>(j), OC.G[at(s * k + j)]);
+                model.errcode = modelling.roziv_model_add_QML_vcv(model, ci, V, Gm, dset, opt);
+            } else {
+                model.errcode = modelling.roziv_model_add_hessian_vcv(model, V);
+            }
+        }
+        if (model.errcode == 0) {
+            model.ci = ci;
+            roziv_model_set_int(model, "ordered", 1);
+            roziv_model_set_int(model, "nx", OC.nx);
+            if (gr < 1) {
+                roziv_model_set_int(model, "iters", fn);
+            } else {
+                roziv_model_set_int(model, "fncount", fn);
+                roziv_model_set_int(model, "grcount", gr);
+            }
+            model.ncoeff = k;
+            model.coeff = OC.theta;
+            std::int64_t s = 0, correct = 0;
+            for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+                if (na(model.uhat[at(t)])) continue;
+                const double xb = -OC.ndx[at(s)];
+                model.yhat[at(t)] = xb;
+                if (ordered_model_prediction(model, xb) == static_cast<double>(OC.y[at(s)])) ++correct;
+                model.uhat[at(t)] = op_gen_resid(OC, s);
+                ++s;
+            }
+            roziv_model_set_int(model, "correct", correct);
+            model.lnL = lnL;
+            mle_criteria(model, 0);
+            model.rsq = model.adjrsq = NA;
+            roziv_model_allocate_param_names(model, k);
+            for (std::int64_t i = 0; i < OC.nx; ++i)
+                roziv_model_set_param_name(model, i, dset.name(list[at(i + 1)]).c_str());
+            for (std::int64_t i = OC.nx; i < k; ++i)
+                roziv_model_set_param_name(model, i, fmt::sprintf("cut%ld", i - OC.nx + 1).c_str());
+            for (std::int64_t i = static_cast<std::int64_t>(model.list.size()) - 1; i >= 1; --i)
+                if (in_dizo_list(&list, model.list[at(i)]) == 0)
+                    model.list.erase(model.list.begin() + static_cast<std::ptrdiff_t>(i));
+            if (OC.nx > 0) {
+                // The constant-only model: its maximum-likelihood cuts, by the link's own quantile.
+                op_container null = OC;
+                null.nx = 0;
+                null.k = OC.ymax;
+                null.X.clear();
+                null.theta.assign(at(null.k), 0.0);
+                null.G.assign(at(null.nobs * null.k), 0.0);
+                null.g.assign(at(null.k), 0.0);
+                cut_points_init(null, 0, zoridStat());
+                const double L0 = op_loglik(null);
+                if (!na(L0) && L0 <= model.lnL) {
+                    model.chisq = 2.0 * (model.lnL - L0);
+                    roziv_model_set_int(model, "lr_df", OC.nx);
+                }
+                roziv_model_set_coeff_separator(model, nullptr, OC.nx);
+            }
+        }
+    }
+    VozazovStat_DIZO_modelling modelling(m_context);
+    modelling.set_model_id(model);
+    return model;
+}
+
+}  // namespace norvatek
