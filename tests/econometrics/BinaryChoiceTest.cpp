@@ -535,6 +535,7 @@ TEST(OrderedChoice, HousingAgainstPolr) {
         expectRelative(m.coeff, R.at(L + " theta"), 1e-3, "theta");
         expectRelative(m.sderr, S.at(L + " se"), 1e-2, "se");
         EXPECT_NEAR(m.chisq, R.at(L + " chisq")[0], 1e-4 * m.chisq);
+        EXPECT_EQ(m.ntests(), L == "probit" ? 1 : 0);  // the normality test, probit only
         EXPECT_EQ(std::vector<double>(d->series(1).begin(), d->series(1).begin() + 3), (std::vector<double>{1, 1, 1}));
         // Fitted indices at the estimates (not at the last probe of the Hessian).
         for (std::int64_t t = 0; t < d->n; t += 97) {

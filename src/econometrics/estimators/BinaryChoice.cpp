@@ -328,36 +328,45 @@ void VozazovStat_DIZO_discrete::binary_model_hatvars(VozazovStat_DIZO_model& mod
     if (!(opt & DC_OPT_E)) roziv_model_set_data(model, "llt", std::move(llt), ITEM_TYPE_DOUBLE_ARRAY);
 }
 
+double ones_regression_stat(const std::vector<double>& rows, std::int64_t T, std::int64_t m, int* err) {
+    std::vector<double> EE(at(m * m), 0.0), Ey(at(m), 0.0);
+    for (std::int64_t r = 0; r < T; ++r) {
+        const double* e = &rows[at(r * m)];
+        for (std::int64_t i = 0; i < m; ++i) {
+            Ey[at(i)] += e[i];
+            for (std::int64_t j = 0; j < m; ++j) EE[at(i * m + j)] += e[i] * e[j];
+        }
+    }
+    if ((*err = invert_spd(EE, m))) return NA;
+    std::vector<double> b(at(m), 0.0);
+    for (std::int64_t i = 0; i < m; ++i)
+        for (std::int64_t j = 0; j < m; ++j) b[at(i)] += EE[at(i * m + j)] * Ey[at(j)];
+    double ssr = 0.0;
+    for (std::int64_t r = 0; r < T; ++r) {
+        double fit = 0.0;
+        for (std::int64_t j = 0; j < m; ++j) fit += rows[at(r * m + j)] * b[at(j)];
+        ssr += (1.0 - fit) * (1.0 - fit);
+    }
+    return static_cast<double>(T) - ssr;
+}
+
 int VozazovStat_DIZO_discrete::binary_probit_normtest(VozazovStat_DIZO_model& model, const bin_info& bin) const {
     const std::int64_t k = bin.k, m = k + 2;
-    // Regress a column of ones on the score terms and the two extra moments.
-    std::vector<double> EE(at(m * m), 0.0), Ey(at(m), 0.0), e(at(m));
+    // The score terms and the two extra moments, regressed on a column of ones.
     std::vector<double> rows(at(bin.T * m));
     std::int64_t s = 0;
     for (std::int64_t t = model.t1; t <= model.t2 && s < bin.T; ++t) {
         if (estimator_pieces::masked(model, t)) continue;
         const double u = model.uhat[at(t)], xb = bin.Xb[at(s)];
-        for (std::int64_t j = 0; j < k; ++j) e[at(j)] = bin.x(s, j) * u;
-        e[at(k)] = u * xb * xb;
-        e[at(k + 1)] = u * xb * xb * xb;
-        for (std::int64_t i = 0; i < m; ++i) {
-            Ey[at(i)] += e[at(i)];
-            for (std::int64_t j = 0; j < m; ++j) EE[at(i * m + j)] += e[at(i)] * e[at(j)];
-        }
-        std::copy(e.begin(), e.end(), rows.begin() + static_cast<std::ptrdiff_t>(s * m));
+        double* e = &rows[at(s * m)];
+        for (std::int64_t j = 0; j < k; ++j) e[j] = bin.x(s, j) * u;
+        e[k] = u * xb * xb;
+        e[k + 1] = u * xb * xb * xb;
         ++s;
     }
-    if (const int err = invert_spd(EE, m)) return err;
-    std::vector<double> b(at(m), 0.0);
-    for (std::int64_t i = 0; i < m; ++i)
-        for (std::int64_t j = 0; j < m; ++j) b[at(i)] += EE[at(i * m + j)] * Ey[at(j)];
-    double ssr = 0.0;
-    for (std::int64_t r = 0; r < s; ++r) {
-        double fit = 0.0;
-        for (std::int64_t j = 0; j < m; ++j) fit += rows[at(r * m + j)] * b[at(j)];
-        ssr += (1.0 - fit) * (1.0 - fit);
-    }
-    const double X2 = static_cast<double>(bin.T) - ssr;
+    int err = 0;
+    const double X2 = ones_regression_stat(rows, s, m, &err);
+    if (err) return err;
     if (X2 > 0) {
         VozazovStat_DIZO_modelling modelling(m_context);
         modelling.utils = utils;

@@ -303,6 +303,29 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
             }
             model.ncoeff = k;
             model.coeff = OC.theta;
+            if (ci == CI_PROBIT) {
+                // Conditional-moment test of normality: the score rows and the third and fourth moments.
+                const std::int64_t w = k + 2, nx = OC.nx, M = OC.ymax;
+                std::vector<double> rows(at(OC.nobs * w));
+                for (std::int64_t s = 0; s < OC.nobs; ++s) {
+                    const std::int64_t y = OC.y[at(s)];
+                    double* e = &rows[at(s * w)];
+                    for (std::int64_t j = 0; j < k; ++j) e[j] = OC.G[at(s * k + j)];
+                    const double m0 = y > 0 ? -OC.G[at(s * k + nx + y - 1)] : 0.0;
+                    const double z0 = y > 0 ? OC.theta[at(nx + y - 1)] + OC.ndx[at(s)] : 0.0;
+                    const double m1 = y < M ? OC.G[at(s * k + nx + y)] : 0.0;
+                    const double z1 = y < M ? OC.theta[at(nx + y)] + OC.ndx[at(s)] : 0.0;
+                    e[k] = z0 * z0 * m0 - z1 * z1 * m1 + 2.0 * (m0 - m1);
+                    e[k + 1] = z0 * z0 * z0 * m0 - z1 * z1 * z1 * m1 + 3.0 * (z0 * m0 - z1 * m1);
+                }
+                int terr = 0;
+                const double X2 = ones_regression_stat(rows, OC.nobs, w, &terr);
+                if (terr == 0 && X2 > 0) {
+                    VozazovStat_DIZO_modelling tests(m_context);
+                    tests.utils = utils;
+                    tests.roziv_model_add_normality_test(model, X2);
+                }
+            }
             std::int64_t s = 0, correct = 0;
             for (std::int64_t t = model.t1; t <= model.t2; ++t) {
                 if (na(model.uhat[at(t)])) continue;

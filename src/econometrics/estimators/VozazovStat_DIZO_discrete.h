@@ -196,6 +196,10 @@ private:
     EngineContext& m_context;
 };
 
+// T - SSR of the regression of a column of ones on the T x m row-major rows (a conditional-moment test
+// statistic); NA with *err set when the cross-products are singular.
+double ones_regression_stat(const std::vector<double>& rows, std::int64_t T, std::int64_t m, int* err);
+
 // The dispatcher's LOGIT and PROBIT branch.
 VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver::Run& run);
 
