@@ -5,6 +5,7 @@
 #include "bayesnet/BIFText.h"
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/StructureWalks.h"
+#include "bayesnet/TreeSearch.h"
 #include "bayesnet/K2.h"
 #include "bayesnet/Messages.h"
 #include "classifiers/framework/FrameworkClasses.h"
@@ -510,6 +511,9 @@ void registerBayesNetClasses() {
     ClassRegistry::add<SimulatedAnnealingGlobal>();
     ClassRegistry::add<GeneticSearch>();
     ClassRegistry::add<GeneticSearchGlobal>();
+    ClassRegistry::add<NaiveBayesSearch>();
+    ClassRegistry::add<TAN>();
+    ClassRegistry::add<TANGlobal>();
     ClassRegistry::add<BayesNetEstimator>();
     ClassRegistry::add<SimpleEstimator>();
     ClassRegistry::add<DiscreteEstimatorBayes>();

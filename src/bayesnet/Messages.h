@@ -23,6 +23,9 @@ inline constexpr const char* kDescendantsLocal =
 inline constexpr const char* kDescendantsGlobal = "Descendant PopulationSize should be at least Population Size";
 inline constexpr const char* kNoOperator = "At least one of mutation or cross-over should be used";
 inline constexpr const char* kSearchProgress = "Searching the network structure: %@ %ld of %ld";
+inline constexpr const char* kTanLocalError = "Tree Augmented Network Search (TAN)  Error";
+inline constexpr const char* kTanGlobalError = " Tree Augmented Network (TAN) Search  Error";
+inline constexpr const char* kTooManyArrows = " Too many arrows found!";
 inline constexpr const char* kStopped = "Stopped: the divergence covers part of the configurations.";
 
 }  // namespace norvatek::bayesmsg
