@@ -6,6 +6,7 @@
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/StructureWalks.h"
 #include "bayesnet/TreeSearch.h"
+#include "bayesnet/BMAEstimator.h"
 #include "bayesnet/K2.h"
 #include "bayesnet/Messages.h"
 #include "classifiers/framework/FrameworkClasses.h"
@@ -516,6 +517,8 @@ void registerBayesNetClasses() {
     ClassRegistry::add<TANGlobal>();
     ClassRegistry::add<BayesNetEstimator>();
     ClassRegistry::add<SimpleEstimator>();
+    ClassRegistry::add<BMAEstimator>();
+    ClassRegistry::add<MultinomialBMAEstimator>();
     ClassRegistry::add<DiscreteEstimatorBayes>();
 }
 

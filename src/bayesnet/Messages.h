@@ -26,6 +26,9 @@ inline constexpr const char* kSearchProgress = "Searching the network structure:
 inline constexpr const char* kTanLocalError = "Tree Augmented Network Search (TAN)  Error";
 inline constexpr const char* kTanGlobalError = " Tree Augmented Network (TAN) Search  Error";
 inline constexpr const char* kTooManyArrows = " Too many arrows found!";
+inline constexpr const char* kBMAError = "Bayes Model Averaging (BMA)";
+inline constexpr const char* kMultinomialBMAError = "Multinomial Bayes Model Averaging (BMA)";
+inline constexpr const char* kBMATooManyParents = "Cannot handle networks with nodes with more than 1 parent (yet).";
 inline constexpr const char* kStopped = "Stopped: the divergence covers part of the configurations.";
 
 }  // namespace norvatek::bayesmsg
