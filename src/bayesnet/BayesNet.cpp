@@ -7,6 +7,7 @@
 #include "bayesnet/StructureWalks.h"
 #include "bayesnet/TreeSearch.h"
 #include "bayesnet/BMAEstimator.h"
+#include "bayesnet/CISearch.h"
 #include "bayesnet/K2.h"
 #include "bayesnet/Messages.h"
 #include "classifiers/framework/FrameworkClasses.h"
@@ -515,6 +516,8 @@ void registerBayesNetClasses() {
     ClassRegistry::add<NaiveBayesSearch>();
     ClassRegistry::add<TAN>();
     ClassRegistry::add<TANGlobal>();
+    ClassRegistry::add<CISearchAlgorithm>();
+    ClassRegistry::add<ICSSearchAlgorithm>();
     ClassRegistry::add<BayesNetEstimator>();
     ClassRegistry::add<SimpleEstimator>();
     ClassRegistry::add<BMAEstimator>();

@@ -29,6 +29,7 @@ inline constexpr const char* kTooManyArrows = " Too many arrows found!";
 inline constexpr const char* kBMAError = "Bayes Model Averaging (BMA)";
 inline constexpr const char* kMultinomialBMAError = "Multinomial Bayes Model Averaging (BMA)";
 inline constexpr const char* kBMATooManyParents = "Cannot handle networks with nodes with more than 1 parent (yet).";
+inline constexpr const char* kArcLeftOut = "Arc %@ -> %@ left out: it would close a cycle or double an arc.";
 inline constexpr const char* kStopped = "Stopped: the divergence covers part of the configurations.";
 
 }  // namespace norvatek::bayesmsg
