@@ -13,6 +13,7 @@
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/K2.h"
 #include "bayesnet/StructureWalks.h"
+#include "bayesnet/TreeSearch.h"
 #include "data/core/InstancesDataset.h"
 
 namespace {
@@ -147,8 +148,14 @@ void BM_DefaultSearch(benchmark::State& state) {
     searchBench<Search>(state, {});
 }
 
+// The tree-augmented network under the ENTROPY score (the tree of conditional mutual information).
+void BM_TAN(benchmark::State& state) {
+    searchBench<TAN>(state, {"-S ENTROPY"});
+}
+
 }  // namespace
 
+BENCHMARK(BM_TAN)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DefaultSearch, HillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DefaultSearch, LAGDHillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DefaultSearch, RepeatedHillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,9 @@
 
 The work: a categorical naive Bayes (alpha 0.5) fitted to 10^5 rows x 20 attributes and asked for the
 class probabilities of every row; the counts of every pair of attributes of 10^4 rows by pandas.crosstab;
-K2 and the hill climber (BAYES, at most 3 parents) by the Python reference searches on 10^4 rows.
+K2 and the hill climber (BAYES, at most 3 parents) by the Python reference searches on 10^4 rows; the
+tree-augmented network's tree (conditional mutual information given the class, numpy counts and
+networkx.maximum_spanning_tree) on 10^4 rows.
 
 Run: /usr/bin/python3 bench/bayesnet_peer.py build/bench/bayesnet_bench
 (needs python3-numpy, python3-pandas and python3-sklearn)
@@ -14,6 +16,7 @@ import subprocess
 import sys
 import timeit
 
+import networkx as nx
 import numpy as np
 import pandas as pd
 from sklearn.naive_bayes import CategoricalNB
@@ -81,9 +84,28 @@ def hill_climb_reference():
     return sum(len(p) for p in parents)
 
 
+def tan_tree():
+    # N * I(Xa; Xb | C) for every pair of attributes, then the maximum spanning tree.
+    values = search_codes
+    c = values[:, -1]
+    graph = nx.Graph()
+    for a in range(ATTRIBUTES - 1):
+        for b in range(a + 1, ATTRIBUTES - 1):
+            ra, rb = card[a], card[b]
+            n = np.bincount((c * ra + values[:, a]) * rb + values[:, b], minlength=3 * ra * rb).reshape(3, ra, rb)
+            nc = n.sum(axis=(1, 2), keepdims=True)
+            na = n.sum(axis=2, keepdims=True)
+            nb = n.sum(axis=1, keepdims=True)
+            with np.errstate(divide="ignore", invalid="ignore"):
+                terms = np.where(n > 0, n * np.log(n * nc / (na * nb)), 0.0)
+            graph.add_edge(a, b, weight=terms.sum())
+    return nx.maximum_spanning_tree(graph).number_of_edges()
+
+
 print(f"reference K2 arcs: {k2_reference()}, reference hill climber arcs: {hill_climb_reference()}")
 for name, work in [("Python reference K2 -N -P 3, 10^4 x 20", k2_reference),
                    ("Python reference hill climber -N -R -P 3, 10^4 x 20", hill_climb_reference),
+                   ("numpy + networkx TAN tree, 10^4 x 20", tan_tree),
                    ("CategoricalNB fit, 10^5 x 20", fit), ("CategoricalNB predict_proba, 10^5 x 20", posteriors),
                    ("pandas.crosstab of all 190 pairs, 10^4 rows", pairs),
                    ("numpy.bincount of all 190 pairs, 10^4 rows", plain_numpy)]:
