@@ -370,11 +370,12 @@ double runEM(EmWorkspace& ws, const EmControl& c) {
     const int cap = std::max(1, c.cap);
     ws.L.assign(cap, 0.0);
     ws.A.assign(cap, 0.0);
+    // Option 4 starts from moment estimates, taken from the posteriors of the grouping that starts the fit.
+    if (c.dfOption == 4) momentEstimatesOfNu(ws);
     std::fill(ws.tau.begin(), ws.tau.end(), 0.0);
     double latest = -10000000.0;
     double rate = 0.0;  // the Aitken rate starts afresh in every fit
     const bool traced = c.fitStage == 1 && ws.g != 1 && !c.spaceSaving && ws.log;
-    if (c.dfOption == 4) momentEstimatesOfNu(ws);
     long k = 0;
     for (;; ++k) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();

@@ -17,7 +17,7 @@ namespace {
 // and for every covariance structure the log-likelihood, proportions, means and covariance matrices.
 struct Reference {
     double logLik = 0.0;
-    std::vector<double> pro, mean, sigma;
+    std::vector<double> pro, mean, sigma, nu;
 };
 struct DataSet {
     std::string name;
@@ -33,8 +33,8 @@ std::vector<double> numbers(std::istringstream& in) {
     return v;
 }
 
-std::vector<DataSet> readReferences() {
-    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/segmentation/em/em_normal.txt");
+std::vector<DataSet> readReferences(const std::string& file = "em_normal.txt") {
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/segmentation/em/" + file);
     std::vector<DataSet> sets;
     std::string line;
     int type = 0;
@@ -61,6 +61,8 @@ std::vector<DataSet> readReferences() {
             sets.back().fits[type].mean = numbers(s);
         } else if (tag == "sigma") {
             sets.back().fits[type].sigma = numbers(s);
+        } else if (tag == "nu") {
+            sets.back().fits[type].nu = numbers(s);
         }
     }
     return sets;
@@ -98,6 +100,29 @@ TEST(FiniteMixEM, NormalMixturesMatchReferenceFits) {
                     EXPECT_NEAR(ws.sigma[i * d.p * d.p + e], ref.sigma[i * d.p * d.p + e],
                                 1e-5 * (1 + std::abs(ref.sigma[i * d.p * d.p + e])));
             }
+        }
+    }
+}
+
+TEST(FiniteMixEM, TMixturesMatchReferenceFits) {
+    // em_t.py: options 1 (fixed nu), 2 (unequal nu), 3 (one common nu, the root of the pooled score).
+    const auto d = readReferences("em_t.txt").at(0);
+    const std::vector<double> starts[] = {{}, {5, 10, 20}, {5, 10, 20}, {8, 8, 8}};
+    for (const auto& [option, ref] : d.fits) {
+        SCOPED_TRACE("option " + std::to_string(option));
+        EmWorkspace ws = loaded(d, 3);
+        EmControl c;
+        c.dfOption = option;
+        c.tolerance = 1e-10;
+        c.cap = 5000;
+        estimatesFromGrouping(ws, c, d.start);
+        ws.nu = starts[option];
+        const double ll = runEM(ws, c);
+        ASSERT_EQ(ws.error, 0);
+        EXPECT_NEAR(ll, ref.logLik, 1e-6 * std::abs(ref.logLik));
+        for (long i = 0; i < 3; ++i) {
+            EXPECT_NEAR(ws.nu[i], ref.nu[i], 1e-6 * ref.nu[i]);
+            EXPECT_NEAR(ws.pi[i], ref.pro[i], 1e-6);
         }
     }
 }
