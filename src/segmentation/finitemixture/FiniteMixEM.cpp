@@ -16,7 +16,8 @@ namespace norvatek::fm {
 
 namespace {
 
-// The engine's constants are single precision; the results are compared with its earlier output.
+// The engine's constants are single-precision values (the circle constant, the floors, the rate bounds of
+// the acceleration); they stay as they are, since stored results and reports depend on them.
 constexpr double kPi = 3.1415927410125732;
 constexpr double kTiny = 1e-30;
 constexpr double kRowFloor = 9.999999747378752e-05;
