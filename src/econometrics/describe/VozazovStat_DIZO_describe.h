@@ -17,7 +17,20 @@ namespace norvatek {
 struct VozazovStat_DIZO_model;
 class VozazovStat_DIZO_utils;
 struct VozazovStat_DIZO_dataset;
+struct VMatrix;
+struct CoeffIntervals_;
 class Matrix;
+
+// Summary statistics of a list of series; entry i of every array belongs to list[i].
+struct Summary {
+    std::int32_t opt = 0;
+    std::int64_t n = 0;  // the largest count of valid observations over the listed series
+    std::vector<std::int64_t> misscount;
+    RozivList list;
+    std::vector<double> mean, median, sd, skew, xkurt, low, high, cv, perc05, perc95, iqr;
+    double sw = NA;  // within and between s.d. of a single panel series
+    double sb = NA;
+};
 
 // Operator codes of restricted statistics: "<", "=", ">" by their character codes, and three more.
 inline constexpr std::int32_t OP_NEQ = 21;
@@ -93,6 +106,42 @@ public:
     static double dh_b2_to_z2(double b1, double b2, double n);
     static double doornik_chisq(double skew, double xkurt, std::int64_t n);
     std::int64_t multivariate_normality_test(const std::shared_ptr<Matrix>& E, const std::shared_ptr<Matrix>& Sigma);
+
+    // ---- Summary statistics and their report (option 0x40000: mean, extremes, s.d. only; 0x2: no heading) ----
+    std::unique_ptr<Summary> summary_new(const RozivList& list, std::int32_t opt) const;
+    static void free_summary(Summary& s);
+    static bool summary_has_missing_values(const Summary& s);
+    std::unique_ptr<Summary> get_summary(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                         std::int64_t* err);
+    // Over the observations whose rv is neither NA nor 0.
+    std::unique_ptr<Summary> get_summary_restricted(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                                    std::span<const double> rv, std::int32_t opt, std::int64_t* err);
+    void output_line(const std::string& line, int dblspc);
+    void prhdr(const std::string& heading, const VozazovStat_DIZO_dataset& dset, int missing);
+    void printf15(double x);
+    void summary_print_val(double x, std::int64_t digits, std::int64_t places);
+    void summary_print_varname(const std::string& name, std::int64_t len);
+    void print_summary_single(const Summary& s, std::int64_t digits, std::int64_t places,
+                              const VozazovStat_DIZO_dataset& dset);
+    void print_summary(const Summary& s, const VozazovStat_DIZO_dataset& dset);
+    std::int64_t list_summary(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+
+    // ---- Correlation matrix (option 0x100000: complete rows only; 0x4: covariances) ----
+    // Constant series leave `list`; null with *err set (2, 13, 35) on failure.
+    std::unique_ptr<VMatrix> corrlist(RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                      std::int64_t* err);
+    int max_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset, int flag) const;
+    int uniform_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset, int flag) const;
+    void print_corrmat(const VMatrix& v, const VozazovStat_DIZO_dataset& dset);
+    void printcorr(const VMatrix& v);
+    std::int64_t dizo_corrmx(RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+
+    // ---- Confidence intervals (to the output text) and sample lines (to `out`) ----
+    void text_print_model_confints(const CoeffIntervals_& cf);
+    void print_coeff_interval(const CoeffIntervals_& cf, std::int64_t i);
+    static void print_smpl(const VozazovStat_DIZO_dataset& dset, std::int64_t fulln, std::string& out);
+    static void print_sample_obs(const VozazovStat_DIZO_dataset& dset, std::string& out);
+    static void print_var_smpl(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::string& out);
 
     // ---- Wald tests (a null test list tests every coefficient but the constant) ----
     // One byte per coefficient, 1 = tested; empty with *err set (13 or 2) on failure.
