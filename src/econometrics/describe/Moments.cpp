@@ -16,6 +16,17 @@ namespace norvatek {
 namespace {
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
+// The count and the sum of the values that are not NA.
+std::int64_t valid_sum(std::int64_t t1, std::int64_t t2, std::span<const double> x, double* sum) {
+    std::int64_t n = 0;
+    for (std::int64_t t = t1; t <= t2; ++t)
+        if (!na(x[at(t)])) {
+            *sum += x[at(t)];
+            ++n;
+        }
+    return n;
+}
+
 struct CentralSums {
     double s2 = 0, s3 = 0, s4 = 0;
 };
@@ -47,13 +58,8 @@ int VozazovStat_DIZO_describe::dizo_moments(std::int64_t t1, std::int64_t t2, Se
         set(kurt, NA);
         return 1;
     }
-    std::int64_t n = 0;
     double sum = 0;
-    for (std::int64_t t = t1; t <= t2; ++t)
-        if (!na(x[at(t)])) {
-            sum += x[at(t)];
-            ++n;
-        }
+    const std::int64_t n = valid_sum(t1, t2, x, &sum);
     if (n == 0) {
         set(xbar, NA);
         set(std, NA);
@@ -94,13 +100,8 @@ int VozazovStat_DIZO_describe::series_get_moments(std::int64_t t1, std::int64_t 
         if (pn) *pn = 0;
         return 2;
     }
-    std::int64_t n = 0;
     double sum = 0;
-    for (std::int64_t t = t1; t <= t2; ++t)
-        if (!na(x[at(t)])) {
-            sum += x[at(t)];
-            ++n;
-        }
+    const std::int64_t n = valid_sum(t1, t2, x, &sum);
     if (pn) *pn = n;
     if (n < 3) return 2;
     const double dn = static_cast<double>(n);
