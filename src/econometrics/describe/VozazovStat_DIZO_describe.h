@@ -143,6 +143,17 @@ public:
     static void print_sample_obs(const VozazovStat_DIZO_dataset& dset, std::string& out);
     static void print_var_smpl(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::string& out);
 
+    // ---- Two-sample tests on list[0] and list[1] (option 0x4000: separate variances) ----
+    std::int64_t means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    std::int64_t vars_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset);
+
+    // ---- Gini coefficient and Lorenz curve ----
+    // NA with *err set (2) on failure; `lorenz` (when given) gets the cumulative shares of the sorted values.
+    double gini_coeff(Series x, std::int64_t t1, std::int64_t t2, std::vector<double>* lorenz, std::int64_t* err);
+    double dizo_gini(std::int64_t t1, std::int64_t t2, Series x);
+    std::int64_t gini(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    int lorenz_graph(const std::string& vname, const std::vector<double>& lz);
+
     // ---- Wald tests (a null test list tests every coefficient but the constant) ----
     // One byte per coefficient, 1 = tested; empty with *err set (13 or 2) on failure.
     std::vector<char> mask_from_test_list(const RozivList* list, const VozazovStat_DIZO_model& pmod,

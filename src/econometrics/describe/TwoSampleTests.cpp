@@ -1,0 +1,117 @@
+// Tests that two series have equal means (Student t, pooled or separate variances) or equal variances (F).
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/printf.h>
+
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "numerics/PValueCalculator.h"
+
+namespace norvatek {
+
+namespace {
+struct TwoSamples {
+    std::vector<double> a, b;
+    double meanA = NA, sA = NA, meanB = NA, sB = NA;
+};
+
+std::vector<double> present(std::span<const double> x, std::int64_t t1, std::int64_t t2) {
+    std::vector<double> out;
+    for (std::int64_t t = t1; t <= t2; ++t)
+        if (!na(x[static_cast<std::size_t>(t)])) out.push_back(x[static_cast<std::size_t>(t)]);
+    return out;
+}
+
+// 0, or the code with the message already written.
+std::int64_t two_samples(const VozazovStat_DIZO_describe& d, const RozivList& list,
+                         const VozazovStat_DIZO_dataset& dset, TwoSamples* s) {
+    if (list.size() < 2) return 16;
+    s->a = present(dset.series(list[0]), dset.t1, dset.t2);
+    s->b = present(dset.series(list[1]), dset.t1, dset.t2);
+    if (s->a.empty() || s->b.empty()) {
+        *d.outputResults += "Sample range has no valid observations.";
+        return 1;
+    }
+    if (s->a.size() == 1 || s->b.size() == 1) {
+        *d.outputResults += "Sample range has only one observation.";
+        return 1;
+    }
+    const auto last = [](const std::vector<double>& v) { return static_cast<std::int64_t>(v.size()) - 1; };
+    d.dizo_moments(0, last(s->a), s->a, &s->meanA, &s->sA, nullptr, nullptr, 1);
+    d.dizo_moments(0, last(s->b), s->b, &s->meanB, &s->sB, nullptr, nullptr, 1);
+    return 0;
+}
+
+void counts(std::string& out, const VozazovStat_DIZO_dataset& dset, const RozivList& list, const TwoSamples& s) {
+    out += "   " + dset.name(list[0]) + ": " + fmt::sprintf("Number of observations = %ld\n", s.a.size());
+    out += "   " + dset.name(list[1]) + ": " + fmt::sprintf("Number of observations = %ld\n", s.b.size());
+}
+}  // namespace
+
+std::int64_t VozazovStat_DIZO_describe::means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                                   std::int32_t opt) {
+    TwoSamples s;
+    if (const auto code = two_samples(*this, list, dset, &s)) return code;
+    const double nA = static_cast<double>(s.a.size()), nB = static_cast<double>(s.b.size());
+    const double diff = s.meanA - s.meanB;
+    const std::int64_t df = static_cast<std::int64_t>(s.a.size() + s.b.size()) - 2;
+    const bool separate = opt & 0x4000;
+    double se;
+    if (separate) {
+        se = std::sqrt(s.sA * s.sA / nA + s.sB * s.sB / nB);
+    } else {
+        const double s2 = ((nA - 1) * s.sA * s.sA + (nB - 1) * s.sB * s.sB) / static_cast<double>(df);
+        se = std::sqrt(s2 / nA + s2 / nB);
+    }
+    const double t = diff / se;
+    PValueCalculator pvc;
+    const double p = pvc.student_pvalue_2(static_cast<double>(df), t);
+    std::string& out = *outputResults;
+    out += fmt::sprintf("\nEquality of means test assuming %s variances)\n\n", separate ? "unequal" : "equal");
+    counts(out, dset, list, s);
+    out += fmt::sprintf("   Difference between sample means = %g - %g = %g\n", s.meanA, s.meanB, diff);
+    out += "   Null hypothesis: The two population means are the same.\n";
+    out += fmt::sprintf("   Estimated standard error = %g\n", se);
+    out += fmt::sprintf("   Test statistic: t(%ld) = %g\n", df, t);
+    out += fmt::sprintf("   p-value (two-tailed) = %g\n\n", p);
+    if (p > 0.1) out += "   The difference is not statistically significant.\n\n";
+    utils->record_test_result(t, p, "difference of means");
+    return 0;
+}
+
+std::int64_t VozazovStat_DIZO_describe::vars_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset) {
+    TwoSamples s;
+    if (const auto code = two_samples(*this, list, dset, &s)) return code;
+    const double vA = s.sA * s.sA, vB = s.sB * s.sB;
+    const auto nA = static_cast<long>(s.a.size()), nB = static_cast<long>(s.b.size());
+    double F;
+    long dfn, dfd;
+    if (vA > vB) {
+        F = vA / vB;
+        dfn = nA - 1;
+        dfd = nB - 1;
+    } else {
+        F = vB / vA;
+        dfn = nB - 1;
+        dfd = nA - 1;
+    }
+    // The larger variance is on top, so the two-sided p-value is twice the right tail.
+    PValueCalculator pvc;
+    const double tail = pvc.snedecor_cdf_comp(dfn, dfd, F);
+    const double p = na(tail) ? NA : std::min(1.0, 2.0 * tail);
+    std::string& out = *outputResults;
+    out += "\nEquality of variances test\n\n";
+    counts(out, dset, list, s);
+    out += fmt::sprintf("   Ratio of sample variances = %g\n", F);
+    out += fmt::sprintf("   %s: %s\n", "Null hypothesis", "The two population variances are equal");
+    out += fmt::sprintf("   %s: F(%ld,%ld) = %g\n", "Test statistic", dfn, dfd, F);
+    out += fmt::sprintf("   p-value (two-tailed) = %g\n\n", p);
+    if (p > 0.1) out += "   The difference is not statistically significant.\n\n";
+    utils->record_test_result(F, p, "difference of variances");
+    return 0;
+}
+
+}  // namespace norvatek
