@@ -21,6 +21,13 @@ struct VMatrix;
 struct CoeffIntervals_;
 class Matrix;
 
+// Mahalanobis distances of the observations (NA where none was computed), indexed by observation.
+struct MahalDist {
+    RozivList list;
+    std::int64_t n = 0;
+    std::vector<double> d;
+};
+
 // Summary statistics of a list of series; entry i of every array belongs to list[i].
 struct Summary {
     std::int32_t opt = 0;
@@ -146,6 +153,18 @@ public:
     // ---- Two-sample tests on list[0] and list[1] (option 0x4000: separate variances) ----
     std::int64_t means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     std::int64_t vars_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset);
+
+    // ---- Mahalanobis distances (option 0x40000: save as a series; 0x200000: print the covariance matrix) ----
+    static std::unique_ptr<MahalDist> mahal_dist_new(const RozivList& list, std::int64_t n);
+    // Pairwise covariances around each series' own mean; null with *err set (2) on failure.
+    std::shared_ptr<Matrix> covariance_matrix_from_varlist(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                                           std::vector<double>* means, std::int64_t* err) const;
+    std::int64_t mdist_saver(VozazovStat_DIZO_dataset& dset);
+    std::int64_t real_mahalanobis_distance(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                           MahalDist* md);
+    std::int64_t mahalanobis_distance(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    std::unique_ptr<MahalDist> get_mahal_distances(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                   std::int32_t opt, std::int64_t* err);
 
     // ---- Gini coefficient and Lorenz curve ----
     // NA with *err set (2) on failure; `lorenz` (when given) gets the cumulative shares of the sorted values.

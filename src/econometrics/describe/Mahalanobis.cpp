@@ -1,0 +1,177 @@
+// Mahalanobis distances of the sample's observations from the centroid of a list of series, printed one
+// per line and optionally saved as a new series.
+
+#include <cmath>
+
+#include <fmt/printf.h>
+
+#include "econometrics/core/PrnSink.h"
+#include "econometrics/core/SampleMasks.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "matrix/Matrix.h"
+#include "matrix/Messages.h"
+
+namespace norvatek {
+
+namespace {
+std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
+
+// A covariance matrix that is singular up to rounding (collinear series) would be "inverted" into
+// meaningless distances: refuse it when a Cholesky pivot is not clearly positive.
+bool positive_definite(const Matrix& S) {
+    const long k = S.getRowDimension();
+    std::vector<double> L(static_cast<std::size_t>(k * k), 0.0);
+    for (long j = 0; j < k; ++j) {
+        double d = S.get(j, j);
+        for (long l = 0; l < j; ++l) d -= L[static_cast<std::size_t>(j * k + l)] * L[static_cast<std::size_t>(j * k + l)];
+        if (!(d > 1e-12 * std::fabs(S.get(j, j)))) return false;
+        const double root = std::sqrt(d);
+        L[static_cast<std::size_t>(j * k + j)] = root;
+        for (long i = j + 1; i < k; ++i) {
+            double s = S.get(i, j);
+            for (long l = 0; l < j; ++l) s -= L[static_cast<std::size_t>(i * k + l)] * L[static_cast<std::size_t>(j * k + l)];
+            L[static_cast<std::size_t>(i * k + j)] = s / root;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+std::unique_ptr<MahalDist> VozazovStat_DIZO_describe::mahal_dist_new(const RozivList& list, std::int64_t n) {
+    auto md = std::make_unique<MahalDist>();
+    md->list = list;
+    md->n = n;
+    md->d.assign(at(n), NA);
+    return md;
+}
+
+std::shared_ptr<Matrix> VozazovStat_DIZO_describe::covariance_matrix_from_varlist(const RozivList& list,
+                                                                                  const VozazovStat_DIZO_dataset& dset,
+                                                                                  std::vector<double>* means,
+                                                                                  std::int64_t* err) const {
+    const auto k = static_cast<long>(list.size());
+    auto S = std::make_shared<Matrix>(k, k);
+    std::vector<double> mean(at(k));
+    for (long i = 0; i < k; ++i) {
+        mean[at(i)] = dizo_mean(dset.t1, dset.t2, dset.series(list[at(i)]));
+        if (na(mean[at(i)])) {
+            if (err) *err = 2;
+            return nullptr;
+        }
+    }
+    for (long i = 0; i < k; ++i) {
+        const auto x = dset.series(list[at(i)]);
+        for (long j = i; j < k; ++j) {
+            const auto y = dset.series(list[at(j)]);
+            double s = 0;
+            std::int64_t m = 0;
+            for (std::int64_t t = dset.t1; t <= dset.t2; ++t)
+                if (!na(x[at(t)]) && !na(y[at(t)])) {
+                    s += (x[at(t)] - mean[at(i)]) * (y[at(t)] - mean[at(j)]);
+                    ++m;
+                }
+            if (m < 2) {
+                if (err) *err = 2;
+                return nullptr;
+            }
+            S->set(i, j, s / static_cast<double>(m - 1));
+            S->set(j, i, S->get(i, j));
+        }
+    }
+    if (means) *means = std::move(mean);
+    return S;
+}
+
+std::int64_t VozazovStat_DIZO_describe::mdist_saver(VozazovStat_DIZO_dataset& dset) {
+    if (dataset_add_series(dset, 1)) return 0;
+    const std::int64_t v = dset.v - 1;
+    auto x = dset.series(v);
+    std::fill(x.begin(), x.end(), NA);
+    series_set_name(dset, v, utils->make_varname_unique("mdist", v, dset));
+    series_set_label(dset, v, "Mahalanobis distances");
+    return v;
+}
+
+std::int64_t VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivList& list,
+                                                                  VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                                                  MahalDist* md) {
+    const std::int64_t save1 = dset.t1, save2 = dset.t2;
+    struct Restore {
+        VozazovStat_DIZO_dataset& d;
+        std::int64_t t1, t2;
+        ~Restore() {
+            d.t1 = t1;
+            d.t2 = t2;
+        }
+    } restore{dset, save1, save2};
+    list_adjust_sample(list, dset.t1, dset.t2, dset);
+    if (dset.t2 - dset.t1 + 1 < 2) return 2;
+    std::int64_t err = 0;
+    std::vector<double> means;
+    auto S = covariance_matrix_from_varlist(list, dset, &means, &err);
+    if (!S) return err;
+    PrnSink sink(nullptr, *outputResults);
+    if (opt & 0x200000) Matrix::matrix_print_to_prn(S, "Covariance matrix", &sink);
+    Matrix ops;
+    const long inv = positive_definite(*S) ? ops.invert_symmetric_matrix(S) : static_cast<long>(matrixerr::kNotPositiveDefinite);
+    if (inv) {
+        *outputResults += "error inverting covariance matrix\n";
+        return inv;
+    }
+    if (opt & 0x200000) Matrix::matrix_print_to_prn(S, "Inverse Covariance matrix", &sink);
+    const std::int64_t saved = (opt & 0x40000) ? mdist_saver(dset) : 0;
+    *outputResults += fmt::sprintf("%s\n", "Mahalanobis distances from the centroid");
+    *outputResults += fmt::sprintf("%s\n", "using the variables:");
+    for (auto v : list) *outputResults += " " + dset.name(v) + "\n";
+    *outputResults += "\n";
+    const auto k = static_cast<long>(list.size());
+    auto dev = std::make_shared<Matrix>(k, 1);
+    long qerr = 0;
+    for (std::int64_t t = dset.t1; t <= dset.t2; ++t) {
+        bool complete = true;
+        for (long i = 0; i < k && complete; ++i) {
+            const double x = dset.value(list[at(i)], t);
+            complete = !na(x);
+            if (complete) dev->set(i, 0, x - means[at(i)]);
+        }
+        if (!complete) {
+            *outputResults += "NA\n";
+            continue;
+        }
+        qerr = 0;
+        const double d2 = ops.scalar_qform(dev, S, &qerr);
+        if (qerr) {
+            *outputResults += "NA\n";
+            continue;
+        }
+        const double D = std::sqrt(d2);
+        *outputResults += fmt::sprintf("%9.6f\n", D);
+        if (saved)
+            dset.series(saved)[at(t)] = D;
+        else if (md)
+            md->d[at(t)] = D;
+    }
+    if (saved) *outputResults += "\nDistances saved as '" + dset.name(saved) + "'\n";
+    *outputResults += "\n";
+    return qerr;
+}
+
+std::int64_t VozazovStat_DIZO_describe::mahalanobis_distance(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                             std::int32_t opt) {
+    return real_mahalanobis_distance(list, dset, opt, nullptr);
+}
+
+std::unique_ptr<MahalDist> VozazovStat_DIZO_describe::get_mahal_distances(const RozivList& list,
+                                                                          VozazovStat_DIZO_dataset& dset,
+                                                                          std::int32_t opt, std::int64_t* err) {
+    auto md = mahal_dist_new(list, dset.n);
+    if (const auto code = real_mahalanobis_distance(list, dset, opt, md.get())) {
+        if (err) *err = code;
+        return nullptr;
+    }
+    return md;
+}
+
+}  // namespace norvatek
