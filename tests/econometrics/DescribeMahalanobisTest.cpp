@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DescribeFixtures.h"
 #include "ReferenceData.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
@@ -12,16 +13,7 @@
 namespace norvatek {
 namespace {
 
-std::unique_ptr<VozazovStat_DIZO_dataset> frame(const std::vector<std::vector<double>>& cols,
-                                                const std::vector<std::string>& names) {
-    auto d = create_new_dataset(static_cast<std::int64_t>(cols.size()) + 1,
-                                static_cast<std::int64_t>(cols[0].size()), 0);
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        d->Z[i + 1] = cols[i];
-        series_set_name(*d, static_cast<std::int64_t>(i) + 1, names[i]);
-    }
-    return d;
-}
+using testing::namedDataset;
 
 TEST(DescribeMahalanobis, DistancesMatchR) {
     // R: X <- as.matrix(mtcars[1:10, c("mpg", "hp", "wt")]); sqrt(mahalanobis(X, colMeans(X), cov(X)))
@@ -29,7 +21,7 @@ TEST(DescribeMahalanobis, DistancesMatchR) {
                            1.4218281025483164, 2.4595504220768345, 2.3774412881133853, 1.8722794435820023,
                            1.2158488570076411, 1.0549657088984814};
     auto first10 = [](const std::vector<double>& v) { return std::vector<double>(v.begin(), v.begin() + 10); };
-    auto dset = frame({first10(testing::kMpg), first10(testing::kHp), first10(testing::kWt), std::vector<double>(10, 0)},
+    auto dset = namedDataset({first10(testing::kMpg), first10(testing::kHp), first10(testing::kWt), std::vector<double>(10, 0)},
                       {"mpg", "hp", "wt", "mdist"});
     VozazovStat_DIZO_describe d;
     std::int64_t err = 0;
@@ -56,7 +48,7 @@ TEST(DescribeMahalanobis, DistancesMatchR) {
 }
 
 TEST(DescribeMahalanobis, MissingRowsAndSingularCovariance) {
-    auto dset = frame({{1, 2, 3, 4, 5}, {2, 1, NA, 5, 3}, {2, 4, 6, 8, 10}}, {"a", "b", "a2"});
+    auto dset = namedDataset({{1, 2, 3, 4, 5}, {2, 1, NA, 5, 3}, {2, 4, 6, 8, 10}}, {"a", "b", "a2"});
     VozazovStat_DIZO_describe d;
     std::int64_t err = 0;
     auto md = d.get_mahal_distances({1, 2}, *dset, 0, &err);
@@ -69,7 +61,7 @@ TEST(DescribeMahalanobis, MissingRowsAndSingularCovariance) {
     EXPECT_EQ(err, 45);
     EXPECT_EQ(*d.outputResults, "error inverting covariance matrix\n");
 
-    auto one = frame({{1, NA}, {2, NA}}, {"a", "b"});
+    auto one = namedDataset({{1, NA}, {2, NA}}, {"a", "b"});
     EXPECT_EQ(d.mahalanobis_distance({1, 2}, *one, 0), 2);
     EXPECT_EQ(one->t2, 1);  // the caller's sample comes back
 }

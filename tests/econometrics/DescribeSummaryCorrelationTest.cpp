@@ -12,6 +12,7 @@
 #include <fmt/printf.h>
 
 #include "AirqualityData.h"
+#include "DescribeFixtures.h"
 #include "Golden.h"
 #include "econometrics/core/Records.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -24,19 +25,9 @@ namespace {
 
 using testing::kAirquality;
 
-// Series 1.. are the columns, named in order.
-std::unique_ptr<VozazovStat_DIZO_dataset> dataset(const std::vector<std::vector<double>>& cols,
-                                                  const std::vector<std::string>& names) {
-    auto d = create_new_dataset(static_cast<std::int64_t>(cols.size()) + 1,
-                                static_cast<std::int64_t>(cols[0].size()), 0);
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        d->Z[i + 1] = cols[i];
-        series_set_name(*d, static_cast<std::int64_t>(i) + 1, names[i]);
-    }
-    return d;
-}
+using testing::namedDataset;
 std::unique_ptr<VozazovStat_DIZO_dataset> airquality() {
-    return dataset(kAirquality, {"Ozone", "Solar.R", "Wind", "Temp"});
+    return namedDataset(kAirquality, {"Ozone", "Solar.R", "Wind", "Temp"});
 }
 
 TEST(DescribeSummary, AirqualityMatchesR) {
@@ -91,7 +82,7 @@ TEST(DescribeSummary, SmallSamplesAndDroppedVariables) {
     for (const auto& c : cases) {
         std::vector<double> x(static_cast<std::size_t>(c.n));
         for (int i = 0; i < c.n; ++i) x[static_cast<std::size_t>(i)] = (i * 7) % c.n;
-        auto dset = dataset({std::vector<double>(x.size(), NA), x}, {"empty", "x"});
+        auto dset = namedDataset({std::vector<double>(x.size(), NA), x}, {"empty", "x"});
         VozazovStat_DIZO_describe d;
         std::int64_t err = 0;
         auto s = d.get_summary({1, 2}, *dset, 0, &err);
@@ -103,7 +94,7 @@ TEST(DescribeSummary, SmallSamplesAndDroppedVariables) {
                   std::string("Dropping empty: sample range contains no valid observations\n") + c.text);
     }
     // A zero mean has no coefficient of variation; a constant has 0.
-    auto dset = dataset({{-1, 1, -2, 2}, {3, 3, 3, 3}}, {"z", "c"});
+    auto dset = namedDataset({{-1, 1, -2, 2}, {3, 3, 3, 3}}, {"z", "c"});
     VozazovStat_DIZO_describe d;
     std::int64_t err = 0;
     auto s = d.get_summary({1, 2}, *dset, 0, &err);
@@ -130,14 +121,14 @@ TEST(DescribeSummary, GoldenReports) {
     std::vector<double> short_x(153, NA);
     for (std::size_t t = 0; t < 18; ++t) short_x[t] = static_cast<double>(t * t);
     cols.push_back(short_x);
-    auto wide = dataset(cols, {"Ozone", "Solar.R", "solar_radiation_xy", "Temp", "short"});
+    auto wide = namedDataset(cols, {"Ozone", "Solar.R", "solar_radiation_xy", "Temp", "short"});
     d.outputResults->clear();
     EXPECT_EQ(d.list_summary({1, 2, 3, 4, 5}, *wide, 0), 0);
     d.list_summary({1, 5}, *wide, 0x40000);
     testing::expectGolden("describe_summary_multi.txt", *d.outputResults);
 
     // A matrix column, and the short form under another heading.
-    auto m = dataset({kAirquality[2]}, {"3"});
+    auto m = namedDataset({kAirquality[2]}, {"3"});
     m->descrip = "matrix:M";
     d.outputResults->clear();
     d.list_summary({1}, *m, 0);
@@ -197,7 +188,7 @@ TEST(DescribeCorrelation, TwoSeriesReportsAndCounts) {
     for (int t = 0; t < 50; ++t)
         y[static_cast<std::size_t>(t)] =
             0.5 * u[static_cast<std::size_t>(t)] / std::sqrt(uu) + std::sqrt(0.75) * w[static_cast<std::size_t>(t)] / std::sqrt(ww);
-    auto dset = dataset({u, y, u, std::vector<double>(50, 2.0)}, {"x", "y", "x2", "c"});
+    auto dset = namedDataset({u, y, u, std::vector<double>(50, 2.0)}, {"x", "y", "x2", "c"});
     VozazovStat_DIZO_describe d;
     RozivList list = {4, 1, 2};
     EXPECT_EQ(d.dizo_corrmx(list, *dset, 0), 0);
@@ -227,19 +218,19 @@ TEST(DescribeCorrelation, TwoSeriesReportsAndCounts) {
             b[static_cast<std::size_t>(t)] = (t * 13) % 40;
             e[static_cast<std::size_t>(t)] = t < c.lost ? NA : (t * 7) % 40;
         }
-        auto ds = dataset({a, b, e}, {"a", "b", "e"});
+        auto ds = namedDataset({a, b, e}, {"a", "b", "e"});
         RozivList l = {1, 2, 3};
         std::int64_t err = 0;
         EXPECT_EQ(d.corrlist(l, *ds, 0, &err)->n, c.n) << c.lost;
     }
     // Listwise with one complete observation.
-    auto one = dataset({{1, 2, NA}, {NA, 5, 4}, {3, 1, 2}}, {"a", "b", "e"});
+    auto one = namedDataset({{1, 2, NA}, {NA, 5, 4}, {3, 1, 2}}, {"a", "b", "e"});
     RozivList l = {1, 2, 3};
     std::int64_t err = 0;
     EXPECT_FALSE(d.corrlist(l, *one, 0x100000, &err));
     EXPECT_EQ(err, 35);
     // Listwise, a series constant over the complete rows: NA off the diagonal.
-    auto flat = dataset({{1, 2, 3, NA}, {5, 5, 5, 7}, {3, 1, 2, 0}}, {"a", "b", "e"});
+    auto flat = namedDataset({{1, 2, 3, NA}, {5, 5, 5, 7}, {3, 1, 2, 0}}, {"a", "b", "e"});
     l = {1, 2, 3};
     auto v = d.corrlist(l, *flat, 0x100000, &err);
     ASSERT_TRUE(v);
@@ -269,7 +260,7 @@ TEST(DescribeIntervals, TableAndSampleLines) {
 
     std::vector<double> x(50, 1.0);
     x[3] = x[10] = x[40] = NA;
-    auto dset = dataset({x}, {"x"});
+    auto dset = namedDataset({x}, {"x"});
     std::string out;
     VozazovStat_DIZO_describe::print_var_smpl(1, *dset, out);
     VozazovStat_DIZO_describe::print_smpl(*dset, 0, out);
