@@ -166,6 +166,22 @@ public:
     std::unique_ptr<MahalDist> get_mahal_distances(const RozivList& list, VozazovStat_DIZO_dataset& dset,
                                                    std::int32_t opt, std::int64_t* err);
 
+    // ---- Normality tests (0x1 all, 0x8 Doornik-Hansen, 0x400000 Shapiro-Wilk, 0x800 Lilliefors, 0x200
+    //      Jarque-Bera, 0x10000 silent); Shapiro-Wilk is computed in double precision ----
+    std::int64_t dizo_normality_test(const std::string& vname, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    std::int64_t shapiro_wilk(Series x, std::int64_t t1, std::int64_t t2, double* W, double* pval);
+    static std::int64_t sw_sample_check(std::int64_t n, std::int64_t nu);
+    static void sw_coeff(std::int64_t n, std::int64_t h, std::vector<double>& a);
+    std::int64_t sw_w(const std::vector<double>& x, std::int64_t n, std::int64_t nu, const std::vector<double>& a,
+                      double* W, double* pval);
+    static double poly(const double* c, int k, double x);
+    static std::int64_t lilliefors_test(Series x, std::int64_t t1, std::int64_t t2, double* L, double* pval);
+    static double lilliefors_pval(std::int64_t N, double D);
+    static double round2(double x);
+    std::int64_t skew_kurt_test(Series x, std::int64_t t1, std::int64_t t2, double* test, double* pval,
+                                std::int32_t opt) const;
+    void print_normality_stat(std::int32_t opt, double test, double pval);
+
     // ---- Gini coefficient and Lorenz curve ----
     // NA with *err set (2) on failure; `lorenz` (when given) gets the cumulative shares of the sorted values.
     double gini_coeff(Series x, std::int64_t t1, std::int64_t t2, std::vector<double>* lorenz, std::int64_t* err);

@@ -1,0 +1,96 @@
+// Normality tests against R's shapiro.test, statsmodels' Lilliefors D and scipy's Jarque-Bera
+// (tests/fixtures/econometrics/normality_reference.R).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DescribeFixtures.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/describe/VozazovStat_DIZO_describe.h"
+
+namespace norvatek {
+namespace {
+
+std::vector<double> sample(int n) {
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i - 1)] = std::exp(std::sin(1.7 * i)) + double(i) / n;
+    return x;
+}
+
+TEST(DescribeNormality, ShapiroWilkMatchesR) {
+    struct Case {
+        int n;
+        double W, p;
+    } cases[] = {
+        {3, 0.77063292657184312, 0.046164209917238359},    {4, 0.83752872592925875, 0.18829423254777253},
+        {11, 0.93478517229624503, 0.46125893371300236},    {12, 0.94458104646953633, 0.55958546073436577},
+        {20, 0.92643844181875101, 0.13185019250182164},    {5000, 0.94219606826866398, 1.9593990313191658e-40},
+    };
+    VozazovStat_DIZO_describe d;
+    for (const auto& c : cases) {
+        const auto x = sample(c.n);
+        double W = 0, p = 0;
+        ASSERT_EQ(d.shapiro_wilk(x, 0, c.n - 1, &W, &p), 0) << c.n;
+        EXPECT_NEAR(W, c.W, 1e-6) << c.n;
+        EXPECT_NEAR(p, c.p, 1e-6 * std::max(1e-34, c.p) + (c.n == 5000 ? 0 : 1e-6)) << c.n;
+    }
+    double W = 0, p = 0;
+    EXPECT_EQ(d.shapiro_wilk(std::vector<double>{4, 4, 4, 4}, 0, 3, &W, &p), 1);
+    EXPECT_EQ(*d.outputResults, "sw_w: range is too small\n");
+    EXPECT_EQ(W, NA);
+    EXPECT_EQ(d.shapiro_wilk(std::vector<double>{1, NA, 2}, 0, 2, &W, &p), 2);
+}
+
+TEST(DescribeNormality, LillieforsAndJarqueBera) {
+    const auto x = sample(50);
+    double L = 0, p = 0;
+    EXPECT_EQ(VozazovStat_DIZO_describe::lilliefors_test(x, 0, 49, &L, &p), 0);
+    EXPECT_NEAR(L, 0.1187874299943692, 1e-12);
+    EXPECT_EQ(VozazovStat_DIZO_describe::lilliefors_test(x, 0, 3, &L, &p), 2);
+    // Two decimals, halves up.
+    struct Round {
+        double in, out;
+    } rounds[] = {{0.0449, 0.04}, {0.045, 0.05}, {0.12, 0.12}};
+    for (const auto& r : rounds) EXPECT_DOUBLE_EQ(VozazovStat_DIZO_describe::round2(r.in), r.out) << r.in;
+
+    VozazovStat_DIZO_describe d;
+    double jb = NA;
+    EXPECT_EQ(d.skew_kurt_test(x, 0, 49, &jb, &p, 0x200), 0);
+    EXPECT_NEAR(jb, 3.430747841527054, 1e-12);
+    EXPECT_NEAR(p, 0.17989644112065814, 1e-12);
+    double dh = NA;
+    EXPECT_EQ(d.skew_kurt_test(std::vector<double>{2, 2, 2}, 0, 2, &dh, &p, 0x8), 1);
+}
+
+TEST(DescribeNormality, DispatcherOrderRecordAndErrors) {
+    auto dset = testing::namedDataset({sample(50)}, {"x"});
+    VozazovStat_DIZO_describe d;
+    EXPECT_EQ(d.dizo_normality_test("x", *dset, 0x1), 0);
+    const std::string& out = *d.outputResults;
+    const auto h = out.find("Test for normality of x:\n\n"), dh = out.find(" Doornik-Hansen test = "),
+               sw = out.find(" Shapiro-Wilk W = "), li = out.find(" Lilliefors test = "),
+               jb = out.find(" Jarque-Bera test = 3.43075, with p-value 0.179896\n\n");
+    EXPECT_EQ(h, 0u);
+    EXPECT_LT(dh, sw);
+    EXPECT_LT(sw, li);
+    EXPECT_LT(li, jb);
+    EXPECT_NE(jb, std::string::npos);
+    EXPECT_NE(out.find("with p-value ~= "), std::string::npos);
+    // The Doornik-Hansen pair is the one recorded.
+    double S = 0, K = 0;
+    std::int64_t n = 0;
+    VozazovStat_DIZO_describe::series_get_moments(0, 49, dset->series(1), &S, &K, &n);
+    std::string text;
+    EXPECT_DOUBLE_EQ(d.utils->get_last_test_statistic(&text), VozazovStat_DIZO_describe::doornik_chisq(S, K, 50));
+
+    d.outputResults->clear();
+    EXPECT_EQ(d.dizo_normality_test("x", *dset, 0x400000 | 0x200), 40);
+    EXPECT_EQ(d.dizo_normality_test("nosuch", *dset, 0), 15);
+    EXPECT_EQ(*d.outputResults, "");
+}
+
+}  // namespace
+}  // namespace norvatek
