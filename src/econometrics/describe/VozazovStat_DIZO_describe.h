@@ -21,6 +21,22 @@ struct VMatrix;
 struct CoeffIntervals_;
 class Matrix;
 
+// A frequency distribution: distinct values with counts, or equal-width bins [edges[j], edges[j+1]).
+struct FreqDist {
+    std::string name;
+    std::int64_t discrete = 0;
+    std::int64_t dist = 0;  // tested against: 0 none, 2 normal, 3 gamma
+    std::int64_t nbins = 0;
+    double mean = NA;
+    double sd = NA;
+    std::vector<double> midpoints;
+    std::vector<double> edges;  // empty for a discrete distribution
+    std::vector<std::int64_t> counts;
+    double test = NA;
+    std::int64_t n = 0;
+    std::int64_t t1 = 0, t2 = 0;
+};
+
 // Mahalanobis distances of the observations (NA where none was computed), indexed by observation.
 struct MahalDist {
     RozivList list;
@@ -149,6 +165,21 @@ public:
     static void print_smpl(const VozazovStat_DIZO_dataset& dset, std::int64_t fulln, std::string& out);
     static void print_sample_obs(const VozazovStat_DIZO_dataset& dset, std::string& out);
     static void print_var_smpl(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::string& out);
+
+    // ---- Frequency distributions (0x4000 gamma, 0x1000000 normal, 0x40000 no bins, 0x800000 no statistics
+    //      for a discrete series, 0x8 discrete form) ----
+    static std::unique_ptr<FreqDist> freq_new();
+    static int freq_add_arrays(FreqDist& f, std::int64_t n);
+    std::int64_t freq_setup(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int64_t* pn, double* pxmax,
+                            double* pxmin, std::int64_t* nbins, double* binwidth);
+    void freq_dist_stat(FreqDist& f, Series x, std::int32_t opt, std::int64_t k) const;
+    std::unique_ptr<FreqDist> get_discrete_freq(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                                std::int64_t* err);
+    // fmin and fwid NA and nbins <= 0 for automatic bins; params is the s.d. correction.
+    std::unique_ptr<FreqDist> get_freq(std::int64_t v, const VozazovStat_DIZO_dataset& dset, double fmin, double fwid,
+                                       std::int64_t nbins, std::int64_t params, std::int32_t opt, std::int64_t* err);
+    // One row per bin or value: midpoint (or value), count.
+    std::shared_ptr<Matrix> freqdist_matrix(Series x, std::int64_t t1, std::int64_t t2, std::int64_t* err);
 
     // ---- Two-sample tests on list[0] and list[1] (option 0x4000: separate variances) ----
     std::int64_t means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
