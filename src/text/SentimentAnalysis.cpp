@@ -106,7 +106,8 @@ void SentimentAnalysis::setNegwords(const std::optional<std::string>& location) 
 }
 
 std::optional<std::string> SentimentAnalysis::getFirstStemKey(const std::string& stem) const {
-    StringToWordVector filter;
+    // The filter holds the process's stem table, read once.
+    static const StringToWordVector filter;
     return filter.getFirstStemKey(stem);
 }
 

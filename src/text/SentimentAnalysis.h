@@ -8,6 +8,8 @@
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/WordList.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +45,16 @@ public:
     const PosWords& m_poswords() const { return m_poswordsList; }
     const NegWords& m_negwords() const { return m_negwordsList; }
 
+    // The report: class priors, the tag counts per class with sentiment and positivity, the overall scores,
+    // the word table and the statistics by site. It works on a copy of the class maps, so the model is
+    // unchanged and two reports are equal; the reduced maps and the network dictionary it fills are
+    // published for the text window.
+    std::optional<std::string> toString() const override;
+    const nlohmann::ordered_json& m_netDict() const { return m_netDictField; }
+    void setM_netDict(nlohmann::ordered_json netDict) { m_netDictField = std::move(netDict); }
+    // The class maps as the last report left them (words with counts above 1, without the tags).
+    const std::map<std::string, WordMap>& reportedClassMaps() const { return m_reportedMaps; }
+
     // The stock-symbol and market-index keys of the resources (read once per process); tests may replace
     // them.
     static const std::unordered_set<std::string>& stockKeys();
@@ -69,6 +81,8 @@ private:
     std::optional<std::string> m_poswordsFile;
     std::optional<std::string> m_negwordsFile;
     std::vector<std::string> m_pos, m_neg, m_stocks, m_indices;
+    mutable nlohmann::ordered_json m_netDictField = nlohmann::ordered_json::object();
+    mutable std::map<std::string, WordMap> m_reportedMaps;
 };
 
 }  // namespace norvatek

@@ -97,5 +97,35 @@ TEST(SentimentAnalysis, SettingsArchiveAndTraining) {
     EXPECT_EQ(*copy->distributionForInstance(*texts({{"good", "", NAN}})->instance(0)), p);
 }
 
+TEST(SentimentAnalysis, Report) {
+    EXPECT_EQ(*SentimentAnalysis().toString(), "Sentiment Analysis: No model built yet.\n");
+    auto model = learner();
+    Strings options{"-lowercase", "-stoplist", "-word-freq", "-min-freq 1"};
+    model->setOptions(options);
+    // Class pos: 1 + 6 negative words, the Laplace 1 positive; class neg: 1 + 2 positive, the Laplace 1 negative.
+    model->buildClassifier(*texts({{"bad awful terrible worse sad poor", "", 0}, {"good great", "", 1}}));
+    const auto probe = texts({{"good bad", "", NAN}});
+    const auto before = *model->distributionForInstance(*probe->instance(0));
+    const auto report = *model->toString();
+    EXPECT_EQ(*model->toString(), report);  // the model is not changed by its report
+    EXPECT_EQ(*model->distributionForInstance(*probe->instance(0)), before);
+    EXPECT_NE(report.find("neg        \t  1.000000\t  3.000000\t  0.500000\t        75\t\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("pos        \t  7.000000\t  1.000000\t -0.750000\t        13\t\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Sentiment score = ( 4.000000 - 8.000000) / (4.000000 + 8.000000) :\n"), std::string::npos);
+    const auto& network = model->m_netDict()["Network"];
+    EXPECT_EQ(network["neg"]["positive"].get<float>(), 3.0f);
+    EXPECT_EQ(network["neg"]["positivity"].get<float>(), 75.0f);
+    EXPECT_EQ(network["pos"]["NegativeNodes"].size(), 6u);  // each negative word counts 1 + 1 there
+    EXPECT_EQ(network["neg"]["PositiveNodes"].size(), 2u);
+    EXPECT_EQ(model->reportedClassMaps().at("0").count("+POSITIVE+"), 0u);
+    EXPECT_EQ(model->m_probOfWordGivenClass()->at("0").count("+POSITIVE+"), 1u);
+
+    // No tags at all.
+    model = learner();
+    model->buildClassifier(*texts({{"plain words only", "", 0}}));
+    EXPECT_NE(model->toString()->find("No positive or negative words found in input data."), std::string::npos);
+    EXPECT_FALSE(model->m_netDict().contains("sentiment"));
+}
+
 }  // namespace
 }  // namespace norvatek::testing
