@@ -1,6 +1,7 @@
 // The mixed-effects fitter on 10^5 rows: 1,000 groups of 100, p = 5 fixed effects, q = 2 random effects
-// (intercept and slope), 25 EM iterations by ML from the fitter's own starting values.
-// bench/mixed_em_peer.R fits the same data with lme4::lmer and nlme::lme in one run.
+// (intercept and slope), by ML from the fitter's own starting values: 25 EM iterations, and 25 EM
+// iterations followed by Newton-Raphson to convergence. bench/mixed_em_peer.R fits the same data with
+// lme4::lmer (to convergence) and nlme::lme (25 EM iterations, then its own optimizer) in one run.
 
 #include <benchmark/benchmark.h>
 
@@ -40,22 +41,28 @@ struct Data {
     }
 };
 
-void BM_Em25(benchmark::State& state) {
+// One fit: maxit iterations, nr with nem EM iterations first.
+void fit(benchmark::State& state, Int maxitIn, Int nem, Int nr) {
     const Data data;
     for (auto _ : state) {
         std::vector<double> xz = data.xz, y = data.y, varb(kQ * kQ), beta(kP), bmat(kQ * kGroups), gmat(kP * kP);
         const Int ncol = kP + kQ * (kQ + 1) / 2;
         std::vector<double> hess(static_cast<std::size_t>(ncol * ncol));
         double sigsqr = 0.0, lglik = 0.0, crit = 0.0;
-        Int maxit = 25, niter = 0, info = 0;
+        Int maxit = maxitIn, niter = 0, info = 0;
         MixedFitContext ctx;
-        dmix(ctx, xz.data(), y.data(), kP, kQ, kGroups, data.nvec.data(), kRows, ncol, maxit, 0, varb.data(), sigsqr,
-             beta.data(), bmat.data(), lglik, crit, hess.data(), gmat.data(), niter, 0, 1, 1, 0, 0, 0, info);
+        dmix(ctx, xz.data(), y.data(), kP, kQ, kGroups, data.nvec.data(), kRows, ncol, maxit, nem, varb.data(), sigsqr,
+             beta.data(), bmat.data(), lglik, crit, hess.data(), gmat.data(), niter, nr, 1, 1, 0, 0, 0, info);
         if (info != 0) state.SkipWithError("fit failed");
         benchmark::DoNotOptimize(lglik);
+        state.counters["iterations"] = static_cast<double>(niter);
     }
 }
+
+void BM_Em25(benchmark::State& state) { fit(state, 25, 0, 0); }
+void BM_Em25ThenNewtonRaphson(benchmark::State& state) { fit(state, 50, 25, 1); }
 BENCHMARK(BM_Em25)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Em25ThenNewtonRaphson)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace norvatek::mixedfit

@@ -1,14 +1,18 @@
 #pragma once
 // The statistics object of a formula front end. Its output text is the very text object the front end
-// reports into, so whatever either writes is seen through both.
+// reports into, so whatever either writes is seen through both. It writes the header of a mixed-model fit
+// and hands the fit to the bridge.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "matrix/Matrix.h"
 #include "mixed/LmeModelStructure.h"
+#include "mixed/MixedModelBridge.h"
 
 namespace norvatek {
 
@@ -20,6 +24,13 @@ struct LmeStats {
     std::shared_ptr<std::vector<std::string>> xRay = std::make_shared<std::vector<std::string>>();
     std::optional<std::vector<double>> m_Vec;
     std::optional<Matrix> m_ZX, m_Y, m_Varb;
+    // Where the fitter's trace lines go (none when null).
+    std::ostream* traceStream = nullptr;
+
+    // Replaces the output text by the header of the fit (algorithm, estimation, sizes, grouping, the
+    // observations per individual, the iteration limit) and runs it through the bridge with the names of
+    // `lmeModel`. Returns the fitter's code.
+    std::int64_t fitMixedModel(MixedModelCall& call);
 };
 
 }  // namespace norvatek

@@ -31,6 +31,47 @@ inline constexpr const char* kUnknownModel = "\n Unknown regression model \"%s\"
 inline constexpr const char* kSubsetOutside = "\n Subset row %ld is outside the data (rows 0 to %ld)";
 inline constexpr const char* kNoSpecification = "\n No model specification is set";
 
+// Formula terms.
+inline constexpr const char* kUnparseableGrouping = "\n unparseable formula for grouping factor";
+
+// The mixed-effects frame: titles, and informative texts as printf formats of the offending term.
+inline constexpr const char* kFixedInteractionTitle = "Model Specification Error:  Fixed Interaction";
+inline constexpr const char* kFixedInteractionForm =
+    "\n Model must be a formula of the form \"predictor1+ predictor2+...+predictor3 \".  Interaction predictor "
+    "must be in the form A*B or A|B. Nesting must be in the form A/B, with A nested within B.  Error in this "
+    "expression: %s\n";
+inline constexpr const char* kFixedInteractionName =
+    "\n Error in this expression: %s. Variable name in interaction variables or interaction in fixed effects "
+    "does not match any of the data variables. Please check a typo. Case insensitive. \n";
+inline constexpr const char* kFixedNestingTitle = "Model Specification Error: Fixed Effects Factorial or Nesting";
+inline constexpr const char* kFixedNestingForm =
+    "\n Model must be a formula of the form \"predictor1+ predictor2+...+predictorm \".  Interaction predictor "
+    "must be in the form A*B or A|B. Nesting must be in the form A/B, with A nested within B. Nesting defaults to "
+    "full interaction for factorial designs. Error in this expression: %s\n";
+inline constexpr const char* kFixedNestingName =
+    "\n Error in this expression: %s. Variable name in fixed effects does not match any of the data variables. "
+    "Please check a typo. Case insensitive. \n";
+inline constexpr const char* kFixedName =
+    "Error in this expression: %s. Variable name in fixed effects does not match any of the data variables. Please "
+    "check a typo. Case insensitive. \n";
+inline constexpr const char* kRandomInteractionTitle = "Model Specification Error: Random Effects Interaction";
+inline constexpr const char* kRandomInteractionForm =
+    "\n Model must be in be a formula of the form \"effects1 + effect2 +...+ effectn \".  Interaction must be in "
+    "the form A*B or A|B. Nesting must be in the form A/B, with A nested within B.  Error in this expression: %s\n";
+inline constexpr const char* kRandomNestingTitle = "Model Specification Error: Random Efects factorial or nesting";
+inline constexpr const char* kRandomNestingForm =
+    "\n Model must be in be a formula of the form \"effects1 + effect2 +...+ effectn \".  Interaction effect must "
+    "be in the form A*B or A|B. Nesting effect must be in the form A/B, with A nested within B.  Nesting defaults "
+    "to full interaction for factorial designs. Error in this expression: %s\n";
+inline constexpr const char* kRandomName =
+    "Error in this expression: %s. Variable name in random effects does not match any of the data variables. "
+    "Please check a typo. Case insensitive. \n";
+
+// The mixed-model bridge (printf formats): a fit that stopped with a code, and one that ran out of
+// iterations before converging.
+inline constexpr const char* kFitStopped = "\n The mixed model fit stopped with code %ld; no estimates are reported.\n";
+inline constexpr const char* kNotConverged = " The iterations reached their limit before the fit converged.\n";
+
 // The work store of the numerical fitters.
 inline constexpr const char* kScratchTooShort = "error in jdaloc, scratch vector is too short\n";
 

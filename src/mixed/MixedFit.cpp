@@ -4,52 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "mixed/MixedFitInternal.h"
 #include "numerics/Linpack.h"
 
 namespace norvatek::mixedfit {
 
-namespace {
+using namespace detail;
 
-// Element (i, j), counted from 1, of a column-major array with leading dimension ld.
-inline double& at(double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
-inline double at(const double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
-
-template <typename... Args>
-void say(MixedFitContext& ctx, const Args&... args) {
-    if (!ctx.out) return;
-    ((*ctx.out) << ... << args);
-    *ctx.out << '\n';
-}
-
-void enter(MixedFitContext& ctx, const char* routine) {
-    if (ctx.trace >= 2) say(ctx, routine);
-}
-
-// A block of n doubles for `routine` (0 and the flag set when refused).
-Int take(MixedFitContext& ctx, const char* routine, Int n) {
-    if (ctx.failAllocationIn == routine) {
-        ctx.scratch.jdaloc(-1);
-        return 0;
-    }
-    return ctx.scratch.jdaloc(n);
-}
-
-// The release every routine of the fitter uses; a refusal is reported on the trace stream.
-void give(MixedFitContext& ctx, const char* routine, Int mark) {
-    if (ctx.failReleaseIn == routine) mark = 0;
-    if (!ctx.scratch.jdrel(mark)) {
-        say(ctx, "error in jdrel_: jdrel");
-        say(ctx, "pointer in jdrel =", mark);
-    }
-}
-
-double* ptr(MixedFitContext& ctx, Int index) { return ctx.scratch.d(index); }
-
-double sumsq(const double* x, Int n) {
-    double s = 0.0;
-    for (Int k = 0; k < n; ++k) s += x[k] * x[k];
-    return s;
-}
+namespace detail {
 
 void dmkst(MixedFitContext& ctx, const double* R11, const double* W, Int ldW, Int q, Int m, double* stk,
            double* store, Int& info) {
@@ -111,6 +73,8 @@ void applyQ11(const double* store, Int m, Int q, Int i, const double* x, double*
     }
 }
 
+}  // namespace detail
+
 void dsetup(MixedFitContext& ctx, Int q, Int p, Int m, Int nobs, double* R12, Int ldR12, double* R22, Int ldR22,
             double* R11, double* W, Int ldW, double sigma, double rss, double* u, const double* c1, double* rsd,
             double& ssq, double* beta, double* bmat, double& lglik, double* stk, double* store, double* fg,
@@ -133,6 +97,8 @@ void dsetup(MixedFitContext& ctx, Int q, Int p, Int m, Int nobs, double* R12, In
         info += 30;
     }
 }
+
+namespace detail {
 
 void dmkfs(MixedFitContext& ctx, const double* fg, const double* qraux, Int p, Int q, Int m, const double* stk,
            const double* store, double* G, double* TF, double* F, double& t1, double& t2, double* e, Int job) {
@@ -262,21 +228,25 @@ void dmkls(MixedFitContext& ctx, double* W, Int q, double& sigma, const double* 
     }
 }
 
-void dest(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, const Int* nvec, Int nobs, Int& maxit,
-          Int nem, double* varb, double& sigma, double* beta, double* bmat, double& lglik, double* gmat,
-          Int& niter, Int& info) {
-    (void)nem;  // read by the Newton-Raphson branch
+}  // namespace detail
+
+namespace {
+
+void dest(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, const Int* nvec, Int nobs, Int ncol,
+          Int& maxit, Int nem, double* varb, double& sigma, double* beta, double* bmat, double& lglik, double& crit,
+          double* hess, double* gmat, Int& niter, Int& info) {
     enter(ctx, "dest");
     const Int qm = q * m;
+    const Int npar = p + q * q;
     const Int iu = take(ctx, "dest", qm + p);
-    take(ctx, "dest", q * q + p);                // gradient and step
-    take(ctx, "dest", (p + q * q) * (p + q * q));  // Hessian work
+    const Int igrad = take(ctx, "dest", q * q + p);
+    const Int iH = take(ctx, "dest", npar * npar);
     const Int iR11 = take(ctx, "dest", q * q * m);
     const Int iR12 = take(ctx, "dest", qm * p);
     const Int iR22 = take(ctx, "dest", m * p * p);
     const Int ic1 = take(ctx, "dest", qm);
     const Int ic2 = take(ctx, "dest", p * m);
-    take(ctx, "dest", q * q + p);  // eigenvalues and scaled step
+    const Int iwvec = take(ctx, "dest", q * q + p);
     if (ctx.scratch.flag() != 0) {
         say(ctx, "error in jdaloc in dest: ", ctx.scratch.flag());
         info = 1;
@@ -298,16 +268,32 @@ void dest(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
     if (maxit == 0) return;
     niter = 1;
     if (ctx.nr != 0) {
-        say(ctx, "Newton-Raphson iterations are not available");
-        info = kNoNewtonRaphson;
-        return;
-    }
-    dem(ctx, R12, qm, R22, m * p, R11, u, c1, rss, p, q, m, nobs, maxit, varb, sigma, beta, bmat, lglik, gmat,
-        niter, info);
-    if (info != 0) {
-        say(ctx, "error in dem: ", info);
-        info += 4000;
-        return;
+        if (nem != 0) {
+            const Int kept = maxit;
+            maxit = nem;
+            dem(ctx, R12, qm, R22, m * p, R11, u, c1, rss, p, q, m, nobs, maxit, varb, sigma, beta, bmat, lglik,
+                gmat, niter, info);
+            if (info != 0) {
+                say(ctx, "error in dem: ", info);
+                info += 2000;
+                return;
+            }
+            maxit = kept + nem;
+        }
+        dnrpl(ctx, R12, qm, R22, m * p, R11, u, c1, rss, p, q, m, nobs, ncol, maxit, varb, sigma, beta, bmat, lglik,
+              crit, hess, gmat, niter, ptr(ctx, igrad), ptr(ctx, iH), npar, ptr(ctx, iwvec), info);
+        if (info != 0) {
+            info += 3000;
+            return;
+        }
+    } else {
+        dem(ctx, R12, qm, R22, m * p, R11, u, c1, rss, p, q, m, nobs, maxit, varb, sigma, beta, bmat, lglik, gmat,
+            niter, info);
+        if (info != 0) {
+            say(ctx, "error in dem: ", info);
+            info += 4000;
+            return;
+        }
     }
     give(ctx, "dest", iu);
     if (ctx.scratch.flag() != 0) {
@@ -323,7 +309,11 @@ Int scratchNeed(Int p, Int q, Int m, Int nobs) {
     const Int startBlocks = p * N + p + q * q * m + p * m + 1 + N + (q + p) + nobs + N + 2 * q;
     const Int emBlocks = q * q + m * p * q + m * q * q + 2 * N + N * p + p + 2 * q * q * m + m * q * q;
     const Int inner = 3 * q + N + N * p + m * q * p + N;
-    return q * q + destBlocks + startBlocks + emBlocks + inner + 16;
+    const Int q2 = q * q, nt = q * (q + 1) / 2;
+    const Int nrBlocks = qm + q2 + 2 * (p + 1 + q2) + N * p + p + N + 3 * q2 * m;
+    const Int derivBlocks = N + N * p + q2 * p * p + 2 * q2 * q2 + p * q2 + p * p + nt * q2 + 4 * q2 + 3 * q * p +
+                            4 * q2 + q;
+    return q * q + destBlocks + startBlocks + emBlocks + inner + nrBlocks + derivBlocks + 16;
 }
 
 }  // namespace
@@ -691,7 +681,7 @@ void dlglb(MixedFitContext& ctx, const double* stk, const double* store, double 
         const double nu = n - static_cast<double>(p);
         lglik = ldet - std::log(std::abs(rbeta)) - nu / 2.0 * std::log(wrss) + (nu * std::log(nu) - nu) / 2.0;
     }
-    if (ctx.trace >= 3) say(ctx, ctx.rml == 0 ? "log likelihood = " : "log restricted likelihood = ", lglik);
+    if (ctx.trace >= 3) trace(ctx, ctx.rml == 0 ? "log likelihood = " : "log restricted likelihood = ", lglik);
     give(ctx, "dlglb", mark);
     if (ctx.scratch.flag() != 0) {
         say(ctx, "error in dlglb_: jdrel", ctx.scratch.flag());
@@ -729,7 +719,7 @@ void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, d
     double* stk = ptr(ctx, istk);
     double* store = ptr(ctx, istore);
     double ssq = 0.0;
-    if (ctx.trace >= 1) say(ctx, "*iteration: ", niter);
+    if (ctx.trace >= 1) trace(ctx, "*iteration: ", niter);
     while (niter <= maxit) {
         if (niter == maxit) ctx.betaj = ctx.bjob = 1;
         dsetup(ctx, q, p, m, nobs, R12, ldR12, R22, ldR22, R11, W, q, sigma, rss, u, c1, rsd, ssq, beta, bmat, lglik,
@@ -740,7 +730,7 @@ void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, d
             return;
         }
         if (ctx.trace >= 1 && ctx.out) {
-            say(ctx, " sigma: ", sigma);
+            trace(ctx, " sigma: ", sigma);
             for (Int r = 1; r <= q; ++r) {
                 *ctx.out << " L  ";
                 for (Int c = 1; c <= q; ++c) *ctx.out << at(W, q, r, c) << ' ';
@@ -750,7 +740,7 @@ void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, d
         }
         const Int old = niter++;
         if (old < maxit) {
-            if (ctx.trace >= 1) say(ctx, "*iteration: ", niter);
+            if (ctx.trace >= 1) trace(ctx, "*iteration: ", niter);
             dmkls(ctx, W, q, sigma, stk, fg, qraux, rsd, ssq, rss, p, m, nobs, store, V, S, G, vec, info);
             if (info != 0) {
                 say(ctx, "error in dmkls: ", info);
@@ -779,10 +769,8 @@ void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
           Int& maxit, Int nem, double* varb, double& sigsqr, double* beta, double* bmat, double& lglik,
           double& crit, double* hess, double* gmat, Int& niter, Int nr, Int betaj, Int bjob, Int rml, Int sjob,
           Int trace, Int& info) {
-    (void)ncol;
-    (void)crit;
-    (void)hess;
     ctx.trace = trace;
+    ctx.messages.clear();
     enter(ctx, "dmix");
     info = 0;
     ctx.scratch.reset();
@@ -815,7 +803,8 @@ void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
             return;
         }
     }
-    dest(ctx, xz, y, p, q, m, nvec, nobs, maxit, nem, varb, sigma, beta, bmat, lglik, gmat, niter, info);
+    dest(ctx, xz, y, p, q, m, nvec, nobs, ncol, maxit, nem, varb, sigma, beta, bmat, lglik, crit, hess, gmat, niter,
+         info);
     if (info != 0) {
         say(ctx, "error in dmix: ", info);
         info += 10000;

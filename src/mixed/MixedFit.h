@@ -33,6 +33,9 @@ struct MixedFitContext {
     double eps1 = 0.0010000000474974513;
     double eps2 = 9.999999747378752e-05;
 
+    // Every error message of the fit, one per line, as written to `out` (the trace lines are not kept).
+    std::string messages;
+
     // Test hooks: the named routine's allocation (or release) is refused as if the store were short.
     std::string failAllocationIn, failReleaseIn;
 };
@@ -41,8 +44,6 @@ struct MixedFitContext {
 inline constexpr Int kNemAboveMaxit = 4;
 // Code of `dmkls` when the sigma update is not positive (the next evaluation would take log 0).
 inline constexpr Int kSigmaNotPositive = 4;
-// Code of `dest` when Newton-Raphson iterations are asked for but not available.
-inline constexpr Int kNoNewtonRaphson = 3099;
 
 // One whole fit. xz: nobs x (q + p), Z in columns 1..q and X in q+1..q+p, groups in consecutive rows;
 // nvec: rows per group. varb/sigsqr are starting values when sjob != 0 and the estimates on return.
@@ -71,8 +72,50 @@ void dstsl(MixedFitContext& ctx, double rss, double ssq, double* R11, const doub
 void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, double* R11, double* u,
          double* c1, double rss, Int p, Int q, Int m, Int nobs, Int maxit, double* W, double& sigma,
          double* beta, double* bmat, double& lglik, double* gmat, Int& niter, Int& info);
+// One evaluation at W (job 0: sigma given, as EM; job 1: sigma profiled, as Newton-Raphson): per-group
+// factors stk (2q x q per group, T_i^-1 on top) and store (the Q11 blocks, (q m) x q), the weighted
+// least-squares solve (rsd, ssq, and fg with R_beta on top, factored, with qraux), the log likelihood and,
+// with bjob set, the random effects.
+void dsetup(MixedFitContext& ctx, Int q, Int p, Int m, Int nobs, double* R12, Int ldR12, double* R22, Int ldR22,
+            double* R11, double* W, Int ldW, double sigma, double rss, double* u, const double* c1, double* rsd,
+            double& ssq, double* beta, double* bmat, double& lglik, double* stk, double* store, double* fg,
+            double* qraux, Int job, Int& info);
 void dlglb(MixedFitContext& ctx, const double* stk, const double* store, double sigma, const double* W, Int ldW,
            double rss, Int p, Int q, Int m, Int nobs, const double* rsd, const double* fg, double ssq,
            double* bmat, Int ldb, double& lglik, Int job, Int& info);
+
+
+// Newton-Raphson on the profiled likelihood (job 1 of dsetup), from W and sigma as EM or the start left
+// them; niter goes on from its value. Codes 2 and 3: the iteration limit was reached (3: with a Hessian
+// that was not positive definite); everything is written all the same.
+void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, double* R11, double* u, double* c1,
+           double rss, Int p, Int q, Int m, Int nobs, Int ncol, Int maxit, double* W, double& sigma, double* beta,
+           double* bmat, double& lglik, double& crit, double* hess, double* gmat, Int& niter, double* grad, double* H,
+           Int npar, double* wvec, Int& info);
+// Gradient (first ncol entries of grad) and Hessian (leading ncol x ncol block of H, leading dimension
+// npar) of -L with respect to theta = (beta, the upper triangle of W by columns) at the point of the last
+// dsetup, L the profiled (restricted) log likelihood. Codes: 1 scratch, 2 W singular, 3 R_beta beyond
+// 2.9e18, 4 release.
+void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* rsd,
+           double ssq, double rss, Int p, Int q, Int m, Int nobs, const double* store, double* grad, double* H,
+           Int npar, Int& info);
+// The profiled sigma: sqrt(wrss / (nobs - c p)), c = 1 for REML.
+void dsigma(MixedFitContext& ctx, Int p, Int nobs, Int q, Int m, const double* rsd, double ssq, double rss,
+            double& sigma);
+// The summaries of a successful fit (sigsqr and varb = D as the fit left them): random-effect correlations
+// in varb's strict lower triangle, ginv = sigsqr (R_beta^T R_beta)^-1 from gmat = R_beta, and with nr the
+// inverse of hess (hess is replaced by its Cholesky factor), each with correlations below the diagonal. A
+// zero variance gives the correlation 0 and a message. Codes: 1 scratch, 2/3 solves, 4 hess not positive
+// definite, 5 hess numerically singular, 6/7 solves, 8 release.
+void final_estimates(MixedFitContext& ctx, const double* gmat, Int ldg, double* hess, Int npar, Int p, Int q,
+                     double* varb, Int ldv, double sigsqr, double* hinv, Int ldh, double* ginv, Int ldgi, Int nr,
+                     Int& info);
+// Y(:, k) = A(:, 1..s) x_k + A(:, na - t + 1 .. na) z for the k-th block x_k of s entries of x, k = 1..n.
+void dmkfit(const double* A, const double* z, const double* x, Int s, Int t, Int lda, Int n, Int na, double* Y);
+// The packed upper triangle of A^T A (n x n A) into packed (n (n + 1) / 2 entries) when it is not null.
+void drec(MixedFitContext& ctx, Int n, const double* A, Int lda, double* packed);
+// C := gamma C + alpha (V kron R) for V vr x vc and R rr x rc.
+void dkron(double alpha, const double* V, Int ldV, Int vr, Int vc, const double* R, Int ldR, Int rr, Int rc,
+           double gamma, double* C, Int ldC);
 
 }  // namespace norvatek::mixedfit

@@ -1,0 +1,440 @@
+// Newton-Raphson on the profiled (restricted) log likelihood of the mixed-effects fitter, with its exact
+// gradient and Hessian.
+//
+// The parameters are beta and the upper triangle of the relative factor W (W^T W = M = D / sigma^2). With
+// V_i = I + R11_i M R11_i^T = T_i^T T_i the criterion is
+//     -L = 1/2 sum log det V_i + (nu / 2) log wrss + c log |det R_beta| + const,
+// wrss = sum r_i^T V_i^-1 r_i + ||cvec - R beta||^2 + rss, r_i = c1_i - R12_i beta, R_beta^T R_beta =
+// S = sum R12_i^T V_i^-1 R12_i + R^T R, nu = nobs - c p, c = 1 for REML. Its derivatives are taken first
+// with respect to beta and the q^2 entries of M read as a general matrix, from the per-group quantities
+//     A_i = R11_i^T T_i^-1 = W^-1 Q11_i,  a_i = A_i rt_i,  B_i = A_i A_i^T,
+//     K_i = A_i F_i (F the first p columns of the orthogonal factor of the weighted design),  E_i = K_i R_beta,
+// and then carried to the entries of W through dM = dW^T W + W^T dW. At the weighted least-squares beta the
+// derivative in beta vanishes.
+
+#include <algorithm>
+#include <cmath>
+
+#include "mixed/MixedFitInternal.h"
+#include "numerics/Eispack.h"
+#include "numerics/Linpack.h"
+
+namespace norvatek::mixedfit {
+
+using namespace detail;
+
+namespace {
+
+// Largest magnitude an entry of R_beta may have before the Hessian of the fixed effects overflows.
+constexpr double kHessianGuard = 2.9e18;
+
+// Full symmetric copy of the leading n x n block of the upper triangle of H into h (leading dimension n).
+void symmetricCopy(const double* H, Int ldH, Int n, double* h) {
+    for (Int j = 1; j <= n; ++j)
+        for (Int i = 1; i <= j; ++i) at(h, n, i, j) = at(h, n, j, i) = at(H, ldH, i, j);
+}
+
+// Writes the W-space gradient and Hessian (theta = beta, then the upper triangle of W by columns) from
+// the M-space ones: gM (q x q), hMM (q^2 x q^2, vec order), hbM (p x q^2), hbb (p x p).
+void toTheta(const double* W, Int ldW, Int p, Int q, const double* gM, const double* hMM, const double* hbM,
+             const double* hbb, double* grad, double* H, Int ldH, double* J) {
+    const Int q2 = q * q;
+    const Int nt = q * (q + 1) / 2;
+    // J(:, t) = dM / dW(a, b) as a vec: M(c, d) gains W(a, d) for c = b and W(a, c) for d = b.
+    Int t = 0;
+    Int rowOf[64], colOf[64];
+    for (Int b = 1; b <= q; ++b)
+        for (Int a = 1; a <= b; ++a) {
+            ++t;
+            rowOf[t - 1] = a;
+            colOf[t - 1] = b;
+            double* Jt = J + (t - 1) * q2;
+            std::fill(Jt, Jt + q2, 0.0);
+            for (Int d = 1; d <= q; ++d) Jt[(b - 1) + (d - 1) * q] += at(W, ldW, a, d);
+            for (Int c = 1; c <= q; ++c) Jt[(c - 1) + (b - 1) * q] += at(W, ldW, a, c);
+        }
+    for (Int k = 1; k <= p; ++k) grad[k - 1] = 0.0;
+    for (Int u = 1; u <= nt; ++u) {
+        const double* Ju = J + (u - 1) * q2;
+        double g = 0.0;
+        for (Int r = 0; r < q2; ++r) g += gM[r] * Ju[r];
+        grad[p + u - 1] = g;
+        for (Int k = 1; k <= p; ++k) {
+            double h = 0.0;
+            for (Int r = 0; r < q2; ++r) h += at(hbM, p, k, r + 1) * Ju[r];
+            at(H, ldH, k, p + u) = at(H, ldH, p + u, k) = h;
+        }
+        for (Int v = 1; v <= u; ++v) {
+            const double* Jv = J + (v - 1) * q2;
+            double h = 0.0;
+            for (Int r = 0; r < q2; ++r) {
+                double s = 0.0;
+                for (Int c = 0; c < q2; ++c) s += hMM[r + c * q2] * Jv[c];
+                h += Ju[r] * s;
+            }
+            // The curvature of the quadratic map: entries of W in the same row.
+            if (rowOf[u - 1] == rowOf[v - 1]) {
+                const Int bu = colOf[u - 1], bv = colOf[v - 1];
+                h += gM[(bu - 1) + (bv - 1) * q] + gM[(bv - 1) + (bu - 1) * q];
+            }
+            at(H, ldH, p + u, p + v) = at(H, ldH, p + v, p + u) = h;
+        }
+    }
+    for (Int j = 1; j <= p; ++j)
+        for (Int i = 1; i <= p; ++i) at(H, ldH, i, j) = at(hbb, p, i, j);
+}
+
+}  // namespace
+
+void dkron(double alpha, const double* V, Int ldV, Int vr, Int vc, const double* R, Int ldR, Int rr, Int rc,
+           double gamma, double* C, Int ldC) {
+    for (Int i = 1; i <= vc; ++i)
+        for (Int j = 1; j <= vr; ++j)
+            for (Int k = 1; k <= rc; ++k)
+                for (Int l = 1; l <= rr; ++l) {
+                    double& c = at(C, ldC, (j - 1) * rr + l, (i - 1) * rc + k);
+                    c = gamma * c + alpha * at(V, ldV, j, i) * at(R, ldR, l, k);
+                }
+}
+
+void dsigma(MixedFitContext& ctx, Int p, Int nobs, Int q, Int m, const double* rsd, double ssq, double rss,
+            double& sigma) {
+    const double c = ctx.rml != 0 ? 1.0 : 0.0;
+    sigma = std::sqrt((sumsq(rsd, q * m) + ssq + rss) / (static_cast<double>(nobs) - c * static_cast<double>(p)));
+}
+
+void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* rsd,
+           double ssq, double rss, Int p, Int q, Int m, Int nobs, const double* store, double* grad, double* H,
+           Int npar, Int& info) {
+    const Int qm = q * m, N = qm + p, q2 = q * q, nt = q * (q + 1) / 2;
+    const Int mark = take(ctx, "plder", N);
+    const Int iF = take(ctx, "plder", N * p);
+    const Int iKd = take(ctx, "plder", q2 * p * p);
+    const Int iH = take(ctx, "plder", 2 * q2 * q2 + p * q2 + p * p + nt * q2);
+    const Int iG = take(ctx, "plder", 4 * q2);
+    const Int iWork = take(ctx, "plder", 3 * q * p + 4 * q2 + q);
+    if (ctx.scratch.flag() != 0) {
+        say(ctx, "error in jdaloc in plder", ctx.scratch.flag());
+        info = 1;
+        return;
+    }
+    enter(ctx, "plder");
+    info = 0;
+    for (Int j = 1; j <= p; ++j)
+        for (Int i = 1; i <= j; ++i)
+            if (std::abs(at(fg, N, i, j)) > kHessianGuard) {
+                info = 3;
+                return;
+            }
+    double* e = ptr(ctx, mark);
+    double* F = ptr(ctx, iF);
+    double* Kd = ptr(ctx, iKd);  // block (a, b): sum_i K_i(a, :)^T K_i(b, :), p x p
+    double* hw = ptr(ctx, iH);   // second derivatives of wrss in M (q^2 x q^2)
+    double* hu = hw + q2 * q2;   // those of the log determinants, unscaled (q^2 x q^2)
+    double* hbM = hu + q2 * q2;  // second derivatives of wrss in beta and M (p x q^2)
+    double* hbb = hbM + p * q2;  // p x p
+    double* J = hbb + p * p;     // nt columns of q^2
+    double* Pw = ptr(ctx, iG);   // sum a_i a_i^T
+    double* gB = Pw + q2;        // sum B_i
+    double* gK = gB + q2;        // sum K_i K_i^T
+    double* gM = gK + q2;        // gradient of -L in M
+    double* Ai = ptr(ctx, iWork);
+    double* ai = Ai + q2;
+    double* Bi = ai + q;
+    double* Ki = Bi + q2;
+    double* Ei = Ki + q * p;
+    double* KK = Ei + q * p;
+
+    // F = Q [I_p; 0].
+    std::fill(e, e + N, 0.0);
+    for (Int k = 1; k <= p; ++k) {
+        e[k - 1] = 1.0;
+        linpack::dqrsl(const_cast<double*>(fg), N, N, p, qraux, e, &at(F, N, 1, k), nullptr, nullptr, nullptr,
+                       nullptr, 10000);
+        e[k - 1] = 0.0;
+    }
+
+    const auto vi = [q](Int a, Int b) { return a + (b - 1) * q; };  // vec position of M(a, b)
+    std::fill(hw, hw + 2 * q2 * q2 + p * q2, 0.0);
+    std::fill(Pw, Pw + 3 * q2, 0.0);
+    std::fill(Kd, Kd + q2 * p * p, 0.0);
+    const bool reml = ctx.rml != 0;
+
+    for (Int i = 1; i <= m; ++i) {
+        for (Int j = 1; j <= q; ++j) {
+            for (Int k = 1; k <= q; ++k) at(Ai, q, k, j) = at(store, qm, (i - 1) * q + k, j);
+            const Int code = linpack::dtrsl(W, ldW, q, &at(Ai, q, 1, j), 1);
+            if (code != 0) {
+                say(ctx, "error in dtrsl", code);
+                info = 2;
+                return;
+            }
+        }
+        const double* rt = rsd + (i - 1) * q;
+        for (Int a = 1; a <= q; ++a) {
+            double v = 0.0;
+            for (Int l = 1; l <= q; ++l) v += at(Ai, q, a, l) * rt[l - 1];
+            ai[a - 1] = v;
+        }
+        for (Int a = 1; a <= q; ++a)
+            for (Int b = 1; b <= q; ++b) {
+                double v = 0.0;
+                for (Int l = 1; l <= q; ++l) v += at(Ai, q, a, l) * at(Ai, q, b, l);
+                at(Bi, q, a, b) = v;
+            }
+        for (Int k = 1; k <= p; ++k)
+            for (Int a = 1; a <= q; ++a) {
+                double v = 0.0;
+                for (Int l = 1; l <= q; ++l) v += at(Ai, q, a, l) * at(F, N, (i - 1) * q + l, k);
+                at(Ki, q, a, k) = v;
+            }
+        for (Int k = 1; k <= p; ++k)
+            for (Int a = 1; a <= q; ++a) {
+                double v = 0.0;
+                for (Int l = 1; l <= k; ++l) v += at(Ki, q, a, l) * at(fg, N, l, k);
+                at(Ei, q, a, k) = v;
+            }
+        if (reml)
+            for (Int a = 1; a <= q; ++a)
+                for (Int b = 1; b <= q; ++b) {
+                    double v = 0.0;
+                    for (Int k = 1; k <= p; ++k) v += at(Ki, q, a, k) * at(Ki, q, b, k);
+                    at(KK, q, a, b) = v;
+                    at(gK, q, a, b) += v;
+                    double* K = Kd + (vi(a, b) - 1) * p * p;
+                    for (Int t = 1; t <= p; ++t)
+                        for (Int s = 1; s <= p; ++s) at(K, p, s, t) += at(Ki, q, a, s) * at(Ki, q, b, t);
+                }
+        for (Int b = 1; b <= q; ++b)
+            for (Int a = 1; a <= q; ++a) {
+                at(Pw, q, a, b) += ai[a - 1] * ai[b - 1];
+                at(gB, q, a, b) += at(Bi, q, a, b);
+                for (Int k = 1; k <= p; ++k) at(hbM, p, k, vi(a, b)) += 2.0 * at(Ei, q, a, k) * ai[b - 1];
+                for (Int d = 1; d <= q; ++d)
+                    for (Int c = 1; c <= q; ++c) {
+                        const double bda = at(Bi, q, d, a), bbc = at(Bi, q, b, c);
+                        at(hw, q2, vi(a, b), vi(c, d)) += ai[c - 1] * bda * ai[b - 1] + ai[a - 1] * bbc * ai[d - 1];
+                        double u = -0.5 * bbc * bda;  // from 1/2 log det V_i
+                        if (reml) u += 0.5 * (bda * at(KK, q, b, c) + bbc * at(KK, q, d, a));
+                        at(hu, q2, vi(a, b), vi(c, d)) += u;
+                    }
+            }
+    }
+
+    const double wrss = sumsq(rsd, qm) + ssq + rss;
+    const double nu = static_cast<double>(nobs) - (reml ? static_cast<double>(p) : 0.0);
+    const double s = nu / (2.0 * wrss);
+    for (Int b = 1; b <= q; ++b)
+        for (Int a = 1; a <= q; ++a)
+            at(gM, q, a, b) = -s * at(Pw, q, a, b) + 0.5 * at(gB, q, a, b) - (reml ? 0.5 * at(gK, q, a, b) : 0.0);
+    for (Int cd = 1; cd <= q2; ++cd)
+        for (Int ab = 1; ab <= q2; ++ab) {
+            double h = s * (at(hw, q2, ab, cd) - at(Pw, q2, ab, 1) * at(Pw, q2, cd, 1) / wrss) + at(hu, q2, ab, cd);
+            if (reml) {
+                // -1/2 tr(Kd_cd Kd_ab): the change of S^-1 between the two derivatives.
+                const double* K1 = Kd + (cd - 1) * p * p;
+                const double* K2 = Kd + (ab - 1) * p * p;
+                double tr = 0.0;
+                for (Int t = 1; t <= p; ++t)
+                    for (Int r = 1; r <= p; ++r) tr += at(K1, p, t, r) * at(K2, p, r, t);
+                h -= 0.5 * tr;
+            }
+            at(hw, q2, ab, cd) = h;
+        }
+    for (Int r = 1; r <= q2; ++r)
+        for (Int k = 1; k <= p; ++k) at(hbM, p, k, r) *= s;
+    // The beta block: nu S / wrss with S = R_beta^T R_beta.
+    for (Int j = 1; j <= p; ++j)
+        for (Int i = 1; i <= p; ++i) {
+            double v = 0.0;
+            for (Int l = 1; l <= std::min(i, j); ++l) v += at(fg, N, l, i) * at(fg, N, l, j);
+            at(hbb, p, i, j) = 2.0 * s * v;
+        }
+    toTheta(W, ldW, p, q, gM, hw, hbM, hbb, grad, H, npar, J);
+
+    give(ctx, "plder", mark);
+    if (ctx.scratch.flag() != 0) {
+        say(ctx, "error in plder_: jdrel: ", ctx.scratch.flag());
+        info = 4;
+    }
+}
+
+void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, double* R11, double* u, double* c1,
+           double rss, Int p, Int q, Int m, Int nobs, Int ncol, Int maxit, double* W, double& sigma, double* beta,
+           double* bmat, double& lglik, double& crit, double* hess, double* gmat, Int& niter, double* grad, double* H,
+           Int npar, double* wvec, Int& info) {
+    enter(ctx, "dnrpl");
+    const Int qm = q * m, N = qm + p, q2 = q * q;
+    const Int mark = take(ctx, "dnrpl", qm);
+    const Int iw3 = take(ctx, "dnrpl", q2);
+    const Int ifv1 = take(ctx, "dnrpl", p + 1 + q2);
+    const Int ifv2 = take(ctx, "dnrpl", p + 1 + q2);
+    const Int ifg = take(ctx, "dnrpl", N * p);
+    const Int iqraux = take(ctx, "dnrpl", p);
+    const Int irsd = take(ctx, "dnrpl", N);
+    const Int istk = take(ctx, "dnrpl", 2 * q2 * m);
+    const Int istore = take(ctx, "dnrpl", m * q2);
+    if (ctx.scratch.flag() != 0) {
+        say(ctx, "error in jdaloc in dnrpl: ", ctx.scratch.flag());
+        info = 1;
+        return;
+    }
+    double* w3 = ptr(ctx, iw3);
+    double* fv1 = ptr(ctx, ifv1);
+    double* fv2 = ptr(ctx, ifv2);
+    double* fg = ptr(ctx, ifg);
+    double* qraux = ptr(ctx, iqraux);
+    double* rsd = ptr(ctx, irsd);
+    double* stk = ptr(ctx, istk);
+    double* store = ptr(ctx, istore);
+    const double eps1sq = ctx.eps1 * ctx.eps1;
+    double f = 1.0, lamFirst = 1.0, crit2 = 2.0 * eps1sq, ssq = 0.0;
+
+    // R s for the criterion, s the Newton step in grad.
+    const auto criterion = [&]() {
+        double sum = 0.0;
+        for (Int i = 1; i <= ncol; ++i) {
+            double v = 0.0;
+            for (Int k = i; k <= ncol; ++k) v += at(H, npar, i, k) * grad[k - 1];
+            wvec[i - 1] = v;
+            sum += v * v;
+        }
+        return f * f * sum / (2.0 * static_cast<double>(ncol));
+    };
+
+    for (;;) {
+        dsetup(ctx, q, p, m, nobs, R12, ldR12, R22, ldR22, R11, W, q, sigma, rss, u, c1, rsd, ssq, beta, bmat, lglik,
+               stk, store, fg, qraux, 1, info);
+        if (info != 0) {
+            say(ctx, "info from dsetup: ", info);
+            info += 100;
+            return;
+        }
+        plder(ctx, W, q, fg, qraux, rsd, ssq, rss, p, q, m, nobs, store, grad, H, npar, info);
+        if (info != 0) {
+            say(ctx, "info from plder: ", info);
+            info += 200;
+            return;
+        }
+        if ((lamFirst > 0.0 && crit2 <= eps1sq) || niter > maxit) break;
+
+        // Make H positive definite by shifting its diagonal past its smallest eigenvalue.
+        for (bool first = true;; first = false) {
+            symmetricCopy(H, npar, ncol, hess);
+            Int ierr = 0;
+            eispack::rs(ncol, ncol, hess, wvec, 0, nullptr, fv1, fv2, ierr);
+            if (ierr != 0) {
+                say(ctx, "info from rs: ", ierr);
+                info = ierr + 300;
+                return;
+            }
+            const double lambda = wvec[0];
+            if (first) lamFirst = lambda;
+            if (lambda >= 0.0) break;
+            for (Int k = 1; k <= ncol; ++k) at(H, npar, k, k) += 2.0 * std::abs(lambda);
+        }
+        const Int rank = linpack::dchdc(H, npar, ncol, fv1, nullptr, 0);
+        if (rank < ncol) {
+            say(ctx, "error in dchdc-5: ", rank);
+            info = 4;
+            return;
+        }
+        info = 0;
+        Int code = linpack::dtrsl(H, npar, ncol, grad, 11);
+        if (code != 0) {
+            say(ctx, "error in dtrsl: ", code);
+            info = 400 + code;
+            return;
+        }
+        code = linpack::dtrsl(H, npar, ncol, grad, 1);
+        if (code != 0) {
+            say(ctx, "error in dtrsl: ", code);
+            info = 500 + code;
+            return;
+        }
+        for (Int k = 0; k < ncol; ++k) grad[k] = -grad[k];
+        f *= 2.0;
+        crit2 = criterion();
+        const double lold = lglik;
+        lglik = lold - 1.0;
+        if (ctx.trace >= 1 && ctx.out) {
+            trace(ctx, "* iteration: ", niter);
+            if (niter != 1) trace(ctx, " factor: ", f);
+            trace(ctx, " sigma: ", sigma);
+            for (Int r = 1; r <= q; ++r) {
+                *ctx.out << " L ";
+                for (Int c = 1; c <= q; ++c) *ctx.out << at(W, q, r, c) << ' ';
+                *ctx.out << '\n';
+            }
+            *ctx.out << '\n';
+            trace(ctx, " criterion sq: ", crit2);
+        }
+        ++niter;
+        if (!(lamFirst <= 0.0 || crit2 >= eps1sq)) continue;
+
+        // Step halving until the likelihood rises; the trial factor lives in hess.
+        double sigmaTrial = sigma;
+        bool increased = false;
+        while (lglik <= lold) {
+            if (f <= ctx.eps2) break;
+            for (Int b = 1; b <= q; ++b)
+                for (Int a = 1; a <= q; ++a)
+                    at(hess, ncol, a, b) = at(W, q, a, b) + (a <= b ? f * grad[p + b * (b - 1) / 2 + a - 1] : 0.0);
+            const double rcond = linpack::dtrco(hess, ncol, q, w3, 1);
+            if (1.0 + rcond == 1.0) {
+                info = 5;
+                return;
+            }
+            const Int keepBetaj = ctx.betaj, keepBjob = ctx.bjob;
+            ctx.betaj = ctx.bjob = 0;
+            dsetup(ctx, q, p, m, nobs, R12, ldR12, R22, ldR22, R11, hess, ncol, sigma, rss, u, c1, rsd, ssq, beta,
+                   bmat, lglik, stk, store, fg, qraux, 1, info);
+            ctx.betaj = keepBetaj;
+            ctx.bjob = keepBjob;
+            if (info != 0) {
+                say(ctx, " error in dsetup: ", info);
+                info += 500;
+                return;
+            }
+            dsigma(ctx, p, nobs, q, m, rsd, ssq, rss, sigmaTrial);
+            f /= 2.0;
+            increased = lglik > lold;
+        }
+        if (!increased) {
+            say(ctx, " factor reduced to minimum: ", f);
+            info = 6;
+            return;
+        }
+        f *= 2.0;
+        sigma = sigmaTrial;
+        for (Int b = 1; b <= q; ++b)
+            for (Int a = 1; a <= q; ++a) at(W, q, a, b) = at(hess, ncol, a, b);
+        crit2 = criterion();
+        f = std::min(f, 0.5);
+    }
+
+    // Exit: the limit reached counts as a failure code the caller reports; everything is written anyway.
+    Int code = 0;
+    if (niter > maxit) code = lamFirst < 0.0 ? 3 : 2;
+    symmetricCopy(H, npar, ncol, hess);
+    --niter;
+    crit = std::sqrt(crit2);
+    ctx.betaj = ctx.bjob = 1;
+    dsetup(ctx, q, p, m, nobs, R12, ldR12, R22, ldR22, R11, W, q, sigma, rss, u, c1, rsd, ssq, beta, bmat, lglik, stk,
+           store, fg, qraux, 1, info);
+    if (info != 0) {
+        say(ctx, " info from dsetup: ", info);
+        info += 600;
+        return;
+    }
+    for (Int j = 1; j <= p; ++j)
+        for (Int k = 1; k <= p; ++k) at(gmat, p, k, j) = k <= j ? at(fg, N, k, j) : 0.0;
+    info = code;
+    give(ctx, "dnrpl", mark);
+    if (ctx.scratch.flag() != 0) {
+        say(ctx, " error in dnrpl_: jdrel: ", ctx.scratch.flag());
+        info = 7;
+    }
+}
+
+}  // namespace norvatek::mixedfit
