@@ -87,6 +87,42 @@ std::vector<std::string> admittedLabels(const std::vector<std::string>& candidat
     return labels;
 }
 
+void sortRows(InstancesDataset& data, const std::vector<std::string>& names) {
+    const long n = data.numInstances();
+    if (names.empty() || n < 2 || data.numAttributes() == 0) return;
+    std::vector<long> keys;
+    for (const auto& name : names) {
+        const auto attribute = data.attributeName(name);
+        keys.push_back(attribute ? attribute->index() : 0);
+    }
+    const auto& rows = data.enumerateInstances();
+    std::vector<long> order(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+        for (long k : keys) {
+            const double x = rows[static_cast<std::size_t>(a)]->valueIndex(k);
+            const double y = rows[static_cast<std::size_t>(b)]->valueIndex(k);
+            const bool mx = std::isnan(x), my = std::isnan(y);
+            if (mx != my) return my;  // missing values last
+            if (!mx && x != y) return x < y;
+        }
+        return false;
+    });
+    // Apply the order by exchanges: position p receives the row that was at order[p].
+    std::vector<long> where(static_cast<std::size_t>(n)), at(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) where[static_cast<std::size_t>(i)] = at[static_cast<std::size_t>(i)] = i;
+    for (long p = 0; p < n; ++p) {
+        const long q = where[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])];
+        if (q == p) continue;
+        data.swap(p, q);
+        const long moved = at[static_cast<std::size_t>(p)];
+        at[static_cast<std::size_t>(q)] = moved;
+        where[static_cast<std::size_t>(moved)] = q;
+        at[static_cast<std::size_t>(p)] = order[static_cast<std::size_t>(p)];
+        where[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] = p;
+    }
+}
+
 void filterEffects(std::vector<std::string>& list, const std::vector<std::string>& labels) {
     std::erase_if(list, [&](const std::string& e) { return e != kIntercept && !contains(labels, e); });
 }

@@ -26,6 +26,11 @@ bool appendSubsetRows(InstancesDataset& data, const std::vector<double>& subset,
 // a variable's last admitted (the last is the reference level).
 std::vector<std::string> admittedLabels(const std::vector<std::string>& candidates);
 
+// Sorts the rows by the attributes the names give, the first name the major key (a name that matches no
+// attribute sorts by the first attribute; missing values last). The sort is stable, so rows equal in one
+// name stay in the order the later names gave them: the rows of each group end up together.
+void sortRows(InstancesDataset& data, const std::vector<std::string>& names);
+
 // Keeps, in order, the entries that are admitted or "Intercept".
 void filterEffects(std::vector<std::string>& list, const std::vector<std::string>& labels);
 

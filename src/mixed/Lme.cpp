@@ -65,6 +65,7 @@ double storedValue(const Instance& row, const InstancesDataset& data, const std:
 Lme::Lme(std::shared_ptr<LmePreparationFilters> filters) : m_filters(std::move(filters)) {
     if (!m_filters && defaultFilters()) m_filters = defaultFilters()();
     dispatch = [](VozazovStat_DIZO_driver& driver, const RegressionCall& call) { return driver.run(call.request); };
+    fitMixed = [](LmeStats& stats, MixedModelCall& call) { return stats.fitMixedModel(call); };
 }
 
 void Lme::setDefaultFilters(std::function<std::shared_ptr<LmePreparationFilters>()> factory) {

@@ -18,6 +18,7 @@
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "matrix/Matrix.h"
 #include "mixed/LmeModelStructure.h"
+#include "mixed/FormulaTerm.h"
 #include "mixed/LmeStats.h"
 
 namespace norvatek {
@@ -79,6 +80,56 @@ public:
     // How the econometric run calls the dispatcher (default: run the request). Replaceable so callers can
     // watch or redirect the call.
     std::function<std::int64_t(VozazovStat_DIZO_driver&, const RegressionCall&)> dispatch;
+
+    // ---- Formula terms (they change no argument; nothing is the absent term) ----------------------------
+    // The bar terms of a compound term, nested as the term nests them.
+    static std::optional<FormulaTerm> findbars(const FormulaTerm& term);
+    // The term itself when it holds no "|", nothing when "|" is its operator.
+    static std::optional<FormulaTerm> nobars(const FormulaTerm& term);
+    // Every bar operator replaced by "+"; a term of fewer than two elements alerts.
+    static std::optional<FormulaTerm> subbars(const FormulaTerm& term);
+    // Every listed name (a one-element list) replaced by the number 1; an empty list alerts.
+    static std::optional<FormulaTerm> subnms(const FormulaTerm& term, const std::vector<std::string>& nlist);
+    // The two sides of a term holding "/"; a term whose operator is "/" alerts.
+    static std::optional<FormulaTerm> slashTerms(const FormulaTerm& term);
+    // On the first two names A, B of the list (fewer: the list itself): A, A*B; B, A*B; A, B, A*B.
+    static std::vector<std::string> makeInteraction(const std::vector<std::string>& names);
+    static std::vector<std::string> makeNestedInteraction(const std::vector<std::string>& names);
+    static std::vector<std::string> makeFactorialInteraction(const std::vector<std::string>& names);
+    // Each "A/B" as A, A*B; other texts as they are.
+    static std::vector<std::string> expandSlash(const std::vector<std::string>& texts);
+
+    // ---- Mixed-effects frame ------------------------------------------------------------------------
+    // Fixed and random formula texts (absent: "Intercept" alone) into the specification's effect lists;
+    // the data with one new column per interaction, the data itself without interactions, or null after
+    // the alert of the first bad term.
+    std::shared_ptr<InstancesDataset> mixedEffectsFrame(const std::shared_ptr<InstancesDataset>& data,
+                                                        const std::optional<std::string>& fixed,
+                                                        const std::optional<std::string>& random);
+    // A nested within B in `data`: their numbers of values differ and no value of A occurs twice.
+    static bool isNested(const InstancesDataset& data, const std::string& a, const std::string& b);
+    // A copy of the data with one column per interaction text "A*B" in front of the copied columns.
+    static std::shared_ptr<InstancesDataset> createNewAttributes(const InstancesDataset& data,
+                                                                 const std::vector<std::string>& texts);
+
+    // ---- Grouping ---------------------------------------------------------------------------------
+    // The individuals of the (sorted) data: m_Individuals, m_IndividualsID and m_ObsByIndividuals.
+    void createIDAndVecCounts(const InstancesDataset& data);
+    // Per column of grouping codes, the number of distinct successive differences; isLast gets the flags.
+    std::vector<double> MEdims(const Matrix& F);
+    static std::vector<std::int64_t>& offsets(std::int64_t N, const std::vector<std::int64_t>& ncols,
+                                              std::vector<std::int64_t>& lstrow, bool triangle);
+    // Successive differences, 0 last.
+    static std::vector<double> lengths(const std::vector<double>& x);
+
+    // ---- The mixed-effects run ----------------------------------------------------------------------
+    // Builds the design and the individuals and fits the model through the statistics object, which
+    // writes the header and the report. A refusal sets `status` to "YES" after one alert and fits
+    // nothing; a fit that stops with a code sets it too, after writing the code into the report.
+    void lme_Repeated(std::string& status);
+    // How the run hands its fit over (default: the statistics object's fit). Replaceable so callers can
+    // watch the call.
+    std::function<std::int64_t(LmeStats&, MixedModelCall&)> fitMixed;
 
     // ---- Fields --------------------------------------------------------------------------------------
     std::optional<std::vector<std::string>> nominalEffects;

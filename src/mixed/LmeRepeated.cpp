@@ -1,0 +1,93 @@
+// The mixed-effects run: the design of random then fixed columns, the individuals from the grouping
+// variables, and the fit through the statistics object, which writes the header and the report.
+
+#include <algorithm>
+
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "mixed/EffectLists.h"
+#include "mixed/Lme.h"
+#include "mixed/Messages.h"
+#include "platform/Alert.h"
+
+namespace norvatek {
+
+void Lme::lme_Repeated(std::string& status) {
+    namespace el = effectlists;
+    if (!m_spec) {
+        status = "YES";
+        platform::alert(mixedmsg::kSpecErrorTitle, mixedmsg::kNoSpecification);
+        return;
+    }
+    LmeModelStructure& spec = *m_spec;
+    if (!el::checkPrerequisites(m_transformed.get(), spec.fixed_Effects, spec.response, status)) return;
+    if (spec.random_Effects && !spec.grouping_Effects) spec.grouping_Effects = makeTextList({el::kIntercept});
+
+    // The run works on its own copy: subset rows and the row order must not pile up in the window's data.
+    auto work = m_transformed->copy();
+    InstancesDataset& data = *work;
+    if (!el::appendSubsetRows(data, spec.subset, status)) return;
+
+    static const std::vector<std::string> none;
+    std::vector<std::string> noFixed, noRandom;
+    std::vector<std::string> candidates;
+    for (const TextList* l : {&spec.fixed_Effects, &spec.random_Effects, &spec.grouping_Effects})
+        if (*l) candidates.insert(candidates.end(), (*l)->begin(), (*l)->end());
+    spec.m_Labels = makeTextList(el::admittedLabels(candidates));
+    el::sortRows(data, spec.grouping_Effects ? *spec.grouping_Effects : none);
+
+    const long n = data.numInstances();
+    MixedModelCall call;
+    call.Y = Matrix(n, 1);
+    const long classIndex = data.classIndex();
+    for (long i = 0; i < n; ++i)
+        call.Y.set(i, 0, classIndex >= 0 ? data.instance(i)->valueIndex(classIndex) : Instance::MISSING_VALUE);
+
+    std::vector<std::string>& fixed = spec.fixed_Effects ? *spec.fixed_Effects : noFixed;
+    el::filterEffects(fixed, *spec.m_Labels);
+    const Matrix X0 = el::valueColumns(data, fixed);
+    std::vector<std::string>& random = spec.random_Effects ? *spec.random_Effects : noRandom;
+    el::filterEffects(random, *spec.m_Labels);
+    if (spec.grouping_Effects) el::filterEffects(*spec.grouping_Effects, *spec.m_Labels);
+    const Matrix Z0 = el::valueColumns(data, random);
+
+    Matrix W(n, 1);
+    for (long i = 0; i < n; ++i) W.set(i, 0, data.instance(i)->weight());
+    createIDAndVecCounts(data);
+    if (!el::checkWeights(W, status)) return;
+
+    const Matrix R = spec.random_Effects ? el::placeIntercept(random, Z0) : Matrix(n, 0);
+    const Matrix F = spec.fixed_Effects ? el::placeIntercept(fixed, X0) : Matrix(n, 0);
+    const long q = R.getColumnDimension(), p = F.getColumnDimension();
+    call.ZX = Matrix(n, q + p);
+    for (long i = 0; i < n; ++i) {
+        for (long j = 0; j < q; ++j) call.ZX.set(i, j, R.get(i, j));
+        for (long j = 0; j < p; ++j) call.ZX.set(i, q + j, F.get(i, j));
+    }
+    call.p = p;
+    call.q = q;
+    call.m = static_cast<std::int64_t>(m_Individuals.value_or(0.0));
+    call.nvec = m_ObsByIndividuals;
+    call.nobs = n;
+    call.ncol = p + q * (q + 1) / 2;
+    call.maxit = spec.lme_Control.integer("maxIter");
+    call.nem = spec.lme_Control.integer("niterEM");
+    call.varb = spec.m_Varb;
+    call.sigsqr = spec.sigsqr.value_or(0.0);
+    call.nr = spec.m_nr ? 1 : 0;
+    call.betaj = spec.m_Betaj ? 1 : 0;
+    call.bjob = spec.m_Bjob ? 1 : 0;
+    call.sjob = spec.m_Sjob ? 1 : 0;
+    call.rml = spec.method == "REML" ? 1 : 0;
+    call.beta.assign(static_cast<std::size_t>(p), 0.0);
+    call.bmat.assign(static_cast<std::size_t>(q * call.m), 0.0);
+    call.hess.assign(static_cast<std::size_t>(call.ncol * call.ncol), 0.0);
+    call.gmat.assign(static_cast<std::size_t>(p * p), 0.0);
+
+    lmeStats->lmeModel = m_spec;
+    *lmeStats->xRay = m_IndividualsID.value_or(std::vector<std::string>{});
+    // A fit that stops with a code has written why into the output; the window is told through the status.
+    if (fitMixed(*lmeStats, call) != 0) status = "YES";
+}
+
+}  // namespace norvatek

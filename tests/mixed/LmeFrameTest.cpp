@@ -1,0 +1,327 @@
+// Formula terms, the mixed-effects frame, interaction columns, the individuals and the mixed-effects run.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MixedFitTestSupport.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "data/io/ZoridParser.h"
+#include "mixed/Lme.h"
+#include "platform/Alert.h"
+
+namespace norvatek {
+namespace {
+
+using Strings = std::vector<std::string>;
+using T = FormulaTerm;
+using L = FormulaTerm::List;
+
+std::shared_ptr<InstancesDataset> parse(const std::string& text, const std::string& classAttribute = "") {
+    auto ds = ZoridParser::instancesScanner(text);
+    if (!classAttribute.empty()) ds->setClassIndex(ds->attributeName(classAttribute)->index());
+    return ds;
+}
+
+TEST(FormulaTerms, Operations) {
+    platform::RecordingAlerts alerts;
+    const T bar(L{"|", "x", "g"});
+    EXPECT_EQ(Lme::findbars(T(L{"(", bar})), bar);
+    EXPECT_EQ(Lme::findbars(T(L{"-", bar})), bar);
+    EXPECT_EQ(Lme::findbars(T(L{"+", bar, T(L{"|", "z", "h"})})), T(L{bar, T(L{"|", "z", "h"})}));
+    EXPECT_EQ(Lme::nobars(bar), std::nullopt);
+    const T plain(L{"+", T::name("x"), T::name("y")});
+    EXPECT_EQ(Lme::nobars(plain), plain);
+    EXPECT_EQ(Lme::subbars(bar), T(L{"+", "x", "g"}));
+    EXPECT_EQ(Lme::subbars(T(L{"(", bar})), T(L{"(", T(L{"+", "x", "g"})}));
+    EXPECT_EQ(Lme::subnms(T(L{"+", T::name("x"), T::name("y")}), {"x"}), T(L{"+", T(L{1.0}), T::name("y")}));
+    EXPECT_TRUE(alerts.empty());
+
+    EXPECT_EQ(Lme::slashTerms(T(L{"/", T::name("a"), T::name("b")})), std::nullopt);
+    EXPECT_TRUE(alerts.contains("Model Specification Error", "\n unparseable formula for grouping factor"));
+    EXPECT_EQ(Lme::subbars(T(L{"|"})), std::nullopt);
+    EXPECT_EQ(alerts.count(), 2u);
+
+    const struct {
+        std::function<Strings(const Strings&)> op;
+        Strings in, out;
+    } expanders[] = {
+        {Lme::makeNestedInteraction, {"A", "B"}, {"B", "A*B"}},
+        {Lme::makeNestedInteraction, {"A"}, {"A"}},
+        {Lme::makeInteraction, {"A", "B", "C"}, {"A", "A*B"}},
+        {Lme::makeFactorialInteraction, {"A", "B"}, {"A", "B", "A*B"}},
+        {Lme::expandSlash, {"A/B", "C"}, {"A", "A*B", "C"}},
+    };
+    for (const auto& e : expanders) EXPECT_EQ(e.op(e.in), e.out);
+}
+
+// age, Sex (nominal), a and b (nominal), c numeric, y the response.
+const char* kFrameData =
+    "@dataset f\n@variable age numeric\n@variable Sex {M,F}\n@variable a {a1,a2}\n@variable b {b1,b2,b3}\n"
+    "@variable c numeric\n@variable y numeric\n@data\n"
+    "30,M,a1,b1,1,5\n40,F,a2,b2,2,6\n20,M,a1,b3,3,7\n50,F,a2,b1,4,8\n";
+
+struct Frame {
+    Lme lme;
+    std::shared_ptr<LmeModelStructure> spec = std::make_shared<LmeModelStructure>();
+    std::shared_ptr<InstancesDataset> data = parse(kFrameData, "y");
+    platform::RecordingAlerts alerts;
+    Frame() { lme.setLmeModelStructure(spec); }
+    std::shared_ptr<InstancesDataset> run(std::optional<std::string> fixed, std::optional<std::string> random) {
+        return lme.mixedEffectsFrame(data, fixed, random);
+    }
+};
+
+TEST(MixedEffectsFrame, EffectListsAndInteractionColumns) {
+    const struct {
+        std::optional<std::string> fixed, random;
+        Strings fixedEffects, randomEffects;
+        bool newData;
+    } cases[] = {
+        {std::nullopt, std::nullopt, {"Intercept"}, {"Intercept"}, false},
+        {" Age +\n sex ", std::nullopt, {"age", "Sex"}, {"Intercept"}, false},
+        {"intercept+age", "INTERCEPT", {"Intercept", "age"}, {"Intercept"}, false},
+        {"a*b", std::nullopt, {"a*b"}, {"Intercept"}, true},
+        {"a|b", "a/b", {"a", "b", "a*b"}, {"a", "b", "a*b"}, true},  // not nested: crossed
+        {"a*c", "a*c", {"a*c"}, {"a*c"}, true},                      // one column for both parts
+    };
+    for (const auto& c : cases) {
+        Frame f;
+        const auto out = f.run(c.fixed, c.random);
+        ASSERT_TRUE(out) << c.fixed.value_or("none");
+        EXPECT_TRUE(f.alerts.empty());
+        EXPECT_EQ(*f.spec->fixed_Effects, c.fixedEffects) << c.fixed.value_or("none");
+        EXPECT_EQ(*f.spec->random_Effects, c.randomEffects);
+        EXPECT_EQ(*f.spec->regressorEffects, c.fixedEffects);
+        EXPECT_NE(f.spec->regressorEffects, f.spec->fixed_Effects);  // a copy, not the same list
+        EXPECT_EQ(out != f.data, c.newData);
+        if (c.newData) {
+            EXPECT_EQ(out->numAttributes(), f.data->numAttributes() + 1);
+        }
+    }
+
+    // Nested: a's values never repeat in this data and a and b differ in their numbers of values.
+    Frame nested;
+    nested.data = parse("@dataset n\n@variable a {p,q,r,s}\n@variable b {u,v}\n@variable y numeric\n@data\n"
+                        "p,u,1\nq,u,2\nr,v,3\ns,v,4\n",
+                        "y");
+    ASSERT_TRUE(nested.run("a|b", "a/b"));
+    EXPECT_EQ(*nested.spec->fixed_Effects, (Strings{"b", "a*b"}));
+    EXPECT_EQ(*nested.spec->random_Effects, (Strings{"a", "b*a"}));
+}
+
+TEST(MixedEffectsFrame, AlertsAsWritten) {
+    const struct {
+        std::optional<std::string> fixed, random;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"a*b*c", std::nullopt, "Model Specification Error:  Fixed Interaction",
+         "\n Model must be a formula of the form \"predictor1+ predictor2+...+predictor3 \".  Interaction predictor "
+         "must be in the form A*B or A|B. Nesting must be in the form A/B, with A nested within B.  Error in this "
+         "expression: a*b*c\n"},
+        {std::nullopt, "a|b|c", "Model Specification Error: Random Efects factorial or nesting",
+         "\n Model must be in be a formula of the form \"effects1 + effect2 +...+ effectn \".  Interaction effect "
+         "must be in the form A*B or A|B. Nesting effect must be in the form A/B, with A nested within B.  Nesting "
+         "defaults to full interaction for factorial designs. Error in this expression: a|b|c\n"},
+        {"age+weight", std::nullopt, "Model Specification Error",
+         "Error in this expression: weight. Variable name in fixed effects does not match any of the data "
+         "variables. Please check a typo. Case insensitive. \n"},
+        {"", std::nullopt, "Model Specification Error",
+         "Error in this expression: . Variable name in fixed effects does not match any of the data variables. "
+         "Please check a typo. Case insensitive. \n"},
+        {"a*zz", std::nullopt, "Model Specification Error",
+         "\n Error in this expression: a*zz. Variable name in interaction variables or interaction in fixed "
+         "effects does not match any of the data variables. Please check a typo. Case insensitive. \n"},
+        {std::nullopt, "age*zz", "Model Specification Error",
+         "Error in this expression: age*zz. Variable name in random effects does not match any of the data "
+         "variables. Please check a typo. Case insensitive. \n"},
+    };
+    for (const auto& c : cases) {
+        Frame f;
+        EXPECT_EQ(f.run(c.fixed, c.random), nullptr);
+        ASSERT_EQ(f.alerts.count(), 1u) << c.text;
+        EXPECT_EQ(f.alerts.last().title, c.title);
+        EXPECT_EQ(f.alerts.last().informativeText, c.text);
+    }
+}
+
+TEST(InteractionColumns, ValuesByKinds) {
+    const auto data = parse("@dataset d\n@variable x {x,y}\n@variable p {p,q,r}\n@variable age numeric\n"
+                            "@variable sex {f,m}\n@variable u numeric\n@variable v numeric\n@data\n"
+                            "y,q,35,m,2.0,3.5\nx,p,25,f,1,1\nx,?,30,m,1,1\n");
+    const auto out = Lme::createNewAttributes(*data, {"x*p", "age*sex", "sex*age", "u*v"});
+    ASSERT_EQ(out->numAttributes(), 10);
+    const auto xp = out->attributeIndex(0);
+    EXPECT_TRUE(xp->isNominal());
+    EXPECT_EQ(*xp->enumerateValues(), (Strings{"x_p", "x_q", "x_r", "y_p", "y_q", "y_r"}));
+    const Instance& row = *out->instance(0);
+    EXPECT_EQ(row.valueIndex(0), 4.0);   // (y, q)
+    EXPECT_EQ(row.valueIndex(1), 5.0);   // (35 - 30) x 1
+    EXPECT_EQ(row.valueIndex(2), 5.0);   // either order
+    EXPECT_EQ(row.valueIndex(3), 7.0);   // 2.0 x 3.5
+    EXPECT_TRUE(out->instance(2)->isMissing(0));  // a missing factor value
+    EXPECT_EQ(out->attributeIndex(4)->name(), "x");  // copied columns follow
+    EXPECT_EQ(row.valueIndex(6), 35.0);
+    EXPECT_EQ(Lme::createNewAttributes(*data, {})->numAttributes(), data->numAttributes());
+}
+
+TEST(Grouping, IndividualsAndDimensions) {
+    Lme lme;
+    auto spec = std::make_shared<LmeModelStructure>();
+    lme.setLmeModelStructure(spec);
+    const auto data = parse("@dataset g\n@variable school {A,B}\n@variable class numeric\n@variable id numeric\n"
+                            "@variable c {c,a,b}\n@data\nA,1,9,c\nA,1,9,c\nB,2,10,a\nB,2,10,b\nB,2.4,2.4,b\n");
+    const struct {
+        TextList grouping;
+        Strings ids;
+        std::vector<double> counts;
+    } cases[] = {
+        {nullptr, {"1"}, {5}},
+        {makeTextList({"intercept"}), {"1"}, {5}},
+        {makeTextList({"school", "class"}), {"A*1", "B*2", "B*2.4"}, {2, 2, 1}},
+        {makeTextList({"id"}), {"9", "10", "2.4"}, {2, 2, 1}},  // the rows' order, not the labels' text order
+        {makeTextList({"c"}), {"c", "a", "b"}, {2, 1, 2}},     // declared order c, a, b
+    };
+    for (const auto& c : cases) {
+        spec->grouping_Effects = c.grouping;
+        lme.createIDAndVecCounts(*data);
+        EXPECT_EQ(*lme.m_IndividualsID, c.ids);
+        EXPECT_EQ(lme.m_ObsByIndividuals, c.counts);
+        EXPECT_EQ(*lme.m_Individuals, static_cast<double>(c.ids.size()));
+    }
+
+    Matrix F(5, 1);
+    const double codes[] = {1, 1, 2, 2, 1};
+    for (long i = 0; i < 5; ++i) F.set(i, 0, codes[i]);
+    EXPECT_EQ(lme.MEdims(F), std::vector<double>{3});
+    for (long i = 0; i < 5; ++i) EXPECT_EQ(lme.isLast->get(i, 0), (std::vector<double>{0, 0, 1, 0, 1})[i]);
+    EXPECT_EQ(Lme::lengths({1, 4, 9}), (std::vector<double>{3, 5, 0}));
+    EXPECT_EQ(Lme::lengths({7}), (std::vector<double>{0}));
+    std::vector<std::int64_t> lstrow = {5, 5};
+    EXPECT_EQ(Lme::offsets(3, {2, 1}, lstrow, false), (std::vector<std::int64_t>{0, 6}));
+    lstrow = {5, 5};
+    EXPECT_EQ(Lme::offsets(3, {2, 1}, lstrow, true), (std::vector<std::int64_t>{3, 10}));
+}
+
+// The run with the fit replaced by a recorder of its call.
+struct RunFixture {
+    Lme lme;
+    std::shared_ptr<LmeModelStructure> spec = std::make_shared<LmeModelStructure>();
+    std::vector<MixedModelCall> calls;
+    platform::RecordingAlerts alerts;
+    std::string status = "NO";
+    explicit RunFixture(const char* data) {
+        lme.setLmeModelStructure(spec);
+        lme.setM_TransformedData(parse(data, "y"));
+        lme.fitMixed = [this](LmeStats&, MixedModelCall& call) {
+            calls.push_back(call);
+            return std::int64_t{0};
+        };
+        spec->response = "y";
+    }
+};
+
+const char* kRunData =
+    "@dataset r\n@variable g numeric\n@variable age numeric\n@variable time numeric\n@variable y numeric\n@data\n"
+    "2,8,1,3\n1,9,2,4\n2,10,3,5\n1,11,4,6\n";
+
+TEST(MixedEffectsRun, DesignAndSizes) {
+    RunFixture a(kRunData);
+    a.spec->fixed_Effects = makeTextList({"age", "Intercept"});
+    a.spec->random_Effects = makeTextList({"Intercept"});
+    a.spec->grouping_Effects = makeTextList({"g"});
+    a.lme.lme_Repeated(a.status);
+    ASSERT_EQ(a.calls.size(), 1u);
+    const MixedModelCall& c = a.calls[0];
+    EXPECT_EQ(c.p, 2);
+    EXPECT_EQ(c.q, 1);
+    EXPECT_EQ(c.ncol, 3);
+    EXPECT_EQ(c.m, 2);
+    EXPECT_EQ(c.nvec, (std::vector<double>{2, 2}));
+    EXPECT_EQ(*a.spec->fixed_Effects, (Strings{"Intercept", "age"}));
+    const double zx[4][3] = {{1, 1, 9}, {1, 1, 11}, {1, 1, 8}, {1, 1, 10}};  // rows sorted by g
+    for (long i = 0; i < 4; ++i)
+        for (long j = 0; j < 3; ++j) EXPECT_EQ(c.ZX.get(i, j), zx[i][j]) << i << "," << j;
+    EXPECT_EQ(*a.lme.lmeStats->xRay, (Strings{"1", "2"}));
+
+    RunFixture b(kRunData);
+    b.spec->fixed_Effects = makeTextList({"Intercept"});
+    b.spec->random_Effects = makeTextList({"Intercept", "time"});
+    b.spec->grouping_Effects = nullptr;
+    b.spec->method = "REML";
+    b.lme.lme_Repeated(b.status);
+    ASSERT_EQ(b.calls.size(), 1u);
+    EXPECT_EQ(b.calls[0].q, 2);
+    EXPECT_EQ(b.calls[0].p, 1);
+    EXPECT_EQ(b.calls[0].ncol, 4);
+    EXPECT_EQ(b.calls[0].hess.size(), 16u);
+    EXPECT_EQ(b.calls[0].gmat, std::vector<double>{0.0});
+    EXPECT_EQ(b.calls[0].rml, 1);
+    EXPECT_EQ(*b.spec->grouping_Effects, Strings{"Intercept"});  // the default with random effects
+
+    RunFixture none(kRunData);
+    none.spec->fixed_Effects = makeTextList({"Intercept", "age"});
+    none.spec->random_Effects = nullptr;
+    none.spec->grouping_Effects = nullptr;
+    none.lme.lme_Repeated(none.status);
+    ASSERT_EQ(none.calls.size(), 1u);
+    EXPECT_EQ(none.calls[0].q, 0);
+    EXPECT_EQ(none.calls[0].ZX.getColumnDimension(), 2);
+    EXPECT_FALSE(none.spec->grouping_Effects);  // no default without random effects
+
+    RunFixture w(kRunData);
+    w.spec->fixed_Effects = makeTextList({"Intercept"});
+    w.lme.m_TransformedData()->instance(3)->setWeight(0.0);
+    w.lme.lme_Repeated(w.status);
+    EXPECT_TRUE(w.calls.empty());
+    EXPECT_EQ(w.status, "YES");
+    EXPECT_TRUE(w.alerts.contains("Model Specification Error", "\n negative weights or weights of zero are not allowed"));
+    EXPECT_EQ(*w.lme.m_Individuals, 1.0);  // the individuals were worked out before the check
+}
+
+TEST(MixedEffectsRun, SleepstudyEndToEnd) {
+    // Subject as a number 1 .. 18: sorted as numbers, 9 comes before 10.
+    const auto& d = mixedfit::test::lmeRef("sleep_data");
+    std::string text = "@dataset sleep\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject numeric\n@data\n";
+    for (std::size_t r = d.size(); r >= 3; r -= 3)  // rows in reverse: the run sorts them
+        text += fmt::format("{},{},{}\n", d[r - 3], d[r - 2], d[r - 1]);
+    for (const char* method : {"ML", "REML"}) {
+        Lme lme;
+        auto spec = std::make_shared<LmeModelStructure>();
+        lme.setLmeModelStructure(spec);
+        lme.setM_TransformedData(parse(text, "Reaction"));
+        spec->response = "Reaction";
+        spec->fixed_Effects = makeTextList({"Intercept", "Days"});
+        spec->random_Effects = makeTextList({"Intercept", "Days"});
+        spec->grouping_Effects = makeTextList({"Subject"});
+        spec->method = method;
+        spec->m_nr = true;
+        spec->lme_Control.set("maxIter", std::int64_t{50});
+        spec->lme_Control.set("niterEM", std::int64_t{10});
+        MixedModelCall fitted;
+        lme.fitMixed = [&](LmeStats& stats, MixedModelCall& call) {
+            const auto code = stats.fitMixedModel(call);
+            fitted = call;
+            return code;
+        };
+        std::string status = "NO";
+        lme.lme_Repeated(status);
+        EXPECT_EQ(status, "NO") << *lme.outputResults();
+        const std::string tag = std::string("sleep_") + (method == std::string("ML") ? "ml" : "reml");
+        mixedfit::test::expectRelative(fitted.beta, mixedfit::test::lmeRef(tag + "_beta"), 1e-6, tag + " beta");
+        mixedfit::test::expectRelative(fitted.bmat, mixedfit::test::lmeRef(tag + "_ranef"), 1e-4, tag + " ranef");
+        EXPECT_EQ(lme.m_IndividualsID->at(8), "9");
+        EXPECT_EQ(lme.m_IndividualsID->at(9), "10");
+        EXPECT_NE(lme.outputResults()->find("FINAL PARAMETER ESTIMATES"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
