@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Times in numpy the work that econometrics_core_bench.cpp times, on the same generated series.
 
-Run: /usr/bin/python3 bench/econometrics_core_peer.py   (needs python3-numpy and python3-pandas)
+Run: /usr/bin/python3 bench/econometrics_core_peer.py [path to econometrics_core_bench]   (needs python3-numpy and python3-pandas)
 """
+import subprocess
+import sys
 import timeit
 
 import numpy as np
+
+# Given the benchmark program, run it first so that both timings come from one run.
+if len(sys.argv) > 1:
+    subprocess.run([sys.argv[1], "--benchmark_format=console"], check=True)
 
 N = 1_000_000
 i = np.arange(N)

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Times in numpy/pandas what econometrics_dataset_bench.cpp times, on the same generated columns.
 
-Run: /usr/bin/python3 bench/econometrics_dataset_peer.py   (needs python3-numpy and python3-pandas)
+Run: /usr/bin/python3 bench/econometrics_dataset_peer.py [path to econometrics_dataset_bench]   (needs python3-numpy and python3-pandas)
 """
+import subprocess
+import sys
 import timeit
 
 import numpy as np
 import pandas as pd
+
+# Given the benchmark program, run it first so that both timings come from one run.
+if len(sys.argv) > 1:
+    subprocess.run([sys.argv[1], "--benchmark_format=console"], check=True)
 
 N, K = 1_000_000, 10
 i = np.arange(N)

@@ -11,6 +11,7 @@
 #include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "platform/Log.h"
 
 namespace norvatek {
 namespace {
@@ -97,8 +98,13 @@ TEST(DatasetRecord, SeriesOperations) {
     EXPECT_EQ(dset->Z[4], Series(5, 0.0));
     EXPECT_EQ(dset->name(4), "");
     auto aux = create_auxiliary_dataset(3, 5, DSET_BORROWED);
+    std::vector<std::string> logged;
+    const auto previous =
+        platform::setLogSink([&](platform::LogLevel, std::string_view line) { logged.emplace_back(line); });
     EXPECT_EQ(dataset_add_series(*aux, 2), 2);
+    platform::setLogSink(previous);
     EXPECT_EQ(aux->v, 3);
+    EXPECT_EQ(logged, (std::vector<std::string>{"*** Internal error: modifying borrowed data"}));
     EXPECT_EQ(dataset_drop_last_variables(*dset, 5), 2);
     EXPECT_EQ(dataset_drop_last_variables(*dset, 4), 0);
     EXPECT_EQ(dset->v, 1);

@@ -162,6 +162,7 @@ TEST(Covariance, SandwichAndClusteredSandwichOfALogit) {
     expectPacked(model, kClustered);
     EXPECT_EQ(roziv_model_get_int(&model, "n_clusters"), 3);
     EXPECT_EQ(roziv_model_get_cluster_var(model), 1);
+    EXPECT_EQ(roziv_model_get_vcv_type(model), 6);
     EXPECT_EQ(model.opt, 0x4 | 0x20000);
 
     options.set_optval_string(68, 0x4, "nothing");
@@ -417,6 +418,53 @@ TEST(Lists, DependentVariableAndRegressors) {
     EXPECT_EQ(c, (std::vector<double>{1, -1.5, 0.5}));
     EXPECT_EQ(arma_included_lags(4, "1011"), 3);
     EXPECT_EQ(arma_included_lags(4, nullptr), 4);
+    VozazovStat_DIZO_model arma;
+    arma.ci = 9;
+    arma.list = {4, 2, LISTSEP, 1};
+    roziv_model_set_string_as_data(arma, "pmask", "1011");
+    EXPECT_EQ(arma_AR_lags(arma), 3);
+    EXPECT_EQ(arma_MA_lags(arma), 2);
+}
+
+TEST(Lists, FittedFormula) {
+    auto dset = create_new_dataset(5, 4, 0);
+    for (const char* name : {"y", "x", "xsq", "other"}) dset->varname->push_back(name);
+    dset->Z[2] = {1, NA, 3, -2};
+    dset->Z[3] = {1, 7, 9, 4};
+    dset->Z[4] = {1, 4, 9, 5};
+    struct Case {
+        const char* what;
+        std::int64_t ci;
+        std::int64_t ifc;
+        RozivList list;
+        std::vector<double> coeff;
+        std::int64_t xvar;
+        const char* formula;
+    };
+    const Case cases[] = {
+        {"line", 84, 1, {1, 0, 2}, {1.5, -0.25}, 2, "yformula: 1.5+-0.25*x"},
+        {"through the origin", 131, 0, {1, 2}, {2}, 2, "yformula: 2*x"},
+        {"quadratic", 84, 1, {1, 0, 2, 3}, {1, 2, 3}, 2, "yformula: 1+2*x+3*x**2"},
+        {"not a square", 84, 1, {1, 0, 2, 4}, {1, 2, 3}, 2, ""},
+        {"another regressor", 84, 1, {1, 0, 4}, {1, 2}, 2, ""},
+        {"logistic", 67, 1, {1, 0, 2}, {2, -0.3}, 2, "yformula: 100/(1.0+exp(-(2-0.3*x)))"},
+        {"not a curve of x", 96, 1, {1, 0, 2}, {1, 2}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        VozazovStat_DIZO_model model;
+        model.ci = c.ci;
+        model.ifc = c.ifc;
+        model.list = c.list;
+        model.coeff = c.coeff;
+        model.ncoeff = static_cast<std::int64_t>(c.coeff.size());
+        model.t1 = 0;
+        model.t2 = 3;
+        roziv_model_set_double(model, "lmax", 100);
+        EngineContext context;
+        VozazovStat_DIZO_modelling modelling(context);
+        modelling.roziv_model_get_fitted_formula(model, c.xvar, *dset);
+        EXPECT_EQ(*modelling.outputResults, c.formula) << c.what;
+    }
 }
 
 TEST(Admissibility, Table) {

@@ -1,6 +1,7 @@
 // Model lists by command, the dependent variable, ARMA lags and names, and test admissibility.
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -154,13 +155,21 @@ std::int64_t arma_included_lags(std::int64_t k, const char* mask) {
     return n;
 }
 
-std::int64_t arma_model_get_n_arma_coeffs(const VozazovStat_DIZO_model& model) {
+std::int64_t arma_AR_lags(const VozazovStat_DIZO_model& model) {
     if (model.ci != 9) return 0;
     const auto* pmask = roziv_model_get_string(&model, "pmask");
+    return arma_included_lags(armaAROrder(model), pmask ? pmask->c_str() : nullptr);
+}
+
+std::int64_t arma_MA_lags(const VozazovStat_DIZO_model& model) {
+    if (model.ci != 9) return 0;
     const auto* qmask = roziv_model_get_string(&model, "qmask");
-    return arma_included_lags(armaAROrder(model), pmask ? pmask->c_str() : nullptr) +
-           arma_included_lags(arma_model_nonseasonal_MA_order(model), qmask ? qmask->c_str() : nullptr) +
-           item(model, "arma_P") + item(model, "arma_Q");
+    return arma_included_lags(arma_model_nonseasonal_MA_order(model), qmask ? qmask->c_str() : nullptr);
+}
+
+std::int64_t arma_model_get_n_arma_coeffs(const VozazovStat_DIZO_model& model) {
+    if (model.ci != 9) return 0;
+    return arma_AR_lags(model) + arma_MA_lags(model) + item(model, "arma_P") + item(model, "arma_Q");
 }
 
 std::int64_t count_coeffs(std::int64_t p, const char* pmask, std::int64_t q, const char* qmask, std::int64_t P,
@@ -240,6 +249,45 @@ int xneq(double x, double y) {
     else
         reldiff = std::fabs((y - x) / x);
     return reldiff > 1.5e-12 ? 1 : 0;
+}
+
+int model_is_quadratic(const VozazovStat_DIZO_model& model, const RozivList& xlist,
+                       const VozazovStat_DIZO_dataset& dset) {
+    if (xlist.size() < 3 || xlist[1] >= dset.v || xlist[2] >= dset.v) return 0;
+    const auto x = dset.series(xlist[1]);
+    const auto x2 = dset.series(xlist[2]);
+    for (std::int64_t t = std::max<std::int64_t>(model.t1, 0); t <= model.t2 && t < dset.n; ++t) {
+        const double xt = x[at(t)];
+        if (na(xt)) continue;
+        if (xneq(xt * xt, x2[at(t)])) return 0;
+    }
+    return 1;
+}
+
+void VozazovStat_DIZO_modelling::roziv_model_get_fitted_formula(const VozazovStat_DIZO_model& model,
+                                                                 std::int64_t xvar,
+                                                                 const VozazovStat_DIZO_dataset& dset) {
+    static constexpr std::int64_t kCommands[] = {52, 62, 67, 84, 125, 131};
+    if (xvar == 0 || model.ncoeff > 3 || std::find(std::begin(kCommands), std::end(kCommands), model.ci) == std::end(kCommands))
+        return;
+    const auto xlist = roziv_model_get_x_list(model);
+    if (!xlist || static_cast<std::int64_t>(model.coeff.size()) < model.ncoeff) return;
+    const auto& b = model.coeff;
+    auto& out = *outputResults;
+    if (model.ci == 67) {
+        const double lmax = roziv_model_get_double(&model, "lmax");
+        if (model.ifc && model.ncoeff == 2 && count(model.list) > 2 && model.list[2] == xvar && !na(lmax))
+            out += fmt::sprintf("yformula: %g/(1.0+exp(-(%g%s%g*x)))", lmax, b[0], b[1] >= 0 ? "+" : "", b[1]);
+        return;
+    }
+    const auto& x = *xlist;
+    if (!model.ifc) {
+        if (model.ncoeff == 1 && x[0] == xvar) out += fmt::format("yformula: {}*x", b[0]);
+    } else if (model.ncoeff == 2 && x.size() > 1 && x[1] == xvar) {
+        out += fmt::format("yformula: {}+{}*x", b[0], b[1]);
+    } else if (model.ncoeff == 3 && x.size() > 2 && x[1] == xvar && model_is_quadratic(model, x, dset)) {
+        out += fmt::format("yformula: {}+{}*x+{}*x**2", b[0], b[1], b[2]);
+    }
 }
 
 // ---- Test command admissibility ---------------------------------------------------------------------------------

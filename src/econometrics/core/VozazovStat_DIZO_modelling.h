@@ -77,6 +77,12 @@ public:
     int model_sample_problem(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     int exact_fit_check(const VozazovStat_DIZO_model& model);
 
+    // ---- Fitted line ----
+    // Appends "yformula: ..." for a model of y on x simple enough to draw as a curve of x (a line, a
+    // quadratic or a logistic curve); nothing otherwise.
+    void roziv_model_get_fitted_formula(const VozazovStat_DIZO_model& model, std::int64_t xvar,
+                                        const VozazovStat_DIZO_dataset& dset);
+
     // ---- Copies ----
     // The target becomes a deep copy of the source (its own output text and utility object stay).
     int copy_model(VozazovStat_DIZO_model& target, const VozazovStat_DIZO_model& source);
@@ -189,6 +195,8 @@ std::int64_t arma_model_nonseasonal_MA_order(const VozazovStat_DIZO_model& model
 std::int64_t arma_model_max_AR_lag(const VozazovStat_DIZO_model& model);
 std::int64_t arma_model_max_MA_lag(const VozazovStat_DIZO_model& model);
 std::int64_t arma_included_lags(std::int64_t k, const char* mask);
+std::int64_t arma_AR_lags(const VozazovStat_DIZO_model& model);
+std::int64_t arma_MA_lags(const VozazovStat_DIZO_model& model);
 std::int64_t arma_model_get_n_arma_coeffs(const VozazovStat_DIZO_model& model);
 std::int64_t count_coeffs(std::int64_t p, const char* pmask, std::int64_t q, const char* qmask, std::int64_t P,
                           std::int64_t Q, std::int64_t r, std::int64_t ifc);
@@ -201,6 +209,9 @@ int roziv_model_add_arma_varnames(VozazovStat_DIZO_model& model, const VozazovSt
 int roziv_model_add_panel_varnames(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                                    const RozivList* ulist);
 int xneq(double x, double y);
+// 1 when regressor 2 of the list is the square of regressor 1 wherever the latter is present.
+int model_is_quadratic(const VozazovStat_DIZO_model& model, const RozivList& xlist,
+                       const VozazovStat_DIZO_dataset& dset);
 
 // ---- Copies and compatibility (stateless) ------------------------------------------------------------------------
 std::shared_ptr<ARINFO> copy_ar_info(const ARINFO& source);
