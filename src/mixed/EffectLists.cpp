@@ -36,6 +36,10 @@ std::vector<std::vector<long>> attributeColumns(const InstancesDataset& data, co
 }
 }  // namespace
 
+bool checkSpecification(const std::shared_ptr<LmeModelStructure>& spec, std::string& status) {
+    return spec ? true : refuse(status, mixedmsg::kNoSpecification);
+}
+
 bool checkPrerequisites(const InstancesDataset* data, const TextList& mainList, const std::string& response,
                         std::string& status) {
     if (!data) return refuse(status, mixedmsg::kMissingData);

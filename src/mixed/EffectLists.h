@@ -3,6 +3,7 @@
 // subset rows, the admitted names, row order, effect filtering, value columns, the constant term and the
 // weight check. Failures set the caller's status text to "YES" after one alert.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 namespace norvatek::effectlists {
 
 inline constexpr const char* kIntercept = "Intercept";
+
+// No specification: alert, status "YES", false.
+bool checkSpecification(const std::shared_ptr<LmeModelStructure>& spec, std::string& status);
 
 // No dataset, or neither a main effect list nor a response: alert, status "YES", false.
 bool checkPrerequisites(const InstancesDataset* data, const TextList& mainList, const std::string& response,

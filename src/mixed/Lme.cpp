@@ -106,11 +106,7 @@ std::vector<std::string> Lme::pop(const std::vector<std::string>& list) {
 
 void Lme::dizo_regression(std::string& status) {
     namespace el = effectlists;
-    if (!m_spec) {
-        status = "YES";
-        platform::alert(mixedmsg::kSpecErrorTitle, mixedmsg::kNoSpecification);
-        return;
-    }
+    if (!el::checkSpecification(m_spec, status)) return;
     LmeModelStructure& spec = *m_spec;
     if (!el::checkPrerequisites(m_transformed.get(), spec.regressorEffects, spec.response, status)) return;
     if (!spec.regressorEffects) spec.regressorEffects = makeTextList();

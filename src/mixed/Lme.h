@@ -131,6 +131,13 @@ public:
     // watch the call.
     std::function<std::int64_t(LmeStats&, MixedModelCall&)> fitMixed;
 
+    // ---- The generalized linear and additive model run --------------------------------------------------
+    // The model data matrix (response, linear columns, weights, denominator, censor), its labels and the
+    // role map from the prepared dataset, and for "Generalized Linear Model With Spline" the fit through
+    // the statistics object. A refusal sets `status` to "YES" after one alert.
+    void glm_formula(std::string& status);
+    additive::RoleMap variablesDictionary;
+
     // ---- Fields --------------------------------------------------------------------------------------
     std::optional<std::vector<std::string>> nominalEffects;
     std::shared_ptr<LmeStats> lmeStats = std::make_shared<LmeStats>();

@@ -14,11 +14,7 @@ namespace norvatek {
 
 void Lme::lme_Repeated(std::string& status) {
     namespace el = effectlists;
-    if (!m_spec) {
-        status = "YES";
-        platform::alert(mixedmsg::kSpecErrorTitle, mixedmsg::kNoSpecification);
-        return;
-    }
+    if (!el::checkSpecification(m_spec, status)) return;
     LmeModelStructure& spec = *m_spec;
     if (!el::checkPrerequisites(m_transformed.get(), spec.fixed_Effects, spec.response, status)) return;
     if (spec.random_Effects && !spec.grouping_Effects) spec.grouping_Effects = makeTextList({el::kIntercept});

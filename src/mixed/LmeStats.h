@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "matrix/Matrix.h"
+#include "mixed/AdditiveModel.h"
 #include "mixed/LmeModelStructure.h"
 #include "mixed/MixedModelBridge.h"
 
@@ -31,6 +32,17 @@ struct LmeStats {
     // observations per individual, the iteration limit) and runs it through the bridge with the names of
     // `lmeModel`. Returns the fitter's code.
     std::int64_t fitMixedModel(MixedModelCall& call);
+
+    // Checks the family, the link and the control values of `lmeModel` (one alert each) and fits the
+    // additive or linear model of the data matrix (columns labelled by `labels`, roles in `roles`) into the
+    // output text. 0 when the fit ran, -1 when it was refused or stopped ("Model unsuccessful" follows).
+    std::int64_t getDimensions(const Matrix& data, const additive::RoleMap& roles, const std::vector<std::string>& labels,
+                               const std::vector<std::string>& dummyLabels, std::vector<std::string>& modelLabels);
+    // Settings of that fit that the control values do not give: whether the work store may grow, and where
+    // the fit's numbers go besides the report (none when null).
+    bool growScratch = true;
+    additive::AdditiveResult* additiveResult = nullptr;
+    mixedfit::ScratchVector* scratchStore = nullptr;  // the thread's store when null
 };
 
 }  // namespace norvatek

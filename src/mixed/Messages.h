@@ -10,6 +10,56 @@ inline constexpr const char* kFamilyErrorDeviance = "  error in family specifica
 inline constexpr const char* kFamilyErrorWeight = "(  error in family specification )";
 inline constexpr const char* kLinkError = "(  error in link specification )";
 
+// The additive-model set-up and entry (alerts under kModelSpecificationTitle; printf formats where noted).
+inline constexpr const char* kNegativeWeight = "Error: negative weight";
+inline constexpr const char* kAllWeightsZero = "Error: all weights are zero";
+inline constexpr const char* kDenominatorNotPositive = "Error: denominator value le 0 ";
+inline constexpr const char* kCensorNotBinary = "Error: censoring variable ne 0 or 1 for obs  ,%6ld)\n";
+inline constexpr const char* kPredictorMode = "Error in predictor mode specification )";
+inline constexpr const char* kResponseAboveDenominator = "Error: binomial response > denominator for obs  ,%6ld)\n";
+inline constexpr const char* kIllegalResponse = "Error: illegal response value for family )";
+inline constexpr const char* kMissingResponses =
+    "%4ld,  respons missing (=} 99999) or  %4.1f  percent of the data;  their weights will be set to 0\n";
+inline constexpr const char* kNoCensor = "Error: no censoring variable specified for Cox model";
+inline constexpr const char* kNoResponse = "Error: no response variable specified";
+inline constexpr const char* kCoxNeedsTerm = "Error: Cox model requires at least one  factor or predictor";
+inline constexpr const char* kNeedsTerm = "Error: model requires at least an intcpt, or factor or predictor";
+inline constexpr const char* kTwoResponses = "Error  more than one response variable specified";
+inline constexpr const char* kTwoCensors = "Error  more than one censoring variable specified";
+inline constexpr const char* kTwoWeights = "Error  more than one weight variable specified";
+inline constexpr const char* kTwoDenominators = "Error  more than one denominator  specified";
+inline constexpr const char* kDenominatorIgnored = "Warning: Binomial model not specified so DENOMINATOR variable ignored";
+inline constexpr const char* kCensorIgnored = "Warning: Cox model not specified so CENSORING variable ignored";
+inline constexpr const char* kMissingPredictor =
+    "  variable  %20s  has  3%ld,  missing observations ,     they will receive a fitted value of 0 for this "
+    "variable ";
+inline constexpr const char* kMissingCategory =
+    "  For missing data in var  %20s  creating new category # ,%4ld,   labelled \"%4s\" \n";
+inline constexpr const char* kFactorLevels =
+    "Error for variable  %20s:  the number of distinct values is  %6ld; the degrees of freedom should be  %6ld\n";
+inline constexpr const char* kTooFewSmoothValues =
+    "Error: the smooth term %s has fewer than 4 distinct values; give it 1 degree of freedom (linear) or leave "
+    "it out";
+inline constexpr const char* kNoEvents = "Error: the Cox model needs at least one observed event";
+inline constexpr const char* kTooBig = "Too many variables or observations";
+inline constexpr const char* kReleaseRefused = "error in jdrel";
+
+// Validation of a generalized linear or additive model (printf format where noted).
+inline constexpr const char* kFamilySpecification = "Error in family Specification";
+inline constexpr const char* kLinkSpecification = "Error in link Specification";
+inline constexpr const char* kCoxPair = "Bad family-link Specification: cox family must go with cox link";
+inline constexpr const char* kBadThreshold = "Bad threshold value. Threshold value must be > 0";
+inline constexpr const char* kBadIterations = "Bad maximum iterations value. Maximum iterations value must be > 1";
+inline constexpr const char* kUnsuccessfulTitle = "Error in Model Specification or failed to converge";
+inline constexpr const char* kUnsuccessful = "Model unsuccessful";
+inline constexpr const char* kVariableType = "Error in variable type: RESPONSE, PREDICTOR, CENSOR etc";
+inline constexpr const char* kNegativeDf = "Error in degrees of freedom:  less than 0";
+inline constexpr const char* kRoleDf = "Error in degrees of freedom for: %s";
+// The generalized linear model run.
+inline constexpr const char* kGlmFormula = "\n Model must be a formula of the form \"dependent ~ predictors\"";
+inline constexpr const char* kNotFittedHere =
+    "\n %s is not fitted by the generalized linear and additive model run; no model was fitted.\n";
+
 // B-spline evaluation (printf format): a knot index past the end of the knot sequence.
 inline constexpr const char* kKnotIndexPastEnd = "i+j, lent  %6ld  %6ld";
 

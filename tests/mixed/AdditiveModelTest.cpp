@@ -1,0 +1,352 @@
+// The generalized linear and additive model run: fits against glm() and coxph(), the refusals, the mended
+// behaviours, the scale and the workspace.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MixedTestSupport.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "mixed/AdditiveModel.h"
+#include "mixed/Lme.h"
+#include "platform/Alert.h"
+#include "platform/Log.h"
+
+namespace norvatek {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::vector<double>& fitRef(const std::string& name) {
+    static const auto table = test::readNamedRows("mixed/additive_fit.txt");
+    return table.at(name);
+}
+
+// The columns of additive_fit.R's data, by name.
+std::vector<double> column(const std::string& name) {
+    static const Strings names = {"x1", "x2", "x3", "w", "den", "yg", "succ", "cnt", "gam"};
+    const auto& d = fitRef("data");
+    const std::size_t k = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    std::vector<double> v;
+    for (std::size_t r = k; r < d.size(); r += names.size()) v.push_back(d[r]);
+    return v;
+}
+
+// A dataset of named numeric columns, the last one the response (class).
+std::shared_ptr<InstancesDataset> dataset(const std::vector<std::pair<std::string, std::vector<double>>>& cols) {
+    AttributeList attributes;
+    for (const auto& [name, values] : cols) attributes.push_back(AttributeProperties::numeric(name));
+    auto data = InstancesDataset::create("glm", std::move(attributes), 0);
+    for (std::size_t i = 0; i < cols.front().second.size(); ++i) {
+        std::vector<double> row;
+        for (const auto& c : cols) row.push_back(c.second[i]);
+        data->addOwned(Instance::make(1.0, std::move(row)));
+    }
+    data->setClassIndex(static_cast<long>(cols.size()) - 1);
+    return data;
+}
+
+// A run of the front on a dataset with the fit's numbers kept.
+struct Glm {
+    Lme lme;
+    std::shared_ptr<LmeModelStructure> spec = std::make_shared<LmeModelStructure>();
+    additive::AdditiveResult result;
+    platform::RecordingAlerts alerts;
+    std::string status = "NO";
+    Glm(std::shared_ptr<InstancesDataset> data, const std::string& family, const std::string& link) {
+        lme.setLmeModelStructure(spec);
+        lme.setM_TransformedData(std::move(data));
+        lme.lmeStats->additiveResult = &result;
+        spec->m_Model = "Generalized Linear Model With Spline";
+        spec->response = lme.m_TransformedData()->classAttribute()->name();
+        spec->family = family;
+        spec->link = link;
+        spec->fixed_Effects = makeTextList({"x1", "x2", "Intercept"});
+        spec->lme_Control.set("tolerance", 1e-10);
+        spec->lme_Control.set("msTol", 1e-10);
+        spec->lme_Control.set("maxIter", std::int64_t{100});
+    }
+    const std::string& report() { return *lme.outputResults(); }
+    void run() { lme.glm_formula(status); }
+};
+
+TEST(GeneralizedLinearModels, MatchGlm) {
+    const struct {
+        const char* tag;
+        const char* family;
+        const char* link;
+        std::string response;
+        bool weighted, denominator;
+    } cases[] = {
+        {"gaussian", "gaussian", "identity", "yg", true, false},
+        {"binomial", "binomial", "logit", "succ", false, true},
+        {"poisson", "poisson", "logarithmic", "cnt", false, false},
+        {"gamma", "gamma", "inverse", "gam", false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::vector<double>>> cols = {{"x1", column("x1")}, {"x2", column("x2")}};
+        if (c.weighted) cols.emplace_back("w", column("w"));
+        if (c.denominator) cols.emplace_back("den", column("den"));
+        cols.emplace_back(c.response, column(c.response));
+        Glm g(dataset(cols), c.family, c.link);
+        if (c.weighted) g.spec->weights = "w";
+        if (c.denominator) g.spec->denominator = "den";
+        g.run();
+        ASSERT_EQ(g.status, "NO") << c.tag;
+        ASSERT_TRUE(g.alerts.empty()) << c.tag << " " << g.alerts.last().informativeText << g.report();
+        const std::string tag = c.tag;
+        // The fitter's columns are x1, x2 and the intercept last; glm()'s the intercept first.
+        const int order[] = {2, 0, 1};
+        const auto& coef = fitRef(tag + "_coef");
+        const auto& vcov = fitRef(tag + "_vcov");
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(g.result.beta[static_cast<std::size_t>(order[k])], coef[static_cast<std::size_t>(k)],
+                        1e-6 * std::abs(coef[static_cast<std::size_t>(k)]))
+                << tag << " " << k;
+            for (int l = 0; l < 3; ++l) {
+                const double got = g.result.scale * g.result.cov[static_cast<std::size_t>(order[k] + 3 * order[l])];
+                const double want = vcov[static_cast<std::size_t>(k + 3 * l)];
+                EXPECT_NEAR(got, want, 1e-6 * std::abs(vcov[static_cast<std::size_t>(k + 3 * k)])) << tag << " vcov";
+            }
+        }
+        EXPECT_NEAR(g.result.dev, fitRef(tag + "_dev")[0], 1e-6 * fitRef(tag + "_dev")[0]) << tag;
+        EXPECT_NEAR(g.result.dev0, fitRef(tag + "_dev")[1], 1e-6 * fitRef(tag + "_dev")[1]) << tag;
+        if (tag == "gaussian") {
+            EXPECT_EQ(g.result.iter, 1);
+        }
+        // Scale 1 for the binomial and Poisson families, deviance over residual df otherwise.
+        const double scale = tag == "gaussian" || tag == "gamma" ? g.result.dev / 37.0 : 1.0;
+        EXPECT_NEAR(g.result.scale, scale, 1e-12 * scale) << tag;
+        EXPECT_NE(g.report().find("FITTED RESULTS FOR GENERALIZED LINEAR MODEL"), std::string::npos);
+    }
+}
+
+TEST(GeneralizedLinearModels, CoxMatchesCoxph) {
+    const auto& t = test::additiveReference().at("aml_time");
+    const auto& d = test::additiveReference().at("aml_status");
+    const auto& x = test::additiveReference().at("aml_x");
+    Glm g(dataset({{"x1", x}, {"status", d}, {"time", t}}), "cox", "cox");
+    g.spec->fixed_Effects = makeTextList({"x1"});
+    g.spec->censor = "status";
+    g.run();
+    ASSERT_TRUE(g.alerts.empty()) << g.alerts.last().informativeText << g.report();
+    EXPECT_NEAR(g.result.beta[0], fitRef("cox_coef")[0], 1e-6);
+    EXPECT_NEAR(g.result.dev, fitRef("cox_m2loglik")[0], 1e-6 * fitRef("cox_m2loglik")[0]);
+    EXPECT_EQ(g.result.scale, 1.0);
+    EXPECT_EQ(g.report().find("intercept \n"), std::string::npos);  // no intercept row for Cox
+}
+
+// A small model for the refusals: y on x1 (and what a case adds).
+std::shared_ptr<InstancesDataset> small(std::vector<double> y, std::vector<double> extra = {}) {
+    std::vector<std::pair<std::string, std::vector<double>>> cols = {{"x1", {1, 2, 3, 4, 5, 6}}};
+    if (!extra.empty()) cols.emplace_back("z", extra);
+    cols.emplace_back("y", std::move(y));
+    return dataset(cols);
+}
+
+TEST(GeneralizedLinearModels, RefusalsAsWritten) {
+    const struct {
+        const char* what;
+        std::function<void(Glm&)> setUp;
+        const char* alert;   // the first alert's text
+        const char* output;  // a line the output must hold, or none
+        bool unsuccessful;   // followed by "Model unsuccessful"
+    } cases[] = {
+        {"cox with identity", [](Glm& g) { g.spec->family = "cox"; },
+         "Bad family-link Specification: cox family must go with cox link", nullptr, false},
+        {"tolerances 0 and -1",
+         [](Glm& g) {
+             g.spec->lme_Control.set("tolerance", 0.0);
+             g.spec->lme_Control.set("msTol", -1.0);
+         },
+         "Bad threshold value. Threshold value must be > 0", nullptr, false},
+        {"iterations 0 and 0",
+         [](Glm& g) {
+             g.spec->lme_Control.set("maxIter", std::int64_t{0});
+             g.spec->lme_Control.set("msMaxIter", std::int64_t{0});
+         },
+         "Bad maximum iterations value. Maximum iterations value must be > 1", nullptr, false},
+        {"response 5 of 4",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(small({1, 2, 5, 1, 2, 3}, {4, 4, 4, 4, 4, 4}));
+             g.spec->family = "binomial";
+             g.spec->link = "logit";
+             g.spec->denominator = "z";
+         },
+         "Model unsuccessful", "Error: binomial response > denominator for obs  ,     3)\n", true},
+        {"gamma response of 0",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(small({1, 2, 0, 1, 2, 3}));
+             g.spec->family = "gamma";
+             g.spec->link = "inverse";
+         },
+         "Error: illegal response value for family )", nullptr, true},
+        {"censor 2",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(small({1, 2, 3, 4, 5, 6}, {1, 0, 2, 1, 1, 0}));
+             g.spec->family = g.spec->link = "cox";
+             g.spec->censor = "z";
+         },
+         "Model unsuccessful", "Error: censoring variable ne 0 or 1 for obs  ,     3)\n", true},
+        {"factor df 1 of 3 values",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(small({1, 2, 3, 4, 5, 6}, {1, 2, 3, 1, 2, 3}));
+             g.spec->fixed_Effects = makeTextList({"z", "Intercept"});
+             g.lme.nominalEffects = Strings{"z"};
+         },
+         "Model unsuccessful",
+         "Error for variable                     z:  the number of distinct values is       3; the degrees of freedom "
+         "should be       2\n",
+         true},
+        {"3-valued smooth term",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(small({1, 2, 3, 4, 5, 6}, {1, 2, 3, 1, 2, 3}));
+             g.spec->fixed_Effects = makeTextList({"z", "Intercept"});
+             g.spec->smoothSpline = 3;
+         },
+         "Error: the smooth term z has fewer than 4 distinct values; give it 1 degree of freedom (linear) or "
+         "leave it out",
+         nullptr, true},
+    };
+    for (const auto& c : cases) {
+        Glm g(small({1, 2, 3, 4, 5, 6}), "gaussian", "identity");
+        g.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+        c.setUp(g);
+        g.lme.outputResults()->assign("previous report");
+        g.run();
+        ASSERT_GE(g.alerts.count(), 1u) << c.what;
+        EXPECT_EQ(g.alerts.alerts().front().informativeText, c.alert) << c.what;
+        EXPECT_EQ(g.alerts.last().informativeText == "Model unsuccessful", c.unsuccessful) << c.what;
+        if (c.output) {
+            EXPECT_NE(g.report().find(c.output), std::string::npos) << c.what << ": " << g.report();
+        }
+        EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos) << c.what;
+    }
+}
+
+TEST(GeneralizedLinearModels, MendedBehaviours) {
+    // "Intercept" alone: no zero column, the weights stay the weights; the fit is the weighted mean.
+    Glm mean(small({1, 2, 3, 4, 5, 7}), "gaussian", "identity");
+    mean.spec->fixed_Effects = makeTextList({"Intercept"});
+    mean.run();
+    ASSERT_TRUE(mean.alerts.empty()) << mean.alerts.last().informativeText;
+    EXPECT_NEAR(mean.result.beta.back(), 22.0 / 6.0, 1e-12);
+
+    // Another model name: the old report goes and a line says nothing was fitted.
+    Glm tobit(small({1, 2, 3, 4, 5, 6}), "gaussian", "identity");
+    tobit.spec->m_Model = "Tobit Regression";
+    tobit.lme.outputResults()->assign("FITTED RESULTS of an earlier fit");
+    tobit.run();
+    EXPECT_EQ(*tobit.lme.outputResults(),
+              "\n Tobit Regression is not fitted by the generalized linear and additive model run; no model was "
+              "fitted.\n");
+
+    // A factor of 7 levels (6 model columns): its indicators are labelled "Level 2:" to "Level 7:".
+    {
+        std::vector<double> data;
+        for (int i = 0; i < 21; ++i) data.push_back(i + 0.5 * (i % 7));   // response
+        for (int i = 0; i < 21; ++i) data.push_back(i % 7);                // factor
+        for (int i = 0; i < 21; ++i) data.push_back(1.0);                  // weights
+        additive::RoleMap roles;
+        roles.set("y", {"response", 0});
+        roles.set("f", {"factor", 6});
+        roles.set("weights_var", {"weight", 0});
+        additive::AdditiveFitContext ctx;
+        ctx.family = "gaussian";
+        ctx.link = "identity";
+        ctx.intercept = true;
+        ctx.threshold1 = ctx.threshold2 = 1e-8;
+        ctx.maxIteration1 = ctx.maxIteration2 = 10;
+        additive::AdditiveLabels labels{{"y", "f", "weights_var"}, {"f"}, Lme().dummyLabels};
+        std::string out;
+        platform::RecordingAlerts quiet;
+        EXPECT_EQ(additive::additive_model_fit(ctx, roles, 21, 3, 7, 0, data.data(), labels, out), 0) << out;
+        const Strings want = {"Level 2:", "Level 3:", "Level 4:", "Level 5:", "Level 6:", "Level 7:"};
+        EXPECT_EQ(Strings(labels.terms.begin(), labels.terms.begin() + 6), want);
+        EXPECT_NE(out.find("Level 7:"), std::string::npos);
+    }
+
+    // Notes of the set-up stay above the summary: a missing response (the fitter's missing code).
+    Glm note(small({1, 2, 99999, 4, 5, 7}), "gaussian", "identity");
+    note.run();
+    const auto at = note.report().find("   1,  respons missing (=} 99999) or  16.0  percent of the data;");
+    EXPECT_NE(at, std::string::npos) << note.report();
+    EXPECT_LT(at, note.report().find("FITTED RESULTS"));
+
+    // A predictor times 1e-4 keeps its column: its coefficient grows by 1e4.
+    const auto x1 = column("x1"), x2 = column("x2"), yg = column("yg");
+    std::vector<double> tiny = x1;
+    for (auto& v : tiny) v *= 1e-4;
+    Glm plain(dataset({{"x1", x1}, {"x2", x2}, {"yg", yg}}), "gaussian", "identity");
+    Glm scaled(dataset({{"x1", tiny}, {"x2", x2}, {"yg", yg}}), "gaussian", "identity");
+    plain.run();
+    scaled.run();
+    EXPECT_NEAR(scaled.result.beta[0], 1e4 * plain.result.beta[0], 1e-6 * std::abs(1e4 * plain.result.beta[0]));
+
+    // A column of zeros: one column less in the rank, and the warning in the log.
+    std::vector<std::string> log;
+    const auto previous =
+        platform::setLogSink([&](platform::LogLevel, std::string_view line) { log.emplace_back(line); });
+    Glm zero(dataset({{"x1", x1}, {"x2", std::vector<double>(x1.size(), 0.0)}, {"yg", yg}}), "gaussian", "identity");
+    zero.run();
+    platform::setLogSink(previous);
+    EXPECT_EQ(zero.result.beta[1], 0.0);
+    bool warned = false;
+    for (const auto& line : log)
+        warned = warned || line == "WARNING: design matrix is ill-conditioned \n Numerical rank is     2  rather than     3  "
+                                   "and estimates are aliased.";
+    EXPECT_TRUE(warned);
+}
+
+TEST(AdditiveModels, SmoothTermsAndTheirTest) {
+    // Three smooth terms of role df 3: 2.8 in the smoother's scale on the way in, near 3 in the roles' scale
+    // on the way out.
+    std::vector<double> a, b, c, y;
+    for (int i = 1; i <= 60; ++i) {
+        a.push_back(std::sin(0.37 * i) * 3.0);
+        b.push_back(std::cos(0.23 * i * i) * 2.0);
+        c.push_back((i % 9) / 9.0);
+        y.push_back(std::sin(a.back()) + 0.3 * b.back() * b.back() + c.back() + 0.2 * std::sin(13.0 * i));
+    }
+    Glm g(dataset({{"a", a}, {"b", b}, {"c", c}, {"y", y}}), "gaussian", "identity");
+    g.spec->fixed_Effects = makeTextList({"a", "b", "c", "Intercept"});
+    g.spec->smoothSpline = 3;
+    g.run();
+    ASSERT_TRUE(g.alerts.empty()) << g.alerts.last().informativeText;
+    ASSERT_EQ(g.result.df.size(), 3u);
+    for (double df : g.result.df) EXPECT_NEAR(df, 3.0, 0.05);
+    EXPECT_NE(g.report().find("---Total df:--"), std::string::npos);
+
+    // The test of a smooth term refers its statistic to a chi-square at a non-integer df.
+    // R: pchisq(c(3.7, 10.2, 0.4), df = c(2.8, 4.35, 1.3))
+    EXPECT_NEAR(additive::chi_square_cdf(3.7, 2.8), 0.73381817619189404, 1e-12);
+    EXPECT_NEAR(additive::chi_square_cdf(10.2, 4.35), 0.95293428051396178, 1e-12);
+    EXPECT_NEAR(additive::chi_square_cdf(0.4, 1.3), 0.36135137766113873, 1e-12);
+    EXPECT_EQ(additive::chi_square_cdf(0.0, 2.5), 0.0);
+}
+
+TEST(AdditiveModels, Workspace) {
+    const auto sizes = additive::additive_workspace(2000, 5, 10, 3);
+    EXPECT_EQ(sizes.G, 134187);
+    EXPECT_EQ(sizes.H, 150000);
+    EXPECT_EQ(sizes.J, 42000);
+
+    // A fit too big for a store that may not grow.
+    mixedfit::ScratchVector small(1000);
+    Glm g(dataset({{"x1", column("x1")}, {"x2", column("x2")}, {"yg", column("yg")}}), "gaussian", "identity");
+    g.lme.lmeStats->growScratch = false;
+    g.lme.lmeStats->scratchStore = &small;
+    g.run();
+    ASSERT_GE(g.alerts.count(), 1u);
+    EXPECT_EQ(g.alerts.alerts().front().informativeText, "Too many variables or observations");
+    EXPECT_EQ(g.alerts.last().informativeText, "Model unsuccessful");
+}
+
+}  // namespace
+}  // namespace norvatek
