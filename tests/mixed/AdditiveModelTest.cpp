@@ -230,6 +230,24 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
     }
 }
 
+TEST(GeneralizedLinearModels, ARoleMapWithAResponseOfDfOneIsRefused) {
+    LmeStats stats;
+    stats.lmeModel = std::make_shared<LmeModelStructure>();
+    stats.lmeModel->family = "gaussian";
+    stats.lmeModel->link = "identity";
+    additive::RoleMap roles;
+    roles.set("y", {"response", 1});
+    roles.set("x1", {"predictor", 1});
+    Matrix data(4, 2, 1.0);
+    Strings terms = {"x1"};
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(stats.getDimensions(data, roles, {"y", "x1"}, Lme().dummyLabels, terms), -1);
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.alerts()[0].informativeText, "Error in degrees of freedom for: response");
+    EXPECT_EQ(alerts.alerts()[1].title, "Error in Model Specification or failed to converge");
+    EXPECT_EQ(alerts.alerts()[1].informativeText, "Model unsuccessful");
+}
+
 TEST(GeneralizedLinearModels, MendedBehaviours) {
     // "Intercept" alone: no zero column, the weights stay the weights; the fit is the weighted mean.
     Glm mean(small({1, 2, 3, 4, 5, 7}), "gaussian", "identity");
@@ -329,6 +347,66 @@ TEST(AdditiveModels, SmoothTermsAndTheirTest) {
     EXPECT_NEAR(additive::chi_square_cdf(10.2, 4.35), 0.95293428051396178, 1e-12);
     EXPECT_NEAR(additive::chi_square_cdf(0.4, 1.3), 0.36135137766113873, 1e-12);
     EXPECT_EQ(additive::chi_square_cdf(0.0, 2.5), 0.0);
+}
+
+// Two smooth terms (s1, s2, role df 3) and one linear term (l1) with an intercept, on additive_fit.R's data.
+additive::AdditiveResult gamFit(const std::string& family, const std::string& link) {
+    static const Strings names = {"s1", "s2", "l1", "yg2", "den2", "succ2"};
+    const auto& d = fitRef("gam_data");
+    const std::size_t n = d.size() / names.size();
+    const auto col = [&](std::size_t k) {
+        std::vector<double> v;
+        for (std::size_t r = k; r < d.size(); r += names.size()) v.push_back(d[r]);
+        return v;
+    };
+    const bool binomial = family == "binomial";
+    std::vector<double> data;
+    for (std::size_t k : {binomial ? std::size_t{5} : std::size_t{3}, std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        const auto v = col(k);
+        data.insert(data.end(), v.begin(), v.end());
+    }
+    additive::RoleMap roles;
+    roles.set("y", {"response", 0});
+    roles.set("s1", {"predictor", 3});
+    roles.set("s2", {"predictor", 3});
+    roles.set("l1", {"predictor", 1});
+    additive::AdditiveLabels labels{{"y", "s1", "s2", "l1"}, {"s1", "s2", "l1"}, Lme().dummyLabels};
+    if (binomial) {
+        const auto den = col(4);
+        data.insert(data.end(), den.begin(), den.end());
+        roles.set("den", {"denominator", 0});
+        labels.columns.push_back("den");
+    }
+    additive::AdditiveFitContext ctx;
+    ctx.family = family;
+    ctx.link = link;
+    ctx.intercept = true;
+    ctx.threshold1 = 1e-13;
+    ctx.threshold2 = 1e-13;
+    ctx.maxIteration1 = 200;
+    ctx.maxIteration2 = 500;
+    additive::AdditiveResult result;
+    ctx.result = &result;
+    std::string out;
+    EXPECT_EQ(additive::additive_model_fit(ctx, roles, static_cast<additive::Int>(n),
+                                           static_cast<additive::Int>(labels.columns.size()), 5, 2, data.data(),
+                                           labels, out),
+              0)
+        << out;
+    return result;
+}
+
+// additive_fit.R runs the same local scoring and backfitting with smooth.spline at the spar values this fit
+// chooses (written into the script); eta and the deviance agree.
+TEST(AdditiveModels, MatchTheSameLocalScoringInR) {
+    for (const auto& [family, link] : {std::pair{"gaussian", "identity"}, std::pair{"binomial", "logit"}}) {
+        const auto r = gamFit(family, link);
+        const std::string tag = std::string("gam_") + family;
+        const auto& eta = fitRef(tag + "_eta");
+        ASSERT_EQ(r.eta.size(), eta.size());
+        for (std::size_t i = 0; i < eta.size(); ++i) EXPECT_NEAR(r.eta[i], eta[i], 1e-6 * std::max(1.0, std::abs(eta[i]))) << tag << " " << i;
+        EXPECT_NEAR(r.dev, fitRef(tag + "_dev")[0], 1e-6 * fitRef(tag + "_dev")[0]) << tag;
+    }
 }
 
 TEST(AdditiveModels, Workspace) {
