@@ -161,6 +161,15 @@ TEST(MixedStatsHeader, AStartThatIsNotPositiveDefiniteReportsTheCodeAndNoEstimat
     EXPECT_FALSE(has(t, "LogLikelihood"));
     EXPECT_FALSE(has(t, "earlier"));
 
+    // Newton-Raphson out of iterations: the code, the words for it, and no estimates.
+    Header limit;
+    limit.call.nr = 1;
+    limit.call.maxit = 1;
+    EXPECT_EQ(limit.stats.fitMixedModel(limit.call), 13002);
+    EXPECT_TRUE(has(*limit.stats.outputResults, " The mixed model fit stopped with code 13002; no estimates are reported.\n"
+                                                " The iterations reached their limit before the fit converged.\n"));
+    EXPECT_FALSE(has(*limit.stats.outputResults, "FINAL PARAMETER ESTIMATES"));
+
     // The same data fitted normally report estimates and close with the criteria.
     Header ok;
     EXPECT_EQ(ok.stats.fitMixedModel(ok.call), 0);
