@@ -10,6 +10,7 @@
 #include "mixed/SplineSmoother.h"
 #include "numerics/Linpack.h"
 #include "platform/Log.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek::additive {
 
@@ -319,6 +320,10 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
     }
     res.dev = res.dev0;
     for (;;) {
+        if (platform::pollStopRequest()) {
+            res.stopped = true;
+            return res;
+        }
         const double devold = res.dev;
         if (cox) {
             cox_working(a.z, a.ww, n, k, deaths.data(), b.eta, mark.data(), start.data(), a.delta, risk.data(), C.data(),

@@ -108,6 +108,7 @@ void backfit(AdditiveFitContext& ctx, Int n, Int p, Int q, BackfitArrays& a, dou
 struct ScoringResult {
     double dev0 = 0.0, dev = 0.0, scale = 0.0;
     Int iter = 0, bfiter = 0;
+    bool stopped = false;  // the user asked to stop: the outputs are those of the last finished iteration
 };
 // Everything local scoring reads and writes; the Cox arrays are used for the family "cox" only.
 struct ScoringArrays {

@@ -15,6 +15,7 @@
 #include "mixed/LmeStats.h"
 #include "mixed/Messages.h"
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek {
 
@@ -113,7 +114,12 @@ std::int64_t LmeStats::getDimensions(const Matrix& data, const additive::RoleMap
     ctx.growScratch = growScratch;
     ctx.result = additiveResult;
     if (scratchStore) ctx.scratch = scratchStore;
-    if (fitFromMatrix(ctx, data, roles, labels, dummyLabels, modelLabels, *outputResults) != 0) {
+    platform::StopScope running;
+    platform::setMessage(mixedmsg::kFittingAdditive);
+    const std::int64_t result = fitFromMatrix(ctx, data, roles, labels, dummyLabels, modelLabels, *outputResults);
+    platform::clearMessage(mixedmsg::kFitDone);
+    if (result == additive::kFitStopped) return -1;  // the report says so; no failure to announce
+    if (result != 0) {
         platform::alert(mixedmsg::kUnsuccessfulTitle, mixedmsg::kUnsuccessful);
         return -1;
     }

@@ -387,6 +387,10 @@ Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, Additiv
     a.var = s.var;
     a.delta = s.censor_codes;
     s.fit = local_scoring(ctx, n, p, q, a, s.maxit, s.bfmaxit, s.tol, s.bftol);
+    if (s.fit.stopped) {
+        output += mixedmsg::kStoppedByUser;
+        return kFitStopped;
+    }
     for (Int t = 0; t < q; ++t) s.df[t] = 1.25 * s.df[t] - 0.5;
     print_fit_summary(ctx, s, labels, output);
     print_plotting_info(ctx, s, labels, output);

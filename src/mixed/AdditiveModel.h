@@ -47,7 +47,10 @@ struct AdditiveLabels {
     std::vector<std::string> report;
 };
 
-// One fit: 0 when it ran to the end, -1 when it stopped (after its alert or message). data is n x m
+// Result of a fit the user stopped (the report says so).
+inline constexpr Int kFitStopped = -2;
+
+// One fit: 0 when it ran to the end, -1 when it was refused (after its alert or message), kFitStopped. data is n x m
 // column-major with missing values as kMissingCode.
 Int additive_model_fit(AdditiveFitContext& ctx, const RoleMap& roles, Int n, Int m, Int p, Int q,
                        const double* data, AdditiveLabels& labels, std::string& output);

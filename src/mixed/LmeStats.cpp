@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include "mixed/Messages.h"
+#include "platform/StatusLine.h"
+
 namespace norvatek {
 
 namespace {
@@ -22,6 +25,8 @@ std::string beforeSubId(const std::string& name) {
 }  // namespace
 
 std::int64_t LmeStats::fitMixedModel(MixedModelCall& call) {
+    platform::StopScope running;
+    platform::setMessage(mixedmsg::kFittingMixed);
     std::string& out = *outputResults;
     out = "Mixed Effects Model\n";
     call.info = 0;
@@ -71,9 +76,12 @@ std::int64_t LmeStats::fitMixedModel(MixedModelCall& call) {
     static const std::vector<std::string> none;
     const LmeModelStructure* spec = lmeModel.get();
     const auto list = [&](const TextList& l) -> const std::vector<std::string>& { return l ? *l : none; };
-    return linearMixedRegression(call, spec ? spec->response : std::string(), spec ? list(spec->fixed_Effects) : none,
-                                 spec ? list(spec->random_Effects) : none, spec ? spec->trace : 0, *xRay, out,
-                                 traceStream);
+    const auto code = linearMixedRegression(call, spec ? spec->response : std::string(),
+                                            spec ? list(spec->fixed_Effects) : none,
+                                            spec ? list(spec->random_Effects) : none, spec ? spec->trace : 0, *xRay,
+                                            out, traceStream);
+    platform::clearMessage(mixedmsg::kFitDone);
+    return code;
 }
 
 }  // namespace norvatek

@@ -121,6 +121,11 @@ inline constexpr const char* kRandomName =
 // iterations before converging.
 inline constexpr const char* kFitStopped = "\n The mixed model fit stopped with code %ld; no estimates are reported.\n";
 inline constexpr const char* kNotConverged = " The iterations reached their limit before the fit converged.\n";
+inline constexpr const char* kStoppedByUser = " The fit was stopped by the user.\n";
+// Status line texts of the fits.
+inline constexpr const char* kFittingMixed = "Fitting the mixed-effects model...";
+inline constexpr const char* kFittingAdditive = "Fitting the generalized linear or additive model...";
+inline constexpr const char* kFitDone = "Ready";
 
 // The work store of the numerical fitters.
 inline constexpr const char* kScratchTooShort = "error in jdaloc, scratch vector is too short\n";

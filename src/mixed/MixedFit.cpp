@@ -6,6 +6,7 @@
 
 #include "mixed/MixedFitInternal.h"
 #include "numerics/Linpack.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek::mixedfit {
 
@@ -721,6 +722,12 @@ void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, d
     double ssq = 0.0;
     if (ctx.trace >= 1) trace(ctx, "*iteration: ", niter);
     while (niter <= maxit) {
+        if (platform::pollStopRequest()) {
+            ctx.stopped = true;
+            say(ctx, "EM iterations stopped by the user at iteration ", niter);
+            info = kStopped;
+            return;
+        }
         if (niter == maxit) ctx.betaj = ctx.bjob = 1;
         dsetup(ctx, q, p, m, nobs, R12, ldR12, R22, ldR22, R11, W, q, sigma, rss, u, c1, rsd, ssq, beta, bmat, lglik,
                stk, store, fg, qraux, 0, info);
@@ -771,6 +778,7 @@ void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
           Int trace, Int& info) {
     ctx.trace = trace;
     ctx.messages.clear();
+    ctx.stopped = false;
     enter(ctx, "dmix");
     info = 0;
     ctx.scratch.reset();

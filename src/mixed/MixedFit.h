@@ -35,11 +35,15 @@ struct MixedFitContext {
 
     // Every error message of the fit, one per line, as written to `out` (the trace lines are not kept).
     std::string messages;
+    // Set when the fit ended because the user asked to stop.
+    bool stopped = false;
 
     // Test hooks: the named routine's allocation (or release) is refused as if the store were short.
     std::string failAllocationIn, failReleaseIn;
 };
 
+// Code of `dem` and `dnrpl` when the user asked to stop (the point reached is kept in the arguments).
+inline constexpr Int kStopped = 9;
 // Code of `dmix` when nem > maxit (nothing is computed).
 inline constexpr Int kNemAboveMaxit = 4;
 // Code of `dmkls` when the sigma update is not positive (the next evaluation would take log 0).

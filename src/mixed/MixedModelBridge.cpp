@@ -75,6 +75,7 @@ std::int64_t linearMixedRegression(MixedModelCall& call, const std::string& resp
         // Without converged estimates there is nothing to report: varb still holds the relative factor.
         output += fmt::sprintf(mixedmsg::kFitStopped, static_cast<long>(call.info));
         if (iterationLimit(call.info)) output += mixedmsg::kNotConverged;
+        if (ctx.stopped) output += mixedmsg::kStoppedByUser;
         output += ctx.messages;
         return call.info;
     }

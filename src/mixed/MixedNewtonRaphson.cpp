@@ -18,6 +18,7 @@
 #include "mixed/MixedFitInternal.h"
 #include "numerics/Eispack.h"
 #include "numerics/Linpack.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek::mixedfit {
 
@@ -303,6 +304,12 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
     };
 
     for (;;) {
+        if (platform::pollStopRequest()) {
+            ctx.stopped = true;
+            say(ctx, "Newton-Raphson iterations stopped by the user at iteration ", niter);
+            info = kStopped;
+            return;
+        }
         dsetup(ctx, q, p, m, nobs, R12, ldR12, R22, ldR22, R11, W, q, sigma, rss, u, c1, rsd, ssq, beta, bmat, lglik,
                stk, store, fg, qraux, 1, info);
         if (info != 0) {

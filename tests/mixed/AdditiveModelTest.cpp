@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "mixed/Lme.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek {
 namespace {
@@ -407,6 +410,18 @@ TEST(AdditiveModels, MatchTheSameLocalScoringInR) {
         for (std::size_t i = 0; i < eta.size(); ++i) EXPECT_NEAR(r.eta[i], eta[i], 1e-6 * std::max(1.0, std::abs(eta[i]))) << tag << " " << i;
         EXPECT_NEAR(r.dev, fitRef(tag + "_dev")[0], 1e-6 * fitRef(tag + "_dev")[0]) << tag;
     }
+}
+
+TEST(AdditiveModels, AStopRequestEndsTheFitAndTheReportSaysSo) {
+    Glm g(dataset({{"x1", column("x1")}, {"x2", column("x2")}, {"yg", column("yg")}}), "gaussian", "identity");
+    const auto previous = platform::setResponsivenessHook([] { platform::requestStop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the hook runs at most every 50 ms
+    g.run();
+    platform::setResponsivenessHook(previous);
+    platform::clearStopRequest();
+    EXPECT_TRUE(g.alerts.empty());
+    EXPECT_NE(g.report().find(" The fit was stopped by the user.\n"), std::string::npos);
+    EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos);
 }
 
 TEST(AdditiveModels, Workspace) {

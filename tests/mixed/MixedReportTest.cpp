@@ -5,12 +5,15 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mixed/LmeStats.h"
 #include "mixed/MixedModelBridge.h"
 #include "mixed/MixedReport.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek::mixedfit {
 namespace {
@@ -169,6 +172,16 @@ TEST(MixedStatsHeader, AStartThatIsNotPositiveDefiniteReportsTheCodeAndNoEstimat
     EXPECT_TRUE(has(*limit.stats.outputResults, " The mixed model fit stopped with code 13002; no estimates are reported.\n"
                                                 " The iterations reached their limit before the fit converged.\n"));
     EXPECT_FALSE(has(*limit.stats.outputResults, "FINAL PARAMETER ESTIMATES"));
+
+    // The stop button during the iterations: the fit says it was stopped, and reports no estimates.
+    Header stopped;
+    const auto previous = platform::setResponsivenessHook([] { platform::requestStop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the hook runs at most every 50 ms
+    EXPECT_EQ(stopped.stats.fitMixedModel(stopped.call), 14009);
+    platform::setResponsivenessHook(previous);
+    platform::clearStopRequest();
+    EXPECT_TRUE(has(*stopped.stats.outputResults, " The fit was stopped by the user.\n"));
+    EXPECT_FALSE(has(*stopped.stats.outputResults, "FINAL PARAMETER ESTIMATES"));
 
     // The same data fitted normally report estimates and close with the criteria.
     Header ok;
