@@ -13,8 +13,10 @@ BENCH=${1:?usage: filters_peers.sh <path to filters_bench>}
 PYTHON=/usr/bin/python3
 $PYTHON -c 'import sklearn' 2>/dev/null || apt-get install -y --no-install-recommends python3-sklearn >/dev/null
 
-OURS=$("$BENCH" --benchmark_filter='/1000000' --benchmark_format=json 2>/dev/null)
-echo "$OURS" | $PYTHON - <<'PY'
+OURS=$(mktemp)
+trap 'rm -f "$OURS"' EXIT
+"$BENCH" --benchmark_filter='/1000000' --benchmark_format=json > "$OURS" 2>/dev/null
+$PYTHON - "$OURS" <<'PY'
 import json, sys, time
 import numpy as np
 from sklearn.compose import ColumnTransformer
@@ -22,7 +24,8 @@ from sklearn.impute import SimpleImputer
 from sklearn.pipeline import make_pipeline
 from sklearn.preprocessing import MinMaxScaler, OneHotEncoder, StandardScaler
 
-ours = {b["name"].split("/")[0]: b["real_time"] for b in json.load(sys.stdin)["benchmarks"]}
+with open(sys.argv[1]) as f:
+    ours = {b["name"].split("/")[0]: b["real_time"] for b in json.load(f)["benchmarks"]}
 
 def best(work):
     times = []
@@ -50,7 +53,7 @@ peer["BM_RemoveFiveColumns"] = best(lambda: np.delete(Y, range(5), axis=1))
 peer["BM_Standardize"] = best(lambda: StandardScaler().fit_transform(Y))
 peer["BM_NormalizeAttribute"] = best(lambda: MinMaxScaler().fit_transform(Y))
 from sklearn.preprocessing import KBinsDiscretizer
-peer["BM_EqualFrequency"] = best(lambda: KBinsDiscretizer(n_bins=10, encode="ordinal", strategy="quantile").fit_transform(Y))
+peer["BM_EqualFrequency"] = best(lambda: KBinsDiscretizer(n_bins=10, encode="ordinal", strategy="quantile", subsample=None).fit_transform(Y))
 for name, ms in peer.items():
     if name in ours:
         print(f"{name}, 10^6 x 20: ours {ours[name]:.0f} ms, scikit-learn {ms:.0f} ms, peer/ours {ms / ours[name]:.3f}")
