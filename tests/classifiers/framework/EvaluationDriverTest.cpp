@@ -112,6 +112,14 @@ TEST_F(EvaluationDriver, DefaultRunCrossValidatesInTwoFolds) {
     ASSERT_EQ(TableLearner::runs().size(), 3u);
     EXPECT_EQ(TableLearner::runs()[0].rows, 12);
     EXPECT_EQ(TableLearner::runs()[1].rows + TableLearner::runs()[2].rows, 12);
+
+    // The seed fixes the folds: the listing under cross-validation follows the shuffled rows.
+    const auto listing = [&](const std::string& seed) {
+        const std::string r = AbstractClassifier().runClassifier(learner, data, {"-p first-last", "-s " + seed});
+        return r.substr(r.find("=== Predictions under cross-validation ==="));
+    };
+    EXPECT_EQ(listing("5"), listing("5"));
+    EXPECT_NE(listing("5"), listing("6"));
 }
 
 TEST_F(EvaluationDriver, PercentageSplit) {

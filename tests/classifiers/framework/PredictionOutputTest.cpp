@@ -49,6 +49,27 @@ TEST(PredictionOutput, PlainTextColumns) {
     EXPECT_NE(buffer.find(" * 1, 0 \n"), std::string::npos);
 }
 
+// A numeric class with 3 decimals: columns of width d + 7 = 10 behind one blank and row numbers of width 6,
+// each padded as every left padding pads, to one less; a missing actual value is "?" with no blank.
+TEST(PredictionOutput, NumericClassColumns) {
+    TableLearner::reset();
+    auto data = InstancesDataset::create("n", {AttributeProperties::numeric("id"), AttributeProperties::numeric("y")});
+    data->setClassIndex(1);
+    data->add(*Instance::make(1, {1, 3.5}));
+    data->add(*Instance::make(1, {2, NAN}));
+    TableLearner::table() = {{1, {3.25}}, {2, {7}}};
+    PlainText output;
+    std::string buffer;
+    output.setBuffer(&buffer);
+    output.setHeader(*data);
+    TableLearner learner;
+    output.printInstances(learner, *data);
+    EXPECT_EQ(buffer,
+              " Obs#     actual  predicted      error\n"
+              "    1     3.500     3.250    -0.250 \n"
+              "    2    ?     7.000         ? \n");
+}
+
 TEST(PredictionOutput, OptionsAndFiles) {
     TableLearner::reset();
     testing::TempFolder folder;
