@@ -2,6 +2,7 @@
 
 #include "data/core/Utilities.h"
 #include "filters/Messages.h"
+#include "filters/SpecificationOptions.h"
 #include "filters/StreamableFilter.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -76,7 +77,7 @@ std::vector<Option> MakePreconstructedFilter::listOptions() const {
 void MakePreconstructedFilter::setOptions(std::vector<std::string>& options) {
     const auto spec = Utilities::getOption("filter", options);
     if (!spec) return;
-    auto parts = Utilities::splitOptions(*spec);
+    auto parts = specificationOptions(*spec);
     if (parts.empty()) return;
     const std::string name = parts.front();
     parts.front().clear();

@@ -2,6 +2,7 @@
 
 #include "data/core/Utilities.h"
 #include "filters/AllFilter.h"
+#include "filters/SpecificationOptions.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 
@@ -96,7 +97,7 @@ void MultiFilter::setOptions(std::vector<std::string>& options) {
     bool anyGiven = false;
     while (auto spec = Utilities::getOption("F", options)) {
         anyGiven = true;
-        auto parts = Utilities::splitOptions(*spec);
+        auto parts = specificationOptions(*spec);
         if (parts.empty()) continue;
         const std::string name = parts.front();
         parts.front().clear();

@@ -124,6 +124,25 @@ TEST(MultiFilter, OptionsRoundTrip) {
     ASSERT_EQ(restored.getFilters().size(), 2u);
     EXPECT_TRUE(static_cast<NominalToBinary&>(*restored.getFilter(0)).getBinaryAttributesNominal());
 
+    // A filter specification may be written as getOptions writes it, whole in quotes, or plain.
+    for (const char* spec : {"-F Remove \"-R 2\"", "-F \"Remove -R 2\"", "-F Remove -R 2"}) {
+        MultiFilter written;
+        std::vector<std::string> one{spec};
+        written.setOptions(one);
+        ASSERT_EQ(written.getFilters().size(), 1u) << spec;
+        EXPECT_EQ(written.getOptions(), (std::vector<std::string>{"-F Remove \"-R 2\""})) << spec;
+    }
+    for (const char* spec : {"-filter MultiFilter \"-F Remove\"", "-filter \"MultiFilter -F Remove\"",
+                             "-filter MultiFilter -F Remove"}) {
+        MakePreconstructedFilter wrapper;
+        std::vector<std::string> one{spec};
+        wrapper.setOptions(one);
+        const auto chain = std::dynamic_pointer_cast<MultiFilter>(wrapper.getBaseFilter());
+        ASSERT_TRUE(chain) << spec;
+        ASSERT_EQ(chain->getFilters().size(), 1u) << spec;
+        EXPECT_EQ(chain->getFilter(0)->className(), "Remove") << spec;
+    }
+
     platform::RecordingAlerts alerts;
     std::vector<std::string> unknown{"-F NoSuchFilter"};
     MultiFilter broken;

@@ -2,7 +2,7 @@
 
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Messages.h"
-#include "classifiers/framework/SpecificationOptions.h"
+#include "filters/SpecificationOptions.h"
 #include "platform/Files.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"

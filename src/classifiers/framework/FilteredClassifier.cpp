@@ -3,7 +3,7 @@
 #include "classifiers/framework/Drawable.h"
 #include "classifiers/framework/Messages.h"
 #include "classifiers/framework/PartitionGenerator.h"
-#include "classifiers/framework/SpecificationOptions.h"
+#include "filters/SpecificationOptions.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "filters/AllFilter.h"

@@ -1,7 +1,7 @@
 #include "classifiers/framework/MultipleClassifiersCombiner.h"
 
 #include "classifiers/framework/Messages.h"
-#include "classifiers/framework/SpecificationOptions.h"
+#include "filters/SpecificationOptions.h"
 #include "classifiers/framework/ZeroR.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"

@@ -1,4 +1,4 @@
-#include "classifiers/framework/SpecificationOptions.h"
+#include "filters/SpecificationOptions.h"
 
 #include "data/core/Utilities.h"
 #include "data/text/NumberText.h"
