@@ -3,6 +3,7 @@
 #include "filters/Messages.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 namespace norvatek {
@@ -194,7 +195,15 @@ std::shared_ptr<InstancesDataset> Filter::takeBufferedBatch() {
 // ---- Whole-dataset run and copies ------------------------------------------------------------------
 
 std::shared_ptr<InstancesDataset> Filter::useFilter(const InstancesDataset& data, Filter& filter) {
-    for (const auto& row : data.enumerateInstances()) filter.input(*row);
+    // A large run honours the stop button of the computation it belongs to; the action that started that
+    // computation reports the stop. Outside one, a request left over from earlier stops nothing.
+    constexpr long kRowsPerPoll = 4096;
+    long n = 0;
+    for (const auto& row : data.enumerateInstances()) {
+        if (++n % kRowsPerPoll == 0 && platform::computationRunning() && platform::pollStopRequest())
+            throw platform::StopRequestedError();
+        filter.input(*row);
+    }
     filter.batchFinished();
     auto result = filter.getOutputFormat();
     if (!result) {

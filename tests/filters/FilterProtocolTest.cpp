@@ -6,6 +6,7 @@
 #include "filters/NumericToNominal.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
 
 #include "data/TempFolder.h"
 
@@ -132,6 +133,22 @@ TEST(FilterProtocol, CopiesAreIndependentAndStartANewBatch) {
     EXPECT_EQ((*copies)[1]->outputPeek()->valueIndex(0), 1.0);
     EXPECT_EQ(model.numPendingOutput(), 1);
     EXPECT_NE((*copies)[0]->outputFormatPeek(), (*copies)[1]->outputFormatPeek());
+}
+
+TEST(FilterProtocol, AWholeRunHonoursTheStopButton) {
+    registerClasses();
+    auto data = column(Values(10000, 1.0));
+    AllFilter filter;
+    filter.setInputFormat(*data);
+    {
+        platform::StopScope running;
+        platform::requestStop();
+        EXPECT_THROW(Filter::useFilter(*data, filter), platform::StopRequestedError);
+    }
+    // The request outlives its computation, but a run outside any computation is not stopped by it.
+    filter.setInputFormat(*data);
+    EXPECT_EQ(Filter::useFilter(*data, filter)->numInstances(), 10000);
+    platform::clearStopRequest();
 }
 
 TEST(FilterProtocol, StringValuesTravelIntoTheOutputHeader) {
