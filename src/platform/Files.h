@@ -8,11 +8,16 @@
 
 namespace norvatek::platform {
 
-// The file's bytes, or nothing when it cannot be read.
-std::optional<std::string> readTextFile(const std::string& path);
+// The file's bytes, read in one piece, or nothing when it cannot be read (the reason then goes to `reason`
+// when given).
+std::optional<std::string> readTextFile(const std::string& path, std::string* reason = nullptr);
 
 // Writes the text to a temporary file in the same folder, then renames it over `path`. On failure the
 // temporary file is removed, any earlier file is left as it was, and the reason is answered.
 std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text);
+
+// Copies the file at `source` to `target` the same way: a temporary copy beside the target, then a rename.
+// Answers the reason on failure.
+std::optional<std::string> copyFileAtomically(const std::string& source, const std::string& target);
 
 }  // namespace norvatek::platform

@@ -1,61 +1,36 @@
 #include "workspace/WorkspaceCsvReader.h"
 
+#include "data/io/FieldScanner.h"
+
 #include "data/text/NextStepEncoding.h"
 #include "data/Messages.h"
 #include "data/text/UnicodeText.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 
 #include <unicode/unistr.h>
 
 namespace norvatek {
 namespace {
 
-bool isSeparator(char c) {
-    return c == ',' || c == ';' || c == '|' || c == '\t';
+// Fields end at ",", ";", "|" or a tab; double quotes enclose; backslashes are text.
+const FieldSyntax& workspaceSyntax() {
+    static const FieldSyntax syntax{",;|\t", "\"", false};
+    return syntax;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
+// A field as the workspace keeps it: "." for an empty one, a stray closing quote dropped.
+std::string cellText(const ScannedField& field) {
+    std::string_view text = field.text;
+    if (!field.quoted && !text.empty() && text.back() == '"') text.remove_suffix(1);
+    return text.empty() ? std::string(".") : std::string(text);
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-    return text;
-}
-
-// Reads one field starting at `pos`, leaving `pos` on the separator that ends it (or the end).
-std::string readField(std::string_view line, std::size_t& pos, bool onBlanks) {
-    const auto ends = [onBlanks](char c) { return onBlanks ? isBlank(c) : isSeparator(c); };
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    std::string value;
-    if (pos < line.size() && line[pos] == '"') {
-        ++pos;
-        while (pos < line.size()) {
-            if (line[pos] == '"') {
-                if (pos + 1 < line.size() && line[pos + 1] == '"') {
-                    value.push_back('"');
-                    pos += 2;
-                    continue;
-                }
-                ++pos;
-                break;
-            }
-            value.push_back(line[pos++]);
-        }
-        // Anything between the closing quote and the separator belongs to the value.
-        const std::size_t start = pos;
-        while (pos < line.size() && !ends(line[pos])) ++pos;
-        value += trimmed(line.substr(start, pos - start));
-    } else {
-        const std::size_t start = pos;
-        while (pos < line.size() && !ends(line[pos])) ++pos;
-        std::string_view field = trimmed(line.substr(start, pos - start));
-        if (!field.empty() && field.back() == '"') field.remove_suffix(1);  // a stray closing quote
-        value.assign(field);
-    }
-    return value.empty() ? std::string(".") : value;
+void cellTexts(const std::vector<ScannedField>& fields, std::vector<std::string>& values) {
+    values.clear();
+    values.reserve(fields.size() + 1);
+    for (const ScannedField& field : fields) values.push_back(cellText(field));
 }
 
 bool isObservationKey(const std::string& key) {
@@ -65,36 +40,14 @@ bool isObservationKey(const std::string& key) {
 }  // namespace
 
 bool splitsOnBlanks(std::string_view text) {
-    for (char c : text)
-        if (isSeparator(c)) return false;
-    return true;
+    return FieldScanner(text, workspaceSyntax()).splitsOnBlanks();
 }
 
 std::vector<std::string> splitWorkspaceLine(std::string_view line, bool onBlanks) {
-    // A tab that separates fields is not a blank to trim: "\t5\t6" starts with an empty field.
-    if (onBlanks) {
-        line = trimmed(line);
-    } else {
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\r')) line.remove_prefix(1);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
-    }
+    FieldScanner scanner(line, workspaceSyntax(), onBlanks);
+    std::vector<ScannedField> fields;
     std::vector<std::string> values;
-    if (line.empty()) return values;
-    std::size_t pos = 0;
-    while (true) {
-        values.push_back(readField(line, pos, onBlanks));
-        if (pos >= line.size()) break;
-        if (onBlanks) {
-            while (pos < line.size() && isBlank(line[pos])) ++pos;
-            if (pos >= line.size()) break;
-        } else {
-            ++pos;  // the separator; one that ends the line leaves an empty last field
-            if (pos == line.size()) {
-                values.emplace_back(".");
-                break;
-            }
-        }
-    }
+    if (scanner.next(fields)) cellTexts(fields, values);
     return values;
 }
 
@@ -121,32 +74,35 @@ std::string capitalizeWords(std::string_view text) {
 }
 
 std::string decodeDataFile(std::string bytes) {
-    const icu::UnicodeString asUtf8 = icu::UnicodeString::fromUTF8(bytes);
-    if (toUtf8(asUtf8) == bytes) return bytes;
+    if (platform::isValidUtf8(bytes)) return bytes;
     return decodeNextStep(bytes);
 }
 
 WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                                     const std::function<bool()>& acceptNumbering) {
     WorkspaceCsvResult result;
-    const bool onBlanks = splitsOnBlanks(text);
+    FieldScanner scanner(text, workspaceSyntax());
+    std::vector<ScannedField> fields;
+    std::vector<std::string> values;
     bool numbered = false;
     bool haveKeys = false;
     std::size_t lineNumber = 0;
-    std::size_t pos = 0;
     long running = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (trimmed(line).empty()) continue;
+    while (true) {
+        try {
+            if (!scanner.next(fields)) break;
+        } catch (const UnclosedQuoteError&) {
+            // A double quote that never closes is refused as a line of the wrong length is.
+            result.outcome = WorkspaceCsvResult::Outcome::BadLine;
+            result.badLine = lineNumber + 1;
+            return result;
+        }
         // A file of millions of lines shows how far it is and honours the stop button.
         if (++lineNumber % 65536 == 0) {
             platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(lineNumber)));
             if (platform::pollStopRequest()) throw platform::StopRequestedError();
         }
-        std::vector<std::string> values = splitWorkspaceLine(line, onBlanks);
+        cellTexts(fields, values);
         if (!haveKeys) {
             haveKeys = true;
             std::vector<std::string> keys;
@@ -167,7 +123,6 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                     numbered = true;
                 }
                 result.table = RowTable(std::move(keys));
-                result.table.reserve(text.size() / (line.size() + 1) + 1);
                 continue;
             }
             for (std::size_t i = 0; i < values.size(); ++i) keys.push_back("Var_" + std::to_string(i));

@@ -1,8 +1,11 @@
 #pragma once
-// The statistics workspace's own reader of delimited text: each line is one observation, fields end at a
-// ",", ";", "|" or tab, and a file none of whose lines holds one of those is split on runs of blanks.
-// Blanks around a field are trimmed; an empty field is the missing value "."; a field enclosed in double
-// quotes keeps its separators and blanks and reads a doubled quote as one. Values stay texts.
+// The statistics workspace's own reader of delimited text: each record is one observation, fields end at a
+// ",", ";", "|" or tab, and a file none of whose lines holds one of those is split on runs of blanks when
+// every line then has as many fields (else each line is one field). Fields are split by the data layer's
+// field scanner (data/io/FieldScanner.h), as the CSV loader splits them: blanks around a field are
+// trimmed; an empty field is the missing value "."; a field enclosed in double quotes keeps its
+// separators, blanks and line ends and reads a doubled quote as one; a quote that never closes refuses the
+// file as a line of the wrong length does. Values stay texts.
 //
 // The first line is either the header (names capitalized word by word, an "Observation" column appended
 // and numbered from 1 when the file has none and the user agrees) or data (keys "Var_0", "Var_1", ... and
@@ -22,7 +25,8 @@ struct WorkspaceCsvResult {
         Read,       // `table` holds the file
         Empty,      // no line at all
         Cancelled,  // the user declined numbering
-        BadLine,    // line `badLine` (1-based, counting non-empty lines) has the wrong number of values
+        BadLine,    // record `badLine` (1-based, counting non-empty lines) has the wrong number of values or
+                    // opens a double quote that never closes
     };
     Outcome outcome = Outcome::Read;
     RowTable table;

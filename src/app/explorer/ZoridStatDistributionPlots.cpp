@@ -2,6 +2,7 @@
 // discrete one a mass and a cumulative bar chart. Each chart repeats its plot in red inside [low, high]
 // so that the interval appears shaded. The pane is the data source of all eight plots.
 #include "app/explorer/Messages.h"
+#include "platform/NumberText.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 
 #include <QAreaSeries>
@@ -44,8 +45,7 @@ const PlotKind* plotKind(const QString& identifier) {
 }
 
 double fieldNumber(const QLineEdit* field) {
-    const QByteArray bytes = field->text().trimmed().toUtf8();
-    return std::strtod(bytes.constData(), nullptr);
+    return platform::readNumber(field->text().toStdString()).value_or(0.0);
 }
 
 // A gradient from `colour` to transparent, downwards.

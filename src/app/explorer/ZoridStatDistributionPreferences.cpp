@@ -1,4 +1,5 @@
 #include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "platform/NumberText.h"
 #include "app/shell/ScrollableColumn.h"
 
 #include "app/explorer/DistributionBrowser.h"
@@ -45,8 +46,7 @@ const QString kDiscrete = QStringLiteral("Discrete");
 
 // A field's number as the text's leading decimal number; a text that holds none counts as 0.
 double numberIn(const QString& text) {
-    const QByteArray bytes = text.trimmed().toUtf8();
-    const double value = std::strtod(bytes.constData(), nullptr);
+    const double value = platform::readNumber(text.trimmed().toStdString()).value_or(0.0);
     return std::isfinite(value) ? value : 0.0;
 }
 

@@ -5,6 +5,7 @@
 #include "data/text/NextStepEncoding.h"
 #include "app/shell/Notifications.h"
 #include "app/shell/StatusBarHandler.h"
+#include "platform/Files.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -46,14 +47,8 @@ void copyResourceOnce(const std::string& name, const std::string& type, const fs
                              target.string());
         return;
     }
-    fs::path partial = target;
-    partial += ".part";
-    fs::copy_file(*source, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(partial, target, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        platform::logWarning("Copying \"{}\" to \"{}\" failed.", *source, target.string());
-    }
+    if (const auto reason = platform::copyFileAtomically(*source, target.string()))
+        platform::logWarning("Copying \"{}\" to \"{}\" failed: {}.", *source, target.string(), *reason);
 }
 
 // Characters a location may hold as they are; everything else is percent-escaped.

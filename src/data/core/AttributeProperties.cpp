@@ -1,8 +1,9 @@
 #include "data/core/AttributeProperties.h"
+#include "platform/NumberText.h"
 
 #include "data/core/InstancesDataset.h"
 #include "data/Messages.h"
-#include "data/text/TextLines.h"
+#include "platform/TextLines.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 #include "platform/Text.h"
@@ -34,14 +35,7 @@ bool isRangeSeparator(char c) {
 
 // The longest leading part of the text that reads as a decimal number; 0 when there is none.
 double leadingNumber(std::string_view text) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const double v = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str()) return 0.0;
-    // strtod also reads "inf", "nan" and hexadecimal forms, which are not decimal numbers here.
-    const std::string_view read(copy.c_str(), static_cast<std::size_t>(end - copy.c_str()));
-    if (read.find_first_of("iInNxX") != std::string_view::npos) return 0.0;
-    return v;
+    return platform::readNumber(platform::trimWhiteSpace(text)).value_or(0.0);
 }
 
 double boundValue(std::string_view text) {
@@ -463,7 +457,7 @@ void AttributeProperties::setNumericRange(std::optional<std::string_view> range)
     m_LowerBoundIsOpen = m_UpperBoundIsOpen = false;
     if (!range) return;
 
-    for (std::string_view line : splitLines(*range)) {
+    for (std::string_view line : platform::splitLines(*range)) {
         std::size_t i = 0;
         auto skipBlanks = [&] {
             while (i < line.size() && isBlank(line[i])) ++i;

@@ -1,4 +1,5 @@
 #include "data/core/Instance.h"
+#include "platform/NumberText.h"
 
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
@@ -189,8 +190,8 @@ void Instance::setClassValue(double value) {
 
 void Instance::setClassValueString(std::string_view text) {
     if (!requireClass(datamsg::kInstanceError, datamsg::kClassValueNotSet)) return;
-    const std::string copy(text);
-    setValue(m_Dataset->classIndex(), std::strtod(copy.c_str(), nullptr));
+    // The text's leading number, 0 when it holds none: the one reading of number texts.
+    setValue(m_Dataset->classIndex(), platform::readNumber(text).value_or(0.0));
 }
 
 void Instance::setClassMissing() {

@@ -1,4 +1,5 @@
 #include "data/generators/DataGenerator.h"
+#include "platform/TextLines.h"
 
 #include "data/core/Utilities.h"
 #include "platform/Random.h"
@@ -12,10 +13,7 @@ namespace norvatek {
 namespace {
 
 std::string trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+    return std::string(platform::trimWhiteSpace(text));
 }
 
 std::int64_t positiveDraw() {

@@ -1,5 +1,7 @@
 #include "data/io/CSVLoader.h"
 
+#include "data/io/FieldScanner.h"
+
 #include "data/DataErrors.h"
 #include "data/Messages.h"
 #include "data/text/NumberText.h"
@@ -8,6 +10,7 @@
 #include "platform/StatusLine.h"
 #include "platform/DateFormat.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 
 #include <fmt/format.h>
 #include <unicode/utf8.h>
@@ -23,228 +26,6 @@
 
 namespace norvatek {
 namespace {
-
-// ---- Splitting the text into records and fields ------------------------------------------------------
-
-struct Field {
-    std::string_view text;
-    bool quoted = false;
-};
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\f' || c == '\v';
-}
-
-// Length of the line end at i (line feed, carriage return, both together, U+0085, U+2028, U+2029), or 0.
-std::size_t lineEndLength(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == '\n') return 1;
-    if (c == '\r') return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
-    if (c == 0xC2) return i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85 ? 2 : 0;
-    if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80) {
-        const auto d = static_cast<unsigned char>(s[i + 2]);
-        return d == 0xA8 || d == 0xA9 ? 3 : 0;
-    }
-    return 0;
-}
-
-// The line (from 1) on which position `end` lies.
-long lineNumberAt(std::string_view s, std::size_t end) {
-    long line = 1;
-    for (std::size_t i = 0; i < end;) {
-        const std::size_t length = lineEndLength(s, i);
-        if (length > 0) {
-            ++line;
-            i += length;
-        } else {
-            ++i;
-        }
-    }
-    return line;
-}
-
-// Walks a delimited text record by record. Fields end at ",", ";" or tab; a text that holds none of them
-// is split on runs of blanks instead when every line then has the same number of fields, else each line
-// is one field (a list of names with blanks in them).
-class DelimitedText {
-public:
-    DelimitedText(std::string_view text, std::string_view enclosures)
-        : DelimitedText(text, enclosures, text.find_first_of(",;\t") == std::string_view::npos) {
-        if (m_blankSplit && !fieldCountsAgree(text, enclosures)) *this = DelimitedText(text, enclosures, false);
-    }
-
-    DelimitedText(std::string_view text, std::string_view enclosures, bool blankSplit) : m_s(text) {
-        m_blankSplit = blankSplit;
-        for (unsigned char c : {',', ';', '\t'}) m_class[c] = kSeparator;
-        if (m_blankSplit) m_class[static_cast<unsigned char>(' ')] = kSeparator;
-        m_class[static_cast<unsigned char>('\n')] = kLineEnd;
-        m_class[static_cast<unsigned char>('\r')] = kLineEnd;
-        m_class[0xC2] = kMaybeLineEnd;
-        m_class[0xE2] = kMaybeLineEnd;
-        for (char c : enclosures) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u < 0x80 && m_class[u] == kPlain && !isBlank(c) && c != '\\') m_enclosure[u] = true;
-        }
-        m_unclosedFrom.fill(std::string_view::npos);
-    }
-
-    // The fields of the next non-blank line; false at the end of the text. The views stay valid until the
-    // next call.
-    bool next(std::vector<Field>& fields) {
-        fields.clear();
-        m_used = 0;
-        if (!skipBlankLines()) return false;
-        m_recordStart = m_pos;
-        std::size_t i = m_pos;
-        const std::size_t n = m_s.size();
-        while (true) {
-            while (i < n && (isBlank(m_s[i]) || (m_blankSplit && m_s[i] == ' '))) ++i;
-            Field field;
-            if (i >= n || !m_enclosure[static_cast<unsigned char>(m_s[i])] || !readEnclosed(i, field))
-                readPlain(i, field);
-            fields.push_back(field);
-            while (i < n && (isBlank(m_s[i]) || (m_blankSplit && m_s[i] == ' '))) ++i;
-            if (i >= n) break;
-            if (const std::size_t length = lineEndLength(m_s, i)) {
-                i += length;
-                break;
-            }
-            if (!m_blankSplit && m_class[static_cast<unsigned char>(m_s[i])] == kSeparator) ++i;
-        }
-        m_pos = i;
-        return true;
-    }
-
-    long recordLine() const { return lineNumberAt(m_s, m_recordStart); }
-
-private:
-    // True when every line split on blank runs has as many fields as the first.
-    static bool fieldCountsAgree(std::string_view text, std::string_view enclosures) {
-        DelimitedText reader(text, enclosures, true);
-        std::vector<Field> fields;
-        std::optional<std::size_t> width;
-        while (reader.next(fields)) {
-            if (!width) width = fields.size();
-            if (fields.size() != *width) return false;
-        }
-        return true;
-    }
-
-    enum : unsigned char { kPlain = 0, kSeparator, kLineEnd, kMaybeLineEnd };
-
-    bool isFieldEnd(std::size_t i) const {
-        const unsigned char k = m_class[static_cast<unsigned char>(m_s[i])];
-        return k == kSeparator || k == kLineEnd || (k == kMaybeLineEnd && lineEndLength(m_s, i) > 0);
-    }
-
-    bool skipBlankLines() {
-        const std::size_t n = m_s.size();
-        while (true) {
-            std::size_t j = m_pos;
-            while (j < n && (isBlank(m_s[j]) || m_s[j] == '\t')) ++j;
-            if (j >= n) return false;
-            const std::size_t length = lineEndLength(m_s, j);
-            if (length == 0) return true;
-            m_pos = j + length;
-        }
-    }
-
-    std::string& scratch() {
-        if (m_used == m_pool.size()) m_pool.emplace_back();
-        std::string& out = m_pool[m_used++];
-        out.clear();
-        return out;
-    }
-
-    // An unenclosed field: up to the next separator or line end, blanks at its end trimmed. Backslashes
-    // stay as written ("C:\new\table" is a path, not a line break).
-    void readPlain(std::size_t& i, Field& field) {
-        const std::size_t start = i;
-        const std::size_t n = m_s.size();
-        while (i < n && !isFieldEnd(i)) ++i;
-        std::size_t end = i;
-        while (end > start && isBlank(m_s[end - 1])) --end;
-        field.text = m_s.substr(start, end - start);
-        field.quoted = false;
-    }
-
-    // An enclosed field starting at i. It closes at an enclosure character followed (blanks aside) by a
-    // separator, a line end or the end of the text; a doubled enclosure and a backslash escape stand for
-    // one character. An apostrophe that never closes on its line leaves i unchanged and answers false: the
-    // field is then read as plain text. A double quote that never closes refuses the file.
-    bool readEnclosed(std::size_t& i, Field& field) {
-        const char q = m_s[i];
-        const auto qi = static_cast<unsigned char>(q);
-        if (m_unclosedFrom[qi] <= i) return false;
-        const std::size_t n = m_s.size();
-        bool decode = false;
-        std::size_t j = i + 1;
-        // Only double quotes may enclose line breaks: an apostrophe that opens a field is far more often
-        // just an apostrophe, and must not swallow the lines after it.
-        const bool multiLine = q == '"';
-        while (true) {
-            while (j < n && m_s[j] != q && m_s[j] != '\\' &&
-                   (multiLine || m_class[static_cast<unsigned char>(m_s[j])] != kLineEnd))
-                ++j;
-            if (j >= n) {
-                // A double quote that never closes would swallow every line after it into one text and
-                // turn numeric columns into categories: the file is refused, as a ragged row is.
-                if (multiLine) {
-                    platform::alert(datamsg::kCannotProcessTitle,
-                                    platform::stringWithFormat(datamsg::kCsvUnclosedQuote, lineNumberAt(m_s, i)));
-                    throw ParseError();
-                }
-                m_unclosedFrom[qi] = i;
-                return false;
-            }
-            if (m_s[j] != q && m_s[j] != '\\') return false;
-            if (m_s[j] == '\\') {
-                decode = true;
-                j += 2;
-                continue;
-            }
-            if (j + 1 < n && m_s[j + 1] == q) {
-                decode = true;
-                j += 2;
-                continue;
-            }
-            std::size_t k = j + 1;
-            while (k < n && isBlank(m_s[k]) && !m_blankSplit) ++k;
-            if (k >= n || isFieldEnd(k)) break;
-            ++j;
-        }
-        const std::string_view content = m_s.substr(i + 1, j - i - 1);
-        i = j + 1;
-        field.quoted = true;
-        field.text = content;
-        if (!decode) return true;
-        std::string& out = scratch();
-        for (std::size_t k = 0; k < content.size(); ++k) {
-            const char c = content[k];
-            if (c == q && k + 1 < content.size() && content[k + 1] == q) {
-                out += q;
-                ++k;
-            } else if (c == '\\' && k + 1 < content.size()) {
-                out += Utilities::unbackQuoteChars(content.substr(k, 2));
-                ++k;
-            } else {
-                out += c;
-            }
-        }
-        field.text = out;
-        return true;
-    }
-
-    std::string_view m_s;
-    std::size_t m_pos = 0;
-    std::size_t m_recordStart = 0;
-    bool m_blankSplit = false;
-    std::array<unsigned char, 256> m_class{};
-    std::array<bool, 256> m_enclosure{};
-    std::array<std::size_t, 256> m_unclosedFrom{};
-    std::deque<std::string> m_pool;
-    std::size_t m_used = 0;
-};
 
 // ---- Columns ---------------------------------------------------------------------------------------
 
@@ -306,36 +87,11 @@ std::string relationNameOf(const std::string& path) {
     return name;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        // Runs of ASCII are checked eight bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t chunk;
-            std::memcpy(&chunk, bytes.data() + i, 8);
-            if (chunk & 0x8080808080808080ULL) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        auto k = static_cast<int32_t>(i);
-        UChar32 c;
-        U8_NEXT(bytes.data(), k, static_cast<int32_t>(n), c);
-        if (c < 0) return false;
-        i = static_cast<std::size_t>(k);
-    }
-    return true;
-}
-
 // The row weight of a trailing "{,w}" written by the savers, when the two last fields are just that.
-std::optional<double> weightSuffix(const std::vector<Field>& fields, std::size_t expected) {
+std::optional<double> weightSuffix(const std::vector<ScannedField>& fields, std::size_t expected) {
     if (fields.size() != expected + 2) return std::nullopt;
-    const Field& open = fields[expected];
-    const Field& last = fields[expected + 1];
+    const ScannedField& open = fields[expected];
+    const ScannedField& last = fields[expected + 1];
     if (open.quoted || last.quoted || open.text != "{" || !last.text.ends_with('}')) return std::nullopt;
     return numericValue(last.text.substr(0, last.text.size() - 1));
 }
@@ -375,7 +131,7 @@ std::vector<Column> forcedColumns(std::size_t width, const Range& nominal, const
 }
 
 // Every data row: numbers go into the rows as they are read, texts into their column's table.
-void readRows(DelimitedText& reader, std::vector<Column>& columns,
+void readRows(FieldScanner& reader, std::vector<Column>& columns,
               std::vector<std::shared_ptr<Instance>>& rows, const std::string& missingValue,
               const std::string& dateFormat) {
     std::optional<platform::DateFormatter> formatter;
@@ -385,7 +141,7 @@ void readRows(DelimitedText& reader, std::vector<Column>& columns,
         // An unusable pattern parses nothing: the date columns become nominal.
     }
     const std::size_t width = columns.size();
-    std::vector<Field> fields;
+    std::vector<ScannedField> fields;
     std::string converted;
     std::size_t count = 0;
     while (reader.next(fields)) {
@@ -412,7 +168,7 @@ void readRows(DelimitedText& reader, std::vector<Column>& columns,
         std::vector<double> values(width, Instance::MISSING_VALUE);
         for (std::size_t c = 0; c < width; ++c) {
             Column& column = columns[c];
-            const Field& field = fields[c];
+            const ScannedField& field = fields[c];
             if (!field.quoted && (field.text.empty() || field.text == missingValue)) continue;
             column.hasValue = true;
             if (column.kind == Column::Auto && !field.quoted) {
@@ -595,12 +351,24 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     std::string_view body = bytes ? std::string_view(bytes->data.get(), bytes->size) : std::string_view();
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
     // A file with NUL bytes is not text, whatever its bytes spell as UTF-8.
-    if (!bytes || body.find('\0') != std::string_view::npos || !isValidUtf8(body)) {
+    if (!bytes || body.find('\0') != std::string_view::npos || !platform::isValidUtf8(body)) {
         platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
         return nullptr;
     }
-    DelimitedText reader(body, m_Enclosures == "\\t" ? std::string("\t") : m_Enclosures);
-    std::vector<Field> fields;
+    FieldSyntax syntax;
+    syntax.enclosures = m_Enclosures == "\\t" ? std::string("\t") : m_Enclosures;
+    FieldScanner reader(body, syntax);
+    try {
+        return readRecords(reader, body);
+    } catch (const UnclosedQuoteError& error) {
+        platform::alert(datamsg::kCannotProcessTitle,
+                        platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
+        throw ParseError();
+    }
+}
+
+std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, std::string_view body) {
+    std::vector<ScannedField> fields;
     if (!reader.next(fields)) {
         platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvNoHeaderLine);
         return nullptr;

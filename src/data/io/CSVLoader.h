@@ -23,6 +23,8 @@
 
 namespace norvatek {
 
+class FieldScanner;
+
 class CSVLoader : public AbstractFileLoader {
 public:
     CSVLoader() { FILE_EXTENSION = ".csv"; }
@@ -75,12 +77,14 @@ public:
     // The rows one by one (the file is read whole first), then nothing. Not mixed with getDataSet until
     // the source is set again or the loader reset.
     std::shared_ptr<Instance> getNextInstance() override;
+    using AbstractFileLoader::getNextInstance;  // the header-taking form stays visible
 
 private:
     void requireSource(const char* title, const char* text) const;
     // Reads the file and decides its kinds; nothing (after an alert) when it cannot be read or has no
     // header line.
     std::shared_ptr<InstancesDataset> readFile();
+    std::shared_ptr<InstancesDataset> readRecords(FieldScanner& reader, std::string_view body);
     std::shared_ptr<InstancesDataset> readPending();
     void dropRead();
 

@@ -1,4 +1,5 @@
 #include "data/io/DataSourcesConverters.h"
+#include "platform/TextLines.h"
 
 #include "data/core/DataClasses.h"
 #include "data/Messages.h"
@@ -35,9 +36,7 @@ bool isSkipped(char c) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (isSkipped(text.front()) || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (isSkipped(text.back()) || text.back() == '\t')) text.remove_suffix(1);
-    return text;
+    return platform::trimWhiteSpace(text);
 }
 
 std::vector<std::string> splitClassList(std::string_view list) {

@@ -3,6 +3,7 @@
 #include "data/Messages.h"
 #include "data/text/UnicodeText.h"
 #include "data/core/Utilities.h"
+#include "platform/Files.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
@@ -43,14 +44,12 @@ std::vector<std::string> documentsIn(const fs::path& folder) {
 
 // The file's text; an unreadable file gives an empty text (and a log line), so it still counts as a row.
 std::string readDocument(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in) {
+    auto bytes = platform::readTextFile(file.string());
+    if (!bytes) {
         platform::logWarning("Document {} could not be read; it is kept as an empty text", file.string());
         return {};
     }
-    return decodeUtf8OrLatin1(std::move(bytes).str());
+    return decodeUtf8OrLatin1(std::move(*bytes));
 }
 
 // The index under a string attribute for the text: added to its values, or, when the attribute keeps only

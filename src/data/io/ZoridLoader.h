@@ -38,6 +38,7 @@ public:
     std::shared_ptr<InstancesDataset> getDataSet() override;
     // The next row, or nothing after the last. The row refers to (and keeps alive) the loader's header.
     std::shared_ptr<Instance> getNextInstance() override;
+    using AbstractFileLoader::getNextInstance;  // the header-taking form stays visible
 
 private:
     void requireSource() const;

@@ -2,7 +2,7 @@
 
 #include "data/DataErrors.h"
 #include "data/Messages.h"
-#include "data/text/TextLines.h"
+#include "platform/TextLines.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
@@ -151,7 +151,7 @@ std::optional<double> valueOf(AttributeProperties& attribute, long column, const
             const auto header = attribute.relation();
             if (!header) return std::nullopt;
             auto nested = InstancesDataset::createFrom(*header, 100);
-            for (std::string_view line : splitLines(t.text))
+            for (std::string_view line : platform::splitLines(t.text))
                 if (!isBlankLine(line) && !ZoridParser::readRow(*nested, line)) return std::nullopt;
             return static_cast<double>(attribute.addRelation(nested));
         }
@@ -216,7 +216,7 @@ bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens) {
 
 }  // namespace
 
-ZoridParser::ZoridParser(std::string_view text) : m_lines(splitLines(text)) {}
+ZoridParser::ZoridParser(std::string_view text) : m_lines(platform::splitLines(text)) {}
 
 bool ZoridParser::nextNonBlankLine(std::string_view& line) {
     while (m_next < m_lines.size()) {

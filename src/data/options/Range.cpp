@@ -1,4 +1,5 @@
 #include "data/options/Range.h"
+#include "platform/TextLines.h"
 
 #include "data/Messages.h"
 #include "platform/Alert.h"
@@ -13,13 +14,11 @@ namespace norvatek {
 namespace {
 
 bool isSpaceOrBreak(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return platform::isWhiteSpace(c);
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpaceOrBreak(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpaceOrBreak(s.back())) s.remove_suffix(1);
-    return s;
+    return platform::trimWhiteSpace(s);
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {

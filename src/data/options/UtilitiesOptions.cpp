@@ -1,6 +1,7 @@
 // The option-array operations of Utilities.
 
 #include "data/Messages.h"
+#include "platform/TextLines.h"
 #include "data/options/OptionHandler.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
@@ -22,9 +23,7 @@ bool readsAsNumber(std::string_view text) {
 }
 
 std::string_view trimBlanksAndTabs(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
+    return platform::trimBlanks(s);
 }
 
 bool isWhiteSpace(char c) {

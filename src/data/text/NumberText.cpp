@@ -1,4 +1,5 @@
 #include "data/text/NumberText.h"
+#include "platform/TextLines.h"
 
 #include "data/text/DecimalText.h"
 
@@ -10,18 +11,8 @@
 namespace norvatek {
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string_view trimSpace(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? over the whole text.
@@ -60,7 +51,7 @@ bool isAllDigits(std::string_view text) {
 }
 
 bool isNumeric(std::string_view text) {
-    return isNumberText(trimSpace(text));
+    return isNumberText(platform::trimWhiteSpace(text));
 }
 
 std::optional<double> numericValue(std::string_view text) {
@@ -70,7 +61,7 @@ std::optional<double> numericValue(std::string_view text) {
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value)) return value;
     }
-    std::string_view t = trimSpace(text);
+    std::string_view t = platform::trimWhiteSpace(text);
     if (isNumberText(t)) {
         const bool negative = t.front() == '-';
         if (t.front() == '+' || t.front() == '-') t.remove_prefix(1);

@@ -1,5 +1,7 @@
 #include "data/text/UnicodeText.h"
 
+#include "platform/TextLines.h"
+
 #include <unicode/locid.h>
 #include <unicode/utf8.h>
 
@@ -29,17 +31,6 @@ std::string foldCase(std::string_view text) {
 
 namespace {
 
-bool isValidUtf8(std::string_view bytes) {
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(bytes.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(bytes.data(), i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
@@ -57,7 +48,7 @@ std::string latin1ToUtf8(std::string_view bytes) {
 }  // namespace
 
 std::string decodeUtf8OrLatin1(std::string bytes) {
-    return isValidUtf8(bytes) ? std::move(bytes) : latin1ToUtf8(bytes);
+    return platform::isValidUtf8(bytes) ? std::move(bytes) : latin1ToUtf8(bytes);
 }
 
 }  // namespace norvatek

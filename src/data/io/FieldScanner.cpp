@@ -1,0 +1,198 @@
+#include "data/io/FieldScanner.h"
+
+#include "data/core/Utilities.h"
+#include "platform/TextLines.h"
+
+#include <optional>
+
+namespace norvatek {
+namespace {
+
+using platform::lineEndLength;
+
+// The line (from 1) on which position `end` lies.
+long lineNumberAt(std::string_view s, std::size_t end) {
+    long line = 1;
+    for (std::size_t i = 0; i < end;) {
+        const std::size_t length = lineEndLength(s, i);
+        if (length > 0) {
+            ++line;
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+FieldScanner::FieldScanner(std::string_view text, const FieldSyntax& syntax)
+    : FieldScanner(text, syntax, holdsNoSeparator(text, syntax)) {
+    if (m_blankSplit && !fieldCountsAgree(text, syntax)) *this = FieldScanner(text, syntax, false);
+}
+
+FieldScanner::FieldScanner(std::string_view text, const FieldSyntax& syntax, bool blankSplit)
+    : m_s(text), m_blankSplit(blankSplit), m_decodeEscapes(syntax.decodeEscapes) {
+    for (char c : syntax.separators) m_class[static_cast<unsigned char>(c)] = kSeparator;
+    m_tabIsBlank = m_class[static_cast<unsigned char>('\t')] != kSeparator;
+    if (m_blankSplit) m_class[static_cast<unsigned char>(' ')] = kSeparator;
+    m_class[static_cast<unsigned char>('\n')] = kLineEnd;
+    m_class[static_cast<unsigned char>('\r')] = kLineEnd;
+    m_class[0xC2] = kMaybeLineEnd;
+    m_class[0xE2] = kMaybeLineEnd;
+    for (char c : syntax.enclosures) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80 && m_class[u] == kPlain && !isBlank(c) && c != '\\') m_enclosure[u] = true;
+    }
+    m_unclosedFrom.fill(std::string_view::npos);
+}
+
+bool FieldScanner::holdsNoSeparator(std::string_view text, const FieldSyntax& syntax) {
+    return text.find_first_of(syntax.separators) == std::string_view::npos;
+}
+
+long FieldScanner::recordLine() const {
+    return lineNumberAt(m_s, m_recordStart);
+}
+
+// The fields of the next non-blank line; false at the end of the text. The views stay valid until the
+// next call.
+bool FieldScanner::next(std::vector<ScannedField>& fields) {
+    fields.clear();
+    m_used = 0;
+    if (!skipBlankLines()) return false;
+    m_recordStart = m_pos;
+    std::size_t i = m_pos;
+    const std::size_t n = m_s.size();
+    while (true) {
+        while (i < n && (isBlank(m_s[i]) || (m_blankSplit && m_s[i] == ' '))) ++i;
+        ScannedField field;
+        if (i >= n || !m_enclosure[static_cast<unsigned char>(m_s[i])] || !readEnclosed(i, field))
+            readPlain(i, field);
+        fields.push_back(field);
+        while (i < n && (isBlank(m_s[i]) || (m_blankSplit && m_s[i] == ' '))) ++i;
+        if (i >= n) break;
+        if (const std::size_t length = lineEndLength(m_s, i)) {
+            i += length;
+            break;
+        }
+        if (!m_blankSplit && m_class[static_cast<unsigned char>(m_s[i])] == kSeparator) ++i;
+    }
+    m_pos = i;
+    return true;
+}
+
+// True when every line split on blank runs has as many fields as the first.
+bool FieldScanner::fieldCountsAgree(std::string_view text, const FieldSyntax& syntax) {
+    FieldScanner reader(text, syntax, true);
+    std::vector<ScannedField> fields;
+    std::optional<std::size_t> width;
+    while (reader.next(fields)) {
+        if (!width) width = fields.size();
+        if (fields.size() != *width) return false;
+    }
+    return true;
+}
+
+bool FieldScanner::isFieldEnd(std::size_t i) const {
+    const unsigned char k = m_class[static_cast<unsigned char>(m_s[i])];
+    return k == kSeparator || k == kLineEnd || (k == kMaybeLineEnd && lineEndLength(m_s, i) > 0);
+}
+
+bool FieldScanner::skipBlankLines() {
+    const std::size_t n = m_s.size();
+    while (true) {
+        std::size_t j = m_pos;
+        while (j < n && (isBlank(m_s[j]) || m_s[j] == '\t')) ++j;
+        if (j >= n) return false;
+        const std::size_t length = lineEndLength(m_s, j);
+        if (length == 0) return true;
+        m_pos = j + length;
+    }
+}
+
+std::string& FieldScanner::scratch() {
+    if (m_used == m_pool.size()) m_pool.emplace_back();
+    std::string& out = m_pool[m_used++];
+    out.clear();
+    return out;
+}
+
+// An unenclosed field: up to the next separator or line end, blanks at its end trimmed. Backslashes
+// stay as written ("C:\new\table" is a path, not a line break).
+void FieldScanner::readPlain(std::size_t& i, ScannedField& field) {
+    const std::size_t start = i;
+    const std::size_t n = m_s.size();
+    while (i < n && !isFieldEnd(i)) ++i;
+    std::size_t end = i;
+    while (end > start && isBlank(m_s[end - 1])) --end;
+    field.text = m_s.substr(start, end - start);
+    field.quoted = false;
+}
+
+// An enclosed field starting at i. It closes at an enclosure character followed (blanks aside) by a
+// separator, a line end or the end of the text; a doubled enclosure and a backslash escape stand for
+// one character. An apostrophe that never closes on its line leaves i unchanged and answers false: the
+// field is then read as plain text. A double quote that never closes refuses the file.
+bool FieldScanner::readEnclosed(std::size_t& i, ScannedField& field) {
+    const char q = m_s[i];
+    const auto qi = static_cast<unsigned char>(q);
+    if (m_unclosedFrom[qi] <= i) return false;
+    const std::size_t n = m_s.size();
+    bool decode = false;
+    std::size_t j = i + 1;
+    // Only double quotes may enclose line breaks: an apostrophe that opens a field is far more often
+    // just an apostrophe, and must not swallow the lines after it.
+    const bool multiLine = q == '"';
+    const auto isEscape = [this](char c) { return m_decodeEscapes && c == '\\'; };
+    while (true) {
+        while (j < n && m_s[j] != q && !isEscape(m_s[j]) &&
+               (multiLine || m_class[static_cast<unsigned char>(m_s[j])] != kLineEnd))
+            ++j;
+        if (j >= n) {
+            // A double quote that never closes would swallow every line after it into one text and
+            // turn numeric columns into categories: the file is refused, as a ragged row is.
+            if (multiLine) throw UnclosedQuoteError(lineNumberAt(m_s, i));
+            m_unclosedFrom[qi] = i;
+            return false;
+        }
+        if (m_s[j] != q && !isEscape(m_s[j])) return false;
+        if (isEscape(m_s[j])) {
+            decode = true;
+            j += 2;
+            continue;
+        }
+        if (j + 1 < n && m_s[j + 1] == q) {
+            decode = true;
+            j += 2;
+            continue;
+        }
+        std::size_t k = j + 1;
+        while (k < n && isBlank(m_s[k]) && !m_blankSplit) ++k;
+        if (k >= n || isFieldEnd(k)) break;
+        ++j;
+    }
+    const std::string_view content = m_s.substr(i + 1, j - i - 1);
+    i = j + 1;
+    field.quoted = true;
+    field.text = content;
+    if (!decode) return true;
+    std::string& out = scratch();
+    for (std::size_t k = 0; k < content.size(); ++k) {
+        const char c = content[k];
+        if (c == q && k + 1 < content.size() && content[k + 1] == q) {
+            out += q;
+            ++k;
+        } else if (isEscape(c) && k + 1 < content.size()) {
+            out += Utilities::unbackQuoteChars(content.substr(k, 2));
+            ++k;
+        } else {
+            out += c;
+        }
+    }
+    field.text = out;
+    return true;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,83 @@
+#pragma once
+// The one scanner of delimited text, shared by the data layer's CSV loader and the statistics workspace's
+// own reader, so that both split fields alike. A field ends at the next separator or line end; blanks
+// around it are trimmed and an empty field is empty (each reader says what that means). A field enclosed
+// in one of the enclosure characters keeps its separators and blanks, and a doubled enclosure inside it is
+// one; backslash escapes are decoded inside enclosed fields only, and only when asked. Double quotes may
+// enclose line ends; an apostrophe that never closes on its line is just an apostrophe. A text that holds
+// no separator at all is split on runs of blanks when every line then has the same number of fields;
+// otherwise each line is one field.
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvatek {
+
+struct ScannedField {
+    std::string_view text;
+    bool quoted = false;
+};
+
+struct FieldSyntax {
+    std::string separators = ",;\t";
+    std::string enclosures = "\"";
+    bool decodeEscapes = true;  // backslash escapes inside enclosed fields
+};
+
+// A double quote that never closes: it would swallow every later line into one text and turn numeric
+// columns into categories, so the file is refused as a ragged row is.
+class UnclosedQuoteError : public std::runtime_error {
+public:
+    explicit UnclosedQuoteError(long line) : std::runtime_error("unclosed double quote"), m_line(line) {}
+    long line() const { return m_line; }
+
+private:
+    long m_line;
+};
+
+class FieldScanner {
+public:
+    // Decides whether the text is split on blank runs (see above).
+    FieldScanner(std::string_view text, const FieldSyntax& syntax);
+    // Splits on blank runs exactly when `blankSplit` (a single line, a check of the field counts).
+    FieldScanner(std::string_view text, const FieldSyntax& syntax, bool blankSplit);
+
+    // The fields of the next line that is not blank; false at the end of the text. The views stay valid
+    // until the next call. Throws UnclosedQuoteError.
+    bool next(std::vector<ScannedField>& fields);
+    // The line (from 1) on which the last record began.
+    long recordLine() const;
+    bool splitsOnBlanks() const { return m_blankSplit; }
+    // Whether the text holds none of the separators (and so is a candidate for splitting on blanks).
+    static bool holdsNoSeparator(std::string_view text, const FieldSyntax& syntax);
+
+private:
+    enum : unsigned char { kPlain = 0, kSeparator, kLineEnd, kMaybeLineEnd };
+
+    static bool fieldCountsAgree(std::string_view text, const FieldSyntax& syntax);
+    bool isBlank(char c) const { return c == ' ' || c == '\f' || c == '\v' || (c == '\t' && m_tabIsBlank); }
+    bool isFieldEnd(std::size_t i) const;
+    bool skipBlankLines();
+    std::string& scratch();
+    void readPlain(std::size_t& i, ScannedField& field);
+    bool readEnclosed(std::size_t& i, ScannedField& field);
+
+    std::string_view m_s;
+    std::size_t m_pos = 0;
+    std::size_t m_recordStart = 0;
+    bool m_blankSplit = false;
+    bool m_tabIsBlank = false;
+    bool m_decodeEscapes = true;
+    std::array<unsigned char, 256> m_class{};
+    std::array<bool, 256> m_enclosure{};
+    std::array<std::size_t, 256> m_unclosedFrom{};
+    std::deque<std::string> m_pool;
+    std::size_t m_used = 0;
+};
+
+}  // namespace norvatek

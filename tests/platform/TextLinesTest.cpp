@@ -1,0 +1,85 @@
+#include "platform/Files.h"
+#include "platform/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace norvatek::platform;
+
+TEST(TextLines, Utf8CheckRefusesEveryMalformedForm) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain ascii text that is longer than eight bytes", true},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBE", true},  // 2-, 3- and 4-byte forms, U+FFFE
+        {"\xF4\x8F\xBF\xBF", true},                                        // U+10FFFF
+        {"abc\x80", false},                                                // stray continuation byte
+        {"\xC0\xAF", false},                                               // overlong "/"
+        {"\xE0\x80\xAF", false},                                           // overlong, three bytes
+        {"\xED\xA0\x80", false},                                           // a surrogate
+        {"\xF4\x90\x80\x80", false},                                       // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},                                   // five-byte form
+        {"12345678\xC3", false},                                           // cut short after an ASCII run
+        {"\xE2\x82", false},
+        {"\xC3\x28", false},  // a lead byte without its continuation
+        {"Latin-1 caf\xE9!", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+}
+
+TEST(TextLines, LineEndsTrimsAndBlankLines) {
+    using Lines = std::vector<std::string_view>;
+    EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (Lines{"a", "", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("a\r\nb\n", CrLf::OneLineEnd), (Lines{"a", "b", ""}));
+    EXPECT_EQ(splitLines("x\xC2\x85y\xE2\x80\xA8z\xE2\x80\xA9"), (Lines{"x", "y", "z", ""}));
+    EXPECT_EQ(splitLines("\xE2\x80\xA7 \xC2\xA0"), (Lines{"\xE2\x80\xA7 \xC2\xA0"}));  // look-alikes are text
+    EXPECT_EQ(lineEndLength("\r\n", 0), 2u);
+    EXPECT_EQ(lineEndLength("\r\n", 0, CrLf::TwoLineEnds), 1u);
+    EXPECT_EQ(lineEndLength("\xE2\x80", 0), 0u);  // cut short
+
+    EXPECT_EQ(trimBlanks(" \t a b\t "), "a b");
+    EXPECT_EQ(trimBlanks("\r a \n"), "\r a \n");
+    EXPECT_EQ(trimWhiteSpace("\r\n\f\v a b \t"), "a b");
+    EXPECT_TRUE(isWhiteSpaceOnly(" \t\r\n"));
+    EXPECT_TRUE(isWhiteSpaceOnly(""));
+    EXPECT_FALSE(isWhiteSpaceOnly(" . "));
+}
+
+TEST(Files, WholeReadsAndAtomicWritesAndCopies) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("norvatek-files-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "a.txt").string();
+    std::string bytes(200000, 'x');
+    bytes[7] = '\0';  // the read is of bytes, not of a C string
+    ASSERT_FALSE(writeTextFileAtomically(file, bytes));
+    EXPECT_EQ(readTextFile(file), bytes);
+
+    std::string reason;
+    EXPECT_FALSE(readTextFile((folder / "missing").string(), &reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(readTextFile(folder.string(), &reason));
+    EXPECT_EQ(reason, "it is a folder");
+
+    const std::string copy = (folder / "b.txt").string();
+    ASSERT_FALSE(copyFileAtomically(file, copy));
+    EXPECT_EQ(readTextFile(copy), bytes);
+    // A copy that cannot take the target's place leaves the target and no temporary behind.
+    fs::create_directories(folder / "taken" / "inside");
+    EXPECT_TRUE(copyFileAtomically(file, (folder / "taken").string()));
+    EXPECT_TRUE(fs::is_directory(folder / "taken" / "inside"));
+    EXPECT_TRUE(copyFileAtomically((folder / "missing").string(), copy));
+    EXPECT_EQ(readTextFile(copy), bytes);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 3u);
+    fs::remove_all(folder);
+}
