@@ -1,11 +1,15 @@
 // Loading CSV files: 10^6 rows of 20 numbers (about 150 MB) and 10^5 rows of mixed columns (numbers,
-// labels, quoted texts, missing values), and saving the mixed dataset. The files are written once into
+// labels, quoted texts, missing values), and saving the mixed dataset; the statistics workspace's own
+// reader on the same files (read, decoded, split and every column parsed to numbers once, as a load in the
+// statistics pane does), so that its time over the loader's comes from one run. The files are written once into
 // $NORVATEK_CSV_BENCH_DIR (a temporary folder when unset) and kept there, so that data_csv_peers.sh can
 // time other readers on the very same files.
 
 #include "data/io/CSVLoader.h"
 #include "data/io/CSVSaver.h"
 #include "platform/Alert.h"
+#include "platform/Files.h"
+#include "workspace/WorkspaceCsvReader.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -93,6 +97,31 @@ void BM_CsvLoadMixed(benchmark::State& state) {
     load(state, mixedFile(), {"-M NA"});
 }
 BENCHMARK(BM_CsvLoadMixed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void workspaceRead(benchmark::State& state, const std::string& path) {
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto bytes = platform::readTextFile(path);
+        const std::string text = decodeDataFile(std::move(*bytes));
+        auto result = readWorkspaceCsv(text, true, [] { return true; });
+        for (std::size_t c = 0; c < result.table.columnCount(); ++c)
+            benchmark::DoNotOptimize(result.table.numbers(c).data());
+        rows = result.table.rowCount();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(path)));
+}
+
+void BM_WorkspaceReadNumeric(benchmark::State& state) {
+    workspaceRead(state, numericFile());
+}
+BENCHMARK(BM_WorkspaceReadNumeric)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WorkspaceReadMixed(benchmark::State& state) {
+    workspaceRead(state, mixedFile());
+}
+BENCHMARK(BM_WorkspaceReadMixed)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_CsvSaveMixed(benchmark::State& state) {
     platform::RecordingAlerts quiet;

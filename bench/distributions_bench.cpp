@@ -6,6 +6,7 @@
 // same script); Fisher's exact test of 4 x 4 and 5 x 5 tables (against R fisher.test, timed by
 // distributions_peer.R).
 
+#include <nlohmann/json.hpp>
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -7,7 +7,11 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 # Every library includes only what it declares: the building order holds.
 bash scripts/check-layers.sh
-bash scripts/build.sh
+# The tests need neither debug information nor the benchmark programs (which build with
+# -DNORVATEK_BUILD_BENCH=ON, the default of a plain configure): leaving both out halves the build, so
+# that this script stays well within the time of continuous integration on a machine of two cores.
+NORVATEK_CMAKE_ARGS="-DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF ${NORVATEK_CMAKE_ARGS:-}" \
+  bash scripts/build.sh
 # Everything the build used must come from the install list, or a fresh machine stops at configure.
 bash scripts/check-install-closure.sh build
 # Pictures of the main window and the statistics pane (build/norvatek-*.png), taken under a virtual display when

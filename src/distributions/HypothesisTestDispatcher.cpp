@@ -3,6 +3,7 @@
 // Tests". Failures are reported by alerts and the caller's flag; texts thrown by the routines never leave
 // the request.
 
+#include <nlohmann/json.hpp>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -71,19 +72,6 @@ struct HypothesisTestRequest {
 };
 
 // ---- Reading the samples ---------------------------------------------------------------------------------
-
-// The column's value in every row: its leading number, NaN where the cell is missing ("."), not a number
-// or absent from the row.
-std::vector<double> parseColumn(const std::vector<TextRow>& rows, const std::string& name) {
-    std::vector<double> values;
-    values.reserve(rows.size());
-    for (const TextRow& row : rows) {
-        const auto cell = row.find(name);
-        const std::optional<double> v = cell == row.end() ? std::nullopt : platform::readNumber(cell->second);
-        values.push_back(v ? *v : kNaN);
-    }
-    return values;
-}
 
 // Fills the matrix, the first-column values and (for two columns or more) the second-column values of
 // one sample. False when the second column's present values differ in number from the first's.
@@ -793,24 +781,37 @@ void ZoridStatDistributions::calculateTestStatistics(
     const std::vector<std::string>& variableOne, const std::vector<std::string>& variableTwo,
     const std::optional<std::string>& group, std::optional<double> statistic,
     const std::optional<std::string>& variableToTest, bool& flag) {
-    if (rows.size() < 2) {
+    calculateTestStatistics(TextRowColumns(rows), testStatistic, variableOne, variableTwo, group, statistic,
+                            variableToTest, flag);
+}
+
+void ZoridStatDistributions::calculateTestStatistics(
+    const NumberColumns& rows, const std::string& testStatistic,
+    const std::vector<std::string>& variableOne, const std::vector<std::string>& variableTwo,
+    const std::optional<std::string>& group, std::optional<double> statistic,
+    const std::optional<std::string>& variableToTest, bool& flag) {
+    if (rows.rowCount() < 2) {
         platform::alert(distmsg::kModelFailedTitle, distmsg::kModelFailedText, {"Ok"});
         flag = true;
         return;
     }
     HypothesisTestRequest request{testStatistic, statistic, numberIn(variableToTest)};
-    request.N = static_cast<long>(rows.size());
+    request.N = static_cast<long>(rows.rowCount());
     request.k1 = static_cast<long>(variableOne.size());
     request.k2 = static_cast<long>(variableTwo.size());
 
-    // Each selected column is read once, also when it is selected in both samples.
-    std::unordered_map<std::string, std::vector<double>> parsed;
+    // The table reads each column once, also when it is selected in both samples; a column it lacks is
+    // missing in every row.
+    std::optional<std::vector<double>> absent;
     const auto columnsOf = [&](const std::vector<std::string>& names) {
         std::vector<const std::vector<double>*> columns;
         for (const std::string& name : names) {
-            auto it = parsed.find(name);
-            if (it == parsed.end()) it = parsed.emplace(name, parseColumn(rows, name)).first;
-            columns.push_back(&it->second);
+            const std::vector<double>* values = rows.numbers(name);
+            if (!values) {
+                if (!absent) absent.emplace(rows.rowCount(), kNaN);
+                values = &*absent;
+            }
+            columns.push_back(values);
         }
         return columns;
     };
@@ -826,7 +827,6 @@ void ZoridStatDistributions::calculateTestStatistics(
         flag = true;
         return;
     }
-    parsed.clear();
 
     try {
         // The survival tests read their time, censoring, strata, group and offset columns themselves.

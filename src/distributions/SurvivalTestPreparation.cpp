@@ -2,6 +2,7 @@
 // data (time, censoring, strata, groups or expected probabilities), ordered and handed to the
 // survival-curve comparison, and how its results are recorded.
 
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,20 +30,35 @@ struct SurvivalRecord {
     double time = kMissing, censoring = 1.0, strata = 1.0, group = 0.0, offset = kMissing;
 };
 
-double cellValue(const TextRow& row, const std::string& column) {
-    const auto cell = row.find(column);
-    if (cell == row.end()) return kMissing;
-    const auto number = platform::readNumber(cell->second);
-    return number ? *number : kMissing;
-}
+// The numbers of the columns one request reads, looked up once; nullptr for a column it does not use or
+// the table lacks (missing in every row).
+struct SurvivalColumnValues {
+    const std::vector<double>* time = nullptr;
+    const std::vector<double>* censoring = nullptr;
+    const std::vector<double>* strata = nullptr;
+    const std::vector<double>* group = nullptr;
+    const std::vector<double>* offset = nullptr;
 
-SurvivalRecord readRecord(const TextRow& row, const SurvivalColumns& columns) {
+    SurvivalColumnValues(const NumberColumns& table, const SurvivalColumns& columns) {
+        const auto find = [&table](const std::string& name) {
+            return name.empty() ? nullptr : table.numbers(name);
+        };
+        time = find(columns.time);
+        censoring = find(columns.censoring);
+        strata = find(columns.strata);
+        group = find(columns.group);
+        offset = find(columns.offset);
+    }
+};
+
+SurvivalRecord readRecord(std::size_t row, const SurvivalColumns& columns, const SurvivalColumnValues& values) {
+    const auto cell = [row](const std::vector<double>* column) { return column ? (*column)[row] : kMissing; };
     SurvivalRecord record;
-    record.time = cellValue(row, columns.time);
-    if (!columns.censoring.empty()) record.censoring = cellValue(row, columns.censoring);
-    if (!columns.strata.empty()) record.strata = cellValue(row, columns.strata);
-    if (!columns.group.empty()) record.group = cellValue(row, columns.group);
-    if (!columns.offset.empty()) record.offset = cellValue(row, columns.offset);
+    record.time = cell(values.time);
+    if (!columns.censoring.empty()) record.censoring = cell(values.censoring);
+    if (!columns.strata.empty()) record.strata = cell(values.strata);
+    if (!columns.group.empty()) record.group = cell(values.group);
+    if (!columns.offset.empty()) record.offset = cell(values.offset);
     return record;
 }
 
@@ -135,9 +151,11 @@ void ZoridStatDistributions::sortArrayDict(const std::vector<TextRow>& rows,
     if (xArray.size() >= 2) columns.censoring = xArray[1];
     if (strata) columns.strata = *strata;
     if (group) columns.group = *group;
+    const TextRowColumns table(rows);
+    const SurvivalColumnValues values(table, columns);
     std::vector<SurvivalRecord> records;
     records.reserve(rows.size());
-    for (const TextRow& row : rows) records.push_back(readRecord(row, columns));
+    for (std::size_t row = 0; row < rows.size(); ++row) records.push_back(readRecord(row, columns, values));
     orderRecords(records);
 
     sortedArray.clear();
@@ -153,6 +171,16 @@ void ZoridStatDistributions::sortArrayDict(const std::vector<TextRow>& rows,
 }
 
 bool ZoridStatDistributions::calculateSurvivalTest(const std::vector<TextRow>& rows,
+                                                   const std::string& testStatistic,
+                                                   const std::vector<std::string>& variableOne,
+                                                   const std::vector<std::string>& variableTwo,
+                                                   const std::optional<std::string>& group,
+                                                   std::optional<double> statistic, bool& flag) {
+    return calculateSurvivalTest(TextRowColumns(rows), testStatistic, variableOne, variableTwo, group, statistic,
+                                 flag);
+}
+
+bool ZoridStatDistributions::calculateSurvivalTest(const NumberColumns& rows,
                                                    const std::string& testStatistic,
                                                    const std::vector<std::string>& variableOne,
                                                    const std::vector<std::string>& variableTwo,
@@ -178,10 +206,11 @@ bool ZoridStatDistributions::calculateSurvivalTest(const std::vector<TextRow>& r
     else
         columns.group = *group;
 
+    const SurvivalColumnValues values(rows, columns);
     std::vector<SurvivalRecord> records;
-    records.reserve(rows.size());
-    for (const TextRow& row : rows)
-        if (SurvivalRecord r = readRecord(row, columns); complete(r, columns)) records.push_back(r);
+    records.reserve(rows.rowCount());
+    for (std::size_t row = 0; row < rows.rowCount(); ++row)
+        if (SurvivalRecord r = readRecord(row, columns, values); complete(r, columns)) records.push_back(r);
     if (form != SurvivalForm::OneSample) orderRecords(records);
 
     const long n = static_cast<long>(records.size());

@@ -29,7 +29,17 @@ SegmentState& segmentState() {
 
 }  // namespace
 
-ZoridStatDistributions::ZoridStatDistributions() : m_sharedStatisticsDict(TestCatalogue::shared().merged()) {}
+ZoridStatDistributions::ZoridStatDistributions()
+    : m_sharedStatisticsDict(TestCatalogue::shared().merged()),
+      m_averageSegment(std::make_unique<nlohmann::ordered_json>(nlohmann::ordered_json::object())) {}
+
+ZoridStatDistributions::~ZoridStatDistributions() = default;
+ZoridStatDistributions::ZoridStatDistributions(ZoridStatDistributions&&) noexcept = default;
+ZoridStatDistributions& ZoridStatDistributions::operator=(ZoridStatDistributions&&) noexcept = default;
+
+void ZoridStatDistributions::setAverageSegment(nlohmann::ordered_json v) {
+    *m_averageSegment = std::move(v);
+}
 
 // ---- Moments ---------------------------------------------------------------------------------------------
 

@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "distributions/TextRow.h"
 #include "numerics/NumVector.h"
 
 namespace norvatek {
@@ -35,14 +36,14 @@ struct ChartPoint {
     bool operator==(const ChartPoint&) const = default;
 };
 
-// One row of a data window: column name -> cell text ("." marks a missing value).
-using TextRow = std::map<std::string, std::string>;
-
 class ZoridStatDistributions {
 public:
     // `init`: empty chart and interval results, probabilityX 0, errorFlag NO, no moments yet, and the
     // test-result record holding the catalogue (display name -> description).
     ZoridStatDistributions();
+    ~ZoridStatDistributions();
+    ZoridStatDistributions(ZoridStatDistributions&&) noexcept;
+    ZoridStatDistributions& operator=(ZoridStatDistributions&&) noexcept;
 
     // ---- Moments -----------------------------------------------------------------------------------
     // Mean, variance, standard deviation, mean absolute deviation, excess kurtosis, skewness, median and
@@ -84,6 +85,12 @@ public:
     // statisticsDict()["Diagnosis and Basic Tests"]; an unknown name runs the summary only. Refusals and
     // failures show an alert and set `flag` (the caller sets it to false first; it is never set back).
     void calculateTestStatistics(const std::vector<TextRow>& rows, const std::string& testStatistic,
+                                 const std::vector<std::string>& variableOne,
+                                 const std::vector<std::string>& variableTwo,
+                                 const std::optional<std::string>& group, std::optional<double> statistic,
+                                 const std::optional<std::string>& variableToTest, bool& flag);
+    // The same on a table read column by column (no dictionary per row).
+    void calculateTestStatistics(const NumberColumns& rows, const std::string& testStatistic,
                                  const std::vector<std::string>& variableOne,
                                  const std::vector<std::string>& variableTwo,
                                  const std::optional<std::string>& group, std::optional<double> statistic,
@@ -169,8 +176,9 @@ public:
     void setSegmentVariables(std::vector<std::string> v) { m_segmentVariables = std::move(v); }
     const std::vector<TextRow>& segmentModelData() const { return m_segmentModelData; }
     void setSegmentModelData(std::vector<TextRow> v) { m_segmentModelData = std::move(v); }
-    const nlohmann::ordered_json& averageSegment() const { return m_averageSegment; }
-    void setAverageSegment(nlohmann::ordered_json v) { m_averageSegment = std::move(v); }
+    // An empty object until set.
+    const nlohmann::ordered_json& averageSegment() const { return *m_averageSegment; }
+    void setAverageSegment(nlohmann::ordered_json v);
     const std::vector<std::string>& segmentKeysData() const { return m_segmentKeysData; }
     void setSegmentKeysData(std::vector<std::string> v) { m_segmentKeysData = std::move(v); }
     const std::string& tvarDirectory() const { return m_tvarDirectory; }
@@ -199,6 +207,10 @@ public:
     // `flag`. Returns whether the request goes on to the summary block. Texts thrown by the library
     // propagate to the caller.
     bool calculateSurvivalTest(const std::vector<TextRow>& rows, const std::string& testStatistic,
+                               const std::vector<std::string>& variableOne,
+                               const std::vector<std::string>& variableTwo, const std::optional<std::string>& group,
+                               std::optional<double> statistic, bool& flag);
+    bool calculateSurvivalTest(const NumberColumns& rows, const std::string& testStatistic,
                                const std::vector<std::string>& variableOne,
                                const std::vector<std::string>& variableTwo, const std::optional<std::string>& group,
                                std::optional<double> statistic, bool& flag);
@@ -370,7 +382,7 @@ private:
 
     std::string m_tvarDirectory, m_tvarFilename;
     std::map<std::string, std::vector<double>> m_mixModelDict;
-    nlohmann::ordered_json m_averageSegment = nlohmann::ordered_json::object();
+    std::unique_ptr<nlohmann::ordered_json> m_averageSegment;  // never null
     std::vector<std::string> m_segmentKeysData;
     std::vector<std::string> m_segmentVariables;
     std::vector<TextRow> m_segmentModelData;

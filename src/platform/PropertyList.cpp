@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Errors.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"

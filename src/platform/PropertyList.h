@@ -1,7 +1,7 @@
 #pragma once
 // Reads XML property lists (the application's configuration resources) into a tree.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 

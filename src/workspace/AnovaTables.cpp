@@ -31,25 +31,16 @@ struct Sums {
     double squareTerm() const { return n > 0 ? total * total / static_cast<double>(n) : 0.0; }
 };
 
-// The usable value of a cell: a number that is not missing.
-std::optional<double> usable(const std::string& text) {
-    if (isMissingText(text)) return std::nullopt;
-    return platform::readNumber(text);
-}
-
 const std::vector<std::string>& columnOf(const RowTable& rows, const std::string& name) {
     static const std::vector<std::string> none;
     const auto index = rows.columnIndex(name);
     return index ? rows.column(*index) : none;
 }
 
-// The usable values of a column, NaN where a cell has none.
+// The usable values of a column, NaN where a cell has none (every cell of a column the table lacks).
 std::vector<double> usableColumn(const RowTable& rows, const std::string& name) {
-    const auto& column = columnOf(rows, name);
-    std::vector<double> values(column.size(), std::numeric_limits<double>::quiet_NaN());
-    for (std::size_t r = 0; r < column.size(); ++r)
-        if (const auto v = usable(column[r])) values[r] = *v;
-    return values;
+    if (const std::vector<double>* values = rows.numbers(name)) return *values;
+    return {};
 }
 
 // The mean of the values that are not NaN, corrected by a second pass over the deviations. The sums of

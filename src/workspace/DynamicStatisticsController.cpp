@@ -56,12 +56,6 @@ std::string lastPathComponent(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
-// The number a cell holds, or NaN for a missing value or a text that is no number.
-double cellNumber(std::string_view text) {
-    if (isMissingText(text)) return std::numeric_limits<double>::quiet_NaN();
-    return platform::readNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
-}
-
 bool isWholeNumber(std::string_view text) {
     return platform::readNumber(text, platform::NumberRule::Whole).has_value();
 }
@@ -93,22 +87,6 @@ bool isUsableFile(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
 }
-
-std::optional<std::string> readBytes(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) {
-        error = "read error";
-        return std::nullopt;
-    }
-    return contents.str();
-}
-
 
 }  // namespace
 
@@ -287,7 +265,7 @@ void DynamicStatisticsController::csvMixModelParser() {
     }
 
     std::string error;
-    const auto bytes = readBytes(path, error);
+    auto bytes = platform::readTextFile(path, &error);
     if (!bytes) {
         platform::alert(kOpeningWasNotSuccessful,
                         error.empty() ? std::string(kNotInstalled)
@@ -298,7 +276,7 @@ void DynamicStatisticsController::csvMixModelParser() {
     WorkspaceCsvResult result;
     try {
         const platform::StopScope running;
-        const std::string text = decodeDataFile(*bytes);
+        const std::string text = decodeDataFile(std::move(*bytes));
         result = readWorkspaceCsv(text, headerRow, [] {
             if (platform::alert(kNoObservation, kNoObservationInfo, {"Ok", "Cancel"}) != 0) return false;
             platform::alert(kNumbering, kNumberingInfo, {"Ok"});
@@ -543,7 +521,7 @@ void DynamicStatisticsController::saveDataModel() {
         return;
     }
     std::string error;
-    const auto bytes = readBytes(path, error);
+    const auto bytes = platform::readTextFile(path, &error);
     if (!bytes) {
         platform::alert(kReadingNotSuccessful, fmt::format(fmt::runtime(kNotInstalledWithError), error),
                         {"Ok", "Cancel"});
@@ -589,7 +567,6 @@ std::string DynamicStatisticsController::getVariableType(long kind) {
 void DynamicStatisticsController::installRows(RowTable&& table) {
     *m_keyPathAttributes = table.keys();
     *m_modelData = std::move(table);
-    m_numericColumns.clear();
     m_modelDataController->removeAllObservers();  // they watched rows of the previous dataset
     m_variablesDict = *m_keyPathAttributes;
     m_modelDataController->setSelectionIndexes(m_modelData->empty() ? std::vector<std::size_t>{}
@@ -599,20 +576,6 @@ void DynamicStatisticsController::installRows(RowTable&& table) {
 
 void DynamicStatisticsController::publish() {
     platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange);
-}
-
-const std::vector<double>& DynamicStatisticsController::numericColumn(std::size_t column) {
-    // Rows edited elsewhere (the data view edits the shared rows) are read again.
-    if (m_numericVersion != m_modelData->version()) {
-        m_numericColumns.clear();
-        m_numericVersion = m_modelData->version();
-    }
-    auto it = m_numericColumns.find(column);
-    if (it != m_numericColumns.end()) return it->second;
-    const auto& texts = m_modelData->column(column);
-    std::vector<double> numbers(texts.size());
-    for (std::size_t r = 0; r < texts.size(); ++r) numbers[r] = cellNumber(texts[r]);
-    return m_numericColumns.emplace(column, std::move(numbers)).first->second;
 }
 
 std::vector<std::string> DynamicStatisticsController::nonMissingValues(std::size_t column) const {
@@ -699,7 +662,7 @@ void DynamicStatisticsController::calculateCSVDescriptiveStatistics() {
         setStatisticFields(variable.value_or(""));
         return;
     }
-    const auto& numbers = numericColumn(*column);
+    const auto& numbers = m_modelData->numbers(*column);
     const auto present = static_cast<double>(
         std::count_if(numbers.begin(), numbers.end(), [](double v) { return !std::isnan(v); }));
     momentsOf(numbers);
@@ -724,7 +687,7 @@ void DynamicStatisticsController::calculateZoridDescriptiveStatistics() {
     }
     m_measurementField = getVariableType(attribute->type());
     // Everything comes from the rows, which the data view may have edited since the load.
-    const auto& numbers = numericColumn(*column);
+    const auto& numbers = m_modelData->numbers(*column);
     std::map<double, std::size_t> counts;
     for (double v : numbers)
         if (!std::isnan(v)) ++counts[v];

@@ -257,7 +257,6 @@ private:
     void finishCsvLoad();
     void publish();
     // The parsed numbers of a column (NaN for missing or unreadable cells), computed once per load.
-    const std::vector<double>& numericColumn(std::size_t column);
     std::vector<std::string> nonMissingValues(std::size_t column) const;
     void resetVariableLists();
     void applyDefaultSelections();
@@ -275,8 +274,6 @@ private:
     std::shared_ptr<RowTable> m_modelData;
     std::shared_ptr<std::string> m_modelDataPath;
     std::shared_ptr<ModelDataController> m_modelDataController;
-    std::map<std::size_t, std::vector<double>> m_numericColumns;
-    std::uint64_t m_numericVersion = 0;  // the rows' version the parsed columns belong to
 
     std::vector<std::string> m_variablesDict;
     std::map<std::string, double> m_statisticsDict;

@@ -1,5 +1,7 @@
 #include "workspace/ResultsText.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

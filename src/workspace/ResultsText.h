@@ -3,7 +3,7 @@
 // analysis-of-variance tables are written into, one block below the other until it is cleared. A window
 // shows it (and redraws on `changed`); tests read the plain text.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <string>

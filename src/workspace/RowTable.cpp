@@ -1,6 +1,9 @@
 #include "workspace/RowTable.h"
 
+#include "platform/NumberText.h"
+
 #include <atomic>
+#include <limits>
 
 namespace norvatek {
 
@@ -23,10 +26,35 @@ const std::string* RowTable::value(std::size_t row, std::string_view key) const 
     return c ? &m_columns[*c][row] : nullptr;
 }
 
+void RowTable::setValue(std::size_t row, std::size_t column, std::string text) {
+    m_columns[column][row] = std::move(text);
+    if (column < m_numbers.size()) m_numbers[column].reset();
+    m_version = nextVersion();
+}
+
 void RowTable::appendRow(std::vector<std::string>&& values) {
     for (std::size_t c = 0; c < m_columns.size(); ++c) m_columns[c].push_back(std::move(values[c]));
     ++m_rows;
+    m_numbers.clear();
     m_version = nextVersion();
+}
+
+const std::vector<double>& RowTable::numbers(std::size_t column) const {
+    if (m_numbers.size() != m_columns.size()) m_numbers.assign(m_columns.size(), nullptr);
+    auto& cached = m_numbers[column];
+    if (!cached) {
+        auto values = std::make_shared<std::vector<double>>();
+        values->reserve(m_rows);
+        for (const std::string& text : m_columns[column])
+            values->push_back(platform::readNumber(text).value_or(std::numeric_limits<double>::quiet_NaN()));
+        cached = std::move(values);
+    }
+    return *cached;
+}
+
+const std::vector<double>* RowTable::numbers(const std::string& key) const {
+    const auto c = columnIndex(key);
+    return c ? &numbers(*c) : nullptr;
 }
 
 void RowTable::reserve(std::size_t rows) {
@@ -35,6 +63,7 @@ void RowTable::reserve(std::size_t rows) {
 
 void RowTable::clear() {
     for (auto& column : m_columns) column.clear();
+    m_numbers.clear();
     m_rows = 0;
     m_version = nextVersion();
 }

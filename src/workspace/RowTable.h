@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,14 +15,14 @@
 
 namespace norvatek {
 
-class RowTable {
+class RowTable final : public NumberColumns {
 public:
     RowTable() : m_version(nextVersion()) {}
     explicit RowTable(std::vector<std::string> keys);
 
     const std::vector<std::string>& keys() const { return m_keys; }
     std::size_t columnCount() const { return m_keys.size(); }
-    std::size_t rowCount() const { return m_rows; }
+    std::size_t rowCount() const override { return m_rows; }
     bool empty() const { return m_rows == 0; }
 
     std::optional<std::size_t> columnIndex(std::string_view key) const;
@@ -29,10 +30,13 @@ public:
     const std::string& value(std::size_t row, std::size_t column) const { return m_columns[column][row]; }
     // The cell under `key`, or nullptr when there is no such column.
     const std::string* value(std::size_t row, std::string_view key) const;
-    void setValue(std::size_t row, std::size_t column, std::string text) {
-        m_columns[column][row] = std::move(text);
-        m_version = nextVersion();
-    }
+    void setValue(std::size_t row, std::size_t column, std::string text);
+
+    // Each cell's leading number, NaN where it holds none ("." and other texts): the one reading of cells
+    // that every statistic of the workspace shares.
+    const std::vector<double>& numbers(std::size_t column) const;
+    // The same by key; nullptr when there is no such column.
+    const std::vector<double>* numbers(const std::string& key) const override;
 
     // Appends a row; `values` holds one text per key.
     void appendRow(std::vector<std::string>&& values);
@@ -59,6 +63,8 @@ private:
     std::vector<std::vector<std::string>> m_columns;
     std::size_t m_rows = 0;
     std::uint64_t m_version = 0;
+    // Parsed columns; an empty pointer is a column not read yet (or changed since).
+    mutable std::vector<std::shared_ptr<const std::vector<double>>> m_numbers;
 };
 
 // Whether a cell holds a missing value: "." or the text of a missing number.

@@ -119,7 +119,7 @@ bool StatisticsTestRunner::dispatch(const std::string& test, const std::optional
         testStatisticTextField.empty() ? 0.0 : platform::readNumber(testStatisticTextField).value_or(0.0);
     std::optional<std::string> toTest;
     if (!variableToTestTextField.empty()) toTest = variableToTestTextField;
-    m_workspace.distributions().calculateTestStatistics(m_workspace.modelData().rowDictionaries(),
+    m_workspace.distributions().calculateTestStatistics(m_workspace.modelData(),
                                                                   test, m_testVariablesX, m_testVariablesY,
                                                                   groupName, statistic, toTest, failed);
     return !failed;

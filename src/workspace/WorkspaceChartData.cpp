@@ -4,7 +4,6 @@
 #include "workspace/ResultsText.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
-#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -17,17 +16,12 @@ namespace norvatek {
 
 namespace {
 
-std::optional<double> valueOf(const std::string& text) {
-    if (isMissingText(text)) return std::nullopt;
-    return platform::readNumber(text);  // a text that is no number is not drawn
-}
-
+// The numbers of a column; a text that is no number is not drawn.
 std::vector<double> valuesOf(const RowTable& rows, const std::string& name) {
     std::vector<double> out;
-    const auto index = rows.columnIndex(name);
-    if (!index) return out;
-    for (const auto& text : rows.column(*index))
-        if (const auto v = valueOf(text)) out.push_back(*v);
+    if (const std::vector<double>* values = rows.numbers(name))
+        for (double v : *values)
+            if (!std::isnan(v)) out.push_back(v);
     return out;
 }
 
@@ -154,11 +148,10 @@ bool WorkspaceChartData::updateCharts(const RowTable& rows, const std::string& x
         histogramValueYMin = *std::min_element(E.begin(), E.end());
         histogramValueYMax = *std::max_element(E.begin(), E.end());
     }
-    const auto xi = rows.columnIndex(x), yi = rows.columnIndex(y);
-    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
-        const auto px = valueOf(rows.value(r, *xi)), py = valueOf(rows.value(r, *yi));
-        if (px && py) dataForScattergram.emplace_back(*px, *py);
-    }
+    const std::vector<double>& px = *rows.numbers(x);
+    const std::vector<double>& py = *rows.numbers(y);
+    for (std::size_t r = 0; r < rows.rowCount(); ++r)
+        if (!std::isnan(px[r]) && !std::isnan(py[r])) dataForScattergram.emplace_back(px[r], py[r]);
     thinScattergram();
     return true;
 }

@@ -80,18 +80,19 @@ WorkspaceContingencyTable WorkspaceContingencyTable::group(const RowTable& rows,
     std::vector<std::string> columnValues, rowValues;
     const auto columnCode = codes(columnOf(column), columnValues);
     const auto rowCode = codes(columnOf(row), rowValues);
-    const auto& y = grouping == Grouping::Averages ? columnOf(dependent) : none;
+    static const std::vector<double> noNumbers;
+    const std::vector<double>* dependentNumbers = grouping == Grouping::Averages ? rows.numbers(dependent) : nullptr;
+    const auto& y = dependentNumbers ? *dependentNumbers : noNumbers;
 
     std::unordered_map<std::uint64_t, Cell> cells;
     const std::size_t n = std::min(columnCode.size(), rowCode.size());
     for (std::size_t r = 0; r < n; ++r) {
         Cell& cell = cells[(static_cast<std::uint64_t>(rowCode[r]) << 32) | columnCode[r]];
         ++cell.count;
-        if (grouping == Grouping::Averages && r < y.size() && !isMissingText(y[r]))
-            if (const auto v = platform::readNumber(y[r])) {
-                cell.sum += *v;
-                ++cell.used;
-            }
+        if (r < y.size() && !std::isnan(y[r])) {
+            cell.sum += y[r];
+            ++cell.used;
+        }
     }
 
     WorkspaceContingencyTable table;

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
 #include <poppler-qt6.h>
 
 #include <QString>

@@ -15,6 +15,7 @@
 //   u <- c(-0.8, 0.3, 0.5, -0.2, 0.9, -0.6, 0.1, 0.7, -0.4, -0.9)
 //   v <- c(0.2, -0.7, 0.6, 0.4, -0.3, 0.8, -0.5, -0.1, 0.9, -0.6)
 // Matrices are compared row by row (R prints them column by column).
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

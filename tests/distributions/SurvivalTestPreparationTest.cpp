@@ -5,6 +5,7 @@
 //   survdiff(Surv(time) ~ g)                          (a single time column: every time an event)
 //   survdiff(Surv(time) ~ offset(p)), survdiff(Surv(time, status) ~ offset(p))   on aml[1:12, ]
 //   survfit(Surv(time, status) ~ 1)                   (the Kaplan-Meier values just before each time)
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

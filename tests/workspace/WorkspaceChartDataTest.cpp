@@ -6,6 +6,7 @@
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
 
+#include <nlohmann/json.hpp>
 #include <gmock/gmock.h>
 
 #include <cmath>

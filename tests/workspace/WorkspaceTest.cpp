@@ -131,9 +131,37 @@ TEST(WorkspaceReader, ReadsHeadersNumberingAndHeaderlessFiles) {
     EXPECT_EQ(readWorkspaceCsv("a,b\n", true, [] { return false; }).outcome,
               WorkspaceCsvResult::Outcome::Cancelled);
     EXPECT_EQ(readWorkspaceCsv("\n \n", true, agree).outcome, WorkspaceCsvResult::Outcome::Empty);
+    // Fields are split as the data layer's loader splits them: a quoted field keeps its line ends, a
+    // quote that never closes refuses the file, and blank runs split only lines that agree in width.
+    auto quoted = readWorkspaceCsv("a,b\n\"two\nlines\",2\n", true, agree);
+    ASSERT_EQ(quoted.outcome, WorkspaceCsvResult::Outcome::Read);
+    EXPECT_THAT(columnOf(quoted.table, "A"), ElementsAre("two\nlines"));
+    const auto unclosed = readWorkspaceCsv("a,b\n1,2\n3,\"4\n5,6\n", true, agree);
+    EXPECT_EQ(unclosed.outcome, WorkspaceCsvResult::Outcome::BadLine);
+    EXPECT_EQ(unclosed.badLine, 3u);
+    auto names = readWorkspaceCsv("name\nAda Lovelace\nAlan Mathison Turing\n", true, agree);
+    ASSERT_EQ(names.outcome, WorkspaceCsvResult::Outcome::Read);
+    EXPECT_THAT(columnOf(names.table, "Name"), ElementsAre("Ada Lovelace", "Alan Mathison Turing"));
     auto headerOnly = readWorkspaceCsv("Observation,a\n", true, agree);
     EXPECT_EQ(headerOnly.outcome, WorkspaceCsvResult::Outcome::Read);
     EXPECT_EQ(headerOnly.table.rowCount(), 0u);
+}
+
+// A column's numbers are read from its cells once and read again after every change of the table.
+TEST(RowTable, NumbersFollowEditsAndAppendedRows) {
+    RowTable table({"x", "label"});
+    table.appendRow({"1.5", "a"});
+    table.appendRow({".", "b"});
+    const auto& before = table.numbers(0);
+    EXPECT_EQ(before[0], 1.5);
+    EXPECT_TRUE(std::isnan(before[1]));
+    EXPECT_EQ(table.numbers("x"), &before);  // the same parse, not another
+    table.setValue(1, 0, " 7e1x");  // leading-number rule, as in every statistic
+    EXPECT_EQ(table.numbers(0)[1], 70.0);
+    table.appendRow({"abc", "c"});
+    EXPECT_EQ(table.numbers(0).size(), 3u);
+    EXPECT_TRUE(std::isnan(table.numbers(0)[2]));
+    EXPECT_EQ(table.numbers("no such column"), nullptr);
 }
 
 TEST(WorkspaceReader, DecodesUtf8AsItIsAndOtherBytesAsNextStep) {
