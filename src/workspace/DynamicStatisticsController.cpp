@@ -198,7 +198,6 @@ const std::vector<std::pair<std::string, std::string>>& DynamicStatisticsControl
 void DynamicStatisticsController::awakeFromNib() {
     m_initialDataFlag = true;
     m_defaultChartInit = true;
-    m_throughPathFlag = false;
     m_isCSVTransformed = false;
     notify(m_view.importPanelHidden);
 }
@@ -223,13 +222,15 @@ void DynamicStatisticsController::getDataToDisplay() {
 // ---- The own reader -------------------------------------------------------------------------------------
 
 void DynamicStatisticsController::csvMixModelParser() {
+    readOwnCsv(m_initialDataFlag ? CsvSource::Sample : CsvSource::Chosen);
+}
+
+void DynamicStatisticsController::readOwnCsv(CsvSource source) {
     using namespace workspacemsg;
     platform::setMessage(kStartLoadingCsv);
     bool headerRow = true;
     std::string path = m_filePathModel;
-    if (m_throughPathFlag) {
-        // Reread the last file as it stands.
-    } else if (m_initialDataFlag) {
+    if (source == CsvSource::Sample) {
         const auto sample = m_services.getDBPath ? m_services.getDBPath() : std::nullopt;
         if (!sample) {
             platform::alert(kMissingTestData, kMissingTestDataInfo, {"Ok"});
@@ -237,8 +238,7 @@ void DynamicStatisticsController::csvMixModelParser() {
         }
         path = *sample;
         m_initialDataFlag = false;
-        m_throughPathFlag = false;
-    } else {
+    } else if (source == CsvSource::Chosen) {
         headerRow = m_dataHasVariableNames;
         if (headerRow)
             platform::alert(kHeaderAssumed, kHeaderAssumedInfo, {"Ok"});
@@ -261,7 +261,6 @@ void DynamicStatisticsController::csvMixModelParser() {
             return;
         }
         path = chosen.path;
-        m_throughPathFlag = false;
     }
 
     std::string error;
@@ -342,9 +341,7 @@ void DynamicStatisticsController::loadExistingDataModel() {
 }
 
 void DynamicStatisticsController::loadExistingDataModelThroughPath() {
-    m_throughPathFlag = true;
-    csvMixModelParser();
-    m_throughPathFlag = false;
+    readOwnCsv(CsvSource::LastFile);
 }
 
 // ---- The CSV import -------------------------------------------------------------------------------------

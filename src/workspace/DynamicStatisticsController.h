@@ -145,8 +145,15 @@ public:
     void getDataToDisplay();
 
     // ---- Loading -------------------------------------------------------------------------------------
-    // The own reader; the file follows from the flags (launch, reread, or chosen by the user).
+    // Where the own reader takes its file from.
+    enum class CsvSource {
+        Sample,    // the sample dataset, at launch
+        LastFile,  // the file read last, read again as it stands (Reload)
+        Chosen,    // a file the user chooses in the open panel
+    };
+    // The own reader: the sample dataset until it has been read once, then a file the user chooses.
     void csvMixModelParser();
+    void readOwnCsv(CsvSource source);
     // The load action: "Keep CSV" runs the reader, "Make Zorid" opens the CSV import panel.
     void loadExistingDataModel();
     void loadExistingDataModelThroughPath();
@@ -286,7 +293,6 @@ private:
     CsvImportFields m_csvFields = CsvImportFields::openingValues();
 
     bool m_initialDataFlag = true;
-    bool m_throughPathFlag = false;
     bool m_defaultChartInit = true;
     bool m_isCSVTransformed = false;
     bool m_dataHasVariableNames = true;
