@@ -39,6 +39,13 @@ void RowTable::appendRow(std::vector<std::string>&& values) {
     m_version = nextVersion();
 }
 
+void RowTable::appendRowTexts(const std::vector<std::string_view>& values) {
+    for (std::size_t c = 0; c < m_columns.size(); ++c) m_columns[c].emplace_back(values[c]);
+    ++m_rows;
+    m_numbers.clear();
+    m_version = nextVersion();
+}
+
 const std::vector<double>& RowTable::numbers(std::size_t column) const {
     if (m_numbers.size() != m_columns.size()) m_numbers.assign(m_columns.size(), nullptr);
     auto& cached = m_numbers[column];

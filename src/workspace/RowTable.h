@@ -40,6 +40,8 @@ public:
 
     // Appends a row; `values` holds one text per key.
     void appendRow(std::vector<std::string>&& values);
+    // The same from views of the texts, each copied straight into its column (readers of large files).
+    void appendRowTexts(const std::vector<std::string_view>& values);
     void reserve(std::size_t rows);
     void clear();
 

@@ -21,15 +21,14 @@ const FieldSyntax& workspaceSyntax() {
 }
 
 // A field as the workspace keeps it: "." for an empty one, a stray closing quote dropped.
-std::string cellText(const ScannedField& field) {
+std::string_view cellText(const ScannedField& field) {
     std::string_view text = field.text;
     if (!field.quoted && !text.empty() && text.back() == '"') text.remove_suffix(1);
-    return text.empty() ? std::string(".") : std::string(text);
+    return text.empty() ? std::string_view(".") : text;
 }
 
-void cellTexts(const std::vector<ScannedField>& fields, std::vector<std::string>& values) {
+void cellTexts(const std::vector<ScannedField>& fields, std::vector<std::string_view>& values) {
     values.clear();
-    values.reserve(fields.size() + 1);
     for (const ScannedField& field : fields) values.push_back(cellText(field));
 }
 
@@ -46,9 +45,9 @@ bool splitsOnBlanks(std::string_view text) {
 std::vector<std::string> splitWorkspaceLine(std::string_view line, bool onBlanks) {
     FieldScanner scanner(line, workspaceSyntax(), onBlanks);
     std::vector<ScannedField> fields;
-    std::vector<std::string> values;
+    std::vector<std::string_view> values;
     if (scanner.next(fields)) cellTexts(fields, values);
-    return values;
+    return {values.begin(), values.end()};
 }
 
 std::string capitalizeWords(std::string_view text) {
@@ -83,7 +82,8 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
     WorkspaceCsvResult result;
     FieldScanner scanner(text, workspaceSyntax());
     std::vector<ScannedField> fields;
-    std::vector<std::string> values;
+    std::vector<std::string_view> values;
+    std::string observation;  // the number of a numbered row
     bool numbered = false;
     bool haveKeys = false;
     std::size_t lineNumber = 0;
@@ -108,7 +108,7 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
             std::vector<std::string> keys;
             if (headerRow) {
                 bool hasObservation = false;
-                for (const auto& value : values) {
+                for (const std::string_view value : values) {
                     keys.push_back(capitalizeWords(value));
                     hasObservation = hasObservation || isObservationKey(keys.back());
                 }
@@ -130,13 +130,16 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
             numbered = true;
             result.table = RowTable(std::move(keys));
         }
-        if (numbered) values.push_back(std::to_string(++running));
+        if (numbered) {
+            observation = std::to_string(++running);
+            values.push_back(observation);
+        }
         if (values.size() != result.table.columnCount()) {
             result.outcome = WorkspaceCsvResult::Outcome::BadLine;
             result.badLine = lineNumber;
             return result;
         }
-        result.table.appendRow(std::move(values));
+        result.table.appendRowTexts(values);
     }
     if (!haveKeys) result.outcome = WorkspaceCsvResult::Outcome::Empty;
     return result;
