@@ -4,12 +4,14 @@
 // network of 10^4 rows x 20 attributes with and without the AD-tree, and the look-ahead, repeated, tabu,
 // annealing and genetic searches with their defaults on the same data. The data follow a fixed formula so that
 // bench/bayesnet_peer.py times scikit-learn's CategoricalNB and pandas.crosstab on the same data in the same
-// run.
+// run. Last, 10^6 rows drawn by forward sampling from the commute network of the test fixtures, beside
+// numpy's seeded forward sampling of the same tables.
 
 #include <benchmark/benchmark.h>
 
 #include "bayesnet/ADNode.h"
 #include "bayesnet/BayesNet.h"
+#include "bayesnet/BayesNetGenerator.h"
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/K2.h"
 #include "bayesnet/StructureWalks.h"
@@ -153,8 +155,20 @@ void BM_TAN(benchmark::State& state) {
     searchBench<TAN>(state, {"-S ENTROPY"});
 }
 
+void BM_GenerateRows(benchmark::State& state) {
+    for (auto _ : state) {
+        BayesNetGenerator generator;
+        std::vector<std::string> options{"-M 1000000", std::string("-F ") + NORVATEK_BENCH_FIXTURES + "/bayesnet/commute.bif"};
+        generator.setOptions(options);
+        generator.generateRandomNetwork();
+        generator.generateInstances();
+        benchmark::DoNotOptimize(generator.getInstances()->numInstances());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_GenerateRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TAN)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DefaultSearch, HillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DefaultSearch, LAGDHillClimber)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,8 @@ The work: a categorical naive Bayes (alpha 0.5) fitted to 10^5 rows x 20 attribu
 class probabilities of every row; the counts of every pair of attributes of 10^4 rows by pandas.crosstab;
 K2 and the hill climber (BAYES, at most 3 parents) by the Python reference searches on 10^4 rows; the
 tree-augmented network's tree (conditional mutual information given the class, numpy counts and
-networkx.maximum_spanning_tree) on 10^4 rows.
+networkx.maximum_spanning_tree) on 10^4 rows; 10^6 rows drawn by seeded forward sampling from the commute
+network of the test fixtures.
 
 Run: /usr/bin/python3 bench/bayesnet_peer.py build/bench/bayesnet_bench
 (needs python3-numpy, python3-pandas and python3-sklearn)
@@ -15,6 +16,7 @@ import os
 import subprocess
 import sys
 import timeit
+import xml.etree.ElementTree as ET
 
 import networkx as nx
 import numpy as np
@@ -102,10 +104,41 @@ def tan_tree():
     return nx.maximum_spanning_tree(graph).number_of_edges()
 
 
+def commute_network():
+    # name, number of values, parent indices, table rows (one per parent configuration, last parent fastest)
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/fixtures/bayesnet/commute.bif")
+    network = ET.parse(path).getroot().find("NETWORK")
+    names = [v.find("NAME").text for v in network.findall("VARIABLE")]
+    sizes = [len(v.findall("OUTCOME")) for v in network.findall("VARIABLE")]
+    nodes = []
+    for d in network.findall("DEFINITION"):
+        k = names.index(d.find("FOR").text)
+        parents = [names.index(g.text) for g in d.findall("GIVEN")]
+        nodes.append((k, parents, np.array(d.find("TABLE").text.split(), dtype=float).reshape(-1, sizes[k])))
+    return nodes
+
+
+NETWORK = commute_network()
+
+
+def forward_sampling(rows=1000000):
+    # The nodes in file order, every parent before its child.
+    rng = np.random.default_rng(20261212)
+    sample = np.zeros((rows, len(NETWORK)), dtype=np.int64)
+    for k, parents, table in NETWORK:
+        config = np.zeros(rows, dtype=np.int64)
+        for p in parents:
+            config = config * NETWORK[p][2].shape[1] + sample[:, p]
+        cumulative = np.cumsum(table, axis=1)[config]
+        sample[:, k] = np.minimum((rng.random(rows)[:, None] > cumulative).sum(axis=1), table.shape[1] - 1)
+    return sample
+
+
 print(f"reference K2 arcs: {k2_reference()}, reference hill climber arcs: {hill_climb_reference()}")
 for name, work in [("Python reference K2 -N -P 3, 10^4 x 20", k2_reference),
                    ("Python reference hill climber -N -R -P 3, 10^4 x 20", hill_climb_reference),
                    ("numpy + networkx TAN tree, 10^4 x 20", tan_tree),
+                   ("numpy forward sampling of the commute network, 10^6 rows", forward_sampling),
                    ("CategoricalNB fit, 10^5 x 20", fit), ("CategoricalNB predict_proba, 10^5 x 20", posteriors),
                    ("pandas.crosstab of all 190 pairs, 10^4 rows", pairs),
                    ("numpy.bincount of all 190 pairs, 10^4 rows", plain_numpy)]:

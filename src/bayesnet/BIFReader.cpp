@@ -1,5 +1,6 @@
 #include "bayesnet/BIFReader.h"
 
+#include "bayesnet/BIFText.h"
 #include "bayesnet/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
@@ -11,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -21,23 +23,12 @@ namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_full | pugi::parse_ws_pcdata;
 
-// One blank, then a line feed, a blank and the text of each text child.
-std::string content(const pugi::xml_node& element) {
-    std::string text = " ";
-    for (const auto& child : element.children())
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += std::string("\n ") + child.value();
-    return text;
+std::string textOf(const pugi::xml_node& element) {
+    return elementText(element);
 }
 
 std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string textOf(const pugi::xml_node& element) {
-    return trimmed(content(element));
+    return trimmedText(text);
 }
 
 // The leading integer of the text (0 without digits).
@@ -105,16 +96,9 @@ void BIFReader::buildInstances(const pugi::xml_node& network, const std::string&
         for (const auto& property : variable.children("PROPERTY")) {
             const std::string text = textOf(property);
             if (text.rfind("position", 0) != 0) continue;
-            const auto open = text.find('(');
-            const auto comma = text.find(',');
-            const auto close = text.find(')');
-            if (open == std::string::npos || comma == std::string::npos || close == std::string::npos ||
-                !(open < comma && comma < close)) {
-                x = y = 0;
-                continue;
-            }
-            x = leadingInteger(trimmed(text.substr(open + 1, comma - open - 1)));
-            y = leadingInteger(trimmed(text.substr(comma + 1, close - comma - 1)));
+            const auto position = splitPosition(text);
+            x = position.wellFormed ? leadingInteger(trimmed(position.x)) : 0;
+            y = position.wellFormed ? leadingInteger(trimmed(position.y)) : 0;
         }
         m_nPositionX.push_back(x);
         m_nPositionY.push_back(y);
@@ -158,23 +142,13 @@ void BIFReader::buildStructure(const pugi::xml_node& network) {
             for (long k = 0; k < r; ++k) list[0]->addValue(static_cast<double>(k), 1.0);
             continue;
         }
-        std::string table = content(definition.child("TABLE"));
-        for (char& c : table)
-            if (c == '\n') c = ' ';
-        const char* cursor = table.c_str();
-        long read = 0;
-        for (long j = 0; j < q; ++j)
-            for (long k = 0; k < r; ++k) {
-                char* end = nullptr;
-                const double w = std::strtod(cursor, &end);
-                if (end == cursor) continue;
-                cursor = end;
-                ++read;
-                list[static_cast<std::size_t>(j)]->addValue(static_cast<double>(k), w);
-            }
+        const auto numbers = tableNumbers(definition.child("TABLE"));
+        const long read = std::min(static_cast<long>(numbers.size()), q * r);
+        for (long c = 0; c < read; ++c)
+            list[static_cast<std::size_t>(c / r)]->addValue(static_cast<double>(c % r),
+                                                             numbers[static_cast<std::size_t>(c)]);
         if (read < q * r)
-            note(platform::stringWithFormat("The table of %@ holds %ld of %ld numbers: the rest count 0.",
-                                            name, read, q * r));
+            note(platform::stringWithFormat(bayesmsg::kTableShort, name, read, q * r));
     }
 }
 

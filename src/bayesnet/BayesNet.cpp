@@ -3,6 +3,8 @@
 #include "bayesnet/ADNode.h"
 #include "bayesnet/BIFReader.h"
 #include "bayesnet/BIFText.h"
+#include "bayesnet/BayesNetGenerator.h"
+#include "bayesnet/EditableBayesNet.h"
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/StructureWalks.h"
 #include "bayesnet/TreeSearch.h"
@@ -371,16 +373,21 @@ std::string BayesNet::XMLNormalize(const std::string& text) {
     return ::norvatek::XMLNormalize(text);
 }
 
+std::string BayesNet::bifNameLine() const {
+    return "<NAME> " + Utilities::replaceSubstring(XMLNormalize(getName()), " ", "__") + " </NAME>\n";
+}
+
 std::string BayesNet::toXMLBIF03() const {
     if (!m_Instances) return bayesmsg::kNoModelBIF;
     std::string text = getBIFHeader();
     text += "\n\n<BIF VERSION=\"0.3\">\n<NETWORK>\n";
-    text += "<NAME> " + Utilities::replaceSubstring(XMLNormalize(getName()), " ", "__") + " </NAME>\n";
+    text += bifNameLine();
     const long n = getNrOfNodes();
     for (long i = 0; i < n; ++i) {
         text += "<VARIABLE TYPE=\"nature\">\n<NAME>" + XMLNormalize(getNodeName(i)) + "</NAME>\n";
         for (long v = 0; v < getCardinality(i); ++v)
             text += "<OUTCOME>" + XMLNormalize(getNodeValue(i, v)) + "</OUTCOME>\n";
+        text += bifVariableProperties(i);
         text += "</VARIABLE>\n";
     }
     for (long i = 0; i < n; ++i) {
@@ -497,6 +504,8 @@ void registerBayesNetClasses() {
     using platform::ClassRegistry;
     ClassRegistry::add<BayesNet>();
     ClassRegistry::add<BIFReader>();
+    ClassRegistry::add<EditableBayesNet>();
+    ClassRegistry::add<BayesNetGenerator>();
     ClassRegistry::add<SearchAlgorithm>();
     ClassRegistry::add<LocalScoreSearchAlgorithm>();
     ClassRegistry::add<GlobalScoreSearchAlgorithm>();

@@ -115,7 +115,7 @@ public:
     std::optional<std::string> toString() const override;
     long graphType() const override { return drawable_BayesNet; }
     std::string graph() const override { return toXMLBIF03(); }
-    virtual std::string toXMLBIF03() const;
+    std::string toXMLBIF03() const;
     static std::string getBIFHeader();
     static std::string XMLNormalize(const std::string& text);
 
@@ -144,6 +144,11 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 protected:
+    // The network's NAME line and what each VARIABLE holds after its OUTCOME lines: the writers of the
+    // classifier and of the editable network differ only there.
+    virtual std::string bifNameLine() const;
+    virtual std::string bifVariableProperties(long /*node*/) const { return {}; }
+
     std::vector<std::shared_ptr<ParentSet>> m_ParentSets;
     Tables m_Distributions;
     std::shared_ptr<DiscretizeSupervised> m_DiscretizeFilter;

@@ -32,4 +32,41 @@ inline constexpr const char* kBMATooManyParents = "Cannot handle networks with n
 inline constexpr const char* kArcLeftOut = "Arc %@ -> %@ left out: it would close a cycle or double an arc.";
 inline constexpr const char* kStopped = "Stopped: the divergence covers part of the configurations.";
 
+// The random network generator.
+inline constexpr const char* kGeneratorError = "Error in Bayer Network Generation";
+inline constexpr const char* kTooFewArcs = "Number of arcs should be at least (nNodes - 1) = %ld instead of %ld";
+inline constexpr const char* kTooManyArcs =
+    "Number of arcs should be at most nNodes * (nNodes - 1) / 2 = %ld instead of %ld";
+inline constexpr const char* kGraphCycle = "There appears to be a cycle in the graph";
+inline constexpr const char* kNoCardinality = "Cardinality should be at least 1 instead of %ld";
+
+// The editable network's message log (it never alerts).
+inline constexpr const char* kEditNodeNotFound = "Could not find node [[ %@ ]]";
+inline constexpr const char* kEditNoSuchValue = "Node %ld does not have value ( %@ )";
+inline constexpr const char* kEditNodeNotInData = "Cannot find node named [[[ %@ ]]] in the data";
+inline constexpr const char* kEditValuesDiffer = "Number of values of node [[[ %@ ]]] differs in (discretized) dataset.";
+inline constexpr const char* kEditNoDefinition = "Could not find definition for ((%@))";
+inline constexpr const char* kPasteNoName = "No name specified for variable";
+inline constexpr const char* kPasteBadPosition = "Wrong number format in position :( %@ , %@ )";
+inline constexpr const char* kPasteUnreadable = "Could not read ((%@)) as an XML BIF network: nothing pasted.";
+inline constexpr const char* kTableShort = "The table of %@ holds %ld of %ld numbers: the rest count 0.";
+inline constexpr const char* kEditNoNode = "No node %ld: the network has %ld nodes.";
+inline constexpr const char* kEditSelfArc = "Arc %@ -> %@ refused: a node cannot be its own parent.";
+inline constexpr const char* kEditArcExists = "Arc %@ -> %@ refused: it is there already.";
+inline constexpr const char* kEditArcCycle = "Arc %@ -> %@ refused: it would close a cycle.";
+inline constexpr const char* kEditNoArc = "Arc %@ -> %@ refused: there is no such arc.";
+inline constexpr const char* kEditNameTaken = "Node %@ cannot be renamed to %@: that name is taken.";
+inline constexpr const char* kEditValueTaken = "Node %@ has a value ( %@ ) already.";
+inline constexpr const char* kEditLastValue = "Node %@ keeps its only value ( %@ ).";
+inline constexpr const char* kEditNoValues = "A node needs at least one value: %@ with %ld refused.";
+inline constexpr const char* kEditTableShape =
+    "The table for %@ needs %ld rows of %ld numbers: the given table is refused.";
+inline constexpr const char* kEditLayoutShape = "A layout needs %ld x and %ld y positions: %ld and %ld refused.";
+
+// Messages of the undo records; the doubled blanks belong to them.
+inline constexpr const char* kUndoDistribution = "Distribution of node %@ changed";
+inline constexpr const char* kUndoValueRenamed = "Value of node  %@  changed from  %@ to  %@";
+inline constexpr const char* kUndoValueRemoved = "Value %@ removed from node  %@";
+inline constexpr const char* kUndoValueAdded = "Value %@ added to node  %@";
+
 }  // namespace norvatek::bayesmsg

@@ -1,0 +1,383 @@
+// The editable network: set-up, edits with their tables, refusals, the BIF text with positions, the paste,
+// undo and redo of every kind of edit, and the layout operations.
+
+#include "bayesnet/BIFReader.h"
+#include "bayesnet/BayesNetTestSupport.h"
+#include "bayesnet/EditableBayesNet.h"
+#include "platform/Alert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+using namespace norvatek;
+using norvatek::testing::bayesFixture;
+
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+// The commute network of the fixtures as an editable network (nodes Season 0, Rain 1, Holiday 2,
+// Traffic 3, RoadWorks 4, Delay 5, Mood 6, Late 7).
+std::unique_ptr<EditableBayesNet> commute() {
+    BIFReader reader;
+    reader.processFile(bayesFixture("commute.bif"));
+    auto net = std::make_unique<EditableBayesNet>();
+    net->editableBayesNetBIF(reader);
+    return net;
+}
+
+// Nodes named by the list, each with the given number of values, edited in without records.
+std::unique_ptr<EditableBayesNet> nodes(const std::vector<std::pair<std::string, long>>& list) {
+    auto net = std::make_unique<EditableBayesNet>();
+    net->editableBayesNetInitialize(true);
+    for (const auto& [name, values] : list) net->addNode(name, values);
+    net->clearUndoStack();
+    return net;
+}
+
+std::string writeFile(const std::string& name, const std::string& text) {
+    const auto path = std::filesystem::temp_directory_path() / ("norvatek-editable-" + name);
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+void expectRows(const Rows& actual, const Rows& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t j = 0; j < actual.size(); ++j) {
+        ASSERT_EQ(actual[j].size(), expected[j].size()) << j;
+        for (std::size_t k = 0; k < actual[j].size(); ++k) EXPECT_NEAR(actual[j][k], expected[j][k], 1e-12) << j << "," << k;
+    }
+}
+
+class EditableNetwork : public ::testing::Test {
+protected:
+    platform::RecordingAlerts alerts;  // the network never alerts: every test ends with none
+    void TearDown() override { EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText; }
+};
+
+}  // namespace
+
+TEST_F(EditableNetwork, SetUpFromADatasetOnAGridWithTheLastAttributeAsClass) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> attributes;
+    for (int a = 0; a < 12; ++a) attributes.push_back({"a" + std::to_string(a), {"x", "y"}});
+    auto data = norvatek::testing::nominalData("twelve", attributes, {});
+    data->setClassIndex(-1);
+    EditableBayesNet net;
+    net.editableBayesNet(*data);
+    EXPECT_EQ(data->classIndex(), 11);
+    EXPECT_EQ(net.getInstances()->classIndex(), 11);
+    EXPECT_EQ(std::pair(net.getPositionX(10), net.getPositionY(10)), std::pair(0L, 50L));
+    EXPECT_EQ(std::pair(net.getPositionX(11), net.getPositionY(11)), std::pair(50L, 50L));
+    for (long i = 0; i < 12; ++i) {
+        EXPECT_EQ(net.distributions()[static_cast<std::size_t>(i)].size(), 1u);
+        EXPECT_EQ(net.distributions()[static_cast<std::size_t>(i)][0]->getPrior(), 0.5);
+        EXPECT_EQ(net.getEvidence(i), -1);
+        EXPECT_EQ(std::get<std::vector<double>>(net.getMargin(i)), std::vector<double>{});
+    }
+
+    auto four = nodes({{"A", 2}, {"B", 2}, {"C", 2}, {"D", 2}});
+    four->addNode("A", 3);
+    EXPECT_EQ(four->getNodeName(4), "Ax");
+    EXPECT_EQ(std::pair(four->getPositionX(4), four->getPositionY(4)), std::pair(140L, 140L));
+    EXPECT_EQ(four->getValues(4), (std::vector<std::string>{"Value1", "Value2", "Value3"}));
+    EXPECT_EQ(std::get<std::vector<double>>(four->getMargin(4)), std::vector<double>(3, 1.0 / 3));
+}
+
+TEST_F(EditableNetwork, ValueEditsKeepEveryRemainingConfigurationsDistribution) {
+    // C has the parents W (2 values) and V (3 values): configuration w * 3 + v.
+    const Rows c{{.1, .9}, {.2, .8}, {.3, .7}, {.4, .6}, {.5, .5}, {.6, .4}};
+    const auto build = [&c] {
+        auto net = nodes({{"W", 2}, {"V", 3}, {"C", 2}});
+        net->addArc(0, 2);
+        net->addArc(1, 2);
+        net->setDistribution(1, {{.2, .3, .5}});
+        net->setDistribution(2, c);
+        net->setEvidence(1, 2);
+        return net;
+    };
+    struct Case {
+        const char* edit;
+        std::function<void(EditableBayesNet&)> apply;
+        Rows v;  // none when V is gone
+        Rows child;
+    };
+    const std::vector<Case> cases{
+        {"delete the middle value", [](auto& n) { n.delNodeValue(1, "Value2"); }, {{.2 / .7, .5 / .7}},
+         {c[0], c[2], c[3], c[5]}},
+        {"add a value", [](auto& n) { n.addNodeValue(1, "Value4"); }, {{.2, .3, .5, 0}},
+         {c[0], c[1], c[2], c[2], c[3], c[4], c[5], c[5]}},
+        {"delete the node", [](auto& n) { n.deleteNode(1); }, {}, {c[0], c[3]}},
+        {"delete the arc", [](auto& n) { n.deleteArc(1, 2); }, {{.2, .3, .5}}, {c[0], c[3]}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.edit);
+        auto net = build();
+        test.apply(*net);
+        if (!test.v.empty()) expectRows(net->getDistribution(net->getNode2("V")), test.v);
+        expectRows(net->getDistribution(net->getNode2("C")), test.child);
+    }
+    auto net = build();
+    net->delNodeValue(1, "Value2");
+    EXPECT_EQ(net->getValues(1), (std::vector<std::string>{"Value1", "Value3"}));
+    EXPECT_EQ(net->getEvidence(1), 1);
+    net->delNodeValue(1, "nothing");
+    EXPECT_EQ(net->getOutputResults(), "Node 1 does not have value ( nothing )\n");
+    EXPECT_EQ(net->undoStackSize(), 6) << "a record even for a value that is not there";
+}
+
+TEST_F(EditableNetwork, AnArcFromAThreeValuedParentLeavesTheJointDistributionAsItWas) {
+    auto net = commute();
+    const std::string before = net->toXMLBIF03();
+    BIFReader earlier;
+    ASSERT_TRUE(earlier.processString(before));
+    net->addArc(3, 7);  // Traffic -> Late, whose parents are Delay and Holiday
+    EXPECT_EQ(net->getParentSet(7).getParents(), (std::vector<long>{5, 2, 3}));
+    EXPECT_EQ(net->getDistribution(7).size(), 12u);
+    EXPECT_NEAR(earlier.divergence(*net), 0.0, 1e-6);
+    net->deleteArc(3, 7);
+    EXPECT_EQ(net->toXMLBIF03(), before);
+}
+
+TEST_F(EditableNetwork, RefusedEditsChangeNothingAndSaySoInTheLog) {
+    struct Case {
+        const char* edit;
+        std::function<void(EditableBayesNet&)> apply;
+        const char* logged;
+    };
+    const std::vector<Case> cases{
+        {"rename to a taken name", [](auto& n) { n.setNodeName(0, "Rain"); },
+         "Node Season cannot be renamed to Rain: that name is taken.\n"},
+        {"self-arc", [](auto& n) { n.addArc(2, 2); }, "Arc Holiday -> Holiday refused: a node cannot be its own parent.\n"},
+        {"cycle", [](auto& n) { n.addArc(7, 0); }, "Arc Late -> Season refused: it would close a cycle.\n"},
+        {"arc that is there", [](auto& n) { n.addArc(0, 1); }, "Arc Season -> Rain refused: it is there already.\n"},
+        {"unknown name", [](auto& n) { n.addArcString("x", "Late"); }, "Could not find node [[ x ]]\n"},
+        {"unknown name, table", [](auto& n) { n.setDistributionName("x", {{1}}); }, "Could not find node [[ x ]]\n"},
+        {"short rows", [](auto& n) { n.setDistribution(1, {{.5, .5}, {.5, .5}, {.5, .5}, {1}}); },
+         "The table for Rain needs 4 rows of 2 numbers: the given table is refused.\n"},
+        {"too few rows", [](auto& n) { n.setDistribution(1, {{.5, .5}}); },
+         "The table for Rain needs 4 rows of 2 numbers: the given table is refused.\n"},
+        {"layout of the wrong length", [](auto& n) { n.layoutGraph({1, 2}, {1, 2}); },
+         "A layout needs 8 x and 8 y positions: 2 and 2 refused.\n"},
+        {"node out of range", [](auto& n) { n.deleteNode(8); }, "No node 8: the network has 8 nodes.\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.edit);
+        auto net = commute();
+        const std::string before = net->toXMLBIF03();
+        test.apply(*net);
+        EXPECT_EQ(net->getOutputResults(), test.logged);
+        EXPECT_EQ(net->toXMLBIF03(), before);
+        EXPECT_EQ(net->undoStackSize(), 0);
+    }
+}
+
+TEST_F(EditableNetwork, EveryKindOfEditIsUndoneAndRedoneToTheSameText) {
+    const auto self = writeFile("self.xml", commute()->toXMLBIF03());
+    struct Case {
+        std::function<void(EditableBayesNet&)> edit;
+        std::string undoMessage;
+        std::string redoMessage;
+        std::string log = "";
+    };
+    const std::vector<Case> cases{
+        {[](auto& n) { n.addNode("Weather", 3, 7, 9); }, " Add Node Action", " Add Node Action"},
+        {[](auto& n) { n.deleteNode(5); }, " Delete Node Action", " Delete Node Action"},
+        {[](auto& n) { n.deleteSelection({5, 1, 3}); }, " Delete Selection Action", " Delete Selection Action"},
+        {[](auto& n) { n.addArc(6, 7); }, " Add Arc Action", " Add Arc Action"},
+        // Season -> Rain is there already: it is not recorded, so the undo leaves it.
+        {[](auto& n) { n.addArcNodes("Season", {2, 7, 1}); }, " Add Arc Action", " Add Arc Action",
+         "Arc Season -> Rain refused: it is there already.\n"},
+        {[](auto& n) { n.deleteArc(2, 3); }, " Delete Arc Action", " Delete Arc Action"},
+        {[](auto& n) { n.setDistribution(2, {{.3, .7}}); }, "Distribution of node Holiday changed",
+         "Distribution of node Holiday changed"},
+        {[](auto& n) { n.setNodeName(2, "Vacation"); }, "", ""},
+        {[](auto& n) { n.renameNodeValue(3, "medium", "moderate"); },
+         "Value of node  Traffic  changed from  moderate to  medium", "Value of node  Traffic  changed from  medium to  moderate"},
+        {[](auto& n) { n.addNodeValue(3, "jam"); }, "Value jam removed from node  Traffic", "Value jam added to node  Traffic"},
+        {[](auto& n) { n.delNodeValue(3, "medium"); }, "Value medium added to node  Traffic",
+         "Value medium removed from node  Traffic"},
+        {[](auto& n) { n.alignLeft({1, 2, 3}); }, "Returning from aligning 3 nodes to the left.", "Aligning 3 nodes to the left."},
+        {[](auto& n) { n.alignRight({1, 2, 3}); }, "Returning from aligning 3 nodes to the right.",
+         "Aligning 3 nodes to the right."},
+        {[](auto& n) { n.alignTop({1, 2, 3}); }, "Returning from aligning 3 nodes to the top.", "Aligning 3 nodes to the top."},
+        {[](auto& n) { n.alignBottom({1, 2, 3}); }, "Returning from aligning 3 nodes to the bottom.",
+         "Aligning 3 nodes to the bottom."},
+        {[](auto& n) { n.centerHorizontal({1, 2}); }, "Returning 2 from  centering horizontally", "Centering 2 nodes horizontally."},
+        {[](auto& n) { n.centerVertical({1, 2}); }, "Returning 2 from  centering vertically", "Centering 2 nodes vertically."},
+        {[](auto& n) { n.spaceHorizontal({0, 4, 2}); }, "Returning 3 from  spacing horizontally", "Spacing 3 nodes horizontally."},
+        {[](auto& n) { n.spaceVertical({0, 4, 2}); }, "Returning 3 from  spacing vertically", "Spacing 3 nodes vertically."},
+        {[](auto& n) { n.setPosition(3, 400, 10); }, " Set Position Action", " Set Position Action"},
+        {[](auto& n) { n.setPosition(3, 400, 10, {2, 3}); }, " Set Group Position Action", " Set Group Position Action"},
+        {[](auto& n) { n.layoutGraph({0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}); }, " Layout Graph Action",
+         " Layout Graph Action"},
+        {[&self](auto& n) { n.paste(self); }, " Paste Action", " Paste Action"},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].redoMessage + " (case " + std::to_string(k) + ")");
+        auto net = commute();
+        // Spread the nodes so that every layout operation moves something.
+        for (long i = 0; i < 8; ++i) net->setPosition(i, 30 * i + (i % 3) * 7, 200 - 20 * i);
+        net->clearUndoStack();
+        const std::string before = net->toXMLBIF03();
+        cases[k].edit(*net);
+        const std::string after = net->toXMLBIF03();
+        ASSERT_NE(after, before);
+        ASSERT_EQ(net->undoStackSize(), 1);
+        EXPECT_EQ(net->lastActionMsg(), cases[k].redoMessage);
+        EXPECT_EQ(net->undo(), cases[k].undoMessage);
+        EXPECT_EQ(net->toXMLBIF03(), before);
+        EXPECT_EQ(net->getInstances()->classIndex(), 7);
+        EXPECT_EQ(net->redo(), cases[k].redoMessage);
+        EXPECT_EQ(net->toXMLBIF03(), after);
+        EXPECT_EQ(net->undoStackSize(), 1) << "replaying records nothing";
+        EXPECT_EQ(net->getOutputResults(), cases[k].log);
+    }
+}
+
+TEST_F(EditableNetwork, TheStackCutsItsTailAndRemembersTheSavedState) {
+    auto net = commute();
+    EXPECT_FALSE(net->canUndo());
+    EXPECT_FALSE(net->canRedo());
+    EXPECT_EQ(net->undo(), "");
+    EXPECT_EQ(net->redo(), "");
+    EXPECT_EQ(net->lastActionMsg(), "");
+
+    net->addNode("a", 2);
+    net->addNode("b", 2);
+    net->setDistribution(2, {{.5, .5}});
+    net->isSaved();
+    EXPECT_FALSE(net->isChanged());
+    net->undo();
+    net->undo();
+    EXPECT_TRUE(net->isChanged());
+    EXPECT_EQ(net->lastActionMsg(), "Distribution of node Holiday changed") << "the last record, not the current";
+    net->redo();
+    net->undo();
+    net->setNodeName(0, "Time");
+    EXPECT_EQ(net->savedPointer(), -2);
+    EXPECT_EQ(net->currentEditAction(), 1);
+    EXPECT_EQ(net->undoStackSize(), 2);
+    EXPECT_FALSE(net->canRedo());
+    EXPECT_TRUE(net->isChanged());
+
+    // Moves of one node merge into one record, unless an undo has left that record above the position.
+    auto moves = commute();
+    moves->setPosition(3, 10, 10);
+    moves->setPosition(3, 20, 30);
+    EXPECT_EQ(moves->undoStackSize(), 1);
+    moves->setPosition(4, 5, 5);
+    moves->setPosition(3, 1, 1);
+    EXPECT_EQ(moves->undoStackSize(), 3);
+    moves->undo();
+    moves->undo();
+    EXPECT_EQ(std::pair(moves->getPositionX(3), moves->getPositionY(3)), std::pair(20L, 30L));
+    moves->setPosition(3, 50, 50);
+    EXPECT_EQ(moves->undoStackSize(), 2) << "after an undo the move pushes its own record";
+    moves->undo();
+    EXPECT_EQ(std::pair(moves->getPositionX(3), moves->getPositionY(3)), std::pair(20L, 30L));
+    moves->undo();
+    EXPECT_EQ(moves->toXMLBIF03(), commute()->toXMLBIF03());
+
+    // Group moves with the same selection merge, their offsets adding up.
+    auto group = commute();
+    group->setPosition(2, 5, -5, {1, 2});
+    group->setPosition(2, 10, -10, {1, 2});
+    EXPECT_EQ(group->undoStackSize(), 1);
+    group->undo();
+    EXPECT_EQ(group->toXMLBIF03(), commute()->toXMLBIF03());
+}
+
+TEST_F(EditableNetwork, PasteAddsRenamedCopiesWithTheirParentsTablesAndOffsets) {
+    auto net = nodes({{"A", 2}, {"B", 2}});
+    net->addArc(0, 1);
+    net->setDistribution(1, {{.25, .75}, {.5, .5}});
+    net->setPosition(0, 12, 34);
+    net->setPosition(1, 100, 50);
+    net->clearUndoStack();
+    const std::string text = net->toXMLBIF03();
+    EXPECT_NE(text.find("<NAME>Bayes Network</NAME>\n"), std::string::npos);
+    EXPECT_NE(text.find("<OUTCOME>Value2</OUTCOME>\n<PROPERTY>position =(100,50)</PROPERTY>\n</VARIABLE>"),
+              std::string::npos);
+    const auto file = writeFile("ab.xml", text);
+
+    net->paste(file);
+    ASSERT_EQ(net->getNrOfNodes(), 4);
+    EXPECT_EQ(net->getNodeName(2), "Copy of A");
+    EXPECT_EQ(net->getNodeName(3), "Copy of B");
+    EXPECT_EQ(std::pair(net->getPositionX(2), net->getPositionY(2)), std::pair(32L, 54L));
+    EXPECT_EQ(std::pair(net->getPositionX(3), net->getPositionY(3)), std::pair(120L, 70L));
+    EXPECT_EQ(net->getParentSet(3).getParents(), std::vector<long>{2});
+    expectRows(net->getDistribution(3), {{.25, .75}, {.5, .5}});
+    EXPECT_EQ(std::get<double>(net->getMargin(3)), 2.0);
+
+    net->paste(file);
+    EXPECT_EQ(net->getNodeName(4), "Copy (2) of A");
+    EXPECT_EQ(net->getNodeName(5), "Copy (2) of B");
+    EXPECT_EQ(std::pair(net->getPositionX(4), net->getPositionY(4)), std::pair(42L, 64L));
+    EXPECT_EQ(net->getParentSet(5).getParents(), std::vector<long>{4});
+    EXPECT_EQ(net->undoStackSize(), 2);
+    net->undo();
+    EXPECT_EQ(net->getNrOfNodes(), 4);
+    EXPECT_EQ(net->getOutputResults(), "");
+
+    // A malformed position or an unreadable file: nothing changes and nothing is recorded.
+    const std::string state = net->toXMLBIF03();
+    std::string malformed = text;
+    malformed.replace(malformed.find("position =(100,50)"), 18, "position =(100 50)");
+    for (const auto& path : {writeFile("bad.xml", malformed), std::string("/nonexistent/net.xml")}) {
+        SCOPED_TRACE(path);
+        EditableBayesNet& target = *net;
+        const long records = target.undoStackSize();
+        target.paste(path);
+        EXPECT_EQ(target.toXMLBIF03(), state);
+        EXPECT_EQ(target.undoStackSize(), records);
+    }
+    EXPECT_NE(net->getOutputResults().find("Wrong number format in position :( 100 50 ,  )\n"), std::string::npos);
+    EXPECT_NE(net->getOutputResults().find("Could not read ((/nonexistent/net.xml))"), std::string::npos);
+}
+
+TEST_F(EditableNetwork, AlignCentreAndSpaceASelection) {
+    struct Case {
+        const char* operation;
+        void (EditableBayesNet::*apply)(const std::vector<long>&);
+        std::vector<long> before;  // the coordinate the operation works on, per listed node
+        std::vector<long> after;
+    };
+    const std::vector<Case> cases{
+        {"centre horizontally", &EditableBayesNet::centerHorizontal, {10, 15}, {12, 12}},
+        {"centre horizontally, negative", &EditableBayesNet::centerHorizontal, {-3, 0}, {-1, -1}},
+        {"centre vertically", &EditableBayesNet::centerVertical, {10, 15}, {12, 12}},
+        {"space horizontally in list order", &EditableBayesNet::spaceHorizontal, {0, 100, 40}, {0, 50, 100}},
+        {"space two nodes", &EditableBayesNet::spaceHorizontal, {100, 0}, {0, 100}},
+        {"space vertically", &EditableBayesNet::spaceVertical, {0, 100, 40}, {0, 50, 100}},
+        {"one node keeps its place", &EditableBayesNet::spaceVertical, {17}, {17}},
+        {"align left", &EditableBayesNet::alignLeft, {5, -2, 9}, {-2, -2, -2}},
+        {"align right", &EditableBayesNet::alignRight, {5, -2, 9}, {9, 9, 9}},
+        {"align top", &EditableBayesNet::alignTop, {5, -2, 9}, {-2, -2, -2}},
+        {"align bottom", &EditableBayesNet::alignBottom, {5, -2, 9}, {9, 9, 9}},
+        {"an empty selection", &EditableBayesNet::alignLeft, {}, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.operation);
+        auto net = nodes({{"a", 2}, {"b", 2}, {"c", 2}});
+        const bool onX = test.apply == &EditableBayesNet::centerVertical || test.apply == &EditableBayesNet::spaceHorizontal ||
+                         test.apply == &EditableBayesNet::alignLeft || test.apply == &EditableBayesNet::alignRight;
+        std::vector<long> selection;
+        for (std::size_t k = 0; k < test.before.size(); ++k) {
+            const long node = static_cast<long>(k);
+            net->setPosition(node, onX ? test.before[k] : 77, onX ? 77 : test.before[k]);
+            selection.push_back(node);
+        }
+        net->clearUndoStack();
+        (*net.*test.apply)(selection);
+        for (std::size_t k = 0; k < test.after.size(); ++k) {
+            const long node = static_cast<long>(k);
+            EXPECT_EQ(onX ? net->getPositionX(node) : net->getPositionY(node), test.after[k]);
+            EXPECT_EQ(onX ? net->getPositionY(node) : net->getPositionX(node), 77);
+        }
+        EXPECT_EQ(net->undoStackSize(), 1);
+    }
+}
