@@ -34,7 +34,8 @@ void randomEdit(EditableBayesNet& net) {
     const long b = below(n);
     switch (below(9)) {
         case 0:
-            net.addArc(std::min(a, b), std::max(a, b));
+            // Few parents per node, so that the tables stay small.
+            if (net.getNrOfParents(std::max(a, b)) < 3) net.addArc(std::min(a, b), std::max(a, b));
             break;
         case 1:
             if (net.getNrOfParents(b) > 0) net.deleteArc(net.getParent(b, below(net.getNrOfParents(b))), b);

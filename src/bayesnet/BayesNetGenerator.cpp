@@ -190,12 +190,11 @@ void BayesNetGenerator::generateInstances() {
     if (!order) return;  // a cyclic network has no order to sample in
     const long n = getNrOfNodes();
     for (long row = 0; row < m_nNrOfInstances; ++row) {
-        auto instance = Instance::make(1.0, std::vector<double>(static_cast<std::size_t>(n), Instance::missingValue()));
-        instance->setDataset(m_Instances.get());
+        std::vector<double> values(static_cast<std::size_t>(n), Instance::missingValue());
         for (long node : *order) {
             long configuration = 0;
             for (long p : getParentSet(node).getParents())
-                configuration = configuration * getCardinality(p) + static_cast<long>(instance->valueIndex(p));
+                configuration = configuration * getCardinality(p) + static_cast<long>(values[static_cast<std::size_t>(p)]);
             double r = static_cast<double>(drawBelow(1000)) / 1000.0;
             long value = 0;
             // A table summing short of r ends on the last value.
@@ -204,9 +203,9 @@ void BayesNetGenerator::generateInstances() {
                 r -= getProbability(node, configuration, value);
                 ++value;
             }
-            instance->setValue(node, static_cast<double>(value));
+            values[static_cast<std::size_t>(node)] = static_cast<double>(value);
         }
-        m_Instances->add(*instance);
+        m_Instances->addOwned(Instance::make(1.0, std::move(values)));
     }
 }
 

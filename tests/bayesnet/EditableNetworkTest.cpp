@@ -381,3 +381,29 @@ TEST_F(EditableNetwork, AlignCentreAndSpaceASelection) {
         EXPECT_EQ(net->undoStackSize(), 1);
     }
 }
+
+TEST_F(EditableNetwork, NewRowsAreTakenInNodeOrderWhenEveryNodeFits) {
+    using norvatek::testing::nominalData;
+    auto data = nominalData("d", {{"a", {"x", "y"}}, {"b", {"u", "v", "w"}}, {"c", {"p", "q"}}},
+                            {{"x", "u", "p"}, {"y", "w", "q"}});
+    EditableBayesNet net;
+    net.editableBayesNet(*data);
+    const auto variables = [&net] {  // the text below the network's name, which the rows' relation gives
+        const std::string text = net.toXMLBIF03();
+        return text.substr(text.find("<VARIABLE"));
+    };
+    const std::string text = variables();
+
+    net.setData(*nominalData("o", {{"c", {"p", "q"}}, {"b", {"u", "v", "w"}}, {"a", {"x", "y"}}},
+                             {{"q", "v", "x"}, {"p", "w", "y"}, {"p", "u", "y"}}));
+    ASSERT_EQ(net.getInstances()->numInstances(), 3);
+    EXPECT_EQ(net.getInstances()->instance(0)->toDoubleArray(), (std::vector<double>{0, 1, 1}));
+    EXPECT_EQ(variables(), text);
+
+    net.setData(*nominalData("l", {{"a", {"x", "y"}}, {"c", {"p", "q"}}}, {{"x", "p"}}));
+    net.setData(*nominalData("w", {{"a", {"x", "y"}}, {"b", {"u", "v"}}, {"c", {"p", "q"}}}, {{"x", "u", "p"}}));
+    EXPECT_EQ(net.getOutputResults(),
+              "Cannot find node named [[[ b ]]] in the data\n"
+              "Number of values of node [[[ b ]]] differs in (discretized) dataset.\n");
+    EXPECT_EQ(net.getInstances()->numInstances(), 3) << "the network keeps its rows";
+}
