@@ -360,7 +360,10 @@ TEST(HillClimberGlobal, EveryStepRaisesTheCrossValidatedScore) {
 TEST(HillClimber, AStopRequestKeepsTheStructureFoundSoFar) {
     auto data = norvatek::testing::commuteData();
     for (bool k2 : {false, true}) {
+        // The search alone runs under the stop request (the preparation of a build honours it too).
         BayesNet net;
+        net.setInstances(data);
+        net.setEstimator(std::make_shared<SimpleEstimator>());
         std::vector<std::string> options{"-N", "-P 3"};
         std::shared_ptr<SearchAlgorithm> search;
         if (k2)
@@ -368,11 +371,13 @@ TEST(HillClimber, AStopRequestKeepsTheStructureFoundSoFar) {
         else
             search = std::make_shared<HillClimber>();
         search->setOptions(options);
-        net.setSearchAlgorithm(search);
-        platform::StopScope running;
-        platform::requestStop();
-        net.buildClassifier(*data);
-        platform::clearStopRequest();
+        {
+            platform::StopScope running;
+            platform::requestStop();
+            search->buildStructure(net, *data);
+            platform::clearStopRequest();
+        }
+        net.estimateCPTs();
         long arcs = 0;
         for (long i = 0; i < 8; ++i) arcs += net.getNrOfParents(i);
         EXPECT_EQ(arcs, k2 ? 0 : 1) << "one step, then the stop";
