@@ -5,6 +5,7 @@
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 #include <cmath>
@@ -27,6 +28,11 @@ std::string prior(const SlotCounts& counts, long c) {
         (counts.classCounts[static_cast<std::size_t>(c)] + 1) / (static_cast<double>(counts.numClasses) + counts.sumInstances), 4, 2);
 }
 
+// Counting is one pass over the rows, but with many attributes each row adds a quadratic number of pairs.
+void pollStopWhileCounting(long rowsCounted) {
+    if (rowsCounted % 4096 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
+}
+
 }  // namespace
 
 // ---- Shared by AODE and AODEsr ---------------------------------------------------------------------------
@@ -41,7 +47,11 @@ void OneDependenceBase::buildClassifier(const InstancesDataset& data) {
     auto rows = data.copy();
     rows->deleteWithMissingClass();
     m_NumInstances = rows->numInstances();
-    for (const auto& row : rows->enumerateInstances()) addToCounts(*row);
+    long counted = 0;
+    for (const auto& row : rows->enumerateInstances()) {
+        pollStopWhileCounting(++counted);
+        addToCounts(*row);
+    }
     m_Instances = InstancesDataset::createFrom(*rows, 0);
 }
 
@@ -360,6 +370,12 @@ double WAODE::log2(double x, double y) {
 }
 
 void WAODE::buildClassifier(const InstancesDataset& data) {
+    // Each training starts afresh: a refused or stopped one leaves no model, not the previous one.
+    m_Counts = SlotCounts();
+    m_Header.reset();
+    m_Instances.reset();
+    m_mutualInformation.clear();
+    m_NumInstances = 0;
     if (data.numAttributes() <= 1) {
         platform::alert(bayesmsg::kWAODETitle, bayesmsg::kOnlyClass, {"OK"});
         return;
@@ -373,6 +389,11 @@ void WAODE::buildClassifier(const InstancesDataset& data) {
     m_NumInstances = 0;
     for (const auto& row : data.enumerateInstances()) {
         if (std::isnan(row->classValue())) continue;
+        if ((m_NumInstances + 1) % 4096 == 0 && platform::pollStopRequest()) {
+            m_Counts = SlotCounts();
+            m_NumInstances = 0;
+            throw platform::StopRequestedError();
+        }
         m_Counts.add(*row, 1.0);
         ++m_NumInstances;
     }

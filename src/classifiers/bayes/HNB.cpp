@@ -1,11 +1,14 @@
 #include "classifiers/bayes/HNB.h"
 
 #include "classifiers/bayes/Messages.h"
+#include "classifiers/bayes/SlotCounts.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
 
 #include <cmath>
 
@@ -54,11 +57,27 @@ void HNB::buildClassifier(const InstancesDataset& data) {
         if (a != m_ClassIndex) m_NumAttValues[static_cast<std::size_t>(a)] = m_Instances->attributeIndex(a)->numValues();
     findStarts();
 
+    // The pair table holds classes x values x values counts: refuse it before allocating when it is huge.
+    const double entries = static_cast<double>(m_NumClasses) * static_cast<double>(m_TotalAttValues) *
+                           static_cast<double>(m_TotalAttValues);
+    if (entries > SlotCounts::kMaxEntries) {
+        *this = HNB();
+        platform::alert(bayesmsg::kHNBError,
+                        platform::stringWithFormat(bayesmsg::kCountTablesTooLarge, std::to_string(static_cast<long>(entries)),
+                                                   std::to_string(static_cast<long>(SlotCounts::kMaxEntries))),
+                        {"OK"});
+        return;
+    }
     const auto T = static_cast<std::size_t>(m_TotalAttValues);
     m_ClassCounts.assign(static_cast<std::size_t>(m_NumClasses), 0.0);
     m_ClassAttAttCounts.assign(static_cast<std::size_t>(m_NumClasses) * T * T, 0.0);
     std::vector<long> idx(static_cast<std::size_t>(m_NumAttributes));
+    long counted = 0;
     for (const auto& row : m_Instances->enumerateInstances()) {
+        if (++counted % 4096 == 0 && platform::pollStopRequest()) {
+            *this = HNB();
+            throw platform::StopRequestedError();
+        }
         const auto c = static_cast<long>(row->classValue());
         m_ClassCounts[static_cast<std::size_t>(c)] += 1.0;
         for (long a = 0; a < m_NumAttributes; ++a)

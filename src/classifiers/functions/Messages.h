@@ -10,6 +10,7 @@ inline constexpr const char* kSGDWeightLength =
     "Can't aggregate - SDG to aggregate has weight vector that differs in length from ours.";
 inline constexpr const char* kSGDNothingToFinalize =
     "Unable to finalize aggregation - haven't seen any models to aggregate";
+inline constexpr const char* kSGDProgress = "SGD: epoch %ld of %ld";
 inline constexpr const char* kSGDNotTrained = "The model has not been built yet: train it (on an empty dataset "
                                               "for streaming) before updating it.";
 

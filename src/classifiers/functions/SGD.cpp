@@ -8,6 +8,7 @@
 #include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 #include <cmath>
@@ -95,13 +96,31 @@ void SGD::buildClassifier(const InstancesDataset& data) {
     m_data = InstancesDataset::createFrom(*rows, 0);
     if (rows->numInstances() > 0) {
         rows->randomize();
-        train(*rows);
+        try {
+            train(*rows);
+        } catch (const platform::StopRequestedError&) {
+            // A stopped training leaves no half-trained model behind.
+            reset();
+            throw;
+        }
     }
 }
 
 void SGD::train(const InstancesDataset& data) {
-    for (long e = 0; e < m_epochs; ++e)
-        for (const auto& row : data.enumerateInstances()) updateClassifier(*row, false);
+    // The stop request is polled every few thousand updates: an epoch over a large dataset can take seconds.
+    constexpr long kPollEvery = 4096;
+    long updates = 0;
+    for (long e = 0; e < m_epochs; ++e) {
+        if (e % 10 == 0)
+            platform::setMessage(platform::stringWithFormat(functionsmsg::kSGDProgress, e + 1, m_epochs));
+        for (const auto& row : data.enumerateInstances()) {
+            if (++updates % kPollEvery == 0 && platform::pollStopRequest()) {
+                foldScale();
+                throw platform::StopRequestedError();
+            }
+            updateClassifier(*row, false);
+        }
+    }
     foldScale();
 }
 

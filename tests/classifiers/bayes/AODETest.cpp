@@ -2,6 +2,7 @@
 
 #include "classifiers/bayes/AODE.h"
 #include "classifiers/bayes/BayesClasses.h"
+#include "classifiers/bayes/HNB.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -181,6 +182,9 @@ TEST(AODE, OptionsTextsAndRefusals) {
     EXPECT_FALSE(sr.distributionForInstance(*t.data->instance(0)));
     EXPECT_TRUE(alerts.contains("Aggregating One-Dependence Estimators with Subsumption Resolution"));
     alerts.clear();
+    EXPECT_FALSE(AbstractClassifier::makeCopy(sr)->distributionForInstance(*t.data->instance(0)));
+    EXPECT_EQ(alerts.count(), 1u);
+    alerts.clear();
     auto numeric = InstancesDataset::create("n", {Attr::numeric("x"), Attr::nominal("c", {"y", "n"})});
     numeric->setClassIndex(1);
     numeric->add(*Instance::make(1, {0.5, 0}));
@@ -191,6 +195,25 @@ TEST(AODE, OptionsTextsAndRefusals) {
         EXPECT_FALSE(learner->toString()->find("No model built yet") == std::string::npos) << learner->className();
     }
     EXPECT_EQ(alerts.count(), 3u);
+
+    // Two attributes of 10^4 values: the count tables would exceed the cap, so each learner refuses them
+    // before allocating anything.
+    alerts.clear();
+    Strings many;
+    for (int v = 0; v < 10000; ++v) many.push_back("v" + std::to_string(v));
+    auto wide = InstancesDataset::create(
+        "wide", {Attr::nominal("a", many), Attr::nominal("b", many), Attr::nominal("c", {"y", "n"})});
+    wide->setClassIndex(2);
+    wide->add(*Instance::make(1, {0, 1, 0}));
+    for (auto learner : {std::shared_ptr<AbstractClassifier>(std::make_shared<AODE>()),
+                         std::shared_ptr<AbstractClassifier>(std::make_shared<AODEsr>()),
+                         std::shared_ptr<AbstractClassifier>(std::make_shared<WAODE>()),
+                         std::shared_ptr<AbstractClassifier>(std::make_shared<HNB>())}) {
+        learner->buildClassifier(*wide);
+        EXPECT_NE(alerts.last().informativeText.find("The count tables would hold"), std::string::npos)
+            << learner->className();
+    }
+    EXPECT_EQ(alerts.count(), 4u);
 
     AODE trained;
     trained.buildClassifier(*t.data);

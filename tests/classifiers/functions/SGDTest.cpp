@@ -4,6 +4,7 @@
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
+#include "platform/StatusLine.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,19 @@ TEST(SGD, AggregationCopiesAndStreaming) {
     const auto w = *stream.getWeights();
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(w[static_cast<std::size_t>(j)], shrink + 0.01 * z * r[static_cast<std::size_t>(j)], 1e-15);
     EXPECT_NEAR(w[4], 1 + 0.01 * z, 1e-15);
+}
+
+// 40 rows and 500 epochs poll the stop request several times: the training ends and leaves no model.
+TEST(SGD, AStoppedTrainingLeavesNoModel) {
+    auto data = dataset(readFixture(), true);
+    SGD sgd;
+    platform::requestStop();
+    EXPECT_THROW(sgd.buildClassifier(*data), platform::StopRequestedError);
+    platform::clearStopRequest();
+    EXPECT_FALSE(sgd.getWeights());
+    EXPECT_EQ(sgd.toString(), "Stochastic Gradient Descent (SGD): No model built yet.\n");
+    sgd.buildClassifier(*data);
+    EXPECT_TRUE(sgd.getWeights());
 }
 
 }  // namespace
