@@ -288,6 +288,17 @@ TEST(MultinomialLogisticRegression, OptionsWeightsAndMissingClasses) {
     holes->instance(3)->setValue(2, kNaN);
     logistic({})->buildClassifier(*holes);
     EXPECT_EQ(holes->numInstances(), 9);
+
+    // An infinite predictor makes the objective NaN: the minimiser's error is one alert, and the learner
+    // is left without a model instead of ending the run.
+    alerts.clear();
+    auto infinite = threeClasses();
+    infinite->instance(4)->setValue(0, std::numeric_limits<double>::infinity());
+    auto failed = logistic({});
+    failed->buildClassifier(*infinite);
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.contains("Optimization Error"));
+    EXPECT_EQ(failed->toString(), std::string("Logistic Regression with ridge parameter of 0.000000\n: No model built yet."));
 }
 
 }  // namespace
