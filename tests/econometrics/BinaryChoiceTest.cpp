@@ -13,6 +13,7 @@
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_options.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
@@ -510,14 +511,44 @@ TEST(MultinomialLogit, HousingAgainstPeers) {
     }
 }
 
+// Flag c alone clusters the sandwich (as c with r would): 12 clusters of influence by type.
+TEST(MultinomialLogit, ClusterImpliesSandwich) {
+    const auto S = readReference("mnlogit_statsmodels.txt");
+    auto d = housing();
+    std::vector<double> g(static_cast<std::size_t>(d->n));
+    for (std::int64_t t = 0; t < d->n; ++t) {
+        auto x = [&](std::int64_t i) { return d->series(i)[static_cast<std::size_t>(t)]; };
+        g[static_cast<std::size_t>(t)] = (x(2) + 2 * x(3)) * 4 + x(4) + 2 * x(5) + 3 * x(6);
+    }
+    std::vector<NamedColumn> cols;
+    std::vector<std::vector<double>> keep;
+    for (std::int64_t i = 1; i < d->v; ++i) keep.emplace_back(d->series(i).begin(), d->series(i).end());
+    for (std::int64_t i = 1; i < d->v; ++i) cols.push_back({d->name(i), keep[static_cast<std::size_t>(i - 1)]});
+    cols.push_back({"cell", g});
+    auto withCell = dataset_from_columns(cols);
+    for (std::int32_t opt : {DC_OPT_C, DC_OPT_C | DC_OPT_R}) {
+        EngineContext context;
+        VozazovStat_DIZO_options options(context);
+        options.push_option_param(CI_LOGIT, DC_OPT_C, "cell");
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        dc.optM = 2;
+        auto m = dc.multinomial_logit({1, 0, 2, 3, 4, 5, 6, 7}, *withCell, opt);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        expectRelative(m.sderr, S.at("cluster se"), 1e-6, "clustered se");
+        EXPECT_EQ(roziv_model_get_int(&m, "n_clusters"), 12);
+    }
+}
+
 // ---- Ordered logit and probit ---------------------------------------------------------------------------------
 
-TEST(OrderedChoice, HousingAgainstPolr) {
-    // ordered_reference.R: MASS::polr on the same rows; standard errors from statsmodels OrderedModel
-    // (ordered_reference.py, the second cut by the delta method). BFGS stops at the library tolerance
-    // (1e-6 on the criterion), so the estimates are compared at 1e-3 and the standard errors at 1e-2.
+TEST(OrderedChoice, HousingAgainstClm) {
+    // ordered_clm_reference.R: ordinal::clm on the same rows (analytic Hessian), and MASS::polr in
+    // ordered_reference.R. BFGS stops at the library tolerance (1e-6 on the criterion): lnL agrees to 5e-9
+    // relative, the estimates to 5e-4 and the standard errors to 7e-6 (measured), checked at 1e-6, 1e-3 and
+    // 1e-2.
+    const auto C = readReference("ordered_clm_reference.txt");
     const auto R = readReference("ordered_reference.txt");
-    const auto S = readReference("ordered_statsmodels.txt");
     for (const char* link : {"probit", "logit"}) {
         const std::string L = link;
         EngineContext context;
@@ -531,10 +562,12 @@ TEST(OrderedChoice, HousingAgainstPolr) {
         EXPECT_EQ(m.ncoeff, 8);
         EXPECT_EQ(m.params[6], "cut1");
         EXPECT_EQ(m.params[7], "cut2");
-        EXPECT_NEAR(m.lnL, R.at(L + " lnL")[0], 1e-6 * std::fabs(m.lnL));
-        expectRelative(m.coeff, R.at(L + " theta"), 1e-3, "theta");
-        expectRelative(m.sderr, S.at(L + " se"), 1e-2, "se");
-        EXPECT_NEAR(m.chisq, R.at(L + " chisq")[0], 1e-4 * m.chisq);
+        EXPECT_NEAR(m.lnL, C.at(L + " clm_lnL")[0], 1e-6 * std::fabs(m.lnL));
+        expectRelative(m.coeff, C.at(L + " clm_theta"), 1e-3, "theta");
+        expectRelative(m.coeff, R.at(L + " theta"), 1e-3, "theta polr");
+        expectRelative(m.sderr, C.at(L + " clm_se"), 1e-2, "se");
+        // The null model's cuts use the link's own quantile: the LR statistic of clm(sat ~ 1).
+        EXPECT_NEAR(m.chisq, C.at(L + " clm_chisq")[0], 1e-6 * m.chisq);
         EXPECT_EQ(m.ntests(), L == "probit" ? 1 : 0);  // the normality test, probit only
         EXPECT_EQ(std::vector<double>(d->series(1).begin(), d->series(1).begin() + 3), (std::vector<double>{1, 1, 1}));
         // Fitted indices at the estimates (not at the last probe of the Hessian).

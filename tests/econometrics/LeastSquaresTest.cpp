@@ -157,6 +157,8 @@ TEST(LeastSquares, RefusalsAndEdgeCases) {
         return std::make_pair(m, *est.outputResults);
     };
     const std::vector<double> y{1, 3, 2, 5, 4, 6}, x{1, 2, 3, 4, 5, 6}, flat{2, 2, 2, 2, 2, 2};
+    std::vector<double> exact;
+    for (double xi : {1.1, 2.3, 2.9, 4.7, 5.3, 6.1, 7.7}) exact.push_back(1e7 * (0.37 + 1.3 * xi));
     const struct {
         const char* what;
         std::vector<std::vector<double>> cols;
@@ -179,6 +181,9 @@ TEST(LeastSquares, RefusalsAndEdgeCases) {
          "Missing value encountered for variable 2, obs 3"},
         // A constant dependent quasi-differenced with rho 1 has nothing left to fit.
         {"no variation after differencing", {flat, x}, {1, 0, 2}, 6, 0, 1.0, 5, ""},
+        // An exact fit of large values: y'y - b'X'y rounds below 0, a failure and never a fit.
+        {"negative error sum of squares", {exact, {1.1, 2.3, 2.9, 4.7, 5.3, 6.1, 7.7}}, {1, 0, 2}, 6, 0, 0.5, 7,
+         "Error sum of squares (-2) is not > 0"},
     };
     for (const auto& c : cases) {
         const auto [m, text] = run(c.cols, c.list, c.ci, c.opt, c.rho);

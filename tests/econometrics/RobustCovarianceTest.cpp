@@ -114,7 +114,7 @@ TEST(QrRoute, DropsRedundantRegressors) {
     EXPECT_TRUE(na(exact.fstt));
 }
 
-// NIST StRD through the QR route (flag q): Longley, and Wampler1 (y = 1 + x + ... + x^5 exactly).
+// NIST StRD through the QR route (flag q): Longley, Wampler1 (y = 1 + x + ... + x^5 exactly) and Wampler4.
 TEST(QrRoute, NistCertifiedValues) {
     const auto d = testing::readNist("longley.txt");
     std::vector<std::vector<double>> data;
@@ -150,6 +150,25 @@ TEST(QrRoute, NistCertifiedValues) {
     ASSERT_EQ(wm.errcode, 0);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(wm.coeff[i], 1.0, 1e-6) << i;
     EXPECT_LT(wm.sigma, 1e-6);
+
+    // NIST Wampler4: Wampler1's y plus 100 times the published error pattern; certified coefficients all 1.
+    // Digits reached (measured): coefficients 7.8 at least (their standard errors are 10^5 times larger),
+    // standard errors 13.7, sigma 14.8, R-squared 15.
+    const double e[21] = {759, -2048, 2048, -2048, 2523, -2048, 2048, -2048, 1838, -2048, 2048,
+                          -2048, 1838, -2048, 2048, -2048, 2523, -2048, 2048, -2048, 759};
+    std::vector<double> y4 = y;
+    for (std::size_t i = 0; i < 21; ++i) y4[i] += 100 * e[i];
+    auto w4 = dataset_from_columns({{"y", y4}, {"x", x}, {"x2", x2}, {"x3", x3}, {"x4", x4}, {"x5", x5}});
+    auto m4 = est.lsq({1, 0, 2, 3, 4, 5, 6}, *w4, 84, LSQ_Q);
+    ASSERT_EQ(m4.errcode, 0);
+    const double sd4[6] = {215232.624678170, 236355.173469681, 77934.3524331583,
+                           10147.5507550350, 564.566512170752, 11.2324854679312};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_GE(lre(m4.coeff[i], 1.0), 7.5) << "Wampler4 b" << i;
+        EXPECT_GE(lre(m4.sderr[i], sd4[i]), 13.0) << "Wampler4 se" << i;
+    }
+    EXPECT_GE(lre(m4.sigma, 236014.502379268), 14.0);
+    EXPECT_GE(lre(m4.rsq, 0.957478440825662), 14.0);
 }
 
 TEST(RobustCovariance, HeteroskedasticityConsistent) {
