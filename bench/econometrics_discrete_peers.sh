@@ -3,8 +3,8 @@
 # (Newton) on the same generated data in one run: 10^6 rows, x_j = sin(0.001 i (j + 1) + j) for j = 0..8,
 # y = 1 when sum (j + 1) x_j / 10 + 2 sin(7 i) > 0; and multinomial logit (R nnet multinom, statsmodels
 # MNLogit) on 10^5 rows, x_j for j = 0..3, y = floor(4 frac(sum (j + 1) x_j / 10 + sin(7 i) + 10)).
-# Ordered probit (R MASS polr, statsmodels OrderedModel) on 10^5 rows of the 9 regressors, y = the band of
-# sum (j + 1) x_j / 10 + 2 sin(7 i) cut at -1, 0, 1. Best of three for the peers (data generation not timed).
+# Ordered probit (R ordinal clm and MASS polr, statsmodels OrderedModel) on 10^5 rows of the 9 regressors,
+# y = the band of sum (j + 1) x_j / 10 + 2 sin(7 i) cut at -1, 0, 1. Best of three for the peers (data generation not timed).
 #
 # Usage: bench/econometrics_discrete_peers.sh <path to the econometrics_discrete_bench program>
 set -eu
@@ -28,6 +28,8 @@ X <- sapply(0:8, function(j) sin(0.001 * i * (j + 1) + j))
 s <- as.vector(X %*% ((1:9) / 10)) + 2 * sin(7 * i)
 y <- factor((s > -1) + (s > 0) + (s > 1), ordered = TRUE)
 cat(sprintf("R polr probit, 10^5 x 10: %.0f ms\n", 1000 * best(function() MASS::polr(y ~ X, method = "probit"))))
+suppressMessages(library(ordinal))
+cat(sprintf("R clm probit, 10^5 x 10:  %.0f ms\n", 1000 * best(function() clm(y ~ X, link = "probit"))))
 R
 /usr/bin/python3 - <<'PY'
 import timeit

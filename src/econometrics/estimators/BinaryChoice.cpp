@@ -10,6 +10,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/MaximumLikelihoodCovariance.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "matrix/Matrix.h"
@@ -215,20 +216,8 @@ int VozazovStat_DIZO_discrete::binary_variance_matrix(VozazovStat_DIZO_model& mo
     std::vector<double> H;
     binary_hessian(H, bin);
     if (const int err = invert_spd(H, k)) return err;
-    Matrix V(static_cast<long>(k), static_cast<long>(k));
-    for (std::int64_t i = 0; i < k; ++i)
-        for (std::int64_t j = 0; j < k; ++j) V.set(static_cast<long>(i), static_cast<long>(j), H[at(i * k + j)]);
-    VozazovStat_DIZO_modelling modelling(m_context);
-    modelling.utils = utils;
-    modelling.outputResults = outputResults;
-    if (opt & DC_OPT_R) {
-        const auto g = binary_score_matrix(bin);
-        Matrix G(static_cast<long>(bin.T), static_cast<long>(k));
-        for (std::int64_t t = 0; t < bin.T; ++t)
-            for (std::int64_t j = 0; j < k; ++j) G.set(static_cast<long>(t), static_cast<long>(j), g[at(t * k + j)]);
-        return modelling.roziv_model_add_QML_vcv(model, bin.ci, V, G, dset, opt);
-    }
-    return modelling.roziv_model_add_hessian_vcv(model, V);
+    return add_ml_covariance(m_context, utils, outputResults, model, bin.ci, H, k, bin.T,
+                             [&] { return binary_score_matrix(bin); }, dset, opt);
 }
 
 void VozazovStat_DIZO_discrete::binary_model_chisq(const bin_info& bin, VozazovStat_DIZO_model& model) {

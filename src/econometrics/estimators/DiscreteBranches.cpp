@@ -1,8 +1,11 @@
-// The dispatcher's branch for LOGIT and PROBIT requests.
+// The dispatcher's branches for LOGIT, PROBIT, TOBIT and INTREG requests.
+
+#include <limits>
 
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
+#include "platform/Alert.h"
 
 namespace norvatek {
 
@@ -39,6 +42,51 @@ VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver:
     outcome.model->outputResults = run.driver.outputResults;
     if (outcome.model->utils) outcome.model->utils->outputResults = run.driver.outputResults;
     outcome.printOpt = opt;
+    return outcome;
+}
+
+namespace {
+VozazovStat_DIZO_driver::Outcome refused(const char* text) {
+    platform::alert("Model Specification Error", text);
+    VozazovStat_DIZO_driver::Outcome outcome;
+    outcome.refused = true;
+    return outcome;
+}
+
+void share_report(VozazovStat_DIZO_driver::Run& run, VozazovStat_DIZO_model& model) {
+    model.outputResults = run.driver.outputResults;
+    if (model.utils) model.utils->outputResults = run.driver.outputResults;
+}
+}  // namespace
+
+VozazovStat_DIZO_driver::Outcome tobit_branch(VozazovStat_DIZO_driver::Run& run) {
+    const DriverRequest& req = run.request;
+    // A limit that is not given censors nothing on its side: no lower limit is minus infinity (an NA lower
+    // limit would censor every observation), no upper limit NA.
+    if (!req.lowerValue && !req.upperValue) return refused("\n Tobit needs a lower or an upper censoring limit");
+    const double llim = req.lowerValue ? *req.lowerValue : -std::numeric_limits<double>::infinity();
+    const double rlim = req.upperValue ? *req.upperValue : NA;
+    VozazovStat_DIZO_discrete discrete(run.context);
+    discrete.createParameters();
+    discrete.outputResults = run.driver.outputResults;
+    discrete.optM = req.algorithm == "BFGS" ? 1 : 2;
+    VozazovStat_DIZO_driver::Outcome outcome;
+    outcome.model = discrete.tobit_model(run.list, llim, rlim, run.dset, run.opt);
+    outcome.printOpt = run.opt;
+    return outcome;
+}
+
+VozazovStat_DIZO_driver::Outcome intreg_branch(VozazovStat_DIZO_driver::Run& run) {
+    const DriverRequest& req = run.request;
+    if (!req.lowerVariable && !req.upperVariable)
+        return refused("\n Interval regression needs a lower or an upper bound variable");
+    VozazovStat_DIZO_discrete discrete(run.context);
+    discrete.createParameters();
+    discrete.outputResults = run.driver.outputResults;
+    VozazovStat_DIZO_driver::Outcome outcome;
+    outcome.model = discrete.interval_model(run.list, run.dset, run.opt);
+    share_report(run, *outcome.model);
+    outcome.printOpt = run.opt;
     return outcome;
 }
 

@@ -32,7 +32,8 @@ const std::map<std::string, std::int32_t>& command_words() {
 
 std::map<std::string, VozazovStat_DIZO_driver::Branch>& branch_table() {
     static std::map<std::string, VozazovStat_DIZO_driver::Branch> table = {
-        {"LOGIT", discrete_choice_branch}, {"PROBIT", discrete_choice_branch}};
+        {"LOGIT", discrete_choice_branch}, {"PROBIT", discrete_choice_branch}, {"TOBIT", tobit_branch},
+        {"INTREG", intreg_branch}};
     return table;
 }
 
@@ -142,8 +143,15 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
         }
     }
     dset->Z[1] = y;
-    if (intreg)
-        for (std::int64_t i = 0; i < n; ++i) dset->Z[2][at(i)] = engine_value(req.dependent->get(i, 1));
+    if (intreg) {
+        // The two bound columns; a one-column dependent holds the only bound named, the other stays NA.
+        if (req.dependent->getColumnDimension() >= 2) {
+            for (std::int64_t i = 0; i < n; ++i) dset->Z[2][at(i)] = engine_value(req.dependent->get(i, 1));
+        } else if (!req.lowerVariable) {
+            dset->Z[2] = y;
+            std::fill(dset->Z[1].begin(), dset->Z[1].end(), NA);
+        }
+    }
     const std::int64_t s = intreg ? 3 : 2;
     const std::int64_t m = k - (wls ? 1 : 0);
     for (std::int64_t j = intercept ? 1 : 0; j < m; ++j) {

@@ -11,6 +11,7 @@
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "matrix/Matrix.h"
 #include "platform/Log.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek {
 
@@ -28,6 +29,16 @@ bool broken(const std::vector<double>& v) {
 }
 
 void syslog(const std::string& text) { platform::logInfo("{}", text); }
+
+// Between iterations: the status line shows the count, and the stop button ends the maximisation ("The
+// operation was canceled").
+constexpr int kStopped = 34;
+bool stop_requested(std::string& out, std::int64_t iter) {
+    platform::setMessage(fmt::format("Maximising the likelihood: iteration {}", iter));
+    if (!platform::pollStopRequest()) return false;
+    out += "Stopped by the user.\n";
+    return true;
+}
 
 // Richardson extrapolation of four successive halvings into d[0].
 void extrapolate(double* d) {
@@ -274,10 +285,16 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
         }
         if (iter >= maxit) break;
         if (gcount - ilast > 2 * n) ilast = gcount;
+        if (stop_requested(out, iter)) {
+            err = kStopped;
+            break;
+        }
     } while (ndelta > 0 || ilast < gcount);
 
     const double gradnorm = std::sqrt(gnacc / static_cast<double>(n));
-    if (iter >= maxit) {
+    if (err == kStopped) {
+        // Stopped: the counts and the last point are kept, nothing more is judged.
+    } else if (iter >= maxit) {
         syslog(fmt::sprintf("stopped after %ld iterations\n", iter));
         err = 33;
     } else if (gradnorm > gradmax) {
@@ -433,6 +450,10 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
         }
         if (f - f0 < crittol) {
             status = 2;
+            break;
+        }
+        if (stop_requested(out, iter)) {
+            err = kStopped;
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/MaximumLikelihoodCovariance.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "matrix/Matrix.h"
@@ -116,25 +117,18 @@ int VozazovStat_DIZO_discrete::mnl_add_variance_matrix(VozazovStat_DIZO_model& m
     std::vector<double> H;
     mnl_hessian(H, mnl);
     if (const int err = invert_spd(H, np)) return err;
-    Matrix V(static_cast<long>(np), static_cast<long>(np));
-    for (std::int64_t i = 0; i < np; ++i)
-        for (std::int64_t j = 0; j < np; ++j) V.set(static_cast<long>(i), static_cast<long>(j), H[at(i * np + j)]);
-    VozazovStat_DIZO_modelling modelling(m_context);
-    modelling.utils = utils;
-    modelling.outputResults = outputResults;
-    if (opt & DC_OPT_R) {
+    const auto rows = [&] {
         const std::int64_t n = mnl.n, k = mnl.k;
-        Matrix G(static_cast<long>(mnl.T), static_cast<long>(np));
+        std::vector<double> G(at(mnl.T * np));
         for (std::int64_t t = 0; t < mnl.T; ++t) {
             const auto yt = static_cast<std::int64_t>(mnl.y[at(t)]);
             for (std::int64_t j = 0; j < n; ++j)
                 for (std::int64_t r = 0; r < k; ++r)
-                    G.set(static_cast<long>(t), static_cast<long>(j * k + r),
-                          mnl.X[at(t * k + r)] * ((yt == j + 1 ? 1.0 : 0.0) - mnl.P[at(t * n + j)]));
+                    G[at(t * np + j * k + r)] = mnl.X[at(t * k + r)] * ((yt == j + 1 ? 1.0 : 0.0) - mnl.P[at(t * n + j)]);
         }
-        return modelling.roziv_model_add_QML_vcv(model, CI_LOGIT, V, G, dset, opt);
-    }
-    return modelling.roziv_model_add_hessian_vcv(model, V);
+        return G;
+    };
+    return add_ml_covariance(m_context, utils, outputResults, model, CI_LOGIT, H, np, mnl.T, rows, dset, opt);
 }
 
 void VozazovStat_DIZO_discrete::mn_logit_yhat(VozazovStat_DIZO_model& model, const mnl_info& mnl,

@@ -12,6 +12,7 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/EstimatorPieces.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
+#include "econometrics/estimators/VozazovStat_DIZO_interval.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "matrix/Matrix.h"
 
@@ -252,8 +253,11 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
         }
         return 0;
     };
-    std::int64_t fn = 0, gr = 0;
-    model.errcode = bfgs->BFGS_max(star, OC.k, 1000, 1e-7, &fn, &gr, loglik, 0, score, nullptr, opt & DC_OPT_V);
+    std::int64_t fn = 0, gr = 0, maxit = 0;
+    double tol = 0;
+    // The interval fit's defaults: the library settings reset, their iteration limit, tolerance 1e-7.
+    VozazovStat_DIZO_interval::BFGS_defaults(*utils, &maxit, &tol, ci);
+    model.errcode = bfgs->BFGS_max(star, OC.k, maxit, tol, &fn, &gr, loglik, 0, score, nullptr, opt & DC_OPT_V);
     if (model.errcode == 0) {
         theta_from_star(OC, star);
         // Negative Hessian in the natural parameters, by differences of the score.

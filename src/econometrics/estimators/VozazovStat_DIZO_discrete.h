@@ -190,6 +190,18 @@ public:
     int transcribe_reprobit(VozazovStat_DIZO_model& pmod, reprob_container& C, const VozazovStat_DIZO_reprobit& rep,
                             std::vector<double>& theta, const VozazovStat_DIZO_dataset& dset);
 
+    // ---- Interval regression and tobit (the work goes to an interval object) ----
+    // Interval list: lower-bound series, upper-bound series, then the regressors. Always Newton-Raphson.
+    VozazovStat_DIZO_model interval_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    // A lower limit of -infinity or an upper limit of NA censors nothing on that side.
+    VozazovStat_DIZO_model tobit_model(const RozivList& list, double llim, double rlim, VozazovStat_DIZO_dataset& dset,
+                                       std::int32_t opt);
+    // Checks the input of a duration model (the duration, the regressors with the constant, optionally the
+    // separator and a 0/1 censoring series) and estimates nothing.
+    VozazovStat_DIZO_model duration_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    int duration_precheck(const RozivList& list, VozazovStat_DIZO_dataset& dset, VozazovStat_DIZO_model& pmod,
+                          std::int64_t* censvar);
+
     EngineContext& context() { return m_context; }
 
 private:
@@ -202,5 +214,8 @@ double ones_regression_stat(const std::vector<double>& rows, std::int64_t T, std
 
 // The dispatcher's LOGIT and PROBIT branch.
 VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver::Run& run);
+// The dispatcher's TOBIT and INTREG branches; a request without any limit (bound) is refused.
+VozazovStat_DIZO_driver::Outcome tobit_branch(VozazovStat_DIZO_driver::Run& run);
+VozazovStat_DIZO_driver::Outcome intreg_branch(VozazovStat_DIZO_driver::Run& run);
 
 }  // namespace norvatek
