@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "ReferenceFiles.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
@@ -20,37 +21,9 @@
 namespace norvatek {
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(NORVATEK_FIXTURES_DIR) + "/econometrics/" + name; }
+std::map<std::string, std::vector<double>> reference() { return testing::readTaggedValues("interval_reference.txt"); }
 
-// "<tag> <what> v1 v2 ..." lines; "NA" is the engine's missing value.
-std::map<std::string, std::vector<double>> reference() {
-    std::map<std::string, std::vector<double>> out;
-    std::ifstream in(fixture("interval_reference.txt"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream s(line);
-        std::string tag, what, word;
-        s >> tag >> what;
-        auto& v = out[tag + " " + what];
-        while (s >> word) v.push_back(word == "NA" ? NA : std::stod(word));
-    }
-    return out;
-}
-
-std::unique_ptr<VozazovStat_DIZO_dataset> affairs() {
-    std::ifstream in(fixture("affairs.csv"));
-    std::string line, cell;
-    std::getline(in, line);
-    std::vector<std::vector<double>> cols(6);
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        for (std::size_t j = 0; std::getline(row, cell, ','); ++j) cols[j].push_back(std::stod(cell));
-    }
-    const char* names[] = {"affairs", "age", "yearsmarried", "religiousness", "occupation", "rating"};
-    std::vector<NamedColumn> named;
-    for (std::size_t j = 0; j < 6; ++j) named.push_back({names[j], cols[j]});
-    return dataset_from_columns(named);
-}
+std::unique_ptr<VozazovStat_DIZO_dataset> affairs() { return testing::readCsvDataset("affairs.csv"); }
 
 const std::vector<double> kSpeed = {4,  4,  7,  7,  8,  9,  10, 10, 10, 11, 11, 12, 12, 12, 12, 13, 13,
                                     13, 13, 14, 14, 14, 14, 15, 15, 15, 16, 16, 17, 17, 17, 18, 18, 18,

@@ -37,6 +37,19 @@ struct FreqDist {
     std::int64_t t1 = 0, t2 = 0;
 };
 
+// A cross-tabulation of two discrete series: distinct values ascending (a value seen only where the other
+// series is missing keeps its row or column, with total 0), counts of the complete pairs.
+struct Xtab {
+    std::string rowname, colname;
+    std::int64_t rows = 0, cols = 0;
+    std::vector<double> rowvals, colvals;
+    std::vector<std::int64_t> rowtotals, coltotals;
+    std::vector<std::vector<std::int64_t>> counts;
+    std::int64_t n = 0;        // complete pairs
+    std::int64_t missing = 0;  // observations of the range without a complete pair
+    std::int64_t t1 = 0, t2 = 0;
+};
+
 // Mahalanobis distances of the observations (NA where none was computed), indexed by observation.
 struct MahalDist {
     RozivList list;

@@ -90,4 +90,35 @@ VozazovStat_DIZO_driver::Outcome intreg_branch(VozazovStat_DIZO_driver::Run& run
     return outcome;
 }
 
+VozazovStat_DIZO_driver::Outcome count_branch(VozazovStat_DIZO_driver::Run& run) {
+    const DriverRequest& req = run.request;
+    std::int32_t opt = run.opt;
+    // The negative binomial runs carry only the estimation and robust flags; NEGBIN-1 is variance type 1.
+    if (req.model == "NEGBIN-1" || req.model == "NEGBIN-2") opt &= ~DRIVER_OPT_V;
+    if (req.model == "NEGBIN-1") opt |= DRIVER_OPT_M;
+    VozazovStat_DIZO_discrete discrete(run.context);
+    discrete.createParameters();
+    discrete.outputResults = run.driver.outputResults;
+    discrete.optM = req.algorithm == "BFGS" ? 1 : 2;
+    VozazovStat_DIZO_driver::Outcome outcome;
+    outcome.model = discrete.count_model(run.list, req.modelIndex, run.dset, opt);
+    share_report(run, *outcome.model);
+    outcome.printOpt = opt;
+    outcome.printOnError = true;
+    return outcome;
+}
+
+VozazovStat_DIZO_driver::Outcome logistic_branch(VozazovStat_DIZO_driver::Run& run) {
+    VozazovStat_DIZO_discrete discrete(run.context);
+    discrete.createParameters();
+    discrete.outputResults = run.driver.outputResults;
+    discrete.optM = run.request.algorithm == "BFGS" ? 1 : 2;
+    VozazovStat_DIZO_driver::Outcome outcome;
+    outcome.model = discrete.logistic_model(run.list, NA, run.dset);
+    share_report(run, *outcome.model);
+    outcome.printOpt = run.opt & ~DRIVER_OPT_V;
+    outcome.printOnError = true;
+    return outcome;
+}
+
 }  // namespace norvatek

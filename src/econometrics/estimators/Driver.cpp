@@ -30,10 +30,15 @@ const std::map<std::string, std::int32_t>& command_words() {
     return words;
 }
 
+VozazovStat_DIZO_driver::Outcome least_absolute_deviation(VozazovStat_DIZO_driver::Run& run);
+VozazovStat_DIZO_driver::Outcome quantile_regression(VozazovStat_DIZO_driver::Run& run);
+
 std::map<std::string, VozazovStat_DIZO_driver::Branch>& branch_table() {
     static std::map<std::string, VozazovStat_DIZO_driver::Branch> table = {
         {"LOGIT", discrete_choice_branch}, {"PROBIT", discrete_choice_branch}, {"TOBIT", tobit_branch},
-        {"INTREG", intreg_branch}};
+        {"INTREG", intreg_branch},         {"POISSON", count_branch},           {"NEGBIN-1", count_branch},
+        {"NEGBIN-2", count_branch},        {"LOGISTIC", logistic_branch},       {"LAD", least_absolute_deviation},
+        {"QUANTREG", quantile_regression}};
     return table;
 }
 
@@ -48,6 +53,42 @@ VozazovStat_DIZO_driver::Outcome least_squares(VozazovStat_DIZO_driver::Run& run
     VozazovStat_DIZO_driver::Outcome outcome;
     outcome.model = estimator.lsq(run.list, run.dset, run.request.modelIndex, run.opt);
     outcome.printOpt = 0x4000;
+    return outcome;
+}
+VozazovStat_DIZO_driver::Outcome least_absolute_deviation(VozazovStat_DIZO_driver::Run& run) {
+    VozazovStat_DIZO_estimate estimator(run.context);
+    estimator.outputResults = run.driver.outputResults;
+    VozazovStat_DIZO_driver::Outcome outcome;
+    outcome.model = estimator.lad(run.list, run.dset);
+    outcome.printOpt = run.opt;
+    return outcome;
+}
+
+// One quantile in (0, 1), or after the user's Ok the quartiles.
+VozazovStat_DIZO_driver::Outcome quantile_regression(VozazovStat_DIZO_driver::Run& run) {
+    VozazovStat_DIZO_driver::Outcome outcome;
+    std::vector<double> tau;
+    const auto& q = run.request.desiredQuantile;
+    if (q && *q > 0 && *q < 1) {
+        tau = {*q};
+    } else {
+        const int answer = platform::alert(
+            "Model Specification Warning. Cancel to reenter the dependent variable and rerun again or OK to use the "
+            "defaults",
+            "\n Quantile value is not given, is less than 0 or greater than 1. Using 0.25, 0.50, and 0.75",
+            {"Ok", "Cancel"});
+        if (answer == 1) {
+            outcome.refused = true;
+            return outcome;
+        }
+        platform::alert("Model Specification Warning", "\n Using 0.25, 0.50, and 0.75");
+        tau = {0.25, 0.5, 0.75};
+    }
+    VozazovStat_DIZO_estimate estimator(run.context);
+    // The estimator's messages (a refused quantile among them) belong in the run's report.
+    estimator.outputResults = run.driver.outputResults;
+    outcome.model = estimator.quantreg(tau, run.list, run.dset, run.opt);
+    outcome.printOpt = run.opt;
     return outcome;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 // covariance (Hessian, sandwich or clustered), the likelihood-ratio test, McFadden's R-squared, slopes at
 // the means, fitted probabilities and generalised residuals, and for probit a normality test.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 namespace norvatek {
 
 struct VozazovStat_DIZO_dataset;
+struct Xtab;
 class VozazovStat_DIZO_utils;
 class ZoridStatDistributions;
 
@@ -202,6 +204,26 @@ public:
     int duration_precheck(const RozivList& list, VozazovStat_DIZO_dataset& dset, VozazovStat_DIZO_model& pmod,
                           std::int64_t* censvar);
 
+    // ---- Count models (command 93 Poisson, 80 negative binomial; a list may end with LISTSEP and an exposure
+    //      series) ----
+    VozazovStat_DIZO_model count_model(const RozivList& list, std::int64_t ci, VozazovStat_DIZO_dataset& dset,
+                                       std::int32_t opt);
+
+    // ---- The logistic curve and Fisher's exact test ----
+    // lmax NA: 1, 100 or 1.1 times the largest value, by the largest value.
+    VozazovStat_DIZO_model logistic_model(const RozivList& list, double lmax, VozazovStat_DIZO_dataset& dset);
+    int logistic_ymax_lmax(std::span<const double> y, const VozazovStat_DIZO_dataset& dset, double* ymax, double* lmax);
+    double get_real_lmax(std::span<const double> y, const VozazovStat_DIZO_dataset& dset, double lmax);
+    static int make_logistic_depvar(VozazovStat_DIZO_dataset& dset, std::int64_t dv, double lmax);
+    int rewrite_logistic_stats(const VozazovStat_DIZO_dataset& dset, VozazovStat_DIZO_model& pmod, std::int64_t dv,
+                               double lmax);
+    static double choose(double n, double k);
+    static double table_prob(double a, double b, double c, double d, double n);
+    // Left, right and two-sided p-values of a 2 x 2 table (capped at 1).
+    static std::array<double, 3> fisher_tails(const Xtab& tab);
+    // Appends the three lines to the output text; 2 (nothing printed) when the table is not 2 x 2.
+    int fishers_exact_test(const Xtab& tab);
+
     EngineContext& context() { return m_context; }
 
 private:
@@ -217,5 +239,8 @@ VozazovStat_DIZO_driver::Outcome discrete_choice_branch(VozazovStat_DIZO_driver:
 // The dispatcher's TOBIT and INTREG branches; a request without any limit (bound) is refused.
 VozazovStat_DIZO_driver::Outcome tobit_branch(VozazovStat_DIZO_driver::Run& run);
 VozazovStat_DIZO_driver::Outcome intreg_branch(VozazovStat_DIZO_driver::Run& run);
+// The dispatcher's POISSON, NEGBIN-1, NEGBIN-2 and LOGISTIC branches (printed even after an error).
+VozazovStat_DIZO_driver::Outcome count_branch(VozazovStat_DIZO_driver::Run& run);
+VozazovStat_DIZO_driver::Outcome logistic_branch(VozazovStat_DIZO_driver::Run& run);
 
 }  // namespace norvatek

@@ -51,6 +51,11 @@ public:
                                std::int32_t opt);
     VozazovStat_DIZO_model ar1_lsq(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int64_t ci,
                                    std::int32_t opt, double rho);
+    // Quantile regression at the given quantiles and median regression with a bootstrap covariance, each
+    // from a least-squares fit of the list.
+    VozazovStat_DIZO_model quantreg(const std::vector<double>& tauvec, const RozivList& list,
+                                    VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    VozazovStat_DIZO_model lad(const RozivList& list, VozazovStat_DIZO_dataset& dset);
     // Analysis of variance into this object's report text; its error code.
     int anova(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt, PRN* prn);
     static int check_panel_options(std::int32_t opt);

@@ -1,0 +1,738 @@
+// Quantile regression and least-absolute-deviation regression: drivers, covariances, intervals, results.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include <fmt/printf.h>
+
+#include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/SampleMasks.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_modelling.h"
+#include "econometrics/core/VozazovStat_DIZO_options.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/QuantileKernels.h"
+#include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
+#include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "econometrics/estimators/VozazovStat_DIZO_quantreg.h"
+#include "matrix/Matrix.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/StatusLine.h"
+
+namespace norvatek {
+
+using estimator_pieces::at;
+
+namespace {
+bool unusable(double x) { return na(x) || !std::isfinite(x); }
+}  // namespace
+
+VozazovStat_DIZO_quantreg::VozazovStat_DIZO_quantreg(EngineContext& context)
+    : utils(std::make_shared<VozazovStat_DIZO_utils>(context)), m_context(context) {
+    use_context_settings(*utils);
+}
+
+void VozazovStat_DIZO_quantreg::createParameters() { utils->createParameters(); }
+
+const ZoridStatDistributions& VozazovStat_DIZO_quantreg::zoridStat() const { return utils->zoridStat(); }
+
+// ---- Entries --------------------------------------------------------------------------------------------------
+
+VozazovStat_DIZO_model VozazovStat_DIZO_estimate::quantreg(const std::vector<double>& tauvec, const RozivList& list,
+                                                           VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+    VozazovStat_DIZO_model model = lsq(list, dset, 84, LSQ_A | LSQ_M | (opt & LSQ_R));
+    if (model.errcode) return model;
+    VozazovStat_DIZO_quantreg rq(m_context);
+    rq.outputResults = outputResults;
+    if (rq.rq_driver(tauvec, model, dset, opt) == 0) {
+        VozazovStat_DIZO_modelling modelling(m_context);
+        modelling.set_model_id(model);
+    }
+    return model;
+}
+
+VozazovStat_DIZO_model VozazovStat_DIZO_estimate::lad(const RozivList& list, VozazovStat_DIZO_dataset& dset) {
+    VozazovStat_DIZO_model model = lsq(list, dset, 84, LSQ_A);
+    if (model.errcode) return model;
+    VozazovStat_DIZO_quantreg rq(m_context);
+    rq.outputResults = outputResults;
+    if (rq.lad_driver(model, dset) == 0) {
+        VozazovStat_DIZO_modelling modelling(m_context);
+        modelling.set_model_id(model);
+    }
+    return model;
+}
+
+// ---- Drivers ------------------------------------------------------------------------------------------------
+
+int VozazovStat_DIZO_quantreg::check_user_tau(const std::vector<double>& tauvec) {
+    if (tauvec.empty()) return 2;
+    int err = 0;
+    for (double t : tauvec)
+        if (t < 0.01 || t > 0.99) {
+            *outputResults += " quantreg: tau must be >= .01 and <= .99";
+            err = 2;
+        }
+    return err;
+}
+
+void VozazovStat_DIZO_quantreg::rq_make_matrices(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                                 std::vector<double>& y, std::vector<double>& X, bool transposed) {
+    const std::int64_t n = pmod.nobs, p = pmod.ncoeff;
+    y.assign(at(n), 0.0);
+    X.assign(at(n * p), 0.0);
+    std::int64_t s = 0;
+    for (std::int64_t t = pmod.t1; t <= pmod.t2 && s < n; ++t) {
+        if (na(pmod.uhat[at(t)])) continue;
+        y[at(s)] = dset.value(pmod.list[0], t);
+        for (std::int64_t j = 0; j < p; ++j) {
+            const double v = dset.value(pmod.list[at(j + 1)], t);
+            X[at(transposed ? j * n + s : s * p + j)] = v;
+        }
+        ++s;
+    }
+}
+
+void VozazovStat_DIZO_quantreg::rq_transpose_X(std::vector<double>& X, std::int64_t rows, std::int64_t cols) {
+    std::vector<double> T(X.size());
+    for (std::int64_t i = 0; i < rows; ++i)
+        for (std::int64_t j = 0; j < cols; ++j) T[at(j * rows + i)] = X[at(i * cols + j)];
+    X = std::move(T);
+}
+
+int VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec, VozazovStat_DIZO_model& pmod,
+                                         VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+    std::vector<double> y, X;
+    const std::int64_t n = pmod.nobs, p = pmod.ncoeff;
+    int err = check_user_tau(tauvec);
+    const bool intervals = opt & RQ_OPT_I;
+    if (err == 0 && intervals && pmod.list.size() <= 2) {
+        *outputResults += "quantreg: can't do confidence intervals with only one regressor";
+        err = 2;
+    }
+    if (err == 0) {
+        if (intervals && tauvec.size() == 1) {
+            rq_make_matrices(pmod, dset, y, X, true);
+            err = rq_fit_fn(y, X, p, tauvec, opt, pmod);
+            if (err == 0) {
+                rq_transpose_X(X, p, n);
+                err = rq_fit_br(y, X, p, tauvec, opt, pmod);
+            }
+        } else {
+            rq_make_matrices(pmod, dset, y, X, !intervals);
+            err = intervals ? rq_fit_br(y, X, p, tauvec, opt, pmod) : rq_fit_fn(y, X, p, tauvec, opt, pmod);
+        }
+    }
+    if (err == 0) {
+        roziv_model_add_y_median(pmod, dset.series(pmod.list[0]));
+        pmod.ci = CI_LAD;
+        roziv_model_set_int(pmod, "rq", 1);
+        if (opt & RQ_OPT_R) {
+            roziv_model_set_int(pmod, "rq_nid", 1);
+            pmod.opt |= RQ_OPT_R;
+        }
+        VozazovStat_DIZO_modelling modelling(m_context);
+        modelling.roziv_model_set_vcv_info(pmod, 5, (opt & RQ_OPT_R) ? 1 : 0);
+        return 0;
+    }
+    if (pmod.errcode == 0) pmod.errcode = err;
+    return err;
+}
+
+int VozazovStat_DIZO_quantreg::lad_driver(VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset) {
+    std::vector<double> y, X;
+    rq_make_matrices(pmod, dset, y, X, false);
+    const int err = lad_fit_br(pmod, dset, y, X);
+    if (err == 0) {
+        roziv_model_add_y_median(pmod, dset.series(pmod.list[0]));
+        pmod.ci = CI_LAD;
+    } else if (pmod.errcode == 0) {
+        pmod.errcode = err;
+    }
+    return err;
+}
+
+// ---- Interior point ----------------------------------------------------------------------------------------
+
+void VozazovStat_DIZO_quantreg::fn_info_alloc(fn_info& rq, std::int64_t n, std::int64_t p, double tau,
+                                              std::int32_t opt) {
+    // The iid covariance re-fits a two-parameter model in the same workspace.
+    const std::int64_t pp = (p == 1 && !(opt & RQ_OPT_R)) ? 2 : p;
+    rq.n = n;
+    rq.p = p;
+    rq.tau = tau;
+    rq.beta = 0.99995;
+    rq.eps = 1e-7;
+    rq.rhs.assign(at(pp), 0.0);
+    rq.d.assign(at(n), 0.0);
+    rq.u.assign(at(n), 0.0);
+    rq.wn.assign(at(10 * n), 0.0);
+    rq.wp.assign(at(pp * (pp + 4)), 0.0);
+}
+
+void VozazovStat_DIZO_quantreg::rq_workspace_init(fn_info& rq, std::int64_t n, std::int64_t p, const double* XT,
+                                                  double tau) {
+    for (std::int64_t i = 0; i < p; ++i) {
+        double s = 0;
+        for (std::int64_t j = 0; j < n; ++j) s += XT[i * n + j];
+        rq.rhs[at(i)] = tau * s;
+    }
+    std::fill(rq.d.begin(), rq.d.begin() + n, 1.0);
+    std::fill(rq.u.begin(), rq.u.begin() + n, 1.0);
+    std::fill(rq.wn.begin(), rq.wn.begin() + n, tau);
+    std::fill(rq.wn.begin() + n, rq.wn.begin() + 10 * n, 0.0);
+}
+
+int VozazovStat_DIZO_quantreg::rq_call_FN(std::int64_t n, std::int64_t p, const double* XT, const double* y,
+                                          fn_info& rq, double tau) {
+    rq_workspace_init(rq, n, p, XT, tau);
+    std::string messages;
+    const int ret = rqfnb(n, p, XT, y, rq.rhs.data(), rq.d.data(), rq.u.data(), rq.beta, rq.eps, rq.wn.data(),
+                          rq.wp.data(), rq.nit.data(), &rq.info, &messages);
+    if (!messages.empty()) platform::logWarning("{}", messages);
+    return ret;
+}
+
+double VozazovStat_DIZO_quantreg::hs_bandwidth(double tau, std::int64_t n, int* err) {
+    const auto& z = zoridStat();
+    const double x0 = z.normal_cdf_inverse(tau), f0 = z.normal_pdf(x0);
+    const double h = std::pow(static_cast<double>(n), -1.0 / 3) * std::pow(z.normal_cdf_inverse(0.975), 2.0 / 3) *
+                     std::pow(1.5 * f0 * f0 / (2 * x0 * x0 + 1), 1.0 / 3);
+    if (err) {
+        if (tau + h > 1) {
+            *outputResults += "Hall-Sheather bandwidth is out of bounds; hs_bandwidth: tau + h > 1\n";
+            *err = 2;
+        } else if (tau - h < 0) {
+            *outputResults += "Hall-Sheather bandwidth is out of bounds; hs_bandwidth: tau - h < 0\n";
+            *err = 2;
+        }
+    }
+    return h;
+}
+
+std::vector<double> VozazovStat_DIZO_quantreg::get_XTX_inverse(const std::vector<double>& X, std::int64_t rows,
+                                                               std::int64_t cols, int* err) {
+    // k x k cross-product of the short side: X'X for n x p, XT XT' for p x n.
+    const bool tall = rows >= cols;
+    const std::int64_t k = tall ? cols : rows, m = tall ? rows : cols;
+    std::vector<double> A(at(k * k), 0.0);
+    for (std::int64_t a = 0; a < k; ++a)
+        for (std::int64_t b = a; b < k; ++b) {
+            double s = 0;
+            for (std::int64_t t = 0; t < m; ++t)
+                s += tall ? X[at(t * cols + a)] * X[at(t * cols + b)] : X[at(a * cols + t)] * X[at(b * cols + t)];
+            A[at(a * k + b)] = A[at(b * k + a)] = s;
+        }
+    *err = invert_spd(A, k);
+    if (*err) A.clear();
+    return A;
+}
+
+int VozazovStat_DIZO_quantreg::rq_write_variance(const std::vector<double>& V, std::int64_t p,
+                                                 VozazovStat_DIZO_model& pmod, std::vector<double>* se) {
+    if (se) {
+        for (std::int64_t i = 0; i < p; ++i) {
+            const double v = V[at(i * p + i)];
+            (*se)[at(i)] = (unusable(v) || v < 0) ? NA : std::sqrt(v);
+        }
+        return 0;
+    }
+    Matrix M(static_cast<long>(p), static_cast<long>(p));
+    for (std::int64_t i = 0; i < p; ++i)
+        for (std::int64_t j = 0; j < p; ++j) M.set(static_cast<long>(i), static_cast<long>(j), V[at(i * p + j)]);
+    return roziv_model_write_vcv(pmod, &M);
+}
+
+int VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
+                                             const std::vector<double>& XT, std::int64_t p, double tau, fn_info& rq,
+                                             std::vector<double>* se) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size());
+    int err = 0;
+    auto V = get_XTX_inverse(XT, p, n, &err);
+    if (err) return err;
+    int herr = 0;
+    const double h = hs_bandwidth(tau, n, &herr);
+    std::int64_t m = std::max<std::int64_t>(p + 1, static_cast<std::int64_t>(std::ceil(static_cast<double>(n) * h))) + 1;
+    // The observations the fit passes through: the interior point leaves their residuals near 1e-10 of the
+    // data's scale rather than exactly 0, so the zero tolerance is relative to the largest |y|.
+    double ymax = 1;
+    for (double v : y) ymax = std::max(ymax, std::fabs(v));
+    const double tol = 3.666857212021562e-11 * ymax;
+    std::vector<double> resid(rq.wn.begin(), rq.wn.begin() + n);
+    const std::int64_t pz = std::count_if(resid.begin(), resid.end(), [&](double u) { return std::fabs(u) < tol; });
+    if (herr) return herr;
+    // Only the n residual rows exist: the window of sorted residuals stops at the last one.
+    m = std::min(m, n - pz);
+    if (m < 3) {
+        *outputResults += "rq_fn_iid_VCV: too few non-zero residuals for the sparsity\n";
+        return 2;
+    }
+    std::vector<double> sorted = resid;
+    std::stable_sort(sorted.begin(), sorted.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    std::vector<double> u(sorted.begin() + pz, sorted.begin() + pz + m);
+    std::sort(u.begin(), u.end());
+    std::vector<double> R(at(2 * m));
+    for (std::int64_t k = 0; k < m; ++k) {
+        R[at(k)] = 1;
+        R[at(m + k)] = static_cast<double>(pz + k + 1) / static_cast<double>(n - p);
+    }
+    if (const int ret = rq_call_FN(m, 2, R.data(), u.data(), rq, 0.5)) {
+        platform::logWarning("{}", fmt::sprintf("rq_fn_iid_VCV: rqfn: info = %ld\n", rq.info));
+        return ret;
+    }
+    const double s = rq.wp[1];
+    for (double& v : V) v *= s * s * tau * (1 - tau);
+    return rq_write_variance(V, p, pmod, se);
+}
+
+void VozazovStat_DIZO_quantreg::bad_f_count(const std::vector<double>& f) {
+    const auto bad = std::count_if(f.begin(), f.end(), [](double v) { return v <= 0; });
+    if (bad > 0)
+        *outputResults += fmt::sprintf("Warning: %g percent of fi's <= 0\n",
+                                       100.0 * static_cast<double>(bad) / static_cast<double>(f.size()));
+}
+
+int VozazovStat_DIZO_quantreg::rq_fn_nid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
+                                             const std::vector<double>& XT, std::int64_t p, double tau, fn_info& rq,
+                                             std::vector<double>* se) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size());
+    int err = 0;
+    const double h = hs_bandwidth(tau, n, &err);
+    if (err) return err;
+    std::vector<double> b(at(p));
+    if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau + h)) {
+        *outputResults += fmt::sprintf("tau + h: info = %ld\n", rq.info);
+        return ret;
+    }
+    std::copy(rq.wp.begin(), rq.wp.begin() + p, b.begin());
+    if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau - h)) {
+        *outputResults += fmt::sprintf("tau - h: info = %ld\n", rq.info);
+        return ret;
+    }
+    for (std::int64_t i = 0; i < p; ++i) b[at(i)] -= rq.wp[at(i)];
+    constexpr double tol = 3.666857212021562e-11;
+    std::vector<double> f(at(n), 0.0);
+    for (std::int64_t j = 0; j < n; ++j)
+        for (std::int64_t i = 0; i < p; ++i) f[at(j)] += XT[at(i * n + j)] * b[at(i)];
+    bad_f_count(f);
+    for (double& fi : f) fi = std::max(0.0, 2 * h / (fi - tol));
+    std::vector<double> F(at(p * p), 0.0), XX(at(p * p), 0.0);
+    for (std::int64_t a = 0; a < p; ++a)
+        for (std::int64_t c = 0; c < p; ++c)
+            for (std::int64_t j = 0; j < n; ++j) {
+                const double prod = XT[at(a * n + j)] * XT[at(c * n + j)];
+                F[at(a * p + c)] += f[at(j)] * prod;
+                XX[at(a * p + c)] += prod;
+            }
+    bad_f_count(f);
+    // A singular weighted cross-product leaves the covariance unusable rather than made up.
+    if (invert_spd(F, p) != 0) {
+        *outputResults += "rq_fn_nid_VCV: the density-weighted cross-product is singular\n";
+        return 45;
+    }
+    std::vector<double> FX(at(p * p), 0.0), V(at(p * p), 0.0);
+    for (std::int64_t a = 0; a < p; ++a)
+        for (std::int64_t c = 0; c < p; ++c)
+            for (std::int64_t k = 0; k < p; ++k) FX[at(a * p + c)] += F[at(a * p + k)] * XX[at(k * p + c)];
+    for (std::int64_t a = 0; a < p; ++a)
+        for (std::int64_t c = 0; c < p; ++c) {
+            double s = 0;
+            for (std::int64_t k = 0; k < p; ++k) s += FX[at(a * p + k)] * F[at(k * p + c)];
+            V[at(a * p + c)] = s * tau * (1 - tau);
+        }
+    return rq_write_variance(V, p, pmod, se);
+}
+
+int VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p,
+                                         const std::vector<double>& tauvec, std::int32_t opt,
+                                         VozazovStat_DIZO_model& pmod) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size()), ntau = static_cast<std::int64_t>(tauvec.size());
+    fn_info rq;
+    fn_info_alloc(rq, n, p, tauvec[0], opt);
+    std::vector<double> tbeta, se;
+    if (ntau > 1) {
+        tbeta.assign(at(p * ntau * 2), 0.0);
+        se.assign(at(p), 0.0);
+    }
+    int err = 0;
+    for (std::int64_t i = 0; i < ntau && err == 0; ++i) {
+        const double tau = tauvec[at(i)];
+        platform::setMessage(fmt::format("Quantile regression: tau = {}", tau));
+        if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau)) {
+            if (ret == RQFN_NO_CONVERGENCE)
+                *outputResults += fmt::sprintf("rqfn: no convergence in %ld iterations\n", rq.nit[0]);
+            else
+                *outputResults += fmt::sprintf("rqfn gave info = %ld\n", rq.info);
+            err = ret;
+            break;
+        }
+        if (ntau == 1)
+            rq_transcribe_results(pmod, y, tau, rq.wp.data(), rq.wn.data(), 0);
+        else
+            write_tbeta_block_fn(tbeta, ntau, rq.wp.data(), p, i, 0);
+        err = (opt & RQ_OPT_R) ? rq_fn_nid_VCV(pmod, y, XT, p, tau, rq, ntau > 1 ? &se : nullptr)
+                               : rq_fn_iid_VCV(pmod, y, XT, p, tau, rq, ntau > 1 ? &se : nullptr);
+        if (ntau > 1 && err == 0) write_tbeta_block_fn(tbeta, ntau, se.data(), p, i, 1);
+    }
+    if (ntau > 1 && err == 0) rq_attach_multi_results(pmod, tauvec, tbeta, 2, 0.0);
+    return err;
+}
+
+// ---- Simplex ---------------------------------------------------------------------------------------------------
+
+int VozazovStat_DIZO_quantreg::get_ci_alpha(double* alpha) {
+    VozazovStat_DIZO_options options(m_context);
+    const double x = options.get_optval_double(CI_QUANTREG, RQ_OPT_I);
+    if (na(x)) {
+        *alpha = 0.1;
+    } else if (x > 1 && x < 100) {
+        *alpha = 1 - x / 100;
+    } else if (x >= 0.1 && x <= 0.999) {
+        *alpha = 1 - x;
+    } else {
+        *outputResults += "Confidence level out of bounds";
+        return 2;
+    }
+    return 0;
+}
+
+int VozazovStat_DIZO_quantreg::br_info_alloc(br_info& rq, std::int64_t n, std::int64_t p, double tau, double alpha,
+                                             std::int32_t opt) {
+    rq.n = n;
+    rq.p = p;
+    rq.n5 = n + 5;
+    rq.p3 = p + 3;
+    rq.p4 = p + 4;
+    rq.coeff.assign(at(p), 0.0);
+    rq.resid.assign(at(n), 0.0);
+    rq.wa.assign(at((n + 5) * (p + 4)), 0.0);
+    rq.wb.assign(at(n), 0.0);
+    rq.qn.assign(at(p), 0.0);
+    rq.sol.assign(at((p + 3) * 2), 0.0);
+    rq.dsol.assign(at(n * 2), 0.0);
+    rq.s.assign(at(n), 0);
+    rq.h.assign(at(p * 2), 0);
+    rq.intervals = !(opt & RQ_OPT_L);
+    if (rq.intervals) {
+        rq.ci.assign(at(4 * p), 0.0);
+        rq.tnmat.assign(at(4 * p), 0.0);
+    }
+    rq.warning = 0;
+    rq.tau = tau;
+    rq.tol = 3.666857212021562e-11;
+    rq.big = 1.7976931348623156e306;
+    rq.rmax = utils->libset_get_int("rq_maxiter");
+    const auto& z = zoridStat();
+    if (!rq.intervals)
+        rq.cut = 0;
+    else if (opt & RQ_OPT_N)
+        rq.cut = z.normal_cdf_inverse(1 - alpha / 2);
+    else
+        rq.cut = z.student_cdf_inverse(n - p, 1 - alpha / 2);
+    return 0;
+}
+
+int VozazovStat_DIZO_quantreg::real_br_calc(const std::vector<double>& y, const std::vector<double>& X, double tau,
+                                            br_info& rq, bool calc_ci) {
+    const bool ci = calc_ci && rq.intervals;
+    std::string messages;
+    const int code = rqbr(rq.n, rq.p, X.data(), y.data(), tau, rq.tol, rq.coeff.data(), rq.resid.data(), rq.s.data(),
+                          rq.wa.data(), rq.wb.data(), rq.sol.data(), rq.dsol.data(), rq.h.data(), rq.qn.data(), rq.cut,
+                          ci ? rq.ci.data() : nullptr, ci ? rq.tnmat.data() : nullptr, rq.big, rq.rmax, ci ? 1 : 0,
+                          &messages);
+    if (!messages.empty()) platform::logInfo("{}", messages);
+    switch (code) {
+        case RQBR_MAXIT:
+            *outputResults += fmt::sprintf("Maximum number of iterations (%ld) exceeded", rq.rmax);
+            return 33;
+        case RQBR_PREMATURE:
+            *outputResults += "Premature end: conditioning problem in X?\n";
+            return 33;
+        case RQBR_NONUNIQUE:
+            rq.warning = 1;
+            *outputResults += "Warning: solution may be non-unique\n";
+            return 0;
+        default: return 0;
+    }
+}
+
+int VozazovStat_DIZO_quantreg::make_iid_qn(const std::vector<double>& X, std::int64_t n, std::int64_t p,
+                                           std::vector<double>& qn) {
+    int err = 0;
+    const auto V = get_XTX_inverse(X, n, p, &err);
+    if (err) return err;
+    for (std::int64_t i = 0; i < p; ++i) qn[at(i)] = 1 / V[at(i * p + i)];
+    return 0;
+}
+
+int VozazovStat_DIZO_quantreg::make_nid_qn(const std::vector<double>& y, const std::vector<double>& X, br_info& rq) {
+    const std::int64_t n = rq.n, p = rq.p;
+    const double tau = rq.tau;
+    int err = 0;
+    const double h = hs_bandwidth(tau, n, &err);
+    if (err) return err;
+    // Fits at tau + h and tau - h in the record's own work arrays (the main fit follows and overwrites them).
+    std::vector<double> diff(at(p));
+    for (const double t : {tau + h, tau - h}) {
+        if (const int e = real_br_calc(y, X, t, rq, false)) return e;
+        for (std::int64_t j = 0; j < p; ++j) diff[at(j)] += (t > tau ? 1 : -1) * rq.coeff[at(j)];
+    }
+    const double eps = rq.tol;
+    std::vector<double> f(at(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        double dy = 0;
+        for (std::int64_t j = 0; j < p; ++j) dy += X[at(i * p + j)] * diff[at(j)];
+        f[at(i)] = std::max(eps, 2 * h / (dy - eps));
+    }
+    // Each regressor on the others by f-weighted least squares; its scale is the residual sum of squares.
+    for (std::int64_t j = 0; j < p; ++j) {
+        const std::int64_t k = p - 1;
+        std::vector<double> A(at(k * k), 0.0), c(at(k), 0.0);
+        auto other = [&](std::int64_t i, std::int64_t m) { return X[at(i * p + (m < j ? m : m + 1))]; };
+        for (std::int64_t i = 0; i < n; ++i)
+            for (std::int64_t a = 0; a < k; ++a) {
+                c[at(a)] += f[at(i)] * other(i, a) * X[at(i * p + j)];
+                for (std::int64_t b = 0; b < k; ++b) A[at(a * k + b)] += f[at(i)] * other(i, a) * other(i, b);
+            }
+        if (k > 0 && invert_spd(A, k) != 0) return 45;
+        std::vector<double> beta(at(k), 0.0);
+        for (std::int64_t a = 0; a < k; ++a)
+            for (std::int64_t b = 0; b < k; ++b) beta[at(a)] += A[at(a * k + b)] * c[at(b)];
+        double ss = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            double e = X[at(i * p + j)];
+            for (std::int64_t a = 0; a < k; ++a) e -= beta[at(a)] * other(i, a);
+            ss += e * e;
+        }
+        rq.qn[at(j)] = ss;
+    }
+    return 0;
+}
+
+int VozazovStat_DIZO_quantreg::rq_interpolate_intervals(br_info& rq) {
+    const double cut = rq.cut;
+    for (std::int64_t j = 0; j < rq.p; ++j) {
+        const double lower = rq.ciAt(1, j) - (cut - std::fabs(rq.tnAt(1, j))) *
+                                                 std::fabs(rq.ciAt(0, j) - rq.ciAt(1, j)) /
+                                                 std::fabs(rq.tnAt(0, j) - rq.tnAt(1, j));
+        const double upper = rq.ciAt(2, j) + (cut - std::fabs(rq.tnAt(2, j))) *
+                                                 std::fabs(rq.ciAt(3, j) - rq.ciAt(2, j)) /
+                                                 std::fabs(rq.tnAt(3, j) - rq.tnAt(2, j));
+        if (unusable(lower) || unusable(upper)) {
+            *outputResults += fmt::sprintf("rq_interpolate_intervals: coeff %ld: low = %g, high = %g\n", j, lower, upper);
+            Matrix ci(4, static_cast<long>(rq.p)), tn(4, static_cast<long>(rq.p));
+            for (long r = 0; r < 4; ++r)
+                for (long c = 0; c < rq.p; ++c) {
+                    ci.set(r, c, rq.ciAt(r, c));
+                    tn.set(r, c, rq.tnAt(r, c));
+                }
+            *outputResults += fmt::sprintf("rq->ci: %s\n", ci.toString());
+            *outputResults += fmt::sprintf("rq->tnmat: %s\n", tn.toString());
+            *outputResults += "Couldn't calculate confidence intervals for this model";
+            return 36;
+        }
+        rq.ci[at(1 * rq.p + j)] = lower;
+        rq.ci[at(2 * rq.p + j)] = upper;
+    }
+    return 0;
+}
+
+int VozazovStat_DIZO_quantreg::rq_attach_intervals(VozazovStat_DIZO_model& pmod, const br_info& rq, double alpha) {
+    auto m = std::make_shared<Matrix>(static_cast<long>(rq.p), 2L);
+    for (std::int64_t j = 0; j < rq.p; ++j) {
+        const double lo = rq.ciAt(1, j), hi = rq.ciAt(2, j);
+        if (unusable(lo) || unusable(hi) || (lo == 0 && hi == 0)) return 33;
+        m->set(static_cast<long>(j), 0, lo);
+        m->set(static_cast<long>(j), 1, hi);
+    }
+    roziv_model_set_matrix_as_data(pmod, "coeff_intervals", m);
+    roziv_model_set_double(pmod, "qr_alpha", alpha);
+    return 0;
+}
+
+int VozazovStat_DIZO_quantreg::rq_fit_br(const std::vector<double>& y, const std::vector<double>& X, std::int64_t p,
+                                         const std::vector<double>& tauvec, std::int32_t opt,
+                                         VozazovStat_DIZO_model& pmod) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size()), ntau = static_cast<std::int64_t>(tauvec.size());
+    double alpha = 0;
+    if (const int err = get_ci_alpha(&alpha)) return err;
+    br_info rq;
+    br_info_alloc(rq, n, p, tauvec[0], alpha, opt);
+    std::vector<double> tbeta;
+    if (ntau > 1) tbeta.assign(at(p * ntau * 3), 0.0);
+    int err = 0;
+    for (std::int64_t i = 0; i < ntau && err == 0; ++i) {
+        rq.tau = tauvec[at(i)];
+        platform::setMessage(fmt::format("Quantile regression: tau = {}", rq.tau));
+        err = (opt & RQ_OPT_R) ? make_nid_qn(y, X, rq) : make_iid_qn(X, n, p, rq.qn);
+        if (err == 0) err = real_br_calc(y, X, rq.tau, rq, true);
+        if (err == 0 && rq.intervals) err = rq_interpolate_intervals(rq);
+        if (err) break;
+        if (ntau == 1) {
+            if (rq.intervals) err = rq_attach_intervals(pmod, rq, alpha);
+            if (err == 0) rq_transcribe_results(pmod, y, rq.tau, rq.coeff.data(), rq.resid.data(), 1);
+        } else {
+            write_tbeta_block_br(tbeta, ntau, rq, i);
+        }
+    }
+    if (err == 0 && rq.warning) roziv_model_set_int(pmod, "nonunique", 1);
+    if (ntau > 1 && err == 0) rq_attach_multi_results(pmod, tauvec, tbeta, 3, alpha);
+    return err;
+}
+
+// ---- Results -------------------------------------------------------------------------------------------------
+
+void VozazovStat_DIZO_quantreg::rq_transcribe_results(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
+                                                      double tau, const double* b, const double* u, int stage) {
+    if (stage == 0) roziv_model_set_double(pmod, "tau", tau);
+    for (std::int64_t i = 0; i < pmod.ncoeff; ++i) {
+        pmod.coeff[at(i)] = b[i];
+        if (stage != 1) pmod.sderr[at(i)] = NA;
+    }
+    pmod.ess = 0;
+    double sum = 0;
+    std::int64_t s = 0;
+    for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t) {
+        if (na(pmod.yhat[at(t)])) continue;
+        pmod.uhat[at(t)] = u[s];
+        pmod.yhat[at(t)] = y[at(s)] - u[s];
+        sum += std::fabs(u[s]);
+        pmod.ess += u[s] * u[s];
+        ++s;
+    }
+    roziv_model_set_double(pmod, "ladsum", sum);
+    pmod.rsq = pmod.adjrsq = pmod.chisq = pmod.fstt = NA;
+    pmod.sigma = sum / static_cast<double>(pmod.nobs);
+    pmod.lnL = rq_loglik(pmod, tau);
+    mle_criteria(pmod, 0);
+}
+
+double VozazovStat_DIZO_quantreg::rq_loglik(const VozazovStat_DIZO_model& pmod, double tau) {
+    double R = 0;
+    for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t) {
+        const double u = pmod.uhat[at(t)];
+        if (na(u)) continue;
+        R += u * (u < 0 ? tau - 1 : tau);
+    }
+    const double n = static_cast<double>(pmod.nobs);
+    return n * (std::log(tau * (1 - tau)) - 1 - std::log(R / n));
+}
+
+void VozazovStat_DIZO_quantreg::correct_multi_tau_model(VozazovStat_DIZO_model& pmod) {
+    pmod.lnL = pmod.ess = pmod.sigma = pmod.rsq = pmod.adjrsq = pmod.fstt = NA;
+    pmod.criterion = {NA, NA, NA};
+    pmod.uhat.clear();
+    pmod.yhat.clear();
+    pmod.xpx.clear();
+    pmod.vcv.clear();
+}
+
+int VozazovStat_DIZO_quantreg::rq_attach_multi_results(VozazovStat_DIZO_model& pmod, const std::vector<double>& tauvec,
+                                                       const std::vector<double>& tbeta, std::int64_t cols,
+                                                       double alpha) {
+    auto taus = std::make_shared<Matrix>(static_cast<long>(tauvec.size()), 1L);
+    for (std::size_t i = 0; i < tauvec.size(); ++i) taus->set(static_cast<long>(i), 0, tauvec[i]);
+    const auto rows = static_cast<long>(tbeta.size() / at(cols));
+    auto table = std::make_shared<Matrix>(rows, static_cast<long>(cols));
+    for (long r = 0; r < rows; ++r)
+        for (long c = 0; c < cols; ++c) table->set(r, c, tbeta[at(r * cols + c)]);
+    roziv_model_set_matrix_as_data(pmod, "rq_tauvec", taus);
+    roziv_model_set_matrix_as_data(pmod, "rq_sequence", table);
+    if (alpha > 0) roziv_model_set_double(pmod, "rq_alpha", alpha);
+    correct_multi_tau_model(pmod);
+    return 0;
+}
+
+void VozazovStat_DIZO_quantreg::write_tbeta_block_br(std::vector<double>& tbeta, std::int64_t nt, const br_info& rq,
+                                                     std::int64_t k) {
+    for (std::int64_t j = 0; j < rq.p; ++j) {
+        const std::int64_t row = k + j * nt;
+        tbeta[at(row * 3)] = rq.coeff[at(j)];
+        tbeta[at(row * 3 + 1)] = rq.intervals ? rq.ciAt(1, j) : NA;
+        tbeta[at(row * 3 + 2)] = rq.intervals ? rq.ciAt(2, j) : NA;
+    }
+}
+
+int VozazovStat_DIZO_quantreg::write_tbeta_block_fn(std::vector<double>& tbeta, std::int64_t nt, const double* x,
+                                                    std::int64_t p, std::int64_t k, std::int64_t j) {
+    for (std::int64_t i = 0; i < p; ++i) {
+        if (unusable(x[i])) {
+            *outputResults += fmt::sprintf("write_tbeta_block_fn: x[%ld] = %g\n", i, x[i]);
+            return 36;
+        }
+        tbeta[at((k + i * nt) * 2 + j)] = x[i];
+    }
+    return 0;
+}
+
+// ---- Least absolute deviation --------------------------------------------------------------------------------
+
+int VozazovStat_DIZO_quantreg::lad_fit_br(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                          std::vector<double>& y, std::vector<double>& X) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size()), p = pmod.ncoeff;
+    br_info rq;
+    br_info_alloc(rq, n, p, 0.5, 0.0, RQ_OPT_L);
+    int err = real_br_calc(y, X, 0.5, rq, false);
+    if (err == 0) {
+        rq_transcribe_results(pmod, y, 0.5, rq.coeff.data(), rq.resid.data(), 2);
+        if (rq.warning) roziv_model_set_int(pmod, "nonunique", 1);
+        err = lad_bootstrap_vcv(pmod, dset, y, X, rq);
+    }
+    return err;
+}
+
+std::vector<std::int64_t> VozazovStat_DIZO_quantreg::good_observations_array(const VozazovStat_DIZO_model& pmod) {
+    std::vector<std::int64_t> good;
+    for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t)
+        if (!na(pmod.uhat[at(t)])) good.push_back(t);
+    return good;
+}
+
+int VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                                 std::vector<double>& y, std::vector<double>& X, br_info& rq) {
+    constexpr std::int64_t reps = 500;
+    const std::int64_t k = pmod.ncoeff, n = pmod.nobs;
+    std::int64_t nelem = 0;
+    if (const int err = roziv_model_new_vcv(pmod, &nelem)) return err;
+    std::vector<double> B(at(k * reps)), mean(at(k), 0.0);
+    const std::vector<std::int64_t> good = model_has_missing_obs(pmod) ? good_observations_array(pmod)
+                                                                      : std::vector<std::int64_t>{};
+    for (std::int64_t r = 0; r < reps; ++r) {
+        // Draws of 31 bits, as floor(n v / 2^31): every usable observation equally likely.
+        for (std::int64_t i = 0; i < n; ++i) {
+            const auto v = static_cast<double>(platform::random::nextUInt64() >> 33);
+            const auto idx = static_cast<std::int64_t>(static_cast<double>(n) * v / 2147483648.0);
+            const std::int64_t t = good.empty() ? pmod.t1 + idx : good[at(idx)];
+            y[at(i)] = dset.value(pmod.list[0], t);
+            for (std::int64_t j = 0; j < k; ++j) X[at(i * k + j)] = dset.value(pmod.list[at(j + 1)], t);
+        }
+        if (const int err = real_br_calc(y, X, 0.5, rq, false)) return err;
+        for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = rq.coeff[at(j)];
+        if (r % 50 == 0) {
+            platform::setMessage(fmt::format("LAD bootstrap: replication {} of {}", r, reps));
+            if (platform::pollStopRequest()) return 34;
+        }
+    }
+    for (std::int64_t j = 0; j < k; ++j) {
+        for (std::int64_t r = 0; r < reps; ++r) mean[at(j)] += B[at(j * reps + r)];
+        mean[at(j)] /= static_cast<double>(reps);
+    }
+    std::fill(pmod.vcv.begin(), pmod.vcv.end(), 0.0);
+    for (std::int64_t c = 0; c < k; ++c) {
+        double ss = 0;
+        for (std::int64_t l = 0; l < reps; ++l) {
+            const double dc = B[at(c * reps + l)] - mean[at(c)];
+            ss += dc * dc;
+            for (std::int64_t m = 0; m <= c; ++m)
+                pmod.vcv[at(ijton(c, m, k))] += (B[at(m * reps + l)] - mean[at(m)]) * dc;
+        }
+        pmod.sderr[at(c)] = std::sqrt(ss / static_cast<double>(reps));
+    }
+    for (double& v : pmod.vcv) v /= static_cast<double>(reps);
+    return 0;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,129 @@
+#pragma once
+// Quantile regression and least-absolute-deviation (median) regression on an estimated least-squares
+// model: the interior-point fit with the iid or nid ("sandwich") covariance of Koenker and Bassett, the
+// simplex fit with rank-inversion confidence intervals, several quantiles at once, and the LAD fit with a
+// bootstrap covariance of 500 resamples.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "econometrics/core/EngineContext.h"
+#include "econometrics/core/EngineTypes.h"
+#include "econometrics/core/VozazovStat_DIZO_model.h"
+
+namespace norvatek {
+
+struct VozazovStat_DIZO_dataset;
+class VozazovStat_DIZO_utils;
+class ZoridStatDistributions;
+
+inline constexpr std::int64_t CI_LAD = 62;
+inline constexpr std::int64_t CI_QUANTREG = 98;
+
+// Option letters of quantile regression.
+inline constexpr std::int32_t RQ_OPT_I = 0x100;     // confidence intervals (simplex)
+inline constexpr std::int32_t RQ_OPT_L = 0x800;     // no intervals
+inline constexpr std::int32_t RQ_OPT_N = 0x2000;    // normal critical value
+inline constexpr std::int32_t RQ_OPT_R = 0x20000;   // nid covariance / nid rank-test scales
+
+// The simplex work record: arrays reused by every tau and every bootstrap replication.
+struct br_info {
+    std::int64_t warning = 0, rmax = 1000;
+    std::int64_t n = 0, p = 0, n5 = 0, p3 = 0, p4 = 0, nsol = 2, ndsol = 2;
+    double tau = 0.5, tol = 3.666857212021562e-11, big = 1.7976931348623156e306, cut = 0;
+    std::vector<double> coeff, resid, wa, wb, qn, sol, dsol;
+    std::vector<std::int64_t> s, h;
+    bool intervals = false;
+    std::vector<double> ci, tnmat;  // 4 x p, row-major
+    double ciAt(std::int64_t r, std::int64_t j) const { return ci[static_cast<std::size_t>(r * p + j)]; }
+    double tnAt(std::int64_t r, std::int64_t j) const { return tnmat[static_cast<std::size_t>(r * p + j)]; }
+};
+
+// The interior-point work record.
+struct fn_info {
+    std::int64_t n = 0, p = 0;
+    double tau = 0.5, beta = 0.99995, eps = 1e-7;
+    std::vector<double> rhs, d, u, wn, wp;
+    std::array<std::int64_t, 3> nit{};
+    std::int64_t info = 0;
+};
+
+class VozazovStat_DIZO_quantreg {
+public:
+    explicit VozazovStat_DIZO_quantreg(EngineContext& context = EngineContext::current());
+
+    std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
+    std::shared_ptr<VozazovStat_DIZO_utils> utils;
+
+    void createParameters();
+    const ZoridStatDistributions& zoridStat() const;
+
+    // ---- Drivers ----
+    int rq_driver(const std::vector<double>& tauvec, VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
+                  std::int32_t opt);
+    int lad_driver(VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset);
+    int check_user_tau(const std::vector<double>& tauvec);
+    // y (n) and X, n x p row-major or, transposed, p x n (p runs of n).
+    static void rq_make_matrices(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                 std::vector<double>& y, std::vector<double>& X, bool transposed);
+    static void rq_transpose_X(std::vector<double>& X, std::int64_t rows, std::int64_t cols);
+
+    // ---- Interior point ----
+    int rq_fit_fn(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p,
+                  const std::vector<double>& tauvec, std::int32_t opt, VozazovStat_DIZO_model& pmod);
+    static void fn_info_alloc(fn_info& rq, std::int64_t n, std::int64_t p, double tau, std::int32_t opt);
+    static void rq_workspace_init(fn_info& rq, std::int64_t n, std::int64_t p, const double* XT, double tau);
+    int rq_call_FN(std::int64_t n, std::int64_t p, const double* XT, const double* y, fn_info& rq, double tau);
+    int rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y, const std::vector<double>& XT,
+                      std::int64_t p, double tau, fn_info& rq, std::vector<double>* se);
+    int rq_fn_nid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y, const std::vector<double>& XT,
+                      std::int64_t p, double tau, fn_info& rq, std::vector<double>* se);
+    // V: p x p row-major.
+    static int rq_write_variance(const std::vector<double>& V, std::int64_t p, VozazovStat_DIZO_model& pmod,
+                                 std::vector<double>* se);
+    // The inverse of the regressors' cross-product, for either orientation; empty with *err on failure.
+    static std::vector<double> get_XTX_inverse(const std::vector<double>& X, std::int64_t rows, std::int64_t cols,
+                                               int* err);
+    double hs_bandwidth(double tau, std::int64_t n, int* err);
+    int get_ci_alpha(double* alpha);
+    void bad_f_count(const std::vector<double>& f);
+
+    // ---- Simplex ----
+    int rq_fit_br(const std::vector<double>& y, const std::vector<double>& X, std::int64_t p,
+                  const std::vector<double>& tauvec, std::int32_t opt, VozazovStat_DIZO_model& pmod);
+    int br_info_alloc(br_info& rq, std::int64_t n, std::int64_t p, double tau, double alpha, std::int32_t opt);
+    int real_br_calc(const std::vector<double>& y, const std::vector<double>& X, double tau, br_info& rq,
+                     bool calc_ci);
+    static int make_iid_qn(const std::vector<double>& X, std::int64_t n, std::int64_t p, std::vector<double>& qn);
+    // The rank-test scales without the iid assumption: each regressor's sum of squares left after a
+    // regression on the others weighted by the local densities f_i = 2h / (x_i'(b(tau + h) - b(tau - h))).
+    int make_nid_qn(const std::vector<double>& y, const std::vector<double>& X, br_info& rq);
+    int rq_interpolate_intervals(br_info& rq);
+    int rq_attach_intervals(VozazovStat_DIZO_model& pmod, const br_info& rq, double alpha);
+
+    // ---- Results ----
+    void rq_transcribe_results(VozazovStat_DIZO_model& pmod, const std::vector<double>& y, double tau, const double* b,
+                               const double* u, int stage);
+    static double rq_loglik(const VozazovStat_DIZO_model& pmod, double tau);
+    static int rq_attach_multi_results(VozazovStat_DIZO_model& pmod, const std::vector<double>& tauvec,
+                                       const std::vector<double>& tbeta, std::int64_t cols, double alpha);
+    static void correct_multi_tau_model(VozazovStat_DIZO_model& pmod);
+    static void write_tbeta_block_br(std::vector<double>& tbeta, std::int64_t nt, const br_info& rq, std::int64_t k);
+    int write_tbeta_block_fn(std::vector<double>& tbeta, std::int64_t nt, const double* x, std::int64_t p,
+                             std::int64_t k, std::int64_t j);
+
+    // ---- Least absolute deviation ----
+    int lad_fit_br(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::vector<double>& y,
+                   std::vector<double>& X);
+    int lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::vector<double>& y,
+                          std::vector<double>& X, br_info& rq);
+    static std::vector<std::int64_t> good_observations_array(const VozazovStat_DIZO_model& pmod);
+
+private:
+    EngineContext& m_context;
+};
+
+}  // namespace norvatek

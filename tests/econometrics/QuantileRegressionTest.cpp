@@ -1,0 +1,321 @@
+// Quantile regression, its two kernels and LAD. Reference values: tests/fixtures/econometrics/
+// quantreg_reference.R (R quantreg rq / summary.rq on quantreg::engel), output in quantreg_reference.txt; the
+// data in engel.csv.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "ReferenceFiles.h"
+#include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_options.h"
+#include "econometrics/estimators/QuantileKernels.h"
+#include "econometrics/estimators/VozazovStat_DIZO_driver.h"
+#include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "econometrics/estimators/VozazovStat_DIZO_quantreg.h"
+#include "matrix/Matrix.h"
+#include "platform/Alert.h"
+#include "platform/Random.h"
+
+namespace norvatek {
+namespace {
+
+std::map<std::string, std::vector<double>> reference() { return testing::readTaggedValues("quantreg_reference.txt"); }
+
+std::vector<std::vector<double>> engelColumns() { return testing::readCsvColumns("engel.csv").columns; }
+
+std::unique_ptr<VozazovStat_DIZO_dataset> engel() {
+    const auto cols = engelColumns();
+    return dataset_from_columns({{"foodexp", cols[0]}, {"income", cols[1]}});
+}
+
+void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tol, const std::string& what) {
+    ASSERT_GE(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], tol * std::max(1.0, std::fabs(want[i]))) << what << " " << i;
+}
+
+std::string tag(double tau) { return tau == 0.25 ? "t25" : tau == 0.5 ? "t50" : "t75"; }
+
+// ---- One quantile ---------------------------------------------------------------------------------------------
+
+TEST(QuantileRegression, EngelMatchesReference) {
+    const auto R = reference();
+    for (double tau : {0.25, 0.5, 0.75}) {
+        const std::string t = tag(tau);
+        for (std::int32_t opt : {0, RQ_OPT_R}) {
+            EngineContext context;
+            VozazovStat_DIZO_estimate est(context);
+            auto d = engel();
+            auto m = est.quantreg({tau}, {1, 0, 2}, *d, opt);
+            ASSERT_EQ(m.errcode, 0) << *est.outputResults;
+            EXPECT_EQ(m.ci, CI_LAD);
+            EXPECT_EQ(roziv_model_get_int(&m, "rq"), 1);
+            EXPECT_EQ(roziv_model_get_double(&m, "tau"), tau);
+            // The interior point stops at a duality gap of 1e-7.
+            expectNear(m.coeff, R.at(t + " fn_coef"), 1e-6, t + " fn");
+            expectNear(m.sderr, R.at(t + (opt ? " nid_se" : " iid_se")), 1e-5, t + " se");
+            const double ladsum = roziv_model_get_double(&m, "ladsum");
+            EXPECT_NEAR(ladsum, R.at(t + " br_ladsum")[0], 1e-6 * ladsum);
+            EXPECT_NEAR(m.sigma, ladsum / 235, 1e-12);
+            EXPECT_TRUE(na(m.rsq) && na(m.fstt));
+            EXPECT_EQ(roziv_model_get_int(&m, "rq_nid"), opt ? 1 : 0);
+        }
+        // With intervals: the simplex coefficients and residuals replace the interior-point ones.
+        for (std::int32_t opt : {RQ_OPT_I, RQ_OPT_I | RQ_OPT_R}) {
+            EngineContext context;
+            VozazovStat_DIZO_estimate est(context);
+            auto d = engel();
+            auto m = est.quantreg({tau}, {1, 0, 2}, *d, opt);
+            ASSERT_EQ(m.errcode, 0) << *est.outputResults;
+            expectNear(m.coeff, R.at(t + " br_coef"), 1e-9, t + " br");
+            expectNear({m.uhat[0], m.uhat[1], m.uhat[2], m.uhat[3], m.uhat[4]}, R.at(t + " br_resid"), 1e-9, t + " resid");
+            const auto ci = roziv_model_get_matrix(&m, "coeff_intervals");
+            ASSERT_NE(ci, nullptr);
+            const auto& want = R.at(t + (opt & RQ_OPT_R ? " rank_nid_ci" : " rank_ci"));
+            expectNear({ci->get(0, 0), ci->get(1, 0), ci->get(0, 1), ci->get(1, 1)}, want, 1e-6, t + " intervals");
+            EXPECT_EQ(roziv_model_get_double(&m, "qr_alpha"), 0.1);
+        }
+    }
+}
+
+TEST(QuantileRegression, SeveralQuantiles) {
+    const auto R = reference();
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    auto d = engel();
+    auto ols = est.lsq({1, 0, 2}, *d, 84, 0);
+    auto m = est.quantreg({0.25, 0.5, 0.75}, {1, 0, 2}, *d, 0);
+    ASSERT_EQ(m.errcode, 0) << *est.outputResults;
+    const auto seq = roziv_model_get_matrix(&m, "rq_sequence");
+    ASSERT_NE(seq, nullptr);
+    ASSERT_EQ(seq->getRowDimension(), 6);
+    ASSERT_EQ(seq->getColumnDimension(), 2);
+    // Rows coefficient by coefficient: the constant at the three quantiles, then the slope.
+    for (int i = 0; i < 3; ++i) {
+        const std::string t = tag(0.25 * (i + 1));
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(seq->get(i + 3 * j, 0), R.at(t + " fn_coef")[static_cast<std::size_t>(j)],
+                        1e-6 * std::max(1.0, std::fabs(R.at(t + " fn_coef")[static_cast<std::size_t>(j)])));
+            EXPECT_NEAR(seq->get(i + 3 * j, 1), R.at(t + " iid_se")[static_cast<std::size_t>(j)],
+                        1e-5 * R.at(t + " iid_se")[static_cast<std::size_t>(j)]);
+        }
+    }
+    EXPECT_EQ(m.coeff, ols.coeff);
+    EXPECT_TRUE(m.uhat.empty() && m.yhat.empty() && m.vcv.empty());
+    EXPECT_TRUE(na(m.lnL) && na(m.sigma));
+    EXPECT_NE(roziv_model_get_matrix(&m, "rq_tauvec"), nullptr);
+}
+
+TEST(QuantileRegression, RefusalsAndLimits) {
+    const struct {
+        const char* what;
+        std::vector<double> tau;
+        std::int32_t opt;
+        RozivList list;
+        std::int64_t rmax;
+        std::int64_t err;
+        const char* text;
+    } cases[] = {
+        {"no quantile", {}, 0, {1, 0, 2}, 1000, 2, ""},
+        {"quantiles out of range", {0.005, 0.5, 0.995}, 0, {1, 0, 2}, 1000, 2,
+         " quantreg: tau must be >= .01 and <= .99 quantreg: tau must be >= .01 and <= .99"},
+        {"intervals with one regressor", {0.5}, RQ_OPT_I, {1, 2}, 1000, 2,
+         "quantreg: can't do confidence intervals with only one regressor"},
+        {"one simplex solution allowed", {0.5}, RQ_OPT_I, {1, 0, 2}, 1, 33, "Maximum number of iterations (1) exceeded"},
+    };
+    for (const auto& c : cases) {
+        EngineContext context;
+        VozazovStat_DIZO_estimate est(context);
+        context.settingsStack.back()->rq_maxiter = c.rmax;
+        auto d = engel();
+        auto m = est.quantreg(c.tau, c.list, *d, c.opt);
+        EXPECT_EQ(m.errcode, c.err) << c.what;
+        EXPECT_NE(est.outputResults->find(c.text), std::string::npos) << c.what << ": " << *est.outputResults;
+        if (c.tau.empty()) {
+            EXPECT_TRUE(est.outputResults->empty()) << *est.outputResults;
+        }
+    }
+    // The confidence level: a percentage, a fraction, or refused.
+    const struct {
+        std::string value;
+        double alpha;
+        int err;
+    } levels[] = {{"95", 0.05, 0}, {"0.9", 0.1, 0}, {"0.05", 0, 2}, {"1", 0, 2}, {"100", 0, 2}};
+    for (const auto& l : levels) {
+        EngineContext context;
+        VozazovStat_DIZO_options options(context);
+        options.push_option_param(CI_QUANTREG, RQ_OPT_I, l.value);
+        VozazovStat_DIZO_quantreg rq(context);
+        double alpha = 0;
+        EXPECT_EQ(rq.get_ci_alpha(&alpha), l.err) << l.value;
+        if (l.err == 0) {
+            EXPECT_NEAR(alpha, l.alpha, 1e-15) << l.value;
+        }
+    }
+}
+
+TEST(QuantileRegression, SparsityWindowStaysInsideTheResiduals) {
+    // Most residuals exactly 0: the window of sorted residuals after them is cut at the last one.
+    std::vector<double> y(30), x(30);
+    for (int i = 0; i < 30; ++i) {
+        x[static_cast<std::size_t>(i)] = i;
+        y[static_cast<std::size_t>(i)] = 2 + 0.5 * i + (i % 10 == 0 ? 1.0 + 0.1 * i : 0.0);
+    }
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    auto d = dataset_from_columns({{"y", y}, {"x", x}});
+    auto m = est.quantreg({0.5}, {1, 0, 2}, *d, 0);
+    EXPECT_TRUE(m.errcode == 0 || m.errcode == 2) << m.errcode << *est.outputResults;
+}
+
+// ---- Kernels -----------------------------------------------------------------------------------------------------
+
+TEST(QuantileKernels, SimplexEdgeCases) {
+    const auto cols = engelColumns();
+    const std::int64_t n = 235;
+    // A copied column is set aside: its coefficient is 0 and the others are the fit without it.
+    std::vector<double> X, X2;
+    for (std::int64_t i = 0; i < n; ++i) {
+        X.insert(X.end(), {1.0, cols[1][static_cast<std::size_t>(i)], cols[1][static_cast<std::size_t>(i)]});
+        X2.insert(X2.end(), {1.0, cols[1][static_cast<std::size_t>(i)]});
+    }
+    auto fit = [&](const std::vector<double>& A, std::int64_t p, const std::vector<double>& yv, double tau,
+                   std::vector<double>& coeff) {
+        const std::int64_t m = static_cast<std::int64_t>(yv.size());
+        std::vector<double> resid(static_cast<std::size_t>(m)), wa(static_cast<std::size_t>((m + 5) * (p + 4))),
+            wb(static_cast<std::size_t>(m)), sol(static_cast<std::size_t>((p + 3) * 2)),
+            dsol(static_cast<std::size_t>(m * 2)), qn(static_cast<std::size_t>(p), 1.0);
+        std::vector<std::int64_t> s(static_cast<std::size_t>(m)), h(static_cast<std::size_t>(2 * p));
+        coeff.assign(static_cast<std::size_t>(p), 0.0);
+        return rqbr(m, p, A.data(), yv.data(), tau, 3.666857212021562e-11, coeff.data(), resid.data(), s.data(),
+                    wa.data(), wb.data(), sol.data(), dsol.data(), h.data(), qn.data(), 0, nullptr, nullptr,
+                    1.7976931348623156e306, 1000, 0);
+    };
+    std::vector<double> b3, b2;
+    EXPECT_EQ(fit(X, 3, cols[0], 0.5, b3), RQBR_OK);
+    EXPECT_EQ(fit(X2, 2, cols[0], 0.5, b2), RQBR_OK);
+    EXPECT_NEAR(b3[0], b2[0], 1e-9 * std::fabs(b2[0]));
+    EXPECT_NEAR(b3[1] + b3[2], b2[1], 1e-9 * std::fabs(b2[1]));
+    EXPECT_TRUE(b3[1] == 0 || b3[2] == 0);
+    // The median of four values is any point between the middle two: a non-unique optimum, still a fit.
+    std::vector<double> ones(4, 1.0), b;
+    EXPECT_EQ(fit(ones, 1, {1, 2, 3, 4}, 0.5, b), RQBR_NONUNIQUE);
+    EXPECT_GE(b[0], 2.0);
+    EXPECT_LE(b[0], 3.0);
+}
+
+TEST(QuantileKernels, InteriorPointNoConvergenceIsAFailure) {
+    const auto cols = engelColumns();
+    const std::int64_t n = 235, p = 2;
+    std::vector<double> A(static_cast<std::size_t>(p * n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        A[static_cast<std::size_t>(i)] = 1;
+        A[static_cast<std::size_t>(n + i)] = cols[1][static_cast<std::size_t>(i)];
+    }
+    std::vector<double> rhs(2), d(n), u(n, 1.0), wn(static_cast<std::size_t>(10 * n)), wp(static_cast<std::size_t>(p * (p + 3)));
+    std::array<std::int64_t, 3> nit{};
+    std::int64_t info = 0;
+    auto run = [&](double eps) {
+        for (std::int64_t i = 0; i < p; ++i) {
+            double s = 0;
+            for (std::int64_t j = 0; j < n; ++j) s += A[static_cast<std::size_t>(i * n + j)];
+            rhs[static_cast<std::size_t>(i)] = 0.5 * s;
+        }
+        std::fill(wn.begin(), wn.end(), 0.0);
+        std::fill(wn.begin(), wn.begin() + n, 0.5);
+        std::fill(u.begin(), u.end(), 1.0);
+        return rqfnb(n, p, A.data(), cols[0].data(), rhs.data(), d.data(), u.data(), 0.99995, eps, wn.data(),
+                     wp.data(), nit.data(), &info);
+    };
+    EXPECT_EQ(run(1e-7), 0);
+    EXPECT_LT(nit[0], 50);
+    EXPECT_EQ(nit[2], n);
+    EXPECT_LE(nit[1], nit[0]);
+    // A gap that can never be reached: 50 iterations, then a failure, not the last iterate as an optimum.
+    EXPECT_EQ(run(1e-300), RQFN_NO_CONVERGENCE);
+    EXPECT_EQ(nit[0], 50);
+}
+
+// ---- Least absolute deviation ------------------------------------------------------------------------------------
+
+TEST(LeastAbsoluteDeviation, BootstrapCovariance) {
+    const auto R = reference();
+    auto run = [&](std::uint64_t seed, VozazovStat_DIZO_dataset& d) {
+        platform::random::seed(seed);
+        EngineContext context;
+        VozazovStat_DIZO_estimate est(context);
+        return est.lad({1, 0, 2}, d);
+    };
+    auto d = engel();
+    const auto a = run(7, *d), b = run(7, *d);
+    ASSERT_EQ(a.errcode, 0);
+    EXPECT_EQ(a.vcv, b.vcv);  // one seed, one covariance
+    expectNear(a.coeff, R.at("t50 br_coef"), 1e-9, "LAD");
+    const auto& boot = R.at("lad boot_se");
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(a.sderr[i], boot[i], 0.15 * boot[i]) << i;
+
+    // Rows the least squares could not use are never drawn: with a missing income the estimates do not
+    // depend on the value left in its place.
+    auto cols = engelColumns();
+    cols[1][10] = NA;
+    auto holed = dataset_from_columns({{"foodexp", cols[0]}, {"income", cols[1]}});
+    const auto h1 = run(3, *holed);
+    ASSERT_EQ(h1.errcode, 0);
+    EXPECT_EQ(h1.nobs, 234);
+    for (double se : h1.sderr) EXPECT_TRUE(std::isfinite(se));
+
+    // A median that is not unique: the warning and "nonunique", and a fit all the same.
+    auto four = dataset_from_columns({{"y", std::vector<double>{1, 2, 3, 4, 1, 2, 3, 4}}});
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    auto m = est.lad({1, 0}, *four);
+    EXPECT_EQ(m.errcode, 0);
+    EXPECT_EQ(roziv_model_get_int(&m, "nonunique"), 1);
+    EXPECT_NE(est.outputResults->find("Warning: solution may be non-unique\n"), std::string::npos);
+}
+
+// ---- Through the dispatcher -----------------------------------------------------------------------------------
+
+TEST(QuantileRegression, ThroughTheDispatcher) {
+    platform::RecordingAlerts alerts;
+    const auto cols = engelColumns();
+    auto X = std::make_shared<Matrix>(235, 2, 1.0);
+    auto y = std::make_shared<Matrix>(235, 1, 0.0);
+    for (long t = 0; t < 235; ++t) {
+        y->set(t, 0, cols[0][static_cast<std::size_t>(t)]);
+        X->set(t, 1, cols[1][static_cast<std::size_t>(t)]);
+    }
+    DriverRequest req;
+    req.dimensions = X.get();
+    req.dependent = y.get();
+    req.response = "foodexp";
+    req.fixed = {"Intercept", "income"};
+    req.nobs = 235;
+    req.model = "QUANTREG";
+    req.modelIndex = 98;
+    req.desiredQuantile = 0.5;
+    EngineContext context;
+    VozazovStat_DIZO_driver driver(context);
+    EXPECT_EQ(driver.run(req), 0) << *driver.outputResults;
+    EXPECT_EQ(alerts.count(), 0u);
+    // No usable quantile: Cancel ends the run; Ok runs the quartiles.
+    req.desiredQuantile = 1.5;
+    alerts.scriptAnswer(1);
+    EXPECT_EQ(driver.run(req), 1);
+    alerts.clear();
+    EXPECT_EQ(driver.run(req), 0) << *driver.outputResults;
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(alerts.contains("Model Specification Warning", "\n Using 0.25, 0.50, and 0.75"));
+    req.model = "LAD";
+    req.modelIndex = 62;
+    platform::random::seed(1);
+    EXPECT_EQ(driver.run(req), 0) << *driver.outputResults;
+}
+
+}  // namespace
+}  // namespace norvatek

@@ -1,0 +1,65 @@
+#pragma once
+// Readers of the reference fixtures under tests/fixtures/econometrics: "<tag> <what> v1 v2 ..." lines of
+// values computed by the peers ("NA" is the engine's missing value), and CSV data with a header of quoted
+// names.
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+
+namespace norvatek::testing {
+
+inline std::string econometricsFixture(const std::string& name) {
+    return std::string(NORVATEK_FIXTURES_DIR) + "/econometrics/" + name;
+}
+
+// Values by "tag what".
+inline std::map<std::string, std::vector<double>> readTaggedValues(const std::string& file) {
+    std::map<std::string, std::vector<double>> out;
+    std::ifstream in(econometricsFixture(file));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string tag, what, word;
+        s >> tag >> what;
+        auto& v = out[tag + " " + what];
+        while (s >> word) v.push_back(word == "NA" ? NA : std::stod(word));
+    }
+    return out;
+}
+
+struct CsvColumns {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> columns;
+};
+
+inline CsvColumns readCsvColumns(const std::string& file) {
+    CsvColumns out;
+    std::ifstream in(econometricsFixture(file));
+    std::string line, cell;
+    std::getline(in, line);
+    std::istringstream head(line);
+    while (std::getline(head, cell, ',')) out.names.push_back(cell.substr(1, cell.size() - 2));
+    out.columns.resize(out.names.size());
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        for (std::size_t j = 0; std::getline(row, cell, ','); ++j) out.columns[j].push_back(std::stod(cell));
+    }
+    return out;
+}
+
+// The CSV's columns as series 1.. of a dataset, named as in the file.
+inline std::unique_ptr<VozazovStat_DIZO_dataset> readCsvDataset(const std::string& file) {
+    const CsvColumns c = readCsvColumns(file);
+    std::vector<NamedColumn> named;
+    for (std::size_t j = 0; j < c.names.size(); ++j) named.push_back({c.names[j], c.columns[j]});
+    return dataset_from_columns(named);
+}
+
+}  // namespace norvatek::testing
