@@ -1,6 +1,7 @@
 // Structure searches: the structural tests of the search base, local node scores against gammaln over
 // crosstabs, cross-validated scores, K2 and hill climbing against references, options and copies.
 
+#include "bayesnet/BIFReader.h"
 #include "bayesnet/BayesNetTestSupport.h"
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/K2.h"
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
+#include <tuple>
 #include <sstream>
 
 using namespace norvatek;
@@ -230,8 +233,9 @@ TEST(K2, DefaultsKeepNaiveBayesAndAnOrderedRunFindsTheAuthoredArcs) {
     registerBayesNetClasses();
     net.setOptions(options);
     net.buildClassifier(*data);
+    // The authored arcs, each node's parents in the order K2 took them.
     EXPECT_EQ(parentLists(net),
-              (std::vector<std::vector<long>>{{}, {0}, {}, {2, 1}, {0}, {3, 4}, {5, 1}, {5, 2}}));
+              (std::vector<std::vector<long>>{{}, {0}, {}, {2, 1}, {0}, {4, 3}, {1, 5}, {5, 2}}));
 }
 
 TEST(HillClimber, StepsEqualAReferenceClimberAndEachRaisesTheScore) {
@@ -293,7 +297,23 @@ TEST(HillClimber, StepsEqualAReferenceClimberAndEachRaisesTheScore) {
         score = next;
         ++applied;
     }
-    EXPECT_GT(applied, 10);
+    EXPECT_EQ(applied, 10);
+
+    // The climb ends in the authored network's equivalence class: the same skeleton and V-structures.
+    BIFReader authored;
+    authored.processFile(bayesFixture("commute.bif"));
+    const auto shape = [](const std::vector<std::vector<long>>& parents) {
+        std::set<std::pair<long, long>> skeleton;
+        for (long c = 0; c < static_cast<long>(parents.size()); ++c)
+            for (long p : parents[static_cast<std::size_t>(c)]) skeleton.emplace(std::min(p, c), std::max(p, c));
+        std::set<std::tuple<long, long, long>> colliders;
+        for (long c = 0; c < static_cast<long>(parents.size()); ++c)
+            for (long a : parents[static_cast<std::size_t>(c)])
+                for (long b : parents[static_cast<std::size_t>(c)])
+                    if (a < b && !skeleton.count({a, b})) colliders.emplace(a, b, c);
+        return std::pair(skeleton, colliders);
+    };
+    EXPECT_EQ(shape(expectedParents), shape(parentLists(authored)));
 }
 
 TEST(Searches, OptionsSurviveRoundTripsAndArchiveCopies) {

@@ -401,3 +401,17 @@ TEST(LocalScores, ConfigurationsOfTheRowsScoreAsTheFullTable) {
         }
     }
 }
+
+TEST(Searches, OneAttributeLeavesEveryWalkWithItsStart) {
+    registerBayesNetClasses();
+    platform::RecordingAlerts alerts;
+    auto single = norvatek::testing::nominalData("one", {{"c", {"x", "y"}}}, {{"x"}, {"y"}, {"y"}});
+    for (const char* name : {"LAGDHillClimber", "RepeatedHillClimber", "RepeatedHillClimberGlobal", "TabuSearch",
+                             "TabuSearchGlobal", "SimulatedAnnealing", "SimulatedAnnealingGlobal", "GeneticSearch",
+                             "GeneticSearchGlobal"}) {
+        std::vector<std::string> none;
+        auto net = learn(*single, Utilities::forName<SearchAlgorithm>(name, &none), {});
+        EXPECT_EQ(net->getNrOfParents(0), 0) << name;
+    }
+    EXPECT_TRUE(alerts.empty());
+}

@@ -62,6 +62,23 @@ TEST(TAN, TheTreeIsTheMaximumSpanningTreeOfConditionalInformation) {
         EXPECT_TRUE(net->getParentSet(i).contains(7));
         EXPECT_LE(net->getNrOfParents(i), 2);
     }
+
+    // From an initial network without arcs, the Markov-blanket correction makes every attribute a child of
+    // the class before the tree is grown: the same network as from the naive start.
+    std::string bif = "<BIF VERSION=\"0.3\"><NETWORK><NAME>empty</NAME>";
+    for (long a = 0; a < 8; ++a) {
+        bif += "<VARIABLE><NAME>" + data->attributeIndex(a)->name() + "</NAME>";
+        for (long v = 0; v < data->attributeIndex(a)->numValues(); ++v)
+            bif += "<OUTCOME>" + data->attributeIndex(a)->value(v) + "</OUTCOME>";
+        bif += "</VARIABLE>";
+    }
+    const std::string path = ::testing::TempDir() + "commute-empty.bif";
+    std::ofstream(path) << bif + "</NETWORK></BIF>";
+    auto corrected = std::make_shared<TAN>();
+    corrected->setInitialBIFFile(path);
+    const auto before = learn(*data, corrected, {"-S ENTROPY", "-mbc"});
+    for (long i = 0; i < 8; ++i)
+        EXPECT_EQ(before->getParentSet(i).getParents(), net->getParentSet(i).getParents()) << i;
 }
 
 TEST(TAN, EqualWeightsFollowTheScanAndSmallDataGetNoTree) {
