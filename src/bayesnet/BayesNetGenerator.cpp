@@ -8,6 +8,7 @@
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NumberText.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -190,6 +191,15 @@ void BayesNetGenerator::generateInstances() {
     if (!order) return;  // a cyclic network has no order to sample in
     const long n = getNrOfNodes();
     for (long row = 0; row < m_nNrOfInstances; ++row) {
+        if (row % 4096 == 4095) {
+            platform::setMessage(platform::stringWithFormat(bayesmsg::kGeneratingRows, row, m_nNrOfInstances));
+            if (platform::computationRunning() && platform::pollStopRequest()) {
+                const auto stopped = platform::stringWithFormat(bayesmsg::kGenerationStopped, row, m_nNrOfInstances);
+                note(stopped);
+                platform::setMessage(stopped);
+                return;
+            }
+        }
         std::vector<double> values(static_cast<std::size_t>(n), Instance::missingValue());
         for (long node : *order) {
             long configuration = 0;

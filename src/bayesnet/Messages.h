@@ -39,6 +39,8 @@ inline constexpr const char* kTooManyArcs =
     "Number of arcs should be at most nNodes * (nNodes - 1) / 2 = %ld instead of %ld";
 inline constexpr const char* kGraphCycle = "There appears to be a cycle in the graph";
 inline constexpr const char* kNoCardinality = "Cardinality should be at least 1 instead of %ld";
+inline constexpr const char* kGeneratingRows = "Generating rows: %ld of %ld";
+inline constexpr const char* kGenerationStopped = "Stopped: %ld of %ld rows generated; they are kept.";
 
 // The editable network's message log (it never alerts).
 inline constexpr const char* kEditNodeNotFound = "Could not find node [[ %@ ]]";

@@ -7,6 +7,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
+#include "platform/StatusLine.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,17 @@ TEST_F(Generator, SampledRowsFollowTheTables) {
         expectFrequenciesOfTheTables(*g);
     }
     EXPECT_TRUE(alerts.empty());
+
+    // The stop button ends a long run; the rows made so far stay.
+    auto stopped = generator({"-M 10000"});
+    {
+        platform::StopScope running;
+        platform::requestStop();
+        stopped->generateInstances();
+        platform::clearStopRequest();
+    }
+    EXPECT_EQ(stopped->getInstances()->numInstances(), 4095);
+    EXPECT_EQ(stopped->getOutputResults(), "Stopped: 4095 of 10000 rows generated; they are kept.\n");
 }
 
 TEST_F(Generator, ACyclicNetworkGivesNoRowsAndAShortTableItsLastValue) {
