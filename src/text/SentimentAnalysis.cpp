@@ -62,6 +62,29 @@ SentimentAnalysis::SentimentAnalysis() {
     m_negwordsList.negwords();
     m_posIdioms.poswords();
     m_negIdioms.negwords();
+    prepareIdioms();
+}
+
+void SentimentAnalysis::prepareIdioms() {
+    m_idioms.clear();
+    for (const auto& idiom : m_posIdioms.elements()) m_idioms.push_back(toUnits(idiom));
+    m_positiveIdioms = m_idioms.size();
+    for (const auto& idiom : m_negIdioms.elements()) m_idioms.push_back(toUnits(idiom));
+    m_idiomMatcher = std::make_shared<IdiomMatcher>(m_idioms);
+}
+
+std::unique_ptr<SentimentAnalysis> SentimentAnalysis::clone() const {
+    auto copy = std::make_unique<SentimentAnalysis>(*this);
+    copy->m_Instances.reset();
+    copy->m_input.clear();
+    copy->m_totInput.clear();
+    copy->m_pos.clear();
+    copy->m_neg.clear();
+    copy->m_stocks.clear();
+    copy->m_indices.clear();
+    copy->m_netDictField = nlohmann::ordered_json::object();
+    copy->m_reportedMaps.clear();
+    return copy;
 }
 
 const std::unordered_set<std::string>& SentimentAnalysis::stockKeys() { return exchangeKeys().stocks; }
@@ -118,22 +141,24 @@ void SentimentAnalysis::addTotal(const std::string& key, double weight, std::vec
 }
 
 void SentimentAnalysis::countIdioms(std::u16string& text, double weight) {
+    // Each idiom in turn, positive ones first, is looked for in the text as the cuts before it left it. One
+    // pass of the automaton tells which idioms the text holds at all; a cut joins new neighbours, so the
+    // text is scanned again after each.
     auto lower = lowered(text);
-    const auto scan = [&](const WordList& idioms, const char* tag, std::vector<std::string>& seen) {
-        for (const auto& idiom : idioms.elements()) {
-            const std::u16string units = toUnits(idiom);
-            if (units.empty()) continue;
-            const auto at = lower.text.find(units);
-            if (at == std::u16string::npos) continue;
-            addTotal(tag, weight, nullptr);
-            addTotal(idiom, weight, &seen);
-            const std::size_t from = lower.origin[at], to = lower.origin[at + units.size()];
-            text.erase(from, to - from);
-            lower = lowered(text);
-        }
-    };
-    scan(m_posIdioms, kPositiveTag, m_pos);
-    scan(m_negIdioms, kNegativeTag, m_neg);
+    auto occurring = m_idiomMatcher->occurring(lower.text);
+    for (std::size_t k = 0; k < m_idioms.size(); ++k) {
+        if (!occurring[k]) continue;
+        const std::u16string& idiom = m_idioms[k];
+        const auto at = lower.text.find(idiom);
+        if (at == std::u16string::npos) continue;
+        const bool positive = k < m_positiveIdioms;
+        addTotal(positive ? kPositiveTag : kNegativeTag, weight, nullptr);
+        addTotal(fromUnits(idiom), weight, positive ? &m_pos : &m_neg);
+        const std::size_t from = lower.origin[at], to = lower.origin[at + idiom.size()];
+        text.erase(from, to - from);
+        lower = lowered(text);
+        occurring = m_idiomMatcher->occurring(lower.text);
+    }
 }
 
 void SentimentAnalysis::countToken(std::u16string_view token, double weight, const CharacterSet& separators) {
@@ -221,6 +246,7 @@ void SentimentAnalysis::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_posIdioms.poswords();
     m_negIdioms = NegIdioms();
     m_negIdioms.negwords();
+    prepareIdioms();
     m_pos.clear();
     m_neg.clear();
     m_stocks.clear();

@@ -5,6 +5,7 @@
 // under "+POSITIVE+", "-NEGATIVE-", "*STOCK*" and "*MKTINDX*" for the tag cloud. Word frequencies are on
 // after creation.
 
+#include "text/IdiomMatcher.h"
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/WordList.h"
 
@@ -65,14 +66,23 @@ public:
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
+    // A copy as a lexicon sentiment learner (also of a subclass): the settings, the lexicons and the model,
+    // without the running totals, the word lists and the network dictionary.
+    std::unique_ptr<SentimentAnalysis> clone() const;
+
 protected:
     std::string reportName() const override { return "SentimentAnalysis"; }
+    // Adds to a running total; a key met for the first time is appended to `firstSeen` (when given).
+    void addTotal(const std::string& key, double weight, std::vector<std::string>* firstSeen);
+
+    std::vector<std::string> m_pos, m_neg, m_stocks, m_indices;
 
 private:
-    // Counts an idiom found in the row's text in the running totals.
+    // Counts the idioms found in the row's text in the running totals and cuts them out.
     void countIdioms(std::u16string& text, double weight);
     void countToken(std::u16string_view token, double weight, const CharacterSet& separators);
-    void addTotal(const std::string& key, double weight, std::vector<std::string>* firstSeen);
+    // The positive idioms, then the negative ones, each in listing order, and their automaton.
+    void prepareIdioms();
 
     PosWords m_poswordsList;
     NegWords m_negwordsList;
@@ -80,7 +90,9 @@ private:
     NegIdioms m_negIdioms;
     std::optional<std::string> m_poswordsFile;
     std::optional<std::string> m_negwordsFile;
-    std::vector<std::string> m_pos, m_neg, m_stocks, m_indices;
+    std::vector<std::u16string> m_idioms;
+    std::size_t m_positiveIdioms = 0;
+    std::shared_ptr<const IdiomMatcher> m_idiomMatcher;
     mutable nlohmann::ordered_json m_netDictField = nlohmann::ordered_json::object();
     mutable std::map<std::string, WordMap> m_reportedMaps;
 };

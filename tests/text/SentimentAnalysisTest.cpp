@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace norvatek::testing {
 namespace {
@@ -63,6 +65,10 @@ TEST(SentimentAnalysis, CountsOpinionWordsStocksAndIdioms) {
     EXPECT_EQ(model->m_totInputVector().count("happy as Larry"), 0u);
     // A cut maps through lower-casing that changes the length: "İ" lowers to two units.
     EXPECT_EQ(counted(*model, "\xC4\xB0\xC4\xB0 lie in good"), (Counts{{"+POSITIVE+", 1}, {"good", 1}}));
+    // A cut joins new neighbours: taking "lie in" out of "at olie indds" leaves the negative idiom "at odds".
+    EXPECT_EQ(counted(*model, "at olie indds"), Counts{});
+    EXPECT_EQ(model->m_totInputVector().at("at odds").m_count, 1.0);
+    EXPECT_EQ(model->m_negVector().back(), "at odds");
 
     // A stock key that is a lexicon word counts as stock.
     const auto stocks = SentimentAnalysis::stockKeys();
@@ -95,6 +101,23 @@ TEST(SentimentAnalysis, SettingsArchiveAndTraining) {
     auto copy = AbstractClassifier::makeCopy(*model);
     ASSERT_EQ(copy->className(), "SentimentAnalysis");
     EXPECT_EQ(*copy->distributionForInstance(*texts({{"good", "", NAN}})->instance(0)), p);
+    // A clone carries the model and the settings, not the running totals and word lists.
+    auto clone = model->clone();
+    EXPECT_TRUE(clone->m_totInputVector().empty());
+    EXPECT_TRUE(clone->m_posVector().empty());
+    EXPECT_EQ(*clone->distributionForInstance(*texts({{"good", "", NAN}})->instance(0)), p);
+
+    // An unreadable stop-word file: one alert, and the row counts nothing.
+    const auto path = std::filesystem::temp_directory_path() / "sentiment_stopwords.txt";
+    std::ofstream(path, std::ios::binary) << "bad\xff\n";
+    auto unreadable = learner();
+    Strings withFile{"-stopwords " + path.string(), "-word-freq"};
+    unreadable->setOptions(withFile);
+    alerts.clear();
+    EXPECT_EQ(counted(*unreadable, "good"), (std::map<std::string, double>{}));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "Estimator Error");
+    std::filesystem::remove(path);
 }
 
 TEST(SentimentAnalysis, Report) {
