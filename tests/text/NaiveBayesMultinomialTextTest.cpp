@@ -78,7 +78,9 @@ TEST(NaiveBayesMultinomialText, CountingPruningAndClassification) {
     for (const auto& c : std::vector<Case>{{{"-min-freq 0"}, "12345 ab", 1, -1},
                                            {{"-min-freq 0"}, "kiwi kiwi kiwi kiwi kiwi", 2, 2},
                                            {{"-min-freq 0", "-word-freq"}, "kiwi kiwi kiwi kiwi kiwi", 2, 11},
-                                           {{"-min-freq 0", "-normalize"}, "kiwi lime pear fig", 1, 1.5}}) {
+                                           {{"-min-freq 0", "-normalize"}, "kiwi lime pear fig", 1, 1.5},
+                                           // Rows are scaled to the norm: four words of length 2 give 2 / 2 each.
+                                           {{"-min-freq 0", "-normalize", "-norm 2"}, "kiwi lime pear fig", 1, 2}}) {
         auto m = learner(c.options);
         m->buildClassifier(*documents({{c.text, 0, c.weight}}));
         EXPECT_EQ(countOf(*m, 0, "kiwi"), c.expected) << c.text;
@@ -199,6 +201,14 @@ TEST(NaiveBayesMultinomialText, ReportArchiveAndCopies) {
     EXPECT_EQ(decoded->getMinWordFrequency(), 2.5);
     EXPECT_EQ(decoded->getNorm(), 0.5);
     EXPECT_EQ(classify(*decoded, "red blue"), classify(*model, "red blue"));
+    // Archives holding these two as whole numbers read as doubles.
+    auto tree = platform::KeyedArchiver::archivedTree(*model);
+    tree["$objects"][0]["MinWordP"] = 2;
+    tree["$objects"][0]["Norm"] = 0;
+    const auto fromIntegers = std::dynamic_pointer_cast<NaiveBayesMultinomialText>(platform::KeyedUnarchiver(tree).decodeTopObject());
+    ASSERT_TRUE(fromIntegers);
+    EXPECT_EQ(fromIntegers->getMinWordFrequency(), 2.0);
+    EXPECT_EQ(fromIntegers->getNorm(), 0.0);
     auto copy = std::dynamic_pointer_cast<NaiveBayesMultinomialText>(AbstractClassifier::makeCopy(*model));
     ASSERT_TRUE(copy);
     EXPECT_EQ(classify(*copy, "green"), classify(*model, "green"));

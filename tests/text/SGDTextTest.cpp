@@ -125,10 +125,14 @@ TEST(SGDText, OptionsReportArchiveAndAggregation) {
     model = learner({"-loss-function 3", "-epochs 2", "-min-freq 1"});
     auto data = documents({{"echo foxtrot", 0, 1}, {"golf", 1, 1}});
     model->buildClassifier(*data);
+    // Coefficients written by doubleToString (width 12, 4 decimals), each word followed by its count.
     const auto report = *model->toString();
-    EXPECT_EQ(report.rfind("Stochastic Gradient Descent (SGD) Text:\n\nLoss function: Log loss (logistic regression)\n\n"
-                           "Dictionary size: 3\n\nclass = \n\n   ", 0), 0u) << report;
-    EXPECT_NE(report.find(" echo1.000000\n + "), std::string::npos) << report;
+    EXPECT_EQ(report, "Stochastic Gradient Descent (SGD) Text:\n\nLoss function: Log loss (logistic regression)\n\n"
+                      "Dictionary size: 3\n\nclass = \n\n"
+                      "        0.9824 echo1.000000\n"
+                      " +      0.9824 foxtrot1.000000\n"
+                      " +      1.0054 golf1.000000\n"
+                      " -      0.0122");
     EXPECT_EQ(*SGDText().toString(), "Stochastic Gradient Descent(SGD) Text: No model built yet.\n");
 
     // A copy (through the archive) keeps counts and coefficients and scores as its source, calibration too.
