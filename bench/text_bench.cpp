@@ -7,12 +7,15 @@
 // line, written by text_peers.sh: Zipf over 2 10^4 words; the 1000 most frequent kept) against CountVectorizer and
 // TfidfVectorizer with max_features=1000; the text naive Bayes learner (training, then classifying every document)
 // and the text SGD learner (30 epochs, hinge) on the same documents against CountVectorizer + MultinomialNB and
-// CountVectorizer + SGDClassifier (30 epochs, constant rate).
+// CountVectorizer + SGDClassifier (30 epochs, constant rate); and the valence scorer on 10^4 sentences
+// (NORVATEK_TEXT_SENTENCES, one a line, written by text_peers.sh) with the lexicon the build writes, against
+// the reference script of its rules (tests/fixtures/text/make_valence.py) on the same sentences and lexicon.
 
 #include "data/core/InstancesDataset.h"
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/PorterStemmer.h"
 #include "text/SGDText.h"
+#include "text/SentimentValence.h"
 #include "text/StringToWordVector.h"
 #include "text/TokenCleaner.h"
 #include "text/WordTokenizer.h"
@@ -171,5 +174,19 @@ void SGDTextEpochs(benchmark::State& state) {
     }
 }
 BENCHMARK(SGDTextEpochs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The valence scorer, one sentence at a time.
+void ValenceSentences(benchmark::State& state) {
+    const char* path = std::getenv("NORVATEK_TEXT_SENTENCES");
+    std::ifstream in(path ? path : "/tmp/norvatek-text-sentences.txt");
+    std::vector<std::string> sentences;
+    for (std::string line; std::getline(in, line);) sentences.push_back(line);
+    SentimentValence scorer;
+    scorer.make_lex_dict();
+    for (auto _ : state)
+        for (const auto& s : sentences) benchmark::DoNotOptimize(scorer.sentiment(s));
+    state.counters["sentences"] = static_cast<double>(sentences.size());
+}
+BENCHMARK(ValenceSentences)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

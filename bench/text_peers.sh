@@ -2,7 +2,9 @@
 # Writes 10^6 words of the review vocabulary, times text_bench on them (our word tokenizer and Porter
 # stemmer; libstemmer's Snowball English stemmer on the same tokens), then NLTK on the same file in the
 # same run: RegexpTokenizer with the word tokenizer's delimiters written out, lower-casing, and
-# SnowballStemmer("english"). Best of three for the peer.
+# SnowballStemmer("english"). Best of three for the peer. Then the word-vector filter and the text learners
+# on synthetic documents against scikit-learn, and the valence scorer on 10^4 sentences against the
+# reference script of its rules with the lexicon the build wrote.
 #
 # Usage: bench/text_peers.sh <path to the text_bench program>
 set -eu
@@ -23,7 +25,47 @@ with open(sys.argv[1], "w") as f:
     for _ in range(10000):
         f.write(" ".join("w%05d" % k for k in rng.choice(20000, 50, p=p)) + "\n")
 PY
-NORVATEK_TEXT_WORDS="$WORDS" NORVATEK_TEXT_DOCS="$DOCS" "$BENCH"
+SENTENCES=${TMPDIR:-/tmp}/norvatek-text-sentences.txt
+LEXICON=$(cd "$(dirname "$BENCH")/.." && pwd)/resources/Lexicons.plist
+# 10^4 sentences of 4 to 20 tokens: opinion words of the lexicon, boosters, dampeners, negations, "but",
+# "least", fixed idioms and plain words, some in capitals, some with "!", "?" or other punctuation.
+$PYTHON - "$LEXICON" "$SENTENCES" <<'PY'
+import plistlib, random, sys
+rng = random.Random(5)
+words = sorted(plistlib.load(open(sys.argv[1], "rb")))
+opinion = rng.sample(words, 600)
+plain = "the movie film plot it was is and acting story of a this that we they ending music cast".split()
+modifiers = "very extremely really so slightly barely somewhat not never isn't don't without least but kind".split()
+idioms = ["the bomb", "blow smoke", "kind of", "at least", "under the weather", "upper hand"]
+marks = ["", "", "", "", "!", "!!", "?", "??", ",", ".", "..."]
+with open(sys.argv[2], "w", encoding="utf-8") as f:
+    for _ in range(10000):
+        tokens = []
+        for _ in range(rng.randint(4, 20)):
+            r = rng.random()
+            t = rng.choice(opinion) if r < 0.3 else rng.choice(modifiers) if r < 0.5 else rng.choice(idioms) if r < 0.55 else rng.choice(plain)
+            if rng.random() < 0.08:
+                t = t.upper()
+            tokens.append(t + rng.choice(marks))
+        f.write(" ".join(tokens) + "\n")
+PY
+NORVATEK_TEXT_WORDS="$WORDS" NORVATEK_TEXT_DOCS="$DOCS" NORVATEK_TEXT_SENTENCES="$SENTENCES" "$BENCH"
+$PYTHON - "$HERE/../tests/fixtures/text" "$LEXICON" "$SENTENCES" <<'PY'
+import sys, time
+sys.path.insert(0, sys.argv[1])
+from make_valence import read_lexicon, score
+lexicon = read_lexicon(sys.argv[2])
+listed = set(lexicon)
+sentences = open(sys.argv[3], encoding="utf-8").read().splitlines()
+best = None
+for _ in range(3):
+    t0 = time.perf_counter()
+    for s in sentences:
+        score(s, lexicon, listed)
+    elapsed = time.perf_counter() - t0
+    best = elapsed if best is None else min(best, elapsed)
+print("Reference script of the valence rules: %d sentences in %.0f ms" % (len(sentences), best * 1000))
+PY
 $PYTHON - "$DOCS" <<'PY'
 import sys, time
 from sklearn.feature_extraction.text import CountVectorizer, TfidfVectorizer

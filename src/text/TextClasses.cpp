@@ -10,6 +10,7 @@
 #include "text/PorterStemmer.h"
 #include "text/SGDText.h"
 #include "text/SentimentAnalysis.h"
+#include "text/SentimentValence.h"
 #include "text/StringToWordVector.h"
 #include "text/Tokenizer.h"
 #include "text/WordList.h"
@@ -41,6 +42,7 @@ void registerTextClasses() {
     ClassRegistry::add<DMNBtext>();
     ClassRegistry::add<SGDText>();
     ClassRegistry::add<SentimentAnalysis>();
+    ClassRegistry::add<SentimentValence>();
     ClassRegistry::add<DNBBinary>();
 }
 

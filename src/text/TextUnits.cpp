@@ -43,6 +43,12 @@ std::string lowerCase(std::string_view text) {
     return fromUnits(lowerCaseUnits(toUnits(text)));
 }
 
+std::u16string upperCaseUnits(std::u16string_view text) {
+    icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
+    u.toUpper(icu::Locale::getRoot());
+    return std::u16string(u.getBuffer(), static_cast<std::size_t>(u.length()));
+}
+
 CharacterSet CharacterSet::fromText(std::u16string_view text) {
     CharacterSet set;
     for (std::size_t i = 0; i < text.size();) {

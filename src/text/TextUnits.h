@@ -20,6 +20,8 @@ std::string fromUnits(std::u16string_view units);
 // may change ("İ" gives two units). Pure ASCII takes a fast path.
 std::u16string lowerCaseUnits(std::u16string_view text);
 std::string lowerCase(std::string_view text);
+// The full Unicode upper-case mapping of the root locale ("ß" gives "SS").
+std::u16string upperCaseUnits(std::u16string_view text);
 
 // A set of characters, tested one code unit at a time. Members outside the basic multilingual plane are
 // kept (they show in the member text) but never match a unit: such a character is two surrogate units,

@@ -4,6 +4,7 @@
 //
 // Usage: make_stem_dictionary <word list> <output .plist>
 
+#include "PropertyListFile.h"
 #include "text/PorterStemmer.h"
 
 #include <fstream>
@@ -13,16 +14,7 @@
 
 namespace {
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
-}
+using norvatek::tools::xmlEscaped;
 
 bool lowerCaseWord(const std::string& word) {
     if (word.empty()) return false;
@@ -47,21 +39,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> stems;
     for (std::string word; std::getline(in, word);)
         if (lowerCaseWord(word)) stems[word] = stemmer.stem(word);
-    const std::string temporary = std::string(argv[2]) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
-        for (const auto& [word, stem] : stems)
-            out << "<key>" << escaped(word) << "</key><string>" << escaped(stem) << "</string>\n";
-        out << "</dict>\n</plist>\n";
-        if (!out) {
-            std::cerr << "make_stem_dictionary: cannot write " << temporary << "\n";
-            return 1;
-        }
-    }
-    if (std::rename(temporary.c_str(), argv[2]) != 0) {
-        std::cerr << "make_stem_dictionary: cannot replace " << argv[2] << "\n";
-        return 1;
-    }
-    return 0;
+    std::string entries;
+    for (const auto& [word, stem] : stems) entries += "<key>" + xmlEscaped(word) + "</key><string>" + xmlEscaped(stem) + "</string>\n";
+    return norvatek::tools::writePropertyList("make_stem_dictionary", argv[2], entries) ? 0 : 1;
 }
