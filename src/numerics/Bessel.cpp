@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numerics/BesselCoefficients.h"
+#include "numerics/BesselRealOrder.h"
 #include "numerics/MathLib.h"
 #include "numerics/Polynomials.h"
 
@@ -103,6 +104,9 @@ double jn(std::int64_t n, double x) {
     if (n == 1) return sign * j1(x);
     if (n == 2) return sign * (2.0 * j1(x) / x - j0(x));
     if (x < MACHEP) return 0.0;
+    // The continued fraction below has a fixed 53 terms, which serve while x stays below 25; beyond, the
+    // real-order routine takes over.
+    if (x > 25.0) return sign * Jv(static_cast<double>(n), x);
 
     // Continued fraction for J_n / J_(n-1).
     int k = 53;
@@ -125,6 +129,9 @@ double jn(std::int64_t n, double x) {
         pk = pkm1;
         pkm1 = pkm2;
         r -= 2.0;
+        // Growth past 1e300 means J_n lies near the bottom of the double range, where the recurrence would
+        // overflow: the power series in logarithms of the real-order routine gives it (or 0).
+        if (std::fabs(pkm1) > 1e300) return sign * Jv(static_cast<double>(n), x);
     } while (--kk != 0);
     ans = std::fabs(pk) > std::fabs(pkm1) ? j1(x) / pk : j0(x) / pkm1;
     return sign * ans;
@@ -146,6 +153,12 @@ double yn(std::int64_t n, double x) {
     double r = 2.0;
     for (std::int64_t k = 1; k < n; ++k) {
         an = r * anm1 / x - anm2;
+        // Y_n grows without bound in the order for fixed x: past the double range it is an overflow, not
+        // the NaN that infinity minus infinity would give.
+        if (!std::isfinite(an)) {
+            mtherr_no_arg("yn", kOverflow);
+            return -sign * MAXNUM;
+        }
         anm2 = anm1;
         anm1 = an;
         r += 2.0;

@@ -15,9 +15,10 @@ double j1(double x);
 double y0(double x);
 double y1(double x);
 // J of integer order: continued fraction for J_n / J_(n-1), then backward recurrence normalised by j0 or
-// j1; J_(-n) = (-1)^n J_n.
+// j1; J_(-n) = (-1)^n J_n. Beyond x = 25, and where J_n lies too far below J_0 for the recurrence, Jv.
 double jn(std::int64_t n, double x);
-// Y of integer order by forward recurrence from y0 and y1; "yn" singularity and -MAXNUM for x <= 0, n >= 2.
+// Y of integer order by forward recurrence from y0 and y1; "yn" singularity and -MAXNUM for x <= 0, n >= 2;
+// "yn" overflow and -MAXNUM (times the sign of the order rule) where Y_n leaves the double range.
 double yn(std::int64_t n, double x);
 
 double i0(double x);

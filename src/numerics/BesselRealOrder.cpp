@@ -1,8 +1,10 @@
 // Bessel functions J and Y of real order. Jv picks, by order and argument, among the power series, the
-// Hankel asymptotic expansion, a continued fraction for J_v / J_(v-1) with backward recurrence, and for
-// orders above 500 the uniform (Debye) expansion in Airy functions or the transition-region expansion.
+// Hankel asymptotic expansion, a continued fraction for J_v / J_(v-1) with backward recurrence, the upward
+// recurrence from the Hankel expansion well past the turning point, and for orders above 500 the uniform
+// (Debye) expansion in Airy functions or the transition-region expansion.
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "numerics/Bessel.h"
@@ -20,6 +22,47 @@ namespace co = coefficients;
 
 constexpr double BIG = 134217728.0;  // 2^27: rescaling threshold of the continued fraction
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Ai and Ai' where the Airy routine gives up (z above 25.77, far below the turning point of a large order):
+// exp(-xi) / (2 sqrt(pi)) times z^(-1/4) (Ai) or -z^(1/4) (Ai') and the asymptotic series in 1 / xi,
+// xi = 2 z^(3/2) / 3. Its coefficients u_k / xi^k are lambda_k / z^(3k/2) (and mu_k for Ai'), the tables of
+// the uniform expansion. From z = 25.77 on, z^(3/2) exceeds 130 and ten terms reach the rounding unit.
+void airyBeyondLimit(double z, double* ai, double* aip) {
+    const double z32 = z * std::sqrt(z), w = 1.0 / z32;
+    double a = 1.0, ap = 1.0, wk = 1.0, sign = 1.0;
+    for (std::size_t k = 1; k < co::jnx_lambda.size(); ++k) {
+        wk *= w;
+        sign = -sign;
+        const double ta = sign * co::jnx_lambda[k] * wk, tap = sign * co::jnx_mu[k] * wk;
+        a += ta;
+        ap += tap;
+        if (std::fabs(ta) < MACHEP * std::fabs(a) && std::fabs(tap) < MACHEP * std::fabs(ap)) break;
+    }
+    const double e = std::exp(-2.0 * z32 / 3.0) / (2.0 * std::sqrt(PI)), q = std::sqrt(std::sqrt(z));
+    *ai = e * a / q;
+    *aip = -e * q * ap;
+}
+
+// J_n(x) for x >= 2 |n| and x > 21 by the three-term recurrence in the order, from the orders n - floor(n)
+// and n - floor(n) + 1, where the Hankel expansion holds: upwards for n >= 0, downwards for negative n.
+double jvByRecurrence(double n, double x) {
+    const double base = n - std::floor(n);
+    double low = hankel(base, x), high = hankel(base + 1.0, x);  // J_k and J_(k+1)
+    double k = base;
+    while (k < n - 0.5) {  // J_(k+2) = (2 (k + 1) / x) J_(k+1) - J_k
+        const double next = 2.0 * (k + 1.0) / x * high - low;
+        low = high;
+        high = next;
+        k += 1.0;
+    }
+    while (k > n + 0.5) {  // J_(k-1) = (2k / x) J_k - J_(k+1)
+        const double next = 2.0 * k / x * low - high;
+        high = low;
+        low = next;
+        k -= 1.0;
+    }
+    return low;
+}
 
 }  // namespace
 
@@ -192,7 +235,7 @@ double jnx(double n, double x) {
 
     const double n23 = cbrt(n * n);
     double ai, aip, bi, bip;
-    airy(n23 * zeta, &ai, &aip, &bi, &bip);
+    if (airy(n23 * zeta, &ai, &aip, &bi, &bip) != 0) airyBeyondLimit(n23 * zeta, &ai, &aip);
 
     // The Debye polynomials u_k in 1 / (1 - z^2), kept local to the call.
     double u[8];
@@ -238,6 +281,10 @@ double jnx(double n, double x) {
         if (dob) {
             bk += co::jnx_lambda[tkp1] * zp * u[0];
             bk *= -np / sqz;
+            // Past the turning point (zeta < 0) the factors zeta^(-1/2), zeta^(-3/2) and (1 - z^2)^(-1/2) are
+            // imaginary. The signs they leave on the real terms above are right for even k; for odd k the
+            // whole of B_k changes sign.
+            if (nflg < 0 && (k & 1)) bk = -bk;
             if (std::fabs(bk) < bkl) {
                 bkl = std::fabs(bk);
                 qq += bk;
@@ -284,6 +331,10 @@ double Jv(double n, double x) {
     if (an < k && y > 21.0) return sign * hankel(n, x);
 
     if (an < 500.0) {
+        // Well past the turning point the continued fraction needs about x - n terms, more than it may take
+        // once x exceeds the order by a thousand or so. There the recurrence in the order is stable both
+        // ways (J oscillates in the order below x): start from the Hankel expansion next to order 0.
+        if (y >= 2.0 * an && y > 21.0) return sign * jvByRecurrence(n, y);
         double q;
         if (integer) {
             k = 0.0;

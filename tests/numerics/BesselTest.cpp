@@ -15,6 +15,7 @@
 #include "numerics/BesselRealOrder.h"
 #include "numerics/Hypergeometric.h"
 #include "numerics/MathLib.h"
+#include "platform/Log.h"
 
 namespace norvatek {
 namespace {
@@ -52,6 +53,23 @@ std::vector<Point> points() {
     return out;
 }
 
+// The bound a J or Y value reaches against mpmath, relative to its scale. In general 1e-13; for orders of 500
+// and above 1e-12 (the transition-region expansion next to the turning point). Past x = 1000 the phase, of
+// order x, carries its rounding: 5e-17 x for j0 .. y1 (phase x - pi/4; scipy.special.y0 shows the same
+// 4.8e-17 x at 1e4), 1e-16 x through the Hankel expansion, 3e-16 x through the Airy functions of the
+// uniform expansion (orders of 500 and above). Values below 1e-100 come from exponentials of logarithms and
+// carry about 5e-16 of the logarithm's size.
+double phaseBound(const std::string& routine, double order, double x, bool oscillating, double value) {
+    const bool large = std::fabs(order) >= 500.0;
+    double bound = large ? 1e-12 : 1e-13;
+    if (oscillating && x > 1e3) {
+        const bool plain = routine.size() == 2 && routine[1] <= '1';  // j0, j1, y0, y1
+        bound = std::max(bound, (plain ? 5e-17 : large ? 3e-16 : 1e-16) * x);
+    }
+    if (value != 0.0 && std::fabs(value) < 1e-100) bound = std::max(bound, 5e-16 * std::fabs(std::log(std::fabs(value))));
+    return bound;
+}
+
 double airyPart(double x, int which) {
     double values[4];
     airy(x, &values[0], &values[1], &values[2], &values[3]);
@@ -84,13 +102,8 @@ TEST(Bessel, MatchMpmathWithinTheStatedBounds) {
         const bool airyFunction = p.routine[0] == 'a' || p.routine[0] == 'b';
         if (airyFunction && p.x < 0.0)
             scale = std::max(scale, std::pow(-p.x, p.routine.back() == 'p' ? 0.25 : -0.25) / std::sqrt(PI));
-        // Bounds the methods reach: the phase x - pi/4 carries about 5e-17 x of rounding beyond x = 1000; the
-        // published continued fraction of jn (53 terms) and the forward recurrence of yn lose digits as x
-        // nears order + 53 and as the order grows.
-        double bound = 1e-13;
-        if (oscillating && p.x > 1e3) bound = 1e-16 * p.x;
-        if ((p.routine == "jn" || p.routine == "yn") && p.x >= 10.0) bound = 1e-12;
-        if (p.routine == "yn" && p.order >= 30) bound = 1e-12;
+        const double bound = phaseBound(p.routine == "jn" || p.routine == "yn" ? "Jv" : p.routine, p.order, p.x,
+                                        oscillating, p.value);
         EXPECT_NEAR(got, p.value, bound * scale) << p.routine << " " << p.order << " " << p.x;
     }
 }
@@ -132,21 +145,17 @@ TEST(Bessel, RealOrderJAndYMatchMpmath) {
             // Past x = order the error is measured against the envelope sqrt(2 / (pi x)).
             double scale = std::fabs(want);
             if (x > std::fabs(v)) scale = std::max(scale, std::sqrt(2.0 / (PI * x)));
-            // Bounds reached: 1e-13 in general; the phase beyond x = 1000 (about 5e-17 x); orders above 100
-            // below the turning point 1e-11 (recurrence from the series); orders of 500 and above through the
-            // uniform expansion 1e-11; negative non-integer orders 1e-10. Far below the turning point of orders
-            // of 500 and above the Airy function passes its limit 25.77 and J comes back 0 (values under 1e-100
-            // here).
-            double bound = 1e-13;
-            if (x > 1e3) bound = 1e-16 * x;
-            if (std::fabs(v) > 100.0 && x < std::fabs(v)) bound = 1e-11;
-            if (std::fabs(v) >= 500.0) bound = std::max(bound, 1e-11);
-            if (v < 0.0 && v != std::floor(v)) bound = 1e-10;
-            if (std::fabs(v) >= 500.0 && std::fabs(want) < 1e-100) scale = std::max(scale, 1e-100);
+            double bound = phaseBound(routine, v, x, x > std::fabs(v), want);
+            // Orders above 100 below the turning point come from the recurrence started at the series.
+            if (std::fabs(v) > 100.0 && x < std::fabs(v)) bound = std::max(bound, 3e-13);
+            // Y near an integer order: the reflection formula divides by sin(pi v) and loses digits as v
+            // nears the integer (about 3e-15 over the distance).
+            const double gap = std::fabs(v - std::round(v));
+            if (routine == "yv" && gap > 0.0 && gap < 1e-3) bound = std::max(bound, 3e-15 / gap);
             EXPECT_NEAR(got, want, bound * scale) << routine << " " << v << " " << x;
             ++checked;
         }
-    EXPECT_EQ(checked, 97);
+    EXPECT_EQ(checked, 142);
     take_math_error();
     EXPECT_TRUE(std::isnan(Jv(0.5, -1.0)));
     EXPECT_EQ(take_math_error(), kDomain);
@@ -213,20 +222,32 @@ TEST(Bessel, ReportsAndFallbacks) {
         std::function<double()> call;
         double want;
         long kind;
+        std::string logged;  // the routine's name as the report gives it
     };
-    for (const Case& c : std::vector<Case>{{[] { return y0(0.0); }, -MAXNUM, kDomain},
-                                           {[] { return y1(-1.0); }, -MAXNUM, kDomain},
-                                           {[] { return yn(2, 0.0); }, -MAXNUM, kSingularity},
-                                           {[] { return k0(0.0); }, MAXNUM, kDomain},
-                                           {[] { return k1e(-1.0); }, MAXNUM, kDomain},
-                                           {[] { return kn(40, 1.0); }, MAXNUM, kOverflow},
-                                           {[] { return kn(3, 0.0); }, MAXNUM, kSingularity},
-                                           {[] { return kn(3, -1.0); }, MAXNUM, kDomain},
-                                           {[] { return kn(2, 800.0); }, 0.0, kUnderflow}}) {
+    std::string log;
+    const auto previous = platform::setLogSink([&log](platform::LogLevel, std::string_view line) { log += line; });
+    for (const Case& c : std::vector<Case>{{[] { return y0(0.0); }, -MAXNUM, kDomain, "y0 domain error\n"},
+                                           {[] { return y1(-1.0); }, -MAXNUM, kDomain, "y1 domain error\n"},
+                                           {[] { return yn(2, 0.0); }, -MAXNUM, kSingularity, "yn "},
+                                           {[] { return k0(0.0); }, MAXNUM, kDomain, "k0 "},
+                                           {[] { return k1e(-1.0); }, MAXNUM, kDomain, "k1e "},
+                                           {[] { return kn(40, 1.0); }, MAXNUM, kOverflow, "kn overflow error\n"},
+                                           {[] { return kn(3, 0.0); }, MAXNUM, kSingularity, "kn "},
+                                           {[] { return kn(3, -1.0); }, MAXNUM, kDomain, "kn "},
+                                           {[] { return kn(2, 800.0); }, 0.0, kUnderflow, "kn "},
+                                           // Past the double range in the order: an overflow, not NaN.
+                                           {[] { return yn(1000, 0.5); }, -MAXNUM, kOverflow, "yn overflow"},
+                                           {[] { return yn(-1001, 0.5); }, MAXNUM, kOverflow, "yn overflow"},
+                                           // J below the double range: 0, where the recurrence of jn
+                                           // would overflow.
+                                           {[] { return jn(300, 0.5); }, 0.0, 0, ""}}) {
+        log.clear();
         take_math_error();
         EXPECT_EQ(c.call(), c.want);
         EXPECT_EQ(take_math_error(), c.kind);
+        EXPECT_EQ(log.rfind(c.logged, 0), 0u) << log;
     }
+    platform::setLogSink(previous);
     double ai, aip, bi, bip;
     EXPECT_EQ(airy(26.0, &ai, &aip, &bi, &bip), -1);
     EXPECT_EQ(ai, 0.0);
