@@ -114,9 +114,10 @@ TEST(EigenvalueDecomposition, NaNStopsAtTheIterationCapAndNonSquareIsRefused) {
     std::vector<std::string> logged;
     auto previous =
         platform::setLogSink([&](platform::LogLevel, std::string_view line) { logged.emplace_back(line); });
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     for (const auto& a : {rows({{1, nan, 0}, {nan, 2, 1}, {0, 1, 3}}),  // symmetric shape, but NaN != NaN
-                          rows({{1, 2, 0}, {3, nan, 1}, {0, 1, 3}}), rows({{1, 2}, {2, nan}})}) {
+                          rows({{1, 2, 0}, {3, nan, 1}, {0, 1, 3}}), rows({{1, 2}, {2, nan}}),
+                          rows({{1, inf, 0}, {inf, 2, 1}, {0, 1, 3}})}) {  // symmetric: the QL iterations
         EigenvalueDecomposition eig;
         eig.eigenvalueDecomposition(a);
         for (double v : eig.getRealEigenvalues()) EXPECT_TRUE(std::isnan(v));

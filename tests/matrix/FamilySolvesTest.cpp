@@ -73,6 +73,34 @@ TEST(FamilySolves, LuQrAndGeneralSolves) {
     expectNear(values(x), {1, 1, 1}, 1e-14);
 }
 
+TEST(FamilySolves, EveryRightHandSideOfTallSquareAndDeficientSystems) {
+    // Columns of B are right-hand sides; the tall and the rank-deficient systems get their least-squares
+    // (minimum-norm) solutions in B's leading rows.
+    struct Case {
+        const char* route;
+        MatrixPtr A, B;
+        std::vector<double> solution;  // leading rows of B, row by row
+    };
+    const std::vector<Case> cases = {
+        {"LU", ptr({{1, 2}, {3, 4}}), ptr({{5, 1}, {11, 3}}), {1, 1, 2, 0}},
+        {"SVD", ptr({{1, 0}, {0, 1}, {1, 1}}), ptr({{1, 2}, {2, 0}, {3, 2}}), {1, 2, 2, 0}},
+        {"SVD", ptr({{1, 1}, {1, 1}}), ptr({{2}, {4}}), {1.5, 1.5}},
+        {"QR", ptr({{1, 0}, {0, 1}, {1, 1}}), ptr({{1, 2}, {2, 0}, {3, 2}}), {1, 2, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        Matrix s;
+        const long m = c.A->getRowDimension(), n = c.A->getColumnDimension(), g = c.B->getColumnDimension();
+        const std::string route = c.route;
+        const long code = route == "LU"    ? s.LU_solve(c.A, c.B)
+                          : route == "SVD" ? s.SVD_solve(c.A, c.B, m, n, g)
+                                           : s.QR_solve(c.A, c.B, m, n);
+        ASSERT_EQ(code, 0);
+        const auto got = values(c.B);
+        expectNear({got.begin(), got.begin() + n * g}, c.solution, 1e-14);
+    }
+}
+
 TEST(FamilySolves, FactorsAndRoots) {
     Matrix s;
     auto ones = ptr({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
@@ -175,6 +203,15 @@ TEST(FamilyLeastSquares, ExactFitsZeroColumnsAndConstantResponse) {
     ASSERT_EQ(s.matrix_ols(ptr({{1}, {2}, {3}}), Z, bz, nullptr, nullptr, &s2), 0);
     expectNear(values(bz), {2, 0}, 1e-14);
     EXPECT_NEAR(s2, 1.0, 1e-14);
+
+    // Fewer observations than regressors (X of rank 2): the SVD route, s2 = SSR / (T - rank) = (1/3) / 1.
+    auto wide = std::make_shared<Matrix>(4, 1);
+    s2 = -1;
+    ASSERT_EQ(s.matrix_ols(ptr({{1}, {2}, {4}}), ptr({{1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}}), wide, nullptr, nullptr,
+                           &s2),
+              0);
+    expectNear(values(wide), {4.0 / 3, 7.0 / 3, 0, 0}, 1e-14);
+    EXPECT_NEAR(s2, 1.0 / 3, 1e-14);
 
     long err = 0;
     EXPECT_EQ(s.matrix_r_squared(ptr({{2}, {2}}), ptr({{1}, {1}}), ptr({{2}}), &err), NADBL);
