@@ -62,4 +62,26 @@ inline std::unique_ptr<VozazovStat_DIZO_dataset> readCsvDataset(const std::strin
     return dataset_from_columns(named);
 }
 
+// R's freeny (y, lag, price, income, market) as a quarterly time series, from the rows after "freeny data" in
+// robust_reference.txt.
+inline std::unique_ptr<VozazovStat_DIZO_dataset> freenyDataset() {
+    std::ifstream in(econometricsFixture("robust_reference.txt"));
+    std::string line;
+    while (std::getline(in, line) && line != "freeny data") {
+    }
+    std::vector<std::vector<double>> cols(5);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        for (auto& c : cols) {
+            double v = 0;
+            fields >> v;
+            c.push_back(v);
+        }
+    }
+    auto d = dataset_from_columns({{"y", cols[0]}, {"lag", cols[1]}, {"price", cols[2]}, {"income", cols[3]},
+                                   {"market", cols[4]}});
+    d->structure = TIME_SERIES;
+    return d;
+}
+
 }  // namespace norvatek::testing

@@ -9,6 +9,7 @@
 
 #include "../matrix/NistFixture.h"
 #include "ReferenceData.h"
+#include "ReferenceFiles.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -49,26 +50,7 @@ std::unique_ptr<VozazovStat_DIZO_dataset> mtcars(std::int64_t structure) {
     return dset;
 }
 
-std::unique_ptr<VozazovStat_DIZO_dataset> freeny() {
-    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/econometrics/robust_reference.txt");
-    std::string line;
-    while (std::getline(in, line) && line != "freeny data") {
-    }
-    static std::vector<std::vector<double>> cols(5);
-    for (auto& c : cols) c.clear();
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        for (auto& c : cols) {
-            double v = 0;
-            fields >> v;
-            c.push_back(v);
-        }
-    }
-    auto dset = dataset_from_columns({{"y", cols[0]}, {"lag", cols[1]}, {"price", cols[2]}, {"income", cols[3]},
-                                      {"market", cols[4]}});
-    dset->structure = TIME_SERIES;
-    return dset;
-}
+std::unique_ptr<VozazovStat_DIZO_dataset> freeny() { return testing::freenyDataset(); }
 
 TEST(QrRoute, DropsRedundantRegressors) {
     const std::vector<double> y{1, 3, 2, 5, 4, 6, 8, 7}, x{1, 2, 3, 4, 5, 6, 7, 8}, z{2, 1, 2, 1, 3, 1, 2, 2};

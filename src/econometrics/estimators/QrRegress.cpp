@@ -152,6 +152,8 @@ int VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model, 
     if (err == 0) {
         qr_compute_stats(model, dset, T, opt);
         if (warn) roziv_model_set_int(model, "near-singular", 1);
+        // The exact p-value of the Durbin-Watson statistic on request; its failure leaves the fit alone.
+        if ((opt & LSQ_I) && !model.missmask) qr_dw_stats(model, dset);
     }
     model.errcode = err;
     return err;

@@ -224,6 +224,9 @@ public:
     // Appends the three lines to the output text; 2 (nothing printed) when the table is not 2 x 2.
     int fishers_exact_test(const Xtab& tab);
 
+    // ---- Bivariate probit (the work goes to a VozazovStat_DIZO_negbin) ----
+    VozazovStat_DIZO_model biprobit_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+
     EngineContext& context() { return m_context; }
 
 private:

@@ -56,6 +56,49 @@ public:
     VozazovStat_DIZO_model quantreg(const std::vector<double>& tauvec, const RozivList& list,
                                     VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     VozazovStat_DIZO_model lad(const RozivList& list, VozazovStat_DIZO_dataset& dset);
+    // ---- Autocorrelated errors ----
+    // rho by Cochrane-Orcutt (flag p: Prais-Winsten), a Hildreth-Lu grid (flag h; with b no iteration after
+    // it), flag q quiet, flag g the grid as plot text; NA with *err set on failure.
+    double estimate_rho(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt, int* err);
+    // Residuals of the untransformed data with the model's estimates; their first-order autocorrelation.
+    double autores(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int32_t opt) const;
+    int hilu_plot(const std::vector<double>& ess, const std::vector<double>& rho);
+    VozazovStat_DIZO_model ar1_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    // Regression with AR errors at the lags before the separator, by generalized Cochrane-Orcutt.
+    VozazovStat_DIZO_model ar_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    static std::int64_t ar_list_max(const RozivList& list);
+
+    // ---- Heteroskedasticity ----
+    VozazovStat_DIZO_model hsk_model(const RozivList& list, VozazovStat_DIZO_dataset& dset);
+    int get_hsk_weights(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
+    // aux 1 squares, 2 logs, 7 squares and cross-products; element 0 is left to the caller.
+    RozivList augment_regression_list(const RozivList& list, int aux, VozazovStat_DIZO_dataset& dset);
+    static bool observation_is_dummied(const VozazovStat_DIZO_model& model, RozivList& list,
+                                       const VozazovStat_DIZO_dataset& dset, std::int64_t s);
+    // White's test, or Breusch-Pagan with flag b (Koenker's variant with r); q the short text, s attaches
+    // the test, x squares only.
+    int whites_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    int get_whites_aux(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    double get_BP_LM(const VozazovStat_DIZO_model& model, const RozivList& list, VozazovStat_DIZO_model& aux,
+                     VozazovStat_DIZO_dataset& dset, std::int32_t opt, int* err);
+    int tsls_hetero_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    void print_whites_test(double LM, std::int64_t df, double pval, std::int32_t opt);
+    void print_HET_1(double z, double pval);
+
+    // ---- ARCH ----
+    int arch_test(VozazovStat_DIZO_model& model, std::int64_t order, const VozazovStat_DIZO_dataset& dset,
+                  std::int32_t opt);
+    int array_arch_test(std::span<const double> u, std::int64_t order, std::int32_t opt);
+    int real_arch_test(std::span<const double> u, std::int64_t T, std::int64_t order, VozazovStat_DIZO_model* model,
+                       std::int32_t opt);
+    void arch_test_save_or_print(const std::vector<double>& b, const std::vector<double>* V, std::int64_t T,
+                                 std::int64_t order, double rsq, VozazovStat_DIZO_model* model, std::int32_t opt);
+    void print_arch_regression(const std::vector<double>& b, const std::vector<double>& V, std::int64_t T,
+                               std::int64_t order, std::int32_t opt);
+    void arch_test_print_simple(std::int64_t order, double LM, double pval, std::int32_t opt);
+    VozazovStat_DIZO_model arch_model(const RozivList& list, std::int64_t order, VozazovStat_DIZO_dataset& dset,
+                                      std::int32_t opt);
+
     // Analysis of variance into this object's report text; its error code.
     int anova(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt, PRN* prn);
     static int check_panel_options(std::int32_t opt);

@@ -54,6 +54,23 @@ public:
     std::vector<double> estimated_residuals(const VozazovStat_DIZO_model& model,
                                             const VozazovStat_DIZO_dataset& dset) const;
 
+    // ---- The exact Durbin-Watson p-value (Imhof's method) ----
+    // Sets `dw` and "dw_pval" on success; the error code otherwise (the model keeps its statistic).
+    int qr_dw_stats(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+    // u: n residuals; X: n x k row-major regressors. P(DW <= the statistic) under independent normal errors;
+    // NA with *err set. Above kDwMaxObs observations the n x n matrices are refused (error 18).
+    double dw_pval(const std::vector<double>& u, const std::vector<double>& X, std::int64_t n, std::int64_t k,
+                   double* pDW, int* err);
+    static constexpr std::int64_t kDwMaxObs = 2000;
+    // P(sum lambda_i z_i^2 <= x): lambda a column of eigenvalues, or a square matrix (rows x cols,
+    // row-major) whose eigenvalues are taken; NA with *err set.
+    double imhof(const std::vector<double>& m, std::int64_t rows, std::int64_t cols, double x, int* err);
+    static int imhof_get_eigenvals(const std::vector<double>& m, std::int64_t n, std::vector<double>& lambda);
+    double imhof_bound(const std::vector<double>& lambda, int* err);
+    double imhof_integral(double x, const std::vector<double>& lambda, double bound, int* err);
+    static double imhof_f(double u, const std::vector<double>& lambda, double x);
+    static double vecsum(const std::vector<double>& v);
+
     // ---- Robust covariances ----
     int qr_make_hac(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& XTXi);
     // Sum over lags of the weighted autocovariances of the scores X_t u_t (k x k, row-major).
