@@ -194,6 +194,81 @@ public:
     // One row per bin or value: midpoint (or value), count.
     std::shared_ptr<Matrix> freqdist_matrix(Series x, std::int64_t t1, std::int64_t t2, std::int64_t* err);
 
+    // ---- The frequency command and report (0x2000 nbins, 0x1000 min, 0x400000 binwidth, 0x40000 silent,
+    //      0x10000 quiet) ----
+    int check_freq_opts(std::int32_t opt, std::int64_t* n_bin, double* fmin, double* fwid);
+    // graph: the plot request in, whether a plot was written out (may be null).
+    std::int64_t freqdist(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int64_t* graph, std::int32_t opt);
+    void print_freq(const FreqDist* f, std::int64_t v, const VozazovStat_DIZO_dataset* dset);
+    void print_freq_test(const FreqDist& f);
+    void record_freq_test(const FreqDist& f);
+
+    // ---- Cross-tabulation (0x4 column, 0x20000 row percentages, 0x1000000 zero cells) ----
+    static std::unique_ptr<Xtab> xtab_new(std::int64_t n, std::int64_t t1, std::int64_t t2);
+    static int xtab_allocate_arrays(Xtab& tab, std::int64_t rows, std::int64_t cols);
+    static int compare_xtab_rows(const double* a, const double* b);
+    std::unique_ptr<Xtab> get_xtab(std::int64_t rvarno, std::int64_t cvarno, const VozazovStat_DIZO_dataset& dset,
+                                   std::int64_t* err);
+    static std::shared_ptr<Matrix> xtab_to_matrix(const Xtab* tab);
+    void print_xtab(const Xtab& tab, std::int32_t opt);
+    std::int64_t crosstab(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    std::unique_ptr<Xtab> single_crosstab(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                          std::int64_t* err);
+
+    // ---- A model's series and its error distribution (codes 47 uhat, 53 usq, 48 yhat, 50 ahat, 51 h) ----
+    std::vector<double> get_fit_or_resid(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                         std::int32_t idx, std::string& vname, std::string& vlabel, std::int64_t* err);
+    std::int64_t genr_fit_resid(const VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset, std::int32_t idx);
+    std::int64_t model_error_dist(const VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+
+    // ---- Correlograms (0x1 text plot, 0x40 plot script, 0x10000 quiet, 0x20000 residuals) ----
+    static std::string series_get_graph_name(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
+    static std::int64_t auto_acf_order(std::int64_t T);
+    double dizo_acf(std::int64_t k, std::int64_t t1, std::int64_t t2, Series y, double ybar) const;
+    static int get_pacf(std::vector<double>& pacf, const std::vector<double>& acf, std::int64_t m);
+    double ljung_box(std::int64_t m, std::int64_t t1, std::int64_t t2, Series y, std::int64_t* err);
+    std::shared_ptr<Matrix> acf_vec(Series x, std::int64_t order, const VozazovStat_DIZO_dataset* dset, std::int64_t n,
+                                    std::int64_t* err);
+    std::int64_t corrgram(std::int64_t v, std::int64_t order, std::int64_t nparam, const VozazovStat_DIZO_dataset& dset,
+                          std::int32_t opt);
+    static void corrgm_min_max(const std::vector<double>& acf, const std::vector<double>* pacf, std::int64_t m,
+                               double pm, double* ymin, double* ymax);
+    int corrgram_graph(const std::string& vname, const std::vector<double>& acf, std::int64_t m,
+                       const std::vector<double>* pacf, double pm, std::int32_t opt);
+    int corrgm_ascii_plot(const std::string& vname, const std::vector<double>& acf, std::int64_t m);
+    double dizo_xcf(std::int64_t k, std::int64_t t1, std::int64_t t2, Series x, Series y, double xbar,
+                    double ybar) const;
+    static int xcf_data_check(Series x, Series y, std::int64_t T, int* badvar);
+    std::shared_ptr<Matrix> real_xcf_vec(Series x, Series y, std::int64_t p, std::int64_t T, std::int64_t* err);
+    std::shared_ptr<Matrix> xcf_vec(Series x, Series y, std::int64_t p, const VozazovStat_DIZO_dataset* dset,
+                                    std::int64_t n, std::int64_t* err);
+    std::int64_t xcorrgram(const RozivList& list, std::int64_t order, const VozazovStat_DIZO_dataset& dset,
+                           std::int32_t opt);
+    int xcorrgm_graph(const std::string& xname, const std::string& yname, const std::vector<double>& xcf,
+                      std::int64_t m, const double* pm, bool allpos);
+    int xcorrgm_ascii_plot(const std::vector<double>& xcf, std::int64_t m);
+
+    // ---- Spectrum and fractional integration (0x4000 Bartlett, 0x800 log, 0x8 degrees, 0x20 fractional
+    //      integration, 0x1 / 0x40 the GPH test, 0x10000 quiet, 0x20000 residuals) ----
+    static std::int64_t roundup_mod(std::int64_t i, double x);
+    static std::int64_t auto_spectrum_order(std::int64_t T, std::int32_t opt);
+    // dens[1..N] at the Fourier frequencies 2 pi j / T; dens[0] is not used.
+    std::vector<double> pergm_compute_density(Series x, std::int64_t t1, std::int64_t t2, std::int64_t L,
+                                              bool bartlett, std::int64_t* err);
+    int pergm_or_fractint(Series x, std::int64_t t1, std::int64_t t2, std::int64_t width, const std::string* vname,
+                          std::int32_t opt, std::shared_ptr<Matrix>* pmat);
+    int periodogram(std::int64_t v, std::int64_t width, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    std::shared_ptr<Matrix> periodogram_func(Series x, std::int64_t t1, std::int64_t t2, std::int64_t width,
+                                             std::int64_t* err);
+    int fractint(std::int64_t v, std::int64_t order, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    int finalize_fractint(const std::vector<double>& dens, std::int64_t t1, std::int64_t t2, std::int64_t width,
+                          const std::string& vname, std::int32_t opt);
+    static int fract_int_GPH(std::int64_t T, std::int64_t m, const std::vector<double>& dens, double* d, double* se);
+    void pergm_print(const std::string& vname, const std::vector<double>& dens, std::int64_t T, std::int64_t L,
+                     std::int32_t opt);
+    int pergm_graph(const std::string& vname, std::int64_t T, std::int64_t L, const std::vector<double>& dens,
+                    std::int32_t opt);
+
     // ---- Two-sample tests on list[0] and list[1] (option 0x4000: separate variances) ----
     std::int64_t means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     std::int64_t vars_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset);
