@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev
   libstemmer-dev wamerican
+  libfftw3-dev
 )
 
 # "--list" prints the list (the install-closure check reads it) and installs nothing.
