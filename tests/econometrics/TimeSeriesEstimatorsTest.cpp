@@ -99,7 +99,7 @@ TEST(DurbinWatson, ImhofAndTheExactPvalue) {
         std::int64_t rows, cols;
         const char* text;
     } failures[] = {
-        {{1}, 1, 1, "Imhof integral gave negative value"},
+        {{1}, 1, 1, ", Imhof integral gave negative value -"},
         {{1e-5, -2e-5}, 2, 1, "imhof_bound: got no non-zero eigenvalues\n"},
         {{1, 2, 3, 4, 5, 6}, 2, 3, ""},
     };
@@ -108,6 +108,9 @@ TEST(DurbinWatson, ImhofAndTheExactPvalue) {
         EXPECT_TRUE(na(qr.imhof(f.m, f.rows, f.cols, 0, &err)));
         EXPECT_EQ(err, 2);
         EXPECT_NE(qr.outputResults->find(f.text), std::string::npos) << *qr.outputResults;
+        if (f.rows == 1) {
+            EXPECT_TRUE(qr.outputResults->ends_with("\nImhof integral gave negative value")) << *qr.outputResults;
+        }
     }
     // freeny: lmtest::dwtest(alternative = "greater", exact = TRUE).
     const auto R = readTaggedValues("autocorrelation_reference.txt");
@@ -238,6 +241,9 @@ TEST(Arch, TestOrdersTextsAndModel) {
     const std::vector<double> u{0.5, -1.2, 0.3, 2.0, -0.7, 1.1};
     EXPECT_EQ(est.array_arch_test(u, 6, 0), 2);
     EXPECT_EQ(*est.outputResults, "Invalid lag order for arch (6)");
+    est.outputResults->clear();
+    EXPECT_NE(est.array_arch_test(u, 5, 0x10000), 2);
+    EXPECT_EQ(est.outputResults->find("Invalid lag order"), std::string::npos);
     auto m = est.lsq(kFreenyList, *d, 84, 0);
     const struct {
         const char* name;
