@@ -6,6 +6,8 @@
 
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/io/CSVLoader.h"
+#include "data/io/CSVSaver.h"
 #include "data/io/ZoridLoader.h"
 #include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
@@ -86,8 +88,9 @@ void BM_BuildAndReadDataset(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndReadDataset)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// A 10^6 x 20 numeric dataset saved in the native format and loaded again. Counters: the file size in MB
-// and the seconds per MB for the save and for the load (each iteration measures both).
+// A 10^6 x 20 numeric dataset saved in the native format and loaded again, and the same dataset saved and
+// loaded as CSV in the same run. Counters: the native file size in MB, the seconds per MB of the native
+// save and load, and each native time as a multiple of the CSV saver's and loader's on the same data.
 void BM_NativeSaveAndLoad(benchmark::State& state) {
     using namespace norvatek;
     platform::RecordingAlerts quiet;  // the "will be overridden" notice on every save after the first
@@ -100,28 +103,48 @@ void BM_NativeSaveAndLoad(benchmark::State& state) {
     for (long i = 0; i < rows; ++i)
         ds->addOwned(Instance::make(
             1, std::vector<double>(values.begin() + i * cols, values.begin() + (i + 1) * cols)));
-    const std::string file = (std::filesystem::temp_directory_path() / "norvatek-bench.Zorid").string();
-    double saveSeconds = 0, loadSeconds = 0, megabytes = 0;
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string file = (folder / "norvatek-bench.Zorid").string();
+    const std::string csvFile = (folder / "norvatek-bench.csv").string();
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    double saveSeconds = 0, loadSeconds = 0, csvSaveSeconds = 0, csvLoadSeconds = 0, megabytes = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = Clock::now();
         ZoridSaver saver;
         saver.setFile(file);
         saver.setInstances(ds);
         saver.writeBatch();
-        auto t1 = std::chrono::steady_clock::now();
+        auto t1 = Clock::now();
         ZoridLoader loader;
         loader.setSourceFile(file);
         benchmark::DoNotOptimize(loader.getDataSet());
-        auto t2 = std::chrono::steady_clock::now();
-        saveSeconds += std::chrono::duration<double>(t1 - t0).count();
-        loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+        auto t2 = Clock::now();
+        CSVSaver csvSaver;
+        csvSaver.setFile(csvFile);
+        csvSaver.setInstances(ds);
+        csvSaver.writeBatch();
+        auto t3 = Clock::now();
+        CSVLoader csvLoader;
+        csvLoader.setFile(csvFile);
+        benchmark::DoNotOptimize(csvLoader.getDataSet());
+        auto t4 = Clock::now();
+        saveSeconds += seconds(t0, t1);
+        loadSeconds += seconds(t1, t2);
+        csvSaveSeconds += seconds(t2, t3);
+        csvLoadSeconds += seconds(t3, t4);
         megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["file_MB"] = megabytes;
     state.counters["save_s_per_MB"] = saveSeconds / n / megabytes;
     state.counters["load_s_per_MB"] = loadSeconds / n / megabytes;
+    state.counters["save_vs_csv"] = saveSeconds / csvSaveSeconds;
+    state.counters["load_vs_csv"] = loadSeconds / csvLoadSeconds;
     std::filesystem::remove(file);
+    std::filesystem::remove(csvFile);
 }
 BENCHMARK(BM_NativeSaveAndLoad)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,9 +1,12 @@
 #include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
 
 namespace norvatek {
 namespace {
@@ -166,6 +169,37 @@ TEST(Instance, RowText) {
     // Values the six-decimal text cannot hold are written in full, so that a saved file reads back exactly.
     EXPECT_EQ(Instance::make(1, {1.0 / 3, NAN})->toString(), "0.3333333333333333,?");
     EXPECT_EQ(Instance::make(1, {0.125, 4e-7})->toString(), "0.125,4e-07");
+}
+
+// Every number's text reads back to the same double, and it is the six-decimal text whenever that one
+// does: checked over values of every scale, rounded to every number of decimals, and near the edges where
+// the writer changes its way of writing (powers of ten, 1e9, a millionth).
+TEST(Instance, NumberTextReadsBackAndKeepsTheSixDecimalText) {
+    std::vector<double> values = {0.1,  -0.1,  0.5,     1e-6,       9.999995e-7, 0.0000005, 999999999.9999995,
+                                  1e9,  -1e9,  1e9 - 1, 123456789., 1e8,         1e15,      1e20,
+                                  1e-4, 1e-5,  2.5e-7,  0.9999995,  9.9999995,   1.0000005, 0.1 + 0.2};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::pow(10.0, (i % 24) - 12);
+        const double raw = unit(random) * scale;
+        values.push_back(raw);
+        const double decimals = std::pow(10.0, i % 9);
+        values.push_back(std::round(raw * decimals) / decimals);
+    }
+    for (double v : values) {
+        const std::string text = Instance::make(1, {v})->toString();
+        double back = 0;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_TRUE(read.ec == std::errc() && read.ptr == text.data() + text.size() && back == v)
+            << "value " << v << " written as " << text;
+        const std::string six = Utilities::doubleToString(v, 6);
+        double sixBack = 0;
+        std::from_chars(six.data(), six.data() + six.size(), sixBack);
+        if (sixBack == v) {
+            ASSERT_EQ(text, six) << "value " << v;
+        }
+    }
 }
 
 }  // namespace

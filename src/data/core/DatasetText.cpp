@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace norvatek {
 namespace {
@@ -38,6 +39,33 @@ std::string exactNumberText(double value) {
     const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
     if (res.ec == std::errc() && back == value) return text;
     return fmt::format("{}", value);
+}
+
+// exactNumberText(value) appended to `out`, without a text per value. Below 1e9 the shortest text that
+// reads back decides alone: with no exponent and at most six decimals it is also the six-decimal text (the
+// value lies closer to it than half a millionth), and with more decimals no six-decimal text reads back.
+// Other values take the long way.
+void appendExactNumberText(std::string& out, double value) {
+    if (std::isfinite(value) && value != 0.0 && std::fabs(value) < 1e9) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        if (text.find('e') == std::string_view::npos) {
+            const auto dot = text.find('.');
+            if (dot == std::string_view::npos || text.size() - dot - 1 <= 6)
+                out += text;
+            else
+                fmt::format_to(std::back_inserter(out), "{}", value);
+            return;
+        }
+    }
+    out += exactNumberText(value);
+}
+
+std::string nativeNumberText(double value) {
+    std::string out;
+    appendExactNumberText(out, value);
+    return out;
 }
 
 }  // namespace
@@ -100,27 +128,45 @@ long Instance::attributeIndexOf(const AttributeProperties& attribute) {
     return attribute.index();
 }
 
-std::string Instance::toStringNoWeight() const {
-    std::string out;
+void Instance::appendValuesText(std::string& out) const {
     for (long i = 0; i < numAttributes(); ++i) {
         if (i > 0) out += ',';
-        out += toStringIndex(i).value_or("");
+        const bool numeric =
+            !m_Dataset || m_Dataset->attributeIndex(i)->type() == AttributeProperties::NUMERIC;
+        if (numeric && !isMissing(i))
+            appendExactNumberText(out, valueIndex(i));
+        else
+            out += toStringIndex(i).value_or("");
     }
+}
+
+void Instance::appendText(std::string& out) const {
+    appendValuesText(out);
+    if (!(m_Weight == 1.0)) {
+        out += ",{,";
+        appendExactNumberText(out, m_Weight);
+        out += '}';
+    }
+}
+
+std::string Instance::toStringNoWeight() const {
+    std::string out;
+    appendValuesText(out);
     return out;
 }
 
 std::string Instance::toString() const {
-    std::string out = toStringNoWeight();
-    if (!(m_Weight == 1.0)) out += ",{," + exactNumberText(m_Weight) + "}";
+    std::string out;
+    appendText(out);
     return out;
 }
 
 std::optional<std::string> Instance::toStringIndex(long position) const {
     if (isMissing(position)) return "?";
-    if (!m_Dataset) return exactNumberText(valueIndex(position));
+    if (!m_Dataset) return nativeNumberText(valueIndex(position));
     switch (m_Dataset->attributeIndex(position)->type()) {
         case AttributeProperties::NUMERIC:
-            return exactNumberText(valueIndex(position));
+            return nativeNumberText(valueIndex(position));
         case AttributeProperties::NOMINAL:
         case AttributeProperties::STRING:
         case AttributeProperties::DATE:

@@ -122,6 +122,9 @@ public:
     // The values separated by ",", then ",{,weight}" when the weight is not 1.
     std::string toString() const;
     std::string toStringNoWeight() const;
+    // The same texts appended to `out`, for writers that build many rows in one buffer.
+    void appendText(std::string& out) const;
+    void appendValuesText(std::string& out) const;
     // One value: "?" when missing, a number with six decimals at most, or the quoted label, string, date
     // or nested rows; alert and nothing for an attribute of unknown kind.
     std::optional<std::string> toStringIndex(long position) const;

@@ -4,6 +4,7 @@
 #include "data/Messages.h"
 #include "data/text/UnicodeText.h"
 #include "platform/Alert.h"
+#include "platform/Memory.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace norvatek {
 namespace {
@@ -47,9 +49,18 @@ void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
     std::ifstream in(path.value_or(""), std::ios::binary | std::ios::ate);
     std::string text;
     if (in) {
-        text.resize(static_cast<std::size_t>(in.tellg()));
+        // Read in pieces into reserved room rather than into a string first filled with zeros; the room
+        // is asked for in huge pages, as first touching a large file's worth of small pages costs more
+        // than reading it.
+        const auto size = static_cast<std::size_t>(in.tellg());
         in.seekg(0);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.reserve(size);
+        platform::adviseHugePages(text.data(), size);
+        std::vector<char> piece(std::size_t{1} << 20);
+        while (in && text.size() < size) {
+            in.read(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), size - text.size())));
+            text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        }
     }
     if (!in || in.bad()) {
         platform::alert(datamsg::kDataNotLoadedTitle,

@@ -76,11 +76,18 @@ public:
         return m_line.substr(std::min(m_pos, m_line.size()));
     }
     std::optional<Token> next() {
-        if (atEnd()) return std::nullopt;
         Token t;
+        if (!next(t)) return std::nullopt;
+        return t;
+    }
+    // The next token into `t`, whose text keeps its storage from one token to the next: a row of numbers
+    // is read without a string made per value.
+    bool next(Token& t) {
+        if (atEnd()) return false;
+        t.quoted = false;
         const char c = m_line[m_pos];
         if (c == '{' || c == '}') {
-            t.text = std::string(1, c);
+            t.text.assign(1, c);
             ++m_pos;
         } else if (c == '"') {
             const std::size_t start = ++m_pos;
@@ -95,9 +102,9 @@ public:
             while (m_pos < m_line.size() && !isBlank(m_line[m_pos]) && !isSeparator(m_line[m_pos]) &&
                    m_line[m_pos] != '{' && m_line[m_pos] != '}')
                 ++m_pos;
-            t.text = std::string(m_line.substr(start, m_pos - start));
+            t.text.assign(m_line.substr(start, m_pos - start));
         }
-        return t;
+        return true;
     }
 
 private:
@@ -114,10 +121,12 @@ std::optional<double> parseNumber(std::string_view text) {
     if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
     if (text == "NaN") return std::numeric_limits<double>::quiet_NaN();
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.find_first_of("iInNxX") != std::string_view::npos) return std::nullopt;
     double value = 0;
     const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
     if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+    // Only the spelled-out forms ("inf", "nan" and the like) read as a value that is not finite, and only
+    // the writer's own spellings above are taken.
+    if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -373,12 +382,13 @@ bool ZoridParser::readRow(InstancesDataset& dataset, std::string_view line) {
     if (tokens.startsWithSeparator()) return refuse(datamsg::kSameValuesNotValid);
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(n));
+    Token token;
     for (long i = 0; i < n; ++i) {
-        const auto token = tokens.next();
-        if (i == 0 && token && token->is("{")) return readSparseRow(dataset, tokens);
-        if (!token || token->is("{") || token->is("}"))
+        const bool got = tokens.next(token);
+        if (i == 0 && got && token.is("{")) return readSparseRow(dataset, tokens);
+        if (!got || token.is("{") || token.is("}"))
             return refuse(stringWithFormat(datamsg::kWrongNumberOfValues, i, n, line));
-        const auto v = valueOf(*dataset.attributeIndex(i), i, *token);
+        const auto v = valueOf(*dataset.attributeIndex(i), i, token);
         if (!v) return false;
         values.push_back(*v);
     }

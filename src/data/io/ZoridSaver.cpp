@@ -10,13 +10,22 @@ void ZoridSaver::writeBatch() {
     std::ostream& out = *getWriter();
     const auto& dataset = *getInstances();
     out << InstancesDataset::createFrom(dataset, 0)->toString();
+    // Rows gather in one buffer that goes out a megabyte at a time.
+    constexpr std::size_t kFlushAt = 1 << 20;
+    std::string buffer;
+    buffer.reserve(kFlushAt + 4096);
     bool first = true;
     for (const auto& row : dataset.enumerateInstances()) {
         if (!row) continue;
-        if (!first) out << '\n';
+        if (!first) buffer += '\n';
         first = false;
-        out << row->toString();
+        row->appendText(buffer);
+        if (buffer.size() >= kFlushAt) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
     }
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     finishBatch();
 }
 
