@@ -1,0 +1,27 @@
+#pragma once
+// The initialization data file of the econometrics and mixed-effects windows: starting values of a
+// mixed-effects fit. The first non-blank line holds the residual variance (sigma squared) as its first
+// value; every further line holds variances of the random effects, which form one list, line by line and
+// left to right (the rows of the variance matrix in order).
+//
+// Values are separated by commas, semicolons, vertical bars, blanks or tabs; a run of blanks counts as
+// one separator, and a value may stand in double quotes. Each value is the number at the start of its
+// text. A field that holds no number (two separators with nothing between them, a separator at either end
+// of a line, a word, a quote that never closes) makes the whole file unusable: a starting variance of 0
+// read from a slip of the keyboard would silently change the fit.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace norvatek {
+
+struct InitializationData {
+    double sigmaSquared = 0.0;
+    std::vector<double> variances;
+};
+
+// Nothing when a value is missing, or when the text holds no line at all.
+std::optional<InitializationData> readInitializationData(std::string_view text);
+
+}  // namespace norvatek

@@ -1,0 +1,141 @@
+#pragma once
+// The texts the model windows show: alerts, status lines and report headers. Spelling and spacing are
+// the system's own and stay as they stand.
+
+namespace norvatek::modelwindowsmsg {
+
+// ---- Variable lists and the model dataset ----------------------------------------------------------------
+inline constexpr const char* kDependentIntercept = "Dependent Variable Cannot be Intercept";
+inline constexpr const char* kSelectAnother = "Please select another variable";
+// A model dataset needs a dependent column, and no column twice.
+inline constexpr const char* kModelSpecification = "Model Specification Error";
+inline constexpr const char* kNoDependentColumn = "The dependent variable '%s' is not a variable of the dataset.";
+inline constexpr const char* kDependentAlsoEffect =
+    "The dependent variable '%s' is also chosen as an effect. Please remove it from the effect lists.";
+
+// ---- Initialization data --------------------------------------------------------------------------------
+inline constexpr const char* kOpeningInitialization = "Opening Initialization Data";
+// What the file holds (the same for both windows that read it: the mixed-effects fit is its only reader).
+inline constexpr const char* kInitializationNoticeEconometrics =
+    "Assumes Dataset is numerical, non missing. It must have sigma squared  value in row one. The following "
+    "rows (from row 2,..) contains the variance of random effects. Columns are separated by a comma or space.";
+inline constexpr const char* kInitializationNoticeMixed =
+    "Assumes Dataset is numerical, non missing. It must have sigma squared  value in row one. The following "
+    "rows (from row 2,..) contains the variance of random effects. Columns are separated by a comma or space. "
+    "Number of rows=number of columns = number of random effects.";
+inline constexpr const char* kChoseToCancel = "You chose to cancel";
+inline constexpr const char* kChoseToCancelInfo = "Canceling the file open operation";
+inline constexpr const char* kMissingModelData = "Missing Model Data";
+inline constexpr const char* kMissingModelDataInfo = "Please Make Sure the Database/File is Available";
+inline constexpr const char* kMissingStartingValues = "Missing Starting Values Data!";
+inline constexpr const char* kEnterDataPath = "Please Enter Data Path!";
+inline constexpr const char* kOpeningDataNotSuccessfulEconometrics = "Opening Data was not successful";
+inline constexpr const char* kOpeningDataNotSuccessfulMixed = "Opening data was not successful";
+inline constexpr const char* kDataDidNotLoad = "Data did not load properly with Error:%s!";
+inline constexpr const char* kMissingNumbers = "Data contains missing numbers";
+inline constexpr const char* kInitializationErrorEconometrics = "Initialization data error";
+inline constexpr const char* kInitializationErrorMixed = "Initialization data errot";
+inline constexpr const char* kInitializationErrorInfo =
+    "Initialization did not load properly. Select new data or proceed without  data initialization";
+inline constexpr const char* kNewData = "New Data";
+inline constexpr const char* kProceed = "Proceed";
+// The starting variances must fill the square matrix of the random effects.
+inline constexpr const char* kStartingVariancesCount =
+    "The initialization data holds %ld variances of random effects; the model has %ld random effects, so it "
+    "needs %ld. Select new data or run without data initialization.";
+
+// ---- Set-up confirmation --------------------------------------------------------------------------------
+inline constexpr const char* kFormulaNotSet = "The fixed effects model may not be setup properly";
+inline constexpr const char* kFormulaNotSetEconometrics =
+    "Please Check the interaction fields.  Model is not set properly (Regressor Effects Field  may be empty)";
+inline constexpr const char* kFormulaNotSetMixed =
+    "Please Check the interaction fields.  Model is not set properly (Fixed Effects Field  may be empty)";
+inline constexpr const char* kSetUpEconometrics = "Econometrics Model parameters are set.";
+inline constexpr const char* kSetUpEconometricsInfo = " Click Run Model to run Econometrics model";
+inline constexpr const char* kSetUpMixed = "Model parameters are set.";
+inline constexpr const char* kSetUpMixedInfo = " Click Run Model to run the model";
+inline constexpr const char* kCancellingEconometrics = "Cancelling Model Setup";
+inline constexpr const char* kCancellingMixed = "Cancelling Mixed Model Setup";
+inline constexpr const char* kSureToCancel = "Are you sure you want to cancel?";
+
+// ---- Output view ----------------------------------------------------------------------------------------
+inline constexpr const char* kOutputHeader = "\nOutput Results.\nDate: %s\n";
+inline constexpr const char* kDatePattern = "MMM dd, yyyy";
+inline constexpr const char* kOutputCleared = "\n";
+inline constexpr const char* kOutputShown = "---VozazovStatistics---";
+inline constexpr const char* kSaveModelError = "Save Model Error!";
+inline constexpr const char* kOutputEmpty =
+    "It appears the Output Results View is empty! Load the  model output in the Output Resuts first";
+inline constexpr const char* kModelNotSaved = "The model was not saved: %s";
+inline constexpr const char* kEnterModelDataPath = "Please Enter Model Data Path!";
+inline constexpr const char* kReadErrorEconometrics =
+    "Data was not properly installed, did not load or loaded with Error:%s!";
+inline constexpr const char* kReadErrorOthers = "Data was not properly installed or did not load with Error:%s!";
+inline constexpr const char* kNotUtf8 = "the file is not UTF-8 text";
+
+// ---- Econometrics window --------------------------------------------------------------------------------
+inline constexpr const char* kSelectAModel = "Select a Model";
+inline constexpr const char* kEconometricsNotSetUp = "Running Econometrics model not successful";
+inline constexpr const char* kEconometricsNotSetUpInfo = "Please set up the Econometrics Model before running it.";
+inline constexpr const char* kEconometricsNotRun = "Running Econometrics model was not successful";
+inline constexpr const char* kCheckResponse = "Please Check Response, Regressors and Other Model Options.";
+inline constexpr const char* kEconometricsRegressionNotRun = "Running Econometrics Regression was not successful";
+inline constexpr const char* kCheckBounds = "Please Check Bounds Variables for Interval Regression Model.";
+inline constexpr const char* kTobitDefaults = "Using defaults vaues for upper and lower bound for Tobit regression";
+inline constexpr const char* kMixedEffectsNotRun = "Running mixed effects was not successful";
+inline constexpr const char* kCheckData = "Please Check Data.";
+inline constexpr const char* kSettingNotSuccessfulWeights =
+    "Setting the model was not successful -   click Ok button to continue with the default weights or Cancel "
+    "button to reset the model with a weight variable";
+inline constexpr const char* kWeightsNotSetUp =
+    "Weighted Least Squares Model is not properly setup. You may choose to proceed with default weight in the "
+    "data or reset the model once again.";
+inline constexpr const char* kAnovaNotRun = "Running ANOVA model was not successful";
+inline constexpr const char* kAnovaSelection =
+    "Please select one treatment (for one-way) and at most one block variable (for two-way) for ANOVA model.";
+
+// ---- Mixed-effects window -------------------------------------------------------------------------------
+inline constexpr const char* kMixedNotSetUp = "Running Mixed Effects  or Generalized Linear Mixed model not successful";
+inline constexpr const char* kMixedNotSetUpInfo =
+    "Please set up the Mixed Effects or Generalized Linear Mixed Model before running it.\n Note: click Setup "
+    "Parameters button after choosing variables, parameters and factors";
+inline constexpr const char* kCheckMixedResponse = "Please Check Response, Fixed and Random Effects Model.";
+inline constexpr const char* kCheckMixedFormulas = "Please Check Fixed and Random Effects Model.";
+inline constexpr const char* kSettingNotSuccessful = "Setting the model was not successful";
+inline constexpr const char* kSetFixedEffects =
+    "Model is not properly setup - set fixed effects variables. At least one variable, including the intercept "
+    "may be selected.";
+
+// ---- Runs: status line and outcome ------------------------------------------------------------------------
+inline constexpr const char* kStarting =
+    "%s  Starting- Please Wait Until the Message Notifying that the Regression is Finished";
+inline constexpr const char* kFinishedSuccessfully =
+    "%s  Finished Successfully- Please Check the Output Log for the results once the output is available";
+inline constexpr const char* kFinishedWithError =
+    "%s  Finished With Error- Please Check the Output Log for the results once the output is available";
+inline constexpr const char* kStoppedByUser = "Stopped by the user.";
+inline constexpr const char* kRunFailed = "Test: %s Has Failed!";
+inline constexpr const char* kCheckDataSet = "Please Check the Data Set and The required variables!";
+
+// ---- Generalized linear and Tobit runs --------------------------------------------------------------------
+inline constexpr const char* kDefaultWeight = "--Default Weight--";
+inline constexpr const char* kNoDenominator = "--No Denominator Variable--";
+inline constexpr const char* kNoCensor = "--No Censor Variable--";
+inline constexpr const char* kGeneralLinearNotRun = "Running General Linear  model was not successful";
+inline constexpr const char* kCheckGeneralLinear = "Please Check Generalized Linear Model.";
+inline constexpr const char* kBinomialDenominator =
+    "The Binomial Family requires a Numeric Denominator Variable - Change the nominal or string format to numeric";
+inline constexpr const char* kCoxCensor = "The Selection of the Cox Family requires a Censor Variable";
+inline constexpr const char* kCoxNumericCensor =
+    "The Selection of the Cox Family requires a Numeric Censor Variable - Change the nominal or string format to "
+    "numeric";
+inline constexpr const char* kTobitNotRun = "Running Tobit Regression model was not successful";
+inline constexpr const char* kCheckTobit = "Please Check Tobit Regression Model.";
+inline constexpr const char* kTobitCensorTitle = "Running  general linear model was not successful";
+inline constexpr const char* kTobitCensor = "The Selection of the Tobit Regression requires a Censor Variable";
+inline constexpr const char* kTobitNumericCensorTitle = "Running  Tobit Regression model was not successful";
+inline constexpr const char* kTobitNumericCensor =
+    "The Selection of the Tobit Regression requires a Numeric Censor Variable - Change the nominal or string "
+    "format to numeric";
+
+}  // namespace norvatek::modelwindowsmsg

@@ -1,0 +1,345 @@
+#include "modelwindows/RegEconTimeSeriesViewController.h"
+
+#include "data/core/InstancesDataset.h"
+#include "mixed/Lme.h"
+#include "modelwindows/Messages.h"
+#include "platform/Alert.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NumberText.h"
+#include "platform/PropertyList.h"
+#include "workspace/Notifications.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace norvatek {
+namespace msg = modelwindowsmsg;
+namespace {
+
+constexpr const char* kInterval = "Interval Regression";
+constexpr const char* kTobit = "Tobit Regression";
+constexpr const char* kAnova = "ANOVA";
+constexpr const char* kWeighted = "Weighted Least Squares";
+
+// The largest double stands for "no upper bound", the smallest positive normal double for the lower
+// bound that censors zero and below.
+constexpr double kNoUpperBound = std::numeric_limits<double>::max();
+constexpr double kLowestLowerBound = std::numeric_limits<double>::min();
+
+std::vector<std::string> sortedKeys(const nlohmann::ordered_json& dictionary) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : dictionary.items()) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A bound field's value: its default when it holds nothing but blanks, else the number it starts with.
+double boundValue(const std::string& text, double fallback) {
+    if (text.find_first_not_of(" \t") == std::string::npos) return fallback;
+    return platform::readNumber(text).value_or(0.0);
+}
+
+}  // namespace
+
+RegEconTimeSeriesViewController::RegEconTimeSeriesViewController(ModelWindowServices services)
+    : ModelWindowFamily(ModelWindowKind::Econometrics, std::move(services)) {
+    m_dizoModelDict = readPropertyListResource("DIZOModels");
+    awakeFromNib();
+}
+
+RegEconTimeSeriesViewController::~RegEconTimeSeriesViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void RegEconTimeSeriesViewController::awakeFromNib() {
+    registerSharedControls();
+    ControlBoard& c = controls();
+    for (const char* name : {"dizoModelName", "upperVariable", "lowerVariable", "upperValueField", "lowerValueField",
+                             "boundValuesSelectButton", "countDistributionCombo", "verboseButton",
+                             "robustSESelectButton", "regressorsSelectButton", "weightSelectButton"})
+        c[name];
+    c["desiredQuantileCombo"].setItems({"0.5", "0.1", "0.25", "0.75", "0.9"});
+    c["desiredQuantileCombo"].selectIndex(0);
+    c["maxIterCombo"].setItems({"100", "50", "200", "500", "1000"});
+    c["algorithmMatrix"].setItems({"BFGS", "Newton-Raphson"});
+    c["estimationMatrix"].setItems({"Standard Errors", "Confidence Intervals"});
+    c["initialDataPath"].enabled = false;
+    c["initialDataButton"].on = false;
+    c["interactionSelectButton"].enabled = true;
+    c["interactionSelectButton"].on = false;
+    c["regressorEffectsModelField"].enabled = false;
+    c["savedModelFilePath"].enabled = true;
+    for (const char* name : {"saveModelFileButton", "runButton", "cancelButton"}) c[name].enabled = false;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, notifications::kDataDidChange, [this](const platform::Notification&) { newDataLoaded(); });
+}
+
+void RegEconTimeSeriesViewController::newDataLoaded() {
+    takeCurrentDataset();
+    if (DynamicStatisticsController::getZoridFormat() != "zorid") {
+        controls().setAllEnabled(false);
+        return;
+    }
+    const auto keys = DynamicStatisticsController::getKeyVariables();
+    modelVariablesPermList() = keys ? *keys : std::vector<std::string>{};
+    controls().setAllEnabled(true);
+    setupDIZOEffectsModel();
+}
+
+void RegEconTimeSeriesViewController::setupDIZOEffectsModel() {
+    ControlBoard& c = controls();
+    m_dizoModelDict = readPropertyListResource("DIZOModels");
+    c["dizoModelName"].setItems(sortedKeys(m_dizoModelDict));
+    c["dizoModelName"].selectIndex(0);
+    c["okButton"].enabled = true;
+    c["runButton"].enabled = false;
+    resetBrowsers();
+    c["regressorEffectsModelField"].text.clear();
+
+    std::vector<std::string>& perm = modelVariablesPermList();
+    perm.push_back(kIntercept);
+    list(ListRole::All) = perm;
+    for (const char* popup : {"dependentVariable", "upperVariable", "lowerVariable"}) {
+        c[popup].setItems(perm);
+        c[popup].selectIndex(0);
+    }
+    c["upperVariable"].selectTitle("Observation");
+    c["lowerVariable"].selectTitle("Observation");
+    c["algorithmMatrix"].selectIndex(0);
+    c["estimationMatrix"].selectIndex(0);
+
+    for (const char* name : {"cancelButton", "effectsRemoveButton", "groupEffectsSelectButton", "weightBrowser",
+                             "groupingEffectsBrowser", "regressorsBrowser", "initialDataButton"})
+        c[name].enabled = true;
+    c["initialDataPath"].enabled = false;
+    c["maxIterCombo"].selectIndex(0);
+    selectDependent();
+    c["savedModelFilePath"].enabled = false;
+    c["saveModelFileButton"].enabled = false;
+}
+
+void RegEconTimeSeriesViewController::setupDIZOEffectsModelAction() {
+    ControlBoard& c = controls();
+    c["countDistributionCombo"].selected.reset();
+    if (m_dizoModelDict.empty()) {
+        m_dizoModelDict = readPropertyListResource("DIZOModels");
+        auto models = sortedKeys(m_dizoModelDict);
+        models.emplace_back(msg::kSelectAModel);
+        c["dizoModelName"].setItems(models);
+        c["dizoModelName"].selectTitle(msg::kSelectAModel);
+    } else {
+        for (const char* name : {"countDistributionCombo", "upperVariable", "lowerVariable", "upperValueField",
+                                 "lowerValueField", "weightBrowser", "groupingEffectsBrowser", "desiredQuantileCombo",
+                                 "boundValuesSelectButton"})
+            c[name].enabled = false;
+        c["boundValuesSelectButton"].on = false;
+        const std::string model = c["dizoModelName"].selectedTitle().value_or("");
+        const auto enable = [&c](std::initializer_list<const char*> names, bool on) {
+            for (const char* name : names) c[name].enabled = on;
+        };
+        if (model == "Count Model" || model == "Logit Regression" || model == "Probit Regression") {
+            enable({"dependentVariable", "countDistributionCombo"}, true);
+            std::vector<std::string> choices;
+            if (m_dizoModelDict.contains(model) && m_dizoModelDict[model].is_array())
+                for (const auto& choice : m_dizoModelDict[model]) choices.push_back(choice.get<std::string>());
+            c["countDistributionCombo"].setItems(choices);
+            c["countDistributionCombo"].selectIndex(0);
+        } else if (model == kInterval) {
+            enable({"upperVariable", "lowerVariable"}, true);
+            enable({"dependentVariable"}, false);
+        } else if (model == kTobit) {
+            enable({"upperValueField", "lowerValueField", "dependentVariable"}, true);
+            c["boundValuesSelectButton"].on = true;
+        } else if (model == kAnova) {
+            enable({"groupingEffectsBrowser", "dependentVariable"}, true);
+            enable({"weightBrowser", "upperValueField", "lowerValueField", "upperVariable", "lowerVariable"}, false);
+        } else if (model == kWeighted) {
+            enable({"weightBrowser", "dependentVariable"}, true);
+            enable({"groupingEffectsBrowser"}, false);
+        } else if (model == "Ordinary Least Squares" || model == "Logistic Regression") {
+            enable({"dependentVariable"}, true);
+            enable({"groupingEffectsBrowser", "weightBrowser"}, false);
+        } else if (model == "Quantile Regression") {
+            // The quantile box is read by every run; this is the model it belongs to.
+            enable({"dependentVariable", "desiredQuantileCombo"}, true);
+        }
+    }
+    c["cancelButton"].enabled = false;
+    c["saveModelFileButton"].enabled = false;
+}
+
+void RegEconTimeSeriesViewController::regressorVariables() {
+    appendSelection(ListRole::First);
+}
+
+void RegEconTimeSeriesViewController::weightVariables() {
+    appendSelection(ListRole::Second);
+}
+
+void RegEconTimeSeriesViewController::regressionEconometricsModels() {
+    requestRun([this] { runDIZORegressionModel(); }, msg::kEconometricsNotSetUp, msg::kEconometricsNotSetUpInfo);
+}
+
+std::optional<std::pair<std::string, std::string>> RegEconTimeSeriesViewController::intervalBounds() const {
+    if (controls().at("dizoModelName").selectedTitle() != kInterval || !m_lmeModel ||
+        !m_lmeModel->lmeModelStructure())
+        return std::nullopt;
+    const LmeModelStructure& spec = *m_lmeModel->lmeModelStructure();
+    return std::make_pair(spec.lowerDependentVariable.value_or(""), spec.upperDependentVariable.value_or(""));
+}
+
+void RegEconTimeSeriesViewController::refuse() {
+    m_fail = "YES";
+}
+
+// ---- The run ------------------------------------------------------------------------------------------------
+
+void RegEconTimeSeriesViewController::runDIZORegressionModel() {
+    ControlBoard& c = controls();
+    Lme& front = frontEndWithNewSpecification();
+    LmeModelStructure& spec = *front.lmeModelStructure();
+    const std::string model = c["dizoModelName"].selectedTitle().value_or("");
+    spec.m_Model = model;
+    spec.response = c["dependentVariable"].selectedTitle().value_or("");
+    if (spec.response.empty()) {
+        refuse();
+        platform::alert(msg::kEconometricsNotRun, msg::kCheckResponse);
+        return;
+    }
+    if (!specifyBounds(spec, model) || !specifyEffects(front, spec, model)) return;
+    specifyControls(spec, model);
+    clearOutput();
+    if (!prepareModelData(front, spec, model)) return;
+
+    outputResultsBuffer() = "\n";
+    std::int64_t engineCode = 0;
+    front.dispatch = [&engineCode](VozazovStat_DIZO_driver& driver, const RegressionCall& call) {
+        engineCode = driver.run(call.request);
+        return engineCode;
+    };
+    m_fail = "NO";
+    const RunOutcome outcome = runBehindStatusLine(model, [&] {
+        front.dizo_regression(m_fail);
+        return m_fail != "YES" && engineCode == 0;
+    });
+    showRunOutcome(outcome, *front.outputResults(), model);
+}
+
+bool RegEconTimeSeriesViewController::specifyBounds(LmeModelStructure& spec, const std::string& model) {
+    ControlBoard& c = controls();
+    if (model == kInterval) {
+        const auto upper = c["upperVariable"].selectedTitle(), lower = c["lowerVariable"].selectedTitle();
+        if (!upper || !lower || upper->empty() || lower->empty()) {
+            refuse();
+            platform::alert(msg::kEconometricsRegressionNotRun, msg::kCheckBounds);
+            return false;
+        }
+        spec.upperDependentVariable = *upper;
+        spec.lowerDependentVariable = *lower;
+    }
+    if (model == kTobit) {
+        if (c["boundValuesSelectButton"].on) {
+            spec.upperValue = boundValue(c["upperValueField"].text, kNoUpperBound);
+            spec.lowerValue = boundValue(c["lowerValueField"].text, kLowestLowerBound);
+        } else {
+            if (platform::alert(msg::kEconometricsRegressionNotRun, msg::kTobitDefaults, {"Cancel", "Ok"}) == 0) {
+                refuse();
+                return false;
+            }
+            spec.upperValue = kNoUpperBound;
+            spec.lowerValue = kLowestLowerBound;
+        }
+    }
+    return true;
+}
+
+bool RegEconTimeSeriesViewController::specifyEffects(Lme& front, LmeModelStructure& spec, const std::string& model) {
+    ControlBoard& c = controls();
+    spec.grouping_Effects = makeTextList(list(ListRole::Group));
+    if (!c["interactionSelectButton"].on) {
+        spec.regressorEffects = makeTextList(list(ListRole::First));
+        if (!list(ListRole::Second).empty()) spec.weightEffects = makeTextList(list(ListRole::Second));
+        if (model == kWeighted && (!spec.weightEffects || spec.weightEffects->empty())) {
+            if (platform::alert(msg::kSettingNotSuccessfulWeights, msg::kWeightsNotSetUp, {"Cancel", "Ok"}) == 0) {
+                refuse();
+                return false;
+            }
+            spec.weightEffects = makeTextList({kIntercept});
+        }
+        return true;
+    }
+    const auto frame = front.mixedEffectsFrame(interactionDataset(), c["regressorEffectsModelField"].text, std::nullopt);
+    m_instanceDataset = frame;
+    if (!frame) {
+        refuse();
+        platform::alert(msg::kMixedEffectsNotRun, msg::kCheckData);
+        return false;
+    }
+    return true;
+}
+
+void RegEconTimeSeriesViewController::specifyControls(LmeModelStructure& spec, const std::string& model) {
+    ControlBoard& c = controls();
+    if (model == "Count Model" || model == "Logit Regression" || model == "Probit Regression")
+        spec.countModel = c["countDistributionCombo"].value();
+    const double quantile = platform::readNumber(c["desiredQuantileCombo"].value()).value_or(0.0);
+    spec.desiredQuantile = quantile;
+    spec.polynomialOrder = quantile;
+    const std::string maxIterText = c["maxIterCombo"].value();
+    const auto maxIter = static_cast<std::int64_t>(platform::readNumber(maxIterText).value_or(0.0));
+    spec.lme_Control.set("maxIter", maxIter);
+    spec.lme_Control.set("msVerbose", std::int64_t{c["verboseButton"].on ? 1 : 0});
+    spec.estimationMethod = c["estimationMatrix"].selected.value_or(0) == 0 ? "SE" : "Confidence Intervals";
+    spec.method = c["robustSESelectButton"].on ? "Robust SE" : "SE";
+    const bool newton = c["algorithmMatrix"].selected.value_or(0) != 0;
+    spec.m_nr = newton;
+    spec.lme_Control.set("optimMethod", std::string(newton ? "newton_raphson" : "BFGS"));
+    const bool initial = c["initialDataButton"].on;
+    spec.m_Betaj = spec.m_Bjob = spec.m_Sjob = initial;
+    spec.control.set("maxIter", maxIterText);
+    spec.lme_Control.set("niterEM", maxIter);
+    if (initial && startVariance()) {
+        spec.m_Varb = startVariance();
+        spec.sigsqr = startSigmaSquared();
+    }
+}
+
+bool RegEconTimeSeriesViewController::prepareModelData(Lme& front, LmeModelStructure& spec, const std::string& model) {
+    std::vector<std::string> independents = *spec.regressorEffects;
+    independents.insert(independents.end(), spec.grouping_Effects->begin(), spec.grouping_Effects->end());
+    m_instanceModelDataset = newStructure(spec.response, distinct(independents));
+    if (!m_instanceModelDataset) {
+        refuse();
+        return false;
+    }
+    if (model == kAnova) {
+        if (spec.grouping_Effects->size() > 1 || spec.regressorEffects->size() != 1) {
+            refuse();
+            if (platform::alert(msg::kAnovaNotRun, msg::kAnovaSelection, {"Cancel", "Ok"}) != 0) m_fail = "MIXED";
+            return false;
+        }
+        front.setM_TransformedData(m_instanceModelDataset);
+    } else {
+        front.buildClassifier(*m_instanceModelDataset, "General Linear Model");
+    }
+
+    // The effects become the prepared data's columns: a nominal regressor its indicator columns.
+    const InstancesDataset& prepared = *front.m_TransformedData();
+    const std::vector<std::string> regressors = *spec.regressorEffects, grouping = *spec.grouping_Effects;
+    std::vector<std::string> designRegressors = designColumns(prepared, regressors, *spec.fixed_Effects);
+    std::vector<std::string> designGroups = groupingColumns(prepared, grouping);
+    if (contains(regressors, kIntercept)) designRegressors.insert(designRegressors.begin(), kIntercept);
+    if (spec.weightEffects && !spec.weightEffects->empty()) spec.weights = spec.weightEffects->front();
+    if (contains(grouping, kIntercept)) designGroups.insert(designGroups.begin(), kIntercept);
+    *spec.regressorEffects = std::move(designRegressors);
+    *spec.grouping_Effects = std::move(designGroups);
+    return true;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,201 @@
+// The econometrics window: enabling by dataset format and model, the run's refusals (each with its alert,
+// the lists kept), a run that fails in the engine, and what a run takes from the controls.
+
+#include "ModelWindowsFixture.h"
+
+#include "mixed/Lme.h"
+#include "modelwindows/Messages.h"
+#include "modelwindows/RegEconTimeSeriesViewController.h"
+#include "platform/StatusLine.h"
+
+#include <functional>
+#include <limits>
+
+using namespace norvatek;
+namespace msg = modelwindowsmsg;
+using Role = ModelWindowFamily::ListRole;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class EconometricsWindowTest : public norvatek::testing::ModelWindowsFixture {
+protected:
+    // A window on `data`, model and dependent chosen, regressors listed, set-up confirmed.
+    void setUpRun(RegEconTimeSeriesViewController& window, const std::string& model, const std::string& dependent,
+                  const Names& regressors) {
+        ControlBoard& c = window.controls();
+        c["dizoModelName"].selectTitle(model);
+        window.setupDIZOEffectsModelAction();
+        c["dependentVariable"].selectTitle(dependent);
+        window.selectDependent();
+        c["allVariablesBrowser"].selection = regressors;
+        window.regressorVariables();
+        window.okOptions();
+        alerts().clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(EconometricsWindowTest, CsvDataDisablesTheWindowNativeDataEnablesIt) {
+    RegEconTimeSeriesViewController window;
+    makeCurrentCsv("x,y\n1,2\n2,3\n");
+    for (const auto& [name, control] : window.controls().controls()) EXPECT_FALSE(control.enabled) << name;
+    makeCurrent(testData());
+    const ControlBoard& c = window.controls();
+    EXPECT_TRUE(c.at("okButton").enabled);
+    EXPECT_FALSE(c.at("runButton").enabled);
+    EXPECT_EQ(c.at("dizoModelName").items.front(), "ANOVA");  // plain string order
+    EXPECT_EQ(c.at("dependentVariable").items.back(), "Intercept");
+    EXPECT_EQ(c.at("upperVariable").selectedTitle(), "Observation");
+}
+
+TEST_F(EconometricsWindowTest, EachModelEnablesItsControls) {
+    RegEconTimeSeriesViewController window;
+    makeCurrent(testData());
+    ControlBoard& c = window.controls();
+    struct Case {
+        const char* model;
+        Names enabled, disabled;
+    };
+    const Case cases[] = {
+        {"Count Model", {"dependentVariable", "countDistributionCombo"}, {"weightBrowser", "desiredQuantileCombo"}},
+        {"Interval Regression", {"upperVariable", "lowerVariable"}, {"dependentVariable"}},
+        {"Tobit Regression", {"upperValueField", "lowerValueField"}, {"boundValuesSelectButton"}},
+        {"ANOVA", {"groupingEffectsBrowser"}, {"weightBrowser", "upperValueField"}},
+        {"Weighted Least Squares", {"weightBrowser"}, {"groupingEffectsBrowser"}},
+        {"Quantile Regression", {"desiredQuantileCombo", "dependentVariable"}, {"weightBrowser"}},
+    };
+    for (const auto& test : cases) {
+        c["dizoModelName"].selectTitle(test.model);
+        window.setupDIZOEffectsModelAction();
+        for (const auto& name : test.enabled) EXPECT_TRUE(c.at(name).enabled) << test.model << " " << name;
+        for (const auto& name : test.disabled) EXPECT_FALSE(c.at(name).enabled) << test.model << " " << name;
+    }
+    c["dizoModelName"].selectTitle("Count Model");
+    window.setupDIZOEffectsModelAction();
+    EXPECT_EQ(c.at("countDistributionCombo").items, (Names{"Poisson", "Negative Binomial 1", "Negative Binomial 2"}));
+    c["dizoModelName"].selectTitle("Tobit Regression");
+    window.setupDIZOEffectsModelAction();
+    EXPECT_TRUE(c.at("boundValuesSelectButton").on);
+}
+
+TEST_F(EconometricsWindowTest, RefusalsShowTheirAlertAndKeepTheLists) {
+    struct Case {
+        const char* what;
+        const char* model;
+        std::function<void(ControlBoard&)> arrange;
+        int answer;  // to the refusal alert
+        const char* title;
+        const char* text;
+        const char* fail;
+    };
+    const Case cases[] = {
+        {"empty response", "Ordinary Least Squares", [](ControlBoard& c) { c["dependentVariable"].selected.reset(); },
+         0, msg::kEconometricsNotRun, msg::kCheckResponse, "YES"},
+        {"interval without bounds", "Interval Regression", [](ControlBoard& c) { c["upperVariable"].selected.reset(); },
+         0, msg::kEconometricsRegressionNotRun, msg::kCheckBounds, "YES"},
+        {"tobit without bounds, Cancel", "Tobit Regression",
+         [](ControlBoard& c) { c["boundValuesSelectButton"].on = false; }, 0, msg::kEconometricsRegressionNotRun,
+         msg::kTobitDefaults, "YES"},
+        {"weights missing, Cancel", "Weighted Least Squares", [](ControlBoard&) {}, 0,
+         msg::kSettingNotSuccessfulWeights, msg::kWeightsNotSetUp, "YES"},
+        {"ANOVA with two treatments, Ok", "ANOVA", [](ControlBoard&) {}, 1, msg::kAnovaNotRun, msg::kAnovaSelection,
+         "MIXED"},
+    };
+    for (const auto& test : cases) {
+        RegEconTimeSeriesViewController window;
+        makeCurrent(testData());
+        setUpRun(window, test.model, "Weight", {"Height", "Age"});
+        test.arrange(window.controls());
+        alerts().scriptAnswer(test.answer);
+        window.regressionEconometricsModels();
+        EXPECT_TRUE(alerts().contains(test.title, test.text)) << test.what;
+        EXPECT_EQ(window.fail(), test.fail) << test.what;
+        EXPECT_EQ(window.list(Role::First), (Names{"Height", "Age"})) << test.what;
+        EXPECT_FALSE(window.controls().at("saveModelFileButton").enabled) << test.what;
+    }
+
+    // A run needs a confirmed set-up, every time.
+    RegEconTimeSeriesViewController window;
+    makeCurrent(testData());
+    alerts().clear();
+    alerts().scriptAnswer(1);
+    window.regressionEconometricsModels();
+    EXPECT_TRUE(alerts().contains(msg::kEconometricsNotSetUp, msg::kEconometricsNotSetUpInfo));
+    EXPECT_EQ(window.fail(), "MIXED");
+}
+
+TEST_F(EconometricsWindowTest, TheDependentChosenAsRegressorTooIsRefused) {
+    RegEconTimeSeriesViewController window;
+    makeCurrent(testData());
+    setUpRun(window, "Ordinary Least Squares", "Weight", {"Height"});
+    window.list(Role::First).push_back("Weight");
+    window.regressionEconometricsModels();
+    EXPECT_TRUE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kDependentAlsoEffect, "Weight")));
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_TRUE(window.outputView().empty());
+}
+
+TEST_F(EconometricsWindowTest, AnEngineFailureIsAFailureWithItsReport) {
+    RegEconTimeSeriesViewController window(servicesFor());
+    makeCurrent(readCsv("short", "x,z,y\n1,3,5\n2,1,6\n"));
+    setUpRun(window, "Ordinary Least Squares", "y", {"Intercept", "x", "z"});
+    window.regressionEconometricsModels();
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_FALSE(window.controls().at("saveModelFileButton").enabled);
+    EXPECT_NE(window.outputView().find("Insufficient degrees of freedom"), std::string::npos);  // error lines kept
+    EXPECT_TRUE(alerts().contains(fmt::sprintf(msg::kRunFailed, "Ordinary Least Squares"), msg::kCheckDataSet));
+    EXPECT_EQ(platform::currentStatusMessage(), fmt::sprintf(msg::kFinishedWithError, "Ordinary Least Squares"));
+}
+
+TEST_F(EconometricsWindowTest, ARunTakesItsSpecificationFromTheControlsAlone) {
+    RegEconTimeSeriesViewController window(servicesFor());
+    makeCurrent(testData());
+    ControlBoard& c = window.controls();
+
+    // A weighted run with a weight variable, then an ordinary one: nothing of the first carries over.
+    setUpRun(window, "Weighted Least Squares", "Weight", {"Intercept", "Height"});
+    c["allVariablesBrowser"].selection = {"Income"};
+    window.weightVariables();
+    window.okOptions();
+    window.regressionEconometricsModels();
+    const LmeModelStructure* weighted = window.lmeModel()->lmeModelStructure().get();
+    EXPECT_EQ(weighted->weights, "Income");
+    c["dizoModelName"].selectTitle("Ordinary Least Squares");
+    window.setupDIZOEffectsModelAction();
+    window.list(Role::Second).clear();
+    c["allVariablesBrowser"].selection = {"Age"};  // still selected at the run: joins no list
+    window.okOptions();
+    window.regressionEconometricsModels();
+    const LmeModelStructure& ordinary = *window.lmeModel()->lmeModelStructure();
+    EXPECT_FALSE(ordinary.weightEffects);
+    EXPECT_EQ(*ordinary.regressorEffects, (Names{"Intercept", "Height"}));
+    EXPECT_EQ(window.list(Role::First), (Names{"Intercept", "Height"}));
+    EXPECT_EQ(window.fail(), "NO");
+    EXPECT_TRUE(c.at("saveModelFileButton").enabled);
+
+    // Blank bound fields take the defaults, as fields holding one blank do.
+    c["dizoModelName"].selectTitle("Tobit Regression");
+    window.setupDIZOEffectsModelAction();
+    c["upperValueField"].text = "";
+    c["lowerValueField"].text = " ";
+    window.okOptions();
+    window.regressionEconometricsModels();
+    const LmeModelStructure& tobit = *window.lmeModel()->lmeModelStructure();
+    EXPECT_EQ(tobit.upperValue, std::numeric_limits<double>::max());
+    EXPECT_EQ(tobit.lowerValue, std::numeric_limits<double>::min());
+
+    // Regressors then grouping factors, each once, in the order chosen.
+    c["dizoModelName"].selectTitle("ANOVA");
+    window.setupDIZOEffectsModelAction();
+    window.list(Role::First) = {"Group"};
+    window.list(Role::Group) = {"Sex", "Group"};
+    window.okOptions();
+    alerts().scriptAnswer(0);
+    window.regressionEconometricsModels();  // refused: two blocks
+    ASSERT_NE(window.instanceModelDataset(), nullptr);
+    Names columns;
+    for (const auto& attribute : window.instanceModelDataset()->enumerateAttributes()) columns.push_back(attribute->name());
+    EXPECT_EQ(columns, (Names{"Group", "Group_SUB_ID", "Sex", "Sex_SUB_ID", "Weight"}));
+}

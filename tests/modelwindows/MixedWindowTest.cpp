@@ -1,0 +1,144 @@
+// The mixed-effects window: set-up after a data change, the run's refusals, starting values, and a fit
+// that the user stops.
+
+#include "ModelWindowsFixture.h"
+
+#include "mixed/Lme.h"
+#include "mixed/Messages.h"
+#include "modelwindows/Messages.h"
+#include "modelwindows/MixedEffectsModelWindowController.h"
+#include "platform/StatusLine.h"
+
+#include <functional>
+
+using namespace norvatek;
+namespace msg = modelwindowsmsg;
+using Role = ModelWindowFamily::ListRole;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class MixedWindowTest : public norvatek::testing::ModelWindowsFixture {
+protected:
+    // After ~ Before, a random intercept by Group.
+    static void chooseEffects(MixedEffectsModelWindowController& window) {
+        ControlBoard& c = window.controls();
+        c["dependentVariable"].selectTitle("After");
+        window.selectDependent();
+        c["allVariablesBrowser"].selection = {"Intercept", "Before"};
+        window.fixedVariables();
+        c["allVariablesBrowser"].selection = {"Intercept"};
+        window.randomVariables();
+        c["allVariablesBrowser"].selection = {"Group"};
+        window.groupVariables();
+    }
+};
+
+// Asks for a stop as soon as a run shows its start text.
+class StopAtStart : public platform::StatusHandler {
+public:
+    void setMessage(std::string_view text) override {
+        if (text.find("Starting") != std::string_view::npos) platform::requestStop();
+    }
+    void clearMessage(std::string_view) override {}
+    void startProgress() override {}
+    void stopProgress() override {}
+};
+
+}  // namespace
+
+TEST_F(MixedWindowTest, SetUpAfterADataChange) {
+    MixedEffectsModelWindowController window;
+    makeCurrent(testData());
+    const ControlBoard& c = window.controls();
+    EXPECT_EQ(c.at("mixedEffectsModelSelectionPopup").selectedTitle(), msg::kSelectAModel);
+    EXPECT_EQ(window.modelSetFlag(), "YES");  // a run may follow at once
+    EXPECT_TRUE(c.at("runButton").enabled);
+    // The dependent shown first is out of the all-variables list, so it cannot become an effect too.
+    const auto dependent = *c.at("dependentVariable").selectedTitle();
+    const auto& all = window.list(Role::All);
+    EXPECT_EQ(std::find(all.begin(), all.end(), dependent), all.end());
+    makeCurrentCsv("x,y\n1,2\n2,3\n");
+    EXPECT_FALSE(c.at("okButton").enabled);
+}
+
+TEST_F(MixedWindowTest, RefusalsShowTheirAlert) {
+    const auto start = root() / "start.txt";
+    writeFile(start, "70\n12 1\n");  // two variances for one random effect
+    struct Case {
+        const char* what;
+        std::function<void(MixedEffectsModelWindowController&)> arrange;
+        const char* title;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no response", [](auto& w) { w.controls()["dependentVariable"].selected.reset(); }, msg::kMixedEffectsNotRun,
+         msg::kCheckMixedResponse},
+        {"no fixed effect", [](auto& w) { w.list(Role::First).clear(); }, msg::kSettingNotSuccessful,
+         msg::kSetFixedEffects},
+        {"a formula naming no variable",
+         [](auto& w) {
+             w.controls()["interactionSelectButton"].on = true;
+             w.controls()["fixedEffectsModelField"].text = "Nothing+Else";
+         },
+         msg::kMixedEffectsNotRun, msg::kCheckMixedFormulas},
+        {"starting variances that do not fill the matrix",
+         [](auto& w) {
+             w.controls()["initialDataButton"].on = true;
+             w.okOptions();
+         },
+         msg::kInitializationErrorMixed, fmt::sprintf(msg::kStartingVariancesCount, 2L, 1L, 1L)},
+    };
+    for (const auto& test : cases) {
+        MixedEffectsModelWindowController window(servicesFor(start.string()));
+        makeCurrent(testData());
+        chooseEffects(window);
+        test.arrange(window);
+        alerts().clear();
+        window.regressionMixedModels();
+        EXPECT_TRUE(alerts().contains(test.title, test.text)) << test.what;
+        EXPECT_EQ(window.fail(), "YES") << test.what;
+        EXPECT_TRUE(window.outputView().empty()) << test.what;
+        // Each run needs a new set-up.
+        alerts().clear();
+        window.regressionMixedModels();
+        EXPECT_TRUE(alerts().contains(msg::kMixedNotSetUp, msg::kMixedNotSetUpInfo)) << test.what;
+    }
+}
+
+TEST_F(MixedWindowTest, StartingValuesReachTheFit) {
+    const auto start = root() / "start.txt";
+    writeFile(start, "70\n12\n");
+    MixedEffectsModelWindowController window(servicesFor(start.string()));
+    makeCurrent(testData());
+    chooseEffects(window);
+    window.controls()["initialDataButton"].on = true;
+    window.okOptions();
+    window.regressionMixedModels();
+    EXPECT_EQ(window.fail(), "NO");
+    const LmeModelStructure& spec = *window.lmeModel()->lmeModelStructure();
+    EXPECT_EQ(spec.sigsqr, 70.0);
+    ASSERT_TRUE(spec.m_Varb.has_value());
+    EXPECT_EQ(spec.m_Varb->get(0, 0), 12.0);
+    EXPECT_NE(window.outputView().find("Starting Values of sigma square: 70.000000"), std::string::npos);
+}
+
+TEST_F(MixedWindowTest, AStoppedFitSaysSoAndTheWindowStaysUsable) {
+    MixedEffectsModelWindowController window(servicesFor());
+    makeCurrent(testData());
+    chooseEffects(window);
+    platform::setStatusHandler(std::make_shared<StopAtStart>());
+    window.regressionMixedModels();
+    EXPECT_EQ(platform::currentStatusMessage(), msg::kStoppedByUser);
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_NE(window.outputView().find(mixedmsg::kStoppedByUser), std::string::npos);
+    EXPECT_FALSE(window.controls().at("saveModelFileButton").enabled);
+    EXPECT_FALSE(alerts().contains(fmt::sprintf(msg::kRunFailed, "Linear Mixed Effects Model"), msg::kCheckDataSet));
+
+    platform::setStatusHandler(nullptr);
+    window.okOptions();
+    window.regressionMixedModels();
+    EXPECT_EQ(window.fail(), "NO");
+    EXPECT_TRUE(window.controls().at("saveModelFileButton").enabled);
+    EXPECT_EQ(platform::currentStatusMessage(), fmt::sprintf(msg::kFinishedSuccessfully, "Linear Mixed Effects Model"));
+}
