@@ -2,6 +2,7 @@
 
 #include "app/dataview/DataViewWindowController.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "app/regression/RegressionWindows.h"
 #include "app/shell/BrowserView.h"
 #include "app/shell/HandbookViewer.h"
 #include "app/shell/TabView.h"
@@ -48,6 +49,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildTabs();
     addDistributionExplorer(modulePage(QStringLiteral("statistical_inference")));
     registerDataViewWindow();
+    addRegressionEconometricsWindows(modulePage(QStringLiteral("regression_econometrics")));
     buildStatusLine();
     buildMenus();
     resize(1200, 800);

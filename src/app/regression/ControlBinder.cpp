@@ -1,0 +1,144 @@
+#include "app/regression/ControlBinder.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+namespace norvatek {
+namespace {
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+void pushItems(QComboBox* box, const ControlState& state) {
+    QStringList items;
+    for (const auto& item : state.items) items << text(item);
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+    if (shown != items) {
+        box->clear();
+        box->addItems(items);
+    }
+    box->setCurrentIndex(state.selected ? static_cast<int>(*state.selected) : -1);
+    if (box->isEditable()) box->setEditText(text(state.text));
+}
+
+void pushBrowser(QListWidget* list, const ControlState& state, const std::vector<std::string>& rows) {
+    list->clear();
+    for (const auto& row : rows) {
+        auto* item = new QListWidgetItem(text(row), list);
+        item->setSelected(std::find(state.selection.begin(), state.selection.end(), row) != state.selection.end());
+    }
+}
+
+void pushOutput(QPlainTextEdit* view, const ControlState& state) {
+    if (view->toPlainText() != text(state.text)) view->setPlainText(text(state.text));
+    if (!state.selected) return;
+    QTextCursor cursor = view->textCursor();
+    const int end = static_cast<int>(view->document()->characterCount()) - 1;
+    cursor.setPosition(std::min(static_cast<int>(*state.selected), std::max(end, 0)));
+    view->setTextCursor(cursor);
+    view->ensureCursorVisible();
+}
+
+}  // namespace
+
+void ControlBinder::bind(const std::string& name, QWidget* widget, Kind kind) {
+    m_bindings.push_back({name, widget, kind, nullptr});
+}
+
+void ControlBinder::bindRadio(const std::string& name, QButtonGroup* group, QWidget* box) {
+    m_bindings.push_back({name, box, Kind::Button, group});
+}
+
+void ControlBinder::registerAll(ControlBoard& board) const {
+    for (const auto& b : m_bindings) board[b.name];
+}
+
+void ControlBinder::pull(ControlBoard& board) const {
+    for (const auto& b : m_bindings) {
+        if (!b.widget) continue;
+        ControlState& state = board[b.name];
+        if (b.group) {
+            const int id = b.group->checkedId();
+            if (id >= 0) state.selected = static_cast<std::size_t>(id);
+            continue;
+        }
+        switch (b.kind) {
+            case Kind::CheckBox:
+                state.on = static_cast<QAbstractButton*>(b.widget.data())->isChecked();
+                break;
+            case Kind::Field:
+                state.text = static_cast<QLineEdit*>(b.widget.data())->text().toStdString();
+                break;
+            case Kind::PopUp:
+            case Kind::Combo: {
+                auto* box = static_cast<QComboBox*>(b.widget.data());
+                const int index = box->currentIndex();
+                if (index >= 0 && static_cast<std::size_t>(index) < state.items.size())
+                    state.selected = static_cast<std::size_t>(index);
+                else
+                    state.selected.reset();
+                state.text = box->currentText().toStdString();
+                break;
+            }
+            case Kind::Browser: {
+                auto* list = static_cast<QListWidget*>(b.widget.data());
+                state.selection.clear();
+                for (int row = 0; row < list->count(); ++row)
+                    if (list->item(row)->isSelected()) state.selection.push_back(list->item(row)->text().toStdString());
+                break;
+            }
+            case Kind::Button:
+            case Kind::Output:
+                break;
+        }
+    }
+}
+
+void ControlBinder::push(const ControlBoard& board,
+                         const std::function<std::vector<std::string>(const std::string&)>& browserRows) const {
+    for (const auto& b : m_bindings) {
+        if (!b.widget) continue;
+        const ControlState& state = board.at(b.name);
+        const QSignalBlocker blocker(b.widget.data());
+        b.widget->setEnabled(state.enabled);
+        if (b.group) {
+            const QSignalBlocker groupBlocker(b.group);
+            if (QAbstractButton* button = state.selected ? b.group->button(static_cast<int>(*state.selected)) : nullptr)
+                button->setChecked(true);
+            continue;
+        }
+        switch (b.kind) {
+            case Kind::CheckBox:
+                static_cast<QAbstractButton*>(b.widget.data())->setChecked(state.on);
+                break;
+            case Kind::Field: {
+                auto* field = static_cast<QLineEdit*>(b.widget.data());
+                if (field->text() != text(state.text)) field->setText(text(state.text));
+                break;
+            }
+            case Kind::PopUp:
+            case Kind::Combo:
+                pushItems(static_cast<QComboBox*>(b.widget.data()), state);
+                break;
+            case Kind::Browser:
+                pushBrowser(static_cast<QListWidget*>(b.widget.data()), state, browserRows(b.name));
+                break;
+            case Kind::Output:
+                pushOutput(static_cast<QPlainTextEdit*>(b.widget.data()), state);
+                break;
+            case Kind::Button:
+                break;
+        }
+    }
+}
+
+}  // namespace norvatek

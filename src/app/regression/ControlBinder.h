@@ -1,0 +1,53 @@
+#pragma once
+// Shows a controller's ControlBoard in widgets and hands the user's edits back: each widget is bound to
+// the control of its outlet name. Before an action the board takes the widgets' states (check marks,
+// texts, chosen items, browser selections); after it the widgets show the board (enabled, checked,
+// items, texts, selections, scroll position). Showing the board sends no signals back.
+
+#include "modelwindows/ControlBoard.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+
+namespace norvatek {
+
+class ControlBinder {
+public:
+    enum class Kind {
+        Button,    // QAbstractButton: enabled only
+        CheckBox,  // QAbstractButton, checkable
+        Field,     // QLineEdit: text typed
+        PopUp,     // QComboBox, not editable
+        Combo,     // QComboBox, editable
+        Browser,   // QListWidget: rows from the controller, selected titles
+        Output,    // QPlainTextEdit: read only, scrolled to the board's position
+    };
+
+    void bind(const std::string& name, QWidget* widget, Kind kind);
+    // A radio group: the checked button's id is the selected row; `box` is enabled and disabled.
+    void bindRadio(const std::string& name, QButtonGroup* group, QWidget* box);
+
+    // Gives every bound widget its control on the board (a pane switched as a whole reaches them all).
+    void registerAll(ControlBoard& board) const;
+    void pull(ControlBoard& board) const;
+    // `browserRows` gives the rows a browser shows, by its name.
+    void push(const ControlBoard& board,
+              const std::function<std::vector<std::string>(const std::string&)>& browserRows) const;
+
+private:
+    struct Binding {
+        std::string name;
+        QPointer<QWidget> widget;
+        Kind kind;
+        QButtonGroup* group = nullptr;
+    };
+    std::vector<Binding> m_bindings;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,65 @@
+#include "app/regression/MixedEffectsModelWindow.h"
+
+#include "app/shell/ScrollableColumn.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace norvatek {
+
+MixedEffectsModelWindow::MixedEffectsModelWindow(QWidget* parent)
+    : ModelWindowPane(parent), m_controller(makeServices()) {
+    setObjectName(QStringLiteral("mixMainView"));
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(scrollableColumn(buildModelColumn(), splitter));
+    splitter->addWidget(buildBrowsers());
+    splitter->addWidget(buildOutput("textMixedResultsView"));
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 2);
+    splitter->setSizes({380, 380, 600});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+    attach(m_controller);
+}
+
+QWidget* MixedEffectsModelWindow::buildModelColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Model:"), popUp("mixedEffectsModelSelectionPopup"));
+    form->addRow(tr("Response:"), popUp("dependentVariable", [this] { m_controller.selectDependent(); }));
+    form->addRow(tr("Maximum iterations:"), combo("maxIterCombo"));
+    form->addRow(tr("EM iterations:"), combo("nemIterCombo"));
+    layout->addLayout(form);
+    layout->addWidget(radio("algorithmMatrix", tr("Algorithm"), {tr("EM"), tr("Newton-Raphson")}));
+    layout->addWidget(radio("estimationMatrix", tr("Criterion"),
+                            {tr("Maximum likelihood"), tr("Restricted maximum likelihood")}));
+    layout->addWidget(checkBox("interactionSelectButton", tr("Effects as formulas"),
+                               [this] { m_controller.interractionTerms(); }));
+    auto* formulas = new QFormLayout;
+    formulas->addRow(tr("Fixed:"), field("fixedEffectsModelField"));
+    formulas->addRow(tr("Random:"), field("randomEffectsModelField"));
+    layout->addLayout(formulas);
+    addSetUpControls(layout, [this] { m_controller.regressionMixedModels(); });
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* MixedEffectsModelWindow::buildBrowsers() {
+    return ModelWindowPane::buildBrowsers({
+        {"fixedEffectsBrowser", "fixedEffectsSelectButton", tr("Fixed effects"), [this] { m_controller.fixedVariables(); }},
+        {"randomEffectsBrowser", "randomEffectsSelectButton", tr("Random effects"),
+         [this] { m_controller.randomVariables(); }},
+        {"groupingEffectsBrowser", "groupEffectsSelectButton", tr("Grouping factors"),
+         [this] { m_controller.groupVariables(); }},
+    });
+}
+
+}  // namespace norvatek

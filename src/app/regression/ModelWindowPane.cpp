@@ -1,0 +1,225 @@
+#include "app/regression/ModelWindowPane.h"
+
+#include "platform/Alert.h"
+#include "platform/NotificationCenter.h"
+#include "workspace/Notifications.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace norvatek {
+namespace {
+
+QString qtext(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+// Writes the report whole or not at all: an earlier file stays as it was when anything fails.
+std::optional<std::string> writeWhole(const std::string& path, const std::string& text) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    if (file.write(bytes) != bytes.size()) {
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) return file.errorString().toStdString();
+    return std::nullopt;
+}
+
+}  // namespace
+
+ModelWindowPane::ModelWindowPane(QWidget* parent) : QWidget(parent) {}
+
+ModelWindowPane::~ModelWindowPane() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+ModelWindowServices ModelWindowPane::makeServices() {
+    ModelWindowServices services;
+    services.openFile = [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Open"));
+        if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+    };
+    services.saveFile = [this]() -> std::optional<std::string> {
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save Model Output"));
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    services.writeText = writeWhole;
+    return services;
+}
+
+void ModelWindowPane::attach(ModelWindowFamily& family) {
+    m_family = &family;
+    m_binder.registerAll(family.controls());
+    // The controller subscribed first, so its state is new when the pane shows it.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, notifications::kDataDidChange, [this](const platform::Notification&) { refresh(); });
+    refresh();
+}
+
+void ModelWindowPane::act(const std::function<void()>& action) {
+    const platform::UserActionScope scope;
+    m_binder.pull(m_family->controls());
+    action();
+    refresh();
+}
+
+void ModelWindowPane::refresh() {
+    using Role = ModelWindowFamily::ListRole;
+    m_binder.push(m_family->controls(), [this](const std::string& name) {
+        for (Role role : {Role::All, Role::First, Role::Second, Role::Group})
+            if (!name.empty() && name == m_family->browserName(role) && m_family->kind() != ModelWindowKind::Regression)
+                return m_family->browserRows(role);
+        return otherBrowserRows(name);
+    });
+}
+
+std::vector<std::string> ModelWindowPane::otherBrowserRows(const std::string&) const {
+    return {};
+}
+
+QPushButton* ModelWindowPane::button(const char* name, const QString& title, std::function<void()> action) {
+    auto* b = new QPushButton(title, this);
+    b->setObjectName(qtext(name));
+    connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] { act(action); });
+    m_binder.bind(name, b, ControlBinder::Kind::Button);
+    return b;
+}
+
+QCheckBox* ModelWindowPane::checkBox(const char* name, const QString& title, std::function<void()> action) {
+    auto* box = new QCheckBox(title, this);
+    box->setObjectName(qtext(name));
+    if (action) connect(box, &QCheckBox::toggled, this, [this, action = std::move(action)] { act(action); });
+    m_binder.bind(name, box, ControlBinder::Kind::CheckBox);
+    return box;
+}
+
+QLineEdit* ModelWindowPane::field(const char* name, bool readOnly) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(qtext(name));
+    edit->setReadOnly(readOnly);
+    m_binder.bind(name, edit, ControlBinder::Kind::Field);
+    return edit;
+}
+
+QComboBox* ModelWindowPane::popUp(const char* name, std::function<void()> action) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(qtext(name));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(14);
+    if (action) connect(box, &QComboBox::activated, this, [this, action = std::move(action)] { act(action); });
+    m_binder.bind(name, box, ControlBinder::Kind::PopUp);
+    return box;
+}
+
+QComboBox* ModelWindowPane::combo(const char* name) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(qtext(name));
+    box->setEditable(true);
+    m_binder.bind(name, box, ControlBinder::Kind::Combo);
+    return box;
+}
+
+QListWidget* ModelWindowPane::browser(const char* name) {
+    auto* list = new QListWidget(this);
+    list->setObjectName(qtext(name));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QFont bold = list->font();
+    bold.setBold(true);
+    bold.setPointSize(12);
+    list->setFont(bold);
+    list->setStyleSheet(QStringLiteral("QListWidget { color: blue; }"));
+    m_binder.bind(name, list, ControlBinder::Kind::Browser);
+    return list;
+}
+
+QGroupBox* ModelWindowPane::radio(const char* name, const QString& title, const QStringList& rows) {
+    auto* box = new QGroupBox(title, this);
+    box->setObjectName(qtext(name));
+    auto* layout = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* row = new QRadioButton(rows[i], box);
+        group->addButton(row, i);
+        layout->addWidget(row);
+    }
+    m_binder.bindRadio(name, group, box);
+    return box;
+}
+
+QWidget* ModelWindowPane::buildOutput(const char* name) {
+    auto* panel = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new QPlainTextEdit(panel);
+    view->setObjectName(qtext(name));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font = view->font();
+    font.setPointSize(11);
+    font.setStyleHint(QFont::Monospace);
+    font.setFamily(QStringLiteral("Monospace"));
+    view->setFont(font);
+    view->setStyleSheet(QStringLiteral("QPlainTextEdit { color: blue; background: rgba(255, 255, 255, 102); }"));
+    m_binder.bind(name, view, ControlBinder::Kind::Output);
+    layout->addWidget(view, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(field("savedModelFilePath", true), 1);
+    row->addWidget(button("saveModelFileButton", tr("Save..."), [this] { m_family->saveModel(); }));
+    row->addWidget(button("openSavedModelButton", tr("Open..."), [this] { m_family->openSavedModel(); }));
+    row->addWidget(button("clearOutputButton", tr("Clear"), [this] { m_family->clearOutput(); }));
+    row->addWidget(button("gotoBeginOutputButton", tr("Top"), [this] { m_family->gotoBeginOutput(); }));
+    row->addWidget(button("gotoEndOuputButton", tr("End"), [this] { m_family->gotoEndOuput(); }));
+    layout->addLayout(row);
+    return panel;
+}
+
+QWidget* ModelWindowPane::buildBrowsers(const std::vector<EffectList>& lists) {
+    auto* box = new QGroupBox(tr("Variables"), this);
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(tr("All variables"), box), 0, 0);
+    grid->addWidget(browser("allVariablesBrowser"), 1, 0, 5, 1);
+    int row = 0;
+    for (const auto& list : lists) {
+        grid->addWidget(button(list.selectButton, QStringLiteral("%1 >").arg(list.title), list.select), row, 1);
+        grid->addWidget(browser(list.browser), row, 2, 2, 1);
+        row += 2;
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(button("effectsRemoveButton", tr("Remove"), [this] { m_family->removeVariables(); }));
+    buttons->addWidget(button("refreshButton", tr("Reset"), [this] { m_family->resetBrowsers(); }));
+    grid->addLayout(buttons, 6, 0, 1, 3);
+    return box;
+}
+
+void ModelWindowPane::addSetUpControls(QLayout* column, std::function<void()> run) {
+    column->addWidget(checkBox("initialDataButton", tr("Initialization data"), [this] { m_family->initializationData(); }));
+    column->addWidget(field("initialDataPath", true));
+    auto* buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(button("okButton", tr("Set Up"), [this] { m_family->okOptions(); }));
+    row->addWidget(button("cancelButton", tr("Cancel Set-Up"), [this] { m_family->cancelOptions(); }));
+    row->addWidget(button("runButton", tr("Run Model"), std::move(run)));
+    column->addWidget(buttons);
+}
+
+}  // namespace norvatek

@@ -1,0 +1,70 @@
+#pragma once
+// The window side shared by the model windows: every widget is named after its control and bound to the
+// controller's board; an action takes the widgets' states into the board, runs the controller's
+// operation in one user action (an alert is shown once) and shows the board again. The output view, its
+// buttons and the file panels (reports are written through QSaveFile: whole or not at all) are the same
+// in every window.
+
+#include "app/regression/ControlBinder.h"
+#include "modelwindows/ModelWindowFamily.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace norvatek {
+
+class ModelWindowPane : public QWidget {
+    Q_OBJECT
+public:
+    ~ModelWindowPane() override;
+    ModelWindowFamily& family() { return *m_family; }
+
+    // Runs a controller operation as one user action and shows the outcome.
+    void act(const std::function<void()>& action);
+    // Shows the board (after a data change, or a change made outside an action).
+    void refresh();
+
+protected:
+    explicit ModelWindowPane(QWidget* parent);
+    ModelWindowServices makeServices();
+    // The controller is ready and the widgets are built: the pane follows the data changes.
+    void attach(ModelWindowFamily& family);
+    // The rows of a browser that is no list of the family's (the regression window's).
+    virtual std::vector<std::string> otherBrowserRows(const std::string& name) const;
+
+    QPushButton* button(const char* name, const QString& title, std::function<void()> action);
+    QCheckBox* checkBox(const char* name, const QString& title, std::function<void()> action = {});
+    QLineEdit* field(const char* name, bool readOnly = false);
+    QComboBox* popUp(const char* name, std::function<void()> action = {});
+    QComboBox* combo(const char* name);
+    QListWidget* browser(const char* name);
+    QGroupBox* radio(const char* name, const QString& title, const QStringList& rows);
+    // The output view with its save, reopen, clear and scroll buttons.
+    QWidget* buildOutput(const char* name);
+    // The all-variables browser, three effect lists each with its select button, and the remove and
+    // reset buttons.
+    struct EffectList {
+        const char* browser;
+        const char* selectButton;
+        QString title;
+        std::function<void()> select;
+    };
+    QWidget* buildBrowsers(const std::vector<EffectList>& lists);
+    // The initialization data box and path, and the set-up, withdrawal and run buttons.
+    void addSetUpControls(QLayout* column, std::function<void()> run);
+
+private:
+    ModelWindowFamily* m_family = nullptr;
+    ControlBinder m_binder;
+};
+
+}  // namespace norvatek

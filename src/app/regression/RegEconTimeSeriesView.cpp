@@ -1,0 +1,70 @@
+#include "app/regression/RegEconTimeSeriesView.h"
+
+#include "app/shell/ScrollableColumn.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace norvatek {
+
+using Role = ModelWindowFamily::ListRole;
+
+RegEconTimeSeriesView::RegEconTimeSeriesView(QWidget* parent)
+    : ModelWindowPane(parent), m_controller(makeServices()) {
+    setObjectName(QStringLiteral("dizoMainView"));
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(scrollableColumn(buildModelColumn(), splitter));
+    splitter->addWidget(buildBrowsers());
+    splitter->addWidget(buildOutput("testDIZOResultsView"));
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 2);
+    splitter->setSizes({380, 380, 600});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+    attach(m_controller);
+}
+
+QWidget* RegEconTimeSeriesView::buildModelColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Model:"), popUp("dizoModelName", [this] { m_controller.setupDIZOEffectsModelAction(); }));
+    form->addRow(tr("Response:"), popUp("dependentVariable", [this] { m_controller.selectDependent(); }));
+    form->addRow(tr("Variant:"), combo("countDistributionCombo"));
+    form->addRow(tr("Lower bound variable:"), popUp("lowerVariable", [this] { m_controller.selectDependent(); }));
+    form->addRow(tr("Upper bound variable:"), popUp("upperVariable", [this] { m_controller.selectDependent(); }));
+    form->addRow(checkBox("boundValuesSelectButton", tr("Use the bounds")));
+    form->addRow(tr("Lower bound:"), field("lowerValueField"));
+    form->addRow(tr("Upper bound:"), field("upperValueField"));
+    form->addRow(tr("Quantile:"), combo("desiredQuantileCombo"));
+    form->addRow(tr("Maximum iterations:"), combo("maxIterCombo"));
+    form->addRow(checkBox("verboseButton", tr("Verbose output")));
+    form->addRow(checkBox("robustSESelectButton", tr("Robust standard errors")));
+    layout->addLayout(form);
+    layout->addWidget(radio("algorithmMatrix", tr("Algorithm"), {tr("Quasi-Newton (BFGS)"), tr("Newton-Raphson")}));
+    layout->addWidget(radio("estimationMatrix", tr("Estimates"), {tr("Standard errors"), tr("Confidence intervals")}));
+    layout->addWidget(checkBox("interactionSelectButton", tr("Regressor effects as a formula"),
+                               [this] { m_controller.interractionTerms(); }));
+    layout->addWidget(field("regressorEffectsModelField"));
+    addSetUpControls(layout, [this] { m_controller.regressionEconometricsModels(); });
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* RegEconTimeSeriesView::buildBrowsers() {
+    return ModelWindowPane::buildBrowsers({
+        {"regressorsBrowser", "regressorsSelectButton", tr("Regressors"), [this] { m_controller.regressorVariables(); }},
+        {"weightBrowser", "weightSelectButton", tr("Weights"), [this] { m_controller.weightVariables(); }},
+        {"groupingEffectsBrowser", "groupEffectsSelectButton", tr("Grouping factors"),
+         [this] { m_controller.groupVariables(); }},
+    });
+}
+
+}  // namespace norvatek

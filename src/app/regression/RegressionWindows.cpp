@@ -1,0 +1,24 @@
+#include "app/regression/RegressionWindows.h"
+
+#include "app/regression/MixedEffectsModelWindow.h"
+#include "app/regression/RegEconTimeSeriesView.h"
+
+#include <QLayout>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace norvatek {
+
+QTabWidget* addRegressionEconometricsWindows(QWidget* page) {
+    if (!page) return nullptr;
+    if (auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"))) return tabs;
+    auto* tabs = new QTabWidget(page);
+    tabs->setObjectName(QStringLiteral("regressionEconometricsTabs"));
+    tabs->addTab(new RegEconTimeSeriesView(tabs), QObject::tr("Econometrics && Time Series"));
+    tabs->addTab(new MixedEffectsModelWindow(tabs), QObject::tr("Mixed Effects"));
+    if (!page->layout()) new QVBoxLayout(page);
+    page->layout()->addWidget(tabs);
+    return tabs;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,329 @@
+// The econometrics and mixed-effects windows in the main window: the sample dataset imported as native
+// data (Group nominal) enables them; runs from the widgets give the report of the same front-end run
+// alone, with the coefficients of the peers; a stop ends a fit cleanly; pictures of both windows.
+
+#include "ShellFixture.h"
+#include "modelwindows/ModelRunReference.h"
+
+#include "app/regression/MixedEffectsModelWindow.h"
+#include "app/regression/RegEconTimeSeriesView.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/Messages.h"
+#include "app/shell/TabView.h"
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/workspace/DynamicStatisticsPane.h"
+#include "modelwindows/Messages.h"
+#include "platform/StatusLine.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <functional>
+
+using namespace norvatek;
+using norvatek::testing::columnsOf;
+using norvatek::testing::frontEnd;
+using norvatek::testing::maskDates;
+using norvatek::testing::printedAfter;
+namespace msg = modelwindowsmsg;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// The application as runApplication builds it, with the sample dataset imported as native data.
+struct Workbench {
+    VozazovStatAppDelegate delegate;
+    MainWindow window;
+    DynamicStatisticsPane* pane = nullptr;
+    RegEconTimeSeriesView* econometrics = nullptr;
+    MixedEffectsModelWindow* mixed = nullptr;
+
+    Workbench() {
+        window.connectDelegate(delegate);
+        pane = addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
+        econometrics = window.findChild<RegEconTimeSeriesView*>();
+        mixed = window.findChild<MixedEffectsModelWindow*>();
+        window.resize(1366, 768);
+        window.show();
+        delegate.applicationDidFinishLaunching();
+        QCoreApplication::processEvents();
+    }
+    // "Make Zorid" with Group (column 2) nominal; no copy saved.
+    void importSample(platform::RecordingAlerts& alerts) {
+        alerts.scriptAnswer(1);  // "Make Zorid"
+        pane->controller().services().openFile = [] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv"};
+        };
+        pane->findChild<QPushButton*>("loadDataButton")->click();
+        CsvImportFields fields = CsvImportFields::openingValues();
+        fields.nominal = "2";
+        pane->importPanel()->setFields(fields);
+        pane->controller().services().saveFile = [] { return std::optional<std::string>(); };
+        pane->importPanel()->okButton()->click();
+        alerts.clear();
+    }
+};
+
+template <typename T>
+T* child(QWidget* pane, const char* name) {
+    auto* widget = pane->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+void choose(QWidget* pane, const char* popUp, const std::string& title) {
+    auto* box = child<QComboBox>(pane, popUp);
+    const int index = box->findText(QString::fromStdString(title));
+    ASSERT_GE(index, 0) << popUp << ": " << title;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void select(QWidget* pane, const char* browser, const Names& names) {
+    auto* list = child<QListWidget>(pane, browser);
+    list->clearSelection();
+    for (const auto& name : names) {
+        const auto items = list->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << browser << ": " << name;
+        items.front()->setSelected(true);
+    }
+}
+
+void click(QWidget* pane, const char* name) {
+    child<QPushButton>(pane, name)->click();
+}
+
+std::string outputOf(QWidget* pane, const char* view) {
+    return child<QPlainTextEdit>(pane, view)->toPlainText().toStdString();
+}
+
+const std::string kHeaderStart = "\nOutput Results.\nDate:";
+
+// An econometric run of the window and the same front-end run alone.
+struct EconometricCase {
+    const char* model;
+    const char* variant;  // of count, logit and probit models
+    const char* response;
+    Names regressors;     // as chosen in the window
+    Names columns;        // the model dataset of the run alone, the response last
+    Names design;         // the regressor effects of the run alone
+    std::vector<std::pair<std::string, double>> expected;  // printed name and peer value
+};
+
+// The front end's report of the case, run alone with the window's default settings.
+std::string reportAlone(const InstancesDataset& data, const EconometricCase& c) {
+    auto lme = frontEnd();
+    LmeModelStructure& spec = *lme->lmeModelStructure();
+    spec.m_Model = c.model;
+    spec.response = c.response;
+    spec.countModel = c.variant;
+    spec.regressorEffects = makeTextList(c.design);
+    spec.grouping_Effects = makeTextList();
+    spec.desiredQuantile = spec.polynomialOrder = 0.5;
+    spec.method = "SE";
+    spec.estimationMethod = "SE";
+    spec.lme_Control.set("maxIter", std::int64_t{100});
+    spec.lme_Control.set("niterEM", std::int64_t{100});
+    spec.lme_Control.set("msVerbose", std::int64_t{0});
+    spec.lme_Control.set("optimMethod", std::string("BFGS"));
+    spec.m_Betaj = spec.m_Bjob = spec.m_Sjob = false;
+    if (std::string(c.model) == "Tobit Regression") {
+        spec.upperValue = std::numeric_limits<double>::max();
+        spec.lowerValue = std::numeric_limits<double>::min();
+    }
+    const auto model = columnsOf(data, c.columns);
+    if (std::string(c.model) == "ANOVA")
+        lme->setM_TransformedData(model);
+    else
+        lme->buildClassifier(*model, "General Linear Model");
+    std::string status = "NO";
+    lme->dizo_regression(status);
+    return "\n" + *lme->outputResults();
+}
+
+using RegressionWindowsTest = norvatek::testing::ShellTest;
+
+}  // namespace
+
+TEST_F(RegressionWindowsTest, CsvDataDisablesTheWindowsNativeDataEnablesThem) {
+    Workbench app;  // the sample dataset loads as CSV at launch
+    for (QWidget* pane : {static_cast<QWidget*>(app.econometrics), static_cast<QWidget*>(app.mixed)}) {
+        ASSERT_NE(pane, nullptr);
+        EXPECT_FALSE(child<QPushButton>(pane, "okButton")->isEnabled());
+        EXPECT_FALSE(child<QListWidget>(pane, "allVariablesBrowser")->isEnabled());
+    }
+    app.importSample(alerts());
+    EXPECT_TRUE(child<QPushButton>(app.econometrics, "okButton")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(app.econometrics, "runButton")->isEnabled());
+    EXPECT_EQ(child<QComboBox>(app.econometrics, "dizoModelName")->itemText(0), QStringLiteral("ANOVA"));
+    EXPECT_EQ(child<QListWidget>(app.mixed, "allVariablesBrowser")->count(), 12);  // 11 variables and Intercept
+
+}
+
+TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCoefficients) {
+    // Coefficients: R lm(Weight ~ Height + Sex), glm(Status ~ Age, binomial), anova(lm(After ~ factor(Group)))
+    // on TestData.csv; each compared to every digit the report prints.
+    const EconometricCase cases[] = {
+        {"Ordinary Least Squares", "", "Weight", {"Intercept", "Height", "Sex"}, {"Height", "Sex", "Weight"},
+         {"Intercept", "Height", "Sex"},
+         {{"const", -45.753066097305052}, {"Height", 0.706329537428684}, {"Sex", 1.631278702244899}}},
+        {"Logit Regression", "Binary", "Status", {"Intercept", "Age"}, {"Age", "Status"}, {"Intercept", "Age"},
+         {{"const", -1.2939722585847664}, {"Age", 0.0397874806372441}}},
+        {"ANOVA", "", "After", {"Group"}, {"Group", "After"}, {"Group"},
+         {{"Treatment", 7623.703564}, {"Residual", 63997.076436}}},
+    };
+    Workbench app;
+    app.importSample(alerts());
+    const auto data = DynamicStatisticsController::getZoridInstances();
+    ASSERT_NE(data, nullptr);
+    QWidget* pane = app.econometrics;
+    for (const auto& c : cases) {
+        choose(pane, "dizoModelName", c.model);
+        if (*c.variant) choose(pane, "countDistributionCombo", c.variant);
+        choose(pane, "dependentVariable", c.response);
+        click(pane, "refreshButton");
+        select(pane, "allVariablesBrowser", c.regressors);
+        click(pane, "regressorsSelectButton");
+        click(pane, "okButton");
+        EXPECT_TRUE(alerts().contains(msg::kSetUpEconometrics, msg::kSetUpEconometricsInfo)) << c.model;
+        click(pane, "runButton");
+        EXPECT_EQ(app.econometrics->controller().fail(), "NO") << c.model;
+
+        const std::string report = outputOf(pane, "testDIZOResultsView");
+        ASSERT_EQ(report.rfind(kHeaderStart, 0), 0u) << c.model;
+        const std::string body = report.substr(report.find('\n', kHeaderStart.size()) + 1);
+        EXPECT_EQ(maskDates(body), maskDates(reportAlone(*data, c))) << c.model;
+        for (const auto& [name, value] : c.expected) {
+            const auto printed = printedAfter(body, name);
+            ASSERT_TRUE(printed.has_value()) << c.model << " " << name;
+            EXPECT_NEAR(printed->value, value, printed->precision) << c.model << " " << name;
+        }
+        EXPECT_TRUE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled()) << c.model;
+        alerts().clear();
+    }
+}
+
+TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItCleanly) {
+    Workbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.mixed;
+    const auto chooseModel = [pane] {
+        choose(pane, "dependentVariable", "After");
+        select(pane, "allVariablesBrowser", {"Intercept", "Before"});
+        click(pane, "fixedEffectsSelectButton");
+        select(pane, "allVariablesBrowser", {"Intercept"});
+        click(pane, "randomEffectsSelectButton");
+        select(pane, "allVariablesBrowser", {"Group"});
+        click(pane, "groupEffectsSelectButton");
+    };
+
+    // Stop pressed while the fit runs: the fit says so and the window stays usable.
+    chooseModel();
+    platform::setResponsivenessHook([] { QCoreApplication::processEvents(); });
+    QTest::qWait(60);  // the fit's first poll lets the interface handle the press
+    QTimer::singleShot(0, [&app] { app.window.executionModelStopButton()->click(); });
+    click(pane, "runButton");
+    platform::setResponsivenessHook({});
+    EXPECT_TRUE(alerts().contains(shellmsg::kStopQuestion, shellmsg::kStopInformative));
+    EXPECT_EQ(app.window.msgTxtFieldObj()->text().toStdString(), msg::kStoppedByUser);
+    EXPECT_EQ(app.mixed->controller().fail(), "YES");
+    EXPECT_FALSE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled());
+
+    // After ~ Before, random intercept by Group, ML. Peer: R nlme::lme(After ~ Before, random = ~1|Group,
+    // method = "ML") on TestData.csv: fixef -20.22613332006605, 1.09917528089781; variances
+    // 12.0791741665396 (Group) and 73.1007789580663 (residual).
+    click(pane, "okButton");
+    click(pane, "runButton");
+    EXPECT_EQ(app.mixed->controller().fail(), "NO");
+    const std::string report = outputOf(pane, "textMixedResultsView");
+    const std::string body = report.substr(report.find('\n', kHeaderStart.size()) + 1);
+
+    auto lme = frontEnd();
+    LmeModelStructure& spec = *lme->lmeModelStructure();
+    spec.m_Model = msg::kSelectAModel;
+    spec.response = "After";
+    spec.grouping_Effects = makeTextList({"Group_SUB_ID"});
+    spec.fixed_Effects = makeTextList({"Intercept", "Before"});
+    spec.random_Effects = makeTextList({"Intercept"});
+    spec.lme_Control.set("maxIter", std::int64_t{50});
+    spec.lme_Control.set("niterEM", std::int64_t{25});
+    spec.method = "ML";
+    spec.m_nr = spec.m_Betaj = spec.m_Bjob = spec.m_Sjob = false;
+    lme->buildClassifier(*columnsOf(*DynamicStatisticsController::getZoridInstances(),
+                                    {"Before", "Group", "Group_SUB_ID", "After"}),
+                         "General Linear Model");
+    std::string status = "NO";
+    lme->lme_Repeated(status);
+    EXPECT_EQ(maskDates(body), maskDates("\n" + *lme->outputResults()));
+
+    const char* const estimates = "FINAL PARAMETER ESTIMATES";
+    const std::pair<const char*, double> fixed[] = {{"Intercept", -20.22613332006605}, {"Before", 1.09917528089781}};
+    for (const auto& [name, value] : fixed) {
+        const auto printed = printedAfter(body, name, estimates);
+        ASSERT_TRUE(printed.has_value()) << name;
+        EXPECT_NEAR(printed->value, value, 1e-4) << name;
+    }
+    const auto groupVariance = printedAfter(body, "Intercept", "random effects variance/covariance matrix");
+    const auto residual = printedAfter(body, "--conditional on known effects:", "sigma squared");
+    ASSERT_TRUE(groupVariance && residual);
+    EXPECT_NEAR(groupVariance->value, 12.0791741665396, 1e-4);
+    EXPECT_NEAR(residual->value, 73.1007789580663, 1e-4);
+}
+
+namespace {
+using Screenshot = norvatek::testing::ShellTest;
+
+void saveWindow(QWidget& window, const QString& folder, const char* name) {
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    const QPixmap picture = window.grab();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+}  // namespace
+
+TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    Workbench app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.importSample(alerts());
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
+    auto* tabs = app.window.findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"));
+    ASSERT_NE(tabs, nullptr);
+
+    QWidget* econometrics = app.econometrics;
+    tabs->setCurrentWidget(econometrics);
+    choose(econometrics, "dizoModelName", "Ordinary Least Squares");
+    choose(econometrics, "dependentVariable", "Weight");
+    select(econometrics, "allVariablesBrowser", {"Intercept", "Height", "Sex"});
+    click(econometrics, "regressorsSelectButton");
+    click(econometrics, "okButton");
+    click(econometrics, "runButton");
+    QTest::qWait(200);
+    saveWindow(app.window, folder, "norvatek-econometrics-window.png");
+    EXPECT_EQ(app.econometrics->controller().fail(), "NO");
+
+    QWidget* mixed = app.mixed;
+    tabs->setCurrentWidget(mixed);
+    choose(mixed, "dependentVariable", "After");
+    select(mixed, "allVariablesBrowser", {"Intercept", "Before"});
+    click(mixed, "fixedEffectsSelectButton");
+    select(mixed, "allVariablesBrowser", {"Intercept"});
+    click(mixed, "randomEffectsSelectButton");
+    select(mixed, "allVariablesBrowser", {"Group"});
+    click(mixed, "groupEffectsSelectButton");
+    click(mixed, "runButton");
+    QTest::qWait(200);
+    saveWindow(app.window, folder, "norvatek-mixed-effects-window.png");
+    EXPECT_EQ(app.mixed->controller().fail(), "NO");
+}
