@@ -170,14 +170,21 @@ TEST_F(RegressionWindowsTest, CsvDataDisablesTheWindowsNativeDataEnablesThem) {
 }
 
 TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCoefficients) {
-    // Coefficients: R lm(Weight ~ Height + Sex), glm(Status ~ Age, binomial), anova(lm(After ~ factor(Group)))
-    // on TestData.csv; each compared to every digit the report prints.
+    // Coefficients: R lm(Weight ~ Height + Sex), glm(Status ~ Age, binomial), glm(Visits ~ Age, poisson),
+    // AER::tobit(Visits ~ Age), quantreg::rq(Income ~ Age, tau = 0.5), anova(lm(After ~ factor(Group))) on
+    // TestData.csv; each compared to every digit the report prints.
     const EconometricCase cases[] = {
         {"Ordinary Least Squares", "", "Weight", {"Intercept", "Height", "Sex"}, {"Height", "Sex", "Weight"},
          {"Intercept", "Height", "Sex"},
          {{"const", -45.753066097305052}, {"Height", 0.706329537428684}, {"Sex", 1.631278702244899}}},
         {"Logit Regression", "Binary", "Status", {"Intercept", "Age"}, {"Age", "Status"}, {"Intercept", "Age"},
          {{"const", -1.2939722585847664}, {"Age", 0.0397874806372441}}},
+        {"Count Model", "Poisson", "Visits", {"Intercept", "Age"}, {"Age", "Visits"}, {"Intercept", "Age"},
+         {{"const", -0.00497514481326355}, {"Age", 0.02101672250419814}}},
+        {"Tobit Regression", "", "Visits", {"Intercept", "Age"}, {"Age", "Visits"}, {"Intercept", "Age"},
+         {{"const", -0.4013156697722198}, {"Age", 0.0650102219095213}}},
+        {"Quantile Regression", "", "Income", {"Intercept", "Age"}, {"Age", "Income"}, {"Intercept", "Age"},
+         {{"const", 1.49}, {"Age", 0.7475}}},
         {"ANOVA", "", "After", {"Group"}, {"Group", "After"}, {"Group"},
          {{"Treatment", 7623.703564}, {"Residual", 63997.076436}}},
     };
@@ -195,6 +202,8 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
         click(pane, "regressorsSelectButton");
         click(pane, "okButton");
         EXPECT_TRUE(alerts().contains(msg::kSetUpEconometrics, msg::kSetUpEconometricsInfo)) << c.model;
+        // Tobit: "Ok" to the default bounds (no upper censoring, zero and below censored).
+        if (std::string(c.model) == "Tobit Regression") alerts().scriptAnswer(1);
         click(pane, "runButton");
         EXPECT_EQ(app.econometrics->controller().fail(), "NO") << c.model;
 
@@ -205,7 +214,9 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
         for (const auto& [name, value] : c.expected) {
             const auto printed = printedAfter(body, name);
             ASSERT_TRUE(printed.has_value()) << c.model << " " << name;
-            EXPECT_NEAR(printed->value, value, printed->precision) << c.model << " " << name;
+            // The Tobit fit stops at its quasi-Newton tolerance (1e-6), short of the digits it prints.
+            const double tolerance = std::string(c.model) == "Tobit Regression" ? 1e-4 : printed->precision;
+            EXPECT_NEAR(printed->value, value, tolerance) << c.model << " " << name;
         }
         EXPECT_TRUE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled()) << c.model;
         alerts().clear();
