@@ -7,17 +7,42 @@
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
+#include "platform/PropertyList.h"
+#include "platform/StatusLine.h"
 #include "workspace/Notifications.h"
+#include "workspace/ResultsText.h"
+#include "matrix/ZoridStatRegression.h"
 
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace norvatek {
 namespace msg = modelwindowsmsg;
 namespace {
 
 constexpr const char* kSplineModel = "Generalized Linear Model With Spline";
+constexpr const char* kBrowser = "variablesBrowserRegression";
+
+void removeEvery(std::vector<std::string>& names, const std::string& name) {
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+}
+
+std::string upper(std::string text) {
+    for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The pop-up entries of the variables: every name but "Observation", then the "none" entry if any.
+std::vector<std::string> popupItems(const std::vector<std::string>& names, const char* none) {
+    std::vector<std::string> items;
+    for (const auto& name : names)
+        if (name != "Observation") items.push_back(name);
+    if (none) items.emplace_back(none);
+    return items;
+}
 
 // The spline degree of the spline box's item: none chosen is linear, an item beyond quartic 5.
 std::int64_t splineDegree(const std::optional<std::string>& item) {
@@ -46,12 +71,33 @@ DynamicRegressionAnalysisController::~DynamicRegressionAnalysisController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+const std::vector<std::pair<const char*, const char*>>& DynamicRegressionAnalysisController::paceEstimators() {
+    static const std::vector<std::pair<const char*, const char*>> estimators = {
+        {"Empirical Bayes", "eb"}, {"Optimal Nested", "nested"}, {"Optimal Subset", "subset"}, {"PACE2", "pace2"},
+        {"PACE4", "pace4"},        {"PACE6", "pace6"},           {"OLS", "ols"},              {"AIC", "aic"},
+        {"BIC", "bic"},            {"RIC", "ric"},               {"OLS Subset", "olsc"}};
+    return estimators;
+}
+
 void DynamicRegressionAnalysisController::awakeFromNib() {
     registerSharedControls();
+    m_regressionModelDict = readPropertyListResource("RegressionModels");
+    // Before the first data load the browser offers placeholder keys.
+    list(ListRole::All) = {"identifier", "name", "marketCap", "ltDebtEqtyPct", "totDebtEqtyPct", "returnEqty5Yr",
+                           "returnEqtyCurrYear", "revenueIncomeGrowth5Yr", "stockSegment"};
     ControlBoard& c = controls();
     for (const char* name : {"modelSelectionPopup", "dependentVariablePopup", "weightPop", "denominatorPop", "censorPop",
-                             "toleranceField", "gmToleranceField", "interceptButton"})
+                             "toleranceField", "gmToleranceField", "interceptButton", "pctSplit", "preserveOrderButton",
+                             "seedField", "collinearityCheckBox", "validationFilePath", "modelDataPath", "debugButton",
+                             "learningRateField", "normalizeButton", "replaceMissingButton", "interactionField"})
         c[name];
+    c["savedModelFilePath"].enabled = true;
+    c["saveModelFileButton"].enabled = false;
+    for (const char* name : {"sortingButton", "interactionButton"}) {
+        c[name].enabled = false;
+        c[name].on = false;
+    }
+    c["interactionField"].enabled = false;
     c["familyPop"].setItems({"binomial", "cox", "gamma", "gaussian", "poisson"});
     c["familyPop"].selectIndex(0);
     c["linkPop"].setItems({"identity", "inverse", "logit", "logarithmic", "cox"});
@@ -60,12 +106,353 @@ void DynamicRegressionAnalysisController::awakeFromNib() {
     c["splineBox"].enabled = false;
     c["maxIterationCombo"].setItems({"30", "50", "100", "200"});
     c["runsCombobox"].setItems({"10", "5", "20", "30", "50"});
+    c["selectionMethodCombo"].setItems({"M5", "Greedy", "None"});
+    c["selectionMethodCombo"].selectIndex(0);
+    c["selectVariableMatrix"].setItems({"All Variables", "Browser", "Unselected Variables"});
+    c["selectVariableMatrix"].selectIndex(0);
+    c["validationMatrix"].setItems({"Percentage Split", "Cross-Validation", "Validation File", "Training Set"});
+    c["validationMatrix"].selectIndex(1);
+    c["modelSelectionPopup"].setItems({});
     platform::NotificationCenter::defaultCenter().addObserver(
         this, notifications::kDataDidChange, [this](const platform::Notification&) { newDataLoaded(); });
 }
 
 void DynamicRegressionAnalysisController::newDataLoaded() {
+    ControlBoard& c = controls();
+    m_appExistOrOldData = false;
+    const auto keys = DynamicStatisticsController::getKeyVariables();
+    list(ListRole::All) = keys ? *keys : std::vector<std::string>{};
+    m_variableNames = list(ListRole::All);
+    m_zoridFormat = DynamicStatisticsController::getZoridFormat();
+    const bool csv = m_zoridFormat == "CSV";
+
+    std::vector<std::string> models;
+    const auto group = m_regressionModelDict.find(csv ? "Least-Squares Regression" : "General Models");
+    if (group != m_regressionModelDict.end() && group->is_object())
+        for (const auto& entry : group->items()) models.push_back(entry.key());
+    std::sort(models.begin(), models.end());
+    models.insert(models.begin(), msg::kSelectAModel);
+    c["modelSelectionPopup"].setItems(models);
+
+    const std::vector<const char*> validation = {"validationMatrix", "toleranceField", "preserveOrderButton",
+                                                 "selectionMethodCombo", "collinearityCheckBox", "validationFilePath",
+                                                 "savedModelFilePath", "saveModelFileButton", "pctSplit"};
+    if (csv) {
+        for (const char* name : validation) c[name].enabled = false;
+        for (const char* name : {"runsCombobox", "seedField", "denominatorPop", "weightPop", "familyPop", "linkPop",
+                                 "censorPop", "gmToleranceField", "maxIterationCombo", "splineBox"})
+            c[name].enabled = false;
+    } else {
+        for (const char* name : validation) c[name].enabled = true;
+        c["seedField"].enabled = true;
+        c["interactionButton"].enabled = true;
+        c["splineBox"].enabled = false;
+    }
+    c["modelSelectionPopup"].selectTitle(msg::kSelectAModel);
+
+    const auto rows = DynamicStatisticsController::getModelData();
+    m_modelData = std::make_shared<RowTable>(rows ? *rows : RowTable{});
     takeCurrentDataset();
+
+    c["dependentVariablePopup"].setItems(popupItems(m_variableNames, nullptr));
+    c["dependentVariablePopup"].selectIndex(0);
+    const std::pair<const char*, const char*> roles[] = {
+        {"weightPop", msg::kDefaultWeight}, {"denominatorPop", msg::kNoDenominator}, {"censorPop", msg::kNoCensor}};
+    for (const auto& [pop, none] : roles) {
+        c[pop].setItems(popupItems(m_variableNames, none));
+        c[pop].selectTitle(none);
+    }
+    selectDependent();
+    selectCensor();
+    selectDenominator();
+}
+
+void DynamicRegressionAnalysisController::selectDependent() {
+    controls()["selectVariableMatrix"].selectIndex(0);
+    controls()["weightPop"].selectTitle(msg::kDefaultWeight);
+    refreshTable();
+}
+
+void DynamicRegressionAnalysisController::selectDenominator() { selectDependent(); }
+
+void DynamicRegressionAnalysisController::selectCensor() { selectDependent(); }
+
+void DynamicRegressionAnalysisController::selectWeight() {
+    controls()["selectVariableMatrix"].selectIndex(0);
+    refreshTable();
+}
+
+void DynamicRegressionAnalysisController::refreshTable() {
+    ControlBoard& c = controls();
+    std::vector<std::string>& keys = list(ListRole::All);
+    switch (c["selectVariableMatrix"].selected.value_or(0)) {
+        case 0:
+            keys = m_variableNames;
+            for (const char* pop : {"dependentVariablePopup", "weightPop", "censorPop", "denominatorPop"})
+                if (const auto title = c[pop].selectedTitle()) removeEvery(keys, *title);
+            break;
+        case 1:
+            return;  // the browser shows its list again, selection and all
+        default: {
+            keys = m_variableNames;
+            for (const auto& title : c[kBrowser].selection) removeEvery(keys, title);
+            break;
+        }
+    }
+    c[kBrowser].items = browserRows(ListRole::All);
+    c[kBrowser].selection = c[kBrowser].items;
+}
+
+void DynamicRegressionAnalysisController::validationOptions() {
+    ControlBoard& c = controls();
+    const auto model = c["modelSelectionPopup"].selectedTitle();
+    if (model == "Robust Regression" || model == "Pace Regression") c["validationMatrix"].selectIndex(3);
+    switch (c["validationMatrix"].selected.value_or(3)) {
+        case 0:
+            c["validationFilePath"].enabled = false;
+            c["preserveOrderButton"].enabled = true;
+            c["runsCombobox"].enabled = false;
+            break;
+        case 1:
+            c["runsCombobox"].enabled = true;
+            c["preserveOrderButton"].enabled = false;
+            c["pctSplit"].enabled = false;
+            c["seedField"].enabled = true;
+            break;
+        case 2:
+            c["validationFilePath"].enabled = true;
+            c["preserveOrderButton"].enabled = false;
+            c["runsCombobox"].enabled = true;
+            break;
+        default:
+            c["validationFilePath"].enabled = true;
+            c["runsCombobox"].enabled = true;
+            c["preserveOrderButton"].enabled = false;
+            c["pctSplit"].enabled = false;
+            c["seedField"].enabled = true;
+            break;
+    }
+}
+
+void DynamicRegressionAnalysisController::chooseRegression() {
+    ControlBoard& c = controls();
+    c["sortingButton"].on = false;
+    c["sortingButton"].enabled = false;
+    const std::string title = c["modelSelectionPopup"].selectedTitle().value_or(msg::kSelectAModel);
+    if (title == msg::kSelectAModel && !m_appExistOrOldData) {
+        platform::alert(msg::kPleaseSelectModel, msg::kModelSelection);
+        return;
+    }
+    ControlState& method = c["selectionMethodCombo"];
+    if (title == "Pace Regression") {
+        std::vector<std::string> names;
+        for (const auto& [name, code] : paceEstimators()) names.emplace_back(name);
+        method.setItems(names);
+        method.selectTitle("Empirical Bayes");
+    } else if (title == "Stochastic Gradient Descent") {
+        method.setItems({"Hinge Loss (SVM)", "Log Loss (logistic regression)", "Squared Loss (Regression)",
+                         "Epsilon Insensitive Loss (Regression)", "Huber Loss (Regression)"});
+        method.selectTitle("Hinge Loss (SVM)");
+    } else {
+        method.setItems({"M5", "Greedy", "None"});
+        method.selectTitle("M5");
+    }
+    if (title == "Robust Regression" || title == "Pace Regression" || title == "Stochastic Gradient Descent")
+        c["validationMatrix"].selectIndex(3);
+    if (title == "Isotonic Regression") c["sortingButton"].enabled = true;
+
+    const std::vector<const char*> validation = {"validationMatrix", "toleranceField", "preserveOrderButton",
+                                                 "selectionMethodCombo", "collinearityCheckBox", "validationFilePath",
+                                                 "savedModelFilePath", "pctSplit"};
+    if (title == kSplineModel) {
+        for (const char* name : {"denominatorPop", "weightPop", "familyPop", "linkPop", "censorPop", "gmToleranceField",
+                                 "maxIterationCombo", "interactionButton"})
+            c[name].enabled = true;
+        for (const char* name : validation) c[name].enabled = false;
+        c["runsCombobox"].enabled = false;
+        c["seedField"].enabled = false;
+        c["splineBox"].enabled = true;
+        c["splineBox"].selectIndex(0);
+    } else {
+        for (const char* name : {"denominatorPop", "weightPop", "familyPop", "linkPop", "gmToleranceField",
+                                 "maxIterationCombo", "splineBox"})
+            c[name].enabled = false;
+        c["censorPop"].enabled = title == "Tobit Regression";
+        for (const char* name : validation) c[name].enabled = true;
+        for (const char* name : {"seedField", "interactionButton", "learningRateField", "runsCombobox",
+                                 "modelSelectionPopup", "replaceMissingButton", "normalizeButton"})
+            c[name].enabled = true;
+        c["replaceMissingButton"].on = false;
+        c["normalizeButton"].on = false;
+    }
+    // A CSV dataset offers the least-squares fits alone, which read none of the learners' controls.
+    if (m_zoridFormat == "CSV") {
+        for (const char* name : validation) c[name].enabled = false;
+        for (const char* name : {"runsCombobox", "seedField", "censorPop", "interactionButton"}) c[name].enabled = false;
+    }
+}
+
+void DynamicRegressionAnalysisController::interactionModel() {
+    ControlBoard& c = controls();
+    c["interactionField"].enabled = c["interactionButton"].on;
+    c["interceptButton"].on = false;
+    c["interceptButton"].enabled = true;
+}
+
+std::vector<std::string> DynamicRegressionAnalysisController::getRegressionVariables() {
+    ControlState& browser = controls()[kBrowser];
+    if (browser.selection.empty()) {
+        platform::alert(msg::kNoVariablesSelected, msg::kAllVariablesUsed, {"Ok", "Cancel"});
+        browser.selection = browser.items;
+    }
+    return browser.selection;
+}
+
+bool DynamicRegressionAnalysisController::leastSquaresModel(const std::string& title) const {
+    const auto group = m_regressionModelDict.find("Least-Squares Regression");
+    return group != m_regressionModelDict.end() && group->is_object() && group->contains(title);
+}
+
+std::optional<std::vector<std::string>> DynamicRegressionAnalysisController::formulaIndependents(
+    const std::string& dependent) {
+    Lme& front = frontEndWithNewSpecification();
+    LmeModelStructure& spec = *front.lmeModelStructure();
+    spec.m_Model = controls()["modelSelectionPopup"].selectedTitle().value_or("");
+    const auto data = interactionDataset();
+    const std::string formula = controls()["interactionField"].text;
+    if (formula.size() < 2) {
+        m_fail = "YES";
+        platform::alert(msg::kRegressionNotSuccessful, msg::kFormulaEmpty);
+        return std::nullopt;
+    }
+    const auto frame = data ? front.mixedEffectsFrame(data, formula, std::nullopt) : nullptr;
+    if (!frame) {
+        m_fail = "YES";
+        platform::alert(msg::kRegressionNotSuccessful, msg::kFormulaNoFrame);
+        return std::nullopt;
+    }
+    std::vector<std::string> independent;
+    for (const auto& name : distinct(spec.fixed_Effects ? *spec.fixed_Effects : std::vector<std::string>{})) {
+        if (upper(name) == "INTERCEPT") {
+            controls()["interceptButton"].on = true;
+            continue;
+        }
+        independent.push_back(name);
+    }
+    // The model frame stands in for the current dataset during this run only: the window's rows and
+    // variables stay those of the current dataset.
+    m_instanceDataset = frame;
+    m_instanceModelDataset = newStructure(dependent, independent);
+    if (!m_instanceModelDataset) {
+        m_fail = "YES";
+        return std::nullopt;
+    }
+    return independent;
+}
+
+void DynamicRegressionAnalysisController::runRegression() {
+    ControlBoard& c = controls();
+    const std::string model = c["modelSelectionPopup"].selectedTitle().value_or(msg::kSelectAModel);
+    if (m_lmeModel && m_lmeModel->lmeModelStructure()) m_lmeModel->lmeModelStructure()->m_Model = model;
+    platform::setMessage(fmt::sprintf(msg::kStarting, model));
+    m_fail = "NO";
+    const std::string dependent = c["dependentVariablePopup"].selectedTitle().value_or("");
+
+    const auto current = m_instanceDataset;
+    std::vector<std::string> independent;
+    if (c["interactionButton"].on) {
+        auto fromFormula = formulaIndependents(dependent);
+        if (!fromFormula) {
+            m_instanceDataset = current;
+            platform::clearMessage(fmt::sprintf(msg::kFinishedWithError, model));
+            return;
+        }
+        independent = std::move(*fromFormula);
+    } else {
+        for (const auto& title : c[kBrowser].selection)
+            if (!title.empty() && title != " ") independent.push_back(title);
+    }
+    m_currentModelName = model;
+    removeEvery(independent, kIntercept);
+
+    if (m_zoridFormat != "CSV" && !leastSquaresModel(model))
+        runModelRoad(model, dependent, independent);
+    else
+        runLeastSquaresRoad(model, dependent, independent);
+    m_instanceDataset = current;
+}
+
+void DynamicRegressionAnalysisController::runModelRoad(const std::string& model, const std::string& dependent,
+                                                        const std::vector<std::string>& independent) {
+    if (platform::alert(fmt::sprintf(msg::kRunningWithModel, m_currentModelName), msg::kZoridNotice,
+                        {"Continue", "Cancel"}) != 0) {
+        m_fail = "YES";
+        platform::clearMessage(fmt::sprintf(msg::kFinishedWithError, model));
+        return;
+    }
+    const double tolerance = platform::readNumber(controls()["toleranceField"].text).value_or(0.0);
+    const RunOutcome outcome = runBehindStatusLine(model, [&] {
+        regressionAnalysis(dependent, independent, model, tolerance);
+        return m_fail != "YES";
+    });
+    if (outcome == RunOutcome::Completed) {
+        displayOutputAndLog(outputResults());
+        controls()["saveModelFileButton"].enabled = true;
+        if (m_lmeModel && m_lmeModel->lmeModelStructure() && m_lmeModel->lmeModelStructure()->m_Model)
+            m_currentModelName = *m_lmeModel->lmeModelStructure()->m_Model;
+        platform::alert(fmt::sprintf(msg::kAnalysisCompleted, m_currentModelName), msg::kMayCheckOutput);
+        return;
+    }
+    m_fail = "YES";
+    controls()["saveModelFileButton"].enabled = false;
+    if (outcome == RunOutcome::Failed) platform::alert(fmt::sprintf(msg::kRunFailed, model), msg::kCheckDataSet);
+}
+
+void DynamicRegressionAnalysisController::runLeastSquaresRoad(const std::string& model, const std::string& dependent,
+                                                               const std::vector<std::string>& independent) {
+    const long intercept = controls()["interceptButton"].on ? 1 : 0;
+    const auto tolerance = platform::readNumber(controls()["toleranceField"].text);
+    // The rows of the run: the current dataset's, or those of a formula run's model dataset.
+    std::vector<RegressionRow> rows;
+    if (controls()["interactionButton"].on && m_instanceModelDataset) {
+        const InstancesDataset& data = *m_instanceModelDataset;
+        for (long i = 0; i < data.numInstances(); ++i) {
+            RegressionRow row;
+            for (long a = 0; a < data.numAttributes(); ++a)
+            {
+                const double value = data.instance(i)->valueIndex(a);
+                row[data.attributeIndex(a)->name()] = std::isnan(value) ? "." : ResultsText::numberText(value);
+            }
+            rows.push_back(std::move(row));
+        }
+    } else if (m_modelData) {
+        rows = m_modelData->rowDictionaries();
+    }
+    const RunOutcome outcome = runBehindStatusLine(model, [&] {
+        std::string& output = outputResultsBuffer();
+        ZoridStatRegression::shared().regressionAnalysis(rows, dependent, independent, model, tolerance, intercept,
+                                                         output, m_fail);
+        return m_fail != "YES";
+    });
+    if (outcome == RunOutcome::Completed) {
+        displayOutputAndLog(outputResults());
+        controls()["saveModelFileButton"].enabled = m_zoridFormat != "CSV";
+        platform::alert(fmt::sprintf(msg::kRegressionCompleted, m_currentModelName), msg::kMayCheckOutput);
+        return;
+    }
+    m_fail = "YES";
+    controls()["saveModelFileButton"].enabled = false;
+    if (outcome == RunOutcome::Failed)
+        platform::alert(fmt::sprintf(msg::kRegressionFailed, m_currentModelName), msg::kCheckDataSetShort);
+}
+
+std::optional<std::string> DynamicRegressionAnalysisController::changeValue(std::size_t row, const std::string& key,
+                                                                            std::string value) {
+    const auto column = m_modelData ? m_modelData->columnIndex(key) : std::nullopt;
+    if (!column || row >= m_modelData->rowCount()) return std::nullopt;
+    std::string old = m_modelData->value(row, *column);
+    m_modelData->setValue(row, *column, std::move(value));
+    return old;
 }
 
 bool DynamicRegressionAnalysisController::startSpecification(const std::string& dependent, const char* title,

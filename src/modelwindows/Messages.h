@@ -138,4 +138,73 @@ inline constexpr const char* kTobitNumericCensor =
     "The Selection of the Tobit Regression requires a Numeric Censor Variable - Change the nominal or string "
     "format to numeric";
 
+// ---- Regression window ------------------------------------------------------------------------------------
+inline constexpr const char* kPleaseSelectModel = "Please select a regression model";
+inline constexpr const char* kModelSelection = "Model Selection";
+inline constexpr const char* kRegressionNotSuccessful = "Running regression was not successful";
+inline constexpr const char* kFormulaEmpty =
+    "Please Check Model with interaction. The Model is not set (Field  may be empty)";
+inline constexpr const char* kFormulaNoFrame = "Please Check Model with interaction.";
+inline constexpr const char* kRunningWithModel = "Running Regression Analysis with Model: %s.";
+inline constexpr const char* kZoridNotice =
+    " The following models require Zorid format: General Linear Model, Generalized Linear Models, General Robust "
+    "Regression, Isotonic Regression, Logistic Regression, Mixed Effects Models, Multinomial Logistic "
+    "Regression,Poisson Regression, Ridge Regression, General Linear Least-Squares, Stepwise Linear "
+    "Least-Squares, Tobit Regression. Click Continue if data is in Zorid format, or Cancel to select a different "
+    "model or load data in the required format.";
+inline constexpr const char* kAnalysisCompleted = "Analysis with: %s completed!";
+inline constexpr const char* kRegressionCompleted = "Regression Analysis with: %s completed!";
+inline constexpr const char* kMayCheckOutput = "You may check the output";
+inline constexpr const char* kRegressionFailed = "Regression Analysis with Model: %s Has Failed!";
+inline constexpr const char* kCheckDataSetShort = "Check the Data Set and The required variables!";
+inline constexpr const char* kNoVariablesSelected = "No Variables Selected!";
+inline constexpr const char* kAllVariablesUsed = "All Variables will be used";
+
+// ---- Regression model dispatcher ----------------------------------------------------------------------------
+inline constexpr const char* kNoModelSelected = "No regression model was selected";
+inline constexpr const char* kSelectModelFirst = "Please select a model first.";
+inline constexpr const char* kRequiresNumericDependent =
+    "The selected model: %s requires numeric or date dependent variable. Please make sure the conditions are met "
+    "before proceeding.";
+inline constexpr const char* kRequiresBinaryPredictors =
+    "The selected model: %s requires  binary or date independent variables (predictors). Please make sure the "
+    "conditions are met before proceeding.";
+inline constexpr const char* kRequiresNumericOrNominalPredictors =
+    "The selected model: %s requires  numeric or nominal independent variables (predictors). Please make sure the "
+    "conditions are met before proceeding.";
+inline constexpr const char* kRequiresNumericDependentSgd =
+    "The selected model: %s requires  numeric or nominal independent variables (predictors) and a numeric "
+    "dependent variable. Please make sure the conditions are met before proceeding.";
+inline constexpr const char* kRequiresBinaryDependentSgd =
+    "The selected model: %s requires  numeric or nominal independent variables (predictors) and a binary "
+    "dependent variable. Please make sure the conditions are met before proceeding.";
+inline constexpr const char* kRequiresNominalOrDateDependent =
+    "The selected model: %s requires  nominal or date dependent variable. Please make sure the conditions are met "
+    "before proceeding.";
+inline constexpr const char* kRequiresNominalDependent =
+    "The selected model: %s requires  nominal dependent variable. Please make sure the conditions are met before "
+    "proceeding.";
+inline constexpr const char* kRequiresNumericOrDateDependentLinear =
+    "The selected model: %s requires  numeric or date dependent variable. Please make sure the conditions are met "
+    "before proceeding.";
+inline constexpr const char* kSupplyValidation = "You Selected to supply a validation data.";
+inline constexpr const char* kSupplyValidationInfo =
+    "Please Select the Validation Data. Select OK to supply the data, Continue to use the default Cross "
+    "Validation or Cancel to stop.";
+inline constexpr const char* kMissingModelDataBang = "Missing Model Data!";
+inline constexpr const char* kFailedRequirements = "Model Failed Variables Requirements";
+inline constexpr const char* kModelAndVariableSelection = "Model and Variable Selection";
+inline constexpr const char* kConfirmNote =
+    "%s\n. Note: where numeric variables are required, nominal predictors (independent variables) will be "
+    "transformed into binary variables";
+inline constexpr const char* kIsotonicNote =
+    "%s\n Note: where numeric variables are required, nominal predictors (independent variables) will be "
+    "transformed into binary variables";
+inline constexpr const char* kNominalNotAppropriate = "Nominal Dependent Variable for Regression Model: %s not appropriate!";
+inline constexpr const char* kSelectAnotherModel = "Please select another model or another dataset!";
+inline constexpr const char* kNotYetImplemented = "Regression Analysis with Model: %s not yet implemented!";
+// Learning by stochastic gradient descent needs the row-by-row training task, which this build lacks.
+inline constexpr const char* kNoTrainingTask =
+    "The row-by-row training task that runs stochastic gradient descent is not available in this build.";
+
 }  // namespace norvatek::modelwindowsmsg

@@ -150,7 +150,8 @@ QListWidget* ModelWindowPane::browser(const char* name) {
     return list;
 }
 
-QGroupBox* ModelWindowPane::radio(const char* name, const QString& title, const QStringList& rows) {
+QGroupBox* ModelWindowPane::radio(const char* name, const QString& title, const QStringList& rows,
+                                  std::function<void()> action) {
     auto* box = new QGroupBox(title, this);
     box->setObjectName(qtext(name));
     auto* layout = new QVBoxLayout(box);
@@ -161,6 +162,7 @@ QGroupBox* ModelWindowPane::radio(const char* name, const QString& title, const 
         layout->addWidget(row);
     }
     m_binder.bindRadio(name, group, box);
+    if (action) connect(group, &QButtonGroup::idClicked, this, [this, action = std::move(action)] { act(action); });
     return box;
 }
 

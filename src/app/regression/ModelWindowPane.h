@@ -47,7 +47,8 @@ protected:
     QComboBox* popUp(const char* name, std::function<void()> action = {});
     QComboBox* combo(const char* name);
     QListWidget* browser(const char* name);
-    QGroupBox* radio(const char* name, const QString& title, const QStringList& rows);
+    // A radio group; `action` runs when the user picks a row.
+    QGroupBox* radio(const char* name, const QString& title, const QStringList& rows, std::function<void()> action = {});
     // The output view with its save, reopen, clear and scroll buttons.
     QWidget* buildOutput(const char* name);
     // The all-variables browser, three effect lists each with its select button, and the remove and

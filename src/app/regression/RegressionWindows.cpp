@@ -1,5 +1,6 @@
 #include "app/regression/RegressionWindows.h"
 
+#include "app/regression/DynamicRegressionAnalysisView.h"
 #include "app/regression/MixedEffectsModelWindow.h"
 #include "app/regression/RegEconTimeSeriesView.h"
 
@@ -16,6 +17,7 @@ QTabWidget* addRegressionEconometricsWindows(QWidget* page) {
     tabs->setObjectName(QStringLiteral("regressionEconometricsTabs"));
     tabs->addTab(new RegEconTimeSeriesView(tabs), QObject::tr("Econometrics && Time Series"));
     tabs->addTab(new MixedEffectsModelWindow(tabs), QObject::tr("Mixed Effects"));
+    tabs->addTab(new DynamicRegressionAnalysisView(tabs), QObject::tr("Regression Analysis"));
     if (!page->layout()) new QVBoxLayout(page);
     page->layout()->addWidget(tabs);
     return tabs;

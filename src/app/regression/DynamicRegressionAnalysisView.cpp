@@ -1,0 +1,191 @@
+#include "app/regression/DynamicRegressionAnalysisView.h"
+
+#include "app/shell/ScrollableColumn.h"
+#include "platform/NotificationCenter.h"
+#include "workspace/Notifications.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace norvatek {
+namespace {
+
+class EditRecordCommand : public QUndoCommand {
+public:
+    EditRecordCommand(RegressionRecordsModel& model, std::size_t row, std::string key, std::string oldValue,
+                      std::string newValue)
+        : QUndoCommand(QObject::tr("Edit")), m_model(model), m_row(row), m_key(std::move(key)),
+          m_old(std::move(oldValue)), m_new(std::move(newValue)) {}
+    void redo() override { m_model.setValueAt(m_row, m_key, m_new); }
+    void undo() override { m_model.setValueAt(m_row, m_key, m_old); }
+
+private:
+    RegressionRecordsModel& m_model;
+    std::size_t m_row;
+    std::string m_key, m_old, m_new;
+};
+
+}  // namespace
+
+RegressionRecordsModel::RegressionRecordsModel(DynamicRegressionAnalysisController& controller, QUndoStack& undo,
+                                               QObject* parent)
+    : QAbstractTableModel(parent), m_controller(controller), m_undo(undo) {}
+
+void RegressionRecordsModel::reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+void RegressionRecordsModel::setValueAt(std::size_t row, const std::string& key, const std::string& value) {
+    m_controller.changeValue(row, key, value);
+    const auto& rows = m_controller.modelData();
+    if (const auto column = rows ? rows->columnIndex(key) : std::nullopt) {
+        const QModelIndex cell = index(static_cast<int>(row), static_cast<int>(*column));
+        emit dataChanged(cell, cell);
+    }
+}
+
+int RegressionRecordsModel::rowCount(const QModelIndex& parent) const {
+    const auto& rows = m_controller.modelData();
+    return parent.isValid() || !rows ? 0 : static_cast<int>(rows->rowCount());
+}
+
+int RegressionRecordsModel::columnCount(const QModelIndex& parent) const {
+    const auto& rows = m_controller.modelData();
+    return parent.isValid() || !rows ? 0 : static_cast<int>(rows->columnCount());
+}
+
+QVariant RegressionRecordsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return QString::fromStdString(m_controller.modelData()->value(static_cast<std::size_t>(index.row()),
+                                                                  static_cast<std::size_t>(index.column())));
+}
+
+QVariant RegressionRecordsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    const auto& rows = m_controller.modelData();
+    if (!rows || section >= static_cast<int>(rows->columnCount())) return {};
+    return QString::fromStdString(rows->keys()[static_cast<std::size_t>(section)]);
+}
+
+Qt::ItemFlags RegressionRecordsModel::flags(const QModelIndex& index) const {
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+bool RegressionRecordsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::string key = m_controller.modelData()->keys()[static_cast<std::size_t>(index.column())];
+    const std::string old = m_controller.modelData()->value(row, static_cast<std::size_t>(index.column()));
+    const std::string text = value.toString().toStdString();
+    if (text == old) return false;
+    m_undo.push(new EditRecordCommand(*this, row, key, old, text));
+    return true;
+}
+
+DynamicRegressionAnalysisView::DynamicRegressionAnalysisView(QWidget* parent)
+    : ModelWindowPane(parent), m_controller(makeServices()) {
+    setObjectName(QStringLiteral("regressionMainView"));
+    m_undo = new QUndoStack(this);
+    m_records = new RegressionRecordsModel(m_controller, *m_undo, this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(scrollableColumn(buildModelColumn(), splitter));
+    splitter->addWidget(buildVariables());
+    splitter->addWidget(buildOutput("testResultsView"));
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 2);
+    splitter->setSizes({380, 380, 600});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+    // A data load starts the rows and their undo steps afresh.
+    platform::NotificationCenter::defaultCenter().addObserver(this, notifications::kDataDidChange,
+                                                              [this](const platform::Notification&) {
+                                                                  m_undo->clear();
+                                                                  m_records->reload();
+                                                              });
+    attach(m_controller);
+    m_records->reload();
+}
+
+std::vector<std::string> DynamicRegressionAnalysisView::otherBrowserRows(const std::string& name) const {
+    const ControlBoard& board = m_controller.controls();
+    return board.contains(name) ? board.at(name).items : std::vector<std::string>{};
+}
+
+QWidget* DynamicRegressionAnalysisView::buildModelColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    auto* form = new QFormLayout;
+    auto& c = m_controller;
+    form->addRow(tr("Model:"), popUp("modelSelectionPopup", [&c] { c.chooseRegression(); }));
+    form->addRow(tr("Dependent:"), popUp("dependentVariablePopup", [&c] { c.selectDependent(); }));
+    form->addRow(tr("Weight:"), popUp("weightPop", [&c] { c.selectWeight(); }));
+    form->addRow(tr("Denominator:"), popUp("denominatorPop", [&c] { c.selectDenominator(); }));
+    form->addRow(tr("Censor:"), popUp("censorPop", [&c] { c.selectCensor(); }));
+    form->addRow(tr("Family:"), popUp("familyPop"));
+    form->addRow(tr("Link:"), popUp("linkPop"));
+    form->addRow(tr("Spline:"), combo("splineBox"));
+    form->addRow(tr("Model tolerance:"), field("gmToleranceField"));
+    form->addRow(tr("Maximum iterations:"), combo("maxIterationCombo"));
+    form->addRow(tr("Method:"), combo("selectionMethodCombo"));
+    form->addRow(tr("Tolerance:"), field("toleranceField"));
+    form->addRow(tr("Learning rate:"), field("learningRateField"));
+    form->addRow(tr("Folds / iterations:"), combo("runsCombobox"));
+    form->addRow(tr("Seed:"), field("seedField"));
+    form->addRow(tr("Training %:"), field("pctSplit"));
+    layout->addLayout(form);
+    layout->addWidget(radio("validationMatrix", tr("Validation"),
+                            {tr("Percentage split"), tr("Cross-validation"), tr("Supplied validation file"),
+                             tr("Training set")},
+                            [&c] { c.validationOptions(); }));
+    layout->addWidget(field("validationFilePath", true));
+    for (const auto& [name, title] : std::initializer_list<std::pair<const char*, QString>>{
+             {"preserveOrderButton", tr("Preserve order")},
+             {"collinearityCheckBox", tr("Keep colinear attributes")},
+             {"interceptButton", tr("Intercept")},
+             {"sortingButton", tr("Decreasing order")},
+             {"normalizeButton", tr("Normalize")},
+             {"replaceMissingButton", tr("Replace missing values")},
+             {"debugButton", tr("Debug output")}})
+        layout->addWidget(checkBox(name, title));
+    layout->addWidget(checkBox("interactionButton", tr("Variables from a formula"), [&c] { c.interactionModel(); }));
+    layout->addWidget(field("interactionField"));
+    layout->addWidget(button("regressionModelRunButton", tr("Run Regression"), [&c] { c.runRegression(); }));
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* DynamicRegressionAnalysisView::buildVariables() {
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* box = new QGroupBox(tr("Variables"), splitter);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(radio("selectVariableMatrix", tr("Offer"),
+                            {tr("Variables without a role"), tr("As shown"), tr("Variables not selected")},
+                            [this] { m_controller.refreshTable(); }));
+    layout->addWidget(browser("variablesBrowserRegression"), 1);
+    splitter->addWidget(box);
+    auto* table = new QTableView(splitter);
+    table->setObjectName(QStringLiteral("regressionRecordsTable"));
+    table->setModel(m_records);
+    table->horizontalHeader()->setStretchLastSection(false);
+    splitter->addWidget(table);
+    splitter->setSizes({400, 240});
+    return splitter;
+}
+
+}  // namespace norvatek

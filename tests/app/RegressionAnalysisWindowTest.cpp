@@ -1,0 +1,386 @@
+// The regression analysis window in the main window: runs from the widgets on the sample dataset (native,
+// Group nominal, and CSV as loaded at launch) give the report of the same learner or fit alone and the
+// peers' coefficients; a record edit is undone and redone; a stop ends a run cleanly. Pictures of the
+// regression report, the transformation panel and the volume chart.
+
+#include "ShellFixture.h"
+#include "modelwindows/ModelRunReference.h"
+
+#include "app/regression/DynamicRegressionAnalysisView.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/Messages.h"
+#include "app/shell/TabView.h"
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/workspace/DynamicStatisticsPane.h"
+#include "app/workspace/TransformationPanelView.h"
+#include "app/workspace/VolumeBarChartView.h"
+#include "classifiers/regression/LinearRegression.h"
+#include "classifiers/regression/MultinomialLogisticRegression.h"
+#include "filters/NominalToBinary.h"
+#include "filters/ReplaceMissingValues.h"
+#include "matrix/ZoridStatRegression.h"
+#include "modelwindows/Messages.h"
+#include "platform/StatusLine.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUndoStack>
+#include <QtTest/QTest>
+
+#include <regex>
+
+using namespace norvatek;
+using norvatek::testing::columnsOf;
+namespace msg = modelwindowsmsg;
+using Names = std::vector<std::string>;
+
+namespace {
+
+struct Workbench {
+    VozazovStatAppDelegate delegate;
+    MainWindow window;
+    DynamicStatisticsPane* pane = nullptr;
+    DynamicRegressionAnalysisView* regression = nullptr;
+
+    Workbench() {
+        window.connectDelegate(delegate);
+        pane = addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
+        regression = window.findChild<DynamicRegressionAnalysisView*>();
+        window.resize(1366, 768);
+        window.show();
+        delegate.applicationDidFinishLaunching();
+        QCoreApplication::processEvents();
+    }
+    // "Make Zorid" with Group (column 2) nominal; no copy saved.
+    void importSample(platform::RecordingAlerts& alerts) {
+        alerts.scriptAnswer(1);  // "Make Zorid"
+        pane->controller().services().openFile = [] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen,
+                                   std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv"};
+        };
+        pane->findChild<QPushButton*>("loadDataButton")->click();
+        CsvImportFields fields = CsvImportFields::openingValues();
+        fields.nominal = "2";
+        pane->importPanel()->setFields(fields);
+        pane->controller().services().saveFile = [] { return std::optional<std::string>(); };
+        pane->importPanel()->okButton()->click();
+        alerts.clear();
+    }
+};
+
+template <typename T>
+T* child(QWidget* pane, const char* name) {
+    auto* widget = pane->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+void choose(QWidget* pane, const char* popUp, const std::string& title) {
+    auto* box = child<QComboBox>(pane, popUp);
+    const int index = box->findText(QString::fromStdString(title));
+    ASSERT_GE(index, 0) << popUp << ": " << title;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void select(QWidget* pane, const char* browser, const Names& names) {
+    auto* list = child<QListWidget>(pane, browser);
+    list->clearSelection();
+    for (const auto& name : names) {
+        const auto items = list->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << browser << ": " << name;
+        items.front()->setSelected(true);
+    }
+}
+
+void check(QWidget* pane, const char* name, bool on) {
+    child<QCheckBox>(pane, name)->setChecked(on);
+}
+
+// Picks a row of a radio group, as the user's click does.
+void pickRow(QWidget* pane, const char* group, int row) {
+    auto* box = child<QWidget>(pane, group);
+    const auto buttons = box->findChildren<QRadioButton*>();
+    ASSERT_GT(buttons.size(), row);
+    buttons[row]->click();
+}
+
+std::string outputOf(QWidget* pane) {
+    return child<QPlainTextEdit>(pane, "testResultsView")->toPlainText().toStdString();
+}
+
+// The report under the dated header.
+std::string bodyOf(const std::string& report) {
+    const std::string start = "\nOutput Results.\nDate:";
+    EXPECT_EQ(report.rfind(start, 0), 0u);
+    return report.substr(report.find('\n', start.size()) + 1);
+}
+
+// Timings differ from run to run.
+std::string maskTimes(const std::string& report) {
+    static const std::regex seconds("[0-9.]+ seconds");
+    return std::regex_replace(report, seconds, "# seconds");
+}
+
+// The numbers printed after `pattern` (a regular expression) on its line.
+std::vector<double> numbersAfter(const std::string& report, const std::string& pattern, std::size_t count) {
+    std::string numbers;
+    for (std::size_t i = 0; i < count; ++i) numbers += "[ \t]+(-?[0-9.]+)";
+    std::smatch match;
+    const bool found = std::regex_search(report, match, std::regex(pattern + numbers));
+    EXPECT_TRUE(found) << pattern << " in\n" << report;
+    std::vector<double> values;
+    for (std::size_t i = 0; found && i < count; ++i) values.push_back(std::stod(match[i + 1].str()));
+    values.resize(count, 0.0);
+    return values;
+}
+
+// The coefficient of `name` in a linear model's formula ("0.7669 * Height +").
+double termOf(const std::string& report, const std::string& name) {
+    std::smatch match;
+    const bool found = std::regex_search(report, match, std::regex("(-?[0-9.]+) \\* " + name + "\\b"));
+    EXPECT_TRUE(found) << name << " in\n" << report;
+    return found ? std::stod(match[1].str()) : 0.0;
+}
+
+using RegressionAnalysisWindowTest = norvatek::testing::ShellTest;
+
+}  // namespace
+
+TEST_F(RegressionAnalysisWindowTest, LinearAndLogisticRunsGiveTheLearnersReportAndThePeersCoefficients) {
+    Workbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    ASSERT_NE(pane, nullptr);
+    const auto data = DynamicStatisticsController::getZoridInstances();
+
+    // Linear Regression ("None"), Weight ~ Height + Age with an intercept, on the training set.
+    choose(pane, "modelSelectionPopup", "Linear Regression");
+    choose(pane, "selectionMethodCombo", "None");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height", "Age"});
+    check(pane, "interceptButton", true);
+    pickRow(pane, "validationMatrix", 3);
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    alerts().scriptAnswer(1);  // the confirmation: Ok
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(app.regression->controller().fail(), "NO");
+    EXPECT_TRUE(alerts().contains("Analysis with: Linear Regression completed!", msg::kMayCheckOutput));
+    const std::string linear = bodyOf(outputOf(pane));
+    {
+        LinearRegression learner;
+        learner.turnChecksOn();
+        NominalToBinary filter;
+        std::vector<std::string> filterOptions = {"-N", "--"};
+        filter.setOptions(filterOptions);
+        learner.setM_TransformFilter(filter);
+        auto model = columnsOf(*data, {"Age", "Height", "Weight"});
+        learner.setM_Intercept(true);
+        std::vector<std::string> options = {"-S 1", "-R 1e-08", "--"};
+        learner.setOptions(options);
+        const std::string alone =
+            learner.runClassifier(learner, model, {"-no-cv", "-i", "-k", "-p first-last", "-c 2", "--"});
+        EXPECT_EQ(maskTimes(linear), maskTimes(alone));
+    }
+    // R lm(Weight ~ Height + Age, TestData.csv), to the four decimals printed.
+    EXPECT_NEAR(termOf(linear, "Height"), 0.7669017577983815, 1e-4);
+    EXPECT_NEAR(termOf(linear, "Age"), -0.0823006065525608, 1e-4);
+    EXPECT_NEAR(numbersAfter(linear, "Height \\+\n", 1)[0], -51.3532578328362561, 1e-4);
+
+    // Logistic Regression, Group ~ Age + Before, on the training set.
+    alerts().clear();
+    choose(pane, "modelSelectionPopup", "Logistic Regression");
+    choose(pane, "dependentVariablePopup", "Group");
+    select(pane, "variablesBrowserRegression", {"Age", "Before"});
+    check(pane, "interceptButton", true);
+    pickRow(pane, "validationMatrix", 3);
+    alerts().scriptAnswer(0);
+    alerts().scriptAnswer(1);
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(app.regression->controller().fail(), "NO");
+    const std::string logistic = bodyOf(outputOf(pane));
+    {
+        MultinomialLogisticRegression learner;
+        auto filter = std::make_shared<NominalToBinary>();
+        learner.setM_NominalToBinary(filter);
+        std::vector<std::string> options = {"-M -1", "--"};
+        learner.setOptions(options);
+        std::vector<std::string> filterOptions = {"-N", "--"};
+        filter->setOptions(filterOptions);
+        auto model = columnsOf(*data, {"Age", "Before", "Group"});
+        filter->setInputFormat(*model);
+        learner.setM_ReplaceMissingValues(std::make_shared<ReplaceMissingValues>());
+        learner.setM_Intercept(true);
+        const std::string alone =
+            learner.runClassifier(learner, model,
+                                  {"-no-cv", "-i", "-k", "-p first-last", "-distribution", "-c 2", "--"}) +
+            learner.getM_OutputView();
+        EXPECT_EQ(maskTimes(logistic), maskTimes(alone));
+    }
+    // R nnet::multinom(factor(Group) ~ Age + Before, TestData.csv) with group 1 as reference: the log odds of
+    // groups 2 and 3 (Age -0.0190166118452, -0.0158960005018; Before 0.00421499265697, -0.02206380628281;
+    // intercepts 0.279500907047, 3.848684732248). The learner takes the last group as reference: group 1
+    // against 3 is minus R's group 3, group 2 against 3 the difference of R's two.
+    const auto age = numbersAfter(logistic, "\n +Age", 2);
+    EXPECT_NEAR(age[0], 0.0158960005018, 1e-4);
+    EXPECT_NEAR(age[1], -0.0190166118452 + 0.0158960005018, 1e-4);
+    const auto before = numbersAfter(logistic, "\n +Before", 2);
+    EXPECT_NEAR(before[0], 0.02206380628281, 1e-4);
+    EXPECT_NEAR(before[1], 0.00421499265697 + 0.02206380628281, 1e-4);
+    const auto intercept = numbersAfter(logistic, "\nIntercept", 2);
+    EXPECT_NEAR(intercept[0], -3.848684732248, 1e-4);
+    EXPECT_NEAR(intercept[1], 0.279500907047 - 3.848684732248, 1e-4);
+}
+
+TEST_F(RegressionAnalysisWindowTest, SplineAndLeastSquaresRunsGiveTheFitsReport) {
+    Workbench app;  // the sample dataset is CSV at launch
+    QWidget* pane = app.regression;
+    ASSERT_NE(pane, nullptr);
+    // CSV data offers the least-squares fits alone.
+    EXPECT_EQ(child<QComboBox>(pane, "modelSelectionPopup")->count(), 6);
+    choose(pane, "modelSelectionPopup", "Simple Linear Least-Squares");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height"});
+    check(pane, "interceptButton", true);
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(app.regression->controller().fail(), "NO");
+    const std::string leastSquares = bodyOf(outputOf(pane));
+    std::string alone, flag = "NO";
+    ZoridStatRegression::shared().regressionAnalysis(DynamicStatisticsController::getModelData()->rowDictionaries(),
+                                                     "Weight", {"Height"}, "Simple Linear Least-Squares",
+                                                     std::nullopt, 1, alone, flag);
+    EXPECT_EQ(leastSquares, alone);
+    // R lm(Weight ~ Height, TestData.csv): -55.327557165778906, 0.768025574869103, to the digits printed.
+    const auto intercept = numbersAfter(leastSquares, "\n +Intercept", 1);
+    EXPECT_NEAR(intercept[0], -55.327557165778906, 1e-4);
+    EXPECT_NEAR(numbersAfter(leastSquares, "\n +Height", 1)[0], 0.768025574869103, 1e-4);
+
+    // Generalized linear model with a linear spline, poisson, Visits ~ Age, on native data.
+    app.importSample(alerts());
+    choose(pane, "modelSelectionPopup", "Generalized Linear Model With Spline");
+    choose(pane, "familyPop", "poisson");
+    choose(pane, "linkPop", "logarithmic");
+    choose(pane, "splineBox", "Linear");
+    choose(pane, "dependentVariablePopup", "Visits");
+    select(pane, "variablesBrowserRegression", {"Age"});
+    check(pane, "interceptButton", true);
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(app.regression->controller().fail(), "NO") << outputOf(pane);
+    const std::string spline = bodyOf(outputOf(pane));
+    EXPECT_TRUE(alerts().contains("Analysis with: Generalized Linear Model With Spline completed!", msg::kMayCheckOutput));
+    // R glm(Visits ~ Age, poisson, TestData.csv): -0.00497514481326355, 0.02101672250419814, to the three
+    // decimals printed.
+    EXPECT_NEAR(numbersAfter(spline, "\n0 +1", 1)[0], -0.00497514481326355, 1e-3);
+    EXPECT_NEAR(numbersAfter(spline, "linear", 2)[1], 0.02101672250419814, 1e-3);
+}
+
+TEST_F(RegressionAnalysisWindowTest, ARecordEditIsUndoneAndRedone) {
+    Workbench app;
+    auto& view = *app.regression;
+    auto* table = child<QTableView>(&view, "regressionRecordsTable");
+    ASSERT_NE(table, nullptr);
+    const QModelIndex cell = table->model()->index(0, 1);
+    const QVariant before = cell.data();
+    ASSERT_TRUE(table->model()->setData(cell, QStringLiteral("999")));
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("999"));
+    EXPECT_EQ(view.undoStack().undoText(), QStringLiteral("Edit"));
+    view.undoStack().undo();
+    EXPECT_EQ(cell.data(), before);
+    view.undoStack().redo();
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("999"));
+}
+
+TEST_F(RegressionAnalysisWindowTest, AStopEndsTheRunCleanly) {
+    Workbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    choose(pane, "modelSelectionPopup", "Simple Logistic Regression");
+    choose(pane, "dependentVariablePopup", "Group");
+    select(pane, "variablesBrowserRegression", {"Age", "Before", "Height", "Weight"});
+    pickRow(pane, "validationMatrix", 1);
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    alerts().scriptAnswer(1);  // the confirmation: Ok
+    platform::setResponsivenessHook([] { QCoreApplication::processEvents(); });
+    QTest::qWait(60);
+    QTimer::singleShot(0, [&app] { app.window.executionModelStopButton()->click(); });
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    platform::setResponsivenessHook({});
+    EXPECT_EQ(app.window.msgTxtFieldObj()->text().toStdString(), msg::kStoppedByUser);
+    EXPECT_EQ(app.regression->controller().fail(), "YES");
+    EXPECT_FALSE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(pane, "regressionModelRunButton")->isEnabled());
+}
+
+namespace {
+using Screenshot = norvatek::testing::ShellTest;
+
+void saveWindow(QWidget& window, const QString& folder, const char* name) {
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    const QPixmap picture = window.grab();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+}  // namespace
+
+TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    Workbench app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.importSample(alerts());
+
+    // The transformation panel with the standard score chosen.
+    auto* transformations = app.pane->findChild<TransformationPanelView*>();
+    ASSERT_NE(transformations, nullptr);
+    child<QCheckBox>(transformations, "transformButton")->setChecked(true);
+    choose(transformations, "transformationPopuButton", "Standard Score");
+    app.pane->variablesTable()->selectRow(4);
+    QTest::qWait(200);
+    saveWindow(app.window, folder, "norvatek-transformation-panel.png");
+
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
+    auto* tabs = app.window.findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QWidget* pane = app.regression;
+    tabs->setCurrentWidget(pane);
+    choose(pane, "modelSelectionPopup", "Linear Regression");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height", "Age"});
+    check(pane, "interceptButton", true);
+    pickRow(pane, "validationMatrix", 3);
+    alerts().scriptAnswer(0);
+    alerts().scriptAnswer(1);
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    QTest::qWait(200);
+    saveWindow(app.window, folder, "norvatek-regression-window.png");
+    EXPECT_EQ(app.regression->controller().fail(), "NO");
+
+    VolumeChartData::resetQuotes();
+    VolumeBarChartView chart;
+    chart.resize(900, 560);
+    chart.timerFired();
+    VolumeChartData::refreshDisplay({{"3-Jan-12", {"o", "h", "l", "c", "120"}},
+                                     {"1-Jan-12", {"o", "h", "l", "c", "90"}},
+                                     {"2-Jan-12", {"o", "h", "l", "c", "210"}},
+                                     {"4-Jan-12", {"o", "h", "l", "c", "160"}}});
+    chart.updateCharts();
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    QTest::qWait(200);
+    saveWindow(chart, folder, "norvatek-volume-chart.png");
+    VolumeChartData::resetQuotes();
+}

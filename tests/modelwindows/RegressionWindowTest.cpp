@@ -1,0 +1,234 @@
+// The regression window without a window: what a data load offers by format, the variable lists, the
+// enabling per model, the run's roads and refusals, and the formula road keeping the window's rows.
+
+#include "ModelWindowsFixture.h"
+
+#include "matrix/ZoridStatRegression.h"
+#include "modelwindows/DynamicRegressionAnalysisController.h"
+#include "modelwindows/Messages.h"
+#include "platform/StatusLine.h"
+
+using namespace norvatek;
+namespace msg = modelwindowsmsg;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class RegressionWindowTest : public norvatek::testing::ModelWindowsFixture {
+protected:
+    // The status line's texts, in order.
+    struct Status : platform::StatusHandler {
+        std::vector<std::string> texts;
+        void setMessage(std::string_view text) override { texts.emplace_back(text); }
+        void clearMessage(std::string_view text) override { texts.emplace_back(text); }
+        void startProgress() override {}
+        void stopProgress() override {}
+    };
+    std::shared_ptr<Status> watchStatus() {
+        auto status = std::make_shared<Status>();
+        platform::setStatusHandler(status);
+        return status;
+    }
+};
+
+}  // namespace
+
+TEST_F(RegressionWindowTest, ADataLoadOffersTheModelsOfItsFormat) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    const ControlBoard& c = window.controls();
+    makeCurrentCsv("Observation,Height,Weight\n1,170,70\n2,180,80\n3,175,77\n");
+    EXPECT_EQ(c.at("modelSelectionPopup").items,
+              (Names{"Select a Model", "Least Absolute Deviation", "Legendre Polynomial", "Polynomial Regression",
+                     "Quadratic Linear Least-Squares", "Simple Linear Least-Squares"}));
+    for (const char* name : {"validationMatrix", "seedField", "runsCombobox", "weightPop", "censorPop", "splineBox"})
+        EXPECT_FALSE(c.at(name).enabled) << name;
+
+    makeCurrent(testData());
+    EXPECT_EQ(c.at("modelSelectionPopup").selectedTitle(), "Select a Model");
+    EXPECT_EQ(c.at("modelSelectionPopup").items.size(), 11u);
+    EXPECT_EQ(c.at("modelSelectionPopup").items[1], "Generalized Linear Model With Spline");
+    for (const char* name : {"validationMatrix", "seedField", "interactionButton"}) EXPECT_TRUE(c.at(name).enabled) << name;
+    // The pop-ups offer no "Observation"; the role pop-ups end with their "none" entry, selected.
+    EXPECT_EQ(c.at("dependentVariablePopup").items.front(), "Group");
+    const std::pair<const char*, const char*> roles[] = {
+        {"weightPop", msg::kDefaultWeight}, {"denominatorPop", msg::kNoDenominator}, {"censorPop", msg::kNoCensor}};
+    for (const auto& [pop, none] : roles) {
+        EXPECT_EQ(c.at(pop).items.back(), none);
+        EXPECT_EQ(c.at(pop).selectedTitle(), none);
+        EXPECT_EQ(std::count(c.at(pop).items.begin(), c.at(pop).items.end(), "Observation"), 0);
+    }
+}
+
+TEST_F(RegressionWindowTest, TheBrowserOffersWhatNoRoleTook) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    makeCurrentCsv("Observation,A,B,C,D\n1,1,2,3,4\n2,2,3,4,6\n");
+    ControlBoard& c = window.controls();
+    c["dependentVariablePopup"].selectTitle("B");
+    window.selectDependent();
+    EXPECT_EQ(c["variablesBrowserRegression"].items, (Names{"A", "C", "D"}));
+    EXPECT_EQ(c["variablesBrowserRegression"].selection, (Names{"A", "C", "D"}));
+
+    c["weightPop"].selectTitle("D");
+    window.selectWeight();  // the weight stays
+    EXPECT_EQ(c["weightPop"].selectedTitle(), "D");
+    EXPECT_EQ(c["variablesBrowserRegression"].items, (Names{"A", "C"}));
+    c["censorPop"].selectTitle("C");
+    window.selectCensor();  // the weight goes back to its default
+    EXPECT_EQ(c["weightPop"].selectedTitle(), msg::kDefaultWeight);
+    EXPECT_EQ(c["variablesBrowserRegression"].items, (Names{"A", "D"}));
+
+    // The last column: the cells selected disappear and the others are offered, all selected.
+    c["variablesBrowserRegression"].selection = {"A"};
+    c["selectVariableMatrix"].selectIndex(2);
+    window.refreshTable();
+    EXPECT_EQ(c["variablesBrowserRegression"].items, (Names{"B", "C", "D"}));
+    EXPECT_EQ(window.getRegressionVariables(), (Names{"B", "C", "D"}));
+    c["variablesBrowserRegression"].selection.clear();
+    EXPECT_EQ(window.getRegressionVariables(), (Names{"B", "C", "D"}));
+    EXPECT_TRUE(alerts().contains(msg::kNoVariablesSelected, msg::kAllVariablesUsed));
+}
+
+TEST_F(RegressionWindowTest, EachModelSetsItsMethodsAndValidation) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    makeCurrent(testData());
+    ControlBoard& c = window.controls();
+    struct Case {
+        const char* model;
+        const char* method;       // the method entry selected
+        std::size_t validation;   // the validation row selected afterwards
+        bool censor, spline, sorting;
+    };
+    const Case cases[] = {
+        {"Linear Regression", "M5", 1, false, false, false},
+        {"Robust Regression", "M5", 3, false, false, false},
+        {"Pace Regression", "Empirical Bayes", 3, false, false, false},
+        {"Stochastic Gradient Descent", "Hinge Loss (SVM)", 3, false, false, false},
+        {"Isotonic Regression", "M5", 1, false, false, true},
+        {"Tobit Regression", "M5", 1, true, false, false},
+        {"Generalized Linear Model With Spline", "M5", 1, true, true, false},
+    };
+    for (const auto& k : cases) {
+        c["validationMatrix"].selectIndex(1);
+        c["modelSelectionPopup"].selectTitle(k.model);
+        window.chooseRegression();
+        EXPECT_EQ(c["selectionMethodCombo"].selectedTitle(), k.method) << k.model;
+        EXPECT_EQ(c["validationMatrix"].selected, k.validation) << k.model;
+        EXPECT_EQ(c["censorPop"].enabled, k.censor) << k.model;
+        EXPECT_EQ(c["splineBox"].enabled, k.spline) << k.model;
+        EXPECT_EQ(c["sortingButton"].enabled, k.sorting) << k.model;
+    }
+    EXPECT_EQ(c["selectionMethodCombo"].items.size(), 3u);
+    c["modelSelectionPopup"].selectTitle("Pace Regression");
+    window.chooseRegression();
+    EXPECT_EQ(c["selectionMethodCombo"].items.size(), 11u);
+
+    c["modelSelectionPopup"].selectTitle("Select a Model");
+    window.chooseRegression();
+    EXPECT_TRUE(alerts().contains(msg::kPleaseSelectModel, msg::kModelSelection));
+}
+
+TEST_F(RegressionWindowTest, RefusedRunsSayWhyAndEndTheStatusLine) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    makeCurrent(testData());
+    ControlBoard& c = window.controls();
+    const auto status = watchStatus();
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* title;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"one-character formula",
+         [&] {
+             c["interactionButton"].on = true;
+             c["interactionField"].text = "A";
+         },
+         msg::kRegressionNotSuccessful, msg::kFormulaEmpty},
+        {"formula without a frame",
+         [&] {
+             c["interactionButton"].on = true;
+             c["interactionField"].text = "Age + NoSuchColumn";
+         },
+         msg::kRegressionNotSuccessful, msg::kFormulaNoFrame},
+        {"the format notice cancelled",
+         [&] { alerts().scriptAnswer(1); },
+         "Running Regression Analysis with Model: Linear Regression.", msg::kZoridNotice},
+    };
+    for (const auto& k : cases) {
+        c["interactionButton"].on = false;
+        c["modelSelectionPopup"].selectTitle("Linear Regression");
+        c["dependentVariablePopup"].selectTitle("Weight");
+        window.selectDependent();
+        alerts().clear();
+        status->texts.clear();
+        k.setUp();
+        window.runRegression();
+        EXPECT_EQ(window.fail(), "YES") << k.name;
+        EXPECT_TRUE(alerts().contains(k.title, k.text)) << k.name;
+        ASSERT_FALSE(status->texts.empty()) << k.name;
+        // The start text does not stay: the run ends with its failure text.
+        EXPECT_EQ(status->texts.back(), fmt::sprintf(msg::kFinishedWithError, "Linear Regression")) << k.name;
+        EXPECT_EQ(window.outputView(), "") << k.name;
+    }
+}
+
+TEST_F(RegressionWindowTest, CsvDataRunsTheLeastSquaresFit) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    // The sample dataset read by the workspace's own reader.
+    makeCurrentCsv(readFile(std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv"));
+    ControlBoard& c = window.controls();
+    c["modelSelectionPopup"].selectTitle("Simple Linear Least-Squares");
+    c["dependentVariablePopup"].selectTitle("Weight");
+    window.selectDependent();
+    c["variablesBrowserRegression"].selection = {"Height"};
+    c["interceptButton"].on = true;
+    window.runRegression();
+    ASSERT_EQ(window.fail(), "NO");
+    EXPECT_TRUE(alerts().contains("Regression Analysis with: Simple Linear Least-Squares completed!",
+                                  msg::kMayCheckOutput));
+
+    // The same fit alone, under the dated header.
+    std::string alone, flag = "NO";
+    ZoridStatRegression::shared().regressionAnalysis(DynamicStatisticsController::getModelData()->rowDictionaries(),
+                                                     "Weight", {"Height"}, "Simple Linear Least-Squares",
+                                                     std::nullopt, 1, alone, flag);
+    EXPECT_EQ(window.outputView(), "\nOutput Results.\nDate: Dec 10, 2026\n" + alone);
+}
+
+TEST_F(RegressionWindowTest, AFormulaRunKeepsTheWindowsRowsAndVariables) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    makeCurrent(testData());
+    ControlBoard& c = window.controls();
+    const auto rows = window.modelData();
+    c["modelSelectionPopup"].selectTitle("Linear Regression");
+    c["dependentVariablePopup"].selectTitle("Weight");
+    window.selectDependent();
+    const Names keys = window.list(ModelWindowFamily::ListRole::All);
+    c["interactionButton"].on = true;
+    c["interactionField"].text = "intercept + Height + Age";
+    c["validationMatrix"].selectIndex(3);
+    alerts().scriptAnswer(0);      // the format notice: Continue
+    alerts().scriptAnswer(1);      // the confirmation: Ok
+    window.runRegression();
+    EXPECT_EQ(window.fail(), "NO");
+    EXPECT_TRUE(c["interceptButton"].on);  // "intercept" in any case switches the box on
+    // The model dataset has the formula's variables; the window's rows and browser are untouched.
+    ASSERT_NE(window.instanceModelDataset(), nullptr);
+    EXPECT_EQ(window.instanceModelDataset()->numAttributes(), 3);
+    EXPECT_EQ(window.list(ModelWindowFamily::ListRole::All), keys);
+    EXPECT_EQ(window.modelData(), rows);
+    EXPECT_EQ(window.instanceDataset(), DynamicStatisticsController::getZoridInstances());
+}
+
+TEST_F(RegressionWindowTest, ARecordEditAnswersTheValueThatUndoesIt) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    makeCurrentCsv("Observation,A\n1,5\n2,6\n");
+    EXPECT_EQ(window.changeValue(1, "A", "60"), "6");
+    EXPECT_EQ(window.modelData()->value(1, 1), "60");
+    EXPECT_EQ(window.changeValue(1, "A", "6"), "60");
+    EXPECT_EQ(window.changeValue(2, "A", "1"), std::nullopt);
+    EXPECT_EQ(window.changeValue(0, "zz", "1"), std::nullopt);
+    // The workspace's own rows are not the window's.
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->value(1, 1), "6");
+}
