@@ -510,6 +510,10 @@ void DynamicStatisticsController::textDataLoaded() {
     installInstances(std::move(dataset), lastPathComponent(*m_modelDataPath), true);
 }
 
+void DynamicStatisticsController::installTransformedDataset(std::shared_ptr<InstancesDataset> dataset) {
+    if (dataset) installInstances(std::move(dataset), m_information.nameWelcome, false);
+}
+
 void DynamicStatisticsController::saveDataModel() {
     using namespace workspacemsg;
     const std::string path = *m_modelDataPath;

@@ -166,6 +166,8 @@ public:
     void loadZoridFormat();
     // "TextDataLoadedNotification" (and the import's hand-over).
     void textDataLoaded();
+    // A transformation's output becomes the current dataset (the file's name kept); every window is told.
+    void installTransformedDataset(std::shared_ptr<InstancesDataset> dataset);
     // Saves a copy of the current data file.
     void saveDataModel();
     // The show-data action: the data view window on the current rows.

@@ -1,4 +1,5 @@
 #include "app/workspace/DynamicStatisticsPane.h"
+#include "app/workspace/TransformationPanelView.h"
 #include "app/workspace/StatisticsTestsPanel.h"
 
 #include "app/dataview/DataViewWindowController.h"
@@ -384,6 +385,9 @@ QWidget* DynamicStatisticsPane::buildStatistics() {
     layout->addWidget(m_statisticsTable, 2);
     layout->addWidget(m_statisticsNote);
     layout->addLayout(fields);
+    // Several variables are transformed at once.
+    m_variablesTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(new TransformationPanelView(m_controller, m_variablesTable, panel));
     return panel;
 }
 
