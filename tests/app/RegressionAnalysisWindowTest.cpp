@@ -348,9 +348,10 @@ TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
     ASSERT_NE(transformations, nullptr);
     child<QCheckBox>(transformations, "transformButton")->setChecked(true);
     choose(transformations, "transformationPopuButton", "Standard Score");
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("statistical_inference")));
     app.pane->variablesTable()->selectRow(4);
     QTest::qWait(200);
-    saveWindow(app.window, folder, "norvatek-transformation-panel.png");
+    saveWindow(*transformations, folder, "norvatek-transformation-panel.png");
 
     app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
     auto* tabs = app.window.findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"));
@@ -383,4 +384,16 @@ TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
     QTest::qWait(200);
     saveWindow(chart, folder, "norvatek-volume-chart.png");
     VolumeChartData::resetQuotes();
+}
+
+TEST(TextObjectTest, TheRectangleTakesTheTextsSizeAndKeepsItsOrigin) {
+    TextObject object(QRectF(10, 20, 5, 5));
+    EXPECT_EQ(object.getText(), QStringLiteral("Descriptive Statistics and Tests"));
+    object.setText(QStringLiteral("Two lines\nof text, the second longer"));
+    const QRectF rect = object.getTextRect();
+    EXPECT_EQ(rect.topLeft(), QPointF(10, 20));
+    EXPECT_GT(rect.width(), 5.0);
+    EXPECT_GT(rect.height(), 5.0);
+    EXPECT_TRUE(object.pointInObject(QPointF(11, 21)));
+    EXPECT_FALSE(object.pointInObject(QPointF(rect.right() + 1, 21)));
 }
