@@ -67,7 +67,12 @@ TEST(OptionStrings, ReadingRemovesWhatItReads) {
 
     alerts.clear();
     Utilities::checkForRemainingOptions(Strings{"", ""});
+    Utilities::checkForRemainingOptions(Strings{"", "--", ""});  // a closing "--" with nothing after it
     EXPECT_TRUE(alerts.empty());
+    Utilities::checkForRemainingOptions(Strings{"--", "-Q 1"});
+    EXPECT_TRUE(alerts.contains("Conflicting Options Found!",
+                                "Conflicting options found are removed or replaced by default: -- -Q 1 "));
+    alerts.clear();
     Utilities::checkForRemainingOptions(Strings{"-Q 1", ""});
     EXPECT_TRUE(alerts.contains("Conflicting Options Found!",
                                 "Conflicting options found are removed or replaced by default: -Q 1 "));

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <iterator>
 
 namespace norvatek {
 namespace {
@@ -66,9 +67,13 @@ std::optional<std::string> Utilities::getOption(std::string_view name, std::vect
 }
 
 void Utilities::checkForRemainingOptions(const std::vector<std::string>& options) {
+    // A "--" with nothing after it only closes the list (no options for an inner scheme): not a leftover.
+    auto end = options.end();
+    while (end != options.begin() && std::prev(end)->empty()) --end;
+    if (end != options.begin() && *std::prev(end) == "--") --end;
     std::string left;
-    for (const auto& element : options)
-        if (!element.empty()) left += element + " ";
+    for (auto element = options.begin(); element != end; ++element)
+        if (!element->empty()) left += *element + " ";
     if (!left.empty())
         platform::alert(datamsg::kConflictingOptions,
                         platform::stringWithFormat(datamsg::kConflictingOptionsText, left));
