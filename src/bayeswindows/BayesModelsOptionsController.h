@@ -1,0 +1,84 @@
+#pragma once
+// The Bayes options window without its widgets: one option widget per option of every Bayes model, each
+// with a distinct tag. Which widgets a model uses, and their defaults, come from two property lists
+// ("BayesianModels": option name -> tag; "BayesianModelsDefaults": option name -> default, on the same
+// paths). Set-up enables and fills the chosen model's widgets; OK posts "BayesModelsNotification", on which
+// the models window that opened this window reads the widgets.
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvatek {
+
+enum class OptionWidgetKind { CheckBox, ComboBox, TextField };
+
+// One control of the options box. A combo box is editable: its text is its value, its items the list.
+struct OptionWidget {
+    std::string name;
+    OptionWidgetKind kind = OptionWidgetKind::TextField;
+    long tag = 0;
+    bool enabled = false;
+    bool highlighted = false;  // a text field or combo box found by tag is drawn on green
+    bool on = false;           // check boxes
+    std::string text;          // text fields and combo boxes
+    std::vector<std::string> items;
+};
+
+class BayesModelsOptionsController {
+public:
+    // The window's controls in tag order (the options box's subviews), as the window loads them.
+    static std::vector<OptionWidget> optionWidgets();
+
+    BayesModelsOptionsController();
+
+    // Every button enabled, every option control disabled and without its highlight.
+    void windowDidLoad();
+    // Enables and fills the widgets of the chosen model (and, for a Bayes network, of its estimator and
+    // search); a search without options hides and closes the window at once.
+    void defaultOptionsSetupModel();
+    // The first control with this tag (highlighted when it holds text), or nothing.
+    OptionWidget* getSubViewInViewWithTag(long tag);
+
+    void okOptions();      // "Bayes Model Setup"; hides the window; posts the notification
+    void cancelOptions();  // asks; on "Yes" closes the window without posting
+    void resetOptions();   // asks; on "Yes" applies the defaults again
+
+    // The control of that outlet name; throws InternalError for an unknown name.
+    OptionWidget& widget(std::string_view name);
+    const OptionWidget& widget(std::string_view name) const;
+    const std::vector<OptionWidget>& widgets() const { return m_widgets; }
+
+    // Values as the models window reads them: the leading number of the text (0 without one), the check
+    // box's state, the text.
+    long intValue(std::string_view name) const;
+    double doubleValue(std::string_view name) const;
+    bool state(std::string_view name) const;
+    const std::string& stringValue(std::string_view name) const;
+
+    // Set by the models window before each set-up.
+    std::string bayesModelName, bayesNetEstimator, bayesNetAlgorithm, algorithmContext;
+
+    bool okEnabled = true, cancelEnabled = true, refreshEnabled = true;
+    bool visible = false;  // shown on screen
+    bool closed = false;   // closed (not only hidden) by a cancel or a search without options
+    // Called after every change of the controls or the window's state (the widgets follow it).
+    std::function<void()> changed;
+
+private:
+    void applyTagMap(const nlohmann::ordered_json& tags, const nlohmann::ordered_json& defaults);
+    void loadResources();
+    void notifyChanged() const {
+        if (changed) changed();
+    }
+
+    std::vector<OptionWidget> m_widgets;
+    std::optional<nlohmann::ordered_json> m_bayesModelDict;
+    std::optional<nlohmann::ordered_json> m_bayesDefaultsDict;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,247 @@
+#pragma once
+// The Bayes models window without its widgets: it follows the current dataset, keeps the variable lists,
+// the model, estimator and search choices and the validation choice, gathers the options window's values
+// into its option fields, builds and evaluates the chosen learner (a Bayes network with an estimator and a
+// structure search, or one of the Bayes classifiers), writes the report file of each run into the working
+// folder and lists it. The widgets show the state held here and call the actions; the window supplies the
+// few things only it can do (the open panel, the output view, the network drawing) through the services.
+
+#include "bayeswindows/BayesModelsOptionsController.h"
+#include "classifiers/framework/AbstractClassifier.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class InstancesDataset;
+class BayesNet;
+
+namespace bayeswin {
+
+struct PopUp {
+    std::vector<std::string> items;
+    std::optional<std::size_t> selected;
+    bool enabled = false;
+    // The selected item's text ("" without one).
+    std::string title() const { return selected && *selected < items.size() ? items[*selected] : std::string(); }
+    void fill(std::vector<std::string> list) {
+        items = std::move(list);
+        selected = items.empty() ? std::nullopt : std::optional<std::size_t>(0);
+    }
+    bool select(const std::string& item);
+};
+
+struct CheckBox {
+    bool on = false;
+    bool enabled = true;
+};
+
+struct TextField {
+    std::string text;
+    bool enabled = true;
+};
+
+// A radio matrix: the selected cell.
+struct RadioMatrix {
+    long row = 0;
+    long column = 0;
+    bool enabled = true;
+};
+
+// The variable browser: one column of names, several selectable.
+struct Browser {
+    std::vector<std::string> rows;
+    std::vector<bool> selected;
+    bool enabled = false;
+    std::vector<std::string> selectedTitles() const;
+    void selectAll() { selected.assign(rows.size(), true); }
+};
+
+}  // namespace bayeswin
+
+// The option fields filled by gatherOptions from the options window (runs and seed from the models window).
+struct BayesOptionFields {
+    bool debug = false;
+    std::string scoreTypeName, cvTypeName;
+    bool initializeAsNaiveBayes = false;
+    long descendentPopulation = 0;
+    bool markovBlanket = false;
+    long populationSize = 0, runs = 0, seed = 0;
+    bool useCrossOver = false, useMutation = false, useProb = false, useTournamentSelection = false,
+         useArcReversal = false, useRandomOrder = false;
+    long maxNrOfParents = 0, TabuList = 0, nrOfGoodOperations = 0, nrOfLookAheadSteps = 0;
+    double delta = 0, TStart = 0, frequencyLimit = 0, criticalValue = 0;
+    bool useMEstimate = false, useLaplace = false;
+    double MEstimateWeight = 0;
+    std::string hyperparameterRange;
+    long hyperparameterSelection = 0;
+    double hyperparameterValue = 0;
+    long priorClass = 0;
+    double tolerance = 0, threshold = 0;
+    long maxIterations = 0;
+    bool normalizeData = false, normalizedWordWeights = false;
+    double smoothingParameter = 0;
+    bool multinomialWord = false, useKernelEstimates = false, useSupervisedDiscretization = false;
+    bool useK2Prior = false;
+};
+
+// Where the current dataset comes from (the statistics workspace's class getters unless replaced).
+struct BayesDataSource {
+    std::function<std::shared_ptr<InstancesDataset>()> instances;
+    std::function<std::vector<std::string>()> variableNames;
+    std::function<std::optional<std::string>()> format;
+    static BayesDataSource workspace();
+};
+
+// The answer of the open panel of the supplied-validation choice.
+struct ValidationFileChoice {
+    enum class Outcome { Chosen, Cancelled, Failed };
+    Outcome outcome = Outcome::Cancelled;
+    std::string path;
+};
+
+struct BayesWindowServices {
+    std::function<void()> changed;                                // widgets follow the state
+    std::function<void(const std::string& text)> appendOutput;     // end of the output view (bold, blue)
+    std::function<void(const std::string& xmlBif)> drawNetwork;    // the canvas and the viewer
+    std::function<void()> showOptionsWindow;                       // bring the options window up
+    std::function<ValidationFileChoice()> chooseValidationFile;    // the open panel
+};
+
+class BayesNetworkModelsController {
+public:
+    explicit BayesNetworkModelsController(BayesDataSource source = BayesDataSource::workspace(),
+                                          BayesWindowServices services = {});
+    ~BayesNetworkModelsController();
+    BayesNetworkModelsController(const BayesNetworkModelsController&) = delete;
+    BayesNetworkModelsController& operator=(const BayesNetworkModelsController&) = delete;
+
+    BayesWindowServices& services() { return m_services; }
+
+    // ---- Actions -------------------------------------------------------------------------------------
+    void awakeFromNib();
+    void newDataLoaded();
+    void modelSelection();
+    void EstimatorSelection();
+    void searchAlgorithmSelection();
+    void searchMatrix();
+    void selectDependent();
+    void refreshTable();
+    void rowSelected();
+    void bayesModelSetup();
+    void showBayesOptionsPanel();
+    void gatherOptions();
+    void bayesModelRun();
+    void displayOutputAndLog(long index);
+    void cleanApplicationHomeDirectory();
+    // A selection in the report table (nothing selected shows nothing).
+    void tableViewSelectionDidChange(std::optional<std::size_t> row);
+
+    // The model dataset: the predictors in order, then the dependent as the class; values copied as they
+    // are (numbers in double precision). Nothing without a current dataset or when the dependent names no
+    // column.
+    std::shared_ptr<InstancesDataset> newStructure(const std::string& dependent,
+                                                   const std::vector<std::string>& independent) const;
+    // Builds, evaluates and (for a Bayes network) draws the chosen model; appends the report.
+    void setOptions();
+
+    // ---- Pieces of the run, exposed for the window and its tests --------------------------------------
+    // The names the browser lists: sorted without regard to case, without identifier columns.
+    static std::vector<std::string> browserNames(const std::vector<std::string>& names);
+    // The evaluation options of the validation choice; nothing when the run ends there.
+    std::optional<std::vector<std::string>> validationOptions();
+    // The requirement text of the model (empty for none) and whether the model dataset meets it.
+    struct Requirement {
+        std::string text;
+        bool holds = true;
+    };
+    Requirement modelRequirement() const;
+    static int scoreTypeCode(const std::string& name);
+    static int cvTypeCode(const std::string& name);
+    // The learner of a classifier model with the option fields applied; nothing for another name.
+    std::shared_ptr<AbstractClassifier> configuredClassifier() const;
+    // The network with its estimator and search from the option fields (over no data yet).
+    std::shared_ptr<BayesNet> configuredNetwork() const;
+    // The report file's name for a run of `model` at `secondsSince1970`.
+    static std::string reportFileName(const std::string& model, double secondsSince1970);
+    // The text of a report-table row: the file's last path component as written in a file URL.
+    static std::string tableRowText(const std::string& path);
+
+    // ---- Widgets (outlets) ---------------------------------------------------------------------------
+    bayeswin::PopUp bayesModels, bayesNetEstimator, bayesNetAlgorithm, dependentVariable;
+    bayeswin::RadioMatrix searchAlgorithMatrix, selectVariableMatrix, validationMatrix;
+    bayeswin::Browser variablesBrowserBayes;
+    bayeswin::CheckBox debugButton, useADTTreeButton, useK2PriorButton, preserveOrderButton;
+    bayeswin::CheckBox modelSpecOutputButton, modelPredictOutputButton, modelClassOutputButton,
+        modelEntropyOutputButton, modelConfusiontMatrixButton;
+    bayeswin::TextField alphaField, seedField, pctSplitField, toleranceField, numFoldsField, validationFilePath;
+    bayeswin::PopUp runsCombobox;  // an editable list of fold and run counts
+    bool setupModelButtonEnabled = false, runModelButtonEnabled = false;
+    bool outputTableEnabled = true;
+
+    // ---- State ---------------------------------------------------------------------------------------
+    const std::vector<std::string>& bayesVariablesPerm() const { return m_bayesVariablesPerm; }
+    const std::vector<std::string>& bayesVariables() const { return m_bayesVariables; }
+    const std::vector<std::string>& selectedVariables() const { return m_selectedVariables; }
+    const std::string& dependentVariableName() const { return m_dependentVariableName; }
+    const std::string& bayesModel() const { return m_bayesModel; }
+    const std::string& bayesNetEstimatorName() const { return m_bayesNetEstimatorName; }
+    const std::string& bayesNetAlgorithmName() const { return m_bayesNetAlgorithmName; }
+    const std::string& algorithmContext() const { return m_algorithmContext; }
+    const std::string& zoridFormat() const { return m_zoridFormat; }
+    const std::string& outputResults() const { return m_outputResults; }
+    const std::vector<std::string>& outputFilelist() const { return m_outputFilelist; }
+    const std::vector<std::string>& bayesOptions() const { return m_bayesOptions; }
+    const std::string& tvarFilename() const { return m_tvarFilename; }
+    const std::shared_ptr<InstancesDataset>& instanceModelDataset() const { return m_instanceModelDataset; }
+    BayesOptionFields& options() { return m_options; }
+    const BayesOptionFields& options() const { return m_options; }
+    BayesModelsOptionsController* bayesOptionsController() const { return m_bayesOptionsController.get(); }
+    AbstractClassifier& classifier() { return m_classifier; }
+    bool dataNotCapable() const { return m_dataNotCapable; }
+    // The output view's text (what displayOutputAndLog appended).
+    const std::string& outputText() const { return m_outputText; }
+    void clearOutput();
+
+    static const std::vector<std::string>& scoreTypes();
+    static const std::vector<std::string>& CVTypes();
+    static const std::vector<std::string>& priorClasses();
+    static const std::vector<std::string>& hyperTypes();
+
+private:
+    void notifyChanged() const {
+        if (m_services.changed) m_services.changed();
+    }
+    const nlohmann::ordered_json& bayesModelDict();
+    void countAttributes();
+    void runNetwork();
+    void runClassifierModel();
+    void bayesNetGenerator(const std::string& xmlBif);
+
+    BayesDataSource m_source;
+    BayesWindowServices m_services;
+    std::optional<nlohmann::ordered_json> m_bayesModelDict;
+    AbstractClassifier m_classifier;
+    std::shared_ptr<InstancesDataset> m_instanceDataset;
+    std::shared_ptr<InstancesDataset> m_instanceModelDataset;
+    std::string m_zoridFormat;
+    std::vector<std::string> m_bayesVariablesPerm, m_bayesVariables, m_selectedVariables;
+    std::string m_dependentVariableName, m_bayesModel, m_bayesNetEstimatorName, m_bayesNetAlgorithmName;
+    std::string m_algorithmContext;
+    std::string m_outputResults, m_outputText;
+    std::vector<std::string> m_outputFilelist;
+    std::vector<std::string> m_bayesOptions;
+    std::string m_tvarDirectory, m_tvarFilename;
+    BayesOptionFields m_options;
+    std::unique_ptr<BayesModelsOptionsController> m_bayesOptionsController;
+
+    bool m_isClassNominal = false, m_isClassBinary = false, m_dataNotCapable = false;
+    long m_nrAttributesBinary = 0, m_nrAttributesNominal = 0, m_nrAttributesDate = 0, m_nrAttributesNumeric = 0;
+    long m_totAttributes = 0;
+};
+
+}  // namespace norvatek
