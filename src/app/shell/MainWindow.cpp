@@ -1,5 +1,6 @@
 #include "app/shell/MainWindow.h"
 
+#include "app/bayes/BayesModelsWindow.h"
 #include "app/dataview/DataViewWindowController.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/regression/RegressionWindows.h"
@@ -50,6 +51,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     addDistributionExplorer(modulePage(QStringLiteral("statistical_inference")));
     registerDataViewWindow();
     addRegressionEconometricsWindows(modulePage(QStringLiteral("regression_econometrics")));
+    addBayesModelsWindow(modulePage(QStringLiteral("bayesian_bigdata_text")));
     buildStatusLine();
     buildMenus();
     resize(1200, 800);

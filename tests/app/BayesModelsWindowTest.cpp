@@ -1,0 +1,260 @@
+// The Bayes models window on the sample data (Group and Sex nominal): runs set up and started through the
+// controls, each report checked against the same learner evaluated alone, the network drawn from its BIF
+// text, a stop during a search, and screenshots.
+#include "ShellFixture.h"
+
+#include "app/bayes/BayesModelsWindow.h"
+#include "app/bayes/BayesOptionsWindow.h"
+#include "app/bayes/BayesVisualizationWindow.h"
+#include "app/visual/AtlasCanvasView.h"
+#include "bayesnet/BayesNet.h"
+#include "bayesnet/BayesNetEstimator.h"
+#include "bayesnet/EditableBayesNet.h"
+#include "bayesnet/K2.h"
+#include "bayeswindows/Messages.h"
+#include "classifiers/bayes/NaiveBayes.h"
+#include "data/core/InstancesDataset.h"
+#include "graphlayout/ATNode.h"
+#include "graphlayout/ATSystemState.h"
+#include "platform/StatusLine.h"
+#include "workspace/DynamicStatisticsController.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gmock/gmock.h>
+
+#include <regex>
+#include <set>
+
+namespace norvatek::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using namespace bayeswinmsg;
+
+std::string maskTimings(const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([0-9.]+ seconds)"), "# seconds");
+}
+
+// The sample data through the workspace's import, with Group and Sex nominal.
+std::unique_ptr<DynamicStatisticsController> loadSampleData(platform::RecordingAlerts& alerts) {
+    WorkspaceServices services;
+    const std::string path = std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv";
+    services.openFile = [path] { return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path}; };
+    auto workspace = std::make_unique<DynamicStatisticsController>(services);
+    alerts.scriptAnswer(1);  // "Make Zorid"
+    workspace->loadExistingDataModel();
+    workspace->csvFields().nominal = "2-3";
+    workspace->csvOk();
+    alerts.clear();
+    return workspace;
+}
+
+void activate(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void click(QButtonGroup* group, int id) { group->button(id)->click(); }
+
+void choosePredictors(BayesModelsWindow& window, const std::set<QString>& names) {
+    auto* browser = window.variablesBrowser();
+    for (int i = 0; i < browser->count(); ++i) browser->item(i)->setSelected(names.count(browser->item(i)->text()) > 0);
+}
+
+class BayesModelsWindowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        m_window = std::make_unique<BayesModelsWindow>();
+        m_window->resize(1200, 800);
+        m_workspace = loadSampleData(alerts());
+        ASSERT_EQ(DynamicStatisticsController::getZoridFormat(), "zorid");
+    }
+    void TearDown() override {
+        m_window.reset();
+        m_workspace.reset();
+        ShellTest::TearDown();
+    }
+
+    void choosePredictors(const std::set<QString>& names) { norvatek::testing::choosePredictors(*m_window, names); }
+    // Set-up through the button, then OK in the options window.
+    BayesOptionsWindow& setUp() {
+        QTest::mouseClick(m_window->setupModelButton(), Qt::LeftButton);
+        auto* options = m_window->optionsWindow();
+        EXPECT_TRUE(options && options->isVisible());
+        return *options;
+    }
+    void run() {
+        EXPECT_TRUE(m_window->runModelButton()->isEnabled());
+        QTest::mouseClick(m_window->runModelButton(), Qt::LeftButton);
+    }
+
+    std::unique_ptr<DynamicStatisticsController> m_workspace;
+    std::unique_ptr<BayesModelsWindow> m_window;
+};
+
+TEST_F(BayesModelsWindowTest, NaiveBayesWithTenFoldCrossValidationReportsWhatTheLearnerGivesAlone) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kNaiveBayes));
+    activate(m_window->dependentVariable(), QStringLiteral("Group"));
+    choosePredictors({"Age", "Height", "Weight", "Before", "After"});
+    click(m_window->validationMatrix(), 1);
+    m_window->seedField()->setText(QStringLiteral("7"));
+    m_window->runsCombobox()->setCurrentText(QStringLiteral("10"));
+    auto& options = setUp();
+    EXPECT_TRUE(options.control("useKernelEstimates")->isEnabled());
+    EXPECT_FALSE(options.control("maxNrOfParents")->isEnabled());
+    QTest::mouseClick(options.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible());
+    run();
+
+    const auto& model = m_window->model();
+    ASSERT_EQ(model.outputFilelist().size(), 1u);
+    EXPECT_EQ(m_window->outputTable()->count(), 1);
+    EXPECT_THAT(m_window->outputTable()->item(0)->text().toStdString(), HasSubstr("zorid_Naive%20Bayes_"));
+    EXPECT_THAT(model.bayesOptions(), ::testing::ElementsAre("-s 7", "-x 10"));
+    const std::string report = model.outputResults();
+    EXPECT_THAT(m_window->testResultsView()->toPlainText().toStdString(), HasSubstr("Model: Naive Bayes"));
+
+    AbstractClassifier runner;
+    NaiveBayes alone;
+    const auto data = model.newStructure("Group", model.selectedVariables());  // in the browser's order
+    const std::string expected = runner.runClassifier(alone, data, {"-s 7", "-x 10"});
+    ASSERT_THAT(expected, HasSubstr("=== Stratified Cross-Validation ==="));
+    EXPECT_EQ(maskTimings(report.substr(report.find("\n\n") + 2)), maskTimings(expected));
+}
+
+TEST_F(BayesModelsWindowTest, ABayesNetworkRunDrawsTheNetworkOfItsReport) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+    activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+    choosePredictors({"Age", "Group", "Height", "Weight"});
+    click(m_window->searchAlgorithMatrix(), 1);
+    activate(m_window->bayesNetEstimator(), QString::fromUtf8(kSimpleEstimator));
+    activate(m_window->bayesNetAlgorithm(), QStringLiteral("K2 Local"));
+    click(m_window->validationMatrix(), 1);
+    m_window->seedField()->setText(QStringLiteral("7"));
+    m_window->runsCombobox()->setCurrentText(QStringLiteral("10"));
+    auto& options = setUp();
+    auto* parents = qobject_cast<QLineEdit*>(options.control("maxNrOfParents"));
+    ASSERT_TRUE(parents && parents->isEnabled());
+    parents->clear();
+    QTest::keyClicks(parents, QStringLiteral("2"));
+    QTest::mouseClick(options.okButton(), Qt::LeftButton);
+    run();
+
+    const auto& model = m_window->model();
+    ASSERT_EQ(model.outputFilelist().size(), 1u);
+    const std::string report = model.outputResults();
+    const auto graphAt = report.find(kGraphHeading);
+    ASSERT_NE(graphAt, std::string::npos);
+    const std::string xml = report.substr(graphAt + std::string(kGraphHeading).size());
+
+    // The same network evaluated alone: K2 with two parents under the simple estimator, alpha 0.5.
+    EditableBayesNet alone;
+    auto search = std::make_shared<K2>();
+    search->setInitAsNaiveBayes(true);
+    search->setMaxNrOfParents(2);
+    alone.setSearchAlgorithm(search);
+    auto estimator = std::make_shared<SimpleEstimator>();
+    estimator->setAlpha(0.5);
+    alone.setEstimator(estimator);
+    auto data = model.newStructure("Sex", model.selectedVariables());
+    alone.editableBayesNet(*data);
+    AbstractClassifier runner;
+    const std::string expected = runner.runClassifier(alone, alone.getInstances(), {"-s 7", "-x 10"});
+    ASSERT_FALSE(expected.empty());
+    const std::string evaluation = report.substr(report.find("\n\n") + 2, graphAt - report.find("\n\n") - 2);
+    EXPECT_EQ(maskTimings(evaluation), maskTimings(expected));
+    EXPECT_EQ(xml, alone.toXMLBIF03());
+
+    // Drawn nodes and edges are the BIF's variables and parent arcs, on the canvas and in the viewer.
+    const auto graph = readBifGraph(xml);
+    ASSERT_TRUE(graph);
+    for (const auto* system : {m_window->drawing().system().get(), m_window->viewer()->drawing().system().get()}) {
+        std::set<std::string> nodes, edges, expectedEdges;
+        for (const auto& node : system->state()->nodes()) nodes.insert(node->name());
+        for (const auto& [parent, child] : graph->edges) {
+            expectedEdges.insert(parent + "->" + child);
+            for (const auto& edge : system->getEdgesFromNode(parent, child)) (void)edge, edges.insert(parent + "->" + child);
+        }
+        EXPECT_EQ(nodes, std::set<std::string>(graph->nodes.begin(), graph->nodes.end()));
+        EXPECT_EQ(edges, expectedEdges);
+        EXPECT_EQ(system->state()->edgeCount(), graph->edges.size());
+    }
+    EXPECT_GT(graph->edges.size(), graph->nodes.size() - 1);  // two parents somewhere
+    EXPECT_EQ(m_window->viewer()->windowTitle().toStdString(), kViewerTitle);
+}
+
+TEST_F(BayesModelsWindowTest, AStopDuringTheRunEndsItAndLeavesTheWindowUsable) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+    activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+    choosePredictors({"Age", "Group", "Height", "Weight", "Before", "After"});
+    click(m_window->searchAlgorithMatrix(), 0);
+    activate(m_window->bayesNetAlgorithm(), QStringLiteral("Hill Climber Global"));
+    click(m_window->validationMatrix(), 3);
+    auto& options = setUp();
+    QTest::mouseClick(options.okButton(), Qt::LeftButton);
+
+    // The stop button is pressed as soon as the run lets the interface in.
+    int calls = 0;
+    auto previous = platform::setResponsivenessHook([&calls] {
+        ++calls;
+        platform::requestStop();
+    });
+    run();
+    platform::setResponsivenessHook(previous);
+    ASSERT_GE(calls, 1);
+    EXPECT_TRUE(m_window->model().outputFilelist().empty());
+    EXPECT_EQ(m_window->outputTable()->count(), 0);
+    EXPECT_EQ(platform::currentStatusMessage(), kRunStoppedStatus);
+
+    run();
+    EXPECT_EQ(m_window->outputTable()->count(), 1);
+    EXPECT_EQ(platform::currentStatusMessage(), kRunFinishedStatus);
+}
+
+// In the Screenshot suite, which scripts/test.sh runs under a virtual display.
+using Screenshot = ShellTest;
+
+TEST_F(Screenshot, BayesReportWithItsNetworkTheOptionsWindowAndTheViewer) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    auto window = std::make_unique<BayesModelsWindow>();
+    window->resize(1300, 820);
+    const auto workspace = loadSampleData(alerts());
+    window->show();
+    activate(window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+    activate(window->dependentVariable(), QStringLiteral("Sex"));
+    choosePredictors(*window, {"Age", "Group", "Height", "Weight"});
+    click(window->searchAlgorithMatrix(), 1);
+    activate(window->bayesNetEstimator(), QString::fromUtf8(kSimpleEstimator));
+    activate(window->bayesNetAlgorithm(), QStringLiteral("K2 Local"));
+    click(window->validationMatrix(), 1);
+    QTest::mouseClick(window->setupModelButton(), Qt::LeftButton);
+    ASSERT_TRUE(window->optionsWindow());
+    auto& options = *window->optionsWindow();
+    qobject_cast<QLineEdit*>(options.control("maxNrOfParents"))->setText(QStringLiteral("2"));
+    options.model().widget("maxNrOfParents").text = "2";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
+    EXPECT_TRUE(options.grab().save(folder + QStringLiteral("/bayes-options-window.png")));
+    QTest::mouseClick(options.okButton(), Qt::LeftButton);
+    QTest::mouseClick(window->runModelButton(), Qt::LeftButton);
+    QTest::qWait(1500);  // the layout settles
+    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/bayes-models-window.png")));
+    auto* viewer = window->viewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->grab().save(folder + QStringLiteral("/bayes-network-viewer.png")));
+}
+
+}  // namespace
+}  // namespace norvatek::testing
