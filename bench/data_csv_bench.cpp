@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -71,13 +72,16 @@ std::string mixedFile() {
     return path;
 }
 
-void load(benchmark::State& state, const std::string& path, std::vector<std::string> options) {
+// Parsing uses every core unless `chunkBytes` asks for one stretch (one thread).
+void load(benchmark::State& state, const std::string& path, std::vector<std::string> options,
+          std::size_t chunkBytes = 0) {
     platform::RecordingAlerts quiet;
     long rows = 0;
     for (auto _ : state) {
         CSVLoader loader;
         auto copy = options;
         loader.setOptions(copy);
+        loader.setChunkBytes(chunkBytes);
         loader.setFile(path);
         const auto dataset = loader.getDataSet();
         rows = dataset->numInstances();
@@ -91,12 +95,17 @@ void load(benchmark::State& state, const std::string& path, std::vector<std::str
 void BM_CsvLoadNumeric(benchmark::State& state) {
     load(state, numericFile(), {});
 }
-BENCHMARK(BM_CsvLoadNumeric)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CsvLoadNumeric)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CsvLoadNumericOneThread(benchmark::State& state) {
+    load(state, numericFile(), {}, std::numeric_limits<std::size_t>::max());
+}
+BENCHMARK(BM_CsvLoadNumericOneThread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_CsvLoadMixed(benchmark::State& state) {
     load(state, mixedFile(), {"-M NA"});
 }
-BENCHMARK(BM_CsvLoadMixed)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CsvLoadMixed)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void workspaceRead(benchmark::State& state, const std::string& path) {
     std::size_t rows = 0;

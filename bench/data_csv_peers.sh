@@ -1,8 +1,9 @@
 #!/bin/sh
 # Times loading the two CSV files of data_csv_bench (10^6 x 20 numbers; 10^5 mixed rows) here, with
 # pandas.read_csv and with R data.table::fread, on the very same files in one run, and prints each time and
-# each peer's time over ours (above 1: we are faster). Best of three runs each; fread uses its default
-# threads, the others one thread.
+# each peer's time over ours (above 1: we are faster). Best of three runs each; fread and our loader use
+# their default threads (all cores), pandas one thread; the numeric file is also read on one thread by
+# fread and by our loader.
 #
 # Usage: bench/data_csv_peers.sh <path to the data_csv_bench program>
 set -eu
@@ -27,6 +28,7 @@ dir <- Sys.getenv("NORVATEK_CSV_BENCH_DIR")
 best <- function(f) min(sapply(1:3, function(i) system.time(f())[["elapsed"]])) * 1000
 cat(best(function() fread(file.path(dir, "numeric.csv"))), "\n")
 cat(best(function() fread(file.path(dir, "mixed.csv"), na.strings = c("", "NA"))), "\n")
+cat(best(function() fread(file.path(dir, "numeric.csv"), nThread = 1)), "\n")
 ')
 
 OURS="$OURS" FREAD="$FREAD" $PYTHON - <<'PY'
@@ -50,6 +52,8 @@ rows = [
      best(lambda: pd.read_csv(os.path.join(folder, "numeric.csv"))), fread[0]),
     ("mixed 10^5 rows", ours["BM_CsvLoadMixed"],
      best(lambda: pd.read_csv(os.path.join(folder, "mixed.csv"), na_values=["NA"])), fread[1]),
+    ("numeric, 1 thread", ours["BM_CsvLoadNumericOneThread"],
+     best(lambda: pd.read_csv(os.path.join(folder, "numeric.csv"))), fread[2]),
 ]
 print(f"{'file':<20}{'ours ms':>10}{'pandas ms':>11}{'fread ms':>10}{'pandas/ours':>13}{'fread/ours':>12}")
 for name, o, p, f in rows:

@@ -1,16 +1,20 @@
 #include "TempFolder.h"
 
-#include "data/io/CSVLoader.h"
 #include "data/DataErrors.h"
+#include "data/io/CSVLoader.h"
 #include "data/text/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
+#include "platform/StatusLine.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 
 namespace norvatek {
 namespace {
@@ -305,6 +309,135 @@ TEST_F(CSVLoaderTest, ImportThroughTheFileLoaderRunner) {
     EXPECT_EQ(labels(*ds, 0), (Strings{"1", "2"}));
     EXPECT_TRUE(ds->instance(0)->isMissing(1));
     EXPECT_TRUE(options.empty());
+}
+
+// The rows of a large file are parsed in stretches side by side, cut at line ends that may lie inside a
+// quoted field. Every file is read on one thread and cut after (nearly) every line; the datasets, labels in
+// their order, weights and alerts must not differ.
+TEST_F(CSVLoaderTest, ParsingInStretchesChangesNothing) {
+    const auto rowsOf = [](int count, auto&& row) {
+        std::string text;
+        for (int r = 0; r < count; ++r) text += row(r);
+        return text;
+    };
+    const std::string plain =
+        rowsOf(200, [](int r) { return fmt::format("{},{}.5,k{}\n", r, r % 7, r % 3); });
+    const struct {
+        const char* name;
+        std::string text;
+        Strings options;
+        const char* refusal;  // the alert of a refused file, or nothing
+    } cases[] = {
+        // Quoted fields across line ends and blank lines: a stretch that begins inside one sees its
+        // lines as rows of the wrong width and its closing quote as one that never closes.
+        {"quotes across lines",
+         "n,t,m\n" + plain.substr(0, plain.find('\n', 900) + 1) + "1,\"a\n2,3\n\n4\",2\n" +
+             rowsOf(40,
+                    [](int r) {
+                        return fmt::format("{},\"x{}\n,\"\"y\"\", \\\"z\\\"\n\",{}\n", r, r % 4, r % 5);
+                    }) +
+             "5,'it''s',6\r\n7,\"end\n\",8\n",
+         {},
+         nullptr},
+        {"refused row late",
+         "n,x,k\n" + plain + "1,\"q\n\",3\n\n9,9\n",
+         {},
+         "wrong number of values. Read 2, expected 3 (line 205)"},
+        {"quote never closed late",
+         "n,x,k\n" + plain + "1,\"q,2\n3,4,5\n",
+         {},
+         "a double quote opened on line 202 is never closed"},
+        // A numeric column whose last value is a text becomes nominal; its labels keep the order of
+        // first appearance across every stretch.
+        {"kind decided by the last row", "n,x,k\n" + plain + "x,\"1.5\",k9\n?,,\n", {}, nullptr},
+        {"forced kinds, weights and dates",
+         "d,s,k\n" +
+             rowsOf(120,
+                    [](int r) {
+                        return fmt::format("2024-01-{:02}T00:00:00,s{},{}{}\n", r % 28 + 1, r % 9, r % 4,
+                                           r % 10 ? "" : ",{,0.5}");
+                    }) +
+             "never,s1,3\n",
+         {"-D first", "-format yyyy-MM-dd'T'HH:mm:ss", "-S 2", "-N 3"},
+         nullptr},
+        {"blank runs",
+         "a b c\n" + rowsOf(150, [](int r) { return fmt::format("{}  {}   w{}\n\n", r, r * 2, r % 6); }),
+         {},
+         nullptr},
+    };
+    struct Read {
+        std::string text;
+        std::vector<std::vector<double>> columns;
+        std::vector<double> weights;
+        std::vector<std::string> alerts;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder.write("stretches.csv", c.text);
+        const auto readWith = [&](std::size_t chunkBytes) {
+            m_alerts.clear();
+            CSVLoader loader;
+            auto options = c.options;
+            loader.setOptions(options);
+            loader.setChunkBytes(chunkBytes);
+            loader.setFile(path);
+            Read read;
+            try {
+                const auto ds = loader.getDataSet();
+                read.text = ds->toString();
+                for (long a = 0; a < ds->numAttributes(); ++a) read.columns.push_back(column(*ds, a));
+                for (long r = 0; r < ds->numInstances(); ++r)
+                    read.weights.push_back(ds->instance(r)->weight());
+            } catch (const ParseError&) {
+                read.text = "refused";
+            }
+            for (const auto& a : m_alerts.alerts())
+                read.alerts.push_back(a.title + " / " + a.informativeText);
+            return read;
+        };
+        const Read whole = readWith(std::numeric_limits<std::size_t>::max());
+        if (c.refusal) {
+            EXPECT_EQ(whole.alerts, Strings{std::string("File Cannot be Processed / ") + c.refusal});
+        } else {
+            EXPECT_TRUE(whole.alerts.empty());
+            EXPECT_GT(whole.weights.size(), 100U);
+        }
+        for (const std::size_t chunkBytes : {std::size_t{1}, std::size_t{13}, std::size_t{200}}) {
+            SCOPED_TRACE(chunkBytes);
+            const Read cut = readWith(chunkBytes);
+            EXPECT_EQ(cut.text, whole.text);
+            EXPECT_EQ(cut.alerts, whole.alerts);
+            EXPECT_EQ(cut.weights, whole.weights);
+            ASSERT_EQ(cut.columns.size(), whole.columns.size());
+            for (std::size_t a = 0; a < cut.columns.size(); ++a) {
+                ASSERT_EQ(cut.columns[a].size(), whole.columns[a].size());
+                for (std::size_t r = 0; r < cut.columns[a].size(); ++r)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(cut.columns[a][r]),
+                              std::bit_cast<std::uint64_t>(whole.columns[a][r]))
+                        << "attribute " << a << " row " << r;
+            }
+        }
+    }
+}
+
+TEST_F(CSVLoaderTest, LongLoadsShowProgressAndHonourStop) {
+    std::string text = "a,b\n";
+    for (int r = 0; r < 70000; ++r) text += "1,2\n";
+    const std::string path = m_folder.write("long.csv", text);
+    for (const std::size_t chunkBytes : {std::numeric_limits<std::size_t>::max(), std::size_t{4096}}) {
+        SCOPED_TRACE(chunkBytes);
+        CSVLoader loader;
+        loader.setChunkBytes(chunkBytes);
+        loader.setFile(path);
+        platform::requestStop();
+        EXPECT_THROW(loader.getDataSet(), platform::StopRequestedError);
+        platform::clearStopRequest();
+    }
+    CSVLoader loader;
+    loader.setChunkBytes(std::numeric_limits<std::size_t>::max());
+    loader.setFile(path);
+    EXPECT_EQ(loader.getDataSet()->numInstances(), 70000);
+    EXPECT_EQ(platform::currentStatusMessage(), "Reading the data: 65536 rows");
 }
 
 TEST(NumberText, NumberTests) {

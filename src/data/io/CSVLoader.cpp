@@ -4,11 +4,12 @@
 
 #include "data/DataErrors.h"
 #include "data/Messages.h"
-#include "data/text/NumberText.h"
 #include "data/core/Utilities.h"
+#include "data/text/NumberText.h"
 #include "platform/Alert.h"
-#include "platform/StatusLine.h"
 #include "platform/DateFormat.h"
+#include "platform/ParallelFor.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "platform/TextLines.h"
 
@@ -17,11 +18,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 namespace norvatek {
@@ -130,26 +135,78 @@ std::vector<Column> forcedColumns(std::size_t width, const Range& nominal, const
     return columns;
 }
 
-// Every data row: numbers go into the rows as they are read, texts into their column's table.
-void readRows(FieldScanner& reader, std::vector<Column>& columns,
-              std::vector<std::shared_ptr<Instance>>& rows, const std::string& missingValue,
-              const std::string& dateFormat) {
+// A stretch of the data rows read on its own: the records from `begin` up to the first that starts at or
+// after `stopAt`. Stretches are cut at line ends that may lie inside a quoted field; one whose first
+// record does not start where the record before it ended is read again from there.
+struct Piece {
+    std::size_t begin = 0;
+    std::size_t stopAt = 0;
+    std::size_t firstRecord = 0;  // where its first record starts, blank lines skipped
+    std::size_t end = 0;          // where the record after its last one starts
+    std::vector<Column> columns;
+    std::vector<std::shared_ptr<Instance>> rows;
+    std::optional<std::string> refusal;  // why its first bad record refuses the file
+};
+
+// The rows read so far by every thread, shown in the status line every 65536. Only the thread that started
+// the load talks to the interface (status line, event handling); the others just look at the stop request.
+class Progress {
+public:
+    static constexpr long kBatch = 4096;  // rows a thread reads between two reports
+    void add(long rows) {
+        const long total = m_rows.fetch_add(rows) + rows;
+        if (std::this_thread::get_id() != m_caller) {
+            if (platform::stopRequested()) throw platform::StopRequestedError();
+            return;
+        }
+        if (total / kShown > m_shown) {
+            m_shown = total / kShown;
+            platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, m_shown * kShown));
+        }
+        if (platform::pollStopRequest()) throw platform::StopRequestedError();
+    }
+
+private:
+    static constexpr long kShown = 65536;
+    std::atomic<long> m_rows{0};
+    long m_shown = 0;  // multiples of kShown shown so far; touched by the calling thread only
+    std::thread::id m_caller = std::this_thread::get_id();
+};
+
+struct RowRules {
+    std::string_view body;
+    FieldSyntax syntax;
+    bool blankSplit = false;
+    const std::vector<Column>* forced = nullptr;
+    const std::string* missingValue = nullptr;
+    const std::string* dateFormat = nullptr;
+};
+
+// The piece's rows: numbers go into the rows as they are read, texts into their column's table.
+void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progress& progress) {
     std::optional<platform::DateFormatter> formatter;
     try {
-        if (!dateFormat.empty()) formatter.emplace(dateFormat);
+        if (!rules.dateFormat->empty()) formatter.emplace(*rules.dateFormat);
     } catch (const NorvatekError&) {
         // An unusable pattern parses nothing: the date columns become nominal.
     }
+    std::vector<Column>& columns = piece.columns;
+    std::vector<std::shared_ptr<Instance>>& rows = piece.rows;
+    const std::string& missingValue = *rules.missingValue;
     const std::size_t width = columns.size();
     std::vector<ScannedField> fields;
     std::string converted;
-    std::size_t count = 0;
-    while (reader.next(fields)) {
-        // A file of millions of rows reads for seconds: progress in the status line, and the stop button.
-        if (++count % 65536 == 0) {
-            platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(count)));
-            if (platform::pollStopRequest()) throw platform::StopRequestedError();
+    long count = 0;
+    while (true) {
+        const std::size_t start = reader.nextRecordStart();
+        if (start >= piece.stopAt) {
+            piece.end = start;
+            progress.add(count % Progress::kBatch);
+            return;
         }
+        reader.next(fields);
+        // A file of millions of rows reads for seconds: progress in the status line, and the stop button.
+        if (++count % Progress::kBatch == 0) progress.add(Progress::kBatch);
         double weight = 1.0;
         if (fields.size() == width + 1 && !fields.back().quoted && fields.back().text.empty()) {
             fields.pop_back();
@@ -158,12 +215,11 @@ void readRows(FieldScanner& reader, std::vector<Column>& columns,
             fields.resize(width);
         }
         if (fields.size() != width) {
-            platform::alert(
-                datamsg::kCannotProcessTitle,
+            piece.refusal =
                 platform::stringWithFormat(datamsg::kCsvWrongNumberOfValues, static_cast<long>(fields.size()),
                                            static_cast<long>(width)) +
-                    platform::stringWithFormat(datamsg::kCsvOnLine, reader.recordLine()));
-            throw ParseError();
+                platform::stringWithFormat(datamsg::kCsvOnLine, reader.recordLine());
+            return;
         }
         std::vector<double> values(width, Instance::MISSING_VALUE);
         for (std::size_t c = 0; c < width; ++c) {
@@ -197,6 +253,53 @@ void readRows(FieldScanner& reader, std::vector<Column>& columns,
         }
         rows.push_back(Instance::make(weight, std::move(values)));
     }
+}
+
+void readPiece(Piece& piece, const RowRules& rules, Progress& progress) {
+    FieldScanner reader(rules.body, rules.syntax, rules.blankSplit);
+    reader.seek(piece.begin);
+    piece.columns = *rules.forced;
+    piece.rows.clear();
+    piece.refusal.reset();
+    piece.firstRecord = reader.nextRecordStart();
+    const std::string_view stretch =
+        rules.body.substr(piece.begin, std::max(piece.stopAt, piece.begin) - piece.begin);
+    piece.rows.reserve(static_cast<std::size_t>(std::count(stretch.begin(), stretch.end(), '\n')));
+    try {
+        readRows(reader, piece, rules, progress);
+    } catch (const UnclosedQuoteError& error) {
+        piece.refusal = platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line());
+    }
+}
+
+// Adds a piece's texts to the columns of the rows before it: its labels join the lists in order of first
+// appearance, its rows' label numbers are renumbered to match.
+void appendColumns(std::vector<Column>& columns, std::vector<Column>& pieceColumns, std::size_t rowBase) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        Column& column = columns[c];
+        Column& part = pieceColumns[c];
+        column.hasText = column.hasText || part.hasText;
+        column.hasValue = column.hasValue || part.hasValue;
+        if (part.texts.empty()) continue;
+        std::vector<int32_t> renumber(part.labels.size());
+        for (std::size_t k = 0; k < part.labels.size(); ++k) renumber[k] = column.intern(part.labels[k]);
+        column.texts.resize(rowBase, -1);
+        for (const int32_t index : part.texts)
+            column.texts.push_back(index < 0 ? -1 : renumber[static_cast<std::size_t>(index)]);
+    }
+}
+
+// Positions just after a line end, about `stride` bytes apart, starting with 0: the text between two is
+// whole lines, so each can be checked as UTF-8 on its own and may start a record.
+std::vector<std::size_t> lineCuts(std::string_view body, std::size_t stride) {
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t at = stride; at < body.size();) {
+        const std::size_t lineEnd = body.find('\n', at);
+        if (lineEnd == std::string_view::npos || lineEnd + 1 >= body.size()) break;
+        cuts.push_back(lineEnd + 1);
+        at = lineEnd + 1 + stride;
+    }
+    return cuts;
 }
 
 // The attribute of a column, its values in the rows rewritten to what that attribute holds.
@@ -350,8 +453,24 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     const auto bytes = readBytes(*m_File);
     std::string_view body = bytes ? std::string_view(bytes->data.get(), bytes->size) : std::string_view();
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    // Large files are checked and parsed in stretches of whole lines, one per core at a time.
+    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    const std::size_t stride =
+        m_chunkBytes > 0
+            ? m_chunkBytes
+            : std::max<std::size_t>(std::size_t{1} << 20, body.size() / static_cast<std::size_t>(4 * cores));
+    const std::vector<std::size_t> cuts = lineCuts(body, stride);
+    const long threads = cuts.size() > 1 ? cores : 1;
     // A file with NUL bytes is not text, whatever its bytes spell as UTF-8.
-    if (!bytes || body.find('\0') != std::string_view::npos || !platform::isValidUtf8(body)) {
+    std::atomic<bool> isText{bytes.has_value()};
+    platform::parallelFor(0, static_cast<long>(cuts.size()), threads, [&](long k) {
+        const auto i = static_cast<std::size_t>(k);
+        const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : body.size();
+        const std::string_view lines = body.substr(cuts[i], end - cuts[i]);
+        if (isText && (lines.find('\0') != std::string_view::npos || !platform::isValidUtf8(lines)))
+            isText = false;
+    });
+    if (!isText) {
         platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
         return nullptr;
     }
@@ -359,7 +478,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     syntax.enclosures = m_Enclosures == "\\t" ? std::string("\t") : m_Enclosures;
     FieldScanner reader(body, syntax);
     try {
-        return readRecords(reader, body);
+        return readRecords(reader, body, syntax, cuts, threads);
     } catch (const UnclosedQuoteError& error) {
         platform::alert(datamsg::kCannotProcessTitle,
                         platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
@@ -367,7 +486,9 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     }
 }
 
-std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, std::string_view body) {
+std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, std::string_view body,
+                                                         const FieldSyntax& syntax,
+                                                         const std::vector<std::size_t>& cuts, long threads) {
     std::vector<ScannedField> fields;
     if (!reader.next(fields)) {
         platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvNoHeaderLine);
@@ -382,12 +503,51 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, s
     m_NominalAttributes.setUpper(upper);
     m_StringAttributes.setUpper(upper);
     m_dateAttributes.setUpper(upper);
-    std::vector<Column> columns =
+    const std::vector<Column> forced =
         forcedColumns(names.size(), m_NominalAttributes, m_StringAttributes, m_dateAttributes);
-    const auto estimate = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+    RowRules rules{body, syntax, reader.splitsOnBlanks(), &forced, &m_MissingValue, &m_dateFormat};
+
+    // The rows after the header, in stretches read side by side; each is then taken in file order,
+    // read again first when the stretch before it ended elsewhere than where it began (a quoted field
+    // across its first line end), so that rows, labels and the first refusal are those of one pass.
+    const std::size_t first = reader.nextRecordStart();
+    std::vector<Piece> pieces(1);
+    pieces[0].begin = first;
+    for (const std::size_t cut : cuts)
+        if (cut > first) {
+            pieces.back().stopAt = cut;
+            pieces.emplace_back().begin = cut;
+        }
+    pieces.back().stopAt = body.size();
+    Progress progress;
+    platform::parallelFor(0, static_cast<long>(pieces.size()),
+                          std::min<long>(threads, static_cast<long>(pieces.size())),
+                          [&](long k) { readPiece(pieces[static_cast<std::size_t>(k)], rules, progress); });
+
+    std::vector<Column> columns = forced;
     std::vector<std::shared_ptr<Instance>> rows;
-    rows.reserve(estimate);
-    readRows(reader, columns, rows, m_MissingValue, m_dateFormat);
+    std::size_t total = 0;
+    for (const Piece& piece : pieces) total += piece.rows.size();
+    rows.reserve(total);
+    std::size_t recordStart = first;
+    for (Piece& piece : pieces) {
+        if (piece.firstRecord != recordStart) {
+            piece.begin = recordStart;
+            readPiece(piece, rules, progress);
+        }
+        if (piece.refusal) {
+            platform::alert(datamsg::kCannotProcessTitle, *piece.refusal);
+            throw ParseError();
+        }
+        if (pieces.size() == 1) {
+            columns = std::move(piece.columns);
+        } else {
+            appendColumns(columns, piece.columns, rows.size());
+        }
+        std::move(piece.rows.begin(), piece.rows.end(), std::back_inserter(rows));
+        recordStart = piece.end;
+        piece = Piece();
+    }
 
     AttributeList attributes;
     for (std::size_t c = 0; c < columns.size(); ++c)

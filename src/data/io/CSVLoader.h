@@ -24,6 +24,7 @@
 namespace norvatek {
 
 class FieldScanner;
+struct FieldSyntax;
 
 class CSVLoader : public AbstractFileLoader {
 public:
@@ -68,6 +69,10 @@ public:
     void setSourceStream(const std::optional<std::string>& /*location*/) override {}
     void reset() override;
     void setStructure(std::shared_ptr<InstancesDataset> header) { m_structure = std::move(header); }
+    // The size in bytes of the stretches of lines parsed side by side on the cores; 0 (the default) fits
+    // it to the file and the cores, and a file no longer than one stretch is parsed on one thread. The
+    // dataset and alerts do not depend on it.
+    void setChunkBytes(std::size_t bytes) { m_chunkBytes = bytes; }
 
     // The header with the decided kinds (the file is read to decide them), or nothing after an alert when
     // the file is missing, unreadable or empty.
@@ -84,7 +89,9 @@ private:
     // Reads the file and decides its kinds; nothing (after an alert) when it cannot be read or has no
     // header line.
     std::shared_ptr<InstancesDataset> readFile();
-    std::shared_ptr<InstancesDataset> readRecords(FieldScanner& reader, std::string_view body);
+    std::shared_ptr<InstancesDataset> readRecords(FieldScanner& reader, std::string_view body,
+                                                  const FieldSyntax& syntax,
+                                                  const std::vector<std::size_t>& cuts, long threads);
     std::shared_ptr<InstancesDataset> readPending();
     void dropRead();
 
@@ -94,6 +101,7 @@ private:
     std::string m_dateFormat;
     std::string m_MissingValue = "?";
     std::string m_Enclosures = "\",'";
+    std::size_t m_chunkBytes = 0;
 
     // The dataset read but not yet handed out, and the one whose rows go out one by one.
     std::shared_ptr<InstancesDataset> m_pending;

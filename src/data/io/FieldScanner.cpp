@@ -56,6 +56,10 @@ long FieldScanner::recordLine() const {
     return lineNumberAt(m_s, m_recordStart);
 }
 
+std::size_t FieldScanner::nextRecordStart() {
+    return skipBlankLines() ? m_pos : m_s.size();
+}
+
 // The fields of the next non-blank line; false at the end of the text. The views stay valid until the
 // next call.
 bool FieldScanner::next(std::vector<ScannedField>& fields) {

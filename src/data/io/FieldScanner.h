@@ -52,6 +52,10 @@ public:
     bool next(std::vector<ScannedField>& fields);
     // The line (from 1) on which the last record began.
     long recordLine() const;
+    // Where the next record would begin, blank lines skipped (the size of the text when none is left).
+    // Together with seek this lets a text be read in pieces from positions known to start a record.
+    std::size_t nextRecordStart();
+    void seek(std::size_t position) { m_pos = position; }
     bool splitsOnBlanks() const { return m_blankSplit; }
     // Whether the text holds none of the separators (and so is a candidate for splitting on blanks).
     static bool holdsNoSeparator(std::string_view text, const FieldSyntax& syntax);
