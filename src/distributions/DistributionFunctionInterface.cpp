@@ -289,10 +289,9 @@ double ZoridStatDistributions::log_x_factorial(double x) const {
     return calculator().log_x_factorial(x);
 }
 
-// The short digamma of the estimators: recurrence psi(x) = psi(x + 1) - 1/x up to 8.5, then the
-// asymptotic series. Below 1e-5 only the pole term and the Euler constant count.
-double ZoridStatDistributions::digamma(double x, int* /*err*/) const {
-    if (!(x > 0.0)) return 0.0;
+double digamma(double x, long& flag) {
+    flag = x > 0.0 ? 0 : 1;
+    if (flag) return 0.0;
     if (x <= 1e-5) return -0.5772156649 - 1.0 / x;
     double s = 0.0;
     while (x < 8.5) {
@@ -302,6 +301,13 @@ double ZoridStatDistributions::digamma(double x, int* /*err*/) const {
     const double r = 1.0 / x;
     const double r2 = r * r;
     return std::log(x) + s - r / 2.0 - r2 * (0.08333333333 - r2 * (0.0083333333333 - r2 * 0.003968253968));
+}
+
+double ZoridStatDistributions::digamma(double x, int* err) const {
+    long flag = 0;
+    const double value = norvatek::digamma(x, flag);
+    if (err) *err = static_cast<int>(flag);
+    return value;
 }
 
 double ZoridStatDistributions::calculateBetai(double a, double b, double x) const {

@@ -36,6 +36,11 @@ struct ChartPoint {
     bool operator==(const ChartPoint&) const = default;
 };
 
+// psi(x) by recurrence psi(x) = psi(x + 1) - 1/x up to 8.5, then the asymptotic series; below 1e-5 only
+// the pole term and Euler's constant count. For x <= 0 the result is 0 and `flag` 1, otherwise `flag` 0.
+// The distribution object and the finite-mixture engine share this one definition.
+double digamma(double x, long& flag);
+
 class ZoridStatDistributions {
 public:
     // `init`: empty chart and interval results, probabilityX 0, errorFlag NO, no moments yet, and the
@@ -320,7 +325,7 @@ public:
     double GED_cdf_inverse(double nu, double p) const;
 
     double log_x_factorial(double x) const;
-    // psi(x) by recurrence up to 8.5 and the asymptotic series; 0 for x <= 0. `err` is not used.
+    // psi(x) by the free function digamma; `err` (when given) receives its flag.
     double digamma(double x, int* err = nullptr) const;
     // I_x(a, b); the texts of betai propagate.
     double calculateBetai(double a, double b, double x) const;

@@ -1,5 +1,5 @@
 #pragma once
-// The texts the segmentation engines show: alert titles and informative texts.
+// The texts the segmentation engines show: alert titles and informative texts, status lines.
 
 namespace norvatek::segmentationmsg {
 
@@ -8,6 +8,55 @@ inline constexpr const char* kSegmentationSuccess = "Norvatek Executed Segmentat
 inline constexpr const char* kNoError = "No Error.";
 // Followed by the text of the failure ("Norvatek Error in Segmentation: %@").
 inline constexpr const char* kSegmentationErrorPrefix = "Norvatek Error in Segmentation: ";
+
+// Finite-mixture run setup.
+inline constexpr const char* kWarning = "Warning";
+inline constexpr const char* kTooManyEntities =
+    "Number of Entities is too large - consider saving space options";
+inline constexpr const char* kRangeReversed =
+    "Minimun clusters to test must be less than maximum - will use minium as fixed number of clusters";
+inline constexpr const char* kInformationMethod = "Information Based Method";
+inline constexpr const char* kInformationMethodText =
+    "Please place the original sample at the start of the input file";
+
+// Segmentation run from the current dataset.
+inline constexpr const char* kTooFewVariables = "Select at Least 2 Numerical Segmentation Variables";
+inline constexpr const char* kTooFewVariablesText = "Use CMD+Click for Non-Contiguous Selections";
+inline constexpr const char* kRunningStatus =
+    "Running the Segmentation Model: Please wait until the message of termination";
+inline constexpr const char* kRunning = "Running Segmentation Model.";
+inline constexpr const char* kRunningText =
+    "Please wait until the message of finish.\n In case of abnormal termination, check the message and "
+    "adjust "
+    "the model: \nreduce the number of segments or change the covariance structure. \nYou may need to "
+    "relaunch "
+    "the application in case of convergence errors.";
+inline constexpr const char* kCancelledStatus = "Segmentation Cancelled";
+inline constexpr const char* kFailedStatus = "Segmentation Failed";
+inline constexpr const char* kFinishedStatus = "Segmentation Finished";
+inline constexpr const char* kFailedDot = "Segmentation Failed.";
+inline constexpr const char* kUnableToOpenFiles = "Unable to open log/output files";
+inline constexpr const char* kFailed = "Segmentation Failed";
+inline constexpr const char* kLimitText =
+    "ERROR: Too Many observations for the segmentation or too many variables. Limit observations to 5000 and "
+    "variables to 40";
+inline constexpr const char* kDataMissingText =
+    "ERROR as the segmentation data may be missing or in the wrong format";
+inline constexpr const char* kExceptionTitle =
+    "The segmentation failed- Review the number of segments or the covariance structure- usually the "
+    "expectation is unequal variance.";
+inline constexpr const char* kFailedBang = "Segmentation Failed!";
+inline constexpr const char* kReviewModelText = "You May Need to Review the Model or the Data.";
+inline constexpr const char* kReviewModelStatus = "Segmentation Failed - Review the model or the data";
+inline constexpr const char* kOutputFile = "Output File";
+inline constexpr const char* kOutputFileText =
+    "File ZoridDataAndCompleteClassification.out exists and will be overridden";
+inline constexpr const char* kIOError = "Input or Output Error";
+inline constexpr const char* kFooterText = "Unable to print classification file footer";
+inline constexpr const char* kCompleted = "Segmentation Completed";
+inline constexpr const char* kCompletedText = "View the results in Output Viewer and plots in  Visualization";
+// A value of a segmentation variable that is not a number (observation, variable, value).
+inline constexpr const char* kNotANumberText = "Observation %s: the value \"%s\" of %s is not a number.";
 
 // Mixture library run.
 inline constexpr const char* kMixtureRunError = "General Mixed Model Error!";

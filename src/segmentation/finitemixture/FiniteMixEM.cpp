@@ -5,8 +5,8 @@
 #include <exception>
 #include <iomanip>
 
+#include "distributions/ZoridStatDistributions.h"
 #include "numerics/Cholesky.h"
-#include "numerics/GammaBetaErf.h"
 #include "numerics/SVD.h"
 #include "numerics/specfun.h"
 #include "platform/StatusLine.h"
@@ -27,7 +27,9 @@ constexpr double kD0Floor = 1.0000000180025095e-35;
 constexpr double kRateLow = 0.9900000095367432;
 constexpr double kRateHigh = 1.0099999904632568;
 
-bool estimatesNu(int dfOption) { return dfOption >= 2 && dfOption <= 4; }
+bool estimatesNu(int dfOption) {
+    return dfOption >= 2 && dfOption <= 4;
+}
 
 // Pools the g matrices into matrix 0 with the given weights and divisor, zeroing the off-diagonal
 // elements for the equal diagonal structure, inverts it once and copies it to every component.
@@ -82,7 +84,9 @@ void covarianceStep(EmWorkspace& ws, int covariance, const std::vector<double>& 
 // The score of the degrees-of-freedom equation of component i at nu, from the previous value.
 double nuScore(const EmWorkspace& ws, long i, double nu, double previous) {
     const double half = (previous + static_cast<double>(ws.p)) / 2.0;
-    const double constant = cephes::psi(half) - std::log(half) + std::log(nu / 2.0) - cephes::psi(nu / 2.0) + 1.0;
+    long flag = 0;
+    const double constant =
+        digamma(half, flag) - std::log(half) + std::log(nu / 2.0) - digamma(nu / 2.0, flag) + 1.0;
     double s = 0.0;
     for (long j = 0; j < ws.n; ++j) {
         const double t = ws.tau[j * ws.g + i];
@@ -95,9 +99,25 @@ double nuScore(const EmWorkspace& ws, long i, double nu, double previous) {
 }  // namespace
 
 EmWorkspace::EmWorkspace(long n_, long p_, long g_)
-    : n(n_), p(p_), g(g_), x(n * p, 0.0), w(n, 1.0), mu(g * p, 0.0), sigma(g * p * p, 0.0),
-      winv(g * p * p, 0.0), det(g, 0.0), pi(g, 0.0), nu(g, 0.0), tau(n * g, 0.0), u(n * g, 1.0),
-      delta(n * g, 0.0), density(n * (g + 1), 0.0), labels(n, -1), userLabels(n, -1), L(1000, 0.0), A(1000, 0.0) {}
+    : n(n_),
+      p(p_),
+      g(g_),
+      x(n * p, 0.0),
+      w(n, 1.0),
+      mu(g * p, 0.0),
+      sigma(g * p * p, 0.0),
+      winv(g * p * p, 0.0),
+      det(g, 0.0),
+      pi(g, 0.0),
+      nu(g, 0.0),
+      tau(n * g, 0.0),
+      u(n * g, 1.0),
+      delta(n * g, 0.0),
+      density(n * (g + 1), 0.0),
+      labels(n, -1),
+      userLabels(n, -1),
+      L(1000, 0.0),
+      A(1000, 0.0) {}
 
 long invertCovariances(EmWorkspace& ws, long count) {
     const long p = ws.p;
@@ -112,7 +132,8 @@ long invertCovariances(EmWorkspace& ws, long count) {
             largest = std::max(largest, nullity);
             if (nullity > 0) {
                 if (ws.log) {
-                    *ws.log << "  Rank deficiency of information matrix is " << std::setw(3) << nullity << "\n"
+                    *ws.log << "  Rank deficiency of information matrix is " << std::setw(3) << nullity
+                            << "\n"
                             << "  Trying Penrose Moore pseudoinverse\n";
                 }
                 svd.pinv();
@@ -140,6 +161,17 @@ long invertCovariances(EmWorkspace& ws, long count) {
         }
     }
     return largest;
+}
+
+void invertForStructure(EmWorkspace& ws, int covariance) {
+    const bool common = covariance == 1 || covariance == 3;
+    invertCovariances(ws, common ? 1 : ws.g);
+    if (!common || ws.error > 0) return;
+    const long pp = ws.p * ws.p;
+    for (long i = 1; i < ws.g; ++i) {
+        std::copy_n(ws.winv.begin(), pp, ws.winv.begin() + i * pp);
+        ws.det[i] = ws.det[0];
+    }
 }
 
 void updateMeansAndCovariances(EmWorkspace& ws, const std::vector<double>& sumTauU,
@@ -217,7 +249,8 @@ void eStep(EmWorkspace& ws, const EmControl& c, long k) {
             }
             ws.Delta(j, i) = d;
             if (c.dfOption == 0) {
-                f[i] = d > 175.0 ? 0.0 : std::exp(-d / 2.0) / (std::pow(2.0 * kPi, halfP) * std::sqrt(ws.det[i]));
+                f[i] = d > 175.0 ? 0.0
+                                 : std::exp(-d / 2.0) / (std::pow(2.0 * kPi, halfP) * std::sqrt(ws.det[i]));
             } else {
                 if (ws.nu[i] > kNuCap) {
                     ws.nu[i] = kNuCap;
@@ -322,10 +355,14 @@ void mStep(EmWorkspace& ws, const EmControl& c) {
     covarianceStep(ws, c.covariance, t, total);
 }
 
+// The degrees of freedom of a t whose kurtosis k = m/s is the mean kurtosis of the variables (m the mean
+// fourth central moment, s the mean squared variance): (4k - 6)/(k - 3). A sum of squared variances over
+// the variables against a mean fourth moment would divide k by p and give negative values; without excess
+// kurtosis the component is as good as normal and takes the cap of 300.
 void momentEstimatesOfNu(EmWorkspace& ws) {
     for (long i = 0; i < ws.g; ++i) {
         double s = 0.0, num = 0.0, den = 0.0;
-        for (long a = 0; a < ws.p; ++a) s += ws.S(i, a, a) * ws.S(i, a, a);
+        for (long a = 0; a < ws.p; ++a) s += ws.S(i, a, a) * ws.S(i, a, a) / static_cast<double>(ws.p);
         for (long j = 0; j < ws.n; ++j)
             for (long a = 0; a < ws.p; ++a) {
                 const double d = ws.X(j, a) - ws.Mu(i, a);
@@ -333,13 +370,13 @@ void momentEstimatesOfNu(EmWorkspace& ws) {
                 den += ws.Tau(j, i);
             }
         const double m = num / den;
-        ws.nu[i] = (6.0 * s - 4.0 * m) / (3.0 * s - m);
+        ws.nu[i] = 3.0 * s - m < 0.0 ? (6.0 * s - 4.0 * m) / (3.0 * s - m) : kNuCap;
     }
 }
 
 void stochasticAllocation(EmWorkspace& ws) {
     for (long j = 0; j < ws.n; ++j) {
-        const double r = ws.random->next();
+        const double r = ws.uniform();
         long chosen = ws.g - 1;
         double run = 0.0;
         for (long i = 0; i + 1 < ws.g; ++i) {
@@ -377,23 +414,29 @@ double runEM(EmWorkspace& ws, const EmControl& c) {
     double latest = -10000000.0;
     double rate = 0.0;  // the Aitken rate starts afresh in every fit
     const bool traced = c.fitStage == 1 && ws.g != 1 && !c.spaceSaving && ws.log;
+    const bool warned = traced && c.analysisMode == 2 && c.runPhase == 1;
     long k = 0;
     for (;; ++k) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
-        if (traced) {
+        if (traced && c.runPhase == 1) {
             *ws.log << "  Determinants of component covariance matrices:\n";
             for (long i = 0; i < ws.g; ++i) *ws.log << ws.det[i] << " ";
             *ws.log << "\n";
         }
         eStep(ws, c, k);
         if (ws.error > 0) break;
-        if (c.stochastic && ws.random) stochasticAllocation(ws);
+        if (c.stochastic && ws.uniform) stochasticAllocation(ws);
         if (traced) {
             *ws.log << std::setprecision(3) << "  After iteration " << std::setw(3) << k
                     << " the log likelihood = " << std::setw(15) << ws.L[k] << "\n";
             if (c.accelerate)
                 *ws.log << "  Aitkins accelerated estimate= " << std::setw(15) << latest << "\n";
         }
+        if (warned && ws.error == -53)
+            *ws.log << "  Warning: Estimated Nu exceeds 300\n           (Nu set to equal 300)\n";
+        if (warned && ws.error == -111)
+            *ws.log << "  Warning: Some points have zero Likelihood\n         (will denote with -1 in "
+                       "grouping)\n";
         bool stop = k >= cap - 1;
         if (!stop && k >= 10) {
             double a = c.tolerance * ws.L[k - 10];
@@ -437,9 +480,6 @@ double runEM(EmWorkspace& ws, const EmControl& c) {
     ws.finalLogLikelihood = (c.accelerate && ws.A[k] != 0.0 && ws.A[k] >= ws.L[k]) ? ws.A[k] : ws.L[k];
     std::vector<double> sums;
     impliedGrouping(ws, sums);
-    if (c.fitStage == 1 && ws.log && !c.partial)
-        *ws.log << std::setprecision(3) << "  Final Log-likelihood is " << std::setw(15) << ws.finalLogLikelihood
-                << "\n";
     return ws.finalLogLikelihood;
 }
 

@@ -5,12 +5,11 @@
 // and g; the steps set the run's error code (positive: error, negative: warning) and failure flag.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <vector>
 
 namespace norvatek::fm {
-
-class FiniteMixRandom;
 
 struct EmControl {
     int covariance = 2;       // 1..4
@@ -21,36 +20,38 @@ struct EmControl {
     bool partial = false;     // entities with userLabels >= 0 are classified
     bool accelerate = false;  // Aitken acceleration of the stopping rule
     bool spaceSaving = false;
+    int runPhase = 1;      // 1 a fit of the analysis itself, 2 or 3 a refit inside a replicate
+    int analysisMode = 2;  // the run's analysis mode (mode 2 adds the warning lines to the trace)
     double tolerance = 1e-6;
-    int cap = 500;            // iterations; the histories are sized to it
+    int cap = 500;  // iterations; the histories are sized to it
 };
 
 struct EmWorkspace {
     EmWorkspace(long n, long p, long g);
 
     long n, p, g;
-    std::vector<double> x;          // n x p
-    std::vector<double> w;          // n entity weights
-    std::vector<double> mu;         // g x p
-    std::vector<double> sigma;      // g x p x p
-    std::vector<double> winv;       // g x p x p inverses
-    std::vector<double> det;        // g
-    std::vector<double> pi;         // g
-    std::vector<double> nu;         // g
-    std::vector<double> tau;        // n x g, posteriors times the entity weight
-    std::vector<double> u;          // n x g t weights
-    std::vector<double> delta;      // n x g squared Mahalanobis distances
-    std::vector<double> density;    // n x (g + 1): component densities, mixture density in column g
-    std::vector<int> labels;        // n, -1 for none
-    std::vector<int> userLabels;    // n, the classified entities' components (-1 unclassified)
-    std::vector<double> L, A;       // log-likelihood and accelerated estimate per iteration (runEM sizes
-                                    // them to its cap)
+    std::vector<double> x;        // n x p
+    std::vector<double> w;        // n entity weights
+    std::vector<double> mu;       // g x p
+    std::vector<double> sigma;    // g x p x p
+    std::vector<double> winv;     // g x p x p inverses
+    std::vector<double> det;      // g
+    std::vector<double> pi;       // g
+    std::vector<double> nu;       // g
+    std::vector<double> tau;      // n x g, posteriors times the entity weight
+    std::vector<double> u;        // n x g t weights
+    std::vector<double> delta;    // n x g squared Mahalanobis distances
+    std::vector<double> density;  // n x (g + 1): component densities, mixture density in column g
+    std::vector<int> labels;      // n, -1 for none
+    std::vector<int> userLabels;  // n, the classified entities' components (-1 unclassified)
+    std::vector<double> L, A;     // log-likelihood and accelerated estimate per iteration (runEM sizes
+                                  // them to its cap)
     long error = 0;
     bool failed = false;
     double finalLogLikelihood = 0.0;
-    int iterations = 0;             // E-steps run by the last runEM
-    std::ostream* log = nullptr;    // the numeric log (trace lines); none when null
-    FiniteMixRandom* random = nullptr;  // draws of the stochastic allocation
+    int iterations = 0;               // E-steps run by the last runEM
+    std::ostream* log = nullptr;      // the numeric log (trace lines); none when null
+    std::function<double()> uniform;  // draws of the stochastic allocation, in (0, 1)
 
     double& X(long j, long a) { return x[j * p + a]; }
     double& Mu(long i, long a) { return mu[i * p + a]; }
@@ -67,6 +68,9 @@ void estimatesFromGrouping(EmWorkspace& ws, const EmControl& c, const std::vecto
 // Inverts the first `count` covariance matrices into winv and det; returns the largest nullity. A
 // singular matrix gets its pseudo-inverse (det unchanged); a failed inversion sets error 1.
 long invertCovariances(EmWorkspace& ws, long count);
+// Inverts the covariances as the structure shares them: the common matrix once (structures 1 and 3),
+// its inverse and determinant copied to every component, or each component's own.
+void invertForStructure(EmWorkspace& ws, int covariance);
 void eStep(EmWorkspace& ws, const EmControl& c, long k);
 void mStep(EmWorkspace& ws, const EmControl& c);
 void updateMeansAndCovariances(EmWorkspace& ws, const std::vector<double>& sumTauU,
@@ -77,8 +81,9 @@ void stochasticAllocation(EmWorkspace& ws);
 // Labels of largest posterior (lowest index on ties; -1 when the row sums below 1e-4); sums receive the
 // per-component sums of the largest posteriors.
 void impliedGrouping(EmWorkspace& ws, std::vector<double>& sums);
-// The iteration loop; returns the final log-likelihood and leaves the fit in the workspace. Polls the
-// stop request (raising StopRequestedError).
+// The iteration loop, up to the allocation of the entities; returns the final log-likelihood and leaves
+// the fit in the workspace. The reports that close a final fit are the engine's. Polls the stop request
+// (raising StopRequestedError).
 double runEM(EmWorkspace& ws, const EmControl& c);
 
 }  // namespace norvatek::fm

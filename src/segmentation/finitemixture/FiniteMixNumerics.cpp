@@ -7,6 +7,7 @@
 
 #include "numerics/NumericsError.h"
 #include "numerics/QRdcmp.h"
+#include "platform/Random.h"
 
 namespace norvatek::fm {
 
@@ -24,24 +25,18 @@ double halfSquaredNorm(const NumVector<double>& v) {
     return 0.5 * norm(v) * norm(v);
 }
 
-std::int32_t inRange(std::int32_t seed, std::int32_t modulus) {
-    const std::int32_t value = std::abs(seed) % modulus;
-    return value == 0 ? 1 : value;
-}
-
 }  // namespace
 
-FiniteMixRandom::FiniteMixRandom(std::int32_t seedX, std::int32_t seedY, std::int32_t seedZ)
-    : m_x(inRange(seedX, 30269)), m_y(inRange(seedY, 30307)), m_z(inRange(seedZ, 30323)) {}
+void seedUniform(long seedX, long seedY, long seedZ) {
+    // Three 21-bit fields: the seeds of the options (whole numbers of a few digits) never collide.
+    const auto field = [](long s) { return static_cast<std::uint64_t>(s) & 0x1FFFFFu; };
+    platform::random::seed((field(seedX) << 42) | (field(seedY) << 21) | field(seedZ));
+}
 
-double FiniteMixRandom::next() {
+double uniform() {
     for (;;) {
-        m_x = 171 * m_x % 30269;
-        m_y = 172 * m_y % 30307;
-        m_z = 170 * m_z % 30323;
-        const double sum = m_x / 30269.0 + m_y / 30307.0 + m_z / 30323.0;
-        const double u = sum - std::floor(sum);
-        if (u > 0.0 && u < 1.0) return u;
+        const double u = platform::random::nextDouble();
+        if (u > 0.0) return u;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The finite-mixture engine's own numeric routines: its uniform draw (a Wichmann-Hill stream, AS 183,
-// seeded with the run's three seeds, so a run repeats exactly), and the two solvers of the degrees-of-
+// The finite-mixture engine's own numeric routines: its uniform draw (the platform generator, seeded
+// from the run's three seeds, so that a run repeats exactly), and the two solvers of the degrees-of-
 // freedom step of t mixtures with their backtracking line search: the BFGS quasi-Newton minimiser and
 // Broyden's method for systems of equations (Dennis and Schnabel, 1983). Failures raise NumericsError
-// with the solvers' fixed texts.
+// (a std::runtime_error) with the solvers' fixed texts.
 
 #include <cstdint>
 #include <functional>
@@ -13,15 +13,10 @@
 
 namespace norvatek::fm {
 
-// Uniform draws in (0, 1) from three seeds in 1..30000 (other values are brought into range).
-class FiniteMixRandom {
-public:
-    FiniteMixRandom(std::int32_t seedX, std::int32_t seedY, std::int32_t seedZ);
-    double next();
-
-private:
-    std::int32_t m_x, m_y, m_z;
-};
+// Seeds the platform generator from three seeds; the same three give the same draws.
+void seedUniform(long seedX, long seedY, long seedZ);
+// A uniform draw strictly inside (0, 1).
+double uniform();
 
 using Function = std::function<double(const NumVector<double>& x)>;
 using VectorFunction = std::function<NumVector<double>(const NumVector<double>& x)>;

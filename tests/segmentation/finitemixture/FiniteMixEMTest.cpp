@@ -95,7 +95,9 @@ TEST(FiniteMixEM, NormalMixturesMatchReferenceFits) {
             EXPECT_NEAR(ll, ref.logLik, 1e-7 * std::abs(ref.logLik));
             for (long i = 0; i < g; ++i) {
                 EXPECT_NEAR(ws.pi[i], ref.pro[i], 1e-5);
-                for (long a = 0; a < d.p; ++a) EXPECT_NEAR(ws.Mu(i, a), ref.mean[i * d.p + a], 1e-5 * (1 + std::abs(ref.mean[i * d.p + a])));
+                for (long a = 0; a < d.p; ++a)
+                    EXPECT_NEAR(ws.Mu(i, a), ref.mean[i * d.p + a],
+                                1e-5 * (1 + std::abs(ref.mean[i * d.p + a])));
                 for (long e = 0; e < d.p * d.p; ++e)
                     EXPECT_NEAR(ws.sigma[i * d.p * d.p + e], ref.sigma[i * d.p * d.p + e],
                                 1e-5 * (1 + std::abs(ref.sigma[i * d.p * d.p + e])));
@@ -105,9 +107,11 @@ TEST(FiniteMixEM, NormalMixturesMatchReferenceFits) {
 }
 
 TEST(FiniteMixEM, TMixturesMatchReferenceFits) {
-    // em_t.py: options 1 (fixed nu), 2 (unequal nu), 3 (one common nu, the root of the pooled score).
+    // em_t.py: options 1 (fixed nu), 2 (unequal nu), 3 (one common nu, the root of the pooled score),
+    // 4 (unequal nu from the moment estimates of the grouping).
     const auto d = readReferences("em_t.txt").at(0);
-    const std::vector<double> starts[] = {{}, {5, 10, 20}, {5, 10, 20}, {8, 8, 8}};
+    const std::vector<double> starts[] = {{}, {5, 10, 20}, {5, 10, 20}, {8, 8, 8}, {0, 0, 0}};
+    ASSERT_EQ(d.fits.size(), 4u);
     for (const auto& [option, ref] : d.fits) {
         SCOPED_TRACE("option " + std::to_string(option));
         EmWorkspace ws = loaded(d, 3);

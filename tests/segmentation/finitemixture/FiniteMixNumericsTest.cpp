@@ -1,27 +1,61 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "distributions/ZoridStatDistributions.h"
 #include "numerics/NumericsError.h"
+#include "numerics/specfun.h"
+#include "segmentation/SegmentationTestSupport.h"
 #include "segmentation/finitemixture/FiniteMixNumerics.h"
 
 namespace norvatek::fm {
 namespace {
 
 TEST(FiniteMixRandom, SeededStreamsRepeatAndStayInside) {
-    FiniteMixRandom a(123, 456, 789), b(123, 456, 789), c(124, 456, 789);
+    const auto draws = [](long x, long y, long z) {
+        seedUniform(x, y, z);
+        std::vector<double> u(10000);
+        for (double& v : u) v = uniform();
+        return u;
+    };
+    const std::vector<double> a = draws(123, 456, 789);
+    EXPECT_EQ(a, draws(123, 456, 789));
+    EXPECT_NE(a, draws(124, 456, 789));
     double mean = 0.0;
-    bool differs = false;
-    for (int i = 0; i < 10000; ++i) {
-        const double u = a.next();
-        EXPECT_EQ(u, b.next());
-        differs = differs || u != c.next();
+    for (double u : a) {
         ASSERT_GT(u, 0.0);
         ASSERT_LT(u, 1.0);
         mean += u / 10000;
     }
-    EXPECT_TRUE(differs);
     EXPECT_NEAR(mean, 0.5, 0.01);  // uniform, not the mean of three draws
+}
+
+TEST(FiniteMixSpecialFunctions, MatchR) {
+    const auto ref = testing::loadReference("engine/engine_reference.txt");
+    const auto& x = ref.at("digamma_x");
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        SCOPED_TRACE(x[i]);
+        long flag = -1;
+        // The series stops at the x^-6 term: from 8.5 on the next term, 1/(240 x^8), is below 1.5e-10.
+        EXPECT_NEAR(digamma(x[i], flag), ref.at("digamma")[i],
+                    1.5e-10 * std::max(1.0, std::abs(ref.at("digamma")[i])));
+        EXPECT_EQ(flag, 0);
+        EXPECT_NEAR(gammln(x[i]), ref.at("lgamma")[i], 1e-10 * std::max(1.0, std::abs(ref.at("lgamma")[i])));
+    }
+    long flag = 0;
+    EXPECT_EQ(digamma(0.0, flag), 0.0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(digamma(-1.0, flag), 0.0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_DOUBLE_EQ(digamma(1e-5, flag), -0.5772156649 - 1.0 / 1e-5);  // the pole term alone
+    try {
+        gammln(0.0);
+        FAIL();
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "bad arg in gammln");
+    }
 }
 
 TEST(FiniteMixSolvers, MatchScipy) {

@@ -1,0 +1,247 @@
+#include "segmentation/finitemixture/SegmentationRun.h"
+
+#include <fmt/printf.h>
+
+#include <charconv>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/Alert.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StatusLine.h"
+#include "segmentation/Messages.h"
+#include "segmentation/finitemixture/FiniteMixErrors.h"
+
+namespace norvatek {
+
+namespace msg = segmentationmsg;
+
+namespace {
+
+constexpr const char* kObservation = "Observation";
+constexpr const char* kClassificationFile = "ZoridDataAndCompleteClassification.out";
+
+std::mutex g_keysMutex;
+std::shared_ptr<const std::vector<SegmentRecord>> g_keys;
+
+std::optional<double> number(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t");
+    std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    double value = 0.0;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+') ++begin;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::size_t codePoints(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+// The text padded with blanks on the right to `length` code points (a longer text stays whole).
+std::string padRight(const std::string& text, std::size_t length) {
+    const std::size_t have = codePoints(text);
+    return have >= length ? text : text + std::string(length - have, ' ');
+}
+
+// The folder and a file name in it, as UTF-8 text.
+std::string inFolder(const std::string& folder, const char* name) {
+    const std::u8string path = (std::filesystem::u8path(folder) / name).u8string();
+    return std::string(path.begin(), path.end());
+}
+
+void endRun(const char* status) {
+    platform::stopProgress();
+    platform::clearMessage(status);
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<SegmentRecord>> SegmentationRun::getKeysDataSegments() {
+    std::lock_guard lock(g_keysMutex);
+    return g_keys;
+}
+
+void SegmentationRun::runModel(const std::vector<SegmentRecord>& modelData,
+                               const std::optional<std::vector<std::string>>& variables,
+                               const FiniteMixOptions& options) {
+    platform::UserActionScope scope;
+    if (!variables) return;
+    if (variables->size() < 2) {
+        platform::alert(msg::kTooFewVariables, msg::kTooFewVariablesText);
+        return;
+    }
+    if (!createModelingDataDict(modelData, *variables)) return;
+    if (!mixModelDict.empty()) {
+        xTemp = mixModelDict.front().second;
+        natt = static_cast<long>(xTemp.size());
+    }
+    nind = static_cast<long>(mixModelDict.size());
+    runFiniteMixModel(options);
+}
+
+bool SegmentationRun::createModelingDataDict(const std::vector<SegmentRecord>& modelData,
+                                             const std::vector<std::string>& variables) {
+    segmentModelData = modelData;
+    segmentVariables = variables;
+    mixModelDict.clear();
+    std::unordered_map<std::string, std::size_t> position;
+    for (const SegmentRecord& record : modelData) {
+        const auto key = record.find(kObservation);
+        if (key == record.end()) continue;
+        std::vector<double> values;
+        values.reserve(variables.size());
+        for (const std::string& variable : variables) {
+            const auto cell = record.find(variable);
+            const std::string text = cell == record.end() ? std::string() : cell->second;
+            const std::optional<double> value = number(text);
+            if (!value) {
+                platform::alert(msg::kFailed,
+                                fmt::sprintf(msg::kNotANumberText, key->second, text, variable));
+                mixModelDict.clear();
+                return false;
+            }
+            values.push_back(*value);
+        }
+        const auto [at, inserted] = position.emplace(key->second, mixModelDict.size());
+        if (inserted)
+            mixModelDict.emplace_back(key->second, std::move(values));
+        else
+            mixModelDict[at->second].second = std::move(values);
+    }
+    return true;
+}
+
+void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
+    platform::UserActionScope scope;
+    platform::setMessage(msg::kRunningStatus);
+    platform::startProgress();
+    if (platform::alert(msg::kRunning, msg::kRunningText, {"Ok", "Cancel"}) == 1) {
+        endRun(msg::kCancelledStatus);
+        return;
+    }
+    try {
+        tvarDirectory = platform::applicationHomeFolder();
+    } catch (const std::exception& error) {
+        platform::alert(msg::kFailedDot, msg::kUnableToOpenFiles, {"Ok", "Cancel"});
+        endRun(msg::kFailedStatus);
+        return;
+    }
+    tvarFilename = inFolder(tvarDirectory, "zoridFMStandardOutput.out");
+    preferences = options;
+    preferences.variablesText = fmt::sprintf("%ld", natt);
+    preferences.entitiesText = fmt::sprintf("%ld", nind);
+
+    FiniteMixEngine engine(mixModelDict);
+    engine.prefs = preferences;
+    engine.homeFolderText = tvarDirectory;
+    engine.tComponentCount = 10;
+    engine.generatorKind = 1.0;
+    engine.logPathText = tvarFilename;
+    engine.outputPathText = inFolder(tvarDirectory, "ZoridLogNumericComplete.out");
+    engine.files[4].open(std::filesystem::u8path(engine.outputPathText));
+    engine.files[3].open(std::filesystem::u8path(engine.logPathText));
+    if (!engine.files[4].is_open() || !engine.files[3].is_open()) {
+        platform::alert(msg::kFailedDot, msg::kUnableToOpenFiles, {"Ok", "Cancel"});
+        endRun(msg::kFailedStatus);
+        return;
+    }
+    platform::StopScope stopScope;
+    try {
+        if (nind > 5000 || natt > 40) {
+            platform::alert(msg::kFailed, msg::kLimitText);
+            endRun(msg::kFailedStatus);
+            return;
+        }
+        engine.options[7] = preferences.analysisModel;
+        engine.run.code = 0;
+        const FiniteMixEngine::SetupOutcome outcome = engine.setupRun(nind, natt);
+        if (outcome == FiniteMixEngine::SetupOutcome::Cancelled) {
+            endRun(msg::kCancelledStatus);
+            return;
+        }
+        if (outcome == FiniteMixEngine::SetupOutcome::Failed || engine.run.code > 0) {
+            platform::alert(msg::kFailed, msg::kDataMissingText);
+            endRun(msg::kFailedStatus);
+            return;
+        }
+        engine.runAnalysis();
+    } catch (const platform::StopRequestedError& stopped) {
+        // A stopped run hands nothing back: the lists keep the previous run's results.
+        endRun(stopped.what());
+        return;
+    } catch (const std::exception& error) {
+        platform::alert(msg::kExceptionTitle, error.what());
+        endRun(msg::kFailedStatus);
+        return;
+    }
+    platform::clearMessage(msg::kFinishedStatus);
+    if (engine.run.code > 0) {
+        showSegmentationOutcome(finiteMixErrorIndex(static_cast<std::int32_t>(engine.run.code)));
+        platform::alert(msg::kFailedBang, msg::kReviewModelText);
+        endRun(msg::kReviewModelStatus);
+        return;
+    }
+    if (engine.run.failed) showSegmentationOutcome(1);
+    handBack(engine);
+    endRun(msg::kFinishedStatus);
+}
+
+void SegmentationRun::handBack(const FiniteMixEngine& engine) {
+    segmentKeysData.clear();
+    ModelingData result;
+    result.reserve(mixModelDict.size());
+    std::unordered_map<std::string, std::vector<std::size_t>> rowsOfKey;
+    for (std::size_t r = 0; r < segmentModelData.size(); ++r) {
+        const auto key = segmentModelData[r].find(kObservation);
+        if (key != segmentModelData[r].end()) rowsOfKey[key->second].push_back(r);
+    }
+    for (std::size_t k = 0; k < mixModelDict.size(); ++k) {
+        const long segment = k < engine.classification.size() ? engine.classification[k] : 0;
+        const auto& [key, values] = mixModelDict[k];
+        std::vector<double> withSegment = values;
+        withSegment.push_back(static_cast<double>(segment));
+        result.emplace_back(key, std::move(withSegment));
+        for (std::size_t r : rowsOfKey[key]) {
+            SegmentRecord copy = segmentModelData[r];
+            copy["segment"] = std::to_string(segment);
+            segmentKeysData.push_back(std::move(copy));
+        }
+    }
+    std::string text;
+    for (const std::string& variable : segmentVariables) text += variable + "\t";
+    text += "Segment\n";
+    for (const SegmentRecord& record : segmentKeysData) {
+        for (const std::string& variable : segmentVariables) {
+            const auto cell = record.find(variable);
+            text +=
+                padRight(cell == record.end() ? std::string() : cell->second, codePoints(variable)) + "\t";
+        }
+        text += padRight(record.at("segment"), 7) + "\n";
+    }
+    const std::string path = inFolder(tvarDirectory, kClassificationFile);
+    if (std::filesystem::exists(std::filesystem::u8path(path)))
+        platform::alert(msg::kOutputFile, msg::kOutputFileText);
+    if (platform::writeTextFileAtomically(path, text)) {
+        platform::alert(msg::kIOError, msg::kFooterText);
+        return;
+    }
+    mixModelDict = std::move(result);
+    {
+        std::lock_guard lock(g_keysMutex);
+        g_keys = std::make_shared<const std::vector<SegmentRecord>>(segmentKeysData);
+    }
+    platform::NotificationCenter::defaultCenter().post("segmentationDidFinishNotification");
+    platform::alert(msg::kCompleted, msg::kCompletedText);
+}
+
+}  // namespace norvatek

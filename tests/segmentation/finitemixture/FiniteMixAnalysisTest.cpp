@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Alert.h"
+#include "segmentation/finitemixture/FiniteMixErrors.h"
+#include "segmentation/finitemixture/FiniteMixNumerics.h"
+#include "segmentation/finitemixture/FiniteMixTestSupport.h"
+
+namespace norvatek {
+namespace {
+
+using Outcome = FiniteMixEngine::SetupOutcome;
+
+const auto& reference() {
+    static const auto ref = testing::loadReference("engine/engine_reference.txt");
+    return ref;
+}
+
+std::vector<double> faithful(long rows = 272) {
+    std::vector<double> x = testing::loadNumbers("faithful.txt");
+    x.resize(rows * 2);
+    return x;
+}
+
+// The faithful fit of the reference as the user's parameters of an input file.
+std::string faithfulParameters() {
+    const auto& r = reference();
+    std::ostringstream text;
+    text.precision(17);
+    for (double v : r.at("faithful_mean")) text << v << " ";
+    for (int k = 0; k < 2; ++k)
+        text << r.at("faithful_sigma")[4 * k] << " " << r.at("faithful_sigma")[4 * k + 1] << " "
+             << r.at("faithful_sigma")[4 * k + 3] << "\n";
+    for (double v : r.at("faithful_pro")) text << v << " ";
+    return text.str();
+}
+
+TEST(FiniteMixFit, AutomaticStartOfFaithfulMatchesThePeer) {
+    testing::EngineHarness h(faithful(), 2);
+    h.engine.prefs.extraOptionsFlag = true;
+    h.engine.prefs.extraOptionsArray = {2};
+    h.engine.prefs.finalEMTolerance = 1e-12;
+    h.engine.prefs.finalEMIterations = 5000;
+    ASSERT_EQ(h.setup(2), Outcome::Ready);
+    h.engine.runAnalysis();
+    ASSERT_EQ(h.engine.run.code, 0);
+    // mclust me(X, "VVV", unmap(hclass(hc(X), 2))): the best automatic start reaches the same fit; the
+    // criteria use ln n in single precision.
+    EXPECT_NEAR(h.engine.run.rangeLogLikelihood[0], reference().at("faithful_loglik")[0], 1e-7 * 1130.3);
+    EXPECT_NEAR(h.engine.run.rangeBIC[0], -reference().at("faithful_bic")[0], 1e-7 * 2322.2);
+    const std::string log = h.read("ZoridLogNumericComplete.out");
+    EXPECT_NE(
+        log.find("  Best initial grouping (corresponding to the highest value of likelihood) found by the: "),
+        std::string::npos);
+    EXPECT_NE(h.read("zoridFMClassLabel.out").find("------------ALLOCATION:X"), std::string::npos);
+    // Every entity gets a segment.
+    for (long j = 0; j < 272; ++j) ASSERT_GE(h.engine.classification[j], 0);
+}
+
+TEST(FiniteMixFit, DiscriminantAnalysisOfIrisFromTheSpecies) {
+    const std::vector<double> iris = testing::loadNumbers("iris.txt");
+    const std::vector<double> species = testing::loadNumbers("iris_species.txt");
+    testing::EngineHarness h(iris, 4);
+    std::ostringstream known;
+    for (long j = 0; j < 150; ++j)
+        for (int k = 0; k < 3; ++k)
+            if (species[j * 3 + k] == 1.0) known << j << " " << k << "\n";
+    h.input(known.str() + "-1 -1\n");
+    h.engine.prefs.ng0 = 3;
+    ASSERT_EQ(h.setup(4), Outcome::Ready);
+    fm::EmWorkspace fit = h.engine.makeFit(3);
+    h.engine.options[2] = 1;
+    h.engine.classifyWithUserParameters(fit, 2);
+    ASSERT_EQ(fit.error, 0);
+    // mclust estep("VVV") with the parameters of mstep("VVV", X, unmap(species)).
+    const auto& z = reference().at("iris_z");
+    for (long e = 0; e < 450; ++e) ASSERT_NEAR(fit.tau[e], z[e], 1e-10) << e;
+    EXPECT_NE(h.read("zoridFMStandardOutput.out").find("(specified component membership)"),
+              std::string::npos);
+}
+
+TEST(FiniteMixStandardErrors, InformationMatrixOfTheFaithfulFit) {
+    const auto& r = reference();
+    testing::EngineHarness h(faithful(), 2);
+    fm::EmWorkspace fit(272, 2, 2);
+    fit.x = faithful();
+    fit.pi = r.at("faithful_pro");
+    fit.mu = r.at("faithful_mean");
+    fit.sigma = r.at("faithful_sigma");
+    fm::invertCovariances(fit, 2);
+    fm::eStep(fit, fm::EmControl{}, 0);
+    std::vector<double> pro(2), means(4), cov(8);
+    h.engine.informationStandardErrors(fit, pro, means, cov);
+    // numDeriv::jacobian of the per-entity log-density, sqrt(diag(solve(crossprod(J)))).
+    const std::vector<double> got = {pro[0], means[0], means[1], means[2], means[3], cov[0],
+                                     cov[2], cov[3],   cov[4],   cov[6],   cov[7]};
+    const auto& want = r.at("faithful_se");
+    ASSERT_EQ(want.size(), got.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6 * want[i]) << i;
+    EXPECT_EQ(pro[1], 0.0);
+}
+
+TEST(FiniteMixStandardErrors, InformationMatrixOfFortyVariablesAndTenComponents) {
+    // N = 10 * 40 * 41 / 2 + 10 * 40 + 9 = 8609 parameters from 60 entities: sized to the fit, and singular.
+    const long n = 60, p = 40, g = 10;
+    fm::EmWorkspace fit(n, p, g);
+    for (long j = 0; j < n; ++j)
+        for (long a = 0; a < p; ++a) fit.x[j * p + a] = std::sin(0.7 * j + 1.3 * a) + 0.1 * (j % (g + 1));
+    for (long i = 0; i < g; ++i) {
+        fit.pi[i] = 1.0 / g;
+        for (long a = 0; a < p; ++a) {
+            fit.mu[i * p + a] = fit.x[i * p + a];
+            fit.winv[(i * p + a) * p + a] = 1.0;
+        }
+    }
+    for (long j = 0; j < n; ++j) fit.Tau(j, j % g) = 1.0;
+    testing::EngineHarness h(faithful(), 2);
+    std::vector<double> pro(g), means(g * p), cov(g * p * p);
+    h.engine.informationStandardErrors(fit, pro, means, cov);
+    EXPECT_FALSE(h.engine.run.failed);
+    for (long i = 0; i + 1 < g; ++i) EXPECT_TRUE(std::isfinite(pro[i]) && pro[i] > 0.0);
+    EXPECT_EQ(pro[g - 1], 0.0);
+    EXPECT_TRUE(std::isfinite(cov[(9 * p + 39) * p + 39]) && cov[(9 * p + 39) * p + 39] > 0.0);
+    EXPECT_EQ(cov[(9 * p + 0) * p + 39], 0.0);  // the upper triangle is not a parameter
+}
+
+TEST(FiniteMixBootstrap, SamplersKeepTheirInvariants) {
+    testing::EngineHarness h(faithful(10), 2);
+    h.engine.options[10] = 2;
+    fm::seedUniform(5, 6, 7);
+    for (long n : {3L, 50L}) {
+        std::vector<double> w(n, 0.0);
+        h.engine.resampleWithReplacement(n, w);
+        double sum = 0.0;
+        for (double v : w) {
+            EXPECT_EQ(v, std::floor(v));
+            sum += v;
+        }
+        EXPECT_EQ(sum, static_cast<double>(n));
+        h.engine.randomLikelihoodWeights(n, w);
+        sum = 0.0;
+        for (double v : w) {
+            EXPECT_GE(v, 0.0);
+            sum += v;
+        }
+        EXPECT_NEAR(sum, static_cast<double>(n), 1e-12 * n);
+    }
+    std::vector<long> counts;
+    long error = -1;
+    h.engine.drawComponentCounts(100, 2, {0.5, 0.5}, counts, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(counts[0] + counts[1], 100);
+    h.engine.drawComponentCounts(100, 2, {1.0, 0.0}, counts, error);  // a component without two points
+    EXPECT_EQ(error, 23);
+}
+
+TEST(FiniteMixBootstrap, PValueCountsTheDataAmongTheReplicates) {
+    // 99 replicates, k of them at or above the observed statistic: (k + 1)/100, in single precision.
+    for (const auto& [k, p] :
+         std::vector<std::pair<int, float>>{{0, 0.01f}, {1, 0.02f}, {5, 0.06f}, {99, 1.0f}}) {
+        std::vector<double> d(99, 1.0);
+        for (int i = 0; i < k; ++i) d[i] = 10.0 + i;
+        EXPECT_EQ(bootstrapPValue(d, 10.0), static_cast<double>(p)) << k;
+    }
+    EXPECT_EQ(bootstrapTestFileName(2), "boot2vs3.out");
+    EXPECT_EQ(bootstrapTestFileName(9), "boot09vs10.out");
+    EXPECT_EQ(sortIndicesDescending({1.0, 3.0, 2.0}), (std::vector<long>{1, 2, 0}));
+}
+
+TEST(FiniteMixBootstrap, TwoReplicatesGiveHalfTheirDifferenceTimesRootTwo) {
+    testing::EngineHarness h(faithful(), 2);
+    h.input(faithfulParameters());
+    h.engine.prefs.bootstrapSEMethod = 2;
+    h.engine.prefs.estimationMethod = 1;  // resampling
+    h.engine.prefs.seReplications = 2;
+    platform::RecordingAlerts alerts;
+    ASSERT_EQ(h.setup(1), Outcome::Ready);
+    h.engine.runAnalysis();
+    // The replicate estimates of the listing: "U grp<j> " and the means.
+    std::istringstream listing(h.read("zoridFMbootStrap.out"));
+    std::vector<std::vector<double>> replicates;
+    for (std::string line; std::getline(listing, line);) {
+        if (line.rfind("              SIMULATION", 0) == 0) replicates.emplace_back();
+        if (line.rfind("U grp", 0) == 0) {
+            std::istringstream values(line.substr(7));
+            for (double v; values >> v;) replicates.back().push_back(v);
+        }
+    }
+    ASSERT_EQ(replicates.size(), 2u);
+    ASSERT_EQ(replicates[0].size(), 4u);
+    for (int e = 0; e < 4; ++e)
+        EXPECT_NEAR(h.engine.run.seMeans[e], std::abs(replicates[0][e] - replicates[1][e]) / std::sqrt(2.0),
+                    1e-5 * std::abs(replicates[0][e]))
+            << e;
+    EXPECT_NE(h.read("ZoridLogNumericComplete.out").find("             STANDARD ERRORS"), std::string::npos);
+}
+
+TEST(FiniteMixBootstrap, FailedReplicatesCountAsZeroWithOneAlert) {
+    // Every parametric sample leaves the second component empty: five failed replicates, one alert, and
+    // the test's table in the home folder.
+    testing::EngineHarness h(faithful(), 2);
+    h.input("0 0 3 3\n1 0 1\n1 0 1\n1 0\n");
+    h.engine.prefs.bootstrapSEMethod = 1;
+    h.engine.prefs.bootstrapReplications = 5;
+    platform::RecordingAlerts alerts;
+    ASSERT_EQ(h.setup(1), Outcome::Ready);
+    h.engine.runAnalysis();
+    long shown = 0;
+    for (const auto& a : alerts.alerts())
+        if (a.informativeText.find("23 - Problem in the generation of a bootstrap sample") !=
+            std::string::npos)
+            ++shown;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(h.engine.run.rangePValue[0], static_cast<double>(1.0f));  // all five reach the statistic 0
+    const std::string table = h.read("zoridFMstandardErr.out");
+    EXPECT_NE(table.find("      Input Summary:"), std::string::npos);
+    EXPECT_NE(table.find("0 0 0 \n0 0 0 \n"), std::string::npos);
+}
+
+// A mode-3 engine on the first 80 rows of faithful with the given range, significance and replicates.
+struct RangeRun {
+    RangeRun(long first, long last, long level, long replicates, long mode = 3) : h(faithful(80), 2) {
+        h.engine.prefs.ng0 = first;
+        h.engine.prefs.ng1 = last;
+        h.engine.prefs.levelSignificance = level;
+        h.engine.prefs.bootstrapSEMethod = replicates > 0 ? 1 : 0;
+        h.engine.prefs.bootstrapTestReplications = replicates;
+        h.engine.prefs.randomStart = 2;
+        h.engine.prefs.kmeansStart = 1;
+        h.engine.prefs.seedX = 11;
+        EXPECT_EQ(h.setup(mode), Outcome::Ready);
+        h.engine.runAnalysis();
+    }
+    long summaryRows() {
+        const std::string text = h.read("zoridFMStandardOutput.out");
+        const std::size_t at = text.find(" ANALYSIS SUMMARY");
+        long rows = 0;
+        for (std::size_t pos = text.find("\n", at); pos != std::string::npos; pos = text.find("\n", pos + 1))
+            if (text.compare(pos + 1, 3, " | ") == 0 || text.compare(pos + 1, 4, "  | ") == 0) ++rows;
+        return rows;
+    }
+    testing::EngineHarness h;
+};
+
+TEST(FiniteMixAnalysis, RangesOfComponents) {
+    struct Case {
+        const char* name;
+        long first, last, level, replicates, mode;
+        long lastFitted, rows;
+    };
+    const Case cases[] = {
+        {"2 to 4", 2, 4, 0, 0, 3, 4, 3},
+        {"1 to 3", 1, 3, 0, 0, 3, 3, 3},
+        {"mode 9 is mode 3", 2, 3, 0, 0, 9, 3, 2},
+        {"level 0 fits every g", 2, 4, 0, 3, 3, 4, 3},
+        // Four replicates cannot give a p-value below 1/5: the search ends after the test of 2 against 3.
+        {"level 5 stops at 3", 2, 6, 5, 4, 3, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RangeRun r(c.first, c.last, c.level, c.replicates, c.mode);
+        EXPECT_EQ(r.h.engine.run.code, 0);
+        EXPECT_EQ(r.h.engine.run.lastComponents, c.lastFitted);
+        EXPECT_EQ(r.h.engine.run.rangeLambda[0], 0.0);
+        EXPECT_EQ(r.h.engine.run.rangePValue[0], 0.0);
+        EXPECT_EQ(r.summaryRows(), c.rows);
+        EXPECT_EQ(r.h.read("zoridFMClassLabel.out"), "");  // the allocation table is mode 2's
+        if (c.replicates > 0) {
+            EXPECT_TRUE(r.h.home.exists("boot2vs3.out"));
+            EXPECT_NE(r.h.read("zoridFMStandardOutput.out").find("P-VAL"), std::string::npos);
+        }
+    }
+}
+
+TEST(FiniteMixAnalysis, SameSeedsWriteTheSameFiles) {
+    const auto files = [](RangeRun& r) {
+        std::map<std::string, std::string> contents;
+        for (const auto& entry : std::filesystem::directory_iterator(r.h.home.folder()))
+            contents[entry.path().filename().string()] = r.h.read(entry.path().filename().string());
+        return contents;
+    };
+    RangeRun a(2, 3, 0, 3), b(2, 3, 0, 3);
+    EXPECT_EQ(files(a), files(b));
+    EXPECT_NE(files(a).at("boot2vs3.out"), "");
+}
+
+TEST(FiniteMixAnalysis, InformationStandardErrorsAlone) {
+    // Mode 1 with the information method and no test: no replicate runs.
+    testing::EngineHarness h(faithful(), 2);
+    h.input(faithfulParameters());
+    h.engine.prefs.bootstrapSEMethod = 2;
+    h.engine.prefs.estimationMethod = 4;
+    platform::RecordingAlerts alerts;
+    ASSERT_EQ(h.setup(1), Outcome::Ready);
+    h.engine.runAnalysis();
+    EXPECT_EQ(h.engine.run.code, 0);
+    EXPECT_NEAR(h.engine.run.seMeans[0], reference().at("faithful_se")[1], 1e-6);
+    EXPECT_EQ(h.read("zoridFMbootStrap.out"), "");
+    EXPECT_NE(h.read("ZoridLogNumericComplete.out").find("  SE of Mixing Proportions"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace norvatek

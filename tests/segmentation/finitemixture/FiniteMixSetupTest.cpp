@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Alert.h"
+#include "segmentation/finitemixture/FiniteMixErrors.h"
+#include "segmentation/finitemixture/FiniteMixTestSupport.h"
+
+namespace norvatek {
+namespace {
+
+using Outcome = FiniteMixEngine::SetupOutcome;
+
+std::vector<double> grid(long n, long p) {
+    std::vector<double> x(n * p);
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < p; ++j) x[i * p + j] = (i * 37 % 101) * 0.01 + j;
+    return x;
+}
+
+// Means of two components of two variables, their lower triangles, their proportions.
+const char* const kTwoComponents = "0 0  3 3\n1 0.2 1\n1 -0.1 2\n0.4 0.6\n";
+
+std::string errorText(long code) {
+    return std::string("Norvatek Error in Segmentation: ") + finiteMixErrorText(finiteMixErrorIndex(code));
+}
+
+TEST(FiniteMixSetup, LimitsAndRefusals) {
+    struct Case {
+        const char* name;
+        long mode, n, p;
+        std::function<void(testing::EngineHarness&)> change;
+        std::optional<int> answer;  // the button chosen in every alert
+        Outcome outcome;
+        long code;
+        std::vector<std::string> alerts;  // informative texts, or titles of the plain alerts
+    };
+    const auto options = [](auto edit) {
+        return [edit](testing::EngineHarness& h) { edit(h.engine.prefs); };
+    };
+    const Case cases[] = {
+        {"41 variables", 2, 10, 41, {}, {}, Outcome::Failed, 12, {errorText(12)}},
+        {"40 variables and 10 components",
+         2,
+         10,
+         40,
+         options([](auto& o) { o.ng0 = 10; }),
+         {},
+         Outcome::Ready,
+         0,
+         {}},
+        {"11 components",
+         2,
+         10,
+         2,
+         options([](auto& o) { o.ng0 = 11; }),
+         {},
+         Outcome::Failed,
+         15,
+         {errorText(15)}},
+        {"a range up to 11",
+         3,
+         10,
+         2,
+         options([](auto& o) { o.ng1 = 11; }),
+         {},
+         Outcome::Failed,
+         14,
+         {errorText(14)}},
+        {"5001 entities", 2, 5001, 2, {}, {}, Outcome::Failed, 11, {errorText(11)}},
+        {"5000 entities simulated",
+         0,
+         5000,
+         2,
+         [](auto& h) { h.input(kTwoComponents); },
+         {},
+         Outcome::Ready,
+         0,
+         {}},
+        {"3001 entities, Ok", 2, 3001, 2, {}, 1, Outcome::Ready, 0, {"Warning"}},
+        {"3001 entities, Cancel", 2, 3001, 2, {}, 0, Outcome::Cancelled, 0, {"Warning"}},
+        {"3000 entities", 2, 3000, 2, {}, {}, Outcome::Ready, 0, {}},
+        {"covariance 5",
+         2,
+         10,
+         2,
+         options([](auto& o) { o.covariance = 5; }),
+         {},
+         Outcome::Failed,
+         13,
+         {errorText(13)}},
+        {"start method 0",
+         2,
+         10,
+         2,
+         options([](auto& o) { o.initialInt = 0; }),
+         {},
+         Outcome::Failed,
+         13,
+         {errorText(13)}},
+        {"1001 bootstrap replicates",
+         1,
+         10,
+         2,
+         [](auto& h) {
+             h.input(kTwoComponents);
+             h.engine.prefs.bootstrapSEMethod = 1;
+             h.engine.prefs.bootstrapReplications = 1001;
+         },
+         {},
+         Outcome::Failed,
+         13,
+         {errorText(13)}},
+        {"user parameters missing",
+         5,
+         10,
+         2,
+         options([](auto& o) { o.inputOptionsFile = "/nonexistent/input"; }),
+         {},
+         Outcome::Failed,
+         50,
+         {errorText(50)}},
+        {"user parameters cut short",
+         5,
+         10,
+         2,
+         [](auto& h) { h.input("0 0 3 3\n1 0.2\n"); },
+         {},
+         Outcome::Failed,
+         50,
+         {errorText(50)}},
+        {"initial group equal to g",
+         2,
+         4,
+         2,
+         [](auto& h) {
+             h.input("0 1 2 1\n");
+             h.engine.prefs.initialInt = 1;
+         },
+         {},
+         Outcome::Failed,
+         6,
+         {errorText(50)}},
+        {"known group of an entity beyond n",
+         4,
+         8,
+         2,
+         [](auto& h) { h.input("9 1\n-1 -1\n"); },
+         {},
+         Outcome::Failed,
+         50,
+         {errorText(50)}},
+        {"extra option 11",
+         2,
+         10,
+         2,
+         options([](auto& o) {
+             o.extraOptionsFlag = true;
+             o.extraOptionsArray = {11};
+         }),
+         {},
+         Outcome::Ready,
+         0,
+         {errorText(13)}},
+        {"degrees of freedom not positive",
+         2,
+         10,
+         2,
+         options([](auto& o) {
+             o.extraOptionsFlag = true;
+             o.extraOptionsArray = {9};
+             o.tNUEstimationMethod = 1;
+             o.tNUValueText = "4,0";
+         }),
+         {},
+         Outcome::Failed,
+         13,
+         {errorText(13)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::EngineHarness h(grid(c.n, c.p), c.p);
+        if (c.change) c.change(h);
+        platform::RecordingAlerts alerts;
+        if (c.answer) alerts.setDefaultAnswer(*c.answer);
+        EXPECT_EQ(h.setup(c.mode), c.outcome);
+        if (c.outcome == Outcome::Failed) {
+            EXPECT_EQ(h.engine.run.code, c.code);
+        }
+        std::vector<std::string> shown;
+        for (const auto& a : alerts.alerts())
+            shown.push_back(a.informativeText.rfind("Norvatek Error", 0) == 0 ? a.informativeText : a.title);
+        EXPECT_EQ(shown, c.alerts);
+    }
+}
+
+TEST(FiniteMixSetup, OptionsFromThePreferences) {
+    // The share of the data of a random start.
+    for (const auto& [text, share] :
+         std::vector<std::pair<const char*, long>>{{"150", 100}, {"-3", 100}, {"0", 0}, {"40", 40}}) {
+        testing::EngineHarness h(grid(10, 2), 2);
+        h.engine.prefs.randomStart = 2;
+        h.engine.prefs.pctDataText = text;
+        ASSERT_EQ(h.setup(2), Outcome::Ready);
+        EXPECT_EQ(h.engine.options[0], share) << text;
+        EXPECT_EQ(h.engine.options[25], 2);
+    }
+    // The extra options stop at 0: {3, 0, 1} sets the space saving and leaves the stochastic EM off.
+    testing::EngineHarness h(grid(10, 2), 2);
+    h.engine.prefs.extraOptionsFlag = true;
+    h.engine.prefs.extraOptionsArray = {3, 0, 1};
+    h.engine.prefs.spaceEfficiency = 2;
+    ASSERT_EQ(h.setup(2), Outcome::Ready);
+    EXPECT_EQ(h.engine.options[10], 2);
+    EXPECT_EQ(h.engine.options[1], 0);
+    // Extra option 2: a value left at 0 takes its default.
+    h.engine.prefs.extraOptionsArray = {2};
+    h.engine.prefs.startEMTolerance = 0;
+    h.engine.prefs.startEMIterations = 50;
+    h.engine.prefs.finalEMTolerance = 1e-9;
+    h.engine.prefs.finalEMIterations = 0;
+    ASSERT_EQ(h.setup(2), Outcome::Ready);
+    EXPECT_EQ(h.engine.run.control, (std::array<double, 4>{1e-6, 50, 1e-9, 500}));
+}
+
+TEST(FiniteMixSetup, DataKnownGroupsAndUserParameters) {
+    // The values stay double: 0.1 reads 0.1, not its single-precision neighbour.
+    std::vector<double> x = grid(8, 2);
+    x[0] = 0.1;
+    {
+        testing::EngineHarness h(x, 2);
+        h.input("4 2\n7 1.9\n-1 -1\n5 0\n");
+        h.engine.prefs.ng0 = 3;
+        ASSERT_EQ(h.setup(4), Outcome::Ready);
+        EXPECT_EQ(h.engine.run.data[0], 0.1);
+        EXPECT_EQ(h.engine.run.knownGroups, (std::vector<long>{-1, -1, -1, -1, 2, -1, -1, 1}));
+    }
+    {
+        // Without the closing pair the list ends with the file.
+        testing::EngineHarness h(x, 2);
+        h.input("4 2\n7 1\n");
+        h.engine.prefs.ng0 = 3;
+        ASSERT_EQ(h.setup(4), Outcome::Ready);
+        EXPECT_EQ(h.engine.run.knownGroups[7], 1);
+    }
+    {
+        // A standard-error run of mode 1 fits the g of the options, with the user's parameters completed.
+        testing::EngineHarness h(x, 2);
+        h.input(kTwoComponents);
+        h.engine.prefs.bootstrapSEMethod = 2;
+        h.engine.prefs.estimationMethod = 4;
+        platform::RecordingAlerts alerts;
+        ASSERT_EQ(h.setup(1), Outcome::Ready);
+        EXPECT_TRUE(alerts.contains("Information Based Method"));
+        EXPECT_EQ(h.engine.run.components, 2);
+        EXPECT_EQ(h.engine.options[16], 1);
+        EXPECT_EQ(h.engine.run.means, (std::vector<double>{0, 0, 3, 3}));
+        EXPECT_EQ(h.engine.run.covariances, (std::vector<double>{1, 0.2, 0.2, 1, 1, -0.1, -0.1, 2}));
+        EXPECT_EQ(h.engine.run.proportions, (std::vector<double>{0.4, 0.6}));
+        EXPECT_TRUE(h.home.exists("zoridFMbootStrap.out"));
+        EXPECT_TRUE(h.home.exists("zoridFMstandardErr.out"));
+    }
+}
+
+}  // namespace
+}  // namespace norvatek

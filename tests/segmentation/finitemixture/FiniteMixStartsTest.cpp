@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "segmentation/finitemixture/FiniteMixNumerics.h"
+#include "segmentation/finitemixture/FiniteMixTestSupport.h"
+
+namespace norvatek {
+namespace {
+
+const auto& reference() {
+    static const auto ref = testing::loadReference("engine/engine_reference.txt");
+    return ref;
+}
+
+// True when the two labellings make the same partition (labels may be renamed).
+bool samePartition(const std::vector<int>& a, const std::vector<double>& b) {
+    std::map<int, int> forward, backward;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const int x = a[i], y = static_cast<int>(b[i]);
+        if (forward.emplace(x, y).first->second != y) return false;
+        if (backward.emplace(y, x).first->second != x) return false;
+    }
+    return true;
+}
+
+TEST(FiniteMixStarts, HierarchicalGroupingsMatchThePeers) {
+    // R hclust(dist(X)^2 / p, method) and cutree(k = 3); the flexible method: cluster::agnes with
+    // par.method = (1 - beta)/2, beta = -0.25. 40 rows of 3 variables with distinct distances.
+    const std::vector<double>& x = reference().at("hc_data");
+    const struct {
+        int method, standardisation;
+        const char* peer;
+    } cases[] = {{0, 0, "hc_single"}, {1, 0, "hc_complete"},   {2, 0, "hc_average"},
+                 {3, 0, "hc_median"}, {4, 0, "hc_centroid"},   {5, 0, "hc_flexible"},
+                 {6, 0, "hc_ward.D"}, {2, 1, "hc_average_std"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        const std::vector<int> labels = hierarchicalGrouping(40, 3, 3, x, c.standardisation, c.method, -0.25);
+        EXPECT_TRUE(samePartition(labels, reference().at(c.peer)));
+    }
+}
+
+TEST(FiniteMixStarts, GroupingRules) {
+    // Equal dissimilarities: the last pair scanned merges first, so (2, 3) before (0, 1) and (1, 2); the
+    // clusters that never merged come first in entity order.
+    EXPECT_EQ(hierarchicalGrouping(4, 1, 3, {0, 1, 2, 3}, 0, 2, 0.0), (std::vector<int>{0, 1, 2, 2}));
+    // A value at or below -90 is missing: the row is compared on its other variable only, and joins row 0.
+    EXPECT_EQ(hierarchicalGrouping(3, 2, 2, {0, 0, -99, 0.1, 5, 5}, 0, 1, 0.0), (std::vector<int>{1, 1, 0}));
+    // k-means: R kmeans(centers = C0, algorithm = "Lloyd") on (x - mean)/var from rows 1, 15 and 30.
+    const auto& ref = reference();
+    std::vector<int> labels;
+    const std::vector<long> rows(ref.at("km_rows").begin(), ref.at("km_rows").end());
+    EXPECT_EQ(kmeansGrouping(40, 3, 3, ref.at("hc_data"), rows, labels), 0);
+    EXPECT_TRUE(samePartition(labels, ref.at("km_cluster")));
+    // Two centres from the same row: the later one takes the ties, the earlier one is left empty.
+    EXPECT_EQ(kmeansGrouping(4, 1, 2, {0, 1, 10, 11}, {0, 0}, labels), 0);
+    EXPECT_EQ(labels, (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST(FiniteMixStarts, SmallComponentsAreFilled) {
+    struct Case {
+        const char* name;
+        long p;
+        std::vector<int> labels, want;
+        long small;
+    };
+    const Case cases[] = {
+        // Component 1 has p = 2 entities: p + 2 - 2 = 2 more, the lowest entities of component 0.
+        {"a component of p", 2, {0, 0, 0, 0, 0, 0, 1, 1}, {1, 1, 0, 0, 0, 0, 1, 1}, 1},
+        {"large enough", 1, {0, 0, 0, 1, 1}, {0, 0, 0, 1, 1}, -1},
+        // Left-out entities (-1) are not counted and never moved.
+        {"left out", 1, {-1, 0, 0, 0, 0, -1, 1}, {-1, 1, 0, 0, 0, -1, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> labels = c.labels;
+        EXPECT_EQ(checkGroupSizes(static_cast<long>(labels.size()), c.p, 2, labels), c.small);
+        EXPECT_EQ(labels, c.want);
+    }
+}
+
+TEST(FiniteMixStarts, SearchRecordsTwentyStartsAndTheBest) {
+    // The six default hierarchical starts and nineteen random ones: slot 19 holds the last start's value.
+    std::vector<double> x = testing::loadNumbers("faithful.txt");
+    x.resize(120);
+    testing::EngineHarness h(x, 2);
+    h.engine.prefs.randomStart = 19;
+    h.engine.prefs.pctDataText = "50";
+    ASSERT_EQ(h.setup(2), FiniteMixEngine::SetupOutcome::Ready);
+    h.engine.runAnalysis();
+    ASSERT_EQ(h.engine.run.code, 0);
+    const std::string log = h.read("ZoridLogNumericComplete.out");
+    EXPECT_NE(
+        log.find("Due to compilation restraints only the values from 20 starting grouping can be stored"),
+        std::string::npos);
+    const std::size_t at = log.find(" Final log likelihood values from each initial grouping-");
+    const std::size_t values = log.find("  \n", at) + 3;
+    std::istringstream line(log.substr(values, log.find('\n', values) - values));
+    long count = 0;
+    for (double v; line >> v;) ++count;
+    EXPECT_EQ(count, 20);
+    EXPECT_NE(log.find("50 percent of the data used"), std::string::npos);
+}
+
+TEST(FiniteMixStarts, EqualBestStartsKeepTheFirst) {
+    // Two identical hierarchical starts: the first stays the best, the method text names the later one.
+    std::vector<double> x = testing::loadNumbers("faithful.txt");
+    x.resize(120);
+    testing::EngineHarness h(x, 2);
+    h.engine.prefs.isHierArray = {2, 1, 2};
+    h.engine.prefs.isuStandardArray = {0, 0, 1};
+    ASSERT_EQ(h.setup(2), FiniteMixEngine::SetupOutcome::Ready);
+    h.engine.runAnalysis();
+    const std::string log = h.read("ZoridLogNumericComplete.out");
+    EXPECT_NE(log.find("   3 Hierarchical Starts used"), std::string::npos);
+    EXPECT_NE(log.find("  STANDARDIZED   GROUP AVERAGE     method"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace norvatek

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Alert.h"
+#include "platform/Folders.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StatusLine.h"
+#include "segmentation/SegmentationTestSupport.h"
+#include "segmentation/finitemixture/SegmentationRun.h"
+
+namespace norvatek {
+namespace {
+
+// Records the status line; a hook may act on a message (the stop button pressed during a fit).
+struct StatusRecorder : platform::StatusHandler {
+    void setMessage(std::string_view text) override {
+        messages.emplace_back(text);
+        if (onMessage) onMessage(std::string(text));
+    }
+    void clearMessage(std::string_view text) override { messages.emplace_back(text); }
+    void startProgress() override { running = true; }
+    void stopProgress() override { running = false; }
+    std::vector<std::string> messages;
+    bool running = false;
+    std::function<void(const std::string&)> onMessage;
+};
+
+// A run with the home folder in a folder of its own, the alerts recorded and the status line watched.
+struct RunHarness {
+    RunHarness() {
+        platform::setApplicationSupportFolder(support.folder());
+        platform::setStatusHandler(status);
+        alerts.setDefaultAnswer(0);
+    }
+    ~RunHarness() {
+        platform::setStatusHandler(nullptr);
+        platform::setApplicationSupportFolder("");
+    }
+    std::string file(const std::string& name) { return support.read("Caches/" + name); }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> result;
+        for (const auto& a : alerts.alerts()) result.push_back(a.title);
+        return result;
+    }
+
+    testing::TempFolder support;
+    std::shared_ptr<StatusRecorder> status = std::make_shared<StatusRecorder>();
+    platform::RecordingAlerts alerts;
+    SegmentationRun run;
+};
+
+// Faithful's rows as records "Observation", "eruptions", "waiting".
+std::vector<SegmentRecord> faithfulRecords(long rows = 272) {
+    const std::vector<double> x = testing::loadNumbers("faithful.txt");
+    std::vector<SegmentRecord> records;
+    for (long j = 0; j < rows; ++j)
+        records.push_back({{"Observation", std::to_string(j + 1)},
+                           {"eruptions", std::to_string(x[2 * j])},
+                           {"waiting", std::to_string(x[2 * j + 1])}});
+    return records;
+}
+
+FiniteMixOptions twoComponents() {
+    FiniteMixOptions options;
+    options.analysisModel = 2;
+    options.ng0 = 2;
+    options.covariance = 2;
+    options.initialInt = 3;
+    return options;
+}
+
+const std::vector<std::string> kVariables = {"eruptions", "waiting"};
+
+TEST(SegmentationRun, FaithfulSegmentsComeBack) {
+    RunHarness h;
+    std::vector<SegmentRecord> records = faithfulRecords();
+    records.push_back(records[4]);  // a second row of observation "5"
+    records.back()["Income"] = "x";
+    int notified = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &notified, "segmentationDidFinishNotification", [&](const platform::Notification&) { ++notified; });
+    h.run.runModel(records, kVariables, twoComponents());
+    platform::NotificationCenter::defaultCenter().removeObserver(&notified);
+    EXPECT_EQ(h.titles(),
+              (std::vector<std::string>{"Running Segmentation Model.", "Segmentation Completed"}));
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(h.run.nind, 272);
+    EXPECT_EQ(h.run.natt, 2);
+    EXPECT_EQ(h.status->messages.back(), "Segmentation Finished");
+    EXPECT_FALSE(h.status->running);
+    // Both rows of observation "5" carry its segment; the modeling data gain the segment as a third value.
+    const auto keys = SegmentationRun::getKeysDataSegments();
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->size(), 273u);
+    EXPECT_EQ((*keys)[4].at("segment"), (*keys)[5].at("segment"));
+    EXPECT_EQ((*keys)[5].at("Income"), "x");
+    EXPECT_EQ(h.run.mixModelDict[4].second.size(), 3u);
+    EXPECT_EQ(std::to_string(static_cast<long>(h.run.mixModelDict[4].second[2])), (*keys)[4].at("segment"));
+    // The classification file: the value padded to the name's length, the segment to 7 characters.
+    const std::string text = h.file("ZoridDataAndCompleteClassification.out");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "eruptions\twaiting\tSegment");
+    EXPECT_NE(text.find("\n3.600000 \t79.000000\t" + (*keys)[0].at("segment") + "      \n"),
+              std::string::npos);
+    EXPECT_TRUE(SegmentationRun::getAverageSegments());
+    // The next run replaces the file and says so.
+    h.alerts.clear();
+    h.run.runModel(records, kVariables, twoComponents());
+    EXPECT_TRUE(h.alerts.contains("Output File"));
+}
+
+TEST(SegmentationRun, PaddingOfTheClassificationFile) {
+    RunHarness h;
+    std::vector<SegmentRecord> records;
+    for (long j = 0; j < 40; ++j)
+        records.push_back({{"Observation", "e" + std::to_string(j)},
+                           {"Income", j == 0 ? "12.5" : std::to_string(10 + (j * 7) % 13 + (j % 2) * 20)},
+                           {"x", j == 0 ? "12.5" : std::to_string((j * 5) % 11 + (j % 2) * 30)}});
+    h.run.runModel(records, std::vector<std::string>{"Income", "x"}, twoComponents());
+    const std::string text = h.file("ZoridDataAndCompleteClassification.out");
+    const std::string first =
+        text.substr(text.find('\n') + 1, text.find('\n', text.find('\n') + 1) - text.find('\n') - 1);
+    const auto keys = SegmentationRun::getKeysDataSegments();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(first, "12.5  \t12.5\t" + (*keys)[0].at("segment") + "      ");
+}
+
+TEST(SegmentationRun, RefusalsAndEndings) {
+    struct Case {
+        const char* name;
+        std::vector<SegmentRecord> records;
+        std::vector<std::string> variables;
+        std::function<void(FiniteMixOptions&, RunHarness&)> change;
+        std::vector<std::string> titles;
+        std::string status;  // the last status line ("" when the run did not start)
+    };
+    std::vector<SegmentRecord> many;
+    for (long j = 0; j < 5001; ++j)
+        many.push_back(
+            {{"Observation", std::to_string(j)}, {"a", std::to_string(j % 7)}, {"b", std::to_string(j % 5)}});
+    std::vector<SegmentRecord> text = faithfulRecords(10);
+    text[3]["waiting"] = "seventy";
+    const Case cases[] = {
+        {"one variable",
+         faithfulRecords(10),
+         {"eruptions"},
+         {},
+         {"Select at Least 2 Numerical Segmentation Variables"},
+         ""},
+        {"a value that is not a number", text, kVariables, {}, {"Segmentation Failed"}, ""},
+        {"cancelled at the start",
+         faithfulRecords(10),
+         kVariables,
+         [](auto&, RunHarness& h) { h.alerts.scriptAnswer(1); },
+         {"Running Segmentation Model."},
+         "Segmentation Cancelled"},
+        {"5001 entities",
+         many,
+         {"a", "b"},
+         {},
+         {"Running Segmentation Model.", "Segmentation Failed"},
+         "Segmentation Failed"},
+        {"a setup that fails",
+         faithfulRecords(10),
+         kVariables,
+         [](auto& o, RunHarness&) { o.covariance = 7; },
+         {"Running Segmentation Model.",
+          "Review the number of variables, data size, number of segments, number of "
+          "iterations.etc. You may also be using unvailable opton",
+          "Segmentation Failed"},
+         "Segmentation Failed"},
+        {"stopped during the fit",
+         faithfulRecords(),
+         kVariables,
+         [](auto&, RunHarness& h) {
+             h.status->onMessage = [](const std::string& m) {
+                 if (m.rfind("Fitting", 0) == 0) platform::requestStop();
+             };
+         },
+         {"Running Segmentation Model."},
+         "Stopped by the user."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunHarness h;
+        FiniteMixOptions options = twoComponents();
+        if (c.change) c.change(options, h);
+        h.run.runModel(c.records, c.variables, options);
+        EXPECT_EQ(h.titles(), c.titles);
+        if (!c.status.empty()) {
+            EXPECT_EQ(h.status->messages.back(), c.status);
+        }
+        EXPECT_FALSE(h.status->running);
+        EXPECT_FALSE(
+            std::filesystem::exists(h.support.path("Caches/ZoridDataAndCompleteClassification.out")));
+    }
+    // The alert of the value names the observation, the value and the variable.
+    RunHarness h;
+    h.run.runModel(text, kVariables, twoComponents());
+    ASSERT_EQ(h.alerts.count(), 1u);
+    EXPECT_EQ(h.alerts.last().informativeText,
+              "Observation 4: the value \"seventy\" of waiting is not a number.");
+}
+
+TEST(SegmentationRun, UnwritableClassificationFileKeepsThePreviousLists) {
+    RunHarness first;
+    first.run.runModel(faithfulRecords(), kVariables, twoComponents());
+    const auto before = SegmentationRun::getKeysDataSegments();
+    ASSERT_TRUE(before);
+    RunHarness h;
+    std::filesystem::create_directories(h.support.path("Caches/ZoridDataAndCompleteClassification.out/x"));
+    h.run.runModel(faithfulRecords(), kVariables, twoComponents());
+    EXPECT_TRUE(h.alerts.contains("Input or Output Error", "Unable to print classification file footer"));
+    EXPECT_EQ(SegmentationRun::getKeysDataSegments(), before);
+}
+
+}  // namespace
+}  // namespace norvatek
