@@ -19,7 +19,7 @@ namespace {
 struct SegmentState {
     std::mutex mutex;
     std::shared_ptr<const ZoridStatDistributions::SegmentAverages> averages;
-    std::shared_ptr<const std::vector<std::string>> keys;
+    std::shared_ptr<const std::vector<TextRow>> keys;
 };
 
 SegmentState& segmentState() {
@@ -115,7 +115,7 @@ std::shared_ptr<const ZoridStatDistributions::SegmentAverages> ZoridStatDistribu
     return state.averages;
 }
 
-std::shared_ptr<const std::vector<std::string>> ZoridStatDistributions::getKeysDataSegments() {
+std::shared_ptr<const std::vector<TextRow>> ZoridStatDistributions::getKeysDataSegments() {
     SegmentState& state = segmentState();
     std::lock_guard lock(state.mutex);
     return state.keys;
@@ -128,7 +128,7 @@ void ZoridStatDistributions::setAverageSegments(std::shared_ptr<const SegmentAve
 }
 
 void ZoridStatDistributions::publishKeysDataSegments() const {
-    auto keys = std::make_shared<const std::vector<std::string>>(m_segmentKeysData);
+    auto keys = std::make_shared<const std::vector<TextRow>>(m_segmentKeysData);
     SegmentState& state = segmentState();
     std::lock_guard lock(state.mutex);
     state.keys = std::move(keys);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -174,9 +175,11 @@ public:
     long nind() const { return m_nind; }
     void setNind(long v) { m_nind = v; }
     std::vector<double>& xTemp() { return m_xTemp; }
-    // Each row's "Observation" value -> its segmentation-variable values.
-    const std::map<std::string, std::vector<double>>& mixModelDict() const { return m_mixModelDict; }
-    void setMixModelDict(std::map<std::string, std::vector<double>> v) { m_mixModelDict = std::move(v); }
+    // The entities: each distinct "Observation" value with its segmentation-variable values, in row order
+    // (entity k is the k-th); after a run each value list ends with the entity's segment.
+    using ModelingData = std::vector<std::pair<std::string, std::vector<double>>>;
+    const ModelingData& mixModelDict() const { return m_mixModelDict; }
+    void setMixModelDict(ModelingData v) { m_mixModelDict = std::move(v); }
     const std::vector<std::string>& segmentVariables() const { return m_segmentVariables; }
     void setSegmentVariables(std::vector<std::string> v) { m_segmentVariables = std::move(v); }
     const std::vector<TextRow>& segmentModelData() const { return m_segmentModelData; }
@@ -184,8 +187,9 @@ public:
     // An empty object until set.
     const nlohmann::ordered_json& averageSegment() const { return *m_averageSegment; }
     void setAverageSegment(nlohmann::ordered_json v);
-    const std::vector<std::string>& segmentKeysData() const { return m_segmentKeysData; }
-    void setSegmentKeysData(std::vector<std::string> v) { m_segmentKeysData = std::move(v); }
+    // The rows of the last run with their segment under "segment".
+    const std::vector<TextRow>& segmentKeysData() const { return m_segmentKeysData; }
+    void setSegmentKeysData(std::vector<TextRow> v) { m_segmentKeysData = std::move(v); }
     const std::string& tvarDirectory() const { return m_tvarDirectory; }
     void setTvarDirectory(std::string v) { m_tvarDirectory = std::move(v); }
     const std::string& tvarFilename() const { return m_tvarFilename; }
@@ -194,7 +198,7 @@ public:
     // ---- Class-level segment state, shared by all instances (absent before the first run) --------------
     using SegmentAverages = std::vector<std::vector<double>>;
     static std::shared_ptr<const SegmentAverages> getAverageSegments();
-    static std::shared_ptr<const std::vector<std::string>> getKeysDataSegments();
+    static std::shared_ptr<const std::vector<TextRow>> getKeysDataSegments();
     // Written by the segmentation run: its result writer replaces the averages, the end of the run
     // publishes the running instance's segmentKeysData.
     static void setAverageSegments(std::shared_ptr<const SegmentAverages> averages);
@@ -386,9 +390,9 @@ private:
     std::unique_ptr<nlohmann::ordered_json> m_ownStatisticsDict;
 
     std::string m_tvarDirectory, m_tvarFilename;
-    std::map<std::string, std::vector<double>> m_mixModelDict;
+    ModelingData m_mixModelDict;
     std::unique_ptr<nlohmann::ordered_json> m_averageSegment;  // never null
-    std::vector<std::string> m_segmentKeysData;
+    std::vector<TextRow> m_segmentKeysData;
     std::vector<std::string> m_segmentVariables;
     std::vector<TextRow> m_segmentModelData;
 };

@@ -250,15 +250,15 @@ TEST(ZoridStatDistributions, SegmentStateIsSharedByAllInstances) {
     EXPECT_EQ(ZoridStatDistributions::getAverageSegments(), nullptr);
     EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), nullptr);
     ZoridStatDistributions run;
-    run.setSegmentKeysData({"obs1", "obs2"});
+    run.setSegmentKeysData({{{"Observation", "obs1"}, {"segment", "0"}}, {{"Observation", "obs2"}, {"segment", "1"}}});
     run.publishKeysDataSegments();
     ZoridStatDistributions::setAverageSegments(
         std::make_shared<const ZoridStatDistributions::SegmentAverages>(
             ZoridStatDistributions::SegmentAverages{{1.5, 2.5}}));
     ASSERT_NE(ZoridStatDistributions::getKeysDataSegments(), nullptr);
-    EXPECT_EQ(*ZoridStatDistributions::getKeysDataSegments(), (std::vector<std::string>{"obs1", "obs2"}));
+    EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments()->at(1).at("segment"), "1");
     EXPECT_EQ(ZoridStatDistributions::getAverageSegments()->at(0).at(1), 2.5);
-    run.setSegmentKeysData({"changed"});
+    run.setSegmentKeysData({{{"Observation", "changed"}}});
     EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments()->size(), 2u);
 }
 

@@ -20,12 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "distributions/ZoridStatDistributions.h"
 #include "segmentation/finitemixture/FiniteMixEM.h"
 
 namespace norvatek {
 
 // The entities: key and values, in the order the rows of the data are filled (entity k is entry k).
-using ModelingData = std::vector<std::pair<std::string, std::vector<double>>>;
+using ModelingData = ZoridStatDistributions::ModelingData;
 
 // The finite-mixture options as the options window holds them; the run copies them into the engine's
 // preference record. Texts where the window has text fields.
@@ -100,10 +101,6 @@ public:
     explicit FiniteMixRunEnded(long code) : std::runtime_error("finite-mixture run ended"), code(code) {}
     long code;
 };
-
-// The segment averages of the last final summary: per component its means, its proportion (0 for one
-// component) and its index. Empty before the first summary.
-using SegmentAverages = std::vector<std::vector<double>>;
 
 struct ReplicateRecords;
 struct ReplicateSample;
@@ -205,9 +202,6 @@ public:
         explicit FiniteMixRunEnded(long code) : std::runtime_error("finite-mixture run ended"), code(code) {}
         long code;
     };
-
-    // The segment averages of the last final summary of a fit of the analysis itself.
-    static std::shared_ptr<const SegmentAverages> getAverageSegments();
 
     // --- fields ---
     double randomSeed = 0.0;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
-#include <mutex>
 
 #include "segmentation/finitemixture/FiniteMixEngine.h"
 
@@ -17,9 +16,6 @@ namespace {
 const char* const kDash = "      --------------------------------------------";
 const char* const kLongDash = "      ------------------------------------------------";
 
-std::mutex g_averagesMutex;
-std::shared_ptr<const SegmentAverages> g_averages;
-
 // Rows j = 0..p-1 of the upper triangle read by columns: elements (k, j), k <= j.
 void writeTriangle(std::ostream& out, long p, const double* s) {
     for (long j = 0; j < p; ++j) {
@@ -29,11 +25,6 @@ void writeTriangle(std::ostream& out, long p, const double* s) {
 }
 
 }  // namespace
-
-std::shared_ptr<const SegmentAverages> FiniteMixEngine::getAverageSegments() {
-    std::lock_guard lock(g_averagesMutex);
-    return g_averages;
-}
 
 void FiniteMixEngine::writeInputSummary(std::ostream& out, long g, long gLast, bool needsRandomFlag) {
     const long mode = options[7];
@@ -260,7 +251,7 @@ void FiniteMixEngine::writeClassLabels(long g, long /*gLast*/) {
 
 void FiniteMixEngine::writeFinalSummary(const fm::EmWorkspace& fit, long covarianceType) {
     const long n = fit.n, p = fit.p, g = fit.g;
-    auto averages = std::make_shared<SegmentAverages>();
+    auto averages = std::make_shared<ZoridStatDistributions::SegmentAverages>();
     if (!openHomeFile(files[9], "zoridFMFinlogfile.out")) {
         const std::string path = homeFolderText + "/zoridFMFinlogfile.out";
         std::cerr << "Error: Unable to open file " << path << "\n";
@@ -328,10 +319,7 @@ void FiniteMixEngine::writeFinalSummary(const fm::EmWorkspace& fit, long covaria
     }
     out.flush();
     // The windows show the segments of the analysis itself, never those of a refit inside a replicate.
-    if (options[2] == 1) {
-        std::lock_guard lock(g_averagesMutex);
-        g_averages = std::move(averages);
-    }
+    if (options[2] == 1) ZoridStatDistributions::setAverageSegments(std::move(averages));
 }
 
 void FiniteMixEngine::listDensitiesAndGrouping(fm::EmWorkspace& fit, long step) {

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <filesystem>
-#include <mutex>
 #include <unordered_map>
 
 #include "platform/Alert.h"
@@ -23,9 +22,6 @@ namespace {
 
 constexpr const char* kObservation = "Observation";
 constexpr const char* kClassificationFile = "ZoridDataAndCompleteClassification.out";
-
-std::mutex g_keysMutex;
-std::shared_ptr<const std::vector<SegmentRecord>> g_keys;
 
 std::optional<double> number(const std::string& text) {
     std::size_t first = text.find_first_not_of(" \t");
@@ -66,11 +62,6 @@ void endRun(const char* status) {
 
 }  // namespace
 
-std::shared_ptr<const std::vector<SegmentRecord>> SegmentationRun::getKeysDataSegments() {
-    std::lock_guard lock(g_keysMutex);
-    return g_keys;
-}
-
 void SegmentationRun::runModel(const std::vector<SegmentRecord>& modelData,
                                const std::optional<std::vector<std::string>>& variables,
                                const FiniteMixOptions& options) {
@@ -81,19 +72,21 @@ void SegmentationRun::runModel(const std::vector<SegmentRecord>& modelData,
         return;
     }
     if (!createModelingDataDict(modelData, *variables)) return;
-    if (!mixModelDict.empty()) {
-        xTemp = mixModelDict.front().second;
-        natt = static_cast<long>(xTemp.size());
+    const ModelingData& entities = m_statistics.mixModelDict();
+    if (!entities.empty()) {
+        m_statistics.xTemp() = entities.front().second;
+        m_statistics.setNatt(static_cast<long>(entities.front().second.size()));
     }
-    nind = static_cast<long>(mixModelDict.size());
+    m_statistics.setNind(static_cast<long>(entities.size()));
     runFiniteMixModel(options);
 }
 
 bool SegmentationRun::createModelingDataDict(const std::vector<SegmentRecord>& modelData,
                                              const std::vector<std::string>& variables) {
-    segmentModelData = modelData;
-    segmentVariables = variables;
-    mixModelDict.clear();
+    m_statistics.setSegmentModelData(modelData);
+    m_statistics.setSegmentVariables(variables);
+    m_statistics.setMixModelDict({});
+    ModelingData entities;
     std::unordered_map<std::string, std::size_t> position;
     for (const SegmentRecord& record : modelData) {
         const auto key = record.find(kObservation);
@@ -107,17 +100,17 @@ bool SegmentationRun::createModelingDataDict(const std::vector<SegmentRecord>& m
             if (!value) {
                 platform::alert(msg::kFailed,
                                 fmt::sprintf(msg::kNotANumberText, key->second, text, variable));
-                mixModelDict.clear();
                 return false;
             }
             values.push_back(*value);
         }
-        const auto [at, inserted] = position.emplace(key->second, mixModelDict.size());
+        const auto [at, inserted] = position.emplace(key->second, entities.size());
         if (inserted)
-            mixModelDict.emplace_back(key->second, std::move(values));
+            entities.emplace_back(key->second, std::move(values));
         else
-            mixModelDict[at->second].second = std::move(values);
+            entities[at->second].second = std::move(values);
     }
+    m_statistics.setMixModelDict(std::move(entities));
     return true;
 }
 
@@ -129,25 +122,28 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
         endRun(msg::kCancelledStatus);
         return;
     }
+    std::string home;
     try {
-        tvarDirectory = platform::applicationHomeFolder();
-    } catch (const std::exception& error) {
+        home = platform::applicationHomeFolder();
+    } catch (const std::exception&) {
         platform::alert(msg::kFailedDot, msg::kUnableToOpenFiles, {"Ok", "Cancel"});
         endRun(msg::kFailedStatus);
         return;
     }
-    tvarFilename = inFolder(tvarDirectory, "zoridFMStandardOutput.out");
-    preferences = options;
-    preferences.variablesText = fmt::sprintf("%ld", natt);
-    preferences.entitiesText = fmt::sprintf("%ld", nind);
+    m_statistics.setTvarDirectory(home);
+    m_statistics.setTvarFilename(inFolder(home, "zoridFMStandardOutput.out"));
+    long nind = m_statistics.nind(), natt = m_statistics.natt();
+    m_preferences = options;
+    m_preferences.variablesText = fmt::sprintf("%ld", natt);
+    m_preferences.entitiesText = fmt::sprintf("%ld", nind);
 
-    FiniteMixEngine engine(mixModelDict);
-    engine.prefs = preferences;
-    engine.homeFolderText = tvarDirectory;
+    FiniteMixEngine engine(m_statistics.mixModelDict());
+    engine.prefs = m_preferences;
+    engine.homeFolderText = home;
     engine.tComponentCount = 10;
     engine.generatorKind = 1.0;
-    engine.logPathText = tvarFilename;
-    engine.outputPathText = inFolder(tvarDirectory, "ZoridLogNumericComplete.out");
+    engine.logPathText = m_statistics.tvarFilename();
+    engine.outputPathText = inFolder(home, "ZoridLogNumericComplete.out");
     engine.files[4].open(std::filesystem::u8path(engine.outputPathText));
     engine.files[3].open(std::filesystem::u8path(engine.logPathText));
     if (!engine.files[4].is_open() || !engine.files[3].is_open()) {
@@ -162,9 +158,11 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
             endRun(msg::kFailedStatus);
             return;
         }
-        engine.options[7] = preferences.analysisModel;
+        engine.options[7] = m_preferences.analysisModel;
         engine.run.code = 0;
         const FiniteMixEngine::SetupOutcome outcome = engine.setupRun(nind, natt);
+        m_statistics.setNind(nind);
+        m_statistics.setNatt(natt);
         if (outcome == FiniteMixEngine::SetupOutcome::Cancelled) {
             endRun(msg::kCancelledStatus);
             return;
@@ -197,49 +195,50 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
 }
 
 void SegmentationRun::handBack(const FiniteMixEngine& engine) {
-    segmentKeysData.clear();
+    const ModelingData& entities = m_statistics.mixModelDict();
+    const std::vector<SegmentRecord>& rows = m_statistics.segmentModelData();
+    const std::vector<std::string>& variables = m_statistics.segmentVariables();
+    std::vector<SegmentRecord> keysAndSegments;
     ModelingData result;
-    result.reserve(mixModelDict.size());
+    result.reserve(entities.size());
     std::unordered_map<std::string, std::vector<std::size_t>> rowsOfKey;
-    for (std::size_t r = 0; r < segmentModelData.size(); ++r) {
-        const auto key = segmentModelData[r].find(kObservation);
-        if (key != segmentModelData[r].end()) rowsOfKey[key->second].push_back(r);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto key = rows[r].find(kObservation);
+        if (key != rows[r].end()) rowsOfKey[key->second].push_back(r);
     }
-    for (std::size_t k = 0; k < mixModelDict.size(); ++k) {
+    for (std::size_t k = 0; k < entities.size(); ++k) {
         const long segment = k < engine.classification.size() ? engine.classification[k] : 0;
-        const auto& [key, values] = mixModelDict[k];
+        const auto& [key, values] = entities[k];
         std::vector<double> withSegment = values;
         withSegment.push_back(static_cast<double>(segment));
         result.emplace_back(key, std::move(withSegment));
         for (std::size_t r : rowsOfKey[key]) {
-            SegmentRecord copy = segmentModelData[r];
+            SegmentRecord copy = rows[r];
             copy["segment"] = std::to_string(segment);
-            segmentKeysData.push_back(std::move(copy));
+            keysAndSegments.push_back(std::move(copy));
         }
     }
     std::string text;
-    for (const std::string& variable : segmentVariables) text += variable + "\t";
+    for (const std::string& variable : variables) text += variable + "\t";
     text += "Segment\n";
-    for (const SegmentRecord& record : segmentKeysData) {
-        for (const std::string& variable : segmentVariables) {
+    for (const SegmentRecord& record : keysAndSegments) {
+        for (const std::string& variable : variables) {
             const auto cell = record.find(variable);
             text +=
                 padRight(cell == record.end() ? std::string() : cell->second, codePoints(variable)) + "\t";
         }
         text += padRight(record.at("segment"), 7) + "\n";
     }
-    const std::string path = inFolder(tvarDirectory, kClassificationFile);
+    const std::string path = inFolder(m_statistics.tvarDirectory(), kClassificationFile);
     if (std::filesystem::exists(std::filesystem::u8path(path)))
         platform::alert(msg::kOutputFile, msg::kOutputFileText);
     if (platform::writeTextFileAtomically(path, text)) {
         platform::alert(msg::kIOError, msg::kFooterText);
         return;
     }
-    mixModelDict = std::move(result);
-    {
-        std::lock_guard lock(g_keysMutex);
-        g_keys = std::make_shared<const std::vector<SegmentRecord>>(segmentKeysData);
-    }
+    m_statistics.setMixModelDict(std::move(result));
+    m_statistics.setSegmentKeysData(std::move(keysAndSegments));
+    m_statistics.publishKeysDataSegments();
     platform::NotificationCenter::defaultCenter().post("segmentationDidFinishNotification");
     platform::alert(msg::kCompleted, msg::kCompletedText);
 }

@@ -6,9 +6,9 @@
 // notification go through the platform layer; the window fills the options record.
 //
 // Entity k is the k-th distinct "Observation" in row order; a later row with the same key gives the
-// entity its values, and every row of the key gets the entity's segment.
+// entity its values, and every row of the key gets the entity's segment. The lists published after a run
+// are snapshots that no later run changes.
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,10 +20,14 @@ namespace norvatek {
 
 // One row of the segmentation window's model data: attribute name -> value text; the entity's key under
 // "Observation". The keys-and-segments list adds "segment".
-using SegmentRecord = std::map<std::string, std::string>;
+using SegmentRecord = TextRow;
 
 class SegmentationRun {
 public:
+    // The run works on the segmentation fields of `statistics` (the distribution object the user acts
+    // on) and publishes its results through the distribution object's class-level getters.
+    explicit SegmentationRun(ZoridStatDistributions& statistics) : m_statistics(statistics) {}
+
     // The user's action. `variables` is empty when the choice of variables was cancelled in the window.
     void runModel(const std::vector<SegmentRecord>& modelData,
                   const std::optional<std::vector<std::string>>& variables, const FiniteMixOptions& options);
@@ -34,27 +38,14 @@ public:
     // One run of the engine on the modeling data.
     void runFiniteMixModel(const FiniteMixOptions& options);
 
-    // The keys-and-segments list of the last successful run, null before the first; no later run changes
-    // a list once handed out.
-    static std::shared_ptr<const std::vector<SegmentRecord>> getKeysDataSegments();
-    // The segment averages of the last final summary, null before the first.
-    static std::shared_ptr<const SegmentAverages> getAverageSegments() {
-        return FiniteMixEngine::getAverageSegments();
-    }
-
-    long natt = 0;  // variables
-    long nind = 0;  // entities
-    std::vector<double> xTemp;
-    std::vector<SegmentRecord> segmentModelData;
-    std::vector<std::string> segmentVariables;
-    ModelingData mixModelDict;
-    std::vector<SegmentRecord> segmentKeysData;
-    std::string tvarDirectory, tvarFilename;
     // The options as the run handed them to the engine (the entity and variable counts filled in).
-    FiniteMixOptions preferences;
+    const FiniteMixOptions& preferences() const { return m_preferences; }
 
 private:
     void handBack(const FiniteMixEngine& engine);
+
+    ZoridStatDistributions& m_statistics;
+    FiniteMixOptions m_preferences;
 };
 
 }  // namespace norvatek

@@ -68,12 +68,13 @@ TEST(FiniteMixReports, EstimatesAndFinalSummaries) {
     h.engine.writeEstimates(2, 2, 2, two.mu, two.sigma, two.pi, two.nu);
     h.engine.writeFinalSummary(two, 2);
     // The allocation rates come from this fit's posteriors: (0.9 + 0.6)/(4 x 0.5) for each component.
-    auto averages = FiniteMixEngine::getAverageSegments();
+    using Averages = ZoridStatDistributions::SegmentAverages;
+    auto averages = ZoridStatDistributions::getAverageSegments();
     ASSERT_TRUE(averages);
-    EXPECT_EQ(*averages, (SegmentAverages{{1.375, 2.25, 0.5, 0.0}, {4.25, 0.1875, 0.5, 1.0}}));
+    EXPECT_EQ(*averages, (Averages{{1.375, 2.25, 0.5, 0.0}, {4.25, 0.1875, 0.5, 1.0}}));
     h.engine.writeFinalSummary(one, 1);
-    averages = FiniteMixEngine::getAverageSegments();
-    EXPECT_EQ(*averages, (SegmentAverages{{2.8125, 1.21875, 0.0, 0.0}}));  // one component: proportion 0
+    averages = ZoridStatDistributions::getAverageSegments();
+    EXPECT_EQ(*averages, (Averages{{2.8125, 1.21875, 0.0, 0.0}}));  // one component: proportion 0
     expectGolden(h.read("zoridFMStandardOutput.out"), "estimates_and_summaries.out");
     EXPECT_EQ(h.read("zoridFMFinlogfile.out"), "");
 }

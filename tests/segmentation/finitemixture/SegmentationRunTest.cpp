@@ -50,7 +50,8 @@ struct RunHarness {
     testing::TempFolder support;
     std::shared_ptr<StatusRecorder> status = std::make_shared<StatusRecorder>();
     platform::RecordingAlerts alerts;
-    SegmentationRun run;
+    ZoridStatDistributions statistics;
+    SegmentationRun run{statistics};
 };
 
 // Faithful's rows as records "Observation", "eruptions", "waiting".
@@ -88,24 +89,26 @@ TEST(SegmentationRun, FaithfulSegmentsComeBack) {
     EXPECT_EQ(h.titles(),
               (std::vector<std::string>{"Running Segmentation Model.", "Segmentation Completed"}));
     EXPECT_EQ(notified, 1);
-    EXPECT_EQ(h.run.nind, 272);
-    EXPECT_EQ(h.run.natt, 2);
+    EXPECT_EQ(h.statistics.nind(), 272);
+    EXPECT_EQ(h.statistics.natt(), 2);
     EXPECT_EQ(h.status->messages.back(), "Segmentation Finished");
     EXPECT_FALSE(h.status->running);
     // Both rows of observation "5" carry its segment; the modeling data gain the segment as a third value.
-    const auto keys = SegmentationRun::getKeysDataSegments();
+    const auto keys = ZoridStatDistributions::getKeysDataSegments();
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 273u);
+    EXPECT_EQ(*keys, h.statistics.segmentKeysData());
     EXPECT_EQ((*keys)[4].at("segment"), (*keys)[5].at("segment"));
     EXPECT_EQ((*keys)[5].at("Income"), "x");
-    EXPECT_EQ(h.run.mixModelDict[4].second.size(), 3u);
-    EXPECT_EQ(std::to_string(static_cast<long>(h.run.mixModelDict[4].second[2])), (*keys)[4].at("segment"));
+    EXPECT_EQ(h.statistics.mixModelDict()[4].second.size(), 3u);
+    EXPECT_EQ(std::to_string(static_cast<long>(h.statistics.mixModelDict()[4].second[2])),
+              (*keys)[4].at("segment"));
     // The classification file: the value padded to the name's length, the segment to 7 characters.
     const std::string text = h.file("ZoridDataAndCompleteClassification.out");
     EXPECT_EQ(text.substr(0, text.find('\n')), "eruptions\twaiting\tSegment");
     EXPECT_NE(text.find("\n3.600000 \t79.000000\t" + (*keys)[0].at("segment") + "      \n"),
               std::string::npos);
-    EXPECT_TRUE(SegmentationRun::getAverageSegments());
+    EXPECT_TRUE(ZoridStatDistributions::getAverageSegments());
     // The next run replaces the file and says so.
     h.alerts.clear();
     h.run.runModel(records, kVariables, twoComponents());
@@ -123,7 +126,7 @@ TEST(SegmentationRun, PaddingOfTheClassificationFile) {
     const std::string text = h.file("ZoridDataAndCompleteClassification.out");
     const std::string first =
         text.substr(text.find('\n') + 1, text.find('\n', text.find('\n') + 1) - text.find('\n') - 1);
-    const auto keys = SegmentationRun::getKeysDataSegments();
+    const auto keys = ZoridStatDistributions::getKeysDataSegments();
     ASSERT_TRUE(keys);
     EXPECT_EQ(first, "12.5  \t12.5\t" + (*keys)[0].at("segment") + "      ");
 }
@@ -208,13 +211,13 @@ TEST(SegmentationRun, RefusalsAndEndings) {
 TEST(SegmentationRun, UnwritableClassificationFileKeepsThePreviousLists) {
     RunHarness first;
     first.run.runModel(faithfulRecords(), kVariables, twoComponents());
-    const auto before = SegmentationRun::getKeysDataSegments();
+    const auto before = ZoridStatDistributions::getKeysDataSegments();
     ASSERT_TRUE(before);
     RunHarness h;
     std::filesystem::create_directories(h.support.path("Caches/ZoridDataAndCompleteClassification.out/x"));
     h.run.runModel(faithfulRecords(), kVariables, twoComponents());
     EXPECT_TRUE(h.alerts.contains("Input or Output Error", "Unable to print classification file footer"));
-    EXPECT_EQ(SegmentationRun::getKeysDataSegments(), before);
+    EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), before);
 }
 
 }  // namespace
