@@ -212,6 +212,7 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
     run.maxComponents = gmax;
     run.size(n, p, gmax);
     run.code = 0;
+    if (static_cast<long>(classification.size()) < n) classification.resize(n, 0);
 
     if (mode != 0) {
         if (gmax >= 2) {

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "platform/StatusLine.h"
 #include "segmentation/finitemixture/FiniteMixEngine.h"
 
 namespace norvatek {
@@ -128,6 +129,7 @@ std::vector<int> hierarchicalGrouping(long n, long p, long g, const std::vector<
     for (long i = 0; i < n; ++i) refreshRow(i);
 
     for (long c = 0; c < n - g; ++c) {
+        if (c % 256 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
         double best = kNoPair;
         long bi = -1, bj = -1;
         for (long i = 0; i < n; ++i)
