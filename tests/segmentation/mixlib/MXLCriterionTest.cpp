@@ -153,6 +153,37 @@ TEST(MXLSelection, FailuresAndTies) {
     EXPECT_EQ(nec.bestIndex, -1);
 }
 
+TEST(MXLSelection, CrossValidationBlockHoldingAWholeCluster) {
+    // 0, 1, 2 in one cluster and 10, 11 in the other, interleaved so that the second of two diagonal blocks
+    // holds the whole of the second cluster.
+    std::vector<std::shared_ptr<MXLGaussianSample>> samples;
+    for (double v : {0.0, 10.0, 1.0, 11.0, 2.0})
+        samples.push_back(std::make_shared<MXLGaussianSample>(1, std::vector<double>{v}));
+    auto data = std::make_shared<MXLGaussianData>(5, 1, std::move(samples), std::vector<double>(5, 1.0), 5.0);
+    auto start = std::make_shared<MXLPartition>();
+    start->setDimensions(5, 2);
+    std::vector<std::shared_ptr<MXLPartition::Row>> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(std::make_shared<MXLPartition::Row>(std::vector<std::int32_t>{i % 2 == 0, i % 2 == 1}));
+    start->setRows(std::move(rows));
+
+    MXLStrategyType strategy;
+    strategy.initType = std::make_unique<MXLStrategyInitType>(MXLStrategyInitKind::USER_PARTITION);
+    strategy.initType->initPartitions.push_back(start);
+    strategy.settings()[0] = {MXLAlgoKind::EM, MXLStopRuleKind::NBITERATION, 5, 0.0};
+    const MXLModelType type(MXLModelKind::Gaussian_p_L_I, 0);
+    MXLEstimation estimation(strategy, type, 2, data, start, nullptr, nullptr);
+    estimation.run();
+
+    // The failure is kept as 66 in both records.
+    MXLSelection cv(MXLCriterionKind::CV, {&estimation}, 1, 1, 1, 2, MXLCVInitBlocksKind::DIAG);
+    cv.run(true);
+    EXPECT_EQ(cv.criterionErrors[0], 66);
+    EXPECT_EQ(cv.criteria[0]->errorType, 66);
+    EXPECT_EQ(cv.bestIndex, -1);
+    EXPECT_EQ(cv.errorType, 53);
+}
+
 TEST(MXLStrategyType, SectionReader) {
     const MXLModelType type(MXLModelKind::Gaussian_pk_Lk_C, 0);
     const auto data = weighted({1, 1, 1, 1});

@@ -39,6 +39,12 @@ TEST(MXLMatrix, NearSingularDeterminantRaisesTheCallersCode) {
     EXPECT_EQ(codeOf([] { MXLSymmetricMatrix(3, 1e-40).diagonalProduct(70); }), 70);
 }
 
+TEST(MXLMatrix, MatrixLibraryFailureBecomesANumericError) {
+    // A singular matrix has no inverse: the library's own exception comes out as 67.
+    std::unique_ptr<MXLMatrix> result;
+    EXPECT_EQ(codeOf([&] { MXLSymmetricMatrix(3, 0.0).inverse(result); }), 67);
+}
+
 TEST(MXLMatrix, RefusalsAndCrossShapeDispatch) {
     MXLSymmetricMatrix symmetric(2, 1.0);
     symmetric.store[1] = 0.5;

@@ -118,6 +118,24 @@ TEST(MixLib, FaithfulRunMatchesThePeer) {
     EXPECT_NE(report.find("\t\t\tModel Type : Gaussian Ellipsoidal Model : pk_Lk_Ck\n"), std::string::npos);
 }
 
+TEST(MixLib, ReadBackKeysEverySampleByItsRow) {
+    // Three samples of two variables, one cluster: keys 0, 1, 2 holding the values and the cluster.
+    testing::TempFolder folder;
+    folder.write("three.txt", "1 2\n3 5\n6 4\n");
+    const std::string keywords = folder.write(
+        "run.mxl", "NbLines 3\nPbDimension 2\nNbNbCluster 1\nListNbCluster 1\nDataFile three.txt\n"
+                   "NbModel 1\nListModel Gaussian_pk_Lk_C\n");
+    MixLib lib;
+    lib.setQuietMode(true);
+    platform::RecordingAlerts alerts;
+    lib.openModelFile(keywords);
+    ASSERT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    std::vector<long> keys;
+    for (const auto& [key, row] : lib.xmodmix) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(lib.xmodmix.at(1), (std::vector<double>{3, 5, 1}));
+}
+
 TEST(MixLib, SeededRandomStartRepeatsExactly) {
     RunFolder folder("faithful_random.mxl");
     const auto run = [&] {
