@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StatusLine.h"
 #include "segmentation/finitemixture/FiniteMixNumerics.h"
 #include "segmentation/finitemixture/FiniteMixTestSupport.h"
 
@@ -59,6 +60,14 @@ TEST(FiniteMixStarts, GroupingRules) {
     // Two centres from the same row: the later one takes the ties, the earlier one is left empty.
     EXPECT_EQ(kmeansGrouping(4, 1, 2, {0, 1, 10, 11}, {0, 0}, labels), 0);
     EXPECT_EQ(labels, (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST(FiniteMixStarts, HierarchicalStartHonoursTheStopRequest) {
+    platform::StopScope scope;
+    platform::requestStop();
+    EXPECT_THROW(hierarchicalGrouping(40, 3, 3, reference().at("hc_data"), 0, 2, 0.0),
+                 platform::StopRequestedError);
+    platform::clearStopRequest();
 }
 
 TEST(FiniteMixStarts, SmallComponentsAreFilled) {
