@@ -89,8 +89,27 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
     if (!m_BayesNetEstimator) m_BayesNetEstimator = std::make_shared<SimpleEstimator>();
     initStructure();
     buildStructure();
+    // The tables of an earlier build belong to another structure or other data. An estimator that refuses
+    // the structure the search found (model averaging over more than one parent) leaves none, so the
+    // network has no model rather than one that reads outside its tables.
+    m_Distributions.clear();
     estimateCPTs();
     m_ADTree.reset();
+    if (!tablesFitStructure()) m_Distributions.clear();
+}
+
+bool BayesNet::tablesFitStructure() const {
+    if (static_cast<long>(m_Distributions.size()) != getNrOfNodes()) return false;
+    for (long i = 0; i < getNrOfNodes(); ++i) {
+        const auto& tables = m_Distributions[static_cast<std::size_t>(i)];
+        const long q = getParentCardinality(i);
+        if (static_cast<long>(tables.size()) < q) return false;
+        for (long j = 0; j < q; ++j) {
+            const auto& table = tables[static_cast<std::size_t>(j)];
+            if (!table || table->getNumSymbols() != getCardinality(i)) return false;
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<InstancesDataset> BayesNet::normalizeDataSet(std::shared_ptr<InstancesDataset> data) {

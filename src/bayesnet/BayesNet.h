@@ -84,6 +84,9 @@ public:
     const ParentSet& getParentSet(long node) const { return *m_ParentSets[static_cast<std::size_t>(node)]; }
     const std::vector<std::shared_ptr<ParentSet>>& getParentSets() const { return m_ParentSets; }
     long getParentCardinality(long node) const { return getParentSet(node).getCardinalityOfParents(); }
+    // Every node holds a table over its values for each of its parent configurations (estimators may keep
+    // empty tables past them, up to the largest number of configurations).
+    bool tablesFitStructure() const;
     Tables& distributions() { return m_Distributions; }
     const Tables& distributions() const { return m_Distributions; }
     double getProbability(long node, long configuration, long value) const;

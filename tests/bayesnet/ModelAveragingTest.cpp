@@ -55,6 +55,29 @@ TEST(BMAEstimator, TwoParentsAlertAndLeaveTheTablesAlone) {
     EXPECT_EQ(net.distributions(), before);
 }
 
+// A search that gives the first attribute a second parent, which model averaging refuses.
+class SecondParentSearch : public SearchAlgorithm {
+public:
+    void buildStructure(BayesNet& network, const InstancesDataset& data) override {
+        SearchAlgorithm::buildStructure(network, data);
+        network.getParentSet(0).addParent(1, data);
+    }
+};
+
+TEST(BMAEstimator, RefusedStructureLeavesNoModelToReadOutsideItsTables) {
+    auto data = norvatek::testing::playTennis();
+    BayesNet net;
+    net.setSearchAlgorithm(std::make_shared<SecondParentSearch>());
+    net.setEstimator(std::make_shared<BMAEstimator>());
+    platform::RecordingAlerts alerts;
+    net.buildClassifier(*data);
+    EXPECT_TRUE(alerts.contains("Bayes Model Averaging (BMA)"));
+    EXPECT_TRUE(net.distributions().empty());
+    EXPECT_FALSE(net.distributionForInstance(*data->instance(0)).has_value());
+    EXPECT_TRUE(net.toString().has_value());  // the report of a network without tables reads nothing
+    EXPECT_EQ(net.logScore(0), 0.0);
+}
+
 TEST(BMAEstimator, OptionsAndCopiesKeepThePrior) {
     registerBayesNetClasses();
     for (const auto& given : {std::vector<std::string>{"-k2", "-A 0.25"}, std::vector<std::string>{"-A 1"}}) {
