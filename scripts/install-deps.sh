@@ -13,6 +13,7 @@ PACKAGES=(
   libbenchmark-dev
   libstemmer-dev wamerican
   libfftw3-dev
+  libtbb-dev libopenmpi-dev openmpi-bin libmrmpi-dev
 )
 
 # "--list" prints the list (the install-closure check reads it) and installs nothing.

@@ -1,5 +1,6 @@
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 
+#include "bigdata/BigDataText.h"
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "data/DataErrors.h"
 #include "data/core/Instance.h"
@@ -21,23 +22,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int64_t kAlertedParseFailures = 50;
 
-std::string_view trimBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::vector<std::string> splitAt(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == separator) {
-            parts.emplace_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return parts;
-}
+using bigdatatext::splitAt;
+using bigdatatext::trimBlanks;
 
 }  // namespace
 
@@ -634,6 +620,14 @@ std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::share
             throw ParseError();
         } else {
             value = summary::readNumber(*x);
+            // A date column of a text file holds date texts: read them with the attribute's format
+            // (unparseable: missing), as the header job did.
+            if (std::isnan(value) && a->isDate() && trimBlanks(*x) != "nan") {
+                const std::string format = a->getDateFormat();
+                if (!m_rowDateFormatter || m_rowDateFormatter->pattern() != format)
+                    m_rowDateFormatter = std::make_unique<platform::DateFormatter>(format);
+                value = m_rowDateFormatter->parse(trimBlanks(*x)).value_or(kNaN);
+            }
         }
     }
     auto row = Instance::make(1.0, std::move(values));

@@ -130,6 +130,8 @@ private:
     std::vector<std::string> m_attributeNames;
     std::string m_dateFormat = "yyyy-MM-dd'T'HH:mm:ss";
     std::unique_ptr<platform::DateFormatter> m_formatter;
+    // The reader of date texts when rows are made for a given header.
+    mutable std::unique_ptr<platform::DateFormatter> m_rowDateFormatter;
     std::vector<std::string> m_nominalLabelSpecs, m_nominalDefaultLabelSpecs;
     std::map<long, std::vector<std::string>> m_nominalVals;
     std::map<long, std::string> m_nominalDefaultVals;

@@ -75,7 +75,10 @@ CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::stripSummaryAtts(
     if (p < 0) return header;
     AttributeList kept;
     for (long i = 0; i < p; ++i) kept.push_back(header->attributeIndex(i)->copy());
-    return headerOf(header->relationName(), std::move(kept));
+    auto stripped = headerOf(header->relationName(), std::move(kept));
+    // A class among the data attributes stays the class, as removing the attributes after it keeps it.
+    if (header->classIndex() >= 0 && header->classIndex() < p) stripped->setClassIndex(header->classIndex());
+    return stripped;
 }
 
 std::optional<NumericStats::Metrics> CSVToZoridHeaderReduceTask::attributeToStatsArray(const AttributeProperties& s) {

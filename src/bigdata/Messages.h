@@ -45,4 +45,66 @@ inline constexpr const char* kFromIndexNegative = "fromIndex < 0:  %ld";
 inline constexpr const char* kToIndexNegative = "toIndex < 0:  %ld";
 inline constexpr const char* kFromAboveTo = "fromIndex:  %ld > toIndex: %ld";
 
+// Job base and configuration.
+inline constexpr const char* kIllegalOptions = "Illegal options";
+inline constexpr const char* kRowLengthDiffers =
+    "Parsed a row that contains a different number of values than there are attributes in the training Zorid "
+    "header: %s";
+inline constexpr const char* kIllegalOption = "Illegal option";
+inline constexpr const char* kIllegalUserProperty = "Illegal user property-value specification: %s";
+
+// Correlation matrix tasks.
+inline constexpr const char* kCorrelationError = "Correlation Matrix Reduce Error";
+inline constexpr const char* kOnlyOneNumeric = "Only one numeric attribute in the input data!";
+inline constexpr const char* kNoNumeric = "No numeric attributes in the input data!";
+inline constexpr const char* kNoSummaryFor = "Can't find summary stats attribute for attribute %s";
+inline constexpr const char* kNoSummaryForRow =
+    "Was unable to find the summary stats attribute for original attribute %s corresponding to matrix row number: "
+    "%ld";
+inline constexpr const char* kNothingToAggregate = "Nothing to aggregate";
+
+// Classifier map and reduce tasks.
+inline constexpr const char* kClassifierEvaluationError = "Classifier Evaluation Error";
+inline constexpr const char* kNoClassifierConfigured = "No classifier hase been configured.";
+inline constexpr const char* kNoClassIndex = "No class index set in the data.";
+inline constexpr const char* kNoSampleSize = "Reservoir sampling requested, but no sample size set.";
+inline constexpr const char* kInvalidFilterSpec = "Invalid filter specification string";
+inline constexpr const char* kNothingToAggregateDot = "Nothing to aggregate.";
+inline constexpr const char* kClassifierMapTaskError = "Classifier Map Task Error";
+inline constexpr const char* kUpdateableNeedsStreamable =
+    "Base classifier is Updateable. In this case all filters must be StreamableFilters but %s is not Streamable";
+inline constexpr const char* kAggregateableNeedsStreamable =
+    "Base classifier is Aggregateable. In this case all filters must be StreamableFilters but %s is not "
+    "Streamable";
+inline constexpr const char* kClassifierReduceError = "Classifier Reduce Error";
+
+// Classifier evaluation tasks.
+inline constexpr const char* kNoClassIndexBang = "No class index set in the data!";
+inline constexpr const char* kNoClassifierSet = "No Classifier has been set!";
+inline constexpr const char* kNothingToAggergate = "Nothing to aggergate!";
+
+// Scoring task.
+inline constexpr const char* kScoringMapError = "Scoring Map Error";
+inline constexpr const char* kNoHeaders = "Can't continue without a header for the model and incoming data";
+inline constexpr const char* kTooManyUnusable =
+    "More than 50% of the attributes that the model is expecting to see are either missing or have a type "
+    "mismatch in the incoming data.";
+inline constexpr const char* kTypeMismatch = "type mismatch - model:  %s  != incoming:  %s";
+inline constexpr const char* kMissingFromIncoming = "missing from incoming data";
+inline constexpr const char* kScoringMapTaskError = "Scoring Map Task Error";
+inline constexpr const char* kPredictionCountMismatch =
+    "Number of predictions did not match the number of instances in the batch";
+
+// Jobs over chunks of rows.
+inline constexpr const char* kJobError = "Big Data Job Error";
+inline constexpr const char* kJobProgress = "%s, step %d of %d: %ld of %ld chunks";
+inline constexpr const char* kJobStopped = "%s stopped; no result was written.";
+inline constexpr const char* kJobFinished = "%s finished.";
+inline constexpr const char* kChunkFailed = "Chunk %ld of %s failed: %s";
+inline constexpr const char* kCannotWrite = "Can't write %s: %s";
+inline constexpr const char* kNoInput = "No data given: name a CSV file or a folder of CSV files with -i.";
+inline constexpr const char* kNoOutput = "No result file given: name it with -o.";
+inline constexpr const char* kNoModelFile = "Can't read a trained model from %s (write one with the classifier job).";
+inline constexpr const char* kBadNumber = "The option -%s needs a whole number, not \"%s\".";
+
 }  // namespace norvatek::bigdatamsg

@@ -16,6 +16,8 @@ struct AlertState {
     std::map<std::tuple<std::string, std::string, std::vector<std::string>>, int> shownInScope;
 };
 
+thread_local AlertCapture* t_capture = nullptr;
+
 AlertState& state() {
     static AlertState s;
     return s;
@@ -33,6 +35,10 @@ std::string joined(const std::vector<std::string>& buttons) {
 }  // namespace
 
 int alert(std::string title, std::string informativeText, std::vector<std::string> buttons) {
+    if (t_capture) {
+        t_capture->m_alerts.push_back({std::move(title), std::move(informativeText), std::move(buttons)});
+        return 0;
+    }
     auto& s = state();
     std::lock_guard lock(s.mutex);
     AlertRequest request{std::move(title), std::move(informativeText), std::move(buttons)};
@@ -72,6 +78,14 @@ UserActionScope::~UserActionScope() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (--s.scopeDepth == 0) s.shownInScope.clear();
+}
+
+AlertCapture::AlertCapture() : m_previous(t_capture) { t_capture = this; }
+
+AlertCapture::~AlertCapture() { t_capture = m_previous; }
+
+void AlertCapture::replay(const std::vector<AlertRequest>& alerts) {
+    for (const auto& a : alerts) alert(a.title, a.informativeText, a.buttons);
 }
 
 RecordingAlerts::RecordingAlerts() {

@@ -7,8 +7,10 @@ namespace norvatek::platform::random {
 namespace {
 
 std::mutex g_mutex;
+thread_local std::mt19937_64* t_engine = nullptr;
 
 std::mt19937_64& engine() {
+    if (t_engine) return *t_engine;
     static std::mt19937_64 e{[] {
         std::random_device device;
         return (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -66,5 +68,9 @@ double nextGaussian() {
 }
 
 std::mt19937_64& generator() { return engine(); }
+
+ThreadGenerator::ThreadGenerator(std::uint64_t value) : m_engine(value), m_previous(t_engine) { t_engine = &m_engine; }
+
+ThreadGenerator::~ThreadGenerator() { t_engine = m_previous; }
 
 }  // namespace norvatek::platform::random

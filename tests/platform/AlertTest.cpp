@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace norvatek::platform;
 
 TEST(Alert, RecordsTitleTextAndButtonsAndReturnsScriptedAnswers) {
@@ -48,4 +50,22 @@ TEST(Alert, IdenticalAlertsInOneUserActionAreShownOnce) {
         alert("Error", "Unknown symbol", {"Ok", "Cancel"});
     }
     EXPECT_EQ(alerts.count(), 3u);
+}
+
+TEST(Alert, ACaptureKeepsTheAlertsOfItsThreadUntilTheyAreReplayed) {
+    RecordingAlerts shown;
+    std::vector<AlertRequest> kept;
+    std::thread([&] {
+        AlertCapture capture;
+        EXPECT_EQ(alert("Stats Error", "first", {"Ok", "Cancel"}), 0);
+        alert("Stats Error", "second");
+        kept = capture.take();
+    }).join();
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(kept.size(), 2u);
+    AlertCapture::replay(kept);
+    ASSERT_EQ(shown.count(), 2u);
+    EXPECT_EQ(shown.alerts()[0], (AlertRequest{"Stats Error", "first", {"Ok", "Cancel"}}));
+    alert("Other", "shown at once");  // no capture on this thread
+    EXPECT_EQ(shown.count(), 3u);
 }

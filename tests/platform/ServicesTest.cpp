@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 using namespace norvatek::platform;
 namespace fs = std::filesystem;
@@ -117,6 +118,23 @@ TEST(Random, ReseedingRepeatsTheSequenceAndBoundedDrawsAreUniform) {
     }
     EXPECT_EQ(random::nextBounded(0), 0u);
     EXPECT_EQ(random::nextInt(-3), 0);
+}
+
+TEST(Random, AThreadGeneratorDrawsTheSameOnAnyThreadAndLeavesTheSharedOneAlone) {
+    const auto drawAfterReseed = [] {
+        random::ThreadGenerator own(9);
+        const double first = random::nextDouble();
+        random::seed(3);  // reseeds this thread's generator only
+        return std::pair{first, random::nextUInt64()};
+    };
+    random::seed(42);
+    const auto expected = drawAfterReseed();
+    const double shared = random::nextDouble();
+    std::pair<double, std::uint64_t> elsewhere;
+    std::thread([&] { elsewhere = drawAfterReseed(); }).join();
+    EXPECT_EQ(elsewhere, expected);
+    random::seed(42);
+    EXPECT_EQ(random::nextDouble(), shared);  // the scope neither drew from nor reseeded the shared one
 }
 
 namespace {

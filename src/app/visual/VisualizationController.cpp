@@ -56,6 +56,9 @@ void VisualizationController::buildWindow() {
     m_sceneRoot = new Qt3DCore::QEntity;
     QOpenGLContext probe;
     if (probe.create()) {
+        // Frames are read back (captureScene) only by the OpenGL renderer: the default renderer of this
+        // Qt version hands back empty frames. The choice is read when the first 3-D window is made.
+        if (!qEnvironmentVariableIsSet("QT3D_RENDERER")) qputenv("QT3D_RENDERER", "opengl");
         m_window = new Qt3DExtras::Qt3DWindow;
         m_window->defaultFrameGraph()->setClearColor(Qt::black);
         m_window->camera()->lens()->setPerspectiveProjection(float(m_fieldOfView), 4.0f / 3.0f, 0.1f,
@@ -260,7 +263,7 @@ QImage VisualizationController::captureScene(int timeoutMs) {
     auto* reply = m_capture->requestCapture();
     connect(reply, &Qt3DRender::QRenderCaptureReply::completed, &loop, [&] {
         // The renderer reads its frame back bottom row first.
-        image = reply->image().mirrored(false, true);
+        image = reply->image();
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);

@@ -1,0 +1,102 @@
+#include "bigdata/ChunkedCSVSource.h"
+
+#include "bigdata/BigDataText.h"
+#include "bigdata/CSVToZoridHeaderMapTask.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace norvatek {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isBlank(const std::string& line) { return bigdatatext::trimBlanks(line).empty(); }
+
+void dropCarriageReturn(std::string& line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+bool isCsvFile(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".csv";
+}
+
+}  // namespace
+
+std::optional<std::string> ChunkedCSVSource::open(const std::string& path, long chunkRows) {
+    m_files.clear();
+    m_chunks.clear();
+    m_chunkRows = chunkRows;
+    if (chunkRows < 1) return "The number of rows per chunk must be at least 1.";
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(path, error))
+            if (entry.is_regular_file() && isCsvFile(entry.path())) found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        for (const auto& file : found) m_files.push_back({file.string(), {}});
+        if (m_files.empty()) return "The folder " + path + " holds no CSV file.";
+    } else if (fs::is_regular_file(path, error)) {
+        m_files.push_back({path, {}});
+    } else {
+        return "Can't read " + path + ".";
+    }
+    for (std::size_t f = 0; f < m_files.size(); ++f)
+        if (auto problem = indexFile(f)) return problem;
+    return std::nullopt;
+}
+
+std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
+    File& file = m_files[fileIndex];
+    std::ifstream in(file.path, std::ios::binary);
+    if (!in) return "Can't read " + file.path + ".";
+    std::uint64_t offset = 0;
+    bool haveNames = false;
+    long inChunk = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::uint64_t start = offset;
+        offset += line.size() + 1;
+        dropCarriageReturn(line);
+        if (isBlank(line)) continue;
+        if (!haveNames) {
+            haveNames = true;
+            if (m_nameReader) {
+                for (const auto& name : m_nameReader->parseRowOnly(line)) file.names.push_back(name.value_or(""));
+            } else {
+                file.names = bigdatatext::splitAt(line, ',');
+            }
+            continue;
+        }
+        if (inChunk == 0) m_chunks.push_back({fileIndex, start, 0});
+        ++m_chunks.back().rows;
+        if (++inChunk == m_chunkRows) inChunk = 0;
+    }
+    if (!haveNames) return "The file " + file.path + " has no header line.";
+    return std::nullopt;
+}
+
+const std::vector<std::string>& ChunkedCSVSource::names() const {
+    static const std::vector<std::string> none;
+    return m_files.empty() ? none : m_files.front().names;
+}
+
+DataChunk ChunkedCSVSource::chunk(long index) const {
+    const Chunk& c = m_chunks.at(static_cast<std::size_t>(index));
+    const File& file = m_files[c.file];
+    DataChunk out{index, file.path, file.names, {}};
+    out.rows.reserve(static_cast<std::size_t>(c.rows));
+    std::ifstream in(file.path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(c.offset));
+    for (std::string line; static_cast<long>(out.rows.size()) < c.rows && std::getline(in, line);) {
+        dropCarriageReturn(line);
+        if (!isBlank(line)) out.rows.push_back(std::move(line));
+    }
+    return out;
+}
+
+}  // namespace norvatek

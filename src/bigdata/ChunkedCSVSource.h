@@ -1,0 +1,56 @@
+#pragma once
+// The rows of a CSV file, or of every CSV file of a folder (in name order), cut into chunks of a fixed
+// number of rows. The first line of each file names the columns; blank lines are skipped; a chunk never
+// spans two files. Opening indexes where the chunks begin, so any chunk can be read on its own, on any
+// thread or machine, and the chunks are the same wherever they are read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class CSVToZoridHeaderMapTask;
+
+struct DataChunk {
+    long index = 0;
+    std::string file;
+    // The column names of the chunk's file.
+    std::vector<std::string> names;
+    std::vector<std::string> rows;
+};
+
+class ChunkedCSVSource {
+public:
+    // Indexes the file or folder; an error text when it cannot be read or holds no CSV file.
+    std::optional<std::string> open(const std::string& path, long chunkRows);
+    long numChunks() const { return static_cast<long>(m_chunks.size()); }
+    long chunkRows() const { return m_chunkRows; }
+    // The column names of the first file.
+    const std::vector<std::string>& names() const;
+    DataChunk chunk(long index) const;
+
+    // How the header line of each file is split into names (the rows' reader, with its separator and
+    // quoting); by default at every ",".
+    void setNameReader(const CSVToZoridHeaderMapTask* reader) { m_nameReader = reader; }
+
+private:
+    struct File {
+        std::string path;
+        std::vector<std::string> names;
+    };
+    struct Chunk {
+        std::size_t file = 0;
+        std::uint64_t offset = 0;  // of the chunk's first row
+        long rows = 0;
+    };
+    std::optional<std::string> indexFile(std::size_t fileIndex);
+
+    long m_chunkRows = 0;
+    const CSVToZoridHeaderMapTask* m_nameReader = nullptr;
+    std::vector<File> m_files;
+    std::vector<Chunk> m_chunks;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,187 @@
+#include "bigdata/ChunkedJob.h"
+
+#include "bigdata/BigDataClasses.h"
+#include "bigdata/Messages.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+#include "platform/StatusLine.h"
+
+#include <fmt/printf.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <atomic>
+#include <charconv>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace norvatek {
+namespace {
+
+std::uint64_t mixed(std::uint64_t x) {
+    // The finalizer of splitmix64: neighbouring inputs give unrelated seeds.
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::optional<long> wholeNumber(const std::string& option, const std::optional<std::string>& text) {
+    if (!text || text->empty()) return std::nullopt;
+    long value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error == std::errc() && end == text->data() + text->size()) return value;
+    platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kBadNumber, option, *text), {"Ok"});
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- LocalExecutor -------------------------------------------------------------------------------
+
+bool LocalExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) {
+    const long n = job.source().numChunks();
+    partials.assign(static_cast<std::size_t>(n), {});
+    std::vector<std::vector<platform::AlertRequest>> alerts(static_cast<std::size_t>(n));
+    std::vector<std::string> failures(static_cast<std::size_t>(n));
+    std::atomic<bool> stopped{false};
+    std::atomic<long> done{0};
+    const auto caller = std::this_thread::get_id();
+    const auto mapOne = [&](long i) {
+        if (stopped || job.stopRequested() || platform::stopRequested()) {
+            stopped = true;
+            return;
+        }
+        platform::random::ThreadGenerator draws(job.chunkSeed(phase, i));
+        platform::AlertCapture capture;
+        try {
+            partials[static_cast<std::size_t>(i)] = job.mapChunk(phase, job.source().chunk(i));
+        } catch (const std::exception& error) {
+            failures[static_cast<std::size_t>(i)] = error.what();
+            stopped = true;
+        }
+        alerts[static_cast<std::size_t>(i)] = capture.take();
+        const long finished = ++done;
+        // Only the thread that started the job talks to the status line and lets the interface breathe.
+        if (std::this_thread::get_id() == caller) {
+            platform::setMessage(fmt::sprintf(bigdatamsg::kJobProgress, job.title(), phase + 1, job.numPhases(),
+                                              finished, n));
+            if (platform::pollStopRequest()) stopped = true;
+        }
+    };
+    const long threads = m_threads > 0 ? m_threads : static_cast<long>(tbb::this_task_arena::max_concurrency());
+    if (threads <= 1) {
+        for (long i = 0; i < n; ++i) mapOne(i);
+    } else {
+        tbb::task_arena arena(static_cast<int>(threads));
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<long>(0, n, 1), [&](const tbb::blocked_range<long>& range) {
+                for (long i = range.begin(); i < range.end(); ++i) mapOne(i);
+            });
+        });
+    }
+    for (long i = 0; i < n; ++i) {
+        platform::AlertCapture::replay(alerts[static_cast<std::size_t>(i)]);
+        if (!failures[static_cast<std::size_t>(i)].empty()) {
+            platform::alert(bigdatamsg::kJobError,
+                            fmt::sprintf(bigdatamsg::kChunkFailed, i + 1, job.title(), failures[static_cast<std::size_t>(i)]),
+                            {"Ok"});
+            return false;
+        }
+    }
+    return !stopped;
+}
+
+// ---- ChunkedJob ----------------------------------------------------------------------------------
+
+std::vector<Option> ChunkedJob::listOptions() const {
+    return {Option("\tThe CSV file, or a folder of CSV files, to read.", "i", 1, "-i <file or folder>"),
+            Option("\tThe result file to write.", "o", 1, "-o <file>"),
+            Option("\tRows per chunk (default 10000).", "chunk-rows", 1, "-chunk-rows <number>"),
+            Option("\tSeed of the random draws (default 1).", "seed", 1, "-seed <integer>"),
+            Option("\tCores to use in this process (default: all).", "threads", 1, "-threads <number>")};
+}
+
+void ChunkedJob::setOptions(std::vector<std::string>& options) {
+    if (auto input = Utilities::getOption("i", options)) m_input = *input;
+    if (auto output = Utilities::getOption("o", options)) m_output = *output;
+    if (auto rows = wholeNumber("chunk-rows", Utilities::getOption("chunk-rows", options))) m_chunkRows = *rows;
+    if (auto seed = wholeNumber("seed", Utilities::getOption("seed", options))) m_seed = *seed;
+    if (auto threads = wholeNumber("threads", Utilities::getOption("threads", options))) m_threads = *threads;
+    readJobOptions(options);
+    m_taskOptions.clear();
+    for (const auto& option : options)
+        if (!option.empty()) m_taskOptions.push_back(option);
+}
+
+std::vector<std::string> ChunkedJob::getOptions() const {
+    std::vector<std::string> out{"-i " + m_input, "-o " + m_output, fmt::sprintf("-chunk-rows %ld", m_chunkRows),
+                                 fmt::sprintf("-seed %ld", static_cast<long>(m_seed))};
+    if (m_threads > 0) out.push_back(fmt::sprintf("-threads %ld", m_threads));
+    for (auto& option : jobOptions()) out.push_back(std::move(option));
+    out.insert(out.end(), m_taskOptions.begin(), m_taskOptions.end());
+    return out;
+}
+
+std::uint64_t ChunkedJob::chunkSeed(int phase, long chunk) const {
+    return mixed(mixed(static_cast<std::uint64_t>(m_seed)) ^ (static_cast<std::uint64_t>(phase) << 40) ^
+                 static_cast<std::uint64_t>(chunk));
+}
+
+std::optional<std::string> ChunkedJob::prepare() {
+    if (m_input.empty()) return std::string(bigdatamsg::kNoInput);
+    m_source.setNameReader(nameReader());
+    return m_source.open(m_input, m_chunkRows);
+}
+
+bool ChunkedJob::runJob() {
+    platform::StopScope scope;
+    // The chunks raise the same alert each: it is shown once.
+    platform::UserActionScope action;
+    LocalExecutor executor(m_threads);
+    return runWith(executor);
+}
+
+bool ChunkedJob::runWith(JobExecutor& executor) {
+    registerBigDataClasses();
+    m_stopRunningJob = false;
+    setJobStatus(RUNNING);
+    const auto finish = [this](bool ok) {
+        setJobStatus(0);
+        return ok;
+    };
+    if (executor.writesResults() && m_output.empty()) {
+        platform::alert(bigdatamsg::kJobError, bigdatamsg::kNoOutput, {"Ok"});
+        return finish(false);
+    }
+    if (const auto problem = prepare()) {
+        platform::alert(bigdatamsg::kJobError, *problem, {"Ok"});
+        return finish(false);
+    }
+    for (int phase = 0; phase < numPhases(); ++phase) {
+        std::vector<Bytes> partials;
+        if (!executor.mapPhase(*this, phase, partials)) {
+            if (m_stopRunningJob || platform::stopRequested()) {
+                platform::clearMessage(fmt::sprintf(bigdatamsg::kJobStopped, title()));
+                logMessage(fmt::sprintf(bigdatamsg::kJobStopped, title()));
+            }
+            return finish(false);
+        }
+        if (!reducePhase(phase, partials)) return finish(false);
+    }
+    if (executor.writesResults())
+        for (const auto& file : results())
+            if (const auto problem = platform::writeTextFileAtomically(file.path, file.bytes)) {
+                platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kCannotWrite, file.path, *problem),
+                                {"Ok"});
+                return finish(false);
+            }
+    platform::clearMessage(fmt::sprintf(bigdatamsg::kJobFinished, title()));
+    return finish(true);
+}
+
+}  // namespace norvatek

@@ -1,0 +1,109 @@
+#pragma once
+// The base of the concrete big-data jobs: a job reads a CSV file or a folder of them in chunks of a
+// fixed number of rows and runs in phases; in each phase every chunk is mapped to a partial result
+// (bytes) and the partials are reduced in chunk order. Every chunk draws its random numbers from a seed
+// made of the job's seed, the phase and the chunk's number, so a job gives the same bytes whether its
+// chunks are mapped on one thread, on all cores of this machine (`runJob`, oneTBB) or by the processes of
+// `norvatek-job` on several machines.
+//
+// Options shared by every job: -i <file or folder>, -o <result file>, -chunk-rows <n>, -seed <n>,
+// -threads <n>; each job adds its own.
+
+#include "bigdata/ChunkedCSVSource.h"
+#include "bigdata/DistributedJob.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+class ChunkedJob;
+
+// Maps the chunks of one phase; the in-process executor uses oneTBB, `norvatek-job` its MPI processes.
+class JobExecutor {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    virtual ~JobExecutor() = default;
+    // Fills one partial per chunk, in chunk order; false when the job was stopped or a chunk failed (after
+    // its message).
+    virtual bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) = 0;
+    // Whether this process writes the result files (one process of a run across machines does).
+    virtual bool writesResults() const { return true; }
+};
+
+// On this machine: the chunks run on up to `threads` cores (1: in order on the calling thread). Alerts
+// raised while a chunk is mapped are shown afterwards on the calling thread, in chunk order.
+class LocalExecutor : public JobExecutor {
+public:
+    explicit LocalExecutor(long threads) : m_threads(threads) {}
+    bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) override;
+
+private:
+    long m_threads;
+};
+
+class ChunkedJob : public DistributedJob, public OptionHandler {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    struct ResultFile {
+        std::string path;
+        std::string bytes;
+    };
+
+    std::vector<Option> listOptions() const override;
+    // The shared options, then the job's own (readJobOptions); what is left stays in the list for the
+    // job's tasks.
+    void setOptions(std::vector<std::string>& options) override;
+    std::vector<std::string> getOptions() const override;
+
+    // Runs the job in this process on `-threads` cores (all when not given); true when its result files
+    // were written.
+    bool runJob() override;
+    // Runs the job's phases with the executor and writes the result files; false after a message.
+    bool runWith(JobExecutor& executor);
+
+    // ---- What an executor drives --------------------------------------------------------------------
+    // Opens the input; an error text when it cannot be read.
+    std::optional<std::string> prepare();
+    const ChunkedCSVSource& source() const { return m_source; }
+    virtual int numPhases() const = 0;
+    // The partial result of one chunk; may run on any thread or process.
+    virtual Bytes mapChunk(int phase, const DataChunk& chunk) = 0;
+    // Reduces the partials of a phase (in chunk order); false after an alert.
+    virtual bool reducePhase(int phase, const std::vector<Bytes>& partials) = 0;
+    virtual std::vector<ResultFile> results() const = 0;
+    // The seed of one chunk's random draws in one phase.
+    std::uint64_t chunkSeed(int phase, long chunk) const;
+    // A short name for status lines ("Header job").
+    virtual std::string title() const = 0;
+
+    void setInput(std::string path) { m_input = std::move(path); }
+    void setOutput(std::string path) { m_output = std::move(path); }
+    const std::string& getOutput() const { return m_output; }
+    void setChunkRows(long rows) { m_chunkRows = rows; }
+    void setSeed(std::int64_t seed) { m_seed = seed; }
+    std::int64_t getSeed() const { return m_seed; }
+    void setThreads(long threads) { m_threads = threads; }
+
+protected:
+    // The job's own options; what it does not read stays for its tasks.
+    virtual void readJobOptions(std::vector<std::string>& options) = 0;
+    virtual std::vector<std::string> jobOptions() const = 0;
+    // The options left after the shared and the job's own were read (the tasks' options).
+    const std::vector<std::string>& taskOptions() const { return m_taskOptions; }
+    // How the header line of each file is split (the rows' separator and quoting).
+    virtual const CSVToZoridHeaderMapTask* nameReader() const { return nullptr; }
+
+private:
+    std::string m_input;
+    std::string m_output;
+    long m_chunkRows = 10000;
+    std::int64_t m_seed = 1;
+    long m_threads = 0;
+    std::vector<std::string> m_taskOptions;
+    ChunkedCSVSource m_source;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,174 @@
+#include "bigdata/ClassifierJob.h"
+
+#include "bigdata/BigStats.h"
+#include "bigdata/JobPartials.h"
+#include "bigdata/ScoringModel.h"
+#include "bigdata/SummaryAttributes.h"
+#include "bigdata/ZoridClassifierEvaluationMapTask.h"
+#include "bigdata/ZoridClassifierEvaluationReduceTask.h"
+#include "bigdata/ZoridClassifierMapTask.h"
+#include "bigdata/ZoridClassifierReduceTask.h"
+#include "classifiers/framework/AbstractClassifier.h"
+#include "classifiers/framework/AggregateableEvaluation.h"
+#include "data/DataErrors.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "data/options/Environment.h"
+#include "platform/KeyedArchive.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace norvatek {
+
+using namespace jobpartials;
+
+ClassifierJob::ClassifierJob() { distributedJob("Classifier job", "A classifier trained chunk by chunk"); }
+ClassifierJob::~ClassifierJob() = default;
+
+void ClassifierJob::readJobOptions(std::vector<std::string>& options) {
+    readClassOption(options, "last");
+    m_evaluationPath = Utilities::getOption("evaluation", options).value_or("");
+    if (const auto fraction = Utilities::getOption("pred-frac", options); fraction && !fraction->empty()) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(fraction->data(), fraction->data() + fraction->size(), value);
+        if (error == std::errc() && end == fraction->data() + fraction->size()) m_predFrac = value;
+    }
+}
+
+std::vector<std::string> ClassifierJob::jobOptions() const {
+    auto out = classOption();
+    if (!m_evaluationPath.empty()) out.push_back("-evaluation " + m_evaluationPath);
+    out.push_back(fmt::format("-pred-frac {}", m_predFrac));
+    return out;
+}
+
+long ClassifierJob::taskSeed(long chunk) const { return static_cast<long>(chunkSeed(1, chunk) >> 33); }
+
+ClassifierJob::Bytes ClassifierJob::mapChunk(int phase, const DataChunk& chunk) {
+    if (phase == 0) return HeaderJob::mapChunk(phase, chunk);
+    return phase == 1 ? trainChunk(chunk) : evaluateChunk(chunk);
+}
+
+ClassifierJob::Bytes ClassifierJob::trainChunk(const DataChunk& chunk) {
+    const CSVToZoridHeaderMapTask reader = rowReaderFor(chunk);
+    const auto header = dataHeaderCopy();
+    ZoridClassifierMapTask task;
+    auto env = std::make_shared<Environment>();
+    env->addVariable(ZoridClassifierMapTask::TOTAL_NUMBER_OF_MAPS, std::to_string(source().numChunks()));
+    task.setEnvironment(env);
+    auto options = taskOptions();
+    task.setOptions(options);
+    task.setSeed(std::to_string(taskSeed(chunk.index)));
+    Json partial = {{"count", 0}, {"incremental", task.isIncremental()}};
+    if (!task.setup(*header)) return toBytes(partial);
+    for (const auto& row : chunk.rows) {
+        try {
+            task.processInstance(*DistributedJob::parseInstance(row, reader, header, false));
+        } catch (const ParseError&) {
+            // The reader has said why; the row is left out.
+        }
+    }
+    task.finalizeTask();
+    partial["model"] = archived(*task.getClassifier());
+    partial["count"] = task.getNumTrainingInstances();
+    partial["incremental"] = task.isIncremental();
+    return toBytes(partial);
+}
+
+bool ClassifierJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
+    if (phase == 0) return HeaderJob::reducePhase(phase, partials);
+    if (phase == 2) {
+        std::vector<std::shared_ptr<Evaluation>> evaluations;
+        const auto header = dataHeaderCopy();
+        for (const auto& bytes : partials) {
+            const Json partial = fromBytes(bytes);
+            if (partial.contains("evaluation")) evaluations.push_back(evaluationFrom(partial.at("evaluation"), *header));
+        }
+        const auto merged = ZoridClassifierEvaluationReduceTask().aggregate(evaluations);
+        if (!merged) return false;
+        m_metrics = ZoridClassifierEvaluationReduceTask::evaluationResultsToInstances(*merged);
+        return true;
+    }
+    std::vector<std::shared_ptr<AbstractClassifier>> models;
+    std::vector<long> counts;
+    for (const auto& bytes : partials) {
+        const Json partial = fromBytes(bytes);
+        // A chunk whose set-up failed has said why and brings no model.
+        if (!partial.contains("model")) continue;
+        models.push_back(unarchived<AbstractClassifier>(partial.at("model")));
+        counts.push_back(partial.at("count").get<long>());
+        m_incremental = partial.at("incremental").get<bool>();
+    }
+    ZoridClassifierMapTask settings;
+    auto options = taskOptions();
+    settings.setOptions(options);
+    ZoridClassifierReduceTask reduce;
+    m_model = reduce.aggregate(models, counts, settings.getForceVotedEnsembleCreation());
+    m_discarded = reduce.getDiscarded();
+    if (!m_model) return false;
+    m_modelBytes = platform::KeyedArchiver::archivedData(*m_model);
+    return true;
+}
+
+std::optional<std::vector<double>> ClassifierJob::classPriors(double& count) const {
+    const auto& data = dataHeader();
+    if (data->classIndex() < 0) return std::nullopt;
+    const auto& target = data->attributeIndex(data->classIndex());
+    const auto s = m_header->attributeName(summary::summaryName(target->name()));
+    if (!s) return std::nullopt;
+    if (target->isNominal()) {
+        const auto stats = NominalStats::attributeToStats(*s);
+        if (!stats) return std::nullopt;
+        std::vector<double> priors;
+        count = 0;
+        for (long i = 0; i < target->numValues(); ++i) {
+            priors.push_back(stats->getWeight(target->value(i)));
+            count += priors.back();
+        }
+        return priors;
+    }
+    const auto stats = NumericStats::attributeToStats(*s);
+    if (!stats) return std::nullopt;
+    count = stats->getStats()[summary::COUNT];
+    return std::vector<double>{stats->getStats()[summary::SUM]};
+}
+
+ClassifierJob::Bytes ClassifierJob::evaluateChunk(const DataChunk& chunk) {
+    const CSVToZoridHeaderMapTask reader = rowReaderFor(chunk);
+    const auto header = dataHeaderCopy();
+    ZoridClassifierMapTask settings;
+    auto options = taskOptions();
+    settings.setOptions(options);
+    ZoridClassifierEvaluationMapTask task;
+    task.setClassifier(platform::KeyedUnarchiver::unarchiveWithData<AbstractClassifier>(m_modelBytes));
+    task.setTotalNumFolds(settings.getTotalNumFolds());
+    task.setFoldNumber(settings.getFoldNumber());
+    // Rows held out of a batch training were drawn by the shuffle, which the evaluation repeats.
+    task.setBatchTrainedIncremental(!m_incremental);
+    double count = -1;
+    const auto priors = classPriors(count);
+    if (!task.setup(*header, priors, count, taskSeed(chunk.index), m_predFrac)) return toBytes(Json::object());
+    for (const auto& row : chunk.rows) {
+        try {
+            task.processInstance(*DistributedJob::parseInstance(row, reader, header, false));
+        } catch (const ParseError&) {
+            // The reader has said why; the row is left out.
+        }
+    }
+    task.finalizeTask();
+    return toBytes(Json{{"evaluation", evaluation(*task.getEvaluation())}});
+}
+
+std::vector<ChunkedJob::ResultFile> ClassifierJob::results() const {
+    ClassifierScoringModel scoring;
+    scoring.setHeader(dataHeader());
+    scoring.setModel(m_model);
+    const auto bytes = platform::KeyedArchiver::archivedData(scoring);
+    std::vector<ResultFile> files{{getOutput(), std::string(bytes.begin(), bytes.end())}};
+    if (m_metrics) files.push_back({m_evaluationPath, m_metrics->toString() + "\n"});
+    return files;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,110 @@
+#include "bigdata/CorrelationMatrixJob.h"
+
+#include "bigdata/CorrelationMatrixMapTask.h"
+#include "bigdata/CorrelationMatrixRowReduceTask.h"
+#include "bigdata/JobPartials.h"
+#include "bigdata/SummaryAttributes.h"
+#include "data/DataErrors.h"
+#include "data/core/InstancesDataset.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <cmath>
+#include <limits>
+
+namespace norvatek {
+
+using namespace jobpartials;
+
+CorrelationMatrixJob::CorrelationMatrixJob() {
+    distributedJob("Correlation job", "Correlation or covariance matrix of the numeric columns");
+}
+
+void CorrelationMatrixJob::readJobOptions(std::vector<std::string>& options) { readClassOption(options, ""); }
+
+CorrelationMatrixJob::Bytes CorrelationMatrixJob::mapChunk(int phase, const DataChunk& chunk) {
+    if (phase == 0) return HeaderJob::mapChunk(phase, chunk);
+    const CSVToZoridHeaderMapTask reader = rowReaderFor(chunk);
+    const auto rows = dataHeaderCopy();
+    CorrelationMatrixMapTask task;
+    auto options = taskOptions();
+    task.setOptions(options);
+    Json partial = {{"sums", Json::array()}, {"counts", Json::array()}};
+    if (!task.setup(*summaryHeaderCopy())) return toBytes(partial);
+    for (const auto& row : chunk.rows) {
+        try {
+            task.processInstance(*DistributedJob::parseInstance(row, reader, rows, false));
+        } catch (const ParseError&) {
+            // The reader has said why; the row is left out.
+        }
+    }
+    // The lower triangle, row by row: the only part a map task fills.
+    for (std::size_t i = 0; i < task.getMatrix().size(); ++i) {
+        const auto& sums = task.getMatrix()[i];
+        partial["sums"].push_back(std::vector<double>(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(i + 1)));
+    }
+    for (const auto& counts : task.getCoOccurrenceCounts()) partial["counts"].push_back(counts);
+    return toBytes(partial);
+}
+
+bool CorrelationMatrixJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
+    if (phase == 0) return HeaderJob::reducePhase(phase, partials);
+    CorrelationMatrixMapTask settings;
+    auto options = taskOptions();
+    settings.setOptions(options);
+    const auto summary = summaryHeaderCopy();
+    const auto training = CorrelationMatrixMapTask::trainingHeaderFor(*dataHeaderCopy(), !settings.getKeepClassAttributeIfSet());
+    if (!training) return false;
+    const long n = training->header->numAttributes();
+    std::vector<std::vector<std::vector<double>>> sums(static_cast<std::size_t>(n));
+    std::vector<std::vector<std::vector<long>>> counts(static_cast<std::size_t>(n));
+    for (const auto& bytes : partials) {
+        const Json partial = fromBytes(bytes);
+        // A chunk whose set-up failed has said why and adds nothing.
+        if (static_cast<long>(partial.at("sums").size()) != n) continue;
+        for (long k = 0; k < n; ++k) {
+            sums[static_cast<std::size_t>(k)].push_back(partial.at("sums").at(static_cast<std::size_t>(k)));
+            if (!partial.at("counts").empty())
+                counts[static_cast<std::size_t>(k)].push_back(partial.at("counts").at(static_cast<std::size_t>(k)));
+        }
+    }
+    // Standard deviations from the deviation sums of this pass (the diagonal) and the header's counts, to
+    // full precision: the summary labels round them to six decimals.
+    std::vector<double> deviations(static_cast<std::size_t>(n), std::numeric_limits<double>::quiet_NaN());
+    for (long i = 0; i < n; ++i) {
+        double squares = 0;
+        for (const auto& chunk : sums[static_cast<std::size_t>(i)]) squares += chunk[static_cast<std::size_t>(i)];
+        const auto s = summary->attributeName(summary::summaryName(training->header->attributeIndex(i)->name()));
+        const double count = s ? summary::valueFromAttribute(s.get(), "count") : 0;
+        if (count > 1) deviations[static_cast<std::size_t>(i)] = std::sqrt(squares / (count - 1));
+    }
+    CorrelationMatrixRowReduceTask reduce;
+    m_matrix.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    for (long k = 0; k < n; ++k) {
+        const auto row = reduce.aggregate(k, sums[static_cast<std::size_t>(k)],
+                                          settings.getIgnoreMissingValues() ? &counts[static_cast<std::size_t>(k)] : nullptr,
+                                          summary, !settings.getIgnoreMissingValues(), settings.getCovariance(),
+                                          !settings.getKeepClassAttributeIfSet(), &deviations);
+        if (!row) return false;
+        for (long i = 0; i <= k && i < static_cast<long>(row->size()); ++i) {
+            m_matrix[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] = (*row)[static_cast<std::size_t>(i)];
+            m_matrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = (*row)[static_cast<std::size_t>(i)];
+        }
+    }
+    m_names.clear();
+    for (long i = 0; i < n; ++i) m_names.push_back(training->header->attributeIndex(i)->name());
+    return true;
+}
+
+std::vector<ChunkedJob::ResultFile> CorrelationMatrixJob::results() const {
+    std::string text = "% " + fmt::format("{}", fmt::join(m_names, ", ")) + "\n% Rows\tColumns\n";
+    text += fmt::format("{}\t{}\n% Matrix elements\n", m_matrix.size(), m_matrix.size());
+    for (const auto& row : m_matrix) {
+        for (double value : row) text += fmt::format("{}\t", value);
+        text += "\n";
+    }
+    return {{getOutput(), text}};
+}
+
+}  // namespace norvatek

@@ -1,0 +1,125 @@
+#include "bigdata/HeaderJob.h"
+
+#include "bigdata/CSVToZoridHeaderReduceTask.h"
+#include "bigdata/JobPartials.h"
+#include "data/DataErrors.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "platform/KeyedArchive.h"
+
+#include <charconv>
+
+namespace norvatek {
+
+using namespace jobpartials;
+
+HeaderJob::HeaderJob() { distributedJob("Header job", "Summary statistics of every column, chunk by chunk"); }
+HeaderJob::~HeaderJob() = default;
+
+void HeaderJob::setOptions(std::vector<std::string>& options) {
+    ChunkedJob::setOptions(options);
+    m_rowReader = newHeaderTask();
+}
+
+void HeaderJob::readJobOptions(std::vector<std::string>& /*options*/) {}
+
+void HeaderJob::readClassOption(std::vector<std::string>& options, const std::string& defaultClass) {
+    m_classIndex = Utilities::getOption("class", options).value_or(defaultClass);
+}
+
+std::vector<std::string> HeaderJob::classOption() const {
+    if (m_classIndex.empty()) return {};
+    return {"-class " + m_classIndex};
+}
+
+CSVToZoridHeaderMapTask HeaderJob::newHeaderTask() const {
+    CSVToZoridHeaderMapTask task;
+    auto options = taskOptions();
+    task.setOptions(options);
+    return task;
+}
+
+CSVToZoridHeaderMapTask HeaderJob::rowReaderFor(const DataChunk& chunk) const {
+    CSVToZoridHeaderMapTask reader = newHeaderTask();
+    reader.initParserOnly(chunk.names);
+    return reader;
+}
+
+// Through the archive: attributes and value lists of its own, which the chunk's string values may change.
+std::shared_ptr<InstancesDataset> HeaderJob::dataHeaderCopy() const {
+    return platform::KeyedUnarchiver::unarchiveWithData<InstancesDataset>(m_dataHeaderBytes);
+}
+
+std::shared_ptr<InstancesDataset> HeaderJob::summaryHeaderCopy() const {
+    return platform::KeyedUnarchiver::unarchiveWithData<InstancesDataset>(m_headerBytes);
+}
+
+void HeaderJob::headerReady() {
+    m_dataHeader = CSVToZoridHeaderReduceTask::stripSummaryAtts(m_header);
+    const long n = m_dataHeader->numAttributes();
+    long index = -1;
+    if (m_classIndex == "first") {
+        index = 0;
+    } else if (m_classIndex == "last") {
+        index = n - 1;
+    } else if (!m_classIndex.empty()) {
+        long value = 0;
+        const auto [end, error] = std::from_chars(m_classIndex.data(), m_classIndex.data() + m_classIndex.size(), value);
+        if (error == std::errc() && end == m_classIndex.data() + m_classIndex.size() && value >= 1 && value <= n)
+            index = value - 1;
+    }
+    if (m_dataHeader == m_header) m_dataHeader = InstancesDataset::createFrom(*m_header);
+    m_dataHeader->setClassIndex(index);
+    if (index < n) m_header->setClassIndex(index);
+    m_dataHeaderBytes = platform::KeyedArchiver::archivedData(*m_dataHeader);
+    m_headerBytes = platform::KeyedArchiver::archivedData(*m_header);
+}
+
+HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
+    CSVToZoridHeaderMapTask task = newHeaderTask();
+    task.setSeed(static_cast<std::int64_t>(chunkSeed(0, chunk.index) >> 1));
+    for (const auto& row : chunk.rows) {
+        try {
+            task.processRow(row, chunk.names);
+        } catch (const ParseError&) {
+            // The task has said why; the row is left out and the chunk goes on.
+        }
+    }
+    Json partial = Json::object();
+    if (task.getComputeQuartilesAsPartOfSummaryStats()) {
+        const auto holder = task.getHeaderAndQuantileEstimators();
+        partial["header"] = archived(*holder.getHeader());
+        if (holder.estimators()) partial["digests"] = digests(*holder.estimators());
+    } else {
+        partial["header"] = archived(*task.getHeader());
+    }
+    return toBytes(partial);
+}
+
+bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
+    std::vector<HeaderAndQuantileDataHolder> holders;
+    std::vector<CSVToZoridHeaderReduceTask::Header> headers;
+    bool quartiles = false;
+    for (const auto& bytes : partials) {
+        const Json partial = fromBytes(bytes);
+        auto header = unarchived<InstancesDataset>(partial.at("header"));
+        if (partial.contains("digests")) {
+            quartiles = true;
+            holders.emplace_back(header, digestsFrom(partial.at("digests")));
+        } else {
+            holders.emplace_back(header, std::map<std::string, std::shared_ptr<TDigest>>{});
+        }
+        headers.push_back(std::move(header));
+    }
+    CSVToZoridHeaderReduceTask reduce;
+    m_header = quartiles ? reduce.aggregateHeadersAndQuartiles(holders) : reduce.aggregate(headers);
+    if (!m_header) return false;
+    headerReady();
+    return true;
+}
+
+std::vector<ChunkedJob::ResultFile> HeaderJob::results() const {
+    return {{getOutput(), m_header->toString() + "\n"}};
+}
+
+}  // namespace norvatek

@@ -1,0 +1,66 @@
+#pragma once
+// The header job: one header map task per chunk, whose headers (with their t-digests when quartiles are
+// asked for) the reduce task merges into one header with summary attributes. The result file holds that
+// header in the native format. The correlation, classifier and scoring jobs begin with this step, which
+// fixes the attributes and labels of their data.
+//
+// Options: the shared ones of every job and those of the header map task (-N, -L, -default-label, -S, -D,
+// -format, -M, -F, -E, -compute-quartiles, -compression, -treat-zeros-as-missing).
+
+#include "bigdata/CSVToZoridHeaderMapTask.h"
+#include "bigdata/ChunkedJob.h"
+
+#include <memory>
+
+namespace norvatek {
+
+class InstancesDataset;
+
+class HeaderJob : public ChunkedJob {
+public:
+    HeaderJob();
+    ~HeaderJob() override;
+
+    // Also prepares the row reader from the header options.
+    void setOptions(std::vector<std::string>& options) override;
+    int numPhases() const override { return 1; }
+    Bytes mapChunk(int phase, const DataChunk& chunk) override;
+    bool reducePhase(int phase, const std::vector<Bytes>& partials) override;
+    std::vector<ResultFile> results() const override;
+    std::string title() const override { return "Header job"; }
+
+    // The merged header with summary attributes (after the first step).
+    const std::shared_ptr<InstancesDataset>& header() const { return m_header; }
+
+protected:
+    void readJobOptions(std::vector<std::string>& options) override;
+    std::vector<std::string> jobOptions() const override { return {}; }
+    const CSVToZoridHeaderMapTask* nameReader() const override { return &m_rowReader; }
+
+    // A task set up with the job's header options (the row reader of the later steps).
+    CSVToZoridHeaderMapTask newHeaderTask() const;
+    // A row reader for the chunk: the header options and the chunk's column names.
+    CSVToZoridHeaderMapTask rowReaderFor(const DataChunk& chunk) const;
+    // A chunk's own copies of the data attributes of the merged header (class index as given by -class)
+    // and of the whole merged header.
+    std::shared_ptr<InstancesDataset> dataHeaderCopy() const;
+    std::shared_ptr<InstancesDataset> summaryHeaderCopy() const;
+    // The data header once the merged header is there.
+    const std::shared_ptr<InstancesDataset>& dataHeader() const { return m_dataHeader; }
+    // Reads "-class <index>" (1-based, "first" or "last"); `defaultClass` when absent.
+    void readClassOption(std::vector<std::string>& options, const std::string& defaultClass);
+    std::vector<std::string> classOption() const;
+
+    std::shared_ptr<InstancesDataset> m_header;
+    std::string m_classIndex;
+
+private:
+    // Strips the merged header and sets the class of both.
+    void headerReady();
+
+    std::shared_ptr<InstancesDataset> m_dataHeader;
+    std::vector<std::uint8_t> m_dataHeaderBytes, m_headerBytes;
+    CSVToZoridHeaderMapTask m_rowReader;
+};
+
+}  // namespace norvatek

@@ -1,0 +1,99 @@
+#include "bigdata/ScoringJob.h"
+
+#include "bigdata/JobPartials.h"
+#include "bigdata/Messages.h"
+#include "bigdata/ScoringModel.h"
+#include "bigdata/ZoridScoringMapTask.h"
+#include "data/DataErrors.h"
+#include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
+#include "platform/Alert.h"
+#include "platform/Files.h"
+#include "platform/KeyedArchive.h"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+#include <fmt/ranges.h>
+
+namespace norvatek {
+
+using namespace jobpartials;
+
+namespace {
+
+std::string scoreLine(const std::optional<std::vector<double>>& distribution) {
+    if (!distribution) return "?\n";
+    return fmt::format("{}\n", fmt::join(*distribution, ","));
+}
+
+}  // namespace
+
+ScoringJob::ScoringJob() { distributedJob("Scoring job", "A trained model applied to every incoming row"); }
+ScoringJob::~ScoringJob() = default;
+
+void ScoringJob::readJobOptions(std::vector<std::string>& options) {
+    m_modelPath = Utilities::getOption("model", options).value_or("");
+}
+
+ScoringJob::Bytes ScoringJob::mapChunk(int phase, const DataChunk& chunk) {
+    if (phase == 0) return HeaderJob::mapChunk(phase, chunk);
+    const CSVToZoridHeaderMapTask reader = rowReaderFor(chunk);
+    const auto incoming = dataHeaderCopy();
+    const auto scoring = platform::KeyedUnarchiver::unarchiveWithData<ScoringModel>(m_modelBytes);
+    ZoridScoringMapTask task;
+    std::string lines;
+    if (!task.setModel(scoring->getModel(), scoring->getHeader(), incoming)) return toBytes(Json{{"lines", lines}});
+    const bool batches = task.isBatchPredictor();
+    for (const auto& row : chunk.rows) {
+        std::shared_ptr<Instance> parsed;
+        try {
+            parsed = DistributedJob::parseInstance(row, reader, incoming, false);
+        } catch (const ParseError&) {
+            lines += "?\n";  // the reader has said why; the row keeps its place
+            continue;
+        }
+        if (!batches) {
+            lines += scoreLine(task.processInstance(*parsed));
+        } else if (const auto scored = task.processInstanceBatchPredictor(*parsed)) {
+            for (const auto& distribution : *scored) lines += scoreLine(distribution);
+        }
+    }
+    if (batches)
+        if (const auto rest = task.finalizeBatchPrediction())
+            for (const auto& distribution : *rest) lines += scoreLine(distribution);
+    return toBytes(Json{{"lines", lines}});
+}
+
+bool ScoringJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
+    if (phase == 0) {
+        if (!HeaderJob::reducePhase(phase, partials)) return false;
+        const auto text = platform::readTextFile(m_modelPath);
+        std::shared_ptr<ScoringModel> scoring;
+        try {
+            if (text) scoring = platform::KeyedUnarchiver::unarchiveWithData<ScoringModel>(
+                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+        } catch (const platform::ArchiveError&) {
+            scoring.reset();
+        }
+        if (!scoring || !scoring->getModel() || !scoring->getHeader()) {
+            platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kNoModelFile, m_modelPath), {"Ok"});
+            return false;
+        }
+        m_modelBytes = platform::KeyedArchiver::archivedData(*scoring);
+        // The matching is the same for every chunk: report it once.
+        ZoridScoringMapTask probe;
+        probe.setModel(scoring->getModel(), scoring->getHeader(), dataHeaderCopy());
+        m_missingMismatch = probe.getMissingMismatchAttributeInfo();
+        if (!m_missingMismatch.empty()) logMessage(m_missingMismatch);
+        const auto labels = probe.getPredictionLabels();
+        m_labels = labels ? fmt::format("{}\n", fmt::join(*labels, ",")) : std::string("prediction\n");
+        return true;
+    }
+    m_scores.clear();
+    for (const auto& bytes : partials) m_scores += fromBytes(bytes).at("lines").get<std::string>();
+    return true;
+}
+
+std::vector<ChunkedJob::ResultFile> ScoringJob::results() const { return {{getOutput(), m_labels + m_scores}}; }
+
+}  // namespace norvatek

@@ -1,0 +1,115 @@
+// norvatek-job: runs a big-data job from the console, on one machine or on several under mpirun.
+//
+//   mpirun -np 8 --hostfile hosts norvatek-job header -i data/ -o header.zorid -compute-quartiles
+//
+// Every process reads the same input (a shared folder), maps its share of the chunks and reduces each
+// step itself; the first process writes the result files. The result is byte for byte the one the same
+// job gives in the application, whatever the number of processes.
+
+#include "bigdata/BigDataClasses.h"
+#include "bigdata/ClassifierJob.h"
+#include "bigdata/CorrelationMatrixJob.h"
+#include "bigdata/HeaderJob.h"
+#include "bigdata/ScoringJob.h"
+#include "bigdata/job/MapReduceExecutor.h"
+#include "platform/Alert.h"
+#include "platform/StatusLine.h"
+
+#include <mpi.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace norvatek;
+
+namespace {
+
+std::unique_ptr<ChunkedJob> jobNamed(const std::string& name) {
+    if (name == "header") return std::make_unique<HeaderJob>();
+    if (name == "correlation") return std::make_unique<CorrelationMatrixJob>();
+    if (name == "classifier") return std::make_unique<ClassifierJob>();
+    if (name == "scoring") return std::make_unique<ScoringJob>();
+    return nullptr;
+}
+
+void usage() {
+    std::fprintf(stderr,
+                 "Usage: norvatek-job header|correlation|classifier|scoring -i <file or folder> -o <file> [options]\n"
+                 "Under mpirun the chunks are shared by the processes. Options of a job: norvatek-job <job> -help\n");
+}
+
+void listOptions(const ChunkedJob& job) {
+    std::fprintf(stderr, "%s options:\n", job.title().c_str());
+    for (const auto& option : job.listOptions())
+        std::fprintf(stderr, "%s\n%s\n", option.synopsis().c_str(), option.description().c_str());
+}
+
+// Status lines on the console of the first process.
+class ConsoleStatus : public platform::StatusHandler {
+public:
+    void setMessage(std::string_view text) override { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); }
+    void clearMessage(std::string_view text) override { setMessage(text); }
+    void startProgress() override {}
+    void stopProgress() override {}
+};
+
+// "-name", as opposed to a value (a negative number is a value).
+bool isOptionName(const std::string& word) {
+    if (word.size() < 2 || word[0] != '-') return false;
+    char* end = nullptr;
+    std::strtod(word.c_str(), &end);
+    return end != word.c_str() + word.size();
+}
+
+extern "C" void onSignal(int) { MapReduceExecutor::requestStop(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    MPI_Init(&argc, &argv);
+    int status = 1;
+    {
+        MapReduceExecutor executor(MPI_COMM_WORLD);
+        const std::string prefix = executor.processes() > 1 ? "[" + std::to_string(executor.rank()) + "] " : "";
+        platform::setAlertHandler([prefix](const platform::AlertRequest& request) {
+            std::fprintf(stderr, "%s%s: %s\n", prefix.c_str(), request.title.c_str(), request.informativeText.c_str());
+            return 0;
+        });
+        if (executor.rank() == 0) platform::setStatusHandler(std::make_shared<ConsoleStatus>());
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        registerBigDataClasses();
+        auto job = argc > 1 ? jobNamed(argv[1]) : nullptr;
+        if (!job) {
+            if (executor.rank() == 0) usage();
+        } else {
+            std::vector<std::string> options(argv + 2, argv + argc);
+            const bool help = options.size() == 1 && options.front() == "-help";
+            if (help) {
+                if (executor.rank() == 0) listOptions(*job);
+                status = 0;
+            } else {
+                // Each element "-name value" as the option convention has it: join a name with its value.
+                std::vector<std::string> joined;
+                for (std::size_t i = 0; i < options.size(); ++i) {
+                    const bool name = isOptionName(options[i]) && options[i] != "--";
+                    const bool valueFollows = i + 1 < options.size() && !isOptionName(options[i + 1]);
+                    if (name && valueFollows) {
+                        joined.push_back(options[i] + " " + options[i + 1]);
+                        ++i;
+                    } else {
+                        joined.push_back(options[i]);
+                    }
+                }
+                job->setOptions(joined);
+                status = job->runWith(executor) ? 0 : 1;
+            }
+        }
+    }
+    MPI_Finalize();
+    return status;
+}
