@@ -15,6 +15,7 @@
 #include "filters/MultiFilter.h"
 #include "filters/Preconstructed.h"
 #include "filters/ReservoirSample.h"
+#include "filters/SpecificationOptions.h"
 #include "filters/StreamableFilter.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
@@ -89,7 +90,8 @@ void ZoridClassifierMapTask::setOptions(std::vector<std::string>& options) {
     if (const auto seed = Utilities::getOption("seed", options); !DistributedJobConfig::isEmpty(seed)) setSeed(*seed);
     for (auto spec = Utilities::getOption("filter", options); !DistributedJobConfig::isEmpty(spec);
          spec = Utilities::getOption("filter", options)) {
-        auto parts = Utilities::splitOptions(*spec);
+        // "Remove -R 1" as written by hand, or "Remove  \"-R 1\"" as getFilterSpec writes it.
+        auto parts = specificationOptions(*spec);
         if (parts.empty()) {
             platform::alert(bigdatamsg::kClassifierEvaluationError, bigdatamsg::kInvalidFilterSpec, {"Ok"});
             break;
@@ -238,9 +240,10 @@ bool ZoridClassifierMapTask::setup(const InstancesDataset& header) {
         return false;
     }
     determineWrapperClassifierToUse(header);
-    // Building on the header starts the model afresh, which would throw away what an incremental
-    // learner that is to go on training has learned so far.
-    if (!(m_continueTrainingUpdateable && isIncremental())) m_classifier->buildClassifier(header);
+    // An incremental learner starts from the header. A batch learner is trained at the end: built on an
+    // empty header here it would only complain about having no rows (a tree's pruning folds do). And a
+    // learner that is to go on training keeps what it has learned.
+    if (isIncremental() && !m_continueTrainingUpdateable) m_classifier->buildClassifier(header);
     if (m_useReservoirSampling) {
         if (m_sampleSize < 1) {
             platform::alert(bigdatamsg::kClassifierEvaluationError, bigdatamsg::kNoSampleSize, {"Ok"});

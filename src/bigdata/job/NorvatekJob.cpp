@@ -12,6 +12,8 @@
 #include "bigdata/HeaderJob.h"
 #include "bigdata/ScoringJob.h"
 #include "bigdata/job/MapReduceExecutor.h"
+#include "data/core/Utilities.h"
+#include "filters/SpecificationOptions.h"
 #include "platform/Alert.h"
 #include "platform/StatusLine.h"
 
@@ -19,7 +21,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,14 +58,6 @@ public:
     void stopProgress() override {}
 };
 
-// "-name", as opposed to a value (a negative number is a value).
-bool isOptionName(const std::string& word) {
-    if (word.size() < 2 || word[0] != '-') return false;
-    char* end = nullptr;
-    std::strtod(word.c_str(), &end);
-    return end != word.c_str() + word.size();
-}
-
 extern "C" void onSignal(int) { MapReduceExecutor::requestStop(); }
 
 }  // namespace
@@ -93,18 +86,11 @@ int main(int argc, char** argv) {
                 if (executor.rank() == 0) listOptions(*job);
                 status = 0;
             } else {
-                // Each element "-name value" as the option convention has it: join a name with its value.
-                std::vector<std::string> joined;
-                for (std::size_t i = 0; i < options.size(); ++i) {
-                    const bool name = isOptionName(options[i]) && options[i] != "--";
-                    const bool valueFollows = i + 1 < options.size() && !isOptionName(options[i + 1]);
-                    if (name && valueFollows) {
-                        joined.push_back(options[i] + " " + options[i + 1]);
-                        ++i;
-                    } else {
-                        joined.push_back(options[i]);
-                    }
-                }
+                // Each "-name" with its value in one element, as the option readers expect; a value with
+                // blanks (a filter specification) comes as one quoted argument.
+                // The job's name stands first, where a specification has its class name.
+                auto joined = specificationOptions(std::string(argv[1]) + " " + Utilities::joinOptions(options));
+                joined.erase(joined.begin());
                 job->setOptions(joined);
                 status = job->runWith(executor) ? 0 : 1;
             }

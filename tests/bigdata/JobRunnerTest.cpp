@@ -1,0 +1,167 @@
+// The jobs over chunks: the same bytes on one thread, on all cores and from norvatek-job under mpirun; a
+// mergeable model of many chunks equals the model of all rows; a stop leaves no result.
+
+#include "bigdata/BigDataClasses.h"
+#include "bigdata/BigDataTestSupport.h"
+#include "bigdata/CSVToZoridHeaderMapTask.h"
+#include "bigdata/ClassifierJob.h"
+#include "bigdata/CorrelationMatrixJob.h"
+#include "bigdata/DistributedJob.h"
+#include "bigdata/HeaderJob.h"
+#include "bigdata/ScoringJob.h"
+#include "bigdata/ScoringModel.h"
+#include "classifiers/bayes/NaiveBayes.h"
+#include "data/core/Instance.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using namespace norvatek;
+using namespace norvatek::testing;
+
+namespace {
+
+std::unique_ptr<ChunkedJob> jobNamed(const std::string& kind) {
+    if (kind == "header") return std::make_unique<HeaderJob>();
+    if (kind == "correlation") return std::make_unique<CorrelationMatrixJob>();
+    if (kind == "classifier") return std::make_unique<ClassifierJob>();
+    return std::make_unique<ScoringJob>();
+}
+
+std::string quoted(const std::string& word) { return "'" + word + "'"; }
+
+// The job run by norvatek-job in three processes; each "-name value" element becomes two arguments.
+bool runUnderMpi(const std::string& kind, const std::vector<std::string>& options) {
+    std::string command = "mpirun --oversubscribe -np 3 ";
+    if (::geteuid() == 0) command += "--allow-run-as-root ";
+    command += quoted(NORVATEK_JOB_PROGRAM) + " " + kind;
+    for (const auto& option : options) {
+        const auto blank = option.find(' ');
+        command += " " + quoted(option.substr(0, blank));
+        if (blank != std::string::npos) command += " " + quoted(option.substr(blank + 1));
+    }
+    return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAndThreeProcesses) {
+    TempFolder folder;
+    const std::string common = "-chunk-rows 29";
+    const struct {
+        const char* kind;
+        std::vector<std::string> options;
+        std::vector<std::string> files;
+    } jobs[] = {
+        {"header", {"-N 2,3", "-compute-quartiles"}, {"out"}},
+        {"correlation", {"-N 2,3", "-class 11"}, {"out"}},
+        {"classifier", {"-N 2,3,11", "-class 11", "-evaluation EVAL", "-total-folds 5", "-fold-number 2"}, {"out", "eval"}},
+        {"scoring", {"-N 2,3,11", "-model MODEL"}, {"out"}},
+    };
+    for (const auto& job : jobs) {
+        std::vector<std::vector<std::string>> contents;
+        for (const std::string way : {"one", "all", "mpi"}) {
+            const auto path = [&](const std::string& file) { return folder.path(std::string(job.kind) + "-" + way + "-" + file); };
+            std::vector<std::string> options{"-i " + kTestData, "-o " + path("out"), common};
+            for (auto option : job.options) {
+                if (option.ends_with("EVAL")) option = "-evaluation " + path("eval");
+                if (option.ends_with("MODEL")) option = "-model " + folder.path("classifier-one-out");
+                options.push_back(option);
+            }
+            if (way == "mpi") {
+                ASSERT_TRUE(runUnderMpi(job.kind, options)) << job.kind;
+            } else {
+                options.push_back(way == "one" ? "-threads 1" : "-threads 0");
+                auto runner = jobNamed(job.kind);
+                ASSERT_TRUE(runJob(*runner, options)) << job.kind << " " << way;
+            }
+            contents.emplace_back();
+            for (const auto& file : job.files) contents.back().push_back(TempFolder::read(path(file)));
+        }
+        for (std::size_t f = 0; f < job.files.size(); ++f) {
+            EXPECT_FALSE(contents[0][f].empty()) << job.kind;
+            EXPECT_EQ(contents[1][f], contents[0][f]) << job.kind << " all cores " << job.files[f];
+            EXPECT_EQ(contents[2][f], contents[0][f]) << job.kind << " three processes " << job.files[f];
+        }
+    }
+    // The header carries quartiles; the scores have one line per row under the class labels.
+    EXPECT_NE(TempFolder::read(folder.path("header-one-out")).find("firstQuartile_"), std::string::npos);
+    const auto scores = readLines(folder.path("scoring-one-out"));
+    ASSERT_EQ(scores.size(), 201u);
+    EXPECT_EQ(scores.front(), "1,0");
+}
+
+TEST(JobRunner, NaiveBayesOfSevenChunksEqualsNaiveBayesOfAllRows) {
+    registerBigDataClasses();
+    TempFolder folder;
+    // The nominal columns of the sample data: Group, Sex, Visits, Status.
+    std::string text;
+    for (const auto& line : readLines(kTestData)) {
+        const auto cells = splitCommas(line);
+        text += cells[1] + "," + cells[2] + "," + cells[11] + "," + cells[10] + "\n";
+    }
+    const std::string data = folder.write("nominal.csv", text);
+    ClassifierJob job;
+    ASSERT_TRUE(runJob(job, {"-i " + data, "-o " + folder.path("model"), "-chunk-rows 29", "-N first-last",
+                             "-W NaiveBayes"}));
+    EXPECT_TRUE(job.discarded().empty());
+    const auto bytes = TempFolder::read(folder.path("model"));
+    const auto scoring = platform::KeyedUnarchiver::unarchiveWithData<ScoringModel>(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto merged = std::dynamic_pointer_cast<NaiveBayes>(scoring->getModel());
+    ASSERT_NE(merged, nullptr);
+
+    auto all = InstancesDataset::createFrom(*scoring->getHeader());
+    CSVToZoridHeaderMapTask reader;
+    reader.initParserOnly(std::vector<std::string>{"Group", "Sex", "Visits", "Status"});
+    const auto lines = readLines(data);
+    for (std::size_t r = 1; r < lines.size(); ++r) all->add(*DistributedJob::parseInstance(lines[r], reader, all, false));
+    ASSERT_EQ(all->numInstances(), 200);
+    NaiveBayes whole;
+    whole.buildClassifier(*all);
+    for (const auto& row : all->enumerateInstances()) {
+        const auto expected = *whole.distributionForInstance(*row);
+        const auto got = *merged->distributionForInstance(*row);
+        for (std::size_t c = 0; c < expected.size(); ++c) EXPECT_NEAR(got[c], expected[c], 1e-12);
+    }
+}
+
+namespace {
+// Asks for a stop the first time a job reports progress.
+struct StopOnProgress : platform::StatusHandler {
+    std::string last;
+    void setMessage(std::string_view text) override {
+        last = text;
+        platform::requestStop();
+    }
+    void clearMessage(std::string_view text) override { last = text; }
+    void startProgress() override {}
+    void stopProgress() override {}
+};
+}  // namespace
+
+TEST(JobRunner, AStopEndsTheJobWithAMessageAndNoResult) {
+    TempFolder folder;
+    auto status = std::make_shared<StopOnProgress>();
+    const auto previous = platform::setStatusHandler(status);
+    HeaderJob job;
+    EXPECT_FALSE(runJob(job, {"-i " + kTestData, "-o " + folder.path("header"), "-chunk-rows 29", "-threads 1"}));
+    platform::setStatusHandler(previous);
+    platform::clearStopRequest();
+    EXPECT_EQ(status->last, "Header job stopped; no result was written.");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("header")));
+
+    platform::RecordingAlerts alerts;
+    HeaderJob missing;
+    EXPECT_FALSE(runJob(missing, {"-i " + folder.path("nothing.csv"), "-o " + folder.path("header")}));
+    EXPECT_TRUE(alerts.contains("Big Data Job Error", "Can't read " + folder.path("nothing.csv") + "."));
+}
