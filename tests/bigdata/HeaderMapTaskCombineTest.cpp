@@ -6,6 +6,7 @@
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
+#include "platform/DateFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,13 @@ TEST(HeaderMapTaskCombine, RowsOfAGivenHeader) {
     EXPECT_EQ(row->valueIndex(0), 2);  // the default label's index
     EXPECT_TRUE(std::isnan(row->valueIndex(1)));  // a blank number is missing, not 0
     EXPECT_EQ(header->attributeIndex(2)->value(static_cast<long>(row->valueIndex(2))), "x,y");
+
+    // Date texts are read with the attribute's format; one that does not parse is missing.
+    platform::setDefaultTimeZone("UTC");
+    auto dated = InstancesDataset::create("ZoridDataset", {AttributeProperties::date("d", "yyyy-MM-dd")});
+    EXPECT_EQ(task.makeInstance(dated, false, {std::string("2014-02-01")})->valueIndex(0), 1391212800.0);
+    EXPECT_TRUE(std::isnan(task.makeInstance(dated, false, {std::string("someday")})->valueIndex(0)));
+    platform::setDefaultTimeZone("");
 
     platform::RecordingAlerts alerts;
     Task plain;

@@ -1,6 +1,7 @@
 // The header reduce task: merged chunk headers against R on the sample data, label unions, kind
 // conflicts, quartiles through t-digests and through the P-squared pass.
 
+#include "bigdata/BigDataTestSupport.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "data/core/AttributeProperties.h"
@@ -10,36 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 
 using namespace norvatek;
 using namespace norvatek::summary;
+using namespace norvatek::testing;
 using Reduce = CSVToZoridHeaderReduceTask;
 
 namespace {
 
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> split(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= line.size(); ++i)
-        if (i == line.size() || line[i] == ',') {
-            out.push_back(line.substr(start, i - start));
-            start = i + 1;
-        }
-    return out;
-}
-
 // One map task per chunk of rows (chunk sizes as even as the rows allow).
 std::vector<CSVToZoridHeaderMapTask> mapChunks(const std::vector<std::string>& lines, int chunks,
                                                std::vector<std::string> options) {
-    const auto names = split(lines[0]);
+    const auto names = splitCommas(lines[0]);
     const std::size_t rows = lines.size() - 1;
     std::vector<CSVToZoridHeaderMapTask> tasks(static_cast<std::size_t>(chunks));
     for (int c = 0; c < chunks; ++c) {
@@ -131,8 +114,43 @@ TEST(HeaderReduceTask, ChunksMergeToTheStatisticsOfAllRows) {
             }
             EXPECT_EQ(labelsOf(*Reduce::stripSummaryAtts(merged)->attributeIndex(2)),
                       (std::vector<std::string>{"1", "0"}));
+
+            // Combined tasks agree. Labels hold six decimals, but the counts, sums and sums of squares of
+            // this data fit them exactly, so the mean and deviation derived from them match R to 1e-10.
+            auto tasks = mapChunks(lines, chunks, {"-N 2,3"});
+            std::vector<CSVToZoridHeaderMapTask*> pointers;
+            for (auto& task : tasks) pointers.push_back(&task);
+            ASSERT_EQ(CSVToZoridHeaderMapTask::combine(pointers), &tasks.front());
+            const auto combined = tasks.front().getHeader();
+            const auto& references = std::string(file).ends_with("Blanks.csv") ? kBlanks : kComplete;
+            for (const auto& header : {merged, combined}) {
+                for (const auto& r : references) {
+                    auto stats = NumericStats::attributeToStats(*header->attributeName(summaryName(r.name)));
+                    ASSERT_TRUE(stats.has_value());
+                    stats->computeDerived();
+                    EXPECT_EQ(stats->getStats()[COUNT], r.count) << r.name;
+                    EXPECT_NEAR(stats->getStats()[MEAN], r.mean, 1e-10 * r.mean) << r.name;
+                    EXPECT_NEAR(stats->getStats()[STDDEV], r.sd, 1e-10 * r.sd) << r.name;
+                }
+            }
         }
     }
+}
+
+TEST(HeaderReduceTask, TheReduceDerivesMeanAndDeviationThatMapHeadersLeaveOpen) {
+    CSVToZoridHeaderMapTask task;
+    for (const char* row : {"1", "3"}) task.processRow(row, std::vector<std::string>{"v"});
+    const auto mapped = task.getHeader();
+    const auto has = [](const AttributeProperties& a, const char* label) {
+        const auto labels = labelsOf(a);
+        return std::find(labels.begin(), labels.end(), label) != labels.end();
+    };
+    EXPECT_TRUE(has(*mapped->attributeIndex(1), "count_2.000000"));
+    EXPECT_TRUE(has(*mapped->attributeIndex(1), "mean_nan"));
+    const auto merged = Reduce().aggregate({mapped});
+    ASSERT_NE(merged, nullptr);
+    EXPECT_TRUE(has(*merged->attributeIndex(1), "mean_2.000000"));
+    EXPECT_TRUE(has(*merged->attributeIndex(1), "stdDev_1.414214"));
 }
 
 TEST(HeaderReduceTask, LabelUnionsAndKindConflicts) {
@@ -190,7 +208,7 @@ TEST(HeaderReduceTask, QuartilesThroughDigestsAndThroughThePSquaredPass) {
             bins[i] = NumericAttributeBinData::fromSummaryAttribute(
                 plain->attributeIndex(i)->name(), *merged->attributeName(summaryName(plain->attributeIndex(i)->name())), 10);
     calculator.setHistogramMap(bins);
-    for (std::size_t r = 1; r < lines.size(); ++r) calculator.update(split(lines[r]), "?");
+    for (std::size_t r = 1; r < lines.size(); ++r) calculator.update(splitCommas(lines[r]), "?");
     const auto updated = Reduce().updateSummaryAttsWithQuartilesAndHistograms(merged, calculator, calculator.histogramMap());
     ASSERT_NE(updated, nullptr);
     EXPECT_EQ(updated->relationName(), "Updated with quartiles");
