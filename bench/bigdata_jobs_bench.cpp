@@ -1,0 +1,106 @@
+// Big-data jobs on generated CSV files, one run each: the header map and reduce of 10^6 rows x 20 columns
+// (18 numeric, 2 nominal) on one thread; the header job with quartiles on all cores and in four MPI
+// processes (norvatek-job under mpirun); the correlation job on 10^6 x 50 numeric columns on all cores.
+// The files stay in the temporary folder (norvatek-bench/), where bigdata_jobs_peer.py times pandas
+// read_csv + describe and numpy.cov on them.
+
+#include "bigdata/CorrelationMatrixJob.h"
+#include "bigdata/HeaderJob.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace norvatek;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path folder() {
+    const auto path = fs::temp_directory_path() / "norvatek-bench";
+    fs::create_directories(path);
+    return path;
+}
+
+// Standard normal values from a 64-bit LCG (Box-Muller), so the files are the same on every run.
+struct Draws {
+    std::uint64_t state = 42;
+    double uniform() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (static_cast<double>(state >> 11) + 0.5) * 0x1.0p-53;
+    }
+    double normal() { return std::sqrt(-2 * std::log(uniform())) * std::cos(2 * M_PI * uniform()); }
+};
+
+// `numeric` columns of normal values (four decimals) and `nominal` columns of labels, 10^6 rows.
+std::string csvFile(const std::string& name, int numeric, int nominal) {
+    const auto path = folder() / name;
+    if (fs::exists(path)) return path.string();
+    Draws draws;
+    std::ofstream out(path.string() + ".part");
+    for (int c = 0; c < numeric; ++c) out << (c ? "," : "") << "x" << c;
+    for (int c = 0; c < nominal; ++c) out << ",g" << c;
+    out << "\n";
+    std::string line;
+    for (long r = 0; r < 1'000'000; ++r) {
+        line.clear();
+        for (int c = 0; c < numeric; ++c) fmt::format_to(std::back_inserter(line), "{}{:.4f}", c ? "," : "", 10 * c + draws.normal());
+        for (int c = 0; c < nominal; ++c) fmt::format_to(std::back_inserter(line), ",{}", char('a' + int(draws.uniform() * (5 + c))));
+        out << line << "\n";
+    }
+    out.close();
+    fs::rename(path.string() + ".part", path);
+    return path.string();
+}
+
+const std::string& headerFile() {
+    static const std::string path = csvFile("rows-1e6x20.csv", 18, 2);
+    return path;
+}
+
+template <typename Job>
+void runInProcess(benchmark::State& state, const std::string& input, std::vector<std::string> options) {
+    for (auto _ : state) {
+        Job job;
+        auto all = options;
+        all.insert(all.end(), {"-i " + input, "-o " + (folder() / "result.txt").string(), "-chunk-rows 50000"});
+        job.setOptions(all);
+        if (!job.runJob()) state.SkipWithError("the job failed");
+    }
+}
+
+void HeaderMapAndReduceOneThread(benchmark::State& state) {
+    runInProcess<HeaderJob>(state, headerFile(), {"-N 19,20", "-threads 1"});
+}
+BENCHMARK(HeaderMapAndReduceOneThread)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void HeaderJobWithQuartilesAllCores(benchmark::State& state) {
+    runInProcess<HeaderJob>(state, headerFile(), {"-N 19,20", "-compute-quartiles"});
+}
+BENCHMARK(HeaderJobWithQuartilesAllCores)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void HeaderJobWithQuartilesFourProcesses(benchmark::State& state) {
+    std::string command = "mpirun --oversubscribe -np 4 ";
+    if (::geteuid() == 0) command += "--allow-run-as-root ";
+    command += std::string(NORVATEK_JOB_PROGRAM) + " header -i " + headerFile() + " -o " +
+               (folder() / "result.txt").string() + " -chunk-rows 50000 -N 19,20 -compute-quartiles > /dev/null 2>&1";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("mpirun failed");
+}
+BENCHMARK(HeaderJobWithQuartilesFourProcesses)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void CorrelationJobFiftyColumnsAllCores(benchmark::State& state) {
+    static const std::string input = csvFile("rows-1e6x50.csv", 50, 0);
+    runInProcess<CorrelationMatrixJob>(state, input, {"-covariance"});
+}
+BENCHMARK(CorrelationJobFiftyColumnsAllCores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
