@@ -4,8 +4,10 @@
 #include "bigdata/Messages.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
+#include "platform/AlertCapture.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "platform/ThreadGenerator.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/printf.h>

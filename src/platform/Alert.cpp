@@ -1,4 +1,5 @@
 #include "platform/Alert.h"
+#include "platform/AlertCapture.h"
 
 #include "platform/Log.h"
 

@@ -1,4 +1,5 @@
 #include "platform/Random.h"
+#include "platform/ThreadGenerator.h"
 
 #include <limits>
 #include <mutex>

@@ -2,6 +2,7 @@
 #include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Random.h"
+#include "platform/ThreadGenerator.h"
 #include "platform/Resources.h"
 #include "platform/StatusLine.h"
 

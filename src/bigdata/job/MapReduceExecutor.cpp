@@ -3,6 +3,7 @@
 #include "bigdata/Messages.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
+#include "platform/ThreadGenerator.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/printf.h>
