@@ -6,6 +6,7 @@
 #include "app/regression/RegressionWindows.h"
 #include "app/shell/BrowserView.h"
 #include "app/shell/HandbookViewer.h"
+#include "app/bigdata/BigDataPane.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/shell/ZoridStatPreferences.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     registerDataViewWindow();
     addRegressionEconometricsWindows(modulePage(QStringLiteral("regression_econometrics")));
     addBayesModelsWindow(modulePage(QStringLiteral("bayesian_bigdata_text")));
+    addBigDataPane(modulePage(QStringLiteral("bayesian_bigdata_text")));
     buildStatusLine();
     buildMenus();
     resize(1200, 800);

@@ -1,0 +1,148 @@
+// The big-data pane's widgets over the controller: the summary job started by the OK button on the sample
+// data split into a native master and an incoming CSV file, the classification run from the widgets, and
+// the pane's place in the main window.
+
+#include "ShellFixture.h"
+#include "app/bigdata/BigDataPane.h"
+#include "app/shell/MainWindow.h"
+#include "bigdatawindows/Messages.h"
+#include "data/core/InstancesDataset.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QtTest/QTest>
+
+#include <fstream>
+#include <sstream>
+
+using namespace norvatek;
+using BigDataPaneWindow = norvatek::testing::ShellTest;
+using Screenshot = norvatek::testing::ShellTest;
+
+namespace {
+
+const std::string kFixtures = std::string(NORVATEK_FIXTURES_DIR) + "/bigdatawindows/";
+
+template <class W>
+W* child(QWidget& pane, const char* name) {
+    auto* w = pane.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void click(QWidget& pane, const char* name) {
+    auto* b = child<QPushButton>(pane, name);
+    ASSERT_TRUE(b->isEnabled()) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Fills the paths as a user would and runs the summary job with the principal components.
+void runSummary(BigDataPane& pane) {
+    auto* master = child<QLineEdit>(pane, "bigDataPath");
+    master->setText(QString::fromStdString(kFixtures + "master150.zorid"));
+    pane.selectBigDataPath();
+    child<QCheckBox>(pane, "zoridFormat")->setChecked(false);
+    child<QLineEdit>(pane, "incomingDataPath")->setText(QString::fromStdString(kFixtures + "incoming50.csv"));
+    child<QCheckBox>(pane, "_pcaButton")->setChecked(true);
+    click(pane, "_csvBigDataOptionsOK");
+}
+
+// Chooses the dependent variable and runs the model.
+void classify(BigDataPane& pane, const char* dependent, const char* model) {
+    child<QComboBox>(pane, "dependentVariable")->setCurrentText(QString::fromLatin1(dependent));
+    pane.selectDependent();
+    child<QComboBox>(pane, "bigDataModelName")->setCurrentText(QString::fromLatin1(model));
+    click(pane, "_runClassifierButton");
+}
+
+void saveScreenshot(QWidget& widget, const char* name) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    const QPixmap picture = widget.grab();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+}  // namespace
+
+TEST_F(BigDataPaneWindow, OkRunsTheSummaryJobIntoTheOutputView) {
+    BigDataPane pane;
+    std::shared_ptr<InstancesDataset> handedOver;
+    pane.setTextModelDataHandOff([&](std::shared_ptr<InstancesDataset> d) { handedOver = std::move(d); });
+    pane.resize(1200, 760);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    EXPECT_FALSE(child<QPushButton>(pane, "_csvBigDataOptionsOK")->isEnabled());
+    runSummary(pane);
+
+    // "Continue >>" at the master's, the incoming data's and the class index's questions.
+    EXPECT_TRUE(alerts().contains(bigdatamsg::kMasterFormatTitle));
+    EXPECT_TRUE(alerts().contains(bigdatamsg::kProcessingCSVTitle));
+    EXPECT_TRUE(alerts().contains(bigdatamsg::kClassIndexTitle));
+    ASSERT_TRUE(handedOver);
+    EXPECT_EQ(handedOver->numInstances(), 200);
+
+    const QString view = child<QTextEdit>(pane, "outputStatsView")->toPlainText();
+    // R cor() of the 200 rows without the class, sprintf("%9.7f") and a blank per cell.
+    std::ifstream reference(kFixtures + "correlation_reference.txt");
+    std::string expected((std::istreambuf_iterator<char>(reference)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(view.contains(QString::fromStdString(expected + "Visits \n"))) << view.toStdString();
+    // The empty fields give the filter's defaults: components covering 95% of the variance.
+    EXPECT_TRUE(view.contains(QStringLiteral("Principal Components Analysis")));
+    EXPECT_EQ(pane.controller().pcaOptions(), (std::vector<std::string>{"-R .95", "-A 5", "-M -1"}));
+
+    // The dependent variable unlocks the browser and the run.
+    auto* dependent = child<QComboBox>(pane, "dependentVariable");
+    ASSERT_TRUE(dependent->isEnabled());
+    ASSERT_EQ(dependent->count(), 12);
+    EXPECT_FALSE(child<QPushButton>(pane, "_runClassifierButton")->isEnabled());
+    classify(pane, "Weight", bigdatamsg::kSGDModel);
+    auto* browser = child<QListWidget>(pane, "variablesBrowser");
+    EXPECT_EQ(browser->count(), 11);
+    EXPECT_TRUE(browser->findItems(QStringLiteral("Weight"), Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(alerts().contains(bigdatamsg::kFinishedRunTitle));
+    const QString after = child<QTextEdit>(pane, "outputStatsView")->toPlainText();
+    EXPECT_TRUE(after.startsWith(view));
+    EXPECT_TRUE(after.contains(QStringLiteral("Stochastic Gradient Descent with Huber Loss Regression")));
+}
+
+TEST_F(Screenshot, BigDataPaneAfterTheSummaryAndAClassification) {
+    if (qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR").isEmpty())
+        GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    BigDataPane pane;
+    pane.resize(1200, 760);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    runSummary(pane);
+    saveScreenshot(pane, "norvatek-bigdata-summary.png");
+    child<QCheckBox>(pane, "_classifierButton")->setChecked(true);
+    classify(pane, "Weight", bigdatamsg::kSGDModel);
+    saveScreenshot(pane, "norvatek-bigdata-classification.png");
+}
+
+TEST_F(BigDataPaneWindow, StopButtonDuringTheJobShowsNoReport) {
+    MainWindow window;
+    auto* tabs = window.modulePage(QStringLiteral("bayesian_bigdata_text"))
+                     ->findChild<QTabWidget*>(QStringLiteral("bayesianBigDataTextTabs"));
+    ASSERT_NE(tabs, nullptr);
+    auto* pane = tabs->findChild<BigDataPane*>();
+    ASSERT_NE(pane, nullptr);
+    // The stop button is pressed while the incoming data's question is up.
+    const auto previous = platform::setAlertHandler([](const platform::AlertRequest& request) {
+        if (request.title == bigdatamsg::kProcessingCSVTitle) platform::requestStop();
+        return 0;
+    });
+    runSummary(*pane);
+    platform::setAlertHandler(previous);
+    EXPECT_EQ(platform::currentStatusMessage(), bigdatamsg::kStopped);
+    EXPECT_TRUE(child<QTextEdit>(*pane, "outputStatsView")->toPlainText().isEmpty());
+}
