@@ -152,6 +152,27 @@ std::string classifierText(const AbstractClassifier& classifier) {
     return classifier.toString().value_or(classifier.className());
 }
 
+// While alive, notes every alert the learners and tasks show (they report their errors that way) and
+// passes it on to the handler that was installed.
+class AlertWatch {
+public:
+    AlertWatch() {
+        m_previous = platform::setAlertHandler([this](const platform::AlertRequest& request) {
+            m_seen.push_back(request.title + ": " + request.informativeText);
+            if (m_previous) return m_previous(request);
+            return 0;
+        });
+    }
+    ~AlertWatch() { platform::setAlertHandler(m_previous); }
+    AlertWatch(const AlertWatch&) = delete;
+    AlertWatch& operator=(const AlertWatch&) = delete;
+    const std::vector<std::string>& seen() const { return m_seen; }
+
+private:
+    platform::AlertHandler m_previous;
+    std::vector<std::string> m_seen;
+};
+
 // The error's own description, for alerts and the report.
 std::string describe(const std::exception& e) { return e.what(); }
 
@@ -874,6 +895,7 @@ void BigDataController::classifyMapReduce() {
     platform::StopScope scope;
     const std::string before = m_outputString;
     bool failed = false;
+    std::optional<AlertWatch> watch(std::in_place);
     try {
         const long n = master.numInstances();
         const auto seed = static_cast<unsigned>(platform::random::nextUInt64() & 0xffffffffu);
@@ -933,6 +955,12 @@ void BigDataController::classifyMapReduce() {
             }
         }
         if (m_controls.aggregate) evaluateFolds(modelName.empty() ? std::string(kSGDModel) : modelName);
+        // The folds' question is not an error; anything else a learner or task said is.
+        for (const auto& seen : watch->seen()) {
+            if (seen == std::string(kFoldsTitle) + ": " + kFoldsText) continue;
+            m_outputString += seen + "\n";
+            failed = true;
+        }
     } catch (const Stopped&) {
         m_outputString = before;
         platform::clearMessage(kClassificationStopped);
@@ -942,6 +970,7 @@ void BigDataController::classifyMapReduce() {
         m_outputString += describe(e);
         failed = true;
     }
+    watch.reset();
     displayOutputAndLog(m_outputString);
     if (failed) {
         platform::clearMessage(kFinishedWithError);

@@ -506,3 +506,30 @@ TEST_F(BigDataClassificationTest, DoneResetsThePaneAfterOk) {
 
 }  // namespace
 }  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+// A learner that cannot take the data ends the run with the error in the report and an error alert.
+TEST_F(BigDataPaneTest, AFailedRunSaysSo) {
+    pane.controls().bigDataPath = write(
+        "strings.zorid",
+        "@DATASET s\n@variable note string\n@variable x numeric\n@variable c {a,b}\n\n@data\n"
+        "hello,1,a\nworld,2,b\nagain,3,a\nmore,4,b\n");
+    useCSV(dir.string());
+    pane.controls().csvFolder = true;
+    pane.controls().classIndex = "2";
+    platform::RecordingAlerts alerts;
+    pane.mapReduceOk();
+    ASSERT_TRUE(BigDataController::bigDataLoadOK());
+    alerts.clear();
+    pane.controls().dependent = "c";
+    pane.controls().model = kNaiveBayes;
+    pane.classifyMapReduce();
+    EXPECT_TRUE(alerts.contains(kRunFailedTitle, kRunFailedText));
+    EXPECT_NE(pane.outputView().find("Variable type unknown to Naive Bayes"), std::string::npos);
+    EXPECT_FALSE(alerts.contains(kFinishedRunTitle));
+}
+
+}  // namespace
+}  // namespace norvatek
