@@ -135,6 +135,35 @@ TEST_F(BigDataPaneTest, SummaryJobPrintsTheCorrelationsOfAllRows) {
     EXPECT_EQ(pane.controls().dependentItems.size(), 12u);
 }
 
+// The correlation boxes do what their names say.
+TEST_F(BigDataPaneTest, CorrelationBoxesKeepTheClassAndGiveCovariances) {
+    struct Case {
+        bool keepClass, covariance;
+        const char* heading;
+        std::size_t rows;
+        double first;  // the first diagonal entry
+    };
+    const Case cases[] = {
+        {true, false, kAggregatedCorrelationHeading, 12, 1.0},
+        // R var(1:200) of the Observation column.
+        {false, true, kAggregatedCovarianceHeading, 11, 3350.0},
+    };
+    for (const auto& k : cases) {
+        platform::RecordingAlerts alerts;
+        useCSV(kFixtures + "incoming50.csv");
+        pane.controls().keepClass = k.keepClass;
+        pane.controls().covariance = k.covariance;
+        pane.clearStats();
+        pane.mapReduceOk();
+        const auto triangle = lines(between(pane.outputView(), k.heading, kDirectCorrelationHeading));
+        ASSERT_EQ(triangle.size(), k.rows);
+        EXPECT_NEAR(std::stod(triangle[0]), k.first, 1e-7);
+        // The direct table prints correlations either way.
+        EXPECT_EQ(lines(between(pane.outputView(), kDirectCorrelationHeading, kEndHeading))[0],
+                  "Observation 1.0000000 ");
+    }
+}
+
 TEST_F(BigDataPaneTest, OptionArraysFollowTheFieldsInTableOrder) {
     auto& c = pane.controls();
     c.incomingDataPath = "/in.csv";
