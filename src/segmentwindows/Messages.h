@@ -1,0 +1,98 @@
+#pragma once
+// The texts the segmentation windows show: alert messages and informative texts, status-line texts and
+// the fixed titles of their charts, kept verbatim (spelling slips included: saved reports and tests
+// compare them).
+
+namespace norvatek::segmentwinmsg {
+
+// ---- Segmentation pane ------------------------------------------------------------------------------
+inline constexpr const char* kFiniteMixtureModel = "Finite Mixture Gaussian Model";
+inline constexpr const char* kGeneralMixtureModel = "General Mixture Model";
+inline constexpr const char* kNoVariablesSelected = "No Variables Selected!";
+inline constexpr const char* kNoVariablesSelectedText = "Please select model vaariables or OK to use all variables";
+inline constexpr const char* kSettingUpPreferences = "Setting up Preferences for Mixture Segmentation Model. ";
+// Both placeholders take the model's name.
+inline constexpr const char* kSetupFiniteMixtureText =
+    "You chose segmentation with %@. \nSetup options for the model first, in the %@ section, before running "
+    "the model.\n After setting up options, click Set Options button.\n To run the model click on the Run "
+    "Model button for the selected model";
+inline constexpr const char* kSetupGeneralMixtureText =
+    "You chose segmentation with %@. Setup options for the model first, in the %@ section, before running the "
+    "model.\n After setting up options, click Set Options button.\n To run the model click on the Run Model "
+    "button for the selected model";
+
+// ---- Results and output -------------------------------------------------------------------------------
+inline constexpr const char* kNotConverged = "Segmentation may have finished with error or did not converge!";
+inline constexpr const char* kNotConvergedText = "Please review the segmentation model and the data";
+inline constexpr const char* kFewSegments = "Segmentation may have finished with error!";
+inline constexpr const char* kFewSegmentsText =
+    "Please review the segmentation model and the data. Check the results in the Output Viewer tab";
+inline constexpr const char* kFinishedSuccessfully = "Segmentation finished successfully";
+inline constexpr const char* kFinishedSuccessfullyText = "Check the results in the Output Viewer tab";
+inline constexpr const char* kOutputHeader = "\n\nOutput: %@\n";
+inline constexpr const char* kMissingOutput = "Missing Output or Log Data with Error:%@";
+inline constexpr const char* kMissingOutputText = "Please Make Sure the model has ran successfully";
+// The entry's name, the folder's path, the reason.
+inline constexpr const char* kUnableToClean =
+    "Unable to clean up temporary files %@ from Caches Directory:%@ \n With error: \n%@- Try manual cleaning";
+
+// ---- Pane charts ----------------------------------------------------------------------------------------
+inline constexpr const char* kSelectProfilingVariables = "Please select variables for Segment profiling";
+inline constexpr const char* kSelectProfilingVariablesText =
+    "The first selected variables that were included in the segmentation model will be used.";
+inline constexpr const char* kNoDataToPlot = "No Data to Plot";
+inline constexpr const char* kNoDataToPlotText = "Please check the data or select other variables";
+inline constexpr const char* kScattergramDataError = "Error reading test or selected data for Scattergram";
+inline constexpr const char* kScattergramDataErrorText =
+    "The test data may be not properly installed or the selected data may not be properly loaded";
+inline constexpr const char* kSegmentProportion = "Segment Proportion";
+inline constexpr const char* kAveragesTitle = "Averages - click bars to see the legend";
+inline constexpr const char* kSegmentsAxis = "Segments";
+inline constexpr const char* kAverageAxis = "Average";
+inline constexpr const char* kScattergramTitle = "Variables Scattergram";
+inline constexpr const char* kScattergram = "Scattergram";
+
+// ---- Mixture-model options pane -------------------------------------------------------------------------
+inline constexpr const char* kCancellingOptions = "Cancelling Model Options Setup?";
+inline constexpr const char* kCancellingOptionsText = "Do you really want to cancel model options setup?";
+inline constexpr const char* kLoadModellingData = "Please Load the Modelling Data";
+inline constexpr const char* kLoadModellingDataText = "Setup the Model After Loading the Data";
+inline constexpr const char* kOptionsSet = "Segmentation Model Options Set";
+inline constexpr const char* kOptionsSetText = "You May Run the Segmentation. Push OK Button";
+inline constexpr const char* kFeedPicker = "FeedPicker: selected <%@>";
+
+// ---- Keyword file -------------------------------------------------------------------------------------
+inline constexpr const char* kEnterDataFile = "Please Enter Data File";
+inline constexpr const char* kEnterDataFileText = "Data file may be missing or wrong";
+inline constexpr const char* kSnapshotError = "Error= %@";
+
+// ---- Mixture run ----------------------------------------------------------------------------------------
+inline constexpr const char* kTooFewVariables = "Select at Least 2 Numerical Segmentation Variables";
+inline constexpr const char* kTooFewVariablesText = "Use CMD+Click for Non-Contiguous Selections";
+inline constexpr const char* kRunningStatus =
+    "Running the Segmentation Model: Please wait until the message of termination";
+inline constexpr const char* kRunning = "Running Segmentation Model";
+inline constexpr const char* kRunningText =
+    "Please wait until the message of finish.\n In case of abnormal termination, check the message and adjust "
+    "the model: \nchange model and strategy,\nreduce the number of segments, or change the covariance "
+    "structure. \nYou may need to relaunch the application in case of convergence errors.";
+inline constexpr const char* kCancelledStatus = "Segmentation Cancelled";
+inline constexpr const char* kSegmentationError = "Segmentation Error!";
+inline constexpr const char* kNoSegmentsText =
+    "The segmentation failed to create the segments- Review the set up of the model and rerun.";
+inline constexpr const char* kFailedStatus = "Segmentation Failed";
+inline constexpr const char* kCompleted = "Segmentation Completed Successfully!";
+inline constexpr const char* kCompletedText = "You may now select outputs in the output browser to view the results";
+inline constexpr const char* kCompletedStatus = "Segmentation Completed Successfully - Check the output results";
+inline constexpr const char* kRunException =
+    "The segmentation failed- Review the number of segments or the covariance structure- usually the "
+    "expectation is unequal variance.";
+inline constexpr const char* kModelingFailed = "The modeling failed- Review the data and the model";
+inline constexpr const char* kStopped = "Stopped by the user.";
+
+// A file of a run that could not be written (the earlier file, if any, is left as it was): the path and
+// the reason.
+inline constexpr const char* kWriteFailed = "Unable to Write the File";
+inline constexpr const char* kWriteFailedText = "%@\n%@";
+
+}  // namespace norvatek::segmentwinmsg
