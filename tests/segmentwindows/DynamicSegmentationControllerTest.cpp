@@ -59,16 +59,17 @@ TEST_F(DynamicSegmentationControllerTest, VariableListCases) {
         std::vector<std::string> chosen;
     };
     const Case cases[] = {
-        {"a load lists and chooses every variable in case-insensitive order", "Observation,income,Age,spend\n1,2,3,4\n",
-         {}, -1, {"Age", "income", "spend"}, {"Age", "income", "spend"}},
+        // The workspace's reader capitalizes the header's names word by word.
+        {"a load lists and chooses every variable in sorted order", "Observation,income,Age,spend\n1,2,3,4\n",
+         {}, -1, {"Age", "Income", "Spend"}, {"Age", "Income", "Spend"}},
         {"observation and identifier columns in any case are never shown",
-         "Observation,IDENTIFIER,zeta,Alpha\n1,2,3,4\n", {}, -1, {"Alpha", "zeta"}, {"Alpha", "zeta"}},
+         "Observation,IDENTIFIER,zeta,Alpha\n1,2,3,4\n", {}, -1, {"Alpha", "Zeta"}, {"Alpha", "Zeta"}},
         {"choice 0 restores all variables", "Observation,income,Age,spend\n1,2,3,4\n", {"Age"}, 0,
-         {"Age", "income", "spend"}, {"Age", "income", "spend"}},
+         {"Age", "Income", "Spend"}, {"Age", "Income", "Spend"}},
         {"choice 1 clears the choice", "Observation,income,Age,spend\n1,2,3,4\n", {}, 1,
-         {"Age", "income", "spend"}, {}},
+         {"Age", "Income", "Spend"}, {}},
         {"choice 2 drops the selected variables and chooses the rest",
-         "Observation,income,Age,spend\n1,2,3,4\n", {"income"}, 2, {"Age", "spend"}, {"Age", "spend"}},
+         "Observation,income,Age,spend\n1,2,3,4\n", {"Income"}, 2, {"Age", "Spend"}, {"Age", "Spend"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,21 +84,28 @@ TEST_F(DynamicSegmentationControllerTest, VariableListCases) {
     }
 }
 
+// Names a dataset keeps as they stand (read by other loaders) are sorted without regard to case (English).
+TEST_F(DynamicSegmentationControllerTest, BrowserOrderIgnoresCase) {
+    std::vector<std::string> names{"spend", "Zeta", "income", "Age", "alpha"};
+    sortLocalizedCaseInsensitive(names);
+    EXPECT_THAT(names, ElementsAre("Age", "alpha", "income", "spend", "Zeta"));
+}
+
 TEST_F(DynamicSegmentationControllerTest, WithNothingChosenTheVariablesOfTheLastLoadAreUsedAfterTheQuestion) {
     DynamicSegmentationController pane;
     pane.awakeFromNib();
     loadDataset("Observation,income,Age,spend\n1,2,3,4\n");
-    EXPECT_THAT(DynamicSegmentationController::getSegmentVariables(), ElementsAre("Age", "income", "spend"));
+    EXPECT_THAT(DynamicSegmentationController::getSegmentVariables(), ElementsAre("Age", "Income", "Spend"));
     EXPECT_TRUE(alerts().empty());
 
     pane.refreshTable(2);  // drops all three: nothing is left to choose
     EXPECT_TRUE(pane.browserRows().empty());
     pane.refreshTable(1);
-    EXPECT_THAT(DynamicSegmentationController::getSegmentVariables(), ElementsAre("Age", "income", "spend"));
+    EXPECT_THAT(DynamicSegmentationController::getSegmentVariables(), ElementsAre("Age", "Income", "Spend"));
     ASSERT_EQ(alerts().count(), 1u);
     EXPECT_EQ(alerts().last().title, msg::kNoVariablesSelected);
     pane.refreshTable(0);  // all of them come back
-    EXPECT_THAT(pane.browserRows(), ElementsAre("Age", "income", "spend"));
+    EXPECT_THAT(pane.browserRows(), ElementsAre("Age", "Income", "Spend"));
 }
 
 TEST_F(DynamicSegmentationControllerTest, SetupOpensOnlyTheSectionOfTheChosenModel) {
@@ -107,12 +115,12 @@ TEST_F(DynamicSegmentationControllerTest, SetupOpensOnlyTheSectionOfTheChosenMod
     EXPECT_TRUE(pane.setupModelButtonEnabled());
     EXPECT_FALSE(pane.preferencesSectionEnabled() || pane.mixModelSectionEnabled());
 
-    select(pane, {"income", "spend"});
+    select(pane, {"Income", "Spend"});
     pane.setModelSelection(1);
     pane.setupModel();
     EXPECT_TRUE(pane.mixModelSectionEnabled());
     EXPECT_FALSE(pane.preferencesSectionEnabled());
-    EXPECT_THAT(chosen(), ElementsAre("income", "spend"));
+    EXPECT_THAT(chosen(), ElementsAre("Income", "Spend"));
     ASSERT_EQ(alerts().count(), 1u);
     EXPECT_EQ(alerts().last().title, "Setting up Preferences for Mixture Segmentation Model. ");
     EXPECT_EQ(alerts().last().informativeText,

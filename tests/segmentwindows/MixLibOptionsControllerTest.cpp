@@ -94,7 +94,7 @@ TEST_F(MixLibOptionsControllerTest, DefaultThenOkWritesTheWorkedExampleAndTheDat
     // The data file: one line per row, the chosen variables in browser order, CRLF.
     const std::string lines = readFile(data);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 200);
-    EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), "178.0 90.1 20.6\r\n");  // Height Weight Income of row 1
+    EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), "178.0 20.6 90.1\r\n");  // Height Income Weight of row 1
 }
 
 TEST_F(MixLibOptionsControllerTest, OkStoresOnlyTheListsAndCountsInUse) {

@@ -4,6 +4,7 @@
 #include "app/dataview/DataViewWindowController.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/regression/RegressionWindows.h"
+#include "app/segmentation/SegmentationWindows.h"
 #include "app/shell/BrowserView.h"
 #include "app/shell/HandbookViewer.h"
 #include "app/bigdata/BigDataPane.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     addRegressionEconometricsWindows(modulePage(QStringLiteral("regression_econometrics")));
     addBayesModelsWindow(modulePage(QStringLiteral("bayesian_bigdata_text")));
     addBigDataPane(modulePage(QStringLiteral("bayesian_bigdata_text")));
+    addSegmentationWindows(modulePage(QStringLiteral("segmentation")));
     buildStatusLine();
     buildMenus();
     resize(1200, 800);

@@ -1,0 +1,560 @@
+#include "app/segmentation/SegmentationWindows.h"
+
+#include "app/shell/DisableSubviews.h"
+#include "app/shell/TabView.h"
+#include "segmentwindows/Messages.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace norvatek {
+namespace {
+
+QString qtext(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Fills a combo box from a pop-up button's state without reporting it as the user's choice.
+void showPopUp(QComboBox* box, const PopUpButton& popUp) {
+    const QSignalBlocker block(box);
+    QStringList items;
+    for (const auto& item : popUp.items) items << qtext(item);
+    bool same = box->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i) same = box->itemText(i) == items[i];
+    if (!same) {
+        box->clear();
+        box->addItems(items);
+    }
+    box->setCurrentIndex(popUp.selected ? static_cast<int>(*popUp.selected) : -1);
+}
+
+void setFieldText(QLineEdit* field, const std::string& text) {
+    const QString shown = qtext(text);
+    if (field->text() != shown) {
+        const QSignalBlocker block(field);
+        field->setText(shown);
+    }
+}
+
+QButtonGroup* radioGroup(QWidget* parent, QBoxLayout* layout, const QString& name,
+                         std::initializer_list<const char*> titles) {
+    auto* group = new QButtonGroup(parent);
+    group->setObjectName(name);
+    int id = 0;
+    for (const char* title : titles) {
+        auto* button = new QRadioButton(QString::fromUtf8(title), parent);
+        button->setObjectName(name + QString::number(id));
+        group->addButton(button, id++);
+        layout->addWidget(button);
+    }
+    group->button(0)->setChecked(true);
+    return group;
+}
+
+}  // namespace
+
+// ---- Mixture-model options pane ----------------------------------------------------------------------------
+
+MixLibOptionsPane::MixLibOptionsPane(QWidget* parent) : BrowserView(parent) {
+    setObjectName(QStringLiteral("tabViewMixModel"));
+    tabView()->setTabsClosable(false);
+    tabView()->setMovable(false);
+    tabView()->setTabBarAutoHide(false);
+    tabView()->addTab(buildAnalysis(), tr("Analysis"));
+    tabView()->addTab(buildStrategies(), tr("Strategies"));
+    tabView()->addTab(buildModelsAndCriteria(), tr("Models && Criteria"));
+    tabView()->addTab(buildFiles(), tr("Files"));
+    tabView()->addTab(buildLists(), tr("Choice Lists"));
+    tabView()->setCurrentIndex(0);
+
+    auto* buttons = new QHBoxLayout;
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progressSegment"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 1);
+    buttons->addWidget(m_progress, 1);
+    const std::pair<QPushButton**, const char*> rows[] = {
+        {&m_default, "Default"}, {&m_cancel, "Cancel"}, {&m_ok, "OK"}, {&m_run, "Run Model"}};
+    for (const auto& [button, title] : rows) {
+        *button = new QPushButton(tr(title), this);
+        buttons->addWidget(*button);
+    }
+    m_default->setObjectName(QStringLiteral("defaultButton"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_ok->setObjectName(QStringLiteral("okButton"));
+    m_run->setObjectName(QStringLiteral("runMixButton"));
+    static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
+
+    connect(m_default, &QPushButton::clicked, this, [this] { m_controller.defaultOptions(true); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_controller.cancelOptions(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { m_controller.okOptions(); });
+    connect(m_run, &QPushButton::clicked, this, [this] {
+        m_controller.mixModelRun();
+        showState();
+    });
+
+    m_controller.setControlsChangedHook([this] { showState(); });
+    m_controller.awakeFromNib();
+    showState();
+}
+
+MixLibOptionsPane::~MixLibOptionsPane() {
+    m_controller.setControlsChangedHook({});
+}
+
+void MixLibOptionsPane::addStepper(QWidget* parent, const char* label, const char* name, int minimum, int maximum,
+                                   void (MixLibOptionsController::*action)(int),
+                                   int MixLibOptionsController::*value, std::string MixLibOptionsController::*text) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Stepper stepper{new QSpinBox(row), new QLineEdit(row), value, text};
+    stepper.field->setObjectName(QString::fromLatin1(name));
+    stepper.field->setMaximumWidth(60);
+    stepper.box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Stepper"));
+    stepper.box->setRange(minimum, maximum);
+    stepper.box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    stepper.box->setMaximumWidth(60);
+    layout->addWidget(stepper.field);
+    layout->addWidget(stepper.box);
+    layout->addStretch(1);
+    static_cast<QFormLayout*>(parent->layout())->addRow(tr(label), row);
+    connect(stepper.box, &QSpinBox::valueChanged, this, [this, action](int n) {
+        if (!m_showing) (m_controller.*action)(n);
+    });
+    connect(stepper.field, &QLineEdit::textEdited, this,
+            [this, text](const QString& shown) { m_controller.*text = shown.toStdString(); });
+    m_steppers.push_back(stepper);
+}
+
+QComboBox* MixLibOptionsPane::addPopUp(QWidget* parent, const char* name,
+                                       PopUpButton MixLibOptionsController::*popUp) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    connect(box, &QComboBox::activated, this, [this, popUp](int index) {
+        if (index >= 0) (m_controller.*popUp).selected = static_cast<std::size_t>(index);
+    });
+    m_popUps.emplace_back(box, popUp);
+    return box;
+}
+
+QLineEdit* MixLibOptionsPane::addField(QWidget* parent, const char* name, std::string MixLibOptionsController::*text) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    connect(field, &QLineEdit::textEdited, this,
+            [this, text](const QString& shown) { m_controller.*text = shown.toStdString(); });
+    m_fields.emplace_back(field, text);
+    return field;
+}
+
+QLineEdit* MixLibOptionsPane::addPath(QWidget* parent, const char* name, PathControl MixLibOptionsController::*path) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setPlaceholderText(tr("path of the file"));
+    connect(field, &QLineEdit::textEdited, this, [this, path](const QString& shown) {
+        auto& control = m_controller.*path;
+        if (shown.isEmpty())
+            control.path.reset();
+        else
+            control.path = shown.toStdString();
+    });
+    m_paths.emplace_back(field, path);
+    return field;
+}
+
+QWidget* MixLibOptionsPane::buildAnalysis() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    m_entities = new QLabel(page);
+    m_entities->setObjectName(QStringLiteral("entitiesText"));
+    m_variables = new QLabel(page);
+    m_variables->setObjectName(QStringLiteral("variablesText"));
+    form->addRow(tr("Observations:"), m_entities);
+    form->addRow(tr("Variables:"), m_variables);
+    auto* kinds = new QWidget(page);
+    auto* kindsLayout = new QVBoxLayout(kinds);
+    kindsLayout->setContentsMargins(0, 0, 0, 0);
+    m_analysis = radioGroup(kinds, kindsLayout, QStringLiteral("choiceAnalysisMatrix"),
+                            {"Cluster analysis", "Discriminant analysis"});
+    form->addRow(tr("Analysis:"), kinds);
+    connect(m_analysis, &QButtonGroup::idClicked, this, [this](int row) { m_controller.modelSelectionDidChange(row); });
+    using C = MixLibOptionsController;
+    addStepper(page, "Cluster counts tried:", "numberClusterText", 0, 3, &C::clustersStepperDidChange,
+               &C::clustersStepper, &C::numberClusterText);
+    addStepper(page, "First number of clusters:", "cluster1Text", 1, 50, &C::cluster1StepperDidChange,
+               &C::cluster1Stepper, &C::cluster1Text);
+    addStepper(page, "Second number of clusters:", "cluster2Text", 1, 50, &C::cluster2StepperDidChange,
+               &C::cluster2Stepper, &C::cluster2Text);
+    addStepper(page, "Third number of clusters:", "cluster3Text", 1, 50, &C::cluster3StepperDidChange,
+               &C::cluster3Stepper, &C::cluster3Text);
+    form->addRow(tr("Modalities of qualitative variables:"),
+                 addField(page, "qualitativeModalityText", &C::qualitativeModalityText));
+    return page;
+}
+
+QWidget* MixLibOptionsPane::buildStrategies() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    auto* counts = new QWidget(page);
+    new QFormLayout(counts);
+    using C = MixLibOptionsController;
+    addStepper(counts, "Strategies:", "strategiesText", 1, 2, &C::strategiesStepperDidChange, &C::strategiesStepper,
+               &C::strategiesText);
+    outer->addWidget(counts);
+    struct AlgorithmNames {
+        const char *algorithm, *stopRule, *stopValue, *epsilon;
+        PopUpButton C::*algorithmPopUp;
+        PopUpButton C::*stopRulePopUp;
+        std::string C::*stopValueText;
+        std::string C::*epsilonText;
+    };
+    struct StrategyNames {
+        const char *title, *initType, *count;
+        PopUpButton C::*initPopUp;
+        void (C::*action)(int);
+        int C::*value;
+        std::string C::*text;
+        AlgorithmNames algorithms[2];
+    };
+    const StrategyNames strategies[] = {
+        {"Strategy 1",
+         "strategy1InitType",
+         "strategy1AlgorithmText",
+         &C::strategy1InitType,
+         &C::strategy1AlgorithmStepperDidChange,
+         &C::strategy1AlgorithmStepper,
+         &C::strategy1AlgorithmText,
+         {{"strategy1Algorithm1", "strategy1Algorithm1StopRule", "strategy1Algorithm1StopValue",
+           "strategy1Algorithm1Epsilon", &C::strategy1Algorithm1, &C::strategy1Algorithm1StopRule,
+           &C::strategy1Algorithm1StopValue, &C::strategy1Algorithm1Epsilon},
+          {"strategy1Algorithm2", "strategy1Algorithm2StopRule", "strategy1Algorithm2StopValue",
+           "strategy1Algorithm2Epsilon", &C::strategy1Algorithm2, &C::strategy1Algorithm2StopRule,
+           &C::strategy1Algorithm2StopValue, &C::strategy1Algorithm2Epsilon}}},
+        {"Strategy 2",
+         "strategy2InitType",
+         "strategy2AlgorithmText",
+         &C::strategy2InitType,
+         &C::strategy2AlgorithmStepperDidChange,
+         &C::strategy2AlgorithmStepper,
+         &C::strategy2AlgorithmText,
+         {{"strategy2Algorithm1", "strategy2Algorithm1StopRule", "strategy2Algorithm1StopValue",
+           "strategy2Algorithm1Epsilon", &C::strategy2Algorithm1, &C::strategy2Algorithm1StopRule,
+           &C::strategy2Algorithm1StopValue, &C::strategy2Algorithm1Epsilon},
+          {"strategy2Algorithm2", "strategy2Algorithm2StopRule", "strategy2Algorithm2StopValue",
+           "strategy2Algorithm2Epsilon", &C::strategy2Algorithm2, &C::strategy2Algorithm2StopRule,
+           &C::strategy2Algorithm2StopValue, &C::strategy2Algorithm2Epsilon}}},
+    };
+    for (const auto& strategy : strategies) {
+        auto* box = new QGroupBox(tr(strategy.title), page);
+        auto* form = new QFormLayout(box);
+        form->addRow(tr("Initialisation:"), addPopUp(box, strategy.initType, strategy.initPopUp));
+        addStepper(box, "Algorithms:", strategy.count, 1, 2, strategy.action, strategy.value, strategy.text);
+        auto* grid = new QGridLayout;
+        const char* headings[] = {"Algorithm", "Stopping rule", "Iterations", "Epsilon"};
+        for (int c = 0; c < 4; ++c) grid->addWidget(new QLabel(tr(headings[c]), box), 0, c);
+        for (int a = 0; a < 2; ++a) {
+            const AlgorithmNames& names = strategy.algorithms[a];
+            grid->addWidget(addPopUp(box, names.algorithm, names.algorithmPopUp), a + 1, 0);
+            grid->addWidget(addPopUp(box, names.stopRule, names.stopRulePopUp), a + 1, 1);
+            grid->addWidget(addField(box, names.stopValue, names.stopValueText), a + 1, 2);
+            grid->addWidget(addField(box, names.epsilon, names.epsilonText), a + 1, 3);
+        }
+        form->addRow(grid);
+        outer->addWidget(box);
+    }
+    outer->addStretch(1);
+    return page;
+}
+
+QWidget* MixLibOptionsPane::buildModelsAndCriteria() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    using C = MixLibOptionsController;
+    addStepper(page, "Model types:", "numberModelsText", 1, 2, &C::numberModelsStepperDidChange,
+               &C::numberModelsStepper, &C::numberModelsText);
+    form->addRow(tr("First model:"), addPopUp(page, "model1", &C::model1));
+    form->addRow(tr("Second model:"), addPopUp(page, "model2", &C::model2));
+    addStepper(page, "Criteria:", "numberCriteriaText", 1, 2, &C::criteriaStepperDidChange, &C::criteriaStepper,
+               &C::numberCriteriaText);
+    form->addRow(tr("First criterion:"), addPopUp(page, "criterion1", &C::criterion1));
+    form->addRow(tr("Second criterion:"), addPopUp(page, "criterion2", &C::criterion2));
+    return page;
+}
+
+QWidget* MixLibOptionsPane::buildFiles() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    using C = MixLibOptionsController;
+    form->addRow(tr("Weight file:"), addPath(page, "weightFile", &C::weightFile));
+    form->addRow(tr("Partition file:"), addPath(page, "partitionFile", &C::partitionFile));
+    form->addRow(tr("Initialisation file:"), addPath(page, "initFile", &C::initFile));
+    return page;
+}
+
+QWidget* MixLibOptionsPane::buildLists() {
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    m_browserKeys = new QListWidget(page);
+    m_browserKeys->setObjectName(QStringLiteral("modelsBrowserKeys"));
+    m_browserValues = new QListWidget(page);
+    m_browserValues->setObjectName(QStringLiteral("modelsBrowserValues"));
+    layout->addWidget(m_browserKeys);
+    layout->addWidget(m_browserValues);
+    connect(m_browserKeys, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_showing) return;
+        if (row >= 0)
+            m_controller.browserSelectedKey = static_cast<std::size_t>(row);
+        else
+            m_controller.browserSelectedKey.reset();
+        showBrowserValues();
+    });
+    connect(m_browserValues, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_controller.rowSelected(static_cast<std::size_t>(m_browserValues->row(item)));
+    });
+    return page;
+}
+
+void MixLibOptionsPane::showBrowserValues() {
+    m_browserValues->clear();
+    for (const auto& name : m_controller.browserColumn1()) m_browserValues->addItem(qtext(name));
+}
+
+QSpinBox* MixLibOptionsPane::stepper(const QString& field) const {
+    for (const Stepper& s : m_steppers)
+        if (s.field->objectName() == field) return s.box;
+    return nullptr;
+}
+
+void MixLibOptionsPane::setSectionEnabled(bool enabled) {
+    m_sectionEnabled = enabled;
+    showState();
+}
+
+void MixLibOptionsPane::showState() {
+    m_showing = true;
+    disableSubviews(this, !m_sectionEnabled);
+    m_entities->setText(qtext(m_controller.entitiesText));
+    m_variables->setText(qtext(m_controller.variablesText));
+    if (QAbstractButton* row = m_analysis->button(m_controller.analysisModel)) row->setChecked(true);
+    for (const Stepper& s : m_steppers) {
+        const QSignalBlocker block(s.box);
+        s.box->setValue(m_controller.*(s.value));
+        setFieldText(s.field, m_controller.*(s.text));
+    }
+    for (const auto& [box, popUp] : m_popUps) {
+        showPopUp(box, m_controller.*popUp);
+        box->setEnabled(m_sectionEnabled && (m_controller.*popUp).enabled);
+    }
+    for (const auto& [field, text] : m_fields) setFieldText(field, m_controller.*text);
+    for (const auto& [field, path] : m_paths) {
+        const PathControl& control = m_controller.*path;
+        setFieldText(field, control.path.value_or(std::string()));
+        field->setEnabled(m_sectionEnabled && control.enabled);
+    }
+    if (m_browserKeys->count() != static_cast<int>(m_controller.keysIdentifiers().size())) {
+        m_browserKeys->clear();
+        for (const auto& key : m_controller.keysIdentifiers()) m_browserKeys->addItem(qtext(key));
+    }
+    m_ok->setEnabled(m_sectionEnabled && m_controller.okButtonEnabled);
+    m_cancel->setEnabled(m_sectionEnabled && m_controller.cancelButtonEnabled);
+    m_default->setEnabled(m_sectionEnabled && m_controller.defaultButtonEnabled);
+    m_run->setEnabled(m_sectionEnabled && m_controller.runMixButtonEnabled);
+    m_progress->setRange(0, m_controller.progressSegmentAnimating ? 0 : 1);
+    m_showing = false;
+}
+
+// ---- Segmentation pane -------------------------------------------------------------------------------------
+
+SegmentationPane::SegmentationPane(QWidget* parent)
+    : QWidget(parent),
+      m_controller(SegmentationServices{{}, [] { return MixLibOptionsController::results(); }}) {
+    setObjectName(QStringLiteral("segmentationPane"));
+    auto* outer = new QHBoxLayout(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    outer->addWidget(splitter);
+
+    // Left: the variables, the choices and the results.
+    auto* left = new QWidget(splitter);
+    auto* column = new QVBoxLayout(left);
+    column->addWidget(new QLabel(tr("Segmentation variables"), left));
+    m_browser = new QListWidget(left);
+    m_browser->setObjectName(QStringLiteral("variablesBrowserSegment"));
+    m_browser->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    column->addWidget(m_browser, 2);
+    auto* choices = new QHBoxLayout;
+    m_variableChoice = radioGroup(left, choices, QStringLiteral("selectVariableMatrix"),
+                                  {"All variables", "Clear", "Drop selected"});
+    column->addLayout(choices);
+    auto* models = new QGroupBox(tr("Model"), left);
+    auto* modelRows = new QVBoxLayout(models);
+    m_modelChoice = radioGroup(models, modelRows, QStringLiteral("modelSelection"),
+                               {segmentwinmsg::kFiniteMixtureModel, segmentwinmsg::kGeneralMixtureModel});
+    m_setup = new QPushButton(tr("Set-up Model"), models);
+    m_setup->setObjectName(QStringLiteral("setupModelButton"));
+    modelRows->addWidget(m_setup);
+    column->addWidget(models);
+
+    column->addWidget(new QLabel(tr("Output files"), left));
+    m_outputTable = new QListWidget(left);
+    m_outputTable->setObjectName(QStringLiteral("outputTable"));
+    column->addWidget(m_outputTable, 1);
+    auto* resultRow = new QHBoxLayout;
+    const char* popUpNames[] = {"variablesPopup1", "variablesPopup2", "segmentSelectButton"};
+    for (int i = 0; i < 3; ++i) {
+        m_resultPopUps[i] = new QComboBox(left);
+        m_resultPopUps[i]->setObjectName(QString::fromLatin1(popUpNames[i]));
+        resultRow->addWidget(m_resultPopUps[i]);
+    }
+    m_refresh = new QPushButton(tr("Refresh"), left);
+    m_refresh->setObjectName(QStringLiteral("mixModelRefreshButton"));
+    resultRow->addWidget(m_refresh);
+    column->addLayout(resultRow);
+
+    // Right: the option sections above the output view.
+    auto* right = new QSplitter(Qt::Vertical, splitter);
+    m_sections = new TabView(right);
+    m_sections->setObjectName(QStringLiteral("segmentationSections"));
+    m_preferences = new QWidget;
+    m_preferences->setObjectName(QStringLiteral("tabViewPreferences"));
+    new QVBoxLayout(m_preferences);
+    m_sections->addTab(m_preferences, QString::fromUtf8(segmentwinmsg::kFiniteMixtureModel));
+    m_mixModel = new MixLibOptionsPane;  // observes data changes after the controller above
+    m_sections->addTab(m_mixModel, QString::fromUtf8(segmentwinmsg::kGeneralMixtureModel));
+    auto* outputBox = new QWidget(right);
+    auto* outputColumn = new QVBoxLayout(outputBox);
+    outputColumn->setContentsMargins(0, 0, 0, 0);
+    m_output = new QTextEdit(outputBox);
+    m_output->setObjectName(QStringLiteral("textResultsView"));
+    m_output->setReadOnly(true);
+    outputColumn->addWidget(m_output);
+    auto* outputButtons = new QHBoxLayout;
+    m_progress = new QProgressBar(outputBox);
+    m_progress->setObjectName(QStringLiteral("loadDataProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 1);
+    outputButtons->addWidget(m_progress, 1);
+    m_clear = new QPushButton(tr("Clear"), outputBox);
+    m_clear->setObjectName(QStringLiteral("clearOutputButton"));
+    outputButtons->addWidget(m_clear);
+    outputColumn->addLayout(outputButtons);
+    splitter->setStretchFactor(1, 2);
+
+    connect(m_browser, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_showing) return;
+        std::vector<std::size_t> rows;
+        for (int r = 0; r < m_browser->count(); ++r)
+            if (m_browser->item(r)->isSelected()) rows.push_back(static_cast<std::size_t>(r));
+        m_controller.setBrowserSelection(std::move(rows));
+        m_controller.rowSelected();
+    });
+    connect(m_variableChoice, &QButtonGroup::idClicked, this, [this](int column) { m_controller.refreshTable(column); });
+    connect(m_modelChoice, &QButtonGroup::idClicked, this, [this](int row) { m_controller.setModelSelection(row); });
+    connect(m_setup, &QPushButton::clicked, this, [this] { m_controller.setupModel(); });
+    connect(m_outputTable, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_controller.displayOutputAndLog(static_cast<std::size_t>(m_outputTable->row(item)));
+    });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller.refreshGraphs(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearOutput(); });
+    PopUpButton* popUps[] = {&m_controller.variablesPopup1(), &m_controller.variablesPopup2(),
+                             &m_controller.segmentSelectButton()};
+    for (int i = 0; i < 3; ++i)
+        connect(m_resultPopUps[i], &QComboBox::activated, this, [popUp = popUps[i]](int index) {
+            if (index >= 0) popUp->selected = static_cast<std::size_t>(index);
+        });
+
+    SegmentationViewHooks hooks;
+    hooks.browserChanged = [this] { showBrowser(); };
+    hooks.controlsChanged = [this] { showControls(); };
+    hooks.resultsChanged = [this] { showResults(); };
+    hooks.outputAppended = [this](const std::string& text) { appendOutput(text); };
+    hooks.outputCleared = [this] { m_output->clear(); };
+    hooks.progressChanged = [this](bool animating) { m_progress->setRange(0, animating ? 0 : 1); };
+    m_controller.setViewHooks(std::move(hooks));
+    m_controller.awakeFromNib();
+    showBrowser();
+    showControls();
+    showResults();
+}
+
+SegmentationPane::~SegmentationPane() {
+    m_controller.setViewHooks({});
+}
+
+void SegmentationPane::showBrowser() {
+    m_showing = true;
+    m_browser->clear();
+    for (const auto& name : m_controller.browserRows()) m_browser->addItem(qtext(name));
+    for (std::size_t row : m_controller.browserSelection())
+        if (row < static_cast<std::size_t>(m_browser->count())) m_browser->item(static_cast<int>(row))->setSelected(true);
+    m_showing = false;
+}
+
+void SegmentationPane::showControls() {
+    m_setup->setEnabled(m_controller.setupModelButtonEnabled());
+    disableSubviews(m_preferences, !m_controller.preferencesSectionEnabled());
+    m_mixModel->setSectionEnabled(m_controller.mixModelSectionEnabled());
+    if (m_controller.mixModelSectionEnabled())
+        m_sections->setCurrentWidget(m_mixModel);
+    else if (m_controller.preferencesSectionEnabled())
+        m_sections->setCurrentWidget(m_preferences);
+    const bool results = m_controller.resultControlsEnabled();
+    m_refresh->setEnabled(results);
+    showResults();
+}
+
+void SegmentationPane::showResults() {
+    const PopUpButton* popUps[] = {&m_controller.variablesPopup1(), &m_controller.variablesPopup2(),
+                                   &m_controller.segmentSelectButton()};
+    for (int i = 0; i < 3; ++i) {
+        showPopUp(m_resultPopUps[i], *popUps[i]);
+        m_resultPopUps[i]->setEnabled(m_controller.resultControlsEnabled() && popUps[i]->enabled);
+    }
+    QStringList files;
+    for (const auto& name : m_controller.outputFilelist()) files << qtext(name);
+    QStringList shown;
+    for (int r = 0; r < m_outputTable->count(); ++r) shown << m_outputTable->item(r)->text();
+    if (shown != files) {
+        m_outputTable->clear();
+        m_outputTable->addItems(files);
+    }
+}
+
+void SegmentationPane::appendOutput(const std::string& text) {
+    // Reports are shown in the bold system font of size 12, in blue.
+    QTextCursor cursor = m_output->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    QFont font = m_output->font();
+    font.setBold(true);
+    font.setPointSize(12);
+    format.setFont(font);
+    format.setForeground(QColor(Qt::blue));
+    cursor.insertText(qtext(text), format);
+    m_output->setTextCursor(cursor);
+}
+
+SegmentationPane* addSegmentationWindows(QWidget* page) {
+    if (!page) return nullptr;
+    auto* pane = new SegmentationPane(page);
+    if (!page->layout()) new QVBoxLayout(page);
+    page->layout()->addWidget(pane);
+    return pane;
+}
+
+}  // namespace norvatek

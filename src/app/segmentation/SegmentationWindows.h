@@ -1,0 +1,132 @@
+#pragma once
+// The window side of the "segmentation" tab: the segmentation pane (variable browser, variable-list and
+// model choices, set-up button, output files and output view) beside its two option sections, the
+// finite-mixture preferences and the mixture-model options pane. Every action is a controller's; the
+// widgets only show the controllers' state and hand the user's changes back.
+
+#include "segmentwindows/DynamicSegmentationController.h"
+#include "segmentwindows/MixLibOptionsController.h"
+
+#include "app/shell/BrowserView.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTextEdit;
+
+namespace norvatek {
+
+// The mixture-model options pane: its sections are the tabs of its tab view.
+class MixLibOptionsPane : public BrowserView {
+    Q_OBJECT
+public:
+    explicit MixLibOptionsPane(QWidget* parent = nullptr);
+    ~MixLibOptionsPane() override;
+
+    MixLibOptionsController& controller() { return m_controller; }
+    // Whether the section is open for input (the segmentation pane's set-up decides).
+    void setSectionEnabled(bool enabled);
+
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* defaultButton() const { return m_default; }
+    QPushButton* runMixButton() const { return m_run; }
+    // The stepper of a count, by its field name ("numberClusterText", "cluster1Text", ...).
+    QSpinBox* stepper(const QString& field) const;
+
+private:
+    struct Stepper {
+        QSpinBox* box = nullptr;
+        QLineEdit* field = nullptr;
+        int MixLibOptionsController::*value = nullptr;
+        std::string MixLibOptionsController::*text = nullptr;
+    };
+    QWidget* buildAnalysis();
+    QWidget* buildStrategies();
+    QWidget* buildModelsAndCriteria();
+    QWidget* buildFiles();
+    QWidget* buildLists();
+    void addStepper(QWidget* parent, const char* label, const char* name, int minimum, int maximum,
+                    void (MixLibOptionsController::*action)(int), int MixLibOptionsController::*value,
+                    std::string MixLibOptionsController::*text);
+    QComboBox* addPopUp(QWidget* parent, const char* name, PopUpButton MixLibOptionsController::*popUp);
+    QLineEdit* addField(QWidget* parent, const char* name, std::string MixLibOptionsController::*text);
+    QLineEdit* addPath(QWidget* parent, const char* name, PathControl MixLibOptionsController::*path);
+    void showBrowserValues();
+    void showState();
+
+    MixLibOptionsController m_controller;
+    bool m_sectionEnabled = false;
+    bool m_showing = false;
+    QLabel* m_entities = nullptr;
+    QLabel* m_variables = nullptr;
+    QButtonGroup* m_analysis = nullptr;
+    std::vector<Stepper> m_steppers;
+    std::vector<std::pair<QComboBox*, PopUpButton MixLibOptionsController::*>> m_popUps;
+    std::vector<std::pair<QLineEdit*, std::string MixLibOptionsController::*>> m_fields;
+    std::vector<std::pair<QLineEdit*, PathControl MixLibOptionsController::*>> m_paths;
+    QListWidget* m_browserKeys = nullptr;
+    QListWidget* m_browserValues = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_default = nullptr;
+    QPushButton* m_run = nullptr;
+    QProgressBar* m_progress = nullptr;
+};
+
+// The segmentation pane with its option sections.
+class SegmentationPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentationPane(QWidget* parent = nullptr);
+    ~SegmentationPane() override;
+
+    DynamicSegmentationController& controller() { return m_controller; }
+    MixLibOptionsPane* mixModelPane() const { return m_mixModel; }
+    QWidget* preferencesSection() const { return m_preferences; }
+    QListWidget* variablesBrowser() const { return m_browser; }
+    QButtonGroup* selectVariableMatrix() const { return m_variableChoice; }
+    QButtonGroup* modelSelection() const { return m_modelChoice; }
+    QPushButton* setupModelButton() const { return m_setup; }
+    QTabWidget* sections() const { return m_sections; }
+    QListWidget* outputTable() const { return m_outputTable; }
+    QTextEdit* textResultsView() const { return m_output; }
+
+private:
+    void showBrowser();
+    void showControls();
+    void showResults();
+    void appendOutput(const std::string& text);
+
+    // Created before the options pane, so that a data change reaches the segmentation pane first.
+    DynamicSegmentationController m_controller;
+    QListWidget* m_browser = nullptr;
+    QButtonGroup* m_variableChoice = nullptr;
+    QButtonGroup* m_modelChoice = nullptr;
+    QPushButton* m_setup = nullptr;
+    QTabWidget* m_sections = nullptr;
+    QWidget* m_preferences = nullptr;
+    MixLibOptionsPane* m_mixModel = nullptr;
+    QListWidget* m_outputTable = nullptr;
+    QTextEdit* m_output = nullptr;
+    std::array<QComboBox*, 3> m_resultPopUps{};  // variables 1 and 2, segment
+    QPushButton* m_refresh = nullptr;
+    QPushButton* m_clear = nullptr;
+    QProgressBar* m_progress = nullptr;
+    bool m_showing = false;
+};
+
+// Puts the segmentation pane into the "segmentation" tab's page and answers it.
+SegmentationPane* addSegmentationWindows(QWidget* segmentationPage);
+
+}  // namespace norvatek
