@@ -95,4 +95,12 @@ inline constexpr const char* kStopped = "Stopped by the user.";
 inline constexpr const char* kWriteFailed = "Unable to Write the File";
 inline constexpr const char* kWriteFailedText = "%@\n%@";
 
+// ---- Segment results view ---------------------------------------------------------------------------
+inline constexpr const char* kSegmentsUpdating = "Segmentation is finished - Updating Data with new segments.";
+inline constexpr const char* kSegmentsUpdated = "Tables and Browsers updated with refreshed data.";
+inline constexpr const char* kNoStocksWithSegment = "No Stocks with Segment: %ld";
+inline constexpr const char* kNoStocksWithSegmentText =
+    "No Stocks with the Selected Segment in the database - Check segments in Segment Analysis tab and Select again";
+inline constexpr const char* kSegmentDataUnreadable = "Unable to Read the Segment Data";
+
 }  // namespace norvatek::segmentwinmsg

@@ -384,7 +384,8 @@ void MixLibOptionsController::newDataLoaded() {
     loadPropertyListDefaults();
     const auto rows = DynamicSegmentationController::getModelData();
     entitiesText = std::to_string(rows ? rows->rowCount() : 0);
-    variablesText = std::to_string(DynamicSegmentationController::getSegmentVariables().size());
+    // Counted without the question: a data change is no moment to ask the analyst anything.
+    variablesText = std::to_string(DynamicSegmentationController::runVariables().size());
     okButtonEnabled = defaultButtonEnabled = true;
     runMixButtonEnabled = false;
     changed();

@@ -211,10 +211,10 @@ TEST_F(SegmentationWindowsTest, WithoutDataTheOptionsRefuseToBeSet) {
     auto* pane = window.modulePage(QStringLiteral("segmentation"))->findChild<SegmentationPane*>();
     ASSERT_NE(pane, nullptr);
     EXPECT_FALSE(pane->setupModelButton()->isEnabled());
-    // The section opened by hand: OK without data says what is missing.
+    // The section opened by hand: OK before any data has no variables to segment.
     pane->mixModelPane()->setSectionEnabled(true);
     pane->mixModelPane()->okButton()->click();
-    EXPECT_TRUE(alerts().contains(msg::kLoadModellingData, msg::kLoadModellingDataText));
+    EXPECT_TRUE(alerts().contains(msg::kTooFewVariables, msg::kTooFewVariablesText));
     EXPECT_FALSE(pane->mixModelPane()->runMixButton()->isEnabled());
 }
 

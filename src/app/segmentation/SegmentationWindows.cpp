@@ -1,5 +1,6 @@
 #include "app/segmentation/SegmentationWindows.h"
 
+#include "app/segmentation/SegmentResultsView.h"
 #include "app/shell/DisableSubviews.h"
 #include "app/shell/TabView.h"
 #include "segmentwindows/Messages.h"
@@ -436,6 +437,8 @@ SegmentationPane::SegmentationPane(QWidget* parent)
     m_sections->addTab(m_preferences, QString::fromUtf8(segmentwinmsg::kFiniteMixtureModel));
     m_mixModel = new MixLibOptionsPane;  // observes data changes after the controller above
     m_sections->addTab(m_mixModel, QString::fromUtf8(segmentwinmsg::kGeneralMixtureModel));
+    m_segmentResults = new SegmentResultsView;
+    m_sections->addTab(m_segmentResults, tr("Segment Results"));
     auto* outputBox = new QWidget(right);
     auto* outputColumn = new QVBoxLayout(outputBox);
     outputColumn->setContentsMargins(0, 0, 0, 0);

@@ -26,6 +26,8 @@ class QTextEdit;
 
 namespace norvatek {
 
+class SegmentResultsView;
+
 // The mixture-model options pane: its sections are the tabs of its tab view.
 class MixLibOptionsPane : public BrowserView {
     Q_OBJECT
@@ -93,6 +95,7 @@ public:
 
     DynamicSegmentationController& controller() { return m_controller; }
     MixLibOptionsPane* mixModelPane() const { return m_mixModel; }
+    SegmentResultsView* segmentResults() const { return m_segmentResults; }
     QWidget* preferencesSection() const { return m_preferences; }
     QListWidget* variablesBrowser() const { return m_browser; }
     QButtonGroup* selectVariableMatrix() const { return m_variableChoice; }
@@ -117,6 +120,7 @@ private:
     QTabWidget* m_sections = nullptr;
     QWidget* m_preferences = nullptr;
     MixLibOptionsPane* m_mixModel = nullptr;
+    SegmentResultsView* m_segmentResults = nullptr;
     QListWidget* m_outputTable = nullptr;
     QTextEdit* m_output = nullptr;
     std::array<QComboBox*, 3> m_resultPopUps{};  // variables 1 and 2, segment

@@ -1,0 +1,165 @@
+// The segment results view on the committed 12-company segment file: loading fills the table, the
+// selector narrows it, a deletion is undone and redone, the segment file is saved, the symbol field
+// completes and adds tokens, a finished segmentation refreshes a loaded view; and a picture of the table
+// and the charts is saved for a person to look at.
+
+#include "ShellFixture.h"
+#include "app/segmentation/SegmentResultsView.h"
+#include "platform/NotificationCenter.h"
+#include "segmentwindows/Messages.h"
+#include "segmentwindows/SegmentationResults.h"
+
+#include <QAbstractItemModel>
+#include <QChart>
+#include <QCompleter>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QUndoStack>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace norvatek;
+
+namespace {
+
+using SegmentResultsViewTest = norvatek::testing::ShellTest;
+using Screenshot = norvatek::testing::ShellTest;
+
+QStringList column(const QTableView* table, int c) {
+    QStringList out;
+    for (int r = 0; r < table->model()->rowCount(); ++r) out << table->model()->index(r, c).data().toString();
+    return out;
+}
+
+QStringList offered(const SegmentResultsView& view) {
+    QStringList out;
+    const QAbstractItemModel* model = view.completer()->model();
+    for (int r = 0; r < model->rowCount(); ++r) out << model->index(r, 0).data().toString();
+    return out;
+}
+
+void step(SegmentResultsView& view, int value) {
+    view.segmentSelectorStepper()->setValue(value);
+}
+
+}  // namespace
+
+TEST_F(SegmentResultsViewTest, LoadSelectEditSaveAndComplete) {
+    SegmentController::resetClassState();
+    SegmentResultsView view;
+    view.show();
+    // A segmentation that ends while the table is empty changes nothing.
+    platform::NotificationCenter::defaultCenter().post(kSegmentationDidFinishNotification);
+    QTableView* table = view.segTableView();
+    EXPECT_EQ(table->model()->rowCount(), 0);
+
+    view.loadDataButton()->click();
+    ASSERT_EQ(table->model()->rowCount(), 12);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), QStringLiteral("ACME"));
+
+    view.segmentSelectorText()->setText(QStringLiteral("2"));
+    step(view, 2);
+    EXPECT_EQ(column(table, 0), QStringList({"ACME", "acorn", "ECLR"}));
+    step(view, 7);
+    EXPECT_TRUE(alerts().contains("No Stocks with Segment: 7", segmentwinmsg::kNoStocksWithSegmentText));
+    EXPECT_EQ(table->model()->rowCount(), 12);
+    EXPECT_EQ(view.segmentSelectorStepper()->value(), -1);
+    EXPECT_EQ(view.segmentSelectorText()->text(), QStringLiteral("-1"));
+    view.segmentSelectorText()->clear();
+    view.segmentSelectorStepper()->stepUp();
+    EXPECT_EQ(column(table, 0), QStringList({"ACME", "acorn", "ECLR"}));
+
+    // A row deleted, undone, redone.
+    table->selectRow(1);
+    ASSERT_TRUE(view.deleteSelectedSegmentData());
+    EXPECT_EQ(column(table, 0), QStringList({"ACME", "ECLR"}));
+    EXPECT_EQ(view.undoStack()->undoText(), QStringLiteral("Delete Stock"));
+    view.undoStack()->undo();
+    EXPECT_EQ(column(table, 0), QStringList({"ACME", "acorn", "ECLR"}));
+    view.undoStack()->redo();
+    EXPECT_EQ(column(table, 0), QStringList({"ACME", "ECLR"}));
+    table->clearSelection();
+    EXPECT_FALSE(view.deleteSelectedSegmentData());
+
+    // The segment file: every company of the data with its segment, CR LF.
+    const auto path = root() / "segments";
+    ASSERT_TRUE(view.saveSegmentFile(QString::fromStdString(path.string())));
+    std::ifstream in(path.string() + ".csv", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().substr(0, 33), "symbol,segment\r\nACME,2\r\nacorn,2\r\n");
+
+    // The symbol field: candidates ignoring case and diacritics; added tokens select their first row.
+    QTest::keyClicks(view.tokenField(), "ac");
+    EXPECT_EQ(offered(view), QStringList({"ACME", "acorn"}));
+    view.tokenField()->clear();
+    QTest::keyClicks(view.tokenField(), "ACM");
+    EXPECT_EQ(offered(view), QStringList({"ACME"}));
+    view.tokenField()->clear();
+    QTest::sendKeyEvent(QTest::Click, view.tokenField(), Qt::Key_Eacute, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+    EXPECT_EQ(offered(view), QStringList({"ECLR"}));
+    view.tokenField()->setText(QStringLiteral("ACME, acorn, BETA"));
+    view.addToStocklist();
+    EXPECT_EQ(view.stockTable()->currentRow(), 0);
+    EXPECT_EQ(view.stockTable()->selectedItems().size(), 1);
+    EXPECT_TRUE(view.tokenField()->text().isEmpty());
+    view.tokenField()->setText(QStringLiteral("KITE, ECLR"));
+    view.addToStocklist();
+    EXPECT_EQ(view.stockTable()->currentRow(), 3);
+    EXPECT_EQ(view.stockTable()->count(), 5);
+
+    // A finished segmentation reloads a view that holds records.
+    platform::NotificationCenter::defaultCenter().post(kSegmentationDidFinishNotification);
+    EXPECT_EQ(table->model()->rowCount(), 12);
+    EXPECT_EQ(view.segmentSelectorStepper()->value(), -1);
+}
+
+TEST_F(SegmentResultsViewTest, TheChartsShowTheSegmentsAndClicksToggleTheirTitles) {
+    SegmentController::resetClassState();
+    SegmentResultsView view;
+    view.show();
+    view.loadDataButton()->click();
+    const SegmentChartData& data = view.chartData();
+    // The committed file: segments 1 to 5 with 1, 3, 3, 3 and 2 companies.
+    EXPECT_EQ(data.segmentLabels, (std::vector<std::string>{"Seg_1", "Seg_2", "Seg_3", "Seg_4", "Seg_5"}));
+    EXPECT_EQ(data.sliceLabel(0), " 8%");
+    EXPECT_EQ(data.sliceLabel(1), "25%");
+    ASSERT_NE(view.chart(0), nullptr);
+    EXPECT_EQ(view.chart(0)->title(), QStringLiteral("Segment Proportion"));
+    view.pieSliceClicked(1);
+    EXPECT_EQ(view.chart(0)->title(), QStringLiteral("Seg_2"));
+    view.pieSliceClicked(1);
+    EXPECT_EQ(view.chart(0)->title(), QStringLiteral("Segment Proportion"));
+    view.barClicked(0);
+    EXPECT_EQ(view.chart(1)->axes(Qt::Horizontal).front()->titleText(), QStringLiteral("Change52WeekHigh"));
+    view.barClicked(0);
+    EXPECT_EQ(view.chart(1)->axes(Qt::Horizontal).front()->titleText(), QStringLiteral("Segments"));
+}
+
+TEST_F(Screenshot, SegmentResultsTableAndCharts) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    SegmentController::resetClassState();
+    SegmentResultsView view;
+    view.resize(1200, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.loadDataButton()->click();
+    view.segmentSelectorText()->setText(QStringLiteral("4"));
+    view.segmentSelectorStepper()->setValue(4);
+    QTest::qWait(100);
+    const QString path = QDir(folder).filePath(QStringLiteral("norvatek-segment-results.png"));
+    const QPixmap picture = view.grab();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
