@@ -70,6 +70,9 @@ DynamicSegmentationController::DynamicSegmentationController(SegmentationService
     : m_services(std::move(services)),
       m_modelData(std::make_shared<RowTable>()),
       m_keyPathAttributes(companyRecordKeys()) {
+    // A new pane starts with nothing chosen.
+    classState().chosen.clear();
+    classState().all.clear();
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, notifications::kDataDidChange, [this](const platform::Notification&) { newDataLoaded(); });
     center.addObserver(this, kSegmentationDidFinishNotification,

@@ -179,7 +179,7 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 4; ++i) {
         m_views[i] = new QChartView(charts);
         m_views[i]->setRenderHint(QPainter::Antialiasing);
-        m_views[i]->setMinimumSize(240, 200);
+        m_views[i]->setMinimumSize(160, 120);
         grid->addWidget(m_views[i], i / 2, i % 2);
     }
     m_views[0]->setObjectName(QStringLiteral("chartPieView"));

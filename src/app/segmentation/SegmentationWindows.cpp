@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -77,11 +78,19 @@ MixLibOptionsPane::MixLibOptionsPane(QWidget* parent) : BrowserView(parent) {
     tabView()->setTabsClosable(false);
     tabView()->setMovable(false);
     tabView()->setTabBarAutoHide(false);
-    tabView()->addTab(buildAnalysis(), tr("Analysis"));
-    tabView()->addTab(buildStrategies(), tr("Strategies"));
-    tabView()->addTab(buildModelsAndCriteria(), tr("Models && Criteria"));
-    tabView()->addTab(buildFiles(), tr("Files"));
-    tabView()->addTab(buildLists(), tr("Choice Lists"));
+    // Each section scrolls, so the pane fits a small screen.
+    const auto scrolled = [](QWidget* page) {
+        auto* area = new QScrollArea;
+        area->setWidget(page);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        return area;
+    };
+    tabView()->addTab(scrolled(buildAnalysis()), tr("Analysis"));
+    tabView()->addTab(scrolled(buildStrategies()), tr("Strategies"));
+    tabView()->addTab(scrolled(buildModelsAndCriteria()), tr("Models && Criteria"));
+    tabView()->addTab(scrolled(buildFiles()), tr("Files"));
+    tabView()->addTab(scrolled(buildLists()), tr("Choice Lists"));
     tabView()->setCurrentIndex(0);
 
     auto* buttons = new QHBoxLayout;
@@ -391,7 +400,11 @@ SegmentationPane::SegmentationPane(QWidget* parent)
     outer->addWidget(splitter);
 
     // Left: the variables, the choices and the results.
-    auto* left = new QWidget(splitter);
+    auto* leftArea = new QScrollArea(splitter);
+    leftArea->setWidgetResizable(true);
+    leftArea->setFrameShape(QFrame::NoFrame);
+    auto* left = new QWidget;
+    leftArea->setWidget(left);
     auto* column = new QVBoxLayout(left);
     column->addWidget(new QLabel(tr("Segmentation variables"), left));
     m_browser = new QListWidget(left);
