@@ -102,5 +102,14 @@ inline constexpr const char* kNoStocksWithSegment = "No Stocks with Segment: %ld
 inline constexpr const char* kNoStocksWithSegmentText =
     "No Stocks with the Selected Segment in the database - Check segments in Segment Analysis tab and Select again";
 inline constexpr const char* kSegmentDataUnreadable = "Unable to Read the Segment Data";
+inline constexpr const char* kRefreshingData = "Refreshing Data";
+inline constexpr const char* kRefreshWithNewData = "Refresh With New Data";
+inline constexpr const char* kRefreshWithNewDataText = "Refreshing with Newly Refreshed or Segmentation Data.";
+inline constexpr const char* kStockProfiles = "Stock Profiles";
+inline constexpr const char* kStockUpdate = "Stock Update";
+inline constexpr const char* kDeleteRecords = "Delete records";
+inline constexpr const char* kDeleteRecordsText = "By Clicking OK, the record will be deleted from the database";
+inline constexpr const char* kNoStocksDatabase = "Cannot Find the Stocks Database:'%@'.";
+inline constexpr const char* kSectorDataStateDidChangeNotification = "sectorDataStateDidChangeNotification";
 
 }  // namespace norvatek::segmentwinmsg

@@ -183,6 +183,42 @@ void SegmentController::segmentStepperDidChange(int value) {
     changed();
 }
 
+void SegmentController::loadSavedModel() {
+    platform::setMessage(msg::kRefreshingData);
+    if (platform::alert(msg::kRefreshWithNewData, msg::kRefreshWithNewDataText, {"Ok", "Cancel"}) != 0) {
+        platform::clearMessage(msg::kStockProfiles);
+        return;
+    }
+    initializeSegmentData();
+    platform::clearMessage(msg::kStockProfiles);
+}
+
+void SegmentController::tableViewSelectionDidChange() {
+    if (!m_chartsDrawn) return;
+    platform::setMessage(msg::kStockUpdate);
+    platform::clearMessage(msg::kStockProfiles);
+}
+
+namespace {
+// Whether the application holds its stocks database; an alert naming it when not.
+bool stocksDatabaseFound() {
+    if (platform::resourcePath("StocksDB", "sqlite")) return true;
+    platform::alert(platform::stringWithFormat(msg::kNoStocksDatabase, "StocksDB.sqlite"), "", {"Ok"});
+    return false;
+}
+}  // namespace
+
+bool SegmentController::doSaveAs() {
+    return stocksDatabaseFound();
+}
+
+bool SegmentController::doDelete() {
+    if (platform::alert(msg::kDeleteRecords, msg::kDeleteRecordsText, {"Ok", "Cancel"}) != 0) return true;
+    if (!stocksDatabaseFound()) return false;
+    platform::NotificationCenter::defaultCenter().post(msg::kSectorDataStateDidChangeNotification);
+    return true;
+}
+
 bool SegmentController::writeToTheFile(const std::string& path) const {
     if (const auto failure = platform::writeTextFileAtomically(path, segmentFileText(m_segmentDict))) {
         platform::alert(msg::kWriteFailed, platform::stringWithFormat(msg::kWriteFailedText, path, *failure));

@@ -65,6 +65,15 @@ public:
     void tasksChanged();
     // The selector: with an empty field the last segment that had companies, else `value`.
     void segmentStepperDidChange(int value);
+    // The refresh question: "Ok" rebuilds from the data source, "Cancel" changes nothing.
+    void loadSavedModel();
+    // A row of the table was selected (charts already drawn): the status line says so.
+    void tableViewSelectionDidChange();
+    void setChartsDrawn(bool drawn) { m_chartsDrawn = drawn; }
+    // The stocks database is only looked for: false (after an alert naming it) when the application has
+    // none. Deleting asks first and, with the database there, announces the change; no record changes.
+    bool doSaveAs();
+    bool doDelete();
     // Writes the segment file through a temporary file; an alert when it cannot be written, the old file
     // then left as it was.
     bool writeToTheFile(const std::string& path) const;
@@ -100,6 +109,7 @@ private:
     StockRecords m_selectedSegmentData;
     int m_modelRS = -1;
     int m_modelRSTmp = -1;
+    bool m_chartsDrawn = false;
 };
 
 }  // namespace norvatek

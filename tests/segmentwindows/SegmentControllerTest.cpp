@@ -4,6 +4,7 @@
 #include "SegmentWindowsFixture.h"
 
 #include "platform/Files.h"
+#include "platform/StatusLine.h"
 #include "segmentwindows/Messages.h"
 #include "segmentwindows/SegmentController.h"
 
@@ -109,6 +110,48 @@ TEST_F(SegmentControllerTest, ASegmentationRefreshesOnlyAViewThatHoldsRecords) {
     platform::NotificationCenter::defaultCenter().post(kSegmentationDidFinishNotification);
     EXPECT_EQ(view.segmentData().size(), 12u);
     EXPECT_EQ(platform::currentStatusMessage(), msg::kSegmentsUpdated);
+}
+
+TEST_F(SegmentControllerTest, ACompanyWithoutChartValuesStaysInTheTable) {
+    std::string csv = "symbol,values\n";
+    for (const char* symbol : {"AAA", "BBB"}) {
+        csv += symbol;
+        for (int p = 1; p <= 54; ++p) csv += std::string(",") + (symbol[0] == 'B' && p == 31 ? "N/A" : "1.5");
+        csv += ",3\n";
+    }
+    writeFile(root() / "data.csv", csv);
+    SegmentController view;
+    view.setSegmentDataPath((root() / "data.csv").string());
+    view.initializeSegmentData();
+    ASSERT_EQ(view.segmentData().size(), 2u);
+    EXPECT_EQ(view.segmentData()[1]->stockSegment(), "3");
+    ASSERT_EQ(SegmentController::permanentSegmentDict().size(), 1u);
+    EXPECT_EQ(SegmentController::permanentSegmentDict()[0].symbol, "AAA");
+}
+
+TEST_F(SegmentControllerTest, QuestionsAndTheStocksDatabase) {
+    SegmentController view;
+    alerts().scriptAnswer(1);  // "Cancel" at the refresh question
+    view.loadSavedModel();
+    EXPECT_TRUE(view.segmentData().empty());
+    EXPECT_EQ(platform::currentStatusMessage(), msg::kStockProfiles);
+    view.loadSavedModel();  // "Ok"
+    EXPECT_EQ(view.segmentData().size(), 12u);
+
+    // The application holds no stocks database: both actions name it; a cancelled deletion asks only.
+    int posts = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &posts, msg::kSectorDataStateDidChangeNotification, [&posts](const platform::Notification&) { ++posts; });
+    alerts().clear();
+    EXPECT_FALSE(view.doSaveAs());
+    EXPECT_TRUE(alerts().contains("Cannot Find the Stocks Database:'StocksDB.sqlite'."));
+    alerts().clear();
+    alerts().scriptAnswer(1);
+    EXPECT_TRUE(view.doDelete());
+    EXPECT_EQ(alerts().count(), 1u);
+    EXPECT_FALSE(view.doDelete());
+    EXPECT_EQ(posts, 0);
+    platform::NotificationCenter::defaultCenter().removeObserver(&posts);
 }
 
 TEST_F(SegmentControllerTest, TheSegmentFileIsWrittenWholeOrNotAtAll) {

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineEdit>
@@ -204,6 +205,9 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
         m_controller.segmentStepperDidChange(value);
     });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteSelectedSegmentData(); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_table->selectionModel()->hasSelection()) m_controller.tableViewSelectionDidChange();
+    });
     connect(m_tokens, &QLineEdit::textEdited, this, [this](const QString& text) { offerCompletions(text); });
     connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& symbol) {
         QString text = m_tokens->text();
@@ -297,6 +301,7 @@ void SegmentResultsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_chartsBuilt) {
         m_chartsBuilt = true;
+        m_controller.setChartsDrawn(true);
         drawCharts();
     }
 }
