@@ -1,0 +1,176 @@
+#pragma once
+// The text-analytics panel without its widgets: the panel's record (controls, choice lists, variables,
+// the rows of its table), the class-level text dataset that the other modules read, the variable choices
+// and the valence run over a folder of text files. The window (src/app/text) shows this state and calls
+// these operations from its actions; everything runs on the interface thread.
+
+#include "textwindows/ControlState.h"
+#include "workspace/DynamicStatisticsController.h"
+#include "workspace/RowTable.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace norvatek {
+
+class InstancesDataset;
+class SentimentValence;
+
+// What the panel asks of the window and the application.
+struct TextPanelServices {
+    std::function<OpenPanelResult()> chooseFolder;  // an open panel that chooses one folder
+    std::function<void()> hideWindow;               // hides the window that holds the panel (unused: see done)
+};
+
+// Calls to the window after the state changed (each may be empty).
+struct TextPanelViewHooks {
+    std::function<void()> controlsChanged;            // enabled states, items, texts
+    std::function<void()> tableChanged;               // rows and columns
+    std::function<void()> browserChanged;             // the variable list
+    std::function<void(const std::string&)> outputAppended;  // text appended to the output view
+    std::function<void()> outputCleared;
+};
+
+class TextProcessController {
+public:
+    explicit TextProcessController(TextPanelServices services = {});
+    ~TextProcessController();
+    TextProcessController(const TextProcessController&) = delete;
+    TextProcessController& operator=(const TextProcessController&) = delete;
+
+    void setViewHooks(TextPanelViewHooks hooks) { m_view = std::move(hooks); }
+    TextPanelServices& services() { return m_services; }
+
+    // ---- Class-level state ---------------------------------------------------------------------------
+    // The text module's dataset (the text or word-vector dataset last loaded or produced), possibly none.
+    static std::shared_ptr<InstancesDataset> getModelData();
+    static void setClassModelData(std::shared_ptr<InstancesDataset> dataset);
+    // The text dataset as loaded, before the word-vector filter.
+    static std::shared_ptr<InstancesDataset> rawTextData();
+    static void setRawTextData(std::shared_ptr<InstancesDataset> dataset);
+
+    // ---- Fixed choice lists --------------------------------------------------------------------------
+    static const std::vector<std::string>& textClassifierModels();
+    static const std::vector<std::string>& textProcessingModels();
+    static const std::vector<std::string>& searchAlgorithms();
+    static const std::vector<std::string>& evaluatorModels();
+    static const std::vector<std::string>& lossFunctions();
+    static const std::vector<std::string>& tokenizerNames();
+    static const std::vector<std::string>& normalizationNames();
+    static const std::vector<std::string>& stemmerNames();
+    static const std::vector<std::string>& iterationChoices();
+    static const std::vector<std::string>& searchDirections();
+    // The text encodings offered ("NSStringEncoding" resource keys, in file order).
+    static std::vector<std::string> characterSets();
+
+    // ---- Controls ------------------------------------------------------------------------------------
+    // The state of the control with this outlet name (made on first use).
+    ControlState& control(const std::string& name) { return m_controls[name]; }
+    const std::map<std::string, ControlState>& controls() const { return m_controls; }
+
+    // ---- Life cycle and small actions ----------------------------------------------------------------
+    void awakeFromNib();
+    void resetAll();
+    // "DataDidChangeNotification": the workspace's dataset and variables.
+    void newDataLoaded();
+    // Shows the workspace's rows in the panel's table.
+    void processTextFileData();
+    // The input-kind matrix: row 0 a folder, row 1 a file, row 2 the valence run.
+    void chooseFileFormat();
+    void wordIDFTransformSelection();
+    void wordTFTransformSelection();
+    // Asks whether to dismiss and resets the panel. The panel lives in the main window, so it is never
+    // closed here: closing it would close the whole application window.
+    void done();
+
+    // ---- Table and variables -------------------------------------------------------------------------
+    void loadSegmentationData(std::shared_ptr<RowTable> rows, std::optional<std::string> path);
+    void refreshData();
+    void loadData();
+    void refreshTable();
+    void selectPattern();
+    void selectDependent();
+    void deselectCells();
+
+    // The rows shown (keys: the table's columns, "Observation" first).
+    const std::shared_ptr<RowTable>& modelData() const { return m_modelData; }
+    const std::optional<std::string>& modelDataPath() const { return m_modelDataPath; }
+    const std::vector<std::string>& keyPathAttributes() const { return m_keyPathAttributes; }
+    const std::vector<std::string>& keyPathAttributesTable() const { return m_keyPathAttributesTable; }
+    const std::vector<std::string>& allVariableNames() const { return m_allVariableNames; }
+    bool initialDataFlag() const { return m_initialDataFlag; }
+    const std::shared_ptr<InstancesDataset>& m_Instances() const { return m_instances; }
+
+    // The variable browser: its rows (the chosen variables as last loaded, in case-insensitive order)
+    // and the titles of its selected rows.
+    const std::vector<std::string>& browserRows() const { return m_browserRows; }
+    const std::vector<std::string>& browserSelection() const { return m_browserSelection; }
+    void setBrowserSelection(std::vector<std::string> titles) { m_browserSelection = std::move(titles); }
+    void selectAllBrowserRows() { m_browserSelection = m_browserRows; }
+
+    // ---- Valence run ---------------------------------------------------------------------------------
+    // The third row of the input-kind matrix: asks, then runs over a folder of text files.
+    void startValenceAnalysis();
+    // The run itself; true when it produced its report.
+    bool openValenceFile();
+
+    // ---- Output view ---------------------------------------------------------------------------------
+    // Appends to the output view (never clears it).
+    void displayOutputAndLog(const std::string& text);
+    void clearOutput();
+    const std::string& outputText() const { return m_output; }
+
+    // ---- Text results --------------------------------------------------------------------------------
+    const nlohmann::ordered_json& m_NetDict() const { return m_netDict; }
+    const std::vector<std::string>& m_PosVector() const { return m_posVector; }
+    const std::vector<std::string>& m_NegVector() const { return m_negVector; }
+    const std::vector<std::string>& m_StockVector() const { return m_stockVector; }
+    const std::shared_ptr<SentimentValence>& m_SentimentAnalysis() const { return m_sentimentAnalysis; }
+
+    // The layout-kernel and drawing parameters fixed at creation.
+    const std::string& defaultChartInit() const { return m_defaultChartInit; }
+    const std::string& defaultCloudInit() const { return m_defaultCloudInit; }
+
+private:
+    void notifyControls();
+    void notifyTable();
+    void notifyBrowser();
+    void reloadBrowser();
+    // The workspace's dataset's class attribute name, when it has one (asking shows the dataset's alert).
+    std::optional<std::string> classNameOfInstances() const;
+    // The cell text of one value (labels for nominal and string values, "nan" for a missing one).
+    static std::string cellText(const InstancesDataset& dataset, long row, long attribute);
+    void addWordsToList(std::vector<std::string>& list, std::unordered_set<std::string>& index,
+                        const std::vector<std::string>& words);
+
+    TextPanelServices m_services;
+    TextPanelViewHooks m_view;
+    std::map<std::string, ControlState> m_controls;
+
+    std::shared_ptr<InstancesDataset> m_instances;
+    std::shared_ptr<RowTable> m_modelData;
+    std::optional<std::string> m_modelDataPath;
+    std::vector<std::string> m_keyPathAttributes;
+    std::vector<std::string> m_keyPathAttributesTable;
+    std::vector<std::string> m_allVariableNames;
+    std::vector<std::string> m_browserRows;
+    std::vector<std::string> m_browserSelection;
+    bool m_initialDataFlag = true;
+
+    std::string m_output;
+    std::shared_ptr<SentimentValence> m_sentimentAnalysis;
+    nlohmann::ordered_json m_netDict = nlohmann::ordered_json::object();
+    std::vector<std::string> m_posVector, m_negVector, m_stockVector, m_mktIndexVector;
+    std::unordered_set<std::string> m_posIndex, m_negIndex, m_stockIndex;
+    std::string m_defaultChartInit;
+    std::string m_defaultCloudInit;
+};
+
+}  // namespace norvatek
