@@ -157,7 +157,8 @@ const std::vector<std::string>& TextProcessController::searchDirections() {
 
 std::vector<std::string> TextProcessController::characterSets() {
     std::vector<std::string> names;
-    for (const auto& [key, value] : readPropertyListResource("NSStringEncoding").items()) names.push_back(key);
+    const auto encodings = readPropertyListResource("NSStringEncoding");
+    for (const auto& [key, value] : encodings.items()) names.push_back(key);
     return names;
 }
 

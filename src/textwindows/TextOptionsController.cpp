@@ -1,0 +1,219 @@
+#include "textwindows/TextOptionsController.h"
+
+#include "platform/Alert.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+#include "textwindows/Messages.h"
+#include "textwindows/TextProcessController.h"
+
+#include <algorithm>
+
+namespace norvatek {
+namespace {
+
+using namespace textwindow;
+using Kind = TextOptionControl::Kind;
+
+std::string valueText(const nlohmann::ordered_json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer()) return std::to_string(value.get<long long>());
+    if (value.is_number()) return nlohmann::ordered_json(value).dump();
+    if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+    return {};
+}
+
+bool truthOf(const nlohmann::ordered_json& value) {
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number()) return value.get<double>() != 0;
+    if (value.is_string()) {
+        const auto text = value.get<std::string>();
+        return text == "YES" || text == "1" || text == "true";
+    }
+    return false;
+}
+
+const nlohmann::ordered_json& member(const nlohmann::ordered_json& object, const std::string& key) {
+    static const nlohmann::ordered_json empty = nlohmann::ordered_json::object();
+    if (!object.is_object()) return empty;
+    const auto it = object.find(key);
+    return it == object.end() ? empty : *it;
+}
+
+}  // namespace
+
+const std::vector<TextOptionControl>& TextOptionsController::optionControls() {
+    static const std::vector<TextOptionControl> controls = {
+        {"sampleSize", 1, Kind::ComboBox, {"-1", "50", "100", "250", "500", "1000"}},
+        {"numberFolds", 2, Kind::ComboBox, {"2", "3", "5", "10", "20"}},
+        {"maxIterations", 3, Kind::ComboBox, TextProcessController::iterationChoices()},
+        {"numberNeighbors", 4, Kind::TextField, {}},
+        {"maxNumberAttributes", 5, Kind::TextField, {}},
+        {"nonImprovingNodes", 6, Kind::TextField, {}},
+        {"numberSelectAttributes", 7, Kind::TextField, {}},
+        {"sigmaValue", 8, Kind::TextField, {}},
+        {"proportionVariance", 9, Kind::TextField, {}},
+        {"threshold", 10, Kind::TextField, {}},
+        {"startingSetAttributes", 11, Kind::TextField, {}},
+        {"noLocalPredictive", 12, Kind::CheckBox, {}},
+        {"missingAsSeparate", 13, Kind::CheckBox, {}},
+        {"binarizeNumeric", 14, Kind::CheckBox, {}},
+        {"weightNeighbor", 15, Kind::CheckBox, {}},
+        {"centerAttributes", 16, Kind::CheckBox, {}},
+        {"transformBack", 17, Kind::CheckBox, {}},
+        {"useTrainingData", 18, Kind::CheckBox, {}},
+        {"precomputeCorrelation", 19, Kind::CheckBox, {}},
+        {"useConservativeForwardSearch", 20, Kind::CheckBox, {}},
+        {"useBackwardSearch", 21, Kind::CheckBox, {}},
+        {"rankedListAttributes", 22, Kind::CheckBox, {}},
+        {"crossValidation", 23, Kind::CheckBox, {}},
+        {"outputDetails", 24, Kind::CheckBox, {}},
+    };
+    return controls;
+}
+
+TextOptionsController::TextOptionsController() {
+    for (const auto& option : optionControls()) {
+        auto& state = control(option.name);
+        state.items = option.items;
+    }
+    control("evaluatorModel").fill(TextProcessController::evaluatorModels());
+    control("searchAlgorithm").fill(TextProcessController::searchAlgorithms());
+    control("directionSearch").fill(TextProcessController::searchDirections());
+}
+
+void TextOptionsController::setPropertyLists(nlohmann::ordered_json models, nlohmann::ordered_json defaults) {
+    m_textModelDict = std::move(models);
+    m_textDefaultsDict = std::move(defaults);
+    m_listsLoaded = true;
+}
+
+void TextOptionsController::notify() {
+    if (controlsChanged) controlsChanged();
+}
+
+void TextOptionsController::windowDidLoad() {
+    control("okButton").enabled = true;
+    control("refreshButton").enabled = true;
+    for (const auto& option : optionControls()) control(option.name).enabled = false;
+    m_highlighted.clear();
+    if (!m_listsLoaded) {
+        m_textModelDict = readPropertyListResource("TextAnalysisModels");
+        m_textDefaultsDict = readPropertyListResource("TextAnalysisModelsDefaults");
+        m_listsLoaded = true;
+    }
+    notify();
+}
+
+ControlState* TextOptionsController::getSubViewInViewWithTag(int tag) {
+    const auto& options = optionControls();
+    const auto it = std::find_if(options.begin(), options.end(), [tag](const auto& o) { return o.tag == tag; });
+    if (it == options.end()) return nullptr;
+    if (it->kind != Kind::CheckBox) m_highlighted[it->name] = true;
+    return &control(it->name);
+}
+
+void TextOptionsController::fillOptions(const nlohmann::ordered_json& map, const nlohmann::ordered_json& defaults,
+                                        bool search) {
+    if (!map.is_object()) return;
+    for (const auto& [key, tagValue] : map.items()) {
+        if (!tagValue.is_number()) continue;
+        const int tag = tagValue.get<int>();
+        ControlState* state = getSubViewInViewWithTag(tag);
+        if (!state) continue;
+        state->enabled = true;
+        const auto& options = optionControls();
+        const auto& option = *std::find_if(options.begin(), options.end(), [tag](const auto& o) { return o.tag == tag; });
+        const auto& value = member(defaults, key);
+        switch (option.kind) {
+            case Kind::CheckBox:
+                state->on = truthOf(value);
+                break;
+            case Kind::ComboBox:
+                state->selectTitle(valueText(value));
+                if (search) state->enabled = true;
+                break;
+            case Kind::TextField:
+                state->text = valueText(value);
+                break;
+        }
+    }
+}
+
+void TextOptionsController::defaultOptionsSetupModel() {
+    if (textModelName == kAttributeSelection) {
+        const auto& models = member(m_textModelDict, textModelName);
+        const auto& defaults = member(m_textDefaultsDict, textModelName);
+        fillOptions(member(member(models, "Evaluator"), textEvaluator),
+                    member(member(defaults, "Evaluator"), textEvaluator), false);
+        fillOptions(member(member(models, "SearchAlgorithm"), textSearchAlgorithm),
+                    member(member(defaults, "SearchAlgorithm"), textSearchAlgorithm), true);
+    } else {
+        fillOptions(member(m_textModelDict, textModelName), member(m_textDefaultsDict, textModelName), false);
+    }
+    notify();
+}
+
+bool TextOptionsController::isRankingEvaluator(const std::string& name) {
+    return name == "Principal Components" || name == "Info Gain Attribute" || name == "Gain Ratio" ||
+           name == "Relief Attribute" || name == "One R";
+}
+
+void TextOptionsController::changeEvaluator() {
+    textEvaluator = control("evaluatorModel").selectedTitle();
+    auto& search = control("searchAlgorithm");
+    if (isRankingEvaluator(textEvaluator)) {
+        search.selectTitle(kRanker);
+        textSearchAlgorithm = kRanker;
+        defaultOptionsSetupModel();
+    } else if (textEvaluator == kCfsSubset && search.selectedTitle() == kRanker) {
+        platform::alert(kTextModelSetupTitle, kSubsetWithRankerText);
+        search.selectTitle(kBestFirst);
+        textSearchAlgorithm = kBestFirst;
+    } else {
+        defaultOptionsSetupModel();
+    }
+    notify();
+}
+
+void TextOptionsController::changeSearchAlgorithm() {
+    auto& search = control("searchAlgorithm");
+    control("directionSearch").enabled = false;
+    if (isRankingEvaluator(textEvaluator) && search.selectedTitle() != kRanker) {
+        platform::alert(kTextModelSetupTitle, kRankingNeedsRankerText);
+        search.selectTitle(kRanker);
+        textSearchAlgorithm = kRanker;
+        notify();
+        return;
+    }
+    if (textEvaluator == kCfsSubset && search.selectedTitle() == kRanker) {
+        platform::alert(kTextModelSetupTitle, kSubsetWithRankerText);
+        search.selectTitle(kBestFirst);
+        textSearchAlgorithm = kBestFirst;
+    } else {
+        textSearchAlgorithm = search.selectedTitle();
+    }
+    if (textSearchAlgorithm == kBestFirst) control("directionSearch").enabled = true;
+    defaultOptionsSetupModel();
+}
+
+void TextOptionsController::okOptions() {
+    platform::alert(kOptionsSetTitle, kOptionsSetText);
+    control("okButton").on = false;
+    if (hideWindow) hideWindow();
+    platform::NotificationCenter::defaultCenter().post(kTextModelsNotification);
+}
+
+void TextOptionsController::cancelOptions() {
+    if (platform::alert(kOptionsCancelTitle, kOptionsCancelText, {"No", "Yes"}) != 1) return;
+    control("okButton").on = false;
+    if (hideWindow) hideWindow();
+    if (closeWindow) closeWindow();
+}
+
+void TextOptionsController::resetOptions() {
+    if (platform::alert(kOptionsResetTitle, kOptionsResetText, {"No", "Yes"}) != 1) return;
+    control("okButton").on = true;
+    defaultOptionsSetupModel();
+}
+
+}  // namespace norvatek

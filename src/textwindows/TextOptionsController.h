@@ -1,0 +1,76 @@
+#pragma once
+// The text options window without its widgets: the evaluator and search algorithm of the word selection,
+// their option controls found by tag, filled with their defaults from two property lists
+// ("TextAnalysisModels" maps each option key to its control's tag, "TextAnalysisModelsDefaults" to its
+// default), the checks that keep evaluator and search compatible, and the OK, Cancel and Reset buttons.
+
+#include "textwindows/ControlState.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+
+// One option control of the window: its outlet name, tag and kind.
+struct TextOptionControl {
+    enum class Kind { CheckBox, ComboBox, TextField };
+    const char* name;
+    int tag;
+    Kind kind;
+    std::vector<std::string> items;  // a combo box's items
+};
+
+class TextOptionsController {
+public:
+    TextOptionsController();
+
+    // The option controls of the window, in their order in the option box.
+    static const std::vector<TextOptionControl>& optionControls();
+
+    // Enables the buttons, disables every option control and reads the property lists (once).
+    void windowDidLoad();
+    // The control with this tag in the option box (none for an unknown tag); a text field or combo box
+    // found gets a green background.
+    ControlState* getSubViewInViewWithTag(int tag);
+
+    void changeEvaluator();
+    void changeSearchAlgorithm();
+    void defaultOptionsSetupModel();
+    void okOptions();
+    void cancelOptions();
+    void resetOptions();
+
+    ControlState& control(const std::string& name) { return m_controls[name]; }
+    const std::map<std::string, ControlState>& controls() const { return m_controls; }
+    // Whether the control shows the green background of an option in use.
+    bool highlighted(const std::string& name) const { return m_highlighted.contains(name); }
+
+    std::string textModelName = "Attribute Selection";
+    std::string textEvaluator;
+    std::string textSearchAlgorithm;
+
+    // Hides or closes the window (each may be empty).
+    std::function<void()> hideWindow;
+    std::function<void()> closeWindow;
+    std::function<void()> controlsChanged;
+
+    // Replaces the property lists (tests).
+    void setPropertyLists(nlohmann::ordered_json models, nlohmann::ordered_json defaults);
+
+private:
+    void fillOptions(const nlohmann::ordered_json& map, const nlohmann::ordered_json& defaults, bool search);
+    void notify();
+    static bool isRankingEvaluator(const std::string& name);
+
+    std::map<std::string, ControlState> m_controls;
+    std::map<std::string, bool> m_highlighted;
+    nlohmann::ordered_json m_textModelDict;
+    nlohmann::ordered_json m_textDefaultsDict;
+    bool m_listsLoaded = false;
+};
+
+}  // namespace norvatek
