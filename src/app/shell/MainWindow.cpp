@@ -11,6 +11,7 @@
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/shell/ZoridStatPreferences.h"
+#include "app/text/TextProcessPane.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -51,6 +52,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     buildTabs();
     addDistributionExplorer(modulePage(QStringLiteral("statistical_inference")));
+    addTextProcessPane(modulePage(QStringLiteral("bayesian_bigdata_text")));
     registerDataViewWindow();
     addRegressionEconometricsWindows(modulePage(QStringLiteral("regression_econometrics")));
     addBayesModelsWindow(modulePage(QStringLiteral("bayesian_bigdata_text")));

@@ -1,0 +1,449 @@
+#include "app/text/TextProcessPane.h"
+
+#include "app/text/TextOptionsWindow.h"
+#include "app/workspace/RowTableModel.h"
+#include "platform/Alert.h"
+#include "textwindows/Messages.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace norvatek {
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+template <typename Action>
+void TextProcessPane::act(Action action) {
+    if (m_showing) return;
+    platform::UserActionScope scope;
+    pullBrowserSelection();
+    action();
+    showControls();
+}
+
+TextPanelServices TextProcessPane::makeServices() {
+    TextPanelServices services;
+    services.chooseFolder = [this] {
+        const QString path = QFileDialog::getExistingDirectory(this, tr("Choose a Folder of Text Files"));
+        if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+    };
+    return services;
+}
+
+TextProcessPane::TextProcessPane(QWidget* parent) : QWidget(parent), m_controller(makeServices()) {
+    setObjectName(QStringLiteral("textProcessPane"));
+    auto* layout = new QHBoxLayout(this);
+
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->addWidget(buildInput());
+    columnLayout->addWidget(buildWordOptions());
+    columnLayout->addWidget(buildModels());
+    columnLayout->addStretch();
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(column);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumWidth(column->sizeHint().width() + 24);
+    layout->addWidget(scroll);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(buildData());
+    m_output = new QTextEdit(split);
+    m_output->setObjectName(QStringLiteral("fileEditView"));
+    m_output->setReadOnly(true);
+    split->addWidget(m_output);
+    layout->addWidget(split, 1);
+
+    m_controller.setViewHooks({
+        .controlsChanged = [this] { showControls(); },
+        .tableChanged = [this] { showTable(); },
+        .browserChanged = [this] { showBrowser(); },
+        .outputAppended = [this](const std::string& text) { appendOutput(text); },
+        .outputCleared = [this] { m_output->clear(); },
+    });
+    connectActions();
+    m_controller.awakeFromNib();
+    showTable();
+    showControls();
+}
+
+TextProcessPane::~TextProcessPane() = default;
+
+QWidget* TextProcessPane::control(const std::string& name) const {
+    const auto it = m_widgets.find(name);
+    return it == m_widgets.end() ? nullptr : it->second;
+}
+
+QWidget* TextProcessPane::buildInput() {
+    auto* box = new QGroupBox(tr("Text Input"));
+    auto* layout = new QGridLayout(box);
+    m_chooseFileFormat = new QButtonGroup(box);
+    const char* kinds[] = {"Folder of text files", "Single text file", "Valence analysis of a folder"};
+    for (int row = 0; row < 3; ++row) {
+        auto* radio = new QRadioButton(tr(kinds[row]), box);
+        radio->setObjectName(QStringLiteral("chooseFileFormat%1").arg(row));
+        m_chooseFileFormat->addButton(radio, row);
+        layout->addWidget(radio, row, 0, 1, 2);
+    }
+    const auto button = [&](const char* name, const QString& title) {
+        auto* b = new QPushButton(title, box);
+        b->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = b;
+        return b;
+    };
+    const auto field = [&](const char* name) {
+        auto* f = new QLineEdit(box);
+        f->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = f;
+        return f;
+    };
+    layout->addWidget(new QLabel(tr("Folder"), box), 3, 0);
+    layout->addWidget(field("directory"), 3, 1);
+    layout->addWidget(button("directoryButton", tr("Open Folder")), 4, 0);
+    layout->addWidget(button("openTextFileButton", tr("Open Text File")), 4, 1);
+    layout->addWidget(button("processDirectoryButton", tr("Create Data")), 5, 0);
+    layout->addWidget(button("processTextButton", tr("Process Text")), 5, 1);
+    auto* charset = new QComboBox(box);
+    charset->setObjectName(QStringLiteral("characterSetField"));
+    m_widgets["characterSetField"] = charset;
+    layout->addWidget(new QLabel(tr("Encoding"), box), 6, 0);
+    layout->addWidget(charset, 6, 1);
+    layout->addWidget(new QLabel(tr("Stop words"), box), 7, 0);
+    layout->addWidget(field("stopWordsControl"), 7, 1);
+    return box;
+}
+
+QWidget* TextProcessPane::buildWordOptions() {
+    auto* box = new QGroupBox(tr("Words and N-Grams"));
+    auto* layout = new QGridLayout(box);
+    int row = 0;
+    const std::pair<const char*, const char*> fields[] = {
+        {"wordToKeepField", "Words to keep"}, {"pruneRateField", "Prune rate"},
+        {"minFrequencyField", "Minimum frequency"}, {"prefixField", "Prefix"},
+        {"normField", "Norm"}, {"lnormField", "L-norm"},
+        {"minGramField", "Minimum n-gram"}, {"maxGramField", "Maximum n-gram"},
+    };
+    for (const auto& [name, title] : fields) {
+        auto* f = new QLineEdit(box);
+        f->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = f;
+        layout->addWidget(new QLabel(tr(title), box), row, 0);
+        layout->addWidget(f, row++, 1);
+    }
+    const std::pair<const char*, const char*> popUps[] = {
+        {"normalizationPopUp", "Normalization"}, {"stemmerPopUp", "Stemmer"}, {"tokenizerPopUp", "Tokenizer"}};
+    for (const auto& [name, title] : popUps) {
+        auto* p = new QComboBox(box);
+        p->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = p;
+        layout->addWidget(new QLabel(tr(title), box), row, 0);
+        layout->addWidget(p, row++, 1);
+    }
+    const std::pair<const char*, const char*> checks[] = {
+        {"fileNameButton", "File names"},      {"retainAttributeButton", "Keep attributes"},
+        {"wordCountButton", "Word counts"},    {"TFTransformButton", "TF transform"},
+        {"IDFTransformButton", "IDF transform"}, {"lowerCaseButton", "Lower case"},
+        {"ignoreStopListButton", "Stop list"}, {"ownStopListButton", "Own stop list"},
+        {"optimizeCountButton", "Per class"},  {"debugButton", "Debug"},
+    };
+    int index = 0;
+    for (const auto& [name, title] : checks) {
+        auto* c = new QCheckBox(tr(title), box);
+        c->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = c;
+        layout->addWidget(c, row + index / 2, index % 2);
+        ++index;
+    }
+    return box;
+}
+
+QWidget* TextProcessPane::buildModels() {
+    auto* box = new QGroupBox(tr("Models"));
+    auto* layout = new QGridLayout(box);
+    int row = 0;
+    const auto popUp = [&](const char* name, const char* title) {
+        auto* p = new QComboBox(box);
+        p->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = p;
+        layout->addWidget(new QLabel(tr(title), box), row, 0);
+        layout->addWidget(p, row++, 1);
+    };
+    const auto field = [&](const char* name, const char* title) {
+        auto* f = new QLineEdit(box);
+        f->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = f;
+        layout->addWidget(new QLabel(tr(title), box), row, 0);
+        layout->addWidget(f, row++, 1);
+    };
+    popUp("textToWordAnagramsModel", "Text model");
+    popUp("textProcessingModel", "Classifier");
+    popUp("iterationsPopUp", "Iterations");
+    popUp("lossFunctionPopUp", "Loss function");
+    field("learningRateField", "Learning rate");
+    field("regularizationRateField", "Regularization");
+    field("pctSplitField", "Percentage split");
+    field("rangeField", "Range");
+    field("maxSelectedAttributes", "Words to select");
+    m_validationMatrix = new QButtonGroup(box);
+    const char* kinds[] = {"Cross-validation", "Training set", "Percentage split"};
+    auto* validation = new QWidget(box);
+    validation->setObjectName(QStringLiteral("validationMatrix"));
+    m_widgets["validationMatrix"] = validation;
+    auto* validationLayout = new QHBoxLayout(validation);
+    validationLayout->setContentsMargins(0, 0, 0, 0);
+    for (int r = 0; r < 3; ++r) {
+        auto* radio = new QRadioButton(tr(kinds[r]), validation);
+        m_validationMatrix->addButton(radio, r);
+        validationLayout->addWidget(radio);
+    }
+    layout->addWidget(validation, row++, 0, 1, 2);
+    const std::pair<const char*, const char*> checks[] = {{"outputProbButton", "Output probabilities"},
+                                                          {"preserveOrderButton", "Preserve order"}};
+    for (const auto& [name, title] : checks) {
+        auto* c = new QCheckBox(tr(title), box);
+        c->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = c;
+        layout->addWidget(c, row++, 0, 1, 2);
+    }
+    const std::pair<const char*, const char*> buttons[] = {
+        {"runClassifierButton", "Run Classifier"},      {"attributeSelectionButton", "Select Words/N-Grams"},
+        {"wordsSelectionOptions", "Selection Options"}, {"saveFileButton", "Save"},
+        {"clearEditButton", "Clear"},                    {"run_NetTreeButton", "3-D View"},
+        {"run_WordsCloudButton", "Word Cloud"},          {"show_CloudInWindowButton", "Cloud Window"},
+        {"doneButton", "Done"}};
+    int index = 0;
+    for (const auto& [name, title] : buttons) {
+        auto* b = new QPushButton(tr(title), box);
+        b->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = b;
+        layout->addWidget(b, row + index / 2, index % 2);
+        ++index;
+    }
+    return box;
+}
+
+QWidget* TextProcessPane::buildData() {
+    auto* box = new QWidget;
+    auto* layout = new QGridLayout(box);
+    m_tableView = new QTableView(box);
+    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tableView->horizontalHeader()->setSectionsMovable(true);
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_tableView, 0, 0, 6, 1);
+    layout->setColumnStretch(0, 1);
+
+    m_browser = new QListWidget(box);
+    m_browser->setObjectName(QStringLiteral("variablesBrowser"));
+    m_browser->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_widgets["variablesBrowser"] = m_browser;
+    layout->addWidget(m_browser, 0, 1);
+
+    auto* choice = new QWidget(box);
+    choice->setObjectName(QStringLiteral("selectVariableMatrix"));
+    m_widgets["selectVariableMatrix"] = choice;
+    auto* choiceLayout = new QHBoxLayout(choice);
+    choiceLayout->setContentsMargins(0, 0, 0, 0);
+    m_selectVariableMatrix = new QButtonGroup(choice);
+    const char* kinds[] = {"All", "Selected", "All but selected"};
+    for (int c = 0; c < 3; ++c) {
+        auto* radio = new QRadioButton(tr(kinds[c]), choice);
+        m_selectVariableMatrix->addButton(radio, c);
+        choiceLayout->addWidget(radio);
+    }
+    layout->addWidget(choice, 1, 1);
+
+    auto* dependent = new QComboBox(box);
+    dependent->setObjectName(QStringLiteral("dependentVariablePopUp"));
+    m_widgets["dependentVariablePopUp"] = dependent;
+    auto* form = new QFormLayout;
+    form->addRow(tr("Dependent"), dependent);
+    auto* pattern = new QLineEdit(box);
+    pattern->setObjectName(QStringLiteral("variablePatternField"));
+    m_widgets["variablePatternField"] = pattern;
+    form->addRow(tr("Name contains"), pattern);
+    layout->addLayout(form, 2, 1);
+    auto* row = new QHBoxLayout;
+    for (const auto& [name, title] : {std::pair{"patternGoButton", "Go"}, std::pair{"refreshTableButton", "Refresh"},
+                                      std::pair{"cancelButton", "All Variables"}}) {
+        auto* b = new QPushButton(tr(title), box);
+        b->setObjectName(QString::fromLatin1(name));
+        m_widgets[name] = b;
+        row->addWidget(b);
+    }
+    layout->addLayout(row, 3, 1);
+    return box;
+}
+
+void TextProcessPane::connectActions() {
+    const auto clicked = [this](const char* name, auto action) {
+        connect(qobject_cast<QPushButton*>(m_widgets.at(name)), &QPushButton::clicked, this,
+                [this, action] { act(action); });
+    };
+    clicked("refreshTableButton", [this] { m_controller.refreshTable(); });
+    clicked("patternGoButton", [this] { m_controller.selectPattern(); });
+    clicked("cancelButton", [this] { m_controller.deselectCells(); });
+    clicked("doneButton", [this] { m_controller.done(); });
+    clicked("wordsSelectionOptions", [this] {
+        auto* window = textOptionsController();
+        window->setUpForWordSelection();
+        window->showState();
+        window->show();
+        window->raise();
+    });
+
+    // Every field, check box and pop-up keeps the controller's state current.
+    for (const auto& [name, widget] : m_widgets) {
+        if (auto* field = qobject_cast<QLineEdit*>(widget))
+            connect(field, &QLineEdit::textEdited, this,
+                    [this, key = name](const QString& text) { m_controller.control(key).text = text.toStdString(); });
+        else if (auto* box = qobject_cast<QCheckBox*>(widget))
+            connect(box, &QCheckBox::toggled, this, [this, key = name](bool on) {
+                if (!m_showing) m_controller.control(key).on = on;
+            });
+        else if (auto* popUp = qobject_cast<QComboBox*>(widget))
+            connect(popUp, &QComboBox::currentIndexChanged, this, [this, key = name](int index) {
+                if (!m_showing) m_controller.control(key).selected = index;
+            });
+    }
+    connect(qobject_cast<QCheckBox*>(m_widgets.at("IDFTransformButton")), &QCheckBox::clicked, this,
+            [this] { act([this] { m_controller.wordIDFTransformSelection(); }); });
+    connect(qobject_cast<QCheckBox*>(m_widgets.at("TFTransformButton")), &QCheckBox::clicked, this,
+            [this] { act([this] { m_controller.wordTFTransformSelection(); }); });
+    connect(qobject_cast<QComboBox*>(m_widgets.at("dependentVariablePopUp")), &QComboBox::activated, this,
+            [this] { act([this] { m_controller.selectDependent(); }); });
+    connect(m_chooseFileFormat, &QButtonGroup::idClicked, this, [this](int row) {
+        act([this, row] {
+            m_controller.control("chooseFileFormat").selected = row;
+            m_controller.chooseFileFormat();
+        });
+    });
+    connect(m_selectVariableMatrix, &QButtonGroup::idClicked, this,
+            [this](int c) { m_controller.control("selectVariableMatrix").selected = c; });
+    connect(m_validationMatrix, &QButtonGroup::idClicked, this,
+            [this](int r) { m_controller.control("validationMatrix").selected = r; });
+}
+
+TextOptionsWindow* TextProcessPane::textOptionsController() {
+    if (!m_optionsWindow) m_optionsWindow = new TextOptionsWindow(this);
+    return m_optionsWindow;
+}
+
+void TextProcessPane::pullBrowserSelection() {
+    std::vector<std::string> titles;
+    for (auto* item : m_browser->selectedItems()) titles.push_back(item->text().toStdString());
+    m_controller.setBrowserSelection(std::move(titles));
+}
+
+void TextProcessPane::showControls() {
+    m_showing = true;
+    for (const auto& [name, state] : m_controller.controls()) {
+        if (name == "chooseFileFormat") {
+            if (auto* b = m_chooseFileFormat->button(state.selected)) b->setChecked(true);
+            for (auto* b : m_chooseFileFormat->buttons()) b->setEnabled(state.enabled);
+            continue;
+        }
+        if (name == "selectVariableMatrix") {
+            if (auto* b = m_selectVariableMatrix->button(state.selected)) b->setChecked(true);
+        }
+        if (name == "validationMatrix") {
+            if (auto* b = m_validationMatrix->button(state.selected)) b->setChecked(true);
+        }
+        QWidget* widget = control(name);
+        if (!widget) continue;
+        const QSignalBlocker block(widget);
+        widget->setEnabled(state.enabled);
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) box->setChecked(state.on);
+        if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            if (field->text().toStdString() != state.text) field->setText(qt(state.text));
+        }
+        if (auto* popUp = qobject_cast<QComboBox*>(widget)) {
+            QStringList items;
+            for (const auto& item : state.items) items << qt(item);
+            QStringList shown;
+            for (int i = 0; i < popUp->count(); ++i) shown << popUp->itemText(i);
+            if (shown != items) {
+                popUp->clear();
+                popUp->addItems(items);
+            }
+            popUp->setCurrentIndex(state.selected);
+        }
+    }
+    m_showing = false;
+}
+
+void TextProcessPane::showTable() {
+    auto* old = m_tableModel;
+    m_tableModel = new RowTableModel(m_controller.modelData(), this);
+    m_tableView->setModel(m_tableModel);
+    delete old;
+}
+
+void TextProcessPane::showBrowser() {
+    const QSignalBlocker block(m_browser);
+    m_browser->clear();
+    for (const auto& name : m_controller.browserRows()) {
+        auto* item = new QListWidgetItem(qt(name), m_browser);
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+        item->setForeground(Qt::blue);
+    }
+    for (const auto& title : m_controller.browserSelection())
+        for (auto* item : m_browser->findItems(qt(title), Qt::MatchExactly)) item->setSelected(true);
+}
+
+void TextProcessPane::appendOutput(const std::string& text) {
+    QTextCursor cursor = m_output->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    QFont font = m_output->font();
+    font.setBold(true);
+    font.setPointSize(12);
+    format.setFont(font);
+    format.setForeground(Qt::blue);
+    cursor.insertText(qt(text), format);
+    m_output->setTextCursor(cursor);
+    m_output->ensureCursorVisible();
+}
+
+TextProcessPane* addTextProcessPane(QWidget* page) {
+    if (!page) return nullptr;
+    // The page's module tabs, made by the first module that needs them.
+    auto* tabs =
+        page->findChild<QTabWidget*>(QStringLiteral("bayesianBigDataTextTabs"), Qt::FindDirectChildrenOnly);
+    if (!tabs) {
+        tabs = new QTabWidget(page);
+        tabs->setObjectName(QStringLiteral("bayesianBigDataTextTabs"));
+        if (!page->layout()) new QVBoxLayout(page);
+        page->layout()->addWidget(tabs);
+    }
+    auto* pane = new TextProcessPane(tabs);
+    tabs->addTab(pane, QObject::tr("Text Analytics"));
+    return pane;
+}
+
+}  // namespace norvatek

@@ -1,0 +1,76 @@
+#pragma once
+// The text-analytics panel of the "Bayesian, Big Data & Text" tab: its controls, the data table and the
+// variable list, and the output view. The panel's logic is TextProcessController's; every widget is named
+// after the control it shows, and the pane copies the controller's state into the widgets after each
+// action.
+
+#include "textwindows/TextProcessController.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class QButtonGroup;
+class QListWidget;
+class QPushButton;
+class QTableView;
+class QTextEdit;
+
+namespace norvatek {
+
+class RowTableModel;
+class TextOptionsWindow;
+
+class TextProcessPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextProcessPane(QWidget* parent = nullptr);
+    ~TextProcessPane() override;
+
+    TextProcessController& controller() { return m_controller; }
+    // The widget that shows the control of this name, or none.
+    QWidget* control(const std::string& name) const;
+    QTableView* tableView() const { return m_tableView; }
+    QListWidget* variablesBrowser() const { return m_browser; }
+    QTextEdit* fileEditView() const { return m_output; }
+    QButtonGroup* chooseFileFormat() const { return m_chooseFileFormat; }
+    QButtonGroup* selectVariableMatrix() const { return m_selectVariableMatrix; }
+    // The options window of the word selection, made on first use.
+    TextOptionsWindow* textOptionsController();
+
+    // Copies the controller's state into the widgets.
+    void showControls();
+
+private:
+    TextPanelServices makeServices();
+    QWidget* buildInput();
+    QWidget* buildWordOptions();
+    QWidget* buildModels();
+    QWidget* buildData();
+    void connectActions();
+    void showTable();
+    void showBrowser();
+    void appendOutput(const std::string& text);
+    // Runs a user action: the widgets' values first go into the controller, the state comes back after.
+    template <typename Action>
+    void act(Action action);
+    void pullBrowserSelection();
+
+    TextProcessController m_controller;
+    std::map<std::string, QWidget*> m_widgets;
+    QTableView* m_tableView = nullptr;
+    RowTableModel* m_tableModel = nullptr;
+    QListWidget* m_browser = nullptr;
+    QTextEdit* m_output = nullptr;
+    QButtonGroup* m_chooseFileFormat = nullptr;
+    QButtonGroup* m_selectVariableMatrix = nullptr;
+    QButtonGroup* m_validationMatrix = nullptr;
+    TextOptionsWindow* m_optionsWindow = nullptr;
+    bool m_showing = false;
+};
+
+// Adds the panel to the "Bayesian, Big Data & Text" page, as a tab of the page's module tabs.
+TextProcessPane* addTextProcessPane(QWidget* bayesianBigDataTextPage);
+
+}  // namespace norvatek
