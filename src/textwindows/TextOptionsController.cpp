@@ -104,7 +104,7 @@ void TextOptionsController::windowDidLoad() {
     notify();
 }
 
-ControlState* TextOptionsController::getSubViewInViewWithTag(int tag) {
+TextControl* TextOptionsController::getSubViewInViewWithTag(int tag) {
     const auto& options = optionControls();
     const auto it = std::find_if(options.begin(), options.end(), [tag](const auto& o) { return o.tag == tag; });
     if (it == options.end()) return nullptr;
@@ -118,7 +118,7 @@ void TextOptionsController::fillOptions(const nlohmann::ordered_json& map, const
     for (const auto& [key, tagValue] : map.items()) {
         if (!tagValue.is_number()) continue;
         const int tag = tagValue.get<int>();
-        ControlState* state = getSubViewInViewWithTag(tag);
+        TextControl* state = getSubViewInViewWithTag(tag);
         if (!state) continue;
         state->enabled = true;
         const auto& options = optionControls();

@@ -4,7 +4,7 @@
 // ("TextAnalysisModels" maps each option key to its control's tag, "TextAnalysisModelsDefaults" to its
 // default), the checks that keep evaluator and search compatible, and the OK, Cancel and Reset buttons.
 
-#include "textwindows/ControlState.h"
+#include "textwindows/TextControl.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +35,7 @@ public:
     void windowDidLoad();
     // The control with this tag in the option box (none for an unknown tag); a text field or combo box
     // found gets a green background.
-    ControlState* getSubViewInViewWithTag(int tag);
+    TextControl* getSubViewInViewWithTag(int tag);
 
     void changeEvaluator();
     void changeSearchAlgorithm();
@@ -44,8 +44,8 @@ public:
     void cancelOptions();
     void resetOptions();
 
-    ControlState& control(const std::string& name) { return m_controls[name]; }
-    const std::map<std::string, ControlState>& controls() const { return m_controls; }
+    TextControl& control(const std::string& name) { return m_controls[name]; }
+    const std::map<std::string, TextControl>& controls() const { return m_controls; }
     // Whether the control shows the green background of an option in use.
     bool highlighted(const std::string& name) const { return m_highlighted.contains(name); }
 
@@ -66,7 +66,7 @@ private:
     void notify();
     static bool isRankingEvaluator(const std::string& name);
 
-    std::map<std::string, ControlState> m_controls;
+    std::map<std::string, TextControl> m_controls;
     std::map<std::string, bool> m_highlighted;
     nlohmann::ordered_json m_textModelDict;
     nlohmann::ordered_json m_textDefaultsDict;

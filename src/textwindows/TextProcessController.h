@@ -4,7 +4,7 @@
 // and the valence run over a folder of text files. The window (src/app/text) shows this state and calls
 // these operations from its actions; everything runs on the interface thread.
 
-#include "textwindows/ControlState.h"
+#include "textwindows/TextControl.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
 
@@ -72,8 +72,8 @@ public:
 
     // ---- Controls ------------------------------------------------------------------------------------
     // The state of the control with this outlet name (made on first use).
-    ControlState& control(const std::string& name) { return m_controls[name]; }
-    const std::map<std::string, ControlState>& controls() const { return m_controls; }
+    TextControl& control(const std::string& name) { return m_controls[name]; }
+    const std::map<std::string, TextControl>& controls() const { return m_controls; }
 
     // ---- Life cycle and small actions ----------------------------------------------------------------
     void awakeFromNib();
@@ -152,7 +152,7 @@ private:
 
     TextPanelServices m_services;
     TextPanelViewHooks m_view;
-    std::map<std::string, ControlState> m_controls;
+    std::map<std::string, TextControl> m_controls;
 
     std::shared_ptr<InstancesDataset> m_instances;
     std::shared_ptr<RowTable> m_modelData;

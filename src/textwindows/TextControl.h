@@ -11,7 +11,7 @@
 
 namespace norvatek {
 
-struct ControlState {
+struct TextControl {
     bool enabled = true;
     bool on = false;
     std::string text;
