@@ -52,11 +52,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     buildTabs();
     addDistributionExplorer(modulePage(QStringLiteral("statistical_inference")));
-    addTextProcessPane(modulePage(QStringLiteral("bayesian_bigdata_text")));
     registerDataViewWindow();
     addRegressionEconometricsWindows(modulePage(QStringLiteral("regression_econometrics")));
     addBayesModelsWindow(modulePage(QStringLiteral("bayesian_bigdata_text")));
     addBigDataPane(modulePage(QStringLiteral("bayesian_bigdata_text")));
+    addTextProcessPane(modulePage(QStringLiteral("bayesian_bigdata_text")));
     addSegmentationWindows(modulePage(QStringLiteral("segmentation")));
     buildStatusLine();
     buildMenus();
