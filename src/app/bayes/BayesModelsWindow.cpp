@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -245,7 +246,17 @@ void BayesModelsWindow::build() {
     results->setStretchFactor(0, 3);
     results->setStretchFactor(1, 2);
 
-    outer->addWidget(controls);
+    // The controls scroll rather than set the window's least height: the main window must still fit a
+    // small laptop screen with its status line and Stop button showing.
+    auto* controlsScroll = new QScrollArea(this);
+    controlsScroll->setObjectName(QStringLiteral("bayesControlsScroll"));
+    controlsScroll->setFrameShape(QFrame::NoFrame);
+    controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controlsScroll->setWidgetResizable(true);
+    controlsScroll->setWidget(controls);
+    controlsScroll->setMinimumWidth(controls->sizeHint().width() +
+                                    controlsScroll->verticalScrollBar()->sizeHint().width());
+    outer->addWidget(controlsScroll);
     outer->addWidget(results, 1);
 
     using M = BayesNetworkModelsController;
