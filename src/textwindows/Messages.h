@@ -82,4 +82,105 @@ inline constexpr const char* kOptionsCancelText = "Are you sure you want to canc
 inline constexpr const char* kOptionsResetTitle = "Resetting Model Options to Default";
 inline constexpr const char* kOptionsResetText = "Are you sure you want to reset the model options?";
 
+// ---- Loading, runs and files ---------------------------------------------------------------------------
+inline constexpr const char* kStopWordFileMissingText =
+    "It appears the file selection does not exist. using the default stopwords";
+inline constexpr const char* kOpenTextFileTitle = "Opening Text File to process";
+inline constexpr const char* kOpenTextFileText =
+    " Assume the folowing format: the text file to be opened must be in Zorid format, with  text fields and a "
+    "class (nominal or numeric). The class must be the last field. Select OK to supply the data or Cancel to "
+    "stop.";
+inline constexpr const char* kMissingModelDataBangTitle = "Missing Model Data!";
+inline constexpr const char* kMissingTextFileText =
+    "Loading data failed- Please Check the data and the variables. Enter Model Data Path!";
+inline constexpr const char* kUnreadableTextFileText =
+    "Loading data failed- Please Check the data and the variables. Please check the dataset and try again!";
+inline constexpr const char* kDataReadyTitle = "Data is created and ready for processing";
+inline constexpr const char* kDataReadyText =
+    "Set text processing options and then select the Words or N-Grams model or set Word sselction options, "
+    "select a Text classification, and then analyze text data using the Classify Words button.";
+inline constexpr const char* kDirectoryLayoutText =
+    "Subfolders must contain text files. Subfolders names will become class values whereas the words in the "
+    "text contained in the files will be used as independent variable values. After choosing the directory, "
+    "click Create Data button first, then select appropriate options, before clicking  Analyze & Mine Text "
+    "File.";
+inline constexpr const char* kTwoSubfoldersText =
+    "It appears the directory selection is empty or does not contain at least two subfolders, in which the "
+    "text files are saved. Please select the directory with that meets the requirements";
+inline constexpr const char* kDirectoryOpenedTitle = "Directory is opened";
+inline constexpr const char* kDirectoryOpenedText = "Create data using the Create Data button";
+inline constexpr const char* kDataCreatedTitle =
+    "Data is created and ready for processing with String To Word, Naive Bayes Multinomial or Sentiment "
+    "Analysis model";
+inline constexpr const char* kDataCreatedText =
+    "Process text data using the String To Word popup button to select a model \n then push Analyze & Mine "
+    "Text to run the model.\n After running a String to Word model (String to Word Vecor, Naive Bayes "
+    "Multinomial or Sentiment Analysis), words or n-grams may be selected by \n selecting and setting options "
+    "for attribute selection evaluator and search algorithm. \nClassification of the selected words is done by "
+    "selecting and running a Classification model\n (Stochastic Gradient Descent or Discriminative Multinomial "
+    "Naive Bayes";
+inline constexpr const char* kNoDatasetTitle = "Missing Model Data!";
+inline constexpr const char* kNoDatasetText = "Please choose a folder and create the text data first";
+inline constexpr const char* kNotImplementedTitle = "Model selected is not yet implemented";
+inline constexpr const char* kNotImplementedText = "Choose an implemented model.";
+inline constexpr const char* kMissingDependentTitle = "Missing dependent variable";
+inline constexpr const char* kWrongOrMissingDependentTitle = "Wrong or missing dependent variable";
+inline constexpr const char* kDependentText =
+    "Please select the dependent variable first using Dependent/Class Variable PopUp box. Choose among the "
+    "nominal variables in the data set.";
+inline constexpr const char* kWrongDependentTitle = "Wrong dependent variable";
+inline constexpr const char* kNominalDependentTail =
+    " requires a  nominal dependent variable. Please select the dependent variable first using "
+    "Dependent/Class Variable PopUp box. Choose among the nominal variables in the data set";
+inline constexpr const char* kSgdDependentText =
+    "Please select the dependent variable first using Dependent/Class Variable PopUp box. Stochastic Gradient "
+    "Descent requires a binary dependent variable. Choose among the nominal variables with binary values";
+inline constexpr const char* kDmnbCapabilityText =
+    "This model requires that the string data is processed using String To Word Vector with the results in "
+    "numeric attributes and nominal class. The numeric attributes are words, with instance values either word "
+    "frequencies or transformed frequencies.";
+inline constexpr const char* kCapabilityCheckTitle = "Data capability check!";
+inline constexpr const char* kNBTextDoneTitle = "Naive Bayes Multinomial Text model executed successfully";
+inline constexpr const char* kRunDoneNote =
+    " model executed successfully. For results, check the output viewer. \n Note: Sentiment Analysis Tags "
+    "Cloud and Output Viewer requires running  Sentiment Analytics model first. \nPlease make sure Sentiment "
+    "Analytics model was successfully run first, before accessing the module";
+inline constexpr const char* kSentimentDoneTitle = "Sentiment Analytics Model executed successfully";
+inline constexpr const char* kSentimentDoneText =
+    "Select options in Click Tags Cloud and Output Viewer for more detailed results. Click View Words Clouds "
+    "button to view clouds and charts. For more results on Sentiment Analysis, click Show Network button to "
+    "view the sentiment network and the cloud in separate windows.";
+inline constexpr const char* kWordVectorDoneTitle = "String to Word Vector model executed successfully";
+inline constexpr const char* kEvaluatorErrorTitle = "Evaluator Selection error!";
+inline constexpr const char* kEvaluatorErrorText = "It appears the Evaluator selected  does not exist";
+inline constexpr const char* kDefaultFoldsTitle = "Using default number of folds (= 10)";
+inline constexpr const char* kDefaultFoldsText =
+    "You may cancel and set the desired number of folds in iterations/runs text field";
+inline constexpr const char* kSelectionErrorTitle = "Attributes selection error";
+inline constexpr const char* kDiscretizeText =
+    "The selected model requires a nominal dependent variable. Variables will be discretized. If "
+    "Discretization fails, please make sure the conditions are met. The Descriptive Statistics Module offers "
+    "more options for discretization and transformation";
+inline constexpr const char* kStringClassText = "The selected model requires a nominal, numeric or date dependent variable. ";
+inline constexpr const char* kSelectionFailedTitle = "Attributes selection";
+inline constexpr const char* kSelectionFailedText = "Attribute Selection has Failed";
+inline constexpr const char* kStopWordsFormatTitle = "Assumes dataset is in the appropiate format Format.";
+inline constexpr const char* kStopWordsFormatText =
+    "Please see documentation for Zorid stopwords format: one stopword per line. Line starting with # is "
+    "considered as a comment";
+inline constexpr const char* kMissingStopWordsTitle = "Missing stopword Data!";
+inline constexpr const char* kMissingStopWordsText =
+    "Please chose another stopword file. Otherwise the default will be used!";
+inline constexpr const char* kSaveOnlySelectedText =
+    "Only the data with the attributes (variables) selected will be saved. If no variable is selected, then "
+    "all variables will be saved.";
+inline constexpr const char* kSaveErrorTitle = "Save Data Error!";
+inline constexpr const char* kSaveNoDatasetText = "Unable to create data with the selected attributes! Please try again";
+inline constexpr const char* kSaveEmptyViewText =
+    "It appears the Output Results View is empty! Enter the data in the textviewer first";
+inline constexpr const char* kSaveFailedText = "The data was not saved: %@";
+inline constexpr const char* kOpeningNotSuccessfulText = "Opening Data was not successful";
+inline constexpr const char* kTextRunStatus = "Text analytics: %@ is running";
+inline constexpr const char* kTextRunStoppedStatus = "Text analytics: the run was stopped; nothing was changed";
+
 }  // namespace norvatek::textwindow

@@ -81,6 +81,57 @@ TextOptionsController::TextOptionsController() {
     control("directionSearch").fill(TextProcessController::searchDirections());
 }
 
+AttributeSelectionSettings TextOptionsController::settings() const {
+    const auto state = [this](const char* name) -> const TextControl& {
+        static const TextControl none;
+        const auto it = m_controls.find(name);
+        return it == m_controls.end() ? none : it->second;
+    };
+    const auto integer = [](const std::string& text) -> long {
+        try {
+            return std::stol(text);
+        } catch (const std::exception&) {
+            return 0;
+        }
+    };
+    const auto real = [](const std::string& text) -> double {
+        try {
+            return std::stod(text);
+        } catch (const std::exception&) {
+            return 0;
+        }
+    };
+    AttributeSelectionSettings s;
+    s.searchAlgorithm = state("searchAlgorithm").selectedTitle();
+    s.evaluatorModel = state("evaluatorModel").selectedTitle();
+    s.directionSearch = state("directionSearch").selectedTitle();
+    s.sampleSize = integer(state("sampleSize").selectedTitle());
+    s.numberFolds = integer(state("numberFolds").selectedTitle());
+    s.maxIterations = integer(state("maxIterations").selectedTitle());
+    s.numberNeighbors = integer(state("numberNeighbors").text);
+    s.sigmaValue = real(state("sigmaValue").text);
+    s.proportionVariance = real(state("proportionVariance").text);
+    s.maxNumberAttributes = integer(state("maxNumberAttributes").text);
+    s.startingSetAttributes = state("startingSetAttributes").text;
+    s.nonImprovingNodes = integer(state("nonImprovingNodes").text);
+    s.threshold = real(state("threshold").text);
+    s.numberSelectAttributes = integer(state("numberSelectAttributes").text);
+    s.noLocalPredictive = state("noLocalPredictive").on;
+    s.missingAsSeparate = state("missingAsSeparate").on;
+    s.binarizeNumeric = state("binarizeNumeric").on;
+    s.weightNeighbor = state("weightNeighbor").on;
+    s.centerAttributes = state("centerAttributes").on;
+    s.transformBack = state("transformBack").on;
+    s.useTrainingData = state("useTrainingData").on;
+    s.precomputeCorrelation = state("precomputeCorrelation").on;
+    s.useConservativeForwardSearch = state("useConservativeForwardSearch").on;
+    s.useBackwardSearch = state("useBackwardSearch").on;
+    s.rankedListAttributes = state("rankedListAttributes").on;
+    s.crossValidation = state("crossValidation").on;
+    s.outputDetails = state("outputDetails").on;
+    return s;
+}
+
 void TextOptionsController::setPropertyLists(nlohmann::ordered_json models, nlohmann::ordered_json defaults) {
     m_textModelDict = std::move(models);
     m_textDefaultsDict = std::move(defaults);

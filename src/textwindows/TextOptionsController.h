@@ -5,6 +5,7 @@
 // default), the checks that keep evaluator and search compatible, and the OK, Cancel and Reset buttons.
 
 #include "textwindows/TextControl.h"
+#include "textwindows/TextOptionArrays.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,10 @@ public:
     void okOptions();
     void cancelOptions();
     void resetOptions();
+
+    // The settings the controls show, as the panel copies them on OK: an empty field or a combo box without
+    // a selected item gives 0.
+    AttributeSelectionSettings settings() const;
 
     TextControl& control(const std::string& name) { return m_controls[name]; }
     const std::map<std::string, TextControl>& controls() const { return m_controls; }

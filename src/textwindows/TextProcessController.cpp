@@ -1,5 +1,7 @@
 #include "textwindows/TextProcessController.h"
 
+#include "attributeselection/AttributeSelectionClasses.h"
+#include "classifiers/bayes/BayesClasses.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
@@ -8,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/StatusLine.h"
+#include "text/TextClasses.h"
 #include "textwindows/Messages.h"
 #include "workspace/ResultsText.h"
 #include "workspace/WorkspaceCsvReader.h"
@@ -168,8 +171,17 @@ TextProcessController::TextProcessController(TextPanelServices services)
     : m_services(std::move(services)),
       m_modelData(std::make_shared<RowTable>()),
       m_keyPathAttributes(kDefaultKeyPaths) {
+    // The evaluation copies its learners through the keyed archive, which finds them by class name.
+    static const bool registered = [] {
+        registerBayesClasses();
+        registerTextClasses();
+        registerAttributeSelectionClasses();
+        return true;
+    }();
+    (void)registered;
     auto& centre = platform::NotificationCenter::defaultCenter();
     centre.addObserver(this, kBigDataDidChange, [this](const platform::Notification&) { loadData(); });
+    centre.addObserver(this, kTextModelsNotification, [this](const platform::Notification&) { gatherOptions(); });
     centre.addObserver(this, kDataDidChange, [this](const platform::Notification&) { newDataLoaded(); });
 }
 

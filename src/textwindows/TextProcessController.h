@@ -5,6 +5,7 @@
 // these operations from its actions; everything runs on the interface thread.
 
 #include "textwindows/TextControl.h"
+#include "textwindows/TextOptionArrays.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
 
@@ -20,13 +21,43 @@
 
 namespace norvatek {
 
+class DMNBtext;
 class InstancesDataset;
+class NaiveBayesMultinomial;
+class NaiveBayesMultinomialText;
+class SGDText;
 class SentimentValence;
+class StringToWordVector;
+
+// One word of the tag cloud text.
+struct TagRecord {
+    std::string tagname;
+    double tagCount = 0;
+    long index = 0;   // frequency rank, 0 for the most frequent word
+    long bucket = 0;  // size class
+    std::optional<int> sentiment;  // colour index of the word's opinion group (sentiment runs only)
+};
+
+// The tag cloud text: a header, the tags in word order, a closing line.
+struct TagCloudText {
+    std::string header;
+    std::vector<TagRecord> tags;
+    bool bySentiment = false;  // colours by opinion group instead of by rank
+    static constexpr const char* kFooter = "\n==========================================\n\n";
+    // The font size of a size class and the colour index of a tag.
+    static int fontSize(long bucket);
+    int colorIndex(const TagRecord& tag) const;
+};
 
 // What the panel asks of the window and the application.
 struct TextPanelServices {
     std::function<OpenPanelResult()> chooseFolder;  // an open panel that chooses one folder
     std::function<void()> hideWindow;               // hides the window that holds the panel (unused: see done)
+    std::function<OpenPanelResult()> chooseFile;    // an open panel that chooses one file
+    std::function<std::optional<std::string>()> saveFile;  // a save panel: the destination, or none
+    // The settings shown in the panel's own options window, or none when it has not made one.
+    std::function<std::optional<AttributeSelectionSettings>()> optionsWindowSettings;
+    std::function<void(int)> selectTab;             // selects a tab of the pane's tab view
 };
 
 // Calls to the window after the state changed (each may be empty).
@@ -36,6 +67,7 @@ struct TextPanelViewHooks {
     std::function<void()> browserChanged;             // the variable list
     std::function<void(const std::string&)> outputAppended;  // text appended to the output view
     std::function<void()> outputCleared;
+    std::function<void()> tagCloudShown;  // the output view now shows the tag cloud text alone
 };
 
 class TextProcessController {
@@ -121,6 +153,55 @@ public:
     // The run itself; true when it produced its report.
     bool openValenceFile();
 
+    // ---- Loading -------------------------------------------------------------------------------------
+    // A text file in the native format whose last field is the class.
+    void openTextFile();
+    // Chooses a folder whose sub-folders are the classes.
+    void openTextDirectory();
+    // "Create Data": reads the chosen folder into a dataset of one text attribute and a nominal class.
+    void processDirectory();
+    const OptionArray& optionsDirectory() const { return m_optionsDirectory; }
+
+    // ---- Model choice --------------------------------------------------------------------------------
+    void chooseTextToWordModel();
+    void chooseModel();
+    // The panel's side of opening the options window: the selection buttons become available.
+    void wordsSelectionOptions();
+    // "TextModelsNotification": copies the options window's settings.
+    void gatherOptions();
+    const AttributeSelectionSettings& selectionSettings() const { return m_selection; }
+
+    // ---- Runs ----------------------------------------------------------------------------------------
+    // "Analyze & Mine Text": the word-vector filter, the text naive Bayes learner or the sentiment scorer.
+    void processText();
+    // Classifies the word-vector data with the chosen classifier.
+    void processClassifier();
+    // Selects the most informative words of the word-vector data.
+    void selectAttributes();
+    // The text dataset restricted to the named attributes (the class always kept, values unchanged).
+    std::shared_ptr<InstancesDataset> newStructure(const std::vector<std::string>& names) const;
+    // The options of the last run that neither the model nor the evaluation read.
+    const OptionArray& optionsWord() const { return m_optionsWord; }
+    const nlohmann::ordered_json& m_ProbOfWordGivenClass() const { return m_probOfWordGivenClass; }
+
+    // ---- Files ---------------------------------------------------------------------------------------
+    void loadOwnStopWords();
+    void saveModel();
+    void openSavedModel();
+    // Appends the text, or without one the text dataset in the native format with its rows decoded.
+    void toString(const std::optional<std::string>& text);
+    void stringWithoutHeader();
+    // A stored row text with its markers decoded ("~~" a double quote, "~" an apostrophe, "nnn" a line
+    // break).
+    static std::string decodeRowText(std::string text);
+
+    // ---- Clouds --------------------------------------------------------------------------------------
+    // Collects the word counts of the model just run and shows the most frequent as the tag cloud text.
+    void createTagCloud();
+    const TagCloudText& tagCloud() const { return m_tagCloud; }
+    // Word counts of the last run, most frequent first.
+    const std::vector<std::pair<std::string, double>>& m_DictionaryOfWords() const { return m_dictionaryOfWords; }
+
     // ---- Output view ---------------------------------------------------------------------------------
     // Appends to the output view (never clears it).
     void displayOutputAndLog(const std::string& text);
@@ -171,6 +252,25 @@ private:
     std::unordered_set<std::string> m_posIndex, m_negIndex, m_stockIndex;
     std::string m_defaultChartInit;
     std::string m_defaultCloudInit;
+
+    // Runs' helpers.
+    void runTextLearner(TextModel model);
+    void runWordVector();
+    std::optional<std::string> dependentTitle() const;
+    void setWordVectorDefaults();
+    void afterLoad();
+
+    TagCloudText m_tagCloud;
+    std::vector<std::pair<std::string, double>> m_dictionaryOfWords;
+    OptionArray m_optionsDirectory;
+    OptionArray m_optionsWord;
+    AttributeSelectionSettings m_selection;
+    nlohmann::ordered_json m_probOfWordGivenClass = nlohmann::ordered_json::object();
+    std::shared_ptr<StringToWordVector> m_stringToWord;
+    std::shared_ptr<NaiveBayesMultinomialText> m_naiveBayesText;
+    std::shared_ptr<NaiveBayesMultinomial> m_naiveBayes;
+    std::shared_ptr<SGDText> m_sgdText;
+    std::shared_ptr<DMNBtext> m_dmnbText;
 };
 
 }  // namespace norvatek

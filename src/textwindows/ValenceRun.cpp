@@ -254,8 +254,8 @@ bool TextProcessController::openValenceFile() {
     m_netDict["Network"] = std::move(network);
 
     control("wordToKeepField").text = "300";
-    // The view shows this run's report alone; a run that ends early leaves it as it was.
-    clearOutput();
+    // The view shows this run's tag cloud and report; a run that ends early leaves it as it was.
+    createTagCloud();
     displayOutputAndLog(report);
     control("textCloudViewModel").selectTitle("Circular");
     control("run_NetTreeButton").enabled = false;

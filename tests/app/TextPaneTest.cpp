@@ -5,6 +5,7 @@
 
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/text/TextProcessPane.h"
@@ -67,6 +68,8 @@ TEST_F(Screenshot, TextPanelFollowsTheWorkspaceAndRunsTheValenceAnalysis) {
     ASSERT_NE(pane, nullptr);
     auto* tabs = window.modulePage(QStringLiteral("bayesian_bigdata_text"))->findChild<QTabWidget*>();
     tabs->setCurrentWidget(pane);
+    window.tabView()->setTabEnabled(window.tabView()->indexOf(window.modulePage(QStringLiteral("bayesian_bigdata_text"))), true);
+    window.tabView()->setCurrentWidget(window.modulePage(QStringLiteral("bayesian_bigdata_text")));
 
     auto* tokenizer = qobject_cast<QComboBox*>(pane->control("tokenizerPopUp"));
     EXPECT_EQ(tokenizer->currentText(), QStringLiteral("Word"));
@@ -163,4 +166,49 @@ TEST_F(Screenshot, TextOptionsWindowKeepsEvaluatorAndSearchCompatible) {
     EXPECT_EQ(posts, 1);
     EXPECT_FALSE(options->isVisible());
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(Screenshot, TextPanelWordVectorAndClassifierRuns) {
+    MainWindow window;
+    window.resize(1366, 768);
+    window.show();
+    TextProcessPane* pane = textPane(window);
+    ASSERT_NE(pane, nullptr);
+    auto* page = window.modulePage(QStringLiteral("bayesian_bigdata_text"));
+    window.tabView()->setTabEnabled(window.tabView()->indexOf(page), true);
+    window.tabView()->setCurrentWidget(page);
+    page->findChild<QTabWidget*>()->setCurrentWidget(pane);
+    pane->controller().services().chooseFolder = [] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kPositiveReviews.parent_path().string()};
+    };
+    const auto click = [pane](const char* name) {
+        auto* button = qobject_cast<QPushButton*>(pane->control(name));
+        ASSERT_TRUE(button->isEnabled()) << name;
+        button->click();
+    };
+    const auto choose = [pane](const char* name, const char* title) {
+        auto* box = qobject_cast<QComboBox*>(pane->control(name));
+        const int index = box->findText(QString::fromLatin1(title));
+        ASSERT_GE(index, 0) << title;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    click("directoryButton");
+    click("processDirectoryButton");
+    EXPECT_EQ(pane->tableView()->model()->rowCount(), 40);
+    choose("textToWordAnagramsModel", "String To Word Vector");
+    click("processTextButton");
+    EXPECT_TRUE(alerts().contains(textwindow::kWordVectorDoneTitle));
+    EXPECT_EQ(pane->tableView()->model()->rowCount(), 40);
+    EXPECT_GT(pane->tableView()->model()->columnCount(), 10);
+    EXPECT_FALSE(pane->fileEditView()->toPlainText().isEmpty());
+    QTest::qWait(50);
+    saveScreenshot(window, "norvatek-text-panel-word-vectors.png");
+
+    choose("dependentVariablePopUp", "__class__");
+    choose("textProcessingModel", "Discriminative Multinomial Naive Bayes");
+    click("runClassifierButton");
+    EXPECT_TRUE(pane->fileEditView()->toPlainText().contains(QStringLiteral("Estimation Statistics for: DMNBtext")));
+    QTest::qWait(50);
+    saveScreenshot(window, "norvatek-text-panel-classifier.png");
 }

@@ -139,3 +139,20 @@ TEST_F(TextOptionsTest, MissingPropertyListsEnableNothing) {
         EXPECT_FALSE(w.control(option.name).enabled) << option.name;
     EXPECT_TRUE(alerts().empty());
 }
+
+TEST_F(TextOptionsTest, TheSettingsReadEmptyFieldsAsZero) {
+    auto w = window();
+    choose(*w, "evaluatorModel", "Relief Attribute");
+    w->changeEvaluator();
+    w->control("threshold").text.clear();
+    w->control("sigmaValue").text = "2.5";
+    w->control("sampleSize").selected = -1;
+    const auto s = w->settings();
+    EXPECT_EQ(s.evaluatorModel, "Relief Attribute");
+    EXPECT_EQ(s.searchAlgorithm, "Ranker");
+    EXPECT_EQ(s.threshold, 0.0);
+    EXPECT_EQ(s.sigmaValue, 2.5);
+    EXPECT_EQ(s.sampleSize, 0);
+    EXPECT_EQ(s.numberFolds, 10);
+    EXPECT_EQ(s.numberSelectAttributes, -1);
+}

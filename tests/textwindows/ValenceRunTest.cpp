@@ -71,7 +71,11 @@ TEST_F(ValenceRunTest, ScoresEveryFileOfTheCorpusFolder) {
     runValence(*panel);
     EXPECT_TRUE(alerts().contains(textwindow::kValenceCompletedTitle, textwindow::kValenceCompletedText));
 
-    const auto lines = reportLines(panel->outputText());
+    // The tag cloud text comes first, then the report.
+    const std::string& output = panel->outputText();
+    EXPECT_THAT(output, ::testing::StartsWith(panel->tagCloud().header));
+    EXPECT_FALSE(panel->tagCloud().tags.empty());
+    const auto lines = reportLines(output.substr(output.find("\n\tValence Analysis")));
     const std::size_t files = static_cast<std::size_t>(std::distance(fs::directory_iterator(kPositiveReviews), {}));
     ASSERT_EQ(lines.size(), 5 + files);  // blank line, title, rule, header, dashes, one line per file
     EXPECT_EQ(lines[1], "\tValence Analysis");
@@ -99,6 +103,12 @@ TEST_F(ValenceRunTest, ScoresEveryFileOfTheCorpusFolder) {
     EXPECT_EQ(panel->control("wordToKeepField").text, "300");
     EXPECT_EQ(panel->control("directory").text, kPositiveReviews.string());
     EXPECT_FALSE(panel->m_PosVector().empty());
+
+    // The site pop-up lists "All" and every source once, also after a second run.
+    EXPECT_EQ(panel->control("textCloudViewSite").items.size(), files + 1);
+    runValence(*panel);
+    EXPECT_EQ(panel->control("textCloudViewSite").items.size(), files + 1);
+    EXPECT_EQ(panel->control("textCloudViewSite").items.front(), "All");
 }
 
 TEST_F(ValenceRunTest, SourcesKeepTheirOwnRecordsAndStockWords) {

@@ -24,6 +24,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -49,6 +51,21 @@ TextPanelServices TextProcessPane::makeServices() {
         const QString path = QFileDialog::getExistingDirectory(this, tr("Choose a Folder of Text Files"));
         if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
         return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+    };
+    services.chooseFile = [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Choose a File"));
+        if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+    };
+    services.saveFile = [this]() -> std::optional<std::string> {
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save the Output"));
+        if (path.isEmpty()) return std::nullopt;
+        return path.toStdString();
+    };
+    // Only the panel's own options window is read: one opened elsewhere does not change its settings.
+    services.optionsWindowSettings = [this]() -> std::optional<AttributeSelectionSettings> {
+        if (!m_optionsWindow) return std::nullopt;
+        return m_optionsWindow->controller().settings();
     };
     return services;
 }
@@ -83,6 +100,7 @@ TextProcessPane::TextProcessPane(QWidget* parent) : QWidget(parent), m_controlle
         .browserChanged = [this] { showBrowser(); },
         .outputAppended = [this](const std::string& text) { appendOutput(text); },
         .outputCleared = [this] { m_output->clear(); },
+        .tagCloudShown = [this] { showTagCloud(); },
     });
     connectActions();
     m_controller.awakeFromNib();
@@ -133,6 +151,7 @@ QWidget* TextProcessPane::buildInput() {
     layout->addWidget(charset, 6, 1);
     layout->addWidget(new QLabel(tr("Stop words"), box), 7, 0);
     layout->addWidget(field("stopWordsControl"), 7, 1);
+    layout->addWidget(button("stopWordsButton", tr("Choose Stop Words")), 8, 1);
     return box;
 }
 
@@ -313,7 +332,21 @@ void TextProcessPane::connectActions() {
         window->showState();
         window->show();
         window->raise();
+        m_controller.wordsSelectionOptions();
     });
+    clicked("openTextFileButton", [this] { m_controller.openTextFile(); });
+    clicked("directoryButton", [this] { m_controller.openTextDirectory(); });
+    clicked("processDirectoryButton", [this] { m_controller.processDirectory(); });
+    clicked("processTextButton", [this] { m_controller.processText(); });
+    clicked("runClassifierButton", [this] { m_controller.processClassifier(); });
+    clicked("attributeSelectionButton", [this] { m_controller.selectAttributes(); });
+    clicked("saveFileButton", [this] { m_controller.saveModel(); });
+    clicked("clearEditButton", [this] { m_controller.clearOutput(); });
+    clicked("stopWordsButton", [this] { m_controller.loadOwnStopWords(); });
+    connect(qobject_cast<QComboBox*>(m_widgets.at("textToWordAnagramsModel")), &QComboBox::activated, this,
+            [this] { act([this] { m_controller.chooseTextToWordModel(); }); });
+    connect(qobject_cast<QComboBox*>(m_widgets.at("textProcessingModel")), &QComboBox::activated, this,
+            [this] { act([this] { m_controller.chooseModel(); }); });
 
     // Every field, check box and pop-up keeps the controller's state current.
     for (const auto& [name, widget] : m_widgets) {
@@ -428,6 +461,27 @@ void TextProcessPane::appendOutput(const std::string& text) {
     cursor.insertText(qt(text), format);
     m_output->setTextCursor(cursor);
     m_output->ensureCursorVisible();
+}
+
+void TextProcessPane::showTagCloud() {
+    // The seven tag colours, by rank or by opinion group: green, yellow, purple, white, orange, red, blue.
+    static const QColor colours[] = {Qt::green, Qt::yellow, QColor(128, 0, 128), Qt::white,
+                                     QColor(255, 165, 0), Qt::red, Qt::blue};
+    const TagCloudText& cloud = m_controller.tagCloud();
+    m_output->clear();
+    QTextCursor cursor(m_output->document());
+    QTextCharFormat header;
+    header.setForeground(Qt::blue);
+    header.setFont(QFont(QStringLiteral("Helvetica"), 14));
+    cursor.insertText(qt(cloud.header), header);
+    for (const auto& tag : cloud.tags) {
+        QTextCharFormat format;
+        format.setForeground(colours[cloud.colorIndex(tag) % 7]);
+        format.setFont(QFont(QStringLiteral("Helvetica"), TagCloudText::fontSize(tag.bucket)));
+        format.setBackground(QColor(0, 0, 0, 204));
+        cursor.insertText(qt(tag.tagname + "  "), format);
+    }
+    cursor.insertText(QString::fromLatin1(TagCloudText::kFooter), QTextCharFormat());
 }
 
 TextProcessPane* addTextProcessPane(QWidget* page) {

@@ -52,6 +52,8 @@ private:
     void showTable();
     void showBrowser();
     void appendOutput(const std::string& text);
+    // The tag cloud text: each word in the font of its size class and the colour of its rank or group.
+    void showTagCloud();
     // Runs a user action: the widgets' values first go into the controller, the state comes back after.
     template <typename Action>
     void act(Action action);

@@ -8,6 +8,7 @@
 #include "app/workspace/RowTableModel.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "textwindows/TextProcessController.h"
 
 #include <filesystem>
 
@@ -183,6 +184,8 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
         m_dataViewController->window()->raise();
         m_dataViewController->window()->activateWindow();
     };
+    // The text module's dataset, adopted on "TextDataLoadedNotification".
+    services.textModelData = [] { return TextProcessController::getModelData(); };
     services.showImportPanel = [this] {
         m_importPanel->setFields(m_controller.csvFields());
         m_importPanel->show();
