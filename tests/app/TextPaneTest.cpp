@@ -53,6 +53,15 @@ TextProcessPane* textPane(MainWindow& window) {
     return window.modulePage(QStringLiteral("bayesian_bigdata_text"))->findChild<TextProcessPane*>();
 }
 
+// Brings the text panel to the front as a click on its tabs would; the module tab opens only once the
+// workspace has a dataset.
+void showTextPane(MainWindow& window, TextProcessPane& pane) {
+    QWidget* page = window.modulePage(QStringLiteral("bayesian_bigdata_text"));
+    page->findChild<QTabWidget*>()->setCurrentWidget(&pane);
+    window.tabView()->setTabEnabled(window.tabView()->indexOf(page), true);
+    ASSERT_TRUE(window.tabView()->selectTabViewItem(page));
+}
+
 }  // namespace
 
 TEST_F(Screenshot, TextPanelFollowsTheWorkspaceAndRunsTheValenceAnalysis) {
@@ -66,10 +75,6 @@ TEST_F(Screenshot, TextPanelFollowsTheWorkspaceAndRunsTheValenceAnalysis) {
     window.show();
     TextProcessPane* pane = textPane(window);
     ASSERT_NE(pane, nullptr);
-    auto* tabs = window.modulePage(QStringLiteral("bayesian_bigdata_text"))->findChild<QTabWidget*>();
-    tabs->setCurrentWidget(pane);
-    window.tabView()->setTabEnabled(window.tabView()->indexOf(window.modulePage(QStringLiteral("bayesian_bigdata_text"))), true);
-    window.tabView()->setCurrentWidget(window.modulePage(QStringLiteral("bayesian_bigdata_text")));
 
     auto* tokenizer = qobject_cast<QComboBox*>(pane->control("tokenizerPopUp"));
     EXPECT_EQ(tokenizer->currentText(), QStringLiteral("Word"));
@@ -77,6 +82,7 @@ TEST_F(Screenshot, TextPanelFollowsTheWorkspaceAndRunsTheValenceAnalysis) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(pane->control("maxSelectedAttributes"))->text(), QStringLiteral("All"));
 
     platform::NotificationCenter::defaultCenter().post(notifications::kApplicationDidLaunch);
+    showTextPane(window, *pane);
     auto* dependent = qobject_cast<QComboBox*>(pane->control("dependentVariablePopUp"));
     const auto keys = *DynamicStatisticsController::getKeyVariables();
     ASSERT_EQ(dependent->count(), static_cast<int>(keys.size()));
@@ -170,14 +176,15 @@ TEST_F(Screenshot, TextOptionsWindowKeepsEvaluatorAndSearchCompatible) {
 
 TEST_F(Screenshot, TextPanelWordVectorAndClassifierRuns) {
     MainWindow window;
+    WorkspaceServices services;
+    services.getDBPath = [] { return platform::resourcePath("TestData", "csv"); };
+    DynamicStatisticsController workspace(std::move(services));
     window.resize(1366, 768);
     window.show();
     TextProcessPane* pane = textPane(window);
     ASSERT_NE(pane, nullptr);
-    auto* page = window.modulePage(QStringLiteral("bayesian_bigdata_text"));
-    window.tabView()->setTabEnabled(window.tabView()->indexOf(page), true);
-    window.tabView()->setCurrentWidget(page);
-    page->findChild<QTabWidget*>()->setCurrentWidget(pane);
+    platform::NotificationCenter::defaultCenter().post(notifications::kApplicationDidLaunch);
+    showTextPane(window, *pane);
     pane->controller().services().chooseFolder = [] {
         return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kPositiveReviews.parent_path().string()};
     };
