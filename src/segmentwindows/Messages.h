@@ -112,4 +112,71 @@ inline constexpr const char* kDeleteRecordsText = "By Clicking OK, the record wi
 inline constexpr const char* kNoStocksDatabase = "Cannot Find the Stocks Database:'%@'.";
 inline constexpr const char* kSectorDataStateDidChangeNotification = "sectorDataStateDidChangeNotification";
 
+
+// ---- Finite-mixture preferences ---------------------------------------------------------------------
+inline constexpr const char* kSetupFailed = "Setup Failed. Cancelling...Are You Sure You Want to Cancel?";
+inline constexpr const char* kSetupFailedText = "Pushing OK will Cancel and Start Over Again";
+inline constexpr const char* kExtraNotForAllocation = "Extra Options does not apply for allocation models";
+inline constexpr const char* kExtraNotForAllocationText = "See Model Selection in Setup";
+inline constexpr const char* kCheckVariablesEntitiesComponents = "Check the number of variables, Entities, or Components";
+inline constexpr const char* kEntitiesAboveComponents = "Entities must be greater than components";
+inline constexpr const char* kEnterOutputFile = "Enter Output File";
+inline constexpr const char* kSeeOutputOptionsTab = "See Output Options Tab";
+inline constexpr const char* kEnterSimulationInput =
+    "Enter Input File Containing Model Parameters (Mean and Covariance for each Component";
+inline constexpr const char* kEnterSeeds = "Enter Seeds";
+inline constexpr const char* kSeeStartingMethodsTab = "See Starting Methods Tab";
+inline constexpr const char* kSelectBootstrapOrError = "Select BootStrapping or Standard Error/Simple Analysis";
+inline constexpr const char* kSelectBootstrapOrErrorText = "Options in Bootstrap and Standard Error Analysis";
+inline constexpr const char* kCheckVariablesEntities = "Check the number of variables or Entities";
+inline constexpr const char* kSelectDifferentDataSet = "Select Different Data Set";
+inline constexpr const char* kSelectCovariance = "Select Covariance Structure";
+inline constexpr const char* kSeeCovarianceTab = "See Covariance Tab";
+inline constexpr const char* kPleaseSeeCovarianceTab = "Please See Covariance Tab";
+inline constexpr const char* kEnterBootstrapOutput = "Enter Bootstrap Output File";
+inline constexpr const char* kComponentsToTest = "Number of Components to test Must Be >=2 !";
+inline constexpr const char* kEnterComponents = "Enter Number of Components!";
+inline constexpr const char* kSeeBootstrapOptionsTab = "See Bootstrap Options Tab";
+inline constexpr const char* kBootstrapReplicationsMin = "Enter Bootstrap Replications min >= 10";
+inline constexpr const char* kKMeansStartsMin = "Enter K-Means Starts min >= 10";
+inline constexpr const char* kRandomStartsMin = "Enter Random Starts min >= 10";
+inline constexpr const char* kErrorReplicationsMin = "Enter Standard Error Analysis Replications min >= 10";
+inline constexpr const char* kInformationBased = "Information Based Estimation Used With Unrestricted Covariance Only";
+inline constexpr const char* kInformationBasedText = "Change was made in Covariance & Output Tab";
+inline constexpr const char* kComponentsMin = "Number of Components Must Be >=2 !";
+inline constexpr const char* kSelectInitialization = "Select Cluster Initialization Method";
+inline constexpr const char* kSelectAutomaticGrouping = "Select Automatic Initial Grouping Method";
+inline constexpr const char* kCheckAutomaticReplications = "Check Automatic Grouping Replications (K-means/Random Starts)";
+inline constexpr const char* kEnterStartInput =
+    "Enter Input File with Model Parameters (Mean and Covariance for each Component) or Classification";
+inline constexpr const char* kCheckPercentage = "Check Percentage Data in Setup Tab ";
+inline constexpr const char* kPercentageReset = "System Reset by default to 100 percent";
+inline constexpr const char* kCheckClusters = "Check the number of clusters";
+inline constexpr const char* kCheckClustersText = "Minimum number of clusters must be smaller than Maximum.";
+inline constexpr const char* kContinueWithMaxMinPlusOne = "Continue anyway-with Max=Min+1";
+inline constexpr const char* kTryAgain = "Try again";
+inline constexpr const char* kSeeBootstrapErrorTab = "See Bootstrap & Standard Error Tab";
+inline constexpr const char* kSignificanceAboveOne = "Enter significance level > 1";
+inline constexpr const char* kEnterModelInput = "Enter Input File Containing  Model Parameters";
+inline constexpr const char* kCheckVariablesEntitiesLower = "Please check the number of variables or entities";
+inline constexpr const char* kSelectTEstimation = "Select Estimation Method for t-degrees of freedom";
+inline constexpr const char* kSeeExtraOptionsTab = "See ExtraOptions Tab";
+inline constexpr const char* kTCountMismatch = "Enter number of t-NU  = number of components";
+inline constexpr const char* kTCountMismatchText = "Separate with comma, no 0";
+inline constexpr const char* kTOnlyWithBootstrap = "T-Distribution used only with Bootstrap selection/options";
+inline constexpr const char* kTOnlyWithBootstrapText = "Select bootstrap models/Options";
+inline constexpr const char* kCancellingSetup = "Cancelling model options setup?";
+inline constexpr const char* kCancellingSetupText = "Do you really want to cancel model setup?";
+inline constexpr const char* kCancellingChoice = "Cancelling";
+inline constexpr const char* kFileNotOpened = " The file will not be opened";
+inline constexpr const char* kOpeningModel = "Opening Existing Data or Model";
+inline constexpr const char* kOpeningModelText = "Click OK o continue";
+inline constexpr const char* kMissingModelData = "Missing Model Data!";
+inline constexpr const char* kMissingModelDataText = "Please Enter Model Data Path!";
+inline constexpr const char* kFiniteMixtureSetup = "Setting up Preferences for Finite Mixture  Gaussian Model.";
+inline constexpr const char* kFiniteMixtureSetupText =
+    "Setup options for the model first, in the Finite Mixture Gaussian Model section, before running the "
+    "model.\n After setting up options, click Set Options button.\n To run the model click on the Run Model "
+    "button.";
+
 }  // namespace norvatek::segmentwinmsg
