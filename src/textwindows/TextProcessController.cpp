@@ -354,6 +354,8 @@ void TextProcessController::loadSegmentationData(std::shared_ptr<RowTable> rows,
     platform::startProgress();
     notifyTable();
     reloadBrowser();
+    // The output view shows the data just put into the table.
+    openSavedModel();
 
     for (const char* name :
          {"saveFileButton", "clearEditButton", "refreshTableButton", "stopWordsControl", "variablePatternField",
@@ -563,6 +565,7 @@ void TextProcessController::selectDependent() {
     reloadBrowser();
     selectAllBrowserRows();
     notifyControls();
+    chooseModel();
 }
 
 void TextProcessController::deselectCells() {

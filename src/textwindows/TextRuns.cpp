@@ -520,6 +520,9 @@ void TextProcessController::runWordVector() {
     }
     m_instances = vectors;
     setClassModelData(vectors);
+    // The table takes the word vectors before the report is shown: filling the table writes the data into
+    // the output view, which would otherwise replace the report.
+    loadData();
     const std::string report = filter->toString();
     createTagCloud();
     displayOutputAndLog(report);
@@ -535,7 +538,6 @@ void TextProcessController::runWordVector() {
     m_negVector = utf8Words(filter->m_negVector());
     m_posIndex = {m_posVector.begin(), m_posVector.end()};
     m_negIndex = {m_negVector.begin(), m_negVector.end()};
-    loadData();
 
     control("processTextButton").enabled = false;
     control("textToWordAnagramsModel").enabled = true;

@@ -94,6 +94,16 @@ TEST_F(TextRunsTest, TheCorpusFolderBecomesATextDatasetWithItsClasses) {
     EXPECT_TRUE(p->control("textToWordAnagramsModel").enabled);
     EXPECT_THAT(p->optionsDirectory(),
                 ::testing::ElementsAre("-dir file://" + kReviews.string(), "-charset UTF8"));
+    // The output view shows the texts just read.
+    EXPECT_THAT(p->outputText(), StartsWith("\n\n============================================\n@dataset reviews\n\n"));
+    EXPECT_THAT(p->outputText(),
+                HasSubstr("\n@data\n\"This is the worst coffee-maker. It\u2019s slow noisy and unreliable in 2012?!\",neg\n"));
+
+    // Choosing the dependent variable prepares the classifier chosen in the pop-up.
+    p->control("dependentVariablePopUp").selectTitle("__class__");
+    p->selectDependent();
+    EXPECT_TRUE(p->control("runClassifierButton").enabled);
+    EXPECT_EQ(std::count(p->browserRows().begin(), p->browserRows().end(), "__class__"), 0);
 }
 
 TEST_F(TextRunsTest, LoadingRefusalsKeepTheEarlierDataset) {
