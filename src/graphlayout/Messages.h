@@ -17,4 +17,7 @@ inline constexpr const char* kOverwroteNode =
 inline constexpr const char* kOverwroteEdge =
     "Overwrote user data for an edge... Be sure this is what you wanted.";
 
+// Word clouds: the status line while the words are placed.
+inline constexpr const char* kPlacingWords = "Placing the words of the cloud: %ld of %ld";
+
 }  // namespace norvatek::graphlayoutmsg

@@ -1,6 +1,9 @@
 #include "graphlayout/WordCloud.h"
 
+#include "graphlayout/Messages.h"
 #include "platform/Log.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
 
 #include <fmt/format.h>
 
@@ -73,11 +76,17 @@ void WordCloud::build(const std::vector<WordFrequency>& words) {
     m_WordPlacer->reset();
     m_Skipped.clear();
     m_Placed.clear();
+    m_Stopped = false;
     // Each build starts from a blank cloud.
     *m_CollisionRaster = CollisionRaster::collisionRasterDim(m_Dimension.width, m_Dimension.height);
     const auto built = buildWords(words, m_ColorPalette);
     const long n = static_cast<long>(words.size());
     for (long k = 1; k <= n; ++k) {
+        if (platform::pollStopRequest()) {
+            m_Stopped = true;
+            break;
+        }
+        if (k % 25 == 1) platform::setMessage(platform::stringWithFormat(graphlayoutmsg::kPlacingWords, k - 1, n));
         const auto& word = built[static_cast<std::size_t>(k - 1)];
         const ATPoint start = m_WordStartStrategy->getStartingPoint(m_Dimension, *word);
         if (place(word, start)) {

@@ -56,8 +56,12 @@ public:
     const CollisionRaster& collisionRaster() const { return *m_CollisionRaster; }
     ATSize dimension() const { return m_Dimension; }
 
-    // Renders every word, then places them in order; a rebuild starts from a blank cloud.
+    // Renders every word, then places them in order; a rebuild starts from a blank cloud. The status line
+    // counts the words placed; the stop button ends the build after the word being placed, keeping the
+    // words placed so far.
     void build(const std::vector<WordFrequency>& words);
+    // True when the stop button ended the last build early.
+    bool stopped() const { return m_Stopped; }
     void writeToView();
 
     std::vector<std::shared_ptr<Word>> buildWords(const std::vector<WordFrequency>& words,
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<Padder> m_Padder = std::make_shared<RectanglePadder>();
     std::vector<std::shared_ptr<Word>> m_Skipped;
     std::vector<std::shared_ptr<Word>> m_Placed;
+    bool m_Stopped = false;
     long m_Padding = 0;
     std::shared_ptr<Background> m_Background;
     CloudColor m_BackgroundColor = cloudcolors::black;

@@ -4,6 +4,7 @@
 // and the valence run over a folder of text files. The window (src/app/text) shows this state and calls
 // these operations from its actions; everything runs on the interface thread.
 
+#include "textwindows/CloudCharts.h"
 #include "textwindows/TextControl.h"
 #include "textwindows/TextOptionArrays.h"
 #include "workspace/DynamicStatisticsController.h"
@@ -68,6 +69,15 @@ struct TextPanelViewHooks {
     std::function<void(const std::string&)> outputAppended;  // text appended to the output view
     std::function<void()> outputCleared;
     std::function<void()> tagCloudShown;  // the output view now shows the tag cloud text alone
+    // Clears the cloud canvas and draws the cloud of that shape ("Circular", "Rectangular", "Helix") of the
+    // word counts in it.
+    std::function<void(const std::string& shape)> drawCloud;
+    // Opens the cloud window with the word counts and draws the cloud of that shape there.
+    std::function<void(const std::string& shape)> showCloudWindow;
+    // Draws the word-frequency chart; `newGraph` asks for a new graph rather than an update.
+    std::function<void(bool newGraph)> drawFrequencyChart;
+    // Draws the sentiment table of these rows (site name to sentiment record).
+    std::function<void(const nlohmann::ordered_json& sites)> drawSentimentTable;
 };
 
 class TextProcessController {
@@ -202,6 +212,19 @@ public:
     // Word counts of the last run, most frequent first.
     const std::vector<std::pair<std::string, double>>& m_DictionaryOfWords() const { return m_dictionaryOfWords; }
 
+    // The shape pop-up (and the valence run): the cloud is drawn anew, then the chart and the table.
+    void chooseCloud();
+    // The site and measure pop-ups: the chart gets a new graph; the cloud stays as it is.
+    void chooseSite();
+    void chooseSentiment();
+    // Draws the cloud when asked to, then the word-frequency chart and the sentiment table.
+    void chooseCloudViewModel();
+    // Chooses the chart's words for the selected measure and site and draws the chart; without words it
+    // says so and the chart keeps its last drawing.
+    void plotFrequency();
+    const FrequencyChart& frequencyChart() const { return m_frequencyChart; }
+    const std::vector<std::string>& m_MKTIndexVector() const { return m_mktIndexVector; }
+
     // ---- Output view ---------------------------------------------------------------------------------
     // Appends to the output view (never clears it).
     void displayOutputAndLog(const std::string& text);
@@ -261,6 +284,7 @@ private:
     void afterLoad();
 
     TagCloudText m_tagCloud;
+    FrequencyChart m_frequencyChart;
     std::vector<std::pair<std::string, double>> m_dictionaryOfWords;
     OptionArray m_optionsDirectory;
     OptionArray m_optionsWord;

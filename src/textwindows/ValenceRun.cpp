@@ -258,6 +258,7 @@ bool TextProcessController::openValenceFile() {
     createTagCloud();
     displayOutputAndLog(report);
     control("textCloudViewModel").selectTitle("Circular");
+    chooseCloud();
     control("run_NetTreeButton").enabled = false;
     platform::clearMessage("");
     notifyControls();

@@ -1,6 +1,7 @@
 #include "app/text/TextProcessPane.h"
 
 #include "app/text/TextOptionsWindow.h"
+#include "app/visual/TextCloudViews.h"
 #include "app/workspace/RowTableModel.h"
 #include "platform/Alert.h"
 #include "textwindows/Messages.h"
@@ -92,16 +93,20 @@ TextProcessPane::TextProcessPane(QWidget* parent) : QWidget(parent), m_controlle
     m_output->setObjectName(QStringLiteral("fileEditView"));
     m_output->setReadOnly(true);
     split->addWidget(m_output);
+    m_clouds = new TextCloudViews(m_controller, [this](std::function<void()> action) { act(action); }, split);
+    split->addWidget(m_clouds);
+    m_widgets.merge(m_clouds->controlWidgets());
     layout->addWidget(split, 1);
 
-    m_controller.setViewHooks({
-        .controlsChanged = [this] { showControls(); },
-        .tableChanged = [this] { showTable(); },
-        .browserChanged = [this] { showBrowser(); },
-        .outputAppended = [this](const std::string& text) { appendOutput(text); },
-        .outputCleared = [this] { m_output->clear(); },
-        .tagCloudShown = [this] { showTagCloud(); },
-    });
+    TextPanelViewHooks hooks;
+    hooks.controlsChanged = [this] { showControls(); };
+    hooks.tableChanged = [this] { showTable(); };
+    hooks.browserChanged = [this] { showBrowser(); };
+    hooks.outputAppended = [this](const std::string& text) { appendOutput(text); };
+    hooks.outputCleared = [this] { m_output->clear(); };
+    hooks.tagCloudShown = [this] { showTagCloud(); };
+    m_clouds->addHooks(hooks);
+    m_controller.setViewHooks(std::move(hooks));
     connectActions();
     m_controller.awakeFromNib();
     showTable();
@@ -251,8 +256,7 @@ QWidget* TextProcessPane::buildModels() {
         {"runClassifierButton", "Run Classifier"},      {"attributeSelectionButton", "Select Words/N-Grams"},
         {"wordsSelectionOptions", "Selection Options"}, {"saveFileButton", "Save"},
         {"clearEditButton", "Clear"},                    {"run_NetTreeButton", "3-D View"},
-        {"run_WordsCloudButton", "Word Cloud"},          {"show_CloudInWindowButton", "Cloud Window"},
-        {"doneButton", "Done"}};
+        {"run_WordsCloudButton", "Word Cloud"},          {"doneButton", "Done"}};
     int index = 0;
     for (const auto& [name, title] : buttons) {
         auto* b = new QPushButton(tr(title), box);
@@ -343,6 +347,8 @@ void TextProcessPane::connectActions() {
     clicked("saveFileButton", [this] { m_controller.saveModel(); });
     clicked("clearEditButton", [this] { m_controller.clearOutput(); });
     clicked("stopWordsButton", [this] { m_controller.loadOwnStopWords(); });
+    m_clouds->connectButtons(qobject_cast<QPushButton*>(m_widgets.at("run_NetTreeButton")),
+                             qobject_cast<QPushButton*>(m_widgets.at("run_WordsCloudButton")));
     connect(qobject_cast<QComboBox*>(m_widgets.at("textToWordAnagramsModel")), &QComboBox::activated, this,
             [this] { act([this] { m_controller.chooseTextToWordModel(); }); });
     connect(qobject_cast<QComboBox*>(m_widgets.at("textProcessingModel")), &QComboBox::activated, this,

@@ -20,6 +20,7 @@ class QTextEdit;
 namespace norvatek {
 
 class RowTableModel;
+class TextCloudViews;
 class TextOptionsWindow;
 
 class TextProcessPane : public QWidget {
@@ -36,6 +37,8 @@ public:
     QTextEdit* fileEditView() const { return m_output; }
     QButtonGroup* chooseFileFormat() const { return m_chooseFileFormat; }
     QButtonGroup* selectVariableMatrix() const { return m_selectVariableMatrix; }
+    // The clouds, the sentiment table and the word-frequency chart.
+    TextCloudViews* cloudViews() const { return m_clouds; }
     // The options window of the word selection, made on first use.
     TextOptionsWindow* textOptionsController();
 
@@ -69,6 +72,7 @@ private:
     QButtonGroup* m_selectVariableMatrix = nullptr;
     QButtonGroup* m_validationMatrix = nullptr;
     TextOptionsWindow* m_optionsWindow = nullptr;
+    TextCloudViews* m_clouds = nullptr;
     bool m_showing = false;
 };
 

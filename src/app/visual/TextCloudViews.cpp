@@ -1,0 +1,401 @@
+#include "app/visual/TextCloudViews.h"
+
+#include "app/visual/AtlasCanvasView.h"
+#include "app/visual/CloudVisualizationController.h"
+#include "app/visual/VisualizationController.h"
+#include "graphlayout/WordCloud.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+#include "text/SentimentValence.h"
+#include "textwindows/CloudCharts.h"
+#include "textwindows/CloudMessages.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvatek {
+namespace {
+
+// The seven tag colours: green, yellow, purple, white, orange, red, blue.
+std::vector<QColor> tagColors() {
+    return {Qt::green, Qt::yellow, QColor(128, 0, 128), Qt::white, QColor(255, 128, 0), Qt::red, Qt::blue};
+}
+
+std::vector<QFont> tagFonts() {
+    std::vector<QFont> fonts;
+    for (int size : {34, 30, 26, 22, 18, 14, 10}) fonts.emplace_back(QStringLiteral("Helvetica"), size);
+    return fonts;
+}
+
+QColor sentimentTableColor(int index) {
+    static const QColor colors[] = {Qt::white, Qt::green, Qt::red, QColor(255, 128, 0)};
+    return colors[ZoridSentimentView::TagColorOfIndex(index)];
+}
+
+QColor barColor(const std::string& name) {
+    if (name == "green") return Qt::green;
+    if (name == "red") return Qt::red;
+    return Qt::yellow;
+}
+
+QScrollArea* scrolling(QWidget* document) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(document);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(false);
+    return scroll;
+}
+
+// Runs a cloud build under the stop button and clears the status line after it.
+template <typename Build>
+void withStopButton(Build build) {
+    platform::StopScope running;
+    build();
+    platform::clearMessage("");
+}
+
+}  // namespace
+
+TextCloudViews::TextCloudViews(TextProcessController& controller, Act act, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_act(std::move(act)) {
+    setObjectName(QStringLiteral("textCloudViews"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* choices = new QHBoxLayout;
+    const auto popUp = [&](QComboBox*& box, const char* name, const QString& title) {
+        box = new QComboBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        choices->addWidget(new QLabel(title, this));
+        choices->addWidget(box);
+    };
+    popUp(m_textCloudViewModel, "textCloudViewModel", tr("Cloud"));
+    popUp(m_textCloudViewSite, "textCloudViewSite", tr("Site"));
+    popUp(m_textCloudViewSentiment, "textCloudViewSentiment", tr("Measure"));
+    m_showCloudInWindow = new QCheckBox(tr("In a separate window"), this);
+    m_showCloudInWindow->setObjectName(QStringLiteral("show_CloudInWindowButton"));
+    choices->addWidget(m_showCloudInWindow);
+    m_loadDataProgress = new QProgressBar(this);
+    m_loadDataProgress->setObjectName(QStringLiteral("loadDataProgress"));
+    m_loadDataProgress->setRange(0, 1);
+    m_loadDataProgress->setTextVisible(false);
+    m_loadDataProgress->setMaximumWidth(120);
+    choices->addWidget(m_loadDataProgress);
+    choices->addStretch();
+    layout->addLayout(choices);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    m_tagsViewer = new AtlasCanvasView;
+    m_tagsViewer->setObjectName(QStringLiteral("tagsViewer"));
+    m_tagsViewer->resize(600, 600);
+    split->addWidget(scrolling(m_tagsViewer));
+    auto* right = new QSplitter(Qt::Vertical, split);
+    m_positivityViewer = new AtlasCanvasView;
+    m_positivityViewer->setObjectName(QStringLiteral("positivityViewer"));
+    m_positivityViewer->resize(700, 200);
+    right->addWidget(scrolling(m_positivityViewer));
+    m_tagsFrequencyViewer = new QChartView;
+    m_tagsFrequencyViewer->setObjectName(QStringLiteral("tagsFrequencyViewer"));
+    m_tagsFrequencyViewer->setRenderHint(QPainter::Antialiasing);
+    m_tagsFrequencyViewer->setMinimumSize(420, 320);
+    right->addWidget(m_tagsFrequencyViewer);
+    split->addWidget(right);
+    layout->addWidget(split, 1);
+
+    // The layout system that animates the canvases; it holds no nodes of its own.
+    m_system = std::make_shared<ATSystem>();
+    auto params = m_system->parameters();
+    params->repulsion = 1000;
+    params->stiffness = 600;
+    params->friction = 0.5;
+    params->precision = 0.4;
+    m_system->setParameters(params);
+    m_system->setViewBounds(makeRect(0, 0, m_tagsViewer->width(), m_tagsViewer->height()));
+    m_system->setViewPadding({20, 20, 20, 20});
+    m_system->setViewTweenStep(0.2);
+    m_system->setDelegate(this);
+    m_tagsViewer->setAttribute(Qt::WA_AcceptTouchEvents);
+    m_tagsViewer->setSystem(m_system);
+    m_tagsViewer->setDebugDrawing(false);
+
+    connect(m_textCloudViewModel, &QComboBox::activated, this,
+            [this] { m_act([this] { m_controller.chooseCloud(); }); });
+    connect(m_textCloudViewSite, &QComboBox::activated, this,
+            [this] { m_act([this] { m_controller.chooseSite(); }); });
+    connect(m_textCloudViewSentiment, &QComboBox::activated, this,
+            [this] { m_act([this] { m_controller.chooseSentiment(); }); });
+}
+
+TextCloudViews::~TextCloudViews() {
+    m_system->start(false);
+    m_system->setDelegate(nullptr);
+}
+
+std::map<std::string, QWidget*> TextCloudViews::controlWidgets() const {
+    return {{"textCloudViewModel", m_textCloudViewModel},
+            {"textCloudViewSite", m_textCloudViewSite},
+            {"textCloudViewSentiment", m_textCloudViewSentiment},
+            {"show_CloudInWindowButton", m_showCloudInWindow}};
+}
+
+void TextCloudViews::addHooks(TextPanelViewHooks& hooks) {
+    hooks.drawCloud = [this](const std::string& shape) { drawCloud(shape); };
+    hooks.showCloudWindow = [this](const std::string& shape) { showCloudVisualizationPanel(shape); };
+    hooks.drawFrequencyChart = [this](bool newGraph) { frequencyGraphSettings(newGraph); };
+    hooks.drawSentimentTable = [this](const nlohmann::ordered_json& sites) { sentimentCreator(sites); };
+}
+
+void TextCloudViews::connectButtons(QPushButton* netTreeButton, QPushButton* wordsCloudButton) {
+    connect(netTreeButton, &QPushButton::clicked, this, [this] { m_act([this] { showBayesNetPanel(); }); });
+    connect(wordsCloudButton, &QPushButton::clicked, this,
+            [this] { m_act([this] { m_controller.chooseCloud(); }); });
+}
+
+void TextCloudViews::redraw() {
+    m_tagsViewer->update();
+    m_positivityViewer->update();
+}
+
+SentimentWordLists TextCloudViews::wordLists() const {
+    return {m_controller.m_PosVector(), m_controller.m_NegVector(), m_controller.m_StockVector(),
+            m_controller.m_MKTIndexVector()};
+}
+
+std::map<std::string, long> TextCloudViews::wordCounts() const {
+    const auto words = cloudWords(m_controller.m_DictionaryOfWords());
+    return {words.begin(), words.end()};
+}
+
+// ---- Clouds ------------------------------------------------------------------------------------------
+
+void TextCloudViews::drawCloud(const std::string& shape) {
+    m_loadDataProgress->setRange(0, 0);
+    m_tagsViewer->clearAllSubviews();
+    if (shape == "Circular" || shape == "Rectangular")
+        wordCloud(shape);
+    else if (shape == "Helix")
+        tagCreator();
+    m_loadDataProgress->setRange(0, 1);
+}
+
+void TextCloudViews::wordCloud(const std::string& shape) {
+    const auto settings = wordCloudShape(shape, m_tagsViewer->width());
+    if (!settings) return;
+    auto cloud = std::make_unique<WordCloud>(m_rasterizer);
+    cloud->wordCloud(ATSize{settings->side, settings->side}, settings->collisionMode);
+    cloud->setPadding(0);
+    if (settings->circular)
+        cloud->setBackground(std::make_shared<CircleBackground>(settings->radius));
+    else
+        cloud->setBackground(std::make_shared<RectangleBackground>(ATSize{settings->side, settings->side}));
+    // The rectangular cloud colours with the seven tag colours; the circular one keeps the builder's own.
+    if (!settings->circular) cloud->setColorPalette(ColorPalette::standard());
+    cloud->setFontScalar(std::make_shared<SqrtFontScalar>(10, 40));
+    cloud->setWordLists(wordLists());
+    const auto counts = cloudWords(m_controller.m_DictionaryOfWords());
+    cloud->wordCloud(std::map<std::string, long>(counts.begin(), counts.end()));
+    cloud->setCloudView(m_tagsViewer);
+    std::vector<WordFrequency> words;
+    words.reserve(counts.size());
+    for (const auto& [word, count] : counts) words.push_back({word, count});
+    {
+        platform::StopScope running;
+        cloud->build(words);
+        cloud->writeToView();
+        if (cloud->stopped())
+            platform::clearMessage(platform::stringWithFormat(textwindow::kCloudStoppedStatus,
+                                                              static_cast<long>(cloud->placedWords().size()),
+                                                              static_cast<long>(words.size())));
+        else
+            platform::clearMessage("");
+    }
+    m_lastCloud = std::move(cloud);
+}
+
+void TextCloudViews::tagCreator() {
+    m_tagsViewer->clearAllSubviews();
+    const double width = m_tagsViewer->width();
+    m_TagGenerator->setRasterizer(&m_rasterizer);
+    m_TagGenerator->setWordLists(wordLists());
+    m_TagGenerator->setSize({width, width});
+    m_TagGenerator->setTagDict(wordCounts());
+    for (const auto& label : m_TagGenerator->generateTagViews(width)) m_tagsViewer->addTagLabel(label);
+    redraw();
+    m_system->start(true);
+}
+
+void TextCloudViews::showCloudVisualizationPanel(const std::string& shape) {
+    if (!m_cloudWindow) m_cloudWindow = new CloudVisualizationController(this);
+    m_cloudWindow->setM_TagGenerator(m_TagGenerator);
+    m_cloudWindow->setWordsDictionary(wordCounts());
+    m_cloudWindow->setWordLists(wordLists());
+    long keep = 0;
+    try {
+        keep = std::stol(m_controller.control("wordToKeepField").text);
+    } catch (const std::exception&) {
+    }
+    m_cloudWindow->setWordsToKeep(keep);
+    m_cloudWindow->setStatus("YES");
+    m_cloudWindow->setWindowTitle(QStringLiteral("Tags Cloud Visualization"));
+    m_cloudWindow->show();
+    m_cloudWindow->raise();
+    m_cloudWindow->activateWindow();
+    m_cloudWindow->setMouseTracking(true);
+    withStopButton([&] { m_cloudWindow->chooseCloudViewModel(shape); });
+}
+
+// ---- Sentiment table ---------------------------------------------------------------------------------
+
+void TextCloudViews::sentimentCreator(const nlohmann::ordered_json& sites) {
+    m_positivityViewer->clearAllSubviews();
+    const CloudFont font{"Helvetica", 12.0, false, false};
+    ZoridSentimentView table;
+    table.sizeWidth = table.sizeHeight = m_positivityViewer->width();
+    table.tagDict = sites;
+    const auto texts = table.generateTagViews(0, 0, m_positivityViewer->width(),
+                                              [&](const std::string& text, bool) {
+                                                  double w = 0, h = 0;
+                                                  m_rasterizer.measure(text, font, w, h);
+                                                  return std::pair{w, h};
+                                              });
+    // The canvas grows to hold the whole table; its frames are counted from the lower left.
+    double right = 0, top = 0;
+    for (const auto& t : texts) {
+        right = std::max(right, t.frame.x + t.frame.width);
+        top = std::max(top, t.frame.y + t.frame.height);
+    }
+    m_positivityViewer->resize(std::max(m_positivityViewer->width(), static_cast<int>(std::ceil(right)) + 10),
+                               std::max(m_positivityViewer->height(), static_cast<int>(std::ceil(top)) + 10));
+    const double height = m_positivityViewer->height();
+    QFont qfont(QStringLiteral("Helvetica"));
+    qfont.setPixelSize(12);
+    for (const auto& t : texts) {
+        const int w = std::max(1, static_cast<int>(std::ceil(t.frame.width)));
+        const int h = std::max(1, static_cast<int>(std::ceil(t.frame.height)));
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(QColor(0, 0, 0, 204));
+        {
+            QPainter painter(&image);
+            painter.setFont(qfont);
+            painter.setPen(sentimentTableColor(t.colorIndex));
+            painter.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, QString::fromStdString(t.text));
+            if (t.underlined) painter.fillRect(QRectF(0, h - 2, w, 2), Qt::red);
+        }
+        m_positivityViewer->addImageView(QtTextRasterizer::fromQImage(image, w, h),
+                                         ATRect{{t.frame.x, height - (t.frame.y + t.frame.height)}, {t.frame.width, t.frame.height}});
+    }
+    m_positivityViewer->setCloudBackgroundColor(cloudcolors::black);
+    m_positivityViewer->display();
+    redraw();
+    m_system->start(true);
+}
+
+// ---- Word-frequency chart ----------------------------------------------------------------------------
+
+void TextCloudViews::buildGraph() {
+    const double width = m_tagsFrequencyViewer->width();
+    const double height = m_tagsFrequencyViewer->height();
+    auto* graph = new QChart;
+    graph->setTheme(QChart::ChartThemeDark);
+    graph->setBackgroundRoundness(0);
+    graph->setMargins(QMargins(static_cast<int>(std::round(width / 20)), 10, 10, 10));
+    QFont titleFont(QStringLiteral("Helvetica"));
+    titleFont.setBold(true);
+    titleFont.setPixelSize(std::max(8, static_cast<int>(std::round(height / 15))));
+    graph->setTitleFont(titleFont);
+    graph->setTitleBrush(Qt::white);
+
+    // Two sets of the same numbers, side by side: the measure's colour and grey.
+    auto* series = new QBarSeries;
+    m_positiveBars = new QBarSet(QString::fromLatin1(textwindow::kPositiveSeries));
+    m_negativeBars = new QBarSet(QString::fromLatin1(textwindow::kNegativeSeries));
+    m_negativeBars->setColor(Qt::gray);
+    series->append(m_positiveBars);
+    series->append(m_negativeBars);
+    series->setBarWidth(0.3);
+    graph->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    auto* y = new QValueAxis;
+    graph->addAxis(x, Qt::AlignBottom);
+    graph->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    for (QBarSet* set : {m_positiveBars, m_negativeBars})
+        connect(set, &QBarSet::clicked, this, [x, set] {
+            x->setTitleText(QString::fromStdString(
+                toggledAxisTitle(x->titleText().toStdString(), set->label().toStdString())));
+        });
+
+    QChart* old = m_frequencyGraph;
+    m_frequencyGraph = graph;
+    m_tagsFrequencyViewer->setChart(graph);
+    delete old;
+}
+
+void TextCloudViews::frequencyGraphSettings(bool newGraph) {
+    if (newGraph || !m_frequencyGraph) buildGraph();
+    const FrequencyChart& chart = m_controller.frequencyChart();
+    const FrequencyAxes axes = frequencyAxes(chart);
+    m_frequencyGraph->setTitle(QString::fromStdString(chart.chartTitle));
+    m_positiveBars->setColor(barColor(chart.freqBarColor));
+    for (QBarSet* set : {m_positiveBars, m_negativeBars}) {
+        set->remove(0, set->count());
+        for (const auto& point : chart.m_FrequencyPointsValues) set->append(point.second);
+    }
+    auto* x = qobject_cast<QBarCategoryAxis*>(m_frequencyGraph->axes(Qt::Horizontal).front());
+    auto* y = qobject_cast<QValueAxis*>(m_frequencyGraph->axes(Qt::Vertical).front());
+    QFont labels(QStringLiteral("Helvetica"));
+    labels.setPixelSize(12);
+    QStringList words;
+    for (const auto& word : chart.selectedWords) words << QString::fromStdString(word);
+    x->setCategories(words);
+    x->setLabelsAngle(-45);
+    x->setLabelsFont(labels);
+    x->setLabelsColor(Qt::white);
+    x->setLinePenColor(Qt::white);
+    x->setTitleText(QString::fromLatin1(FrequencyAxes::kXTitle));
+    x->setTitleBrush(Qt::white);
+    y->setRange(axes.yLocation, axes.yLocation + axes.yLength);
+    y->setTickCount(6);  // an interval of a fifth of the range
+    y->setLabelsFont(labels);
+    y->setLabelsColor(Qt::white);
+    y->setTitleText(QString::fromLatin1(FrequencyAxes::kYTitle));
+    y->setTitleBrush(Qt::white);
+}
+
+// ---- 3-D view ----------------------------------------------------------------------------------------
+
+void TextCloudViews::showBayesNetPanel() {
+    if (!m_visualization) m_visualization = new VisualizationController(this);
+    m_visualization->setWindowTitle(QString::fromLatin1(textwindow::kSentimentViewTitle));
+    m_visualization->show();
+    const auto& scorer = m_controller.m_SentimentAnalysis();
+    nlohmann::ordered_json network;
+    if (scorer && scorer->m_netDict().contains("Network")) network = scorer->m_netDict()["Network"];
+    m_visualization->m_networkNodesDict = std::move(network);
+    m_visualization->ms_Colors = tagColors();
+    m_visualization->ms_Fonts = tagFonts();
+    m_visualization->sceneSetup();
+    m_visualization->raise();
+    m_visualization->setMouseTracking(true);
+}
+
+}  // namespace norvatek

@@ -1,0 +1,20 @@
+#pragma once
+// Texts of the text panel's clouds, sentiment table and word-frequency chart, as the user sees them
+// (spelling slips included: saved reports and tests compare them).
+
+namespace norvatek::textwindow {
+
+inline constexpr const char* kCreatingCloudTitle = "Creating tag clouds to view!";
+inline constexpr const char* kCreatingCloudText = "Please be patient until the cloud is displayed.";
+inline constexpr const char* kCloudReadyTitle = "Tag cloud ready";
+inline constexpr const char* kCloudReadyText = "Check the separate Tag Cloud Viewer window.";
+inline constexpr const char* kMissingTagsTitle = "Missing tags to be used in frequency plotting";
+inline constexpr const char* kMissingTagsText = "No wors or tags to plot.";
+inline constexpr const char* kSentimentViewTitle = "Sentiment Anaysis Visualization";
+inline constexpr const char* kPositiveSeries = "Positive Word";
+inline constexpr const char* kNegativeSeries = "Negative Word";
+// Status line of a word cloud's build.
+inline constexpr const char* kCloudBuildStatus = "Placing the words of the cloud: %ld of %ld";
+inline constexpr const char* kCloudStoppedStatus = "Word cloud stopped: %ld of %ld words placed.";
+
+}  // namespace norvatek::textwindow
