@@ -368,6 +368,7 @@ void TextCloudViews::frequencyGraphSettings(bool newGraph) {
     for (const auto& word : chart.selectedWords) words << QString::fromStdString(word);
     x->setCategories(words);
     x->setLabelsAngle(-45);
+    x->setTruncateLabels(false);
     x->setLabelsFont(labels);
     x->setLabelsColor(Qt::white);
     x->setLinePenColor(Qt::white);

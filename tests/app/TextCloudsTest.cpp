@@ -1,0 +1,265 @@
+// The text panel's pictures after a sentiment run on the review corpus (two classes, words of both signs):
+// the three clouds in the panel and in the cloud window, the sentiment table, the word-frequency chart for
+// every site and measure, the 3-D view of the run's network, and a cloud build stopped by the stop button.
+// Under the virtual display of the screenshot run the pictures are saved for a person to look at.
+
+#include "ShellFixture.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/TabView.h"
+#include "app/text/TextProcessPane.h"
+#include "app/visual/AtlasCanvasView.h"
+#include "app/visual/CloudVisualizationController.h"
+#include "app/visual/TextCloudViews.h"
+#include "app/visual/VisualizationController.h"
+#include "graphlayout/CollisionRaster.h"
+#include "graphlayout/Word.h"
+#include "graphlayout/WordCloud.h"
+#include "platform/StatusLine.h"
+#include "textwindows/CloudMessages.h"
+#include "textwindows/Messages.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QValueAxis>
+#include <QtTest/QTest>
+
+#include <filesystem>
+
+using namespace norvatek;
+using TextClouds = norvatek::testing::ShellTest;
+
+namespace {
+
+const std::filesystem::path kReviews = std::filesystem::path(NORVATEK_FIXTURES_DIR) / "text" / "reviews";
+
+void saveScreenshot(const QImage& picture, const char* name) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    ASSERT_FALSE(picture.isNull()) << name;
+    ASSERT_TRUE(picture.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+void choose(TextProcessPane& pane, const char* name, const std::string& title) {
+    auto* box = qobject_cast<QComboBox*>(pane.control(name));
+    ASSERT_NE(box, nullptr) << name;
+    const int index = box->findText(QString::fromStdString(title));
+    ASSERT_GE(index, 0) << title;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void click(TextProcessPane& pane, const char* name) {
+    auto* button = qobject_cast<QPushButton*>(pane.control(name));
+    ASSERT_TRUE(button && button->isEnabled()) << name;
+    button->click();
+}
+
+// The word placement's guarantees: every placed word inside the background, and no two placed words
+// overlapping (their opaque pixels in a circular cloud, their rectangles in a rectangular one; shared edges
+// are allowed).
+void expectPlacedWordsKeepApart(const WordCloud& cloud, const Background& background, bool pixels) {
+    const auto& words = cloud.placedWords();
+    ASSERT_FALSE(words.empty());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const ATPoint p = words[i]->getPosition();
+        const ATSize d = words[i]->getDimension();
+        EXPECT_TRUE(background.isInBounds(*words[i])) << words[i]->getWord();
+        for (std::size_t j = 0; j < i; ++j) {
+            const ATPoint q = words[j]->getPosition();
+            const ATSize e = words[j]->getDimension();
+            const bool clash =
+                pixels ? CollisionRaster::overlaps(*words[i]->getCollisionRaster(), p.x, p.y,
+                                                   *words[j]->getCollisionRaster(), q.x, q.y)
+                       : p.x < q.x + e.width && q.x < p.x + d.width && p.y < q.y + e.height && q.y < p.y + d.height;
+            EXPECT_FALSE(clash) << words[i]->getWord() << " / " << words[j]->getWord();
+        }
+    }
+}
+
+class MainWindowWithText {
+public:
+    MainWindowWithText() {
+        window.resize(1366, 900);
+        window.show();
+        pane = window.modulePage(QStringLiteral("bayesian_bigdata_text"))->findChild<TextProcessPane*>();
+        auto* page = window.modulePage(QStringLiteral("bayesian_bigdata_text"));
+        window.tabView()->setTabEnabled(window.tabView()->indexOf(page), true);
+        window.tabView()->setCurrentWidget(page);
+        page->findChild<QTabWidget*>()->setCurrentWidget(pane);
+        clouds = pane->cloudViews();
+        clouds->tagsViewer()->resize(600, 600);
+    }
+    MainWindow window;
+    TextProcessPane* pane = nullptr;
+    TextCloudViews* clouds = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
+    MainWindowWithText w;
+    TextProcessPane& pane = *w.pane;
+    TextCloudViews& clouds = *w.clouds;
+    pane.controller().services().chooseFolder = [] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kReviews.string()};
+    };
+    click(pane, "directoryButton");
+    click(pane, "processDirectoryButton");
+    choose(pane, "dependentVariablePopUp", "__class__");
+    choose(pane, "textToWordAnagramsModel", "Sentiment Analysis");
+    pane.controller().control("validationMatrix").selected = 1;
+    click(pane, "processTextButton");
+    ASSERT_TRUE(alerts().contains(textwindow::kSentimentDoneTitle));
+    auto* site = qobject_cast<QComboBox*>(pane.control("textCloudViewSite"));
+    ASSERT_EQ(site->count(), 3) << "All and the two classes";
+    EXPECT_TRUE(site->isEnabled());
+
+    // The shapes, each drawn in the panel's canvas.
+    const struct {
+        const char* shape;
+        double side;
+    } shapes[] = {{"Circular", 400}, {"Rectangular", 450}, {"Helix", 0}};
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.shape);
+        choose(pane, "textCloudViewModel", s.shape);
+        if (s.side > 0) {
+            const WordCloud* cloud = clouds.lastWordCloud();
+            ASSERT_NE(cloud, nullptr);
+            EXPECT_EQ(cloud->dimension().width, s.side);
+            EXPECT_EQ(cloud->dimension().height, s.side);
+            EXPECT_FALSE(cloud->stopped());
+            if (s.side == 400)
+                expectPlacedWordsKeepApart(*cloud, CircleBackground(200), true);
+            else
+                expectPlacedWordsKeepApart(*cloud, RectangleBackground(ATSize{450, 450}), false);
+            EXPECT_EQ(clouds.tagsViewer()->imageViewCount(), cloud->placedWords().size());
+        } else {
+            const auto& labels = clouds.tagsViewer()->tagLabels();
+            ASSERT_FALSE(labels.empty());
+            EXPECT_EQ(clouds.tagsViewer()->imageViewCount(), 0u);
+        }
+        QTest::qWait(20);
+        saveScreenshot(clouds.tagsViewer()->grab().toImage(),
+                       (std::string("norvatek-text-cloud-") + s.shape + ".png").c_str());
+    }
+
+    // The sentiment table: five texts per site and for all sites, the header row and the title.
+    EXPECT_EQ(clouds.positivityViewer()->imageViewCount(), 3 * 5 + 5 + 1u);
+    saveScreenshot(clouds.positivityViewer()->grab().toImage(), "norvatek-text-sentiment-table.png");
+
+    // Every site and measure: the bars show the chosen words, or the alert says there are none.
+    for (int s = 0; s < site->count(); ++s)
+        for (const char* measure : {"Compound", "Positive", "Negative"}) {
+            SCOPED_TRACE(site->itemText(s).toStdString() + " " + measure);
+            alerts().clear();
+            choose(pane, "textCloudViewSite", site->itemText(s).toStdString());
+            choose(pane, "textCloudViewSentiment", measure);
+            const auto& chart = pane.controller().frequencyChart();
+            if (chart.selectedWords.empty()) {
+                EXPECT_TRUE(alerts().contains(textwindow::kMissingTagsTitle, textwindow::kMissingTagsText));
+                continue;
+            }
+            EXPECT_LE(chart.selectedWords.size(), 30u);
+            EXPECT_EQ(clouds.positiveBars()->count(), static_cast<int>(chart.selectedWords.size()));
+            EXPECT_EQ(clouds.negativeBars()->count(), static_cast<int>(chart.selectedWords.size()));
+            auto* x = qobject_cast<QBarCategoryAxis*>(clouds.frequencyGraph()->axes(Qt::Horizontal).front());
+            EXPECT_EQ(x->count(), static_cast<int>(chart.selectedWords.size()));
+            EXPECT_EQ(x->labelsAngle(), -45);
+            auto* y = qobject_cast<QValueAxis*>(clouds.frequencyGraph()->axes(Qt::Vertical).front());
+            EXPECT_EQ(y->max(), chart.histogramValueMax);
+            EXPECT_EQ(clouds.frequencyGraph()->title().toStdString(), std::string("Words Tags Frequency: ") + measure);
+        }
+
+    // All sites, compound: the thirty most frequent words; a bar click switches the x title back and forth.
+    choose(pane, "textCloudViewSite", "All");
+    choose(pane, "textCloudViewSentiment", "Compound");
+    EXPECT_EQ(clouds.positiveBars()->count(), 30);
+    auto* x = qobject_cast<QBarCategoryAxis*>(clouds.frequencyGraph()->axes(Qt::Horizontal).front());
+    emit clouds.positiveBars()->clicked(3);
+    EXPECT_EQ(x->titleText(), QStringLiteral("Positive Word"));
+    emit clouds.negativeBars()->clicked(3);
+    EXPECT_EQ(x->titleText(), QStringLiteral("Negative Word"));
+    emit clouds.negativeBars()->clicked(0);
+    EXPECT_EQ(x->titleText(), QStringLiteral("Words & Tags Plots"));
+    clouds.tagsFrequencyViewer()->resize(900, 560);
+    QTest::qWait(20);
+    saveScreenshot(clouds.tagsFrequencyViewer()->grab().toImage(), "norvatek-text-frequency-chart.png");
+
+    // With the check box on, only the separate window draws.
+    const std::size_t inPanel = clouds.tagsViewer()->tagLabels().size();
+    qobject_cast<QCheckBox*>(pane.control("show_CloudInWindowButton"))->setChecked(true);
+    choose(pane, "textCloudViewModel", "Circular");
+    CloudVisualizationController* window = clouds.cloudVisualizationController();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tags Cloud Visualization"));
+    EXPECT_GT(window->canvas()->imageViewCount(), 0u);
+    EXPECT_EQ(window->defaultCloudInit(), "NO");
+    EXPECT_EQ(clouds.tagsViewer()->tagLabels().size(), inPanel);
+    EXPECT_TRUE(alerts().contains(textwindow::kCloudReadyTitle, textwindow::kCloudReadyText));
+
+    // The 3-D view of the run's network.
+    click(pane, "run_NetTreeButton");
+    VisualizationController* view = clouds.visualizationController();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Sentiment Anaysis Visualization"));
+    EXPECT_TRUE(view->m_networkNodesDict.contains("pos"));
+    EXPECT_TRUE(view->m_networkNodesDict.contains("neg"));
+    EXPECT_EQ(view->ms_Colors.size(), 7u);
+    view->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::qWait(500);
+    saveScreenshot(view->hasSceneWindow() ? view->captureScene() : view->grab().toImage(), "norvatek-text-3d-view.png");
+}
+
+namespace {
+
+// Asks to stop as soon as the cloud says it is placing words.
+class StopWhilePlacing : public platform::StatusHandler {
+public:
+    void setMessage(std::string_view text) override {
+        if (text.find("Placing the words") != std::string_view::npos) platform::requestStop();
+    }
+    void clearMessage(std::string_view text) override { cleared = text; }
+    void startProgress() override {}
+    void stopProgress() override {}
+    std::string cleared;
+};
+
+}  // namespace
+
+TEST_F(TextClouds, AStoppedCloudBuildKeepsTheWordsPlacedAndSaysSo) {
+    MainWindowWithText w;
+    TextProcessPane& pane = *w.pane;
+    pane.controller().services().chooseFolder = [] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, (kReviews / "pos").string()};
+    };
+    pane.chooseFileFormat()->button(2)->click();  // the valence run draws its circular cloud
+    const std::size_t all = pane.controller().m_DictionaryOfWords().size();
+    ASSERT_GT(w.clouds->lastWordCloud()->placedWords().size(), 1u);
+
+    auto handler = std::make_shared<StopWhilePlacing>();
+    const auto previous = platform::setStatusHandler(handler);
+    choose(pane, "textCloudViewModel", "Rectangular");
+    platform::setStatusHandler(previous);
+    const WordCloud* cloud = w.clouds->lastWordCloud();
+    ASSERT_TRUE(cloud->stopped());
+    EXPECT_EQ(cloud->placedWords().size() + cloud->getSkipped().size(), 1u);
+    EXPECT_EQ(w.clouds->tagsViewer()->imageViewCount(), cloud->placedWords().size());
+    EXPECT_EQ(handler->cleared, "Word cloud stopped: " + std::to_string(cloud->placedWords().size()) + " of " +
+                                    std::to_string(all) + " words placed.");
+    // The next build runs to the end.
+    choose(pane, "textCloudViewModel", "Rectangular");
+    EXPECT_FALSE(w.clouds->lastWordCloud()->stopped());
+}
