@@ -156,6 +156,7 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     // The sentiment table: five texts per site and for all sites, the header row and the title.
     EXPECT_EQ(clouds.positivityViewer()->imageViewCount(), 3 * 5 + 5 + 1u);
     saveScreenshot(clouds.positivityViewer()->grab().toImage(), "norvatek-text-sentiment-table.png");
+    saveScreenshot(w.pane->grab().toImage(), "norvatek-text-panel-clouds.png");
 
     // Every site and measure: the bars show the chosen words, or the alert says there are none.
     for (int s = 0; s < site->count(); ++s)

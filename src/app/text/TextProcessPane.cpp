@@ -95,6 +95,7 @@ TextProcessPane::TextProcessPane(QWidget* parent) : QWidget(parent), m_controlle
     split->addWidget(m_output);
     m_clouds = new TextCloudViews(m_controller, [this](std::function<void()> action) { act(action); }, split);
     split->addWidget(m_clouds);
+    split->setStretchFactor(2, 2);
     m_widgets.merge(m_clouds->controlWidgets());
     layout->addWidget(split, 1);
 

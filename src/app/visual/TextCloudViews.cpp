@@ -26,7 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSplitter>
+#include <QTabWidget>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -102,23 +102,22 @@ TextCloudViews::TextCloudViews(TextProcessController& controller, Act act, QWidg
     choices->addStretch();
     layout->addLayout(choices);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
+    // The word cloud, the sentiment table and the chart, one tab each.
+    auto* pictures = new QTabWidget(this);
+    pictures->setObjectName(QStringLiteral("textCloudTabs"));
     m_tagsViewer = new AtlasCanvasView;
     m_tagsViewer->setObjectName(QStringLiteral("tagsViewer"));
     m_tagsViewer->resize(600, 600);
-    split->addWidget(scrolling(m_tagsViewer));
-    auto* right = new QSplitter(Qt::Vertical, split);
+    pictures->addTab(scrolling(m_tagsViewer), tr("Word Cloud"));
     m_positivityViewer = new AtlasCanvasView;
     m_positivityViewer->setObjectName(QStringLiteral("positivityViewer"));
     m_positivityViewer->resize(700, 200);
-    right->addWidget(scrolling(m_positivityViewer));
+    pictures->addTab(scrolling(m_positivityViewer), tr("Sentiment Table"));
     m_tagsFrequencyViewer = new QChartView;
     m_tagsFrequencyViewer->setObjectName(QStringLiteral("tagsFrequencyViewer"));
     m_tagsFrequencyViewer->setRenderHint(QPainter::Antialiasing);
-    m_tagsFrequencyViewer->setMinimumSize(420, 320);
-    right->addWidget(m_tagsFrequencyViewer);
-    split->addWidget(right);
-    layout->addWidget(split, 1);
+    pictures->addTab(m_tagsFrequencyViewer, tr("Word Frequency"));
+    layout->addWidget(pictures, 1);
 
     // The layout system that animates the canvases; it holds no nodes of its own.
     m_system = std::make_shared<ATSystem>();
@@ -283,7 +282,7 @@ void TextCloudViews::sentimentCreator(const nlohmann::ordered_json& sites) {
         top = std::max(top, t.frame.y + t.frame.height);
     }
     m_positivityViewer->resize(std::max(m_positivityViewer->width(), static_cast<int>(std::ceil(right)) + 10),
-                               std::max(m_positivityViewer->height(), static_cast<int>(std::ceil(top)) + 10));
+                               static_cast<int>(std::ceil(top)) + 10);
     const double height = m_positivityViewer->height();
     QFont qfont(QStringLiteral("Helvetica"));
     qfont.setPixelSize(12);
