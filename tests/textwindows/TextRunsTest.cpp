@@ -11,6 +11,7 @@
 #include "filters/Filter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Random.h"
+#include "platform/StatusLine.h"
 #include "text/DMNBtext.h"
 #include "text/SGDText.h"
 #include "text/StringToWordVector.h"
@@ -19,7 +20,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace norvatek;
 using ::testing::HasSubstr;
@@ -250,6 +253,40 @@ TEST_F(TextRunsTest, SourceDataReadsUtf8Files) {
     p.loadSegmentationData(std::make_shared<RowTable>(), path);
     p.openSavedModel();
     EXPECT_EQ(p.outputText(), "%ORIGINAL DATASET\n%+++++++++++++\n\nname,value\ncaf\xc3\xa9,1\n");
+}
+
+TEST_F(TextRunsTest, StoppedRunsSaySoAndChangeNothing) {
+    auto p = loadedCorpus();
+    const auto raw = TextProcessController::getModelData();
+    const int posts = m_posts;
+    alerts().clear();
+    // The stop button, pressed as soon as a run lets the interface handle its events (which it does at
+    // most every 50 ms: the pauses make sure the first poll of each run gets there).
+    const auto previous = platform::setResponsivenessHook([] { platform::requestStop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    choose(*p, "textToWordAnagramsModel", "String To Word Vector");
+    p->chooseTextToWordModel();
+    p->processText();
+    EXPECT_EQ(platform::currentStatusMessage(), textwindow::kTextRunStoppedStatus);
+    EXPECT_EQ(TextProcessController::getModelData(), raw);
+    EXPECT_EQ(m_posts, posts);
+    EXPECT_FALSE(alerts().contains(textwindow::kWordVectorDoneTitle));
+
+    platform::setResponsivenessHook(previous);
+    p->processText();
+    const auto vectors = TextProcessController::getModelData();
+    ASSERT_NE(vectors, raw);
+    const std::string shown = vectors->toString();
+    platform::setResponsivenessHook([] { platform::requestStop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    choose(*p, "dependentVariablePopUp", "__class__");
+    choose(*p, "textProcessingModel", "Stochastic Gradient Descent");
+    p->chooseModel();
+    p->processClassifier();
+    platform::setResponsivenessHook(previous);
+    EXPECT_EQ(platform::currentStatusMessage(), textwindow::kTextRunStoppedStatus);
+    EXPECT_EQ(p->m_Instances(), vectors);
+    EXPECT_EQ(vectors->toString(), shown);
 }
 
 TEST_F(TextRunsTest, RunsRefuseWrongInput) {
