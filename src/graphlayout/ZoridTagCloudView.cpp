@@ -1,5 +1,9 @@
 #include "graphlayout/ZoridTagCloudView.h"
 
+#include "graphlayout/Messages.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +41,7 @@ CloudColor ZoridTagCloudView::TagColorOfIndex(const std::vector<CloudColor>& col
 
 std::vector<TagLabel> ZoridTagCloudView::generateTagViews(double canvasWidth) {
     std::vector<TagLabel> labels;
+    m_stopped = false;
     if (m_tagDict.empty() || !m_rasterizer) return labels;
     m_spiralCount = 0;  // every layout starts at the centre
     using namespace cloudcolors;
@@ -57,6 +62,14 @@ std::vector<TagLabel> ZoridTagCloudView::generateTagViews(double canvasWidth) {
     ATPoint previous;
     long colorIndex = 0;
     for (const auto& [word, count] : words) {
+        if (platform::pollStopRequest()) {
+            m_stopped = true;
+            break;
+        }
+        if (labels.size() % 25 == 0)
+            platform::setMessage(platform::stringWithFormat(graphlayoutmsg::kPlacingWords,
+                                                            static_cast<long>(labels.size()),
+                                                            static_cast<long>(words.size())));
         colorIndex = m_WordLists.colorIndex(word, colorIndex);
         const float v = static_cast<float>(count - min + 1);
         float fontSize = std::ceil(scale * v / span) + 10.0f;

@@ -17,7 +17,10 @@ public:
     ATPoint getNextPosition();
     static bool checkIntersectionWithView(const ATRect& frame, const std::vector<TagLabel>& labels);
     // Lays the dictionary out for a canvas of that width: the labels in layout order, none without words.
+    // The status line counts the labels laid out; the stop button ends the layout with the labels so far.
     std::vector<TagLabel> generateTagViews(double canvasWidth);
+    // True when the stop button ended the last layout early.
+    bool stopped() const { return m_stopped; }
     static CloudColor TagColorOfIndex(const std::vector<CloudColor>& colors, long index);
 
     void setRasterizer(TextRasterizer* rasterizer) { m_rasterizer = rasterizer; }
@@ -39,6 +42,7 @@ public:
 
 private:
     long m_spiralCount = 0;
+    bool m_stopped = false;
     float m_spiralStep = 0.35f;
     float m_a = 5.0f;
     float m_b = 6.0f;

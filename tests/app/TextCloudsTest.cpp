@@ -18,7 +18,7 @@
 #include "textwindows/CloudMessages.h"
 #include "textwindows/Messages.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSet>
 #include <QButtonGroup>
 #include <QChart>
@@ -173,7 +173,7 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
             EXPECT_LE(chart.selectedWords.size(), 30u);
             EXPECT_EQ(clouds.positiveBars()->count(), static_cast<int>(chart.selectedWords.size()));
             EXPECT_EQ(clouds.negativeBars()->count(), static_cast<int>(chart.selectedWords.size()));
-            auto* x = qobject_cast<QBarCategoryAxis*>(clouds.frequencyGraph()->axes(Qt::Horizontal).front());
+            auto* x = qobject_cast<QCategoryAxis*>(clouds.frequencyGraph()->axes(Qt::Horizontal).front());
             EXPECT_EQ(x->count(), static_cast<int>(chart.selectedWords.size()));
             EXPECT_EQ(x->labelsAngle(), -45);
             auto* y = qobject_cast<QValueAxis*>(clouds.frequencyGraph()->axes(Qt::Vertical).front());
@@ -185,7 +185,7 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     choose(pane, "textCloudViewSite", "All");
     choose(pane, "textCloudViewSentiment", "Compound");
     EXPECT_EQ(clouds.positiveBars()->count(), 30);
-    auto* x = qobject_cast<QBarCategoryAxis*>(clouds.frequencyGraph()->axes(Qt::Horizontal).front());
+    auto* x = qobject_cast<QCategoryAxis*>(clouds.frequencyGraph()->axes(Qt::Horizontal).front());
     emit clouds.positiveBars()->clicked(3);
     EXPECT_EQ(x->titleText(), QStringLiteral("Positive Word"));
     emit clouds.negativeBars()->clicked(3);
@@ -250,17 +250,23 @@ TEST_F(TextClouds, AStoppedCloudBuildKeepsTheWordsPlacedAndSaysSo) {
     const std::size_t all = pane.controller().m_DictionaryOfWords().size();
     ASSERT_GT(w.clouds->lastWordCloud()->placedWords().size(), 1u);
 
-    auto handler = std::make_shared<StopWhilePlacing>();
-    const auto previous = platform::setStatusHandler(handler);
-    choose(pane, "textCloudViewModel", "Rectangular");
-    platform::setStatusHandler(previous);
-    const WordCloud* cloud = w.clouds->lastWordCloud();
-    ASSERT_TRUE(cloud->stopped());
-    EXPECT_EQ(cloud->placedWords().size() + cloud->getSkipped().size(), 1u);
-    EXPECT_EQ(w.clouds->tagsViewer()->imageViewCount(), cloud->placedWords().size());
-    EXPECT_EQ(handler->cleared, "Word cloud stopped: " + std::to_string(cloud->placedWords().size()) + " of " +
-                                    std::to_string(all) + " words placed.");
+    // The stop button during the first word: the word being placed is the last.
+    for (const char* shape : {"Rectangular", "Helix"}) {
+        SCOPED_TRACE(shape);
+        auto handler = std::make_shared<StopWhilePlacing>();
+        const auto previous = platform::setStatusHandler(handler);
+        choose(pane, "textCloudViewModel", shape);
+        platform::setStatusHandler(previous);
+        const std::size_t shown = shape == std::string("Helix") ? w.clouds->tagsViewer()->tagLabels().size()
+                                                                : w.clouds->tagsViewer()->imageViewCount();
+        EXPECT_EQ(shown, 1u);
+        EXPECT_EQ(handler->cleared, "Word cloud stopped: 1 of " + std::to_string(all) + " words placed.");
+        if (shape == std::string("Rectangular")) {
+            EXPECT_TRUE(w.clouds->lastWordCloud()->stopped());
+        }
+    }
     // The next build runs to the end.
     choose(pane, "textCloudViewModel", "Rectangular");
     EXPECT_FALSE(w.clouds->lastWordCloud()->stopped());
+    EXPECT_GT(w.clouds->tagsViewer()->imageViewCount(), 1u);
 }

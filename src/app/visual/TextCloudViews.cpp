@@ -10,9 +10,9 @@
 #include "textwindows/CloudCharts.h"
 #include "textwindows/CloudMessages.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -71,6 +71,13 @@ void withStopButton(Build build) {
     platform::StopScope running;
     build();
     platform::clearMessage("");
+}
+
+// The status line after a cloud's build: how far a stopped build came, else nothing.
+void stoppedOrDone(bool stopped, std::size_t placed, std::size_t words) {
+    platform::clearMessage(stopped ? platform::stringWithFormat(textwindow::kCloudStoppedStatus, static_cast<long>(placed),
+                                                                static_cast<long>(words))
+                                   : std::string());
 }
 
 }  // namespace
@@ -219,12 +226,7 @@ void TextCloudViews::wordCloud(const std::string& shape) {
         platform::StopScope running;
         cloud->build(words);
         cloud->writeToView();
-        if (cloud->stopped())
-            platform::clearMessage(platform::stringWithFormat(textwindow::kCloudStoppedStatus,
-                                                              static_cast<long>(cloud->placedWords().size()),
-                                                              static_cast<long>(words.size())));
-        else
-            platform::clearMessage("");
+        stoppedOrDone(cloud->stopped(), cloud->placedWords().size(), words.size());
     }
     m_lastCloud = std::move(cloud);
 }
@@ -235,8 +237,14 @@ void TextCloudViews::tagCreator() {
     m_TagGenerator->setRasterizer(&m_rasterizer);
     m_TagGenerator->setWordLists(wordLists());
     m_TagGenerator->setSize({width, width});
-    m_TagGenerator->setTagDict(wordCounts());
-    for (const auto& label : m_TagGenerator->generateTagViews(width)) m_tagsViewer->addTagLabel(label);
+    const auto words = wordCounts();
+    m_TagGenerator->setTagDict(words);
+    {
+        platform::StopScope running;
+        const auto labels = m_TagGenerator->generateTagViews(width);
+        for (const auto& label : labels) m_tagsViewer->addTagLabel(label);
+        stoppedOrDone(m_TagGenerator->stopped(), labels.size(), words.size());
+    }
     redraw();
     m_system->start(true);
 }
@@ -331,7 +339,7 @@ void TextCloudViews::buildGraph() {
     series->append(m_negativeBars);
     series->setBarWidth(0.3);
     graph->addSeries(series);
-    auto* x = new QBarCategoryAxis;
+    auto* x = new QCategoryAxis;
     auto* y = new QValueAxis;
     graph->addAxis(x, Qt::AlignBottom);
     graph->addAxis(y, Qt::AlignLeft);
@@ -359,13 +367,17 @@ void TextCloudViews::frequencyGraphSettings(bool newGraph) {
         set->remove(0, set->count());
         for (const auto& point : chart.m_FrequencyPointsValues) set->append(point.second);
     }
-    auto* x = qobject_cast<QBarCategoryAxis*>(m_frequencyGraph->axes(Qt::Horizontal).front());
+    auto* x = qobject_cast<QCategoryAxis*>(m_frequencyGraph->axes(Qt::Horizontal).front());
     auto* y = qobject_cast<QValueAxis*>(m_frequencyGraph->axes(Qt::Vertical).front());
     QFont labels(QStringLiteral("Helvetica"));
     labels.setPixelSize(12);
-    QStringList words;
-    for (const auto& word : chart.selectedWords) words << QString::fromStdString(word);
-    x->setCategories(words);
+    // One label per word at its rank; the range runs half a rank beyond the first and the last bar.
+    for (const QString& label : x->categoriesLabels()) x->remove(label);
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setRange(axes.xLocation - 0.5, axes.xLocation + axes.xLength - 0.5);
+    for (const auto& [rank, value] : chart.m_FrequencyPointsValues)
+        x->append(QString::fromStdString(chart.selectedWords[static_cast<std::size_t>(rank)]), rank);
+    x->setGridLineVisible(false);
     x->setLabelsAngle(-45);
     x->setTruncateLabels(false);
     x->setLabelsFont(labels);
