@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 
@@ -88,7 +89,7 @@ TEST_F(CSVLoaderTest, FieldRules) {
         {"\"a\"\"b\",2,3", {"a\"b", "2", "3"}},        // a doubled quote is one quote
         {"' x ',2,3", {" x ", "2", "3"}},              // single quotes enclose too, keeping blanks
         {"\"a\\\"b\\n\",2,3", {"a\"b\n", "2", "3"}},   // the savers' escapes are decoded
-        {"it\\'s,2,3", {"it\\'s", "2", "3"}},             // outside quotes a backslash is itself
+        {"it\\'s,2,3", {"it\\'s", "2", "3"}},          // outside quotes a backslash is itself
         {"C:\\new\\table,2,3", {"C:\\new\\table", "2", "3"}},
         {"\"?\",\"7\",3", {"?", "7", "3"}},                 // quoted texts are never missing nor numbers
         {"5\" tall,2,3", {"5\" tall", "2", "3"}},           // a quote inside a field is just a character
@@ -461,6 +462,33 @@ TEST(NumberText, NumberTests) {
     EXPECT_EQ(numericValue("-0.1"), -0.1);
     EXPECT_EQ(numericValue("1e-400"), 0.0);
     EXPECT_FALSE(numericValue("x").has_value());
+}
+
+// Short decimals are read on a quick path; every one must give the correctly rounded double of the full
+// reading, also at the edges of that path (2^53, 22 decimals, 19 characters, negative zero).
+TEST(NumberText, QuickDecimalsAreCorrectlyRounded) {
+    const char* texts[] = {"0.1",
+                           "-0.000",
+                           "9007199254740992",
+                           "9007199254740993",
+                           "900719925474099.3",
+                           "0.9007199254740993",
+                           "123456789.987654321",
+                           "0.0000000000000000000001",
+                           "0.00000000000000000000001",
+                           "1234567890123456789",
+                           "-12345678901234567890",
+                           "2.2250738585072011",
+                           "-1.",
+                           "-.5",
+                           "00000000000000000000000.5"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const auto value = numericValue(text);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*value),
+                  std::bit_cast<std::uint64_t>(std::strtod(text, nullptr)));
+    }
 }
 
 }  // namespace

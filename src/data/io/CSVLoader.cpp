@@ -8,6 +8,7 @@
 #include "data/text/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
+#include "platform/Memory.h"
 #include "platform/ParallelFor.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
@@ -101,7 +102,8 @@ std::optional<double> weightSuffix(const std::vector<ScannedField>& fields, std:
     return numericValue(last.text.substr(0, last.text.size() - 1));
 }
 
-// The bytes of a file, read without first filling the buffer; nothing when it cannot be read.
+// The bytes of a file, read without first filling the buffer; nothing when it cannot be read. The room is
+// asked for in huge pages: first touching a large file's worth of small pages costs more than reading it.
 struct FileBytes {
     std::unique_ptr<char[]> data;
     std::size_t size = 0;
@@ -113,11 +115,34 @@ std::optional<FileBytes> readBytes(const std::string& path) {
     FileBytes bytes;
     bytes.size = static_cast<std::size_t>(in.tellg());
     bytes.data = std::make_unique_for_overwrite<char[]>(bytes.size);
+    platform::adviseHugePages(bytes.data.get(), bytes.size);
     in.seekg(0);
     in.read(bytes.data.get(), static_cast<std::streamsize>(bytes.size));
     if (!in) return std::nullopt;
     return bytes;
 }
+
+// Whether the bytes are text: valid UTF-8 without NUL bytes.
+bool isText(std::string_view bytes) {
+    return bytes.find('\0') == std::string_view::npos && platform::isValidUtf8(bytes);
+}
+
+// The rows of a stretch are made in one block, each handed out as its own shared row that keeps the block
+// alive: one allocation (in huge pages) instead of one per row.
+template <class T>
+struct HugePageAllocator {
+    using value_type = T;
+    HugePageAllocator() = default;
+    template <class U>
+    explicit HugePageAllocator(const HugePageAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        T* p = std::allocator<T>().allocate(n);
+        platform::adviseHugePages(p, n * sizeof(T));
+        return p;
+    }
+    void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+    bool operator==(const HugePageAllocator&) const { return true; }
+};
 
 // The columns with the kinds the ranges force on them.
 std::vector<Column> forcedColumns(std::size_t width, const Range& nominal, const Range& string,
@@ -144,8 +169,10 @@ struct Piece {
     std::size_t firstRecord = 0;  // where its first record starts, blank lines skipped
     std::size_t end = 0;          // where the record after its last one starts
     std::vector<Column> columns;
-    std::vector<std::shared_ptr<Instance>> rows;
-    std::optional<std::string> refusal;  // why its first bad record refuses the file
+    std::vector<std::vector<double>> rows;                // the values of its rows
+    std::vector<std::pair<std::size_t, double>> weights;  // the rows whose weight is not 1
+    std::optional<std::string> refusal;                   // why its first bad record refuses the file
+    bool isText = true;                                   // its stretch holds valid UTF-8 without NUL bytes
 };
 
 // The rows read so far by every thread, shown in the status line every 65536. Only the thread that started
@@ -180,6 +207,9 @@ struct RowRules {
     const std::vector<Column>* forced = nullptr;
     const std::string* missingValue = nullptr;
     const std::string* dateFormat = nullptr;
+    // Records of nothing but plain numbers may be read on the quick path: every column is left to its
+    // values and no number text stands for a missing value.
+    bool numberRows = false;
 };
 
 // The piece's rows: numbers go into the rows as they are read, texts into their column's table.
@@ -191,10 +221,12 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
         // An unusable pattern parses nothing: the date columns become nominal.
     }
     std::vector<Column>& columns = piece.columns;
-    std::vector<std::shared_ptr<Instance>>& rows = piece.rows;
+    std::vector<std::vector<double>>& rows = piece.rows;
     const std::string& missingValue = *rules.missingValue;
     const std::size_t width = columns.size();
     std::vector<ScannedField> fields;
+    std::vector<std::string_view> numberFields(width);
+    bool numberRowRead = false;
     std::string converted;
     long count = 0;
     while (true) {
@@ -202,11 +234,34 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
         if (start >= piece.stopAt) {
             piece.end = start;
             progress.add(count % Progress::kBatch);
+            if (numberRowRead)
+                for (Column& column : columns) column.hasValue = true;
             return;
         }
-        reader.next(fields);
         // A file of millions of rows reads for seconds: progress in the status line, and the stop button.
         if (++count % Progress::kBatch == 0) progress.add(Progress::kBatch);
+        // The quick path: a record of plain numbers, each read as the general path reads it.
+        if (rules.numberRows && width > 0 && reader.nextNumberFields(width, numberFields.data())) {
+            std::vector<double> values(width);
+            std::size_t c = 0;
+            for (; c < width; ++c) {
+                const auto number = numericValue(numberFields[c]);
+                if (!number) break;
+                values[c] = *number;
+            }
+            if (c == width) {
+                // Room for the stretch's rows, judged from the length of its first.
+                if (rows.empty())
+                    rows.reserve((piece.stopAt - std::min(start, piece.stopAt)) /
+                                     std::max<std::size_t>(1, reader.nextRecordStart() - start) +
+                                 64);
+                rows.push_back(std::move(values));
+                numberRowRead = true;
+                continue;
+            }
+            reader.seek(start);
+        }
+        reader.next(fields);
         double weight = 1.0;
         if (fields.size() == width + 1 && !fields.back().quoted && fields.back().text.empty()) {
             fields.pop_back();
@@ -222,6 +277,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
             return;
         }
         std::vector<double> values(width, Instance::MISSING_VALUE);
+        if (weight != 1.0) piece.weights.emplace_back(rows.size(), weight);
         for (std::size_t c = 0; c < width; ++c) {
             Column& column = columns[c];
             const ScannedField& field = fields[c];
@@ -251,20 +307,25 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
                 column.hasText = true;
             }
         }
-        rows.push_back(Instance::make(weight, std::move(values)));
+        rows.push_back(std::move(values));
     }
 }
 
-void readPiece(Piece& piece, const RowRules& rules, Progress& progress) {
+// Reads the piece from `begin`; with `check`, first checks that its stretch is text (a piece that is not
+// is left unread: the file is refused whole).
+void readPiece(Piece& piece, const RowRules& rules, Progress& progress, bool check) {
+    if (check) {
+        piece.isText =
+            isText(rules.body.substr(piece.begin, std::max(piece.stopAt, piece.begin) - piece.begin));
+        if (!piece.isText) return;
+    }
     FieldScanner reader(rules.body, rules.syntax, rules.blankSplit);
     reader.seek(piece.begin);
     piece.columns = *rules.forced;
     piece.rows.clear();
+    piece.weights.clear();
     piece.refusal.reset();
     piece.firstRecord = reader.nextRecordStart();
-    const std::string_view stretch =
-        rules.body.substr(piece.begin, std::max(piece.stopAt, piece.begin) - piece.begin);
-    piece.rows.reserve(static_cast<std::size_t>(std::count(stretch.begin(), stretch.end(), '\n')));
     try {
         readRows(reader, piece, rules, progress);
     } catch (const UnclosedQuoteError& error) {
@@ -453,32 +514,35 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     const auto bytes = readBytes(*m_File);
     std::string_view body = bytes ? std::string_view(bytes->data.get(), bytes->size) : std::string_view();
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-    // Large files are checked and parsed in stretches of whole lines, one per core at a time.
-    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
-    const std::size_t stride =
-        m_chunkBytes > 0
-            ? m_chunkBytes
-            : std::max<std::size_t>(std::size_t{1} << 20, body.size() / static_cast<std::size_t>(4 * cores));
-    const std::vector<std::size_t> cuts = lineCuts(body, stride);
-    const long threads = cuts.size() > 1 ? cores : 1;
-    // A file with NUL bytes is not text, whatever its bytes spell as UTF-8.
-    std::atomic<bool> isText{bytes.has_value()};
-    platform::parallelFor(0, static_cast<long>(cuts.size()), threads, [&](long k) {
-        const auto i = static_cast<std::size_t>(k);
-        const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : body.size();
-        const std::string_view lines = body.substr(cuts[i], end - cuts[i]);
-        if (isText && (lines.find('\0') != std::string_view::npos || !platform::isValidUtf8(lines)))
-            isText = false;
-    });
-    if (!isText) {
+    const auto notText = [] {
         platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
         return nullptr;
-    }
+    };
+    if (!bytes) return notText();
     FieldSyntax syntax;
     syntax.enclosures = m_Enclosures == "\\t" ? std::string("\t") : m_Enclosures;
+    // A file that is not text is refused as such before anything its bytes spell is looked at; the rows
+    // are checked stretch by stretch as they are read, the header here.
     FieldScanner reader(body, syntax);
+    std::vector<ScannedField> fields;
+    bool hasHeader = false;
     try {
-        return readRecords(reader, body, syntax, cuts, threads);
+        hasHeader = reader.next(fields);
+    } catch (const UnclosedQuoteError& error) {
+        if (!isText(body)) return notText();
+        platform::alert(datamsg::kCannotProcessTitle,
+                        platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
+        throw ParseError();
+    }
+    if (!hasHeader) {
+        if (!isText(body)) return notText();
+        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvNoHeaderLine);
+        return nullptr;
+    }
+    const std::size_t first = reader.nextRecordStart();
+    if (!isText(body.substr(0, first))) return notText();
+    try {
+        return readRecords(reader, fields, body, syntax, first);
     } catch (const UnclosedQuoteError& error) {
         platform::alert(datamsg::kCannotProcessTitle,
                         platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
@@ -486,14 +550,10 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     }
 }
 
-std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, std::string_view body,
-                                                         const FieldSyntax& syntax,
-                                                         const std::vector<std::size_t>& cuts, long threads) {
-    std::vector<ScannedField> fields;
-    if (!reader.next(fields)) {
-        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvNoHeaderLine);
-        return nullptr;
-    }
+std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
+                                                         std::vector<ScannedField>& fields,
+                                                         std::string_view body, const FieldSyntax& syntax,
+                                                         std::size_t first) {
     if (fields.size() > 1 && !fields.back().quoted && fields.back().text.empty()) fields.pop_back();
     std::vector<std::string> names;
     for (const auto& field : fields) names.emplace_back(field.text);
@@ -506,34 +566,44 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, s
     const std::vector<Column> forced =
         forcedColumns(names.size(), m_NominalAttributes, m_StringAttributes, m_dateAttributes);
     RowRules rules{body, syntax, reader.splitsOnBlanks(), &forced, &m_MissingValue, &m_dateFormat};
+    rules.numberRows =
+        std::all_of(forced.begin(), forced.end(), [](const Column& c) { return c.kind == Column::Auto; }) &&
+        m_MissingValue.find_first_not_of("0123456789+-.eE") != std::string::npos;
 
-    // The rows after the header, in stretches read side by side; each is then taken in file order,
-    // read again first when the stretch before it ended elsewhere than where it began (a quoted field
-    // across its first line end), so that rows, labels and the first refusal are those of one pass.
-    const std::size_t first = reader.nextRecordStart();
+    // The rows after the header, cut at line ends into stretches about `stride` long, read side by side
+    // on the cores (a file no longer than one stretch on this thread alone); each is then taken in file
+    // order, read again first when the stretch before it ended elsewhere than where it began (a quoted
+    // field across its first line end), so that rows, labels and the first refusal are those of one pass.
+    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    const std::size_t stride =
+        m_chunkBytes > 0
+            ? m_chunkBytes
+            : std::max<std::size_t>(std::size_t{1} << 20, body.size() / static_cast<std::size_t>(4 * cores));
     std::vector<Piece> pieces(1);
     pieces[0].begin = first;
-    for (const std::size_t cut : cuts)
+    for (const std::size_t cut : lineCuts(body, stride))
         if (cut > first) {
             pieces.back().stopAt = cut;
             pieces.emplace_back().begin = cut;
         }
     pieces.back().stopAt = body.size();
     Progress progress;
-    platform::parallelFor(0, static_cast<long>(pieces.size()),
-                          std::min<long>(threads, static_cast<long>(pieces.size())),
-                          [&](long k) { readPiece(pieces[static_cast<std::size_t>(k)], rules, progress); });
+    platform::parallelFor(0, static_cast<long>(pieces.size()), pieces.size() > 1 ? cores : 1, [&](long k) {
+        readPiece(pieces[static_cast<std::size_t>(k)], rules, progress, true);
+    });
+    if (!std::all_of(pieces.begin(), pieces.end(), [](const Piece& piece) { return piece.isText; })) {
+        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
+        return nullptr;
+    }
 
     std::vector<Column> columns = forced;
-    std::vector<std::shared_ptr<Instance>> rows;
+    std::vector<std::size_t> offsets;  // the first row of each piece
     std::size_t total = 0;
-    for (const Piece& piece : pieces) total += piece.rows.size();
-    rows.reserve(total);
     std::size_t recordStart = first;
     for (Piece& piece : pieces) {
         if (piece.firstRecord != recordStart) {
             piece.begin = recordStart;
-            readPiece(piece, rules, progress);
+            readPiece(piece, rules, progress, false);
         }
         if (piece.refusal) {
             platform::alert(datamsg::kCannotProcessTitle, *piece.refusal);
@@ -542,12 +612,30 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, s
         if (pieces.size() == 1) {
             columns = std::move(piece.columns);
         } else {
-            appendColumns(columns, piece.columns, rows.size());
+            appendColumns(columns, piece.columns, total);
         }
-        std::move(piece.rows.begin(), piece.rows.end(), std::back_inserter(rows));
+        piece.columns = {};
+        offsets.push_back(total);
+        total += piece.rows.size();
         recordStart = piece.end;
-        piece = Piece();
     }
+
+    // The rows of each piece in one block, made side by side.
+    std::vector<std::shared_ptr<Instance>> rows(total);
+    platform::parallelFor(0, static_cast<long>(pieces.size()), pieces.size() > 1 ? cores : 1, [&](long k) {
+        Piece& piece = pieces[static_cast<std::size_t>(k)];
+        const std::size_t base = offsets[static_cast<std::size_t>(k)];
+        const auto block = std::allocate_shared<Instance[]>(HugePageAllocator<Instance>(), piece.rows.size());
+        auto weight = piece.weights.begin();
+        for (std::size_t r = 0; r < piece.rows.size(); ++r) {
+            double w = 1.0;
+            if (weight != piece.weights.end() && weight->first == r) w = (weight++)->second;
+            Instance& row = block[r];
+            row.instance(w, std::move(piece.rows[r]));
+            rows[base + r] = std::shared_ptr<Instance>(block, &row);
+        }
+        piece = Piece();
+    });
 
     AttributeList attributes;
     for (std::size_t c = 0; c < columns.size(); ++c)

@@ -25,6 +25,7 @@ namespace norvatek {
 
 class FieldScanner;
 struct FieldSyntax;
+struct ScannedField;
 
 class CSVLoader : public AbstractFileLoader {
 public:
@@ -89,9 +90,10 @@ private:
     // Reads the file and decides its kinds; nothing (after an alert) when it cannot be read or has no
     // header line.
     std::shared_ptr<InstancesDataset> readFile();
-    std::shared_ptr<InstancesDataset> readRecords(FieldScanner& reader, std::string_view body,
-                                                  const FieldSyntax& syntax,
-                                                  const std::vector<std::size_t>& cuts, long threads);
+    // The rows after the header `fields`, the first of them starting at `first`.
+    std::shared_ptr<InstancesDataset> readRecords(FieldScanner& reader, std::vector<ScannedField>& fields,
+                                                  std::string_view body, const FieldSyntax& syntax,
+                                                  std::size_t first);
     std::shared_ptr<InstancesDataset> readPending();
     void dropRead();
 

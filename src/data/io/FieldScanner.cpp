@@ -46,6 +46,12 @@ FieldScanner::FieldScanner(std::string_view text, const FieldSyntax& syntax, boo
         if (u < 0x80 && m_class[u] == kPlain && !isBlank(c) && c != '\\') m_enclosure[u] = true;
     }
     m_unclosedFrom.fill(std::string_view::npos);
+    // Characters that may make up a plain number field: neither separators nor enclosures nor blanks.
+    if (!m_blankSplit)
+        for (const char c : std::string_view("0123456789+-.eE")) {
+            const auto u = static_cast<unsigned char>(c);
+            m_numberChar[u] = m_class[u] == kPlain && !m_enclosure[u] && !isBlank(c);
+        }
 }
 
 bool FieldScanner::holdsNoSeparator(std::string_view text, const FieldSyntax& syntax) {
@@ -83,6 +89,28 @@ bool FieldScanner::next(std::vector<ScannedField>& fields) {
         }
         if (!m_blankSplit && m_class[static_cast<unsigned char>(m_s[i])] == kSeparator) ++i;
     }
+    m_pos = i;
+    return true;
+}
+
+bool FieldScanner::nextNumberFields(std::size_t count, std::string_view* out) {
+    const std::size_t n = m_s.size();
+    const char* const s = m_s.data();
+    std::size_t i = m_pos;
+    for (std::size_t c = 0; c < count; ++c) {
+        const std::size_t start = i;
+        while (i < n && m_numberChar[static_cast<unsigned char>(s[i])]) ++i;
+        if (i == start) return false;
+        out[c] = std::string_view(s + start, i - start);
+        if (c + 1 < count) {
+            if (i >= n || m_class[static_cast<unsigned char>(s[i])] != kSeparator) return false;
+            ++i;
+        } else if (i < n) {
+            if (s[i] != '\n' && s[i] != '\r') return false;
+            i += lineEndLength(m_s, i);
+        }
+    }
+    m_recordStart = m_pos;
     m_pos = i;
     return true;
 }

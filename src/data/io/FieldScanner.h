@@ -55,6 +55,12 @@ public:
     // Where the next record would begin, blank lines skipped (the size of the text when none is left).
     // Together with seek this lets a text be read in pieces from positions known to start a record.
     std::size_t nextRecordStart();
+    // The next record when it is exactly `count` fields of number characters (digits, signs, points and
+    // exponent letters), each but the last ending at one separator and the last at a line end or the end
+    // of the text: their views go to `out` and the answer is true, as next() would have read them. Any
+    // other record (blanks, quotes, other characters, another count) is left unread and the answer is
+    // false. Call it where a record starts (after nextRecordStart).
+    bool nextNumberFields(std::size_t count, std::string_view* out);
     void seek(std::size_t position) { m_pos = position; }
     bool splitsOnBlanks() const { return m_blankSplit; }
     // Whether the text holds none of the separators (and so is a candidate for splitting on blanks).
@@ -79,6 +85,7 @@ private:
     bool m_decodeEscapes = true;
     std::array<unsigned char, 256> m_class{};
     std::array<bool, 256> m_enclosure{};
+    std::array<bool, 256> m_numberChar{};
     std::array<std::size_t, 256> m_unclosedFrom{};
     std::deque<std::string> m_pool;
     std::size_t m_used = 0;
