@@ -291,6 +291,8 @@ void DynamicSegmentationController::segmentationFinished() {
         m_segmentSelectButton.addItem(numberText(profile.segment));
         m_segmentAveragesPropData.push_back(std::move(profile));
     }
+    // A pop-up button with items always shows one: the scattergram starts with the first segment.
+    if (!m_segmentAveragesPropData.empty()) m_segmentSelectButton.selected = 0;
     m_segmentLabelsData = results.keys;
 
     if (m_segmentAveragesPropData.size() < 2) {

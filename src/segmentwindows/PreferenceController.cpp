@@ -2,13 +2,17 @@
 
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Folders.h"
 #include "platform/NumberText.h"
+#include "platform/StatusLine.h"
+#include "segmentation/finitemixture/SegmentationRun.h"
 #include "segmentwindows/DynamicSegmentationController.h"
 #include "segmentwindows/Messages.h"
 #include "workspace/Notifications.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 namespace norvatek {
@@ -28,6 +32,22 @@ std::string numberText(int value) {
 
 double realValue(const std::string& text) {
     return platform::readNumber(text).value_or(0.0);
+}
+
+namespace fs = std::filesystem;
+
+// The entries of the working folder with their times and sizes.
+using FolderState = std::map<std::string, std::pair<fs::file_time_type, std::uintmax_t>>;
+
+FolderState folderState(const fs::path& folder) {
+    FolderState state;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code ignored;
+        state[entry.path().filename().string()] = {entry.last_write_time(ignored),
+                                                   entry.is_regular_file(ignored) ? entry.file_size(ignored) : 0};
+    }
+    return state;
 }
 
 // The alerts answer with the index of the button; the record keeps 1000 + that index.
@@ -225,7 +245,8 @@ void PreferenceController::newDataLoaded() {
     defaultOptions();
     const auto rows = DynamicSegmentationController::getModelData();
     entitiesText.text = std::to_string(rows ? rows->rowCount() : 0);
-    variablesText.text = std::to_string(DynamicSegmentationController::getSegmentVariables().size());
+    // Counted without asking: a data change is no moment for the question about the variables.
+    variablesText.text = std::to_string(DynamicSegmentationController::runVariables().size());
     okButton.enabled = cancelButton.enabled = defaultButton.enabled = true;
     runPreferencesButton.enabled = false;
     changed();
@@ -291,6 +312,11 @@ void PreferenceController::okOptions() {
     alertReturn = 1;
     errorFlag = false;
     cancelButton.enabled = defaultButton.enabled = false;
+    // The counts the validations compare with are those of the variables chosen now, not of the last load.
+    if (const auto rows = DynamicSegmentationController::getModelData(); rows && !rows->empty()) {
+        entitiesText.text = std::to_string(rows->rowCount());
+        variablesText.text = std::to_string(DynamicSegmentationController::runVariables().size());
+    }
     analysisModel = setupMatrix.selectedRow();
     covariance = covarianceMatrix.selectedRow() + 1;
     seedX = integerValue(seedXCombobox.titleOfSelectedItem());
@@ -711,6 +737,56 @@ void PreferenceController::bootstrapLevelStepperDidChange(int value) {
 void PreferenceController::seNbReplicationsStepperDidChange(int value) {
     modelSERep = value;
     showStepper(modelSERep, {&seReplicationsStepper}, {&seReplicationsText});
+}
+
+// ---- The run --------------------------------------------------------------------------------------------
+
+void PreferenceController::runPreferences(ZoridStatDistributions& statistics) {
+    const auto rows = DynamicSegmentationController::getModelData();
+    const std::vector<TextRow> records = rows ? rows->rowDictionaries() : std::vector<TextRow>{};
+    fs::path home;
+    try {
+        home = fs::u8path(platform::applicationHomeFolder());
+    } catch (const std::exception&) {
+    }
+    const FolderState before = folderState(home);
+    SegmentationRun run(statistics);
+    run.runModel(records, DynamicSegmentationController::getSegmentVariables(), finiteMixOptions());
+    if (!run.preferences().entitiesText.empty()) {
+        entitiesText.text = run.preferences().entitiesText;
+        variablesText.text = run.preferences().variablesText;
+    }
+    // The files a stopped run was writing are incomplete: what it created or changed goes.
+    if (platform::currentStatusMessage() == msg::kStopped && !home.empty())
+        for (const auto& [name, stamp] : folderState(home)) {
+            const auto earlier = before.find(name);
+            std::error_code ec;
+            if (earlier == before.end() || earlier->second != stamp) fs::remove_all(home / name, ec);
+        }
+    changed();
+}
+
+SegmentationResults PreferenceController::finiteMixtureResults() {
+    SegmentationResults results;
+    results.averages = ZoridStatDistributions::getAverageSegments();
+    const auto keys = ZoridStatDistributions::getKeysDataSegments();
+    if (!keys) return results;
+    // Every row of one run holds the same keys: the first row gives the columns.
+    std::vector<std::string> columns;
+    if (!keys->empty())
+        for (const auto& [key, value] : keys->front()) columns.push_back(key);
+    auto table = std::make_shared<RowTable>(columns);
+    for (const TextRow& row : *keys) {
+        std::vector<std::string> values;
+        values.reserve(columns.size());
+        for (const std::string& column : columns) {
+            const auto cell = row.find(column);
+            values.push_back(cell == row.end() ? std::string() : cell->second);
+        }
+        table->appendRow(std::move(values));
+    }
+    results.keys = std::move(table);
+    return results;
 }
 
 // ---- The record as the engine takes it ------------------------------------------------------------------

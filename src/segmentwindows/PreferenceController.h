@@ -10,6 +10,7 @@
 // number in every control of its row. The Qt pane shows these states and hands the analyst's changes back.
 
 #include "segmentation/finitemixture/FiniteMixEngine.h"
+#include "segmentwindows/SegmentationResults.h"
 #include "segmentwindows/WindowControls.h"
 
 #include <array>
@@ -133,6 +134,13 @@ public:
     void bootstrapNbReplicationsStepperDidChange(int value);
     void bootstrapLevelStepperDidChange(int value);
     void seNbReplicationsStepperDidChange(int value);
+
+    // The Run button: the finite-mixture run on the segmentation pane's rows and chosen variables with
+    // this record. The counts the run used come back into the entity and variable fields; a run the
+    // analyst stopped leaves none of its files in the working folder.
+    void runPreferences(ZoridStatDistributions& statistics);
+    // The finite-mixture engine's last results as the segmentation pane reads them.
+    static SegmentationResults finiteMixtureResults();
 
     // The record as the engine takes it: the estimation method as the engine numbers it (row + 1), the
     // seeds of the three lists, the texts of the fields.

@@ -3,6 +3,7 @@
 // the library run alone; pictures of the pane and the options pane are saved for a person to look at.
 
 #include "ShellFixture.h"
+#include "app/segmentation/FiniteMixPreferencesPane.h"
 #include "app/segmentation/SegmentationWindows.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/VozazovStatAppDelegate.h"
@@ -16,6 +17,16 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QBarSeries>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
@@ -28,6 +39,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,6 +59,27 @@ std::string fileText(const fs::path& path) {
 }
 
 // The application as runApplication builds it, without the event loop, with the sample dataset loaded.
+// Records the status line's messages and passes them on to the main window's.
+struct StatusRecorder : platform::StatusHandler {
+    explicit StatusRecorder(std::shared_ptr<platform::StatusHandler> next) : next(std::move(next)) {}
+    void setMessage(std::string_view text) override {
+        messages.emplace_back(text);
+        if (next) next->setMessage(text);
+    }
+    void clearMessage(std::string_view text) override {
+        messages.emplace_back(text);
+        if (next) next->clearMessage(text);
+    }
+    void startProgress() override {
+        if (next) next->startProgress();
+    }
+    void stopProgress() override {
+        if (next) next->stopProgress();
+    }
+    std::shared_ptr<platform::StatusHandler> next;
+    std::vector<std::string> messages;
+};
+
 struct Workbench {
     VozazovStatAppDelegate delegate;
     MainWindow window;
@@ -64,8 +97,14 @@ struct Workbench {
         window.show();
         delegate.applicationDidFinishLaunching();
         QCoreApplication::processEvents();
+        status = std::make_shared<StatusRecorder>(nullptr);
+        status->next = platform::setStatusHandler(status);
     }
-    ~Workbench() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    ~Workbench() {
+        platform::setStatusHandler(status->next);
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+    }
+    std::shared_ptr<StatusRecorder> status;
 
     QStringList browserRows() const {
         QStringList rows;
@@ -218,6 +257,197 @@ TEST_F(SegmentationWindowsTest, WithoutDataTheOptionsRefuseToBeSet) {
     EXPECT_FALSE(pane->mixModelPane()->runMixButton()->isEnabled());
 }
 
+// ---- Finite mixture --------------------------------------------------------------------------------------
+
+// Whether a widget shows its control enabled: a column of buttons by its buttons.
+bool shownEnabled(QWidget* widget) {
+    const auto buttons = widget->findChildren<QAbstractButton*>();
+    if (!qobject_cast<QAbstractButton*>(widget) && !buttons.isEmpty()) return buttons.front()->isEnabled();
+    return widget->isEnabled();
+}
+
+// The row a column of buttons shows checked, -1 for none.
+int checkedRow(QWidget* widget) {
+    const auto buttons = widget->findChildren<QAbstractButton*>();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked()) return i;
+    return -1;
+}
+
+TEST_F(SegmentationWindowsTest, TheFiniteMixturePreferencesFollowTheAnalysis) {
+    Workbench app;
+    ASSERT_NE(app.pane, nullptr);
+    app.pane->modelSelection()->button(0)->click();
+    app.pane->setupModelButton()->click();
+    FiniteMixPreferencesPane* prefs = app.pane->preferencesPane();
+    EXPECT_EQ(app.pane->sections()->currentWidget(), prefs);
+    EXPECT_TRUE(prefs->widgetNamed(QStringLiteral("okButton"))->isEnabled());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(prefs->widgetNamed(QStringLiteral("entitiesText")))->text(), "200");
+
+    // Tabs that open, in the order Setup, Starting Methods, Covariance & Output, Bootstrap & Error,
+    // Extra Options.
+    const char* openTabs[] = {"10100", "10110", "11100", "11111", "10100", "10100", "10000"};
+    QTabBar* bar = prefs->tabView()->tabBar();
+    QWidget* setupRows = prefs->widgetNamed(QStringLiteral("setupMatrix"));
+    for (int analysis = 0; analysis < 7; ++analysis) {
+        SCOPED_TRACE(analysis);
+        setupRows->findChildren<QRadioButton*>()[analysis]->click();
+        for (const WidgetStateRow& row : widgetStateTable())
+            for (const std::string& name : row.controls) {
+                QWidget* widget = prefs->widgetNamed(QString::fromStdString(name));
+                ASSERT_NE(widget, nullptr) << name;
+                std::stringstream parts(row.cells[static_cast<std::size_t>(analysis)]);
+                for (std::string part; std::getline(parts, part, ',');) {
+                    part.erase(0, part.find_first_not_of(' '));
+                    if (part == "E" || part == "D") {
+                        EXPECT_EQ(shownEnabled(widget), part == "E") << name;
+                    } else if (part.rfind("row ", 0) == 0) {
+                        EXPECT_EQ(checkedRow(widget), std::stoi(part.substr(4))) << name;
+                    } else if (part == "none" || part == "off") {
+                        EXPECT_EQ(checkedRow(widget), -1) << name;
+                    } else if (part == "first item" || part == "no item") {
+                        EXPECT_EQ(qobject_cast<QComboBox*>(widget)->currentIndex(), part == "first item" ? 0 : -1) << name;
+                    }
+                }
+            }
+        std::string opened;
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            opened += prefs->tabView()->currentIndex() == tab ? '1' : '0';
+            prefs->tabView()->selectTabViewItem(prefs->tabPage(kSetupTab));
+        }
+        EXPECT_EQ(opened, openTabs[analysis]);
+    }
+
+    // The K-means stepper of either tab moves both fields.
+    auto* kmeans = qobject_cast<QSpinBox*>(prefs->widgetNamed(QStringLiteral("kmeansText")));
+    auto* bootstrapKMeans = qobject_cast<QSpinBox*>(prefs->widgetNamed(QStringLiteral("bootstrapKMText")));
+    kmeans->stepUp();
+    EXPECT_EQ(bootstrapKMeans->value(), 11);
+    bootstrapKMeans->setValue(25);
+    EXPECT_EQ(kmeans->value(), 25);
+    EXPECT_EQ(prefs->controller().kmeansText.text, "25");
+    EXPECT_EQ(prefs->controller().bootstrapKMText.text, "25");
+}
+
+// The sample dataset's Height, Weight and Income, the finite mixture set up with g = 3, unrestricted
+// covariances and automatic starts (the defaults), OK.
+void setUpFiniteMixture(Workbench& app) {
+    app.choose({"Height", "Weight", "Income"});
+    app.pane->modelSelection()->button(0)->click();
+    app.pane->setupModelButton()->click();
+    FiniteMixPreferencesPane* prefs = app.pane->preferencesPane();
+    qobject_cast<QPushButton*>(prefs->widgetNamed(QStringLiteral("defaultButton")))->click();
+    qobject_cast<QPushButton*>(prefs->widgetNamed(QStringLiteral("okButton")))->click();
+}
+
+QPushButton* finiteMixtureRun(Workbench& app) {
+    return qobject_cast<QPushButton*>(app.pane->preferencesPane()->widgetNamed(QStringLiteral("runPreferencesButton")));
+}
+
+TEST_F(SegmentationWindowsTest, TheFiniteMixtureRunsFromTheTabOnTheSampleDataset) {
+    Workbench app;
+    ASSERT_NE(app.pane, nullptr);
+    setUpFiniteMixture(app);
+    EXPECT_TRUE(alerts().contains(msg::kOptionsSet, msg::kOptionsSetText));
+    EXPECT_EQ(app.pane->preferencesPane()->controller().variablesText.text, "3");
+    QPushButton* run = finiteMixtureRun(app);
+    ASSERT_TRUE(run->isEnabled());
+    alerts().clear();
+    run->click();  // "Ok" at "Running Segmentation Model."
+    EXPECT_EQ(app.finished, 1);
+    EXPECT_TRUE(alerts().contains(msg::kFinishedSuccessfully));
+    EXPECT_EQ(platform::currentStatusMessage(), "Segmentation Finished");
+    ASSERT_FALSE(app.status->messages.empty());
+    EXPECT_EQ(app.status->messages.front(), "Running the Segmentation Model: Please wait until the message of termination");
+
+    // The table lists the non-empty files of the working folder; the first is shown.
+    QStringList nonEmpty;
+    for (const auto& entry : fs::directory_iterator(app.home()))
+        if (entry.is_regular_file() && entry.file_size() > 0) nonEmpty << QString::fromStdString(entry.path().filename().string());
+    nonEmpty.sort();
+    QStringList listed;
+    for (int r = 0; r < app.pane->outputTable()->count(); ++r) listed << app.pane->outputTable()->item(r)->text();
+    EXPECT_EQ(listed, nonEmpty);
+    EXPECT_TRUE(nonEmpty.contains("ZoridDataAndCompleteClassification.out"));
+    EXPECT_TRUE(app.pane->textResultsView()->toPlainText().startsWith("\n\nOutput: " + nonEmpty.front()));
+
+    // Three segments, the slices of the pie their proportions.
+    auto* segments = app.window.findChild<QComboBox*>(QStringLiteral("segmentSelectButton"));
+    ASSERT_EQ(segments->count(), 3);
+    const auto& profiles = app.pane->controller().segmentAveragesPropData();
+    ASSERT_EQ(profiles.size(), 3u);
+    auto* pie = qobject_cast<QPieSeries*>(app.pane->chartView(0)->chart()->series().front());
+    ASSERT_EQ(pie->count(), 3);
+    double share = 0;
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(pie->slices()[s]->value(), profiles[static_cast<std::size_t>(s)].proportion);
+        share += pie->slices()[s]->value();
+    }
+    EXPECT_NEAR(share, 1.0, 1e-12);
+    // One bar set per chosen variable; the scattergram of Height against Income over the first segment.
+    auto* bars = qobject_cast<QBarSeries*>(app.pane->chartView(1)->chart()->series().front());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->count(), 3);
+    EXPECT_EQ(app.pane->chartView(2)->chart()->series().front()->type(), QAbstractSeries::SeriesTypeScatter);
+    EXPECT_FALSE(alerts().contains(msg::kScattergramDataError) || alerts().contains(msg::kNoDataToPlot));
+
+    // Each profile pairs the run's variables (Height, Income, Weight) with the engine's averages of them,
+    // then its proportion and segment: the means of the mixture's components.
+    const auto engine = ZoridStatDistributions::getAverageSegments();
+    ASSERT_NE(engine, nullptr);
+    for (std::size_t k = 0; k < profiles.size(); ++k) {
+        const std::vector<double>& row = (*engine)[k];
+        ASSERT_EQ(row.size(), 5u);
+        EXPECT_EQ(profiles[k].averages, (std::map<std::string, double>{{"Height", row[0]}, {"Income", row[1]}, {"Weight", row[2]}}));
+        EXPECT_EQ(profiles[k].proportion, row[3]);
+        EXPECT_EQ(profiles[k].segment, row[4]);
+    }
+
+    // The classification file: per segment the averages and the number of its rows, as pandas groups them
+    // (pd.read_csv(path, sep="\t", skipinitialspace=True).groupby("Segment")[["Height", "Income",
+    // "Weight"]].mean() and .size()); the seeds of the default lists make the run the same every time.
+    const std::map<int, std::array<double, 4>> pandas = {
+        {0, {169.6927927927928, 25.256756756756758, 77.6990990990991, 111}},
+        {1, {168.18588235294118, 59.930588235294124, 70.72235294117647, 85}},
+        {2, {157.325, 106.22500000000001, 56.95, 4}}};
+    std::ifstream file(app.home() / "ZoridDataAndCompleteClassification.out");
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "Height\tIncome\tWeight\tSegment");
+    std::map<int, std::array<double, 4>> sums;
+    while (std::getline(file, line)) {
+        std::istringstream cells(line);
+        double height = 0, income = 0, weight = 0;
+        int segment = 0;
+        ASSERT_TRUE(cells >> height >> income >> weight >> segment) << line;
+        auto& sum = sums[segment];
+        sum[0] += height, sum[1] += income, sum[2] += weight, sum[3] += 1;
+    }
+    ASSERT_EQ(sums.size(), pandas.size());
+    for (const auto& [segment, expected] : pandas) {
+        const auto& sum = sums.at(segment);
+        EXPECT_EQ(sum[3], expected[3]) << segment;
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(sum[j] / sum[3], expected[j], 1e-12 * expected[j]) << segment;
+    }
+}
+
+TEST_F(SegmentationWindowsTest, AStoppedFiniteMixtureRunLeavesNoFileAndThePaneUsable) {
+    Workbench app;
+    ASSERT_NE(app.pane, nullptr);
+    setUpFiniteMixture(app);
+    platform::setResponsivenessHook([] { platform::requestStop(); });
+    finiteMixtureRun(app)->click();
+    platform::setResponsivenessHook({});
+    EXPECT_EQ(platform::currentStatusMessage(), msg::kStopped);
+    EXPECT_EQ(app.finished, 0);
+    EXPECT_TRUE(fs::is_empty(app.home()));
+    ASSERT_TRUE(finiteMixtureRun(app)->isEnabled());
+    finiteMixtureRun(app)->click();
+    EXPECT_EQ(app.finished, 1);
+    EXPECT_TRUE(fs::exists(app.home() / "ZoridDataAndCompleteClassification.out"));
+}
+
 using Screenshot = norvatek::testing::ShellTest;
 
 void saveWidget(QWidget& widget, const QString& folder, const char* name) {
@@ -228,6 +458,14 @@ void saveWidget(QWidget& widget, const QString& folder, const char* name) {
     std::printf("screenshot: %s\n", qPrintable(path));
 }
 
+// The main window at a laptop's size, on screen, with the segmentation tab in front.
+bool showSegmentationTab(Workbench& app) {
+    app.window.resize(1300, 820);
+    if (!QTest::qWaitForWindowExposed(&app.window)) return false;
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("segmentation")));
+    return true;
+}
+
 }  // namespace
 
 TEST_F(Screenshot, SegmentationPaneAndMixtureOptions) {
@@ -235,9 +473,7 @@ TEST_F(Screenshot, SegmentationPaneAndMixtureOptions) {
     if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
     Workbench app;
     ASSERT_NE(app.pane, nullptr);
-    app.window.resize(1300, 820);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
-    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("segmentation")));
+    ASSERT_TRUE(showSegmentationTab(app));
     app.choose({"Height", "Weight", "Income"});
     app.setUpGeneralMixture();
     app.pane->mixModelPane()->runMixButton()->click();
@@ -246,4 +482,26 @@ TEST_F(Screenshot, SegmentationPaneAndMixtureOptions) {
     app.pane->mixModelPane()->tabView()->setCurrentIndex(1);
     QTest::qWait(50);
     saveWidget(*app.pane->mixModelPane(), folder, "norvatek-mixture-options.png");
+}
+
+TEST_F(Screenshot, FiniteMixturePreferencesOutputAndCharts) {
+    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    Workbench app;
+    ASSERT_NE(app.pane, nullptr);
+    ASSERT_TRUE(showSegmentationTab(app));
+    setUpFiniteMixture(app);
+    FiniteMixPreferencesPane* prefs = app.pane->preferencesPane();
+    app.pane->sections()->setCurrentWidget(prefs);
+    QTest::qWait(50);
+    saveWidget(*prefs, folder, "norvatek-finite-mixture-setup.png");
+    prefs->tabView()->selectTabViewItem(prefs->tabPage(kStartingMethodsTab));
+    QTest::qWait(50);
+    saveWidget(*prefs, folder, "norvatek-finite-mixture-starts.png");
+    finiteMixtureRun(app)->click();
+    QTest::qWait(100);
+    saveWidget(app.window, folder, "norvatek-finite-mixture-output.png");
+    app.pane->sections()->setCurrentIndex(app.pane->sections()->indexOf(app.pane->chartView(0)->parentWidget()));
+    QTest::qWait(100);
+    saveWidget(app.window, folder, "norvatek-finite-mixture-charts.png");
 }

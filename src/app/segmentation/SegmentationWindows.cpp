@@ -1,11 +1,22 @@
 #include "app/segmentation/SegmentationWindows.h"
 
+#include "app/segmentation/FiniteMixPreferencesPane.h"
 #include "app/segmentation/SegmentResultsView.h"
 #include "app/shell/DisableSubviews.h"
 #include "app/shell/TabView.h"
 #include "segmentwindows/Messages.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QLegendMarker>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScatterSeries>
+#include <QValueAxis>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -393,7 +404,8 @@ void MixLibOptionsPane::showState() {
 
 SegmentationPane::SegmentationPane(QWidget* parent)
     : QWidget(parent),
-      m_controller(SegmentationServices{{}, [] { return MixLibOptionsController::results(); }}) {
+      m_controller(SegmentationServices{[] { return PreferenceController::finiteMixtureResults(); },
+                                        [] { return MixLibOptionsController::results(); }}) {
     setObjectName(QStringLiteral("segmentationPane"));
     auto* outer = new QHBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -444,12 +456,11 @@ SegmentationPane::SegmentationPane(QWidget* parent)
     auto* right = new QSplitter(Qt::Vertical, splitter);
     m_sections = new TabView(right);
     m_sections->setObjectName(QStringLiteral("segmentationSections"));
-    m_preferences = new QWidget;
-    m_preferences->setObjectName(QStringLiteral("tabViewPreferences"));
-    new QVBoxLayout(m_preferences);
+    m_preferences = new FiniteMixPreferencesPane;  // observes data changes after the controller above
     m_sections->addTab(m_preferences, QString::fromUtf8(segmentwinmsg::kFiniteMixtureModel));
     m_mixModel = new MixLibOptionsPane;  // observes data changes after the controller above
     m_sections->addTab(m_mixModel, QString::fromUtf8(segmentwinmsg::kGeneralMixtureModel));
+    m_sections->addTab(buildCharts(), tr("Visualization"));
     m_segmentResults = new SegmentResultsView;
     m_sections->addTab(m_segmentResults, tr("Segment Results"));
     auto* outputBox = new QWidget(right);
@@ -500,6 +511,7 @@ SegmentationPane::SegmentationPane(QWidget* parent)
     hooks.resultsChanged = [this] { showResults(); };
     hooks.outputAppended = [this](const std::string& text) { appendOutput(text); };
     hooks.outputCleared = [this] { m_output->clear(); };
+    hooks.chartsChanged = [this] { drawCharts(); };
     hooks.progressChanged = [this](bool animating) { m_progress->setRange(0, animating ? 0 : 1); };
     m_controller.setViewHooks(std::move(hooks));
     m_controller.awakeFromNib();
@@ -523,7 +535,7 @@ void SegmentationPane::showBrowser() {
 
 void SegmentationPane::showControls() {
     m_setup->setEnabled(m_controller.setupModelButtonEnabled());
-    disableSubviews(m_preferences, !m_controller.preferencesSectionEnabled());
+    m_preferences->setSectionEnabled(m_controller.preferencesSectionEnabled());
     m_mixModel->setSectionEnabled(m_controller.mixModelSectionEnabled());
     if (m_controller.mixModelSectionEnabled())
         m_sections->setCurrentWidget(m_mixModel);
@@ -563,6 +575,147 @@ void SegmentationPane::appendOutput(const std::string& text) {
     format.setForeground(QColor(Qt::blue));
     cursor.insertText(qtext(text), format);
     m_output->setTextCursor(cursor);
+}
+
+namespace {
+
+
+QChart* newChart(const QString& title, QChart::ChartTheme theme) {
+    auto* chart = new QChart;
+    chart->setTheme(theme);
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
+
+void replaceChart(QChartView* view, QChart* chart) {
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
+
+// A value axis over the range, never of length 0.
+QValueAxis* valueAxis(double min, double max, const QString& title) {
+    const ChartRange range = paddedRange(min, max);
+    auto* axis = new QValueAxis;
+    axis->setRange(range.location, range.location + range.length);
+    axis->setTickCount(6);
+    axis->setTitleText(title);
+    axis->setLabelsColor(Qt::gray);
+    axis->setLabelFormat(QStringLiteral("%.4g"));
+    QFont font = axis->labelsFont();
+    font.setPointSize(7);
+    axis->setLabelsFont(font);
+    return axis;
+}
+
+}  // namespace
+
+QWidget* SegmentationPane::buildCharts() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("segmentationCharts"));
+    auto* grid = new QGridLayout(page);
+    const char* names[] = {"chartPieChartView", "chartHistogramView", "chartScattergramView"};
+    for (int i = 0; i < 3; ++i) {
+        m_chartViews[i] = new QChartView(page);
+        m_chartViews[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_chartViews[i]->setRenderHint(QPainter::Antialiasing);
+        m_chartViews[i]->setMinimumSize(220, 180);
+    }
+    grid->addWidget(m_chartViews[0], 0, 0);
+    grid->addWidget(m_chartViews[1], 0, 1);
+    grid->addWidget(m_chartViews[2], 1, 0, 1, 2);
+    return page;
+}
+
+
+
+void SegmentationPane::drawCharts() {
+    const SegmentationChartData& data = m_controller.chartData();
+    // The pie of the segment proportions; its legend names the segments.
+    QChart* pie = newChart(qtext(data.pieTitle), QChart::ChartThemeDark);
+    auto* slices = new QPieSeries;
+    slices->setName(QString::fromUtf8(segmentwinmsg::kSegmentProportion));
+    slices->setPieSize(0.7);
+    slices->setVerticalPosition(0.62);
+    slices->setPieStartAngle(45);
+    slices->setPieEndAngle(45 - 360);  // counter-clockwise
+    for (std::size_t i = 0; i < data.dataForChart.size(); ++i) {
+        QPieSlice* slice = slices->append(qtext(data.sliceLabel(i)), data.dataForChart[i]);
+        slice->setLabelVisible(true);
+        slice->setLabelColor(Qt::lightGray);
+        connect(slice, &QPieSlice::clicked, this, [this, i] {
+            m_controller.chartData().pieSliceWasSelected(i);
+            m_chartViews[0]->chart()->setTitle(qtext(m_controller.chartData().pieTitle));
+        });
+    }
+    pie->addSeries(slices);
+    const auto markers = pie->legend()->markers(slices);
+    for (int i = 0; i < markers.size() && i < static_cast<int>(data.segmentLabels.size()); ++i)
+        markers[i]->setLabel(qtext(data.segmentLabels[static_cast<std::size_t>(i)]));
+    pie->legend()->setAlignment(Qt::AlignRight);
+    replaceChart(m_chartViews[0], pie);
+
+    // The averages: one bar set per profiled variable, in the colours of the list (clear from the
+    // thirteenth on); a click names the variable on the x axis and shows the legend.
+    QChart* bars = newChart(QString::fromUtf8(segmentwinmsg::kAveragesTitle), QChart::ChartThemeDark);
+    auto* series = new QBarSeries;
+    const auto& colors = favoriteColors();
+    for (std::size_t v = 0; v < data.histogramPointsValue.size(); ++v) {
+        const auto& [variable, points] = data.histogramPointsValue[v];
+        auto* set = new QBarSet(qtext(variable));
+        set->setColor(v < colors.size() ? QColor(QString::fromStdString(colors[v])) : QColor(Qt::transparent));
+        for (const ChartPoint& point : points) *set << point.y;
+        connect(set, &QBarSet::clicked, this, [this, variable](int) {
+            m_controller.chartData().barWasSelected(variable);
+            showBarTitles();
+        });
+        series->append(set);
+    }
+    bars->addSeries(series);
+    auto* segments = new QBarCategoryAxis;
+    for (const auto& label : data.segmentLabels) segments->append(qtext(label));
+    segments->setLabelsAngle(-45);
+    segments->setLabelsColor(Qt::gray);
+    QFont labels = segments->labelsFont();
+    labels.setPointSize(7);
+    segments->setLabelsFont(labels);
+    bars->addAxis(segments, Qt::AlignBottom);
+    QValueAxis* averages = valueAxis(data.histogramValueMin, data.histogramValueMax,
+                                     QString::fromUtf8(segmentwinmsg::kAverageAxis));
+    bars->addAxis(averages, Qt::AlignLeft);
+    series->attachAxis(segments);
+    series->attachAxis(averages);
+    replaceChart(m_chartViews[1], bars);
+    showBarTitles();
+
+    // The scattergram of the two chosen variables over the chosen segment.
+    QChart* scatter = newChart(QString::fromUtf8(segmentwinmsg::kScattergramTitle), QChart::ChartThemeBlueCerulean);
+    auto* points = new QScatterSeries;
+    points->setName(QString::fromUtf8(segmentwinmsg::kScattergram));
+    points->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+    points->setMarkerSize(7);
+    points->setColor(Qt::yellow);
+    points->setBorderColor(Qt::yellow);
+    for (const ChartPoint& point : data.scatterPointsValue) points->append(point.x, point.y);
+    scatter->addSeries(points);
+    QValueAxis* x = valueAxis(data.scatterValueXMin, data.scatterValueXMax, qtext(data.scatterXVariable));
+    x->setLabelsAngle(-45);
+    QValueAxis* y = valueAxis(data.scatterValueYMin, data.scatterValueYMax, qtext(data.scatterYVariable));
+    scatter->addAxis(x, Qt::AlignBottom);
+    scatter->addAxis(y, Qt::AlignLeft);
+    points->attachAxis(x);
+    points->attachAxis(y);
+    scatter->legend()->setVisible(false);
+    replaceChart(m_chartViews[2], scatter);
+}
+
+void SegmentationPane::showBarTitles() {
+    const SegmentationChartData& data = m_controller.chartData();
+    QChart* bars = m_chartViews[1]->chart();
+    for (QAbstractAxis* axis : bars->axes(Qt::Horizontal)) axis->setTitleText(qtext(data.histogramXAxisTitle));
+    bars->legend()->setVisible(!data.barLegend.empty());
+    bars->legend()->setAlignment(Qt::AlignBottom);
 }
 
 SegmentationPane* addSegmentationWindows(QWidget* page) {

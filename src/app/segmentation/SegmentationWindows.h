@@ -14,6 +14,7 @@
 #include <array>
 
 class QButtonGroup;
+class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,7 @@ class QTextEdit;
 
 namespace norvatek {
 
+class FiniteMixPreferencesPane;
 class SegmentResultsView;
 
 // The mixture-model options pane: its sections are the tabs of its tab view.
@@ -96,7 +98,7 @@ public:
     DynamicSegmentationController& controller() { return m_controller; }
     MixLibOptionsPane* mixModelPane() const { return m_mixModel; }
     SegmentResultsView* segmentResults() const { return m_segmentResults; }
-    QWidget* preferencesSection() const { return m_preferences; }
+    FiniteMixPreferencesPane* preferencesPane() const { return m_preferences; }
     QListWidget* variablesBrowser() const { return m_browser; }
     QButtonGroup* selectVariableMatrix() const { return m_variableChoice; }
     QButtonGroup* modelSelection() const { return m_modelChoice; }
@@ -104,12 +106,17 @@ public:
     QTabWidget* sections() const { return m_sections; }
     QListWidget* outputTable() const { return m_outputTable; }
     QTextEdit* textResultsView() const { return m_output; }
+    // The pie, the bar chart of the averages and the scattergram.
+    QChartView* chartView(int which) const { return m_chartViews[static_cast<std::size_t>(which)]; }
 
 private:
     void showBrowser();
     void showControls();
     void showResults();
     void appendOutput(const std::string& text);
+    QWidget* buildCharts();
+    void drawCharts();
+    void showBarTitles();
 
     // Created before the options pane, so that a data change reaches the segmentation pane first.
     DynamicSegmentationController m_controller;
@@ -118,7 +125,7 @@ private:
     QButtonGroup* m_modelChoice = nullptr;
     QPushButton* m_setup = nullptr;
     QTabWidget* m_sections = nullptr;
-    QWidget* m_preferences = nullptr;
+    FiniteMixPreferencesPane* m_preferences = nullptr;
     MixLibOptionsPane* m_mixModel = nullptr;
     SegmentResultsView* m_segmentResults = nullptr;
     QListWidget* m_outputTable = nullptr;
@@ -127,6 +134,7 @@ private:
     QPushButton* m_refresh = nullptr;
     QPushButton* m_clear = nullptr;
     QProgressBar* m_progress = nullptr;
+    std::array<QChartView*, 3> m_chartViews{};
     bool m_showing = false;
 };
 
