@@ -215,8 +215,13 @@ TEST_F(SegmentationWindowsTest, TheGeneralMixtureModelRunsFromTheTabOnTheSampleD
     }
     EXPECT_GT(compared, 10);
 
-    // The pane lists the run's non-empty files.
+    // The pane shows the run: its non-empty files, a segment choice per segment, a slice per proportion.
     EXPECT_GT(app.pane->outputTable()->count(), 0);
+    EXPECT_EQ(app.window.findChild<QComboBox*>(QStringLiteral("segmentSelectButton"))->count(),
+              static_cast<int>(averages->size()));
+    auto* pie = qobject_cast<QPieSeries*>(app.pane->chartView(0)->chart()->series().front());
+    ASSERT_EQ(pie->count(), static_cast<int>(averages->size()));
+    for (int s = 0; s < pie->count(); ++s) EXPECT_EQ(pie->slices()[s]->value(), (*averages)[static_cast<std::size_t>(s)][3]);
     EXPECT_FALSE(app.pane->outputTable()->findItems(QStringLiteral("MixModel5-Mar-14.keys"), Qt::MatchExactly).isEmpty());
 }
 
@@ -328,6 +333,24 @@ TEST_F(SegmentationWindowsTest, TheFiniteMixturePreferencesFollowTheAnalysis) {
     EXPECT_EQ(kmeans->value(), 25);
     EXPECT_EQ(prefs->controller().kmeansText.text, "25");
     EXPECT_EQ(prefs->controller().bootstrapKMText.text, "25");
+}
+
+TEST_F(SegmentationWindowsTest, AFailedFiniteMixtureSetUpStartsOverAndTheWindowStays) {
+    Workbench app;
+    ASSERT_NE(app.pane, nullptr);
+    app.pane->modelSelection()->button(0)->click();
+    app.pane->setupModelButton()->click();
+    FiniteMixPreferencesPane* prefs = app.pane->preferencesPane();
+    prefs->widgetNamed(QStringLiteral("setupMatrix"))->findChildren<QRadioButton*>()[1]->click();
+    alerts().clear();
+    alerts().scriptAnswer(0);  // "Cancel" at "Select BootStrapping or Standard Error/Simple Analysis"
+    alerts().scriptAnswer(0);  // "Ok" at "Setup Failed..."
+    qobject_cast<QPushButton*>(prefs->widgetNamed(QStringLiteral("okButton")))->click();
+    ASSERT_EQ(alerts().count(), 2u);
+    EXPECT_EQ(alerts().last().title, msg::kSetupFailed);
+    EXPECT_TRUE(app.window.isVisible());
+    EXPECT_EQ(checkedRow(prefs->widgetNamed(QStringLiteral("setupMatrix"))), 2);
+    EXPECT_TRUE(prefs->widgetNamed(QStringLiteral("okButton"))->isEnabled());
 }
 
 // The sample dataset's Height, Weight and Income, the finite mixture set up with g = 3, unrestricted

@@ -155,6 +155,12 @@ TEST_F(PreferenceControllerTest, TheSevenValidationsRefuseWithTheirAlerts) {
         {"specified g: user grouping without its file", 2,
          [](auto& p) { p.initialMatrix.selected = 0; p.inputFile.path.reset(); }, msg::kEnterStartInput,
          msg::kSeeOutputOptionsTab, retry, [](auto& p) { return p.initialInt == 1; }},
+        {"range: percentage 4 is reset to 100", 3, [](auto& p) { p.pctDataStepperDidChange(4); },
+         msg::kCheckPercentage, msg::kPercentageReset, retry,
+         [](auto& p) {
+             return p.pctData == 4 && p.pctDataText.text == "100" && p.pctDataStepper.value == 100 &&
+                    p.pctDataGroupingText.text == "100";
+         }},
         {"range: maximum g not below the entities", 3, [](auto& p) { p.searchMaxStepperDidChange(10); },
          msg::kCheckVariablesEntities, msg::kSelectDifferentDataSet, retry, nullptr},
         {"range: significance level 1", 3,
