@@ -1,8 +1,8 @@
 #include "segmentwindows/PreferenceController.h"
 
 #include "platform/Alert.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Folders.h"
+#include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
 #include "platform/StatusLine.h"
 #include "segmentation/finitemixture/SegmentationRun.h"
@@ -44,8 +44,8 @@ FolderState folderState(const fs::path& folder) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::error_code ignored;
-        state[entry.path().filename().string()] = {entry.last_write_time(ignored),
-                                                   entry.is_regular_file(ignored) ? entry.file_size(ignored) : 0};
+        state[entry.path().filename().string()] = {
+            entry.last_write_time(ignored), entry.is_regular_file(ignored) ? entry.file_size(ignored) : 0};
     }
     return state;
 }
@@ -66,10 +66,12 @@ const std::vector<WidgetStateRow>& widgetStateTable() {
         {{"fixedSearchRadio"}, {"row 0", "D", "row 0", "row 1, D", "row 0, D", "row 0", "row 0"}},
         {{"fixedText"}, {"editable", "D", "editable, E", "D", "E", "E", "E"}},
         {{"fixedStepper"}, {"E", "D", "E", "D", "E", "E", "E"}},
-        {{"searchMinText", "searchMinStepper", "searchMaxText", "searchMaxStepper"}, {"D", "D", "D", "E", "D", "D", "D"}},
+        {{"searchMinText", "searchMinStepper", "searchMaxText", "searchMaxStepper"},
+         {"D", "D", "D", "E", "D", "D", "D"}},
         {{"pctDataText"}, {"D", "D", "E", "E", "D", "D", "D"}},
         {{"defaultButton"}, {"E", "E", "E", "E", "E", "E", "E"}},
-        {{"covarianceMatrix"}, {"none, E", "none, E", "row 1, E", "row 1, E", "row 1, E", "none, D", "none, D"}},
+        {{"covarianceMatrix"},
+         {"none, E", "none, E", "row 1, E", "row 1, E", "row 1, E", "none, D", "none, D"}},
         {{"initialMatrix"}, {"", "", "row 2, E", "row 2", "", "", ""}},
         {{"kmeansCheckbox", "kmeansText", "kmeansStepper", "randomStartCheckbox", "randomStartText",
           "randomStartStepper"},
@@ -82,7 +84,8 @@ const std::vector<WidgetStateRow>& widgetStateTable() {
         {{"standardErrorCheckbox"}, {"", "E", "", "off, D", "", "", ""}},
         {{"estimationMethodMatrix"}, {"", "none, E", "", "none, D", "", "", ""}},
         {{"seReplicationsText", "seReplicationsStepper"}, {"", "", "", "E", "", "", ""}},
-        {{"pvalueStoppingCheckBox", "levelSignificanceText", "levelSignificanceStepper"}, {"", "", "", "E", "", "", "D"}},
+        {{"pvalueStoppingCheckBox", "levelSignificanceText", "levelSignificanceStepper"},
+         {"", "", "", "E", "", "", "D"}},
         {{"inputFile"}, {"E", "E", "D", "D", "E", "E", "E"}},
         {{"selectInputFileButton"}, {"E", "E", "E", "", "E", "E", "E"}},
         {{"outputFile"}, {"E", "E", "D", "D", "E", "E", "E"}},
@@ -259,7 +262,8 @@ void PreferenceController::defaultOptions() {
     analysisModel = 2;
     fixedSearchRadio.selected = 0;
     fixedText.editable = fixedText.enabled = fixedStepper.enabled = true;
-    searchMaxText.enabled = searchMaxStepper.enabled = searchMinText.enabled = searchMinStepper.enabled = false;
+    searchMaxText.enabled = searchMaxStepper.enabled = searchMinText.enabled = searchMinStepper.enabled =
+        false;
     pctDataText.enabled = true;
     fixedStepperDidChange(static_cast<int>(ng0));
     bootstrapCheckbox.on = standardErrorCheckbox.on = false;
@@ -335,21 +339,38 @@ void PreferenceController::okOptions() {
     bootstrapSEMethod = 0;
 
     switch (analysisModel) {
-        case 0: simulateNormalMixtureOptions(); break;
-        case 1: bootstrapAssessmentOptions(); break;
-        case 2: specifiedGComponentNormalOptions(); break;
-        case 3: rangeGComponentNormalOptions(); break;
-        case 4: discriminantAnalysisOptions(); break;
-        case 5: newDataPredictionOptions(); break;
-        case 6: dataAllocationOptions(); break;
-        default: errorFlag = true; break;
+        case 0:
+            simulateNormalMixtureOptions();
+            break;
+        case 1:
+            bootstrapAssessmentOptions();
+            break;
+        case 2:
+            specifiedGComponentNormalOptions();
+            break;
+        case 3:
+            rangeGComponentNormalOptions();
+            break;
+        case 4:
+            discriminantAnalysisOptions();
+            break;
+        case 5:
+            newDataPredictionOptions();
+            break;
+        case 6:
+            dataAllocationOptions();
+            break;
+        default:
+            errorFlag = true;
+            break;
     }
     if (!errorFlag && setupExtraOptionsCheckbox.on) {
         if (analysisModel <= 5) {
             extraOptionsFlag = true;
             modifyExtraOptions();
         } else {
-            alertReturn = showAlert(msg::kExtraNotForAllocation, msg::kExtraNotForAllocationText, {"Cancel", "Retry"});
+            alertReturn =
+                showAlert(msg::kExtraNotForAllocation, msg::kExtraNotForAllocationText, {"Cancel", "Retry"});
         }
     }
     // An extra option that was refused fails the set-up as any other refusal does.
@@ -405,9 +426,12 @@ void PreferenceController::bootstrapAssessmentOptions() {
         bootstrapReplications = integerValue(bootstrapReplicationsText.text);
         ng0 = gToTest;
         if (ng0 < 2) return refuse(msg::kComponentsToTest, msg::kEnterComponents);
-        if (bootstrapReplications < 10) return refuse(msg::kBootstrapReplicationsMin, msg::kSeeBootstrapOptionsTab);
-        if (integerValue(bootstrapKMText.text) < 10) return refuse(msg::kKMeansStartsMin, msg::kSeeBootstrapOptionsTab);
-        if (integerValue(bootstrapRSText.text) < 10) return refuse(msg::kRandomStartsMin, msg::kSeeBootstrapOptionsTab);
+        if (bootstrapReplications < 10)
+            return refuse(msg::kBootstrapReplicationsMin, msg::kSeeBootstrapOptionsTab);
+        if (integerValue(bootstrapKMText.text) < 10)
+            return refuse(msg::kKMeansStartsMin, msg::kSeeBootstrapOptionsTab);
+        if (integerValue(bootstrapRSText.text) < 10)
+            return refuse(msg::kRandomStartsMin, msg::kSeeBootstrapOptionsTab);
     }
     if (standardErrorCheckbox.on) {
         seReplications = integerValue(seReplicationsText.text);
@@ -441,7 +465,8 @@ void PreferenceController::automaticGroupingOptions() {
         return refuse(msg::kSelectAutomaticGrouping, msg::kSeeStartingMethodsTab);
     if ((kmeansCheckbox.on && kmeansStart < 5) || (randomStartCheckbox.on && randomStart < 5)) {
         errorFlag = true;
-        alertReturn = showAlert(msg::kCheckAutomaticReplications, msg::kSeeStartingMethodsTab, {"Ok", "Cancel"});
+        alertReturn =
+            showAlert(msg::kCheckAutomaticReplications, msg::kSeeStartingMethodsTab, {"Ok", "Cancel"});
         if (alertReturn == kFirstButton) {
             okButton.enabled = cancelButton.enabled = defaultButton.enabled = true;
             runPreferencesButton.enabled = false;
@@ -452,8 +477,9 @@ void PreferenceController::automaticGroupingOptions() {
     if (!kmeansCheckbox.on) kmeansStart = 0;
     if (!randomStartCheckbox.on) randomStart = 0;
     if (!hierarchicalTestCheckbox.on || !hierarchicalMethodsMatrix.anyOn()) return;
-    const Slider* sliders[7] = {&nearestNeigborSlider, &furthestNeigborSlider, &groupAverageSlider, &medianSlider,
-                                &centroidSlider,       &flexibleSortingSlider, &wardsMethodSlider};
+    const Slider* sliders[7] = {&nearestNeigborSlider, &furthestNeigborSlider, &groupAverageSlider,
+                                &medianSlider,         &centroidSlider,        &flexibleSortingSlider,
+                                &wardsMethodSlider};
     betaFlexible = realValue(betaFlexibleSorText.text);
     for (long method = 0; method < 7; ++method) {
         if (!hierarchicalMethodsMatrix.cells[static_cast<std::size_t>(method)]) continue;
@@ -486,7 +512,8 @@ void PreferenceController::rangeGComponentNormalOptions() {
     ng0 = integerValue(searchMinText.text);
     ng1 = integerValue(searchMaxText.text);
     if (ng0 > ng1) {
-        alertReturn = showAlert(msg::kCheckClusters, msg::kCheckClustersText, {msg::kContinueWithMaxMinPlusOne, msg::kTryAgain});
+        alertReturn = showAlert(msg::kCheckClusters, msg::kCheckClustersText,
+                                {msg::kContinueWithMaxMinPlusOne, msg::kTryAgain});
         if (alertReturn != kFirstButton) {
             errorFlag = true;
             return;
@@ -503,9 +530,11 @@ void PreferenceController::rangeGComponentNormalOptions() {
             if (levelSignificance <= 1) return refuse(msg::kSignificanceAboveOne, msg::kSeeBootstrapErrorTab);
         }
         bootstrapTestReplications = integerValue(bootstrapReplicationsText.text);
-        if (integerValue(bootstrapKMText.text) < 10) return refuse(msg::kKMeansStartsMin, msg::kSeeBootstrapErrorTab);
+        if (integerValue(bootstrapKMText.text) < 10)
+            return refuse(msg::kKMeansStartsMin, msg::kSeeBootstrapErrorTab);
         kmeansStart = integerValue(bootstrapKMText.text);
-        if (integerValue(bootstrapRSText.text) < 10) return refuse(msg::kRandomStartsMin, msg::kSeeBootstrapErrorTab);
+        if (integerValue(bootstrapRSText.text) < 10)
+            return refuse(msg::kRandomStartsMin, msg::kSeeBootstrapErrorTab);
         randomStart = integerValue(bootstrapRSText.text);
     }
     if (covarianceMatrix.selectedRow() < 0) refuse(msg::kSelectCovariance, msg::kSeeCovarianceTab);
@@ -516,7 +545,8 @@ void PreferenceController::discriminantAnalysisOptions() {
     const int fixed = integerValue(fixedText.text);
     if (!(entities > 0 && variables > 0 && fixed < entities))
         return refuse(msg::kCheckVariablesEntities, msg::kSelectDifferentDataSet);
-    if (covarianceMatrix.selectedRow() < 0) return refuse(msg::kSelectCovariance, msg::kPleaseSeeCovarianceTab);
+    if (covarianceMatrix.selectedRow() < 0)
+        return refuse(msg::kSelectCovariance, msg::kPleaseSeeCovarianceTab);
     if (outputFile.text.empty()) return refuse(msg::kEnterOutputFile, msg::kSeeOutputOptionsTab);
     if (!inputPathAccepted()) return refuse(msg::kEnterModelInput, msg::kSeeOutputOptionsTab);
     // The number of components is the one the analyst sets for this analysis.
@@ -601,7 +631,8 @@ void PreferenceController::setInputFileOptions() {
     }
     platform::alert(msg::kOpeningModel, msg::kOpeningModelText, {"Ok"});
     inputFile.path = *chosen;
-    if (!inputFile.holdsExistingFile()) refuse(msg::kMissingModelData, msg::kMissingModelDataText, {"Ok", "Cancel"});
+    if (!inputFile.holdsExistingFile())
+        refuse(msg::kMissingModelData, msg::kMissingModelDataText, {"Ok", "Cancel"});
     changed();
 }
 
@@ -649,7 +680,8 @@ void PreferenceController::modelSelection() {
     const int analysis = setupMatrix.selectedRow();
     if (analysis < 0 || analysis > 6) return;
     for (const WidgetStateRow& row : widgetStateTable())
-        for (const std::string& name : row.controls) applyWidgetState(name, row.cells[static_cast<std::size_t>(analysis)]);
+        for (const std::string& name : row.controls)
+            applyWidgetState(name, row.cells[static_cast<std::size_t>(analysis)]);
     changed();
 }
 
@@ -661,12 +693,18 @@ bool PreferenceController::tabViewShouldSelectTabViewItem(const std::string& ide
     switch (setupMatrix.selectedRow()) {
         case 0:
         case 4:
-        case 5: return identifier == kCovarianceOutputTab;
-        case 1: return !among({kStartingMethodsTab, kCovarianceOutputOptionsTab, kExtraOptionsTab});
-        case 2: return among({kStartingMethodsTab, kCovarianceOutputTab});
-        case 3: return among({kStartingMethodsTab, kBootstrapErrorTab, kCovarianceOutputTab, kExtraOptionsTab});
-        case 6: return false;
-        default: return true;
+        case 5:
+            return identifier == kCovarianceOutputTab;
+        case 1:
+            return !among({kStartingMethodsTab, kCovarianceOutputOptionsTab, kExtraOptionsTab});
+        case 2:
+            return among({kStartingMethodsTab, kCovarianceOutputTab});
+        case 3:
+            return among({kStartingMethodsTab, kBootstrapErrorTab, kCovarianceOutputTab, kExtraOptionsTab});
+        case 6:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -823,7 +861,8 @@ FiniteMixOptions PreferenceController::finiteMixOptions() const {
     o.finalEMIterations = finalEMIterations;
     o.spaceEfficiency = spaceEfficiency;
     o.outputFile = outputFile.text;
-    o.tNUEstimationMethod = tNUEstimationMethod.selected ? static_cast<long>(*tNUEstimationMethod.selected) : 0;
+    o.tNUEstimationMethod =
+        tNUEstimationMethod.selected ? static_cast<long>(*tNUEstimationMethod.selected) : 0;
     o.tNUValueText = tNUValueText.text;
     o.isHierArray = isHierArray;
     o.isuStandardArray = isuStandardArray;

@@ -155,7 +155,7 @@ public:
     long analysisModel = 2;
     long covariance = 2;
     long initialInt = 3;
-    long estimationMethod = 3;  // the selected row of the standard-error methods
+    long estimationMethod = 3;   // the selected row of the standard-error methods
     long bootstrapSEMethod = 0;  // 1 test, 2 standard errors, 3 both; 0 none
     long bootstrapReplications = 0;
     long seReplications = 0;
@@ -196,8 +196,9 @@ public:
         kmeansStepper, randomStartStepper, startEMIterationsStepper, finalEMIterationsStepper,
         bootstrapKMStepper, bootstrapRSStepper, bootstrapGG1Stepper, bootstrapReplicationsStepper,
         seReplicationsStepper, levelSignificanceStepper;
-    CheckBox bootstrapCheckbox, standardErrorCheckbox, kmeansCheckbox, randomStartCheckbox, bootstrapKMCheckbox,
-        bootstrapRSCheckbox, hierarchicalTestCheckbox, pvalueStoppingCheckBox, setupExtraOptionsCheckbox;
+    CheckBox bootstrapCheckbox, standardErrorCheckbox, kmeansCheckbox, randomStartCheckbox,
+        bootstrapKMCheckbox, bootstrapRSCheckbox, hierarchicalTestCheckbox, pvalueStoppingCheckBox,
+        setupExtraOptionsCheckbox;
     Slider nearestNeigborSlider, furthestNeigborSlider, groupAverageSlider, medianSlider, centroidSlider,
         flexibleSortingSlider, wardsMethodSlider;
     PopUpButton seedXCombobox, seedYCombobox, seedZCombobox, tNUEstimationMethod;
@@ -209,7 +210,8 @@ private:
     // button code kept.
     void refuse(const std::string& message, const std::string& informative,
                 std::vector<std::string> buttons = {"Cancel", "Retry"});
-    int showAlert(const std::string& message, const std::string& informative, std::vector<std::string> buttons);
+    int showAlert(const std::string& message, const std::string& informative,
+                  std::vector<std::string> buttons);
     bool inputPathAccepted();
     void simulateNormalMixtureOptions();
     void bootstrapAssessmentOptions();
@@ -223,7 +225,8 @@ private:
     void tComponentOptions();
     void afterFailedOk();
     void applyWidgetState(const std::string& name, const std::string& cell);
-    void showStepper(int value, std::initializer_list<Stepper*> steppers, std::initializer_list<TextField*> fields);
+    void showStepper(int value, std::initializer_list<Stepper*> steppers,
+                     std::initializer_list<TextField*> fields);
     void changed() const {
         if (m_controlsChanged) m_controlsChanged();
     }

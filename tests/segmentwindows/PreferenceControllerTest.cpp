@@ -105,56 +105,96 @@ TEST_F(PreferenceControllerTest, TheSevenValidationsRefuseWithTheirAlerts) {
          msg::kCheckVariablesEntitiesComponents, msg::kEntitiesAboveComponents, retry,
          [](auto& p) { return p.ng0 == 10; }},
         {"simulation: g = entities - 1 passes the count, no output file", 0,
-         [](auto& p) { p.fixedStepperDidChange(9); p.outputFile.text.clear(); }, msg::kEnterOutputFile,
-         msg::kSeeOutputOptionsTab, retry, [](auto& p) { return p.ng0 == 9; }},
-        {"simulation: no input file", 0, [](auto& p) { p.inputFile.path.reset(); }, msg::kEnterSimulationInput,
-         msg::kSeeOutputOptionsTab, retry, nullptr},
+         [](auto& p) {
+             p.fixedStepperDidChange(9);
+             p.outputFile.text.clear();
+         },
+         msg::kEnterOutputFile, msg::kSeeOutputOptionsTab, retry, [](auto& p) { return p.ng0 == 9; }},
+        {"simulation: no input file", 0, [](auto& p) { p.inputFile.path.reset(); },
+         msg::kEnterSimulationInput, msg::kSeeOutputOptionsTab, retry, nullptr},
         {"simulation: no seed", 0, [](auto& p) { p.seedYCombobox.selected.reset(); }, msg::kEnterSeeds,
          msg::kSeeStartingMethodsTab, retry, [](auto& p) { return p.seedX == 1971 && p.seedY == 0; }},
-        {"bootstrap: neither box", 1, [](auto&) {}, msg::kSelectBootstrapOrError, msg::kSelectBootstrapOrErrorText,
-         retry, nullptr},
+        {"bootstrap: neither box", 1, [](auto&) {}, msg::kSelectBootstrapOrError,
+         msg::kSelectBootstrapOrErrorText, retry, nullptr},
         {"bootstrap: g to test not below the variables", 1,
-         [](auto& p) { p.bootstrapCheckbox.on = true; p.bootstrapGValueStepperDidChange(3); },
+         [](auto& p) {
+             p.bootstrapCheckbox.on = true;
+             p.bootstrapGValueStepperDidChange(3);
+         },
          msg::kCheckVariablesEntities, msg::kSelectDifferentDataSet, retry, nullptr},
-        {"bootstrap: no covariance", 1, [](auto& p) { p.bootstrapCheckbox.on = true; }, msg::kSelectCovariance,
-         msg::kSeeCovarianceTab, retry, nullptr},
+        {"bootstrap: no covariance", 1, [](auto& p) { p.bootstrapCheckbox.on = true; },
+         msg::kSelectCovariance, msg::kSeeCovarianceTab, retry, nullptr},
         {"bootstrap: no output file", 1,
-         [](auto& p) { p.bootstrapCheckbox.on = true; p.covarianceMatrix.selected = 0; p.outputFile.text.clear(); },
+         [](auto& p) {
+             p.bootstrapCheckbox.on = true;
+             p.covarianceMatrix.selected = 0;
+             p.outputFile.text.clear();
+         },
          msg::kEnterBootstrapOutput, msg::kSeeOutputOptionsTab, retry, nullptr},
         {"bootstrap: no model file", 1,
-         [](auto& p) { p.bootstrapCheckbox.on = true; p.covarianceMatrix.selected = 0; p.inputFile.path.reset(); },
+         [](auto& p) {
+             p.bootstrapCheckbox.on = true;
+             p.covarianceMatrix.selected = 0;
+             p.inputFile.path.reset();
+         },
          msg::kEnterModelInput, msg::kSeeOutputOptionsTab, retry, nullptr},
         {"bootstrap: one component to test", 1,
-         [](auto& p) { p.bootstrapCheckbox.on = true; p.covarianceMatrix.selected = 0; p.bootstrapGValueStepperDidChange(1); },
+         [](auto& p) {
+             p.bootstrapCheckbox.on = true;
+             p.covarianceMatrix.selected = 0;
+             p.bootstrapGValueStepperDidChange(1);
+         },
          msg::kComponentsToTest, msg::kEnterComponents, retry,
          [](auto& p) { return p.ng0 == 1 && p.bootstrapSEMethod == 1; }},
         {"bootstrap: 9 replications", 1,
-         [](auto& p) { p.bootstrapCheckbox.on = true; p.covarianceMatrix.selected = 0; p.bootstrapNbReplicationsStepperDidChange(9); },
+         [](auto& p) {
+             p.bootstrapCheckbox.on = true;
+             p.covarianceMatrix.selected = 0;
+             p.bootstrapNbReplicationsStepperDidChange(9);
+         },
          msg::kBootstrapReplicationsMin, msg::kSeeBootstrapOptionsTab, retry,
          [](auto& p) { return p.bootstrapReplications == 9 && p.ng0 == 2; }},
         {"bootstrap: 9 random starts", 1,
-         [](auto& p) { p.bootstrapCheckbox.on = true; p.covarianceMatrix.selected = 0; p.randomStartStepperDidChange(9); },
+         [](auto& p) {
+             p.bootstrapCheckbox.on = true;
+             p.covarianceMatrix.selected = 0;
+             p.randomStartStepperDidChange(9);
+         },
          msg::kRandomStartsMin, msg::kSeeBootstrapOptionsTab, retry, nullptr},
         {"standard errors: 9 replications", 1,
-         [](auto& p) { p.standardErrorCheckbox.on = true; p.covarianceMatrix.selected = 0; p.seNbReplicationsStepperDidChange(9); },
+         [](auto& p) {
+             p.standardErrorCheckbox.on = true;
+             p.covarianceMatrix.selected = 0;
+             p.seNbReplicationsStepperDidChange(9);
+         },
          msg::kErrorReplicationsMin, msg::kSeeBootstrapOptionsTab, retry,
          [](auto& p) { return p.seReplications == 9 && p.bootstrapSEMethod == 2; }},
         {"specified g: as many entities as variables", 2, [](auto& p) { p.entitiesText.text = "3"; },
-         msg::kCheckVariablesEntities, msg::kSelectDifferentDataSet, retry, [](auto& p) { return p.ng0 == 3; }},
+         msg::kCheckVariablesEntities, msg::kSelectDifferentDataSet, retry,
+         [](auto& p) { return p.ng0 == 3; }},
         {"specified g: one component", 2, [](auto& p) { p.fixedStepperDidChange(1); }, msg::kComponentsMin,
          msg::kEnterComponents, retry, [](auto& p) { return p.ng0 == 1; }},
-        {"specified g: no covariance", 2, noCovariance, msg::kSelectCovariance, msg::kSeeCovarianceTab, retry, nullptr},
-        {"specified g: no start", 2, [](auto& p) { p.initialMatrix.selected.reset(); }, msg::kSelectInitialization,
-         msg::kSeeStartingMethodsTab, retry, nullptr},
+        {"specified g: no covariance", 2, noCovariance, msg::kSelectCovariance, msg::kSeeCovarianceTab, retry,
+         nullptr},
+        {"specified g: no start", 2, [](auto& p) { p.initialMatrix.selected.reset(); },
+         msg::kSelectInitialization, msg::kSeeStartingMethodsTab, retry, nullptr},
         {"specified g: no automatic start", 2,
-         [](auto& p) { p.kmeansCheckbox.on = p.randomStartCheckbox.on = false; }, msg::kSelectAutomaticGrouping,
-         msg::kSeeStartingMethodsTab, retry, [](auto& p) { return p.initialInt == 3; }},
-        {"specified g: 4 K-means starts", 2, [](auto& p) { p.kmeansStepperDidChange(4); },
-         msg::kCheckAutomaticReplications, msg::kSeeStartingMethodsTab, {"Ok", "Cancel"},
+         [](auto& p) { p.kmeansCheckbox.on = p.randomStartCheckbox.on = false; },
+         msg::kSelectAutomaticGrouping, msg::kSeeStartingMethodsTab, retry,
+         [](auto& p) { return p.initialInt == 3; }},
+        {"specified g: 4 K-means starts",
+         2,
+         [](auto& p) { p.kmeansStepperDidChange(4); },
+         msg::kCheckAutomaticReplications,
+         msg::kSeeStartingMethodsTab,
+         {"Ok", "Cancel"},
          [](auto& p) { return p.kmeansStart == 4; }},
         {"specified g: user grouping without its file", 2,
-         [](auto& p) { p.initialMatrix.selected = 0; p.inputFile.path.reset(); }, msg::kEnterStartInput,
-         msg::kSeeOutputOptionsTab, retry, [](auto& p) { return p.initialInt == 1; }},
+         [](auto& p) {
+             p.initialMatrix.selected = 0;
+             p.inputFile.path.reset();
+         },
+         msg::kEnterStartInput, msg::kSeeOutputOptionsTab, retry, [](auto& p) { return p.initialInt == 1; }},
         {"range: percentage 4 is reset to 100", 3, [](auto& p) { p.pctDataStepperDidChange(4); },
          msg::kCheckPercentage, msg::kPercentageReset, retry,
          [](auto& p) {
@@ -164,13 +204,21 @@ TEST_F(PreferenceControllerTest, TheSevenValidationsRefuseWithTheirAlerts) {
         {"range: maximum g not below the entities", 3, [](auto& p) { p.searchMaxStepperDidChange(10); },
          msg::kCheckVariablesEntities, msg::kSelectDifferentDataSet, retry, nullptr},
         {"range: significance level 1", 3,
-         [](auto& p) { p.bootstrapCheckbox.on = p.pvalueStoppingCheckBox.on = true; p.bootstrapLevelStepperDidChange(1); },
+         [](auto& p) {
+             p.bootstrapCheckbox.on = p.pvalueStoppingCheckBox.on = true;
+             p.bootstrapLevelStepperDidChange(1);
+         },
          msg::kSignificanceAboveOne, msg::kSeeBootstrapErrorTab, retry,
          [](auto& p) { return p.ng0 == 2 && p.ng1 == 5 && p.levelSignificance == 1; }},
         {"range: 9 K-means starts of the bootstrap", 3,
-         [](auto& p) { p.bootstrapCheckbox.on = true; p.kmeansStepperDidChange(9); }, msg::kKMeansStartsMin,
-         msg::kSeeBootstrapErrorTab, retry, [](auto& p) { return p.bootstrapTestReplications == 99; }},
-        {"range: no covariance", 3, noCovariance, msg::kSelectCovariance, msg::kSeeCovarianceTab, retry, nullptr},
+         [](auto& p) {
+             p.bootstrapCheckbox.on = true;
+             p.kmeansStepperDidChange(9);
+         },
+         msg::kKMeansStartsMin, msg::kSeeBootstrapErrorTab, retry,
+         [](auto& p) { return p.bootstrapTestReplications == 99; }},
+        {"range: no covariance", 3, noCovariance, msg::kSelectCovariance, msg::kSeeCovarianceTab, retry,
+         nullptr},
         {"discriminant: no covariance", 4, noCovariance, msg::kSelectCovariance, msg::kPleaseSeeCovarianceTab,
          retry, nullptr},
         {"discriminant: no output file", 4, [](auto& p) { p.outputFile.text.clear(); }, msg::kEnterOutputFile,
@@ -179,9 +227,9 @@ TEST_F(PreferenceControllerTest, TheSevenValidationsRefuseWithTheirAlerts) {
          msg::kCheckVariablesEntitiesLower, msg::kEntitiesAboveComponents, retry, nullptr},
         {"prediction: missing input file", 5, [](auto& p) { p.inputFile.path = "/no/such/model.txt"; },
          msg::kEnterModelInput, msg::kSeeOutputOptionsTab, retry, nullptr},
-        {"allocation: a folder as input file", 6,
-         [this](auto& p) { p.inputFile.path = root().string(); }, msg::kEnterModelInput, msg::kSeeOutputOptionsTab,
-         retry, [](auto& p) { return p.inputOptionsFile.empty(); }},
+        {"allocation: a folder as input file", 6, [this](auto& p) { p.inputFile.path = root().string(); },
+         msg::kEnterModelInput, msg::kSeeOutputOptionsTab, retry,
+         [](auto& p) { return p.inputOptionsFile.empty(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,26 +263,47 @@ TEST_F(PreferenceControllerTest, WhatASuccessfulOkStores) {
         std::vector<std::string> alertsBeforeTheSuccess;  // titles
     };
     const Case cases[] = {
-        {"simulation", 0, [](auto&) {}, [](auto& p) { return p.ng0 == 3 && !p.inputOptionsFile.empty(); }, {}},
-        {"bootstrap test only", 1,
-         [](auto& p) { p.bootstrapCheckbox.on = true; p.covarianceMatrix.selected = 3; },
-         [](auto& p) { return p.bootstrapSEMethod == 1 && p.bootstrapReplications == 99 && p.ng0 == 2 && p.covariance == 4; },
+        {"simulation",
+         0,
+         [](auto&) {},
+         [](auto& p) { return p.ng0 == 3 && !p.inputOptionsFile.empty(); },
          {}},
-        {"standard errors only", 1,
-         [](auto& p) { p.standardErrorCheckbox.on = true; p.covarianceMatrix.selected = 0; p.estimationMethodMatrix.selected = 1; },
-         [](auto& p) { return p.bootstrapSEMethod == 2 && p.seReplications == 50 && p.estimationMethod == 1; }, {}},
-        {"both boxes, information-based errors", 1,
+        {"bootstrap test only",
+         1,
+         [](auto& p) {
+             p.bootstrapCheckbox.on = true;
+             p.covarianceMatrix.selected = 3;
+         },
+         [](auto& p) {
+             return p.bootstrapSEMethod == 1 && p.bootstrapReplications == 99 && p.ng0 == 2 &&
+                    p.covariance == 4;
+         },
+         {}},
+        {"standard errors only",
+         1,
+         [](auto& p) {
+             p.standardErrorCheckbox.on = true;
+             p.covarianceMatrix.selected = 0;
+             p.estimationMethodMatrix.selected = 1;
+         },
+         [](auto& p) {
+             return p.bootstrapSEMethod == 2 && p.seReplications == 50 && p.estimationMethod == 1;
+         },
+         {}},
+        {"both boxes, information-based errors",
+         1,
          [](auto& p) {
              p.bootstrapCheckbox.on = p.standardErrorCheckbox.on = true;
              p.covarianceMatrix.selected = 0;
              p.estimationMethodMatrix.selected = 3;
          },
          [](auto& p) {
-             return p.bootstrapSEMethod == 3 && p.bootstrapReplications == 99 && p.seReplications == 50 && p.covariance == 2 &&
-                    p.finiteMixOptions().estimationMethod == 4;
+             return p.bootstrapSEMethod == 3 && p.bootstrapReplications == 99 && p.seReplications == 50 &&
+                    p.covariance == 2 && p.finiteMixOptions().estimationMethod == 4;
          },
          {msg::kInformationBased}},
-        {"specified g, hierarchical starts by the sliders", 2,
+        {"specified g, hierarchical starts by the sliders",
+         2,
          [](auto& p) {
              p.hierarchicalTestCheckbox.on = true;
              p.hierarchicalMethodsMatrix.cells[0] = p.hierarchicalMethodsMatrix.cells[6] = true;
@@ -243,35 +312,61 @@ TEST_F(PreferenceControllerTest, WhatASuccessfulOkStores) {
              p.kmeansCheckbox.on = false;
          },
          [](auto& p) {
-             return p.isuStandardArray == std::vector<long>{1, 0, 0} && p.isHierArray == std::vector<long>{0, 0, 6} &&
+             return p.isuStandardArray == std::vector<long>{1, 0, 0} &&
+                    p.isHierArray == std::vector<long>{0, 0, 6} &&
                     p.betaArray == std::vector<double>{1, 1, 1} && p.kmeansStart == 0 && p.randomStart == 10;
          },
          {}},
-        {"specified g, hierarchical box without a method", 2, [](auto& p) { p.hierarchicalTestCheckbox.on = true; },
-         [](auto& p) { return p.isHierArray.empty() && p.initialInt == 3; }, {}},
-        {"range with equal bounds asks nothing", 3, [](auto& p) { p.searchMaxStepperDidChange(2); },
-         [](auto& p) { return p.ng0 == 2 && p.ng1 == 2 && p.bootstrapSEMethod == 0; }, {}},
-        {"range 4 to 3, continue with Max=Min+1", 3,
-         [](auto& p) { p.searchMinStepperDidChange(4); p.searchMaxStepperDidChange(3); },
+        {"specified g, hierarchical box without a method",
+         2,
+         [](auto& p) { p.hierarchicalTestCheckbox.on = true; },
+         [](auto& p) { return p.isHierArray.empty() && p.initialInt == 3; },
+         {}},
+        {"range with equal bounds asks nothing",
+         3,
+         [](auto& p) { p.searchMaxStepperDidChange(2); },
+         [](auto& p) { return p.ng0 == 2 && p.ng1 == 2 && p.bootstrapSEMethod == 0; },
+         {}},
+        {"range 4 to 3, continue with Max=Min+1",
+         3,
+         [](auto& p) {
+             p.searchMinStepperDidChange(4);
+             p.searchMaxStepperDidChange(3);
+         },
          [](auto& p) { return p.ng1 == 5 && p.searchMaxText.text == "5" && p.searchMaxStepper.value == 5; },
          {msg::kCheckClusters}},
-        {"range, percentage 5", 3, [](auto& p) { p.pctDataStepperDidChange(5); },
-         [](auto& p) { return p.pctData == 5; }, {}},
-        {"range with the bootstrap test", 3,
+        {"range, percentage 5",
+         3,
+         [](auto& p) { p.pctDataStepperDidChange(5); },
+         [](auto& p) { return p.pctData == 5; },
+         {}},
+        {"range with the bootstrap test",
+         3,
          [](auto& p) {
              p.bootstrapCheckbox.on = p.pvalueStoppingCheckBox.on = true;
              p.kmeansStepperDidChange(12);
          },
          [](auto& p) {
-             return p.bootstrapSEMethod == 1 && p.bootstrapTestReplications == 99 && p.levelSignificance == 5 &&
-                    p.kmeansStart == 12 && p.randomStart == 10;
+             return p.bootstrapSEMethod == 1 && p.bootstrapTestReplications == 99 &&
+                    p.levelSignificance == 5 && p.kmeansStart == 12 && p.randomStart == 10;
          },
          {}},
-        {"discriminant keeps its output file and takes its g", 4, [](auto& p) { p.fixedStepperDidChange(2); },
-         [](auto& p) { return p.outputFile.enabled && p.ng0 == 2 && p.covariance == 2; }, {}},
-        {"prediction", 5, [](auto&) {}, [](auto& p) { return p.covariance == 2 && !p.covarianceMatrix.enabled; }, {}},
-        {"allocation needs no covariance; extra options do not apply", 6,
-         [](auto& p) { p.setupExtraOptionsCheckbox.on = true; p.extraOptionsMatrix.cells[0] = true; },
+        {"discriminant keeps its output file and takes its g",
+         4,
+         [](auto& p) { p.fixedStepperDidChange(2); },
+         [](auto& p) { return p.outputFile.enabled && p.ng0 == 2 && p.covariance == 2; },
+         {}},
+        {"prediction",
+         5,
+         [](auto&) {},
+         [](auto& p) { return p.covariance == 2 && !p.covarianceMatrix.enabled; },
+         {}},
+        {"allocation needs no covariance; extra options do not apply",
+         6,
+         [](auto& p) {
+             p.setupExtraOptionsCheckbox.on = true;
+             p.extraOptionsMatrix.cells[0] = true;
+         },
          [](auto& p) { return p.covariance == 2 && p.extraOptionsArray.empty() && !p.extraOptionsFlag; },
          {msg::kExtraNotForAllocation}},
     };
@@ -382,7 +477,8 @@ TEST_F(PreferenceControllerTest, AFailedSetUpStartsOverAndCancelAsks) {
         alerts().scriptAnswer(answer);
         prefs.okOptions();
         ASSERT_EQ(alerts().count(), 2u);
-        EXPECT_EQ(alerts().last(), (platform::AlertRequest{msg::kSetupFailed, msg::kSetupFailedText, {"Ok", "Cancel"}}));
+        EXPECT_EQ(alerts().last(),
+                  (platform::AlertRequest{msg::kSetupFailed, msg::kSetupFailedText, {"Ok", "Cancel"}}));
         EXPECT_EQ(prefs.setupMatrix.selected, 2);
         EXPECT_EQ(prefs.fixedText.text, "3");
         EXPECT_TRUE(prefs.okButton.enabled && prefs.cancelButton.enabled && prefs.defaultButton.enabled);
@@ -394,7 +490,8 @@ TEST_F(PreferenceControllerTest, AFailedSetUpStartsOverAndCancelAsks) {
     alerts().clear();
     alerts().scriptAnswer(1);
     prefs.cancelOptions();
-    EXPECT_EQ(alerts().last(), (platform::AlertRequest{msg::kCancellingSetup, msg::kCancellingSetupText, {"Yes", "No"}}));
+    EXPECT_EQ(alerts().last(),
+              (platform::AlertRequest{msg::kCancellingSetup, msg::kCancellingSetupText, {"Yes", "No"}}));
     EXPECT_EQ(prefs.fixedText.text, "6");
     EXPECT_TRUE(prefs.defaultButton.enabled);
     alerts().scriptAnswer(0);
@@ -412,7 +509,8 @@ TEST_F(PreferenceControllerTest, ControlStatesOfTheAnalyses) {
     EXPECT_TRUE(prefs.searchMaxText.enabled && prefs.searchMinStepper.enabled);
     for (int analysis : {5, 6}) {
         choose(analysis);
-        EXPECT_FALSE(prefs.seedXCombobox.selected || prefs.seedZCombobox.selected || prefs.seedYCombobox.enabled);
+        EXPECT_FALSE(prefs.seedXCombobox.selected || prefs.seedZCombobox.selected ||
+                     prefs.seedYCombobox.enabled);
         EXPECT_FALSE(prefs.covarianceMatrix.selected);
     }
     EXPECT_FALSE(prefs.bootstrapCheckbox.enabled || prefs.setupExtraOptionsCheckbox.enabled);
@@ -430,8 +528,9 @@ TEST_F(PreferenceControllerTest, ControlStatesOfTheAnalyses) {
     // Bootstrap & Error, Extra Options.
     const std::map<int, std::string> tabs = {{0, "101000"}, {1, "101010"}, {2, "111000"}, {3, "111011"},
                                              {4, "101000"}, {5, "101000"}, {6, "100000"}, {-1, "111111"}};
-    const char* identifiers[] = {kSetupTab, kStartingMethodsTab, kCovarianceOutputTab, kCovarianceOutputOptionsTab,
-                                 kBootstrapErrorTab, kExtraOptionsTab};
+    const char* identifiers[] = {
+        kSetupTab,          kStartingMethodsTab, kCovarianceOutputTab, kCovarianceOutputOptionsTab,
+        kBootstrapErrorTab, kExtraOptionsTab};
     for (const auto& [analysis, open] : tabs) {
         if (analysis < 0)
             prefs.setupMatrix.selected.reset();
@@ -460,7 +559,8 @@ TEST_F(PreferenceControllerTest, SteppersShowOneNumberInTheirRowAndTheInputFileI
     EXPECT_EQ(alerts().last(), (platform::AlertRequest{msg::kCancellingChoice, msg::kFileNotOpened, {"Ok"}}));
     chosen = root().string();
     prefs.setInputFileOptions();
-    EXPECT_EQ(alerts().last(), (platform::AlertRequest{msg::kMissingModelData, msg::kMissingModelDataText, {"Ok", "Cancel"}}));
+    EXPECT_EQ(alerts().last(),
+              (platform::AlertRequest{msg::kMissingModelData, msg::kMissingModelDataText, {"Ok", "Cancel"}}));
     EXPECT_TRUE(prefs.errorFlag);
     alerts().clear();
     chosen = inputPath;
@@ -475,7 +575,8 @@ TEST_F(PreferenceControllerTest, SteppersShowOneNumberInTheirRowAndTheInputFileI
 TEST_F(PreferenceControllerTest, TheEngineReadsTheRecordOfEachAnalysis) {
     std::vector<double> x;
     for (int i = 0; i < 40; ++i)
-        x.insert(x.end(), {(i * 37 % 101) * 0.01, (i * 53 % 97) * 0.01 + i % 3, (i * 29 % 89) * 0.02 - i % 2});
+        x.insert(x.end(),
+                 {(i * 37 % 101) * 0.01, (i * 53 % 97) * 0.01 + i % 3, (i * 29 % 89) * 0.02 - i % 2});
     // Means, lower triangles of the covariance matrices and proportions of two components.
     const std::string twoComponents = "0 0 0  3 3 3\n1 0.2 1 0.1 0.3 1\n1 -0.1 2 0 0.2 1.5\n0.4 0.6\n";
     std::string grouping;
@@ -509,8 +610,18 @@ TEST_F(PreferenceControllerTest, TheEngineReadsTheRecordOfEachAnalysis) {
          {{0, 67}, {3, 3}, {4, 10}, {7, 3}, {9, 99}, {25, 10}},
          2,
          4},
-        {4, [](auto& p) { p.fixedStepperDidChange(2); }, "0 0\n1 1\n-1 -1\n", {{3, 1}, {5, 2}, {7, 4}, {11, 1}}, 2, 2},
-        {5, [](auto& p) { p.fixedStepperDidChange(2); }, twoComponents, {{3, 2}, {5, 1}, {7, 5}, {22, 1}}, 2, 2},
+        {4,
+         [](auto& p) { p.fixedStepperDidChange(2); },
+         "0 0\n1 1\n-1 -1\n",
+         {{3, 1}, {5, 2}, {7, 4}, {11, 1}},
+         2,
+         2},
+        {5,
+         [](auto& p) { p.fixedStepperDidChange(2); },
+         twoComponents,
+         {{3, 2}, {5, 1}, {7, 5}, {22, 1}},
+         2,
+         2},
         {6, [](auto& p) { p.fixedStepperDidChange(2); }, grouping, {{7, 6}, {23, 1}}, 2, 2},
     };
     for (const Case& c : cases) {
@@ -526,10 +637,12 @@ TEST_F(PreferenceControllerTest, TheEngineReadsTheRecordOfEachAnalysis) {
 
         norvatek::testing::EngineHarness h(x, 3);
         h.engine.prefs = prefs.finiteMixOptions();
-        ASSERT_EQ(h.setup(prefs.analysisModel), FiniteMixEngine::SetupOutcome::Ready) << h.engine.run.code << " " << (alerts().empty() ? "" : alerts().last().informativeText);
+        ASSERT_EQ(h.setup(prefs.analysisModel), FiniteMixEngine::SetupOutcome::Ready)
+            << h.engine.run.code << " " << (alerts().empty() ? "" : alerts().last().informativeText);
         std::map<int, long> options;
         for (int i = 0; i < 40; ++i)
-            if (h.engine.options[static_cast<std::size_t>(i)] != 0) options[i] = h.engine.options[static_cast<std::size_t>(i)];
+            if (h.engine.options[static_cast<std::size_t>(i)] != 0)
+                options[i] = h.engine.options[static_cast<std::size_t>(i)];
         EXPECT_EQ(options, c.options);
         EXPECT_EQ(h.engine.run.components, c.g);
         EXPECT_EQ(h.engine.run.maxComponents, c.gmax);

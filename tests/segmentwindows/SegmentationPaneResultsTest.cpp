@@ -23,7 +23,8 @@ class SegmentationPaneResultsTest : public norvatek::testing::SegmentWindowsFixt
 protected:
     void SetUp() override {
         SegmentWindowsFixture::SetUp();
-        pane = std::make_unique<DynamicSegmentationController>(SegmentationServices{[this] { return results; }, {}});
+        pane = std::make_unique<DynamicSegmentationController>(
+            SegmentationServices{[this] { return results; }, {}});
         pane->awakeFromNib();
         loadDataset("Observation,Income,Age,Spend\n1,10,30,5\n2,12,40,6\n3,30,50,9\n4,32,20,8\n");
         alerts().clear();
@@ -57,7 +58,8 @@ TEST_F(SegmentationPaneResultsTest, FilesSegmentsAndChartsOfARun) {
     engineLeft({{11, 35, 5.5, 0.5, 1}, {31, 35, 8.5, 0.3, 2}, {20, 40, 7, 0.2, 3}});
     pane->segmentationFinished();
 
-    EXPECT_THAT(pane->outputFilelist(), ElementsAre("ZoridLogNumericComplete.out", "zoridFMStandardOutput.out"));
+    EXPECT_THAT(pane->outputFilelist(),
+                ElementsAre("ZoridLogNumericComplete.out", "zoridFMStandardOutput.out"));
     EXPECT_EQ(pane->outputText(), "\n\nOutput: ZoridLogNumericComplete.out\nlog \xC3\xA9\n");
     EXPECT_THAT(pane->segmentSelectButton().items, ElementsAre("1", "2", "3"));
     ASSERT_EQ(pane->segmentAveragesPropData().size(), 3u);
@@ -81,7 +83,8 @@ TEST_F(SegmentationPaneResultsTest, FilesSegmentsAndChartsOfARun) {
     pane->displayOutputAndLog(1);
     pane->displayOutputAndLog(0);
     EXPECT_EQ(pane->outputText(),
-              "\n\nOutput: ZoridLogNumericComplete.out\nlog \xC3\xA9\n\n\nOutput: zoridFMStandardOutput.out\nreport\n"
+              "\n\nOutput: ZoridLogNumericComplete.out\nlog \xC3\xA9\n\n\nOutput: "
+              "zoridFMStandardOutput.out\nreport\n"
               "\n\nOutput: ZoridLogNumericComplete.out\nlog \xC3\xA9\n");
     pane->clearOutput();
     EXPECT_EQ(pane->outputText(), "");
@@ -96,7 +99,8 @@ TEST_F(SegmentationPaneResultsTest, ChosenVariablesPairWithTheAveragesInTheirOrd
     engineLeft({{35, 5.5, 0.6, 0}, {45, 8.5, 0.4, 1}});
     pane->segmentationFinished();
     ASSERT_EQ(pane->segmentAveragesPropData().size(), 2u);
-    EXPECT_EQ(pane->segmentAveragesPropData()[1].averages, (std::map<std::string, double>{{"Age", 45}, {"Spend", 8.5}}));
+    EXPECT_EQ(pane->segmentAveragesPropData()[1].averages,
+              (std::map<std::string, double>{{"Age", 45}, {"Spend", 8.5}}));
     EXPECT_EQ(pane->segmentAveragesPropData()[1].proportion, 0.4);
     EXPECT_THAT(pane->segmentSelectButton().items, ElementsAre("0", "1"));
 }
@@ -114,8 +118,14 @@ TEST_F(SegmentationPaneResultsTest, UnusableResultsKeepThePreviousCharts) {
         std::size_t profiles;
     };
     const Case cases[] = {
-        {"a mean that is not a number", {{11, nan, 5.5, 0.5, 1}, {31, 35, 8.5, 0.5, 2}}, msg::kNotConverged, 0},
-        {"a row shorter than the variables", {{11, 35, 0.5, 1}, {31, 35, 8.5, 0.5, 2}}, msg::kNotConverged, 0},
+        {"a mean that is not a number",
+         {{11, nan, 5.5, 0.5, 1}, {31, 35, 8.5, 0.5, 2}},
+         msg::kNotConverged,
+         0},
+        {"a row shorter than the variables",
+         {{11, 35, 0.5, 1}, {31, 35, 8.5, 0.5, 2}},
+         msg::kNotConverged,
+         0},
         {"a single segment", {{20, 35, 7, 1, 1}}, msg::kFewSegments, 1},
     };
     for (const Case& c : cases) {

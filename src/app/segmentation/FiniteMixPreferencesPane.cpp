@@ -54,16 +54,16 @@ FiniteMixPreferencesPane::FiniteMixPreferencesPane(QWidget* parent) : BrowserVie
     static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 
     connect(instructions, &QPushButton::clicked, this, [this] { m_controller.finiteMixturelSetup(); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("defaultButton"))), &QPushButton::clicked, this,
-            [this] { m_controller.defaultOptions(); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("cancelButton"))), &QPushButton::clicked, this,
-            [this] { m_controller.cancelOptions(); });
+    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("defaultButton"))), &QPushButton::clicked,
+            this, [this] { m_controller.defaultOptions(); });
+    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("cancelButton"))), &QPushButton::clicked,
+            this, [this] { m_controller.cancelOptions(); });
     connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("okButton"))), &QPushButton::clicked, this,
             [this] { m_controller.okOptions(); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("runPreferencesButton"))), &QPushButton::clicked,
-            this, [this] { m_controller.runPreferences(m_statistics); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("selectInputFileButton"))), &QPushButton::clicked,
-            this, [this] { m_controller.setInputFileOptions(); });
+    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("runPreferencesButton"))),
+            &QPushButton::clicked, this, [this] { m_controller.runPreferences(m_statistics); });
+    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("selectInputFileButton"))),
+            &QPushButton::clicked, this, [this] { m_controller.setInputFileOptions(); });
 
     m_controller.setInputFileChooser([this]() -> std::optional<std::string> {
         const QString path = QFileDialog::getOpenFileName(this, tr("Model or data file"));
@@ -143,8 +143,9 @@ std::vector<QCheckBox*> FiniteMixPreferencesPane::addCheckColumn(QFormLayout* fo
     return cells;
 }
 
-void FiniteMixPreferencesPane::addSpin(QFormLayout* form, const char* field, const char* stepper, const QString& label,
-                                       void (PreferenceController::*action)(int), int maximum) {
+void FiniteMixPreferencesPane::addSpin(QFormLayout* form, const char* field, const char* stepper,
+                                       const QString& label, void (PreferenceController::*action)(int),
+                                       int maximum) {
     auto* box = new QSpinBox(form->parentWidget());
     box->setObjectName(QString::fromLatin1(field));
     box->setRange(0, maximum);
@@ -153,16 +154,19 @@ void FiniteMixPreferencesPane::addSpin(QFormLayout* form, const char* field, con
     connect(box, &QSpinBox::valueChanged, this, [this, action](int value) {
         if (!m_showing) (m_controller.*action)(value);
     });
-    m_spins.push_back({box, &controlOf<TextField>(m_controller, field), &controlOf<Stepper>(m_controller, stepper), action});
+    m_spins.push_back({box, &controlOf<TextField>(m_controller, field),
+                       &controlOf<Stepper>(m_controller, stepper), action});
 }
 
-void FiniteMixPreferencesPane::addField(QFormLayout* form, const char* name, const QString& label, bool readOnly) {
+void FiniteMixPreferencesPane::addField(QFormLayout* form, const char* name, const QString& label,
+                                        bool readOnly) {
     auto* edit = new QLineEdit(form->parentWidget());
     edit->setObjectName(QString::fromLatin1(name));
     edit->setReadOnly(readOnly);
     form->addRow(label, edit);
     TextField* field = &controlOf<TextField>(m_controller, name);
-    connect(edit, &QLineEdit::textEdited, this, [field](const QString& text) { field->text = text.toStdString(); });
+    connect(edit, &QLineEdit::textEdited, this,
+            [field](const QString& text) { field->text = text.toStdString(); });
     m_fields.emplace_back(edit, field);
 }
 
@@ -223,7 +227,8 @@ void FiniteMixPreferencesPane::buildSetup() {
     addSpin(form, "fixedText", "fixedStepper", tr("g:"), &C::fixedStepperDidChange, 10);
     addSpin(form, "searchMinText", "searchMinStepper", tr("Smallest g:"), &C::searchMinStepperDidChange, 10);
     addSpin(form, "searchMaxText", "searchMaxStepper", tr("Largest g:"), &C::searchMaxStepperDidChange, 10);
-    addSpin(form, "pctDataText", "pctDataStepper", tr("Percentage of the data:"), &C::pctDataStepperDidChange, 100);
+    addSpin(form, "pctDataText", "pctDataStepper", tr("Percentage of the data:"), &C::pctDataStepperDidChange,
+            100);
     addCheck(form, "setupExtraOptionsCheckbox", tr("Use the extra options"));
     auto* pathRow = new QWidget(page);
     auto* pathLayout = new QHBoxLayout(pathRow);
@@ -250,21 +255,25 @@ void FiniteMixPreferencesPane::buildStartingMethods() {
     QWidget* page = addPage(kStartingMethodsTab, tr("Starting Methods"));
     auto* form = static_cast<QFormLayout*>(page->layout());
     using C = PreferenceController;
-    addChoice(form, "initialMatrix", tr("Initial grouping:"),
-              {tr("User grouping"), tr("User parameters"), tr("Automatic"), tr("User posterior probabilities")});
+    addChoice(
+        form, "initialMatrix", tr("Initial grouping:"),
+        {tr("User grouping"), tr("User parameters"), tr("Automatic"), tr("User posterior probabilities")});
     addCheck(form, "kmeansCheckbox", tr("K-means starts"));
     addSpin(form, "kmeansText", "kmeansStepper", tr("K-means starts:"), &C::kmeansStepperDidChange, 1000);
     addCheck(form, "randomStartCheckbox", tr("Random starts"));
-    addSpin(form, "randomStartText", "randomStartStepper", tr("Random starts:"), &C::randomStartStepperDidChange, 1000);
-    addSpin(form, "pctDataGroupingText", "pctDataGroupingStepper", tr("Percentage of the data per random start:"),
-            &C::pctDataStepperDidChange, 100);
+    addSpin(form, "randomStartText", "randomStartStepper", tr("Random starts:"),
+            &C::randomStartStepperDidChange, 1000);
+    addSpin(form, "pctDataGroupingText", "pctDataGroupingStepper",
+            tr("Percentage of the data per random start:"), &C::pctDataStepperDidChange, 100);
     addCheck(form, "hierarchicalTestCheckbox", tr("Hierarchical starts"));
-    const std::vector<QString> methods = {tr("Nearest neighbour"), tr("Furthest neighbour"), tr("Group average"),
-                                          tr("Median"),            tr("Centroid"),           tr("Flexible sorting"),
-                                          tr("Ward's method")};
-    const std::vector<QCheckBox*> cells = addCheckColumn(form, "hierarchicalMethodsMatrix", tr("Methods:"), methods);
-    const char* sliders[] = {"nearestNeigborSlider", "furthestNeigborSlider", "groupAverageSlider", "medianSlider",
-                             "centroidSlider",       "flexibleSortingSlider", "wardsMethodSlider"};
+    const std::vector<QString> methods = {
+        tr("Nearest neighbour"), tr("Furthest neighbour"), tr("Group average"), tr("Median"),
+        tr("Centroid"),          tr("Flexible sorting"),   tr("Ward's method")};
+    const std::vector<QCheckBox*> cells =
+        addCheckColumn(form, "hierarchicalMethodsMatrix", tr("Methods:"), methods);
+    const char* sliders[] = {"nearestNeigborSlider", "furthestNeigborSlider", "groupAverageSlider",
+                             "medianSlider",         "centroidSlider",        "flexibleSortingSlider",
+                             "wardsMethodSlider"};
     for (std::size_t i = 0; i < cells.size(); ++i) addSlider(form, sliders[i], cells[i]);
     addField(form, "betaFlexibleSorText", tr("Flexible sorting beta:"));
     addCombo(form, "seedXCombobox", tr("First seed:"));
@@ -286,13 +295,16 @@ void FiniteMixPreferencesPane::buildBootstrapAndError() {
     auto* form = static_cast<QFormLayout*>(page->layout());
     using C = PreferenceController;
     addCheck(form, "bootstrapCheckbox", tr("Bootstrap test of g against g + 1"));
-    addSpin(form, "bootstrapGG1Text", "bootstrapGG1Stepper", tr("g to test:"), &C::bootstrapGValueStepperDidChange, 10);
+    addSpin(form, "bootstrapGG1Text", "bootstrapGG1Stepper", tr("g to test:"),
+            &C::bootstrapGValueStepperDidChange, 10);
     addSpin(form, "bootstrapReplicationsText", "bootstrapReplicationsStepper", tr("Replications:"),
             &C::bootstrapNbReplicationsStepperDidChange, 10000);
     addCheck(form, "bootstrapKMCheckbox", tr("K-means starts per replication"));
-    addSpin(form, "bootstrapKMText", "bootstrapKMStepper", tr("K-means starts:"), &C::kmeansStepperDidChange, 1000);
+    addSpin(form, "bootstrapKMText", "bootstrapKMStepper", tr("K-means starts:"), &C::kmeansStepperDidChange,
+            1000);
     addCheck(form, "bootstrapRSCheckbox", tr("Random starts per replication"));
-    addSpin(form, "bootstrapRSText", "bootstrapRSStepper", tr("Random starts:"), &C::randomStartStepperDidChange, 1000);
+    addSpin(form, "bootstrapRSText", "bootstrapRSStepper", tr("Random starts:"),
+            &C::randomStartStepperDidChange, 1000);
     addCheck(form, "pvalueStoppingCheckBox", tr("Stop the range at the significance level"));
     addSpin(form, "levelSignificanceText", "levelSignificanceStepper", tr("Significance level (%):"),
             &C::bootstrapLevelStepperDidChange, 100);
@@ -310,9 +322,9 @@ void FiniteMixPreferencesPane::buildExtraOptions() {
     using C = PreferenceController;
     addCheckColumn(form, "extraOptionsMatrix", tr("Options:"),
                    {tr("Stochastic EM"), tr("EM tolerances and iteration limits"), tr("Space saving"),
-                    tr("Bootstrap plotting file"), tr("Partial user grouping"), tr("Standard errors of the fit"),
-                    tr("(no effect)"), tr("Densities of a user model"), tr("t components"),
-                    tr("Stepwise bootstrap switch")});
+                    tr("Bootstrap plotting file"), tr("Partial user grouping"),
+                    tr("Standard errors of the fit"), tr("(no effect)"), tr("Densities of a user model"),
+                    tr("t components"), tr("Stepwise bootstrap switch")});
     addField(form, "startToleranceText", tr("Start tolerance:"));
     addSpin(form, "startMaxIterationText", "startEMIterationsStepper", tr("Start iterations:"),
             &C::startEMStepperDidChange, 100000);
@@ -329,10 +341,13 @@ QWidget* FiniteMixPreferencesPane::widgetNamed(const QString& name) const {
     for (const auto& [group, matrix] : m_choices)
         if (group->objectName() == name) return group->button(0)->parentWidget();
     for (const auto& [cells, matrix] : m_checkColumns)
-        if (!cells.empty() && cells.front()->parentWidget()->objectName() == name) return cells.front()->parentWidget();
+        if (!cells.empty() && cells.front()->parentWidget()->objectName() == name)
+            return cells.front()->parentWidget();
     // A stepper is shown by the spin box of its field.
-    const std::optional<ControlRef> control = const_cast<PreferenceController&>(m_controller).control(name.toStdString());
-    const Stepper* stepper = control && std::holds_alternative<Stepper*>(*control) ? std::get<Stepper*>(*control) : nullptr;
+    const std::optional<ControlRef> control =
+        const_cast<PreferenceController&>(m_controller).control(name.toStdString());
+    const Stepper* stepper =
+        control && std::holds_alternative<Stepper*>(*control) ? std::get<Stepper*>(*control) : nullptr;
     for (const SpinRow& row : m_spins)
         if (row.box->objectName() == name || row.stepper == stepper) return row.box;
     for (const auto& [edit, field] : m_fields)

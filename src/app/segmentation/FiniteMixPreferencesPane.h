@@ -47,7 +47,8 @@ private:
         void (PreferenceController::*action)(int);
     };
     QWidget* addPage(const char* identifier, const QString& title);
-    void addChoice(QFormLayout* form, const char* name, const QString& label, const std::vector<QString>& titles);
+    void addChoice(QFormLayout* form, const char* name, const QString& label,
+                   const std::vector<QString>& titles);
     std::vector<QCheckBox*> addCheckColumn(QFormLayout* form, const char* name, const QString& label,
                                            const std::vector<QString>& titles);
     void addSpin(QFormLayout* form, const char* field, const char* stepper, const QString& label,
