@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/Memory.h"
 
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ std::optional<std::string> readTextFile(const std::string& path, std::string* re
     // The size is a hint: a file that grows or shrinks while it is read is read to its end all the same.
     std::string bytes;
     const auto size = fs::file_size(path, ec);
+    // A large file's room is asked for in huge pages: first touching it in small pages costs more than
+    // reading it.
+    bytes.reserve(ec ? 0 : static_cast<std::size_t>(size));
+    adviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(ec ? 0 : static_cast<std::size_t>(size));
     std::size_t used = std::fread(bytes.data(), 1, bytes.size(), file);
     if (used == bytes.size()) {

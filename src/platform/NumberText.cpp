@@ -1,6 +1,8 @@
 #include "platform/NumberText.h"
+#include "platform/ShortDecimal.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -17,7 +19,31 @@ bool isBlank(char c) {
 
 }  // namespace
 
+std::optional<double> shortDecimal(std::string_view text) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    if (end - p > 19) return std::nullopt;  // too many characters to be sure the digits fit
+    std::uint64_t digits = 0;
+    int count = 0;
+    while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++count;
+    int decimals = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++decimals;
+    }
+    if (p != end || count + decimals == 0 || decimals > 22 || digits > (std::uint64_t{1} << 53))
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kTens[decimals];
+    return negative ? -value : value;
+}
+
 std::optional<double> readNumber(std::string_view text, NumberRule rule) {
+    // The most common cell first: a short plain decimal and nothing else.
+    if (const auto value = shortDecimal(text)) return value;
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     if (rule == NumberRule::Whole)
         while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);

@@ -581,8 +581,9 @@ void DynamicStatisticsController::publish() {
 
 std::vector<std::string> DynamicStatisticsController::nonMissingValues(std::size_t column) const {
     std::vector<std::string> values;
-    for (const auto& text : m_modelData->column(column))
-        if (!isMissingText(text)) values.push_back(text);
+    for (std::size_t r = 0; r < m_modelData->rowCount(); ++r)
+        if (const std::string_view text = m_modelData->cell(r, column); !isMissingText(text))
+            values.emplace_back(text);
     return values;
 }
 
@@ -713,20 +714,31 @@ void DynamicStatisticsController::calculateZoridDescriptiveStatistics() {
     setStatisticFields(*variable);
 }
 
-std::optional<std::string> DynamicStatisticsController::whyNotNumeric(const std::string& name,
-                                                                     const std::vector<std::string>& values) {
+namespace {
+
+// Why the `count` cells given by `cellAt` (row to text) do not make a numeric variable, or nothing.
+template <class CellAt>
+std::optional<std::string> whyCellsNotNumeric(const std::string& name, std::size_t count, CellAt cellAt) {
     using namespace workspacemsg;
-    const std::string* first = nullptr;
-    for (std::size_t r = 0; r < values.size(); ++r) {
-        const std::string& value = values[r];
+    std::optional<std::string_view> first;
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::string_view value = cellAt(r);
         if (isMissingText(value)) continue;
         if (!isWholeNumber(value)) return fmt::format(fmt::runtime(kLeftOutText), name, value, r + 1);
         if (!first)
-            first = &value;
+            first = value;
         else if (value != *first)
             return std::nullopt;
     }
     return fmt::format(fmt::runtime(first ? kLeftOutOneValue : kLeftOutNoValue), name);
+}
+
+}  // namespace
+
+std::optional<std::string> DynamicStatisticsController::whyNotNumeric(
+    const std::string& name, const std::vector<std::string>& values) {
+    return whyCellsNotNumeric(name, values.size(),
+                              [&values](std::size_t r) { return std::string_view(values[r]); });
 }
 
 bool DynamicStatisticsController::isNumericVariable(const std::vector<std::string>& values) {
@@ -764,7 +776,9 @@ void DynamicStatisticsController::loadVariablesForPlotting() {
     for (std::size_t c = 0; c < m_modelData->columnCount(); ++c) {
         const std::string& name = m_modelData->keys()[c];
         if (upperCase(name) == "OBSERVATION") continue;
-        if (const auto why = whyNotNumeric(name, m_modelData->column(c))) {
+        const auto why = whyCellsNotNumeric(name, m_modelData->rowCount(),
+                                            [this, c](std::size_t r) { return m_modelData->cell(r, c); });
+        if (why) {
             leftOut += (leftOut.empty() ? "" : "\n") + *why;
             continue;
         }
@@ -792,10 +806,10 @@ void DynamicStatisticsController::loadZoridVariablesForPlotting(const InstancesD
         const auto& attribute = *dataset.attributeIndex(a);
         const auto column = m_modelData->columnIndex(attribute.name());
         if (!column) continue;
-        std::unordered_set<std::string> distinct;
-        for (const auto& text : m_modelData->column(*column)) {
+        std::unordered_set<std::string_view> distinct;
+        for (std::size_t r = 0; r < m_modelData->rowCount() && distinct.size() < 2; ++r) {
+            const std::string_view text = m_modelData->cell(r, *column);
             if (!isMissingText(text)) distinct.insert(text);
-            if (distinct.size() >= 2) break;
         }
         if (distinct.size() < 2) continue;
         const bool numericHere =

@@ -1,5 +1,6 @@
 #include "workspace/RowTable.h"
 
+#include "platform/Memory.h"
 #include "platform/NumberText.h"
 
 #include <atomic>
@@ -23,24 +24,62 @@ std::optional<std::size_t> RowTable::columnIndex(std::string_view key) const {
 
 const std::string* RowTable::value(std::size_t row, std::string_view key) const {
     const auto c = columnIndex(key);
-    return c ? &m_columns[*c][row] : nullptr;
+    return c ? &strings(*c)[row] : nullptr;
+}
+
+std::string_view RowTable::cell(std::size_t row, std::size_t column) const {
+    const Cells& cells = m_columns[column];
+    if (cells.asStrings) return cells.strings[row];
+    const std::size_t begin = row == 0 ? 0 : cells.ends[row - 1];
+    return std::string_view(cells.text).substr(begin, cells.ends[row] - begin);
+}
+
+const std::vector<std::string>& RowTable::strings(std::size_t c) const {
+    Cells& cells = m_columns[c];
+    if (!cells.asStrings) {
+        cells.strings.reserve(m_rows);
+        for (std::size_t r = 0; r < m_rows; ++r) cells.strings.emplace_back(cell(r, c));
+        cells.asStrings = true;
+        cells.text = {};
+        cells.ends = {};
+    }
+    return cells.strings;
+}
+
+void RowTable::appendCell(std::size_t c, std::string_view text) {
+    Cells& cells = m_columns[c];
+    // A column whose text would outgrow the 32-bit ends keeps its cells as strings instead.
+    if (!cells.asStrings && cells.text.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
+        strings(c);
+    if (cells.asStrings) {
+        cells.strings.emplace_back(text);
+        return;
+    }
+    cells.text.append(text);
+    cells.ends.push_back(static_cast<std::uint32_t>(cells.text.size()));
 }
 
 void RowTable::setValue(std::size_t row, std::size_t column, std::string text) {
-    m_columns[column][row] = std::move(text);
+    strings(column);
+    m_columns[column].strings[row] = std::move(text);
     if (column < m_numbers.size()) m_numbers[column].reset();
     m_version = nextVersion();
 }
 
 void RowTable::appendRow(std::vector<std::string>&& values) {
-    for (std::size_t c = 0; c < m_columns.size(); ++c) m_columns[c].push_back(std::move(values[c]));
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].asStrings)
+            m_columns[c].strings.push_back(std::move(values[c]));
+        else
+            appendCell(c, values[c]);
+    }
     ++m_rows;
     m_numbers.clear();
     m_version = nextVersion();
 }
 
 void RowTable::appendRowTexts(const std::vector<std::string_view>& values) {
-    for (std::size_t c = 0; c < m_columns.size(); ++c) m_columns[c].emplace_back(values[c]);
+    for (std::size_t c = 0; c < m_columns.size(); ++c) appendCell(c, values[c]);
     ++m_rows;
     m_numbers.clear();
     m_version = nextVersion();
@@ -52,8 +91,10 @@ const std::vector<double>& RowTable::numbers(std::size_t column) const {
     if (!cached) {
         auto values = std::make_shared<std::vector<double>>();
         values->reserve(m_rows);
-        for (const std::string& text : m_columns[column])
-            values->push_back(platform::readNumber(text).value_or(std::numeric_limits<double>::quiet_NaN()));
+        platform::adviseHugePages(values->data(), m_rows * sizeof(double));
+        for (std::size_t r = 0; r < m_rows; ++r)
+            values->push_back(
+                platform::readNumber(cell(r, column)).value_or(std::numeric_limits<double>::quiet_NaN()));
         cached = std::move(values);
     }
     return *cached;
@@ -64,12 +105,24 @@ const std::vector<double>* RowTable::numbers(const std::string& key) const {
     return c ? &numbers(*c) : nullptr;
 }
 
-void RowTable::reserve(std::size_t rows) {
-    for (auto& column : m_columns) column.reserve(rows);
+void RowTable::reserve(std::size_t rows, std::size_t textBytes) {
+    // Large columns are asked for in huge pages, as first touching them in small pages costs more than
+    // filling them.
+    const std::size_t share = m_columns.empty() ? 0 : textBytes / m_columns.size();
+    for (Cells& cells : m_columns) {
+        if (cells.asStrings) {
+            cells.strings.reserve(rows);
+            continue;
+        }
+        cells.ends.reserve(rows);
+        platform::adviseHugePages(cells.ends.data(), rows * sizeof(std::uint32_t));
+        cells.text.reserve(share);
+        platform::adviseHugePages(cells.text.data(), share);
+    }
 }
 
 void RowTable::clear() {
-    for (auto& column : m_columns) column.clear();
+    for (auto& column : m_columns) column = Cells();
     m_numbers.clear();
     m_rows = 0;
     m_version = nextVersion();
@@ -77,8 +130,16 @@ void RowTable::clear() {
 
 TextRow RowTable::rowDictionary(std::size_t row) const {
     TextRow dictionary;
-    for (std::size_t c = 0; c < m_keys.size(); ++c) dictionary.emplace(m_keys[c], m_columns[c][row]);
+    for (std::size_t c = 0; c < m_keys.size(); ++c) dictionary.emplace(m_keys[c], std::string(cell(row, c)));
     return dictionary;
+}
+
+bool RowTable::operator==(const RowTable& other) const {
+    if (m_keys != other.m_keys || m_rows != other.m_rows) return false;
+    for (std::size_t c = 0; c < m_keys.size(); ++c)
+        for (std::size_t r = 0; r < m_rows; ++r)
+            if (cell(r, c) != other.cell(r, c)) return false;
+    return true;
 }
 
 std::vector<TextRow> RowTable::rowDictionaries() const {

@@ -2,6 +2,10 @@
 // The rows of the current dataset: ordered column keys and one text per cell, held column by column so
 // that a column is read without touching the others. "." marks a missing value in rows read from text
 // files; rows built from a dataset hold the text of the stored number ("NaN" when missing).
+//
+// A column keeps its cells as one text with the end of each cell, so that a file of millions of cells
+// costs its own size and not a string per cell; it is turned into strings (once, and for good) only when
+// it is asked for as strings or a cell of it is changed.
 
 #include "distributions/ZoridStatDistributions.h"
 
@@ -26,8 +30,10 @@ public:
     bool empty() const { return m_rows == 0; }
 
     std::optional<std::size_t> columnIndex(std::string_view key) const;
-    const std::vector<std::string>& column(std::size_t c) const { return m_columns[c]; }
-    const std::string& value(std::size_t row, std::size_t column) const { return m_columns[column][row]; }
+    // The text of one cell, valid until the table changes; reading it never turns the column into strings.
+    std::string_view cell(std::size_t row, std::size_t column) const;
+    const std::vector<std::string>& column(std::size_t c) const { return strings(c); }
+    const std::string& value(std::size_t row, std::size_t column) const { return strings(column)[row]; }
     // The cell under `key`, or nullptr when there is no such column.
     const std::string* value(std::size_t row, std::string_view key) const;
     void setValue(std::size_t row, std::size_t column, std::string text);
@@ -42,7 +48,8 @@ public:
     void appendRow(std::vector<std::string>&& values);
     // The same from views of the texts, each copied straight into its column (readers of large files).
     void appendRowTexts(const std::vector<std::string_view>& values);
-    void reserve(std::size_t rows);
+    // Room for `rows` rows whose texts take about `textBytes` bytes in all.
+    void reserve(std::size_t rows, std::size_t textBytes = 0);
     void clear();
 
     // One row as a dictionary from key to text, as the test dispatcher takes them.
@@ -54,15 +61,23 @@ public:
     // compare it to know when to compute them again.
     std::uint64_t version() const { return m_version; }
 
-    bool operator==(const RowTable& other) const {
-        return m_keys == other.m_keys && m_columns == other.m_columns && m_rows == other.m_rows;
-    }
+    bool operator==(const RowTable& other) const;
 
 private:
+    // The cells of a column: one text and the end of each cell in it, or, once turned, one string each.
+    struct Cells {
+        std::string text;
+        std::vector<std::uint32_t> ends;
+        std::vector<std::string> strings;
+        bool asStrings = false;
+    };
+
     static std::uint64_t nextVersion();
+    const std::vector<std::string>& strings(std::size_t c) const;
+    void appendCell(std::size_t c, std::string_view text);
 
     std::vector<std::string> m_keys;
-    std::vector<std::vector<std::string>> m_columns;
+    mutable std::vector<Cells> m_columns;
     std::size_t m_rows = 0;
     std::uint64_t m_version = 0;
     // Parsed columns; an empty pointer is a column not read yet (or changed since).

@@ -36,6 +36,14 @@ bool isObservationKey(const std::string& key) {
     return upperCase(key) == "OBSERVATION";
 }
 
+// Room in the table for the rows of the text from `from` on, judged from the length of the first of them.
+void reserveRows(RowTable& table, std::string_view text, std::size_t from) {
+    const std::size_t firstEnd = text.find('\n', from);
+    if (firstEnd == std::string_view::npos || text.size() < (std::size_t{1} << 20)) return;
+    const std::size_t rows = (text.size() - from) / (firstEnd + 1 - from) + 64;
+    table.reserve(rows, text.size() - from);
+}
+
 }  // namespace
 
 bool splitsOnBlanks(std::string_view text) {
@@ -88,7 +96,28 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
     bool haveKeys = false;
     std::size_t lineNumber = 0;
     long running = 0;
+    std::vector<std::string_view> numberFields;
     while (true) {
+        // The quick path once the keys are known: a record of plain numbers only, split as next() splits
+        // it, with each field its own cell.
+        const std::size_t width = result.table.columnCount() - (numbered ? 1 : 0);
+        if (haveKeys && width > 0) {
+            numberFields.resize(width);
+            if (scanner.nextRecordStart() < text.size() &&
+                scanner.nextNumberFields(width, numberFields.data())) {
+                if (++lineNumber % 65536 == 0) {
+                    platform::setMessage(
+                        platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(lineNumber)));
+                    if (platform::pollStopRequest()) throw platform::StopRequestedError();
+                }
+                if (numbered) {
+                    observation = std::to_string(++running);
+                    numberFields.push_back(observation);
+                }
+                result.table.appendRowTexts(numberFields);
+                continue;
+            }
+        }
         try {
             if (!scanner.next(fields)) break;
         } catch (const UnclosedQuoteError&) {
@@ -99,7 +128,8 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
         }
         // A file of millions of lines shows how far it is and honours the stop button.
         if (++lineNumber % 65536 == 0) {
-            platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(lineNumber)));
+            platform::setMessage(
+                platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(lineNumber)));
             if (platform::pollStopRequest()) throw platform::StopRequestedError();
         }
         cellTexts(fields, values);
@@ -123,12 +153,14 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                     numbered = true;
                 }
                 result.table = RowTable(std::move(keys));
+                reserveRows(result.table, text, scanner.nextRecordStart());
                 continue;
             }
             for (std::size_t i = 0; i < values.size(); ++i) keys.push_back("Var_" + std::to_string(i));
             keys.emplace_back("Observation");
             numbered = true;
             result.table = RowTable(std::move(keys));
+            reserveRows(result.table, text, 0);
         }
         if (numbered) {
             observation = std::to_string(++running);

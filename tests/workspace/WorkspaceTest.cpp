@@ -164,6 +164,27 @@ TEST(RowTable, NumbersFollowEditsAndAppendedRows) {
     EXPECT_EQ(table.numbers("no such column"), nullptr);
 }
 
+// Cells are kept as one text per column until a column is asked for as strings or edited; every way of
+// reading a cell must give the same text before and after, also for rows appended afterwards.
+TEST(RowTable, CellsReadAlikeBeforeAndAfterAColumnBecomesStrings) {
+    RowTable table({"x", "label"});
+    table.appendRowTexts({"1", ""});
+    table.appendRow({"22", "b c"});
+    const RowTable copy = table;
+    EXPECT_EQ(table.cell(0, 1), "");
+    EXPECT_EQ(table.cell(1, 0), "22");
+    EXPECT_EQ(table.value(1, 1), "b c");  // turns the label column into strings
+    EXPECT_EQ(table.column(1), (std::vector<std::string>{"", "b c"}));
+    EXPECT_EQ(table, copy);  // the same cells, however each table holds them
+    table.appendRowTexts({"333", "d"});
+    table.setValue(0, 0, "4");
+    EXPECT_EQ(table.column(0), (std::vector<std::string>{"4", "22", "333"}));
+    EXPECT_EQ(table.cell(2, 1), "d");
+    EXPECT_EQ(*table.value(2, "label"), "d");
+    EXPECT_EQ(table.rowDictionary(2), (TextRow{{"x", "333"}, {"label", "d"}}));
+    EXPECT_NE(table, copy);
+}
+
 TEST(WorkspaceReader, DecodesUtf8AsItIsAndOtherBytesAsNextStep) {
     EXPECT_EQ(decodeDataFile("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(decodeDataFile("caf\xDD"), "caf\xC3\xA9");  // NeXTSTEP 0xDD is "é"

@@ -1,4 +1,5 @@
 #include "data/text/NumberText.h"
+#include "platform/ShortDecimal.h"
 #include "platform/TextLines.h"
 
 #include "data/text/DecimalText.h"
@@ -7,38 +8,12 @@
 #include <unicode/utf8.h>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 
 namespace norvatek {
 namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// A text of the form -?\d*\.?\d* with at least one digit, whose digits make an integer of at most 2^53
-// and of which at most 22 follow the point: the quotient of two exactly held doubles, so one division gives
-// the correctly rounded value, the very double a full reading gives. Nothing for any other text.
-std::optional<double> shortDecimal(std::string_view text) {
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    if (end - p > 19) return std::nullopt;  // too many characters to be sure the digits fit
-    std::uint64_t digits = 0;
-    int count = 0;
-    while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++count;
-    int decimals = 0;
-    if (p < end && *p == '.') {
-        ++p;
-        while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++decimals;
-    }
-    if (p != end || count + decimals == 0 || decimals > 22 || digits > (std::uint64_t{1} << 53))
-        return std::nullopt;
-    const double value = static_cast<double>(digits) / kTens[decimals];
-    return negative ? -value : value;
 }
 
 // [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? over the whole text.
@@ -82,7 +57,7 @@ bool isNumeric(std::string_view text) {
 
 std::optional<double> numericValue(std::string_view text) {
     // The most common case first: a short plain decimal, read exactly as the general reading would.
-    if (const auto value = shortDecimal(text)) return value;
+    if (const auto value = platform::shortDecimal(text)) return value;
     // Then any whole text that is a plain finite number.
     if (!text.empty() && (isDigit(text.front()) || text.front() == '-' || text.front() == '.')) {
         double value = 0;
