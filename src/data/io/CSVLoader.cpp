@@ -511,7 +511,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
         platform::alert(datamsg::kInputFileError, datamsg::kNoSourceSpecified);
         return nullptr;
     }
-    const auto bytes = readBytes(*m_File);
+    auto bytes = readBytes(*m_File);
     std::string_view body = bytes ? std::string_view(bytes->data.get(), bytes->size) : std::string_view();
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
     const auto notText = [] {
@@ -542,7 +542,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     const std::size_t first = reader.nextRecordStart();
     if (!isText(body.substr(0, first))) return notText();
     try {
-        return readRecords(reader, fields, body, syntax, first);
+        return readRecords(reader, fields, body, syntax, first, bytes->data);
     } catch (const UnclosedQuoteError& error) {
         platform::alert(datamsg::kCannotProcessTitle,
                         platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
@@ -550,10 +550,9 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     }
 }
 
-std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
-                                                         std::vector<ScannedField>& fields,
+std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, std::vector<ScannedField>& fields,
                                                          std::string_view body, const FieldSyntax& syntax,
-                                                         std::size_t first) {
+                                                         std::size_t first, std::unique_ptr<char[]>& text) {
     if (fields.size() > 1 && !fields.back().quoted && fields.back().text.empty()) fields.pop_back();
     std::vector<std::string> names;
     for (const auto& field : fields) names.emplace_back(field.text);
@@ -619,6 +618,9 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
         total += piece.rows.size();
         recordStart = piece.end;
     }
+    // Every record is read: the text goes before the rows are made, so that the two never take room at once.
+    text.reset();
+    body = {};
 
     // The rows of each piece in one block, made side by side.
     std::vector<std::shared_ptr<Instance>> rows(total);

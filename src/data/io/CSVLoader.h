@@ -90,10 +90,11 @@ private:
     // Reads the file and decides its kinds; nothing (after an alert) when it cannot be read or has no
     // header line.
     std::shared_ptr<InstancesDataset> readFile();
-    // The rows after the header `fields`, the first of them starting at `first`.
+    // The rows after the header `fields`, the first of them starting at `first`; `text` holds the bytes
+    // `body` views, and is freed once every record is read.
     std::shared_ptr<InstancesDataset> readRecords(FieldScanner& reader, std::vector<ScannedField>& fields,
                                                   std::string_view body, const FieldSyntax& syntax,
-                                                  std::size_t first);
+                                                  std::size_t first, std::unique_ptr<char[]>& text);
     std::shared_ptr<InstancesDataset> readPending();
     void dropRead();
 
