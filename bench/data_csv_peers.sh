@@ -3,7 +3,8 @@
 # pandas.read_csv and with R data.table::fread, on the very same files in one run, and prints each time and
 # each peer's time over ours (above 1: we are faster). Best of three runs each; fread and our loader use
 # their default threads (all cores), pandas one thread; the numeric file is also read on one thread by
-# fread and by our loader.
+# fread and by our loader. Then the statistics workspace's own reader over our loader on the numeric file,
+# and the peak memory of a process that loads the numeric file (ours, fread) over the file's size.
 #
 # Usage: bench/data_csv_peers.sh <path to the data_csv_bench program>
 set -eu
@@ -20,7 +21,12 @@ fi
 
 NORVATEK_CSV_BENCH_DIR=${NORVATEK_CSV_BENCH_DIR:-${TMPDIR:-/tmp}/norvatek-csv-bench}
 export NORVATEK_CSV_BENCH_DIR
-OURS=$("$BENCH" --benchmark_filter=Load --benchmark_format=json 2>/dev/null)
+OURS=$("$BENCH" --benchmark_filter='Load|WorkspaceReadNumeric' --benchmark_format=json 2>/dev/null)
+# Peak resident memory in KB of a process that loads the numeric file (our bench loads it three times in turn).
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+OURS_KB=$(peak "$BENCH" --benchmark_filter='BM_CsvLoadNumeric/')
+FREAD_KB=$(peak Rscript -e 'suppressMessages(library(data.table)); x <- fread(file.path(Sys.getenv("NORVATEK_CSV_BENCH_DIR"), "numeric.csv"))')
+export OURS_KB FREAD_KB
 
 FREAD=$(Rscript -e '
 suppressMessages(library(data.table))
@@ -58,4 +64,11 @@ rows = [
 print(f"{'file':<20}{'ours ms':>10}{'pandas ms':>11}{'fread ms':>10}{'pandas/ours':>13}{'fread/ours':>12}")
 for name, o, p, f in rows:
     print(f"{name:<20}{o:>10.0f}{p:>11.0f}{f:>10.0f}{p / o:>13.2f}{f / o:>12.2f}")
+
+workspace = ours["BM_WorkspaceReadNumeric"]
+print(f"workspace reader {workspace:.0f} ms: {workspace / ours['BM_CsvLoadNumeric']:.2f} x our loader on all "
+      f"threads, {workspace / ours['BM_CsvLoadNumericOneThread']:.2f} x on one thread")
+size = os.path.getsize(os.path.join(folder, "numeric.csv")) / 1024
+print(f"peak memory loading numeric.csv: ours {int(os.environ['OURS_KB']) / size:.2f} x the file, "
+      f"fread {int(os.environ['FREAD_KB']) / size:.2f} x the file")
 PY
