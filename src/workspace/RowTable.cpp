@@ -2,9 +2,12 @@
 
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
+#include "platform/ParallelFor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
+#include <thread>
 
 namespace norvatek {
 
@@ -98,6 +101,16 @@ const std::vector<double>& RowTable::numbers(std::size_t column) const {
         cached = std::move(values);
     }
     return *cached;
+}
+
+void RowTable::readAllNumbers() const {
+    if (m_numbers.size() != m_columns.size()) m_numbers.assign(m_columns.size(), nullptr);
+    // Each column fills its own slot; only the cells are shared, and they are only read.
+    const long threads = m_rows * m_columns.size() >= (std::size_t{1} << 16)
+                             ? static_cast<long>(std::max(1U, std::thread::hardware_concurrency()))
+                             : 1;
+    platform::parallelFor(0, static_cast<long>(m_columns.size()), threads,
+                          [this](long c) { numbers(static_cast<std::size_t>(c)); });
 }
 
 const std::vector<double>* RowTable::numbers(const std::string& key) const {

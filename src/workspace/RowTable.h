@@ -43,6 +43,8 @@ public:
     const std::vector<double>& numbers(std::size_t column) const;
     // The same by key; nullptr when there is no such column.
     const std::vector<double>* numbers(const std::string& key) const override;
+    // Reads the numbers of every column not yet read, the columns side by side on the cores.
+    void readAllNumbers() const;
 
     // Appends a row; `values` holds one text per key.
     void appendRow(std::vector<std::string>&& values);

@@ -174,6 +174,8 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
         result.table.appendRowTexts(values);
     }
     if (!haveKeys) result.outcome = WorkspaceCsvResult::Outcome::Empty;
+    // Every statistic reads the columns as numbers: read once here, on all cores.
+    result.table.readAllNumbers();
     return result;
 }
 
