@@ -10,6 +10,7 @@
 #include "platform/DateFormat.h"
 #include "platform/Memory.h"
 #include "platform/ParallelFor.h"
+#include "platform/ShortDecimal.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "platform/TextLines.h"
@@ -245,7 +246,9 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
             std::vector<double> values(width);
             std::size_t c = 0;
             for (; c < width; ++c) {
-                const auto number = numericValue(numberFields[c]);
+                // The short decimal first, as numericValue itself reads it, without the call through.
+                auto number = platform::shortDecimal(numberFields[c]);
+                if (!number) number = numericValue(numberFields[c]);
                 if (!number) break;
                 values[c] = *number;
             }
