@@ -7,6 +7,7 @@
 #include "app/shell/MainWindow.h"
 #include "bigdatawindows/Messages.h"
 #include "data/core/InstancesDataset.h"
+#include "textwindows/TextProcessController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,4 +146,16 @@ TEST_F(BigDataPaneWindow, StopButtonDuringTheJobShowsNoReport) {
     platform::setAlertHandler(previous);
     EXPECT_EQ(platform::currentStatusMessage(), bigdatamsg::kStopped);
     EXPECT_TRUE(child<QTextEdit>(*pane, "outputStatsView")->toPlainText().isEmpty());
+}
+
+TEST_F(BigDataPaneWindow, TheJoinedRowsBecomeTheTextModulesDatasetInTheMainWindow) {
+    MainWindow window;
+    auto* pane = window.modulePage(QStringLiteral("bayesian_bigdata_text"))->findChild<BigDataPane*>();
+    ASSERT_NE(pane, nullptr);
+    TextProcessController::setClassModelData(nullptr);
+    runSummary(*pane);
+    const auto handedOver = TextProcessController::getModelData();
+    ASSERT_TRUE(handedOver);
+    EXPECT_EQ(handedOver->numInstances(), 200);
+    TextProcessController::setClassModelData(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "app/bigdata/BigDataPane.h"
+#include "textwindows/TextProcessController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -445,6 +446,11 @@ BigDataPane* addBigDataPane(QWidget* page) {
         page->layout()->addWidget(tabs);
     }
     auto* pane = new BigDataPane(tabs);
+    // The joined rows become the text module's dataset, which the statistics workspace adopts on the
+    // load's notification.
+    pane->setTextModelDataHandOff([](std::shared_ptr<InstancesDataset> dataset) {
+        TextProcessController::setClassModelData(std::move(dataset));
+    });
     tabs->addTab(pane, QObject::tr("Big Data"));
     return pane;
 }
