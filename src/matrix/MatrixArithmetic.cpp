@@ -17,8 +17,6 @@ namespace norvatek {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // Products with fewer multiply-adds than this run in the plain loop, whose summation order (increasing
 // index from 0.0) the reports' last digits follow; larger ones go to BLAS.
 constexpr double kBlasProductThreshold = 32.0 * 32.0 * 32.0;

@@ -24,7 +24,6 @@ bool refuse(const char* text) {
 }
 
 inline double& col(double* a, Int n, Int j, Int i) { return a[(j - 1) * n + (i - 1)]; }  // (i, j), 1-based
-inline double col(const double* a, Int n, Int j, Int i) { return a[(j - 1) * n + (i - 1)]; }
 
 std::string levelLabel(Int level) { return fmt::sprintf("Level %ld:", static_cast<long>(level)); }
 

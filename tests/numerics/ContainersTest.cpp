@@ -64,7 +64,8 @@ TEST(ZoridMatrixTest, AssignmentTakesTheSourceShapeAndResizeKeepsSameShapeValues
     EXPECT_EQ(target.nrows(), 2);
     EXPECT_EQ(target.ncols(), 3);
     EXPECT_EQ(target[1][2], 6.0);
-    target = target;
+    const zoridMatrix<double>& self = target;  // assignment to itself keeps the values
+    target = self;
     EXPECT_EQ(target[0][1], 2.0);
 
     zoridMatrix<double> copy(source);

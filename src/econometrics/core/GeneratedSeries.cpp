@@ -17,8 +17,6 @@
 namespace norvatek {
 namespace {
 
-constexpr std::size_t kMaxName = 31;
-
 std::string prefixOf(std::int64_t ci) {
     switch (ci) {
     case 24: return "d_";

@@ -86,6 +86,7 @@ class MXLDiagMatrix : public MXLMatrix {
 public:
     MXLDiagMatrix(std::int32_t dimension, double d);
     MXLDiagMatrix(const MXLDiagMatrix&) = default;
+    MXLDiagMatrix& operator=(const MXLDiagMatrix&) = default;
     std::unique_ptr<MXLMatrix> clone() const override { return std::make_unique<MXLDiagMatrix>(*this); }
 
     void inverse(std::unique_ptr<MXLMatrix>& result) const override;
@@ -122,6 +123,7 @@ class MXLSphericalMatrix : public MXLMatrix {
 public:
     MXLSphericalMatrix(std::int32_t dimension, double v) : MXLMatrix(dimension), value(v) {}
     MXLSphericalMatrix(const MXLSphericalMatrix&) = default;
+    MXLSphericalMatrix& operator=(const MXLSphericalMatrix&) = default;
     std::unique_ptr<MXLMatrix> clone() const override { return std::make_unique<MXLSphericalMatrix>(*this); }
 
     void inverse(std::unique_ptr<MXLMatrix>& result) const override;
