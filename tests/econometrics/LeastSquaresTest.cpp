@@ -380,8 +380,17 @@ TEST(Dispatcher, RunsNumbersAndRefusals) {
     EXPECT_TRUE(alerts.contains("Model Specification Error", "\n Weighted least squares needs a weight variable"));
     auto w = column({{1, 2, 1, 2, 1, 2}});
     wls.weights = w.get();
-    wls.fixed = {"Intercept", "x", "wts"};
     wls.weightVariable = "wts";
+    // The weight's name among the regressors as well asks for a column the data matrix lacks: refused,
+    // never read past the matrix; so is a data matrix shorter than the sample.
+    wls.fixed = {"Intercept", "x", "wts"};
+    alerts.clear();
+    EXPECT_EQ(driver.run(wls), 1);
+    EXPECT_TRUE(alerts.contains("Model Specification Error", "\n Data Set not properly allocated"));
+    DriverRequest longer = ols;
+    longer.nobs = 7;
+    EXPECT_EQ(driver.run(longer), 1);
+    wls.fixed = {"Intercept", "x"};
     EXPECT_EQ(driver.run(wls), 0);
     EXPECT_NE(driver.outputResults->find("Model 4: "), std::string::npos);
 

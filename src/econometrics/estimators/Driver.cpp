@@ -140,7 +140,16 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
     const std::int64_t v = intreg ? (intercept ? k + 2 : k + 3) : intercept ? k + 1 : block ? k + 3 : k + 2;
     const std::int64_t n = req.nobs;
     auto dset = create_new_dataset(v, n, 0);
-    if (!dset || !req.dependent || (!req.dimensions && k > (intercept ? 1 : 0))) {
+    // The columns read below must be there: a name list longer than the data matrix (the weight named
+    // among the regressors as well, say) is refused rather than read past the matrix's end.
+    const std::int64_t m = k - (wls ? 1 : 0);
+    const auto rowsOf = [](const Matrix* a) { return a ? static_cast<std::int64_t>(a->getRowDimension()) : 0; };
+    const auto colsOf = [](const Matrix* a) { return a ? static_cast<std::int64_t>(a->getColumnDimension()) : 0; };
+    const std::int64_t columnsRead = block ? m + 1 : m;
+    const bool readsDimensions = columnsRead > (intercept ? 1 : 0);
+    if (!dset || !req.dependent || rowsOf(req.dependent) < n || colsOf(req.dependent) < 1 ||
+        (readsDimensions && (rowsOf(req.dimensions) < n || colsOf(req.dimensions) < columnsRead)) ||
+        (wls && (rowsOf(req.weights) < n || colsOf(req.weights) < 1))) {
         platform::alert(kSpecError, "\n Data Set not properly allocated");
         return 1;
     }
@@ -194,7 +203,6 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
         }
     }
     const std::int64_t s = intreg ? 3 : 2;
-    const std::int64_t m = k - (wls ? 1 : 0);
     for (std::int64_t j = intercept ? 1 : 0; j < m; ++j) {
         const std::int64_t target = intercept ? j + s - 1 : j + s;
         for (std::int64_t i = 0; i < n; ++i) dset->Z[at(target)][at(i)] = engine_value(req.dimensions->get(i, j));
