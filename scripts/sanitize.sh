@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer into build-san/ (every
+# warning an error) and runs every test there with leak detection on. Any report fails the test that
+# caused it. Arguments are passed to ctest (e.g. -R Dispatcher).
+#   scripts/sanitize.sh [ctest arguments]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+CLANG_VERSION=${CLANG_VERSION:-16}
+if ! command -v "clang++-$CLANG_VERSION" >/dev/null 2>&1; then
+  echo "sanitize: clang++-$CLANG_VERSION is missing; install clang-$CLANG_VERSION and libclang-rt-$CLANG_VERSION-dev" >&2
+  exit 1
+fi
+CC="clang-$CLANG_VERSION" CXX="clang++-$CLANG_VERSION" cmake -S . -B build-san -G Ninja \
+  -DNORVATEK_SANITIZE=ON -DNORVATEK_WERROR=ON -DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF
+cmake --build build-san -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The full unwind on every allocation lets the suppressions match leaks of the message-passing runtime's
+# plugins, which are unloaded (and so nameless) by the time the leak report is written.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+symbolizer=$(command -v "llvm-symbolizer-$CLANG_VERSION" || command -v llvm-symbolizer || true)
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
+cd build-san
+ctest --output-on-failure -j"$(nproc)" --timeout 1800 "$@"
