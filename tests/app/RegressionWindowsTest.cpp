@@ -2,6 +2,7 @@
 // data (Group nominal) enables them; runs from the widgets give the report of the same front-end run
 // alone, with the coefficients of the peers; a stop ends a fit cleanly; pictures of both windows.
 
+#include "ModelWindowWorkbench.h"
 #include "ShellFixture.h"
 #include "modelwindows/ModelRunReference.h"
 
@@ -30,73 +31,22 @@
 #include <functional>
 
 using namespace norvatek;
+using norvatek::testing::child;
+using norvatek::testing::choose;
 using norvatek::testing::columnsOf;
 using norvatek::testing::frontEnd;
 using norvatek::testing::maskDates;
 using norvatek::testing::printedAfter;
+using norvatek::testing::select;
 namespace msg = modelwindowsmsg;
 using Names = std::vector<std::string>;
 
 namespace {
 
-// The application as runApplication builds it, with the sample dataset imported as native data.
-struct Workbench {
-    VozazovStatAppDelegate delegate;
-    MainWindow window;
-    DynamicStatisticsPane* pane = nullptr;
-    RegEconTimeSeriesView* econometrics = nullptr;
-    MixedEffectsModelWindow* mixed = nullptr;
-
-    Workbench() {
-        window.connectDelegate(delegate);
-        pane = addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
-        econometrics = window.findChild<RegEconTimeSeriesView*>();
-        mixed = window.findChild<MixedEffectsModelWindow*>();
-        window.resize(1366, 768);
-        window.show();
-        delegate.applicationDidFinishLaunching();
-        QCoreApplication::processEvents();
-    }
-    // "Make Zorid" with Group (column 2) nominal; no copy saved.
-    void importSample(platform::RecordingAlerts& alerts) {
-        alerts.scriptAnswer(1);  // "Make Zorid"
-        pane->controller().services().openFile = [] {
-            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv"};
-        };
-        pane->findChild<QPushButton*>("loadDataButton")->click();
-        CsvImportFields fields = CsvImportFields::openingValues();
-        fields.nominal = "2";
-        pane->importPanel()->setFields(fields);
-        pane->controller().services().saveFile = [] { return std::optional<std::string>(); };
-        pane->importPanel()->okButton()->click();
-        alerts.clear();
-    }
+struct Workbench : norvatek::testing::ModelWindowWorkbench {
+    RegEconTimeSeriesView* econometrics = window.findChild<RegEconTimeSeriesView*>();
+    MixedEffectsModelWindow* mixed = window.findChild<MixedEffectsModelWindow*>();
 };
-
-template <typename T>
-T* child(QWidget* pane, const char* name) {
-    auto* widget = pane->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
-
-void choose(QWidget* pane, const char* popUp, const std::string& title) {
-    auto* box = child<QComboBox>(pane, popUp);
-    const int index = box->findText(QString::fromStdString(title));
-    ASSERT_GE(index, 0) << popUp << ": " << title;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
-void select(QWidget* pane, const char* browser, const Names& names) {
-    auto* list = child<QListWidget>(pane, browser);
-    list->clearSelection();
-    for (const auto& name : names) {
-        const auto items = list->findItems(QString::fromStdString(name), Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << browser << ": " << name;
-        items.front()->setSelected(true);
-    }
-}
 
 void click(QWidget* pane, const char* name) {
     child<QPushButton>(pane, name)->click();
