@@ -101,17 +101,11 @@ DynamicRegressionAnalysisView::DynamicRegressionAnalysisView(QWidget* parent)
     setObjectName(QStringLiteral("regressionMainView"));
     m_undo = new QUndoStack(this);
     m_records = new RegressionRecordsModel(m_controller, *m_undo, this);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(scrollableColumn(buildModelColumn(), splitter));
-    splitter->addWidget(buildVariables());
-    splitter->addWidget(buildOutput("testResultsView"));
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setStretchFactor(2, 2);
-    splitter->setSizes({380, 380, 600});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(splitter);
+    // Built in this order, which is the order of the tab chain.
+    QWidget* modelColumn = buildModelColumn();
+    QWidget* lists = buildVariables();
+    QWidget* output = buildOutput("testResultsView");
+    arrangeColumns(modelColumn, lists, output);
     // A data load starts the rows and their undo steps afresh.
     platform::NotificationCenter::defaultCenter().addObserver(this, notifications::kDataDidChange,
                                                               [this](const platform::Notification&) {

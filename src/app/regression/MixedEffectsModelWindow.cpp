@@ -15,17 +15,11 @@ namespace norvatek {
 MixedEffectsModelWindow::MixedEffectsModelWindow(QWidget* parent)
     : ModelWindowPane(parent), m_controller(makeServices()) {
     setObjectName(QStringLiteral("mixMainView"));
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(scrollableColumn(buildModelColumn(), splitter));
-    splitter->addWidget(buildBrowsers());
-    splitter->addWidget(buildOutput("textMixedResultsView"));
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setStretchFactor(2, 2);
-    splitter->setSizes({380, 380, 600});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(splitter);
+    // Built in this order, which is the order of the tab chain.
+    QWidget* modelColumn = buildModelColumn();
+    QWidget* lists = buildBrowsers();
+    QWidget* output = buildOutput("textMixedResultsView");
+    arrangeColumns(modelColumn, lists, output);
     attach(m_controller);
 }
 

@@ -1,5 +1,7 @@
 #include "app/regression/ModelWindowPane.h"
 
+#include "app/shell/ScrollableColumn.h"
+
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
 #include "workspace/Notifications.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace norvatek {
@@ -210,6 +213,20 @@ QWidget* ModelWindowPane::buildBrowsers(const std::vector<EffectList>& lists) {
     buttons->addWidget(button("refreshButton", tr("Reset"), [this] { m_family->resetBrowsers(); }));
     grid->addLayout(buttons, 6, 0, 1, 3);
     return box;
+}
+
+void ModelWindowPane::arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidget* output) {
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(scrollableColumn(modelColumn, splitter));
+    splitter->addWidget(lists);
+    splitter->addWidget(output);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 2);
+    splitter->setSizes({380, 380, 600});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
 }
 
 void ModelWindowPane::addSetUpControls(QLayout* column, std::function<void()> run) {

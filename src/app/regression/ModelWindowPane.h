@@ -62,6 +62,9 @@ protected:
     QWidget* buildBrowsers(const std::vector<EffectList>& lists);
     // The initialization data box and path, and the set-up, withdrawal and run buttons.
     void addSetUpControls(QLayout* column, std::function<void()> run);
+    // The three columns side by side in a splitter: the model's controls (scrolling on a small screen),
+    // the variable lists and the output, which takes the widest share.
+    void arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidget* output);
 
 private:
     ModelWindowFamily* m_family = nullptr;

@@ -17,17 +17,11 @@ using Role = ModelWindowFamily::ListRole;
 RegEconTimeSeriesView::RegEconTimeSeriesView(QWidget* parent)
     : ModelWindowPane(parent), m_controller(makeServices()) {
     setObjectName(QStringLiteral("dizoMainView"));
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(scrollableColumn(buildModelColumn(), splitter));
-    splitter->addWidget(buildBrowsers());
-    splitter->addWidget(buildOutput("testDIZOResultsView"));
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setStretchFactor(2, 2);
-    splitter->setSizes({380, 380, 600});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(splitter);
+    // Built in this order, which is the order of the tab chain.
+    QWidget* modelColumn = buildModelColumn();
+    QWidget* lists = buildBrowsers();
+    QWidget* output = buildOutput("testDIZOResultsView");
+    arrangeColumns(modelColumn, lists, output);
     attach(m_controller);
 }
 
