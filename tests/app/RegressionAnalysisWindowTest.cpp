@@ -275,17 +275,8 @@ TEST_F(RegressionAnalysisWindowTest, AStopEndsTheRunCleanly) {
     EXPECT_TRUE(child<QPushButton>(pane, "regressionModelRunButton")->isEnabled());
 }
 
-namespace {
 using Screenshot = norvatek::testing::ShellTest;
-
-void saveWindow(QWidget& window, const QString& folder, const char* name) {
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const QPixmap picture = window.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
-}
-}  // namespace
+using norvatek::testing::saveWindow;
 
 TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
     const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");

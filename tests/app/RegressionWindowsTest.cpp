@@ -240,17 +240,8 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
     EXPECT_NEAR(residual->value, 73.1007789580663, 1e-4);
 }
 
-namespace {
 using Screenshot = norvatek::testing::ShellTest;
-
-void saveWindow(QWidget& window, const QString& folder, const char* name) {
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const QPixmap picture = window.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
-}
-}  // namespace
+using norvatek::testing::saveWindow;
 
 TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
     const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
