@@ -94,13 +94,27 @@ bool ModelDataController::setValue(std::size_t row, const std::string& key, std:
     const auto column = m_content->columnIndex(key);
     if (!column || row >= m_content->rowCount()) return false;
     std::string old = m_content->value(row, *column);
-    m_content->setValue(row, *column, std::move(value));
-    if (const auto it = m_observers.find(row); it != m_observers.end()) {
-        const ChangeHandler handler = it->second;  // the handler may change the observers
-        handler(row, key, old);
+    m_content->setValue(row, *column, value);
+    if (!m_restoring && m_undoRegistrar && isObserved(row)) {
+        // The steps hold the controller weakly: a history may outlive the rows it edited.
+        const std::weak_ptr<ModelDataController> self = weak_from_this();
+        const auto step = [self, row, key](std::string text) {
+            return [self, row, key, text = std::move(text)] {
+                if (const auto controller = self.lock()) controller->restore(row, key, text);
+            };
+        };
+        m_undoRegistrar("Edit", step(std::move(old)), step(std::move(value)));
     }
+    // Over a copy: a listener may add or remove listeners.
+    for (const auto& listener : std::vector(m_cellListeners)) listener.second(row, key);
     contentChanged();
     return true;
+}
+
+void ModelDataController::restore(std::size_t row, const std::string& key, const std::string& value) {
+    m_restoring = true;
+    setValue(row, key, value);
+    m_restoring = false;
 }
 
 // ---- Construction and the class-level slots ---------------------------------------------------------------
@@ -128,6 +142,11 @@ DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices servi
               nullptr};
     setDatasetLoadedQuery([this] { return m_loaded; });
     m_modelDataController->setChangeHandler([this] { rowsEdited(); });
+    // The window's undo manager may be given after construction (tests do), so it is looked up per edit.
+    m_modelDataController->setUndoRegistrar(
+        [this](const std::string& name, std::function<void()> undo, std::function<void()> redo) {
+            if (m_services.registerUndo) m_services.registerUndo(name, std::move(undo), std::move(redo));
+        });
     auto& centre = platform::NotificationCenter::defaultCenter();
     centre.addObserver(this, notifications::kApplicationDidLaunch,
                        [this](const platform::Notification&) { applicationLoaded(); });
@@ -136,6 +155,9 @@ DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices servi
 
 DynamicStatisticsController::~DynamicStatisticsController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // A window may keep the rows' controller longer than this workspace lives.
+    m_modelDataController->setChangeHandler({});
+    m_modelDataController->setUndoRegistrar({});
     if (slots().owner == this) {
         slots() = Slots{};
         setDatasetLoadedQuery({});
@@ -568,7 +590,9 @@ std::string DynamicStatisticsController::getVariableType(long kind) {
 void DynamicStatisticsController::installRows(RowTable&& table) {
     *m_keyPathAttributes = table.keys();
     *m_modelData = std::move(table);
-    m_modelDataController->removeAllObservers();  // they watched rows of the previous dataset
+    // Observed rows and undoable edits name rows of the previous dataset.
+    m_modelDataController->stopObservingRows();
+    if (m_services.clearUndo) m_services.clearUndo();
     m_variablesDict = *m_keyPathAttributes;
     m_modelDataController->setSelectionIndexes(m_modelData->empty() ? std::vector<std::size_t>{}
                                                                     : std::vector<std::size_t>{0});
@@ -844,18 +868,11 @@ void DynamicStatisticsController::selectHistogramVariable(std::size_t index) {
 // ---- Undo of row edits ---------------------------------------------------------------------------------
 
 void DynamicStatisticsController::startObservingDataSet(std::size_t row) {
-    m_modelDataController->addObserver(
-        row, [this](std::size_t edited, const std::string& key, const std::string& oldValue) {
-            if (m_applyingUndo || !m_services.registerUndo) return;
-            const std::string newValue = *m_modelData->value(edited, key);
-            m_services.registerUndo(
-                "Edit", [this, edited, key, oldValue] { changeKeyPath(key, edited, oldValue); },
-                [this, edited, key, newValue] { changeKeyPath(key, edited, newValue); });
-        });
+    m_modelDataController->startObserving(row);
 }
 
 void DynamicStatisticsController::stopObservingDataSet(std::size_t row) {
-    m_modelDataController->removeObserver(row);
+    m_modelDataController->stopObserving(row);
 }
 
 void DynamicStatisticsController::rowsEdited() {
@@ -867,9 +884,7 @@ void DynamicStatisticsController::rowsEdited() {
 
 void DynamicStatisticsController::changeKeyPath(const std::string& key, std::size_t row,
                                                 const std::string& value) {
-    m_applyingUndo = true;
     m_modelDataController->setValue(row, key, value);
-    m_applyingUndo = false;
 }
 
 // ---- Variable lists -------------------------------------------------------------------------------------

@@ -20,19 +20,28 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace norvatek {
 
-// The rows as the data view and the text module see them, with the selected row positions. Edits of
-// single cells go through setValue, which tells the observers of the edited row the value it replaced.
-class ModelDataController {
+// The rows as the data view and the text module see them, with the selected row positions.
+//
+// setValue is the one way a cell of the rows is edited, whichever window edits it, and the one place an
+// edit becomes undoable: an edit of an observed row is registered once, as "Edit", with the undo history
+// every window shares, and its undo and redo come back through setValue. Views of the cells are told of
+// each set cell (an edit, its undo or its redo); the change handler (the workspace) of every change.
+class ModelDataController : public std::enable_shared_from_this<ModelDataController> {
 public:
-    using ChangeHandler =
-        std::function<void(std::size_t row, const std::string& key, const std::string& oldValue)>;
+    // Registers an undoable step: `undo` restores, `redo` reapplies (the step is already done).
+    using UndoRegistrar = std::function<void(const std::string& actionName, std::function<void()> undo,
+                                             std::function<void()> redo)>;
+    using CellListener = std::function<void(std::size_t row, const std::string& key)>;
 
     explicit ModelDataController(std::shared_ptr<RowTable> content) : m_content(std::move(content)) {}
+    ModelDataController(const ModelDataController&) = delete;
+    ModelDataController& operator=(const ModelDataController&) = delete;
     const std::shared_ptr<RowTable>& content() const { return m_content; }
     const std::vector<std::size_t>& selectionIndexes() const { return m_selection; }
     void setSelectionIndexes(std::vector<std::size_t> rows) { m_selection = std::move(rows); }
@@ -44,14 +53,35 @@ public:
         if (m_changeHandler) m_changeHandler();
     }
     void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
-    void addObserver(std::size_t row, ChangeHandler handler) { m_observers[row] = std::move(handler); }
-    void removeObserver(std::size_t row) { m_observers.erase(row); }
-    void removeAllObservers() { m_observers.clear(); }
+
+    // The undo history that edits of observed rows are registered with (none: edits are not undoable).
+    void setUndoRegistrar(UndoRegistrar registrar) { m_undoRegistrar = std::move(registrar); }
+    // The rows whose edits are undoable: observed one by one, or every row at once (an editor of the rows).
+    void startObserving(std::size_t row) { m_observedRows.insert(row); }
+    void stopObserving(std::size_t row) { m_observedRows.erase(row); }
+    void stopObservingRows() { m_observedRows.clear(); }
+    void observeEveryRow() { m_everyRowObserved = true; }
+    bool isObserved(std::size_t row) const { return m_everyRowObserved || m_observedRows.contains(row); }
+
+    // A view of the cells, told of every set cell; `owner` names it for its removal.
+    void addCellListener(const void* owner, CellListener listener) {
+        m_cellListeners.emplace_back(owner, std::move(listener));
+    }
+    void removeCellListeners(const void* owner) {
+        std::erase_if(m_cellListeners, [owner](const auto& listener) { return listener.first == owner; });
+    }
 
 private:
+    // Sets the cell as an undo or redo does: told to every view, registered with nothing.
+    void restore(std::size_t row, const std::string& key, const std::string& value);
+
     std::shared_ptr<RowTable> m_content;
     std::vector<std::size_t> m_selection;
-    std::map<std::size_t, ChangeHandler> m_observers;
+    std::set<std::size_t> m_observedRows;
+    bool m_everyRowObserved = false;
+    bool m_restoring = false;
+    UndoRegistrar m_undoRegistrar;
+    std::vector<std::pair<const void*, CellListener>> m_cellListeners;
     std::function<void()> m_changeHandler;
 };
 
@@ -95,9 +125,11 @@ struct WorkspaceServices {
     std::function<std::shared_ptr<InstancesDataset>()> textModelData;  // the text module's current dataset
     // Shows the data view window on the workspace's own rows (shared) and the data file's path.
     std::function<void(std::shared_ptr<RowTable> rows, const std::string& path)> showDataView;
-    // Registers an undoable action with the window's undo manager: `undo` restores, `redo` reapplies.
-    std::function<void(const std::string& actionName, std::function<void()> undo, std::function<void()> redo)>
-        registerUndo;
+    // The window's undo manager, which every window that edits the rows shares: registers an undoable
+    // action (`undo` restores, `redo` reapplies), and forgets every action when a new dataset replaces
+    // the rows they name.
+    ModelDataController::UndoRegistrar registerUndo;
+    std::function<void()> clearUndo;
 };
 
 // Calls to the window after the state changed (each may be empty).
@@ -299,7 +331,6 @@ private:
     bool m_isCSVTransformed = false;
     bool m_dataHasVariableNames = true;
     bool m_loaded = false;
-    bool m_applyingUndo = false;
 
     ChoiceList m_variablesPopup1, m_variablesPopup2, m_comboHistVariables;
     std::vector<std::string> m_browserVariables, m_browserVariablesOne, m_browserVariablesTwo,

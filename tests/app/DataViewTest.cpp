@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/DataViewWindowController.h"
+#include "app/dataview/RowEditCommands.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
 
@@ -171,6 +172,11 @@ TEST_F(DataView, EditsReachTheWorkspacesCurrentDataset) {
     writeFile(csv, "a,b\n1,2\n3,4\n");
     WorkspaceServices services;
     services.getDBPath = [&] { return std::optional<std::string>(csv.string()); };
+    // The workspace's undo manager is the window's stack, as the statistics pane shares its own.
+    services.registerUndo = [this](const std::string& name, std::function<void()> undo,
+                                   std::function<void()> redo) {
+        registerDoneStep(*view->undoStack(), name, std::move(undo), std::move(redo));
+    };
     DynamicStatisticsController workspace(std::move(services));
     workspace.csvMixModelParser();  // the first load, as at launch
     const auto controller = DynamicStatisticsController::getModelDataController();
@@ -190,6 +196,7 @@ TEST_F(DataView, EditsReachTheWorkspacesCurrentDataset) {
     const std::size_t b = *controller->content()->columnIndex(keys->at(1));
     view->changeKeyPath(1, keys->at(1), "40");
     EXPECT_EQ(DynamicStatisticsController::getModelData()->value(1, b), "40");
+    EXPECT_EQ(view->undoStack()->count(), 1);  // registered once
     view->undoStack()->undo();
     EXPECT_EQ(DynamicStatisticsController::getModelData()->value(1, b), "4");
 }

@@ -12,6 +12,7 @@
 #include "app/shell/ZoridStatPreferences.h"
 #include "app/workspace/DynamicStatisticsPane.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -23,9 +24,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QUndoStack>
 #include <QtTest/QTest>
 
 #include <fstream>
+#include <functional>
 
 using namespace norvatek;
 
@@ -45,6 +48,19 @@ struct Workbench {
     void launch() {
         delegate.applicationDidFinishLaunching();
         QCoreApplication::processEvents();
+    }
+    // The data view window of the show-data button, with "Age" chosen in the variables table.
+    DataViewWindowController* showData() {
+        pane->variablesTable()->selectRow(3);  // "Age"
+        pane->findChild<QPushButton*>("showDataButton")->click();
+        return pane->dataViewController();
+    }
+    // The column of the pane's data table under the title, or -1.
+    int dataColumn(const QString& title) const {
+        const QAbstractItemModel* table = pane->dataTable()->model();
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->headerData(c, Qt::Horizontal).toString() == title) return c;
+        return -1;
     }
     QString cell(QTableWidget* table, int row, int column) const {
         const QTableWidgetItem* item = table->item(row, column);
@@ -169,9 +185,7 @@ TEST_F(WorkspacePaneTest, ALargeFileLoadsIntoTheLazyTable) {
 TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
     Workbench app;
     app.launch();
-    app.pane->variablesTable()->selectRow(3);  // "Age"
-    app.pane->findChild<QPushButton*>("showDataButton")->click();
-    DataViewWindowController* view = app.pane->dataViewController();
+    DataViewWindowController* view = app.showData();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->modelData(), DynamicStatisticsController::getModelDataController()->content());
     EXPECT_EQ(view->modelDataPath().toStdString(), (support() / "TestDataCSV.csv").string());
@@ -180,9 +194,7 @@ TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
 
     // An edit in the data view shows at once in the main table and in every statistic.
     QAbstractItemModel* table = app.pane->dataTable()->model();
-    int age = -1;
-    for (int c = 0; c < table->columnCount(); ++c)
-        if (table->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Age")) age = c;
+    const int age = app.dataColumn(QStringLiteral("Age"));
     ASSERT_GE(age, 0);
     view->changeKeyPath(0, "Age", "1045");
     EXPECT_EQ(table->index(0, age).data().toString(), QStringLiteral("1045"));
@@ -201,6 +213,67 @@ TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
     EXPECT_TRUE(view->tableModel()->setData(cell, QString(), Qt::EditRole));
     EXPECT_EQ(cell.data().toString(), QStringLiteral("."));
     EXPECT_EQ(app.pane->controller().missingField(), "1");
+}
+
+TEST_F(WorkspacePaneTest, ACellEditIsOneStepOfOneHistoryUndoneAndRedoneFromEitherWindow) {
+    Workbench app;
+    app.launch();
+    DataViewWindowController* view = app.showData();
+    ASSERT_NE(view, nullptr);
+    QUndoStack& history = *app.pane->undoStack();
+    EXPECT_EQ(view->undoStack(), &history);
+
+    QAbstractItemModel* table = app.pane->dataTable()->model();
+    const int paneAge = app.dataColumn(QStringLiteral("Age"));
+    const QModelIndex cell =
+        view->tableModel()->index(0, view->tableModel()->columnIdentifiers().indexOf("Age"));
+    ASSERT_GE(paneAge, 0);
+    ASSERT_TRUE(cell.isValid());
+    // The cell in both windows and the mean of "Age" in the statistics table.
+    const auto shown = [&] {
+        return QStringList{cell.data().toString(), table->index(0, paneAge).data().toString(),
+                           app.cell(app.pane->statisticsTable(), 0, 1)};
+    };
+    const QStringList original{"45", "45", "45.985"};
+    const QStringList edited{"1045", "1045", "50.985"};  // (9197 + 1000) / 200
+    ASSERT_EQ(shown(), original);
+
+    ASSERT_TRUE(view->tableModel()->setData(cell, QStringLiteral("1045"), Qt::EditRole));
+    EXPECT_EQ(shown(), edited);
+    EXPECT_EQ(history.count(), 1);
+    EXPECT_EQ(history.undoText(), QStringLiteral("Edit"));
+
+    // The pane's Undo and Redo, then the data view's buttons, step through the same one edit.
+    QAction* paneUndo = nullptr;
+    QAction* paneRedo = nullptr;
+    for (QAction* action : app.pane->actions()) {
+        if (action->shortcut() == QKeySequence(QKeySequence::Undo)) paneUndo = action;
+        if (action->shortcut() == QKeySequence(QKeySequence::Redo)) paneRedo = action;
+    }
+    ASSERT_TRUE(paneUndo && paneRedo);
+    const auto viewButton = [&](const QString& text) {
+        for (QPushButton* button : view->window()->findChildren<QPushButton*>())
+            if (button->text() == text) return button;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    ASSERT_TRUE(viewButton(QStringLiteral("Undo")) && viewButton(QStringLiteral("Redo")));
+    const std::pair<std::function<void()>, QStringList> steps[] = {
+        {[&] { paneUndo->trigger(); }, original},
+        {[&] { paneRedo->trigger(); }, edited},
+        {[&] { viewButton(QStringLiteral("Undo"))->click(); }, original},
+        {[&] { viewButton(QStringLiteral("Redo"))->click(); }, edited},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].first();
+        EXPECT_EQ(shown(), steps[i].second) << "step " << i;
+        EXPECT_EQ(history.count(), 1) << "step " << i;
+    }
+    EXPECT_EQ(app.pane->dataSetSize()->text(), QStringLiteral("200"));
+
+    // Reading the file again replaces the rows, and with them the steps that named them.
+    app.pane->findChild<QPushButton*>("refreshDataButton")->click();
+    EXPECT_EQ(history.count(), 0);
+    EXPECT_EQ(table->index(0, paneAge).data().toString(), QStringLiteral("45"));
 }
 
 TEST_F(WorkspacePaneTest, ScreenshotOfThePaneWithTheSampleDataset) {

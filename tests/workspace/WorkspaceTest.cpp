@@ -578,6 +578,29 @@ TEST_F(WorkspaceTest, EditsOfAnObservedRowAreUndoable) {
     EXPECT_FALSE(controller->setValue(0, "No Such Key", "1"));
 }
 
+TEST_F(WorkspaceTest, ANewDatasetEmptiesTheUndoHistoryOfTheRowsItReplaces) {
+    int cleared = 0;
+    auto workspace = makeWorkspace();
+    workspace->services().clearUndo = [&] { ++cleared; };
+    platform::NotificationCenter::defaultCenter().post(notifications::kApplicationDidLaunch);
+    EXPECT_EQ(cleared, 1);
+    // A failed load leaves the rows, and the steps that edit them, as they were.
+    choose(root() / "missing.csv");
+    workspace->loadExistingDataModel();
+    EXPECT_EQ(cleared, 1);
+    choose(dataFile("next.csv", "Observation,a\n1,2\n2,3\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_EQ(cleared, 2);
+
+    // A window may keep the rows' controller after the workspace is gone: its edits then call nothing
+    // of the workspace.
+    const auto controller = DynamicStatisticsController::getModelDataController();
+    workspace.reset();
+    controller->observeEveryRow();
+    EXPECT_TRUE(controller->setValue(0, "A", "7"));  // the reader capitalizes the names
+    EXPECT_EQ(*controller->content()->value(0, "A"), "7");
+}
+
 TEST_F(WorkspaceTest, TheOwnReaderLeavesTheNativeDatasetInItsSlot) {
     auto workspace = launched();
     choose(

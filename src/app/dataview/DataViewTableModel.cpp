@@ -129,23 +129,16 @@ bool DataViewTableModel::setData(const QModelIndex& index, const QVariant& value
     }
     if (text == cell(static_cast<std::size_t>(index.row()), m_identifiers.value(index.column())))
         return false;
-    if (m_editHandler)
-        m_editHandler(static_cast<std::size_t>(index.row()), key, text);
-    else
-        setCell(static_cast<std::size_t>(index.row()), key, text);
+    if (!m_editHandler) return false;
+    m_editHandler(static_cast<std::size_t>(index.row()), key, text);
     return true;
 }
 
-bool DataViewTableModel::setCell(std::size_t row, const std::string& key, const std::string& value) {
-    if (!m_rows || row >= m_rows->rowCount()) return false;
-    const auto column = m_rows->columnIndex(key);
-    if (!column) return false;
-    m_rows->setValue(row, *column, value);
+void DataViewTableModel::cellChanged(std::size_t row, const std::string& key) {
+    if (!m_rows || row >= m_rows->rowCount()) return;
     for (int c = 0; c < m_identifiers.size(); ++c)
         if (keyOf(m_identifiers[c]) == key)
             emit dataChanged(index(static_cast<int>(row), c), index(static_cast<int>(row), c));
-    if (m_changeHandler) m_changeHandler();
-    return true;
 }
 
 // The rows are held column by column and offer only appending, so an insertion or removal rebuilds the

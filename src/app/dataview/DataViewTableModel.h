@@ -38,18 +38,20 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // An edit by the user goes to the edit handler (the window's undo stack), which calls setCell.
+    // An edit by the user goes to the edit handler (the rows' controller), which sets the cell; text in a
+    // column of numbers is refused with an alert.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    // Called after every change of the rows (a cell set, a row inserted or removed).
+    // Called after a row is inserted or removed.
     void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
-    void setEditHandler(std::function<void(std::size_t row, std::string key, std::string value)> handler) {
+    void setEditHandler(
+        std::function<void(std::size_t row, const std::string& key, const std::string& value)> handler) {
         m_editHandler = std::move(handler);
     }
 
     // The row's text under the column's key: the observation column reads the row's observation key.
     std::string cell(std::size_t row, const QString& identifier) const;
-    // Sets one value of the rows in place; false when the row or key does not exist.
-    bool setCell(std::size_t row, const std::string& key, const std::string& value);
+    // The cell under `key` of the row was set: every column that shows it is redrawn.
+    void cellChanged(std::size_t row, const std::string& key);
     // Inserts a row (one text per key of the rows, in their order) at `index`, and removes one.
     void insertRowAt(std::size_t index, std::vector<std::string> values);
     std::vector<std::string> removeRowAt(std::size_t index);
@@ -60,7 +62,7 @@ private:
     std::shared_ptr<RowTable> m_rows;
     QStringList m_identifiers;  // the observation column first
     QStringList m_titles;
-    std::function<void(std::size_t, std::string, std::string)> m_editHandler;
+    std::function<void(std::size_t, const std::string&, const std::string&)> m_editHandler;
     std::function<void()> m_changeHandler;
 };
 

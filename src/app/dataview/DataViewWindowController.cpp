@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -52,7 +53,7 @@ QString header() {
 DataViewWindowController::DataViewWindowController() {
     m_keyPathAttributes = kInitialKeys;
     buildWindow();
-    m_modelDataController = std::make_shared<ModelDataController>(std::make_shared<RowTable>());
+    useOwnController(std::make_shared<RowTable>());
     m_savePanel = [this]() -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(m_window.get());
         if (path.isEmpty()) return std::nullopt;
@@ -60,7 +61,43 @@ DataViewWindowController::DataViewWindowController() {
     };
 }
 
-DataViewWindowController::~DataViewWindowController() = default;
+DataViewWindowController::~DataViewWindowController() {
+    // The controller may be shared and outlive the window.
+    m_modelDataController->removeCellListeners(this);
+    if (m_ownsController) m_modelDataController->setUndoRegistrar({});
+}
+
+void DataViewWindowController::useController(std::shared_ptr<ModelDataController> controller, bool own) {
+    if (m_modelDataController) {
+        m_modelDataController->removeCellListeners(this);
+        if (m_ownsController) m_modelDataController->setUndoRegistrar({});
+    }
+    m_modelDataController = std::move(controller);
+    m_ownsController = own;
+    m_modelDataController->addCellListener(
+        this, [this](std::size_t row, const std::string& key) { m_tableModel->cellChanged(row, key); });
+    // Every cell edited here can be undone; a controller this window made has this window's history.
+    m_modelDataController->observeEveryRow();
+    if (own)
+        m_modelDataController->setUndoRegistrar(
+            [this](const std::string& name, std::function<void()> undo, std::function<void()> redo) {
+                registerDoneStep(*undoStack(), name, std::move(undo), std::move(redo));
+            });
+}
+
+void DataViewWindowController::useOwnController(std::shared_ptr<RowTable> rows) {
+    useController(std::make_shared<ModelDataController>(std::move(rows)), true);
+}
+
+QUndoStack* DataViewWindowController::undoStack() const {
+    return m_undoGroup->activeStack();
+}
+
+void DataViewWindowController::setUndoStack(QUndoStack* stack) {
+    if (!stack) stack = m_ownUndoStack;
+    m_undoGroup->addStack(stack);
+    m_undoGroup->setActiveStack(stack);
+}
 
 void DataViewWindowController::buildWindow() {
     m_window = std::make_unique<QWidget>();
@@ -138,19 +175,20 @@ void DataViewWindowController::buildWindow() {
     textLayout->addLayout(textButtons);
     m_tabView->addTab(textPage, tr("Data File"));
 
-    // The window's undo manager, with the usual shortcuts.
-    m_undoStack = new QUndoStack(m_window.get());
-    QAction* undoAction = m_undoStack->createUndoAction(m_window.get());
-    QAction* redoAction = m_undoStack->createRedoAction(m_window.get());
+    // The window's undo manager (its own, or one it shares), with the usual shortcuts.
+    m_undoGroup = new QUndoGroup(m_window.get());
+    m_ownUndoStack = new QUndoStack(m_undoGroup);
+    setUndoStack(m_ownUndoStack);
+    QAction* undoAction = m_undoGroup->createUndoAction(m_window.get());
+    QAction* redoAction = m_undoGroup->createRedoAction(m_window.get());
     undoAction->setShortcut(QKeySequence::Undo);
     redoAction->setShortcut(QKeySequence::Redo);
     m_window->addAction(undoAction);
     m_window->addAction(redoAction);
     // The workspace shows every change at once and computes from the changed rows.
     m_tableModel->setChangeHandler([this] { m_modelDataController->contentChanged(); });
-    m_tableModel->setEditHandler([this](std::size_t row, std::string key, std::string value) {
-        const std::string old = m_tableModel->cell(row, QString::fromStdString(key));
-        m_undoStack->push(new EditValueCommand(*m_tableModel, row, std::move(key), old, std::move(value)));
+    m_tableModel->setEditHandler([this](std::size_t row, const std::string& key, const std::string& value) {
+        changeKeyPath(row, key, value);
     });
 
     connect(refresh, &QPushButton::clicked, this, &DataViewWindowController::refreshTable);
@@ -159,8 +197,8 @@ void DataViewWindowController::buildWindow() {
     connect(m_variablesBrowser, &QListWidget::itemClicked, this, &DataViewWindowController::rowSelected);
     connect(insert, &QPushButton::clicked, this, &DataViewWindowController::insertRow);
     connect(remove, &QPushButton::clicked, this, &DataViewWindowController::deleteSelectedRow);
-    connect(undo, &QPushButton::clicked, m_undoStack, &QUndoStack::undo);
-    connect(redo, &QPushButton::clicked, m_undoStack, &QUndoStack::redo);
+    connect(undo, &QPushButton::clicked, m_undoGroup, &QUndoGroup::undo);
+    connect(redo, &QPushButton::clicked, m_undoGroup, &QUndoGroup::redo);
     connect(m_okButton, &QPushButton::clicked, this, &DataViewWindowController::done);
     connect(m_cancelButton, &QPushButton::clicked, this, &DataViewWindowController::done);
     connect(m_saveFileButton, &QPushButton::clicked, this, &DataViewWindowController::saveModel);
@@ -168,20 +206,20 @@ void DataViewWindowController::buildWindow() {
 }
 
 void DataViewWindowController::setModelDataController(std::shared_ptr<ModelDataController> controller) {
-    if (controller) m_modelDataController = std::move(controller);
+    if (controller && controller != m_modelDataController) useController(std::move(controller), false);
 }
 
 void DataViewWindowController::loadSegmentationData(std::shared_ptr<RowTable> rows, const QString& path) {
     m_modelData = rows ? std::move(rows) : std::make_shared<RowTable>();
     m_modelDataPath = path;
     m_fullKeyList = m_keyPathAttributes;
-    if (m_modelDataController->content() != m_modelData)
-        m_modelDataController = std::make_shared<ModelDataController>(m_modelData);
+    if (m_modelDataController->content() != m_modelData) {
+        useOwnController(m_modelData);
+        // Edits of earlier rows cannot be undone on other rows.
+        undoStack()->clear();
+    }
     m_initialDataFlag = false;
     m_loadDataProgress->setRange(0, 0);  // spinning while the table is built
-
-    // Edits of earlier rows cannot be undone on other rows.
-    m_undoStack->clear();
     m_tableModel->setRows(m_modelData);
     createTable();
 
@@ -329,12 +367,12 @@ void DataViewWindowController::rowSelected() {
 void DataViewWindowController::insertObjectInStockDataAtIndex(std::vector<std::string> values,
                                                               std::size_t index) {
     if (!m_modelData || index > m_modelData->rowCount()) return;
-    m_undoStack->push(new InsertRowCommand(*m_tableModel, index, std::move(values)));
+    undoStack()->push(new InsertRowCommand(*m_tableModel, index, std::move(values)));
 }
 
 void DataViewWindowController::removeObjectFromStockDataAtIndex(std::size_t index) {
     if (!m_modelData || index >= m_modelData->rowCount()) return;
-    m_undoStack->push(new RemoveRowCommand(*m_tableModel, index));
+    undoStack()->push(new RemoveRowCommand(*m_tableModel, index));
 }
 
 void DataViewWindowController::changeKeyPath(std::size_t row, const std::string& key,
@@ -342,7 +380,7 @@ void DataViewWindowController::changeKeyPath(std::size_t row, const std::string&
     if (!m_modelData || row >= m_modelData->rowCount() || !m_modelData->columnIndex(key)) return;
     const std::string old = *m_modelData->value(row, key);
     if (old == value) return;
-    m_undoStack->push(new EditValueCommand(*m_tableModel, row, key, old, value));
+    m_modelDataController->setValue(row, key, value);
 }
 
 std::optional<std::size_t> DataViewWindowController::selectedRow() const {

@@ -3,9 +3,11 @@
 // edited in place with undo and redo, rows inserted and removed), the variables in a browser where the
 // user narrows the list, and the data file's text in an editable view that can be saved.
 //
-// The statistics workspace fills it: it hands over its own array controller and column keys and then
-// calls loadSegmentationData with its rows (shared, not copied) and the data file's path. The
-// application's menu shows an instance of its own, which stays empty.
+// The statistics workspace fills it: it hands over its own array controller, its undo stack and column
+// keys and then calls loadSegmentationData with its rows (shared, not copied) and the data file's path.
+// A cell edit goes through the array controller, which registers its undo step with the shared stack,
+// so the window and the workspace keep one history. The application's menu shows an instance of its
+// own, which stays empty.
 
 #include "app/shell/AuxiliaryWindows.h"
 
@@ -25,6 +27,7 @@ class QPushButton;
 class QTableView;
 class QTabWidget;
 class QTextEdit;
+class QUndoGroup;
 class QUndoStack;
 
 namespace norvatek {
@@ -47,6 +50,9 @@ public:
     // ---- Filling ---------------------------------------------------------------------------------------
     void setModelDataController(std::shared_ptr<ModelDataController> controller);
     const std::shared_ptr<ModelDataController>& modelDataController() const { return m_modelDataController; }
+    // The undo stack that the window's edits and its Undo and Redo use: the window's own until another
+    // is given (none gives the own one back).
+    void setUndoStack(QUndoStack* stack);
     QStringList& keyPathAttributes() { return m_keyPathAttributes; }
     void setKeyPathAttributes(QStringList keys) { m_keyPathAttributes = std::move(keys); }
     // Shows the rows (one column per key of keyPathAttributes) and the text of the data file at `path`.
@@ -89,7 +95,7 @@ public:
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
     QProgressBar* loadDataProgress() const { return m_loadDataProgress; }
-    QUndoStack* undoStack() const { return m_undoStack; }
+    QUndoStack* undoStack() const;
     QTabWidget* tabView() const { return m_tabView; }
 
 private:
@@ -98,6 +104,9 @@ private:
     void reloadBrowser();
     QStringList selectedBrowserTitles() const;
     std::optional<std::size_t> selectedRow() const;
+    // Shows cell edits through the controller; one the window made (`own`) registers with its stack.
+    void useController(std::shared_ptr<ModelDataController> controller, bool own);
+    void useOwnController(std::shared_ptr<RowTable> rows);
 
     std::unique_ptr<QWidget> m_window;
     QTabWidget* m_tabView = nullptr;
@@ -112,9 +121,11 @@ private:
     QPushButton* m_saveFileButton = nullptr;
     QPushButton* m_clearEditButton = nullptr;
     QPushButton* m_clearVariableSelection = nullptr;
-    QUndoStack* m_undoStack = nullptr;
+    QUndoGroup* m_undoGroup = nullptr;
+    QUndoStack* m_ownUndoStack = nullptr;
 
     std::shared_ptr<ModelDataController> m_modelDataController;
+    bool m_ownsController = false;
     std::shared_ptr<RowTable> m_modelData;
     QStringList m_keyPathAttributes;
     QStringList m_fullKeyList;  // keyPathAttributes as loaded; the filter starts from it

@@ -22,10 +22,9 @@ inline constexpr const char* kNotANumberTitle = "The value is not a number";
 inline constexpr const char* kNotANumberText =
     "\"{}\" cannot go into the numeric variable {}: enter a number, or leave the cell empty for a missing value.";
 
-// Names of the undo steps.
+// Names of the undo steps of rows (a cell edit's is the rows' controller's own).
 inline constexpr const char* kInsertStock = "Insert Stock";
 inline constexpr const char* kDeleteStock = "Delete Stock";
-inline constexpr const char* kEdit = "Edit";
 
 inline constexpr const char* kRowSelectedLog = "FeedPicker: selected <{}>";
 inline constexpr const char* kWindowTitle = "Data View";

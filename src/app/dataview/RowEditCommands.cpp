@@ -3,6 +3,8 @@
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/Messages.h"
 
+#include <QUndoStack>
+
 namespace norvatek {
 
 InsertRowCommand::InsertRowCommand(DataViewTableModel& model, std::size_t index,
@@ -31,21 +33,28 @@ void RemoveRowCommand::undo() {
     m_model.insertRowAt(m_index, m_values);
 }
 
-EditValueCommand::EditValueCommand(DataViewTableModel& model, std::size_t row, std::string key,
-                                   std::string oldValue, std::string newValue)
-    : QUndoCommand(QString::fromLatin1(dataviewmsg::kEdit)),
-      m_model(model),
-      m_row(row),
-      m_key(std::move(key)),
-      m_oldValue(std::move(oldValue)),
-      m_newValue(std::move(newValue)) {}
+namespace {
 
-void EditValueCommand::redo() {
-    m_model.setCell(m_row, m_key, m_newValue);
-}
+class DoneStepCommand : public QUndoCommand {
+public:
+    DoneStepCommand(const QString& name, std::function<void()> undo, std::function<void()> redo)
+        : QUndoCommand(name), m_undo(std::move(undo)), m_redo(std::move(redo)) {}
+    void undo() override { m_undo(); }
+    void redo() override {
+        if (m_done) m_redo();
+        m_done = true;
+    }
 
-void EditValueCommand::undo() {
-    m_model.setCell(m_row, m_key, m_oldValue);
+private:
+    std::function<void()> m_undo, m_redo;
+    bool m_done = false;
+};
+
+}  // namespace
+
+void registerDoneStep(QUndoStack& stack, const std::string& actionName, std::function<void()> undo,
+                      std::function<void()> redo) {
+    stack.push(new DoneStepCommand(QString::fromStdString(actionName), std::move(undo), std::move(redo)));
 }
 
 }  // namespace norvatek

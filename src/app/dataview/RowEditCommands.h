@@ -1,12 +1,15 @@
 #pragma once
-// The data view's undoable edits of the rows: inserting a row, removing one and changing one value. Each
-// command's undo is the opposite edit, registered under the step names "Insert Stock", "Delete Stock"
-// and "Edit".
+// The undoable edits of the rows: inserting a row and removing one (the data view's own, "Insert Stock"
+// and "Delete Stock"), and the step the rows' controller registers for a cell edit ("Edit"). Each undo is
+// the opposite edit.
 
 #include <QUndoCommand>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class QUndoStack;
 
 namespace norvatek {
 
@@ -36,17 +39,9 @@ private:
     std::vector<std::string> m_values;  // the removed row, put back by undo
 };
 
-class EditValueCommand : public QUndoCommand {
-public:
-    EditValueCommand(DataViewTableModel& model, std::size_t row, std::string key, std::string oldValue,
-                     std::string newValue);
-    void redo() override;
-    void undo() override;
-
-private:
-    DataViewTableModel& m_model;
-    std::size_t m_row;
-    std::string m_key, m_oldValue, m_newValue;
-};
+// Pushes onto the stack an action that is already done when it is registered (a cell edit made through
+// the rows' controller): `undo` restores, `redo` reapplies, and the push itself changes nothing.
+void registerDoneStep(QUndoStack& stack, const std::string& actionName, std::function<void()> undo,
+                      std::function<void()> redo);
 
 }  // namespace norvatek

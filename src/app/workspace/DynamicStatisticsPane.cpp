@@ -3,8 +3,9 @@
 #include "app/workspace/StatisticsTestsPanel.h"
 
 #include "app/dataview/DataViewWindowController.h"
-#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/dataview/RowEditCommands.h"
 #include "app/shell/ScrollableColumn.h"
+#include "app/shell/VozazovStatAppDelegate.h"
 #include "app/workspace/RowTableModel.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -25,8 +27,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -68,23 +70,6 @@ QLineEdit* readOnlyField(const QString& name, QWidget* parent) {
     field->setReadOnly(true);
     return field;
 }
-
-// An edit that is already made when it is registered: the first redo does nothing.
-class EditCommand : public QUndoCommand {
-public:
-    EditCommand(const QString& name, std::function<void()> undo, std::function<void()> redo)
-        : QUndoCommand(name), m_undo(std::move(undo)), m_redo(std::move(redo)) {}
-    void undo() override { m_undo(); }
-    void redo() override {
-        if (m_done) m_redo();
-        m_done = true;
-    }
-
-private:
-    std::function<void()> m_undo;
-    std::function<void()> m_redo;
-    bool m_done = false;
-};
 
 // The file where the pane keeps the positions the user gave its splitters (in the application's own
 // folder), or nothing when that folder cannot be had.
@@ -171,10 +156,15 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
     };
     services.registerUndo = [this](const std::string& name, std::function<void()> undo,
                                    std::function<void()> redo) {
-        m_undoStack->push(new EditCommand(text(name), std::move(undo), std::move(redo)));
+        registerDoneStep(*m_undoStack, name, std::move(undo), std::move(redo));
     };
+    services.clearUndo = [this] { m_undoStack->clear(); };
     services.showDataView = [this](std::shared_ptr<RowTable> rows, const std::string& path) {
-        if (!m_dataViewController) m_dataViewController = std::make_unique<DataViewWindowController>();
+        if (!m_dataViewController) {
+            m_dataViewController = std::make_unique<DataViewWindowController>();
+            // One history of the rows' edits, whichever window makes or undoes them.
+            m_dataViewController->setUndoStack(m_undoStack);
+        }
         m_dataViewController->setModelDataController(DynamicStatisticsController::getModelDataController());
         QStringList keys;
         for (const auto& key : m_controller.keyPathAttributes()) keys << text(key);
@@ -199,6 +189,15 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
     setObjectName(QStringLiteral("statisticsWorkspace"));
     m_importPanel = new CsvImportPanel(this);
     m_undoStack = new QUndoStack(this);
+    // Undo and Redo of the rows' edits while the focus is in the pane.
+    QAction* undoAction = m_undoStack->createUndoAction(this);
+    QAction* redoAction = m_undoStack->createRedoAction(this);
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction->setShortcut(QKeySequence::Redo);
+    for (QAction* action : {undoAction, redoAction}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
 
     m_model = new RowTableModel(m_controller.sharedModelData(), this);
     m_dataTable = new QTableView(this);

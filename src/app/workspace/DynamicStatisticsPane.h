@@ -60,7 +60,8 @@ public:
     QListWidget* browser(DynamicStatisticsController::Browser which) const;
     CsvImportPanel* importPanel() const { return m_importPanel; }
     QLabel* dataSetName() const { return m_dataSetName; }
-    // The pane's undo manager: row edits made undoable through the controller land here.
+    // The undo manager of the rows' edits, shared with the data view window: a cell edit made in either
+    // window lands here once, and either window undoes it.
     QUndoStack* undoStack() const { return m_undoStack; }
     // The data view window, made by the first show-data action.
     DataViewWindowController* dataViewController() const { return m_dataViewController.get(); }
