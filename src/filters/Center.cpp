@@ -21,7 +21,7 @@ void Center::computeStatistics() {
     m_Means = std::move(means);
 }
 
-void Center::convertValues(std::vector<double>& values) {
+void Center::convertValues(std::span<double> values) {
     const long n = std::min<long>(static_cast<long>(values.size()), m_InputFormat->numAttributes());
     for (long j = 0; j < n; ++j) {
         double& x = values[static_cast<std::size_t>(j)];
@@ -54,7 +54,7 @@ void Standardize::computeStatistics() {
     m_StdDevs = std::move(deviations);
 }
 
-void Standardize::convertValues(std::vector<double>& values) {
+void Standardize::convertValues(std::span<double> values) {
     const long n = std::min<long>(static_cast<long>(values.size()), m_InputFormat->numAttributes());
     for (long j = 0; j < n; ++j) {
         double& x = values[static_cast<std::size_t>(j)];

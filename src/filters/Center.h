@@ -24,7 +24,7 @@ protected:
     bool hasStatistics() const override { return m_Means.has_value(); }
     void discardStatistics() override { m_Means.reset(); }
     void computeStatistics() override;
-    void convertValues(std::vector<double>& values) override;
+    void convertValues(std::span<double> values) override;
     const char* inputTitle() const override;
     const char* inputText() const override;
     const char* batchText() const override;
@@ -52,7 +52,7 @@ protected:
     bool hasStatistics() const override { return m_Means.has_value() && m_StdDevs.has_value(); }
     void discardStatistics() override;
     void computeStatistics() override;
-    void convertValues(std::vector<double>& values) override;
+    void convertValues(std::span<double> values) override;
 
 private:
     std::optional<std::vector<double>> m_StdDevs;

@@ -6,6 +6,8 @@
 
 #include "filters/Filter.h"
 
+#include <span>
+
 namespace norvatek {
 
 class FirstBatchStatisticsFilter : public Filter {
@@ -22,7 +24,7 @@ protected:
     // From the rows buffered in the input format.
     virtual void computeStatistics() = 0;
     // Rewrites the row's values in place (the row gives the attributes).
-    virtual void convertValues(std::vector<double>& values) = 0;
+    virtual void convertValues(std::span<double> values) = 0;
     virtual const char* inputTitle() const = 0;
     virtual const char* inputText() const = 0;
     virtual const char* batchTitle() const { return inputTitle(); }

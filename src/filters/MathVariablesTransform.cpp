@@ -42,7 +42,7 @@ void MathVariablesTransform::computeStatistics() {
     m_attStats = std::move(table);
 }
 
-void MathVariablesTransform::convertValues(std::vector<double>& values) {
+void MathVariablesTransform::convertValues(std::span<double> values) {
     if (!m_expTree) return;  // nothing parsed: the values stay as they are
     const long n = std::min<long>(static_cast<long>(values.size()), m_InputFormat->numAttributes());
     for (long j = 0; j < n; ++j) {

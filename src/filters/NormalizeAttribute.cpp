@@ -39,7 +39,7 @@ void NormalizeAttribute::computeStatistics() {
     m_MaxArray = std::move(maxima);
 }
 
-void NormalizeAttribute::convertValues(std::vector<double>& values) {
+void NormalizeAttribute::convertValues(std::span<double> values) {
     const long n = std::min<long>(static_cast<long>(values.size()), m_InputFormat->numAttributes());
     for (long j = 0; j < n; ++j) {
         double& x = values[static_cast<std::size_t>(j)];

@@ -42,7 +42,7 @@ protected:
     bool hasStatistics() const override { return m_MinArray.has_value(); }
     void discardStatistics() override;
     void computeStatistics() override;
-    void convertValues(std::vector<double>& values) override;
+    void convertValues(std::span<double> values) override;
     const char* inputTitle() const override;
     const char* inputText() const override;
 

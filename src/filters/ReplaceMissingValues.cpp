@@ -95,7 +95,7 @@ void ReplaceMissingValues::convertInstance(const Instance& instance) {
     push(std::move(row));
 }
 
-void ReplaceMissingValues::fillMissing(std::vector<double>& values) const {
+void ReplaceMissingValues::fillMissing(std::span<double> values) const {
     const long classIndex = m_InputFormat->classIndex();
     const auto& fill = *m_ModesAndMeans;
     const long n = std::min<long>(static_cast<long>(values.size()), static_cast<long>(fill.size()));

@@ -6,6 +6,7 @@
 #include "filters/PotentialClassIgnorer.h"
 
 #include <optional>
+#include <span>
 
 namespace norvatek {
 
@@ -34,7 +35,7 @@ public:
 
 private:
     void computeModesAndMeans();
-    void fillMissing(std::vector<double>& values) const;
+    void fillMissing(std::span<double> values) const;
 
     std::optional<std::vector<double>> m_ModesAndMeans;
 };

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace norvatek::platform {
 
@@ -8,5 +12,31 @@ namespace norvatek::platform {
 // are first written: a buffer of hundreds of megabytes then costs a few hundred page faults instead of
 // tens of thousands. Only a request; nothing happens where the system does not offer it.
 void adviseHugePages(const void* start, std::size_t bytes);
+
+// The bytes of a file, mapped read-only where the system can and read into memory where it cannot. A reader
+// that is done with a stretch hands its pages back (release): a large file then never takes its whole
+// size in memory at once, and a stretch looked at again is read from the file again.
+class MappedFile {
+public:
+    // Nothing when the file cannot be read.
+    static std::optional<MappedFile> open(const std::string& path);
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    std::string_view bytes() const { return {m_Data, m_Size}; }
+    // Drops the memory of the whole pages inside `part` (a view into bytes()) of a mapping; the bytes stay
+    // readable.
+    void release(std::string_view part) const;
+
+private:
+    MappedFile() = default;
+    const char* m_Data = nullptr;
+    std::size_t m_Size = 0;
+    bool m_Mapped = false;
+    std::unique_ptr<char[]> m_Copy;  // the bytes read where the file could not be mapped
+};
 
 }  // namespace norvatek::platform

@@ -421,6 +421,58 @@ TEST_F(CSVLoaderTest, ParsingInStretchesChangesNothing) {
     }
 }
 
+// A file of many pages, every record's text across a line end: the text read is handed back as the load
+// goes on, and stretches that begin inside a record are read again from where the record began.
+TEST_F(CSVLoaderTest, LargeFilesWithRecordsAcrossLineEnds) {
+    std::string text = "n,t,m\n";
+    for (int r = 0; r < 9000; ++r) text += fmt::format("{},\"a\nb{}\",{}\n", r, r % 7, r * 0.5);
+    const std::string path = m_folder.write("pages.csv", text);
+    for (const std::size_t chunkBytes :
+         {std::numeric_limits<std::size_t>::max(), std::size_t{3 * 4096}, std::size_t{5000}}) {
+        SCOPED_TRACE(chunkBytes);
+        CSVLoader loader;
+        loader.setChunkBytes(chunkBytes);
+        loader.setFile(path);
+        const auto ds = loader.getDataSet();
+        ASSERT_EQ(ds->numInstances(), 9000);
+        EXPECT_EQ(labels(*ds, 1), (Strings{"a\nb0", "a\nb1", "a\nb2", "a\nb3", "a\nb4", "a\nb5", "a\nb6"}));
+        for (long r = 0; r < 9000; ++r) {
+            const auto& values = ds->instance(r)->toDoubleArray();
+            ASSERT_EQ(values, (std::vector<double>{double(r), double(r % 7), r * 0.5})) << r;
+        }
+        EXPECT_TRUE(m_alerts.alerts().empty());
+    }
+}
+
+// The rows of a load share blocks of values: each row still changes alone, and keeps its values after the
+// dataset and the loader are gone.
+TEST_F(CSVLoaderTest, LoadedRowsChangeAloneAndOutliveTheirDataset) {
+    std::string text = "a,b\n";
+    for (int r = 0; r < 60; ++r) text += fmt::format("{},{}\n", r, -r);
+    std::shared_ptr<Instance> kept;
+    std::shared_ptr<Instance> copied;
+    {
+        CSVLoader loader;
+        loader.setChunkBytes(40);
+        loader.setFile(m_folder.write("blocks.csv", text));
+        const auto ds = loader.getDataSet();
+        ds->instance(20)->setValue(1, 100);
+        copied = ds->instance(21)->copy();
+        copied->setValue(0, 200);
+        ds->insertAttributeAt(*Attr::numeric("first"), 0);
+        ds->instance(22)->setValue(0, 300);
+        const Strings rows{"?,19,-19", "?,20,100", "?,21,-21", "300,22,-22", "?,23,-23"};
+        for (long r = 19; r <= 23; ++r) EXPECT_EQ(ds->instance(r)->toString(), rows[r - 19]);
+        kept = ds->instance(20);
+    }
+    // Only the values: a row's reference to its dataset does not outlive the dataset.
+    EXPECT_EQ(kept->numValues(), 3);
+    EXPECT_TRUE(kept->isMissing(0));
+    EXPECT_EQ(kept->valueIndex(1), 20);
+    EXPECT_EQ(kept->valueIndex(2), 100);
+    EXPECT_EQ(copied->toDoubleArray(), (std::vector<double>{200, -21}));
+}
+
 TEST_F(CSVLoaderTest, LongLoadsShowProgressAndHonourStop) {
     std::string text = "a,b\n";
     for (int r = 0; r < 70000; ++r) text += "1,2\n";

@@ -21,6 +21,37 @@ std::shared_ptr<InstancesDataset> smallDataset() {
     return ds;
 }
 
+// Rows made together borrow their values from one block: a write goes there, while a copy, a move and a
+// change of length take values of their own and leave the block alone.
+TEST(Instance, RowsInABlockWriteThereAndOwnWhatTheyCopy) {
+    V block{1, 2, 3, 4, 5, 6};
+    Instance first;
+    Instance second;
+    first.instanceInBlock(1, std::span<double>(block).first(3));
+    second.instanceInBlock(0.5, std::span<double>(block).subspan(3));
+    EXPECT_EQ(second.toDoubleArray(), (V{4, 5, 6}));
+    EXPECT_EQ(second.weight(), 0.5);
+
+    first.setValue(1, 20);
+    EXPECT_EQ(block, (V{1, 20, 3, 4, 5, 6}));
+    auto copy = first.copy();
+    copy->setValue(0, 10);
+    Instance moved = std::move(second);
+    moved.setValue(0, 40);
+    EXPECT_EQ(block, (V{1, 20, 3, 4, 5, 6}));
+    EXPECT_EQ(copy->toDoubleArray(), (V{10, 20, 3}));
+    EXPECT_EQ(moved.toDoubleArray(), (V{40, 5, 6}));
+
+    first.insertAttributeAt(1);
+    first.setValue(0, 0);
+    EXPECT_EQ(block, (V{1, 20, 3, 4, 5, 6}));
+    EXPECT_TRUE(first.isMissing(1));
+    EXPECT_EQ(first.valueIndex(2), 20);
+    first.deleteAttributeAt(0);
+    first.deleteAttributeAt(0);
+    EXPECT_EQ(first.toDoubleArray(), (V{20, 3}));
+}
+
 TEST(Instance, PositionsOutsideTheRowAreRefused) {
     auto ds = smallDataset();
     auto row = ds->instance(0);
@@ -175,9 +206,9 @@ TEST(Instance, RowText) {
 // does: checked over values of every scale, rounded to every number of decimals, and near the edges where
 // the writer changes its way of writing (powers of ten, 1e9, a millionth).
 TEST(Instance, NumberTextReadsBackAndKeepsTheSixDecimalText) {
-    std::vector<double> values = {0.1,  -0.1,  0.5,     1e-6,       9.999995e-7, 0.0000005, 999999999.9999995,
-                                  1e9,  -1e9,  1e9 - 1, 123456789., 1e8,         1e15,      1e20,
-                                  1e-4, 1e-5,  2.5e-7,  0.9999995,  9.9999995,   1.0000005, 0.1 + 0.2};
+    std::vector<double> values = {0.1,  -0.1, 0.5,     1e-6,       9.999995e-7, 0.0000005, 999999999.9999995,
+                                  1e9,  -1e9, 1e9 - 1, 123456789., 1e8,         1e15,      1e20,
+                                  1e-4, 1e-5, 2.5e-7,  0.9999995,  9.9999995,   1.0000005, 0.1 + 0.2};
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int i = 0; i < 200000; ++i) {

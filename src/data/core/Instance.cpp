@@ -34,13 +34,19 @@ void Instance::instance(const Instance& source) {
 }
 
 void Instance::instance(double weight, std::vector<double> attValues) {
-    m_AttValues = std::move(attValues);
+    m_AttValues.assign(attValues);
+    m_Weight = weight;
+    m_Dataset = nullptr;
+}
+
+void Instance::instanceInBlock(double weight, std::span<double> storage) {
+    m_AttValues.borrow(storage);
     m_Weight = weight;
     m_Dataset = nullptr;
 }
 
 void Instance::instanceAttribute(long numValues) {
-    m_AttValues.assign(at(std::max(numValues, 0L)), MISSING_VALUE);
+    m_AttValues = RowValues(at(std::max(numValues, 0L)), MISSING_VALUE);
     m_Weight = 1.0;
     m_Dataset = nullptr;
 }
@@ -257,7 +263,7 @@ void Instance::deleteAttributeAt(long position) {
 }
 
 void Instance::forceDeleteAttributeAt(long position) {
-    if (position >= 0 && position < numAttributes()) m_AttValues.erase(m_AttValues.begin() + position);
+    if (position >= 0 && position < numAttributes()) m_AttValues.erase(at(position));
 }
 
 void Instance::insertAttributeAt(long position) {
@@ -273,8 +279,7 @@ void Instance::insertAttributeAt(long position) {
 }
 
 void Instance::forceInsertAttributeAt(long position) {
-    if (position >= 0 && position <= numAttributes())
-        m_AttValues.insert(m_AttValues.begin() + position, MISSING_VALUE);
+    if (position >= 0 && position <= numAttributes()) m_AttValues.insert(at(position), MISSING_VALUE);
 }
 
 // ---- Header comparison -------------------------------------------------------------------------------
@@ -297,13 +302,13 @@ std::optional<std::string> Instance::equalHeadersMsg(const InstancesDataset& dat
 // ---- Keyed archive -----------------------------------------------------------------------------------
 
 void Instance::encodeWithCoder(platform::KeyedArchiver& coder) const {
-    coder.encodeDoubles(m_AttValues, "AttributeValues");
+    coder.encodeDoubles(std::span<const double>(m_AttValues.data(), m_AttValues.size()), "AttributeValues");
     coder.encodeObject(m_Dataset, "Dataset");
     coder.encodeDouble(m_Weight, "Weight");
 }
 
 void Instance::initWithCoder(platform::KeyedUnarchiver& coder) {
-    m_AttValues = coder.decodeDoubles("AttributeValues");
+    m_AttValues.assign(coder.decodeDoubles("AttributeValues"));
     m_Weight = coder.decodeDouble("Weight");
     auto dataset = coder.decodeObjectOfClass<InstancesDataset>("Dataset");
     m_Dataset = dataset.get();

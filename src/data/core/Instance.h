@@ -4,6 +4,7 @@
 // weight and a reference to the dataset that holds it. The dataset owns its rows; the reference only
 // lets a row reach its attributes and class, and a row never outlives its dataset.
 
+#include "data/core/RowValues.h"
 #include "platform/Object.h"
 
 #include <limits>
@@ -29,6 +30,9 @@ public:
     void instance(const Instance& source);
     // These values and this weight; no dataset.
     void instance(double weight, std::vector<double> attValues);
+    // These values and this weight, the values kept in storage that outlives the row (the block of rows
+    // a loader makes together): changes are written there, a copy or a change of length owns its values.
+    void instanceInBlock(double weight, std::span<double> storage);
     // n missing values, weight 1; no dataset.
     void instanceAttribute(long numValues);
     // Convenience: a free row with these values and weight.
@@ -66,9 +70,9 @@ public:
     // dataset; a string attribute learns a new text, a nominal one refuses it with an alert.
     void setValueIndex(long position, std::string_view text);
     void setValueAttributeString(AttributeProperties& attribute, std::string_view text);
-    const std::vector<double>& toDoubleArray() const { return m_AttValues; }
+    const RowValues& toDoubleArray() const { return m_AttValues; }
     // Direct access for bulk writes (readers, filters).
-    std::vector<double>& mutableValues() { return m_AttValues; }
+    std::span<double> mutableValues() { return {m_AttValues.data(), m_AttValues.size()}; }
     // Values are always held as doubles; kept for callers that ask for the conversion.
     void freshAttributeVector() {}
 
@@ -155,7 +159,7 @@ private:
     bool requireClass(const char* title, const char* text) const;
 
     InstancesDataset* m_Dataset = nullptr;
-    std::vector<double> m_AttValues;
+    RowValues m_AttValues;
     double m_Weight = 0.0;
     // Keeps the dataset of a row handed out alone alive; empty otherwise.
     std::shared_ptr<platform::Codable> m_DatasetHold;

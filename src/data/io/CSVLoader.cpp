@@ -25,7 +25,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -103,33 +102,12 @@ std::optional<double> weightSuffix(const std::vector<ScannedField>& fields, std:
     return numericValue(last.text.substr(0, last.text.size() - 1));
 }
 
-// The bytes of a file, read without first filling the buffer; nothing when it cannot be read. The room is
-// asked for in huge pages: first touching a large file's worth of small pages costs more than reading it.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-};
-
-std::optional<FileBytes> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    FileBytes bytes;
-    bytes.size = static_cast<std::size_t>(in.tellg());
-    bytes.data = std::make_unique_for_overwrite<char[]>(bytes.size);
-    platform::adviseHugePages(bytes.data.get(), bytes.size);
-    in.seekg(0);
-    in.read(bytes.data.get(), static_cast<std::streamsize>(bytes.size));
-    if (!in) return std::nullopt;
-    return bytes;
-}
-
 // Whether the bytes are text: valid UTF-8 without NUL bytes.
 bool isText(std::string_view bytes) {
     return bytes.find('\0') == std::string_view::npos && platform::isValidUtf8(bytes);
 }
 
-// The rows of a stretch are made in one block, each handed out as its own shared row that keeps the block
-// alive: one allocation (in huge pages) instead of one per row.
+// The values and rows of a stretch take a few large allocations, asked for in huge pages.
 template <class T>
 struct HugePageAllocator {
     using value_type = T;
@@ -143,6 +121,16 @@ struct HugePageAllocator {
     }
     void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
     bool operator==(const HugePageAllocator&) const { return true; }
+};
+
+using ValueStore = std::vector<double, HugePageAllocator<double>>;
+
+// The rows of a stretch, made in one block that also holds their values, one row after another: each row
+// borrows its values from the block and is handed out as its own shared row that keeps the block alive.
+// Two allocations per stretch instead of two per row.
+struct RowBlock {
+    ValueStore values;
+    std::vector<Instance, HugePageAllocator<Instance>> rows;
 };
 
 // The columns with the kinds the ranges force on them.
@@ -170,8 +158,10 @@ struct Piece {
     std::size_t firstRecord = 0;  // where its first record starts, blank lines skipped
     std::size_t end = 0;          // where the record after its last one starts
     std::vector<Column> columns;
-    std::vector<std::vector<double>> rows;                // the values of its rows
+    ValueStore values;                                    // the values of its rows, one row after another
+    std::size_t rows = 0;                                 // how many rows it read
     std::vector<std::pair<std::size_t, double>> weights;  // the rows whose weight is not 1
+    std::shared_ptr<RowBlock> block;                      // its rows, once every record is read
     std::optional<std::string> refusal;                   // why its first bad record refuses the file
     bool isText = true;                                   // its stretch holds valid UTF-8 without NUL bytes
 };
@@ -203,6 +193,7 @@ private:
 
 struct RowRules {
     std::string_view body;
+    const platform::MappedFile* file = nullptr;  // the bytes `body` views
     FieldSyntax syntax;
     bool blankSplit = false;
     const std::vector<Column>* forced = nullptr;
@@ -222,7 +213,8 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
         // An unusable pattern parses nothing: the date columns become nominal.
     }
     std::vector<Column>& columns = piece.columns;
-    std::vector<std::vector<double>>& rows = piece.rows;
+    ValueStore& stored = piece.values;
+    std::size_t& rows = piece.rows;
     const std::string& missingValue = *rules.missingValue;
     const std::size_t width = columns.size();
     std::vector<ScannedField> fields;
@@ -230,6 +222,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
     bool numberRowRead = false;
     std::string converted;
     long count = 0;
+    std::size_t released = piece.begin;  // the text before this is handed back
     while (true) {
         const std::size_t start = reader.nextRecordStart();
         if (start >= piece.stopAt) {
@@ -240,10 +233,17 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
             return;
         }
         // A file of millions of rows reads for seconds: progress in the status line, and the stop button.
-        if (++count % Progress::kBatch == 0) progress.add(Progress::kBatch);
+        // The text read so far is handed back meanwhile (a stretch read again reads it from the file again).
+        if (++count % Progress::kBatch == 0) {
+            progress.add(Progress::kBatch);
+            if (rules.file) rules.file->release(rules.body.substr(released, start - released));
+            released = start;
+        }
         // The quick path: a record of plain numbers, each read as the general path reads it.
         if (rules.numberRows && width > 0 && reader.nextNumberFields(width, numberFields.data())) {
-            std::vector<double> values(width);
+            const std::size_t base = stored.size();
+            stored.resize(base + width);
+            double* values = stored.data() + base;
             std::size_t c = 0;
             for (; c < width; ++c) {
                 // The short decimal first, as numericValue itself reads it, without the call through.
@@ -253,15 +253,11 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
                 values[c] = *number;
             }
             if (c == width) {
-                // Room for the stretch's rows, judged from the length of its first.
-                if (rows.empty())
-                    rows.reserve((piece.stopAt - std::min(start, piece.stopAt)) /
-                                     std::max<std::size_t>(1, reader.nextRecordStart() - start) +
-                                 64);
-                rows.push_back(std::move(values));
+                ++rows;
                 numberRowRead = true;
                 continue;
             }
+            stored.resize(base);
             reader.seek(start);
         }
         reader.next(fields);
@@ -279,8 +275,10 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
                 platform::stringWithFormat(datamsg::kCsvOnLine, reader.recordLine());
             return;
         }
-        std::vector<double> values(width, Instance::MISSING_VALUE);
-        if (weight != 1.0) piece.weights.emplace_back(rows.size(), weight);
+        const std::size_t base = stored.size();
+        stored.resize(base + width, Instance::MISSING_VALUE);
+        double* values = stored.data() + base;
+        if (weight != 1.0) piece.weights.emplace_back(rows, weight);
         for (std::size_t c = 0; c < width; ++c) {
             Column& column = columns[c];
             const ScannedField& field = fields[c];
@@ -298,7 +296,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
                 text = converted;
             }
             const int32_t index = column.intern(text);
-            column.setText(rows.size(), index);
+            column.setText(rows, index);
             if (column.kind == Column::Date) {
                 if (column.labelDates.size() < column.labels.size()) {
                     const auto seconds = formatter ? formatter->parse(text) : std::nullopt;
@@ -310,22 +308,38 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
                 column.hasText = true;
             }
         }
-        rows.push_back(std::move(values));
+        ++rows;
     }
+}
+
+// The number of lines the text starts, a bound on the records in it.
+std::size_t lineCount(std::string_view text) {
+    std::size_t lines = 1;
+    const char* const end = text.data() + text.size();
+    for (const char* at = text.data(); at < end; ++lines) {
+        at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        if (!at) break;
+        ++at;
+    }
+    return lines;
 }
 
 // Reads the piece from `begin`; with `check`, first checks that its stretch is text (a piece that is not
 // is left unread: the file is refused whole).
 void readPiece(Piece& piece, const RowRules& rules, Progress& progress, bool check) {
+    const std::string_view stretch =
+        rules.body.substr(piece.begin, std::max(piece.stopAt, piece.begin) - piece.begin);
     if (check) {
-        piece.isText =
-            isText(rules.body.substr(piece.begin, std::max(piece.stopAt, piece.begin) - piece.begin));
+        piece.isText = isText(stretch);
         if (!piece.isText) return;
     }
     FieldScanner reader(rules.body, rules.syntax, rules.blankSplit);
     reader.seek(piece.begin);
     piece.columns = *rules.forced;
-    piece.rows.clear();
+    piece.values.clear();
+    // Room for one row per line, so that the values are written once, where they stay.
+    piece.values.reserve(lineCount(stretch) * rules.forced->size());
+    piece.rows = 0;
     piece.weights.clear();
     piece.refusal.reset();
     piece.firstRecord = reader.nextRecordStart();
@@ -334,6 +348,8 @@ void readPiece(Piece& piece, const RowRules& rules, Progress& progress, bool che
     } catch (const UnclosedQuoteError& error) {
         piece.refusal = platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line());
     }
+    if (rules.file && !piece.refusal && piece.end > piece.begin)
+        rules.file->release(rules.body.substr(piece.begin, piece.end - piece.begin));
 }
 
 // Adds a piece's texts to the columns of the rows before it: its labels join the lists in order of first
@@ -366,46 +382,58 @@ std::vector<std::size_t> lineCuts(std::string_view body, std::size_t stride) {
     return cuts;
 }
 
+// The values read, a stretch's rows after another's: visits the value of the column in each row, in order.
+struct ReadValues {
+    std::vector<Piece>& pieces;
+    std::size_t width;
+    template <class Visit>
+    void eachRow(std::size_t c, Visit visit) {
+        std::size_t r = 0;
+        for (Piece& piece : pieces)
+            for (std::size_t k = 0; k < piece.rows; ++k) visit(r++, piece.values[k * width + c]);
+    }
+};
+
 // The attribute of a column, its values in the rows rewritten to what that attribute holds.
 std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c, std::string name,
-                                                  std::vector<std::shared_ptr<Instance>>& rows,
-                                                  bool stringForced, const std::string& dateFormat) {
-    const auto position = static_cast<long>(c);
+                                                  ReadValues values, std::size_t rows, bool stringForced,
+                                                  const std::string& dateFormat) {
     // Columns of numbers alone never kept texts.
     if (column.texts.empty() && column.kind == Column::Auto)
         return AttributeProperties::numeric(std::move(name));
-    column.texts.resize(rows.size(), -1);
+    column.texts.resize(rows, -1);
     const auto textAt = [&column](std::size_t r) { return column.texts[r]; };
     const bool asString =
         column.hasValue &&
         (column.kind == Column::String || (column.kind == Column::Date && column.hasText && stringForced));
     if (asString) {
         auto attribute = AttributeProperties::string(std::move(name));
-        for (std::size_t r = 0; r < rows.size(); ++r)
+        values.eachRow(c, [&](std::size_t r, double& value) {
             if (textAt(r) >= 0)
-                rows[r]->setValue(position, static_cast<double>(attribute->addStringValue(
-                                                column.labels[static_cast<std::size_t>(textAt(r))])));
+                value = static_cast<double>(
+                    attribute->addStringValue(column.labels[static_cast<std::size_t>(textAt(r))]));
+        });
         return attribute;
     }
     if (column.kind == Column::Auto) {
         // Numbers and texts share one list of labels, in order of first appearance.
         std::vector<std::string> labels;
         std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> index;
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const double value = rows[r]->valueIndex(position);
-            if (textAt(r) < 0 && std::isnan(value)) continue;
+        values.eachRow(c, [&](std::size_t r, double& value) {
+            if (textAt(r) < 0 && std::isnan(value)) return;
             std::string key =
                 textAt(r) >= 0 ? column.labels[static_cast<std::size_t>(textAt(r))] : numberText(value);
             auto [it, added] = index.emplace(key, static_cast<int32_t>(labels.size()));
             if (added) labels.push_back(std::move(key));
-            rows[r]->setValue(position, it->second);
-        }
+            value = it->second;
+        });
         return AttributeProperties::nominal(std::move(name), std::move(labels));
     }
     if ((column.kind == Column::Nominal && column.hasValue) ||
         (column.kind == Column::Date && column.hasText)) {
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            if (textAt(r) >= 0) rows[r]->setValue(position, textAt(r));
+        values.eachRow(c, [&](std::size_t r, double& value) {
+            if (textAt(r) >= 0) value = textAt(r);
+        });
         return AttributeProperties::nominal(std::move(name), std::move(column.labels));
     }
     if (column.kind == Column::Date) return AttributeProperties::date(std::move(name), dateFormat);
@@ -514,8 +542,8 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
         platform::alert(datamsg::kInputFileError, datamsg::kNoSourceSpecified);
         return nullptr;
     }
-    auto bytes = readBytes(*m_File);
-    std::string_view body = bytes ? std::string_view(bytes->data.get(), bytes->size) : std::string_view();
+    auto bytes = platform::MappedFile::open(*m_File);
+    std::string_view body = bytes ? bytes->bytes() : std::string_view();
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
     const auto notText = [] {
         platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
@@ -545,7 +573,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     const std::size_t first = reader.nextRecordStart();
     if (!isText(body.substr(0, first))) return notText();
     try {
-        return readRecords(reader, fields, body, syntax, first, bytes->data);
+        return readRecords(reader, fields, body, syntax, first, bytes);
     } catch (const UnclosedQuoteError& error) {
         platform::alert(datamsg::kCannotProcessTitle,
                         platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
@@ -553,9 +581,11 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     }
 }
 
-std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, std::vector<ScannedField>& fields,
+std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
+                                                         std::vector<ScannedField>& fields,
                                                          std::string_view body, const FieldSyntax& syntax,
-                                                         std::size_t first, std::unique_ptr<char[]>& text) {
+                                                         std::size_t first,
+                                                         std::optional<platform::MappedFile>& text) {
     if (fields.size() > 1 && !fields.back().quoted && fields.back().text.empty()) fields.pop_back();
     std::vector<std::string> names;
     for (const auto& field : fields) names.emplace_back(field.text);
@@ -567,7 +597,8 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, s
     m_dateAttributes.setUpper(upper);
     const std::vector<Column> forced =
         forcedColumns(names.size(), m_NominalAttributes, m_StringAttributes, m_dateAttributes);
-    RowRules rules{body, syntax, reader.splitsOnBlanks(), &forced, &m_MissingValue, &m_dateFormat};
+    RowRules rules{body,    text ? &*text : nullptr, syntax,       reader.splitsOnBlanks(),
+                   &forced, &m_MissingValue,         &m_dateFormat};
     rules.numberRows =
         std::all_of(forced.begin(), forced.end(), [](const Column& c) { return c.kind == Column::Auto; }) &&
         m_MissingValue.find_first_not_of("0123456789+-.eE") != std::string::npos;
@@ -599,7 +630,6 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, s
     }
 
     std::vector<Column> columns = forced;
-    std::vector<std::size_t> offsets;  // the first row of each piece
     std::size_t total = 0;
     std::size_t recordStart = first;
     for (Piece& piece : pieces) {
@@ -617,38 +647,41 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader, s
             appendColumns(columns, piece.columns, total);
         }
         piece.columns = {};
-        offsets.push_back(total);
-        total += piece.rows.size();
+        total += piece.rows;
         recordStart = piece.end;
     }
     // Every record is read: the text goes before the rows are made, so that the two never take room at once.
     text.reset();
     body = {};
 
-    // The rows of each piece in one block, made side by side.
-    std::vector<std::shared_ptr<Instance>> rows(total);
-    platform::parallelFor(0, static_cast<long>(pieces.size()), pieces.size() > 1 ? cores : 1, [&](long k) {
-        Piece& piece = pieces[static_cast<std::size_t>(k)];
-        const std::size_t base = offsets[static_cast<std::size_t>(k)];
-        const auto block = std::allocate_shared<Instance[]>(HugePageAllocator<Instance>(), piece.rows.size());
-        auto weight = piece.weights.begin();
-        for (std::size_t r = 0; r < piece.rows.size(); ++r) {
-            double w = 1.0;
-            if (weight != piece.weights.end() && weight->first == r) w = (weight++)->second;
-            Instance& row = block[r];
-            row.instance(w, std::move(piece.rows[r]));
-            rows[base + r] = std::shared_ptr<Instance>(block, &row);
-        }
-        piece = Piece();
-    });
-
+    const std::size_t width = names.size();
     AttributeList attributes;
     for (std::size_t c = 0; c < columns.size(); ++c)
-        attributes.push_back(decideColumn(columns[c], c, std::move(names[c]), rows,
-                                          m_StringAttributes.isInRange(static_cast<long>(c)), m_dateFormat));
-    auto dataset = InstancesDataset::create(relationNameOf(*m_File), std::move(attributes),
-                                            static_cast<long>(rows.size()));
-    for (auto& row : rows) dataset->addOwned(std::move(row));
+        attributes.push_back(decideColumn(columns[c], c, std::move(names[c]), ReadValues{pieces, width},
+                                          total, m_StringAttributes.isInRange(static_cast<long>(c)),
+                                          m_dateFormat));
+    auto dataset =
+        InstancesDataset::create(relationNameOf(*m_File), std::move(attributes), static_cast<long>(total));
+
+    // Each piece's rows in one block with its values, made side by side.
+    platform::parallelFor(0, static_cast<long>(pieces.size()), pieces.size() > 1 ? cores : 1, [&](long k) {
+        Piece& piece = pieces[static_cast<std::size_t>(k)];
+        auto block = std::make_shared<RowBlock>();
+        block->values = std::move(piece.values);
+        block->rows.resize(piece.rows);
+        auto weight = piece.weights.begin();
+        for (std::size_t r = 0; r < piece.rows; ++r) {
+            double w = 1.0;
+            if (weight != piece.weights.end() && weight->first == r) w = (weight++)->second;
+            block->rows[r].instanceInBlock(w, std::span<double>(block->values.data() + r * width, width));
+        }
+        piece.block = std::move(block);
+    });
+    for (Piece& piece : pieces) {
+        for (Instance& row : piece.block->rows)
+            dataset->addOwned(std::shared_ptr<Instance>(piece.block, &row));
+        piece = Piece();
+    }
     return dataset;
 }
 

@@ -18,10 +18,14 @@
 #include "data/options/Range.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace norvatek {
+namespace platform {
+class MappedFile;
+}
 
 class FieldScanner;
 struct FieldSyntax;
@@ -91,10 +95,12 @@ private:
     // header line.
     std::shared_ptr<InstancesDataset> readFile();
     // The rows after the header `fields`, the first of them starting at `first`; `text` holds the bytes
-    // `body` views, and is freed once every record is read.
+    // `body` views: each stretch's pages are handed back once it is read, and the whole once every record
+    // is read.
     std::shared_ptr<InstancesDataset> readRecords(FieldScanner& reader, std::vector<ScannedField>& fields,
                                                   std::string_view body, const FieldSyntax& syntax,
-                                                  std::size_t first, std::unique_ptr<char[]>& text);
+                                                  std::size_t first,
+                                                  std::optional<platform::MappedFile>& text);
     std::shared_ptr<InstancesDataset> readPending();
     void dropRead();
 
