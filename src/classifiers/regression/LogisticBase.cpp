@@ -9,16 +9,13 @@
 
 #include <cmath>
 #include <limits>
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
 
 constexpr double kLargest = 3.4028234663852886e38;
-
-std::size_t at(long i) {
-    return static_cast<std::size_t>(i);
-}
 
 void pollStop(long iteration) {
     if (platform::pollStopRequest()) throw platform::StopRequestedError();

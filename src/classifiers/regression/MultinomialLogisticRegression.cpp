@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "platform/Index.h"
 
 namespace norvatek {
 
@@ -27,10 +28,6 @@ constexpr const char* kReweight = "Sum of weights of instances less than 1, plea
 // Without a limit the minimiser is restarted from its last point; this many restarts of 200 iterations
 // end the search with the last point.
 constexpr long kMaxRestarts = 50;
-
-std::size_t at(long i) {
-    return static_cast<std::size_t>(i);
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include "platform/Index.h"
 
 namespace norvatek {
 
@@ -18,10 +19,6 @@ namespace {
 constexpr double kOrderTolerance = 1e-10;
 constexpr double kProjectionTolerance = 1e-8;
 constexpr double kPredictionTolerance = 1e-8;
-
-std::size_t at(long i) {
-    return static_cast<std::size_t>(i);
-}
 
 // Whether every predictor of row a of Z is at most that of row b plus the tolerance.
 bool notAbove(const Matrix& Z, long a, const Matrix& W, long b, long p, double tolerance) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "platform/Index.h"
 
 namespace norvatek {
 
@@ -16,10 +17,6 @@ namespace {
 
 constexpr const char* kOptimizationError = "Optimization Error";
 constexpr const char* kNaNObjective = "Objective function value is NaN! - Review your model settings or the data";
-
-std::size_t at(long i) {
-    return static_cast<std::size_t>(i);
-}
 
 std::string num(double value) {
     return Utilities::doubleToString(value, 10, 7);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include "platform/Index.h"
 
 namespace norvatek {
 
@@ -17,10 +18,6 @@ namespace {
 
 constexpr const char* kTitle = "Linear Regression";
 constexpr double kLargest = 3.4028234663852886e38;
-
-std::size_t at(long i) {
-    return static_cast<std::size_t>(i);
-}
 
 }  // namespace
 

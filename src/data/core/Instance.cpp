@@ -10,13 +10,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include "platform/Index.h"
 
 namespace norvatek {
 namespace {
-
-std::size_t at(long position) {
-    return static_cast<std::size_t>(position);
-}
 
 // The value truncated to a position of a value list.
 long valuePosition(double value) {

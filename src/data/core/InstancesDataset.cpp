@@ -6,13 +6,10 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include "platform/Index.h"
 
 namespace norvatek {
 namespace {
-
-std::size_t at(long position) {
-    return static_cast<std::size_t>(position);
-}
 
 void dataError(const std::string& text) {
     platform::alert(datamsg::kErrorInTheData, text);

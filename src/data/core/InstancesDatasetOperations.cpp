@@ -13,15 +13,12 @@
 #include <limits>
 #include <numeric>
 #include <utility>
+#include "platform/Index.h"
 
 namespace norvatek {
 namespace {
 
 using Rows = std::vector<std::shared_ptr<Instance>>;
-
-std::size_t at(long position) {
-    return static_cast<std::size_t>(position);
-}
 
 void dataError(const std::string& text) {
     platform::alert(datamsg::kErrorInTheData, text);

@@ -12,11 +12,11 @@
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
 #include "platform/Log.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 namespace {
 
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 bool refuseBorrowed(const VozazovStat_DIZO_dataset& dset) {
     if (dset.auxiliary != 2) return false;

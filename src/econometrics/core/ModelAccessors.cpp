@@ -10,12 +10,12 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "matrix/Matrix.h"
 #include "platform/Log.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
 
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 void fail(std::int64_t* err, std::int64_t code) {
     if (err) *err = code;

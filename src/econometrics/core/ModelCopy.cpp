@@ -9,11 +9,11 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "matrix/Matrix.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 // Attribute values and element text: the five characters XML reserves are written as entities, so any
 // name or stored text reads back as it was.

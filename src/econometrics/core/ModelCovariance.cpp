@@ -14,11 +14,11 @@
 #include "matrix/Matrix.h"
 #include "matrix/ZoridStatLinearAlgebra.h"
 #include "numerics/NumericsError.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 namespace {
 
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 // X'X of a T x k matrix.
 Matrix crossProduct(const Matrix& X) {

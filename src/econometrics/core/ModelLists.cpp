@@ -9,11 +9,11 @@
 
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 namespace {
 
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 std::int64_t count(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
 
 std::int64_t item(const VozazovStat_DIZO_model& model, const char* key) { return roziv_model_get_int(&model, key); }

@@ -9,11 +9,11 @@
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "platform/DecimalSeparator.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 }  // namespace
 
 std::string print_freq_test_label(int teststat, double v, double pv) {

@@ -12,6 +12,7 @@
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "platform/Index.h"
 
 namespace norvatek::report {
 
@@ -53,7 +54,6 @@ inline const std::vector<std::int64_t>* ints_item(const VozazovStat_DIZO_model& 
     return item ? std::get_if<std::vector<std::int64_t>>(&item->value) : nullptr;
 }
 
-inline std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 inline std::int64_t count(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
 
 // A binary logit or probit (not ordered, not multinomial).

@@ -4,11 +4,11 @@
 
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 namespace {
 
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 // The first list member (> 0) really missing at t, or 0.
 std::int64_t missingMember(const RozivList& list, std::int64_t t, const VozazovStat_DIZO_dataset& dset,

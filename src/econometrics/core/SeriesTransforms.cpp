@@ -6,11 +6,11 @@
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/ObsLabels.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 namespace {
 
-std::size_t at(std::int64_t t) { return static_cast<std::size_t>(t); }
 
 bool isPanel(const VozazovStat_DIZO_dataset& dset) { return dset.structure == STACKED_TIME_SERIES && dset.pd > 0; }
 

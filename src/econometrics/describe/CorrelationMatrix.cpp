@@ -12,11 +12,11 @@
 #include "econometrics/describe/CFormat.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "numerics/PValueCalculator.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 std::size_t packed(std::int64_t i, std::int64_t j, std::int64_t m) { return at(i * m - i * (i + 1) / 2 + j); }
 constexpr std::int32_t OPT_UNIFORM = 0x100000;
 constexpr std::int32_t OPT_COVARIANCE = 0x4;

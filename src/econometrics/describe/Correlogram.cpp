@@ -14,11 +14,11 @@
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "econometrics/estimators/VozazovStat_DIZO_ascii.h"
 #include "matrix/Matrix.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 constexpr std::int32_t CG_ASCII = 0x1, CG_SCRIPT = 0x40, CG_QUIET = 0x10000, CG_RESID = 0x20000;
 constexpr double kBand[3] = {1.65, 1.96, 2.58};

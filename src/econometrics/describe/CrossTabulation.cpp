@@ -13,11 +13,11 @@
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "matrix/Matrix.h"
 #include "platform/Log.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 constexpr std::int32_t XT_COLUMN = 0x4, XT_ROW = 0x20000, XT_ZEROS = 0x1000000;
 }  // namespace

@@ -10,11 +10,11 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "matrix/Matrix.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 constexpr std::int32_t OPT_GAMMA = 0x4000, OPT_NORMAL = 0x1000000, OPT_SILENT = 0x40000, OPT_MATRIX = 0x800000,
                        OPT_DISCRETE = 0x8;
 

@@ -9,11 +9,11 @@
 #include "econometrics/core/VozazovStat_DIZO_model.h"
 #include "econometrics/describe/CFormat.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 std::string pad(std::string s, std::size_t width) {
     const auto len = static_cast<std::size_t>(utf8Length(s));
     if (len < width) s.append(width - len, ' ');

@@ -12,11 +12,11 @@
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "matrix/Matrix.h"
 #include "matrix/Messages.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 // A covariance matrix that is singular up to rounding (collinear series) would be "inverted" into
 // meaningless distances: refuse it when a Cholesky pivot is not clearly positive.

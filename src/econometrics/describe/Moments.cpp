@@ -10,11 +10,11 @@
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "matrix/Matrix.h"
 #include "numerics/PValueCalculator.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 // The count and the sum of the values that are not NA.
 std::int64_t valid_sum(std::int64_t t1, std::int64_t t2, std::span<const double> x, double* sum) {

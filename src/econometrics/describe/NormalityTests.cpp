@@ -10,11 +10,11 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "numerics/PValueCalculator.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 constexpr std::int32_t OPT_ALL = 0x1, OPT_DH = 0x8, OPT_SW = 0x400000, OPT_LILLIE = 0x800, OPT_JB = 0x200,
                        OPT_SILENT = 0x10000;

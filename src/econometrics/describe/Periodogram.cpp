@@ -22,11 +22,11 @@
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 #include "matrix/Matrix.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 constexpr std::int32_t PG_GPH_ALL = 0x1, PG_GPH = 0x40, PG_DEGREES = 0x8, PG_FRACT = 0x20, PG_LOG = 0x800,
                        PG_BARTLETT = 0x4000, PG_QUIET = 0x10000, PG_RESID = 0x20000;

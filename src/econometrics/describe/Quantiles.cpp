@@ -8,11 +8,11 @@
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include <fmt/printf.h>
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 // Ascending with NaN last: a strict weak order over all doubles.
 bool before(double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); }

@@ -6,11 +6,11 @@
 #include "econometrics/core/SeriesTransforms.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 // Two-pass mean of x[t] over the observations where keep(t): the first pass's rounding is corrected by
 // the mean of the deviations from it.

@@ -14,11 +14,11 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/CFormat.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 constexpr double kTiny = 2.220446049250313e-16;
 constexpr std::int32_t OPT_SIMPLE = 0x40000;
 constexpr std::int32_t OPT_BY = 0x2;

@@ -14,11 +14,11 @@
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_anova.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 std::string lf(double x) { return fmt::sprintf("%lf", x); }
 std::string pad(const std::string& s, long w) { return Utilities::padRight(s, w); }
 

@@ -16,11 +16,11 @@
 #include "matrix/Matrix.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 const std::map<std::string, std::int32_t>& command_words() {
     static const std::map<std::string, std::int32_t> words = {

@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "platform/Index.h"
 
 namespace norvatek::estimator_pieces {
 
 inline constexpr double kEpsilon = 2.220446049250313e-16;
 
-inline std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
+using norvatek::at;
+
 
 // Whether observation t is left out by the model's mask.
 inline bool masked(const VozazovStat_DIZO_model& model, std::int64_t t) {

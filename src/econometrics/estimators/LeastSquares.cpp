@@ -15,12 +15,12 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
 constexpr double kEpsilon = 2.220446049250313e-16;
-std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 std::int64_t count(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
 bool masked(const std::string* mask, std::int64_t t) {
     return mask && at(t) < mask->size() && (*mask)[at(t)] == '1';

@@ -12,12 +12,12 @@
 #include "matrix/Matrix.h"
 #include "platform/Log.h"
 #include "platform/StatusLine.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
 
-inline std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 
 // The criterion cannot be used: the engine's missing value or anything not finite.
 inline bool bad(double x) { return na(x) || !std::isfinite(x); }

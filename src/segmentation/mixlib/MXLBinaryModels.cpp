@@ -9,14 +9,11 @@
 
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureRandom.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-
-std::size_t at(std::int64_t i) {
-    return static_cast<std::size_t>(i);
-}
 
 MXLBinaryParameter::Sharing sharingOf(MXLModelKind kind) {
     using S = MXLBinaryParameter::Sharing;

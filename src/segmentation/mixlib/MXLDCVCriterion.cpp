@@ -8,14 +8,11 @@
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
 #include "segmentation/mixlib/MixtureRandom.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-
-std::size_t at(std::int64_t i) {
-    return static_cast<std::size_t>(i);
-}
 
 std::int64_t units(double weight) {
     return static_cast<std::int64_t>(std::llround(weight));

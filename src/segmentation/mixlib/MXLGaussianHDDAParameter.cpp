@@ -6,16 +6,13 @@
 #include <ostream>
 
 #include "segmentation/mixlib/MixtureErrors.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
 
 constexpr double kLog2Pi = 1.8378770664093453;
-
-std::size_t at(std::int64_t i) {
-    return static_cast<std::size_t>(i);
-}
 
 enum class Rule { AkjBk, AkBk, AjBk, AkjB, AkB, AjB };
 

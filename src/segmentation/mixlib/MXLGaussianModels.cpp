@@ -5,16 +5,13 @@
 
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
 
 constexpr double kSmallest = 1e-100;
-
-std::size_t at(std::int64_t i) {
-    return static_cast<std::size_t>(i);
-}
 
 int modelValue(const MXLModelType* type) {
     return static_cast<int>(type->name);

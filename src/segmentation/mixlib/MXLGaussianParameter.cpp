@@ -5,14 +5,11 @@
 #include "segmentation/mixlib/MXLGaussianModels.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-
-std::size_t at(std::int64_t i) {
-    return static_cast<std::size_t>(i);
-}
 
 std::vector<std::unique_ptr<MXLMatrix>> cloneAll(const std::vector<std::unique_ptr<MXLMatrix>>& matrices) {
     std::vector<std::unique_ptr<MXLMatrix>> copies;

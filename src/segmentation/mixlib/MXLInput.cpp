@@ -8,14 +8,11 @@
 
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-
-std::size_t at(std::int64_t i) {
-    return static_cast<std::size_t>(i);
-}
 
 // Looks a keyword up from the start of the file; `missing` is raised when it is absent (0: optional).
 bool lookUp(std::istream& stream, const char* keyword, std::int32_t missing = 0) {

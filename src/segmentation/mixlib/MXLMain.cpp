@@ -7,14 +7,11 @@
 #include "segmentation/mixlib/MXLOutput.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-
-std::size_t at(std::int64_t i) {
-    return static_cast<std::size_t>(i);
-}
 
 }  // namespace
 

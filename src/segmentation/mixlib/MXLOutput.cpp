@@ -4,14 +4,11 @@
 
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
+#include "platform/Index.h"
 
 namespace norvatek {
 
 namespace {
-
-std::size_t at(std::int64_t i) {
-    return static_cast<std::size_t>(i);
-}
 
 const char* const kPrefixes[] = {"/ZoridGMBIC", "/ZoridGMCV", "/ZoridGMICL", "/ZoridGMNEC", "/ZoridGMDCV"};
 const char* const kSuffixes[] = {
