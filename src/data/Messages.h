@@ -351,6 +351,8 @@ namespace norvatek::datamsg {
 
 // CSV loader and saver, data sources and sinks, CSV parser
 inline constexpr const char* kCannotProcessTitle = "File Cannot be Processed";
+inline constexpr const char* kFileChangedWhileRead =
+    "The file was changed by another program while it was read. Load it again once it is complete.";
 inline constexpr const char* kCsvWrongNumberOfValues = "wrong number of values. Read %ld, expected %ld";
 inline constexpr const char* kCsvOnLine = " (line %ld)";
 inline constexpr const char* kCsvUnclosedQuote = "a double quote opened on line %ld is never closed";

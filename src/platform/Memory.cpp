@@ -1,8 +1,11 @@
 #include "platform/Memory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <utility>
 
 #ifdef __linux__
@@ -41,6 +44,75 @@ std::optional<std::size_t> readInto(const std::string& path, std::unique_ptr<cha
     return size;
 }
 
+#ifdef __linux__
+// Another program can cut a file short while it is mapped here; touching its lost pages then raises a bus
+// error, which would end the program with the analyst's unsaved work. While files are mapped, a handler
+// puts a page of zeros in place of a lost page of a guarded mapping and marks the mapping damaged, and the
+// reader refuses the file. Everything the handler touches is a lock-free atomic.
+struct GuardSlot {
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> damaged{false};
+};
+constexpr int kGuardSlots = 64;
+GuardSlot g_guarded[kGuardSlots];
+std::uintptr_t g_pageSize = 4096;
+struct sigaction g_previousBusAction {};
+std::once_flag g_guardInstalled;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (GuardSlot& slot : g_guarded) {
+        const std::uintptr_t begin = slot.begin.load();
+        if (begin == 0 || address < begin || address >= slot.end.load()) continue;
+        void* page = reinterpret_cast<void*>(address & ~(g_pageSize - 1));
+        if (mmap(page, g_pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            slot.damaged.store(true);
+            return;
+        }
+    }
+    // Not a guarded page: what would have happened without the guard.
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) && g_previousBusAction.sa_sigaction) {
+        g_previousBusAction.sa_sigaction(signal, info, context);
+    } else if (g_previousBusAction.sa_handler != SIG_DFL && g_previousBusAction.sa_handler != SIG_IGN) {
+        g_previousBusAction.sa_handler(signal);
+    } else {
+        std::signal(SIGBUS, SIG_DFL);  // the access runs again and ends the program as it would have
+    }
+}
+
+// The slot now guarding [data, data + size), or -1 when every slot is taken.
+int guardMapping(const char* data, std::size_t size) {
+    std::call_once(g_guardInstalled, [] {
+        g_pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &g_previousBusAction);
+    });
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    for (int i = 0; i < kGuardSlots; ++i) {
+        std::uintptr_t free = 0;
+        if (!g_guarded[i].begin.compare_exchange_strong(free, begin)) continue;
+        g_guarded[i].damaged.store(false);
+        g_guarded[i].end.store(begin + size);
+        return i;
+    }
+    return -1;
+}
+
+void unguardMapping(int slot) {
+    if (slot < 0) return;
+    g_guarded[slot].end.store(0);
+    g_guarded[slot].begin.store(0);
+}
+
+long long modificationTime(const struct stat& status) {
+    return static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+}
+#endif
+
 }  // namespace
 
 std::optional<MappedFile> MappedFile::open(const std::string& path) {
@@ -56,6 +128,11 @@ std::optional<MappedFile> MappedFile::open(const std::string& path) {
                 file.m_Data = static_cast<const char*>(map);
                 file.m_Size = size;
                 file.m_Mapped = true;
+                file.m_Guard = guardMapping(file.m_Data, size);
+                file.m_Path = path;
+                file.m_Modified = modificationTime(status);
+                // Without a guard a cut-short file could end the program: read it instead.
+                if (file.m_Guard < 0) file.unmap();
             }
         }
         ::close(fd);
@@ -73,19 +150,44 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
     : m_Data(std::exchange(other.m_Data, nullptr)),
       m_Size(std::exchange(other.m_Size, 0)),
       m_Mapped(std::exchange(other.m_Mapped, false)),
+      m_Guard(std::exchange(other.m_Guard, -1)),
+      m_Path(std::move(other.m_Path)),
+      m_Modified(other.m_Modified),
       m_Copy(std::move(other.m_Copy)) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     std::swap(m_Data, other.m_Data);
     std::swap(m_Size, other.m_Size);
     std::swap(m_Mapped, other.m_Mapped);
+    std::swap(m_Guard, other.m_Guard);
+    std::swap(m_Path, other.m_Path);
+    std::swap(m_Modified, other.m_Modified);
     std::swap(m_Copy, other.m_Copy);
     return *this;
 }
 
-MappedFile::~MappedFile() {
+MappedFile::~MappedFile() { unmap(); }
+
+void MappedFile::unmap() {
 #ifdef __linux__
-    if (m_Mapped) munmap(const_cast<char*>(m_Data), m_Size);
+    if (!m_Mapped) return;
+    unguardMapping(std::exchange(m_Guard, -1));
+    munmap(const_cast<char*>(m_Data), m_Size);
+    m_Mapped = false;
+    m_Data = nullptr;
+    m_Size = 0;
+#endif
+}
+
+bool MappedFile::intact() const {
+#ifdef __linux__
+    if (!m_Mapped) return true;
+    if (m_Guard >= 0 && g_guarded[m_Guard].damaged.load()) return false;
+    struct stat status {};
+    return ::stat(m_Path.c_str(), &status) == 0 && static_cast<std::size_t>(status.st_size) == m_Size &&
+           modificationTime(status) == m_Modified;
+#else
+    return true;
 #endif
 }
 

@@ -30,12 +30,20 @@ public:
     // Drops the memory of the whole pages inside `part` (a view into bytes()) of a mapping; the bytes stay
     // readable.
     void release(std::string_view part) const;
+    // False when another program changed the file while it was mapped: cut short (the lost pages then
+    // read as zeros instead of ending this program with a bus error), or of another size or modification
+    // time than when it was opened. A reader refuses what it read from a file that is not intact.
+    bool intact() const;
 
 private:
     MappedFile() = default;
+    void unmap();
     const char* m_Data = nullptr;
     std::size_t m_Size = 0;
     bool m_Mapped = false;
+    int m_Guard = -1;  // the mapping's slot among the guarded ones
+    std::string m_Path;
+    long long m_Modified = 0;  // the file's modification time (ns) when it was opened
     std::unique_ptr<char[]> m_Copy;  // the bytes read where the file could not be mapped
 };
 

@@ -38,5 +38,31 @@ TEST(MappedFile, BytesStayReadableAfterTheirPagesAreHandedBack) {
     fs::remove_all(folder);
 }
 
+// A file cut short by another program while it is mapped must not end this program: its lost pages read
+// as zeros and the mapping says it is no longer intact. A file rewritten meanwhile is not intact either.
+TEST(MappedFile, AFileChangedWhileMappedIsReportedInsteadOfEndingTheProgram) {
+    const fs::path folder = fs::temp_directory_path() / ("norvatek-cut-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "a.csv").string();
+    const std::string bytes(4 * 4096, 'a');
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    auto file = MappedFile::open(path);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->intact());
+    fs::resize_file(path, 4096);
+    const volatile char* lost = file->bytes().data() + 3 * 4096 + 5;
+    EXPECT_EQ(*lost, '\0');
+    EXPECT_EQ(file->bytes()[10], 'a');
+    EXPECT_FALSE(file->intact());
+
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto again = MappedFile::open(path);
+    ASSERT_TRUE(again);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+    EXPECT_FALSE(again->intact());
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace norvatek::platform

@@ -650,6 +650,11 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
         total += piece.rows;
         recordStart = piece.end;
     }
+    // Rows read from a file that another program changed meanwhile would be a mix of two files.
+    if (text && !text->intact()) {
+        platform::alert(datamsg::kCannotProcessTitle, datamsg::kFileChangedWhileRead);
+        throw ParseError();
+    }
     // Every record is read: the text goes before the rows are made, so that the two never take room at once.
     text.reset();
     body = {};
