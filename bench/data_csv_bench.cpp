@@ -110,9 +110,8 @@ BENCHMARK(BM_CsvLoadMixed)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRe
 void workspaceRead(benchmark::State& state, const std::string& path) {
     std::size_t rows = 0;
     for (auto _ : state) {
-        auto bytes = platform::readTextFile(path);
-        const std::string text = decodeDataFile(std::move(*bytes));
-        auto result = readWorkspaceCsv(text, true, [] { return true; });
+        const auto file = WorkspaceFileText::open(path);
+        auto result = readWorkspaceCsv(file->text(), true, [] { return true; });
         for (std::size_t c = 0; c < result.table.columnCount(); ++c)
             benchmark::DoNotOptimize(result.table.numbers(c).data());
         rows = result.table.rowCount();

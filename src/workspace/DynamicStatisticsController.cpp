@@ -5,6 +5,7 @@
 #include "platform/PropertyList.h"
 #include "workspace/Messages.h"
 #include "workspace/WorkspaceCsvReader.h"
+#include "data/Messages.h"
 #include "data/core/AttributeProperties.h"
 #include "data/io/CSVLoader.h"
 #include "data/core/Instance.h"
@@ -286,8 +287,8 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
     }
 
     std::string error;
-    auto bytes = platform::readTextFile(path, &error);
-    if (!bytes) {
+    auto file = WorkspaceFileText::open(path, &error);
+    if (!file) {
         platform::alert(kOpeningWasNotSuccessful,
                         error.empty() ? std::string(kNotInstalled)
                                       : fmt::format(fmt::runtime(kNotInstalledWithError), error));
@@ -297,14 +298,18 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
     WorkspaceCsvResult result;
     try {
         const platform::StopScope running;
-        const std::string text = decodeDataFile(std::move(*bytes));
-        result = readWorkspaceCsv(text, headerRow, [] {
+        result = readWorkspaceCsv(file->text(), headerRow, [] {
             if (platform::alert(kNoObservation, kNoObservationInfo, {"Ok", "Cancel"}) != 0) return false;
             platform::alert(kNumbering, kNumberingInfo, {"Ok"});
             return true;
         });
     } catch (const platform::StopRequestedError& stopped) {
         platform::clearMessage(stopped.what());  // the current dataset stays
+        return;
+    }
+    if (!file->intact()) {
+        platform::alert(kOpeningWasNotSuccessful, datamsg::kFileChangedWhileRead);
+        platform::clearMessage(kOpeningNotSuccessful);
         return;
     }
     switch (result.outcome) {

@@ -134,6 +134,81 @@ void RowTable::reserve(std::size_t rows, std::size_t textBytes) {
     }
 }
 
+void RowTable::RowCells::appendRow(const std::vector<std::string_view>& values) {
+    columnBytes.resize(width);
+    for (std::size_t c = 0; c < width; ++c) {
+        text.append(values[c]);
+        ends.push_back(static_cast<std::uint32_t>(text.size()));
+        columnBytes[c] += values[c].size();
+    }
+}
+
+RowTable RowTable::join(std::vector<std::string> keys, std::vector<RowCells>& pieces, bool numbered) {
+    RowTable table(std::move(keys));
+    const std::size_t joined = table.m_columns.size() - (numbered ? 1 : 0);
+    const auto digits = [](std::size_t n) {
+        std::size_t count = 1;
+        for (; n >= 10; n /= 10) ++count;
+        return count;
+    };
+    // Where each piece's rows and each piece's part of a column (the numbering among them) start.
+    const std::size_t columns = table.m_columns.size();
+    std::vector<std::size_t> firstRow(pieces.size() + 1, 0);
+    std::vector<std::vector<std::size_t>> firstByte(pieces.size() + 1, std::vector<std::size_t>(columns, 0));
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        pieces[p].columnBytes.resize(joined);
+        firstRow[p + 1] = firstRow[p] + pieces[p].rows();
+        for (std::size_t c = 0; c < joined; ++c) firstByte[p + 1][c] = firstByte[p][c] + pieces[p].columnBytes[c];
+        if (numbered) {
+            firstByte[p + 1][joined] = firstByte[p][joined];
+            for (std::size_t r = firstRow[p] + 1; r <= firstRow[p + 1]; ++r) firstByte[p + 1][joined] += digits(r);
+        }
+    }
+    table.m_rows = firstRow.back();
+    const long threads = table.m_rows * joined >= (std::size_t{1} << 16)
+                             ? static_cast<long>(std::max(1U, std::thread::hardware_concurrency()))
+                             : 1;
+    // The columns are made at their full size (in large pages where the system offers them), then each
+    // piece copies its rows into its own part of every column: every thread reads its piece's text once,
+    // from start to end.
+    platform::parallelFor(0, static_cast<long>(columns), threads, [&](long column) {
+        Cells& cells = table.m_columns[static_cast<std::size_t>(column)];
+        const std::size_t bytes = firstByte.back()[static_cast<std::size_t>(column)];
+        cells.text.reserve(bytes);
+        platform::adviseHugePages(cells.text.data(), bytes);
+        cells.text.resize(bytes);
+        cells.ends.reserve(table.m_rows);
+        platform::adviseHugePages(cells.ends.data(), table.m_rows * sizeof(std::uint32_t));
+        cells.ends.resize(table.m_rows);
+    });
+    platform::parallelFor(0, static_cast<long>(pieces.size()), threads, [&](long k) {
+        const auto p = static_cast<std::size_t>(k);
+        const RowCells& piece = pieces[p];
+        std::vector<std::size_t> at = firstByte[p];
+        std::size_t begin = 0;
+        for (std::size_t r = 0; r < piece.rows(); ++r) {
+            const std::size_t row = firstRow[p] + r;
+            for (std::size_t c = 0; c < joined; ++c) {
+                const std::size_t end = piece.ends[r * piece.width + c];
+                Cells& cells = table.m_columns[c];
+                std::copy(piece.text.data() + begin, piece.text.data() + end, cells.text.data() + at[c]);
+                at[c] += end - begin;
+                cells.ends[row] = static_cast<std::uint32_t>(at[c]);
+                begin = end;
+            }
+            if (numbered) {
+                Cells& cells = table.m_columns[joined];
+                const std::string number = std::to_string(row + 1);
+                std::copy(number.begin(), number.end(), cells.text.data() + at[joined]);
+                at[joined] += number.size();
+                cells.ends[row] = static_cast<std::uint32_t>(at[joined]);
+            }
+        }
+    });
+    pieces.clear();
+    return table;
+}
+
 void RowTable::clear() {
     for (auto& column : m_columns) column = Cells();
     m_numbers.clear();

@@ -52,6 +52,19 @@ public:
     void appendRowTexts(const std::vector<std::string_view>& values);
     // Room for `rows` rows whose texts take about `textBytes` bytes in all.
     void reserve(std::size_t rows, std::size_t textBytes = 0);
+    // The cells of whole rows, one row after another: what a reader of one stretch of a file collects
+    // (one buffer instead of one per column, so that a stretch's text fills large pages).
+    struct RowCells {
+        std::size_t width = 0;
+        std::string text;
+        std::vector<std::uint32_t> ends;          // the end of each cell in `text`
+        std::vector<std::size_t> columnBytes;     // the bytes of each column's cells
+        std::size_t rows() const { return width == 0 ? 0 : ends.size() / width; }
+        void appendRow(const std::vector<std::string_view>& values);
+    };
+    // The rows of the pieces one after another under `keys`; with `numbered`, a last column numbers the
+    // rows from 1. The pieces (whose texts take less than 4 GB in all) are emptied.
+    static RowTable join(std::vector<std::string> keys, std::vector<RowCells>& pieces, bool numbered);
     void clear();
 
     // One row as a dictionary from key to text, as the test dispatcher takes them.

@@ -1,15 +1,25 @@
 #include "workspace/WorkspaceCsvReader.h"
 
 #include "data/io/FieldScanner.h"
+#include "data/io/RowReadProgress.h"
 
 #include "data/text/NextStepEncoding.h"
 #include "data/Messages.h"
 #include "data/text/UnicodeText.h"
+#include "platform/Files.h"
+#include "platform/ParallelFor.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "platform/TextLines.h"
 
 #include <unicode/unistr.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <thread>
 
 namespace norvatek {
 namespace {
@@ -42,6 +52,71 @@ void reserveRows(RowTable& table, std::string_view text, std::size_t from) {
     if (firstEnd == std::string_view::npos || text.size() < (std::size_t{1} << 20)) return;
     const std::size_t rows = (text.size() - from) / (firstEnd + 1 - from) + 64;
     table.reserve(rows, text.size() - from);
+}
+
+// The records of `part` (whole records, starting at its first byte) as rows of `width` cells; nothing when
+// one of them is not such a row (the sequential reading then finds and reports it).
+std::optional<RowTable::RowCells> readStretch(std::string_view part, std::size_t width, bool onBlanks,
+                                              RowReadProgress& progress) {
+    RowTable::RowCells cells;
+    cells.width = width;
+    cells.text.reserve(part.size());
+    platform::adviseHugePages(cells.text.data(), part.size());
+    FieldScanner scanner(part, workspaceSyntax(), onBlanks);
+    std::vector<ScannedField> fields;
+    std::vector<std::string_view> values(width);
+    long count = 0;
+    while (true) {
+        if (++count % RowReadProgress::kBatch == 0) progress.add(RowReadProgress::kBatch);
+        if (scanner.nextRecordStart() < part.size() && scanner.nextNumberFields(width, values.data())) {
+            cells.appendRow(values);
+            continue;
+        }
+        try {
+            if (!scanner.next(fields)) break;
+        } catch (const UnclosedQuoteError&) {
+            return std::nullopt;
+        }
+        cellTexts(fields, values);
+        if (values.size() != width) return std::nullopt;
+        cells.appendRow(values);
+    }
+    return cells;
+}
+
+// A large file without double quotes is read in stretches cut after line ends, side by side on the cores:
+// without quotes a record never spans a line end, so each stretch holds exactly the records the sequential
+// reading finds there. Nothing when the file is small, has quotes or has a record of the wrong length:
+// the sequential reading then reads it (and reports the bad record as always).
+std::optional<RowTable> readInStretches(std::string_view text, std::size_t start, std::vector<std::string> keys,
+                                        bool numbered, bool onBlanks) {
+    constexpr std::size_t kStretch = std::size_t{4} << 20;
+    const long cores = static_cast<long>(std::max(1U, std::thread::hardware_concurrency()));
+    if (cores < 2 || start >= text.size() || text.size() - start < 2 * kStretch ||
+        text.size() > std::numeric_limits<std::uint32_t>::max() ||
+        text.find('"', start) != std::string_view::npos)
+        return std::nullopt;
+    std::vector<std::size_t> cuts{start};
+    for (std::size_t at = start + kStretch; at < text.size(); at += kStretch) {
+        const std::size_t lineEnd = text.find('\n', std::max(at, cuts.back()));
+        if (lineEnd == std::string_view::npos || lineEnd + 1 >= text.size()) break;
+        cuts.push_back(lineEnd + 1);
+        at = lineEnd + 1;
+    }
+    cuts.push_back(text.size());
+    const std::size_t width = keys.size() - (numbered ? 1 : 0);
+    std::vector<RowTable::RowCells> pieces(cuts.size() - 1);
+    std::atomic<bool> usable{true};
+    RowReadProgress progress;
+    platform::parallelFor(0, static_cast<long>(pieces.size()), cores, [&](long k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (!usable) return;
+        auto piece = readStretch(text.substr(cuts[i], cuts[i + 1] - cuts[i]), width, onBlanks, progress);
+        if (piece) pieces[i] = std::move(*piece);
+        else usable = false;
+    });
+    if (!usable) return std::nullopt;
+    return RowTable::join(std::move(keys), pieces, numbered);
 }
 
 }  // namespace
@@ -83,6 +158,20 @@ std::string capitalizeWords(std::string_view text) {
 std::string decodeDataFile(std::string bytes) {
     if (platform::isValidUtf8(bytes)) return bytes;
     return decodeNextStep(bytes);
+}
+
+std::optional<WorkspaceFileText> WorkspaceFileText::open(const std::string& path, std::string* reason) {
+    WorkspaceFileText file;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        file.m_mapped = platform::MappedFile::open(path);
+        if (file.m_mapped && platform::isValidUtf8(file.m_mapped->bytes())) return file;
+        file.m_mapped.reset();
+    }
+    auto bytes = platform::readTextFile(path, reason);
+    if (!bytes) return std::nullopt;
+    file.m_decoded = decodeDataFile(std::move(*bytes));
+    return file;
 }
 
 WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
@@ -151,6 +240,11 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                     }
                     keys.emplace_back("Observation");
                     numbered = true;
+                }
+                if (auto table = readInStretches(text, scanner.nextRecordStart(), keys, numbered,
+                                                 scanner.splitsOnBlanks())) {
+                    result.table = std::move(*table);
+                    break;
                 }
                 result.table = RowTable(std::move(keys));
                 reserveRows(result.table, text, scanner.nextRecordStart());

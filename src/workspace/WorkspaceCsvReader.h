@@ -11,9 +11,11 @@
 // and numbered from 1 when the file has none and the user agrees) or data (keys "Var_0", "Var_1", ... and
 // "Observation"). The whole text is read into a new table, so a failure never touches the caller's rows.
 
+#include "platform/Memory.h"
 #include "workspace/RowTable.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,23 @@ std::vector<std::string> splitWorkspaceLine(std::string_view line, bool onBlanks
 std::string capitalizeWords(std::string_view text);
 // The bytes of a data file as UTF-8: unchanged when valid UTF-8, otherwise read in the 8-bit NeXTSTEP set.
 std::string decodeDataFile(std::string bytes);
+
+// The text of a data file as UTF-8: a file that is UTF-8 already is mapped rather than copied (a large file
+// then costs no second copy of itself, and its pages are read from the system's cache), any other is read
+// and decoded.
+class WorkspaceFileText {
+public:
+    // Nothing, and the reason in `reason`, when the file cannot be read.
+    static std::optional<WorkspaceFileText> open(const std::string& path, std::string* reason = nullptr);
+    std::string_view text() const { return m_mapped ? m_mapped->bytes() : std::string_view(m_decoded); }
+    // False when another program changed a mapped file since it was opened: what was read from it is
+    // then not to be trusted.
+    bool intact() const { return !m_mapped || m_mapped->intact(); }
+
+private:
+    std::optional<platform::MappedFile> m_mapped;
+    std::string m_decoded;
+};
 
 // Reads the text. `acceptNumbering` is asked (once) when a header names no observation column. Shows the
 // count of lines read in the status line and throws platform::StopRequestedError on a stop request.

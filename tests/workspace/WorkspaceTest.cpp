@@ -147,6 +147,55 @@ TEST(WorkspaceReader, ReadsHeadersNumberingAndHeaderlessFiles) {
     EXPECT_EQ(headerOnly.table.rowCount(), 0u);
 }
 
+// A large file is read in stretches on all cores: the rows, their numbering and the report of a bad record
+// are those of a reading from start to end, also where a quoted field spans lines.
+TEST(WorkspaceReader, LargeFilesReadInStretchesGiveTheSameTable) {
+    const auto agree = [] { return true; };
+    constexpr std::size_t kRows = 400000;  // about 11 MB: several stretches
+    const auto cellsOf = [](std::size_t r) {
+        return std::vector<std::string>{std::to_string(r * 7 % 1000) + "." + std::to_string(r % 10),
+                                        r % 5 == 0 ? "label " + std::to_string(r) : std::to_string(-double(r)),
+                                        r % 3 == 0 ? "." : std::to_string(r)};
+    };
+    const auto fileOf = [&](std::size_t badRow, std::size_t quotedRow, bool ownNumbers = false) {
+        std::string text = ownNumbers ? "x,Label Text,observation\r\n" : "x,Label Text,z\r\n";
+        for (std::size_t r = 0; r < kRows; ++r) {
+            const auto cells = cellsOf(r);
+            if (r == quotedRow) text += "\"two\nlines\",";
+            else text += cells[0] + ",";
+            text += cells[1] + "," + (cells[2] == "." ? std::string() : cells[2]);
+            if (r == badRow) text += ",extra";
+            text += r % 1000 == 999 ? "\r\n\r\n" : "\r\n";
+        }
+        return text;
+    };
+    constexpr std::size_t kNone = kRows;
+    for (const std::size_t quotedRow : {kNone, std::size_t{250001}}) {
+        const auto read = readWorkspaceCsv(fileOf(kNone, quotedRow), true, agree);
+        ASSERT_EQ(read.outcome, WorkspaceCsvResult::Outcome::Read);
+        ASSERT_THAT(read.table.keys(), ElementsAre("X", "Label Text", "Z", "Observation"));
+        ASSERT_EQ(read.table.rowCount(), kRows);
+        for (std::size_t r = 0; r < kRows; ++r) {
+            const auto cells = cellsOf(r);
+            ASSERT_EQ(read.table.cell(r, 0), r == quotedRow ? "two\nlines" : cells[0]) << r;
+            ASSERT_EQ(read.table.cell(r, 1), cells[1]) << r;
+            ASSERT_EQ(read.table.cell(r, 2), cells[2]) << r;
+            ASSERT_EQ(read.table.cell(r, 3), std::to_string(r + 1)) << r;
+        }
+        EXPECT_EQ(read.table.numbers(0)[12345], 415.5);
+    }
+    // A file with its own observation column keeps it as it is.
+    const auto own = readWorkspaceCsv(fileOf(kNone, kNone, true), true, agree);
+    ASSERT_THAT(own.table.keys(), ElementsAre("X", "Label Text", "Observation"));
+    ASSERT_EQ(own.table.rowCount(), kRows);
+    EXPECT_EQ(own.table.cell(kRows - 1, 2), cellsOf(kRows - 1)[2]);
+    EXPECT_EQ(own.table.cell(123457, 1), cellsOf(123457)[1]);
+
+    const auto bad = readWorkspaceCsv(fileOf(300007, kNone), true, agree);
+    EXPECT_EQ(bad.outcome, WorkspaceCsvResult::Outcome::BadLine);
+    EXPECT_EQ(bad.badLine, 300007u + 2);  // the header is the first record
+}
+
 // A column's numbers are read from its cells once and read again after every change of the table.
 TEST(RowTable, NumbersFollowEditsAndAppendedRows) {
     RowTable table({"x", "label"});

@@ -1,6 +1,7 @@
 #include "data/io/CSVLoader.h"
 
 #include "data/io/FieldScanner.h"
+#include "data/io/RowReadProgress.h"
 
 #include "data/DataErrors.h"
 #include "data/Messages.h"
@@ -166,31 +167,6 @@ struct Piece {
     bool isText = true;                                   // its stretch holds valid UTF-8 without NUL bytes
 };
 
-// The rows read so far by every thread, shown in the status line every 65536. Only the thread that started
-// the load talks to the interface (status line, event handling); the others just look at the stop request.
-class Progress {
-public:
-    static constexpr long kBatch = 4096;  // rows a thread reads between two reports
-    void add(long rows) {
-        const long total = m_rows.fetch_add(rows) + rows;
-        if (std::this_thread::get_id() != m_caller) {
-            if (platform::stopRequested()) throw platform::StopRequestedError();
-            return;
-        }
-        if (total / kShown > m_shown) {
-            m_shown = total / kShown;
-            platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, m_shown * kShown));
-        }
-        if (platform::pollStopRequest()) throw platform::StopRequestedError();
-    }
-
-private:
-    static constexpr long kShown = 65536;
-    std::atomic<long> m_rows{0};
-    long m_shown = 0;  // multiples of kShown shown so far; touched by the calling thread only
-    std::thread::id m_caller = std::this_thread::get_id();
-};
-
 struct RowRules {
     std::string_view body;
     const platform::MappedFile* file = nullptr;  // the bytes `body` views
@@ -205,7 +181,7 @@ struct RowRules {
 };
 
 // The piece's rows: numbers go into the rows as they are read, texts into their column's table.
-void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progress& progress) {
+void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowReadProgress& progress) {
     std::optional<platform::DateFormatter> formatter;
     try {
         if (!rules.dateFormat->empty()) formatter.emplace(*rules.dateFormat);
@@ -227,15 +203,15 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, Progres
         const std::size_t start = reader.nextRecordStart();
         if (start >= piece.stopAt) {
             piece.end = start;
-            progress.add(count % Progress::kBatch);
+            progress.add(count % RowReadProgress::kBatch);
             if (numberRowRead)
                 for (Column& column : columns) column.hasValue = true;
             return;
         }
         // A file of millions of rows reads for seconds: progress in the status line, and the stop button.
         // The text read so far is handed back meanwhile (a stretch read again reads it from the file again).
-        if (++count % Progress::kBatch == 0) {
-            progress.add(Progress::kBatch);
+        if (++count % RowReadProgress::kBatch == 0) {
+            progress.add(RowReadProgress::kBatch);
             if (rules.file) rules.file->release(rules.body.substr(released, start - released));
             released = start;
         }
@@ -326,7 +302,7 @@ std::size_t lineCount(std::string_view text) {
 
 // Reads the piece from `begin`; with `check`, first checks that its stretch is text (a piece that is not
 // is left unread: the file is refused whole).
-void readPiece(Piece& piece, const RowRules& rules, Progress& progress, bool check) {
+void readPiece(Piece& piece, const RowRules& rules, RowReadProgress& progress, bool check) {
     const std::string_view stretch =
         rules.body.substr(piece.begin, std::max(piece.stopAt, piece.begin) - piece.begin);
     if (check) {
@@ -620,7 +596,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
             pieces.emplace_back().begin = cut;
         }
     pieces.back().stopAt = body.size();
-    Progress progress;
+    RowReadProgress progress;
     platform::parallelFor(0, static_cast<long>(pieces.size()), pieces.size() > 1 ? cores : 1, [&](long k) {
         readPiece(pieces[static_cast<std::size_t>(k)], rules, progress, true);
     });
