@@ -7,7 +7,7 @@
 #include "data/core/Utilities.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/ModelPrinting.h"
-#include "econometrics/core/ReportPieces.h"
+#include "econometrics/core/ReportHelpers.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"

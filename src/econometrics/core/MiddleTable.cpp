@@ -5,7 +5,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/ModelPrinting.h"
-#include "econometrics/core/ReportPieces.h"
+#include "econometrics/core/ReportHelpers.h"
 
 namespace norvatek {
 

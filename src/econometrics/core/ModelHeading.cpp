@@ -3,7 +3,7 @@
 
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ObsLabels.h"
-#include "econometrics/core/ReportPieces.h"
+#include "econometrics/core/ReportHelpers.h"
 #include "econometrics/core/SampleMasks.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"

@@ -2,7 +2,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/ModelPrinting.h"
-#include "econometrics/core/ReportPieces.h"
+#include "econometrics/core/ReportHelpers.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 
 namespace norvatek {

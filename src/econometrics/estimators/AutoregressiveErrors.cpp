@@ -13,7 +13,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
-#include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_ascii.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "platform/StatusLine.h"

@@ -11,7 +11,7 @@
 #include <lapacke.h>
 
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
-#include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
 

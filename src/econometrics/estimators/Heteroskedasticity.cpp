@@ -13,7 +13,7 @@
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
-#include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 
 namespace norvatek {

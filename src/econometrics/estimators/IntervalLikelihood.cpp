@@ -8,7 +8,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
-#include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/MaximumLikelihoodCovariance.h"
 #include "econometrics/estimators/VozazovStat_DIZO_interval.h"
 #include "matrix/Matrix.h"

@@ -9,7 +9,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
-#include "econometrics/estimators/EstimatorPieces.h"
+#include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "matrix/Matrix.h"
 #include "matrix/Maximisers.h"
