@@ -11,7 +11,8 @@ if ! command -v "clang++-$CLANG_VERSION" >/dev/null 2>&1; then
   exit 1
 fi
 CC="clang-$CLANG_VERSION" CXX="clang++-$CLANG_VERSION" cmake -S . -B build-san -G Ninja \
-  -DNORVATEK_SANITIZE=ON -DNORVATEK_WERROR=ON -DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF
+  -DNORVATEK_SANITIZE=ON -DNORVATEK_WERROR=ON -DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF \
+  -DNORVATEK_CTEST_EACH_TEST=ON
 cmake --build build-san -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
