@@ -5,6 +5,8 @@
 #include "filters/DiscretizeUnSupervised.h"
 #include "filters/NumericToBinary.h"
 
+#include <cmath>
+
 namespace norvatek {
 
 void InfoGainAttributeEval::resetOptions() {

@@ -7,6 +7,8 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace norvatek {

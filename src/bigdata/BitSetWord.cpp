@@ -5,6 +5,8 @@
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/printf.h>
 
 #include <bit>

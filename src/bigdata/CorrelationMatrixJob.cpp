@@ -7,6 +7,8 @@
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 

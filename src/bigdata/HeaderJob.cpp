@@ -7,6 +7,8 @@
 #include "data/core/Utilities.h"
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 
 namespace norvatek {

@@ -4,6 +4,8 @@
 #include "classifiers/framework/AggregateableEvaluation.h"
 #include "data/core/InstancesDataset.h"
 
+#include <nlohmann/json.hpp>
+
 namespace norvatek::jobpartials {
 namespace {
 

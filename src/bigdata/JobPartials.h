@@ -6,6 +6,8 @@
 
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -11,6 +11,8 @@
 #include "platform/Files.h"
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 #include <fmt/printf.h>
 #include <fmt/ranges.h>

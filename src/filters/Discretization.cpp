@@ -4,6 +4,8 @@
 #include "filters/Messages.h"
 #include "filters/RangeArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <set>

@@ -3,6 +3,8 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Precondition.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace norvatek {

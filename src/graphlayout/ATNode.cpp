@@ -2,6 +2,8 @@
 
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <vector>
 

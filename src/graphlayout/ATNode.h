@@ -9,7 +9,7 @@
 #include "graphlayout/ATGeometry.h"
 #include "platform/Object.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "graphlayout/SentimentNetworkBIF.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include "bayesnet/BIFText.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 // The mixed-effects frame: fixed and random formula texts turned into effect lists and a dataset with one
 // column per interaction, and the interaction columns themselves.
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/printf.h>
 #include <unicode/uchar.h>
 

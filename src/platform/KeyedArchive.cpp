@@ -4,6 +4,8 @@
 
 #include "platform/ClassRegistry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +23,10 @@ ArchiveError typeError(std::string_view key, const char* expected) {
 
 }  // namespace
 
-KeyedArchiver::KeyedArchiver() = default;
+KeyedArchiver::KeyedArchiver() : m_objects(std::make_unique<Json>(Json::array())) {}
+KeyedArchiver::~KeyedArchiver() = default;
+
+Json& KeyedArchiver::current() { return (*m_objects)[m_stack.back()]; }
 
 void KeyedArchiver::encodeDouble(double value, std::string_view key) { current()[std::string(key)] = value; }
 void KeyedArchiver::encodeInt(std::int64_t value, std::string_view key) { current()[std::string(key)] = value; }
@@ -44,12 +49,18 @@ void KeyedArchiver::encodeObject(const Codable* object, std::string_view key) {
     current()[std::string(key)] = referenceTo(object);
 }
 
+void KeyedArchiver::encodeObjectList(const std::vector<const Codable*>& objects, std::string_view key) {
+    Json refs = Json::array();
+    for (const Codable* o : objects) refs.push_back(referenceTo(o));
+    current()[std::string(key)] = std::move(refs);
+}
+
 Json KeyedArchiver::referenceTo(const Codable* object) {
     if (!object) return nullptr;
     if (auto it = m_index.find(object); it != m_index.end()) return Json{{"$ref", it->second}};
-    const std::size_t index = m_objects.size();
+    const std::size_t index = m_objects->size();
     m_index.emplace(object, index);
-    m_objects.push_back(Json{{"$class", object->className()}});
+    m_objects->push_back(Json{{"$class", object->className()}});
     m_stack.push_back(index);
     object->encodeWithCoder(*this);
     m_stack.pop_back();
@@ -63,7 +74,7 @@ Json KeyedArchiver::archivedTree(const Codable& root) {
     tree["$archiver"] = kArchiverName;
     tree["$version"] = 1;
     tree["$top"] = std::move(top);
-    tree["$objects"] = std::move(archiver.m_objects);
+    tree["$objects"] = std::move(*archiver.m_objects);
     return tree;
 }
 
@@ -77,16 +88,19 @@ void KeyedArchiver::archiveRootObject(const Codable& root, const std::string& pa
         throw ArchiveError("Cannot write the archive file " + path);
 }
 
-KeyedUnarchiver::KeyedUnarchiver(Json tree) : m_tree(std::move(tree)) {
-    if (!m_tree.is_object() || m_tree.value("$archiver", std::string()) != kArchiverName ||
-        !m_tree.contains("$objects") || !m_tree["$objects"].is_array() || !m_tree.contains("$top"))
+KeyedUnarchiver::KeyedUnarchiver(Json tree) : m_tree(std::make_unique<Json>(std::move(tree))) {
+    Json& t = *m_tree;
+    if (!t.is_object() || t.value("$archiver", std::string()) != kArchiverName || !t.contains("$objects") ||
+        !t["$objects"].is_array() || !t.contains("$top"))
         throw ArchiveError("The data is not a Norvatek archive");
-    m_objects = &m_tree["$objects"];
+    m_objects = &t["$objects"];
     for (const auto& o : *m_objects)
         if (!o.is_object() || !o.contains("$class") || !o["$class"].is_string())
             throw ArchiveError("The archive is damaged: an object has no class");
     m_decoded.resize(m_objects->size());
 }
+
+KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 const Json* KeyedUnarchiver::find(std::string_view key) const {
     if (m_stack.empty()) return nullptr;
@@ -178,6 +192,14 @@ std::shared_ptr<Codable> KeyedUnarchiver::decodeObject(std::string_view key) {
     return objectFor(*ref);
 }
 
+void KeyedUnarchiver::decodeObjectList(std::string_view key,
+                                       const std::function<void(std::shared_ptr<Codable>)>& take) {
+    const Json* refs = find(key);
+    if (!refs || refs->is_null()) return;
+    if (!refs->is_array()) throw ArchiveError("Archive value \"" + std::string(key) + "\" is not a list");
+    for (const auto& ref : *refs) take(objectFor(ref));
+}
+
 std::shared_ptr<Codable> KeyedUnarchiver::objectFor(const Json& ref) {
     if (ref.is_null()) return nullptr;
     if (!ref.is_object() || !ref.contains("$ref") || !ref["$ref"].is_number_unsigned())
@@ -204,7 +226,7 @@ std::shared_ptr<Codable> KeyedUnarchiver::objectFor(const Json& ref) {
     return codable;
 }
 
-std::shared_ptr<Codable> KeyedUnarchiver::decodeTopObject() { return objectFor(m_tree["$top"]); }
+std::shared_ptr<Codable> KeyedUnarchiver::decodeTopObject() { return objectFor((*m_tree)["$top"]); }
 
 std::shared_ptr<Codable> KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::uint8_t> data) {
     Json tree;

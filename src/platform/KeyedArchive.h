@@ -8,9 +8,10 @@
 #include "platform/Errors.h"
 #include "platform/Object.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +32,9 @@ public:
 class KeyedArchiver {
 public:
     KeyedArchiver();
+    ~KeyedArchiver();
+    KeyedArchiver(const KeyedArchiver&) = delete;
+    KeyedArchiver& operator=(const KeyedArchiver&) = delete;
 
     void encodeDouble(double value, std::string_view key);
     void encodeInt(std::int64_t value, std::string_view key);
@@ -47,11 +51,14 @@ public:
     void encodeObject(const std::shared_ptr<const Codable>& object, std::string_view key) {
         encodeObject(object.get(), key);
     }
+    // A list of objects, each stored once as above; null entries stay null.
+    void encodeObjectList(const std::vector<const Codable*>& objects, std::string_view key);
     template <typename T>
     void encodeObjects(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
-        Json refs = Json::array();
-        for (const auto& o : objects) refs.push_back(referenceTo(o.get()));
-        current()[std::string(key)] = std::move(refs);
+        std::vector<const Codable*> list;
+        list.reserve(objects.size());
+        for (const auto& o : objects) list.push_back(o.get());
+        encodeObjectList(list, key);
     }
 
     // Finishes the archive with `root` as its top object.
@@ -62,10 +69,11 @@ public:
     static void archiveRootObject(const Codable& root, const std::string& path);
 
 private:
-    Json& current() { return m_objects[m_stack.back()]; }
+    Json& current();
     Json referenceTo(const Codable* object);
 
-    Json m_objects = Json::array();
+    // Held by pointer so that the many classes including this header need only the Json declaration.
+    std::unique_ptr<Json> m_objects;
     std::vector<std::size_t> m_stack;
     std::unordered_map<const Codable*, std::size_t> m_index;
 };
@@ -73,6 +81,9 @@ private:
 class KeyedUnarchiver {
 public:
     explicit KeyedUnarchiver(Json tree);
+    ~KeyedUnarchiver();
+    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
 
     bool containsValueForKey(std::string_view key) const;
     // Absent keys give 0, false, the empty text or the empty list; a value of the wrong type throws.
@@ -95,19 +106,18 @@ public:
         if (!typed) throw ArchiveError("Unexpected class \"" + object->className() + "\" in archive");
         return typed;
     }
+    // Decodes the list under `key` in order, handing each object (nullptr for a nil entry) to `take` as
+    // soon as it is decoded; an absent or nil list hands nothing.
+    void decodeObjectList(std::string_view key, const std::function<void(std::shared_ptr<Codable>)>& take);
     template <typename T>
     std::vector<std::shared_ptr<T>> decodeObjects(std::string_view key) {
         std::vector<std::shared_ptr<T>> out;
-        const Json* refs = find(key);
-        if (!refs || refs->is_null()) return out;
-        if (!refs->is_array()) throw ArchiveError("Archive value \"" + std::string(key) + "\" is not a list");
-        for (const auto& ref : *refs) {
-            auto object = objectFor(ref);
+        decodeObjectList(key, [&out](std::shared_ptr<Codable> object) {
             auto typed = std::dynamic_pointer_cast<T>(object);
             if (object && !typed)
                 throw ArchiveError("Unexpected class \"" + object->className() + "\" in archive");
             out.push_back(std::move(typed));
-        }
+        });
         return out;
     }
 
@@ -126,7 +136,7 @@ private:
     const Json* find(std::string_view key) const;
     std::shared_ptr<Codable> objectFor(const Json& ref);
 
-    Json m_tree;
+    std::unique_ptr<Json> m_tree;
     const Json* m_objects = nullptr;
     std::vector<std::shared_ptr<Codable>> m_decoded;
     std::vector<std::size_t> m_stack;

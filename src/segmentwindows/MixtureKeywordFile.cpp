@@ -3,6 +3,8 @@
 #include "platform/TextLines.h"
 #include "segmentwindows/WindowControls.h"
 
+#include <nlohmann/json.hpp>
+
 #include <pugixml.hpp>
 
 #include <sstream>

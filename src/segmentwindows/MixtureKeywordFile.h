@@ -5,7 +5,7 @@
 // library finds each keyword by scanning the file's words from the start, so the blocks keep a fixed
 // order. Beside it the options pane writes an XML property list of the options (the options snapshot).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>

@@ -7,6 +7,8 @@
 #include "platform/Text.h"
 #include "text/Messages.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -12,6 +12,8 @@
 #include "text/WordList.h"
 #include "text/WordTokenizer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <cmath>

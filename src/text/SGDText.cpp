@@ -10,6 +10,8 @@
 #include "text/Messages.h"
 #include "text/TextLearnerSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace norvatek {

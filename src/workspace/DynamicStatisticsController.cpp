@@ -19,6 +19,7 @@
 #include "platform/StatusLine.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -137,7 +138,7 @@ DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices servi
       m_modelDataPath(std::make_shared<std::string>()),
       m_modelDataController(std::make_shared<ModelDataController>(m_modelData)),
       m_variablesDict(*m_keyPathAttributes) {
-    m_testDictionary = readPropertyListResource("TestStatistics");
+    m_testDictionary = std::make_unique<nlohmann::ordered_json>(readPropertyListResource("TestStatistics"));
     Slots& s = slots();
     s = Slots{this,   m_keyPathAttributes, m_modelData, m_modelDataPath, m_modelDataController, std::nullopt,
               nullptr};
@@ -152,6 +153,10 @@ DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices servi
     centre.addObserver(this, notifications::kApplicationDidLaunch,
                        [this](const platform::Notification&) { applicationLoaded(); });
     centre.addObserver(this, kTextDataLoaded, [this](const platform::Notification&) { textDataLoaded(); });
+}
+
+const nlohmann::ordered_json& DynamicStatisticsController::testDictionary() const {
+    return *m_testDictionary;
 }
 
 DynamicStatisticsController::~DynamicStatisticsController() {

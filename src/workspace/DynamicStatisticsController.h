@@ -14,7 +14,7 @@
 #include "data/core/InstancesDataset.h"
 #include "distributions/ZoridStatDistributions.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>
@@ -283,7 +283,7 @@ public:
     const std::string& measurementField() const { return m_measurementField; }
     const std::string& sampleSizeField() const { return m_sampleSizeField; }
     const std::string& missingField() const { return m_missingField; }
-    const nlohmann::ordered_json& testDictionary() const { return m_testDictionary; }
+    const nlohmann::ordered_json& testDictionary() const;
     // The distribution object that runs the tests and holds their results.
     ZoridStatDistributions& distributions() { return m_calculateTestStatistics; }
 
@@ -322,7 +322,7 @@ private:
     DatasetInformation m_information;
     std::string m_filePathModel;
     std::string m_modelDataPathPerm;
-    nlohmann::ordered_json m_testDictionary;
+    std::unique_ptr<nlohmann::ordered_json> m_testDictionary;  // never null
     ZoridStatDistributions m_calculateTestStatistics;
     CsvImportFields m_csvFields = CsvImportFields::openingValues();
 

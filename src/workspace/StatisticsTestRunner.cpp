@@ -6,6 +6,8 @@
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace norvatek {

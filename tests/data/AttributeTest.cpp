@@ -3,6 +3,8 @@
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

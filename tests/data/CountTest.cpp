@@ -3,6 +3,8 @@
 #include "data/core/DataClasses.h"
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace norvatek {

@@ -5,6 +5,8 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

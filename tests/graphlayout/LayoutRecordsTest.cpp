@@ -5,6 +5,8 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Precondition.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,6 +3,8 @@
 #include "platform/Precondition.h"
 #include "platform/Random.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

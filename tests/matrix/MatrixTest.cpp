@@ -1,5 +1,7 @@
 #include "matrix/Matrix.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,4 +138,41 @@ TEST(KeyedArchive, FileRoundTripAndBadFilesGiveClearErrors) {
     // A failed write leaves the previous file as it was.
     EXPECT_THROW(KeyedArchiver::archiveRootObject(*node, (dir / "no_such_dir" / "x").string()), ArchiveError);
     std::filesystem::remove_all(dir);
+}
+
+TEST(KeyedArchive, ObjectListsRefuseWrongClassesAndNonLists) {
+    registerTestClasses();
+    const auto tree = KeyedArchiver::archivedTree(*sampleGraph());
+    // Object 0 is the node; its "leaves" is rewritten per case.
+    struct Case {
+        const char* what;
+        Json leaves;
+        bool throws;
+        std::size_t count;
+    };
+    const std::vector<Case> cases = {
+        {"a node among the leaves", Json::array({{{"$ref", 1}}, {{"$ref", 0}}}), true, 0},
+        {"a number in place of the list", Json(3), true, 0},
+        {"a list reference out of range", Json::array({{{"$ref", 99}}}), true, 0},
+        {"nil list", Json(), false, 0},
+        {"empty list", Json::array(), false, 0},
+        {"nil entries kept", Json::array({nullptr, {{"$ref", 1}}, nullptr}), false, 3},
+    };
+    for (const auto& c : cases) {
+        auto changed = tree;
+        changed["$objects"][0]["leaves"] = c.leaves;
+        const auto data = Json::to_cbor(changed);
+        if (c.throws) {
+            EXPECT_THROW(KeyedUnarchiver::unarchiveWithData<Node>(data), ArchiveError) << c.what;
+            continue;
+        }
+        auto back = KeyedUnarchiver::unarchiveWithData<Node>(data);
+        ASSERT_TRUE(back) << c.what;
+        EXPECT_EQ(back->leaves.size(), c.count) << c.what;
+    }
+
+    // An absent list reads as empty.
+    auto absent = tree;
+    absent["$objects"][0].erase("leaves");
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveWithData<Node>(Json::to_cbor(absent))->leaves.empty());
 }

@@ -3,6 +3,8 @@
 
 #include "segmentwindows/MixModelStock.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace norvatek;

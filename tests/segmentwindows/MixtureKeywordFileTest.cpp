@@ -2,6 +2,8 @@
 
 #include "segmentwindows/MixtureKeywordFile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <functional>

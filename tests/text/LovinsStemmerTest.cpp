@@ -4,6 +4,8 @@
 #include "text/TextClasses.h"
 #include "text/TextUnits.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace norvatek::testing {

@@ -6,6 +6,8 @@
 #include "text/TextClasses.h"
 #include "text/WordList.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 

@@ -13,6 +13,8 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>

@@ -13,6 +13,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "app/shell/TreeData.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <optional>

@@ -11,6 +11,8 @@
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace norvatek {
@@ -63,7 +65,8 @@ const std::shared_ptr<const TagSet>& LinearRegression::TAGS_SELECTION() {
     return tags;
 }
 
-LinearRegression::LinearRegression() : m_TransformedData(std::make_shared<InstancesDataset>()) {}
+LinearRegression::LinearRegression()
+    : m_TransformedData(std::make_shared<InstancesDataset>()), tags(platform::Json::object()) {}
 LinearRegression::~LinearRegression() = default;
 
 void LinearRegression::setM_TransformFilter(const NominalToBinary& filter) {

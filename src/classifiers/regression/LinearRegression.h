@@ -12,6 +12,7 @@
 #include "data/core/Instance.h"
 #include "data/options/Tag.h"
 #include "platform/KeyedArchive.h"
+#include "platform/OptionalJson.h"
 
 #include <memory>
 #include <optional>
@@ -155,7 +156,7 @@ private:
     std::optional<std::vector<double>> m_TStats;
     bool b_Debug = false;
     long m_AttributeSelection = SELECTION_M5;
-    platform::Json tags = platform::Json::object();
+    platform::OptionalJson tags;  // an object from construction on
     bool m_Intercept = false;
     double m_AIC = 0.0;
 };

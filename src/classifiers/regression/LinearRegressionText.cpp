@@ -11,6 +11,8 @@
 #include "platform/Alert.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace norvatek {
@@ -183,7 +185,7 @@ void LinearRegression::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeDoubles(m_Means, "Means");
     coder.encodeDoubles(m_StdDevs, "StandardDeviation");
     coder.encodeInt(m_AttributeSelection, "AttributeSelection");
-    coder.encodeJson(tags, "Tags");
+    coder.encodeJson(*tags, "Tags");
     coder.encodeBool(m_Intercept, "Intercept");
     coder.encodeDouble(m_AIC, "AIC");
     coder.encodeBool(m_outputAdditionalStats, "AdditionalStats");

@@ -14,6 +14,8 @@
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

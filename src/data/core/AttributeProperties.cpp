@@ -8,6 +8,8 @@
 #include "platform/DateFormat.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +106,20 @@ void AttributeProperties::resetIdentity(std::string name, long type) {
     m_Type = type;
     m_ValueTable.reset();
     m_Header.reset();
+}
+
+void AttributeProperties::attribute(std::string name) { attributeMetadata(std::move(name), Json::object()); }
+
+void AttributeProperties::attributeDateFormat(std::string name, std::optional<std::string> pattern) {
+    attributeDateFormatMetadata(std::move(name), std::move(pattern), Json::object());
+}
+
+void AttributeProperties::attributeValues(std::string name, std::optional<std::vector<std::string>> labels) {
+    attributeValuesMetadata(std::move(name), std::move(labels), m_Metadata.get());
+}
+
+void AttributeProperties::attributeHeader(std::string name, std::shared_ptr<InstancesDataset> header) {
+    attributeHeaderMetadata(std::move(name), std::move(header), Json::object());
 }
 
 void AttributeProperties::attributeMetadata(std::string name, std::optional<Json> metadata) {

@@ -10,6 +10,7 @@
 
 #include "platform/KeyedArchive.h"
 #include "platform/Object.h"
+#include "platform/OptionalJson.h"
 
 #include <memory>
 #include <optional>
@@ -55,26 +56,20 @@ public:
 
     // ---- Initializing messages (one per attribute, after construction) -------------------------------
     // Numeric.
-    void attribute(std::string name) { attributeMetadata(std::move(name), Json::object()); }
+    void attribute(std::string name);
     void attributeMetadata(std::string name, std::optional<Json> metadata);
     // Date, with the default pattern when none is given; strict parsing.
-    void attributeDateFormat(std::string name, std::optional<std::string> pattern) {
-        attributeDateFormatMetadata(std::move(name), std::move(pattern), Json::object());
-    }
+    void attributeDateFormat(std::string name, std::optional<std::string> pattern);
     void attributeDateFormatMetadata(std::string name, std::optional<std::string> pattern,
                                      std::optional<Json> metadata);
     // Nominal with the labels; string when there are none (nullopt). Uses the current metadata.
-    void attributeValues(std::string name, std::optional<std::vector<std::string>> labels) {
-        attributeValuesMetadata(std::move(name), std::move(labels), m_Metadata);
-    }
+    void attributeValues(std::string name, std::optional<std::vector<std::string>> labels);
     // A repeated label shows "Nominal Attribute Error" and leaves the attribute as it was before the call
     // (nothing half built).
     void attributeValuesMetadata(std::string name, std::optional<std::vector<std::string>> labels,
                                  std::optional<Json> metadata);
     // Relational; a header with rows is refused with "Header Error".
-    void attributeHeader(std::string name, std::shared_ptr<InstancesDataset> header) {
-        attributeHeaderMetadata(std::move(name), std::move(header), Json::object());
-    }
+    void attributeHeader(std::string name, std::shared_ptr<InstancesDataset> header);
     void attributeHeaderMetadata(std::string name, std::shared_ptr<InstancesDataset> header,
                                  std::optional<Json> metadata);
     // The same, then the position is stored.
@@ -144,7 +139,7 @@ public:
     // ---- Metadata and derived properties ------------------------------------------------------------
     // Stores the entries and derives ordering, flags, weight and (numeric) range from them.
     void setMetadata(std::optional<Json> metadata);
-    const std::optional<Json>& getMetadata() const { return m_Metadata; }
+    const std::optional<Json>& getMetadata() const { return m_Metadata.get(); }
     long ordering() const { return m_Ordering; }
     bool isRegular() const { return m_IsRegular; }
     bool isAveragable() const { return m_IsAveragable; }
@@ -188,7 +183,7 @@ private:
     std::string m_Name;
     long m_Type = NUMERIC;
     std::shared_ptr<AttributeValueTable> m_ValueTable;
-    std::optional<Json> m_Metadata;
+    platform::OptionalJson m_Metadata;
     std::shared_ptr<InstancesDataset> m_Header;
     std::shared_ptr<platform::DateFormatter> m_DateFormat;
     long m_Index = 0;

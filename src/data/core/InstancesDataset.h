@@ -211,7 +211,7 @@ public:
         bool hasHeader = false;
         bool headerFlag = false;
         bool headTest = false;
-        std::optional<Json> keyPathAttributes, modelData, mixModelDict;
+        platform::OptionalJson keyPathAttributes, modelData, mixModelDict;
         std::optional<double> coordinatePoint;
     };
     WindowSettings windowSettings;

@@ -6,6 +6,8 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
