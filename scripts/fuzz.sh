@@ -6,12 +6,8 @@
 #   scripts/fuzz.sh [target ...]        (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CLANG_VERSION=${CLANG_VERSION:-16}
-if ! command -v "clang++-$CLANG_VERSION" >/dev/null 2>&1; then
-  echo "fuzz: clang++-$CLANG_VERSION is missing; install clang-$CLANG_VERSION and libclang-rt-$CLANG_VERSION-dev" >&2
-  exit 1
-fi
-CC="clang-$CLANG_VERSION" CXX="clang++-$CLANG_VERSION" cmake -S . -B build-fuzz -G Ninja \
+source scripts/clang-env.sh
+cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVATEK_FUZZ=ON -DNORVATEK_BUILD_APP=OFF -DNORVATEK_BUILD_BENCH=OFF
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

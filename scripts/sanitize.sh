@@ -5,12 +5,8 @@
 #   scripts/sanitize.sh [ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CLANG_VERSION=${CLANG_VERSION:-16}
-if ! command -v "clang++-$CLANG_VERSION" >/dev/null 2>&1; then
-  echo "sanitize: clang++-$CLANG_VERSION is missing; install clang-$CLANG_VERSION and libclang-rt-$CLANG_VERSION-dev" >&2
-  exit 1
-fi
-CC="clang-$CLANG_VERSION" CXX="clang++-$CLANG_VERSION" cmake -S . -B build-san -G Ninja \
+source scripts/clang-env.sh
+cmake -S . -B build-san -G Ninja \
   -DNORVATEK_SANITIZE=ON -DNORVATEK_WERROR=ON -DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF \
   -DNORVATEK_CTEST_EACH_TEST=ON
 cmake --build build-san -j"$(nproc)"
