@@ -7,6 +7,8 @@
 #include "platform/NumberText.h"
 #include "platform/PropertyList.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 

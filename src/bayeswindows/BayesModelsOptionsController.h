@@ -5,7 +5,9 @@
 // paths). Set-up enables and fills the chosen model's widgets; OK posts "BayesModelsNotification", on which
 // the models window that opened this window reads the widgets.
 
-#include <nlohmann/json.hpp>
+#include "platform/OptionalJson.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <optional>
@@ -77,8 +79,8 @@ private:
     }
 
     std::vector<OptionWidget> m_widgets;
-    std::optional<nlohmann::ordered_json> m_bayesModelDict;
-    std::optional<nlohmann::ordered_json> m_bayesDefaultsDict;
+    platform::OptionalJson m_bayesModelDict;
+    platform::OptionalJson m_bayesDefaultsDict;
 };
 
 }  // namespace norvatek

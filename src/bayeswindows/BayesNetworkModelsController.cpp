@@ -20,6 +20,8 @@
 #include "workspace/Notifications.h"
 #include "workspace/WorkspaceCsvReader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>

@@ -8,6 +8,7 @@
 
 #include "bayeswindows/BayesModelsOptionsController.h"
 #include "classifiers/framework/AbstractClassifier.h"
+#include "platform/OptionalJson.h"
 
 #include <functional>
 #include <memory>
@@ -224,7 +225,7 @@ private:
 
     BayesDataSource m_source;
     BayesWindowServices m_services;
-    std::optional<nlohmann::ordered_json> m_bayesModelDict;
+    platform::OptionalJson m_bayesModelDict;
     AbstractClassifier m_classifier;
     std::shared_ptr<InstancesDataset> m_instanceDataset;
     std::shared_ptr<InstancesDataset> m_instanceModelDataset;

@@ -13,6 +13,8 @@
 #include "workspace/ResultsText.h"
 #include "matrix/ZoridStatRegression.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -127,8 +129,8 @@ void DynamicRegressionAnalysisController::newDataLoaded() {
     const bool csv = m_zoridFormat == "CSV";
 
     std::vector<std::string> models;
-    const auto group = m_regressionModelDict.find(csv ? "Least-Squares Regression" : "General Models");
-    if (group != m_regressionModelDict.end() && group->is_object())
+    const auto group = m_regressionModelDict->find(csv ? "Least-Squares Regression" : "General Models");
+    if (group != m_regressionModelDict->end() && group->is_object())
         for (const auto& entry : group->items()) models.push_back(entry.key());
     std::sort(models.begin(), models.end());
     models.insert(models.begin(), msg::kSelectAModel);
@@ -309,8 +311,8 @@ std::vector<std::string> DynamicRegressionAnalysisController::getRegressionVaria
 }
 
 bool DynamicRegressionAnalysisController::leastSquaresModel(const std::string& title) const {
-    const auto group = m_regressionModelDict.find("Least-Squares Regression");
-    return group != m_regressionModelDict.end() && group->is_object() && group->contains(title);
+    const auto group = m_regressionModelDict->find("Least-Squares Regression");
+    return group != m_regressionModelDict->end() && group->is_object() && group->contains(title);
 }
 
 std::optional<std::vector<std::string>> DynamicRegressionAnalysisController::formulaIndependents(

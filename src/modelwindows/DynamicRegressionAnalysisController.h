@@ -11,7 +11,9 @@
 #include "modelwindows/ModelWindowFamily.h"
 #include "workspace/RowTable.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace norvatek {
 
@@ -104,7 +106,7 @@ private:
     // Prepares the model dataset and fits it through the front end.
     void fitThroughFrontEnd(const std::string& dependent, const std::vector<std::string>& independent);
 
-    nlohmann::ordered_json m_regressionModelDict;
+    platform::JsonValue m_regressionModelDict;
     std::optional<std::string> m_zoridFormat;
     std::vector<std::string> m_variableNames;
     std::shared_ptr<RowTable> m_modelData;

@@ -9,6 +9,8 @@
 #include "platform/PropertyList.h"
 #include "workspace/Notifications.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -76,7 +78,7 @@ void MixedEffectsModelWindowController::newDataLoaded() {
     const auto keys = DynamicStatisticsController::getKeyVariables();
     modelVariablesPermList() = keys ? *keys : std::vector<std::string>{};
     std::vector<std::string> models;
-    if (m_mixedEffectsModelDict.contains(kMixedModels))
+    if (m_mixedEffectsModelDict->contains(kMixedModels))
         for (const auto& [key, value] : m_mixedEffectsModelDict[kMixedModels].items()) models.push_back(key);
     std::sort(models.begin(), models.end());
     models.insert(models.begin(), msg::kSelectAModel);

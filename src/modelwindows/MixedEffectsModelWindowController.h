@@ -7,7 +7,9 @@
 
 #include "modelwindows/ModelWindowFamily.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace norvatek {
 
@@ -36,7 +38,7 @@ private:
     bool startingValuesFit(LmeModelStructure& spec);
     void refuse() { m_fail = "YES"; }
 
-    nlohmann::ordered_json m_mixedEffectsModelDict;
+    platform::JsonValue m_mixedEffectsModelDict;
 };
 
 }  // namespace norvatek

@@ -9,6 +9,8 @@
 #include "platform/PropertyList.h"
 #include "workspace/Notifications.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -127,7 +129,7 @@ void RegEconTimeSeriesViewController::setupDIZOEffectsModel() {
 void RegEconTimeSeriesViewController::setupDIZOEffectsModelAction() {
     ControlBoard& c = controls();
     c["countDistributionCombo"].selected.reset();
-    if (m_dizoModelDict.empty()) {
+    if (m_dizoModelDict->empty()) {
         m_dizoModelDict = readPropertyListResource("DIZOModels");
         auto models = sortedKeys(m_dizoModelDict);
         models.emplace_back(msg::kSelectAModel);
@@ -146,7 +148,7 @@ void RegEconTimeSeriesViewController::setupDIZOEffectsModelAction() {
         if (model == "Count Model" || model == "Logit Regression" || model == "Probit Regression") {
             enable({"dependentVariable", "countDistributionCombo"}, true);
             std::vector<std::string> choices;
-            if (m_dizoModelDict.contains(model) && m_dizoModelDict[model].is_array())
+            if (m_dizoModelDict->contains(model) && m_dizoModelDict[model].is_array())
                 for (const auto& choice : m_dizoModelDict[model]) choices.push_back(choice.get<std::string>());
             c["countDistributionCombo"].setItems(choices);
             c["countDistributionCombo"].selectIndex(0);

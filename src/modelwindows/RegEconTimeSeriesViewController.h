@@ -7,7 +7,9 @@
 
 #include "modelwindows/ModelWindowFamily.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace norvatek {
 
@@ -41,7 +43,7 @@ private:
     void refuse();
     std::optional<std::pair<std::string, std::string>> intervalBounds() const override;
 
-    nlohmann::ordered_json m_dizoModelDict;
+    platform::JsonValue m_dizoModelDict;
 };
 
 }  // namespace norvatek

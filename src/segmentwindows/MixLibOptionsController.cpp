@@ -18,6 +18,8 @@
 #include "segmentwindows/SegmentKeys.h"
 #include "workspace/Notifications.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <chrono>
@@ -117,8 +119,8 @@ void MixLibOptionsController::awakeFromNib() {
     fillPopUps();
 
     _keysIdentifiers.clear();
-    if (models.is_object())
-        for (const auto& [key, value] : models.items()) _keysIdentifiers.push_back(key);
+    if (models->is_object())
+        for (const auto& [key, value] : models->items()) _keysIdentifiers.push_back(key);
     _selectedModel.clear();
     analysisModel = 0;
 
@@ -416,7 +418,7 @@ void MixLibOptionsController::storeStrategy(int strategy, const std::string& cou
 }
 
 void MixLibOptionsController::storeOptions() {
-    if (!activeInputModels.is_object()) activeInputModels = Json::object();
+    if (!activeInputModels->is_object()) activeInputModels = Json::object();
     activeInputModels["NbLines"] = entitiesText;
     activeInputModels["PbDimension"] = variablesText;
     if (!qualitativeModalityText.empty()) activeInputModels["NbModality"] = qualitativeModalityText;
@@ -581,7 +583,7 @@ MixLibOptionsController::WriteOutcome MixLibOptionsController::writeModelFile() 
         platform::logError("{}", platform::stringWithFormat(msg::kSnapshotError, *failure));
 
     KeywordFileInput input;
-    input.options = &activeInputModels;
+    input.options = &activeInputModels.get();
     input.dataFile = dataFile.path.value_or("");
     if (weightFile.holdsExistingFile()) input.weightFile = weightFile.path;
     if (partitionFile.holdsExistingFile()) input.partitionFile = partitionFile.path;

@@ -14,7 +14,9 @@
 #include "segmentwindows/WindowControls.h"
 #include "workspace/RowTable.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -92,9 +94,9 @@ public:
     static void resetClassState();
 
     // ---- The state the window shows ---------------------------------------------------------------------
-    nlohmann::ordered_json models;
-    nlohmann::ordered_json defaultInputModels;
-    nlohmann::ordered_json activeInputModels;
+    platform::JsonValue models;
+    platform::JsonValue defaultInputModels;
+    platform::JsonValue activeInputModels;
     std::vector<std::string> strategyInitTypes, algorithms, stopRules;
     std::vector<std::string> _keysIdentifiers;
     int analysisModel = 0;  // also the selected row of the analysis-kind choice

@@ -1,5 +1,7 @@
 #include "textwindows/CloudCharts.h"
 
+#include <nlohmann/json.hpp>
+
 #include <unicode/decimfmt.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
@@ -115,8 +117,8 @@ std::vector<SentimentTableText> ZoridSentimentView::generateTagViews(double orig
     const double hs = horizontalStep;
     const double vs = verticalStep;
     std::vector<std::string> sites;
-    if (tagDict.is_object())
-        for (const auto& [site, record] : tagDict.items()) sites.push_back(site);
+    if (tagDict->is_object())
+        for (const auto& [site, record] : tagDict->items()) sites.push_back(site);
     std::sort(sites.begin(), sites.end());
 
     double siteWidth = 0;

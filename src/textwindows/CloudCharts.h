@@ -3,7 +3,9 @@
 // texts, the words and values of the word-frequency chart with its axes, and the sizes of the word clouds.
 // The panel's window measures the texts, renders them and draws the charts and clouds from these.
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>
@@ -57,7 +59,7 @@ public:
     std::pair<float, float> getNextPosition() const;
     static bool checkIntersectionWithView(const TextFrame& frame, const std::vector<TextFrame>& frames);
 
-    nlohmann::ordered_json tagDict = nlohmann::ordered_json::object();  // site name to sentiment record
+    platform::JsonValue tagDict = platform::JsonValue::object();  // site name to sentiment record
     double sizeWidth = 0, sizeHeight = 0;
     float horizontalStep = 40;
     float verticalStep = 5;
@@ -83,7 +85,7 @@ struct FrequencyChartInput {
 struct FrequencyChart {
     std::vector<std::string> selectedWords;  // at most 30, in chart order
     std::vector<std::pair<double, double>> m_FrequencyPointsValues;  // (rank, value)
-    nlohmann::ordered_json m_SitesPointsValues = nlohmann::ordered_json::object();  // the sentiment table's rows
+    platform::JsonValue m_SitesPointsValues = platform::JsonValue::object();  // the sentiment table's rows
     double numberOfPoints = 0;
     double histogramValueMin = 0;
     double histogramValueMax = 0;

@@ -5,6 +5,8 @@
 #include "textwindows/CloudMessages.h"
 #include "textwindows/TextProcessController.h"
 
+#include <nlohmann/json.hpp>
+
 namespace norvatek {
 
 void TextProcessController::chooseCloud() {
@@ -36,20 +38,20 @@ void TextProcessController::chooseCloudViewModel() {
     }
     plotFrequency();
     m_defaultChartInit = "NO";
-    if (m_netDict.contains("sentiment") && m_view.drawSentimentTable)
+    if (m_netDict->contains("sentiment") && m_view.drawSentimentTable)
         m_view.drawSentimentTable(m_frequencyChart.m_SitesPointsValues);
 }
 
 void TextProcessController::plotFrequency() {
     // The class loop runs over the classes the last run counted words for ("0", "1", ...).
     long classes = 0;
-    while (m_probOfWordGivenClass.contains(std::to_string(classes))) ++classes;
+    while (m_probOfWordGivenClass->contains(std::to_string(classes))) ++classes;
     FrequencyChartInput input;
     input.measure = control("textCloudViewSentiment").selectedTitle();
     input.site = control("textCloudViewSite").selectedTitle();
     input.words = &m_dictionaryOfWords;
-    input.netDict = &m_netDict;
-    input.probOfWordGivenClass = &m_probOfWordGivenClass;
+    input.netDict = &m_netDict.get();
+    input.probOfWordGivenClass = &m_probOfWordGivenClass.get();
     input.numClasses = classes;
     input.posVector = &m_posVector;
     input.negVector = &m_negVector;

@@ -9,6 +9,8 @@
 #include "textwindows/Messages.h"
 #include "textwindows/TextProcessController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -109,7 +111,7 @@ void TextProcessController::createTagCloud() {
         const auto& network = m_sentimentAnalysis->m_netDict();
         // The valence run keeps its network in the panel; a sentiment run keeps it in the scorer.
         const auto& sites = network.contains("Network") ? network["Network"]
-                            : m_netDict.contains("Network") ? m_netDict["Network"]
+                            : m_netDict->contains("Network") ? m_netDict["Network"]
                                                             : nlohmann::ordered_json::object();
         for (const auto& [name, record] : sites.items())
             if (std::find(site.items.begin(), site.items.end(), name) == site.items.end()) site.items.push_back(name);

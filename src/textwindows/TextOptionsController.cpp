@@ -6,6 +6,8 @@
 #include "textwindows/Messages.h"
 #include "textwindows/TextProcessController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace norvatek {

@@ -7,7 +7,9 @@
 #include "textwindows/TextControl.h"
 #include "textwindows/TextOptionArrays.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>
@@ -73,8 +75,8 @@ private:
 
     std::map<std::string, TextControl> m_controls;
     std::map<std::string, bool> m_highlighted;
-    nlohmann::ordered_json m_textModelDict;
-    nlohmann::ordered_json m_textDefaultsDict;
+    platform::JsonValue m_textModelDict;
+    platform::JsonValue m_textDefaultsDict;
     bool m_listsLoaded = false;
 };
 

@@ -15,6 +15,8 @@
 #include "workspace/ResultsText.h"
 #include "workspace/WorkspaceCsvReader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 

@@ -10,7 +10,9 @@
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>
@@ -270,7 +272,7 @@ private:
 
     std::string m_output;
     std::shared_ptr<SentimentValence> m_sentimentAnalysis;
-    nlohmann::ordered_json m_netDict = nlohmann::ordered_json::object();
+    platform::JsonValue m_netDict = platform::JsonValue::object();
     std::vector<std::string> m_posVector, m_negVector, m_stockVector, m_mktIndexVector;
     std::unordered_set<std::string> m_posIndex, m_negIndex, m_stockIndex;
     std::string m_defaultChartInit;
@@ -289,7 +291,7 @@ private:
     OptionArray m_optionsDirectory;
     OptionArray m_optionsWord;
     AttributeSelectionSettings m_selection;
-    nlohmann::ordered_json m_probOfWordGivenClass = nlohmann::ordered_json::object();
+    platform::JsonValue m_probOfWordGivenClass = platform::JsonValue::object();
     std::shared_ptr<StringToWordVector> m_stringToWord;
     std::shared_ptr<NaiveBayesMultinomialText> m_naiveBayesText;
     std::shared_ptr<NaiveBayesMultinomial> m_naiveBayes;

@@ -7,6 +7,8 @@
 #include "app/shell/TreeData.h"
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace norvatek;

@@ -18,6 +18,8 @@
 #include "textwindows/CloudMessages.h"
 #include "textwindows/Messages.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCategoryAxis>
 #include <QBarSet>
 #include <QButtonGroup>
@@ -215,8 +217,8 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Sentiment Anaysis Visualization"));
-    EXPECT_TRUE(view->m_networkNodesDict.contains("pos"));
-    EXPECT_TRUE(view->m_networkNodesDict.contains("neg"));
+    EXPECT_TRUE(view->m_networkNodesDict->contains("pos"));
+    EXPECT_TRUE(view->m_networkNodesDict->contains("neg"));
     EXPECT_EQ(view->ms_Colors.size(), 7u);
     view->resize(900, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));

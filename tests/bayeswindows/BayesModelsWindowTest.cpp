@@ -9,6 +9,8 @@
 #include "platform/StatusLine.h"
 #include "text/DMNBtext.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 
 #include <filesystem>

@@ -8,6 +8,8 @@
 #include "platform/StatusLine.h"
 #include "segmentwindows/Messages.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 
 using namespace norvatek;

@@ -7,6 +7,8 @@
 #include "textwindows/CloudCharts.h"
 #include "textwindows/CloudMessages.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -217,8 +219,8 @@ TEST(FrequencyChart, SentimentRowsAndPaddedRange) {
     run.net["Network"]["blog"] = record(1, 0, 1, 100);
     auto chart = run.plot("Compound");
     // No overall record: the table has the sites alone.
-    EXPECT_EQ(chart.m_SitesPointsValues.size(), 1u);
-    EXPECT_TRUE(chart.m_SitesPointsValues.contains("blog"));
+    EXPECT_EQ(chart.m_SitesPointsValues->size(), 1u);
+    EXPECT_TRUE(chart.m_SitesPointsValues->contains("blog"));
     // Every value 0: a range of length 1 from 0, ticks every 0.2.
     const auto axes = frequencyAxes(chart);
     EXPECT_EQ(axes.yLocation, 0);

@@ -7,6 +7,8 @@
 #include "textwindows/Messages.h"
 #include "textwindows/TextOptionsController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 
 using namespace norvatek;

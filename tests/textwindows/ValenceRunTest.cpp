@@ -6,6 +6,8 @@
 #include "platform/StatusLine.h"
 #include "textwindows/Messages.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gmock/gmock.h>
 
 #include <filesystem>

@@ -9,6 +9,8 @@
 #include "platform/Alert.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCollator>
 #include <QFormLayout>
 #include <QGridLayout>

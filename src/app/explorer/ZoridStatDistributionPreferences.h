@@ -17,7 +17,9 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <memory>
@@ -135,8 +137,8 @@ private:
     void setAxes(QChart* graph, bool cumulative);
     void reloadGraph(QChart* graph);
 
-    nlohmann::ordered_json m_distributions;
-    nlohmann::ordered_json m_formDistributions;
+    platform::JsonValue m_distributions;
+    platform::JsonValue m_formDistributions;
     QStringList m_parametersArray;
     ZoridStatDistributions::DistributionParameters m_parametersDistributions;
     DistributionBrowser* m_discreteDistributionBrowser = nullptr;

@@ -1,5 +1,7 @@
 #include "app/shell/HandbookSourceList.h"
 
+#include <nlohmann/json.hpp>
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 

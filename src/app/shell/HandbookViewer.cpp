@@ -13,6 +13,8 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>

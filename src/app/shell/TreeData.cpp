@@ -3,6 +3,8 @@
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedArchive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <unicode/unistr.h>
 
 #include <algorithm>

@@ -10,6 +10,8 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QMainWindow>

@@ -8,7 +8,9 @@
 #include "app/shell/BrowserView.h"
 #include "app/shell/TabView.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <QObject>
 #include <QPointer>
@@ -96,7 +98,7 @@ private:
     QPointer<QMainWindow> m_window;
     QPointer<BrowserView> m_mainView;
     QPointer<TabView> m_mainTabView;
-    nlohmann::ordered_json m_dictionaryTabLabelsActions = nlohmann::ordered_json::object();
+    platform::JsonValue m_dictionaryTabLabelsActions = platform::JsonValue::object();
     bool m_dataLoaded = false;
     std::string m_applicationSupportFolder;
 };

@@ -4,6 +4,8 @@
 #include "app/visual/NetworkSceneNodes.h"
 #include "graphlayout/SentimentNetworkBIF.h"
 
+#include <nlohmann/json.hpp>
+
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QForwardRenderer>
@@ -107,7 +109,7 @@ void VisualizationController::sceneSetup() {
     // A new scene: everything under the scene root goes, the kept angle stays.
     for (auto* child : m_sceneRoot->childNodes()) delete child;
     NetworkTree tree;
-    for (const auto& [name, node] : m_networkNodesDict.items())
+    for (const auto& [name, node] : m_networkNodesDict->items())
         tree.getTreeArray().append(QString::fromStdString(name));
     m_geometryNode = tree.createNetworkTree(m_sceneRoot);
 
@@ -250,7 +252,7 @@ std::string VisualizationController::getBIFHeader() {
     return norvatek::getBIFHeader();
 }
 std::string VisualizationController::toXMLBIF03() const {
-    return norvatek::toXMLBIF03(&m_networkNodesDict);
+    return norvatek::toXMLBIF03(&m_networkNodesDict.get());
 }
 std::string VisualizationController::XMLNormalize(std::string_view text) {
     return norvatek::XMLNormalize(text);

@@ -11,7 +11,9 @@
 
 #include "graphlayout/ATKernel.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonValue.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <QColor>
 #include <QFont>
@@ -47,7 +49,7 @@ public:
 
     // The network dictionary (class name to its node dictionary), null until the owner sets it; an empty
     // or missing one shows the root alone.
-    nlohmann::ordered_json m_networkNodesDict;
+    platform::JsonValue m_networkNodesDict;
     // The owner's tag colours and fonts, kept for it.
     std::vector<QColor> ms_Colors;
     std::vector<QFont> ms_Fonts;

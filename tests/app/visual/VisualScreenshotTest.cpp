@@ -9,6 +9,8 @@
 #include "graphlayout/CloudTestSupport.h"
 #include "platform/Random.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QtTest/QTest>
