@@ -6,10 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Declared libraries of a folder: the norvatek_* names its CMakeLists.txt links.
-declared() {
-  grep -o 'norvatek_[a-z]*' "src/$1/CMakeLists.txt" | sed 's/^norvatek_//' | grep -vx "$1" | sort -u || true
-}
+# Declared libraries of each folder: the norvatek_* names its CMakeLists.txt links, read once.
+declare -A declared_of=()
+for list in src/*/CMakeLists.txt; do
+  f=$(basename "$(dirname "$list")")
+  declared_of[$f]=$(grep -o 'norvatek_[a-z]*' "$list" | sed 's/^norvatek_//' | grep -vx "$f" | sort -u | tr '\n' ' ' || true)
+done
 # The folder and everything it reaches through declared libraries.
 reach() {
   local -A seen=()
@@ -19,25 +21,29 @@ reach() {
     queue=("${queue[@]:1}")
     [[ -n ${seen[$f]:-} ]] && continue
     seen[$f]=1
-    [[ -f src/$f/CMakeLists.txt ]] || continue
-    for d in $(declared "$f"); do queue+=("$d"); done
+    for d in ${declared_of[$f]:-}; do queue+=("$d"); done
   done
   printf '%s\n' "${!seen[@]}"
 }
 
+folders=" $(cd src && for d in */; do printf '%s ' "${d%/}"; done)"
 status=0
 for dir in src/*/; do
   folder=$(basename "$dir")
   [[ -f $dir/CMakeLists.txt ]] || continue
   allowed=" $(reach "$folder" | tr '\n' ' ') "
-  while IFS=: read -r file line text; do
-    target=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z]*\)\/.*/\1/p' <<<"$text")
-    [[ -z $target || -d src/$target ]] || continue
-    if [[ -n $target && $allowed != *" $target "* ]]; then
-      echo "layers: $file:$line includes $target/, which $folder does not declare" >&2
-      status=1
-    fi
-  done < <(grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir" || true)
+  # One pass over the folder's includes (a process per include line took over a minute on two cores).
+  { grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' "$dir" || true; } |
+    awk -v folder="$folder" -v allowed="$allowed" -v folders="$folders" '
+      {
+        split($0, at, ":"); text = $0; sub(/^[^:]*:[^:]*:/, "", text)
+        match(text, /"[a-z]+\//); target = substr(text, RSTART + 1, RLENGTH - 2)
+        if (index(folders, " " target " ") && !index(allowed, " " target " ")) {
+          printf "layers: %s:%s includes %s/, which %s does not declare\n", at[1], at[2], target, folder > "/dev/stderr"
+          bad = 1
+        }
+      }
+      END { exit bad }' || status=1
 done
 
 # The workspace panes use the data view window; the data view uses only the workspace's model library.
