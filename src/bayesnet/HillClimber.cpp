@@ -57,7 +57,12 @@ std::vector<Option> climberOptions(bool initialFile) {
         Option("\tMaximum number of parents", "P", 1, "-P <nr of parents>"),
         Option("\tUse arc reversal operation.\n\t(default false)", "R", 0, "-R"),
         Option("\tInitial structure is empty (instead of Naive Bayes)", "N", 0, "-N")};
-    if (initialFile) options.emplace_back("\tInitial structure specified in XML BIF file", "X", 1, "-X");
+    if (initialFile) {
+        // Built apart and copied in: constructing it in place makes GCC 12 report a false out-of-bounds
+        // copy inside the string library when the standard headers come precompiled.
+        const Option fromFile("\tInitial structure specified in XML BIF file", "X", 1, "-X");
+        options.push_back(fromFile);
+    }
     return options;
 }
 

@@ -291,7 +291,7 @@ void Matrix::print(RichTextView& view, const NumberFormatter& format, long width
         view.append("\n\n\n");
         view.append(title, RichTextStyle::TitleBoldBlue12);
     }
-    view.append(std::string(49, '=') + "\n");
+    view.append(std::string(49, '=') + '\n');
     view.selectAll();
     for (long i = 0; i < m_m; ++i) {
         for (long j = 0; j < m_n; ++j) {
