@@ -1,6 +1,7 @@
 // The Bayes models window on the sample data (Group and Sex nominal): runs set up and started through the
 // controls, each report checked against the same learner evaluated alone, the network drawn from its BIF
 // text, a stop during a search, and screenshots.
+#include "Screenshots.h"
 #include "ShellFixture.h"
 
 #include "app/bayes/BayesModelsWindow.h"
@@ -226,8 +227,8 @@ TEST_F(BayesModelsWindowTest, AStopDuringTheRunEndsItAndLeavesTheWindowUsable) {
 using Screenshot = ShellTest;
 
 TEST_F(Screenshot, BayesReportWithItsNetworkTheOptionsWindowAndTheViewer) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
+    const QString folder = screenshotFolder();
     QDir().mkpath(folder);
     auto window = std::make_unique<BayesModelsWindow>();
     window->resize(1300, 820);

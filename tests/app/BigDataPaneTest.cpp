@@ -2,6 +2,7 @@
 // data split into a native master and an incoming CSV file, the classification run from the widgets, and
 // the pane's place in the main window.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/bigdata/BigDataPane.h"
 #include "app/shell/MainWindow.h"
@@ -24,6 +25,7 @@
 #include <sstream>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 using BigDataPaneWindow = norvatek::testing::ShellTest;
 using Screenshot = norvatek::testing::ShellTest;
 
@@ -61,16 +63,6 @@ void classify(BigDataPane& pane, const char* dependent, const char* model) {
     pane.selectDependent();
     child<QComboBox>(pane, "bigDataModelName")->setCurrentText(QString::fromLatin1(model));
     click(pane, "_runClassifierButton");
-}
-
-void saveScreenshot(QWidget& widget, const char* name) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) return;
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const QPixmap picture = widget.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
 }
 
 }  // namespace
@@ -117,8 +109,7 @@ TEST_F(BigDataPaneWindow, OkRunsTheSummaryJobIntoTheOutputView) {
 }
 
 TEST_F(Screenshot, BigDataPaneAfterTheSummaryAndAClassification) {
-    if (qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR").isEmpty())
-        GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     BigDataPane pane;
     pane.resize(1200, 760);
     pane.show();

@@ -1,6 +1,7 @@
 // The data view window: columns from the keys, the shared rows edited, inserted and removed with undo
 // and redo, the variable filter, and the data file's text shown and saved.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/DataViewWindowController.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 
 namespace {
 
@@ -303,8 +305,7 @@ TEST_F(DataView, UnreadableDataFileAsksAndKeepsOrClearsTheText) {
 using Screenshot = norvatek::testing::ShellTest;
 
 TEST_F(Screenshot, DataViewWindow) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     auto rows =
         std::make_shared<RowTable>(std::vector<std::string>{"Observation", "height", "weight", "group"});
     for (int i = 1; i <= 30; ++i)
@@ -318,8 +319,6 @@ TEST_F(Screenshot, DataViewWindow) {
     view.showWindow(nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window()));
     QTest::qWait(200);
-    const QString path = QDir(folder).filePath(QStringLiteral("norvatek-data-view.png"));
-    ASSERT_TRUE(view.window()->grab().save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
+    saveScreenshot(*view.window(), "norvatek-data-view.png");
     EXPECT_TRUE(alerts().empty());
 }

@@ -1,6 +1,7 @@
 // The distribution explorer: start-up, choosing distributions, the compute action, bad input and the
 // charts' data source, driven through the pane's own controls.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/explorer/DistributionBrowser.h"
 #include "app/explorer/PDFViewerController.h"
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 
 namespace {
 
@@ -364,16 +366,13 @@ TEST_F(Explorer, SitsInTheStatisticalInferenceTab) {
 using Screenshot = norvatek::testing::ShellTest;
 
 TEST_F(Screenshot, DistributionExplorer) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     ZoridStatDistributionPreferences pane;
     pane.resize(1360, 860);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     QTest::qWait(1200);  // the fade-in
-    const QString continuous = QDir(folder).filePath(QStringLiteral("norvatek-explorer-continuous.png"));
-    ASSERT_TRUE(pane.grab().save(continuous));
-    std::printf("screenshot: %s\n", qPrintable(continuous));
+    saveScreenshot(pane, "norvatek-explorer-continuous.png");
 
     const QListWidget* list = pane.discreteDistributionBrowser()->column(0);
     for (int row = 0; row < list->count(); ++row)
@@ -383,8 +382,6 @@ TEST_F(Screenshot, DistributionExplorer) {
     pane.variableUpperText()->setText("6");
     pane.takeInputValue();
     QTest::qWait(1200);
-    const QString discrete = QDir(folder).filePath(QStringLiteral("norvatek-explorer-discrete.png"));
-    ASSERT_TRUE(pane.grab().save(discrete));
-    std::printf("screenshot: %s\n", qPrintable(discrete));
+    saveScreenshot(pane, "norvatek-explorer-discrete.png");
     EXPECT_TRUE(alerts().empty());
 }

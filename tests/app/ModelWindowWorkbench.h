@@ -11,14 +11,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,15 +77,6 @@ inline void select(QWidget* pane, const char* browser, const std::vector<std::st
         ASSERT_EQ(items.size(), 1) << browser << ": " << name;
         items.front()->setSelected(true);
     }
-}
-
-// Saves a picture of the window as `name` in the folder and names the file on the output.
-inline void saveWindow(QWidget& window, const QString& folder, const char* name) {
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const QPixmap picture = window.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
 }
 
 }  // namespace norvatek::testing

@@ -4,6 +4,7 @@
 // regression report, the transformation panel and the volume chart.
 
 #include "ModelWindowWorkbench.h"
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "modelwindows/ModelRunReference.h"
 
@@ -43,6 +44,7 @@
 #include <regex>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 using norvatek::testing::child;
 using norvatek::testing::choose;
 using norvatek::testing::columnsOf;
@@ -276,11 +278,9 @@ TEST_F(RegressionAnalysisWindowTest, AStopEndsTheRunCleanly) {
 }
 
 using Screenshot = norvatek::testing::ShellTest;
-using norvatek::testing::saveWindow;
 
 TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     Workbench app;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     app.importSample(alerts());
@@ -293,7 +293,7 @@ TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
     app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("statistical_inference")));
     app.pane->variablesTable()->selectRow(4);
     QTest::qWait(200);
-    saveWindow(*transformations, folder, "norvatek-transformation-panel.png");
+    saveScreenshot(*transformations, "norvatek-transformation-panel.png");
 
     app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
     auto* tabs = app.window.findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"));
@@ -309,7 +309,7 @@ TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
     alerts().scriptAnswer(1);
     child<QPushButton>(pane, "regressionModelRunButton")->click();
     QTest::qWait(200);
-    saveWindow(app.window, folder, "norvatek-regression-window.png");
+    saveScreenshot(app.window, "norvatek-regression-window.png");
     EXPECT_EQ(app.regression->controller().fail(), "NO");
 
     VolumeChartData::resetQuotes();
@@ -324,7 +324,7 @@ TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
     chart.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
     QTest::qWait(200);
-    saveWindow(chart, folder, "norvatek-volume-chart.png");
+    saveScreenshot(chart, "norvatek-volume-chart.png");
     VolumeChartData::resetQuotes();
 }
 

@@ -3,6 +3,7 @@
 // alone, with the coefficients of the peers; a stop ends a fit cleanly; pictures of both windows.
 
 #include "ModelWindowWorkbench.h"
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "modelwindows/ModelRunReference.h"
 
@@ -31,6 +32,7 @@
 #include <functional>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 using norvatek::testing::child;
 using norvatek::testing::choose;
 using norvatek::testing::columnsOf;
@@ -241,11 +243,9 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
 }
 
 using Screenshot = norvatek::testing::ShellTest;
-using norvatek::testing::saveWindow;
 
 TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     Workbench app;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     app.importSample(alerts());
@@ -262,7 +262,7 @@ TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
     click(econometrics, "okButton");
     click(econometrics, "runButton");
     QTest::qWait(200);
-    saveWindow(app.window, folder, "norvatek-econometrics-window.png");
+    saveScreenshot(app.window, "norvatek-econometrics-window.png");
     EXPECT_EQ(app.econometrics->controller().fail(), "NO");
 
     QWidget* mixed = app.mixed;
@@ -276,6 +276,6 @@ TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
     click(mixed, "groupEffectsSelectButton");
     click(mixed, "runButton");
     QTest::qWait(200);
-    saveWindow(app.window, folder, "norvatek-mixed-effects-window.png");
+    saveScreenshot(app.window, "norvatek-mixed-effects-window.png");
     EXPECT_EQ(app.mixed->controller().fail(), "NO");
 }

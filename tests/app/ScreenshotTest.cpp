@@ -1,6 +1,7 @@
 // Saves a picture of the main window after launch, for a person to look at. Runs only when
 // NORVATEK_SCREENSHOT_DIR names the folder to write to (scripts/test.sh sets it under a virtual display).
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/AnnotationPanel.h"
 #include "app/shell/HandbookViewer.h"
@@ -19,11 +20,11 @@
 #include <QtTest/QTest>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 using Screenshot = norvatek::testing::ShellTest;
 
 TEST_F(Screenshot, MainWindowAfterLaunch) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     VozazovStatAppDelegate delegate;
     MainWindow window;
     window.connectDelegate(delegate);
@@ -35,28 +36,12 @@ TEST_F(Screenshot, MainWindowAfterLaunch) {
     platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange);
     QTest::qWait(200);
 
-    const QString path = QDir(folder).filePath(QStringLiteral("norvatek-main-window.png"));
-    const QPixmap picture = window.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
+    saveScreenshot(window, "norvatek-main-window.png");
     EXPECT_EQ(window.tabView()->currentWidget()->objectName(), QStringLiteral("welcome"));
 }
 
-namespace {
-// Grabs `widget` into `name` in the screenshot folder.
-void saveScreenshot(QWidget& widget, const QString& folder, const char* name) {
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const QPixmap picture = widget.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
-}
-}  // namespace
-
 TEST_F(Screenshot, HandbookWithAnnotationSelectedAndPanelOpen) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     MainWindow window;
     window.resize(1300, 820);
     window.show();
@@ -73,14 +58,13 @@ TEST_F(Screenshot, HandbookWithAnnotationSelectedAndPanelOpen) {
     viewer->pdfView()->selectAnnotation(square);
     viewer->localAnnotationPanel()->move(window.geometry().topRight() - QPoint(320, -120));
     QTest::qWait(300);
-    saveScreenshot(window, folder, "norvatek-handbook-annotation.png");
-    saveScreenshot(*viewer->localAnnotationPanel(), folder, "norvatek-handbook-panel.png");
+    saveScreenshot(window, "norvatek-handbook-annotation.png");
+    saveScreenshot(*viewer->localAnnotationPanel(), "norvatek-handbook-panel.png");
     EXPECT_EQ(viewer->localAnnotationPanel()->_subtypeLabel->text(), QStringLiteral("Square"));
 }
 
 TEST_F(Screenshot, HandbookIconView) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     for (const char* name : {"Data.csv", "Notes.txt", "Report.pdf", "Images/a.png"}) writeFile(root() / "Folder" / name, "x");
     MainWindow window;
     window.resize(1300, 820);
@@ -90,6 +74,6 @@ TEST_F(Screenshot, HandbookIconView) {
     window.tabView()->setCurrentWidget(window.modulePage(QStringLiteral("handbook_manuals")));
     viewer->addBookmark(QStringLiteral("Folder"), QString::fromStdString((root() / "Folder").string()));
     QTest::qWait(500);
-    saveScreenshot(window, folder, "norvatek-handbook-icons.png");
+    saveScreenshot(window, "norvatek-handbook-icons.png");
     EXPECT_EQ(viewer->currentView(), static_cast<QWidget*>(viewer->iconViewController()));
 }

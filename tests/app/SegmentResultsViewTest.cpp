@@ -3,6 +3,7 @@
 // completes and adds tokens, a finished segmentation refreshes a loaded view; and a picture of the table
 // and the charts is saved for a person to look at.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/segmentation/SegmentResultsView.h"
 #include "platform/NotificationCenter.h"
@@ -28,6 +29,7 @@
 #include <sstream>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 
 namespace {
 
@@ -146,8 +148,7 @@ TEST_F(SegmentResultsViewTest, TheChartsShowTheSegmentsAndClicksToggleTheirTitle
 }
 
 TEST_F(Screenshot, SegmentResultsTableAndCharts) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     SegmentController::resetClassState();
     SegmentResultsView view;
     view.resize(1200, 900);
@@ -157,9 +158,5 @@ TEST_F(Screenshot, SegmentResultsTableAndCharts) {
     view.segmentSelectorText()->setText(QStringLiteral("4"));
     view.segmentSelectorStepper()->setValue(4);
     QTest::qWait(100);
-    const QString path = QDir(folder).filePath(QStringLiteral("norvatek-segment-results.png"));
-    const QPixmap picture = view.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
+    saveScreenshot(view, "norvatek-segment-results.png");
 }

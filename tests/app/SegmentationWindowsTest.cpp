@@ -2,6 +2,7 @@
 // mixture model is set up and run from the options pane, and its files and segment tables are those of
 // the library run alone; pictures of the pane and the options pane are saved for a person to look at.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/segmentation/FiniteMixPreferencesPane.h"
 #include "app/segmentation/SegmentationWindows.h"
@@ -46,6 +47,7 @@
 #include <sstream>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 namespace fs = std::filesystem;
 namespace msg = segmentwinmsg;
 
@@ -473,14 +475,6 @@ TEST_F(SegmentationWindowsTest, AStoppedFiniteMixtureRunLeavesNoFileAndThePaneUs
 
 using Screenshot = norvatek::testing::ShellTest;
 
-void saveWidget(QWidget& widget, const QString& folder, const char* name) {
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const QPixmap picture = widget.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
-}
-
 // The main window at a laptop's size, on screen, with the segmentation tab in front.
 bool showSegmentationTab(Workbench& app) {
     app.window.resize(1300, 820);
@@ -492,8 +486,7 @@ bool showSegmentationTab(Workbench& app) {
 }  // namespace
 
 TEST_F(Screenshot, SegmentationPaneAndMixtureOptions) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     Workbench app;
     ASSERT_NE(app.pane, nullptr);
     ASSERT_TRUE(showSegmentationTab(app));
@@ -501,15 +494,14 @@ TEST_F(Screenshot, SegmentationPaneAndMixtureOptions) {
     app.setUpGeneralMixture();
     app.pane->mixModelPane()->runMixButton()->click();
     QTest::qWait(100);
-    saveWidget(app.window, folder, "norvatek-segmentation-pane.png");
+    saveScreenshot(app.window, "norvatek-segmentation-pane.png");
     app.pane->mixModelPane()->tabView()->setCurrentIndex(1);
     QTest::qWait(50);
-    saveWidget(*app.pane->mixModelPane(), folder, "norvatek-mixture-options.png");
+    saveScreenshot(*app.pane->mixModelPane(), "norvatek-mixture-options.png");
 }
 
 TEST_F(Screenshot, FiniteMixturePreferencesOutputAndCharts) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     Workbench app;
     ASSERT_NE(app.pane, nullptr);
     ASSERT_TRUE(showSegmentationTab(app));
@@ -517,14 +509,14 @@ TEST_F(Screenshot, FiniteMixturePreferencesOutputAndCharts) {
     FiniteMixPreferencesPane* prefs = app.pane->preferencesPane();
     app.pane->sections()->setCurrentWidget(prefs);
     QTest::qWait(50);
-    saveWidget(*prefs, folder, "norvatek-finite-mixture-setup.png");
+    saveScreenshot(*prefs, "norvatek-finite-mixture-setup.png");
     prefs->tabView()->selectTabViewItem(prefs->tabPage(kStartingMethodsTab));
     QTest::qWait(50);
-    saveWidget(*prefs, folder, "norvatek-finite-mixture-starts.png");
+    saveScreenshot(*prefs, "norvatek-finite-mixture-starts.png");
     finiteMixtureRun(app)->click();
     QTest::qWait(100);
-    saveWidget(app.window, folder, "norvatek-finite-mixture-output.png");
+    saveScreenshot(app.window, "norvatek-finite-mixture-output.png");
     app.pane->sections()->setCurrentIndex(app.pane->sections()->indexOf(app.pane->chartView(0)->parentWidget()));
     QTest::qWait(100);
-    saveWidget(app.window, folder, "norvatek-finite-mixture-charts.png");
+    saveScreenshot(app.window, "norvatek-finite-mixture-charts.png");
 }

@@ -2,6 +2,7 @@
 // the run button, each run adds its text (or an alert) below the earlier ones, and pictures of a result
 // are saved for a person to look at.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/TabView.h"
@@ -24,6 +25,7 @@
 #include <gmock/gmock.h>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 
 namespace {
 
@@ -117,8 +119,7 @@ TEST_F(StatisticsTestsPanelTest, TheWindowWithTheWorkspaceFitsASmallLaptopScreen
 }
 
 TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     Workbench app;
     app.window.resize(1366, 768);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
@@ -131,18 +132,13 @@ TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
         QStringLiteral("T-Test: Paired Samples With Equal Variances"));
     QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
     QTest::qWait(200);
-    const auto save = [&](QWidget* widget, const char* name) {
-        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-        ASSERT_TRUE(widget->grab().save(path));
-        std::printf("screenshot: %s\n", qPrintable(path));
-    };
     // The charts of the sample dataset beside the result: Weight against Height, the histogram of the
     // pane's variable.
     app.tests->charts()->variablesPopup1()->setCurrentText(QStringLiteral("Height"));
     app.tests->charts()->variablesPopup2()->setCurrentText(QStringLiteral("Weight"));
     QTest::qWait(300);
     EXPECT_FALSE(app.tests->charts()->data().dataForScattergram.empty());
-    save(&app.window, "norvatek-test-result.png");
-    save(app.tests->charts()->scattergramView(), "norvatek-scattergram.png");
-    save(app.tests->charts()->histogramView(), "norvatek-histogram.png");
+    saveScreenshot(app.window, "norvatek-test-result.png");
+    saveScreenshot(*app.tests->charts()->scattergramView(), "norvatek-scattergram.png");
+    saveScreenshot(*app.tests->charts()->histogramView(), "norvatek-histogram.png");
 }

@@ -3,6 +3,7 @@
 // every site and measure, the 3-D view of the run's network, and a cloud build stopped by the stop button.
 // Under the virtual display of the screenshot run the pictures are saved for a person to look at.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/TabView.h"
@@ -36,20 +37,12 @@
 #include <filesystem>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 using TextClouds = norvatek::testing::ShellTest;
 
 namespace {
 
 const std::filesystem::path kReviews = std::filesystem::path(NORVATEK_FIXTURES_DIR) / "text" / "reviews";
-
-void saveScreenshot(const QImage& picture, const char* name) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) return;
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    ASSERT_FALSE(picture.isNull()) << name;
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
-}
 
 void choose(TextProcessPane& pane, const char* name, const std::string& title) {
     auto* box = qobject_cast<QComboBox*>(pane.control(name));

@@ -3,6 +3,7 @@
 // compatible and announces OK. Pictures of the panel and the options window are saved for a person to
 // look at.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/TabView.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 // The suite runs in every test run; under the virtual display of the screenshot run it also saves its pictures.
 using Screenshot = norvatek::testing::ShellTest;
 
@@ -38,16 +40,6 @@ namespace {
 
 const std::filesystem::path kPositiveReviews =
     std::filesystem::path(NORVATEK_FIXTURES_DIR) / "text" / "reviews" / "pos";
-
-void saveScreenshot(QWidget& widget, const char* name) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) return;
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const QPixmap picture = widget.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
-}
 
 TextProcessPane* textPane(MainWindow& window) {
     return window.modulePage(QStringLiteral("bayesian_bigdata_text"))->findChild<TextProcessPane*>();

@@ -2,6 +2,7 @@
 // the analytical tabs; the tables, the histogram variable and the browsers follow the controller; the
 // import panel hands its fields over; and a picture of the pane is saved for a person to look at.
 
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/DataViewWindowController.h"
@@ -31,6 +32,7 @@
 #include <functional>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 
 namespace {
 
@@ -277,8 +279,7 @@ TEST_F(WorkspacePaneTest, ACellEditIsOneStepOfOneHistoryUndoneAndRedoneFromEithe
 }
 
 TEST_F(WorkspacePaneTest, ScreenshotOfThePaneWithTheSampleDataset) {
-    const QString folder = qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     Workbench app;
     app.window.resize(1366, 768);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
@@ -286,9 +287,5 @@ TEST_F(WorkspacePaneTest, ScreenshotOfThePaneWithTheSampleDataset) {
     app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
     app.pane->variablesTable()->selectRow(3);
     QTest::qWait(200);
-    const QString path = QDir(folder).filePath(QStringLiteral("norvatek-statistics-workspace.png"));
-    const QPixmap picture = app.window.grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
+    saveScreenshot(app.window, "norvatek-statistics-workspace.png");
 }

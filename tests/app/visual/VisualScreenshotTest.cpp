@@ -2,6 +2,7 @@
 // only when NORVATEK_SCREENSHOT_DIR names the folder to write to (scripts/test.sh sets it under a virtual
 // display).
 
+#include "app/Screenshots.h"
 #include "app/ShellFixture.h"
 #include "app/visual/AtlasCanvasView.h"
 #include "app/visual/CloudVisualizationController.h"
@@ -19,20 +20,10 @@
 #include <sstream>
 
 using namespace norvatek;
+using norvatek::testing::saveScreenshot;
 using Screenshot = norvatek::testing::ShellTest;
 
 namespace {
-
-QString screenshotFolder() {
-    return qEnvironmentVariable("NORVATEK_SCREENSHOT_DIR");
-}
-
-void save(const QImage& picture, const char* name) {
-    const QString path = QDir(screenshotFolder()).filePath(QString::fromUtf8(name));
-    ASSERT_FALSE(picture.isNull()) << name;
-    ASSERT_TRUE(picture.save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
-}
 
 struct Redraw : ATDebugRendering {
     AtlasCanvasView* canvas;
@@ -50,7 +41,7 @@ std::string fixture(const std::string& name) {
 }  // namespace
 
 TEST_F(Screenshot, LayoutCanvasSettledAndWithItsDebugOverlay) {
-    if (screenshotFolder().isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     platform::random::seed(5);
     AtlasCanvasView canvas;
     canvas.resize(700, 560);
@@ -72,14 +63,14 @@ TEST_F(Screenshot, LayoutCanvasSettledAndWithItsDebugOverlay) {
     timer.start();
     while (system->isRunning() && timer.elapsed() < 60000) QTest::qWait(50);
     QTest::qWait(100);
-    save(canvas.grab().toImage(), "norvatek-layout-canvas.png");
+    saveScreenshot(canvas.grab().toImage(), "norvatek-layout-canvas.png");
     canvas.setDebugDrawing(true);
-    save(canvas.grab().toImage(), "norvatek-layout-debug.png");
+    saveScreenshot(canvas.grab().toImage(), "norvatek-layout-debug.png");
     system->setDelegate(nullptr);
 }
 
 TEST_F(Screenshot, NetworkViewerScene) {
-    if (screenshotFolder().isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     VisualizationController viewer;
     if (!viewer.hasSceneWindow()) GTEST_SKIP() << "no OpenGL on this display";
     viewer.m_networkNodesDict = nlohmann::ordered_json::parse(fixture("sentiment-network.json"));
@@ -88,11 +79,11 @@ TEST_F(Screenshot, NetworkViewerScene) {
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     QTest::qWait(500);
-    save(viewer.captureScene(), "norvatek-network-3d.png");
+    saveScreenshot(viewer.captureScene(), "norvatek-network-3d.png");
 }
 
 TEST_F(Screenshot, CloudWindowInItsThreeKinds) {
-    if (screenshotFolder().isEmpty()) GTEST_SKIP() << "NORVATEK_SCREENSHOT_DIR is not set";
+    NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     const auto words = norvatek::testing::wordCountTable();
     CloudVisualizationController window;
     window.resize(820, 720);
@@ -108,6 +99,6 @@ TEST_F(Screenshot, CloudWindowInItsThreeKinds) {
         window.chooseCloudViewModel(kind);
         QTest::qWait(100);
         const std::string name = std::string("norvatek-cloud-") + kind + ".png";
-        save(window.canvas()->grab().toImage(), name.c_str());
+        saveScreenshot(window.canvas()->grab().toImage(), name.c_str());
     }
 }
