@@ -2,8 +2,10 @@
 
 #include "bayesnet/BIFText.h"
 #include "bayesnet/Messages.h"
+#include "bayesnet/NetworkChecks.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
+#include "platform/Files.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
@@ -43,12 +45,22 @@ pugi::xml_node networkOf(const pugi::xml_document& document) {
 
 }  // namespace
 
-BIFReader& BIFReader::processFile(const std::string& path) {
+bool BIFReader::processFile(const std::string& path) {
     m_sFile = path;
+    std::string reason;
+    const auto text = platform::readTextFile(path, &reason);
+    if (!text) return refuse(path, platform::stringWithFormat(bayesmsg::kFileUnreadable, path, reason));
     pugi::xml_document document;
-    document.load_file(path.c_str(), kParseOptions);  // an unreadable file leaves an empty document
-    read(document, path);
-    return *this;
+    const auto result = document.load_buffer(text->data(), text->size(), kParseOptions);
+    if (!result) {
+        const auto end = text->begin() + std::clamp<std::ptrdiff_t>(result.offset, 0, std::ssize(*text));
+        const long line = 1 + std::count(text->begin(), end, '\n');
+        return refuse(
+            path, platform::stringWithFormat(bayesmsg::kFileUnparsable, path, line, result.description()));
+    }
+    if (const auto fault = read(document, path))
+        return refuse(path, platform::stringWithFormat(bayesmsg::kFileRefused, path, *fault));
+    return true;
 }
 
 bool BIFReader::processString(const std::string& text) {
@@ -58,15 +70,25 @@ bool BIFReader::processString(const std::string& text) {
         platform::alert(bayesmsg::kReaderError, result.description());
         return false;
     }
-    read(document, "from-string");
+    if (const auto fault = read(document, "from-string")) return refuse("from-string", *fault);
     return true;
 }
 
-void BIFReader::read(const pugi::xml_document& document, const std::string& name) {
+bool BIFReader::refuse(const std::string& name, const std::string& why) {
+    platform::alert(bayesmsg::kReaderError, why);
+    note(why);
+    m_nPositionX.clear();
+    m_nPositionY.clear();
+    m_Distributions.clear();
+    setInstances(InstancesDataset::create(name, {}, 0));
+    return false;
+}
+
+std::optional<std::string> BIFReader::read(const pugi::xml_document& document, const std::string& name) {
     outputResults.clear();
     const auto network = networkOf(document);
     buildInstances(network, name);
-    buildStructure(network);
+    return buildStructure(network);
 }
 
 void BIFReader::buildInstances(const pugi::xml_node& network, const std::string& name) {
@@ -110,7 +132,7 @@ void BIFReader::buildInstances(const pugi::xml_node& network, const std::string&
     setInstances(std::move(data));
 }
 
-void BIFReader::buildStructure(const pugi::xml_node& network) {
+std::optional<std::string> BIFReader::buildStructure(const pugi::xml_node& network) {
     m_Distributions.clear();
     const long n = getNrOfNodes();
     m_Distributions.resize(static_cast<std::size_t>(n));
@@ -133,6 +155,7 @@ void BIFReader::buildStructure(const pugi::xml_node& network) {
                                                 parent, name));
                 continue;
             }
+            if (p == i) return platform::stringWithFormat(bayesmsg::kOwnParent, name);
             getParentSet(i).addParent(p, *m_Instances);
         }
         const long q = getParentSet(i).getCardinalityOfParents();
@@ -143,13 +166,16 @@ void BIFReader::buildStructure(const pugi::xml_node& network) {
             continue;
         }
         const auto numbers = tableNumbers(definition.child("TABLE"));
-        const long read = std::min(static_cast<long>(numbers.size()), q * r);
-        for (long c = 0; c < read; ++c)
+        if (auto fault = tableFault(name, numbers, q, r)) return fault;
+        for (long c = 0; c < q * r; ++c)
             list[static_cast<std::size_t>(c / r)]->addValue(static_cast<double>(c % r),
                                                              numbers[static_cast<std::size_t>(c)]);
-        if (read < q * r)
-            note(platform::stringWithFormat(bayesmsg::kTableShort, name, read, q * r));
     }
+    std::vector<std::vector<long>> parents;
+    for (long i = 0; i < n; ++i) parents.push_back(getParentSet(i).getParents());
+    if (const long node = nodeOnCycle(parents); node >= 0)
+        return platform::stringWithFormat(bayesmsg::kOnCycle, getNodeName(node));
+    return std::nullopt;
 }
 
 long BIFReader::getNode(const std::string& name) const {

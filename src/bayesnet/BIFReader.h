@@ -6,6 +6,7 @@
 
 #include "bayesnet/BayesNet.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,20 @@ class BIFReader : public BayesNet {
 public:
     std::string className() const override { return "BIFReader"; }
 
-    // Reads the file; an unreadable or unparsable file leaves a network without nodes named by the path.
-    BIFReader& processFile(const std::string& path);
-    // Reads the text; text that does not parse alerts and answers false, the reader unchanged.
+    // Reads the file and answers whether it gave a network. A file that cannot be read or parsed alerts
+    // with the path (and the line where the parser stopped); a network with a node among its own parents,
+    // a directed cycle, or a table that is short, holds a negative entry or has a row that does not sum
+    // to 1 alerts with the path and the node. Either leaves a network without nodes named by the path.
+    bool processFile(const std::string& path);
+    // Reads the text; text that does not parse alerts and answers false, the reader unchanged. A network
+    // refused as by processFile alerts naming the node and leaves a network without nodes.
     bool processString(const std::string& text);
     const std::string& getFileName() const { return m_sFile; }
     // The node of that name; an alert and -1 when there is none.
     long getNode(const std::string& name) const;
     const std::vector<long>& positionX() const { return m_nPositionX; }
     const std::vector<long>& positionY() const { return m_nPositionY; }
-    // What the reader passed over (unknown parents, short tables, nameless variables), one line each.
+    // What the reader passed over (unknown parents, nameless variables) or refused, one line each.
     const std::string& getOutputResults() const { return outputResults; }
 
     // ---- Comparison with a learned network B -------------------------------------------------------------
@@ -49,9 +54,12 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
-    void read(const pugi::xml_document& document, const std::string& name);
+    // Builds the network; answers why it is refused, if it is.
+    std::optional<std::string> read(const pugi::xml_document& document, const std::string& name);
     void buildInstances(const pugi::xml_node& network, const std::string& name);
-    void buildStructure(const pugi::xml_node& network);
+    std::optional<std::string> buildStructure(const pugi::xml_node& network);
+    // Alerts, notes the reason and leaves a network without nodes named `name`; answers false.
+    bool refuse(const std::string& name, const std::string& why);
     long referenceArcs(const BayesNet& other, bool reversed);
     void note(const std::string& line) { outputResults += line + "\n"; }
 

@@ -88,7 +88,16 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
     if (!m_SearchAlgorithm) m_SearchAlgorithm = defaultSearch();
     if (!m_BayesNetEstimator) m_BayesNetEstimator = std::make_shared<SimpleEstimator>();
     initStructure();
-    buildStructure();
+    try {
+        buildStructure();
+    } catch (const InitialNetworkRefused&) {
+        // No model, as before any build: the reader has said why.
+        m_ADTree.reset();
+        m_Instances.reset();
+        initStructure();
+        m_Distributions.clear();
+        return;
+    }
     // The tables of an earlier build belong to another structure or other data. An estimator that refuses
     // the structure the search found (model averaging over more than one parent) leaves none, so the
     // network has no model rather than one that reads outside its tables.

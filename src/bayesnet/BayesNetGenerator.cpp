@@ -186,7 +186,8 @@ std::optional<std::vector<long>> BayesNetGenerator::getOrder() {
 }
 
 void BayesNetGenerator::generateInstances() {
-    if (!m_Instances) return;
+    // No network (a refused file leaves one without nodes): no rows.
+    if (!m_Instances || getNrOfNodes() == 0) return;
     const auto order = getOrder();
     if (!order) return;  // a cyclic network has no order to sample in
     const long n = getNrOfNodes();

@@ -3,6 +3,7 @@
 #include "bayesnet/BIFText.h"
 #include "bayesnet/EditableBayesNet.h"
 #include "bayesnet/Messages.h"
+#include "bayesnet/NetworkChecks.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Text.h"
 
@@ -124,21 +125,40 @@ bool EditableBayesNet::paste(const std::string& path, int mode) {
             for (std::size_t k = 0; k < variables.size(); ++k)
                 if (variables[k].fileName == name) parent = base + static_cast<long>(k);
             if (parent < 0) parent = getNode(name);
-            if (parent == node) note(platform::stringWithFormat(bayesmsg::kEditSelfArc, variable.name, variable.name));
-            if (parent >= 0 && parent != node) parents->addParent(parent, *header);
+            if (parent == node) {
+                note(platform::stringWithFormat(
+                    bayesmsg::kPasteRefused, path,
+                    platform::stringWithFormat(bayesmsg::kOwnParent, variable.name)));
+                return false;
+            }
+            if (parent >= 0) parents->addParent(parent, *header);
         }
         const long q = parents->getCardinalityOfParents();
         const long r = static_cast<long>(variable.values.size());
         Table table;
         for (long c = 0; c < q; ++c) table.push_back(std::make_shared<DiscreteEstimatorBayes>(r, 0.0));
-        // Without a definition the node gets a uniform table; a short table leaves its last weights 0.
-        const auto numbers = definition ? tableNumbers(definition.child("TABLE")) : std::vector<double>(static_cast<std::size_t>(q * r), 1.0);
-        const long read = std::min(static_cast<long>(numbers.size()), q * r);
-        for (long c = 0; c < read; ++c)
+        // Without a definition the node gets a uniform table.
+        const auto numbers =
+            definition ? tableNumbers(definition.child("TABLE"))
+                       : std::vector<double>(static_cast<std::size_t>(q * r), 1.0 / static_cast<double>(r));
+        if (const auto fault = tableFault(variable.name, numbers, q, r)) {
+            note(platform::stringWithFormat(bayesmsg::kPasteRefused, path, *fault));
+            return false;
+        }
+        for (long c = 0; c < q * r; ++c)
             table[static_cast<std::size_t>(c / r)]->addValue(static_cast<double>(c % r), numbers[static_cast<std::size_t>(c)]);
-        if (read < q * r) note(platform::stringWithFormat(bayesmsg::kTableShort, variable.name, read, q * r));
         parentSets.push_back(std::move(parents));
         tables.push_back(std::move(table));
+    }
+    // Pasted variables may name each other as parents; the network must stay acyclic.
+    std::vector<std::vector<long>> allParents;
+    for (long i = 0; i < base; ++i) allParents.push_back(getParentSet(i).getParents());
+    for (const auto& parents : parentSets) allParents.push_back(parents->getParents());
+    if (const long node = nodeOnCycle(allParents); node >= 0) {
+        note(platform::stringWithFormat(
+            bayesmsg::kPasteRefused, path,
+            platform::stringWithFormat(bayesmsg::kOnCycle, header->attributeIndex(node)->name())));
+        return false;
     }
     if (mode == 0) return true;
 

@@ -30,6 +30,15 @@ inline constexpr const char* kBMAError = "Bayes Model Averaging (BMA)";
 inline constexpr const char* kMultinomialBMAError = "Multinomial Bayes Model Averaging (BMA)";
 inline constexpr const char* kBMATooManyParents = "Cannot handle networks with nodes with more than 1 parent (yet).";
 inline constexpr const char* kArcLeftOut = "Arc %@ -> %@ left out: it would close a cycle or double an arc.";
+// A network read from a file and refused (the reader names the file before these).
+inline constexpr const char* kFileUnreadable = "%@ cannot be read: %@";
+inline constexpr const char* kFileUnparsable = "%@, line %ld: %@";
+inline constexpr const char* kFileRefused = "%@: %@";
+inline constexpr const char* kOwnParent = "Node %@ is among its own parents.";
+inline constexpr const char* kOnCycle = "Node %@ lies on a directed cycle.";
+inline constexpr const char* kTableTooShort = "Node %@: its table holds %ld of the %ld numbers it needs.";
+inline constexpr const char* kTableEntry = "Node %@: row %ld of its table holds %g, which is no probability.";
+inline constexpr const char* kTableRowSum = "Node %@: row %ld of its table sums to %g instead of 1.";
 inline constexpr const char* kStopped = "Stopped: the divergence covers part of the configurations.";
 
 // The random network generator.
@@ -51,7 +60,7 @@ inline constexpr const char* kEditNoDefinition = "Could not find definition for 
 inline constexpr const char* kPasteNoName = "No name specified for variable";
 inline constexpr const char* kPasteBadPosition = "Wrong number format in position :( %@ , %@ )";
 inline constexpr const char* kPasteUnreadable = "Could not read ((%@)) as an XML BIF network: nothing pasted.";
-inline constexpr const char* kTableShort = "The table of %@ holds %ld of %ld numbers: the rest count 0.";
+inline constexpr const char* kPasteRefused = "Nothing pasted from ((%@)): %@";
 inline constexpr const char* kEditNoNode = "No node %ld: the network has %ld nodes.";
 inline constexpr const char* kEditSelfArc = "Arc %@ -> %@ refused: a node cannot be its own parent.";
 inline constexpr const char* kEditArcExists = "Arc %@ -> %@ refused: it is there already.";

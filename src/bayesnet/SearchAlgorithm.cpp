@@ -15,7 +15,9 @@ void SearchAlgorithm::buildStructure(BayesNet& network, const InstancesDataset& 
     const long attributes = data.numAttributes();
     if (m_sInitialBIFFile && !m_sInitialBIFFile->empty()) {
         BIFReader reader;
-        reader.processFile(*m_sInitialBIFFile);
+        // A refused file (unreadable, cut short, cyclic, ...) has been named in the reader's alert; searching
+        // from a structure that is not the user's would pass for a result.
+        if (!reader.processFile(*m_sInitialBIFFile)) throw InitialNetworkRefused(reader.getOutputResults());
         for (long i = 0; i < attributes; ++i) {
             const long b = reader.getNode(network.getNodeName(i));
             if (b < 0) continue;  // the reader has said so; no arcs for this node

@@ -6,6 +6,7 @@
 // head's parent set.
 
 #include "data/options/OptionHandler.h"
+#include "platform/Errors.h"
 #include "platform/Object.h"
 
 #include <memory>
@@ -18,11 +19,18 @@ namespace norvatek {
 class BayesNet;
 class InstancesDataset;
 
+// Raised by buildStructure when the file of the initial network is refused; the reader has alerted.
+class InitialNetworkRefused : public NorvatekError {
+public:
+    using NorvatekError::NorvatekError;
+};
+
 class SearchAlgorithm : public platform::Codable, public OptionHandler {
 public:
     std::string className() const override { return "SearchAlgorithm"; }
 
-    // Starting structure, search, Markov blanket correction.
+    // Starting structure, search, Markov blanket correction. Raises InitialNetworkRefused, the parent sets
+    // as they came, when the initial network's file is refused.
     virtual void buildStructure(BayesNet& network, const InstancesDataset& data);
     // The concrete search; nothing here.
     virtual void search(BayesNet& /*network*/, const InstancesDataset& /*data*/) {}

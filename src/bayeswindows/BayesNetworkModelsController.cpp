@@ -530,9 +530,19 @@ std::string BayesNetworkModelsController::tableRowText(const std::string& path) 
 void BayesNetworkModelsController::bayesModelRun() {
     const platform::UserActionScope action;
     const platform::StopScope running;
+    // The model choice refuses data that is not native, but the data may have changed since; and a model
+    // needs at least one predictor.
+    if ((m_source.format ? m_source.format().value_or("") : std::string()) != "zorid") {
+        platform::alert(kFormatTitle, kFormatText, {"Ok"});
+        return;
+    }
+    rowSelected();
+    if (m_selectedVariables.empty()) {
+        platform::alert(kNoPredictorsTitle, kNoPredictorsText, {"Ok"});
+        return;
+    }
     m_bayesModel = bayesModels.title();
     m_dependentVariableName = dependentVariable.title();
-    rowSelected();
     m_bayesOptions.clear();
     m_instanceModelDataset = newStructure(m_dependentVariableName, m_selectedVariables);
     if (!m_instanceModelDataset) {

@@ -86,6 +86,10 @@ inline constexpr const char* kRequiresNominalNominal =
     "(predictors). Variables will be discretized. If Discretization fails, please make sure the conditions are "
     "met. The Descriptive Statistics Module offers more options for discretization and transformation";
 
+inline constexpr const char* kNoPredictorsTitle = "No Predictors Selected";
+inline constexpr const char* kNoPredictorsText =
+    "Select at least one predictor (independent variable) in the variable list, then run the model again.";
+
 inline constexpr const char* kValidationTitle = "You Selected to supply a validation data.";
 inline constexpr const char* kValidationText =
     "Please Select the Validation Data. Select OK to supply the data, Continue to use the default Cross "

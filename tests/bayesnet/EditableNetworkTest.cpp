@@ -323,20 +323,48 @@ TEST_F(EditableNetwork, PasteAddsRenamedCopiesWithTheirParentsTablesAndOffsets) 
     EXPECT_EQ(net->getNrOfNodes(), 4);
     EXPECT_EQ(net->getOutputResults(), "");
 
-    // A malformed position or an unreadable file: nothing changes and nothing is recorded.
+    // A malformed position, an unreadable file, or a network that would be cyclic or whose table is no
+    // table of probabilities: nothing changes and nothing is recorded; the log says why.
     const std::string state = net->toXMLBIF03();
+    const auto edited = [&text](const std::string& after, const std::string& insert,
+                                bool doubleNextRow = false) {
+        std::string changed = text;
+        const auto at = changed.find(after) + after.size();
+        changed.insert(at, insert);
+        if (doubleNextRow) {  // a second parent configuration for the table that follows
+            const auto row = changed.find("<TABLE>\n", at) + 8;
+            const auto end = changed.find('\n', row) + 1;
+            changed.insert(end, changed.substr(row, end - row));
+        }
+        return changed;
+    };
     std::string malformed = text;
     malformed.replace(malformed.find("position =(100,50)"), 18, "position =(100 50)");
-    for (const auto& path : {writeFile("bad.xml", malformed), std::string("/nonexistent/net.xml")}) {
-        SCOPED_TRACE(path);
+    std::string negative = text;
+    negative.replace(negative.find("0.250000 0.750000"), 17, "1.250000 -0.250000");
+    const std::string cyclic = writeFile("cyclic.xml", edited("<FOR>A</FOR>\n", "<GIVEN>B</GIVEN>\n", true));
+    const std::string self = writeFile("self.xml", edited("<GIVEN>A</GIVEN>\n", "<GIVEN>B</GIVEN>\n"));
+    const std::string minus = writeFile("negative.xml", negative);
+    struct Case {
+        std::string path, message;
+    };
+    for (const Case& c :
+         {Case{writeFile("bad.xml", malformed), "Wrong number format in position :( 100 50 ,  )\n"},
+          Case{"/nonexistent/net.xml", "Could not read ((/nonexistent/net.xml))"},
+          Case{cyclic,
+               "Nothing pasted from ((" + cyclic + ")): Node Copy (2) of A lies on a directed cycle.\n"},
+          Case{self, "Nothing pasted from ((" + self + ")): Node Copy (2) of B is among its own parents.\n"},
+          Case{minus,
+               "Nothing pasted from ((" + minus +
+                   ")): Node Copy (2) of B: row 1 of its table holds -0.25, which is no probability.\n"}}) {
+        SCOPED_TRACE(c.path);
         EditableBayesNet& target = *net;
         const long records = target.undoStackSize();
-        target.paste(path);
+        target.paste(c.path);
         EXPECT_EQ(target.toXMLBIF03(), state);
         EXPECT_EQ(target.undoStackSize(), records);
+        EXPECT_NE(net->getOutputResults().find(c.message), std::string::npos) << net->getOutputResults();
     }
-    EXPECT_NE(net->getOutputResults().find("Wrong number format in position :( 100 50 ,  )\n"), std::string::npos);
-    EXPECT_NE(net->getOutputResults().find("Could not read ((/nonexistent/net.xml))"), std::string::npos);
 }
 
 TEST_F(EditableNetwork, AlignCentreAndSpaceASelection) {

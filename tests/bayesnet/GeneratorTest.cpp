@@ -154,20 +154,20 @@ TEST_F(Generator, SampledRowsFollowTheTables) {
     EXPECT_EQ(stopped->getOutputResults(), "Stopped: 4095 of 10000 rows generated; they are kept.\n");
 }
 
-TEST_F(Generator, ACyclicNetworkGivesNoRowsAndAShortTableItsLastValue) {
+TEST_F(Generator, ACyclicFileGivesNoRowsAndAShortTableItsLastValue) {
     const auto path = std::filesystem::temp_directory_path() / "norvatek-generator-cycle.xml";
     std::ofstream(path) << R"(<?xml version="1.0"?>
 <BIF VERSION="0.3"><NETWORK><NAME>cycle</NAME>
 <VARIABLE TYPE="nature"><NAME>a</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
 <VARIABLE TYPE="nature"><NAME>b</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
-<DEFINITION><FOR>a</FOR><GIVEN>b</GIVEN><TABLE>1 1 1 1</TABLE></DEFINITION>
-<DEFINITION><FOR>b</FOR><GIVEN>a</GIVEN><TABLE>1 1 1 1</TABLE></DEFINITION>
+<DEFINITION><FOR>a</FOR><GIVEN>b</GIVEN><TABLE>.5 .5 .5 .5</TABLE></DEFINITION>
+<DEFINITION><FOR>b</FOR><GIVEN>a</GIVEN><TABLE>.5 .5 .5 .5</TABLE></DEFINITION>
 </NETWORK></BIF>)";
     auto cyclic = generator({"-M 5", "-F " + path.string()});
     cyclic->generateInstances();
     EXPECT_EQ(cyclic->getInstances()->numInstances(), 0);
     ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().informativeText, "There appears to be a cycle in the graph");
+    EXPECT_EQ(alerts.last().informativeText, path.string() + ": Node a lies on a directed cycle.");
 
     // A table whose probabilities sum to 0 cannot cover any draw: every row takes the last value.
     auto g = generator({"-N 2", "-A 1", "-M 50", "-C 3"});

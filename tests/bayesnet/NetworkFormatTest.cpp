@@ -53,9 +53,9 @@ const char* kTwoNodes = R"(<?xml version="1.0"?>
 <VARIABLE TYPE="nature"><NAME>x&lt;&amp;&apos;y</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
 <VARIABLE TYPE="nature"><NAME>Y</NAME><OUTCOME></OUTCOME><OUTCOME></OUTCOME>
 <PROPERTY>position =( 12 , 34)</PROPERTY></VARIABLE>
-<DEFINITION><FOR>x&lt;&amp;&apos;y</FOR><TABLE>1 1</TABLE></DEFINITION>
-<DEFINITION><FOR>Y</FOR><GIVEN>x&lt;&amp;&apos;y</GIVEN><TABLE>1 3
-2 2</TABLE></DEFINITION>
+<DEFINITION><FOR>x&lt;&amp;&apos;y</FOR><TABLE>0.5 0.5</TABLE></DEFINITION>
+<DEFINITION><FOR>Y</FOR><GIVEN>x&lt;&amp;&apos;y</GIVEN><TABLE>0.25 0.75
+0.5 0.5</TABLE></DEFINITION>
 </NETWORK></BIF>)";
 
 }  // namespace
@@ -154,8 +154,8 @@ TEST_F(BayesNetFormat, FaultyDocumentsAreNotedNeverIndexedOutside) {
 <VARIABLE TYPE="nature"><OUTCOME>a</OUTCOME></VARIABLE>
 <VARIABLE TYPE="nature"><NAME>A</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME></VARIABLE>
 <VARIABLE TYPE="nature"><NAME>B</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME></VARIABLE>
-<DEFINITION><FOR>A</FOR><GIVEN>Ghost</GIVEN><TABLE>1 1</TABLE></DEFINITION>
-<DEFINITION><FOR>B</FOR><GIVEN>A</GIVEN><TABLE>1 3 2</TABLE></DEFINITION>
+<DEFINITION><FOR>A</FOR><GIVEN>Ghost</GIVEN><TABLE>0.5 0.5</TABLE></DEFINITION>
+<DEFINITION><FOR>B</FOR><GIVEN>A</GIVEN><TABLE>0.25 0.75 1 0</TABLE></DEFINITION>
 </NETWORK></BIF>)"));
     EXPECT_TRUE(alerts.contains("XML BIF Reader Error", "No name specified for variable."));
     EXPECT_TRUE(alerts.contains("XML BIF Reader Error", "(Could not find node [[ Ghost]]"));
@@ -163,8 +163,59 @@ TEST_F(BayesNetFormat, FaultyDocumentsAreNotedNeverIndexedOutside) {
     EXPECT_EQ(reader.getNrOfParents(0), 0);
     EXPECT_EQ(reader.getParentSet(1).getParents(), (std::vector<long>{0}));
     EXPECT_DOUBLE_EQ(reader.getProbability(1, 0, 1), 0.75);
-    EXPECT_DOUBLE_EQ(reader.getProbability(1, 1, 0), 1.0);  // the short table's last row has one weight
-    EXPECT_NE(reader.getOutputResults().find("3 of 4"), std::string::npos);
+    EXPECT_DOUBLE_EQ(reader.getProbability(1, 1, 0), 1.0);
+}
+
+TEST_F(BayesNetFormat, ANetworkThatCannotBeUsedIsRefusedNamingTheNode) {
+    // A (two values) and B (two values, parent A unless the case says otherwise).
+    const auto doc = [](const std::string& givenOfA, const std::string& tableOfB) {
+        return R"(<BIF VERSION="0.3"><NETWORK><NAME>n</NAME>
+<VARIABLE><NAME>A</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
+<VARIABLE><NAME>B</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
+<DEFINITION><FOR>A</FOR>)" +
+               givenOfA + "<TABLE>" + std::string(givenOfA.empty() ? "0.5 0.5" : "0.5 0.5 0.5 0.5") +
+               "</TABLE></DEFINITION><DEFINITION><FOR>B</FOR><GIVEN>A</GIVEN><TABLE>" + tableOfB +
+               "</TABLE></DEFINITION></NETWORK></BIF>";
+    };
+    struct Case {
+        std::string givenOfA, tableOfB, message;
+    };
+    for (const Case& c : {
+             Case{"<GIVEN>A</GIVEN>", "0.5 0.5 0.5 0.5", "Node A is among its own parents."},
+             Case{"<GIVEN>B</GIVEN>", "0.5 0.5 0.5 0.5", "lies on a directed cycle."},
+             Case{"", "1.3054 -0.3054 0.5 0.5",
+                  "Node B: row 1 of its table holds -0.3054, which is no probability."},
+             Case{"", "0.5 0.5 nan 0.5", "Node B: row 2 of its table holds nan, which is no probability."},
+             Case{"", "0.5 0.5 1 3", "Node B: row 2 of its table sums to 4 instead of 1."},
+             Case{"", "0.5 0.5 0.25", "Node B: its table holds 3 of the 4 numbers it needs."},
+         }) {
+        alerts.clear();
+        BIFReader reader;
+        EXPECT_FALSE(reader.processString(doc(c.givenOfA, c.tableOfB))) << c.message;
+        ASSERT_EQ(alerts.count(), 1u) << c.message;
+        EXPECT_EQ(alerts.last().title, "XML BIF Reader Error");
+        EXPECT_NE(alerts.last().informativeText.find(c.message), std::string::npos)
+            << alerts.last().informativeText;
+        EXPECT_EQ(reader.getNrOfNodes(), 0) << c.message;
+        EXPECT_FALSE(reader.distributionForInstance(*Instance::make(1.0, {0.0, 0.0})).has_value());
+    }
+    // Six printed decimals of ten values may sum to 1 +- 5e-6: read.
+    BIFReader rounded;
+    EXPECT_TRUE(rounded.processString(doc("", "0.500003 0.500003 0.499997 0.499997")));
+
+    // A file cut short is not read in part: the alert names the file and the line where it ends.
+    const std::string cut = bayesFixture("commute-truncated.bif");  // commute.bif cut in its fifth variable
+    alerts.clear();
+    BIFReader truncated;
+    EXPECT_FALSE(truncated.processFile(cut));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().informativeText.rfind(cut + ", line 29: ", 0), 0u)
+        << alerts.last().informativeText;
+    EXPECT_EQ(truncated.getNrOfNodes(), 0);
+    EXPECT_EQ(truncated.getName(), cut);
+    EXPECT_FALSE(truncated.processFile(bayesFixture("no-such.bif")));
+    EXPECT_EQ(alerts.last().informativeText,
+              bayesFixture("no-such.bif") + " cannot be read: No such file or directory");
 }
 
 TEST_F(BayesNetFormat, ComparisonCountsArcsByNameAndTheDivergenceIsMinusKL) {
@@ -173,9 +224,11 @@ TEST_F(BayesNetFormat, ComparisonCountsArcsByNameAndTheDivergenceIsMinusKL) {
         for (const char* name : {"X", "Y", "Z"})
             text += std::string("<VARIABLE><NAME>") + name +
                     "</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>";
-        text += std::string("<DEFINITION><FOR>X</FOR>") + parentOfX + "<TABLE>1 1 1 1</TABLE></DEFINITION>";
-        text += std::string("<DEFINITION><FOR>Y</FOR>") + parentOfY + "<TABLE>1 1 1 1</TABLE></DEFINITION>";
-        return text + "<DEFINITION><FOR>Z</FOR><TABLE>1 1</TABLE></DEFINITION></NETWORK></BIF>";
+        text +=
+            std::string("<DEFINITION><FOR>X</FOR>") + parentOfX + "<TABLE>.5 .5 .5 .5</TABLE></DEFINITION>";
+        text +=
+            std::string("<DEFINITION><FOR>Y</FOR>") + parentOfY + "<TABLE>.5 .5 .5 .5</TABLE></DEFINITION>";
+        return text + "<DEFINITION><FOR>Z</FOR><TABLE>.5 .5</TABLE></DEFINITION></NETWORK></BIF>";
     };
     BIFReader reference, reversed, extra;
     ASSERT_TRUE(reference.processString(doc("<GIVEN>X</GIVEN>", "")));

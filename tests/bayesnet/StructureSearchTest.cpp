@@ -91,7 +91,7 @@ TEST(SearchAlgorithm, MarkovBlanketCorrectionAndInitialNetworks) {
 <VARIABLE><NAME>a</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
 <VARIABLE><NAME>ghost</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
 <VARIABLE><NAME>b</NAME><OUTCOME>0</OUTCOME><OUTCOME>1</OUTCOME></VARIABLE>
-<DEFINITION><FOR>b</FOR><GIVEN>a</GIVEN><GIVEN>ghost</GIVEN><TABLE>1 1 1 1 1 1 1 1</TABLE></DEFINITION>
+<DEFINITION><FOR>b</FOR><GIVEN>a</GIVEN><GIVEN>ghost</GIVEN><TABLE>.5 .5 .5 .5 .5 .5 .5 .5</TABLE></DEFINITION>
 </NETWORK></BIF>)";
     auto start = emptyNetwork(norvatek::testing::nominalData(
         "d", {{"a", {"0", "1"}}, {"b", {"0", "1"}}, {"c", {"0", "1"}}, {"d", {"0", "1"}}}, {}));
@@ -314,6 +314,37 @@ TEST(HillClimber, StepsEqualAReferenceClimberAndEachRaisesTheScore) {
         return std::pair(skeleton, colliders);
     };
     EXPECT_EQ(shape(expectedParents), shape(parentLists(authored)));
+}
+
+TEST(HillClimber, ARefusedInitialNetworkLeavesNoModel) {
+    // outlook and temperature each other's parent: the climb must not start from (and keep) the cycle.
+    const std::string path = ::testing::TempDir() + "cyclic-start.bif";
+    std::ofstream(path) << R"(<BIF VERSION="0.3"><NETWORK><NAME>n</NAME>
+<VARIABLE><NAME>outlook</NAME><OUTCOME>sunny</OUTCOME><OUTCOME>overcast</OUTCOME><OUTCOME>rainy</OUTCOME></VARIABLE>
+<VARIABLE><NAME>temperature</NAME><OUTCOME>hot</OUTCOME><OUTCOME>mild</OUTCOME><OUTCOME>cool</OUTCOME></VARIABLE>
+<DEFINITION><FOR>outlook</FOR><GIVEN>temperature</GIVEN><TABLE>1 0 0 0 1 0 0 0 1</TABLE></DEFINITION>
+<DEFINITION><FOR>temperature</FOR><GIVEN>outlook</GIVEN><TABLE>1 0 0 0 1 0 0 0 1</TABLE></DEFINITION>
+</NETWORK></BIF>)";
+    platform::RecordingAlerts alerts;
+    const auto data = norvatek::testing::playTennis();
+    // The climber takes the file from its option; every search starts through the base.
+    std::vector<std::string> options{"-X " + path};
+    auto climber = std::make_shared<HillClimber>();
+    climber->setOptions(options);
+    auto global = std::make_shared<HillClimberGlobal>();
+    global->setInitialBIFFile(path);
+    for (const std::shared_ptr<SearchAlgorithm>& search :
+         {std::shared_ptr<SearchAlgorithm>(climber), std::shared_ptr<SearchAlgorithm>(global)}) {
+        const std::string className = search->className();
+        alerts.clear();
+        BayesNet net;
+        net.setSearchAlgorithm(search);
+        net.buildClassifier(*data);
+        EXPECT_FALSE(net.distributionForInstance(*data->instance(0)).has_value()) << className;
+        EXPECT_NE(net.toString()->find("No model built yet."), std::string::npos) << className;
+        ASSERT_EQ(alerts.count(), 1u) << className;
+        EXPECT_EQ(alerts.last().informativeText, path + ": Node outlook lies on a directed cycle.");
+    }
 }
 
 TEST(Searches, OptionsSurviveRoundTripsAndArchiveCopies) {

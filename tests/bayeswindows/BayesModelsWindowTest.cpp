@@ -219,6 +219,27 @@ TEST_F(BayesWindowTest, AModelTheDataCannotTakeIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+TEST_F(BayesWindowTest, ARunOnDataThatIsNotNativeOrWithoutPredictorsIsRefused) {
+    struct Case {
+        std::string format;
+        std::vector<std::string> predictors;
+        std::string title, text;
+    };
+    for (const Case& c : {Case{"CSV", {"Age", "Sex"}, kFormatTitle, kFormatText},
+                          Case{"zorid", {}, kNoPredictorsTitle, kNoPredictorsText}}) {
+        auto w = window(c.format);
+        choose(*w, kNaiveBayes, "Group", c.predictors);
+        w->validationMatrix.row = 3;
+        alerts().clear();
+        w->bayesModelRun();
+        ASSERT_EQ(alerts().count(), 1u) << c.title;
+        EXPECT_EQ(alerts().last().title, c.title);
+        EXPECT_EQ(alerts().last().informativeText, c.text);
+        EXPECT_TRUE(w->outputFilelist().empty()) << c.title;
+        EXPECT_EQ(w->outputResults(), "") << c.title;
+    }
+}
+
 TEST_F(BayesWindowTest, ValidationChoicesBecomeEvaluationOptions) {
     auto w = window();
     struct Case {
