@@ -15,6 +15,7 @@
 #include "workspace/WorkspaceCsvReader.h"
 
 #include <fmt/printf.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -87,6 +88,22 @@ const WindowTexts& textsOf(ModelWindowKind kind) {
                                     msg::kCancellingMixed,
                                     msg::kReadErrorOthers};
     return kind == ModelWindowKind::Econometrics ? econometrics : others;
+}
+
+
+// A column of the model dataset, assembled field by field: the source's kind (or the one given), value list
+// and map, date format and nested header as the same objects, and its metadata, from which the new
+// column derives its ordering, weight and range.
+std::shared_ptr<AttributeProperties> columnCopy(const AttributeProperties& source, std::string name, long kind) {
+    auto column = std::make_shared<AttributeProperties>();
+    column->attribute(std::move(name));
+    column->setM_Type(kind);
+    column->setM_Values(source.m_Values());
+    column->setM_Hashtable(source.m_Hashtable());
+    column->setM_DateFormat(source.m_DateFormat());
+    column->setM_Header(source.m_Header());
+    column->setMetadata(source.getMetadata());
+    return column;
 }
 
 }  // namespace
@@ -291,14 +308,15 @@ std::shared_ptr<InstancesDataset> ModelWindowFamily::newStructure(const std::str
             platform::alert(msg::kModelSpecification, fmt::sprintf(msg::kDependentAlsoEffect, name));
             return nullptr;
         }
-        columns.push_back(source->copy());
-        if (std::find(grouping.begin(), grouping.end(), name) != grouping.end()) {
-            auto group = source->copy(name + "_SUB_ID");
-            group->setType(source->isNumeric() ? AttributeProperties::NUMERIC : AttributeProperties::STRING);
-            columns.push_back(group);
-        }
+        columns.push_back(columnCopy(*source, name, source->type()));
+        if (std::find(grouping.begin(), grouping.end(), name) != grouping.end())
+            columns.push_back(columnCopy(*source, name + "_SUB_ID",
+                                         source->isNumeric() ? AttributeProperties::NUMERIC : AttributeProperties::STRING));
     }
-    for (const auto& name : classColumns) columns.push_back(current->attributeName(name)->copy());
+    for (const auto& name : classColumns) {
+        const auto source = current->attributeName(name);
+        columns.push_back(columnCopy(*source, name, source->type()));
+    }
 
     // Where each column's values come from ("B_SUB_ID" reads B).
     std::vector<long> sources;

@@ -79,7 +79,7 @@ TEST(Attribute, DeleteDetachesTheValueTable) {
     EXPECT_EQ(a->indexOfValue("a"), 0);
     EXPECT_EQ(a->indexOfValue("c"), 1);
     EXPECT_EQ(a->indexOfValue("b"), -1);
-    EXPECT_EQ(a->m_Values()->map.size(), 2u);
+    EXPECT_EQ(a->m_Hashtable()->map.size(), 2u);
     EXPECT_EQ(sharer->numValues(), 3);
     EXPECT_EQ(sharer->indexOfValue("c"), 2);
 
@@ -233,6 +233,81 @@ TEST(Attribute, CopyKeepsWeightBoundsAndSharesValues) {
     const auto renamed = Attr::nominal("n", {"a"})->copy("m");
     EXPECT_EQ(renamed->name(), "m");
     EXPECT_EQ(renamed->numValues(), 1);
+}
+
+// The field setters store what they are given and derive nothing; object fields are shared, so an
+// attribute assembled field by field from another sees the values added through it.
+TEST(Attribute, FieldSettersStoreAsGivenAndShare) {
+    auto source = Attr::nominal("colour", {"red", "green"});
+    Attr column;
+    EXPECT_NE(column.m_Utils(), nullptr);
+    EXPECT_EQ(column.m_Weight(), 0.0);
+    column.attribute("colour");
+    column.setM_Type(Attr::NOMINAL);
+    column.setM_Values(source->m_Values());
+    column.setM_Hashtable(source->m_Hashtable());
+    column.setM_Index(3);
+    EXPECT_EQ(column.value(1), "green");
+    EXPECT_EQ(column.indexOfValue("green"), 1);
+    source->forceAddValue("blue");
+    EXPECT_EQ(column.indexOfValue("blue"), 2);
+    EXPECT_EQ(column.numValues(), 3);
+    EXPECT_EQ(column.index(), 3);
+
+    // The metadata setter keeps the entries without deriving ordering, flags or weight from them;
+    // setMetadata does derive them.
+    column.setM_Metadata(Json{{"ordering", "modulo"}, {"weight", 4}});
+    EXPECT_EQ(column.m_Ordering(), Attr::ORDERING_ORDERED);  // as attribute: left it
+    EXPECT_EQ(column.weight(), 1.0);
+    EXPECT_EQ(column.m_Metadata()->at("ordering"), "modulo");
+    column.setMetadata(column.m_Metadata());
+    EXPECT_EQ(column.ordering(), Attr::ORDERING_MODULO);
+    EXPECT_EQ(column.weight(), 4.0);
+    // The weight setter leaves the metadata alone (setWeight records the weight in it).
+    column.setM_Weight(2.5);
+    EXPECT_EQ(column.weight(), 2.5);
+    EXPECT_EQ(column.getMetadata()->at("weight"), 4);
+
+    const struct {
+        void (Attr::*set)(bool);
+        bool (Attr::*get)() const;
+    } flags[] = {{&Attr::setM_IsRegular, &Attr::isRegular},
+                 {&Attr::setM_IsAveragable, &Attr::isAveragable},
+                 {&Attr::setM_HasZeropoint, &Attr::hasZeropoint},
+                 {&Attr::setM_LowerBoundIsOpen, &Attr::lowerNumericBoundIsOpen},
+                 {&Attr::setM_UpperBoundIsOpen, &Attr::upperNumericBoundIsOpen}};
+    for (const auto& f : flags) {
+        (column.*f.set)(true);
+        EXPECT_TRUE((column.*f.get)());
+        (column.*f.set)(false);
+        EXPECT_FALSE((column.*f.get)());
+    }
+
+    // Bounds set one by one take effect at once: (0, 1].
+    auto x = Attr::numeric("x");
+    x->setM_LowerBound(0.0);
+    x->setM_LowerBoundIsOpen(true);
+    x->setM_UpperBound(1.0);
+    EXPECT_FALSE(x->isInRange(0.0));
+    EXPECT_TRUE(x->isInRange(1.0));
+    EXPECT_FALSE(x->isInRange(1.5));
+
+    // Date format, header and helper are shared objects, not copies.
+    auto date = Attr::date("d");
+    Attr when;
+    when.attribute("when");
+    when.setM_Type(Attr::DATE);
+    when.setM_DateFormat(date->m_DateFormat());
+    EXPECT_EQ(when.m_DateFormat(), date->m_DateFormat());
+    EXPECT_EQ(when.getDateFormat(), Attr::kDefaultDateFormat);
+    auto header = InstancesDataset::create("inner", {Attr::numeric("v")});
+    when.setM_Header(header);
+    EXPECT_EQ(when.m_Header(), header);
+    when.setM_Utils(column.m_Utils());
+    EXPECT_EQ(when.m_Utils(), column.m_Utils());
+    when.setM_Name("renamed");
+    EXPECT_EQ(when.m_Name(), "renamed");
+    EXPECT_EQ(when.name(), "renamed");
 }
 
 TEST(Attribute, RelationalValues) {

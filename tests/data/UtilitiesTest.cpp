@@ -1,4 +1,5 @@
 #include "data/DataErrors.h"
+#include "data/core/AttributeProperties.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
@@ -29,6 +30,19 @@ TEST(UtilitiesCompare, ToleranceIsStrictAndNaNIsNeverEqual) {
     }
     EXPECT_TRUE(Utilities::isMissingValue(Utilities::missingValue()));
     EXPECT_FALSE(Utilities::isMissingValue(0.0));
+}
+
+TEST(UtilitiesIntrospection, AnswersAreFixed) {
+    const std::shared_ptr<platform::Object> object = AttributeProperties::numeric("x");
+    EXPECT_EQ(Utilities::readProperties(object), nullptr);
+    EXPECT_EQ(Utilities::readProperties(nullptr), nullptr);
+    const std::type_info* kinds[] = {&typeid(double), &typeid(std::vector<double>), nullptr};
+    for (const auto* kind : kinds) {
+        EXPECT_EQ(Utilities::getArrayClass(kind), kind);
+        EXPECT_EQ(Utilities::getArrayDimensions(kind), 0);
+    }
+    EXPECT_EQ(Utilities::getArrayDimensionsId(object), 0);
+    EXPECT_EQ(Utilities::getArrayDimensionsId(nullptr), 0);
 }
 
 TEST(UtilitiesText, PaddingCountsCodePointsAndLeftPaddingIsOneShort) {

@@ -2,6 +2,7 @@
 #include "platform/NumberText.h"
 
 #include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
 #include "data/Messages.h"
 #include "platform/TextLines.h"
 #include "platform/Alert.h"
@@ -60,7 +61,7 @@ void rangeAlert(const char* title) {
 
 }  // namespace
 
-AttributeProperties::AttributeProperties() = default;
+AttributeProperties::AttributeProperties() : m_Utils_(std::make_shared<Utilities>()) {}
 AttributeProperties::~AttributeProperties() = default;
 
 // ---- Convenience constructors ------------------------------------------------------------------------
@@ -101,11 +102,12 @@ std::shared_ptr<AttributeProperties> AttributeProperties::relational(
 // ---- Initializing messages ---------------------------------------------------------------------------
 
 void AttributeProperties::resetIdentity(std::string name, long type) {
-    m_Name = std::move(name);
-    m_Index = -1;
-    m_Type = type;
-    m_ValueTable.reset();
-    m_Header.reset();
+    m_Name_ = std::move(name);
+    m_Index_ = -1;
+    m_Type_ = type;
+    m_Values_.reset();
+    m_Hashtable_.reset();
+    m_Header_.reset();
 }
 
 void AttributeProperties::attribute(std::string name) { attributeMetadata(std::move(name), Json::object()); }
@@ -115,7 +117,7 @@ void AttributeProperties::attributeDateFormat(std::string name, std::optional<st
 }
 
 void AttributeProperties::attributeValues(std::string name, std::optional<std::vector<std::string>> labels) {
-    attributeValuesMetadata(std::move(name), std::move(labels), m_Metadata.get());
+    attributeValuesMetadata(std::move(name), std::move(labels), m_Metadata_.get());
 }
 
 void AttributeProperties::attributeHeader(std::string name, std::shared_ptr<InstancesDataset> header) {
@@ -132,33 +134,35 @@ void AttributeProperties::attributeDateFormatMetadata(std::string name, std::opt
     // The formatter is made first: an invalid pattern throws and leaves the attribute as it was.
     auto formatter = std::make_shared<platform::DateFormatter>(pattern.value_or(kDefaultDateFormat));
     resetIdentity(std::move(name), DATE);
-    m_DateFormat = std::move(formatter);
+    m_DateFormat_ = std::move(formatter);
     setMetadata(std::move(metadata));
 }
 
 void AttributeProperties::attributeValuesMetadata(std::string name,
                                                   std::optional<std::vector<std::string>> labels,
                                                   std::optional<Json> metadata) {
-    auto table = std::make_shared<AttributeValueTable>();
+    auto list = std::make_shared<AttributeValueList>();
+    auto map = std::make_shared<AttributeValueMap>();
     if (!labels) {
-        table->values.reserve(200);
-        table->map.reserve(200);
+        list->values.reserve(200);
+        map->map.reserve(200);
     } else {
-        table->values.reserve(labels->size());
-        table->map.reserve(labels->size());
+        list->values.reserve(labels->size());
+        map->map.reserve(labels->size());
         for (auto& label : *labels) {
-            if (table->map.count(label)) {
+            if (map->map.count(label)) {
                 // Refused whole: the attribute keeps what it was before this call.
                 platform::alert(datamsg::kNominalAttributeError,
                                 platform::stringWithFormat(datamsg::kDuplicateLabels, name, label));
                 return;
             }
-            table->map.emplace(label, static_cast<long>(table->values.size()));
-            table->values.push_back(std::move(label));
+            map->map.emplace(label, static_cast<long>(list->values.size()));
+            list->values.push_back(std::move(label));
         }
     }
     resetIdentity(std::move(name), labels ? NOMINAL : STRING);
-    m_ValueTable = std::move(table);
+    m_Values_ = std::move(list);
+    m_Hashtable_ = std::move(map);
     setMetadata(std::move(metadata));
 }
 
@@ -169,33 +173,35 @@ void AttributeProperties::attributeHeaderMetadata(std::string name, std::shared_
         return;
     }
     resetIdentity(std::move(name), RELATIONAL);
-    m_ValueTable = std::make_shared<AttributeValueTable>();
-    m_ValueTable->relations.reserve(10);
-    m_Header = std::move(header);
+    m_Values_ = std::make_shared<AttributeValueList>();
+    m_Values_->relations.reserve(10);
+    m_Hashtable_ = std::make_shared<AttributeValueMap>();
+    m_Hashtable_->relationMap.reserve(10);
+    m_Header_ = std::move(header);
     setMetadata(std::move(metadata));
 }
 
 void AttributeProperties::attributeIndex(std::string name, long index) {
     attribute(std::move(name));
-    m_Index = index;
+    m_Index_ = index;
 }
 
 void AttributeProperties::attributeDateFormatIndex(std::string name, std::optional<std::string> pattern,
                                                    long index) {
     attributeDateFormat(std::move(name), std::move(pattern));
-    m_Index = index;
+    m_Index_ = index;
 }
 
 void AttributeProperties::attributeValuesIndex(std::string name,
                                                std::optional<std::vector<std::string>> labels, long index) {
     attributeValues(std::move(name), std::move(labels));
-    m_Index = index;
+    m_Index_ = index;
 }
 
 void AttributeProperties::attributeHeaderIndex(std::string name, std::shared_ptr<InstancesDataset> header,
                                                long index) {
     attributeHeader(std::move(name), std::move(header));
-    m_Index = index;
+    m_Index_ = index;
 }
 
 // ---- Kinds -------------------------------------------------------------------------------------------
@@ -237,159 +243,161 @@ std::string AttributeProperties::typeToStringShort(long type) {
 // ---- Values ------------------------------------------------------------------------------------------
 
 long AttributeProperties::numValues() const {
-    if (!m_ValueTable) return 0;
-    if (m_Type == NOMINAL || m_Type == STRING) return static_cast<long>(m_ValueTable->values.size());
-    if (m_Type == RELATIONAL) return static_cast<long>(m_ValueTable->relations.size());
+    if (!m_Values_) return 0;
+    if (m_Type_ == NOMINAL || m_Type_ == STRING) return static_cast<long>(m_Values_->values.size());
+    if (m_Type_ == RELATIONAL) return static_cast<long>(m_Values_->relations.size());
     return 0;
 }
 
 std::string AttributeProperties::value(long position) const {
-    if ((m_Type != NOMINAL && m_Type != STRING) || !m_ValueTable) return "";
-    if (position < 0 || position >= static_cast<long>(m_ValueTable->values.size())) return "";
-    return m_ValueTable->values[static_cast<std::size_t>(position)];
+    if ((m_Type_ != NOMINAL && m_Type_ != STRING) || !m_Values_) return "";
+    if (position < 0 || position >= static_cast<long>(m_Values_->values.size())) return "";
+    return m_Values_->values[static_cast<std::size_t>(position)];
 }
 
 long AttributeProperties::indexOfValue(std::string_view value) const {
-    if ((m_Type != NOMINAL && m_Type != STRING) || !m_ValueTable) return -1;
-    const auto it = m_ValueTable->map.find(std::string(value));
-    return it == m_ValueTable->map.end() ? -1 : it->second;
+    if ((m_Type_ != NOMINAL && m_Type_ != STRING) || !m_Hashtable_) return -1;
+    const auto it = m_Hashtable_->map.find(std::string(value));
+    return it == m_Hashtable_->map.end() ? -1 : it->second;
 }
 
 const std::vector<std::string>* AttributeProperties::enumerateValues() const {
-    if ((m_Type != NOMINAL && m_Type != STRING) || !m_ValueTable) return nullptr;
-    return &m_ValueTable->values;
+    if ((m_Type_ != NOMINAL && m_Type_ != STRING) || !m_Values_) return nullptr;
+    return &m_Values_->values;
 }
 
 std::shared_ptr<InstancesDataset> AttributeProperties::relation() const {
-    return m_Type == RELATIONAL ? m_Header : nullptr;
+    return m_Type_ == RELATIONAL ? m_Header_ : nullptr;
 }
 
 std::shared_ptr<InstancesDataset> AttributeProperties::relation(long position) const {
-    if (m_Type != RELATIONAL || !m_ValueTable) return nullptr;
-    if (position < 0 || position >= static_cast<long>(m_ValueTable->relations.size())) return nullptr;
-    return m_ValueTable->relations[static_cast<std::size_t>(position)];
+    if (m_Type_ != RELATIONAL || !m_Values_) return nullptr;
+    if (position < 0 || position >= static_cast<long>(m_Values_->relations.size())) return nullptr;
+    return m_Values_->relations[static_cast<std::size_t>(position)];
 }
 
 long AttributeProperties::addStringValue(std::string_view value) {
-    if (m_Type != STRING || !m_ValueTable) return -1;
-    auto& table = *m_ValueTable;
-    const auto [it, inserted] = table.map.emplace(std::string(value), static_cast<long>(table.values.size()));
-    if (inserted) table.values.emplace_back(value);
+    if (m_Type_ != STRING || !m_Values_ || !m_Hashtable_) return -1;
+    auto& values = m_Values_->values;
+    const auto [it, inserted] = m_Hashtable_->map.emplace(std::string(value), static_cast<long>(values.size()));
+    if (inserted) values.emplace_back(value);
     return it->second;
 }
 
 long AttributeProperties::addStringValue(const AttributeProperties& source, long position) {
-    if (m_Type != STRING) return -1;
+    if (m_Type_ != STRING) return -1;
     return addStringValue(source.value(position));
 }
 
 void AttributeProperties::setStringValue(std::string_view value) {
-    if (m_Type != STRING || !m_ValueTable) return;
-    m_ValueTable->values.clear();
-    m_ValueTable->map.clear();
+    if (m_Type_ != STRING || !m_Values_ || !m_Hashtable_) return;
+    m_Values_->values.clear();
+    m_Hashtable_->map.clear();
     addStringValue(value);
 }
 
 void AttributeProperties::forceAddValue(std::string_view value) {
-    if (!m_ValueTable) return;
-    auto& table = *m_ValueTable;
-    table.values.emplace_back(value);
-    table.map[std::string(value)] = static_cast<long>(table.values.size()) - 1;
+    if (!m_Values_ || !m_Hashtable_) return;
+    auto& values = m_Values_->values;
+    values.emplace_back(value);
+    m_Hashtable_->map[std::string(value)] = static_cast<long>(values.size()) - 1;
 }
 
 long AttributeProperties::addRelation(std::shared_ptr<InstancesDataset> dataset) {
-    if (m_Type != RELATIONAL || !m_ValueTable) return -1;
-    if (!dataset || !m_Header || !m_Header->equalHeaders(*dataset)) {
+    if (m_Type_ != RELATIONAL || !m_Values_ || !m_Hashtable_) return -1;
+    if (!dataset || !m_Header_ || !m_Header_->equalHeaders(*dataset)) {
         platform::alert(datamsg::kRelationAttributeError, datamsg::kIncompatibleRelationValue);
         return 0;
     }
-    auto& table = *m_ValueTable;
+    auto& relations = m_Values_->relations;
     const auto [it, inserted] =
-        table.relationMap.emplace(dataset.get(), static_cast<long>(table.relations.size()));
-    if (inserted) table.relations.push_back(std::move(dataset));
+        m_Hashtable_->relationMap.emplace(dataset.get(), static_cast<long>(relations.size()));
+    if (inserted) relations.push_back(std::move(dataset));
     return it->second;
 }
 
-void AttributeProperties::detachValueTable() {
-    m_ValueTable =
-        std::make_shared<AttributeValueTable>(m_ValueTable ? *m_ValueTable : AttributeValueTable{});
+void AttributeProperties::detachValues() {
+    m_Values_ = std::make_shared<AttributeValueList>(m_Values_ ? *m_Values_ : AttributeValueList{});
+    m_Hashtable_ = std::make_shared<AttributeValueMap>(m_Hashtable_ ? *m_Hashtable_ : AttributeValueMap{});
 }
 
 void AttributeProperties::deleteValue(long position) {
-    if (m_Type != NOMINAL && m_Type != STRING && m_Type != RELATIONAL) {
+    if (m_Type_ != NOMINAL && m_Type_ != STRING && m_Type_ != RELATIONAL) {
         platform::alert(datamsg::kUpdateError, datamsg::kCannotRemoveValue);
         return;
     }
     if (position < 0 || position >= numValues()) return;
-    detachValueTable();
-    auto& table = *m_ValueTable;
-    if (m_Type == RELATIONAL) {
-        table.relations.erase(table.relations.begin() + position);
+    detachValues();
+    if (m_Type_ == RELATIONAL) {
+        auto& relations = m_Values_->relations;
+        relations.erase(relations.begin() + position);
         rebuildRelationMap();
         return;
     }
-    table.values.erase(table.values.begin() + position);
+    auto& values = m_Values_->values;
+    values.erase(values.begin() + position);
+    auto& map = m_Hashtable_->map;
     std::unordered_map<std::string, long> renumbered;
-    renumbered.reserve(table.map.size());
-    for (const auto& [text, i] : table.map) {
+    renumbered.reserve(map.size());
+    for (const auto& [text, i] : map) {
         if (i == position) continue;
         renumbered.emplace(text, i > position ? i - 1 : i);
     }
-    table.map = std::move(renumbered);
+    map = std::move(renumbered);
 }
 
 void AttributeProperties::rebuildRelationMap() {
-    auto& table = *m_ValueTable;
-    table.relationMap.clear();
-    for (std::size_t i = 0; i < table.relations.size(); ++i)
-        table.relationMap[table.relations[i].get()] = static_cast<long>(i);
+    auto& relationMap = m_Hashtable_->relationMap;
+    const auto& relations = m_Values_->relations;
+    relationMap.clear();
+    for (std::size_t i = 0; i < relations.size(); ++i) relationMap[relations[i].get()] = static_cast<long>(i);
 }
 
 void AttributeProperties::setValueString(long position, std::string_view text) {
-    if (m_Type != NOMINAL && m_Type != STRING) {
+    if (m_Type_ != NOMINAL && m_Type_ != STRING) {
         platform::alert(datamsg::kUpdateError, datamsg::kCannotSetStringValue);
         return;
     }
     if (position < 0 || position >= numValues()) return;
     // Both the list and the map are detached: attributes sharing them keep the old text.
-    detachValueTable();
-    auto& table = *m_ValueTable;
-    auto& slot = table.values[static_cast<std::size_t>(position)];
-    if (auto it = table.map.find(slot); it != table.map.end() && it->second == position) table.map.erase(it);
+    detachValues();
+    auto& map = m_Hashtable_->map;
+    auto& slot = m_Values_->values[static_cast<std::size_t>(position)];
+    if (auto it = map.find(slot); it != map.end() && it->second == position) map.erase(it);
     slot = std::string(text);
-    table.map[slot] = position;
+    map[slot] = position;
 }
 
 void AttributeProperties::setValueData(long position, std::shared_ptr<InstancesDataset> dataset) {
-    if (m_Type != RELATIONAL) {
+    if (m_Type_ != RELATIONAL) {
         platform::alert(datamsg::kUpdateError, datamsg::kCannotSetRelationValue);
         return;
     }
-    if (!dataset || !m_Header || !dataset->equalHeaders(*m_Header)) {
+    if (!dataset || !m_Header_ || !dataset->equalHeaders(*m_Header_)) {
         platform::alert(datamsg::kUpdateError, datamsg::kRelationHeadersNotCompatible);
         return;
     }
     if (position < 0 || position >= numValues()) return;
-    m_ValueTable->relations[static_cast<std::size_t>(position)] = std::move(dataset);
+    m_Values_->relations[static_cast<std::size_t>(position)] = std::move(dataset);
 }
 
 // ---- Dates -------------------------------------------------------------------------------------------
 
 std::string AttributeProperties::getDateFormat() const {
-    return (m_Type == DATE && m_DateFormat) ? m_DateFormat->pattern() : std::string();
+    return (m_Type_ == DATE && m_DateFormat_) ? m_DateFormat_->pattern() : std::string();
 }
 
 std::optional<std::string> AttributeProperties::formatDate(double secondsSince1970) const {
-    if (m_Type != DATE || !m_DateFormat) {
+    if (m_Type_ != DATE || !m_DateFormat_) {
         platform::alert(datamsg::kFormatError, datamsg::kCannotFormatDate);
         return std::nullopt;
     }
-    return m_DateFormat->format(secondsSince1970);
+    return m_DateFormat_->format(secondsSince1970);
 }
 
 std::optional<double> AttributeProperties::parseDate(std::string_view text) const {
     std::optional<double> seconds;
-    if (m_Type == DATE && m_DateFormat) seconds = m_DateFormat->parse(text);
+    if (m_Type_ == DATE && m_DateFormat_) seconds = m_DateFormat_->parse(text);
     if (!seconds) platform::alert(datamsg::kFormatError, datamsg::kCannotParseDate);
     return seconds;
 }
@@ -399,14 +407,14 @@ std::optional<double> AttributeProperties::parseDate(std::string_view text) cons
 void AttributeProperties::setMetadata(std::optional<Json> metadata) {
     // A new attribute has no dictionary yet; one is made so that its metadata is kept.
     Json entries = (metadata && metadata->is_object()) ? std::move(*metadata) : Json::object();
-    m_Metadata = std::move(entries);
+    m_Metadata_ = std::move(entries);
     if (!deriveFlagsFromMetadata()) return;
 
-    m_Weight = 1.0;
-    if (auto it = m_Metadata->find("weight"); it != m_Metadata->end()) m_Weight = metadataNumber(*it);
-    if (m_Type == NUMERIC) {
-        const auto it = m_Metadata->find("range");
-        if (it != m_Metadata->end() && it->is_string())
+    m_Weight_ = 1.0;
+    if (auto it = m_Metadata_->find("weight"); it != m_Metadata_->end()) m_Weight_ = metadataNumber(*it);
+    if (m_Type_ == NUMERIC) {
+        const auto it = m_Metadata_->find("range");
+        if (it != m_Metadata_->end() && it->is_string())
             setNumericRange(it->get_ref<const std::string&>());
         else
             setNumericRange(std::nullopt);
@@ -415,62 +423,64 @@ void AttributeProperties::setMetadata(std::optional<Json> metadata) {
 
 // Ordering and flags from the metadata; false (after the alert) when they contradict one another.
 bool AttributeProperties::deriveFlagsFromMetadata() {
-    const Json& md = *m_Metadata;
-    if (m_Type == DATE) {
-        m_Ordering = ORDERING_ORDERED;
-        m_IsRegular = true;
-        m_IsAveragable = false;
-        m_HasZeropoint = false;
+    const Json& md = *m_Metadata_;
+    if (m_Type_ == DATE) {
+        m_Ordering_ = ORDERING_ORDERED;
+        m_IsRegular_ = true;
+        m_IsAveragable_ = false;
+        m_HasZeropoint_ = false;
     } else {
         auto flag = [&md](const char* key, bool& field) {
             if (auto it = md.find(key); it != md.end())
                 field = it->is_string() && it->get<std::string>() == "TRUE";
         };
-        flag("averageable", m_IsAveragable);
-        flag("zeropoint", m_HasZeropoint);
-        flag("regular", m_IsRegular);
+        flag("averageable", m_IsAveragable_);
+        flag("zeropoint", m_HasZeropoint_);
+        flag("regular", m_IsRegular_);
         std::string ordering;
         if (auto it = md.find("ordering"); it != md.end() && it->is_string())
             ordering = lowerAscii(it->get<std::string>());
         if (ordering == "symbolic")
-            m_Ordering = ORDERING_SYMBOLIC;
+            m_Ordering_ = ORDERING_SYMBOLIC;
         else if (ordering == "ordered")
-            m_Ordering = ORDERING_ORDERED;
+            m_Ordering_ = ORDERING_ORDERED;
         else if (ordering == "modulo")
-            m_Ordering = ORDERING_MODULO;
+            m_Ordering_ = ORDERING_MODULO;
         else
-            m_Ordering = (m_Type == NUMERIC || m_IsAveragable || m_HasZeropoint) ? ORDERING_ORDERED
+            m_Ordering_ = (m_Type_ == NUMERIC || m_IsAveragable_ || m_HasZeropoint_) ? ORDERING_ORDERED
                                                                                  : ORDERING_SYMBOLIC;
     }
     const char* problem = nullptr;
-    if (m_IsAveragable && !m_IsRegular)
+    if (m_IsAveragable_ && !m_IsRegular_)
         problem = datamsg::kAveragableNotRegular;
-    else if (m_HasZeropoint && !m_IsRegular)
+    else if (m_HasZeropoint_ && !m_IsRegular_)
         problem = datamsg::kZeropointNotRegular;
-    else if (m_IsRegular && m_Ordering == ORDERING_SYMBOLIC)
+    else if (m_IsRegular_ && m_Ordering_ == ORDERING_SYMBOLIC)
         problem = datamsg::kSymbolicRegular;
-    else if (m_IsAveragable && m_Ordering != ORDERING_ORDERED)
+    else if (m_IsAveragable_ && m_Ordering_ != ORDERING_ORDERED)
         problem = datamsg::kAveragableNotOrdered;
-    else if (m_HasZeropoint && m_Ordering != ORDERING_ORDERED)
+    else if (m_HasZeropoint_ && m_Ordering_ != ORDERING_ORDERED)
         problem = datamsg::kZeropointNotOrdered;
     if (problem) platform::alert(datamsg::kInputDatasetError, problem);
     return problem == nullptr;
 }
 
+void AttributeProperties::setM_Metadata(std::optional<Json> metadata) { m_Metadata_ = std::move(metadata); }
+
 void AttributeProperties::setWeight(double weight) {
-    m_Weight = weight;
+    m_Weight_ = weight;
     Json md = Json::object();
-    if (m_Metadata && m_Metadata->is_object())
-        for (const auto& [key, value] : m_Metadata->items())
+    if (m_Metadata_ && m_Metadata_->is_object())
+        for (const auto& [key, value] : m_Metadata_->items())
             if (key != "weight") md[key] = value;
     md["weight"] = weight;
-    m_Metadata = std::move(md);
+    m_Metadata_ = std::move(md);
 }
 
 void AttributeProperties::setNumericRange(std::optional<std::string_view> range) {
-    m_LowerBound = -kInf;
-    m_UpperBound = kInf;
-    m_LowerBoundIsOpen = m_UpperBoundIsOpen = false;
+    m_LowerBound_ = -kInf;
+    m_UpperBound_ = kInf;
+    m_LowerBoundIsOpen_ = m_UpperBoundIsOpen_ = false;
     if (!range) return;
 
     for (std::string_view line : platform::splitLines(*range)) {
@@ -488,12 +498,12 @@ void AttributeProperties::setNumericRange(std::optional<std::string_view> range)
 
         const auto open = runOf([](char c) { return c == '[' || c == '('; });
         if (open != "[" && open != "(") return rangeAlert(datamsg::kRangeNoOpeningBrace);
-        m_LowerBoundIsOpen = open == "(";
+        m_LowerBoundIsOpen_ = open == "(";
 
         skipBlanks();
         const auto low = runOf([](char c) { return !isRangeSeparator(c); });
         if (low.empty()) return rangeAlert(datamsg::kRangeNoLowBound);
-        m_LowerBound = boundValue(low);
+        m_LowerBound_ = boundValue(low);
 
         skipBlanks();
         if (runOf(isRangeSeparator) != ",") return rangeAlert(datamsg::kRangeNoComma);
@@ -502,29 +512,29 @@ void AttributeProperties::setNumericRange(std::optional<std::string_view> range)
         const auto high = runOf([](char c) { return c != ']' && c != ')'; });
         if (high.empty()) return rangeAlert(datamsg::kRangeNoUpperBound);
         // "inf" as an upper bound means plus infinity: an upper bound of minus infinity admits nothing.
-        m_UpperBound = boundValue(high);
+        m_UpperBound_ = boundValue(high);
 
         const auto close = runOf([](char c) { return c == ']' || c == ')'; });
         if (close != "]" && close != ")") return rangeAlert(datamsg::kRangeNoClosingBrace);
-        m_UpperBoundIsOpen = close == ")";
+        m_UpperBoundIsOpen_ = close == ")";
     }
-    if (m_LowerBound > m_UpperBound)
+    if (m_LowerBound_ > m_UpperBound_)
         platform::alert(datamsg::kRangeReversedTitle,
-                        platform::stringWithFormat(datamsg::kRangeReversedText, m_UpperBound, m_LowerBound));
+                        platform::stringWithFormat(datamsg::kRangeReversedText, m_UpperBound_, m_LowerBound_));
 }
 
 bool AttributeProperties::isInRange(double value) const {
-    if (m_Type == DATE || std::isnan(value)) return true;
-    if (m_Type == NUMERIC) {
-        if (m_LowerBoundIsOpen ? value <= m_LowerBound : value < m_LowerBound) return false;
-        if (m_UpperBoundIsOpen ? value >= m_UpperBound : value > m_UpperBound) return false;
+    if (m_Type_ == DATE || std::isnan(value)) return true;
+    if (m_Type_ == NUMERIC) {
+        if (m_LowerBoundIsOpen_ ? value <= m_LowerBound_ : value < m_LowerBound_) return false;
+        if (m_UpperBoundIsOpen_ ? value >= m_UpperBound_ : value > m_UpperBound_) return false;
         return true;
     }
-    if (m_Type == NOMINAL || m_Type == STRING || m_Type == RELATIONAL) {
-        if (!m_ValueTable) return false;
+    if (m_Type_ == NOMINAL || m_Type_ == STRING || m_Type_ == RELATIONAL) {
+        if (!m_Hashtable_) return false;
         const double truncated = std::trunc(value);
-        const double size = static_cast<double>(m_Type == RELATIONAL ? m_ValueTable->relationMap.size()
-                                                                     : m_ValueTable->map.size());
+        const double size = static_cast<double>(m_Type_ == RELATIONAL ? m_Hashtable_->relationMap.size()
+                                                                      : m_Hashtable_->map.size());
         return truncated >= 0 && truncated < size;
     }
     return false;
@@ -536,7 +546,7 @@ std::optional<std::string> AttributeProperties::equalsMsg(const AttributePropert
     using platform::stringWithFormat;
     if (!other) return datamsg::kComparingWithNull;
     if (typeid(*other) != typeid(*this)) return datamsg::kWrongClass;
-    if (m_Name != other->m_Name) return stringWithFormat(datamsg::kNamesDiffer, m_Name, other->m_Name);
+    if (m_Name_ != other->m_Name_) return stringWithFormat(datamsg::kNamesDiffer, m_Name_, other->m_Name_);
     if (isNominal() && other->isNominal()) {
         const long n = numValues(), m = other->numValues();
         if (n != m) return stringWithFormat(datamsg::kDifferentNumberOfLabels, n, m);
@@ -546,94 +556,98 @@ std::optional<std::string> AttributeProperties::equalsMsg(const AttributePropert
         return std::nullopt;
     }
     if (isRelationValued() && other->isRelationValued()) {
-        if (!m_Header || !other->m_Header) {
-            if (m_Header == other->m_Header) return std::nullopt;
-            return stringWithFormat(datamsg::kTypesDiffer, typeToStringType(m_Type),
-                                    typeToStringType(other->m_Type));
+        if (!m_Header_ || !other->m_Header_) {
+            if (m_Header_ == other->m_Header_) return std::nullopt;
+            return stringWithFormat(datamsg::kTypesDiffer, typeToStringType(m_Type_),
+                                    typeToStringType(other->m_Type_));
         }
-        return m_Header->equalHeadersMsg(*other->m_Header);
+        return m_Header_->equalHeadersMsg(*other->m_Header_);
     }
-    if (m_Type != other->m_Type)
-        return stringWithFormat(datamsg::kTypesDiffer, typeToStringType(m_Type),
-                                typeToStringType(other->m_Type));
+    if (m_Type_ != other->m_Type_)
+        return stringWithFormat(datamsg::kTypesDiffer, typeToStringType(m_Type_),
+                                typeToStringType(other->m_Type_));
     return std::nullopt;
 }
 
 bool AttributeProperties::equalsMsgNull(const AttributeProperties* other) const {
     if (!other || !dynamic_cast<const AttributeProperties*>(other)) return false;
-    if (m_Name != other->m_Name) return false;
+    if (m_Name_ != other->m_Name_) return false;
     if (isNominal() && other->isNominal())
-        return numValues() == other->numValues() && (numValues() == 0 || m_ValueTable == other->m_ValueTable);
-    if (isRelationValued()) return other->isRelationValued() && m_Header == other->m_Header;
-    return m_Type == other->m_Type;
+        return numValues() == other->numValues() && (numValues() == 0 || m_Values_ == other->m_Values_);
+    if (isRelationValued()) return other->isRelationValued() && m_Header_ == other->m_Header_;
+    return m_Type_ == other->m_Type_;
 }
 
 std::shared_ptr<AttributeProperties> AttributeProperties::copy() const {
-    return copy(m_Name);
+    return copy(m_Name_);
 }
 
 std::shared_ptr<AttributeProperties> AttributeProperties::copy(std::string newName) const {
     // Member-wise: the value table, nested header and formatter are shared; metadata and everything
     // derived from it (weight, bounds, ordering, flags) are carried over as they are.
     auto c = std::make_shared<AttributeProperties>(*this);
-    c->m_Name = std::move(newName);
+    c->m_Name_ = std::move(newName);
     return c;
 }
 
 // ---- Keyed archive -----------------------------------------------------------------------------------
 
 void AttributeProperties::encodeWithCoder(platform::KeyedArchiver& coder) const {
-    coder.encodeString(m_Name, "Name");
-    coder.encodeInt(m_Type, "Type");
-    coder.encodeDouble(m_Weight, "Weight");
-    if (m_ValueTable) {
-        coder.encodeStrings(m_ValueTable->values, "Values");
-        Json map = Json::object();
-        for (const auto& [text, i] : m_ValueTable->map) map[text] = i;
-        coder.encodeJson(map, "Hashtable");
-        coder.encodeObjects(m_ValueTable->relations, "Relations");
+    coder.encodeString(m_Name_, "Name");
+    coder.encodeInt(m_Type_, "Type");
+    coder.encodeDouble(m_Weight_, "Weight");
+    if (m_Values_) {
+        coder.encodeStrings(m_Values_->values, "Values");
+        coder.encodeObjects(m_Values_->relations, "Relations");
     }
-    if (m_Metadata) coder.encodeJson(*m_Metadata, "Metadata");
-    coder.encodeObject(m_Header.get(), "Header");
-    if (m_DateFormat) coder.encodeString(m_DateFormat->pattern(), "DateFormat");
-    coder.encodeInt(m_Index, "Index");
-    coder.encodeInt(m_Ordering, "Ordering");
-    coder.encodeBool(m_IsRegular, "Regular");
-    coder.encodeBool(m_IsAveragable, "Averagable");
-    coder.encodeBool(m_HasZeropoint, "ZeroPoint");
+    if (m_Hashtable_) {
+        Json map = Json::object();
+        for (const auto& [text, i] : m_Hashtable_->map) map[text] = i;
+        coder.encodeJson(map, "Hashtable");
+    }
+    if (m_Metadata_) coder.encodeJson(*m_Metadata_, "Metadata");
+    coder.encodeObject(m_Header_.get(), "Header");
+    if (m_DateFormat_) coder.encodeString(m_DateFormat_->pattern(), "DateFormat");
+    coder.encodeInt(m_Index_, "Index");
+    coder.encodeInt(m_Ordering_, "Ordering");
+    coder.encodeBool(m_IsRegular_, "Regular");
+    coder.encodeBool(m_IsAveragable_, "Averagable");
+    coder.encodeBool(m_HasZeropoint_, "ZeroPoint");
     // The numeric range is archived too: a restored attribute must accept the values it accepted.
-    coder.encodeDouble(m_LowerBound, "LowerBound");
-    coder.encodeBool(m_LowerBoundIsOpen, "LowerBoundIsOpen");
-    coder.encodeDouble(m_UpperBound, "UpperBound");
-    coder.encodeBool(m_UpperBoundIsOpen, "UpperBoundIsOpen");
+    coder.encodeDouble(m_LowerBound_, "LowerBound");
+    coder.encodeBool(m_LowerBoundIsOpen_, "LowerBoundIsOpen");
+    coder.encodeDouble(m_UpperBound_, "UpperBound");
+    coder.encodeBool(m_UpperBoundIsOpen_, "UpperBoundIsOpen");
 }
 
 void AttributeProperties::initWithCoder(platform::KeyedUnarchiver& coder) {
-    m_Name = coder.decodeString("Name");
-    m_Type = static_cast<long>(coder.decodeInt("Type"));
-    m_Weight = coder.decodeDouble("Weight");
+    m_Name_ = coder.decodeString("Name");
+    m_Type_ = static_cast<long>(coder.decodeInt("Type"));
+    m_Weight_ = coder.decodeDouble("Weight");
     if (coder.containsValueForKey("Values") || coder.containsValueForKey("Relations")) {
-        m_ValueTable = std::make_shared<AttributeValueTable>();
-        m_ValueTable->values = coder.decodeStrings("Values");
+        m_Values_ = std::make_shared<AttributeValueList>();
+        m_Values_->values = coder.decodeStrings("Values");
+        m_Values_->relations = coder.decodeObjects<InstancesDataset>("Relations");
+        m_Hashtable_ = std::make_shared<AttributeValueMap>();
         const Json map = coder.decodeJson("Hashtable");
         if (map.is_object())
-            for (const auto& [text, i] : map.items()) m_ValueTable->map[text] = i.get<long>();
-        m_ValueTable->relations = coder.decodeObjects<InstancesDataset>("Relations");
+            for (const auto& [text, i] : map.items()) m_Hashtable_->map[text] = i.get<long>();
+        // The nested datasets are mapped by identity, which only the restored objects have.
         rebuildRelationMap();
     }
-    if (coder.containsValueForKey("Metadata")) m_Metadata = coder.decodeJson("Metadata");
-    m_Header = coder.decodeObjectOfClass<InstancesDataset>("Header");
+    if (coder.containsValueForKey("Metadata")) m_Metadata_ = coder.decodeJson("Metadata");
+    m_Header_ = coder.decodeObjectOfClass<InstancesDataset>("Header");
     if (coder.containsValueForKey("DateFormat"))
-        m_DateFormat = std::make_shared<platform::DateFormatter>(coder.decodeString("DateFormat"));
-    m_Index = static_cast<long>(coder.decodeInt("Index"));
-    m_Ordering = static_cast<long>(coder.decodeInt("Ordering"));
-    m_IsRegular = coder.decodeBool("Regular");
-    m_IsAveragable = coder.decodeBool("Averagable");
-    m_HasZeropoint = coder.decodeBool("ZeroPoint");
-    m_LowerBound = coder.decodeDouble("LowerBound");
-    m_LowerBoundIsOpen = coder.decodeBool("LowerBoundIsOpen");
-    m_UpperBound = coder.decodeDouble("UpperBound");
-    m_UpperBoundIsOpen = coder.decodeBool("UpperBoundIsOpen");
+        m_DateFormat_ = std::make_shared<platform::DateFormatter>(coder.decodeString("DateFormat"));
+    m_Index_ = static_cast<long>(coder.decodeInt("Index"));
+    m_Ordering_ = static_cast<long>(coder.decodeInt("Ordering"));
+    m_IsRegular_ = coder.decodeBool("Regular");
+    m_IsAveragable_ = coder.decodeBool("Averagable");
+    m_HasZeropoint_ = coder.decodeBool("ZeroPoint");
+    m_LowerBound_ = coder.decodeDouble("LowerBound");
+    m_LowerBoundIsOpen_ = coder.decodeBool("LowerBoundIsOpen");
+    m_UpperBound_ = coder.decodeDouble("UpperBound");
+    m_UpperBoundIsOpen_ = coder.decodeBool("UpperBoundIsOpen");
 }
 
 }  // namespace norvatek

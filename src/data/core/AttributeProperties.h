@@ -24,14 +24,20 @@ namespace platform {
 class DateFormatter;
 }
 class InstancesDataset;
+class Utilities;
 
 using Json = nlohmann::ordered_json;
 
-// The value list and value map of a nominal, string or relational attribute, shared by its copies.
-struct AttributeValueTable {
-    std::vector<std::string> values;  // labels or string values, in index order
+// The value list of a nominal, string or relational attribute: the labels or string values in index
+// order, or the nested datasets. Copies of an attribute share it.
+struct AttributeValueList {
+    std::vector<std::string> values;
+    std::vector<std::shared_ptr<InstancesDataset>> relations;
+};
+
+// The value-to-index map that goes with a value list, shared by the copies in the same way.
+struct AttributeValueMap {
     std::unordered_map<std::string, long> map;
-    std::vector<std::shared_ptr<InstancesDataset>> relations;  // nested datasets of a relational attribute
     std::unordered_map<const InstancesDataset*, long> relationMap;
 };
 
@@ -79,22 +85,21 @@ public:
     void attributeHeaderIndex(std::string name, std::shared_ptr<InstancesDataset> header, long index);
 
     // ---- Kind, name and position --------------------------------------------------------------------
-    long type() const { return m_Type; }
-    void setType(long type) { m_Type = type; }
-    bool isNumeric() const { return m_Type == NUMERIC || m_Type == DATE; }
-    bool isNominal() const { return m_Type == NOMINAL; }
-    bool isString() const { return m_Type == STRING; }
-    bool isDate() const { return m_Type == DATE; }
-    bool isRelationValued() const { return m_Type == RELATIONAL; }
+    long type() const { return m_Type_; }
+    void setType(long type) { m_Type_ = type; }
+    bool isNumeric() const { return m_Type_ == NUMERIC || m_Type_ == DATE; }
+    bool isNominal() const { return m_Type_ == NOMINAL; }
+    bool isString() const { return m_Type_ == STRING; }
+    bool isDate() const { return m_Type_ == DATE; }
+    bool isRelationValued() const { return m_Type_ == RELATIONAL; }
     static std::string typeToStringType(long type);
     static std::string typeToStringShort(long type);
     static std::string typeToString(const AttributeProperties& attribute) {
         return typeToStringType(attribute.type());
     }
-    const std::string& name() const { return m_Name; }
-    void setM_Name(std::string name) { m_Name = std::move(name); }
-    long index() const { return m_Index; }
-    void setIndex(long index) { m_Index = index; }
+    const std::string& name() const { return m_Name_; }
+    long index() const { return m_Index_; }
+    void setIndex(long index) { m_Index_ = index; }
 
     // ---- Values -------------------------------------------------------------------------------------
     // Length of the value list (nominal, string, relational), else 0.
@@ -125,8 +130,6 @@ public:
     void setValueString(long position, std::string_view text);
     // Relational: the dataset replaces the one at the position when its header matches.
     void setValueData(long position, std::shared_ptr<InstancesDataset> dataset);
-    // The shared table (nullptr for numeric and date attributes).
-    const std::shared_ptr<AttributeValueTable>& m_Values() const { return m_ValueTable; }
 
     // ---- Dates --------------------------------------------------------------------------------------
     std::string getDateFormat() const;
@@ -139,18 +142,18 @@ public:
     // ---- Metadata and derived properties ------------------------------------------------------------
     // Stores the entries and derives ordering, flags, weight and (numeric) range from them.
     void setMetadata(std::optional<Json> metadata);
-    const std::optional<Json>& getMetadata() const { return m_Metadata.get(); }
-    long ordering() const { return m_Ordering; }
-    bool isRegular() const { return m_IsRegular; }
-    bool isAveragable() const { return m_IsAveragable; }
-    bool hasZeropoint() const { return m_HasZeropoint; }
-    double weight() const { return m_Weight; }
+    const std::optional<Json>& getMetadata() const { return m_Metadata_.get(); }
+    long ordering() const { return m_Ordering_; }
+    bool isRegular() const { return m_IsRegular_; }
+    bool isAveragable() const { return m_IsAveragable_; }
+    bool hasZeropoint() const { return m_HasZeropoint_; }
+    double weight() const { return m_Weight_; }
     // Stores the weight and records it under "weight" in the metadata.
     void setWeight(double weight);
-    double getLowerNumericBound() const { return m_LowerBound; }
-    bool lowerNumericBoundIsOpen() const { return m_LowerBoundIsOpen; }
-    double getUpperNumericBound() const { return m_UpperBound; }
-    bool upperNumericBoundIsOpen() const { return m_UpperBoundIsOpen; }
+    double getLowerNumericBound() const { return m_LowerBound_; }
+    bool lowerNumericBoundIsOpen() const { return m_LowerBoundIsOpen_; }
+    double getUpperNumericBound() const { return m_UpperBound_; }
+    bool upperNumericBoundIsOpen() const { return m_UpperBoundIsOpen_; }
     // Parses "[low,high]" / "(low,high)" lines ("inf", "+inf", "-inf" allowed); nothing = unbounded.
     void setNumericRange(std::optional<std::string_view> range);
     bool isInRange(double value) const;
@@ -169,6 +172,48 @@ public:
     // The declaration line of the native format ("@variable name numeric"), without a line feed.
     std::string toString() const;
 
+    // ---- The stored fields as they are ------------------------------------------------------------------
+    // Each setter stores the value given and nothing else: no metadata is derived, object fields are
+    // shared, not copied. A window that assembles an attribute field by field uses these.
+    const std::string& m_Name() const { return m_Name_; }
+    void setM_Name(std::string name) { m_Name_ = std::move(name); }
+    long m_Type() const { return m_Type_; }
+    void setM_Type(long type) { m_Type_ = type; }
+    // The value list and the value map (null for numeric and date attributes).
+    const std::shared_ptr<AttributeValueList>& m_Values() const { return m_Values_; }
+    void setM_Values(std::shared_ptr<AttributeValueList> values) { m_Values_ = std::move(values); }
+    const std::optional<Json>& m_Metadata() const { return m_Metadata_.get(); }
+    void setM_Metadata(std::optional<Json> metadata);
+    const std::shared_ptr<AttributeValueMap>& m_Hashtable() const { return m_Hashtable_; }
+    void setM_Hashtable(std::shared_ptr<AttributeValueMap> map) { m_Hashtable_ = std::move(map); }
+    const std::shared_ptr<InstancesDataset>& m_Header() const { return m_Header_; }
+    void setM_Header(std::shared_ptr<InstancesDataset> header) { m_Header_ = std::move(header); }
+    const std::shared_ptr<platform::DateFormatter>& m_DateFormat() const { return m_DateFormat_; }
+    void setM_DateFormat(std::shared_ptr<platform::DateFormatter> format) { m_DateFormat_ = std::move(format); }
+    long m_Index() const { return m_Index_; }
+    void setM_Index(long index) { m_Index_ = index; }
+    long m_Ordering() const { return m_Ordering_; }
+    void setM_Ordering(long ordering) { m_Ordering_ = ordering; }
+    bool m_IsRegular() const { return m_IsRegular_; }
+    void setM_IsRegular(bool regular) { m_IsRegular_ = regular; }
+    bool m_IsAveragable() const { return m_IsAveragable_; }
+    void setM_IsAveragable(bool averagable) { m_IsAveragable_ = averagable; }
+    bool m_HasZeropoint() const { return m_HasZeropoint_; }
+    void setM_HasZeropoint(bool zeropoint) { m_HasZeropoint_ = zeropoint; }
+    double m_Weight() const { return m_Weight_; }
+    void setM_Weight(double weight) { m_Weight_ = weight; }
+    double m_LowerBound() const { return m_LowerBound_; }
+    void setM_LowerBound(double bound) { m_LowerBound_ = bound; }
+    bool m_LowerBoundIsOpen() const { return m_LowerBoundIsOpen_; }
+    void setM_LowerBoundIsOpen(bool open) { m_LowerBoundIsOpen_ = open; }
+    double m_UpperBound() const { return m_UpperBound_; }
+    void setM_UpperBound(double bound) { m_UpperBound_ = bound; }
+    bool m_UpperBoundIsOpen() const { return m_UpperBoundIsOpen_; }
+    void setM_UpperBoundIsOpen(bool open) { m_UpperBoundIsOpen_ = open; }
+    // The helper the declaration writer uses; a new one after construction.
+    const std::shared_ptr<Utilities>& m_Utils() const { return m_Utils_; }
+    void setM_Utils(std::shared_ptr<Utilities> utils) { m_Utils_ = std::move(utils); }
+
     // ---- Keyed archive ------------------------------------------------------------------------------
     std::string className() const override { return "AttributeProperties"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
@@ -176,26 +221,29 @@ public:
 
 private:
     void resetIdentity(std::string name, long type);
-    void detachValueTable();
+    // Private copies of the value list and map, so that a change is not seen by the copies sharing them.
+    void detachValues();
     bool deriveFlagsFromMetadata();
     void rebuildRelationMap();
 
-    std::string m_Name;
-    long m_Type = NUMERIC;
-    std::shared_ptr<AttributeValueTable> m_ValueTable;
-    platform::OptionalJson m_Metadata;
-    std::shared_ptr<InstancesDataset> m_Header;
-    std::shared_ptr<platform::DateFormatter> m_DateFormat;
-    long m_Index = 0;
-    long m_Ordering = ORDERING_SYMBOLIC;
-    bool m_IsRegular = false;
-    bool m_IsAveragable = false;
-    bool m_HasZeropoint = false;
-    double m_Weight = 0.0;
-    double m_LowerBound = 0.0;
-    bool m_LowerBoundIsOpen = false;
-    double m_UpperBound = 0.0;
-    bool m_UpperBoundIsOpen = false;
+    std::string m_Name_;
+    long m_Type_ = NUMERIC;
+    std::shared_ptr<AttributeValueList> m_Values_;
+    platform::OptionalJson m_Metadata_;
+    std::shared_ptr<AttributeValueMap> m_Hashtable_;
+    std::shared_ptr<InstancesDataset> m_Header_;
+    std::shared_ptr<platform::DateFormatter> m_DateFormat_;
+    long m_Index_ = 0;
+    long m_Ordering_ = ORDERING_SYMBOLIC;
+    bool m_IsRegular_ = false;
+    bool m_IsAveragable_ = false;
+    bool m_HasZeropoint_ = false;
+    double m_Weight_ = 0.0;
+    double m_LowerBound_ = 0.0;
+    bool m_LowerBoundIsOpen_ = false;
+    double m_UpperBound_ = 0.0;
+    bool m_UpperBoundIsOpen_ = false;
+    std::shared_ptr<Utilities> m_Utils_;
 };
 
 }  // namespace norvatek

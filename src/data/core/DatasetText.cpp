@@ -91,17 +91,17 @@ std::string InstancesDataset::stringWithoutHeader() const {
 }
 
 std::string AttributeProperties::toString() const {
-    std::string out = "@variable " + formatQuote(m_Name) + " ";
-    switch (m_Type) {
+    std::string out = "@variable " + formatQuote(m_Name_) + " ";
+    switch (m_Type_) {
         case NUMERIC:
             out += "numeric";
             break;
         case NOMINAL: {
             out += '{';
-            if (m_ValueTable)
-                for (std::size_t i = 0; i < m_ValueTable->values.size(); ++i) {
+            if (m_Values_)
+                for (std::size_t i = 0; i < m_Values_->values.size(); ++i) {
                     if (i > 0) out += ',';
-                    out += formatQuote(m_ValueTable->values[i]);
+                    out += formatQuote(m_Values_->values[i]);
                 }
             out += '}';
             break;
@@ -114,9 +114,9 @@ std::string AttributeProperties::toString() const {
             break;
         case RELATIONAL:
             out += "relational\n";
-            if (m_Header)
-                for (const auto& nested : m_Header->enumerateAttributes()) out += nested->toString() + "\n";
-            out += "@end " + formatQuote(m_Name);
+            if (m_Header_)
+                for (const auto& nested : m_Header_->enumerateAttributes()) out += nested->toString() + "\n";
+            out += "@end " + formatQuote(m_Name_);
             break;
         default:
             out += "UNKNOWN";

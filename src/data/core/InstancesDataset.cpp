@@ -124,9 +124,8 @@ long InstancesDataset::numClasses() const {
     const auto attribute = classAttribute();
     if (!attribute) return 0;
     if (attribute->isNominal()) return attribute->numValues();
-    const auto& table = attribute->m_Values();
-    const std::size_t entries =
-        !table ? 0 : (attribute->isRelationValued() ? table->relationMap.size() : table->map.size());
+    const auto& map = attribute->m_Hashtable();
+    const std::size_t entries = !map ? 0 : (attribute->isRelationValued() ? map->relationMap.size() : map->map.size());
     return entries == 0 ? 1 : static_cast<long>(entries);
 }
 

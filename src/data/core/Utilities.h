@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace norvatek {
@@ -33,6 +34,17 @@ public:
     // The quiet NaN 0x7FF8000000000000; any NaN counts as missing.
     static double missingValue() { return std::numeric_limits<double>::quiet_NaN(); }
     static bool isMissingValue(double value) { return value != value; }
+
+    // ---- Introspection of stored objects -------------------------------------------------------------
+    // Properties are never read from an object: always nothing.
+    static std::shared_ptr<platform::Object> readProperties(const std::shared_ptr<platform::Object>&) {
+        return nullptr;
+    }
+    // The class given, unchanged.
+    static const std::type_info* getArrayClass(const std::type_info* arrayClass) { return arrayClass; }
+    // The number of array dimensions of a class or of an object: 0, no value here is an array type.
+    static long getArrayDimensions(const std::type_info*) { return 0; }
+    static long getArrayDimensionsId(const std::shared_ptr<platform::Object>&) { return 0; }
 
     // ---- Comparisons with tolerance 1e-8 (strict: a NaN operand always answers false) ----------------
     static bool eq(double a, double b) { return b - a < kTolerance && a - b < kTolerance; }
