@@ -6,6 +6,8 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 
+#include <fmt/printf.h>
+
 namespace norvatek {
 
 void MultiFilter::setFilters(std::vector<std::shared_ptr<Filter>> filters) {
@@ -37,7 +39,10 @@ bool MultiFilter::isStreamableFilter() const {
         }
     }
     m_StreamableChecked = true;
-    if (m_Debug) platform::logDebug("Streamable: {}", m_Streamable ? 1 : 0);
+    // The user asked for the filter's debugging output: the line shows at the ordinary log level.
+    if (m_Debug)
+        platform::logMessage(platform::LogLevel::Info,
+                             fmt::sprintf("Streamable: %hhd", static_cast<signed char>(m_Streamable)));
     return m_Streamable;
 }
 

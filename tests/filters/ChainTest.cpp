@@ -7,6 +7,7 @@
 #include "filters/NumericToNominal.h"
 #include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
+#include "platform/Log.h"
 
 namespace norvatek::testing {
 namespace {
@@ -79,6 +80,26 @@ TEST(MultiFilter, WithoutFiltersGivenItPassesRowsThrough) {
     EXPECT_TRUE(empty.setInputFormat(*data));
     EXPECT_TRUE(empty.input(*data->instance(2)));
     expectSameValues(empty.output()->toDoubleArray(), {3, NA, 7});
+}
+
+// With debugging on, the answer is logged once per check as "Streamable: 1" or "Streamable: 0".
+TEST(MultiFilter, DebugLogsTheStreamabilityAnswer) {
+    registerClasses();
+    std::vector<std::string> lines;
+    const auto previous =
+        platform::setLogSink([&](platform::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    MultiFilter quiet;
+    quiet.isStreamableFilter();
+    MultiFilter empty;
+    empty.setDebug(true);
+    EXPECT_TRUE(empty.isStreamableFilter());
+    EXPECT_TRUE(empty.isStreamableFilter());  // cached: no second line
+    MultiFilter blocked;
+    blocked.setDebug(true);
+    blocked.setFilters({std::make_shared<ReplaceMissingValues>()});
+    EXPECT_FALSE(blocked.isStreamableFilter());
+    platform::setLogSink(previous);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Streamable: 1", "Streamable: 0"}));
 }
 
 TEST(MultiFilter, ChainEqualsItsFiltersRunInTurnAndLaterRowsFollowTheFirstBatch) {
