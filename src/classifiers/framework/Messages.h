@@ -140,6 +140,7 @@ inline constexpr const char* kNoBaseClassifier = "A base classifier has not been
 // Vote
 inline constexpr const char* kVoteError = "Vote Error";
 inline constexpr const char* kVoteFileReadError = "Vote file read error";
+inline constexpr const char* kVoteNoModel = "Vote: No model built yet.";
 inline constexpr const char* kNotAValidFile = "\"%@\" does not seem to be a valid file!";
 inline constexpr const char* kNoClassifierInFile = "\"%@\" does not contain a classifier!";
 

@@ -367,6 +367,8 @@ std::vector<std::string> Vote::getOptions() const {
 }
 
 std::optional<std::string> Vote::toString() const {
+    // Neither trained nor given members: there is no model to describe yet.
+    if (!m_structure && m_preBuiltClassifiers.empty()) return std::string(classifiermsg::kVoteNoModel);
     std::string text = "Vote combines the probability distributions of these base learners:\n";
     for (long i = 0; i < static_cast<long>(m_Classifiers.size()); ++i)
         text += stringWithFormat("\t %@\n", getClassifierSpec(i));

@@ -132,10 +132,21 @@ TEST_F(VoteTest, OptionsRulesAndFiles) {
     EXPECT_EQ(copy->toString(), vote.toString());
 }
 
+TEST_F(VoteTest, NoModelTextUntilBuilt) {
+    Vote vote;
+    Strings none;
+    vote.setOptions(none);  // a lone default 0-R, not trained yet
+    EXPECT_EQ(vote.toString(), "Vote: No model built yet.");
+    vote.buildClassifier(*rows(2, 4));
+    EXPECT_EQ(vote.toString()->rfind("Vote combines the probability distributions of these base learners:\n\t ZeroR", 0),
+              0u);
+}
+
 TEST_F(VoteTest, AggregatedMembersAndText) {
     Vote vote;
     Strings none;
     vote.setOptions(none);  // a lone default 0-R
+    EXPECT_EQ(vote.toString(), "Vote: No model built yet.");
     for (double p : {0.1, 0.5, 0.7})
         vote.aggregate(std::make_shared<ConstantLearner>(std::vector<double>{p, 1 - p}));
     EXPECT_TRUE(vote.getClassifiers().empty());
