@@ -21,9 +21,7 @@ std::optional<std::string> AttributeSelection_cmd::CrossValidateAttributes() {
     m_subsetResults.reset();
     auto shuffled = m_trainInstances->copy();
     shuffled->randomize();
-    const long classIndex = shuffled->classIndex();
-    if (needsClass() && classIndex >= 0 && shuffled->attributeIndex(classIndex)->isNominal())
-        shuffled->stratify(m_numFolds);
+    if (stratifiesFolds()) shuffled->stratify(m_numFolds);
     for (long fold = 0; fold < m_numFolds; ++fold) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
         platform::setMessage(
@@ -34,6 +32,13 @@ std::optional<std::string> AttributeSelection_cmd::CrossValidateAttributes() {
         selectAttributesCVSplit(split);
     }
     return CVResultsString();
+}
+
+// The folds are stratified only for an evaluator that the driver counts as needing a class (neither a
+// subset nor a single-attribute evaluator) on a nominal class.
+bool AttributeSelection_cmd::stratifiesFolds() const {
+    const long classIndex = m_trainInstances->classIndex();
+    return !worksWithoutClass() && classIndex >= 0 && m_trainInstances->attributeIndex(classIndex)->isNominal();
 }
 
 void AttributeSelection_cmd::selectAttributesCVSplit(const std::shared_ptr<InstancesDataset>& split) {
@@ -128,10 +133,7 @@ std::optional<std::string> AttributeSelection_cmd::CVResultsString() {
         return std::nullopt;
     }
     std::string text = fmt::sprintf("\n\n=== Attribute selection  %ld fold cross-validation ", m_numFolds);
-    const long classIndex = m_trainInstances->classIndex();
-    const bool stratified =
-        needsClass() && classIndex >= 0 && m_trainInstances->attributeIndex(classIndex)->isNominal();
-    text += fmt::sprintf(stratified ? "(stratified), seed:  %ld===\n\n" : "seed:  %ld===\n\n", m_seed);
+    text += fmt::sprintf(stratifiesFolds() ? "(stratified), seed:  %ld===\n\n" : "seed:  %ld===\n\n", m_seed);
     if (m_searchMethod->getRankedOutput() && m_doRank)
         text += rankingSummary();
     else

@@ -79,6 +79,7 @@ public:
 private:
     bool needsClass() const;
     bool worksWithoutClass() const;
+    bool stratifiesFolds() const;
     bool searchIsRanker() const;
     bool refusesPairing() const;
     void runSelection(const std::shared_ptr<InstancesDataset>& data);

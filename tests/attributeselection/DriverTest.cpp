@@ -151,7 +151,7 @@ TEST_F(Driver, CrossValidationCountsAndRepeats) {
     driver.setXval(true);
     driver.selectAttributes(testing::numericData(3, 40));
     const auto& text = driver.toResultsString();
-    EXPECT_NE(text.find("\n\n=== Attribute selection  10 fold cross-validation (stratified), seed:  1===\n\n"
+    EXPECT_NE(text.find("\n\n=== Attribute selection  10 fold cross-validation seed:  1===\n\n"
                         "number of folds (%)  attribute\n"
                         "         10(100 %)  1 a1\n"
                         "          0( 0 %)  2 a2\n"
@@ -186,6 +186,54 @@ TEST_F(Driver, CrossValidationCountsAndRepeats) {
     platform::random::seed(5);
     fresh.selectAttributes(testing::numericData(3, 30));
     EXPECT_EQ(cvBlock(reused.toResultsString()), cvBlock(fresh.toResultsString()));
+}
+
+// Neither a subset nor a single-attribute evaluator, so the driver counts it as needing a class; it records
+// the class counts of every dataset it is built on.
+class ClassCountingEval : public ASEvaluation {
+public:
+    void buildEvaluator(const InstancesDataset& data) override {
+        std::vector<long> counts(2, 0);
+        for (const auto& row : data.enumerateInstances())
+            ++counts[static_cast<std::size_t>(row->valueIndex(data.classIndex()))];
+        builds.push_back(counts);
+    }
+    std::string className() const override { return "ClassCountingEval"; }
+    std::vector<std::vector<long>> builds;
+};
+
+class FirstAttributeSearch : public ASSearch {
+public:
+    std::optional<std::vector<long>> search(const std::shared_ptr<ASEvaluation>&, const InstancesDataset*) override {
+        return std::vector<long>{0};
+    }
+    std::string className() const override { return "FirstAttributeSearch"; }
+};
+
+TEST_F(Driver, FoldsAreStratifiedOnlyForAnEvaluatorThatNeedsAClass) {
+    const std::string stratified = "cross-validation (stratified), seed:  1===";
+    const std::string plain = "cross-validation seed:  1===";
+    // Subset and single-attribute evaluators work without a class: plain folds on a nominal class too.
+    AttributeSelection_cmd subset;
+    subset.attributeSelection();
+    subset.setEvaluator(std::make_shared<TableSubsetEval>(favoursAC));
+    subset.setXval(true);
+    subset.selectAttributes(testing::numericData(3, 20));
+    EXPECT_NE(subset.toResultsString().find(plain), std::string::npos) << subset.toResultsString();
+    EXPECT_EQ(subset.toResultsString().find("(stratified)"), std::string::npos);
+
+    // 10 rows of each class in 10 stratified folds: every training part holds 9 of each.
+    auto needsClass = std::make_shared<ClassCountingEval>();
+    AttributeSelection_cmd driver;
+    driver.attributeSelection();
+    driver.setEvaluator(needsClass);
+    driver.setSearch(std::make_shared<FirstAttributeSearch>());
+    driver.setXval(true);
+    driver.selectAttributes(testing::numericData(3, 20));
+    EXPECT_NE(driver.toResultsString().find(stratified), std::string::npos) << driver.toResultsString();
+    ASSERT_EQ(needsClass->builds.size(), 11u);  // all data, then the ten folds
+    for (std::size_t fold = 1; fold < needsClass->builds.size(); ++fold)
+        EXPECT_EQ(needsClass->builds[fold], (std::vector<long>{9, 9})) << fold;
 }
 
 TEST_F(Driver, RankingCrossValidation) {
