@@ -217,6 +217,15 @@ TEST(DescribeSpectrum, DensitiesMatchRAndTheDirectSum) {
         EXPECT_NEAR(raw[static_cast<std::size_t>(j)], direct[static_cast<std::size_t>(j)], 1e-12 * top) << j;
 }
 
+// The density column prints as C's "%#.5g" does: 25565 is "25565.", not "25565.0".
+TEST(DescribeSpectrum, DensityColumnKeepsTheTrailingPoint) {
+    VozazovStat_DIZO_describe desc;
+    desc.pergm_print("x", {0.0, 25565.0, 0.5}, 4, 0, 0);
+    EXPECT_NE(desc.outputResults->find(" 1.57080       1            4.00          25565.\n"), std::string::npos)
+        << *desc.outputResults;
+    EXPECT_NE(desc.outputResults->find(" 3.14159       2            2.00         0.50000\n"), std::string::npos);
+}
+
 TEST(DescribeSpectrum, TablesWindowsAndGph) {
     std::vector<double> x(100);
     for (int t = 0; t < 100; ++t) x[static_cast<std::size_t>(t)] = std::sin(0.4 * t) + 0.3 * std::cos(2.1 * t) + 0.01 * t;

@@ -37,6 +37,26 @@ TEST(DescribeFrequencyReport, GoldenReportsAndOptionClash) {
     EXPECT_EQ(graph, 0);
 }
 
+// Edges and midpoints print as C's "%#.5g" does: a whole five-digit value keeps its point and no zero.
+TEST(DescribeFrequencyReport, AlternateFormKeepsTheTrailingPoint) {
+    FreqDist f;
+    f.name = "x";
+    f.nbins = 3;
+    f.mean = 25300;
+    f.sd = 400;
+    f.edges = {24435, 25000, 25565};
+    f.midpoints = {24718, 25283, 25848};
+    f.counts = {1, 2, 1};
+    f.n = 4;
+    f.t2 = 3;
+    VozazovStat_DIZO_describe d;
+    d.print_freq(&f, 1, nullptr);
+    const std::string& text = *d.outputResults;
+    EXPECT_NE(text.find("\n    25000. - 25565.    25283.         2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n >=          25565.    25848.         1"), std::string::npos) << text;
+    EXPECT_EQ(text.find(".0 "), std::string::npos) << text;
+}
+
 TEST(DescribeCrossTab, CountsPearsonAndFisher) {
     // R: i <- 0:39; r <- 1 + (i * 7) %% 3; cc <- c(0.25, 0.5, 1)[1 + (i %/% 4) %% 3]; table(r, cc);
     // chisq.test(table(r, cc), correct = FALSE): X-squared 4.9450549450549453, p 0.29298180658561451.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "data/core/Utilities.h"
+#include "econometrics/core/CFormat.h"
 #include "econometrics/core/GeneratedSeries.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
@@ -47,13 +48,13 @@ std::string roziv_sprint_fullwidth_double(const VozazovStat_DIZO_model& pmod, do
     std::string text;
     if (digits == -4) {
         if (!(x > 0 && x < 0.0001)) return fmt::sprintf("%.4f", x);
-        text = alt_g(x, 3);
+        text = c_format("%#.3g", x);
         digits = 3;
     } else {
         // Values within machine noise of zero print as zero.
         const double shown = std::fabs(x) > 1.0e-13 ? x : 0.0;
         printf(out(pmod), "  %s  ", Utilities::doubleToString(shown, digits, 2));
-        text = alt_g(shown, digits);
+        text = c_format("%#.*g", std::max(digits, 0), shown);
     }
     roziv_fix_exponent(text);
     const std::string separator = platform::decimalSeparator();

@@ -73,33 +73,3 @@ std::int64_t leadingInteger(std::string_view text, std::size_t* consumed) {
 }
 
 }  // namespace norvatek
-
-#include <cmath>
-#include <cstdlib>
-
-#include <fmt/format.h>
-
-namespace norvatek {
-
-std::string alt_g(double x, int precision, int width) {
-    std::string text;
-    if (!std::isfinite(x)) {
-        text = std::isnan(x) ? (std::signbit(x) ? "-nan" : "nan") : (x < 0 ? "-inf" : "inf");
-    } else {
-        const int p = precision <= 0 ? 1 : precision;
-        // The exponent printf's %e would show at this precision decides between the two forms.
-        text = fmt::format("{:.{}e}", x, p - 1);
-        const auto e = text.find('e');
-        const int exponent = std::atoi(text.c_str() + e + 1);
-        if (exponent < p && exponent >= -4) {
-            text = fmt::format("{:.{}f}", x, p - 1 - exponent);
-            if (p - 1 - exponent == 0) text += '.';
-        } else if (text.find('.') == std::string::npos) {
-            text.insert(e, 1, '.');
-        }
-    }
-    if (width > static_cast<int>(text.size())) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-    return text;
-}
-
-}  // namespace norvatek

@@ -46,10 +46,3 @@ std::int64_t leadingInteger(std::string_view text, std::size_t* consumed = nullp
 
 }  // namespace norvatek
 
-namespace norvatek {
-
-// printf's "%#.<precision>g" with "." whatever the process locale: trailing zeros kept and always a
-// decimal point (12.5 at precision 2 is "12.", 100000 at 6 is "100000."). Right-aligned in `width`.
-std::string alt_g(double x, int precision, int width = 0);
-
-}  // namespace norvatek

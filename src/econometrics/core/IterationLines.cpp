@@ -2,8 +2,10 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "econometrics/core/CFormat.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -11,7 +13,7 @@
 namespace norvatek {
 
 void print_iter_val(double x, std::int64_t i, std::int64_t k, std::string& out) {
-    out += na(x) ? fmt::sprintf("%-12s", "NA") : alt_g(x, 5, 12);
+    out += na(x) ? fmt::sprintf("%-12s", "NA") : c_format("%#12.5g", x);
     if (i != 0 && i % 6 == 5 && i < k - 1) out += fmt::sprintf("\n%12s", " ");
 }
 
@@ -20,7 +22,7 @@ void print_iter_info(std::int64_t iter, double crit, int type, std::int64_t k, c
     if (type == C_GMM) crit = -crit;
     out += iter < 0 ? std::string("\n--- FINAL VALUES: \n") : fmt::sprintf("%s %ld: ", "Iteration", iter);
     const char* name = type == C_LOGLIK ? "loglikelihood" : (type == C_GMM ? "GMM criterion" : "Criterion");
-    out += na(crit) || na(-crit) ? fmt::sprintf("%s = NA", name) : fmt::sprintf("%s = %s", name, alt_g(crit, 12));
+    out += na(crit) || na(-crit) ? fmt::sprintf("%s = NA", name) : fmt::sprintf("%s = %s", name, c_format("%#.12g", crit));
     if (sl > 0.0 && !na(sl)) out += fmt::sprintf(" (steplength = %g)", sl);
     out += "\n";
     if (b) {
@@ -53,7 +55,8 @@ std::string& tex_modify_exponent(std::string& text) {
 std::string tex_sprint_double_digits(double x, int digits) {
     if (na(x)) return " ";
     if (std::fabs(x) <= 1.0e-13) x = 0.0;
-    std::string text = x < 0.0 ? "$-$" + alt_g(std::fabs(x), digits) : alt_g(x, digits);
+    std::string text = x < 0.0 ? "$-$" + c_format("%#.*g", std::max(digits, 0), std::fabs(x))
+                                   : c_format("%#.*g", std::max(digits, 0), x);
     if (text.find('e') != std::string::npos) tex_modify_exponent(text);
     return text;
 }

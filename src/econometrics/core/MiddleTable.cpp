@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/CFormat.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
 
@@ -142,7 +143,7 @@ std::string print_eight(const MiddleTable& mt, int i) {
     if (d7) {
         text += fmt::sprintf("%.0f", a);
     } else if (a < 1.0e-5 || a > 99999999) {
-        std::string num = alt_g(a, 3);
+        std::string num = c_format("%#.3g", a);
         const auto sign = num.rfind(a >= 1 ? '+' : '-');
         if (sign == std::string::npos) {
             num = fmt::sprintf("%8.6f", a);
@@ -151,7 +152,7 @@ std::string print_eight(const MiddleTable& mt, int i) {
             if (num[sign + 1] == '0')
                 num.erase(sign + 1, 1);
             else
-                num = alt_g(a, 2);
+                num = c_format("%#.2g", a);
         }
         text += num;
     } else if (a < 10) {

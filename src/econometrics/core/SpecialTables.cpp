@@ -7,6 +7,7 @@
 
 #include "data/core/Utilities.h"
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/CFormat.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
@@ -34,7 +35,7 @@ std::string coefficient_series_name(const VozazovStat_DIZO_model& pmod, const Vo
 std::string rq_line(const Matrix& seq, double tau, long row) {
     const double b = seq.get(row, 0), x1 = seq.get(row, 1);
     const double x2 = seq.getColumnDimension() == 3 ? seq.get(row, 2) : b / x1;
-    return fmt::sprintf("%s  %s %s %s\n", fmt::sprintf("%lf", tau), alt_g(b, 6, 12), alt_g(x1, 6, 12), alt_g(x2, 6, 12));
+    return fmt::sprintf("%s  %s %s %s\n", fmt::sprintf("%lf", tau), c_format("%#12.6g", b), c_format("%#12.6g", x1), c_format("%#12.6g", x2));
 }
 
 }  // namespace
@@ -178,7 +179,7 @@ void print_ar_sum(const VozazovStat_DIZO_model& pmod, const PRN*) {
     if (!ar || ar->arlist.empty() || ar->arlist[0] < 2) return;
     double sum = 0;
     for (std::int64_t i = 0; i < ar->arlist[0] && at(i) < ar->rho.size(); ++i) sum += ar->rho[at(i)];
-    printf(out(pmod), "\n%s = %s\n", "Sum of AR coefficients", alt_g(sum, 6));
+    printf(out(pmod), "\n%s = %s\n", "Sum of AR coefficients", c_format("%#.6g", sum));
 }
 
 void print_rho(const VozazovStat_DIZO_model& pmod, const ARINFO& arinfo, std::int64_t c, std::int64_t dfd,

@@ -8,6 +8,7 @@
 
 #include "data/core/Utilities.h"
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/CFormat.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr std::int64_t CI_FREQ = 41;
 constexpr std::int32_t FQ_GAMMA = 0x4000, FQ_NORMAL = 0x1000000, FQ_SILENT = 0x40000, FQ_NBINS = 0x2000,
                        FQ_MIN = 0x1000, FQ_BINWIDTH = 0x400000, FQ_QUIET = 0x10000;
-
-std::string g(int precision, double x) { return fmt::sprintf("%#.*g", precision, x); }
 }  // namespace
 
 int VozazovStat_DIZO_describe::check_freq_opts(std::int32_t opt, std::int64_t* n_bin, double* fmin, double* fwid) {
@@ -130,8 +129,8 @@ void VozazovStat_DIZO_describe::print_freq(const FreqDist* f, std::int64_t v, co
         auto measure = [&] {
             L1 = L2 = 0;
             for (std::int64_t i = 0; i < f->nbins; ++i) {
-                L1 = std::max(L1, g(P, f->edges[at(i)]).size());
-                L2 = std::max(L2, g(P, f->midpoints[at(i)]).size());
+                L1 = std::max(L1, c_format("%#.*g", P, f->edges[at(i)]).size());
+                L2 = std::max(L2, c_format("%#.*g", P, f->midpoints[at(i)]).size());
             }
         };
         measure();
@@ -145,7 +144,7 @@ void VozazovStat_DIZO_describe::print_freq(const FreqDist* f, std::int64_t v, co
             neg1 = neg1 || f->edges[at(i)] < 0;
             neg2 = neg2 || f->midpoints[at(i)] < 0;
         }
-        auto cell = [&](double x, bool neg) { return (neg && x > 0) ? " " + g(P, x) : g(P, x); };
+        auto cell = [&](double x, bool neg) { return (neg && x > 0) ? " " + c_format("%#.*g", P, x) : c_format("%#.*g", P, x); };
         const std::int64_t K = f->nbins;
         for (std::int64_t i = 0; i < K; ++i) {
             if (i == 0)
@@ -153,7 +152,7 @@ void VozazovStat_DIZO_describe::print_freq(const FreqDist* f, std::int64_t v, co
             else if (i == K - 1)
                 out += Utilities::padRight(" >= ", w1 + 3);
             else
-                out += fmt::sprintf("%*s", w1, g(P, f->edges[at(i)])) + " - ";
+                out += fmt::sprintf("%*s", w1, c_format("%#.*g", P, f->edges[at(i)])) + " - ";
             const double right = (i == K - 1 && K > 1) ? f->edges[at(K - 1)] : f->edges[at(i + 1)];
             out += fmt::sprintf("%-*s", w1, cell(right, neg1));
             out += fmt::sprintf("%-*s", w2, cell(f->midpoints[at(i)], neg2));

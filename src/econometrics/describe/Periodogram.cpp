@@ -15,6 +15,7 @@
 #include <fmt/printf.h>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/CFormat.h"
 #include "econometrics/core/SeriesTransforms.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
@@ -114,7 +115,7 @@ void VozazovStat_DIZO_describe::pergm_print(const std::string& vname, const std:
             out += fmt::sprintf(" %.5f%8ld%16.2f", 2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(T),
                                 j, periods);
         const double d = (opt & PG_LOG) ? std::log(dens[at(j)]) : dens[at(j)];
-        out += fmt::sprintf("%16s\n", fmt::sprintf("%#.5g", d));
+        out += c_format("%16s\n", c_format("%#.5g", d).c_str());
     }
     out += "\n";
 }
