@@ -2,8 +2,6 @@
 // thin calls into the p-value layer (one per call, discarded after it), the distribution records and
 // the special functions, with one convention: NA for arguments out of range or a library error, never
 // an alert. A few bridges to the rank-1 update and the Cholesky solve serve the interior-point kernels.
-#include <cblas.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -16,8 +14,10 @@
 #include "numerics/AppliedStatistics.h"
 #include "numerics/ClassicalTests.h"
 #include "numerics/DistributionObjects.h"
+#include "numerics/FitLib.h"
 #include "numerics/NumericsError.h"
 #include "numerics/PValueCalculator.h"
+#include "numerics/QuantileKernels.h"
 #include "numerics/specfun.h"
 #include "platform/Log.h"
 
@@ -331,9 +331,7 @@ void ZoridStatDistributions::moment(const NumVector<double>& values, double& aav
 
 int ZoridStatDistributions::dsyr(const char* uplo, long n, double alpha, const double* x, long incx,
                                  double* a, long lda) const {
-    if (n <= 0) return 0;
-    cblas_dsyr(CblasColMajor, upperTriangle(uplo) ? CblasUpper : CblasLower, static_cast<int>(n), alpha, x,
-               static_cast<int>(incx), a, static_cast<int>(lda));
+    DSYR(uplo, n, alpha, x, incx, a, lda);
     return 0;
 }
 
@@ -373,6 +371,30 @@ int ZoridStatDistributions::stepy_(long n, long p, const double* a, const double
     if (info == 0) return 0;
     platform::logWarning(distmsg::kStepyLog, info);
     return info < 1 ? kDataError : kNotPositiveDefinite;
+}
+
+int ZoridStatDistributions::rqbr_(std::int64_t n, std::int64_t p, const double* x, const double* y, double tau,
+                                  double tol, double* coeff, double* resid, std::int64_t* s, double* wa, double* wb,
+                                  double* sol, double* dsol, std::int64_t* h, const double* qn, double cutoff,
+                                  double* ci, double* tnmat, double big, std::int64_t rmax, std::int64_t ci1) const {
+    FitLib lib;
+    return lib.rqbr(n, p, x, y, tau, tol, coeff, resid, s, wa, wb, sol, dsol, h, qn, cutoff, ci, tnmat, big, rmax,
+                    ci1);
+}
+
+int ZoridStatDistributions::rqfnb_(std::int64_t n, std::int64_t p, const double* a, const double* y,
+                                   const double* rhs, double* d, double* u, double beta, double eps, double* wn,
+                                   double* wp, std::int64_t* nit, std::int64_t* info) const {
+    FitLib lib;
+    return lib.rqfnb(n, p, a, y, rhs, d, u, beta, eps, wn, wp, nit, info);
+}
+
+int ZoridStatDistributions::lpfnb_(std::int64_t n, std::int64_t p, const double* a, const double* c, const double* b,
+                                   double* d, double* u, double beta, double eps, double* x, double* s, double* y,
+                                   double* z, double* w, double* dx, double* ds, double* dy, double* dz, double* dw,
+                                   double* dr, double* rhs, double* ada, std::int64_t* nit, std::int64_t* info) const {
+    FitLib lib;
+    return lib.lpfnb(n, p, a, c, b, d, u, beta, eps, x, s, y, z, w, dx, ds, dy, dz, dw, dr, rhs, ada, nit, info);
 }
 
 }  // namespace norvatek

@@ -14,6 +14,7 @@
 // Creation is cheap: the test catalogue is read once per process and the test-result record shares it
 // until the first test writes to it.
 
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -350,6 +351,22 @@ public:
     // ada <- A diag(d) A' (A: p x n column-major) and b <- ada^-1 b. Returns 0, or 2 / 45 after a failed
     // solve (logged).
     int stepy_(long n, long p, const double* a, const double* d, double* b, double* ada, long& info) const;
+
+    // ---- Bridges to the quantile-regression solvers -------------------------------------------------------
+    // Each runs its solver on a fit context made for the call and discarded after it (the solver's messages
+    // go to the log), with the caller's arrays written in place, and returns the solver's result (see
+    // numerics/FitLib.h for the arguments).
+    int rqbr_(std::int64_t n, std::int64_t p, const double* x, const double* y, double tau, double tol,
+              double* coeff, double* resid, std::int64_t* s, double* wa, double* wb, double* sol, double* dsol,
+              std::int64_t* h, const double* qn, double cutoff, double* ci, double* tnmat, double big,
+              std::int64_t rmax, std::int64_t ci1) const;
+    int rqfnb_(std::int64_t n, std::int64_t p, const double* a, const double* y, const double* rhs, double* d,
+               double* u, double beta, double eps, double* wn, double* wp, std::int64_t* nit,
+               std::int64_t* info) const;
+    int lpfnb_(std::int64_t n, std::int64_t p, const double* a, const double* c, const double* b, double* d,
+               double* u, double beta, double eps, double* x, double* s, double* y, double* z, double* w,
+               double* dx, double* ds, double* dy, double* dz, double* dw, double* dr, double* rhs, double* ada,
+               std::int64_t* nit, std::int64_t* info) const;
 
 private:
     static constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();

@@ -10,15 +10,17 @@
 #include <sstream>
 
 #include "ReferenceFiles.h"
+#include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
-#include "econometrics/estimators/QuantileKernels.h"
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_quantreg.h"
 #include "matrix/Matrix.h"
+#include "numerics/QuantileKernels.h"
 #include "platform/Alert.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 
 namespace norvatek {
@@ -185,16 +187,17 @@ TEST(QuantileKernels, SimplexEdgeCases) {
         X2.insert(X2.end(), {1.0, cols[1][static_cast<std::size_t>(i)]});
     }
     auto fit = [&](const std::vector<double>& A, std::int64_t p, const std::vector<double>& yv, double tau,
-                   std::vector<double>& coeff) {
+                   std::vector<double>& coeff, std::int64_t rmax = 1000) {
         const std::int64_t m = static_cast<std::int64_t>(yv.size());
         std::vector<double> resid(static_cast<std::size_t>(m)), wa(static_cast<std::size_t>((m + 5) * (p + 4))),
             wb(static_cast<std::size_t>(m)), sol(static_cast<std::size_t>((p + 3) * 2)),
             dsol(static_cast<std::size_t>(m * 2)), qn(static_cast<std::size_t>(p), 1.0);
         std::vector<std::int64_t> s(static_cast<std::size_t>(m)), h(static_cast<std::size_t>(2 * p));
         coeff.assign(static_cast<std::size_t>(p), 0.0);
-        return rqbr(m, p, A.data(), yv.data(), tau, 3.666857212021562e-11, coeff.data(), resid.data(), s.data(),
-                    wa.data(), wb.data(), sol.data(), dsol.data(), h.data(), qn.data(), 0, nullptr, nullptr,
-                    1.7976931348623156e306, 1000, 0);
+        return ZoridStatDistributions().rqbr_(m, p, A.data(), yv.data(), tau, 3.666857212021562e-11, coeff.data(),
+                                              resid.data(), s.data(), wa.data(), wb.data(), sol.data(), dsol.data(),
+                                              h.data(), qn.data(), 0, nullptr, nullptr, 1.7976931348623156e306,
+                                              rmax, 0);
     };
     std::vector<double> b3, b2;
     EXPECT_EQ(fit(X, 3, cols[0], 0.5, b3), RQBR_OK);
@@ -207,6 +210,17 @@ TEST(QuantileKernels, SimplexEdgeCases) {
     EXPECT_EQ(fit(ones, 1, {1, 2, 3, 4}, 0.5, b), RQBR_NONUNIQUE);
     EXPECT_GE(b[0], 2.0);
     EXPECT_LE(b[0], 3.0);
+
+    // The iteration limit: the solver's line reaches the log, since the bridge's context has no output.
+    std::vector<std::string> logged;
+    const auto previous =
+        platform::setLogSink([&](platform::LogLevel, std::string_view line) { logged.emplace_back(line); });
+    const int limited = fit(X2, 2, cols[0], 0.5, b2, 0);
+    platform::setLogSink(previous);
+    EXPECT_EQ(limited, RQBR_MAXIT);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("max=", 0), 0u) << logged[0];
+    EXPECT_NE(logged[0].find(", tol=3.66686e-11, rcount=0: stopping"), std::string::npos) << logged[0];
 }
 
 TEST(QuantileKernels, InteriorPointNoConvergenceIsAFailure) {
@@ -229,9 +243,27 @@ TEST(QuantileKernels, InteriorPointNoConvergenceIsAFailure) {
         std::fill(wn.begin(), wn.end(), 0.0);
         std::fill(wn.begin(), wn.begin() + n, 0.5);
         std::fill(u.begin(), u.end(), 1.0);
-        return rqfnb(n, p, A.data(), cols[0].data(), rhs.data(), d.data(), u.data(), 0.99995, eps, wn.data(),
-                     wp.data(), nit.data(), &info);
+        return ZoridStatDistributions().rqfnb_(n, p, A.data(), cols[0].data(), rhs.data(), d.data(), u.data(),
+                                               0.99995, eps, wn.data(), wp.data(), nit.data(), &info);
     };
+    EXPECT_EQ(run(1e-7), 0);
+    const std::vector<double> residuals(wn.begin(), wn.begin() + n), coefficients(wp.begin(), wp.begin() + p);
+    const std::int64_t iterations = nit[0];
+
+    // The kernel's own bridge on the same arrays split as rqfnb_ splits them gives the same fit.
+    std::fill(wn.begin(), wn.end(), 0.0);
+    std::fill(wn.begin(), wn.begin() + n, 0.5);
+    std::fill(wp.begin(), wp.end(), 0.0);
+    std::fill(u.begin(), u.end(), 1.0);
+    double* w = wn.data();
+    EXPECT_EQ(ZoridStatDistributions().lpfnb_(n, p, A.data(), cols[0].data(), rhs.data(), d.data(), u.data(), 0.99995,
+                                              1e-7, w, w + n, wp.data(), w + 2 * n, w + 3 * n, w + 4 * n, w + 5 * n,
+                                              wp.data() + p, w + 6 * n, w + 7 * n, w + 8 * n, wp.data() + 2 * p,
+                                              wp.data() + 3 * p, nit.data(), &info),
+              0);
+    EXPECT_EQ(nit[0], iterations);
+    EXPECT_EQ(std::vector<double>(wn.begin(), wn.begin() + n), residuals);
+    EXPECT_EQ(std::vector<double>(wp.begin(), wp.begin() + p), coefficients);
     EXPECT_EQ(run(1e-7), 0);
     EXPECT_LT(nit[0], 50);
     EXPECT_EQ(nit[2], n);

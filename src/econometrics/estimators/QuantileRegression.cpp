@@ -13,11 +13,11 @@
 #include "econometrics/core/VozazovStat_DIZO_options.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
-#include "econometrics/estimators/QuantileKernels.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_quantreg.h"
 #include "matrix/Matrix.h"
+#include "numerics/QuantileKernels.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/StatusLine.h"
@@ -189,11 +189,8 @@ void VozazovStat_DIZO_quantreg::rq_workspace_init(fn_info& rq, std::int64_t n, s
 int VozazovStat_DIZO_quantreg::rq_call_FN(std::int64_t n, std::int64_t p, const double* XT, const double* y,
                                           fn_info& rq, double tau) {
     rq_workspace_init(rq, n, p, XT, tau);
-    std::string messages;
-    const int ret = rqfnb(n, p, XT, y, rq.rhs.data(), rq.d.data(), rq.u.data(), rq.beta, rq.eps, rq.wn.data(),
-                          rq.wp.data(), rq.nit.data(), &rq.info, &messages);
-    if (!messages.empty()) platform::logWarning("{}", messages);
-    return ret;
+    return zoridStat().rqfnb_(n, p, XT, y, rq.rhs.data(), rq.d.data(), rq.u.data(), rq.beta, rq.eps, rq.wn.data(),
+                              rq.wp.data(), rq.nit.data(), &rq.info);
 }
 
 double VozazovStat_DIZO_quantreg::hs_bandwidth(double tau, std::int64_t n, int* err) {
@@ -438,12 +435,10 @@ int VozazovStat_DIZO_quantreg::br_info_alloc(br_info& rq, std::int64_t n, std::i
 int VozazovStat_DIZO_quantreg::real_br_calc(const std::vector<double>& y, const std::vector<double>& X, double tau,
                                             br_info& rq, bool calc_ci) {
     const bool ci = calc_ci && rq.intervals;
-    std::string messages;
-    const int code = rqbr(rq.n, rq.p, X.data(), y.data(), tau, rq.tol, rq.coeff.data(), rq.resid.data(), rq.s.data(),
-                          rq.wa.data(), rq.wb.data(), rq.sol.data(), rq.dsol.data(), rq.h.data(), rq.qn.data(), rq.cut,
-                          ci ? rq.ci.data() : nullptr, ci ? rq.tnmat.data() : nullptr, rq.big, rq.rmax, ci ? 1 : 0,
-                          &messages);
-    if (!messages.empty()) platform::logInfo("{}", messages);
+    const int code = zoridStat().rqbr_(rq.n, rq.p, X.data(), y.data(), tau, rq.tol, rq.coeff.data(), rq.resid.data(),
+                                       rq.s.data(), rq.wa.data(), rq.wb.data(), rq.sol.data(), rq.dsol.data(),
+                                       rq.h.data(), rq.qn.data(), rq.cut, ci ? rq.ci.data() : nullptr,
+                                       ci ? rq.tnmat.data() : nullptr, rq.big, rq.rmax, ci ? 1 : 0);
     switch (code) {
         case RQBR_MAXIT:
             *outputResults += fmt::sprintf("Maximum number of iterations (%ld) exceeded", rq.rmax);

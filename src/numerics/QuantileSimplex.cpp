@@ -9,7 +9,9 @@
 // coefficient not yet in the basis or an observation the fit passes through. Costs are scaled by 2: the
 // positive part of a residual costs 2 tau, the negative part 2 (1 - tau).
 
-#include "econometrics/estimators/QuantileKernels.h"
+#include "numerics/QuantileKernels.h"
+
+#include "numerics/FitLib.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,10 +167,10 @@ struct Solver {
     }
 
     // Stage 2 and the optimum's bookkeeping; the exit code.
-    int solve(std::string* messages) {
+    int solve(FitLib& lib) {
         if (const int code = stage2()) return code;
         if (rcount >= rmax) {
-            if (messages) *messages += fmt::sprintf("max=%g, tol=%g, rcount=%ld: stopping\n", lastMax, tol, rcount);
+            lib.appendFormat("max=%g, tol=%g, rcount=%ld: stopping\n", lastMax, tol, rcount);
             return RQBR_MAXIT;
         }
         ++rcount;
@@ -270,10 +272,10 @@ double breakpoint(const Solver& S, double b, bool up, double big) {
 
 }  // namespace
 
-int rqbr(std::int64_t n, std::int64_t p, const double* x, const double* y, double tau, double tol, double* coeff,
-         double* resid, std::int64_t* s, double* wa, double* wb, double* sol, double* dsol, std::int64_t* h,
-         const double* qn, double cutoff, double* ci, double* tnmat, double big, std::int64_t rmax,
-         std::int64_t ci1, std::string* messages) {
+int FitLib::rqbr(std::int64_t n, std::int64_t p, const double* x, const double* y, double tau, double tol,
+                 double* coeff, double* resid, std::int64_t* s, double* wa, double* wb, double* sol, double* dsol,
+                 std::int64_t* h, const double* qn, double cutoff, double* ci, double* tnmat, double big,
+                 std::int64_t rmax, std::int64_t ci1) {
     Solver S;
     S.T.n = n;
     S.T.width = p + 4;
@@ -289,7 +291,7 @@ int rqbr(std::int64_t n, std::int64_t p, const double* x, const double* y, doubl
     // The main fit.
     build(S, n, p, x, y, -1, 0.0);
     S.stage1();
-    int code = S.solve(messages);
+    int code = S.solve(*this);
     if (code == RQBR_PREMATURE || code == RQBR_MAXIT) return code;
     const int fitCode = code;
     const Tableau& T = S.T;
@@ -333,7 +335,7 @@ int rqbr(std::int64_t n, std::int64_t p, const double* x, const double* y, doubl
             R.stage1();
             for (bool first = true;; first = false) {
                 if (!first) moveTo(R, b);
-                code = R.solve(messages);
+                code = R.solve(*this);
                 S.rcount = R.rcount;
                 if (code == RQBR_PREMATURE || code == RQBR_MAXIT) return code;
                 if (code == RQBR_NONUNIQUE) result = code;
