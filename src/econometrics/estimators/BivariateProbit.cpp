@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/DataMatrices.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/SampleMasks.h"
@@ -144,9 +145,15 @@ int VozazovStat_DIZO_negbin::bp_cont_fill_data(bp_container& bp, const VozazovSt
         const std::int64_t t = bp.t1 + j;
         bp.s1.push_back(dset.value(bp.depvar1, t) == 1 ? 1 : 0);
         bp.s2.push_back(dset.value(bp.depvar2, t) == 1 ? 1 : 0);
-        for (std::int64_t v : bp.X1list) bp.reg1.push_back(dset.value(v, t));
-        for (std::int64_t v : bp.X2list) bp.reg2.push_back(dset.value(v, t));
     }
+    // The regressors of the kept observations, row by row as the subset matrices hold them.
+    std::int64_t err = 0;
+    const auto X1 = matrix_data_subset_masked(bp.X1list, dset, bp.t1, bp.t2, bp.mask.data(), &err);
+    if (!X1) return static_cast<int>(err);
+    const auto X2 = matrix_data_subset_masked(bp.X2list, dset, bp.t1, bp.t2, bp.mask.data(), &err);
+    if (!X2) return static_cast<int>(err);
+    bp.reg1 = X1->elements();
+    bp.reg2 = X2->elements();
     bp.fitted1.assign(at(bp.nobs), 0.0);
     bp.fitted2.assign(at(bp.nobs), 0.0);
     bp.score.assign(at(bp.nobs * bp.npar), 0.0);
