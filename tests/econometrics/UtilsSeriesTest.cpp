@@ -134,10 +134,66 @@ TEST(Texts, NumbersFromTexts) {
     EXPECT_EQ(err, 2);
     EXPECT_EQ(string_is_blank(" \t\r\x1a"), 1);
     EXPECT_EQ(string_is_blank(" a"), 0);
+}
+
+TEST(Texts, ArraysOfTexts) {
     std::vector<std::string> strings = {"b", "a", "b", "c"};
-    EXPECT_EQ(strings_array_sort(&strings, 0x100000), 0);
+    std::int64_t n = 4;
+    EXPECT_EQ(strings_array_sort(&strings, &n, 0x100000), 0);
     EXPECT_EQ(strings, (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(strings_array_sort(nullptr, 0), 2);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(strings_array_sort(nullptr, &n, 0), 2);
+    EXPECT_EQ(strings_array_sort(&strings, nullptr, 0), 2);
+
+    EXPECT_FALSE(strings_array_new(0));
+    EXPECT_EQ(strings_array_new(2)->size(), 2u);
+    auto made = strings_array_new_with_length(3, 16);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(*made, (std::vector<std::string>(3)));
+    EXPECT_GE((*made)[0].capacity(), 16u);
+    EXPECT_FALSE(strings_array_new_with_length(-1, 16));
+
+    // Growing keeps the texts and adds empty ones; shrinking drops the tail; below one frees the array.
+    (*made)[0] = "x";
+    ASSERT_EQ(strings_array_realloc_with_length(made, 3, 5, 8), &*made);
+    EXPECT_EQ(*made, (std::vector<std::string>{"x", "", "", "", ""}));
+    strings_array_realloc_with_length(made, 5, 1, 8);
+    EXPECT_EQ(*made, (std::vector<std::string>{"x"}));
+    EXPECT_EQ(strings_array_realloc_with_length(made, 1, 0, 8), nullptr);
+    EXPECT_FALSE(made);
+
+    std::optional<std::vector<std::string>> added;
+    std::int64_t count = 0;
+    EXPECT_EQ(strings_array_add(added, count, "p"), 0);
+    EXPECT_EQ(strings_array_add(added, count, nullptr), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(*added, (std::vector<std::string>{"p", ""}));
+    const auto copy = strings_array_dup(*added, 2);
+    EXPECT_EQ(copy, added);
+    EXPECT_FALSE(strings_array_dup(*added, 0));
+    EXPECT_LT(strings_array_cmp(*added, std::vector<std::string>{"p", "q"}, 2), 0);
+    EXPECT_EQ(strings_array_cmp(*added, *copy, 2), 0);
+    strings_array_free(added, count);
+    EXPECT_FALSE(added);
+}
+
+TEST(Lists, UserVariablesAreNeverFound) {
+    EXPECT_EQ(get_user_var_by_name("x"), nullptr);
+    EXPECT_EQ(get_user_var_of_type_by_name("x", 1), nullptr);
+    EXPECT_EQ(user_var_get_value_by_name("x"), nullptr);
+    EXPECT_EQ(get_list_by_name("xlist"), nullptr);
+    user_var_ scalar;
+    scalar.type = 3;
+    scalar.name = "s";
+    scalar.value = std::make_shared<double>(2.5);
+    EXPECT_EQ(user_var_get_type(&scalar), 3);
+    EXPECT_EQ(*std::static_pointer_cast<double>(user_var_get_value(&scalar)), 2.5);
+    EXPECT_EQ(user_var_get_type(nullptr), 0);
+    EXPECT_EQ(user_var_get_value(nullptr), nullptr);
+
+    // A "list.member" name finds no list, so it names no series: the series count comes back.
+    auto dset = create_new_dataset(3, 2, 0);
+    for (const char* text : {"xlist.x1", "x1", ".x1", "xlist."}) EXPECT_EQ(try_for_listvar(*dset, text), 3) << text;
 }
 
 TEST(Lists, Helpers) {

@@ -45,10 +45,65 @@ std::int64_t ijton(std::int64_t i, std::int64_t j, std::int64_t n) {
     return n * lo - lo * (lo + 1) / 2 + hi;
 }
 
-int strings_array_sort(std::vector<std::string>* strings, std::int32_t opt) {
-    if (!strings) return 2;
+std::optional<std::vector<std::string>> strings_array_new(std::int64_t n) {
+    if (n <= 0) return std::nullopt;
+    return std::vector<std::string>(static_cast<std::size_t>(n));
+}
+
+namespace {
+std::string emptyWithRoom(std::int64_t len) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(std::max<std::int64_t>(len, 0)));
+    return text;
+}
+}  // namespace
+
+std::optional<std::vector<std::string>> strings_array_new_with_length(std::int64_t n, std::int64_t len) {
+    if (n <= 0) return std::nullopt;
+    std::vector<std::string> strings;
+    strings.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) strings.push_back(emptyWithRoom(len));
+    return strings;
+}
+
+std::vector<std::string>* strings_array_realloc_with_length(std::optional<std::vector<std::string>>& strings,
+                                                            std::int64_t oldn, std::int64_t newn, std::int64_t len) {
+    if (newn < 1) {
+        strings.reset();
+        return nullptr;
+    }
+    if (!strings) strings.emplace();
+    if (oldn == newn) return &*strings;
+    strings->resize(static_cast<std::size_t>(std::min(oldn, newn)));
+    while (static_cast<std::int64_t>(strings->size()) < newn) strings->push_back(emptyWithRoom(len));
+    return &*strings;
+}
+
+int strings_array_add(std::optional<std::vector<std::string>>& strings, std::int64_t& n, const char* text) {
+    if (!strings) strings.emplace();
+    strings->resize(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+    strings->emplace_back(text ? text : "");
+    n = static_cast<std::int64_t>(strings->size());
+    return 0;
+}
+
+std::optional<std::vector<std::string>> strings_array_dup(const std::vector<std::string>& strings, std::int64_t n) {
+    if (n <= 0) return std::nullopt;
+    std::vector<std::string> copy(strings.begin(),
+                                  strings.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                        strings.size(), static_cast<std::size_t>(n))));
+    copy.resize(static_cast<std::size_t>(n));
+    return copy;
+}
+
+void strings_array_free(std::optional<std::vector<std::string>>& strings, std::int64_t) { strings.reset(); }
+
+int strings_array_sort(std::vector<std::string>* strings, std::int64_t* n, std::int32_t opt) {
+    if (!strings || !n) return 2;
+    strings->resize(static_cast<std::size_t>(std::clamp<std::int64_t>(*n, 0, static_cast<std::int64_t>(strings->size()))));
     std::sort(strings->begin(), strings->end());
     if (opt & 0x100000) strings->erase(std::unique(strings->begin(), strings->end()), strings->end());
+    *n = static_cast<std::int64_t>(strings->size());
     return 0;
 }
 
@@ -135,7 +190,28 @@ std::int64_t max_namelen_in_list(const RozivList& list, const VozazovStat_DIZO_d
     return std::min<std::int64_t>(longest, 17);
 }
 
-std::int64_t try_for_listvar(const VozazovStat_DIZO_dataset& dset, std::string_view) { return dset.v; }
+std::int64_t try_for_listvar(const VozazovStat_DIZO_dataset& dset, std::string_view text) {
+    const auto dot = text.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 31) return dset.v;
+    const std::string_view lname = text.substr(0, dot), member = text.substr(dot + 1, 31);
+    if (member.empty()) return dset.v;
+    if (const RozivList* list = get_list_by_name(lname))
+        for (const std::int64_t v : *list)
+            if (v >= 0 && v < dset.v && dset.name(v) == member) return v;
+    return dset.v;
+}
+
+const user_var_* get_user_var_by_name(std::string_view) { return nullptr; }
+
+const user_var_* get_user_var_of_type_by_name(std::string_view, std::int32_t) { return nullptr; }
+
+std::shared_ptr<void> user_var_get_value_by_name(std::string_view) { return nullptr; }
+
+const RozivList* get_list_by_name(std::string_view) { return nullptr; }
+
+std::shared_ptr<void> user_var_get_value(const user_var_* uvar) { return uvar ? uvar->value : nullptr; }
+
+std::int32_t user_var_get_type(const user_var_* uvar) { return uvar ? uvar->type : 0; }
 
 int panel_variance_info(std::span<const double> x, const VozazovStat_DIZO_dataset* dset, double xbar, double* psw,
                         double* psb) {

@@ -198,8 +198,24 @@ std::int64_t transcribe_array(std::span<double> dest, std::span<const double> so
 std::int64_t ijton(std::int64_t i, std::int64_t j, std::int64_t n);
 
 // ---- Texts ----------------------------------------------------------------------------------------------------
-// Sorts by byte order; with flag 0x100000 duplicates are removed.
-int strings_array_sort(std::vector<std::string>* strings, std::int32_t opt);
+// Arrays of texts. An entry never made or given is the empty text; an array that was never made (or was
+// freed) is nothing.
+// n entries; nothing for n <= 0.
+std::optional<std::vector<std::string>> strings_array_new(std::int64_t n);
+// n empty texts with room for len bytes each; nothing for n <= 0.
+std::optional<std::vector<std::string>> strings_array_new_with_length(std::int64_t n, std::int64_t len);
+// Equal counts: unchanged. newn >= 1: the texts from newn on are dropped, or new empty texts with room for
+// len bytes are added up to newn. newn < 1: the array is freed. Returns the array, or null when freed.
+std::vector<std::string>* strings_array_realloc_with_length(std::optional<std::vector<std::string>>& strings,
+                                                            std::int64_t oldn, std::int64_t newn, std::int64_t len);
+// Appends a copy of the text (the empty text for none) and counts it in n; 0.
+int strings_array_add(std::optional<std::vector<std::string>>& strings, std::int64_t& n, const char* text);
+// A copy of the first n texts; nothing for n <= 0.
+std::optional<std::vector<std::string>> strings_array_dup(const std::vector<std::string>& strings, std::int64_t n);
+void strings_array_free(std::optional<std::vector<std::string>>& strings, std::int64_t n);
+// Sorts the first n texts by byte order; with flag 0x100000 duplicates are removed and n becomes the
+// number of distinct texts. 2 when either pointer is null.
+int strings_array_sort(std::vector<std::string>* strings, std::int64_t* n, std::int32_t opt);
 int strings_array_cmp(const std::vector<std::string>& a, const std::vector<std::string>& b, std::int64_t n);
 double dizo_double_from_string(const char* text, std::int64_t* err);
 std::int64_t dizo_int_from_string(const char* text, std::int64_t* err);
@@ -214,8 +230,27 @@ int dizo_list_delete_at_pos(RozivList& list, std::int64_t pos);
 std::int64_t in_roziv_list(const RozivList* list, std::int64_t k);
 std::int64_t roziv_list_n_distinct_members(const RozivList& list);
 std::int64_t max_namelen_in_list(const RozivList& list, const VozazovStat_DIZO_dataset& dset);
-// A "list.member" name: the dataset holds no named lists, so this is always the series count v.
+// A "list.member" name (each part at most 31 bytes): the member's series number among the named list's
+// series; the series count v for any other text or a list or member not found (always, as the engine
+// holds no named lists).
 std::int64_t try_for_listvar(const VozazovStat_DIZO_dataset& dset, std::string_view text);
+
+// ---- User variables ---------------------------------------------------------------------------------------------
+// A named variable of the user's session. The engine keeps no user variables: every lookup by name finds none.
+struct user_var_ {
+    std::int32_t type = 0;
+    std::int64_t reserved64 = 0;  // carried with the record, never read
+    std::int32_t reserved32 = 0;
+    std::string name;  // at most 31 bytes
+    std::shared_ptr<void> value;
+};
+const user_var_* get_user_var_by_name(std::string_view name);
+const user_var_* get_user_var_of_type_by_name(std::string_view name, std::int32_t type);
+std::shared_ptr<void> user_var_get_value_by_name(std::string_view name);
+const RozivList* get_list_by_name(std::string_view name);
+// The record's value or type; nothing or 0 for no record.
+std::shared_ptr<void> user_var_get_value(const user_var_* uvar);
+std::int32_t user_var_get_type(const user_var_* uvar);
 // Within and between standard deviations of a panel series; 11 when the dataset is not a panel.
 int panel_variance_info(std::span<const double> x, const VozazovStat_DIZO_dataset* dset, double xbar,
                         double* psw, double* psb);
