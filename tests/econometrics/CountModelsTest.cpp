@@ -221,8 +221,9 @@ TEST(Logistic, CurveAndLimits) {
 
 // ---- Fisher's exact test --------------------------------------------------------------------------------------
 
-Xtab table2x2(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
-    Xtab t;
+// Only what the test reads: the dimensions, totals, cells and the number of pairs.
+cross_table table2x2(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
+    cross_table t;
     t.rows = t.cols = 2;
     t.counts = {{a, b}, {c, d}};
     t.rowtotals = {a + b, c + d};
@@ -265,7 +266,7 @@ TEST(FisherExactTest, TailsOfTwoByTwoTables) {
         EXPECT_NEAR(two, p[2], 1e-5 * p[2]) << key;
     }
     // Not 2 x 2: 2 and nothing printed.
-    Xtab t = table2x2(1, 2, 3, 4);
+    cross_table t = table2x2(1, 2, 3, 4);
     t.cols = 3;
     dc.outputResults->clear();
     EXPECT_EQ(dc.fishers_exact_test(t), 2);

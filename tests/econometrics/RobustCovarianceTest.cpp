@@ -190,6 +190,15 @@ TEST(RobustCovariance, HeteroskedasticityConsistent) {
     }
 }
 
+// The middle of the HC sandwich starts from X' diag(d), one column per observation.
+TEST(RobustCovariance, XPrimeDiag) {
+    const std::vector<double> X{1, 2, 1, 3, 1, 5};  // 3 x 2, row by row
+    const std::vector<double> d{0.5, 2, -1};
+    std::vector<double> R;
+    VozazovStat_DIZO_qrregress::do_X_prime_diag(X, 3, 2, d, R);
+    EXPECT_EQ(R, (std::vector<double>{0.5, 2, -1, 1, 6, -5}));
+}
+
 TEST(RobustCovariance, JackknifeAndCluster) {
     auto dset = mtcars(CROSS_SECTION);
     EngineContext context;

@@ -129,7 +129,7 @@ double VozazovStat_DIZO_discrete::table_prob(double a, double b, double c, doubl
     return choose(a + b, a) * choose(c + d, c) / choose(n, a + c);
 }
 
-std::array<double, 3> VozazovStat_DIZO_discrete::fisher_tails(const Xtab& tab) {
+std::array<double, 3> VozazovStat_DIZO_discrete::fisher_tails(const cross_table& tab) {
     const std::int64_t a = tab.counts[0][0], b = tab.counts[0][1], c = tab.counts[1][0], d = tab.counts[1][1];
     // E0 is the expected top-left count: a real division, never an integer one.
     const double E0 = static_cast<double>(tab.rowtotals[0]) * static_cast<double>(tab.coltotals[0]) /
@@ -163,7 +163,7 @@ std::array<double, 3> VozazovStat_DIZO_discrete::fisher_tails(const Xtab& tab) {
     return {std::min(PL, 1.0), std::min(PR, 1.0), std::min(P2, 1.0)};
 }
 
-int VozazovStat_DIZO_discrete::fishers_exact_test(const Xtab& tab) {
+int VozazovStat_DIZO_discrete::fishers_exact_test(const cross_table& tab, PRN*) {
     if (tab.rows != 2 || tab.cols != 2) return 2;
     const auto [PL, PR, P2] = fisher_tails(tab);
     *outputResults += fmt::sprintf("\n%s:\n", "Fisher's Exact Test");

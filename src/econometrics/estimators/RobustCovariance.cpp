@@ -1,7 +1,7 @@
 // Robust coefficient covariances: HAC (Bartlett, Parzen, quadratic spectral kernels), HC0-HC3, cluster-
 // robust, and the jackknife of the Cholesky route. The scores are formed from the residuals of the
-// estimated observations, row for row with the regressor matrix, and X' diag(d) X is accumulated
-// directly, never through a T x T matrix.
+// estimated observations, row for row with the regressor matrix, and X' diag(d) X is formed from the
+// k x T product X' diag(d), never through a T x T matrix.
 
 #include <cmath>
 #include <numbers>
@@ -185,13 +185,23 @@ int VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& model, con
             d[at(t)] /= hc == 2 ? 1.0 - h : (1.0 - h) * (1.0 - h);
         }
     }
+    // B = (X' diag(d)) X, summed over the observations in order.
+    std::vector<double> A;
+    do_X_prime_diag(X, T, k, d, A);
     std::vector<double> B(at(k * k), 0.0);
     for (std::int64_t t = 0; t < T; ++t)
         for (std::int64_t a = 0; a < k; ++a) {
-            const double xa = X[at(t * k + a)] * d[at(t)];
+            const double xa = A[at(a * T + t)];
             for (std::int64_t b = 0; b < k; ++b) B[at(a * k + b)] += xa * X[at(t * k + b)];
         }
     return qr_make_vcv(model, sandwich(XTXi, B, k), 1);
+}
+
+void VozazovStat_DIZO_qrregress::do_X_prime_diag(std::span<const double> X, std::int64_t T, std::int64_t k,
+                                                 std::span<const double> d, std::vector<double>& R) {
+    R.assign(at(k * T), 0.0);
+    for (std::int64_t i = 0; i < k; ++i)
+        for (std::int64_t j = 0; j < T; ++j) R[at(i * T + j)] = X[at(j * k + i)] * d[at(j)];
 }
 
 // ---- Cluster-robust -------------------------------------------------------------------------------------------------

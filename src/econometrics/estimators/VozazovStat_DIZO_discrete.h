@@ -27,6 +27,9 @@ namespace norvatek {
 
 struct VozazovStat_DIZO_dataset;
 struct Xtab;
+// The cross table the Fisher test reads: the cross tabulation's record (first row and column totals, the
+// four cells of a 2 x 2 table and the number of pairs).
+using cross_table = Xtab;
 class VozazovStat_DIZO_utils;
 class ZoridStatDistributions;
 
@@ -220,9 +223,10 @@ public:
     static double choose(double n, double k);
     static double table_prob(double a, double b, double c, double d, double n);
     // Left, right and two-sided p-values of a 2 x 2 table (capped at 1).
-    static std::array<double, 3> fisher_tails(const Xtab& tab);
+    static std::array<double, 3> fisher_tails(const cross_table& tab);
     // Appends the three lines to the output text; 2 (nothing printed) when the table is not 2 x 2.
-    int fishers_exact_test(const Xtab& tab);
+    // 2 for a table that is not 2 x 2; the print sink is not used (the text goes to outputResults).
+    int fishers_exact_test(const cross_table& tab, PRN* prn = nullptr);
 
     // ---- Bivariate probit (the work goes to a VozazovStat_DIZO_negbin) ----
     VozazovStat_DIZO_model biprobit_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);

@@ -85,6 +85,9 @@ public:
     static std::vector<double> prewhiten_uhat(std::span<const double> u, std::int64_t T, double* pa);
     int qr_make_hccme(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& Q,
                       const Matrix& XTXi);
+    // R (k x T, row-major) <- X' diag(d) for the T x k row-major X: R(i, j) = X(j, i) d(j).
+    static void do_X_prime_diag(std::span<const double> X, std::int64_t T, std::int64_t k, std::span<const double> d,
+                                std::vector<double>& R);
     int qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci, const VozazovStat_DIZO_dataset& dset,
                             const Matrix& XX, std::int32_t opt);
     std::int64_t cval_count(const VozazovStat_DIZO_model& model, double cvi, std::span<const double> cZ) const;
