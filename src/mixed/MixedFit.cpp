@@ -101,12 +101,7 @@ void dsetup(MixedFitContext& ctx, Int q, Int p, Int m, Int nobs, double* R12, In
 
 namespace detail {
 
-void dmkfs(MixedFitContext& ctx, const double* fg, const double* qraux, Int p, Int q, Int m, const double* stk,
-           const double* store, double* G, double* TF, double* F, double& t1, double& t2, double* e, Int job) {
-    enter(ctx, "dmkfs");
-    const Int N = q * m + p;
-    const Int qm = q * m;
-    const Int mp = m * p;
+void orthogonalColumns(const double* fg, const double* qraux, Int N, Int p, double* e, double* F) {
     std::fill(e, e + N, 0.0);
     for (Int k = 1; k <= p; ++k) {
         e[k - 1] = 1.0;
@@ -114,6 +109,15 @@ void dmkfs(MixedFitContext& ctx, const double* fg, const double* qraux, Int p, I
                        nullptr, 10000);
         e[k - 1] = 0.0;
     }
+}
+
+void dmkfs(MixedFitContext& ctx, const double* fg, const double* qraux, Int p, Int q, Int m, const double* stk,
+           const double* store, double* G, double* TF, double* F, double& t1, double& t2, double* e, Int job) {
+    enter(ctx, "dmkfs");
+    const Int N = q * m + p;
+    const Int qm = q * m;
+    const Int mp = m * p;
+    orthogonalColumns(fg, qraux, N, p, e, F);
     std::vector<double> x(static_cast<std::size_t>(q)), y(static_cast<std::size_t>(q));
     for (Int i = 1; i <= m; ++i) {
         for (Int k = 1; k <= p; ++k) {

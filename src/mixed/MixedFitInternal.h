@@ -67,6 +67,10 @@ inline double sumsq(const double* x, Int n) {
 // Q11 of group i applied to x (q entries) into y.
 void applyQ11(const double* store, Int m, Int q, Int i, const double* x, double* y);
 
+// F = Q [I_p; 0]: the first p columns (N x p) of the orthogonal factor of the factored design fg (N rows),
+// using e (N) as work.
+void orthogonalColumns(const double* fg, const double* qraux, Int N, Int p, double* e, double* F);
+
 // F (the first p columns of the orthogonal factor of fg) and G; with job 0 also TF, t1 and t2.
 void dmkfs(MixedFitContext& ctx, const double* fg, const double* qraux, Int p, Int q, Int m, const double* stk,
            const double* store, double* G, double* TF, double* F, double& t1, double& t2, double* e, Int job);

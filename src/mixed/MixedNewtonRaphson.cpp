@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "mixed/MixedFitInternal.h"
 #include "numerics/Eispack.h"
@@ -35,21 +36,140 @@ void symmetricCopy(const double* H, Int ldH, Int n, double* h) {
         for (Int i = 1; i <= j; ++i) at(h, n, i, j) = at(h, n, j, i) = at(H, ldH, i, j);
 }
 
-// Writes the W-space gradient and Hessian (theta = beta, then the upper triangle of W by columns) from
-// the M-space ones: gM (q x q), hMM (q^2 x q^2, vec order), hbM (p x q^2), hbb (p x p).
-void toTheta(const double* W, Int ldW, Int p, Int q, const double* gM, const double* hMM, const double* hbM,
-             const double* hbb, double* grad, double* H, Int ldH, double* J) {
+// The factor A_i = W^-1 Q11_i (q x q) of group i, column by column against the upper triangular W; the code
+// of a failed solve.
+Int groupFactor(const double* W, Int ldW, const double* store, Int qm, Int q, Int i, double* Ai) {
+    for (Int j = 1; j <= q; ++j) {
+        for (Int k = 1; k <= q; ++k) at(Ai, q, k, j) = at(store, qm, (i - 1) * q + k, j);
+        if (const Int code = linpack::dtrsl(W, ldW, q, &at(Ai, q, 1, j), 1)) return code;
+    }
+    return 0;
+}
+
+// B = A A^T for the q x cols A.
+void gram(const double* A, Int q, Int cols, double* B) {
+    for (Int a = 1; a <= q; ++a)
+        for (Int b = 1; b <= q; ++b) {
+            double v = 0.0;
+            for (Int l = 1; l <= cols; ++l) v += at(A, q, a, l) * at(A, q, b, l);
+            at(B, q, a, b) = v;
+        }
+}
+
+// K_i = A_i F_i (q x p), F_i the rows of group i in F (leading dimension N).
+void groupK(const double* Ai, const double* F, Int N, Int q, Int p, Int i, double* Ki) {
+    for (Int k = 1; k <= p; ++k)
+        for (Int a = 1; a <= q; ++a) {
+            double v = 0.0;
+            for (Int l = 1; l <= q; ++l) v += at(Ai, q, a, l) * at(F, N, (i - 1) * q + l, k);
+            at(Ki, q, a, k) = v;
+        }
+}
+
+}  // namespace
+
+void dkron(double alpha, const double* V, Int ldV, Int vr, Int vc, const double* R, Int ldR, Int rr, Int rc,
+           double gamma, double* C, Int ldC) {
+    for (Int i = 1; i <= vc; ++i)
+        for (Int j = 1; j <= vr; ++j)
+            for (Int k = 1; k <= rc; ++k)
+                for (Int l = 1; l <= rr; ++l) {
+                    double& c = at(C, ldC, (j - 1) * rr + l, (i - 1) * rc + k);
+                    c = gamma * c + alpha * at(V, ldV, j, i) * at(R, ldR, l, k);
+                }
+}
+
+void dsigma(MixedFitContext& ctx, Int p, Int nobs, Int q, Int m, const double* rsd, double ssq, double rss,
+            double& sigma) {
+    const double c = ctx.rml != 0 ? 1.0 : 0.0;
+    sigma = std::sqrt((sumsq(rsd, q * m) + ssq + rss) / (static_cast<double>(nobs) - c * static_cast<double>(p)));
+}
+
+void plrml(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* store,
+           Int p, Int q, Int m, double* gM, double* hMM, Int& info) {
+    const Int qm = q * m, N = qm + p, q2 = q * q;
+    const Int mark = take(ctx, "plrml", N);
+    const Int iF = take(ctx, "plrml", N * p);
+    const Int iKd = take(ctx, "plrml", q2 * p * p);
+    const Int iWork = take(ctx, "plrml", 3 * q2 + q * p + q2);
+    if (ctx.scratch.flag() != 0) {
+        say(ctx, "error in jdaloc in plrml: ", ctx.scratch.flag());
+        info = 1;
+        return;
+    }
+    enter(ctx, "plrml");
+    info = 0;
+    double* e = ptr(ctx, mark);
+    double* F = ptr(ctx, iF);
+    double* Kd = ptr(ctx, iKd);  // block (a, b): sum_i K_i(a, :)^T K_i(b, :), p x p
+    double* Ai = ptr(ctx, iWork);
+    double* Bi = Ai + q2;
+    double* KK = Bi + q2;  // K_i K_i^T
+    double* gK = KK + q2;  // sum K_i K_i^T
+    double* Ki = gK + q2;
+    orthogonalColumns(fg, qraux, N, p, e, F);
+    std::fill(Kd, Kd + q2 * p * p, 0.0);
+    std::fill(gK, gK + q2, 0.0);
+    const auto vi = [q](Int a, Int b) { return a + (b - 1) * q; };
+    for (Int i = 1; i <= m; ++i) {
+        if (const Int code = groupFactor(W, ldW, store, qm, q, i, Ai)) {
+            say(ctx, "error in dtrsl", code);
+            info = 3;
+            return;
+        }
+        gram(Ai, q, q, Bi);
+        groupK(Ai, F, N, q, p, i, Ki);
+        gram(Ki, q, p, KK);
+        for (Int b = 1; b <= q; ++b)
+            for (Int a = 1; a <= q; ++a) {
+                at(gK, q, a, b) += at(KK, q, a, b);
+                double* K = Kd + (vi(a, b) - 1) * p * p;
+                for (Int t = 1; t <= p; ++t)
+                    for (Int s = 1; s <= p; ++s) at(K, p, s, t) += at(Ki, q, a, s) * at(Ki, q, b, t);
+                for (Int d = 1; d <= q; ++d)
+                    for (Int c = 1; c <= q; ++c)
+                        at(hMM, q2, vi(a, b), vi(c, d)) +=
+                            0.5 * (at(Bi, q, d, a) * at(KK, q, b, c) + at(Bi, q, b, c) * at(KK, q, d, a));
+            }
+    }
+    for (Int b = 1; b <= q; ++b)
+        for (Int a = 1; a <= q; ++a) at(gM, q, a, b) -= 0.5 * at(gK, q, a, b);
+    // -1/2 tr(Kd_cd Kd_ab): the change of S^-1 between the two derivatives.
+    for (Int cd = 1; cd <= q2; ++cd)
+        for (Int ab = 1; ab <= q2; ++ab) {
+            const double* K1 = Kd + (cd - 1) * p * p;
+            const double* K2 = Kd + (ab - 1) * p * p;
+            double tr = 0.0;
+            for (Int t = 1; t <= p; ++t)
+                for (Int r = 1; r <= p; ++r) tr += at(K1, p, t, r) * at(K2, p, r, t);
+            at(hMM, q2, ab, cd) -= 0.5 * tr;
+        }
+    give(ctx, "plrml", mark);
+    if (ctx.scratch.flag() != 0) {
+        say(ctx, "error in plrml_:jdrel: ", ctx.scratch.flag());
+        info = 2;
+    }
+}
+
+void dwrtl(MixedFitContext& ctx, const double* W, Int ldW, Int p, Int q, const double* gM, const double* hMM,
+           const double* hbM, const double* hbb, double* grad, double* H, Int ldH, Int& info) {
     const Int q2 = q * q;
     const Int nt = q * (q + 1) / 2;
+    const Int mark = take(ctx, "dwrtl", nt * q2);
+    if (ctx.scratch.flag() != 0) {
+        say(ctx, "error in jdaloc in dwrtl: ", ctx.scratch.flag());
+        info = 1;
+        return;
+    }
+    info = 0;
     // J(:, t) = dM / dW(a, b) as a vec: M(c, d) gains W(a, d) for c = b and W(a, c) for d = b.
-    Int t = 0;
-    Int rowOf[64], colOf[64];
+    double* J = ptr(ctx, mark);
+    std::vector<Int> rowOf, colOf;
     for (Int b = 1; b <= q; ++b)
         for (Int a = 1; a <= b; ++a) {
-            ++t;
-            rowOf[t - 1] = a;
-            colOf[t - 1] = b;
-            double* Jt = J + (t - 1) * q2;
+            rowOf.push_back(a);
+            colOf.push_back(b);
+            double* Jt = J + (static_cast<Int>(rowOf.size()) - 1) * q2;
             std::fill(Jt, Jt + q2, 0.0);
             for (Int d = 1; d <= q; ++d) Jt[(b - 1) + (d - 1) * q] += at(W, ldW, a, d);
             for (Int c = 1; c <= q; ++c) Jt[(c - 1) + (b - 1) * q] += at(W, ldW, a, c);
@@ -74,8 +194,9 @@ void toTheta(const double* W, Int ldW, Int p, Int q, const double* gM, const dou
                 h += Ju[r] * s;
             }
             // The curvature of the quadratic map: entries of W in the same row.
-            if (rowOf[u - 1] == rowOf[v - 1]) {
-                const Int bu = colOf[u - 1], bv = colOf[v - 1];
+            const auto ru = static_cast<std::size_t>(u - 1), rv = static_cast<std::size_t>(v - 1);
+            if (rowOf[ru] == rowOf[rv]) {
+                const Int bu = colOf[ru], bv = colOf[rv];
                 h += gM[(bu - 1) + (bv - 1) * q] + gM[(bv - 1) + (bu - 1) * q];
             }
             at(H, ldH, p + u, p + v) = at(H, ldH, p + v, p + u) = h;
@@ -83,37 +204,22 @@ void toTheta(const double* W, Int ldW, Int p, Int q, const double* gM, const dou
     }
     for (Int j = 1; j <= p; ++j)
         for (Int i = 1; i <= p; ++i) at(H, ldH, i, j) = at(hbb, p, i, j);
-}
-
-}  // namespace
-
-void dkron(double alpha, const double* V, Int ldV, Int vr, Int vc, const double* R, Int ldR, Int rr, Int rc,
-           double gamma, double* C, Int ldC) {
-    for (Int i = 1; i <= vc; ++i)
-        for (Int j = 1; j <= vr; ++j)
-            for (Int k = 1; k <= rc; ++k)
-                for (Int l = 1; l <= rr; ++l) {
-                    double& c = at(C, ldC, (j - 1) * rr + l, (i - 1) * rc + k);
-                    c = gamma * c + alpha * at(V, ldV, j, i) * at(R, ldR, l, k);
-                }
-}
-
-void dsigma(MixedFitContext& ctx, Int p, Int nobs, Int q, Int m, const double* rsd, double ssq, double rss,
-            double& sigma) {
-    const double c = ctx.rml != 0 ? 1.0 : 0.0;
-    sigma = std::sqrt((sumsq(rsd, q * m) + ssq + rss) / (static_cast<double>(nobs) - c * static_cast<double>(p)));
+    give(ctx, "dwrtl", mark);
+    if (ctx.scratch.flag() != 0) {
+        say(ctx, "error in dwrtl_: jdrel: ", ctx.scratch.flag());
+        info = 2;
+    }
 }
 
 void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* rsd,
            double ssq, double rss, Int p, Int q, Int m, Int nobs, const double* store, double* grad, double* H,
            Int npar, Int& info) {
-    const Int qm = q * m, N = qm + p, q2 = q * q, nt = q * (q + 1) / 2;
+    const Int qm = q * m, N = qm + p, q2 = q * q;
     const Int mark = take(ctx, "plder", N);
     const Int iF = take(ctx, "plder", N * p);
-    const Int iKd = take(ctx, "plder", q2 * p * p);
-    const Int iH = take(ctx, "plder", 2 * q2 * q2 + p * q2 + p * p + nt * q2);
-    const Int iG = take(ctx, "plder", 4 * q2);
-    const Int iWork = take(ctx, "plder", 3 * q * p + 4 * q2 + q);
+    const Int iH = take(ctx, "plder", 2 * q2 * q2 + p * q2 + p * p);
+    const Int iG = take(ctx, "plder", 3 * q2);
+    const Int iWork = take(ctx, "plder", 2 * q * p + 2 * q2 + q);
     if (ctx.scratch.flag() != 0) {
         say(ctx, "error in jdaloc in plder", ctx.scratch.flag());
         info = 1;
@@ -129,47 +235,31 @@ void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
             }
     double* e = ptr(ctx, mark);
     double* F = ptr(ctx, iF);
-    double* Kd = ptr(ctx, iKd);  // block (a, b): sum_i K_i(a, :)^T K_i(b, :), p x p
     double* hw = ptr(ctx, iH);   // second derivatives of wrss in M (q^2 x q^2)
     double* hu = hw + q2 * q2;   // those of the log determinants, unscaled (q^2 x q^2)
     double* hbM = hu + q2 * q2;  // second derivatives of wrss in beta and M (p x q^2)
     double* hbb = hbM + p * q2;  // p x p
-    double* J = hbb + p * p;     // nt columns of q^2
     double* Pw = ptr(ctx, iG);   // sum a_i a_i^T
     double* gB = Pw + q2;        // sum B_i
-    double* gK = gB + q2;        // sum K_i K_i^T
-    double* gM = gK + q2;        // gradient of -L in M
+    double* gM = gB + q2;        // gradient of -L in M
     double* Ai = ptr(ctx, iWork);
     double* ai = Ai + q2;
     double* Bi = ai + q;
     double* Ki = Bi + q2;
     double* Ei = Ki + q * p;
-    double* KK = Ei + q * p;
 
-    // F = Q [I_p; 0].
-    std::fill(e, e + N, 0.0);
-    for (Int k = 1; k <= p; ++k) {
-        e[k - 1] = 1.0;
-        linpack::dqrsl(const_cast<double*>(fg), N, N, p, qraux, e, &at(F, N, 1, k), nullptr, nullptr, nullptr,
-                       nullptr, 10000);
-        e[k - 1] = 0.0;
-    }
+    orthogonalColumns(fg, qraux, N, p, e, F);
 
     const auto vi = [q](Int a, Int b) { return a + (b - 1) * q; };  // vec position of M(a, b)
     std::fill(hw, hw + 2 * q2 * q2 + p * q2, 0.0);
-    std::fill(Pw, Pw + 3 * q2, 0.0);
-    std::fill(Kd, Kd + q2 * p * p, 0.0);
+    std::fill(Pw, Pw + 2 * q2, 0.0);
     const bool reml = ctx.rml != 0;
 
     for (Int i = 1; i <= m; ++i) {
-        for (Int j = 1; j <= q; ++j) {
-            for (Int k = 1; k <= q; ++k) at(Ai, q, k, j) = at(store, qm, (i - 1) * q + k, j);
-            const Int code = linpack::dtrsl(W, ldW, q, &at(Ai, q, 1, j), 1);
-            if (code != 0) {
-                say(ctx, "error in dtrsl", code);
-                info = 2;
-                return;
-            }
+        if (const Int code = groupFactor(W, ldW, store, qm, q, i, Ai)) {
+            say(ctx, "error in dtrsl", code);
+            info = 2;
+            return;
         }
         const double* rt = rsd + (i - 1) * q;
         for (Int a = 1; a <= q; ++a) {
@@ -177,35 +267,14 @@ void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
             for (Int l = 1; l <= q; ++l) v += at(Ai, q, a, l) * rt[l - 1];
             ai[a - 1] = v;
         }
-        for (Int a = 1; a <= q; ++a)
-            for (Int b = 1; b <= q; ++b) {
-                double v = 0.0;
-                for (Int l = 1; l <= q; ++l) v += at(Ai, q, a, l) * at(Ai, q, b, l);
-                at(Bi, q, a, b) = v;
-            }
-        for (Int k = 1; k <= p; ++k)
-            for (Int a = 1; a <= q; ++a) {
-                double v = 0.0;
-                for (Int l = 1; l <= q; ++l) v += at(Ai, q, a, l) * at(F, N, (i - 1) * q + l, k);
-                at(Ki, q, a, k) = v;
-            }
+        gram(Ai, q, q, Bi);
+        groupK(Ai, F, N, q, p, i, Ki);
         for (Int k = 1; k <= p; ++k)
             for (Int a = 1; a <= q; ++a) {
                 double v = 0.0;
                 for (Int l = 1; l <= k; ++l) v += at(Ki, q, a, l) * at(fg, N, l, k);
                 at(Ei, q, a, k) = v;
             }
-        if (reml)
-            for (Int a = 1; a <= q; ++a)
-                for (Int b = 1; b <= q; ++b) {
-                    double v = 0.0;
-                    for (Int k = 1; k <= p; ++k) v += at(Ki, q, a, k) * at(Ki, q, b, k);
-                    at(KK, q, a, b) = v;
-                    at(gK, q, a, b) += v;
-                    double* K = Kd + (vi(a, b) - 1) * p * p;
-                    for (Int t = 1; t <= p; ++t)
-                        for (Int s = 1; s <= p; ++s) at(K, p, s, t) += at(Ki, q, a, s) * at(Ki, q, b, t);
-                }
         for (Int b = 1; b <= q; ++b)
             for (Int a = 1; a <= q; ++a) {
                 at(Pw, q, a, b) += ai[a - 1] * ai[b - 1];
@@ -215,9 +284,7 @@ void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
                     for (Int c = 1; c <= q; ++c) {
                         const double bda = at(Bi, q, d, a), bbc = at(Bi, q, b, c);
                         at(hw, q2, vi(a, b), vi(c, d)) += ai[c - 1] * bda * ai[b - 1] + ai[a - 1] * bbc * ai[d - 1];
-                        double u = -0.5 * bbc * bda;  // from 1/2 log det V_i
-                        if (reml) u += 0.5 * (bda * at(KK, q, b, c) + bbc * at(KK, q, d, a));
-                        at(hu, q2, vi(a, b), vi(c, d)) += u;
+                        at(hu, q2, vi(a, b), vi(c, d)) -= 0.5 * bbc * bda;  // from 1/2 log det V_i
                     }
             }
     }
@@ -226,22 +293,20 @@ void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
     const double nu = static_cast<double>(nobs) - (reml ? static_cast<double>(p) : 0.0);
     const double s = nu / (2.0 * wrss);
     for (Int b = 1; b <= q; ++b)
-        for (Int a = 1; a <= q; ++a)
-            at(gM, q, a, b) = -s * at(Pw, q, a, b) + 0.5 * at(gB, q, a, b) - (reml ? 0.5 * at(gK, q, a, b) : 0.0);
+        for (Int a = 1; a <= q; ++a) at(gM, q, a, b) = -s * at(Pw, q, a, b) + 0.5 * at(gB, q, a, b);
     for (Int cd = 1; cd <= q2; ++cd)
-        for (Int ab = 1; ab <= q2; ++ab) {
-            double h = s * (at(hw, q2, ab, cd) - at(Pw, q2, ab, 1) * at(Pw, q2, cd, 1) / wrss) + at(hu, q2, ab, cd);
-            if (reml) {
-                // -1/2 tr(Kd_cd Kd_ab): the change of S^-1 between the two derivatives.
-                const double* K1 = Kd + (cd - 1) * p * p;
-                const double* K2 = Kd + (ab - 1) * p * p;
-                double tr = 0.0;
-                for (Int t = 1; t <= p; ++t)
-                    for (Int r = 1; r <= p; ++r) tr += at(K1, p, t, r) * at(K2, p, r, t);
-                h -= 0.5 * tr;
-            }
-            at(hw, q2, ab, cd) = h;
+        for (Int ab = 1; ab <= q2; ++ab)
+            at(hw, q2, ab, cd) =
+                s * (at(hw, q2, ab, cd) - at(Pw, q2, ab, 1) * at(Pw, q2, cd, 1) / wrss) + at(hu, q2, ab, cd);
+    if (reml) {
+        Int code = 0;
+        plrml(ctx, W, ldW, fg, qraux, store, p, q, m, gM, hw, code);
+        if (code != 0) {
+            say(ctx, "error in plrml ", code);
+            info = code + 10;
+            return;
         }
+    }
     for (Int r = 1; r <= q2; ++r)
         for (Int k = 1; k <= p; ++k) at(hbM, p, k, r) *= s;
     // The beta block: nu S / wrss with S = R_beta^T R_beta.
@@ -251,7 +316,13 @@ void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
             for (Int l = 1; l <= std::min(i, j); ++l) v += at(fg, N, l, i) * at(fg, N, l, j);
             at(hbb, p, i, j) = 2.0 * s * v;
         }
-    toTheta(W, ldW, p, q, gM, hw, hbM, hbb, grad, H, npar, J);
+    Int code = 0;
+    dwrtl(ctx, W, ldW, p, q, gM, hw, hbM, hbb, grad, H, npar, code);
+    if (code != 0) {
+        say(ctx, "error in dwrtl", code);
+        info = code + 20;
+        return;
+    }
 
     give(ctx, "plder", mark);
     if (ctx.scratch.flag() != 0) {

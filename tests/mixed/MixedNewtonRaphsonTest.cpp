@@ -229,6 +229,32 @@ TEST(MixedNewtonRaphson, FitsMatchTheReference) {
             }
 }
 
+// The restricted-likelihood terms and the change of parameters are routines of their own: their failures
+// reach the caller as plder's 10 + c and 20 + c, with the fitter's offsets on top (200, 3000, 10000).
+TEST(MixedNewtonRaphson, RestrictedTermsAndChangeOfParametersHaveTheirOwnCodes) {
+    const struct {
+        const char* routine;
+        bool release;
+        Int rml;
+        Int info;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"plrml", false, 1, 13211, {"error in jdaloc in plrml: ", "error in plrml 1\n", "info from plder: 11\n"}},
+        {"plrml", true, 1, 13212, {"error in plrml_:jdrel: ", "error in plrml 2\n", "info from plder: 12\n"}},
+        {"plrml", false, 0, 0, {}},  // maximum likelihood has no restricted terms
+        {"dwrtl", false, 0, 13221, {"error in jdaloc in dwrtl: ", "error in dwrtl1\n", "info from plder: 21\n"}},
+        {"dwrtl", true, 1, 13222, {"error in dwrtl_: jdrel: ", "error in dwrtl2\n", "info from plder: 22\n"}},
+    };
+    for (const auto& c : cases) {
+        MixedFitContext ctx;
+        (c.release ? ctx.failReleaseIn : ctx.failAllocationIn) = c.routine;
+        const Fit f = run(sleepstudy(), 50, c.rml, &ctx, 0, {}, 0.0, 0, 1);
+        const std::string what = std::string(c.routine) + (c.release ? " release" : "") + " rml " + std::to_string(c.rml);
+        EXPECT_EQ(f.info, c.info) << what << "\n" << f.out;
+        for (const auto& line : c.lines) EXPECT_NE(f.out.find(line), std::string::npos) << what << ": " << line << "\n" << f.out;
+    }
+}
+
 TEST(MixedNewtonRaphson, IterationLimitIsACodeOfItsOwn) {
     const Fit f = run(sleepstudy(), 1, 0, nullptr, 0, {}, 0.0, 0, 1);
     EXPECT_EQ(f.info, 13002) << f.out;
