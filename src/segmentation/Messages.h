@@ -15,6 +15,15 @@ inline constexpr const char* kTooManyEntities =
     "Number of Entities is too large - consider saving space options";
 inline constexpr const char* kRangeReversed =
     "Minimun clusters to test must be less than maximum - will use minium as fixed number of clusters";
+// Data no mixture can be fitted to, refused at set-up (printf formats).
+inline constexpr const char* kDataRefused = "Segmentation Data Refused";
+inline constexpr const char* kNotAFiniteValue =
+    "Variable %ld of entity %s is %s: a mixture is fitted to numbers only, without missing or infinite "
+    "values.";
+inline constexpr const char* kTooFewEntities =
+    "A mixture is fitted to at least 2 entities; the data hold %ld.";
+inline constexpr const char* kMoreComponentsThanEntities =
+    "%ld components need at least as many entities; the data hold %ld.";
 inline constexpr const char* kInformationMethod = "Information Based Method";
 inline constexpr const char* kInformationMethodText =
     "Please place the original sample at the start of the input file";

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include "platform/Alert.h"
 #include "segmentation/Messages.h"
@@ -286,10 +290,24 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
 
     if (mode > 1 || options[17] >= 1) {
         if (static_cast<long>(modelingDataDict.size()) < n) return fail(13);
+        // Data no mixture can be fitted to are refused here, naming why, rather than failing every start.
+        const auto refuse = [&](const std::string& why) {
+            platform::alert(segmentationmsg::kDataRefused, why);
+            return fail(13, false);
+        };
         for (long k = 0; k < n; ++k) {
-            const auto& values = modelingDataDict[static_cast<std::size_t>(k)].second;
+            const auto& [key, values] = modelingDataDict[static_cast<std::size_t>(k)];
             if (static_cast<long>(values.size()) < p) return fail(13);
+            for (long j = 0; j < p; ++j)
+                if (!std::isfinite(values[static_cast<std::size_t>(j)]))
+                    return refuse(fmt::sprintf(segmentationmsg::kNotAFiniteValue, j + 1, key,
+                                               fmt::format("{}", values[static_cast<std::size_t>(j)])));
             std::copy_n(values.begin(), p, run.data.begin() + k * p);
+        }
+        // Fitting modes: the discriminant analysis, a given g, a range of g and the bootstrap assessment.
+        if (mode >= 1 && mode <= 4) {
+            if (n < 2) return refuse(fmt::sprintf(segmentationmsg::kTooFewEntities, n));
+            if (gmax > n) return refuse(fmt::sprintf(segmentationmsg::kMoreComponentsThanEntities, gmax, n));
         }
     }
 

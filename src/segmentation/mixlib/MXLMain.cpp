@@ -3,11 +3,12 @@
 #include <ostream>
 #include <string>
 
+#include "platform/Index.h"
 #include "platform/StatusLine.h"
+#include "segmentation/mixlib/MXLDCVCriterion.h"
 #include "segmentation/mixlib/MXLOutput.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
-#include "platform/Index.h"
 
 namespace norvatek {
 
@@ -75,6 +76,13 @@ MXLMain::MXLMain(MXLInput& input) {
         selections.push_back(std::make_unique<MXLSelection>(kind, list, nbStrategy, nbNbCluster, nbModelType,
                                                             input.numberOfCVBlocks, input.CVinitBlocks,
                                                             &input));
+}
+
+const MXLDCVCriterion* MXLMain::findDCVCriterion() const {
+    for (const auto& selection : selections)
+        if (selection->criterionKind == MXLCriterionKind::DCV && !selection->criteria.empty())
+            return dynamic_cast<const MXLDCVCriterion*>(selection->criteria.front().get());
+    return nullptr;
 }
 
 void MXLMain::runEstimations(MXLOutput* output, bool quiet) {

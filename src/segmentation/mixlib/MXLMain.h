@@ -11,6 +11,7 @@
 
 namespace norvatek {
 
+class MXLDCVCriterion;
 class MXLOutput;
 
 // The execution conditions of a run and the codes its estimations and selections ended with.
@@ -36,6 +37,8 @@ public:
     explicit MXLMain(MXLInput& input);
     // Runs everything and fills the output when given. Raises 51 or 53; verbose runs only print more.
     void runEstimations(MXLOutput* output, bool quiet);
+    // The double cross-validation criterion of the run's DCV selection; none without one.
+    const MXLDCVCriterion* findDCVCriterion() const;
 
     std::int32_t nbNbCluster = 0, nbStrategy = 0, nbModelType = 0;
     std::vector<std::unique_ptr<MXLEstimation>> estimations;

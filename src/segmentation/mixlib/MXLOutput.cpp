@@ -60,7 +60,8 @@ MXLOutput::MXLOutput(const MXLInput& input, const MXLMain& driver)
       estimationOutputs(driver.estimations.size()),
       selectionKinds(input.tabCriterionType),
       nbSample(input.nbSample),
-      weightTotal(input.data->weightTotal) {}
+      weightTotal(input.data->weightTotal),
+      dcvCriterion(driver.findDCVCriterion()) {}
 
 void MXLOutput::update(const std::vector<std::unique_ptr<MXLSelection>>& selections,
                        const std::vector<std::unique_ptr<MXLEstimation>>& estimations) {

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <ostream>
 
+#include "matrix/HouseholderQR.h"
 #include "newmat.h"
 #include "newmatap.h"
 #include "platform/Alert.h"
@@ -141,7 +143,25 @@ int MixLib::QR_Solve(const std::vector<std::vector<double>>& x, int row, int col
         for (int j = 0; j < col; ++j)
             matrix.element(i, j) = x[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
     NEWMAT::UpperTriangularMatrix upper(col);
-    NEWMAT::QRZ(matrix, upper);
+    try {
+        NEWMAT::QRZ(matrix, upper);
+    } catch (const RBD_COMMON::BaseException&) {
+        // The library's QR refuses a matrix of lower rank than its columns; Householder reflections
+        // factorise it all the same (zeros on the diagonal of r). A wide matrix has no factor with
+        // orthonormal columns: q and r are not numbers then.
+        const auto nan = std::numeric_limits<double>::quiet_NaN();
+        std::vector<const double*> rows;
+        for (int i = 0; i < row; ++i) rows.push_back(x[static_cast<std::size_t>(i)].data());
+        const bool tall = row >= col;
+        const ThinQR qr = tall ? householderQR(rows.data(), row, col) : ThinQR{};
+        for (int i = 0; i < col; ++i)
+            for (int j = i; j < col; ++j)
+                r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = tall ? qr.R(i, j) : nan;
+        for (int i = 0; i < row; ++i)
+            for (int j = 0; j < col; ++j)
+                q[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = tall ? qr.Q(i, j) : nan;
+        return 0;
+    }
     for (int i = 0; i < col; ++i)
         for (int j = i; j < col; ++j)
             r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = upper.element(i, j);

@@ -23,7 +23,9 @@ public:
     void openModelFile(const std::string& path);
     void mixLibRun();
 
-    // x = q r for a row x col matrix: q row x col with orthonormal columns, r's upper triangle (col x col).
+    // x = q r for a row x col matrix: q row x col with orthonormal columns, r's upper triangle (col x col);
+    // a matrix of lower rank gets zeros on the diagonal of r. Always answers 0; a wide matrix (row < col),
+    // which has no such factorisation, leaves q and r not numbers.
     static int QR_Solve(const std::vector<std::vector<double>>& x, int row, int col,
                         std::vector<std::vector<double>>& q, std::vector<std::vector<double>>& r);
 

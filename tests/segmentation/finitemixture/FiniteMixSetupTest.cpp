@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -194,6 +195,52 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
         for (const auto& a : alerts.alerts())
             shown.push_back(a.informativeText.rfind("Norvatek Error", 0) == 0 ? a.informativeText : a.title);
         EXPECT_EQ(shown, c.alerts);
+    }
+}
+
+TEST(FiniteMixSetup, DataNoMixtureCanBeFittedToAreRefusedNamingTheCause) {
+    struct Case {
+        const char* name;
+        long mode, n, ng0, ng1;
+        std::optional<double> sixthEntitysSecondValue;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a missing value", 2, 10, 2, 2, std::nan(""),
+         "Variable 2 of entity 6 is nan: a mixture is fitted to numbers only, without missing or infinite "
+         "values."},
+        {"an infinite value", 3, 10, 2, 3, -HUGE_VAL,
+         "Variable 2 of entity 6 is -inf: a mixture is fitted to numbers only, without missing or infinite "
+         "values."},
+        {"a single entity", 2, 1, 1, 1, {}, "A mixture is fitted to at least 2 entities; the data hold 1."},
+        {"more components than entities",
+         2,
+         3,
+         4,
+         4,
+         {},
+         "4 components need at least as many entities; the data hold 3."},
+        {"a range beyond the entities",
+         3,
+         4,
+         2,
+         5,
+         {},
+         "5 components need at least as many entities; the data hold 4."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto x = grid(c.n, 2);
+        if (c.sixthEntitysSecondValue) x[5 * 2 + 1] = *c.sixthEntitysSecondValue;
+        testing::EngineHarness h(x, 2);
+        h.engine.prefs.ng0 = c.ng0;
+        h.engine.prefs.ng1 = c.ng1;
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(h.setup(c.mode), Outcome::Failed);
+        EXPECT_EQ(h.engine.run.code, 13);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Segmentation Data Refused");
+        EXPECT_EQ(alerts.last().informativeText, c.text);
     }
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <sstream>
 
 #include "segmentation/mixlib/MXLDCVCriterion.h"
+#include "segmentation/mixlib/MXLMain.h"
+#include "segmentation/mixlib/MXLOutput.h"
 #include "segmentation/mixlib/MixlibTestSupport.h"
 
 namespace norvatek {
@@ -44,7 +48,12 @@ TEST(MXLDCVCriterion, IrisTestErrorComesFromTheNestedFit) {
     MXLInput input;
     MXLInputControler(input).readInputFile(keywords);
     MXLMain driver(input);
-    driver.runEstimations(nullptr, true);
+    // As the library's bridge runs it: result files emptied first, the output attached, then written.
+    MXLOutputControler files(folder.folder());
+    MXLOutput output(input, driver);
+    files.setOutput(&output);
+    driver.runEstimations(&output, true);
+    files.writeResultFiles();
     const auto& selection = *driver.selections[0];
     const auto& dcv = dynamic_cast<const MXLDCVCriterion&>(*selection.criteria[0]);
     EXPECT_EQ(dcv.nbDCVBlock, 5);
@@ -53,9 +62,30 @@ TEST(MXLDCVCriterion, IrisTestErrorComesFromTheNestedFit) {
     EXPECT_EQ(selection.bestIndex, 0);
     for (std::int32_t best : dcv.bestIndexOfBlock) EXPECT_EQ(best, 0);
     EXPECT_NEAR(dcv.value, 0.026666666666666665, 1e-15);
-    std::ostringstream numeric;
-    dcv.writeNumericReport(numeric);
-    EXPECT_EQ(numeric.str().substr(0, 2), "5\n");
+
+    // Both report files hold the number of blocks, the average error rate and one entry per block.
+    const std::string info = folder.read("ZoridGMDCVinfo.txt");
+    EXPECT_EQ(
+        info.rfind(std::string(58, '-') + "\n|        MIXLIB DOUBLE CROSS VALIDATION OUTPUT           |\n" +
+                       std::string(58, '-') +
+                       "\n\nnumber of blocks          : 5\n"
+                       "average error rate        : 0.026667\n\n",
+                   0),
+        0u)
+        << info;
+    std::string numericBlocks;
+    for (std::size_t k = 0; k < 5; ++k) {
+        const std::string rate = fmt::format("{:.6f}", dcv.errorRateOfBlock[k]);
+        EXPECT_NE(info.find(fmt::format("::::: block {}\nnumber of learning samples : 120\n"
+                                        "number of test samples     : 30\nselected model             : ",
+                                        k)),
+                  std::string::npos)
+            << k;
+        EXPECT_NE(info.find("error rate on test samples : " + rate + "\n\n"), std::string::npos) << k;
+        numericBlocks += fmt::format("{}\n120\n30\n0\n{}\n\n", k, rate);
+    }
+    EXPECT_EQ(folder.read("ZoridGMDCVnumericInfo.txt"), "5\n0.026667\n\n" + numericBlocks);
+    EXPECT_EQ(folder.read("ZoridGMerrorMixlib.txt"), "0\n");
 }
 
 }  // namespace

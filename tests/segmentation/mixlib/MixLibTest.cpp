@@ -245,6 +245,25 @@ TEST(MixLib, QRDecompositionOfARectangularMatrix) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 2; ++j)
             EXPECT_NEAR(q[i][0] * r[0][j] + (j == 1 ? q[i][1] * r[1][1] : 0.0), x[i][j], 1e-12);
+
+    // Rank-deficient matrices (a column twice another, a column of zeros): still 0 and x = q r, the
+    // columns of q orthonormal and r zero on the diagonal where the rank falls short.
+    for (const auto& deficient : {std::vector<std::vector<double>>{{1, 2}, {2, 4}, {3, 6}},
+                                  std::vector<std::vector<double>>{{0, 1}, {0, 2}, {0, 5}}}) {
+        std::vector<std::vector<double>> dq(3, std::vector<double>(2)), dr(2, std::vector<double>(2, 0.0));
+        EXPECT_EQ(MixLib::QR_Solve(deficient, 3, 2, dq, dr), 0);
+        EXPECT_NEAR(std::abs(dr[0][0]) * std::abs(dr[1][1]), 0.0, 1e-12);
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                double dot = 0.0;
+                for (int i = 0; i < 3; ++i) dot += dq[i][a] * dq[i][b];
+                EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-12);
+            }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j)
+                EXPECT_NEAR(dq[i][0] * dr[0][j] + (j == 1 ? dq[i][1] * dr[1][1] : 0.0), deficient[i][j],
+                            1e-12);
+    }
 }
 
 }  // namespace
