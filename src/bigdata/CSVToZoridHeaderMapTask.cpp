@@ -209,6 +209,7 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
                                          static_cast<unsigned long>(names->size()), static_cast<unsigned long>(n),
                                          std::string(row)),
                             {"Ok"});
+            ++m_rowsOfOtherLength;
             return;
         } else {
             m_attributeNames = *names;
@@ -238,6 +239,7 @@ void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<s
                         fmt::sprintf("Expected %lu  fields, but got %lu  for row",
                                      static_cast<unsigned long>(names.size()), static_cast<unsigned long>(values.size())),
                         {"Ok"});
+        ++m_rowsOfOtherLength;
         return;
     }
     for (std::size_t c = 0; c < values.size(); ++c) {

@@ -114,6 +114,8 @@ public:
     const std::vector<std::string>& attributeNames() const { return m_attributeNames; }
     const std::map<std::string, Stats>& summaryStats() const { return m_summaryStats; }
     std::int64_t parsingErrors() const { return m_parsingErrors; }
+    // Rows left out because their number of fields is not the header's.
+    std::int64_t rowsOfOtherLength() const { return m_rowsOfOtherLength; }
     // The labels of a nominal column (by 0-based index), or nothing.
     const std::vector<std::string>* nominalLabels(long column) const;
 
@@ -144,6 +146,7 @@ private:
     bool m_estimateQuantiles = false;
     double m_quantileCompression = 50.0;
     std::int64_t m_parsingErrors = 0;
+    std::int64_t m_rowsOfOtherLength = 0;
     std::int64_t m_seed = 0;
 };
 

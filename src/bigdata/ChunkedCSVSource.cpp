@@ -2,6 +2,9 @@
 
 #include "bigdata/BigDataText.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
+#include "bigdata/Messages.h"
+
+#include <fmt/printf.h>
 
 #include <algorithm>
 #include <cctype>
@@ -48,6 +51,11 @@ std::optional<std::string> ChunkedCSVSource::open(const std::string& path, long 
     }
     for (std::size_t f = 0; f < m_files.size(); ++f)
         if (auto problem = indexFile(f)) return problem;
+    if (m_chunks.empty())
+        return fmt::sprintf(m_files.size() == 1 && !fs::is_directory(path, error)
+                                ? bigdatamsg::kNoRows
+                                : bigdatamsg::kNoRowsInFolder,
+                            path);
     return std::nullopt;
 }
 

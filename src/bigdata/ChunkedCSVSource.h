@@ -23,7 +23,7 @@ struct DataChunk {
 
 class ChunkedCSVSource {
 public:
-    // Indexes the file or folder; an error text when it cannot be read or holds no CSV file.
+    // Indexes the file or folder; an error text when it cannot be read, holds no CSV file or no rows.
     std::optional<std::string> open(const std::string& path, long chunkRows);
     long numChunks() const { return static_cast<long>(m_chunks.size()); }
     long chunkRows() const { return m_chunkRows; }

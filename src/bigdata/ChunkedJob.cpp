@@ -182,7 +182,10 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
                                 {"Ok"});
                 return finish(false);
             }
-    platform::clearMessage(fmt::sprintf(bigdatamsg::kJobFinished, title()));
+    const std::string report = runReport();
+    if (!report.empty()) logMessage(report);
+    platform::clearMessage(fmt::sprintf(bigdatamsg::kJobFinished, title()) +
+                           (report.empty() ? "" : " " + report));
     return finish(true);
 }
 

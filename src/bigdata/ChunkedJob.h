@@ -78,6 +78,8 @@ public:
     std::uint64_t chunkSeed(int phase, long chunk) const;
     // A short name for status lines ("Header job").
     virtual std::string title() const = 0;
+    // What the finished job adds to its closing status line and its log (rows it left out); empty by default.
+    virtual std::string runReport() const { return {}; }
 
     void setInput(std::string path) { m_input = std::move(path); }
     void setOutput(std::string path) { m_output = std::move(path); }

@@ -3,6 +3,7 @@
 #include "bigdata/BigDataText.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/Messages.h"
+#include "data/DataErrors.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Logger.h"
@@ -145,9 +146,13 @@ std::shared_ptr<Instance> DistributedJob::parseInstance(std::string_view row, co
                                                         const std::shared_ptr<InstancesDataset>& headerNoSummary,
                                                         bool setStringValues) {
     const auto values = rowHelper.parseRowOnly(row);
-    if (static_cast<long>(values.size()) != headerNoSummary->numAttributes())
+    // Such a row is left out, as the header pass leaves it out: filled up with missing values or cut short
+    // it would count in one pass and not in the other.
+    if (static_cast<long>(values.size()) != headerNoSummary->numAttributes()) {
         platform::alert(bigdatamsg::kIllegalOptions, fmt::sprintf(bigdatamsg::kRowLengthDiffers, std::string(row)),
                         {"Ok"});
+        throw ParseError();
+    }
     return rowHelper.makeInstance(headerNoSummary, setStringValues, values);
 }
 

@@ -106,7 +106,8 @@ public:
     std::vector<std::string> getAdditionalPackageNames(const DistributedJobConfig& config) const;
     // "\n" and the class name; for an option handler its options' synopses and descriptions follow.
     static std::string makeOptionsStr(const platform::Object& object);
-    // One row of `headerNoSummary` from a text row, read by the map task's row reader.
+    // One row of `headerNoSummary` from a text row, read by the map task's row reader. A row with another
+    // number of fields than the header has attributes is refused (ParseError) after an alert.
     static std::shared_ptr<Instance> parseInstance(std::string_view row, const CSVToZoridHeaderMapTask& rowHelper,
                                                    const std::shared_ptr<InstancesDataset>& headerNoSummary,
                                                    bool setStringValues);

@@ -2,12 +2,15 @@
 
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "bigdata/JobPartials.h"
+#include "bigdata/Messages.h"
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "platform/KeyedArchive.h"
 
 #include <nlohmann/json.hpp>
+
+#include <fmt/printf.h>
 
 #include <charconv>
 
@@ -88,6 +91,8 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
         }
     }
     Json partial = Json::object();
+    partial["otherLength"] = task.rowsOfOtherLength();
+    partial["unreadable"] = task.parsingErrors();
     if (task.getComputeQuartilesAsPartOfSummaryStats()) {
         const auto holder = task.getHeaderAndQuantileEstimators();
         partial["header"] = archived(*holder.getHeader());
@@ -102,8 +107,11 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
     std::vector<HeaderAndQuantileDataHolder> holders;
     std::vector<CSVToZoridHeaderReduceTask::Header> headers;
     bool quartiles = false;
+    m_rowsOfOtherLength = m_unreadableRows = 0;
     for (const auto& bytes : partials) {
         const Json partial = fromBytes(bytes);
+        m_rowsOfOtherLength += partial.value("otherLength", std::int64_t{0});
+        m_unreadableRows += partial.value("unreadable", std::int64_t{0});
         auto header = unarchived<InstancesDataset>(partial.at("header"));
         if (partial.contains("digests")) {
             quartiles = true;
@@ -118,6 +126,16 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
     if (!m_header) return false;
     headerReady();
     return true;
+}
+
+std::string HeaderJob::runReport() const {
+    std::string report;
+    if (m_rowsOfOtherLength > 0)
+        report += fmt::sprintf(bigdatamsg::kRowsOfOtherLength, static_cast<long>(m_rowsOfOtherLength));
+    if (m_unreadableRows > 0)
+        report += (report.empty() ? "" : " ") +
+                  fmt::sprintf(bigdatamsg::kUnreadableRows, static_cast<long>(m_unreadableRows));
+    return report;
 }
 
 std::vector<ChunkedJob::ResultFile> HeaderJob::results() const {

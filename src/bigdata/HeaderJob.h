@@ -28,6 +28,9 @@ public:
     bool reducePhase(int phase, const std::vector<Bytes>& partials) override;
     std::vector<ResultFile> results() const override;
     std::string title() const override { return "Header job"; }
+    // The rows the header step left out (another number of fields than the header's, or unreadable); every
+    // later step leaves out the same rows.
+    std::string runReport() const override;
 
     // The merged header with summary attributes (after the first step).
     const std::shared_ptr<InstancesDataset>& header() const { return m_header; }
@@ -60,6 +63,8 @@ private:
 
     std::shared_ptr<InstancesDataset> m_dataHeader;
     std::vector<std::uint8_t> m_dataHeaderBytes, m_headerBytes;
+    std::int64_t m_rowsOfOtherLength = 0;
+    std::int64_t m_unreadableRows = 0;
     CSVToZoridHeaderMapTask m_rowReader;
 };
 

@@ -100,6 +100,12 @@ inline constexpr const char* kJobError = "Big Data Job Error";
 inline constexpr const char* kJobProgress = "%s, step %d of %d: %ld of %ld chunks";
 inline constexpr const char* kJobStopped = "%s stopped; no result was written.";
 inline constexpr const char* kJobFinished = "%s finished.";
+inline constexpr const char* kRowsOfOtherLength =
+    "%ld rows were left out: their number of fields differs from the header's.";
+inline constexpr const char* kUnreadableRows = "%ld rows were left out: they could not be read.";
+inline constexpr const char* kNoRows = "The file %s has a header and no rows: there is nothing to summarise.";
+inline constexpr const char* kNoRowsInFolder =
+    "The CSV files of %s have headers and no rows: there is nothing to summarise.";
 inline constexpr const char* kChunkFailed = "Chunk %ld of %s failed: %s";
 inline constexpr const char* kCannotWrite = "Can't write %s: %s";
 inline constexpr const char* kNoInput = "No data given: name a CSV file or a folder of CSV files with -i.";

@@ -121,6 +121,10 @@ inline constexpr const char* kDataCreatedText =
     "Naive Bayes";
 inline constexpr const char* kNoDatasetTitle = "Missing Model Data!";
 inline constexpr const char* kNoDatasetText = "Please choose a folder and create the text data first";
+inline constexpr const char* kNoTextFilesText =
+    "The sub-folders of %@ hold no text files: there is no text to process. Choose a folder whose "
+    "sub-folders "
+    "hold the texts of each class.";
 inline constexpr const char* kNotImplementedTitle = "Model selected is not yet implemented";
 inline constexpr const char* kNotImplementedText = "Choose an implemented model.";
 inline constexpr const char* kMissingDependentTitle = "Missing dependent variable";

@@ -249,6 +249,13 @@ void TextProcessController::processDirectory() {
         platform::alert(kNoDatasetTitle, kNoDatasetText);
         return;
     }
+    // Sub-folders without text files give a dataset without rows: nothing to process, and the data loaded
+    // before stays.
+    if (dataset->numInstances() == 0) {
+        platform::alert(kNoDatasetTitle,
+                        platform::stringWithFormat(kNoTextFilesText, control("directory").text));
+        return;
+    }
     setRawTextData(dataset);
     setClassModelData(dataset);
     control("textProcessingModel").enabled = true;

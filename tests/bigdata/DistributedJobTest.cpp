@@ -2,6 +2,7 @@
 
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/DistributedJob.h"
+#include "data/DataErrors.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "data/options/Environment.h"
@@ -60,7 +61,7 @@ TEST(DistributedJob, PackagesStopRequestsAndListings) {
     EXPECT_EQ(DistributedJob::makeOptionsStr(InstancesDataset()), "\nInstancesDataset");
 }
 
-TEST(DistributedJob, RowsAreParsedAgainstTheHeaderAndAShortRowIsReported) {
+TEST(DistributedJob, RowsAreParsedAgainstTheHeaderAndARowOfAnotherLengthIsRefused) {
     auto header = InstancesDataset::create(
         "ZoridDataset", {AttributeProperties::numeric("x"), AttributeProperties::nominal("c", {"a", "b"})});
     CSVToZoridHeaderMapTask reader;
@@ -69,9 +70,13 @@ TEST(DistributedJob, RowsAreParsedAgainstTheHeaderAndAShortRowIsReported) {
     EXPECT_EQ(row->valueIndex(0), 2.5);
     EXPECT_EQ(row->valueIndex(1), 1);
     platform::RecordingAlerts alerts;
-    const auto shortRow = DistributedJob::parseInstance("7", reader, header, false);
-    EXPECT_TRUE(alerts.contains("Illegal options", "Parsed a row that contains a different number of values than "
-                                                   "there are attributes in the training Zorid header: 7"));
-    EXPECT_EQ(shortRow->valueIndex(0), 7);  // the row is still made from what was read
-    EXPECT_TRUE(std::isnan(shortRow->valueIndex(1)));
+    // Filled up with a missing value or cut short, such a row would count here and not in the header pass.
+    for (const char* row : {"7", "7,a,x"}) {
+        EXPECT_THROW(DistributedJob::parseInstance(row, reader, header, false), ParseError) << row;
+        EXPECT_TRUE(
+            alerts.contains("Illegal options", std::string("Parsed a row that contains a different number of "
+                                                           "values than there are attributes in the training "
+                                                           "Zorid header: ") +
+                                                   row));
+    }
 }

@@ -165,3 +165,49 @@ TEST(JobRunner, AStopEndsTheJobWithAMessageAndNoResult) {
     EXPECT_FALSE(runJob(missing, {"-i " + folder.path("nothing.csv"), "-o " + folder.path("header")}));
     EXPECT_TRUE(alerts.contains("Big Data Job Error", "Can't read " + folder.path("nothing.csv") + "."));
 }
+
+namespace {
+// Keeps the last status line a job leaves.
+struct LastStatus : platform::StatusHandler {
+    std::string last;
+    void setMessage(std::string_view text) override { last = text; }
+    void clearMessage(std::string_view text) override { last = text; }
+    void startProgress() override {}
+    void stopProgress() override {}
+};
+}  // namespace
+
+TEST(JobRunner, RowsOfAnotherLengthAreLeftOutByEveryStepAndCounted) {
+    // y = 2x on the rows the header reads; "5,1,7" and "9" have three fields and one. Read as (5, 1) and
+    // (9, missing) by the correlation step, they would pull the correlation below 1.
+    TempFolder folder;
+    const std::string data = folder.write("short.csv", "x,y\n1,2\n2,4\n3,6\n5,1,7\n4,8\n9\n6,12\n7,14\n");
+    for (const std::string kind : {"header", "correlation"}) {
+        auto job = jobNamed(kind);
+        auto status = std::make_shared<LastStatus>();
+        const auto previous = platform::setStatusHandler(status);
+        platform::RecordingAlerts alerts;
+        const bool ran =
+            runJob(*job, {"-i " + data, "-o " + folder.path(kind), "-chunk-rows 3", "-threads 1"});
+        platform::setStatusHandler(previous);
+        ASSERT_TRUE(ran) << kind;
+        EXPECT_EQ(status->last, job->title() +
+                                    " finished. 2 rows were left out: their number of fields differs "
+                                    "from the header's.");
+        EXPECT_FALSE(alerts.empty()) << kind;  // each row was named as it was left out
+    }
+    const auto lines = readLines(folder.path("correlation"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_NEAR(std::stod(lines[4].substr(lines[4].find('\t') + 1)), 1.0, 1e-12) << lines[4];
+
+    // A file with its header and no rows says so instead of finding nothing to aggregate.
+    platform::RecordingAlerts alerts;
+    const std::string empty = folder.write("empty.csv", "x,y\n\n");
+    HeaderJob header;
+    EXPECT_FALSE(runJob(header, {"-i " + empty, "-o " + folder.path("none")}));
+    EXPECT_TRUE(
+        alerts.contains("Big Data Job Error",
+                        "The file " + empty + " has a header and no rows: there is nothing to summarise."));
+    for (const auto& alert : alerts.alerts()) EXPECT_NE(alert.informativeText, "Nothing to aggregate");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("none")));
+}

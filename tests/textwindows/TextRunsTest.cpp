@@ -127,6 +127,23 @@ TEST_F(TextRunsTest, LoadingRefusalsKeepTheEarlierDataset) {
     EXPECT_EQ(TextProcessController::getModelData(), dataset);
     EXPECT_TRUE(alerts().contains(textwindow::kNoDatasetTitle, textwindow::kNoDatasetText));
 
+    // Two sub-folders without text files: the folder is taken, but Create Data says there is no text.
+    fs::create_directories(root() / "empty" / "pos");
+    fs::create_directories(root() / "empty" / "neg");
+    m_folder = (root() / "empty").string();
+    p->openTextDirectory();
+    EXPECT_TRUE(alerts().contains(textwindow::kDirectoryOpenedTitle));
+    alerts().clear();
+    p->processDirectory();
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, textwindow::kNoDatasetTitle);
+    EXPECT_EQ(alerts().last().informativeText,
+              "The sub-folders of " + m_folder +
+                  " hold no text files: there is no text to process. Choose a "
+                  "folder whose sub-folders hold the texts of each class.");
+    EXPECT_EQ(m_posts, posts);
+    EXPECT_EQ(TextProcessController::getModelData(), dataset);
+
     // A text file that does not read keeps the earlier dataset too.
     m_file = (root() / "broken.zorid").string();
     writeFile(m_file, "@dataset d\n@variable a numeric\n@data\n1,2\n");
