@@ -2,6 +2,7 @@
 
 #include "workspace/Messages.h"
 #include "distributions/TukeyHSD.h"
+#include "numerics/Linpack.h"
 #include "platform/Alert.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
@@ -129,6 +130,35 @@ Cells crossedCells(const RowTable& rows, const std::string& A, const std::string
     return c;
 }
 
+// The sum of squares that factor B adds to a model that already holds factor A (its sequential sum of
+// squares, entered second): B's part of the fit of the additive model A + B, from the reduced normal
+// equations once A's level means are absorbed, C beta = r with C = diag(n_.j) - N' diag(1 / n_i.) N and
+// r = T_.j - N' diag(1 / n_i.) T_i. (N the cell counts). C is singular (its rows sum to 0); with every
+// combination of levels filled the design is connected, so the system with B's last level left out is
+// positive definite. With proportional cell counts this is S_B - C, the classical balanced formula.
+double secondFactorSum(Cells& c, const std::vector<Sums>& levelA, const std::vector<Sums>& levelB) {
+    const std::size_t a = levelA.size(), b = levelB.size();
+    if (b < 2) return 0.0;
+    const auto k = static_cast<linpack::Int>(b - 1);
+    std::vector<double> C(static_cast<std::size_t>(k * k), 0.0), r(static_cast<std::size_t>(k), 0.0);
+    for (std::size_t j = 0; j + 1 < b; ++j) {
+        r[j] = levelB[j].total;
+        C[j + j * (b - 1)] = static_cast<double>(levelB[j].n);
+        for (std::size_t i = 0; i < a; ++i) {
+            const double share = static_cast<double>(c.cell(i, j).n) / static_cast<double>(levelA[i].n);
+            r[j] -= share * levelA[i].total;
+            for (std::size_t l = 0; l + 1 < b; ++l)
+                C[j + l * (b - 1)] -= share * static_cast<double>(c.cell(i, l).n);
+        }
+    }
+    const std::vector<double> rhs = r;
+    if (linpack::dpofa(C.data(), k, k) != 0) return std::numeric_limits<double>::quiet_NaN();
+    linpack::dposl(C.data(), k, k, r.data());
+    double ss = 0.0;
+    for (std::size_t j = 0; j + 1 < b; ++j) ss += rhs[j] * r[j];
+    return ss;
+}
+
 }  // namespace
 
 AnovaTable AnovaTables::oneWayByColumns(const RowTable& rows, const std::vector<std::string>& names) {
@@ -222,13 +252,15 @@ std::optional<AnovaTable> AnovaTables::twoWay(const RowTable& rows, const std::s
             Scells += s.squareTerm();
             dfE += static_cast<double>(s.n - 1);
         }
-    double SA = 0.0, SB = 0.0;
+    double SA = 0.0;
     for (const auto& s : levelA) SA += s.squareTerm();
-    for (const auto& s : levelB) SB += s.squareTerm();
     const double C = c.totals.C();
     const AnovaRow error = errorRow("Error", c.totals.Q - Scells, dfE);
     const double dfA = static_cast<double>(a) - 1, dfB = static_cast<double>(b) - 1;
-    const double ssA = SA - C, ssB = SB - C, ssAB = Scells - SA - SB + C;
+    // Sequential sums of squares of the nested fits A, A + B and A * B: each row is what its term adds
+    // to the fit of the terms above it, so the rows add up to the total also when the cells hold unequal
+    // counts (where the balanced formula S_B - C can make the interaction negative).
+    const double ssA = SA - C, ssB = secondFactorSum(c, levelA, levelB), ssAB = Scells - SA - ssB;
     const auto msA = meanSquare(ssA, dfA), msB = meanSquare(ssB, dfB), msAB = meanSquare(ssAB, dfA * dfB);
     AnovaTable table;
     table.rows = {

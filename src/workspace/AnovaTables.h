@@ -1,7 +1,8 @@
 #pragma once
 // Analysis-of-variance tables of the statistics workspace, computed from the current rows in one pass
 // over them: one-way with the groups in columns (followed by Tukey's pairwise comparison), one-way by a
-// classification variable, two-way with interaction, and units nested within treatments.
+// classification variable, two-way with interaction (sequential sums of squares: the first factor, then
+// what the second adds, then what the interaction adds), and units nested within treatments.
 //
 // A row takes part for a dependent variable only when its value there is a number; a missing value ("."
 // or the text of a missing number) and a text that is not a number are left out. Groups and levels are

@@ -3,6 +3,7 @@
 // that collects them.
 
 #include "workspace/WorkspaceFixture.h"
+#include "numerics/NumericsTestSupport.h"
 #include "workspace/Notifications.h"
 #include "workspace/AnovaTables.h"
 #include "workspace/DynamicStatisticsController.h"
@@ -172,9 +173,8 @@ TEST(AnovaTablesTest, TwoWayBalancedAgreesWithRAndTestsBothFactorsAgainstTheErro
               std::nullopt);
 }
 
-TEST(AnovaTablesTest, TwoWayUnbalancedAgreesWithRSequentialSumsForEachFactorEntered) {
-    // Each factor's sum of squares is unadjusted for the other: R anova(lm(y ~ A * B)) row A and
-    // anova(lm(y ~ B * A)) row B; the error is the same in both.
+TEST(AnovaTablesTest, TwoWayUnbalancedAgreesWithRSequentialSums) {
+    // Unequal cells: the sums of squares of the nested fits A, A + B, A * B, as R anova(lm(y ~ A * B)).
     const std::vector<std::string> A = {"L", "L", "L", "L", "L", "H", "H", "H", "H", "H", "H", "H"};
     const std::vector<std::string> B = {"F", "M", "F", "M", "F", "F", "M", "F", "M", "M", "F", "M"};
     const auto t = AnovaTables::twoWay(design(A, B,
@@ -182,9 +182,28 @@ TEST(AnovaTablesTest, TwoWayUnbalancedAgreesWithRSequentialSumsForEachFactorEnte
                                                "11.7", "14.8", "12.2", "13.0"}),
                                        "A", "B", "y");
     ASSERT_TRUE(t);
-    expectRow(*t, "A", 1, 9.63085714286, 9.63085714286, 9.63085714286 / 1.65322916667);
-    expectRow(*t, "B", 1, 4.32, 4.32, 4.32 / 1.65322916667);
-    expectRow(*t, "Error", 8, 13.22583333333, 1.65322916667, std::nullopt);
+    expectRow(*t, "A", 1, 9.630857143, 9.630857143, 5.82548);
+    expectRow(*t, "B", 1, 6.975025210, 6.975025210, 4.21903);
+    expectRow(*t, "A X B:", 1, 0.388284314, 0.388284314, 0.23486);
+    expectRow(*t, "Error", 8, 13.225833333, 1.653229167, std::nullopt);
+
+    // mtcars mpg by cyl and am (tests/fixtures/workspace/anova_reference.R): the balanced formula gave the
+    // interaction a sum of squares of -342.95.
+    const auto ref = test::readNamedRows("workspace/anova_reference.txt");
+    RowTable cars({"cyl", "am", "mpg"});
+    for (std::size_t i = 0; i < ref.at("mtcars_mpg").size(); ++i)
+        cars.appendRow({platform::stringWithFormat("%g", ref.at("mtcars_cyl")[i]),
+                        platform::stringWithFormat("%g", ref.at("mtcars_am")[i]),
+                        platform::stringWithFormat("%.17g", ref.at("mtcars_mpg")[i])});
+    const auto m = AnovaTables::twoWay(cars, "cyl", "am", "mpg");
+    ASSERT_TRUE(m);
+    const auto& df = ref.at("anova_df");
+    const auto& ss = ref.at("anova_ss");
+    const auto& F = ref.at("anova_f");
+    const std::string sources[] = {"cyl", "am", "cyl X am:"};
+    for (std::size_t r = 0; r < 3; ++r) expectRow(*m, sources[r], df[r], ss[r], ss[r] / df[r], F[r]);
+    expectRow(*m, "Error", df[3], ss[3], ss[3] / df[3], std::nullopt);
+    expectRow(*m, "Total", 31, ss[0] + ss[1] + ss[2] + ss[3], std::nullopt, std::nullopt);
 }
 
 TEST(AnovaTablesTest, TwoWayWithAnEmptyCombinationIsRefused) {
@@ -382,9 +401,9 @@ TEST_F(TestRunnerTest, SurvivalRunUsesEveryLoadedVariableAndTheFirstGroup) {
 }
 
 TEST_F(TestRunnerTest, AnovaRunsFromTheBrowsersAgreeWithR) {
-    // R on read.csv("TestData.csv"): Group from anova(lm(Weight ~ factor(Group) * factor(Sex))), Sex
-    // (unadjusted, the design is unbalanced) from anova(lm(Weight ~ factor(Sex) * factor(Group))), the
-    // error from either; the one-way table from anova(lm(Weight ~ factor(Group))).
+    // R on read.csv("TestData.csv"): the sequential table anova(lm(Weight ~ factor(Group) * factor(Sex)))
+    // (the design is unbalanced: Sex is what it adds to Group); the one-way table from
+    // anova(lm(Weight ~ factor(Group))).
     workspace->xVariables({"Weight"});
     workspace->groupVariables({"Group", "Sex"});
     runner->reloadBrowsers();
@@ -395,7 +414,8 @@ TEST_F(TestRunnerTest, AnovaRunsFromTheBrowsersAgreeWithR) {
                                   "Factor A: Group and  Factor B: Sex"));
     const AnovaTable& t = runner->anovaTable();
     expectRow(t, "Group", 2, 49.664028, 24.83201398, 24.83201398 / 77.552294);
-    expectRow(t, "Sex", 1, 6116.00088177, 6116.00088177, 6116.00088177 / 77.55229378);
+    expectRow(t, "Sex", 1, 6069.368410, 6069.368410, 78.26162);
+    expectRow(t, "Group X Sex:", 2, 162.070369, 81.035185, 1.04491);
     expectRow(t, "Error", 194, 15045.14499303, 77.55229378, std::nullopt);
     EXPECT_THAT(
         runner->output().plainText(),
