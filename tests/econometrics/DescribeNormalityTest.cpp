@@ -92,5 +92,41 @@ TEST(DescribeNormality, DispatcherOrderRecordAndErrors) {
     EXPECT_EQ(*d.outputResults, "");
 }
 
+TEST(DescribeNormality, NoSpreadOrAValueThatIsNoNumberGivesNAWithTheReason) {
+    // A constant series: no test, each says why, and the last test reads NA (not an earlier test's result).
+    {
+        auto dset = testing::namedDataset({std::vector<double>(20, 3.5)}, {"x"});
+        VozazovStat_DIZO_describe d;
+        d.utils->record_test_result(7.0, 0.25, "earlier");
+        EXPECT_NE(d.dizo_normality_test("x", *dset, 0x1), 0);
+        const std::string& out = *d.outputResults;
+        for (const char* line : {" Doornik-Hansen test = NA (the series has no spread)\n\n",
+                                 " Shapiro-Wilk W = NA (the series has no spread)\n\n",
+                                 " Lilliefors test = NA (the series has no spread)\n\n",
+                                 " Jarque-Bera test = NA (the series has no spread)\n\n"})
+            EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+        EXPECT_EQ(out.find("p-value"), std::string::npos) << out;
+        std::string text;
+        EXPECT_EQ(d.utils->get_last_test_statistic(&text), NA);
+        EXPECT_EQ(d.utils->get_last_pvalue(&text), NA);
+        double L = 0, p = 0;
+        EXPECT_EQ(VozazovStat_DIZO_describe::lilliefors_test(std::vector<double>(20, 3.5), 0, 19, &L, &p), 1);
+        EXPECT_EQ(p, NA);
+    }
+    // One value that is no number (NaN, an infinity) is a missing value: the tests are those of the
+    // series without it.
+    for (const double bad : {std::nan(""), double(INFINITY)}) {
+        auto x = sample(50);
+        auto without = x;
+        without.erase(without.begin() + 20);
+        x[20] = bad;
+        VozazovStat_DIZO_describe d, reference;
+        EXPECT_EQ(d.dizo_normality_test("x", *testing::namedDataset({x}, {"x"}), 0x1), 0) << bad;
+        EXPECT_EQ(reference.dizo_normality_test("x", *testing::namedDataset({without}, {"x"}), 0x1), 0);
+        EXPECT_EQ(*d.outputResults, *reference.outputResults) << bad;
+        EXPECT_EQ(d.outputResults->find("nan"), std::string::npos) << *d.outputResults;
+    }
+}
+
 }  // namespace
 }  // namespace norvatek

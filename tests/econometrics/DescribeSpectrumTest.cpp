@@ -114,9 +114,13 @@ TEST(DescribeCorrelogram, DefaultOrdersTableAndScript) {
 TEST(DescribeCorrelogram, BadInput) {
     std::vector<double> x(20);
     for (int t = 0; t < 20; ++t) x[static_cast<std::size_t>(t)] = std::sin(t * 1.3) + 0.1 * t;
-    auto trimmed = x, inner = x;
+    auto trimmed = x, inner = x, innerNaN = x, innerInf = x, endsNaN = x;
     trimmed[0] = trimmed[19] = NA;
     inner[9] = NA;
+    // A value that is no number is missing as NA is: never a "nan" row or a p-value of NA's 309 digits.
+    innerNaN[9] = std::nan("");
+    innerInf[4] = INFINITY;
+    endsNaN[0] = endsNaN[19] = std::nan("");
     const struct {
         std::vector<double> x;
         std::int64_t order;
@@ -125,6 +129,9 @@ TEST(DescribeCorrelogram, BadInput) {
     } cases[] = {
         {trimmed, 3, 0, nullptr},
         {inner, 3, 35, ""},
+        {innerNaN, 3, 35, ""},
+        {innerInf, 3, 35, ""},
+        {endsNaN, 3, 0, nullptr},
         {{1, 2, 4}, 1, 47, ""},
         {{1, 2, 4, 3}, 0, 47, ""},
         {std::vector<double>(10, 2.5), 3, 2, "x is a constant"},
@@ -137,7 +144,13 @@ TEST(DescribeCorrelogram, BadInput) {
         if (c.text) {
             EXPECT_EQ(*desc.outputResults, c.text);
         }
+        EXPECT_EQ(desc.outputResults->find("nan"), std::string::npos) << *desc.outputResults;
     }
+    // The trimmed series with NaN ends is the series with NA ends, row for row.
+    VozazovStat_DIZO_describe withNA, withNaN;
+    withNA.corrgram(1, 3, 0, *series({trimmed}, {"x"}), 0x10000);
+    withNaN.corrgram(1, 3, 0, *series({endsNaN}, {"x"}), 0x10000);
+    EXPECT_EQ(*withNaN.outputResults, *withNA.outputResults);
 }
 
 TEST(DescribeCrossCorrelogram, MatchesRAndRefuses) {

@@ -230,7 +230,8 @@ int VozazovStat_DIZO_describe::corrgm_ascii_plot(const std::string& vname, const
 std::int64_t VozazovStat_DIZO_describe::corrgram(std::int64_t v, std::int64_t order, std::int64_t nparam,
                                                  const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     std::string& out = *outputResults;
-    const auto y = dset.series(v);
+    const std::vector<double> values = missingMarked(dset.series(v));
+    const Series y = values;
     if (order < 0) {
         out += fmt::sprintf("Invalid lag order %ld", order);
         return 2;
@@ -279,7 +280,7 @@ std::int64_t VozazovStat_DIZO_describe::corrgram(std::int64_t v, std::int64_t or
         out += fmt::sprintf("%12.4f", Q);
         if (k > nparam) {
             pval = z.chisq_cdf_comp(static_cast<double>(k - nparam), Q);
-            out += fmt::sprintf("  [%5.3f]", pval);
+            out += na(pval) ? std::string("  [   NA]") : fmt::sprintf("  [%5.3f]", pval);
         }
         out += "\n ";
     }

@@ -35,8 +35,26 @@ constexpr double z90 = 1.2816, z95 = 1.6449, z99 = 2.3263, zm = 1.7509, zss = 0.
 std::vector<double> present(std::span<const double> x, std::int64_t t1, std::int64_t t2) {
     std::vector<double> out;
     for (std::int64_t t = t1; t <= t2; ++t)
-        if (!na(x[at(t)])) out.push_back(x[at(t)]);
+        if (!na(x[at(t)]) && std::isfinite(x[at(t)])) out.push_back(x[at(t)]);
     return out;
+}
+
+const char* testName(std::int32_t opt) {
+    return (opt & OPT_SW)       ? "Shapiro-Wilk W"
+           : (opt & OPT_JB)     ? "Jarque-Bera test"
+           : (opt & OPT_LILLIE) ? "Lilliefors test"
+                                : "Doornik-Hansen test";
+}
+
+// Why a test gave no result, by its error code.
+const char* naReason(std::int64_t err) {
+    switch (err) {
+        case 1: return "the series has no spread";
+        case 2: return "too few observations";
+        case 13: return "Out of memory!";
+        case 36: return "Not a Number in calculation";
+        default: return "the test could not be computed";
+    }
 }
 }  // namespace
 
@@ -209,6 +227,8 @@ std::int64_t VozazovStat_DIZO_describe::lilliefors_test(Series x, std::int64_t t
     double ss = 0;
     for (double e : v) ss += (e - mean) * (e - mean);
     const double s = std::sqrt(ss / (dn - 1));
+    // A series without spread has no distribution shape to test (every z would be 0 / 0).
+    if (!(s > 0)) return 1;
     std::sort(v.begin(), v.end());
     PValueCalculator pvc;
     double D = 0;
@@ -240,15 +260,16 @@ std::int64_t VozazovStat_DIZO_describe::skew_kurt_test(Series x, std::int64_t t1
 }
 
 void VozazovStat_DIZO_describe::print_normality_stat(std::int32_t opt, double test, double pval) {
-    const char* name = (opt & OPT_SW)     ? "Shapiro-Wilk W"
-                       : (opt & OPT_JB)   ? "Jarque-Bera test"
-                       : (opt & OPT_LILLIE) ? "Lilliefors test"
-                                            : "Doornik-Hansen test";
+    const char* name = testName(opt);
     if (na(test) || na(pval)) return;
     if (opt & OPT_LILLIE && !(opt & (OPT_SW | OPT_JB)))
         *outputResults += fmt::sprintf(" %s = %g, %s ~= %g\n\n", name, test, "with p-value", pval);
     else
         *outputResults += fmt::sprintf(" %s = %g, %s %g\n\n", name, test, "with p-value", pval);
+}
+
+void VozazovStat_DIZO_describe::print_normality_na(std::int32_t opt, std::int64_t err) {
+    *outputResults += fmt::sprintf(" %s = NA (%s)\n\n", testName(opt), naReason(err));
 }
 
 std::int64_t VozazovStat_DIZO_describe::dizo_normality_test(const std::string& vname,
@@ -263,33 +284,45 @@ std::int64_t VozazovStat_DIZO_describe::dizo_normality_test(const std::string& v
     if (!(opt & (OPT_DH | OPT_SW | OPT_LILLIE | OPT_JB))) opt |= OPT_DH;
     const bool print = !(opt & OPT_SILENT);
     if (print) *outputResults += fmt::sprintf("Test for normality of %s:", vname) + ((opt & OPT_ALL) ? "\n\n" : "\n");
-    const auto x = dset.series(v);
+    const std::vector<double> x = missingMarked(dset.series(v));
     double test = NA, pval = NA, dhtest = NA, dhpval = NA;
     std::int64_t err = 0;
+    bool any = false;
+    // A test without a result says so, with the reason, instead of printing a statistic of no meaning.
+    const auto report = [&](std::int32_t bit) {
+        if (err == 0) any = true;
+        if (!print) return;
+        if (err == 0)
+            print_normality_stat(bit, test, pval);
+        else
+            print_normality_na(bit, err);
+    };
     if (opt & OPT_DH) {
         err = skew_kurt_test(x, dset.t1, dset.t2, &test, &pval, OPT_DH);
+        report(OPT_DH);
         if (!err) {
-            if (print) print_normality_stat(OPT_DH, test, pval);
             dhtest = test;
             dhpval = pval;
         }
     }
     if (opt & OPT_SW) {
         err = shapiro_wilk(x, dset.t1, dset.t2, &test, &pval);
-        if (!err && print) print_normality_stat(OPT_SW, test, pval);
+        report(OPT_SW);
     }
     if (opt & OPT_LILLIE) {
         err = lilliefors_test(x, dset.t1, dset.t2, &test, &pval);
-        if (!err && print) print_normality_stat(OPT_LILLIE, test, pval);
+        report(OPT_LILLIE);
     }
     if (opt & OPT_JB) {
         err = skew_kurt_test(x, dset.t1, dset.t2, &test, &pval, OPT_JB);
-        if (!err && print) print_normality_stat(OPT_JB, test, pval);
+        report(OPT_JB);
     }
     if (!na(dhtest) && !na(dhpval))
         utils->record_test_result(dhtest, dhpval, "Normality");
-    else if (!na(test) && !na(pval))
+    else if (!na(test) && !na(pval) && err == 0)
         utils->record_test_result(test, pval, "Normality");
+    else if (!any)
+        utils->record_test_result(NA, NA, "Normality");  // no earlier test's result stands for this one
     return err;
 }
 

@@ -267,4 +267,11 @@ double VozazovStat_DIZO_describe::dizo_corr_rsq(std::int64_t t1, std::int64_t t2
     return na(r) ? NA : r * r;
 }
 
+std::vector<double> VozazovStat_DIZO_describe::missingMarked(Series x) {
+    std::vector<double> out(x.begin(), x.end());
+    for (double& v : out)
+        if (!std::isfinite(v)) v = NA;
+    return out;
+}
+
 }  // namespace norvatek

@@ -84,6 +84,9 @@ public:
     std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
 
     using Series = std::span<const double>;
+    // A copy of the series in which every value that is not a finite number (NaN, an infinity) is NA:
+    // the operations that take a series of the dataset treat such a value as missing.
+    static std::vector<double> missingMarked(Series x);
 
     // ---- One series ----
     std::int64_t good_obs(Series x, std::int64_t n, double* first) const;
@@ -300,6 +303,8 @@ public:
     std::int64_t skew_kurt_test(Series x, std::int64_t t1, std::int64_t t2, double* test, double* pval,
                                 std::int32_t opt) const;
     void print_normality_stat(std::int32_t opt, double test, double pval);
+    // The line of a test that gave no result: its name, "NA" and the reason its error code stands for.
+    void print_normality_na(std::int32_t opt, std::int64_t err);
 
     // ---- Gini coefficient and Lorenz curve ----
     // NA with *err set (2) on failure; `lorenz` (when given) gets the cumulative shares of the sorted values.
