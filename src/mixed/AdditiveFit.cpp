@@ -22,6 +22,9 @@ constexpr double kNegligibleShare = 1e-7;
 // The single-precision 0.05 of the norm-update test and 0.167 of the starting means.
 constexpr double kNormUpdate = 0.05000000074505806;
 constexpr double kZeroStart = 0.16699999570846558;
+// A model without smooth terms is a maximum-likelihood fit: besides the deviance tolerance its iterations
+// go on until no coefficient moves by more than this share of the coefficients' size.
+constexpr double kCoefficientsSettled = 1e-8;
 
 inline double& el(double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
 inline double el(const double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
@@ -319,6 +322,9 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         }
     }
     res.dev = res.dev0;
+    // One weighted least-squares fit is the whole of a Gaussian model with the identity link.
+    const bool oneStep = maxit == 1 && family == "gaussian" && link == "identity";
+    std::vector<double> previous(static_cast<std::size_t>(p));
     for (;;) {
         if (platform::pollStopRequest()) {
             res.stopped = true;
@@ -339,6 +345,7 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         b.rank = 0;
         for (Int j = 0; j < p; ++j) b.jpvt[j] = j + 1;
         Int iters = 0;
+        std::copy(b.beta, b.beta + p, previous.begin());
         backfit(ctx, n, p, q, b, bftol, bfmaxit, iters);
         res.bfiter += iters;
         inverse_link(n, b.eta, a.mu, link);
@@ -348,7 +355,15 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         platform::logMessage(platform::LogLevel::Info,
                              fmt::sprintf(" outer loop of local scoring: iteration=  %3ld   deviance= %10.5f\n",
                                           static_cast<long>(res.iter), res.dev));
-        if (!(std::abs((devold - res.dev) / devold) > tol && res.iter < maxit)) break;
+        double moved = 0.0, size = 0.0;
+        for (Int j = 0; j < p; ++j) {
+            moved = std::max(moved, std::abs(b.beta[j] - previous[static_cast<std::size_t>(j)]));
+            size = std::max(size, std::abs(b.beta[j]));
+        }
+        // The first iteration starts from no coefficients: its move says nothing.
+        const bool settled = q > 0 || (res.iter > 1 && !(moved > kCoefficientsSettled * size));
+        res.converged = oneStep || (!(std::abs((devold - res.dev) / devold) > tol) && settled);
+        if (res.converged || res.iter >= maxit) break;
     }
     fit_covariance(n, p, q, a, a.var, res.scale);
     return res;

@@ -45,6 +45,7 @@ struct AdditiveResult {
     std::vector<double> eta, mu, beta, cov, spar, df;  // cov p x p unscaled; df achieved, in the roles' scale
     double dev0 = 0.0, dev = 0.0, scale = 0.0;
     Int iter = 0;
+    bool converged = true;  // false when the outer iterations reached their limit first
 };
 
 // What every routine of one fit reads: the control values, the family, the link and the intercept request,
@@ -108,6 +109,9 @@ void backfit(AdditiveFitContext& ctx, Int n, Int p, Int q, BackfitArrays& a, dou
 struct ScoringResult {
     double dev0 = 0.0, dev = 0.0, scale = 0.0;
     Int iter = 0, bfiter = 0;
+    // False when the iteration limit came first: the deviance was still moving by more than the tolerance,
+    // or (a model without smooth terms) the coefficients by more than 1e-8 of their size.
+    bool converged = true;
     bool stopped = false;  // the user asked to stop: the outputs are those of the last finished iteration
 };
 // Everything local scoring reads and writes; the Cox arrays are used for the family "cox" only.

@@ -98,6 +98,7 @@ std::int64_t LmeStats::getDimensions(const Matrix& data, const additive::RoleMap
         platform::alert(mixedmsg::kModelSpecificationTitle, text);
         return std::int64_t{-1};
     };
+    converged = true;
     if (!contains(families, family)) return refuse(mixedmsg::kFamilySpecification);
     if (!contains(links, link)) return refuse(mixedmsg::kLinkSpecification);
     if ((family == "cox") != (link == "cox")) return refuse(mixedmsg::kCoxPair);
@@ -112,12 +113,14 @@ std::int64_t LmeStats::getDimensions(const Matrix& data, const additive::RoleMap
     ctx.link = link;
     ctx.intercept = family == "cox" || spec.lme_Control.flag("msScale");
     ctx.growScratch = growScratch;
-    ctx.result = additiveResult;
+    additive::AdditiveResult own;
+    ctx.result = additiveResult ? additiveResult : &own;
     if (scratchStore) ctx.scratch = scratchStore;
     platform::StopScope running;
     platform::setMessage(mixedmsg::kFittingAdditive);
     const std::int64_t result = fitFromMatrix(ctx, data, roles, labels, dummyLabels, modelLabels, *outputResults);
-    platform::clearMessage(mixedmsg::kFitDone);
+    converged = result != 0 || ctx.result->converged;
+    platform::clearMessage(converged ? mixedmsg::kFitDone : mixedmsg::kAdditiveNotConvergedStatus);
     if (result == additive::kFitStopped) return -1;  // the report says so; no failure to announce
     if (result != 0) {
         platform::alert(mixedmsg::kUnsuccessfulTitle, mixedmsg::kUnsuccessful);
@@ -146,6 +149,17 @@ void Lme::glm_formula(std::string& status) {
     const long n = data.numInstances();
     const std::vector<std::string> fixed = spec.fixed_Effects ? *spec.fixed_Effects : std::vector<std::string>{};
     const bool intercept = contains(fixed, el::kIntercept);
+    const bool weightNamed =
+        !spec.weights.empty() && spec.weights != "--Default Weight--" && spec.weights != kWeightsLabel;
+    const bool hasDenominator = named(spec.denominator, "--No Denominator Variable--");
+    const bool hasCensor = named(spec.censor, "--No Censor Variable--");
+    // Nothing reaches the fitter that it cannot fit: rows to fit, and names that are columns (an unknown
+    // name would make a column of missing values).
+    std::vector<std::string> roleNames;
+    if (weightNamed) roleNames.push_back(spec.weights);
+    if (hasDenominator) roleNames.push_back(*spec.denominator);
+    if (hasCensor) roleNames.push_back(*spec.censor);
+    if (!el::checkRows(data, spec.response, status) || !el::checkNames(data, {&fixed, &roleNames}, status)) return;
 
     // The effect columns, one per fixed effect other than the constant, labelled in the same order (a
     // list holding only the constant makes no column).
@@ -164,14 +178,11 @@ void Lme::glm_formula(std::string& status) {
     }
     labels.emplace_back(kWeightsLabel);
     std::vector<double> weights(static_cast<std::size_t>(n));
-    const bool weightNamed = !spec.weights.empty() && spec.weights != "--Default Weight--" && spec.weights != kWeightsLabel;
     const auto weightValues = weightNamed ? columnOf(data, spec.weights) : std::vector<double>{};
     for (long i = 0; i < n; ++i)
         weights[static_cast<std::size_t>(i)] = weightNamed ? weightValues[static_cast<std::size_t>(i)] : data.instance(i)->weight();
     columns.push_back(weights);
     spec.weights = kWeightsLabel;
-    const bool hasDenominator = named(spec.denominator, "--No Denominator Variable--");
-    const bool hasCensor = named(spec.censor, "--No Censor Variable--");
     if (hasDenominator) {
         labels.push_back(*spec.denominator);
         columns.push_back(columnOf(data, *spec.denominator));
@@ -226,7 +237,8 @@ void Lme::glm_formula(std::string& status) {
     }
     lmeStats->lmeModel = m_spec;
     std::vector<std::string> termLabels = terms;
-    lmeStats->getDimensions(matrix, variablesDictionary, labels, dummyLabels, termLabels);
+    // A refused, failed or stopped fit has said why (alert or report); the window is told through the status.
+    if (lmeStats->getDimensions(matrix, variablesDictionary, labels, dummyLabels, termLabels) != 0) status = "YES";
     modelLabels = termLabels;
 }
 

@@ -225,6 +225,7 @@ WorkspaceSizes additive_workspace(Int n, Int m, Int p, Int q) {
 Int setup_model_input(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveState& s, AdditiveLabels& labels,
                       std::string& output) {
     const Int n = s.n, m = s.m;
+    if (n < 1) return refuse(mixedmsg::kNoObservations), -1;
     std::fill(s.column_role, s.column_role + m, -1);
     std::fill(s.w, s.w + n, 1.0);
     std::fill(s.den, s.den + n, 1.0);
@@ -390,6 +391,14 @@ Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, Additiv
         output += mixedmsg::kStoppedByUser;
         return kFitStopped;
     }
+    // Values beyond the range of the arithmetic (a response of 1e308, say) leave a deviance or
+    // coefficients that are no numbers: that fit failed, and nothing of it is reported.
+    const bool finite = std::isfinite(s.fit.dev) &&
+                        std::all_of(s.beta, s.beta + p, [](double v) { return std::isfinite(v); });
+    if (!finite) {
+        output += mixedmsg::kFitNotFinite;
+        return -1;
+    }
     for (Int t = 0; t < q; ++t) s.df[t] = 1.25 * s.df[t] - 0.5;
     print_fit_summary(ctx, s, labels, output);
     print_plotting_info(ctx, s, labels, output);
@@ -406,6 +415,7 @@ Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, Additiv
         r.dev = s.fit.dev;
         r.scale = s.fit.scale;
         r.iter = s.fit.iter;
+        r.converged = s.fit.converged;
     }
     return 0;
 }

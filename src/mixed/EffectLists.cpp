@@ -47,6 +47,25 @@ bool checkPrerequisites(const InstancesDataset* data, const TextList& mainList, 
     return true;
 }
 
+bool checkRows(const InstancesDataset& data, const std::string& response, std::string& status, bool classResponse) {
+    const long classIndex = data.classIndex();
+    for (long i = 0; i < data.numInstances(); ++i)
+        if (!classResponse || (classIndex >= 0 && !std::isnan(data.instance(i)->valueIndex(classIndex)))) return true;
+    return refuse(status, fmt::sprintf(mixedmsg::kNoUsableRows, response));
+}
+
+bool checkNames(const InstancesDataset& data, std::initializer_list<const std::vector<std::string>*> lists,
+                std::string& status) {
+    for (const auto* list : lists) {
+        if (!list) continue;
+        const auto columns = attributeColumns(data, *list);
+        for (std::size_t e = 0; e < list->size(); ++e)
+            if ((*list)[e] != kIntercept && columns[e].empty())
+                return refuse(status, fmt::sprintf(mixedmsg::kUnknownEffect, (*list)[e]));
+    }
+    return true;
+}
+
 bool appendSubsetRows(InstancesDataset& data, const std::vector<double>& subset, std::string& status) {
     const long n = data.numInstances();
     for (double row : subset)

@@ -3,6 +3,7 @@
 // subset rows, the admitted names, row order, effect filtering, value columns, the constant term and the
 // weight check. Failures set the caller's status text to "YES" after one alert.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,17 @@ bool checkSpecification(const std::shared_ptr<LmeModelStructure>& spec, std::str
 // No dataset, or neither a main effect list nor a response: alert, status "YES", false.
 bool checkPrerequisites(const InstancesDataset* data, const TextList& mainList, const std::string& response,
                         std::string& status);
+
+// No row to fit (an empty dataset, or, when the class attribute is the response, every response missing):
+// alert naming the response, status "YES", false. Comes before any arithmetic, so no fitter meets an
+// empty design.
+bool checkRows(const InstancesDataset& data, const std::string& response, std::string& status,
+               bool classResponse = true);
+
+// The first name of the lists that is neither "Intercept" nor a column other than the response: alert
+// naming it, status "YES", false (it would otherwise make a column of zeros or of missing values).
+bool checkNames(const InstancesDataset& data, std::initializer_list<const std::vector<std::string>*> lists,
+                std::string& status);
 
 // Appends a copy of each listed row. Rows outside the data, or not whole numbers, refuse the lot with an
 // alert before anything is appended.

@@ -18,8 +18,13 @@ void specificationAlert(const char* text) {
     platform::alert(mixedmsg::kModelSpecificationTitle, text);
 }
 
+// A binomial mean kept off 0 and 1.
+double boundedMean(double mu) {
+    return std::fmin(std::fmax(mu, kMeanFloor), 1.0 - kMeanFloor);
+}
+
 double binomialTerm(double mu, double y, double w, double den) {
-    const double m = std::fmin(std::fmax(mu, kBinomialFloor), kBinomialCeiling);
+    const double m = boundedMean(mu);
     double term = -2.0 * den * w * (y * std::log(m) + (1.0 - y) * std::log(1.0 - m));
     if (y * (1.0 - y) > 0.0) term += 2.0 * den * w * (y * std::log(y) + (1.0 - y) * std::log(1.0 - y));
     return term;
@@ -67,7 +72,7 @@ double family_deviance(Int n, const double* mu, const double* y, const double* w
 void inverse_logit_vector(Int n, const double* eta, double* mu) {
     for (Int i = 0; i < n; ++i) {
         const double e = std::exp(eta[i]);
-        mu[i] = e / (e + 1.0);
+        mu[i] = std::isinf(e) ? 1.0 : e / (e + 1.0);  // inf / inf would be no number
     }
 }
 
@@ -127,7 +132,8 @@ double unit_derivative(double) {
 }
 
 double logit_derivative(double mu) {
-    return 1.0 / std::fmax(kBinomialFloor, mu * (1.0 - mu));
+    const double m = boundedMean(mu);
+    return 1.0 / (m * (1.0 - m));
 }
 
 double log_derivative(double mu) {
@@ -151,7 +157,10 @@ double working_weight(double w, double mu, double den, std::string_view family, 
     const double g = link_derivative(mu, link);
     const double b = g * g;
     if (family == "gaussian") return w / b;
-    if (family == "binomial") return (w * den) / (b * std::fmax(kTiny, mu * (1.0 - mu)));
+    if (family == "binomial") {
+        const double m = boundedMean(mu);
+        return (w * den) / (b * m * (1.0 - m));
+    }
     if (family == "gamma") return w / (b * mu * mu);
     if (family == "poisson") return w / (b * std::fmax(kTiny, mu));
     if (family == "cox") return 1.0;

@@ -3,7 +3,8 @@
 // link value and derivative, and the working weight of iteratively reweighted least squares. Families and
 // links are named by exact lower-case texts; an unknown name shows the "Error in Model Specification" alert
 // and the computation goes on with a fixed fallback value. Means near 0 or 1 are guarded by fixed
-// constants, several of them single-precision values kept as they are, so that fits repeat exactly.
+// constants, several of them single-precision values kept as they are, so that fits repeat exactly; a
+// binomial mean only by the narrow kMeanFloor, as fitted probabilities of 1e-3 are ordinary.
 //
 // Families: "gaussian", "binomial" (y a proportion of den trials), "gamma", "poisson", and "cox", which
 // every routine here leaves alone (it is scored by CoxScoring.h). Links: "identity", "logit",
@@ -19,8 +20,10 @@ using Int = std::int64_t;
 // The guard constants.
 inline constexpr double kTinyFloat = 9.999999747378752e-05;  // 1e-4 in single precision
 inline constexpr double kTiny = 0.0001;
-inline constexpr double kBinomialFloor = 0.009999999776482582;  // 0.01 in single precision
-inline constexpr double kBinomialCeiling = 0.9900000095367432;  // 0.99 in single precision
+// A binomial mean is kept within [kMeanFloor, 1 - kMeanFloor] wherever it is divided by or logged
+// (deviance, logit derivative, working weight), so that fitted probabilities near 0 or 1 still give the
+// weights and working responses of the likelihood, and the deviance stays finite.
+inline constexpr double kMeanFloor = 1e-10;
 inline constexpr double kLarge = 10000.0;
 inline constexpr double kLogitCeiling = 9999.0;
 inline constexpr double kLogTiny = -9.210340371976182;        // log 0.0001

@@ -118,6 +118,13 @@ void Lme::dizo_regression(std::string& status) {
     auto work = m_transformed->copy();
     InstancesDataset& data = *work;
     if (!el::appendSubsetRows(data, spec.subset, status)) return;
+    const bool groupedByIntercept = grouping.size() == 1 && grouping.front() == el::kIntercept;
+    const auto& weightList = spec.weightEffects;
+    const RegressionModel* named = findModel(spec.m_Model.value_or(""), spec.countModel);
+    const bool bounds = named && std::string(named->word) == "INTREG";  // the response is the bound columns
+    if (!el::checkRows(data, spec.response, status, !bounds) ||
+        !el::checkNames(data, {&regressors, groupedByIntercept ? nullptr : &grouping, weightList.get()}, status))
+        return;
 
     std::vector<std::string> candidates = regressors;
     candidates.insert(candidates.end(), grouping.begin(), grouping.end());
@@ -160,7 +167,6 @@ void Lme::dizo_regression(std::string& status) {
         G = el::positionalColumns(data, grouping);
     }
 
-    const auto& weightList = spec.weightEffects;
     const bool weightVariable = weightList && !weightList->empty();
     call.W = Matrix(n, 1);
     const bool fromVariable = weightVariable && std::find(weightList->begin(), weightList->end(),
@@ -232,7 +238,8 @@ void Lme::dizo_regression(std::string& status) {
     r.info = 0;
     call.p = call.D.getColumnDimension();
     call.polynomialOrder = spec.polynomialOrder;
-    dispatch(driver, call);
+    // A refused or failed fit has said why; the caller learns it through the status.
+    if (dispatch(driver, call) != 0) status = "YES";
 }
 
 }  // namespace norvatek

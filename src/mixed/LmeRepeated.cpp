@@ -5,6 +5,7 @@
 
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
+#include "data/text/UnicodeText.h"
 #include "mixed/EffectLists.h"
 #include "mixed/Lme.h"
 #include "mixed/Messages.h"
@@ -23,6 +24,13 @@ void Lme::lme_Repeated(std::string& status) {
     auto work = m_transformed->copy();
     InstancesDataset& data = *work;
     if (!el::appendSubsetRows(data, spec.subset, status)) return;
+    // Nothing reaches the fitter that it cannot fit: rows to fit, and effects that are columns.
+    if (!el::checkRows(data, spec.response, status)) return;
+    const auto& grouping = spec.grouping_Effects;
+    const bool groupedByIntercept =
+        !grouping || (grouping->size() == 1 && upperCase(grouping->front()) == "INTERCEPT");
+    const auto* groups = groupedByIntercept ? nullptr : grouping.get();
+    if (!el::checkNames(data, {spec.fixed_Effects.get(), spec.random_Effects.get(), groups}, status)) return;
 
     static const std::vector<std::string> none;
     std::vector<std::string> noFixed, noRandom;

@@ -31,7 +31,7 @@ inline constexpr const char* kTwoDenominators = "Error  more than one denominato
 inline constexpr const char* kDenominatorIgnored = "Warning: Binomial model not specified so DENOMINATOR variable ignored";
 inline constexpr const char* kCensorIgnored = "Warning: Cox model not specified so CENSORING variable ignored";
 inline constexpr const char* kMissingPredictor =
-    "  variable  %20s  has  3%ld,  missing observations ,     they will receive a fitted value of 0 for this "
+    "  variable  %20s  has  %ld,  missing observations ,     they will receive a fitted value of 0 for this "
     "variable ";
 inline constexpr const char* kMissingCategory =
     "  For missing data in var  %20s  creating new category # ,%4ld,   labelled \"%4s\" \n";
@@ -42,6 +42,14 @@ inline constexpr const char* kTooFewSmoothValues =
     "it out";
 inline constexpr const char* kNoEvents = "Error: the Cox model needs at least one observed event";
 inline constexpr const char* kTooBig = "Too many variables or observations";
+inline constexpr const char* kNoObservations = "Error: no observations to fit";
+inline constexpr const char* kFitNotFinite =
+    "Error: the fit's deviance or coefficients are not finite numbers (values too large for the arithmetic); "
+    "no model was fitted\n";
+// printf format: the iteration limit reached before the fit converged (the report, and the status line).
+inline constexpr const char* kAdditiveNotConverged =
+    "  NOT CONVERGED: the %ld iterations allowed ended before the fit converged\n";
+inline constexpr const char* kAdditiveNotConvergedStatus = "The fit did not converge within its iterations.";
 inline constexpr const char* kReleaseRefused = "error in jdrel";
 
 // Validation of a generalized linear or additive model (printf format where noted).
@@ -80,6 +88,10 @@ inline constexpr const char* kBlockNotNominal =
 inline constexpr const char* kUnknownModel = "\n Unknown regression model \"%s\"";
 inline constexpr const char* kSubsetOutside = "\n Subset row %ld is outside the data (rows 0 to %ld)";
 inline constexpr const char* kNoSpecification = "\n No model specification is set";
+// printf formats: the response of a model without usable rows; an effect (or weight, denominator or
+// censoring variable) that names no column.
+inline constexpr const char* kNoUsableRows = "\n No usable rows: no row of the data has a value of the response \"%s\"";
+inline constexpr const char* kUnknownEffect = "\n \"%s\" is not a column of the data";
 
 // Formula terms.
 inline constexpr const char* kUnparseableGrouping = "\n unparseable formula for grouping factor";
@@ -122,6 +134,9 @@ inline constexpr const char* kRandomName =
 inline constexpr const char* kFitStopped = "\n The mixed model fit stopped with code %ld; no estimates are reported.\n";
 inline constexpr const char* kNotConverged = " The iterations reached their limit before the fit converged.\n";
 inline constexpr const char* kStoppedByUser = " The fit was stopped by the user.\n";
+inline constexpr const char* kStartingValuesOnly =
+    " Maximum iterations 0: no iteration was made; the estimates below are the starting values (least-squares "
+    "fixed effects), and no likelihood was computed.\n";
 // Status line texts of the fits.
 inline constexpr const char* kFittingMixed = "Fitting the mixed-effects model...";
 inline constexpr const char* kFittingAdditive = "Fitting the generalized linear or additive model...";

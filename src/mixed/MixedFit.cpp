@@ -270,9 +270,33 @@ void dest(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
         info += 1000;
         return;
     }
-    if (maxit == 0) return;
-    niter = 1;
-    if (ctx.nr != 0) {
+    if (maxit == 0) {
+        // No iteration: the starting values are the result. gmat receives the triangular factor of the
+        // fixed-effects design that goes with the starting (least-squares) beta, so that its covariance
+        // can be reported; the least-squares solve is repeated in a work block for that factor.
+        const Int N = qm + p;
+        const Int ifg = take(ctx, "dest", N * p);
+        const Int iqraux = take(ctx, "dest", p);
+        const Int irsd = take(ctx, "dest", N);
+        if (ctx.scratch.flag() != 0) {
+            say(ctx, "error in jdaloc in dest: ", ctx.scratch.flag());
+            info = 1;
+            return;
+        }
+        double* fg = ptr(ctx, ifg);
+        double ssq = 0.0;
+        ctx.betaj = 1;  // the start is the last point of the fit: its beta is the one reported
+        dmku(ctx, u, R12, qm, R22, m * p, nullptr, c1, p, q, m, beta, ptr(ctx, irsd), fg, ptr(ctx, iqraux), ssq, 0,
+             info);
+        if (info != 0) {
+            say(ctx, "error in dmku: ", info);
+            info += 1030;
+            return;
+        }
+        for (Int j = 1; j <= p; ++j)
+            for (Int k = 1; k <= p; ++k) at(gmat, p, k, j) = k <= j ? at(fg, N, k, j) : 0.0;
+    } else if (ctx.nr != 0) {
+        niter = 1;
         if (nem != 0) {
             const Int kept = maxit;
             maxit = nem;
@@ -292,6 +316,7 @@ void dest(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
             return;
         }
     } else {
+        niter = 1;
         dem(ctx, R12, qm, R22, m * p, R11, u, c1, rss, p, q, m, nobs, maxit, varb, sigma, beta, bmat, lglik, gmat,
             niter, info);
         if (info != 0) {
@@ -786,6 +811,11 @@ void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
     enter(ctx, "dmix");
     info = 0;
     ctx.scratch.reset();
+    if (nobs < 1 || m < 1) {
+        say(ctx, "ERROR  -  no observations to fit");
+        info = kNoObservations;
+        return;
+    }
     if (ctx.growScratch) ctx.scratch.reserve(scratchNeed(p, q, m, nobs) + *std::max_element(nvec, nvec + m));
     const Int mark = take(ctx, "dmix", q * q);
     if (ctx.scratch.flag() != 0) {

@@ -46,6 +46,8 @@ struct MixedFitContext {
 inline constexpr Int kStopped = 9;
 // Code of `dmix` when nem > maxit (nothing is computed).
 inline constexpr Int kNemAboveMaxit = 4;
+// Code of `dmix` when there is no row or no group to fit (nothing is computed).
+inline constexpr Int kNoObservations = 5;
 // Code of `dmkls` when the sigma update is not positive (the next evaluation would take log 0).
 inline constexpr Int kSigmaNotPositive = 4;
 

@@ -81,17 +81,21 @@ std::int64_t linearMixedRegression(MixedModelCall& call, const std::string& resp
     }
 
     const Int npar = p + q * (q + 1) / 2;
+    // Without iterations there is no Hessian: the report is that of the starting values.
+    const Int nr = call.maxit == 0 ? 0 : call.nr;
+    if (call.maxit == 0) output += mixedmsg::kStartingValuesOnly;
     std::vector<double> pmat(size(p * p)), hinv(size(npar * npar));
     mixedfit::final_estimates(ctx, call.gmat.data(), p, call.hess.data(), npar, p, q, varb.data(), q, call.sigsqr,
-                              hinv.data(), npar, pmat.data(), p, call.nr, call.info);
+                              hinv.data(), npar, pmat.data(), p, nr, call.info);
     if (call.info != 0) {
         output += fmt::sprintf(mixedmsg::kFitStopped, static_cast<long>(call.info));
         output += ctx.messages;
         return call.info;
     }
     mixedfit::final_report(context, q, p, call.m, call.ncol, varb.data(), call.sigsqr, call.beta.data(),
-                           call.bmat.data(), hinv.data(), pmat.data(), call.nr, xRay, output);
-    output += informationCriteria(p, nobs, call.lglik);
+                           call.bmat.data(), hinv.data(), pmat.data(), nr, xRay, output);
+    // No likelihood is computed at the start: no criteria from a value that was never there.
+    if (call.maxit != 0) output += informationCriteria(p, nobs, call.lglik);
     return 0;
 }
 

@@ -393,11 +393,15 @@ void DynamicRegressionAnalysisController::runModelRoad(const std::string& model,
         return;
     }
     const double tolerance = platform::readNumber(controls()["toleranceField"].text).value_or(0.0);
+    if (m_lmeModel) m_lmeModel->lmeStats->converged = true;
     const RunOutcome outcome = runBehindStatusLine(model, [&] {
         regressionAnalysis(dependent, independent, model, tolerance);
         return m_fail != "YES";
     });
     if (outcome == RunOutcome::Completed) {
+        // A fit that ran out of iterations is reported, and the status line says it did not converge.
+        if (m_lmeModel && !m_lmeModel->lmeStats->converged)
+            platform::clearMessage(mixedmsg::kAdditiveNotConvergedStatus);
         displayOutputAndLog(outputResults());
         controls()["saveModelFileButton"].enabled = true;
         if (m_lmeModel && m_lmeModel->lmeModelStructure() && m_lmeModel->lmeModelStructure()->m_Model)
@@ -527,7 +531,6 @@ void DynamicRegressionAnalysisController::runGeneralLinearModel(const std::strin
         spec.censor = censor;
     }
     setControlEntries(spec, true);
-    clearOutput();
     independent.push_back(*spec.censor);
     independent.push_back(*spec.denominator);
     fitThroughFrontEnd(dependent, independent);
@@ -555,7 +558,6 @@ void DynamicRegressionAnalysisController::runTobitRegressionModel(const std::str
     spec.censor = censor;
     independent.push_back(censor);
     setControlEntries(spec, false);
-    clearOutput();
     fitThroughFrontEnd(dependent, independent);
 }
 
@@ -563,7 +565,6 @@ void DynamicRegressionAnalysisController::fitThroughFrontEnd(const std::string& 
                                                              const std::vector<std::string>& independent) {
     Lme& front = *m_lmeModel;
     LmeModelStructure& spec = *front.lmeModelStructure();
-    outputResultsBuffer() = "\n";
     m_instanceModelDataset = newStructure(dependent, distinct(independent));
     if (!m_instanceModelDataset) {
         m_fail = "YES";
@@ -571,6 +572,15 @@ void DynamicRegressionAnalysisController::fitThroughFrontEnd(const std::string& 
     }
     front.buildClassifier(*m_instanceModelDataset, "General Linear Model");
     m_instanceModelDataset.reset();
+    // Rows whose response is missing are gone: with none left there is nothing to fit, and the earlier
+    // report stays.
+    if (front.m_TransformedData()->numInstances() == 0) {
+        m_fail = "YES";
+        platform::alert(msg::kGeneralLinearNotRun, fmt::sprintf(mixedmsg::kNoUsableRows, dependent));
+        return;
+    }
+    clearOutput();
+    outputResultsBuffer() = "\n";
 
     // The predictors of the prepared data: a nominal predictor becomes its indicator columns; the
     // response, censor, denominator and weight columns stay out unless they are predictors too.

@@ -2,6 +2,7 @@
 
 #include "data/core/InstancesDataset.h"
 #include "mixed/Lme.h"
+#include "mixed/Messages.h"
 #include "modelwindows/Messages.h"
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
@@ -202,9 +203,15 @@ bool MixedEffectsModelWindowController::prepareModelData(Lme& front, LmeModelStr
         return false;
     }
     front.buildClassifier(*m_instanceModelDataset, "General Linear Model");
+    const InstancesDataset& prepared = *front.m_TransformedData();
+    // Rows whose response is missing are gone: with none left there is nothing to fit.
+    if (prepared.numInstances() == 0) {
+        refuse();
+        platform::alert(msg::kMixedEffectsNotRun, fmt::sprintf(mixedmsg::kNoUsableRows, spec.response));
+        return false;
+    }
 
     // The effects become the prepared data's columns: a nominal effect its indicator columns.
-    const InstancesDataset& prepared = *front.m_TransformedData();
     auto designFixed = withIntercept(designColumns(prepared, fixed, fixed), fixed);
     auto designRandom = withIntercept(designColumns(prepared, random, random), random);
     auto designGroups = withIntercept(groupingColumns(prepared, grouping), grouping);

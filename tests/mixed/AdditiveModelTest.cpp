@@ -55,6 +55,17 @@ std::shared_ptr<InstancesDataset> dataset(const std::vector<std::pair<std::strin
     return data;
 }
 
+// The context of a direct call of the fitter: a Gaussian model with an intercept, tight tolerances.
+additive::AdditiveFitContext gaussianWithIntercept() {
+    additive::AdditiveFitContext ctx;
+    ctx.family = "gaussian";
+    ctx.link = "identity";
+    ctx.intercept = true;
+    ctx.threshold1 = ctx.threshold2 = 1e-8;
+    ctx.maxIteration1 = ctx.maxIteration2 = 10;
+    return ctx;
+}
+
 // A run of the front on a dataset with the fit's numbers kept.
 struct Glm {
     Lme lme;
@@ -128,6 +139,60 @@ TEST(GeneralizedLinearModels, MatchGlm) {
         EXPECT_NEAR(g.result.scale, scale, 1e-12 * scale) << tag;
         EXPECT_NE(g.report().find("FITTED RESULTS FOR GENERALIZED LINEAR MODEL"), std::string::npos);
     }
+}
+
+// esoph (tests/fixtures/mixed/glm_reference.R): cases out of cases and controls on the codes of the age and
+// alcohol groups; fitted probabilities come near 0 on the way.
+std::shared_ptr<InstancesDataset> esoph() {
+    static const auto ref = test::readNamedRows("mixed/glm_reference.txt");
+    const auto& d = ref.at("esoph_data");
+    std::vector<double> age, alc, cases, total;
+    for (std::size_t r = 0; r + 3 < d.size(); r += 4) {
+        age.push_back(d[r]);
+        alc.push_back(d[r + 1]);
+        cases.push_back(d[r + 2]);
+        total.push_back(d[r + 3]);
+    }
+    return dataset({{"x1", age}, {"x2", alc}, {"den", total}, {"cases", cases}});
+}
+
+TEST(GeneralizedLinearModels, SmallFittedProbabilitiesReachGlm) {
+    static const auto ref = test::readNamedRows("mixed/glm_reference.txt");
+    // The default tolerances of the window: the fit goes on until the coefficients settle.
+    Glm g(esoph(), "binomial", "logit");
+    g.spec->denominator = "den";
+    const LmeModelStructure defaults;
+    for (const char* key : {"tolerance", "msTol", "maxIter", "msMaxIter"})
+        g.spec->lme_Control.set(key, *defaults.lme_Control.find(key));
+    g.run();
+    ASSERT_EQ(g.status, "NO") << g.report();
+    ASSERT_TRUE(g.alerts.empty()) << g.alerts.last().informativeText;
+    EXPECT_TRUE(g.result.converged);
+    const int order[] = {2, 0, 1};  // ours: age, alc, intercept; glm's: intercept, age, alc
+    const auto& coef = ref.at("esoph_coef");
+    const auto& vcov = ref.at("esoph_vcov");
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto ok = static_cast<std::size_t>(order[k]);
+        EXPECT_NEAR(g.result.beta[ok], coef[k], 1e-6 * std::abs(coef[k])) << k;
+        for (std::size_t l = 0; l < 3; ++l) {
+            const auto ol = static_cast<std::size_t>(order[l]);
+            EXPECT_NEAR(g.result.cov[ok + 3 * ol], vcov[k + 3 * l], 1e-6 * vcov[k + 3 * k]) << k << "," << l;
+        }
+    }
+    EXPECT_NEAR(g.result.dev, ref.at("esoph_dev")[0], 1e-8 * ref.at("esoph_dev")[0]);
+    EXPECT_NEAR(g.result.dev0, ref.at("esoph_dev")[1], 1e-8 * ref.at("esoph_dev")[1]);
+    EXPECT_EQ(g.report().find("NOT CONVERGED"), std::string::npos);
+
+    // Too few iterations: the report and the status line say the fit did not converge.
+    Glm shortRun(esoph(), "binomial", "logit");
+    shortRun.spec->denominator = "den";
+    shortRun.spec->lme_Control.set("maxIter", std::int64_t{2});
+    shortRun.run();
+    EXPECT_FALSE(shortRun.result.converged);
+    EXPECT_NE(shortRun.report().find("  NOT CONVERGED: the 2 iterations allowed ended before the fit converged\n"),
+              std::string::npos)
+        << shortRun.report();
+    EXPECT_EQ(platform::currentStatusMessage(), "The fit did not converge within its iterations.");
 }
 
 TEST(GeneralizedLinearModels, CoxMatchesCoxph) {
@@ -230,7 +295,73 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
             EXPECT_NE(g.report().find(c.output), std::string::npos) << c.what << ": " << g.report();
         }
         EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos) << c.what;
+        // A refused fit is a failed run for the window that asked for it.
+        EXPECT_EQ(g.status, "YES") << c.what;
     }
+}
+
+TEST(GeneralizedLinearModels, WhatTheFitCannotTakeIsRefusedBeforeIt) {
+    const double na = Instance::MISSING_VALUE;
+    const struct {
+        const char* what;
+        std::function<void(Glm&)> setUp;
+        std::string text;
+    } cases[] = {
+        {"no rows", [](Glm& g) { g.lme.setM_TransformedData(dataset({{"x1", {}}, {"y", {}}})); },
+         "\n No usable rows: no row of the data has a value of the response \"y\""},
+        {"every response missing", [na](Glm& g) { g.lme.setM_TransformedData(small({na, na, na, na, na, na})); },
+         "\n No usable rows: no row of the data has a value of the response \"y\""},
+        {"a predictor that is no column", [](Glm& g) { g.spec->fixed_Effects = makeTextList({"x9", "Intercept"}); },
+         "\n \"x9\" is not a column of the data"},
+        {"a weight that is no column", [](Glm& g) { g.spec->weights = "w9"; }, "\n \"w9\" is not a column of the data"},
+        {"a denominator that is no column",
+         [](Glm& g) {
+             g.spec->family = "binomial";
+             g.spec->link = "logit";
+             g.spec->denominator = "d9";
+         },
+         "\n \"d9\" is not a column of the data"},
+        {"a censoring variable that is no column",
+         [](Glm& g) {
+             g.spec->family = g.spec->link = "cox";
+             g.spec->censor = "c9";
+         },
+         "\n \"c9\" is not a column of the data"},
+    };
+    for (const auto& c : cases) {
+        Glm g(small({1, 2, 3, 4, 5, 6}), "gaussian", "identity");
+        g.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+        c.setUp(g);
+        g.lme.outputResults()->assign("previous report");
+        g.run();
+        EXPECT_EQ(g.status, "YES") << c.what;
+        ASSERT_EQ(g.alerts.count(), 1u) << c.what;
+        EXPECT_EQ(g.alerts.last(), (platform::AlertRequest{"Model Specification Error", c.text, {"Ok"}})) << c.what;
+        EXPECT_EQ(g.report(), "previous report") << c.what;
+    }
+
+    // The fitter itself refuses no observations, whoever calls it.
+    additive::RoleMap roles;
+    roles.set("y", {"response", 0});
+    roles.set("x1", {"predictor", 1});
+    additive::AdditiveFitContext ctx = gaussianWithIntercept();
+    additive::AdditiveLabels labels{{"y", "x1"}, {"x1"}, Lme().dummyLabels};
+    std::string out;
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(additive::additive_model_fit(ctx, roles, 0, 2, 2, 0, nullptr, labels, out), -1);
+    EXPECT_TRUE(alerts.contains("Error in Model Specification", "Error: no observations to fit"));
+}
+
+TEST(GeneralizedLinearModels, AFitBeyondTheArithmeticFails) {
+    // A response of 1e308: its squares overflow, so the deviance is no number and nothing is reported.
+    Glm g(small({1, 2, 3, 4, 5, 1e308}), "gaussian", "identity");
+    g.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+    g.run();
+    EXPECT_EQ(g.status, "YES");
+    EXPECT_NE(g.report().find("Error: the fit's deviance or coefficients are not finite numbers"), std::string::npos)
+        << g.report();
+    EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos) << g.report();
+    EXPECT_TRUE(g.alerts.contains("Error in Model Specification or failed to converge", "Model unsuccessful"));
 }
 
 TEST(GeneralizedLinearModels, ARoleMapWithAResponseOfDfOneIsRefused) {
@@ -261,6 +392,7 @@ TEST(GeneralizedLinearModels, MendedBehaviours) {
 
     // Another model name: the old report goes and a line says nothing was fitted.
     Glm tobit(small({1, 2, 3, 4, 5, 6}), "gaussian", "identity");
+    tobit.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
     tobit.spec->m_Model = "Tobit Regression";
     tobit.lme.outputResults()->assign("FITTED RESULTS of an earlier fit");
     tobit.run();
@@ -278,12 +410,7 @@ TEST(GeneralizedLinearModels, MendedBehaviours) {
         roles.set("y", {"response", 0});
         roles.set("f", {"factor", 6});
         roles.set("weights_var", {"weight", 0});
-        additive::AdditiveFitContext ctx;
-        ctx.family = "gaussian";
-        ctx.link = "identity";
-        ctx.intercept = true;
-        ctx.threshold1 = ctx.threshold2 = 1e-8;
-        ctx.maxIteration1 = ctx.maxIteration2 = 10;
+        additive::AdditiveFitContext ctx = gaussianWithIntercept();
         additive::AdditiveLabels labels{{"y", "f", "weights_var"}, {"f"}, Lme().dummyLabels};
         std::string out;
         platform::RecordingAlerts quiet;
@@ -295,6 +422,7 @@ TEST(GeneralizedLinearModels, MendedBehaviours) {
 
     // Notes of the set-up stay above the summary: a missing response (the fitter's missing code).
     Glm note(small({1, 2, 99999, 4, 5, 7}), "gaussian", "identity");
+    note.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
     note.run();
     const auto at = note.report().find("   1,  respons missing (=} 99999) or  16.0  percent of the data;");
     EXPECT_NE(at, std::string::npos) << note.report();

@@ -57,14 +57,19 @@ TEST(FamiliesAndLinks, ClampsAndGuards) {
     inverse_link(4, eta.data(), mu.data(), "inverse");
     EXPECT_EQ(mu, (std::vector<double>{10000.0, 10000.0, 10000.0, 2.0}));
     EXPECT_EQ(link_derivative(0.0, "logarithmic"), 10000.0);
-    EXPECT_EQ(link_derivative(1.0, "logit"), 1.0 / 0.009999999776482582);
+    // A binomial mean is kept within [1e-10, 1 - 1e-10] (R's binomial family keeps it off 0 and 1 likewise):
+    // a mean of 0.001 is scored as it is, and the working weight is that of the likelihood, w den mu (1 - mu)
+    // for the logit link.
+    const double top = 1.0 - 1e-10;
+    EXPECT_DOUBLE_EQ(link_derivative(1.0, "logit"), 1.0 / (top * (1.0 - top)));
+    EXPECT_DOUBLE_EQ(link_derivative(0.001, "logit"), 1.0 / (0.001 * 0.999));
+    EXPECT_DOUBLE_EQ(working_weight(2.0, 0.001, 3.0, "binomial", "logit"), 6.0 * 0.001 * 0.999);
 
-    // Binomial means 0 and 1 are scored as 0.01 and 0.99 (single precision); responses 0 and 1 have no
-    // saturated part.
+    // Binomial means 0 and 1 are scored as 1e-10 and 1 - 1e-10; responses 0 and 1 have no saturated part.
     struct Case {
         double mu, y, scoredAs;
     };
-    for (const auto& c : {Case{0.0, 0.3, 0.009999999776482582}, Case{1.0, 0.3, 0.9900000095367432},
+    for (const auto& c : {Case{0.0, 0.3, 1e-10}, Case{1.0, 0.3, 1.0 - 1e-10}, Case{0.001, 0.3, 0.001},
                           Case{0.2, 0.0, 0.2}, Case{0.2, 1.0, 0.2}}) {
         const double w = 2.0, den = 3.0;
         const double expected =

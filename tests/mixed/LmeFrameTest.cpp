@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include <cmath>
 #include <functional>
@@ -286,37 +287,111 @@ TEST(MixedEffectsRun, DesignAndSizes) {
     EXPECT_EQ(*w.lme.m_Individuals, 1.0);  // the individuals were worked out before the check
 }
 
-TEST(MixedEffectsRun, SleepstudyEndToEnd) {
-    // Subject as a number 1 .. 18: sorted as numbers, 9 comes before 10.
-    const auto& d = mixedfit::test::lmeRef("sleep_data");
-    std::string text = "@dataset sleep\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject numeric\n@data\n";
-    for (std::size_t r = d.size(); r >= 3; r -= 3)  // rows in reverse: the run sorts them
-        text += fmt::format("{},{},{}\n", d[r - 3], d[r - 2], d[r - 1]);
-    for (const char* method : {"ML", "REML"}) {
-        Lme lme;
-        auto spec = std::make_shared<LmeModelStructure>();
+TEST(MixedEffectsRun, WhatTheFitCannotTakeIsRefusedBeforeIt) {
+    const std::string header =
+        "@dataset r\n@variable g numeric\n@variable age numeric\n@variable time numeric\n@variable y numeric\n@data\n";
+    const struct {
+        const char* what;
+        std::string data;
+        Strings fixed, random, grouping;
+        std::string text;
+    } cases[] = {
+        {"no rows", header, {"Intercept", "age"}, {"Intercept"}, {"g"},
+         "\n No usable rows: no row of the data has a value of the response \"y\""},
+        {"every response missing", header + "2,8,1,?\n1,9,2,?\n", {"Intercept", "age"}, {"Intercept"}, {"g"},
+         "\n No usable rows: no row of the data has a value of the response \"y\""},
+        {"a fixed effect that is no column", kRunData, {"Intercept", "agee"}, {"Intercept"}, {"g"},
+         "\n \"agee\" is not a column of the data"},
+        {"a random effect that is no column", kRunData, {"Intercept"}, {"Intercept", "tme"}, {"g"},
+         "\n \"tme\" is not a column of the data"},
+        {"a grouping factor that is no column", kRunData, {"Intercept"}, {"Intercept"}, {"gg"},
+         "\n \"gg\" is not a column of the data"},
+    };
+    for (const auto& c : cases) {
+        RunFixture r(c.data.c_str());
+        r.spec->fixed_Effects = makeTextList(c.fixed);
+        r.spec->random_Effects = makeTextList(c.random);
+        r.spec->grouping_Effects = makeTextList(c.grouping);
+        r.lme.lme_Repeated(r.status);
+        EXPECT_TRUE(r.calls.empty()) << c.what;
+        EXPECT_EQ(r.status, "YES") << c.what;
+        ASSERT_EQ(r.alerts.count(), 1u) << c.what;
+        EXPECT_EQ(r.alerts.last().title, "Model Specification Error") << c.what;
+        EXPECT_EQ(r.alerts.last().informativeText, c.text) << c.what;
+    }
+}
+
+// sleepstudy (Reaction ~ Days, random intercept and slope by Subject, a number 1 .. 18) through the run,
+// the rows in reverse (the run sorts them), with the fit's call kept.
+struct SleepstudyRun {
+    Lme lme;
+    std::shared_ptr<LmeModelStructure> spec = std::make_shared<LmeModelStructure>();
+    MixedModelCall fitted;
+    std::string status = "NO";
+    SleepstudyRun() {
+        const auto& d = mixedfit::test::lmeRef("sleep_data");
+        std::string text =
+            "@dataset sleep\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject numeric\n@data\n";
+        for (std::size_t r = d.size(); r >= 3; r -= 3) text += fmt::format("{},{},{}\n", d[r - 3], d[r - 2], d[r - 1]);
         lme.setLmeModelStructure(spec);
         lme.setM_TransformedData(parse(text, "Reaction"));
         spec->response = "Reaction";
         spec->fixed_Effects = makeTextList({"Intercept", "Days"});
         spec->random_Effects = makeTextList({"Intercept", "Days"});
         spec->grouping_Effects = makeTextList({"Subject"});
-        spec->method = method;
-        spec->m_nr = true;
-        spec->lme_Control.set("maxIter", std::int64_t{50});
-        spec->lme_Control.set("niterEM", std::int64_t{10});
-        MixedModelCall fitted;
-        lme.fitMixed = [&](LmeStats& stats, MixedModelCall& call) {
+        lme.fitMixed = [this](LmeStats& stats, MixedModelCall& call) {
             const auto code = stats.fitMixedModel(call);
             fitted = call;
             return code;
         };
-        std::string status = "NO";
+    }
+    const std::string& run() {
         lme.lme_Repeated(status);
-        EXPECT_EQ(status, "NO") << *lme.outputResults();
+        return *lme.outputResults();
+    }
+};
+
+TEST(MixedEffectsRun, MaximumIterationsZeroReportsTheStartingValues) {
+    // The fixed effects are the least-squares line, sigma squared the within-subject residual variance,
+    // and the report stands without a fit.
+    for (const bool newton : {false, true}) {
+        SleepstudyRun s;
+        s.spec->m_nr = newton;
+        s.spec->m_Betaj = s.spec->m_Bjob = false;  // the window's default: beta only at the last iteration
+        s.spec->lme_Control.set("maxIter", std::int64_t{0});
+        s.spec->lme_Control.set("niterEM", std::int64_t{0});
+        platform::RecordingAlerts alerts;
+        const std::string& report = s.run();
+        EXPECT_EQ(s.status, "NO") << report;
+        EXPECT_EQ(s.fitted.info, 0) << report;
+        mixedfit::test::expectRelative(s.fitted.beta, mixedfit::test::lmeRef("sleep_lm"), 1e-10, "beta");
+        EXPECT_NEAR(s.fitted.sigsqr, mixedfit::test::lmeRef("sleep_start_sigma2")[0], 1e-10 * s.fitted.sigsqr);
+        EXPECT_NE(report.find("FINAL PARAMETER ESTIMATES"), std::string::npos) << report;
+        EXPECT_NE(report.find("Maximum iterations 0: no iteration was made"), std::string::npos);
+        EXPECT_EQ(report.find("error in dtrsl"), std::string::npos) << report;
+        EXPECT_EQ(report.find("LogLikelihood"), std::string::npos);  // none was computed
+        // The standard error of the slope is the least-squares one: days 0..9 for 18 subjects give
+        // (X'X)^-1 of the slope 180 / (180 * 5130 - 810^2).
+        const double se = std::sqrt(s.fitted.sigsqr * 180.0 / 267300.0);
+        EXPECT_NE(report.find(fmt::sprintf("\t\t %f\n", se)), std::string::npos) << se << "\n" << report;
+    }
+}
+
+TEST(MixedEffectsRun, SleepstudyEndToEnd) {
+    for (const char* method : {"ML", "REML"}) {
+        SleepstudyRun s;
+        s.spec->method = method;
+        s.spec->m_nr = true;
+        s.spec->lme_Control.set("maxIter", std::int64_t{50});
+        s.spec->lme_Control.set("niterEM", std::int64_t{10});
+        Lme& lme = s.lme;
+        s.run();
+        EXPECT_EQ(s.status, "NO") << *lme.outputResults();
+        const MixedModelCall& fitted = s.fitted;
         const std::string tag = std::string("sleep_") + (method == std::string("ML") ? "ml" : "reml");
         mixedfit::test::expectRelative(fitted.beta, mixedfit::test::lmeRef(tag + "_beta"), 1e-6, tag + " beta");
         mixedfit::test::expectRelative(fitted.bmat, mixedfit::test::lmeRef(tag + "_ranef"), 1e-4, tag + " ranef");
+        // Subjects sorted as numbers: 9 comes before 10.
         EXPECT_EQ(lme.m_IndividualsID->at(8), "9");
         EXPECT_EQ(lme.m_IndividualsID->at(9), "10");
         EXPECT_NE(lme.outputResults()->find("FINAL PARAMETER ESTIMATES"), std::string::npos);

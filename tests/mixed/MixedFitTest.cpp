@@ -112,6 +112,12 @@ TEST(MixedFit, FailuresAndTheirCodes) {
     EXPECT_EQ(nem.out, "ERROR  -  nem must be less than or equal to maxit\n");
     EXPECT_EQ(nem.beta, std::vector<double>(2, 0.0));
 
+    // No row (an empty dataset, or every response missing): refused before any block is taken.
+    const Problem none = Problem::make({}, {}, {{}}, {{}});
+    const Fit empty = run(none, 5, 0);
+    EXPECT_EQ(empty.info, kNoObservations);
+    EXPECT_EQ(empty.out, "ERROR  -  no observations to fit\n");
+
     // A starting variance that is not positive (q = 1).
     const Problem rl = rail();
     const Fit bad = run(rl, 5, 0, nullptr, 1, {-1.0}, 4.0);

@@ -106,6 +106,23 @@ TEST_F(MixedWindowTest, RefusalsShowTheirAlert) {
     }
 }
 
+TEST_F(MixedWindowTest, NoUsableRowsAreRefusedBeforeTheFit) {
+    MixedEffectsModelWindowController window(servicesFor());
+    makeCurrent(readCsv("noafter", "Group,Before,After\n1,160,?\n2,154,?\n1,149,?\n2,144,?\n", "1"));
+    chooseEffects(window);
+    const auto status = watchStatus();
+    alerts().clear();
+    window.regressionMixedModels();
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, msg::kMixedEffectsNotRun);
+    EXPECT_EQ(alerts().last().informativeText,
+              "\n No usable rows: no row of the data has a value of the response \"After\"");
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_TRUE(window.outputView().empty());
+    // Refused before the run: the status line never said the fit started.
+    for (const auto& text : status->texts) EXPECT_EQ(text.find("Starting"), std::string::npos) << text;
+}
+
 TEST_F(MixedWindowTest, StartingValuesReachTheFit) {
     const auto start = root() / "start.txt";
     writeFile(start, "70\n12\n");

@@ -12,6 +12,7 @@
 #include "data/io/Loader.h"
 #include "modelwindows/ModelWindowFamily.h"
 #include "platform/DateFormat.h"
+#include "platform/StatusLine.h"
 #include "workspace/DynamicStatisticsController.h"
 
 #include <memory>
@@ -41,6 +42,19 @@ protected:
         const auto path = root() / (name + ".csv");
         writeFile(path, text);
         return load(path.string(), nominal);
+    }
+    // The status line's texts, in order, from the call on.
+    struct Status : platform::StatusHandler {
+        std::vector<std::string> texts;
+        void setMessage(std::string_view text) override { texts.emplace_back(text); }
+        void clearMessage(std::string_view text) override { texts.emplace_back(text); }
+        void startProgress() override {}
+        void stopProgress() override {}
+    };
+    std::shared_ptr<Status> watchStatus() {
+        auto status = std::make_shared<Status>();
+        platform::setStatusHandler(status);
+        return status;
     }
     // The sample dataset with Group (column 2) nominal.
     static std::shared_ptr<InstancesDataset> testData() {

@@ -104,6 +104,54 @@ TEST_F(RegressionFrontEndRunsTest, RefusalsComeBeforeTheOutputIsCleared) {
     }
 }
 
+TEST_F(RegressionFrontEndRunsTest, AFitTheFrontRefusesIsAFailedRun) {
+    const struct {
+        const char* what;
+        const char* family;
+        const char* link;
+        const char* dependent;
+        const char* alert;
+    } cases[] = {
+        {"cox with the identity link", "cox", "identity", "Time",
+         "Bad family-link Specification: cox family must go with cox link"},
+        {"no link", "gaussian", nullptr, "Visits", "Error in link Specification"},
+    };
+    for (const auto& c : cases) {
+        DynamicRegressionAnalysisController window(servicesFor());
+        choose(window, kSpline, c.family);
+        window.controls()["censorPop"].selectTitle("Status");
+        window.controls()["linkPop"].setItems({"identity", "cox"});
+        if (c.link)
+            window.controls()["linkPop"].selectTitle(c.link);
+        else
+            window.controls()["linkPop"].selected.reset();
+        alerts().clear();
+        Names independent = {"Age"};
+        window.runGeneralLinearModel(c.dependent, independent, kSpline, 0.0);
+        EXPECT_TRUE(alerts().contains("Error in Model Specification", c.alert)) << c.what;
+        EXPECT_EQ(window.fail(), "YES") << c.what;
+    }
+}
+
+TEST_F(RegressionFrontEndRunsTest, NoUsableRowsAreRefusedBeforeTheFit) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    choose(window, kSpline, "gaussian");
+    window.controls()["linkPop"].setItems({"identity"});
+    window.controls()["linkPop"].selectTitle("identity");
+    makeCurrent(readCsv("novisits", "Age,Group,Status,Visits\n45,1,1,?\n46,2,0,?\n70,3,1,?\n", "2"));
+    window.displayOutputAndLog("an earlier report");
+    alerts().clear();
+    Names independent = {"Age"};
+    window.runGeneralLinearModel("Visits", independent, kSpline, 0.0);
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last(), (platform::AlertRequest{msg::kGeneralLinearNotRun,
+                                                       "\n No usable rows: no row of the data has a value of the "
+                                                       "response \"Visits\"",
+                                                       {"Ok"}}));
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_NE(window.outputView().find("an earlier report"), std::string::npos);
+}
+
 TEST_F(RegressionFrontEndRunsTest, ATobitRunThatFitsNothingFails) {
     DynamicRegressionAnalysisController window(servicesFor());
     choose(window, kTobit, "poisson");

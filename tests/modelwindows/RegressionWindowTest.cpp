@@ -14,22 +14,7 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-class RegressionWindowTest : public norvatek::testing::ModelWindowsFixture {
-protected:
-    // The status line's texts, in order.
-    struct Status : platform::StatusHandler {
-        std::vector<std::string> texts;
-        void setMessage(std::string_view text) override { texts.emplace_back(text); }
-        void clearMessage(std::string_view text) override { texts.emplace_back(text); }
-        void startProgress() override {}
-        void stopProgress() override {}
-    };
-    std::shared_ptr<Status> watchStatus() {
-        auto status = std::make_shared<Status>();
-        platform::setStatusHandler(status);
-        return status;
-    }
-};
+class RegressionWindowTest : public norvatek::testing::ModelWindowsFixture {};
 
 }  // namespace
 
