@@ -41,6 +41,14 @@ using bayesnet::Operation;
 
 namespace {
 
+// The seed's tip text, the same for every randomized search.
+constexpr const char* kSeedTipText =
+    "Initialization value for random number generator. Setting the seed allows replicability of experiments.";
+
+}  // namespace
+
+namespace {
+
 long drawBelow(long bound) {
     return static_cast<long>(bayesnet::draw32() % static_cast<std::uint32_t>(bound));
 }
@@ -288,8 +296,7 @@ std::string RepeatedClimbing<Base>::runsTipText() {
 
 template <typename Base>
 std::string RepeatedClimbing<Base>::seedTipText() {
-    return "Initialization value for random number generator. Setting the seed allows replicability of "
-           "experiments.";
+    return kSeedTipText;
 }
 
 template <typename Base>
@@ -515,8 +522,7 @@ std::string Annealing<Base>::deltaTipText() {
 
 template <typename Base>
 std::string Annealing<Base>::seedTipText() {
-    return "Initialization value for random number generator. Setting the seed allows replicability of "
-           "experiments.";
+    return kSeedTipText;
 }
 
 template <typename Base>
@@ -714,6 +720,46 @@ std::string GeneticEvolution<Base>::globalInfo() {
            "structure. Genetic search works by having a population of Bayes network structures and allow them "
            "to mutate and apply cross over to get offspring. The best network structure found during the "
            "process is returned.";
+}
+
+template <typename Base>
+std::string GeneticEvolution<Base>::runsTipText() {
+    return "Sets the number of generations of Bayes network structure populations.";
+}
+
+template <typename Base>
+std::string GeneticEvolution<Base>::seedTipText() {
+    return kSeedTipText;
+}
+
+template <typename Base>
+std::string GeneticEvolution<Base>::populationSizeTipText() {
+    return "Sets the size of the population of network structures that is selected each generation.";
+}
+
+template <typename Base>
+std::string GeneticEvolution<Base>::descendantPopulationSizeTipText() {
+    return "Sets the size of the population of descendants that is created each generation.";
+}
+
+template <typename Base>
+std::string GeneticEvolution<Base>::useMutationTipText() {
+    return "Determines whether mutation is allowed. Mutation flips a bit in the bit representation of the "
+           "network structure. At least one of mutation or cross-over should be used.";
+}
+
+template <typename Base>
+std::string GeneticEvolution<Base>::useCrossOverTipText() {
+    return "Determines whether cross-over is allowed. Cross over combined the bit representations of network "
+           "structure by taking a random first k bits of one and adding the remainder of the other. At least one "
+           "of mutation or cross-over should be used.";
+}
+
+template <typename Base>
+std::string GeneticEvolution<Base>::useTournamentSelectionTipText() {
+    return "Determines the method of selecting a population. When set to true, tournament selection is used "
+           "(pick two at random and the highest is allowed to continue). When set to false, the top scoring "
+           "network structures are selected.";
 }
 
 template <typename Base>

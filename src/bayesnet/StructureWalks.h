@@ -241,6 +241,13 @@ template <typename Base>
 class GeneticEvolution : public Base {
 public:
     static std::string globalInfo();
+    static std::string runsTipText();
+    static std::string seedTipText();
+    static std::string populationSizeTipText();
+    static std::string descendantPopulationSizeTipText();
+    static std::string useMutationTipText();
+    static std::string useCrossOverTipText();
+    static std::string useTournamentSelectionTipText();
 
     void search(BayesNet& network, const InstancesDataset& data) override;
     // The indices of the `count` highest scores, ties to the lower index.

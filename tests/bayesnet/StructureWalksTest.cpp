@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <utility>
 
 using namespace norvatek;
 using bayesnet::Operation;
@@ -321,6 +323,39 @@ TEST(GeneticSearch, OperatorsKeepIndividualsAcyclicAndSelectionByRank) {
               "Descendant PopulationSize should be at least equal to the population Size"
               "At least one of mutation or cross-over should be used");
     EXPECT_TRUE(acyclic(parentLists(*learnt)));
+}
+
+// The help texts of the seven settings, the same for both twins.
+template <typename Search>
+void expectGeneticTipTexts() {
+    const std::pair<std::string, std::string> texts[] = {
+        {Search::runsTipText(), "Sets the number of generations of Bayes network structure populations."},
+        {Search::seedTipText(),
+         "Initialization value for random number generator. Setting the seed allows replicability of experiments."},
+        {Search::populationSizeTipText(),
+         "Sets the size of the population of network structures that is selected each generation."},
+        {Search::descendantPopulationSizeTipText(),
+         "Sets the size of the population of descendants that is created each generation."},
+        {Search::useMutationTipText(),
+         "Determines whether mutation is allowed. Mutation flips a bit in the bit representation of the network "
+         "structure. At least one of mutation or cross-over should be used."},
+        {Search::useCrossOverTipText(),
+         "Determines whether cross-over is allowed. Cross over combined the bit representations of network "
+         "structure by taking a random first k bits of one and adding the remainder of the other. At least one of "
+         "mutation or cross-over should be used."},
+        {Search::useTournamentSelectionTipText(),
+         "Determines the method of selecting a population. When set to true, tournament selection is used (pick "
+         "two at random and the highest is allowed to continue). When set to false, the top scoring network "
+         "structures are selected."},
+    };
+    for (const auto& [shown, expected] : texts) EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Search::globalInfo().substr(0, 70),
+              "This Bayes Network learning algorithm uses genetic search for finding ");
+}
+
+TEST(GeneticSearch, BothTwinsExplainTheirSettings) {
+    expectGeneticTipTexts<GeneticSearch>();
+    expectGeneticTipTexts<GeneticSearchGlobal>();
 }
 
 TEST(Searches, EveryWalkEndsAcyclicAndNoWorseThanItsStart) {
