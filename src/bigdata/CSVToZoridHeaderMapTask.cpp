@@ -8,6 +8,7 @@
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
+#include "platform/AlertCapture.h"
 
 #include <fmt/printf.h>
 
@@ -35,17 +36,30 @@ HeaderAndQuantileDataHolder::HeaderAndQuantileDataHolder(std::shared_ptr<Instanc
     if (!estimators.empty()) m_encodedQuantileEstimators = std::move(estimators);
 }
 
+HeaderAndQuantileDataHolder::HeaderAndQuantileDataHolder(std::shared_ptr<InstancesDataset> header,
+                                                         std::map<std::string, EncodedTDigest> encoded)
+    : m_header(std::move(header)), m_travelledEstimators(std::move(encoded)) {}
+
 std::shared_ptr<TDigest> HeaderAndQuantileDataHolder::getQuantileEstimator(const std::string& name) const {
-    if (!m_encodedQuantileEstimators) {
+    if (!m_encodedQuantileEstimators && m_travelledEstimators.empty()) {
         platform::alert("Mapper Error", "No quantile estimators", {"Ok"});
         return nullptr;
     }
-    const auto it = m_encodedQuantileEstimators->find(name);
-    if (it == m_encodedQuantileEstimators->end()) {
+    if (m_encodedQuantileEstimators)
+        if (const auto it = m_encodedQuantileEstimators->find(name); it != m_encodedQuantileEstimators->end())
+            return it->second;
+    const auto travelled = m_travelledEstimators.find(name);
+    if (travelled == m_travelledEstimators.end()) {
         platform::alert("Mapper Error", fmt::sprintf("Can't find a quantile estimator for attribute '%s'", name), {"Ok"});
         return nullptr;
     }
-    return it->second;
+    // Damaged bytes are the fetcher's failure to report, once, with the attribute's name.
+    platform::AlertCapture quiet;
+    auto digest = TDigest::fromBytes(travelled->second.bytes, travelled->second.gen);
+    if (!digest)
+        throw QuantileEstimatorError(quiet.alerts().empty() ? std::string("Invalid t-digest bytes")
+                                                            : quiet.alerts().front().informativeText);
+    return std::make_shared<TDigest>(std::move(*digest));
 }
 
 // ---- options --------------------------------------------------------------------------------------
@@ -86,6 +100,66 @@ std::vector<Option> CSVToZoridHeaderMapTask::listOptions() const {
          "compression and more accurate estimates\n\t at the expense of time and space (default= 50)",
          "compression", 1, "-compression <number>"},
     };
+}
+
+std::string CSVToZoridHeaderMapTask::compressionLevelForQuartileEstimationTipText() {
+    return "Level of compression to use when computing estimated quantiles (smaller is more compression). Less "
+           "compression gives more accurate estimates at the expense of time and space.";
+}
+
+std::string CSVToZoridHeaderMapTask::computeQuartilesAsPartOfSummaryStatsTipText() {
+    return "Include estimated quartiles and histograms in summary statistics (note that this increases run time).";
+}
+
+std::string CSVToZoridHeaderMapTask::computeSummaryStatsTipText() {
+    return "Compute summary stats (count, sum, sum squared, min, max mean and standard deviation) for numeric "
+           "attributes.";
+}
+
+std::string CSVToZoridHeaderMapTask::missingValueTipText() {
+    return "The placeholder for missing values, default is '?'.";
+}
+
+std::string CSVToZoridHeaderMapTask::stringAttributesTipText() {
+    return "The range of attributes to force to be of type STRING, example ranges: 'first-last', '1,4,7-14,50-last'.";
+}
+
+std::string CSVToZoridHeaderMapTask::nominalAttributesTipText() {
+    return "The range of attributes to force to be of type NOMINAL, example ranges: 'first-last', "
+           "'1,4,7-14,50-last'.";
+}
+
+std::string CSVToZoridHeaderMapTask::dateFormatTipText() {
+    return "The format to use for parsing date values.";
+}
+
+std::string CSVToZoridHeaderMapTask::dateAttributesTipText() {
+    return "The range of attributes to force to type DATE, example ranges: 'first-last', '1,4,7-14, 50-last'.";
+}
+
+std::string CSVToZoridHeaderMapTask::enclosureCharactersTipText() {
+    return "The characters to use as enclosures for strings. E.g. \",'";
+}
+
+std::string CSVToZoridHeaderMapTask::fieldSeparatorTipText() {
+    return "The character to use as separator for the columns/fields (use '\\t' for TAB).";
+}
+
+std::string CSVToZoridHeaderMapTask::nominalDefaultLabelSpecsTipText() {
+    return "Specificaton of an optional 'default' label for nominal attributes. To be used in conjuction with "
+           "nominalLabelSpecs in the case where you only want to specify some of the acceptable values that a given "
+           "attribute can take on. Any remaining values are then assigned to this 'default' category. One use-case "
+           "is to easily convert a multi-class problem into a binary one - in this case, only the positive class "
+           "label need be specified via nominalLabelSpecs and then the default label acts as a catch-all for the "
+           "rest. The specification format is the same as for nominalLabelSpecs, namely [index range | attribute "
+           "name list]:<default label>";
+}
+
+std::string CSVToZoridHeaderMapTask::nominalLabelSpecsTipText() {
+    return "Optional specification of acceptable  labels for nominal attributes. May be specified multiple times. "
+           "The spec contains two parts separated by a \":\". The first part can be a range of attribute indexes or "
+           "a comma-separated list off attruibute names; the second part is a comma-separated list of labels. E.g "
+           "\"1,2,4-6:red,green,blue\" or \"att1,att2:red,green,blue\"";
 }
 
 void CSVToZoridHeaderMapTask::setOptions(std::vector<std::string>& given) {

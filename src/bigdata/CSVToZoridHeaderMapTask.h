@@ -9,6 +9,7 @@
 #include "data/options/OptionHandler.h"
 #include "data/options/Range.h"
 #include "platform/DateFormat.h"
+#include "platform/Errors.h"
 
 #include <map>
 #include <memory>
@@ -22,14 +23,29 @@ namespace norvatek {
 class Instance;
 class InstancesDataset;
 
-// A header with summary attributes and the t-digest of each numeric attribute, by name.
+// A t-digest as it travels from a map task to the reduce: its verbose bytes and the seed of its generator.
+struct EncodedTDigest {
+    std::vector<std::uint8_t> bytes;
+    std::int64_t gen = 0;
+};
+
+// Raised when a holder's estimator cannot be rebuilt from its bytes.
+class QuantileEstimatorError : public NorvatekError {
+public:
+    using NorvatekError::NorvatekError;
+};
+
+// A header with summary attributes and the t-digest of each numeric attribute, by name. The digests are
+// held as objects (a map task's own) or as the bytes they travelled in, rebuilt when fetched.
 class HeaderAndQuantileDataHolder {
 public:
     HeaderAndQuantileDataHolder() = default;
     HeaderAndQuantileDataHolder(std::shared_ptr<InstancesDataset> header,
                                 std::map<std::string, std::shared_ptr<TDigest>> estimators);
+    HeaderAndQuantileDataHolder(std::shared_ptr<InstancesDataset> header, std::map<std::string, EncodedTDigest> encoded);
     const std::shared_ptr<InstancesDataset>& getHeader() const { return m_header; }
-    // Nothing after an alert when there are no estimators or none for the name.
+    // Nothing after an alert when there are no estimators or none for the name; throws
+    // QuantileEstimatorError when the estimator's bytes do not make a t-digest.
     std::shared_ptr<TDigest> getQuantileEstimator(const std::string& attributeName) const;
     const std::optional<std::map<std::string, std::shared_ptr<TDigest>>>& estimators() const {
         return m_encodedQuantileEstimators;
@@ -38,6 +54,7 @@ public:
 private:
     std::shared_ptr<InstancesDataset> m_header;
     std::optional<std::map<std::string, std::shared_ptr<TDigest>>> m_encodedQuantileEstimators;
+    std::map<std::string, EncodedTDigest> m_travelledEstimators;
 };
 
 class CSVToZoridHeaderMapTask : public OptionHandler {
@@ -78,6 +95,19 @@ public:
     const std::vector<std::string>& getNominalLabelSpecs() const { return m_nominalLabelSpecs; }
     void setNominalDefaultLabelSpecs(std::vector<std::string> specs) { m_nominalDefaultLabelSpecs = std::move(specs); }
     const std::vector<std::string>& getNominalDefaultLabelSpecs() const { return m_nominalDefaultLabelSpecs; }
+    // The help texts of the settings, one per option.
+    static std::string compressionLevelForQuartileEstimationTipText();
+    static std::string computeQuartilesAsPartOfSummaryStatsTipText();
+    static std::string computeSummaryStatsTipText();
+    static std::string missingValueTipText();
+    static std::string stringAttributesTipText();
+    static std::string nominalAttributesTipText();
+    static std::string dateFormatTipText();
+    static std::string dateAttributesTipText();
+    static std::string enclosureCharactersTipText();
+    static std::string fieldSeparatorTipText();
+    static std::string nominalDefaultLabelSpecsTipText();
+    static std::string nominalLabelSpecsTipText();
     // The seed from which the t-digests of this chunk's columns are seeded (column i: seed + i).
     void setSeed(std::int64_t seed) { m_seed = seed; }
 

@@ -297,7 +297,14 @@ CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregateHeadersA
         std::vector<const TDigest*> digests;
         std::vector<std::shared_ptr<TDigest>> keep;
         for (const auto& holder : holders) {
-            auto digest = holder.getQuantileEstimator(d->name());
+            std::shared_ptr<TDigest> digest;
+            try {
+                digest = holder.getQuantileEstimator(d->name());
+            } catch (const QuantileEstimatorError&) {
+                platform::alert("Reducer Error",
+                                fmt::sprintf("NO partial quantile estimator for attribute '%s'", d->name()), {"Ok"});
+                return nullptr;
+            }
             if (!digest) {
                 platform::alert("Reducer Error",
                                 fmt::sprintf("Partial quantile estimator for attribute '%s' is nil", d->name()), {"Ok"});

@@ -15,6 +15,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <exception>
@@ -101,11 +102,18 @@ bool LocalExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& par
 // ---- ChunkedJob ----------------------------------------------------------------------------------
 
 std::vector<Option> ChunkedJob::listOptions() const {
-    return {Option("\tThe CSV file, or a folder of CSV files, to read.", "i", 1, "-i <file or folder>"),
-            Option("\tThe result file to write.", "o", 1, "-o <file>"),
-            Option("\tRows per chunk (default 10000).", "chunk-rows", 1, "-chunk-rows <number>"),
-            Option("\tSeed of the random draws (default 1).", "seed", 1, "-seed <integer>"),
-            Option("\tCores to use in this process (default: all).", "threads", 1, "-threads <number>")};
+    std::vector<Option> options{
+        Option("\tThe CSV file, or a folder of CSV files, to read.", "i", 1, "-i <file or folder>"),
+        Option("\tThe result file to write.", "o", 1, "-o <file>"),
+        Option("\tRows per chunk (default 10000).", "chunk-rows", 1, "-chunk-rows <number>"),
+        Option("\tSeed of the random draws (default 1).", "seed", 1, "-seed <integer>"),
+        Option("\tCores to use in this process (default: all).", "threads", 1, "-threads <number>")};
+    for (auto& option : ownOptions()) {
+        const bool listed = std::any_of(options.begin(), options.end(),
+                                        [&](const Option& known) { return known.name() == option.name(); });
+        if (!listed) options.push_back(std::move(option));
+    }
+    return options;
 }
 
 void ChunkedJob::setOptions(std::vector<std::string>& options) {

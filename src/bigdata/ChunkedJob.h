@@ -52,6 +52,8 @@ public:
         std::string bytes;
     };
 
+    // The shared options, then those of the job and of its tasks (`ownOptions`); an option a task shares
+    // with the job (its seed) is listed once, as the job's.
     std::vector<Option> listOptions() const override;
     // The shared options, then the job's own (readJobOptions); what is left stays in the list for the
     // job's tasks.
@@ -90,6 +92,8 @@ public:
     void setThreads(long threads) { m_threads = threads; }
 
 protected:
+    // The options of the job and of its tasks, in the order they are read.
+    virtual std::vector<Option> ownOptions() const = 0;
     // The job's own options; what it does not read stays for its tasks.
     virtual void readJobOptions(std::vector<std::string>& options) = 0;
     virtual std::vector<std::string> jobOptions() const = 0;

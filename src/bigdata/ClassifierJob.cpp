@@ -29,6 +29,18 @@ using namespace jobpartials;
 ClassifierJob::ClassifierJob() { distributedJob("Classifier job", "A classifier trained chunk by chunk"); }
 ClassifierJob::~ClassifierJob() = default;
 
+std::vector<Option> ClassifierJob::ownOptions() const {
+    auto options = HeaderJob::ownOptions();
+    options.push_back(classOptionHelp("last"));
+    options.emplace_back("\tEvaluate the combined model on every chunk (only the held-out fold with folds) and write\n"
+                         "\tthe metrics to this file.",
+                         "evaluation", 1, "-evaluation <file>");
+    options.emplace_back("\tFraction of the predictions kept for the areas under the curves (default 1).", "pred-frac", 1,
+                         "-pred-frac <fraction>");
+    for (auto& option : ZoridClassifierMapTask().listOptions()) options.push_back(std::move(option));
+    return options;
+}
+
 void ClassifierJob::readJobOptions(std::vector<std::string>& options) {
     readClassOption(options, "last");
     m_evaluationPath = Utilities::getOption("evaluation", options).value_or("");

@@ -40,6 +40,7 @@ public:
     long taskSeed(long chunk) const;
 
 protected:
+    std::vector<Option> ownOptions() const override;
     void readJobOptions(std::vector<std::string>& options) override;
     std::vector<std::string> jobOptions() const override;
 

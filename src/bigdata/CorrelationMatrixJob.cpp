@@ -23,6 +23,13 @@ CorrelationMatrixJob::CorrelationMatrixJob() {
     distributedJob("Correlation job", "Correlation or covariance matrix of the numeric columns");
 }
 
+std::vector<Option> CorrelationMatrixJob::ownOptions() const {
+    auto options = HeaderJob::ownOptions();
+    options.push_back(classOptionHelp("none"));
+    for (auto& option : CorrelationMatrixMapTask().listOptions()) options.push_back(std::move(option));
+    return options;
+}
+
 void CorrelationMatrixJob::readJobOptions(std::vector<std::string>& options) { readClassOption(options, ""); }
 
 CorrelationMatrixJob::Bytes CorrelationMatrixJob::mapChunk(int phase, const DataChunk& chunk) {

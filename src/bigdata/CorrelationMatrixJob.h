@@ -27,6 +27,7 @@ public:
     const std::vector<std::string>& attributeNames() const { return m_names; }
 
 protected:
+    std::vector<Option> ownOptions() const override;
     void readJobOptions(std::vector<std::string>& options) override;
     std::vector<std::string> jobOptions() const override { return classOption(); }
 

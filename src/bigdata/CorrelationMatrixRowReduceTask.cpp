@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace norvatek {
 namespace {
@@ -82,6 +83,52 @@ std::optional<std::vector<double>> CorrelationMatrixRowReduceTask::aggregate(
         f[i] = sr * sc > 0 ? f[i] / (sr * (g - 1) * sc) : kNaN;
     }
     return f;
+}
+
+HeatMapChart CorrelationMatrixRowReduceTask::getHeatMapForMatrix(const Matrix& /*matrix*/,
+                                                                 const std::vector<std::string>& rowAttNames) const {
+    const auto names = static_cast<double>(rowAttNames.size());
+    HeatMapChart chart;
+    chart.width = chartHistogramView.width;
+    chart.height = chartHistogramView.height;
+    chart.title = "Correlation matrix heat map";
+    chart.yRange = {0, 30};
+    chart.xRange = {-1, 1};
+    chart.textStyle = {"white", 12};
+    chart.lineStyle = {"white", 1};
+
+    ChartAxis& x = chart.x;
+    x.minorTicksPerInterval = 6;
+    x.axisLine = chart.lineStyle;
+    x.majorTickLines = false;
+    x.minorTickLines = false;
+    x.majorTickLength = 2;
+    x.majorIntervalLength = 0.1;
+    x.orthogonalCoordinate = -1;
+    x.title = "Variables";
+    x.titleLocation = names * 0.5;
+    x.titleOffset = 32;
+    x.labelStyle = chart.textStyle;
+    x.labelRotation = std::numbers::pi / 4;
+    x.automaticLabels = false;
+    x.labels = rowAttNames;
+
+    ChartAxis& y = chart.y;
+    y.labelStyle = chart.textStyle;
+    y.labelRotation = x.labelRotation;
+    y.automaticLabels = false;
+    y.majorIntervalLength = names / 5;
+    y.orthogonalCoordinate = 0;
+    y.title = "Correlation";
+    y.titleOffset = 20;
+    y.titleLocation = names * 0.5;
+    y.labels.assign(rowAttNames.rbegin(), rowAttNames.rend());
+    return chart;
+}
+
+void CorrelationMatrixRowReduceTask::writeHeatMapImage(HeatMapChart& chart, std::string& dest) const {
+    ++chart.reloads;
+    dest.clear();
 }
 
 }  // namespace norvatek

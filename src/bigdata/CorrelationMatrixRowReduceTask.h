@@ -4,13 +4,17 @@
 // deviations of the header's summary attributes (or, when missing values were skipped, the counts of the
 // pairs that contributed). An entry that is undefined (a single row, a constant attribute) is missing.
 
+#include "bigdata/CorrelationHeatMap.h"
+
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace norvatek {
 
 class InstancesDataset;
+class Matrix;
 
 class CorrelationMatrixRowReduceTask {
 public:
@@ -24,6 +28,19 @@ public:
                                                  bool missingsWereReplacedWithMeans,
                                                  bool covarianceInsteadOfCorrelation, bool deleteClassIfSet,
                                                  const std::vector<double>* standardDeviations = nullptr) const;
+
+    // The heat-map chart of a matrix whose rows and columns are the named attributes, sized to the
+    // hosting view (a view without a frame: 0 x 0).
+    HeatMapChart getHeatMapForMatrix(const Matrix& matrix, const std::vector<std::string>& rowAttNames) const;
+    // Asks the chart to reload its data and empties `dest`; no image is written.
+    void writeHeatMapImage(HeatMapChart& chart, std::string& dest) const;
+
+private:
+    // The frame of the view that hosts the heat map.
+    struct HostingView {
+        double width = 0;
+        double height = 0;
+    } chartHistogramView;
 };
 
 }  // namespace norvatek

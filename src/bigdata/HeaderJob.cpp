@@ -26,6 +26,18 @@ void HeaderJob::setOptions(std::vector<std::string>& options) {
     m_rowReader = newHeaderTask();
 }
 
+std::vector<Option> HeaderJob::ownOptions() const {
+    auto options = CSVToZoridHeaderMapTask().listOptions();
+    options.emplace_back("\tCount numeric zeros as missing values in the summary statistics.", "treat-zeros-as-missing",
+                         0, "-treat-zeros-as-missing");
+    return options;
+}
+
+Option HeaderJob::classOptionHelp(const std::string& defaultClass) {
+    return Option("\tThe class attribute: a 1-based index, \"first\" or \"last\" (default: " + defaultClass + ").",
+                  "class", 1, "-class <index>");
+}
+
 void HeaderJob::readJobOptions(std::vector<std::string>& /*options*/) {}
 
 void HeaderJob::readClassOption(std::vector<std::string>& options, const std::string& defaultClass) {
@@ -115,7 +127,7 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
         auto header = unarchived<InstancesDataset>(partial.at("header"));
         if (partial.contains("digests")) {
             quartiles = true;
-            holders.emplace_back(header, digestsFrom(partial.at("digests")));
+            holders.emplace_back(header, encodedDigestsFrom(partial.at("digests")));
         } else {
             holders.emplace_back(header, std::map<std::string, std::shared_ptr<TDigest>>{});
         }

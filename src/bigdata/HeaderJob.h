@@ -36,8 +36,12 @@ public:
     const std::shared_ptr<InstancesDataset>& header() const { return m_header; }
 
 protected:
+    // The header map task's options and the flag it reads without listing it.
+    std::vector<Option> ownOptions() const override;
     void readJobOptions(std::vector<std::string>& options) override;
     std::vector<std::string> jobOptions() const override { return {}; }
+    // "-class <index>" as the jobs that name a class read it.
+    static Option classOptionHelp(const std::string& defaultClass);
     const CSVToZoridHeaderMapTask* nameReader() const override { return &m_rowReader; }
 
     // A task set up with the job's header options (the row reader of the later steps).

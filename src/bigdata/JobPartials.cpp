@@ -1,5 +1,6 @@
 #include "bigdata/JobPartials.h"
 
+#include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/TDigest.h"
 #include "classifiers/framework/AggregateableEvaluation.h"
 #include "data/core/InstancesDataset.h"
@@ -86,13 +87,11 @@ Json digests(const std::map<std::string, std::shared_ptr<TDigest>>& estimators) 
     return out;
 }
 
-std::map<std::string, std::shared_ptr<TDigest>> digestsFrom(const Json& value) {
-    std::map<std::string, std::shared_ptr<TDigest>> out;
+std::map<std::string, EncodedTDigest> encodedDigestsFrom(const Json& value) {
+    std::map<std::string, EncodedTDigest> out;
     for (const auto& [name, entry] : value.items()) {
         const auto& binary = entry.at("bytes").get_binary();
-        auto digest = TDigest::fromBytes(std::span<const std::uint8_t>(binary.data(), binary.size()),
-                                         entry.at("gen").get<std::int64_t>());
-        if (digest) out[name] = std::make_shared<TDigest>(std::move(*digest));
+        out[name] = {std::vector<std::uint8_t>(binary.begin(), binary.end()), entry.at("gen").get<std::int64_t>()};
     }
     return out;
 }

@@ -20,6 +20,7 @@ class AggregateableEvaluationWithPriors;
 class Evaluation;
 class InstancesDataset;
 class TDigest;
+struct EncodedTDigest;
 
 namespace jobpartials {
 
@@ -38,7 +39,8 @@ std::shared_ptr<T> unarchived(const Json& value) {
 }
 
 Json digests(const std::map<std::string, std::shared_ptr<TDigest>>& estimators);
-std::map<std::string, std::shared_ptr<TDigest>> digestsFrom(const Json& value);
+// The digests as they travelled, rebuilt only when the reduce fetches them.
+std::map<std::string, EncodedTDigest> encodedDigestsFrom(const Json& value);
 
 // The counts, sums, confusion counts, margins and kept predictions of an evaluation.
 Json evaluation(const Evaluation& evaluation);

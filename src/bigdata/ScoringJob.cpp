@@ -33,6 +33,13 @@ std::string scoreLine(const std::optional<std::vector<double>>& distribution) {
 ScoringJob::ScoringJob() { distributedJob("Scoring job", "A trained model applied to every incoming row"); }
 ScoringJob::~ScoringJob() = default;
 
+std::vector<Option> ScoringJob::ownOptions() const {
+    auto options = HeaderJob::ownOptions();
+    options.emplace_back("\tThe result file of a classifier job: the model and its training header.", "model", 1,
+                         "-model <file>");
+    return options;
+}
+
 void ScoringJob::readJobOptions(std::vector<std::string>& options) {
     m_modelPath = Utilities::getOption("model", options).value_or("");
 }

@@ -30,6 +30,7 @@ public:
     const std::string& missingMismatchInfo() const { return m_missingMismatch; }
 
 protected:
+    std::vector<Option> ownOptions() const override;
     void readJobOptions(std::vector<std::string>& options) override;
     std::vector<std::string> jobOptions() const override { return {"-model " + m_modelPath}; }
 

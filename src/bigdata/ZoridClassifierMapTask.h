@@ -94,6 +94,9 @@ public:
                "setFoldNumber() is set to something other than -1.";
     }
     long getNumTrainingInstances() const { return m_numTrainingInstances; }
+    // The reservoir-sampling filter, present while sampling is set up (a caller may give it its input
+    // format ahead of the set-up).
+    const std::shared_ptr<ReservoirSample>& m_reservoirSample() const { return m_reservoir; }
     void addToTrainingHeader(const InstancesDataset& rows);
     void addToTrainingHeaderInstance(const Instance& row);
     void setEnvironment(std::shared_ptr<Environment> env) { m_env = std::move(env); }

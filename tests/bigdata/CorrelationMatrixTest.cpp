@@ -8,12 +8,14 @@
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "data/core/InstancesDataset.h"
+#include "matrix/Matrix.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 using namespace norvatek;
@@ -148,4 +150,38 @@ TEST(CorrelationMatrix, UndefinedEntriesAreMissingAndSetUpRefusals) {
     alerts.clear();
     EXPECT_TRUE(task.setup(*summaryHeader({"1", "2"}, {"x"}, -1)));  // nothing removed: no count check
     EXPECT_TRUE(alerts.empty());
+}
+
+TEST(CorrelationMatrix, HeatMapChartOfTheNamedAttributes) {
+    const std::vector<std::string> names = {"Age", "Height", "Weight", "Income", "Before"};
+    const CorrelationMatrixRowReduceTask reduce;
+    HeatMapChart chart = reduce.getHeatMapForMatrix(Matrix::identity(5, 5), names);
+    EXPECT_EQ(chart.title, "Correlation matrix heat map");
+    EXPECT_EQ(chart.x.labels, names);
+    EXPECT_EQ(chart.y.labels, (std::vector<std::string>{"Before", "Income", "Weight", "Height", "Age"}));
+    struct Expect {
+        const char* what;
+        double shown, expected;
+    };
+    for (const Expect& e : {Expect{"x range", chart.xRange.location, -1}, Expect{"x length", chart.xRange.length, 1},
+                            Expect{"y range", chart.yRange.location, 0}, Expect{"y length", chart.yRange.length, 30},
+                            Expect{"x crosses", chart.x.orthogonalCoordinate, -1},
+                            Expect{"x interval", chart.x.majorIntervalLength, 0.1},
+                            Expect{"x title at", chart.x.titleLocation, 2.5}, Expect{"x title offset", chart.x.titleOffset, 32},
+                            Expect{"y interval", chart.y.majorIntervalLength, 1}, Expect{"y crosses", chart.y.orthogonalCoordinate, 0},
+                            Expect{"y title at", chart.y.titleLocation, 2.5}, Expect{"y title offset", chart.y.titleOffset, 20},
+                            Expect{"label angle", chart.x.labelRotation, std::numbers::pi / 4},
+                            Expect{"label size", chart.y.labelStyle.fontSize, 12}})
+        EXPECT_DOUBLE_EQ(e.shown, e.expected) << e.what;
+    EXPECT_EQ(chart.x.title, "Variables");
+    EXPECT_EQ(chart.y.title, "Correlation");
+    EXPECT_FALSE(chart.x.automaticLabels);
+    EXPECT_FALSE(chart.x.majorTickLines || chart.x.minorTickLines);
+    EXPECT_EQ(chart.x.axisLine.color, "white");
+
+    // Writing the image only reloads the chart and empties the text.
+    std::string text = "left over";
+    reduce.writeHeatMapImage(chart, text);
+    EXPECT_EQ(chart.reloads, 1u);
+    EXPECT_TRUE(text.empty());
 }

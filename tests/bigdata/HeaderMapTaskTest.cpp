@@ -113,6 +113,36 @@ TEST(HeaderMapTask, OptionsRoundTrip) {
     EXPECT_EQ(task.listOptions().size(), 11u);
 }
 
+TEST(HeaderMapTask, EverySettingHasItsTipText) {
+    const std::pair<std::string, std::string> exact[] = {
+        {Task::computeQuartilesAsPartOfSummaryStatsTipText(),
+         "Include estimated quartiles and histograms in summary statistics (note that this increases run time)."},
+        {Task::missingValueTipText(), "The placeholder for missing values, default is '?'."},
+        {Task::stringAttributesTipText(),
+         "The range of attributes to force to be of type STRING, example ranges: 'first-last', '1,4,7-14,50-last'."},
+        {Task::nominalAttributesTipText(),
+         "The range of attributes to force to be of type NOMINAL, example ranges: 'first-last', '1,4,7-14,50-last'."},
+        {Task::dateFormatTipText(), "The format to use for parsing date values."},
+        {Task::dateAttributesTipText(),
+         "The range of attributes to force to type DATE, example ranges: 'first-last', '1,4,7-14, 50-last'."},
+        {Task::enclosureCharactersTipText(), "The characters to use as enclosures for strings. E.g. \",'"},
+        // A backslash and a t, as the user types it, not a tab.
+        {Task::fieldSeparatorTipText(), "The character to use as separator for the columns/fields (use '\\t' for TAB)."},
+    };
+    for (const auto& [shown, expected] : exact) EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(Task::compressionLevelForQuartileEstimationTipText().starts_with(
+        "Level of compression to use when computing estimated quantiles (smaller is more compression)."));
+    EXPECT_TRUE(Task::computeSummaryStatsTipText().starts_with("Compute summary stats (count, sum, sum squared, min"));
+    EXPECT_TRUE(Task::nominalDefaultLabelSpecsTipText().ends_with(
+        "namely [index range | attribute name list]:<default label>"));
+    // The label specification's help is the -L description as one paragraph.
+    const std::string labels = Task::nominalLabelSpecsTipText();
+    EXPECT_TRUE(labels.starts_with(
+        "Optional specification of acceptable  labels for nominal attributes. May be specified multiple times. "));
+    EXPECT_TRUE(labels.ends_with("\"1,2,4-6:red,green,blue\" or \"att1,att2:red,green,blue\""));
+    EXPECT_EQ(labels.find_first_of("\t\n"), std::string::npos);
+}
+
 TEST(HeaderMapTask, BadInput) {
     platform::RecordingAlerts alerts;
     Task task = withOptions({"-F ;;"});

@@ -4,6 +4,7 @@
 #include "bigdata/BigDataTestSupport.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
+#include "bigdata/TDigest.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
@@ -221,4 +222,41 @@ TEST(HeaderReduceTask, QuartilesThroughDigestsAndThroughThePSquaredPass) {
     EXPECT_EQ(Reduce().updateSummaryAttsWithQuartilesAndHistograms(merged, calculator, wrong), nullptr);
     EXPECT_TRUE(alerts.contains("Correlation Matrix Reduce Error",
                                 "Histogram data at index 0 (Age) does not match quantile data (Observation)!"));
+}
+
+TEST(HeaderReduceTask, DigestsThatTravelledAsBytesAndOneThatArrivedDamaged) {
+    const auto lines = readLines(NORVATEK_SHARED_DATA_DIR "/TestData.csv");
+    // Each chunk's digests as bytes: fetched and rebuilt by the reduce, or rebuilt beforehand.
+    std::vector<HeaderAndQuantileDataHolder> objects, travelled, rebuilt;
+    for (auto& task : mapChunks(lines, 3, {"-N 2,3", "-compute-quartiles"})) {
+        auto holder = task.getHeaderAndQuantileEstimators();
+        std::map<std::string, EncodedTDigest> encoded;
+        std::map<std::string, std::shared_ptr<TDigest>> decoded;
+        for (const auto& [name, digest] : *holder.estimators()) {
+            encoded[name].gen = digest->gen();
+            digest->asBytes(encoded[name].bytes);
+            decoded[name] = std::make_shared<TDigest>(*TDigest::fromBytes(encoded[name].bytes, digest->gen()));
+        }
+        travelled.emplace_back(holder.getHeader(), std::move(encoded));
+        rebuilt.emplace_back(holder.getHeader(), std::move(decoded));
+        objects.push_back(std::move(holder));
+    }
+    const auto fromBytes = Reduce().aggregateHeadersAndQuartiles(travelled);
+    ASSERT_NE(fromBytes, nullptr);
+    EXPECT_EQ(fromBytes->toString(), Reduce().aggregateHeadersAndQuartiles(rebuilt)->toString());
+
+    // The second chunk's digest of Age lost its tail on the way: one alert naming the attribute, no header.
+    auto damaged = *objects[1].estimators();
+    std::map<std::string, EncodedTDigest> encoded;
+    for (const auto& [name, digest] : damaged) {
+        encoded[name].gen = digest->gen();
+        digest->asBytes(encoded[name].bytes);
+    }
+    encoded["Age"].bytes.resize(20);
+    travelled[1] = HeaderAndQuantileDataHolder(objects[1].getHeader(), std::move(encoded));
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(Reduce().aggregateHeadersAndQuartiles(travelled), nullptr);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last(), (platform::AlertRequest{"Reducer Error", "NO partial quantile estimator for attribute 'Age'",
+                                                     {"Ok"}}));
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -98,6 +99,36 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAndThreeProcesses)
     const auto scores = readLines(folder.path("scoring-one-out"));
     ASSERT_EQ(scores.size(), 201u);
     EXPECT_EQ(scores.front(), "1,0");
+}
+
+TEST(JobRunner, HelpListsEveryOptionOfTheJobAndItsTasks) {
+    TempFolder folder;
+    const struct {
+        const char* kind;
+        std::vector<std::string> synopses;
+    } jobs[] = {
+        {"header", {"-i <file or folder>", "-seed <integer>", "-N <range>", "-L <nominal label spec>",
+                    "-default-label <spec>", "-format <date format>", "-F <separator>", "-compute-quartiles",
+                    "-compression <number>", "-treat-zeros-as-missing"}},
+        {"correlation", {"-N <range>", "-compute-quartiles", "-class <index>", "-ignore-missing", "-keep-class",
+                         "-covariance"}},
+        {"classifier", {"-N <range>", "-compression <number>", "-class <index>", "-evaluation <file>",
+                        "-pred-frac <fraction>", "-W", "-force-batch", "-use-sampling", "-filter",
+                        "-total-folds <num folds>", "-fold-number <fold num>"}},
+        {"scoring", {"-L <nominal label spec>", "-model <file>"}},
+    };
+    for (const auto& job : jobs) {
+        const std::string output = folder.path(std::string(job.kind) + "-help");
+        std::string command = "mpirun -np 1 ";
+        if (::geteuid() == 0) command += "--allow-run-as-root ";
+        command += quoted(NORVATEK_JOB_PROGRAM) + " " + job.kind + " -help 2> " + quoted(output);
+        ASSERT_EQ(std::system(command.c_str()), 0) << job.kind;
+        const auto lines = readLines(output);
+        for (const auto& synopsis : job.synopses)
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), synopsis), 1) << job.kind << ": " << synopsis;
+        // The seed the classifier task shares with the job is listed once, with the job's meaning.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "-seed <integer>"), 1) << job.kind;
+    }
 }
 
 TEST(JobRunner, NaiveBayesOfSevenChunksEqualsNaiveBayesOfAllRows) {
