@@ -134,13 +134,14 @@ void ATKernel::enqueueChange(std::function<void()> change) {
 
 void ATKernel::updateSimulation(const std::shared_ptr<ATSystemParams>& params) {
     if (!platform::require(params != nullptr, "params != nil")) return;
-    enqueueChange([this, p = *params] {
-        m_physics.setRepulsion(p.repulsion);
-        m_physics.setStiffness(p.stiffness);
-        m_physics.setFriction(p.friction);
-        m_physics.setDeltaTime(p.deltaTime);
-        m_physics.setGravity(p.gravity);
-        m_physics.setTheta(p.precision);
+    // The change holds the object itself: edits made before it runs are seen.
+    enqueueChange([this, params] {
+        m_physics.setRepulsion(params->repulsion);
+        m_physics.setStiffness(params->stiffness);
+        m_physics.setFriction(params->friction);
+        m_physics.setDeltaTime(params->deltaTime);
+        m_physics.setGravity(params->gravity);
+        m_physics.setTheta(params->precision);
     });
 }
 

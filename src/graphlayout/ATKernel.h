@@ -68,7 +68,8 @@ public:
     // Whether the viewport is still moving; the kernel's own viewport never moves.
     virtual bool updateViewport();
 
-    // Queued onto the physics queue. The parameters are copied when the call is made.
+    // Queued onto the physics queue. The change holds the parameters object: edits made to it before the
+    // change runs are seen.
     void updateSimulation(const std::shared_ptr<ATSystemParams>& params);
     void addParticle(std::shared_ptr<ATParticle> particle);
     void removeParticle(std::shared_ptr<ATParticle> particle);

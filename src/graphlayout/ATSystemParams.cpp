@@ -5,6 +5,21 @@
 
 namespace norvatek {
 
+ATSystemParams::ATSystemParams(const ATSystemParams& other) : platform::Codable(other) {
+    *this = other;
+}
+
+ATSystemParams& ATSystemParams::operator=(const ATSystemParams& other) {
+    repulsion = other.repulsion.load();
+    stiffness = other.stiffness.load();
+    friction = other.friction.load();
+    deltaTime = other.deltaTime.load();
+    gravity = other.gravity.load();
+    precision = other.precision.load();
+    timeout = other.timeout.load();
+    return *this;
+}
+
 std::shared_ptr<ATSystemParams> ATSystemParams::copy() const {
     return std::make_shared<ATSystemParams>(*this);
 }

@@ -16,6 +16,34 @@ CloudImage CloudImage::blank(double width, double height) {
     return image;
 }
 
+void drawImageOver(CloudImage& target, const CloudImage& image, int x, int y) {
+    for (int row = 0; row < image.pixelHeight; ++row) {
+        const int ty = y + row;
+        if (ty < 0 || ty >= target.pixelHeight) continue;
+        for (int column = 0; column < image.pixelWidth; ++column) {
+            const int tx = x + column;
+            if (tx < 0 || tx >= target.pixelWidth) continue;
+            const std::uint32_t s = image.pixel(column, row);
+            std::uint32_t& d = target.pixels[static_cast<std::size_t>(ty) * target.pixelWidth + tx];
+            const double sa = (s >> 24) / 255.0;
+            const double da = (d >> 24) / 255.0;
+            const double a = sa + da * (1 - sa);
+            if (a <= 0) {
+                d = 0;
+                continue;
+            }
+            std::uint32_t out = static_cast<std::uint32_t>(std::lround(a * 255)) << 24;
+            for (int shift : {16, 8, 0}) {
+                const double sc = ((s >> shift) & 0xFF) / 255.0;
+                const double dc = ((d >> shift) & 0xFF) / 255.0;
+                const double c = (sc * sa + dc * da * (1 - sa)) / a;
+                out |= static_cast<std::uint32_t>(std::lround(c * 255)) << shift;
+            }
+            d = out;
+        }
+    }
+}
+
 bool rotatedCanvasSize(double width, double height, float degrees, double& canvasWidth, double& canvasHeight,
                        float& reducedDegrees) {
     reducedDegrees = static_cast<float>(std::fmod(static_cast<double>(degrees), 360.0));

@@ -3,6 +3,7 @@
 // images and rotates them. The cloud logic works on these types alone; QtTextRasterizer renders them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,15 @@ public:
     // for a whole number of turns, width and height swapped for a quarter turn, the same size for a half
     // turn, else a square of side max(width, height) + 20.
     virtual CloudImage imageRotated(const CloudImage& image, float degrees) = 0;
+    // The image encoded as a file of `format` ("PNG" or "JPEG"; quality 0 to 100 for JPEG), or nothing when
+    // it cannot be encoded.
+    virtual std::optional<std::string> encodedImage(const CloudImage& image, const std::string& format,
+                                                    int quality) = 0;
 };
+
+// `image` drawn over `target` with its top left corner at (x, y) (source over, non-premultiplied); the
+// parts outside the target are dropped.
+void drawImageOver(CloudImage& target, const CloudImage& image, int x, int y);
 
 // The canvas size that a rotation by `degrees` uses, after reducing the angle to (-360, 360); false for a
 // whole number of turns (no rotation).

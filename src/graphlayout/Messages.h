@@ -19,5 +19,11 @@ inline constexpr const char* kOverwroteEdge =
 
 // Word clouds: the status line while the words are placed.
 inline constexpr const char* kPlacingWords = "Placing the words of the cloud: %ld of %ld";
+inline constexpr const char* kWordsPlaced = "Word cloud built: %ld of %ld words placed.";
+
+// Word clouds: saving the picture.
+inline constexpr const char* kSaveDataError = "Save Data Error!";
+inline constexpr const char* kDataNotSaved = "The data was not saved: %s";
+inline constexpr const char* kNoImage = "the cloud has no picture to save";
 
 }  // namespace norvatek::graphlayoutmsg

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -43,6 +45,24 @@ QImage QtTextRasterizer::toQImage(const CloudImage& image) {
         std::memcpy(out.scanLine(y), image.pixels.data() + static_cast<std::size_t>(y) * image.pixelWidth,
                     static_cast<std::size_t>(image.pixelWidth) * 4);
     return out;
+}
+
+std::optional<std::string> QtTextRasterizer::encodedImage(const CloudImage& image, const std::string& format,
+                                                         int quality) {
+    if (image.isEmpty()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // JPEG has no alpha: the picture is laid on white first, as a viewer shows it.
+    QImage picture = toQImage(image);
+    if (format == "JPEG") {
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, picture);
+        picture = flat;
+    }
+    if (!picture.save(&buffer, format.c_str(), quality)) return std::nullopt;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 CloudImage QtTextRasterizer::fromQImage(const QImage& source, double width, double height) {

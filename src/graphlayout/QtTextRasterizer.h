@@ -15,6 +15,7 @@ public:
     CloudImage imageWithString(const std::string& text, const CloudFont& font, CloudColor foreground,
                                CloudColor background) override;
     CloudImage imageRotated(const CloudImage& image, float degrees) override;
+    std::optional<std::string> encodedImage(const CloudImage& image, const std::string& format, int quality) override;
 
     // Conversions between the cloud's images and Qt's.
     static QImage toQImage(const CloudImage& image);

@@ -1,16 +1,42 @@
 #include "graphlayout/WordCloud.h"
 
 #include "graphlayout/Messages.h"
+#include "platform/Alert.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace norvatek {
+
+namespace {
+
+// An image of that size in one colour.
+CloudImage filled(ATSize size, CloudColor color) {
+    CloudImage image = CloudImage::blank(size.width, size.height);
+    const auto channel = [](float value) { return static_cast<std::uint32_t>(std::lround(value * 255.0f)); };
+    const std::uint32_t pixel = channel(color.alpha) << 24 | channel(color.red) << 16 | channel(color.green) << 8 |
+                                channel(color.blue);
+    std::fill(image.pixels.begin(), image.pixels.end(), color.alpha > 0 ? pixel : 0u);
+    return image;
+}
+
+// Writes encoded image bytes whole; a failure (nothing to encode included) is reported in an alert.
+bool writeEncoded(const std::optional<std::string>& bytes, const std::string& path) {
+    const auto reason = bytes ? platform::writeTextFileAtomically(path, *bytes)
+                              : std::optional<std::string>(graphlayoutmsg::kNoImage);
+    if (!reason) return true;
+    platform::alert(graphlayoutmsg::kSaveDataError, platform::stringWithFormat(graphlayoutmsg::kDataNotSaved, *reason));
+    return false;
+}
+
+}  // namespace
 
 std::string WordFrequency::toString() const {
     return fmt::format("WordFrequency [word={}, frequency={}]", m_Word, m_Frequency);
@@ -36,6 +62,7 @@ void WordCloud::wordCloud(ATSize dimension, int collisionMode) {
         CollisionRaster::collisionRasterDim(dimension.width, dimension.height));
     m_BackgroundCollidable = std::make_shared<RectanglePixelCollidable>(m_CollisionRaster, ATPoint{});
     m_Background = std::make_shared<RectangleBackground>(dimension);
+    m_BufferedImage = CloudImage::blank(dimension.width, dimension.height);
 }
 
 long WordCloud::maxFrequency(const std::map<std::string, long>& tagDictionary) {
@@ -79,6 +106,8 @@ void WordCloud::build(const std::vector<WordFrequency>& words) {
     m_Stopped = false;
     // Each build starts from a blank cloud.
     *m_CollisionRaster = CollisionRaster::collisionRasterDim(m_Dimension.width, m_Dimension.height);
+    m_BufferedImage = CloudImage::blank(m_Dimension.width, m_Dimension.height);
+    drawImageOver(m_BufferedImage, filled(m_Dimension, m_BackgroundColor), 0, 0);
     const auto built = buildWords(words, m_ColorPalette);
     const long n = static_cast<long>(words.size());
     for (long k = 1; k <= n; ++k) {
@@ -96,6 +125,10 @@ void WordCloud::build(const std::vector<WordFrequency>& words) {
             m_Skipped.push_back(word);
         }
     }
+    // The last progress line counted only the words before it: the status line says how the build ended.
+    if (!m_Stopped)
+        platform::clearMessage(platform::stringWithFormat(graphlayoutmsg::kWordsPlaced,
+                                                          static_cast<long>(m_Placed.size()), n));
     drawForegroundToBackground();
 }
 
@@ -121,6 +154,7 @@ bool WordCloud::place(const std::shared_ptr<Word>& word, ATPoint start) {
     const ATPoint p = word->getPosition();
     m_CollisionRaster->mask(*word->getCollisionRaster(), p.x, p.y);
     m_Placed.push_back(word);
+    drawImageOver(m_BufferedImage, word->getBufferedImage(), static_cast<int>(p.x), static_cast<int>(p.y));
     if (m_TagView) m_TagView->addImageView(word->getBufferedImage(), ATRect{p, word->getDimension()});
     return true;
 }
@@ -143,6 +177,27 @@ void WordCloud::drawForegroundToBackground() {
 
 void WordCloud::writeToView() {
     if (m_TagView) m_TagView->display();
+}
+
+bool WordCloud::writeToFile(const std::string& path) const {
+    return writeEncoded(m_rasterizer.encodedImage(m_BufferedImage, "PNG", -1), path);
+}
+
+bool WordCloud::writeToStreamAsPNG(const std::string& path) const {
+    return writeToFile(path);
+}
+
+bool WordCloud::writeToStream(const void* /*outputStream*/, const std::string& location) const {
+    platform::logInfo("Writing WordCloud image data to output stream");
+    constexpr std::string_view kFileScheme = "file://";
+    return writeToFile(location.starts_with(kFileScheme) ? location.substr(kFileScheme.size()) : location);
+}
+
+bool WordCloud::saveAsJpegWithName(const CloudImage& image) const {
+    const auto bytes = m_rasterizer.encodedImage(image, "JPEG", 100);
+    const auto path = m_savePanel ? m_savePanel() : std::nullopt;
+    if (!path) return false;
+    return writeEncoded(bytes, *path);
 }
 
 }  // namespace norvatek

@@ -11,7 +11,9 @@
 #include "graphlayout/Padder.h"
 #include "graphlayout/WordPlacer.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +51,13 @@ public:
     }
     void setWordLists(SentimentWordLists lists) { m_WordLists = std::move(lists); }
 
+    // Where the JPEG save writes: the path the user chose, or nothing when the choice was cancelled.
+    void setSavePanel(std::function<std::optional<std::string>()> panel) { m_savePanel = std::move(panel); }
+
     CloudCanvas* getCloudView() const { return m_TagView; }
+    // The picture of the cloud at its size: the background colour with every word of the last build drawn
+    // where it was placed.
+    const CloudImage& getBufferedImage() const { return m_BufferedImage; }
     const std::vector<std::shared_ptr<Word>>& getSkipped() const { return m_Skipped; }
     // The words placed by the last build, in placing order.
     const std::vector<std::shared_ptr<Word>>& placedWords() const { return m_Placed; }
@@ -63,6 +71,17 @@ public:
     // True when the stop button ended the last build early.
     bool stopped() const { return m_Stopped; }
     void writeToView();
+
+    // The picture as PNG at `path`, written whole (a temporary file beside it, then a rename): a failed
+    // write leaves any earlier file as it was and is reported in an alert; false then.
+    bool writeToFile(const std::string& path) const;
+    bool writeToStreamAsPNG(const std::string& path) const;
+    // Logs that the picture goes to a stream, then writes it to the file that the location names (a
+    // "file://" location or a plain path); the first argument is not used.
+    bool writeToStream(const void* outputStream, const std::string& location) const;
+    // The image as JPEG (compression factor 1.0) where the save panel says, written whole; false when the
+    // panel is cancelled or after the alert of a failed write.
+    bool saveAsJpegWithName(const CloudImage& image) const;
 
     std::vector<std::shared_ptr<Word>> buildWords(const std::vector<WordFrequency>& words,
                                                   const ColorPalette& palette);
@@ -95,6 +114,8 @@ private:
     std::map<std::string, long> m_TagDictionary;
     CloudCanvas* m_TagView = nullptr;
     SentimentWordLists m_WordLists;
+    CloudImage m_BufferedImage;
+    std::function<std::optional<std::string>()> m_savePanel;
 };
 
 // The font of a cloud word: Helvetica, bold and italic, at the given size.

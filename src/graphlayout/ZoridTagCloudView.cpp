@@ -106,6 +106,9 @@ std::vector<TagLabel> ZoridTagCloudView::generateTagViews(double canvasWidth) {
         labels.push_back(label);
         previous = centre;
     }
+    if (!m_stopped)
+        platform::clearMessage(platform::stringWithFormat(graphlayoutmsg::kWordsPlaced, static_cast<long>(labels.size()),
+                                                          static_cast<long>(words.size())));
     return labels;
 }
 

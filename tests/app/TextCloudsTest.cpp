@@ -264,4 +264,8 @@ TEST_F(TextClouds, AStoppedCloudBuildKeepsTheWordsPlacedAndSaysSo) {
     choose(pane, "textCloudViewModel", "Rectangular");
     EXPECT_FALSE(w.clouds->lastWordCloud()->stopped());
     EXPECT_GT(w.clouds->tagsViewer()->imageViewCount(), 1u);
+    // Its status line counts every word, not the words before the last progress step.
+    EXPECT_EQ(platform::currentStatusMessage(),
+              "Word cloud built: " + std::to_string(w.clouds->lastWordCloud()->placedWords().size()) + " of " +
+                  std::to_string(all) + " words placed.");
 }

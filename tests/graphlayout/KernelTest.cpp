@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 using namespace norvatek;
@@ -111,7 +112,7 @@ TEST(Kernel, RedrawsOnlyDelegatesThatAreRenderers) {
     kernel.setDelegate(nullptr);
 }
 
-TEST(Kernel, ChangesRunInOrderOnTheQueueAndParametersAreTakenWhenHandedOver) {
+TEST(Kernel, ChangesRunInOrderOnTheQueueAndTheParametersObjectIsHeld) {
     ATKernel kernel;
     auto a = std::make_shared<ATParticle>("a", 1.0, ATPoint{0, 0}, false);
     auto b = std::make_shared<ATParticle>("b", 1.0, ATPoint{3, 0}, false);
@@ -120,12 +121,16 @@ TEST(Kernel, ChangesRunInOrderOnTheQueueAndParametersAreTakenWhenHandedOver) {
     auto spring = std::make_shared<ATSpring>(a, b, ATUserData{});
     kernel.addSpring(spring);
     kernel.moveParticle(b, {5, 5}, true);
+    // The queue is held while the parameters are handed over and then edited: the change sees the edit.
+    std::promise<void> gate;
+    kernel.physicsQueue().async([opened = gate.get_future().share()] { opened.wait(); });
     auto params = std::make_shared<ATSystemParams>();
     params->repulsion = 12.0;
     params->precision = 0.25;
     params->gravity = false;
     kernel.updateSimulation(params);
-    params->repulsion = 99.0;  // an edit after the hand-over is not seen
+    params->repulsion = 99.0;
+    gate.set_value();
     kernel.waitUntilIdle();
 
     const auto snapshot = kernel.snapshot();
@@ -135,7 +140,7 @@ TEST(Kernel, ChangesRunInOrderOnTheQueueAndParametersAreTakenWhenHandedOver) {
     EXPECT_TRUE(snapshot->particles[1].fixed);
     EXPECT_EQ(snapshot->springs[0].to, (ATPoint{5, 5}));
     kernel.withPhysics([](ATPhysics& physics) {
-        EXPECT_EQ(physics.repulsion(), 12.0);
+        EXPECT_EQ(physics.repulsion(), 99.0);
         EXPECT_EQ(physics.theta(), 0.25);
         EXPECT_EQ(physics.stiffness(), 600.0);
         EXPECT_FALSE(physics.gravity());

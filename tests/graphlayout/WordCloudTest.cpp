@@ -1,9 +1,15 @@
 #include "graphlayout/CloudTestSupport.h"
 #include "graphlayout/LayoutTestSupport.h"
 #include "graphlayout/WordCloud.h"
+#include "data/TempFolder.h"
+#include "platform/Alert.h"
 #include "platform/Random.h"
+#include "platform/StatusLine.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
 
 using namespace norvatek;
 using norvatek::testing::BoxRasterizer;
@@ -153,4 +159,50 @@ TEST(WordCloud, TwoHundredWordsFitWithoutOverlapInBothShapesAndOneSeedGivesOneCl
                 EXPECT_EQ(positions, firstRun);
         }
     }
+}
+
+TEST(WordCloud, AFinishedBuildSaysSoAndItsPictureIsSavedWhole) {
+    BoxRasterizer boxes;
+    const auto words = countTable();
+    WordCloud cloud(boxes);
+    setUp(cloud, 450, 1, words);  // pixel collisions: no two words share a pixel
+    cloud.setBackgroundColor(cloudcolors::white);
+    cloud.setWordStartStrategy(std::make_shared<CenterWordStart>());
+    cloud.build(words);
+    // Progress came in steps of 25 words; the last one ("175 of 200") does not outlive the build.
+    EXPECT_EQ(platform::currentStatusMessage(),
+              "Word cloud built: " + std::to_string(cloud.placedWords().size()) + " of 200 words placed.");
+
+    norvatek::testing::TempFolder folder;
+    const std::string png = folder.path("cloud.png");
+    ASSERT_TRUE(cloud.writeToFile(png));
+    const QImage saved(QString::fromStdString(png));
+    ASSERT_EQ(saved.width(), 450);
+    ASSERT_EQ(saved.height(), 450);
+    // The background where no word stands, a word's faint black box over it where the first word stands.
+    const ATPoint first = cloud.placedWords().front()->getPosition();
+    EXPECT_EQ(saved.pixelColor(449, 449), QColor(Qt::white));
+    EXPECT_EQ(saved.pixelColor(static_cast<int>(first.x) + 1, static_cast<int>(first.y) + 1), QColor(204, 204, 204));
+
+    norvatek::testing::LogCapture log;
+    ASSERT_TRUE(cloud.writeToStream(nullptr, "file://" + folder.path("stream.png")));
+    EXPECT_EQ(log.count("Writing WordCloud image data to output stream"), 1);
+    EXPECT_EQ(norvatek::testing::TempFolder::read(folder.path("stream.png")), norvatek::testing::TempFolder::read(png));
+
+    // JPEG where the panel says; a cancelled panel writes nothing.
+    std::optional<std::string> chosen = folder.path("word.jpg");
+    cloud.setSavePanel([&] { return chosen; });
+    ASSERT_TRUE(cloud.saveAsJpegWithName(cloud.placedWords().front()->getBufferedImage()));
+    EXPECT_EQ(QImage(QString::fromStdString(*chosen)).size(),
+              QImage(QtTextRasterizer::toQImage(cloud.placedWords().front()->getBufferedImage())).size());
+    chosen = std::nullopt;
+    EXPECT_FALSE(cloud.saveAsJpegWithName(cloud.getBufferedImage()));
+
+    // A place that cannot be written: an alert, and the picture saved before stays as it was.
+    platform::RecordingAlerts alerts;
+    EXPECT_FALSE(cloud.writeToFile(png + "/inside-a-file.png"));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "Save Data Error!");
+    EXPECT_TRUE(alerts.last().informativeText.starts_with("The data was not saved: "));
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(450, 450));
 }

@@ -65,19 +65,19 @@ QScrollArea* scrolling(QWidget* document) {
     return scroll;
 }
 
-// Runs a cloud build under the stop button and clears the status line after it.
+// Runs a cloud build under the stop button; the build leaves its own last word on the status line.
 template <typename Build>
 void withStopButton(Build build) {
     platform::StopScope running;
     build();
-    platform::clearMessage("");
 }
 
-// The status line after a cloud's build: how far a stopped build came, else nothing.
+// The status line after a cloud's build: how far a stopped build came; a finished build has said how many
+// words it placed.
 void stoppedOrDone(bool stopped, std::size_t placed, std::size_t words) {
-    platform::clearMessage(stopped ? platform::stringWithFormat(textwindow::kCloudStoppedStatus, static_cast<long>(placed),
-                                                                static_cast<long>(words))
-                                   : std::string());
+    if (stopped)
+        platform::clearMessage(platform::stringWithFormat(textwindow::kCloudStoppedStatus, static_cast<long>(placed),
+                                                          static_cast<long>(words)));
 }
 
 }  // namespace
