@@ -67,6 +67,13 @@ inline constexpr const char* kCompletedText = "View the results in Output Viewer
 // A value of a segmentation variable that is not a number (observation, variable, value).
 inline constexpr const char* kNotANumberText = "Observation %s: the value \"%s\" of %s is not a number.";
 
+// Mixture library: a covariance matrix close to singular ("Ok" stops the estimation, "Exit" the program too).
+inline constexpr const char* kMixSegmentationError = "Norvatek Error in mix Segmentation:";
+inline constexpr const char* kNearSingularText =
+    "Please Select Ok to stop and select other variables, and Exit to stop.  Covariance matrix (information or "
+    "inverse) pivot zero (ie close to singular). Make sure to exclude the classification or dependent variable from "
+    "the segmentation variables";
+
 // Mixture library run.
 inline constexpr const char* kMixtureRunError = "General Mixed Model Error!";
 inline constexpr const char* kMixtureRunErrorText =

@@ -667,6 +667,7 @@ void MixLibOptionsController::mixModelRun() {
         platform::StopScope stopScope;
         if (!mixLibControl) mixLibControl = std::make_unique<MixLib>();
         mixLibControl->setQuietMode(true);
+        mixLibControl->setSeed(mixtureSeed);
         // Rows of an earlier run must never pass for this run's segments.
         mixLibControl->xmodmix.clear();
         mixLibControl->openModelFile(_selectedModel);

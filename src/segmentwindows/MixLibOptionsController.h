@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -137,6 +138,9 @@ public:
     std::unordered_map<std::string, std::vector<std::string>> mixModelDict;
     std::string filePathModel;
     std::unique_ptr<MixLib> mixLibControl;
+    // The seed of the next runs (none: each run seeds itself from the clock); the library writes the seed a
+    // run used next to its result files.
+    std::optional<std::uint64_t> mixtureSeed;
 
 private:
     struct AlgorithmControls {

@@ -6,6 +6,7 @@
 
 #include "platform/PropertyList.h"
 #include "platform/StatusLine.h"
+#include "segmentation/mixlib/MixLib.h"
 #include "segmentwindows/Messages.h"
 
 #include <nlohmann/json.hpp>
@@ -209,6 +210,21 @@ TEST_F(MixtureRunTest, ARunAttachesSegmentsWritesTheKeysAndAveragesThem) {
         shares += (*results.averages)[k][3];
     }
     EXPECT_NEAR(shares, 1.0, 1e-12);
+}
+
+TEST_F(MixtureRunTest, TheSeedOfARunIsWrittenWithItAndRepeatsIt) {
+    chooseHeightWeightIncome();
+    setUpTwoAndThreeClusters();
+    runOnce();  // seeded from the clock
+    const auto seedFile = file(MixLib::kSeedFileName);
+    const std::string clockSeed = readFile(seedFile);
+    ASSERT_FALSE(clockSeed.empty());
+    const std::string keys = readFile(file("MixModel5-Mar-14.keys"));
+
+    options.mixtureSeed = std::stoull(clockSeed);
+    runOnce();
+    EXPECT_EQ(readFile(seedFile), clockSeed);
+    EXPECT_EQ(readFile(file("MixModel5-Mar-14.keys")), keys);
 }
 
 TEST_F(MixtureRunTest, FailuresKeepWhatTheLastRunLeft) {

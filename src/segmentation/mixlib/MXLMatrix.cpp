@@ -8,6 +8,9 @@
 #include "newmat.h"
 #include "newmatap.h"
 #include "newmatio.h"
+#include "platform/Alert.h"
+#include "platform/ApplicationLoop.h"
+#include "segmentation/Messages.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 
 namespace norvatek {
@@ -16,10 +19,13 @@ namespace {
 
 constexpr double kNearSingular = 1e-100;
 
-// A value below the limit (a negative one included) ends the computation with the caller's code; the
-// failure travels up silently and the run reports it once.
+// A value below the limit (a negative one included) is shown to the analyst, then ends the computation with
+// the caller's code. "Exit" also asks the application to leave its event loop once the run has returned.
 double checkedDeterminant(double value, std::int32_t code) {
     if (!(value < kNearSingular)) return value;
+    const int answer = platform::alert(segmentationmsg::kMixSegmentationError, segmentationmsg::kNearSingularText,
+                                       {"Ok", "Exit"});
+    if (answer == 1) platform::stopApplication();
     raiseMixtureError(code);
 }
 

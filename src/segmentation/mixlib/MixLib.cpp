@@ -13,6 +13,8 @@
 #include "newmat.h"
 #include "newmatap.h"
 #include "platform/Alert.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/StatusLine.h"
 #include "segmentation/Messages.h"
 #include "segmentation/mixlib/MXLOutput.h"
@@ -54,7 +56,8 @@ void MixLib::mixLibRun() {
     const auto start = std::chrono::steady_clock::now();
     MixtureConsoleScope console(quiet ? nullptr : m_console);
     platform::StopScope stopScope;
-    seedMixtureRandom();
+    if (m_seed) seedMixtureRandom(*m_seed);
+    m_usedSeed = m_seed ? *m_seed : seedMixtureRandom();
 
     std::unique_ptr<MXLOutputControler> controler;
     try {
@@ -63,6 +66,10 @@ void MixLib::mixLibRun() {
         reportFailure(error.code());
         return;
     }
+    // The seed goes with the result files, so that the run can be repeated from them.
+    const std::string seedPath = (fileDirectory / kSeedFileName).string();
+    if (const auto reason = platform::writeTextFileAtomically(seedPath, fmt::format("{}\n", *m_usedSeed)))
+        platform::logWarning("The seed of the mixture run could not be written to \"{}\": {}", seedPath, *reason);
     std::unique_ptr<MXLOutput> output;
     try {
         MXLInput input;

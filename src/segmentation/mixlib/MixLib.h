@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ public:
     explicit MixLib(std::ostream* console = nullptr) : m_console(console) {}
 
     void setQuietMode(bool mode) { quiet = mode; }
+    // The seed of the next runs; without one every run seeds itself from the clock. Either way the seed a
+    // run used is written into its folder ("ZoridGMseed.txt") and kept in `usedSeed`, so that any run can
+    // be repeated.
+    void setSeed(std::optional<std::uint64_t> seed) { m_seed = seed; }
+    std::optional<std::uint64_t> usedSeed() const { return m_usedSeed; }
+    static constexpr const char* kSeedFileName = "ZoridGMseed.txt";
     // Runs the library on the keyword file (a path with a folder; a bare file name runs nothing).
     void openModelFile(const std::string& path);
     void mixLibRun();
@@ -40,6 +48,8 @@ private:
     void readBack();
     void reportFailure(int code);
     std::ostream* m_console;
+    std::optional<std::uint64_t> m_seed;
+    std::optional<std::uint64_t> m_usedSeed;
 };
 
 }  // namespace norvatek

@@ -37,11 +37,18 @@ double mixtureRandom() {
     return value < 1.0 ? value : std::nextafter(1.0, 0.0);
 }
 
-void seedMixtureRandom() {
+std::uint64_t seedMixtureRandom() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    tState.w0 = static_cast<std::uint32_t>(static_cast<std::uint64_t>(millis / 1000));
-    tState.w1 = static_cast<std::uint32_t>(millis % 1000);
+    const std::uint64_t seconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(millis / 1000));
+    const std::uint64_t seed = seconds << 32 | static_cast<std::uint64_t>(millis % 1000);
+    seedMixtureRandom(seed);
+    return seed;
+}
+
+void seedMixtureRandom(std::uint64_t seed) {
+    tState.w0 = static_cast<std::uint32_t>(seed >> 32);
+    tState.w1 = static_cast<std::uint32_t>(seed);
     mixtureRandom();
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/Alert.h"
+#include "platform/ApplicationLoop.h"
 #include "segmentation/mixlib/MXLMatrix.h"
 #include "segmentation/mixlib/MixlibTestSupport.h"
 #include "segmentation/mixlib/MixtureErrors.h"
@@ -24,6 +26,7 @@ MXLSymmetricMatrix referenceMatrix(int n) {
 }
 
 TEST(MXLMatrix, NearSingularDeterminantRaisesTheCallersCode) {
+    platform::RecordingAlerts alerts;
     MXLDiagMatrix tiny(2, 1.0);
     tiny.store = {1e-60, 1e-50};
     EXPECT_EQ(codeOf([&] { tiny.determinant(71); }), 71);
@@ -37,6 +40,27 @@ TEST(MXLMatrix, NearSingularDeterminantRaisesTheCallersCode) {
     EXPECT_EQ(codeOf([&] { indefinite.determinant(77); }), 77);
     EXPECT_EQ(codeOf([&] { indefinite.diagonalProduct(77); }), 0);
     EXPECT_EQ(codeOf([] { MXLSymmetricMatrix(3, 1e-40).diagonalProduct(70); }), 70);
+    // Each refusal told the analyst first; the values that passed said nothing.
+    ASSERT_EQ(alerts.count(), 4u);
+    EXPECT_EQ(alerts.last(), (platform::AlertRequest{"Norvatek Error in mix Segmentation:",
+                                                     "Please Select Ok to stop and select other variables, and Exit to "
+                                                     "stop.  Covariance matrix (information or inverse) pivot zero "
+                                                     "(ie close to singular). Make sure to exclude the classification "
+                                                     "or dependent variable from the segmentation variables",
+                                                     {"Ok", "Exit"}}));
+}
+
+TEST(MXLMatrix, ExitAtTheNearSingularAlertAlsoEndsTheProgram) {
+    int stops = 0;
+    const auto previous = platform::setApplicationStopHandler([&] { ++stops; });
+    platform::RecordingAlerts alerts;
+    alerts.scriptAnswer(0);  // Ok: the estimation ends, the program goes on
+    EXPECT_EQ(codeOf([] { MXLSphericalMatrix(10, 1e-11).determinant(69); }), 69);
+    EXPECT_EQ(stops, 0);
+    alerts.scriptAnswer(1);  // Exit: the same code, and the program is asked to leave its event loop
+    EXPECT_EQ(codeOf([] { MXLSphericalMatrix(10, 1e-11).determinant(69); }), 69);
+    EXPECT_EQ(stops, 1);
+    platform::setApplicationStopHandler(previous);
 }
 
 TEST(MXLMatrix, MatrixLibraryFailureBecomesANumericError) {

@@ -151,6 +151,49 @@ TEST(MixLib, SeededRandomStartRepeatsExactly) {
     EXPECT_NEAR(first, 2322.19, 0.5);
 }
 
+TEST(MixLib, AClockSeededRunWritesItsSeedAndThatSeedRepeatsIt) {
+    // faithful_run.R: -bic of me() for VVV from the two-cluster start (the peer's optimum).
+    const double peerBic = testing::loadReference("faithful_run.txt").at("bic_Gaussian_pk_Lk_Ck")[0];
+    RunFolder folder("faithful_random.mxl");
+    const auto labelsOf = [](const MixLib& lib) {
+        std::vector<double> labels;
+        for (const auto& [key, row] : lib.xmodmix) labels.push_back(row.back());
+        return labels;
+    };
+    MixLib lib;
+    lib.setQuietMode(true);
+    lib.openModelFile(folder.keywords);  // seeded from the clock
+    ASSERT_TRUE(lib.usedSeed());
+    const std::uint64_t clockSeed = *lib.usedSeed();
+    EXPECT_EQ(contents(folder.path(MixLib::kSeedFileName)), std::to_string(clockSeed) + "\n");
+    const auto clockLabels = labelsOf(lib);
+    const auto clockNumbers = numbers(folder.path("ZoridGMBICnumericStandard.txt"));
+    ASSERT_EQ(clockLabels.size(), 272u);
+
+    // The seed read back from the run's file repeats the run exactly.
+    MixLib again;
+    again.setQuietMode(true);
+    again.setSeed(std::stoull(contents(folder.path(MixLib::kSeedFileName))));
+    again.openModelFile(folder.keywords);
+    EXPECT_EQ(labelsOf(again), clockLabels);
+    EXPECT_EQ(numbers(folder.path("ZoridGMBICnumericStandard.txt")), clockNumbers);
+
+    // An injected seed gives one result on every run, at the peer's optimum.
+    std::vector<double> first;
+    for (int run = 0; run < 2; ++run) {
+        MixLib seeded;
+        seeded.setQuietMode(true);
+        seeded.setSeed(20260101);
+        seeded.openModelFile(folder.keywords);
+        EXPECT_EQ(contents(folder.path(MixLib::kSeedFileName)), "20260101\n");
+        const auto standard = numbers(folder.path("ZoridGMBICnumericStandard.txt"));
+        ASSERT_GE(standard.size(), 4u);
+        EXPECT_NEAR(standard[3], peerBic, 0.5);
+        if (run == 0) first = labelsOf(seeded);
+        else EXPECT_EQ(labelsOf(seeded), first);
+    }
+}
+
 TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
     RunFolder folder;
     MixLib lib;
