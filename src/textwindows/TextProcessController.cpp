@@ -27,11 +27,6 @@ namespace {
 
 using namespace textwindow;
 
-std::shared_ptr<InstancesDataset>& classModelDataSlot() {
-    static std::shared_ptr<InstancesDataset> dataset;
-    return dataset;
-}
-
 std::shared_ptr<InstancesDataset>& rawTextDataSlot() {
     static std::shared_ptr<InstancesDataset> dataset;
     return dataset;
@@ -101,9 +96,11 @@ std::shared_ptr<RowTable> shownTable(const std::vector<std::string>& names,
 
 // ---- Class-level state -------------------------------------------------------------------------------------
 
-std::shared_ptr<InstancesDataset> TextProcessController::getModelData() { return classModelDataSlot(); }
+std::shared_ptr<InstancesDataset> TextProcessController::classModelData;
+
+std::shared_ptr<InstancesDataset> TextProcessController::getModelData() { return classModelData; }
 void TextProcessController::setClassModelData(std::shared_ptr<InstancesDataset> dataset) {
-    classModelDataSlot() = std::move(dataset);
+    classModelData = std::move(dataset);
 }
 std::shared_ptr<InstancesDataset> TextProcessController::rawTextData() { return rawTextDataSlot(); }
 void TextProcessController::setRawTextData(std::shared_ptr<InstancesDataset> dataset) {

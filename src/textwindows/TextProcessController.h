@@ -24,6 +24,8 @@
 
 namespace norvatek {
 
+class ASEvaluation;
+class AttributeSelection_cmd;
 class DMNBtext;
 class InstancesDataset;
 class NaiveBayesMultinomial;
@@ -188,7 +190,8 @@ public:
     void processText();
     // Classifies the word-vector data with the chosen classifier.
     void processClassifier();
-    // Selects the most informative words of the word-vector data.
+    // Selects the most informative words of the word-vector data: with the chosen evaluator and search when
+    // `appControl` is set, else with the selection driver's defaults.
     void selectAttributes();
     // The text dataset restricted to the named attributes (the class always kept, values unchanged).
     std::shared_ptr<InstancesDataset> newStructure(const std::vector<std::string>& names) const;
@@ -240,11 +243,17 @@ public:
     const std::vector<std::string>& m_StockVector() const { return m_stockVector; }
     const std::shared_ptr<SentimentValence>& m_SentimentAnalysis() const { return m_sentimentAnalysis; }
 
+    // The application-controller reference, filled by the main window (no code of the panel sets it); the
+    // word selection uses the options window's choices only when it is set.
+    const void* appControl = nullptr;
+
     // The layout-kernel and drawing parameters fixed at creation.
     const std::string& defaultChartInit() const { return m_defaultChartInit; }
     const std::string& defaultCloudInit() const { return m_defaultCloudInit; }
 
 private:
+    bool configureSelection(AttributeSelection_cmd& driver, std::shared_ptr<ASEvaluation>& evaluator,
+                            std::string& evaluatorTitle);
     void notifyControls();
     void notifyTable();
     void notifyBrowser();
@@ -255,6 +264,10 @@ private:
     static std::string cellText(const InstancesDataset& dataset, long row, long attribute);
     void addWordsToList(std::vector<std::string>& list, std::unordered_set<std::string>& index,
                         const std::vector<std::string>& words);
+
+    // The text module's dataset (the text or word-vector dataset last loaded or produced), one for the
+    // whole program: the loaders, the word-vector run and the big-data pane set it, the workspace reads it.
+    static std::shared_ptr<InstancesDataset> classModelData;
 
     TextPanelServices m_services;
     TextPanelViewHooks m_view;

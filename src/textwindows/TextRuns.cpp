@@ -676,22 +676,23 @@ std::shared_ptr<InstancesDataset> TextProcessController::newStructure(const std:
     return subset;
 }
 
-void TextProcessController::selectAttributes() {
-    platform::StopScope running;
+// Steps 2 to 7 of a selection: the dependent variable, the evaluator and search chosen in the options and the
+// folds; false after the alert that ends the run.
+bool TextProcessController::configureSelection(AttributeSelection_cmd& driver, std::shared_ptr<ASEvaluation>& evaluator,
+                                               std::string& evaluatorTitle) {
     const auto title = dependentTitle();
     if (!title) {
         platform::alert(kMissingDependentTitle, kDependentText);
-        return;
+        return false;
     }
     const auto data = m_instances;
     const auto dependent = data ? data->attributeName(*title) : nullptr;
     if (!dependent) {
         platform::alert(kWrongOrMissingDependentTitle, kDependentText);
-        return;
+        return false;
     }
     data->setClassIndex(dependent->index());
     const auto& s = m_selection;
-    std::shared_ptr<ASEvaluation> evaluator;
     const std::string& e = s.evaluatorModel;
     const bool nominalChecked =
         e == "Correlation Attribute" || e == "Gain Ratio" || e == "Info Gain Attribute" || e == "One R";
@@ -712,7 +713,7 @@ void TextProcessController::selectAttributes() {
     auto evaluatorOptions = textoptions::evaluatorOptions(s);
     if (!evaluator || !evaluatorOptions) {
         platform::alert(kEvaluatorErrorTitle, kEvaluatorErrorText);
-        return;
+        return false;
     }
     if (nominalChecked && !(dependent->isNominal() && dependent->numValues() >= 2)) {
         const std::string name = e == "Correlation Attribute" ? "Correlation Evaluator"
@@ -720,7 +721,7 @@ void TextProcessController::selectAttributes() {
                                  : e == "One R"               ? "One R Evaluator"
                                                               : "Information Gain Evaluator";
         platform::alert(kWrongDependentTitle, name + kNominalDependentTail);
-        return;
+        return false;
     }
     std::shared_ptr<ASSearch> search;
     if (s.searchAlgorithm == "Ranker")
@@ -733,8 +734,6 @@ void TextProcessController::selectAttributes() {
     if (search) search->setOptions(searchOptions);
     evaluator->setOptions(*evaluatorOptions);
 
-    AttributeSelection_cmd driver;
-    driver.attributeSelection();
     driver.setEvaluator(evaluator);
     if (search) driver.setSearch(search);
     long folds = 0;
@@ -743,10 +742,32 @@ void TextProcessController::selectAttributes() {
     } catch (const std::exception&) {
     }
     if (folds < 1) {
-        if (platform::alert(kDefaultFoldsTitle, kDefaultFoldsText, {"Continue", "Cancel"}) != 0) return;
+        if (platform::alert(kDefaultFoldsTitle, kDefaultFoldsText, {"Continue", "Cancel"}) != 0) return false;
         folds = 10;
     }
     driver.setFolds(folds);
+    evaluatorTitle = e;
+    return true;
+}
+
+void TextProcessController::selectAttributes() {
+    platform::StopScope running;
+    AttributeSelection_cmd driver;
+    driver.attributeSelection();
+    std::shared_ptr<ASEvaluation> evaluator;
+    // The evaluator that actually runs: the chosen one in the application, where the main window has set
+    // the application-controller reference; without it the driver's own defaults (subset evaluation with
+    // a greedy stepwise search, 10 folds, seed 1) on the dataset's class as it stands.
+    std::string e = "CFS Subset";
+    if (appControl && !configureSelection(driver, evaluator, e)) return;
+    const auto data = m_instances;
+    if (!data || data->classIndex() < 0 || data->classIndex() >= data->numAttributes()) {
+        platform::alert(kWrongOrMissingDependentTitle, kDependentText);
+        return;
+    }
+    const auto dependent = data->classAttribute();
+    const bool nominalChecked =
+        e == "Correlation Attribute" || e == "Gain Ratio" || e == "Info Gain Attribute" || e == "One R";
     std::string message;
     if (!dependent->isNominal() && nominalChecked) message = kDiscretizeText;
     if (dependent->isString()) message = kStringClassText;

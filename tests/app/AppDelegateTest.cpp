@@ -6,10 +6,13 @@
 #include "app/shell/AuxiliaryWindows.h"
 #include "app/shell/Messages.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "platform/DataStore.h"
+#include "platform/Folders.h"
 #include "platform/Resources.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <QUndoStack>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -100,6 +103,57 @@ TEST_F(AppDelegateTest, CopiesTheSampleDataAndHandbooksOnceAndKeepsEditedCopies)
     EXPECT_EQ(alerts().last().informativeText,
               "Cannot Find the Test Data at: '" + (support() / "TestDataCSV.csv").string() + "'.");
     EXPECT_EQ(alerts().last().buttons, std::vector<std::string>{"Ok"});
+}
+
+TEST_F(AppDelegateTest, TheDataStoreOpensOnFirstUseAndSavesAWellFormedStoreWhole) {
+    const fs::path store = support() / "Norvatek.storedata";
+    {
+        VozazovStatAppDelegate delegate;
+        // Quitting before anything asked for the store quits at once and makes no store.
+        EXPECT_EQ(delegate.applicationShouldTerminate(), VozazovStatAppDelegate::TerminateReply::TerminateNow);
+        EXPECT_FALSE(fs::exists(store));
+        ASSERT_NE(delegate.managedObjectModel(), nullptr);
+        EXPECT_EQ(delegate.managedObjectModel()->name, "Norvatek");
+
+        // The window's undo manager opens the store: one manager, kept.
+        QUndoStack* undo = delegate.windowWillReturnUndoManager(nullptr);
+        ASSERT_NE(undo, nullptr);
+        EXPECT_EQ(delegate.windowWillReturnUndoManager(nullptr), undo);
+        ASSERT_TRUE(fs::is_regular_file(store));
+        const std::string written = readFile(store);
+        EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store model=\"Norvatek\"", 0), 0u);
+        EXPECT_NE(written.find("<identifier>" + delegate.persistentStoreCoordinator()->storeIdentifier() +
+                               "</identifier>"),
+                  std::string::npos);
+
+        // Saving writes the same store whole; quitting with the store open quits (nothing is unsaved).
+        fs::remove(store);
+        delegate.saveAction();
+        EXPECT_EQ(readFile(store), written);
+        EXPECT_EQ(delegate.applicationShouldTerminate(), VozazovStatAppDelegate::TerminateReply::TerminateNow);
+        EXPECT_TRUE(alerts().empty());
+    }
+
+    // A store file that is not a store is shown, kept, and the application goes on without a store.
+    writeFile(store, "<store model=\"Norvatek\">");
+    VozazovStatAppDelegate delegate;
+    EXPECT_EQ(delegate.windowWillReturnUndoManager(nullptr), nullptr);
+    ASSERT_EQ(alerts().count(), 2u);
+    EXPECT_EQ(alerts().alerts()[0].title,
+              "The file \"Norvatek.storedata\" couldn't be opened because it isn't in the correct format.");
+    EXPECT_EQ(alerts().last().title, "Failed to initialize the store");
+    EXPECT_EQ(alerts().last().informativeText, "There was an error building up the data file.");
+    EXPECT_EQ(readFile(store), "<store model=\"Norvatek\">");
+}
+
+TEST_F(AppDelegateTest, AFileWhereTheStoreFolderShouldBeIsShown) {
+    writeFile(root() / "plain-file", "x");
+    platform::setApplicationSupportFolder((root() / "plain-file").string());
+    VozazovStatAppDelegate delegate;
+    EXPECT_EQ(delegate.persistentStoreCoordinator(), nullptr);
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title,
+              "Expected a folder to store application data, found a file (" + (root() / "plain-file").string() + ").");
 }
 
 TEST_F(AppDelegateTest, EmptyingCachesRemovesItsEntriesAndNothingElse) {

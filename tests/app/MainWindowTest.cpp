@@ -9,6 +9,8 @@
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/shell/ZoridStatPreferences.h"
+#include "app/text/TextProcessPane.h"
+#include "platform/ApplicationLoop.h"
 #include "platform/NotificationCenter.h"
 
 #include <QAction>
@@ -262,6 +264,26 @@ TEST_F(MainWindowTest, ClosingTheMainWindowQuitsAfterEmptyingCaches) {
     EXPECT_EQ(app.delegate.window(), nullptr);
     EXPECT_TRUE(std::filesystem::is_empty(caches()));
     EXPECT_EQ(readFile(support() / "TestDataCSV.csv"), "kept");
+}
+
+TEST_F(MainWindowTest, ExitInAnAlertQuitsOnceTheActionHasReturned) {
+    Workbench app;
+    app.launch();
+    QSignalSpy quitting(&app.delegate, &VozazovStatAppDelegate::applicationWillTerminate);
+    writeFile(caches() / "run.tmp", "x");
+    platform::stopApplication();  // as the near-singular alert of a mixture run does on "Exit"
+    EXPECT_EQ(quitting.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quitting.count(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(caches()));
+}
+
+TEST_F(MainWindowTest, TheTextPanelHoldsTheApplicationController) {
+    Workbench app;
+    app.launch();
+    auto* pane = app.window.findChild<TextProcessPane*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->controller().appControl, &app.delegate);
 }
 
 TEST_F(MainWindowTest, CloseAndOpenMenuItemsMinimizeAndRestoreTheWindow) {

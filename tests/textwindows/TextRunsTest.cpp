@@ -26,6 +26,7 @@
 
 using namespace norvatek;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -241,6 +242,8 @@ TEST_F(TextRunsTest, LearnerRunsSelectionAndSave) {
     platform::NotificationCenter::defaultCenter().post(textwindow::kTextModelsNotification);
     EXPECT_TRUE(w->control("attributeSelectionButton").enabled);
     w->control("maxSelectedAttributes").text = "5";
+    const int application = 0;  // the main window's application controller
+    w->appControl = &application;
     w->selectAttributes();
     EXPECT_THAT(w->outputText(), StartsWith("%Attribute Selection Results: \n%+++++++++++++\n\n"));
     const std::string selection = w->outputText();
@@ -261,6 +264,13 @@ TEST_F(TextRunsTest, LearnerRunsSelectionAndSave) {
     EXPECT_THAT(saved, StartsWith("%OutPut\n%+++++++++++++\n\n" + before +
                                   "%String To Word Vector Transformed Dataset\n%+++++++++++++\n\n@dataset"));
     EXPECT_EQ(saved, w->outputText());
+
+    // Without the application-controller reference the selection runs with the driver's defaults.
+    w->appControl = nullptr;
+    w->selectAttributes();
+    EXPECT_THAT(w->outputText(), HasSubstr("CFS Subset Evaluator"));
+    EXPECT_THAT(w->outputText(), HasSubstr("Greedy Stepwise"));
+    EXPECT_THAT(w->outputText(), Not(HasSubstr("Information Gain")));
 }
 
 TEST_F(TextRunsTest, SourceDataReadsUtf8Files) {

@@ -14,6 +14,7 @@
 #include "app/text/TextProcessPane.h"
 
 #include <QAction>
+#include <QUndoStack>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,9 +171,17 @@ void MainWindow::buildMenus() {
     m_items.open = file->addAction(QStringLiteral("Open..."));
     m_items.open->setEnabled(false);  // the window is open
     m_items.close = file->addAction(QStringLiteral("Close"));
+    m_items.save = file->addAction(QStringLiteral("Save"));
     file->addSeparator();
     m_items.quit = file->addAction(QStringLiteral("Quit"));
     m_items.quit->setShortcut(QKeySequence::Quit);
+
+    // Undo and redo act on the undo manager the delegate answers for this window.
+    m_items.edit = menuBar()->addMenu(tr("Edit"));
+    m_items.undo = m_items.edit->addAction(QStringLiteral("Undo"));
+    m_items.undo->setShortcut(QKeySequence::Undo);
+    m_items.redo = m_items.edit->addAction(QStringLiteral("Redo"));
+    m_items.redo->setShortcut(QKeySequence::Redo);
 
     QMenu* windows = menuBar()->addMenu(tr("Window"));
     m_items.dataView = windows->addAction(QStringLiteral("Data View"));
@@ -219,6 +228,21 @@ void MainWindow::connectDelegate(VozazovStatAppDelegate& delegate) {
         connect(item, &QAction::triggered, &delegate,
                 [&delegate, item = item, action = action] { (delegate.*action)(item); });
     connect(m_items.quit, &QAction::triggered, &delegate, &VozazovStatAppDelegate::terminate);
+    connect(m_items.save, &QAction::triggered, &delegate, [&delegate, item = m_items.save] { delegate.saveAction(item); });
+    // The window's undo manager is asked for when the Edit menu opens (which opens the data store).
+    connect(m_items.edit, &QMenu::aboutToShow, this, [this, &delegate] {
+        QUndoStack* stack = delegate.windowWillReturnUndoManager(this);
+        m_items.undo->setEnabled(stack && stack->canUndo());
+        m_items.redo->setEnabled(stack && stack->canRedo());
+    });
+    connect(m_items.undo, &QAction::triggered, this, [this, &delegate] {
+        if (QUndoStack* stack = delegate.windowWillReturnUndoManager(this)) stack->undo();
+    });
+    connect(m_items.redo, &QAction::triggered, this, [this, &delegate] {
+        if (QUndoStack* stack = delegate.windowWillReturnUndoManager(this)) stack->redo();
+    });
+    // The text panel's application-controller reference: its word selection then uses the chosen options.
+    for (auto* pane : findChildren<TextProcessPane*>()) pane->controller().appControl = &delegate;
 }
 
 QWidget* MainWindow::modulePage(const QString& identifier) const {

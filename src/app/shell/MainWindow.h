@@ -9,6 +9,7 @@
 
 class QAction;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 
@@ -57,6 +58,10 @@ private:
         QAction* open = nullptr;
         QAction* close = nullptr;
         QAction* quit = nullptr;
+        QAction* save = nullptr;
+        QMenu* edit = nullptr;
+        QAction* undo = nullptr;
+        QAction* redo = nullptr;
         QAction* dataView = nullptr;
         QAction* bayesOptions = nullptr;
         QAction* textOptions = nullptr;

@@ -22,6 +22,15 @@ inline constexpr const char* kMissingDocument =
     "The document \"{}.{}\" is not among the application's resources.";
 inline constexpr const char* kCannotOpenDocument = "The document \"{}\" could not be opened.";
 
+// The data store.
+inline constexpr const char* kExpectedAFolder = "Expected a folder to store application data, found a file ({}).";
+inline constexpr const char* kFailedToInitializeStore = "Failed to initialize the store";
+inline constexpr const char* kErrorBuildingDataFile = "There was an error building up the data file.";
+inline constexpr const char* kCheckSupportPath = "Please the Application Support path";
+inline constexpr const char* kCouldNotSaveWhileQuitting = "Could not save changes while quitting. Quit anyway?";
+inline constexpr const char* kQuittingLosesChanges =
+    "Quitting now will lose any changes you have made since the last successful save";
+
 // The stop button.
 inline constexpr const char* kStopQuestion = "Please Select Ok to stop, and Continue to continue.";
 inline constexpr const char* kStopInformative = "You Selected to stop the execution of the model.";

@@ -7,6 +7,8 @@
 #include "app/shell/StatusBarHandler.h"
 #include "platform/Files.h"
 #include "platform/Alert.h"
+#include "platform/DataStore.h"
+#include "platform/ApplicationLoop.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
@@ -22,6 +24,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUndoStack>
 
 #include <fmt/format.h>
 #include <filesystem>
@@ -63,6 +66,7 @@ VozazovStatAppDelegate::VozazovStatAppDelegate(QObject* parent) : QObject(parent
 
 VozazovStatAppDelegate::~VozazovStatAppDelegate() {
     if (m_window) m_window->removeEventFilter(this);
+    if (m_stopHandlerInstalled) platform::setApplicationStopHandler(std::move(m_previousStopHandler));
     if (m_statusHandler) {
         auto current = platform::setStatusHandler(nullptr);
         if (current != m_statusHandler) platform::setStatusHandler(std::move(current));
@@ -181,6 +185,14 @@ void VozazovStatAppDelegate::applicationDidFinishLaunching() {
     m_statusHandler = std::make_shared<StatusBarHandler>(m_msgTxtFieldObj, m_progressInd);
     platform::setStatusHandler(m_statusHandler);
 
+    // An alert that offers "Exit" ends the program once the action that showed it has returned.
+    m_previousStopHandler = platform::setApplicationStopHandler([guard = QPointer<VozazovStatAppDelegate>(this)] {
+        if (guard)
+            QMetaObject::invokeMethod(
+                guard, [guard] { if (guard) guard->terminate(); }, Qt::QueuedConnection);
+    });
+    m_stopHandlerInstalled = true;
+
     // Observers run before this returns: the statistics workspace loads the sample dataset here.
     platform::NotificationCenter::defaultCenter().post(notifications::kApplicationDidLaunch);
 
@@ -213,7 +225,18 @@ VozazovStatAppDelegate::TerminateReply VozazovStatAppDelegate::applicationShould
     } catch (const InternalError& error) {
         platform::logError("{}", error.what());
     }
-    return TerminateReply::TerminateNow;
+    if (!m_managedObjectContext) return TerminateReply::TerminateNow;
+    if (!m_managedObjectContext->commitEditing()) {
+        platform::logError("VozazovStatAppDelegate:applicationShouldTerminate: unable to commit editing to terminate");
+        return TerminateReply::TerminateCancel;
+    }
+    if (!m_managedObjectContext->hasChanges()) return TerminateReply::TerminateNow;
+    const auto error = m_managedObjectContext->save();
+    if (!error) return TerminateReply::TerminateNow;
+    presentError(*error);
+    const int answer = platform::alert(shellmsg::kCouldNotSaveWhileQuitting, shellmsg::kQuittingLosesChanges,
+                                       {"Quit anyway", "Cancel"});
+    return answer == 0 ? TerminateReply::TerminateNow : TerminateReply::TerminateCancel;
 }
 
 void VozazovStatAppDelegate::terminate() {
@@ -260,6 +283,79 @@ bool VozazovStatAppDelegate::readFromData(const QByteArray&, const QString&, Doc
 
 QUrl VozazovStatAppDelegate::applicationFilesDirectory() const {
     return QUrl::fromLocalFile(QString::fromStdString(applicationSupportFolder()));
+}
+
+// --- The data store -----------------------------------------------------------------------------------
+
+void VozazovStatAppDelegate::presentError(const platform::StoreError& error) {
+    platform::alert(error.description, error.failureReason, {"Ok"});
+}
+
+const platform::ManagedObjectModel* VozazovStatAppDelegate::managedObjectModel() {
+    if (m_managedObjectModel) return m_managedObjectModel.get();
+    const auto path = platform::resourcePath("Norvatek", "momd");
+    std::string reason = "the resource is missing";
+    auto model = path ? platform::ManagedObjectModel::fromFile(*path, &reason) : std::nullopt;
+    if (!model) {
+        platform::logError("The data model \"Norvatek.momd\" cannot be read: {}", reason);
+        return nullptr;
+    }
+    m_managedObjectModel = std::make_unique<platform::ManagedObjectModel>(std::move(*model));
+    return m_managedObjectModel.get();
+}
+
+std::shared_ptr<platform::PersistentStoreCoordinator> VozazovStatAppDelegate::persistentStoreCoordinator() {
+    if (m_persistentStoreCoordinator) return m_persistentStoreCoordinator;
+    const platform::ManagedObjectModel* model = managedObjectModel();
+    if (!model) {
+        platform::logError("VozazovStatAppDelegate:persistentStoreCoordinator No model to generate a store from");
+        return nullptr;
+    }
+    const fs::path folder = fs::u8path(platform::applicationSupportFolderLocation());
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) {
+        if (!fs::create_directories(folder, ec) && ec) {
+            presentError({"NSCocoaErrorDomain", 4, fmt::format("The folder \"{}\" could not be made.", folder.string()),
+                          ec.message()});
+            return nullptr;
+        }
+    } else if (!fs::is_directory(folder, ec)) {
+        presentError({"YOUR_ERROR_DOMAIN", 101,
+                      fmt::format(fmt::runtime(shellmsg::kExpectedAFolder), folder.string()), ""});
+        return nullptr;
+    }
+    auto coordinator = std::make_shared<platform::PersistentStoreCoordinator>(*model);
+    if (const auto error = coordinator->addXMLStore((folder / "Norvatek.storedata").string())) {
+        presentError(*error);
+        return nullptr;
+    }
+    m_persistentStoreCoordinator = std::move(coordinator);
+    return m_persistentStoreCoordinator;
+}
+
+std::shared_ptr<platform::ManagedObjectContext> VozazovStatAppDelegate::managedObjectContext() {
+    if (m_managedObjectContext) return m_managedObjectContext;
+    auto coordinator = persistentStoreCoordinator();
+    if (!coordinator) {
+        presentError({"YOUR_ERROR_DOMAIN", 9999, shellmsg::kFailedToInitializeStore, shellmsg::kErrorBuildingDataFile});
+        return nullptr;
+    }
+    m_managedObjectContext = std::make_shared<platform::ManagedObjectContext>(std::move(coordinator));
+    m_undoManager = new QUndoStack(this);
+    return m_managedObjectContext;
+}
+
+QUndoStack* VozazovStatAppDelegate::windowWillReturnUndoManager(QObject*) {
+    return managedObjectContext() ? m_undoManager : nullptr;
+}
+
+void VozazovStatAppDelegate::saveAction(QObject*) {
+    const auto context = managedObjectContext();
+    if (!context) return;
+    if (!context->commitEditing())
+        platform::alert("VozazovStatAppDelegate:saveAction: unable to commit editing before saving",
+                        shellmsg::kCheckSupportPath, {"Ok"});
+    if (const auto error = context->save()) presentError(*error);
 }
 
 // --- Menu actions -------------------------------------------------------------------------------------

@@ -15,19 +15,25 @@
 #include <QUrl>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 class QLineEdit;
+class QUndoStack;
 class QProgressBar;
 class QPushButton;
 
 namespace norvatek {
 
 namespace platform {
+class ManagedObjectContext;
+class PersistentStoreCoordinator;
 class StatusHandler;
+struct ManagedObjectModel;
+struct StoreError;
 }
 
 class VozazovStatAppDelegate : public QObject {
@@ -108,6 +114,20 @@ public:
     // The support folder as a location.
     QUrl applicationFilesDirectory() const;
 
+    // --- The data store (opened on first use; no entity is stored) ------------------------------------
+    // The model "Norvatek.momd" among the resources; null (after a log line) when it cannot be read.
+    const platform::ManagedObjectModel* managedObjectModel();
+    // The coordinator with the XML store "Norvatek.storedata" in the support folder, the folder made when
+    // missing; null after the error is shown (no model, a file where the folder should be, a store file
+    // that is not a well-formed store of the model).
+    std::shared_ptr<platform::PersistentStoreCoordinator> persistentStoreCoordinator();
+    // The context on the coordinator; null after "Failed to initialize the store" when there is none.
+    std::shared_ptr<platform::ManagedObjectContext> managedObjectContext();
+    // The undo manager of the context (the store is opened first); null without a context.
+    QUndoStack* windowWillReturnUndoManager(QObject* window);
+    // Saves the store whole: a failure to commit or to save is shown; the file on disk is then as it was.
+    void saveAction(QObject* sender = nullptr);
+
     // Removes every entry of "Caches" (folders with their contents; symbolic links themselves, never what
     // they point to). An entry that cannot be removed is reported in its own alert; the others still go.
     void cleanApplicationHomeDirectory();
@@ -152,6 +172,7 @@ protected:
 
 private:
     void setMainMenuItemEnabled(const QString& title, bool enabled);
+    static void presentError(const platform::StoreError& error);
     void showAuxiliaryWindow(std::unique_ptr<AuxiliaryWindowController>& field, AuxiliaryWindow which,
                              const QString& title = {});
 
@@ -166,6 +187,12 @@ private:
     std::unique_ptr<AuxiliaryWindowController> m_visualizationController;
     std::unique_ptr<AuxiliaryWindowController> m_bayesVisualizationController;
     std::shared_ptr<platform::StatusHandler> m_statusHandler;
+    std::function<void()> m_previousStopHandler;
+    std::unique_ptr<platform::ManagedObjectModel> m_managedObjectModel;
+    std::shared_ptr<platform::PersistentStoreCoordinator> m_persistentStoreCoordinator;
+    std::shared_ptr<platform::ManagedObjectContext> m_managedObjectContext;
+    QUndoStack* m_undoManager = nullptr;
+    bool m_stopHandlerInstalled = false;
 };
 
 }  // namespace norvatek
