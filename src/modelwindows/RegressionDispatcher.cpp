@@ -4,7 +4,9 @@
 #include "modelwindows/DynamicRegressionAnalysisController.h"
 
 #include "classifiers/functions/FunctionsClasses.h"
+#include "bigdata/ZoridClassifierMapTask.h"
 #include "classifiers/functions/SGD.h"
+#include "filters/ReservoirSample.h"
 #include "classifiers/regression/LeastMedianLinearRegression.h"
 #include "classifiers/regression/LinearRegression.h"
 #include "classifiers/regression/LinearRidgeRegression.h"
@@ -339,16 +341,21 @@ bool DynamicRegressionAnalysisController::runStochasticGradientDescent() {
         data = Filter::useFilter(*data, replace);
         if (!data) return false;
     }
-    SGD learner;
+    auto learner = std::make_shared<SGD>();
     std::vector<std::string> options = m_learnerOptions;
-    learner.setOptions(options);
-    // Trained row by row: the learner starts from the header and takes each row in order.
-    learner.buildClassifier(*InstancesDataset::createFrom(*data, 0));
+    learner->setOptions(options);
+    // Trained row by row through the classifier map task: an updateable learner starts from the header and
+    // takes each row in order.
+    ZoridClassifierMapTask task;
+    if (const auto& reservoir = task.m_reservoirSample()) reservoir->setInputFormat(*data);
+    task.setClassifier(learner);
+    // Set up on the data's header: the learner starts from no rows and takes each one as it comes.
+    if (!task.setup(*InstancesDataset::createFrom(*data, 0))) return false;
     for (long i = 0; i < data->numInstances(); ++i) {
         if ((i & 1023) == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
-        learner.updateClassifier(*data->instance(i));
+        task.processInstance(*data->instance(i));
     }
-    outputResultsBuffer() = learner.toString().value_or("");
+    outputResultsBuffer() = task.getClassifier()->toString().value_or("");
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "ModelWindowsFixture.h"
 
 #include "modelwindows/DynamicRegressionAnalysisController.h"
+#include "classifiers/functions/SGD.h"
+#include "filters/ReplaceMissingValues.h"
 #include "modelwindows/Messages.h"
 
 #include <regex>
@@ -255,4 +257,43 @@ TEST_F(RegressionDispatcherTest, IsotonicFitMatchesThePeer) {
     EXPECT_EQ(report.find("\n8\t"), std::string::npos);
     EXPECT_NE(report.find("Predictors (x)"), std::string::npos);
     EXPECT_TRUE(alerts().contains(msg::kModelAndVariableSelection));
+}
+
+TEST_F(RegressionDispatcherTest, GradientDescentTrainsRowByRowThroughTheMapTask) {
+    // The sample dataset with Group and Sex nominal.
+    makeCurrent(readCsv("sample", readFile(std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv"), "2,3"));
+    // Both kinds of loss: a numeric dependent with the squared loss, a binary one with the hinge loss, with
+    // missing values replaced by the window or left to the learner.
+    struct Case {
+        const char* dependent;
+        const char* loss;
+        bool replaceMissing;
+    };
+    for (const Case& k : {Case{"Weight", "Squared Loss (Regression)", true}, Case{"Sex", "Hinge Loss (SVM)", false}}) {
+        SCOPED_TRACE(k.dependent);
+        DynamicRegressionAnalysisController window(servicesFor());
+        choose(window, "Stochastic Gradient Descent", k.dependent);
+        window.controls()["variablesBrowserRegression"].selection = {"Age", "Height", "Income"};
+        window.controls()["selectionMethodCombo"].selectTitle(k.loss);
+        window.controls()["replaceMissingButton"].on = k.replaceMissing;
+        alerts().setDefaultAnswer(1);
+        window.regressionAnalysis(k.dependent, {"Age", "Height", "Income"}, "Stochastic Gradient Descent", 0.0);
+        ASSERT_EQ(window.fail(), "NO");
+
+        // The same learner updated row by row on the same rows, as the window trained it before.
+        auto data = window.instanceModelDataset()->copy();
+        data->deleteWithMissingClass();
+        if (!k.replaceMissing) {
+            ReplaceMissingValues replace;
+            replace.setInputFormat(*data);
+            data = Filter::useFilter(*data, replace);
+        }
+        SGD alone;
+        auto options = window.learnerOptions();
+        alone.setOptions(options);
+        alone.buildClassifier(*InstancesDataset::createFrom(*data, 0));
+        for (long i = 0; i < data->numInstances(); ++i) alone.updateClassifier(*data->instance(i));
+        EXPECT_EQ(window.outputResults(), alone.toString().value_or(""));
+        EXPECT_NE(window.outputResults().find("Loss function"), std::string::npos);
+    }
 }
