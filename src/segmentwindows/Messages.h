@@ -106,6 +106,7 @@ inline constexpr const char* kRefreshingData = "Refreshing Data";
 inline constexpr const char* kRefreshWithNewData = "Refresh With New Data";
 inline constexpr const char* kRefreshWithNewDataText = "Refreshing with Newly Refreshed or Segmentation Data.";
 inline constexpr const char* kStockProfiles = "Stock Profiles";
+inline constexpr const char* kBestStocksForSegment = "Best Stocks for Segment: <%@>";
 inline constexpr const char* kStockUpdate = "Stock Update";
 inline constexpr const char* kDeleteRecords = "Delete records";
 inline constexpr const char* kDeleteRecordsText = "By Clicking OK, the record will be deleted from the database";

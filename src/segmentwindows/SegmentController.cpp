@@ -9,8 +9,12 @@
 #include "platform/Text.h"
 #include "segmentwindows/Messages.h"
 #include "segmentwindows/SegmentationResults.h"
+#include "segmentwindows/WindowControls.h"
 
 #include <fmt/printf.h>
+
+#include <cmath>
+#include <limits>
 
 namespace norvatek {
 
@@ -145,7 +149,43 @@ void SegmentController::initializeSegmentData() {
     state.records.clear();
     for (const auto& record : m_segmentData) state.records.push_back(std::make_shared<MixModelStock>(*record));
     state.charts = std::move(charts);
+    fillBrowser();
     changed();
+}
+
+void SegmentController::fillBrowser() {
+    models.clear();
+    _keysIdentifiers.clear();
+    m_listSegments.clear();
+    std::map<int, std::vector<std::string>> bySegment;
+    for (const auto& record : m_segmentData) {
+        // A segment is a whole number from 0 on; "-1" (no segment) and other texts belong to no list.
+        const auto segment = platform::readNumber(record->stockSegment(), platform::NumberRule::Whole);
+        if (segment && *segment >= 0 && *segment <= std::numeric_limits<int>::max() && *segment == std::floor(*segment))
+            bySegment[static_cast<int>(*segment)].push_back(record->identifier());
+    }
+    for (auto& [segment, symbols] : bySegment) {
+        const std::string name = "Seg_" + std::to_string(segment);
+        _keysIdentifiers.push_back(name);
+        m_listSegments[name] = segment;
+        models[name] = std::move(symbols);
+    }
+}
+
+std::vector<std::string> SegmentController::browserNames(const std::string& list) const {
+    const auto it = models.find(list);
+    if (it == models.end()) return {};
+    std::vector<std::string> names = it->second;
+    sortLocalizedCaseInsensitive(names);
+    return names;
+}
+
+void SegmentController::rowSelected(const std::string& list) {
+    const auto it = m_listSegments.find(list);
+    if (it == m_listSegments.end()) return;
+    segmentSelectorText = std::to_string(it->second);
+    segmentStepperDidChange(it->second);
+    platform::clearMessage(platform::stringWithFormat(msg::kBestStocksForSegment, list));
 }
 
 void SegmentController::tasksChanged() {

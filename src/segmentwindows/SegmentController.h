@@ -8,6 +8,7 @@
 #include "segmentwindows/MixModelStock.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,17 @@ public:
     // then left as it was.
     bool writeToTheFile(const std::string& path) const;
 
+    // ---- The browser of named company lists ------------------------------------------------------------
+    // Filled at every rebuild from the records: one list per segment, named "Seg_" and its number (in
+    // ascending order), holding the symbols of the segment's companies; a company without a segment is in
+    // no list.
+    const std::vector<std::string>& keysIdentifiers() const { return _keysIdentifiers; }
+    // The names of a list, sorted by the user's locale without regard to case; none for an unknown list.
+    std::vector<std::string> browserNames(const std::string& list) const;
+    // A list chosen in the browser's first column: the table shows the companies of its segment, as the
+    // segment selector would, and the status line names the list.
+    void rowSelected(const std::string& list);
+
     // The rows; the view's edits go through these two (each tells the list hooks).
     void insertObject(std::shared_ptr<MixModelStock> record, std::size_t index);
     void removeObject(std::size_t index);
@@ -97,6 +109,7 @@ public:
 
 private:
     void updateSegmentStepper();
+    void fillBrowser();
     void changed() const {
         if (m_changed) m_changed();
     }
@@ -107,6 +120,9 @@ private:
     SegmentDict m_segmentDict;
     StockRecords m_segmentData;
     StockRecords m_selectedSegmentData;
+    std::map<std::string, std::vector<std::string>> models;
+    std::vector<std::string> _keysIdentifiers;
+    std::map<std::string, int> m_listSegments;  // list name -> its segment
     int m_modelRS = -1;
     int m_modelRSTmp = -1;
     bool m_chartsDrawn = false;

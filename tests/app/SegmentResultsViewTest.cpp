@@ -7,11 +7,13 @@
 #include "ShellFixture.h"
 #include "app/segmentation/SegmentResultsView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StatusLine.h"
 #include "segmentwindows/Messages.h"
 #include "segmentwindows/SegmentationResults.h"
 
 #include <QAbstractItemModel>
 #include <QChart>
+#include <QColumnView>
 #include <QCompleter>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -123,6 +125,28 @@ TEST_F(SegmentResultsViewTest, LoadSelectEditSaveAndComplete) {
     platform::NotificationCenter::defaultCenter().post(kSegmentationDidFinishNotification);
     EXPECT_EQ(table->model()->rowCount(), 12);
     EXPECT_EQ(view.segmentSelectorStepper()->value(), -1);
+}
+
+TEST_F(SegmentResultsViewTest, TheBrowserHoldsOneListPerSegmentAndAChoiceNarrowsTheTable) {
+    SegmentController::resetClassState();
+    SegmentResultsView view;
+    view.show();
+    QAbstractItemModel* lists = view.modelsBrowser()->model();
+    EXPECT_EQ(lists->rowCount(), 0);
+    view.loadDataButton()->click();
+    ASSERT_EQ(lists->rowCount(), 5);
+    const QModelIndex fourth = lists->index(3, 0);
+    EXPECT_EQ(fourth.data().toString(), QStringLiteral("Seg_4"));
+    ASSERT_EQ(lists->rowCount(fourth), 3);
+    EXPECT_EQ(lists->index(0, 0, fourth).data().toString(), QStringLiteral("GLOB"));
+
+    view.modelsBrowser()->setCurrentIndex(fourth);
+    EXPECT_EQ(column(view.segTableView(), 0), QStringList({"GLOB", "HALO", "IRIS"}));
+    EXPECT_EQ(view.segmentSelectorStepper()->value(), 4);
+    EXPECT_EQ(platform::currentStatusMessage(), "Best Stocks for Segment: <Seg_4>");
+    // A name of another list narrows to that list's segment.
+    view.modelsBrowser()->setCurrentIndex(lists->index(1, 0, lists->index(4, 0)));
+    EXPECT_EQ(column(view.segTableView(), 0), QStringList({"JADE", "KITE"}));
 }
 
 TEST_F(SegmentResultsViewTest, TheChartsShowTheSegmentsAndClicksToggleTheirTitles) {

@@ -99,6 +99,29 @@ TEST_F(SegmentControllerTest, TheSegmentFileLoadsAndTheSelectorNarrowsIt) {
     EXPECT_EQ(view.segmentData().size(), 3u);
 }
 
+TEST_F(SegmentControllerTest, TheBrowserListsTheCompaniesOfEachSegmentAndNarrowsTheTable) {
+    SegmentController view;
+    EXPECT_TRUE(view.keysIdentifiers().empty());
+    view.initializeSegmentData();
+    EXPECT_THAT(view.keysIdentifiers(), ElementsAre("Seg_1", "Seg_2", "Seg_3", "Seg_4", "Seg_5"));
+    // Sorted without regard to case: "acorn" between "ACME" and "ECLR".
+    EXPECT_THAT(view.browserNames("Seg_2"), ElementsAre("ACME", "acorn", "ECLR"));
+    EXPECT_THAT(view.browserNames("Seg_5"), ElementsAre("JADE", "KITE"));
+    EXPECT_TRUE(view.browserNames("Seg_9").empty());
+
+    view.rowSelected("Seg_3");
+    EXPECT_THAT(symbols(view.segmentData()), ElementsAre("CRUX", "DELT", "FORT"));
+    EXPECT_EQ(view.modelRS(), 3);
+    EXPECT_EQ(view.segmentSelectorText, "3");
+    EXPECT_EQ(platform::currentStatusMessage(), "Best Stocks for Segment: <Seg_3>");
+
+    // A segmentation that ends refills the lists from the refreshed records; the narrowing is lifted.
+    platform::NotificationCenter::defaultCenter().post(kSegmentationDidFinishNotification);
+    EXPECT_EQ(view.keysIdentifiers().size(), 5u);
+    EXPECT_EQ(view.segmentData().size(), 12u);
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(SegmentControllerTest, ASegmentationRefreshesOnlyAViewThatHoldsRecords) {
     SegmentController view;
     platform::NotificationCenter::defaultCenter().post(kSegmentationDidFinishNotification);

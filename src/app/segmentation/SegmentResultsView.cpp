@@ -6,6 +6,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QColumnView>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +22,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardItem>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTableView>
 #include <QUndoCommand>
@@ -170,6 +173,12 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->horizontalHeader()->setStretchLastSection(true);
     tables->addWidget(m_table, 4);
+    m_browserModel = new QStandardItemModel(this);
+    m_browser = new QColumnView(top);
+    m_browser->setObjectName(QStringLiteral("modelsBrowser"));
+    m_browser->setModel(m_browserModel);
+    m_browser->setMinimumWidth(220);
+    tables->addWidget(m_browser, 2);
     m_stockTable = new QListWidget(top);
     m_stockTable->setObjectName(QStringLiteral("stockTable"));
     tables->addWidget(m_stockTable, 1);
@@ -216,6 +225,12 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
         m_tokens->setText(text);
     });
     connect(add, &QPushButton::clicked, this, [this] { addToStocklist(); });
+    // A list chosen in the browser (or one of its names) narrows the table to the list's segment.
+    connect(m_browser->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        if (m_fillingBrowser || !index.isValid()) return;
+        const QModelIndex list = index.parent().isValid() ? index.parent() : index;
+        m_controller.rowSelected(list.data().toString().toStdString());
+    });
 
     m_controller.setChangedHook([this] {
         showRecords();
@@ -232,7 +247,28 @@ QChart* SegmentResultsView::chart(int which) const {
     return which >= 0 && which < 4 ? m_views[which]->chart() : nullptr;
 }
 
+void SegmentResultsView::fillBrowser() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> lists;
+    for (const auto& name : m_controller.keysIdentifiers()) lists.emplace_back(name, m_controller.browserNames(name));
+    if (lists == m_browserLists) return;  // the same lists: the user's place in the browser stays
+    m_browserLists = lists;
+    m_fillingBrowser = true;
+    m_browserModel->clear();
+    for (const auto& [name, names] : lists) {
+        auto* item = new QStandardItem(QString::fromStdString(name));
+        item->setEditable(false);
+        for (const auto& member : names) {
+            auto* leaf = new QStandardItem(QString::fromStdString(member));
+            leaf->setEditable(false);
+            item->appendRow(leaf);
+        }
+        m_browserModel->appendRow(item);
+    }
+    m_fillingBrowser = false;
+}
+
 void SegmentResultsView::showRecords() {
+    fillBrowser();
     m_showing = true;
     m_model->reload();
     m_stepper->setValue(m_controller.modelRS());

@@ -10,8 +10,14 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class QChart;
 class QChartView;
+class QColumnView;
+class QStandardItemModel;
 class QCompleter;
 class QLineEdit;
 class QListWidget;
@@ -56,6 +62,8 @@ public:
     QLineEdit* tokenField() const { return m_tokens; }
     QCompleter* completer() const { return m_completer; }
     QListWidget* stockTable() const { return m_stockTable; }
+    // The browser of named company lists: one list per segment, its companies' symbols beneath it.
+    QColumnView* modelsBrowser() const { return m_browser; }
     const SegmentChartData& chartData() const { return m_charts; }
     // The four charts: pie, changes, values, ratios.
     QChart* chart(int which) const;
@@ -75,6 +83,7 @@ protected:
 
 private:
     void showRecords();
+    void fillBrowser();
     void updateCharts();
     void drawCharts();
     void offerCompletions(const QString& text);
@@ -94,6 +103,10 @@ private:
     QCompleter* m_completer = nullptr;
     QStringListModel* m_candidates = nullptr;
     QListWidget* m_stockTable = nullptr;
+    QColumnView* m_browser = nullptr;
+    QStandardItemModel* m_browserModel = nullptr;
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_browserLists;
+    bool m_fillingBrowser = false;
     QChartView* m_views[4] = {};
     bool m_showing = false;
 };
