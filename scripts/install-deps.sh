@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libfmt-dev libicu-dev libpugixml-dev nlohmann-json3-dev
   libopenblas-dev liblapack-dev liblapacke-dev libnewmat10-dev
-  qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libqpdf-dev libgl-dev
   libqt6opengl6-dev fonts-liberation
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev

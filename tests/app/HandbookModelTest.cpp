@@ -64,8 +64,8 @@ TEST(AnnotationGeometry, NewAnnotationBounds) {
     EXPECT_EQ(newAnnotationBounds(3, selection, box), selection);
     EXPECT_EQ(newAnnotationBounds(10, selection, box), (PageRect{72, 600, 20, 20}));
     EXPECT_EQ(newAnnotationBounds(10, std::nullopt, box), (PageRect{30, 40, 20, 20}));
-    for (int tag : {0, 1, 6, 11, 12, -1}) EXPECT_FALSE(canCreateAnnotation(tag)) << tag;
-    for (int tag : {2, 3, 4, 5, 7, 8, 9, 10}) EXPECT_TRUE(canCreateAnnotation(tag)) << tag;
+    for (int tag : {12, -1}) EXPECT_FALSE(canCreateAnnotation(tag)) << tag;
+    for (int tag = 0; tag <= 11; ++tag) EXPECT_TRUE(canCreateAnnotation(tag)) << tag;
 }
 
 TEST(AnnotationGeometry, LineAndMarkupFollowTheirBounds) {

@@ -7,13 +7,16 @@
 #include "app/explorer/PDFViewerController.h"
 #include "app/shell/AnnotationPanel.h"
 #include "app/shell/HandbookViewer.h"
+#include "app/shell/PdfObjects.h"
 #include "app/shell/SourceListViews.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 
+#include <poppler-form.h>
 #include <poppler-qt6.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +285,119 @@ TEST_F(HandbookViewerTest, SavedAnnotationsComeBackWithKindsBoundsAndContents) {
         EXPECT_NEAR(b.height, expected[i].bounds.height, 1e-3);
         EXPECT_EQ(annotations[i]->contents(), QString::fromLatin1(expected[i].contents));
     }
+}
+
+TEST_F(HandbookViewerTest, WidgetsLinksAndActionsAreWrittenIntoTheDocument) {
+    const QString path = open("Handbook.pdf");
+    viewer->showAnnotationPanel();
+    AnnotationPanel* panel = viewer->localAnnotationPanel();
+    view()->goToPage(1);
+    const auto edit = [](QLineEdit* field, const char* text, auto slot) {
+        field->setText(QString::fromUtf8(text));
+        slot(field);
+    };
+
+    // A button: named, made a check box whose on state is "Yes", on a black background.
+    viewer->newAnnotation(0);
+    ASSERT_NE(view()->activeAnnotation(), nullptr);
+    EXPECT_EQ(panel->_subtypeLabel->text(), QStringLiteral("Widget (Button)"));
+    EXPECT_TRUE(panel->_buttonFieldName->isEnabled());
+    edit(panel->_buttonFieldName, "Agree", [&](QLineEdit* f) { panel->setFieldName(f); });
+    panel->_controlType->setCurrentIndex(pdfobjects::CheckBox);
+    panel->setButtonType(panel->_controlType);
+    edit(panel->_onValue, "Yes", [&](QLineEdit* f) { panel->setOnValue(f); });
+    panel->_buttonHasBGColor->setChecked(true);
+    panel->setHasBackgroundColor(panel->_buttonHasBGColor);
+    EXPECT_TRUE(panel->_buttonBGColor->isEnabled());
+    EXPECT_EQ(panel->_buttonFieldName->text(), QStringLiteral("Agree"));
+    const std::string button = view()->activeAnnotation()->uniqueName().toStdString();
+
+    // A text field of at most 12 characters, centred; its mouse-up action goes to page 2, x unspecified.
+    viewer->newAnnotation(11);
+    EXPECT_EQ(panel->_subtypeLabel->text(), QStringLiteral("Widget (Text)"));
+    edit(panel->_textFieldName, "Name", [&](QLineEdit* f) { panel->setFieldName(f); });
+    edit(panel->_maxLen, "12", [&](QLineEdit* f) { panel->setMaxLen(f); });
+    panel->_textAlignment->setCurrentIndex(1);
+    panel->setAlignment(panel->_textAlignment);
+    panel->_actionType->setCurrentIndex(1);
+    panel->setActionType(panel->_actionType);
+    EXPECT_EQ(panel->_actionView->currentIndex(), 0);
+    const int beeps = systemBeepCount();
+    edit(panel->_gotoPage, "9", [&](QLineEdit* f) { panel->setActionPage(f); });
+    EXPECT_EQ(systemBeepCount(), beeps + 1);
+    EXPECT_EQ(panel->_gotoPage->text(), QStringLiteral("2"));  // the annotation's own page, from the new action
+    edit(panel->_gotoPage, "3", [&](QLineEdit* f) { panel->setActionPage(f); });
+    panel->_hasGotoPointX->setChecked(false);
+    panel->setHasActionPointX(panel->_hasGotoPointX);
+    EXPECT_FALSE(panel->_hasGotoPointX->isChecked());
+    EXPECT_FALSE(panel->_gotoPointX->isEnabled());
+    EXPECT_EQ(panel->_gotoPointX->text(), QStringLiteral("0"));
+    const std::string text = view()->activeAnnotation()->uniqueName().toStdString();
+
+    viewer->newAnnotation(1);
+    EXPECT_EQ(panel->_subtypeLabel->text(), QStringLiteral("Widget (Choice)"));
+    EXPECT_FALSE(panel->_choiceFieldName->text().isEmpty());
+
+    // A link to page 1 at (10, 20).
+    viewer->newAnnotation(6);
+    EXPECT_EQ(panel->_subtypeLabel->text(), QStringLiteral("Link"));
+    EXPECT_FALSE(panel->_linkPage->isEnabled());
+    panel->_linkHasDestination->setChecked(true);
+    panel->setLinkHasDestination(panel->_linkHasDestination);
+    EXPECT_TRUE(panel->_linkPage->isEnabled());
+    edit(panel->_linkPage, "1", [&](QLineEdit* f) { panel->setLinkPage(f); });
+    edit(panel->_linkPointX, "10", [&](QLineEdit* f) { panel->setLinkPointX(f); });
+    edit(panel->_linkPointY, "20", [&](QLineEdit* f) { panel->setLinkPointY(f); });
+    EXPECT_EQ(panel->_linkPage->text(), QStringLiteral("1"));
+    const std::string link = view()->activeAnnotation()->uniqueName().toStdString();
+
+    // A square that the renderer makes, with a URL action, and a circle that resets two fields.
+    viewer->newAnnotation(8);
+    panel->_actionType->setCurrentIndex(4);
+    panel->setActionType(panel->_actionType);
+    edit(panel->_actionURL, "https://example.org/means", [&](QLineEdit* f) { panel->setActionURL(f); });
+    const std::string square = view()->activeAnnotation()->uniqueName().toStdString();
+    viewer->newAnnotation(2);
+    panel->_actionType->setCurrentIndex(3);
+    panel->setActionType(panel->_actionType);
+    edit(panel->_resetText, "Agree, Name", [&](QLineEdit* f) { panel->setResetFields(f); });
+    panel->_resetExclude->setChecked(true);
+    panel->setResetExclude(panel->_resetExclude);
+    EXPECT_EQ(panel->_resetText->text(), QStringLiteral("Agree, Name"));
+    const std::string circle = view()->activeAnnotation()->uniqueName().toStdString();
+    EXPECT_EQ(view()->annotationsOfPage(1).size(), 6u);
+    ASSERT_TRUE(viewer->saveDocument());
+
+    // What the saved file holds, read as PDF objects and by the renderer.
+    pdfobjects::PdfDocument saved(readFile(path.toStdString()));
+    const auto b = saved.record(button);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->field, pdfobjects::FieldKind::Button);
+    EXPECT_EQ(b->fieldName, "Agree");
+    EXPECT_EQ(b->controlType, pdfobjects::CheckBox);
+    EXPECT_EQ(b->onValue, "Yes");
+    EXPECT_EQ(b->background, (pdfobjects::Rgb{0, 0, 0}));
+    const auto t = saved.record(text);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->maxLength, 12);
+    EXPECT_EQ(t->alignment, 1);
+    EXPECT_EQ(t->action.kind, pdfobjects::ActionKind::GoTo);
+    EXPECT_EQ(t->action.target.page, 2);
+    EXPECT_FALSE(t->action.target.x);
+    EXPECT_EQ(t->action.target.y, 0.0);
+    EXPECT_EQ(saved.record(link)->destination, (pdfobjects::GoToTarget{0, 10.0, 20.0}));
+    EXPECT_EQ(saved.record(square)->action.url, "https://example.org/means");
+    const auto c = saved.record(circle);
+    EXPECT_EQ(c->action.kind, pdfobjects::ActionKind::ResetForm);
+    EXPECT_EQ(c->action.fields, (std::vector<std::string>{"Agree", "Name"}));
+    EXPECT_TRUE(c->action.exclude);
+
+    auto reopened = Poppler::Document::load(path);
+    ASSERT_TRUE(reopened);
+    QStringList fields;
+    for (const auto& field : reopened->page(1)->formFields()) fields << field->fullyQualifiedName();
+    EXPECT_TRUE(fields.contains(QStringLiteral("Agree")) && fields.contains(QStringLiteral("Name"))) << fields.join(", ").toStdString();
+    EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(HandbookViewerTest, FailedWriteIsReportedAndLeavesTheFileWhole) {

@@ -1,12 +1,17 @@
 #include "app/explorer/PDFViewerController.h"
 
 #include "app/shell/AnnotationPanel.h"
+#include "app/shell/HandbookMessages.h"
+#include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 
 #include <poppler-qt6.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QUuid>
 #include <QClipboard>
 #include <QFontDialog>
 #include <QKeyEvent>
@@ -55,7 +60,25 @@ PDFViewerController::~PDFViewerController() {
 
 bool PDFViewerController::setDocumentPath(const QString& path) {
     clearDocument();
-    m_document = Poppler::Document::load(path);
+    // The document's objects first, so that every annotation has a name the edits can address it by; a
+    // document they cannot read is shown all the same, without widgets, links and actions to edit.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        std::unique_ptr<pdfobjects::PdfDocument> objects;
+        try {
+            objects = std::make_unique<pdfobjects::PdfDocument>(bytes.toStdString());
+            if (objects->nameAllAnnotations()) {
+                const std::string named = objects->bytes();
+                bytes = QByteArray(named.data(), static_cast<qsizetype>(named.size()));
+                objects = std::make_unique<pdfobjects::PdfDocument>(named);
+            }
+        } catch (const pdfobjects::PdfObjectsError&) {
+            objects.reset();
+        }
+        m_document = Poppler::Document::loadFromData(bytes);
+        if (m_document) m_objects = std::move(objects);
+    }
     m_path = m_document ? path : QString();
     if (m_document) {
         m_document->setRenderHint(Poppler::Document::Antialiasing);
@@ -68,7 +91,78 @@ bool PDFViewerController::setDocumentPath(const QString& path) {
     return m_document != nullptr;
 }
 
+std::optional<QByteArray> PDFViewerController::currentBytes() const {
+    if (!m_document) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::unique_ptr<Poppler::PDFConverter> converter(m_document->pdfConverter());
+    converter->setOutputDevice(&buffer);
+    converter->setPDFOptions(Poppler::PDFConverter::WithChanges);
+    if (!converter->convert()) return std::nullopt;
+    return bytes;
+}
+
+bool PDFViewerController::showDocumentBytes(const QByteArray& bytes, std::unique_ptr<pdfobjects::PdfDocument> objects) {
+    auto document = Poppler::Document::loadFromData(bytes);
+    if (!document || document->isLocked()) return false;
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    const int shown = m_currentPage;
+    m_activeAnnotation = nullptr;
+    m_annotations.clear();
+    m_imageCache.clear();
+    m_pages.clear();
+    m_document = std::move(document);
+    m_objects = std::move(objects);
+    loadPages();
+    m_currentPage = m_pages.empty() ? -1 : std::clamp(shown, 0, static_cast<int>(m_pages.size()) - 1);
+    relayout();
+    emit documentReplaced();
+    return true;
+}
+
+std::optional<pdfobjects::AnnotationRecord> PDFViewerController::objectRecord(const Poppler::Annotation* annotation) const {
+    if (!m_objects || !annotation) return std::nullopt;
+    return m_objects->record(annotation->uniqueName().toStdString());
+}
+
+bool PDFViewerController::editObjects(const std::function<void(pdfobjects::PdfDocument&)>& edit,
+                                      const std::optional<std::string>& select) {
+    if (!m_document || isLocked() || !m_objects) return false;
+    const std::string selected =
+        select.value_or(m_activeAnnotation ? m_activeAnnotation->uniqueName().toStdString() : std::string());
+    std::string edited;
+    std::unique_ptr<pdfobjects::PdfDocument> objects;
+    try {
+        const auto bytes = currentBytes();
+        if (!bytes) throw pdfobjects::PdfObjectsError("the document could not be written");
+        objects = std::make_unique<pdfobjects::PdfDocument>(bytes->toStdString());
+        edit(*objects);
+        edited = objects->bytes();
+        objects = std::make_unique<pdfobjects::PdfDocument>(edited);
+    } catch (const pdfobjects::PdfObjectsError& error) {
+        platform::alert(handbookmsg::kAnnotationNotChanged, error.what(), {"Ok"});
+        return false;
+    }
+    if (!showDocumentBytes(QByteArray(edited.data(), static_cast<qsizetype>(edited.size())), std::move(objects))) {
+        platform::alert(handbookmsg::kAnnotationNotChanged, handbookmsg::kEditedDocumentUnreadable, {"Ok"});
+        return false;
+    }
+    m_edited = true;
+    emit documentEdited();
+    // The same annotation, as the changed document has it.
+    Poppler::Annotation* again = nullptr;
+    for (int index = 0; index < pageCount() && !again && !selected.empty(); ++index)
+        for (const auto& a : annotationsOfPage(index))
+            if (a->uniqueName().toStdString() == selected) again = a.get();
+    selectAnnotation(again);
+    viewport()->update();
+    return true;
+}
+
 void PDFViewerController::clearDocument() {
+    m_objects.reset();
     if (auto* panel = AnnotationPanel::sharedAnnotationPanel(); panel && panel->view() == this)
         panel->setAnnotation(nullptr, nullptr);
     m_activeAnnotation = nullptr;
@@ -403,6 +497,13 @@ void PDFViewerController::setActiveAnnotation(Poppler::Annotation* annotation) {
 }
 
 std::unique_ptr<Poppler::Annotation> PDFViewerController::makeAnnotation(int tag) const {
+    auto annotation = makeRendererAnnotation(tag);
+    // Named like every other annotation of the document, so that its mouse-up action can be set.
+    if (annotation) annotation->setUniqueName(QStringLiteral("norvatek-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return annotation;
+}
+
+std::unique_ptr<Poppler::Annotation> PDFViewerController::makeRendererAnnotation(int tag) const {
     using handbook::AnnotationTag;
     switch (static_cast<AnnotationTag>(tag)) {
         case AnnotationTag::Circle: {
@@ -433,18 +534,20 @@ std::unique_ptr<Poppler::Annotation> PDFViewerController::makeAnnotation(int tag
 }
 
 void PDFViewerController::newAnnotation(int tag) {
+    using handbook::AnnotationTag;
+    const auto kind = static_cast<AnnotationTag>(tag);
+    if (kind == AnnotationTag::ButtonWidget || kind == AnnotationTag::ChoiceWidget || kind == AnnotationTag::TextWidget ||
+        kind == AnnotationTag::Link) {
+        newObjectAnnotation(kind);
+        return;
+    }
     auto annotation = makeAnnotation(tag);
     auto* current = page(m_currentPage);
     if (!annotation || !current || isLocked()) {
         selectAnnotation(nullptr);
         return;
     }
-    std::optional<PageRect> selectionBounds;
-    if (m_selection) {
-        selectionBounds = m_selection->bounds;
-        m_selection.reset();
-    }
-    const PageRect bounds = handbook::newAnnotationBounds(tag, selectionBounds, pageBox(m_currentPage));
+    const PageRect bounds = newAnnotationBounds(tag);
     const PageRect box = pageBox(m_currentPage);
     annotation->setBoundary(
         toQRect(handbook::shownRectFromPageSpace(bounds, box.width, box.height, rotationOfPage(m_currentPage))));
@@ -465,6 +568,41 @@ void PDFViewerController::newAnnotation(int tag) {
     viewport()->update();
     selectAnnotation(added);
     annotationChanged();
+}
+
+PageRect PDFViewerController::newAnnotationBounds(int tag) {
+    std::optional<PageRect> selectionBounds;
+    if (m_selection) {
+        selectionBounds = m_selection->bounds;
+        m_selection.reset();
+    }
+    return handbook::newAnnotationBounds(tag, selectionBounds, pageBox(m_currentPage));
+}
+
+void PDFViewerController::newObjectAnnotation(handbook::AnnotationTag kind) {
+    using handbook::AnnotationTag;
+    if (!page(m_currentPage) || isLocked() || !m_objects) {
+        selectAnnotation(nullptr);
+        return;
+    }
+    const int target = m_currentPage;
+    const PageRect bounds = newAnnotationBounds(static_cast<int>(kind));
+    const pdfobjects::Rect rect{bounds.x, bounds.y, bounds.width, bounds.height};
+    std::string name;
+    editObjects([&](pdfobjects::PdfDocument& objects) {
+        using pdfobjects::FieldKind;
+        if (kind == AnnotationTag::Link)
+            name = objects.addLink(target, rect);
+        else
+            name = objects.addWidget(target, rect,
+                                     kind == AnnotationTag::ButtonWidget   ? FieldKind::Button
+                                     : kind == AnnotationTag::ChoiceWidget ? FieldKind::Choice
+                                                                           : FieldKind::Text);
+    }, std::optional<std::string>(""));
+    // Selected once the document shows it.
+    for (const auto& a : annotationsOfPage(target))
+        if (!name.empty() && a->uniqueName().toStdString() == name) selectAnnotation(a.get());
+    viewport()->repaint();
 }
 
 void PDFViewerController::deleteActiveAnnotation() {

@@ -12,6 +12,7 @@
 // documentEdited() when an edit leaves the document with unsaved changes.
 
 #include "app/shell/AnnotationGeometry.h"
+#include "app/shell/PdfObjects.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -94,8 +95,8 @@ public:
     int activePage() const { return m_activePage; }
     void setActiveAnnotation(Poppler::Annotation* annotation);
     void selectAnnotation(Poppler::Annotation* annotation);
-    // Creates, adds and selects an annotation of the kind `tag` names (AnnotationTag); kinds this system
-    // cannot write create nothing.
+    // Creates, adds and selects an annotation of the kind `tag` names (AnnotationTag); a tag outside 0 to
+    // 11 creates nothing. Widgets and links are made as PDF objects (see editObjects).
     void newAnnotation(int tag);
     void deleteActiveAnnotation();
     // Re-derives the geometry of a line or markup annotation from its bounds.
@@ -106,6 +107,16 @@ public:
     handbook::PageRect annotationBounds(const Poppler::Annotation* annotation) const;
     void setAnnotationBounds(Poppler::Annotation* annotation, const handbook::PageRect& bounds);
     bool hasUnsavedChanges() const { return m_edited; }
+
+    // The form, link and action attributes of an annotation, read from the document's PDF objects; nothing
+    // for a document whose objects cannot be read.
+    std::optional<pdfobjects::AnnotationRecord> objectRecord(const Poppler::Annotation* annotation) const;
+    // Edits the document's PDF objects: the document as it stands (with the edits not yet saved) is read
+    // as objects, `edit` changes them, and the view shows the result, the active annotation (or the one
+    // named `select`) selected again. False, after an alert, when the objects cannot be changed; the
+    // document is then as it was.
+    bool editObjects(const std::function<void(pdfobjects::PdfDocument&)>& edit,
+                     const std::optional<std::string>& select = std::nullopt);
     void setHasUnsavedChanges(bool edited) { m_edited = edited; }
 
     // Conversions between view space (the viewport's pixels) and page space.
@@ -125,6 +136,8 @@ public:
 signals:
     void pageChanged(int page);
     void documentEdited();
+    // The document object was replaced by the same document with changed PDF objects.
+    void documentReplaced();
     void displayModeChanged();
 
 protected:
@@ -142,6 +155,10 @@ private:
         QRectF rect;  // in content coordinates, before scrolling
     };
     void loadPages();
+    // Shows the document in these bytes (their objects already read into `objects`), keeping the page shown.
+    bool showDocumentBytes(const QByteArray& bytes, std::unique_ptr<pdfobjects::PdfDocument> objects);
+    // The document with its unsaved edits, as bytes.
+    std::optional<QByteArray> currentBytes() const;
     std::vector<PageSlot> layoutPages() const;
     QRectF pageViewRect(int index) const;
     double pixelsPerPoint() const;
@@ -153,8 +170,14 @@ private:
     void followLinkAt(QPointF viewPoint);
     void updateCursor(QPointF viewPoint);
     std::unique_ptr<Poppler::Annotation> makeAnnotation(int tag) const;
+    std::unique_ptr<Poppler::Annotation> makeRendererAnnotation(int tag) const;
+    void newObjectAnnotation(handbook::AnnotationTag kind);
+    // The bounds of a new annotation of the kind on the current page; the text selection is used up.
+    handbook::PageRect newAnnotationBounds(int tag);
 
     std::unique_ptr<Poppler::Document> m_document;
+    // The document's PDF objects (every annotation named), when they could be read.
+    std::unique_ptr<pdfobjects::PdfDocument> m_objects;
     QString m_path;
     std::vector<std::unique_ptr<Poppler::Page>> m_pages;
     mutable std::map<int, std::vector<std::unique_ptr<Poppler::Annotation>>> m_annotations;

@@ -49,17 +49,7 @@ PageRect movedBounds(const PageRect& current, const PageRect& was, PagePoint p, 
 }
 
 bool canCreateAnnotation(int tag) {
-    switch (static_cast<AnnotationTag>(tag)) {
-        case AnnotationTag::Circle:
-        case AnnotationTag::FreeText:
-        case AnnotationTag::Ink:
-        case AnnotationTag::Line:
-        case AnnotationTag::Markup:
-        case AnnotationTag::Square:
-        case AnnotationTag::Stamp:
-        case AnnotationTag::TextNote: return true;
-        default: return false;
-    }
+    return tag >= static_cast<int>(AnnotationTag::ButtonWidget) && tag <= static_cast<int>(AnnotationTag::TextWidget);
 }
 
 PageRect newAnnotationBounds(int tag, const std::optional<PageRect>& selectionBounds,

@@ -58,7 +58,7 @@ enum class AnnotationTag {
     TextWidget = 11,
 };
 
-// Whether this system can create the kind in a document (widgets and links cannot be written).
+// Whether the tag names a kind this system creates (all twelve of the menu).
 bool canCreateAnnotation(int tag);
 
 // Bounds of a new annotation: the selection's bounds when there is a selection, else the page box's

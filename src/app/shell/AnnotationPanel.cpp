@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace norvatek {
 
@@ -142,14 +143,15 @@ QWidget* AnnotationPanel::buildKindPages() {
         return field;
     };
 
-    page([&](QWidget* w, QFormLayout* f) {  // 0 button widget (shown, not writable)
-        f->addRow(tr("Field name:"), _buttonFieldName = text(w, "_buttonFieldName", nullptr));
-        f->addRow(tr("Type:"), _controlType = popup(w, "_controlType", {tr("Push"), tr("Check box"), tr("Radio")}, nullptr));
-        f->addRow(tr("On value:"), _onValue = text(w, "_onValue", nullptr));
-        f->addRow(_buttonHasBGColor = box(w, "_buttonHasBGColor", tr("Background"), nullptr),
-                  _buttonBGColor = well(w, "_buttonBGColor", nullptr));
-        f->addRow(_buttonHasColor = box(w, "_buttonHasColor", tr("Colour"), nullptr),
-                  _buttonColor = well(w, "_buttonColor", nullptr));
+    page([&](QWidget* w, QFormLayout* f) {  // 0 button widget; control types in the order of their codes
+        f->addRow(tr("Field name:"), _buttonFieldName = text(w, "_buttonFieldName", &AnnotationPanel::setFieldName));
+        f->addRow(tr("Type:"), _controlType = popup(w, "_controlType", {tr("Push"), tr("Radio"), tr("Check box")},
+                                                    &AnnotationPanel::setButtonType));
+        f->addRow(tr("On value:"), _onValue = text(w, "_onValue", &AnnotationPanel::setOnValue));
+        f->addRow(_buttonHasBGColor = box(w, "_buttonHasBGColor", tr("Background"), &AnnotationPanel::setHasBackgroundColor),
+                  _buttonBGColor = well(w, "_buttonBGColor", &AnnotationPanel::setBGColor));
+        f->addRow(_buttonHasColor = box(w, "_buttonHasColor", tr("Colour"), &AnnotationPanel::setHasColor),
+                  _buttonColor = well(w, "_buttonColor", &AnnotationPanel::setColor));
     });
     page([&](QWidget* w, QFormLayout* f) {  // 1 choice widget
         f->addRow(tr("Field name:"), _choiceFieldName = text(w, "_choiceFieldName", nullptr));
@@ -180,12 +182,13 @@ QWidget* AnnotationPanel::buildKindPages() {
         f->addRow(tr("Start:"), _startStyle = popup(w, "_startStyle", ends, &AnnotationPanel::setStartStyle));
         f->addRow(tr("End:"), _endStyle = popup(w, "_endStyle", ends, &AnnotationPanel::setEndStyle));
     });
-    page([&](QWidget* w, QFormLayout* f) {  // 6 link (shown; the destination page is checked)
-        f->addRow(_linkHasDestination = box(w, "_linkHasDestination", tr("Destination"), nullptr));
+    page([&](QWidget* w, QFormLayout* f) {  // 6 link
+        f->addRow(_linkHasDestination = box(w, "_linkHasDestination", tr("Destination"), &AnnotationPanel::setLinkHasDestination));
         f->addRow(tr("Page:"), _linkPage = text(w, "_linkPage", &AnnotationPanel::setLinkPage));
-        f->addRow(tr("X:"), _linkPointX = text(w, "_linkPointX", nullptr));
-        f->addRow(tr("Y:"), _linkPointY = text(w, "_linkPointY", nullptr));
-        f->addRow(_linkHasColor = box(w, "_linkHasColor", tr("Colour"), nullptr), _linkColor = well(w, "_linkColor", nullptr));
+        f->addRow(tr("X:"), _linkPointX = text(w, "_linkPointX", &AnnotationPanel::setLinkPointX));
+        f->addRow(tr("Y:"), _linkPointY = text(w, "_linkPointY", &AnnotationPanel::setLinkPointY));
+        f->addRow(_linkHasColor = box(w, "_linkHasColor", tr("Colour"), &AnnotationPanel::setHasColor),
+                  _linkColor = well(w, "_linkColor", &AnnotationPanel::setColor));
     });
     page([&](QWidget* w, QFormLayout* f) {  // 7 markup, types in the library's order
         f->addRow(tr("Contents:"), _markupContents = text(w, "_markupContents", &AnnotationPanel::setContents));
@@ -204,21 +207,19 @@ QWidget* AnnotationPanel::buildKindPages() {
                                                  &AnnotationPanel::setTextIcon));
         f->addRow(_textIsOpen = box(w, "_textIsOpen", tr("Open"), nullptr));
     });
-    page([&](QWidget* w, QFormLayout* f) {  // 10 text widget
-        f->addRow(tr("Field name:"), _textFieldName = text(w, "_textFieldName", nullptr));
-        f->addRow(tr("Maximum length:"), _maxLen = text(w, "_maxLen", nullptr));
-        f->addRow(tr("Alignment:"), _textAlignment = popup(w, "_textAlignment", {tr("Left"), tr("Centre"), tr("Right")}, nullptr));
-        f->addRow(_textHasBGColor = box(w, "_textHasBGColor", tr("Background"), nullptr),
-                  _textBGColor = well(w, "_textBGColor", nullptr));
+    page([&](QWidget* w, QFormLayout* f) {  // 10 text widget; alignments in the order of their codes
+        f->addRow(tr("Field name:"), _textFieldName = text(w, "_textFieldName", &AnnotationPanel::setFieldName));
+        f->addRow(tr("Maximum length:"), _maxLen = text(w, "_maxLen", &AnnotationPanel::setMaxLen));
+        f->addRow(tr("Alignment:"), _textAlignment = popup(w, "_textAlignment", {tr("Left"), tr("Centre"), tr("Right")},
+                                                           &AnnotationPanel::setAlignment));
+        f->addRow(_textHasBGColor = box(w, "_textHasBGColor", tr("Background"), &AnnotationPanel::setHasBackgroundColor),
+                  _textBGColor = well(w, "_textBGColor", &AnnotationPanel::setBGColor));
     });
     page([](QWidget*, QFormLayout*) {});  // 11 pop-up
     page([](QWidget*, QFormLayout*) {});  // 12 unknown or none
-    // Widgets and links cannot be written back.
-    for (QWidget* readOnly : std::initializer_list<QWidget*>{
-             _buttonFieldName, _controlType, _onValue, _buttonHasBGColor, _buttonBGColor, _buttonHasColor, _buttonColor,
-             _choiceFieldName, _linkHasDestination, _linkPointX, _linkPointY, _linkHasColor, _linkColor, _textIsOpen,
-             _textFieldName, _maxLen, _textAlignment, _textHasBGColor, _textBGColor})
-        readOnly->setEnabled(false);
+    // The field's name of a choice is shown; whether a note's window is open is not kept by the renderer.
+    _choiceFieldName->setReadOnly(true);
+    _textIsOpen->setEnabled(false);
     return _attributesView;
 }
 
@@ -231,10 +232,10 @@ QWidget* AnnotationPanel::buildSharedControls() {
     connect(_printFlag, &QCheckBox::clicked, this, [this] { setPrint(_printFlag); });
     form->addRow(_displayFlag, _printFlag);
 
-    // The mouse-up action, shown as the document holds it.
+    // The mouse-up action.
     _actionType = named(new QComboBox(shared), "_actionType");
     _actionType->addItems({tr("None"), tr("Go to page"), tr("Named action"), tr("Reset form"), tr("URL")});
-    _actionType->setEnabled(false);
+    connect(_actionType, &QComboBox::activated, this, [this] { setActionType(_actionType); });
     form->addRow(tr("Action:"), _actionType);
     _actionView = named(new QStackedWidget(shared), "_actionView");
     auto* gotoPage = new QWidget(_actionView);
@@ -245,10 +246,11 @@ QWidget* AnnotationPanel::buildSharedControls() {
     gotoForm->addRow(_hasGotoPointY = named(new QCheckBox(tr("Y"), gotoPage), "_hasGotoPointY"),
                      _gotoPointY = named(new QLineEdit(gotoPage), "_gotoPointY"));
     _actionView->addWidget(gotoPage);
+    // Named actions in the order of their codes, from 1.
     _actionName = named(new QComboBox(_actionView), "_actionName");
     _actionName->addItems({tr("Page first"), tr("Page previous"), tr("Page next"), tr("Page last"), tr("History back"),
-                           tr("History forward"), tr("Go to page"), tr("Presentation"), tr("End presentation"),
-                           tr("Find"), tr("Go to page"), tr("Close"), tr("Print"), tr("Save as")});
+                           tr("History forward"), tr("Quit"), tr("Presentation"), tr("End presentation"), tr("Find"),
+                           tr("Go to page"), tr("Close"), tr("Print"), tr("Save as")});
     _actionView->addWidget(_actionName);
     auto* reset = new QWidget(_actionView);
     auto* resetForm = new QFormLayout(reset);
@@ -258,8 +260,16 @@ QWidget* AnnotationPanel::buildSharedControls() {
     _actionURL = named(new QLineEdit(_actionView), "_actionURL");
     _actionView->addWidget(_actionURL);
     _actionView->addWidget(new QWidget(_actionView));
-    _actionView->setEnabled(false);
     form->addRow(_actionView);
+    connect(_gotoPage, &QLineEdit::editingFinished, this, [this] { setActionPage(_gotoPage); });
+    connect(_hasGotoPointX, &QCheckBox::clicked, this, [this] { setHasActionPointX(_hasGotoPointX); });
+    connect(_hasGotoPointY, &QCheckBox::clicked, this, [this] { setHasActionPointY(_hasGotoPointY); });
+    connect(_gotoPointX, &QLineEdit::editingFinished, this, [this] { setActionPointX(_gotoPointX); });
+    connect(_gotoPointY, &QLineEdit::editingFinished, this, [this] { setActionPointY(_gotoPointY); });
+    connect(_actionName, &QComboBox::activated, this, [this] { setActionName(_actionName); });
+    connect(_resetExclude, &QCheckBox::clicked, this, [this] { setResetExclude(_resetExclude); });
+    connect(_resetText, &QLineEdit::editingFinished, this, [this] { setResetFields(_resetText); });
+    connect(_actionURL, &QLineEdit::editingFinished, this, [this] { setActionURL(_actionURL); });
 
     _hasBorder = named(new QCheckBox(tr("Border"), shared), "_hasBorder");
     _thickness = named(new QLineEdit(shared), "_thickness");
@@ -282,11 +292,15 @@ int AnnotationPanel::annotationPageCount() const {
     return m_view ? m_view->pageCount() : 0;
 }
 
-int AnnotationPanel::linkDestinationPage() const {
-    auto* link = dynamic_cast<Poppler::LinkAnnotation*>(m_annotation);
-    const Poppler::Link* target = link ? link->linkDestination() : nullptr;
-    if (!target || target->linkType() != Poppler::Link::Goto) return 0;
-    return static_cast<const Poppler::LinkGoto*>(target)->destination().pageNumber();
+std::optional<pdfobjects::AnnotationRecord> AnnotationPanel::record() const {
+    return m_view ? m_view->objectRecord(m_annotation) : std::nullopt;
+}
+
+bool AnnotationPanel::editObject(const std::function<void(pdfobjects::PdfDocument&, const std::string&)>& edit) {
+    if (!m_annotation || !m_view) return false;
+    const std::string name = m_annotation->uniqueName().toStdString();
+    // The view shows the changed document and hands the same annotation back through setAnnotation.
+    return m_view->editObjects([&](pdfobjects::PdfDocument& objects) { edit(objects, name); });
 }
 
 void AnnotationPanel::updateAnnotationSubtypeAndAttributes() {
@@ -308,26 +322,39 @@ void AnnotationPanel::updateAnnotationSubtypeAndAttributes() {
     bool borderEditable = false;
     switch (a->subType()) {
         case Poppler::Annotation::AWidget: {
-            // The kind of a widget is the kind of its form field.
-            const int index = m_view ? m_view->pageOfAnnotation(a) : -1;
-            if (auto* p = m_view ? m_view->page(index) : nullptr)
-                for (const auto& field : p->formFields()) {
-                    if ((field->rect() & a->boundary()).isEmpty()) continue;
-                    const QString name = field->fullyQualifiedName();
-                    if (field->type() == Poppler::FormField::FormButton) {
-                        label = QStringLiteral("Widget (Button)"), page = ButtonPage;
-                        _buttonFieldName->setText(name);
-                    } else if (field->type() == Poppler::FormField::FormChoice) {
-                        label = QStringLiteral("Widget (Choice)"), page = ChoicePage;
-                        _choiceFieldName->setText(name);
-                    } else if (field->type() == Poppler::FormField::FormText) {
-                        label = QStringLiteral("Widget (Text)"), page = TextWidgetPage;
-                        _textFieldName->setText(name);
-                        _maxLen->setText(QString::number(
-                            static_cast<Poppler::FormFieldText*>(field.get())->maximumLength()));
-                    }
-                    break;
-                }
+            // The kind of a widget is the kind of its form field, read from the document's objects.
+            const auto r = record();
+            const QString name = r ? QString::fromStdString(r->fieldName) : QString();
+            const auto fillBackground = [&](QCheckBox* has, ColorWell* well) {
+                has->setChecked(r && r->background.has_value());
+                well->setEnabled(r && r->background.has_value());
+                well->setColor(r && r->background ? QColor::fromRgbF(r->background->red, r->background->green,
+                                                                     r->background->blue)
+                                                  : QColor(Qt::black));
+            };
+            borderEditable = true;
+            if (r && r->field == pdfobjects::FieldKind::Button) {
+                label = QStringLiteral("Widget (Button)"), page = ButtonPage;
+                _buttonFieldName->setText(name);
+                _controlType->setCurrentIndex(r->controlType);
+                _onValue->setText(QString::fromStdString(r->onValue));
+                fillBackground(_buttonHasBGColor, _buttonBGColor);
+                const QColor own = a->style().color();
+                _buttonHasColor->setChecked(own.isValid() && own.alpha() > 0);
+                _buttonColor->setEnabled(own.isValid() && own.alpha() > 0);
+                _buttonColor->setColor(orBlack(own));
+            } else if (r && r->field == pdfobjects::FieldKind::Choice) {
+                label = QStringLiteral("Widget (Choice)"), page = ChoicePage;
+                _choiceFieldName->setText(name);
+            } else if (r && r->field == pdfobjects::FieldKind::Text) {
+                label = QStringLiteral("Widget (Text)"), page = TextWidgetPage;
+                _textFieldName->setText(name);
+                _maxLen->setText(QString::number(r->maxLength));
+                _textAlignment->setCurrentIndex(r->alignment);
+                fillBackground(_textHasBGColor, _textBGColor);
+            } else {
+                borderEditable = false;
+            }
             break;
         }
         case Poppler::Annotation::AGeom: {
@@ -401,49 +428,82 @@ void AnnotationPanel::updateAnnotationSubtypeAndAttributes() {
     _displayFlag->setChecked(!(a->flags() & Poppler::Annotation::Hidden));
     _printFlag->setChecked(!(a->flags() & Poppler::Annotation::DenyPrint));
     refreshAction();
-    // The border of widgets and links is shown, not written.
-    const bool writable = borderEditable && page != LinkPage && page != ButtonPage && page != ChoicePage &&
-                          page != TextWidgetPage;
-    refreshBorder(writable);
+    refreshBorder(borderEditable);
     _ignoreTextEnter = false;
 }
 
 void AnnotationPanel::fillLink() {
-    const int target = linkDestinationPage();
-    _linkHasDestination->setChecked(target > 0);
-    if (target > 0) {
-        auto* link = static_cast<Poppler::LinkAnnotation*>(m_annotation);
-        const auto destination = static_cast<const Poppler::LinkGoto*>(link->linkDestination())->destination();
-        _linkPage->setText(QString::number(target));
-        _linkPointX->setText(QString::number(destination.left()));
-        _linkPointY->setText(QString::number(destination.top()));
+    const auto r = record();
+    const auto& destination = r ? r->destination : std::nullopt;
+    _linkHasDestination->setChecked(destination.has_value());
+    if (destination) {
+        _linkPage->setText(QString::number(destination->page + 1));
+        _linkPointX->setText(QString::number(destination->x.value_or(0)));
+        _linkPointY->setText(QString::number(destination->y.value_or(0)));
     } else {
         _linkPage->clear();
         _linkPointX->clear();
         _linkPointY->clear();
     }
-    _linkPage->setEnabled(target > 0);
+    for (QLineEdit* field : {_linkPage, _linkPointX, _linkPointY}) field->setEnabled(destination.has_value());
     const QColor colour = m_annotation->style().color();
-    _linkHasColor->setChecked(colour.isValid());
+    const bool hasColour = colour.isValid() && colour.alpha() > 0;
+    _linkHasColor->setChecked(hasColour);
+    _linkColor->setEnabled(hasColour);
     _linkColor->setColor(orBlack(colour));
 }
 
 void AnnotationPanel::refreshAction() {
-    // A link's own destination is its action and is shown on the link page; other kinds carry no
-    // mouse-up action the library exposes.
-    int item = 0, page = 4;
-    if (auto* link = dynamic_cast<Poppler::LinkAnnotation*>(m_annotation); link && link->linkDestination()) {
-        const Poppler::Link* action = link->linkDestination();
-        if (action->linkType() == Poppler::Link::Browse) {
-            item = 4, page = 3;
-            _actionURL->setText(static_cast<const Poppler::LinkBrowse*>(action)->url());
-        } else if (action->linkType() == Poppler::Link::Action) {
-            item = 2, page = 1;
-            _actionName->setCurrentIndex(static_cast<int>(static_cast<const Poppler::LinkAction*>(action)->actionType()));
+    using pdfobjects::ActionKind;
+    const auto r = record();
+    const pdfobjects::MouseUpAction action = r ? r->action : pdfobjects::MouseUpAction{};
+    const bool editable = r.has_value();
+    _actionType->setEnabled(editable);
+    _actionView->setEnabled(editable);
+    // A go-to action of a link with its own destination shows as no action, as the link page shows it.
+    const bool linkWithDestination = r && r->destination.has_value();
+    switch (action.kind) {
+        case ActionKind::GoTo:
+            if (linkWithDestination) {
+                _actionType->setCurrentIndex(0);
+                _actionView->setCurrentIndex(4);
+                break;
+            }
+            _actionType->setCurrentIndex(1);
+            _actionView->setCurrentIndex(0);
+            _gotoPage->setText(QString::number(action.target.page + 1));
+            for (auto [has, field, value] : {std::tuple{_hasGotoPointX, _gotoPointX, action.target.x},
+                                            std::tuple{_hasGotoPointY, _gotoPointY, action.target.y}}) {
+                has->setChecked(value.has_value());
+                field->setText(QString::number(value.value_or(0)));
+                field->setEnabled(value.has_value());
+            }
+            break;
+        case ActionKind::Named:
+            _actionType->setCurrentIndex(2);
+            _actionView->setCurrentIndex(1);
+            _actionName->setCurrentIndex(action.namedCode - 1);
+            break;
+        case ActionKind::ResetForm: {
+            _actionType->setCurrentIndex(3);
+            _actionView->setCurrentIndex(2);
+            _resetExclude->setChecked(action.exclude);
+            QStringList fields;
+            for (const auto& field : action.fields) fields << QString::fromStdString(field);
+            _resetText->setText(fields.join(QStringLiteral(", ")));
+            break;
         }
+        case ActionKind::URL:
+            _actionType->setCurrentIndex(4);
+            _actionView->setCurrentIndex(3);
+            _actionURL->setText(QString::fromStdString(action.url));
+            break;
+        case ActionKind::None:
+            _actionType->setCurrentIndex(0);
+            _actionView->setCurrentIndex(4);
+            break;
+        case ActionKind::Other: break;  // the controls stay as they were
     }
-    _actionType->setCurrentIndex(item);
-    _actionView->setCurrentIndex(page);
 }
 
 void AnnotationPanel::refreshBorder(bool editable) {
@@ -528,16 +588,235 @@ void AnnotationPanel::setEndStyle(QComboBox* sender) {
     post();
 }
 
-void AnnotationPanel::setLinkPage(QLineEdit* sender) {
-    if (!m_annotation) return;
+namespace {
+
+// A page number typed in a field: 1 to `pages`, else nothing.
+std::optional<int> pageNumberIn(const QLineEdit* field, int pages) {
     bool ok = false;
-    const int v = sender->text().trimmed().toInt(&ok);
-    // Link destinations are kept as the document has them: any other page is refused.
-    if (!ok || v < 1 || v > annotationPageCount() || v != linkDestinationPage()) {
+    const int v = field->text().trimmed().toInt(&ok);
+    if (!ok || v < 1 || v > pages) return std::nullopt;
+    return v;
+}
+
+// A coordinate typed in a field, as a single-precision number (0 when it is none).
+double coordinateIn(const QLineEdit* field) {
+    return static_cast<double>(field->text().trimmed().toFloat());
+}
+
+std::optional<pdfobjects::Rgb> rgbOf(const QColor& colour) {
+    return pdfobjects::Rgb{colour.redF(), colour.greenF(), colour.blueF()};
+}
+
+}  // namespace
+
+void AnnotationPanel::setLinkPage(QLineEdit* sender) {
+    const auto r = record();
+    if (!m_annotation || !r) return;
+    const auto v = pageNumberIn(sender, annotationPageCount());
+    if (!v) {
         systemBeep();
-        const int current = linkDestinationPage();
-        sender->setText(current > 0 ? QString::number(current) : QString());
+        sender->setText(r->destination ? QString::number(r->destination->page + 1) : QString());
+        return;
     }
+    pdfobjects::GoToTarget target = r->destination.value_or(pdfobjects::GoToTarget{});
+    target.page = *v - 1;
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setDestination(name, target); }))
+        post();
+}
+
+void AnnotationPanel::setLinkHasDestination(QCheckBox* sender) {
+    if (!m_annotation || !m_view) return;
+    const int page = m_view->pageOfAnnotation(m_annotation);
+    const std::optional<pdfobjects::GoToTarget> target =
+        sender->isChecked() ? std::optional(pdfobjects::GoToTarget{page, 0.0, 0.0}) : std::nullopt;
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setDestination(name, target); })) {
+        updateAnnotationSubtypeAndAttributes();
+        post();
+    }
+}
+
+void AnnotationPanel::setLinkPoint(QLineEdit* sender, bool x) {
+    const auto r = record();
+    if (!m_annotation || !r || !r->destination) return;
+    pdfobjects::GoToTarget target = *r->destination;
+    (x ? target.x : target.y) = coordinateIn(sender);
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setDestination(name, target); }))
+        post();
+}
+
+void AnnotationPanel::setLinkPointX(QLineEdit* sender) {
+    setLinkPoint(sender, true);
+}
+
+void AnnotationPanel::setLinkPointY(QLineEdit* sender) {
+    setLinkPoint(sender, false);
+}
+
+void AnnotationPanel::setFieldName(QLineEdit* sender) {
+    if (!m_annotation || _ignoreTextEnter) return;
+    const std::string text = sender->text().toStdString();
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setFieldName(name, text); }))
+        post();
+}
+
+void AnnotationPanel::setButtonType(QComboBox* sender) {
+    if (!m_annotation || sender->currentIndex() < 0) return;
+    const int type = sender->currentIndex();
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setControlType(name, type); }))
+        post();
+}
+
+void AnnotationPanel::setOnValue(QLineEdit* sender) {
+    if (!m_annotation || _ignoreTextEnter) return;
+    const std::string text = sender->text().toStdString();
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setOnValue(name, text); }))
+        post();
+}
+
+void AnnotationPanel::setHasBackgroundColor(QCheckBox* sender) {
+    if (!m_annotation) return;
+    const auto colour = sender->isChecked() ? rgbOf(Qt::black) : std::nullopt;
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setBackground(name, colour); })) {
+        updateAnnotationSubtypeAndAttributes();
+        post();
+    }
+}
+
+void AnnotationPanel::setBGColor(ColorWell* sender) {
+    if (!m_annotation) return;
+    const auto colour = rgbOf(sender->color());
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setBackground(name, colour); }))
+        post();
+}
+
+void AnnotationPanel::setMaxLen(QLineEdit* sender) {
+    if (!m_annotation) return;
+    const long length = sender->text().trimmed().toLong();
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setMaxLength(name, length); }))
+        post();
+}
+
+void AnnotationPanel::setAlignment(QComboBox* sender) {
+    if (!m_annotation || sender->currentIndex() < 0) return;
+    const int alignment = sender->currentIndex();
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setAlignment(name, alignment); }))
+        post();
+}
+
+// ---- the mouse-up action ---------------------------------------------------------------------------
+
+bool AnnotationPanel::changeAction(const std::function<void(pdfobjects::MouseUpAction&)>& change) {
+    const auto r = record();
+    if (!m_annotation || !r) return false;
+    pdfobjects::MouseUpAction action = r->action;
+    change(action);
+    return editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setAction(name, action); });
+}
+
+void AnnotationPanel::setActionType(QComboBox* sender) {
+    if (!m_annotation || !m_view || sender->currentIndex() < 0) return;
+    using pdfobjects::ActionKind;
+    const int page = m_view->pageOfAnnotation(m_annotation);
+    const int index = sender->currentIndex();
+    pdfobjects::MouseUpAction action;
+    if (index == 1) {
+        action.kind = ActionKind::GoTo;
+        action.target = {page, 0.0, 0.0};
+    } else if (index == 2) {
+        action.kind = ActionKind::Named;
+        action.namedCode = 1;
+    } else if (index == 3) {
+        action.kind = ActionKind::ResetForm;
+    } else if (index == 4) {
+        action.kind = ActionKind::URL;
+        action.url = kDefaultActionURL;
+    }
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setAction(name, action); })) {
+        updateAnnotationSubtypeAndAttributes();
+        post();
+    }
+}
+
+void AnnotationPanel::setActionPage(QLineEdit* sender) {
+    const auto r = record();
+    if (!m_annotation || !r || r->action.kind != pdfobjects::ActionKind::GoTo) return;
+    const auto v = pageNumberIn(sender, annotationPageCount());
+    if (!v) {
+        systemBeep();
+        sender->setText(QString::number(r->action.target.page + 1));
+        return;
+    }
+    if (changeAction([&](pdfobjects::MouseUpAction& action) { action.target.page = *v - 1; })) post();
+}
+
+void AnnotationPanel::setHasActionPoint(QCheckBox* sender, bool x) {
+    const auto r = record();
+    if (!m_annotation || !r || r->action.kind != pdfobjects::ActionKind::GoTo) return;
+    const double typed = coordinateIn(x ? _gotoPointX : _gotoPointY);
+    const bool on = sender->isChecked();
+    if (changeAction([&](pdfobjects::MouseUpAction& action) {
+            (x ? action.target.x : action.target.y) = on ? std::optional(typed) : std::nullopt;
+        })) {
+        updateAnnotationSubtypeAndAttributes();
+        post();
+    }
+}
+
+void AnnotationPanel::setHasActionPointX(QCheckBox* sender) {
+    setHasActionPoint(sender, true);
+}
+
+void AnnotationPanel::setHasActionPointY(QCheckBox* sender) {
+    setHasActionPoint(sender, false);
+}
+
+void AnnotationPanel::setActionPoint(QLineEdit* sender, bool x) {
+    const auto r = record();
+    if (!m_annotation || !r || r->action.kind != pdfobjects::ActionKind::GoTo) return;
+    const double typed = coordinateIn(sender);
+    if (changeAction([&](pdfobjects::MouseUpAction& action) { (x ? action.target.x : action.target.y) = typed; })) post();
+}
+
+void AnnotationPanel::setActionPointX(QLineEdit* sender) {
+    setActionPoint(sender, true);
+}
+
+void AnnotationPanel::setActionPointY(QLineEdit* sender) {
+    setActionPoint(sender, false);
+}
+
+void AnnotationPanel::setActionName(QComboBox* sender) {
+    const auto r = record();
+    if (!m_annotation || !r || r->action.kind != pdfobjects::ActionKind::Named || sender->currentIndex() < 0) return;
+    const int code = sender->currentIndex() + 1;
+    if (changeAction([&](pdfobjects::MouseUpAction& action) { action.namedCode = code; })) post();
+}
+
+void AnnotationPanel::setResetExclude(QCheckBox* sender) {
+    const auto r = record();
+    if (!m_annotation || !r || r->action.kind != pdfobjects::ActionKind::ResetForm) return;
+    const bool exclude = sender->isChecked();
+    if (changeAction([&](pdfobjects::MouseUpAction& action) { action.exclude = exclude; })) post();
+}
+
+void AnnotationPanel::setResetFields(QLineEdit* sender) {
+    const auto r = record();
+    if (!m_annotation || _ignoreTextEnter || !r || r->action.kind != pdfobjects::ActionKind::ResetForm) return;
+    std::vector<std::string> fields;
+    for (const QString& field : sender->text().split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        fields.push_back(field.toStdString());
+    if (changeAction([&](pdfobjects::MouseUpAction& action) { action.fields = fields; })) post();
+}
+
+void AnnotationPanel::setActionURL(QLineEdit* sender) {
+    if (!m_annotation || _ignoreTextEnter) return;
+    const std::string url = sender->text().trimmed().toStdString();
+    if (changeAction([&](pdfobjects::MouseUpAction& action) {
+            action = pdfobjects::MouseUpAction{};
+            action.kind = pdfobjects::ActionKind::URL;
+            action.url = url;
+        }))
+        post();
 }
 
 void AnnotationPanel::setMarkupType(QComboBox* sender) {

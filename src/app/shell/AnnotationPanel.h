@@ -3,13 +3,19 @@
 // kind's page of controls, fills them from the annotation and writes every change straight back, posting
 // "AnnotationPanelAnnotationDidChange" (object: AnnotationPanelChange) after each edit.
 //
-// The PDF library writes notes, free text, lines, circles, squares, mark-ups, stamps and ink; widgets,
-// links and mouse-up actions are shown but cannot be changed, so their controls stay disabled.
+// The page renderer writes notes, free text, lines, circles, squares, mark-ups, stamps and ink; form
+// widgets, links and the mouse-up actions of every kind are written as PDF objects (PdfObjects.h).
 
 #include <QColor>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+
+#include "app/shell/PdfObjects.h"
+
+#include <functional>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +32,8 @@ namespace norvatek {
 class PDFViewerController;
 
 inline constexpr const char* kAnnotationPanelAnnotationDidChange = "AnnotationPanelAnnotationDidChange";
+// The address a new URL action opens until the user types another.
+inline constexpr const char* kDefaultActionURL = "https://www.example.org/norvatek/";
 
 class AnnotationPanel;
 // What the notification carries: the panel and, under "PDFAnnotation", the annotation.
@@ -119,6 +127,26 @@ public slots:
     void setStartStyle(QComboBox* sender);
     void setEndStyle(QComboBox* sender);
     void setLinkPage(QLineEdit* sender);
+    void setLinkHasDestination(QCheckBox* sender);
+    void setLinkPointX(QLineEdit* sender);
+    void setLinkPointY(QLineEdit* sender);
+    void setFieldName(QLineEdit* sender);
+    void setButtonType(QComboBox* sender);
+    void setOnValue(QLineEdit* sender);
+    void setHasBackgroundColor(QCheckBox* sender);
+    void setBGColor(ColorWell* sender);
+    void setMaxLen(QLineEdit* sender);
+    void setAlignment(QComboBox* sender);
+    void setActionType(QComboBox* sender);
+    void setActionPage(QLineEdit* sender);
+    void setHasActionPointX(QCheckBox* sender);
+    void setHasActionPointY(QCheckBox* sender);
+    void setActionPointX(QLineEdit* sender);
+    void setActionPointY(QLineEdit* sender);
+    void setActionName(QComboBox* sender);
+    void setResetExclude(QCheckBox* sender);
+    void setResetFields(QLineEdit* sender);
+    void setActionURL(QLineEdit* sender);
     void setMarkupType(QComboBox* sender);
     void setStampName(QLineEdit* sender);
     void setTextIcon(QComboBox* sender);
@@ -136,7 +164,14 @@ private:
     void refreshAction();
     void fillLink();
     int annotationPageCount() const;
-    int linkDestinationPage() const;  // 1-based, 0 without one
+    // The annotation's widget, link and action attributes as the document's objects hold them.
+    std::optional<pdfobjects::AnnotationRecord> record() const;
+    // Changes the annotation's objects (the view shows the changed document and hands the annotation back).
+    bool editObject(const std::function<void(pdfobjects::PdfDocument&, const std::string& name)>& edit);
+    bool changeAction(const std::function<void(pdfobjects::MouseUpAction&)>& change);
+    void setLinkPoint(QLineEdit* sender, bool x);
+    void setHasActionPoint(QCheckBox* sender, bool x);
+    void setActionPoint(QLineEdit* sender, bool x);
 
     Poppler::Annotation* m_annotation = nullptr;
     QPointer<PDFViewerController> m_view;

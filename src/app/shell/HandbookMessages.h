@@ -15,4 +15,8 @@ inline constexpr const char* kSaveErrorText = "The document could not be saved t
 // A document that is locked with a password.
 inline constexpr const char* kLockedDocument = "The document is locked; it is shown without outline and cannot be annotated.";
 
+// A widget, link or mouse-up action that could not be written into the document (the reason follows).
+inline constexpr const char* kAnnotationNotChanged = "The annotation could not be changed";
+inline constexpr const char* kEditedDocumentUnreadable = "The changed document could not be shown; it is left as it was.";
+
 }  // namespace norvatek::handbookmsg

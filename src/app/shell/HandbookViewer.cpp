@@ -116,6 +116,10 @@ HandbookViewer::HandbookViewer(QWidget* parent) : QWidget(parent) {
     view->setLinkModeQuery([this] { return _linkMode; });
     connect(view, &PDFViewerController::pageChanged, this, [this] { updatePageNumberField(); });
     connect(view, &PDFViewerController::documentEdited, this, [this] { updateWindowModified(); });
+    // The outline drawer keeps showing the document it was filled from, now in its new object.
+    connect(view, &PDFViewerController::documentReplaced, this, [this] {
+        if (_outline) _outline = pdfView()->document();
+    });
     connect(view, &PDFViewerController::displayModeChanged, this, [this] { updateViewMode(); });
 
     m_findTimer = new QTimer(this);
