@@ -132,8 +132,11 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     std::vector<double> probs(classes);
     for (std::size_t c = 0; c < classes; ++c) probs[c] = m_ClassDistribution->getProbability(static_cast<double>(c));
     const long attributes = std::min<long>(instance.numAttributes(), static_cast<long>(m_Distributions.size()));
+    // The class attribute keeps its estimator row for the model text, but a row's own class value is never
+    // evidence for its prediction: the answer is the same with the class present or missing.
+    const long classIndex = m_Instances->classIndex();
     for (long k = 0; k < attributes && classes > 0; ++k) {
-        if (instance.isMissing(k)) continue;
+        if (k == classIndex || instance.isMissing(k)) continue;
         const double attributeWeight = m_Instances->attributeIndex(k)->weight();
         double largest = 0.0;
         for (std::size_t c = 0; c < classes; ++c) {

@@ -88,9 +88,9 @@ TEST(NaiveBayes, NominalDistributionsMatchTheCategoricalPeer) {
     for (double yes, no; in >> yes >> no;) expected.push_back({yes, no});
     expectNear(allPredictions(nb, *data), expected, 1e-12);
 
-    // With its class present a row's distribution leans towards that class.
+    // A row's own class value is no evidence: with its class present the answer is the same.
     const auto withClass = *nb.distributionForInstance(*data->instance(0));
-    EXPECT_GT(withClass[1], expected[0][1]);
+    EXPECT_NEAR(withClass[1], expected[0][1], 1e-12);
 }
 
 TEST(NaiveBayes, ModelTexts) {
