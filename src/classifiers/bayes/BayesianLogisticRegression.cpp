@@ -188,8 +188,21 @@ void BayesianLogisticRegression::initialize(const InstancesDataset& data) {
         m_Prior = std::make_shared<LaplacePriorImpl>();
 }
 
+// Class value 0 against one other: a class of any other kind or number of values is refused.
+bool BayesianLogisticRegression::classIsBinary(const InstancesDataset& data) {
+    const auto classAttribute = data.classAttribute();
+    if (!classAttribute || (classAttribute->isNominal() && classAttribute->numValues() == 2)) return true;
+    platform::alert(blrmsg::kErrorTitle,
+                    classAttribute->isNominal()
+                        ? stringWithFormat(blrmsg::kTwoClassesOnly, classAttribute->name(), classAttribute->numValues())
+                        : stringWithFormat(blrmsg::kNominalClassOnly, classAttribute->name()));
+    return false;
+}
+
 void BayesianLogisticRegression::buildClassifier(const InstancesDataset& data) {
     reset();
+    setTrainingFailed(!classIsBinary(data));
+    if (trainingFailed()) return;
     initialize(data);
     do {
         if (platform::pollStopRequest()) {

@@ -134,6 +134,7 @@ private:
     bool stoppingCriterion();
     void appendDebug(const std::string& text);
     void reset();
+    static bool classIsBinary(const InstancesDataset& data);
 
     bool m_NormalizeData = false;
     double m_Tolerance = 0.0005;

@@ -98,4 +98,10 @@ inline constexpr const char* kRangeWithoutCandidates =
     "The hyperparameter range %@ gives no candidate values (an R range needs 0 < start <= end and a multiplier "
     "above 1); the specified hyperparameter %lf is used.";
 
+// The learner separates class value 0 from one other: any other class is refused before training.
+inline constexpr const char* kTwoClassesOnly =
+    "Bayesian logistic regression learns a nominal class of two values; the class \"%@\" has %ld values.";
+inline constexpr const char* kNominalClassOnly =
+    "Bayesian logistic regression learns a nominal class of two values; the class \"%@\" is not nominal.";
+
 }  // namespace norvatek::blrmsg

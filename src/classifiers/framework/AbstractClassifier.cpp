@@ -1,6 +1,7 @@
 #include "classifiers/framework/AbstractClassifier.h"
 
 #include "classifiers/framework/ClassifierMessages.h"
+#include "data/DataErrors.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
@@ -96,6 +97,16 @@ std::optional<std::vector<double>> AbstractClassifier::distributionForInstance(c
         dist[0] = prediction;
     }
     return dist;
+}
+
+bool AbstractClassifier::trainForReport(AbstractClassifier& learner, const InstancesDataset& data) {
+    try {
+        learner.buildClassifier(data);
+    } catch (const NamedDataError& error) {
+        alert(error.name(), error.what());
+        return false;
+    }
+    return !learner.trainingFailed();
 }
 
 std::shared_ptr<AbstractClassifier> AbstractClassifier::forName(std::string_view className,

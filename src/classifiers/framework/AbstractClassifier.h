@@ -34,6 +34,15 @@ public:
     // 1 at the predicted index (all zeros when the prediction is missing); zeros for other class kinds.
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
 
+    // ---- Failed training -----------------------------------------------------------------------------
+    // True when the last training failed after its alert (an optimisation that gave no number, data the
+    // learner cannot use): the learner then has no model, and the evaluation, job or window that asked for
+    // the training stops there and reports nothing from it. A learner that wraps others answers for them.
+    virtual bool trainingFailed() const { return m_TrainingFailed; }
+    // Trains `learner` on `data` for a caller that reports from the model: false when the training failed,
+    // its alert shown (an error the learner raised is shown here, under its own title).
+    static bool trainForReport(AbstractClassifier& learner, const InstancesDataset& data);
+
     // ---- What some learners hand out (nothing in the base) ---------------------------------------------
     virtual std::shared_ptr<InstancesDataset> getTransformedData() const { return nullptr; }
     virtual std::optional<std::vector<double>> getCoefficients() const { return std::nullopt; }
@@ -87,12 +96,15 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& /*coder*/) override {}
 
 protected:
+    void setTrainingFailed(bool failed) { m_TrainingFailed = failed; }
+
     bool m_DoNotCheckCapabilities = false;
     bool m_Debug = false;
     bool m_RemoveUseless = false;
     std::shared_ptr<Evaluation> m_Evaluation;
 
 private:
+    bool m_TrainingFailed = false;
     // Set while one of the two default predictions asks the other; a second entry means the learner
     // supplies neither, which would otherwise recurse without end.
     bool m_InDefaultPrediction = false;

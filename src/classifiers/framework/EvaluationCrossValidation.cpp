@@ -93,7 +93,8 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
         const auto train = shuffled->trainCVRand(numFolds, fold);
         setPriors(*train);
         const auto copy = AbstractClassifier::makeCopy(classifier);
-        copy->buildClassifier(*train);
+        // A fold whose training fails ends the cross-validation: nothing is reported from a missing model.
+        if (!AbstractClassifier::trainForReport(*copy, *train)) return false;
         evaluateModelClassifier(*copy, *shuffled->testCV(numFolds, fold), output);
     }
     m_NumFolds_ = numFolds;

@@ -382,7 +382,7 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
         testEvaluation.setPriors(*trainData);
         platform::setMessage("Training the model...");
         const auto start = std::chrono::steady_clock::now();
-        classifier.buildClassifier(*trainData);
+        if (!AbstractClassifier::trainForReport(classifier, *trainData)) throw RunEnded{};
         trainTime = secondsSince(start);
     }
 
@@ -473,9 +473,9 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
         const auto learner = AbstractClassifier::makeCopy(*untrained);
         if (printPredictions) {
             predictionText = "\n=== Predictions under cross-validation ===\n\n";
-            testEvaluation.crossValidateModel(*learner, *trainData, folds, &*predictionText);
+            if (!testEvaluation.crossValidateModel(*learner, *trainData, folds, &*predictionText)) throw RunEnded{};
         } else {
-            testEvaluation.crossValidateModel(*learner, *trainData, folds, nullptr);
+            if (!testEvaluation.crossValidateModel(*learner, *trainData, folds, nullptr)) throw RunEnded{};
             report += testEvaluation
                           .toSummaryString(nominal ? "\n\n\n=== Stratified Cross-Validation ===\n"
                                                    : "\n\n\n=== Cross-Validation ===\n",

@@ -22,6 +22,13 @@ public:
     // "name  options" of the base classifier at the index; "" past the end.
     std::string getClassifierSpec(long index) const;
     static std::string classifiersTipText() { return "The base classifiers to be used."; }
+    // A member's training failing fails the whole.
+    bool trainingFailed() const override {
+        if (AbstractClassifier::trainingFailed()) return true;
+        for (const auto& member : m_Classifiers)
+            if (member && member->trainingFailed()) return true;
+        return false;
+    }
 
     std::vector<Option> listOptions() const override;
     // Every -B in order (a 0-R when there is none), then the learner's flags. A -B without a class name

@@ -23,6 +23,10 @@ public:
     }
     const std::shared_ptr<AbstractClassifier>& getClassifier() const { return m_Classifier; }
     static std::string classifierTipText() { return "The base classifier to be used."; }
+    // The base classifier's training failing fails this one's.
+    bool trainingFailed() const override {
+        return AbstractClassifier::trainingFailed() || (m_Classifier && m_Classifier->trainingFailed());
+    }
     // The base classifier's class name and options.
     std::string getClassifierSpec() const;
 

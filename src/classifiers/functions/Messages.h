@@ -14,6 +14,14 @@ inline constexpr const char* kSGDProgress = "SGD: epoch %ld of %ld";
 inline constexpr const char* kSGDNotTrained = "The model has not been built yet: train it (on an empty dataset "
                                               "for streaming) before updating it.";
 
+// The loss decides the class the learner can take; other data are refused before training.
+inline constexpr const char* kSGDTwoClassesOnly =
+    "The hinge and log losses learn a nominal class of two values; the class \"%@\" has %ld values.";
+inline constexpr const char* kSGDNominalClassOnly =
+    "The hinge and log losses learn a nominal class of two values; the class \"%@\" is not nominal.";
+inline constexpr const char* kSGDNumericClassOnly =
+    "The squared, epsilon-insensitive and Huber losses learn a numeric class; the class \"%@\" is not numeric.";
+
 inline constexpr const char* kSGDInfo =
     "Implements stochastic gradient descent for learning various linear models (binary class SVM, binary "
     "class logistic regression, squared loss, Huber loss and epsilon-insensitive loss linear regression). "

@@ -69,8 +69,29 @@ void SGD::foldScale() {
 
 // ---- Training -------------------------------------------------------------------------------------------
 
+// The class the loss can learn: two labels for the hinge and log losses, a number for the others.
+bool SGD::classFitsLoss(const InstancesDataset& data) const {
+    const auto classAttribute = data.classAttribute();
+    if (!classAttribute) return true;  // the dataset itself reports a missing class
+    const std::string& name = classAttribute->name();
+    std::string refusal;
+    if (m_loss == HINGE || m_loss == LOGLOSS) {
+        if (!classAttribute->isNominal())
+            refusal = platform::stringWithFormat(functionsmsg::kSGDNominalClassOnly, name);
+        else if (classAttribute->numValues() != 2)
+            refusal = platform::stringWithFormat(functionsmsg::kSGDTwoClassesOnly, name, classAttribute->numValues());
+    } else if (!classAttribute->isNumeric()) {
+        refusal = platform::stringWithFormat(functionsmsg::kSGDNumericClassOnly, name);
+    }
+    if (refusal.empty()) return true;
+    platform::alert(functionsmsg::kSGDError, refusal);
+    return false;
+}
+
 void SGD::buildClassifier(const InstancesDataset& data) {
     reset();
+    setTrainingFailed(!classFitsLoss(data));
+    if (trainingFailed()) return;
     auto rows = data.copy();
     rows->deleteWithMissingClass();
     if (rows->numInstances() > 0 && !m_dontReplaceMissing) {

@@ -54,6 +54,8 @@ public:
     // The weights, bias last (nothing before training).
     std::optional<std::vector<double>> getWeights() const;
     void reset();
+    // False, after an alert naming what does not fit, when the class is not one the loss can learn.
+    bool classFitsLoss(const InstancesDataset& data) const;
 
     // ---- Settings and options -F -L -R -E -C -N -M, then the base's --------------------------------------
     void setLambda(double value) { m_lambda = value; }

@@ -44,6 +44,7 @@ void MultinomialLogisticRegression::buildClassifier(InstancesDataset& data) {
 }
 
 void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
     try {
         train(data);
     } catch (const OptimizationError& error) {
@@ -51,6 +52,7 @@ void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& data
         platform::alert(error.name(), error.what());
         m_Par = Matrix();
         m_Data.reset();
+        setTrainingFailed(true);
     }
 }
 

@@ -121,8 +121,10 @@ void stratify(std::vector<long>& positions, const InstancesDataset& data, long n
 void REPTree::buildClassifier(const InstancesDataset& data) {
     m_zeroR.reset();
     m_Tree.reset();
+    setTrainingFailed(false);
     if (data.classIndex() < 0) {
         platform::alert(datamsg::kErrorInTheData, datamsg::kClassIndexNegative);
+        setTrainingFailed(true);
         return;
     }
     if (data.numAttributes() == 1) {
@@ -144,6 +146,7 @@ void REPTree::buildClassifier(const InstancesDataset& data) {
     const long n = static_cast<long>(rows.size()), k = m_Settings.numFolds;
     if (k < 2 || k > n) {
         platform::alert(datamsg::kErrorInTheData, k < 2 ? datamsg::kFoldsAtLeastTwo : datamsg::kMoreFoldsThanInstances);
+        setTrainingFailed(true);
         return;
     }
     const long held = n / k + (n % k > 0 ? 1 : 0);
