@@ -242,6 +242,8 @@ void Filter::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeObject(m_InputFormat, "InputFormat");
     coder.encodeObject(m_InputRelAtts, "InputRelAtts");
     coder.encodeObject(m_InputStringAtts, "InputStringAtts");
+    // A filter that has seen its first batch keeps what it learned from it, and a copy must know that.
+    coder.encodeBool(m_FirstBatchDone, "FirstBatchDone");
 }
 
 void Filter::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -260,7 +262,7 @@ void Filter::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_InputRelAtts = coder.decodeObjectOfClass<RelationalLocator>("InputRelAtts");
     m_InputStringAtts = coder.decodeObjectOfClass<StringLocator>("InputStringAtts");
     m_NewBatch = true;
-    m_FirstBatchDone = false;
+    m_FirstBatchDone = coder.containsValueForKey("FirstBatchDone") && coder.decodeBool("FirstBatchDone");
 }
 
 }  // namespace norvatek

@@ -84,7 +84,8 @@ public:
     const std::deque<std::shared_ptr<Instance>>& m_OutputQueue() const { return m_Queue; }
 
     // ---- Keyed archive: "OutputFormat", "OutputRelAtts", "OutputQueue", "OutputStringAtts",
-    // "InputFormat", "InputRelAtts", "InputStringAtts". A decoded filter starts a new batch. ----------
+    // "InputFormat", "InputRelAtts", "InputStringAtts", "FirstBatchDone". A decoded filter starts a new
+    // batch, with what it learned from its first batch. ---------------------------------------------
     std::string className() const override { return "Filter"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;

@@ -4,6 +4,9 @@
 #include "data/expressions/MathematicalExpression.h"
 #include "filters/Messages.h"
 #include "filters/RangeArchive.h"
+#include "platform/KeyedArchive.h"
+
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cmath>
@@ -29,7 +32,9 @@ bool MathVariablesTransform::setInputFormat(const InstancesDataset& instanceInfo
 void MathVariablesTransform::computeStatistics() {
     MathematicalExpression parser;
     m_expTree = parser.parse(getExpression());
-    if (m_expTree) m_expTree->bindSymbols(kSymbols);
+    // A symbol the expression cannot know has been alerted; the data then stay as they are rather than
+    // every value becoming missing.
+    if (m_expTree && !m_expTree->bindSymbols(kSymbols)) m_expTree.reset();
     const long n = m_InputFormat->numAttributes();
     std::vector<std::vector<double>> table(static_cast<std::size_t>(n));
     for (long j = 0; j < n; ++j) {
@@ -85,12 +90,38 @@ void MathVariablesTransform::encodeWithCoder(platform::KeyedArchiver& coder) con
     coder.encodeString(m_expression, "Expression");
     coder.encodeObject(&m_SelectCols, "SelectCols");
     Filter::encodeWithCoder(coder);
+    // What the first batch taught: the statistics, and whether the expression could be used with them.
+    if (m_attStats) {
+        platform::Json stats = platform::Json::array();
+        for (const auto& row : *m_attStats) stats.push_back(row);
+        coder.encodeJson(stats, "AttStats");
+        coder.encodeBool(m_expTree != nullptr, "ExpressionUsable");
+    }
 }
 
 void MathVariablesTransform::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey("Expression")) m_expression = coder.decodeString("Expression");
     restoreRange(coder, "SelectCols", m_SelectCols);
     Filter::initWithCoder(coder);
+    m_attStats.reset();
+    m_expTree.reset();
+    const platform::Json stats = coder.decodeJson("AttStats");
+    if (!stats.is_array()) return;
+    std::vector<std::vector<double>> table;
+    for (const auto& row : stats) {
+        if (!row.is_array()) throw platform::ArchiveError("Damaged statistics in the MathVariablesTransform archive");
+        table.emplace_back();
+        for (const auto& x : row) {
+            if (!x.is_number()) throw platform::ArchiveError("Damaged statistics in the MathVariablesTransform archive");
+            table.back().push_back(x.get<double>());
+        }
+    }
+    m_attStats = std::move(table);
+    // The expression parsed and bound when it was archived, so it does so again without a word.
+    if (coder.decodeBool("ExpressionUsable")) {
+        m_expTree = MathematicalExpression().parse(getExpression());
+        if (m_expTree && !m_expTree->bindSymbols(kSymbols)) m_expTree.reset();
+    }
 }
 
 }  // namespace norvatek

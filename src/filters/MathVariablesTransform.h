@@ -53,7 +53,8 @@ public:
     void setOptions(std::vector<std::string>& options) override;
     std::vector<std::string> getOptions() const override;
 
-    // Keys "Expression", "SelectCols", then those of Filter (the statistics are learned again).
+    // Keys "Expression", "SelectCols", then those of Filter, then after a first batch "AttStats" (its
+    // statistics) and "ExpressionUsable".
     std::string className() const override { return "MathVariablesTransform"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;

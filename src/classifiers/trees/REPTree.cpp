@@ -18,6 +18,9 @@
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/ThreadGenerator.h"
+
+#include <nlohmann/json.hpp>
 
 namespace norvatek {
 
@@ -133,6 +136,8 @@ void REPTree::buildClassifier(const InstancesDataset& data) {
         return;
     }
     // The rows with a class value, shuffled (and stratified for a nominal class); one fold is held out.
+    // The shuffles draw from a generator seeded by the seed option, so equal data and options give equal trees.
+    platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(m_Settings.seed));
     std::vector<long> rows;
     rows.reserve(static_cast<std::size_t>(data.numInstances()));
     for (long r = 0; r < data.numInstances(); ++r)
@@ -323,6 +328,80 @@ std::vector<std::string> REPTree::getOptions() const {
     return options;
 }
 
+namespace {
+
+using platform::Json;
+
+// The subtree as node records in pre-order, each naming its number of successors, so that the archive
+// holds a flat list whatever the depth of the tree. The header is stored once, by the learner.
+void appendRecords(const Tree& node, Json& records) {
+    Json record = Json::object();
+    record["Attribute"] = node.m_Attribute;
+    if (node.m_Attribute >= 0) record["SplitPoint"] = node.m_SplitPoint;
+    record["Successors"] = node.m_Successors.size();
+    record["Prop"] = node.m_Prop;
+    if (node.m_ClassProbs) record["ClassProbs"] = *node.m_ClassProbs;
+    record["Distribution"] = node.m_Distribution;
+    record["HoldOutDist"] = node.m_HoldOutDist;
+    record["HoldOutError"] = node.m_HoldOutError;
+    records.push_back(std::move(record));
+    for (const auto& child : node.m_Successors) appendRecords(*child, records);
+}
+
+[[noreturn]] void damaged() {
+    throw platform::ArchiveError("Damaged tree in the REPTree archive");
+}
+
+std::vector<double> numbers(const Json& record, const char* key) {
+    const auto found = record.find(key);
+    if (found == record.end() || !found->is_array()) damaged();
+    std::vector<double> out;
+    for (const auto& x : *found) {
+        if (!x.is_number()) damaged();
+        out.push_back(x.get<double>());
+    }
+    return out;
+}
+
+// The subtree whose root record is at `next`; `next` moves past its last record.
+std::unique_ptr<Tree> treeFromRecords(const Json& records, std::size_t& next,
+                                      const std::shared_ptr<InstancesDataset>& header,
+                                      const std::shared_ptr<const TreeSettings>& settings) {
+    if (next >= records.size() || !records[next].is_object()) damaged();
+    const Json& record = records[next++];
+    auto node = std::make_unique<Tree>();
+    node->m_Info = header;
+    node->m_Settings = settings;
+    const auto attribute = record.value("Attribute", Json());
+    const auto successors = record.value("Successors", Json());
+    if (!attribute.is_number_integer() || !successors.is_number_unsigned()) damaged();
+    node->m_Attribute = attribute.get<long>();
+    const auto count = successors.get<std::size_t>();
+    if (node->m_Attribute < -1 || node->m_Attribute >= header->numAttributes() ||
+        node->m_Attribute == header->classIndex() || (node->m_Attribute == -1) != (count == 0))
+        damaged();
+    if (node->m_Attribute >= 0) {
+        const auto split = record.value("SplitPoint", Json());
+        if (!split.is_number()) damaged();
+        node->m_SplitPoint = split.get<double>();
+        const auto& splitAttribute = *header->attributeIndex(node->m_Attribute);
+        const std::size_t branches = splitAttribute.isNominal() ? static_cast<std::size_t>(splitAttribute.numValues()) : 2;
+        if (count != branches) damaged();
+    }
+    node->m_Prop = numbers(record, "Prop");
+    if (record.contains("ClassProbs")) node->m_ClassProbs = numbers(record, "ClassProbs");
+    node->m_Distribution = numbers(record, "Distribution");
+    node->m_HoldOutDist = numbers(record, "HoldOutDist");
+    const auto error = record.value("HoldOutError", Json());
+    if (!error.is_number()) damaged();
+    node->m_HoldOutError = error.get<double>();
+    for (std::size_t b = 0; b < count; ++b)
+        node->m_Successors.push_back(treeFromRecords(records, next, header, settings));
+    return node;
+}
+
+}  // namespace
+
 void REPTree::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeDouble(m_Settings.minNum, "MinNum");
     coder.encodeDouble(m_Settings.minVarianceProp, "MinVarianceProp");
@@ -333,6 +412,14 @@ void REPTree::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeDouble(m_Settings.initialCount, "InitialCount");
     coder.encodeBool(m_Settings.spreadInitialCount, "SpreadInitialCount");
     coder.encodeBool(m_Debug, "Debug");
+    // The trained model: the fallback or the tree with the header it was grown on.
+    if (m_zeroR) coder.encodeObject(m_zeroR.get(), "ZeroR");
+    if (m_Tree) {
+        coder.encodeObject(m_Tree->m_Info.get(), "TreeHeader");
+        Json records = Json::array();
+        appendRecords(*m_Tree, records);
+        coder.encodeJson(records, "TreeNodes");
+    }
 }
 
 void REPTree::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -350,6 +437,17 @@ void REPTree::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey("SpreadInitialCount"))
         m_Settings.spreadInitialCount = coder.decodeBool("SpreadInitialCount");
     if (coder.containsValueForKey("Debug")) m_Debug = coder.decodeBool("Debug");
+    m_zeroR = coder.decodeObjectOfClass<ZeroR>("ZeroR");
+    if (coder.containsValueForKey("TreeNodes")) {
+        const auto header = coder.decodeObjectOfClass<InstancesDataset>("TreeHeader");
+        const Json records = coder.decodeJson("TreeNodes");
+        if (!header || header->classIndex() < 0 || !records.is_array()) damaged();
+        std::size_t next = 0;
+        auto tree = treeFromRecords(records, next, header, std::make_shared<const TreeSettings>(m_Settings));
+        if (next != records.size()) damaged();
+        tree->numberNodes(1);
+        m_Tree = std::move(tree);
+    }
 }
 
 }  // namespace norvatek

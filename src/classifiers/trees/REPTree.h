@@ -6,8 +6,9 @@
 // down every branch as weighted pieces. Quinlan, "Simplifying decision trees", Int. J. Man-Machine Studies
 // 27 (1987), for reduced-error pruning.
 //
-// The learner's settings are archived (so the framework's archive copy gives an untrained learner with the
-// same settings); `clone` copies a trained model too.
+// The shuffles draw from a generator seeded by the seed option (-S), so the same data and options grow the
+// same tree. The archive holds the settings and the trained model, so an archived copy predicts as the
+// original.
 
 #include <memory>
 #include <optional>
@@ -95,7 +96,8 @@ public:
     }
 
     // Keyed archive of the settings: "MinNum", "MinVarianceProp", "NumFolds", "Seed", "NoPruning",
-    // "MaxDepth", "InitialCount", "SpreadInitialCount", "Debug".
+    // "MaxDepth", "InitialCount", "SpreadInitialCount", "Debug"; and of the model: "ZeroR" (the fallback), or
+    // "TreeHeader" (the header the tree was grown on) and "TreeNodes" (the nodes in pre-order).
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 

@@ -1,0 +1,440 @@
+// Every registered learner, filter and estimator of the classifier libraries, trained and then copied
+// through its keyed archive, predicts exactly as the original: copies for cross-validation, saved models
+// and the big-data jobs' models all travel that way. A learner's prediction for a row does not depend on
+// whether the row's own class value is present.
+
+#include "classifiers/bayes/BayesClasses.h"
+#include "classifiers/framework/AbstractClassifier.h"
+#include "classifiers/framework/ConditionalEstimator.h"
+#include "classifiers/framework/DiscreteEstimator.h"
+#include "classifiers/framework/Estimator.h"
+#include "classifiers/framework/FilteredClassifier.h"
+#include "classifiers/framework/FrameworkClasses.h"
+#include "classifiers/framework/KernelEstimator.h"
+#include "classifiers/framework/MahalanobisEstimator.h"
+#include "classifiers/framework/NDConditionalEstimator.h"
+#include "classifiers/framework/NNConditionalEstimator.h"
+#include "classifiers/framework/NormalEstimator.h"
+#include "classifiers/functions/FunctionsClasses.h"
+#include "classifiers/regression/RegressionClasses.h"
+#include "classifiers/trees/REPTree.h"
+#include "classifiers/trees/TreeClasses.h"
+#include "data/core/InstancesDataset.h"
+#include "data/io/DataSourcesConverters.h"
+#include "filters/Filter.h"
+#include "filters/FilterClasses.h"
+#include "filters/MakePreconstructedFilter.h"
+#include "filters/MultiFilter.h"
+#include "matrix/Matrix.h"
+#include "platform/Alert.h"
+#include "platform/ClassRegistry.h"
+#include "platform/KeyedArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <typeinfo>
+#include <string>
+#include <vector>
+
+using namespace norvatek;
+
+namespace {
+
+void registerAll() {
+    registerFilterClasses();
+    registerClassifierFrameworkClasses();
+    registerBayesClasses();
+    registerTreeClasses();
+    registerFunctionsClasses();
+    registerRegressionClasses();
+}
+
+// A class the libraries register (norvatek::Name), not one a test of this program registers.
+bool libraryClass(const platform::Object& object) {
+    const std::string name = object.className();
+    return typeid(object).name() == "N8norvatek" + std::to_string(name.size()) + name + "E";
+}
+
+// The library classes of the registry that are T.
+template <typename T>
+std::vector<std::string> registered() {
+    std::vector<std::string> out;
+    for (const auto& name : platform::ClassRegistry::names())
+        if (const auto object = platform::ClassRegistry::createAs<T>(name); object && libraryClass(*object))
+            out.push_back(name);
+    return out;
+}
+
+// The same numbers bit for bit (two missing values count as equal).
+bool same(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string numbersText(const std::vector<double>& values) {
+    std::string text;
+    for (double v : values) text += (text.empty() ? "" : " ") + std::to_string(v);
+    return text;
+}
+
+std::shared_ptr<InstancesDataset> csv(const std::string& path, long classIndex) {
+    auto data = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/" + path);
+    EXPECT_TRUE(data) << path;
+    if (data) data->setClassIndex(classIndex < 0 ? data->numAttributes() - 1 : classIndex);
+    return data;
+}
+
+// The 14 rows of the classic nominal weather table; play is the class.
+std::shared_ptr<InstancesDataset> weather() {
+    AttributeList attributes{AttributeProperties::nominal("outlook", {"sunny", "overcast", "rainy"}),
+                             AttributeProperties::nominal("temperature", {"hot", "mild", "cool"}),
+                             AttributeProperties::nominal("humidity", {"high", "normal"}),
+                             AttributeProperties::nominal("windy", {"FALSE", "TRUE"}),
+                             AttributeProperties::nominal("play", {"yes", "no"})};
+    auto data = InstancesDataset::create("weather", std::move(attributes));
+    const double rows[14][5] = {{0, 0, 0, 0, 1}, {0, 0, 0, 1, 1}, {1, 0, 0, 0, 0}, {2, 1, 0, 0, 0}, {2, 2, 1, 0, 0},
+                                {2, 2, 1, 1, 1}, {1, 2, 1, 1, 0}, {0, 1, 0, 0, 1}, {0, 2, 1, 0, 0}, {2, 1, 1, 0, 0},
+                                {0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}, {1, 0, 1, 0, 0}, {2, 1, 0, 1, 1}};
+    for (const auto& row : rows) data->add(*Instance::make(1.0, std::vector<double>(row, row + 5)));
+    data->setClassIndex(4);
+    return data;
+}
+
+std::shared_ptr<InstancesDataset> dataNamed(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<InstancesDataset>> cache;
+    auto& data = cache[name];
+    if (!data) {
+        if (name == "iris") data = csv("classifiers/iris.csv", -1);
+        if (name == "cancer") data = csv("classifiers/breast_cancer.csv", -1);
+        if (name == "mtcars") data = csv("filters/mtcars.csv", 0);
+        if (name == "holes") data = csv("filters/iris_holes.csv", -1);
+        if (name == "weather") data = weather();
+    }
+    return data->copy();
+}
+
+struct LearnerCase {
+    const char* name;
+    const char* data;  // iris (3 classes), cancer (2 classes), weather (nominal attributes), mtcars (numeric class)
+    std::vector<std::string> options;
+    // Set-up beyond the options, before training.
+    std::function<void(AbstractClassifier&, const InstancesDataset&)> setup = {};
+};
+
+// A constructed stream filter (an empty chain), as the big-data jobs hand their wrapped learners.
+std::shared_ptr<Filter> preconstructedChain(const InstancesDataset& header) {
+    auto chain = std::make_shared<MultiFilter>();
+    chain->setFilters({});
+    auto made = std::make_shared<MakePreconstructedFilter>();
+    made->makePreconstructedFilter(chain);
+    made->setInputFormat(header);
+    return made;
+}
+
+// The big-data classifier job's wrapping of its default learner.
+void jobWrapper(AbstractClassifier& learner, const InstancesDataset& data) {
+    auto& wrapper = dynamic_cast<AggregateableFilteredClassifier&>(learner);
+    wrapper.setClassifier(std::make_shared<REPTree>());
+    wrapper.setPreConstructedFilter(preconstructedChain(data));
+}
+
+const std::vector<LearnerCase>& learnerCases() {
+    static const std::vector<LearnerCase> cases{
+        {"ZeroR", "iris", {}},
+        {"OneR", "iris", {}},
+        {"Vote", "iris", {}},
+        {"BatchPredictorVote", "iris", {}},
+        {"FilteredClassifier", "iris", {}},
+        {"FilteredClassifierUpdateable", "iris", {}},
+        {"AggregateableFilteredClassifier", "iris", {}, jobWrapper},
+        {"AggregateableFilteredClassifierUpdateable", "iris", {},
+         [](AbstractClassifier& learner, const InstancesDataset& data) {
+             dynamic_cast<AggregateableFilteredClassifier&>(learner).setPreConstructedFilter(preconstructedChain(data));
+         }},
+        {"NaiveBayes", "iris", {}},
+        {"NaiveBayes", "iris", {"-K"}},
+        {"NaiveBayes", "iris", {"-D"}},
+        {"NaiveBayesUpdateable", "iris", {}},
+        {"NaiveBayesMultinomial", "iris", {}},
+        {"ComplementNaiveBayes", "iris", {}},
+        {"HNB", "weather", {}},
+        {"AODE", "weather", {}},
+        {"AODEsr", "weather", {}},
+        {"WAODE", "weather", {}},
+        {"BayesianLogisticRegression", "cancer", {}},
+        {"REPTree", "iris", {}},
+        {"REPTree", "mtcars", {}},
+        {"SGD", "cancer", {}},
+        {"SGD", "mtcars", {"-F 2"}},
+        {"LinearRegression", "mtcars", {}},
+        {"LeastMedianLinearRegression", "mtcars", {}},
+        {"PaceRegression", "mtcars", {}},
+        {"MultinomialLogisticRegression", "iris", {}},
+        {"LogisticRegression", "iris", {}},
+    };
+    return cases;
+}
+
+// Bases and parts that are not used on their own: a learner of these classes has nothing to train.
+const std::set<std::string> kNotLearners{"AbstractClassifier",          "SingleClassifierEnhancer",
+                                         "IteratedSingleClassifierEnhancer", "MultipleClassifiersCombiner",
+                                         "RandomizableMultipleClassifiersCombiner", "LogisticBase",
+                                         "SimpleLinearRegressionModels"};
+
+std::string caseName(const LearnerCase& c) {
+    std::string name = std::string(c.name) + " on " + c.data;
+    for (const auto& o : c.options) name += " " + o;
+    return name;
+}
+
+std::shared_ptr<AbstractClassifier> trained(const LearnerCase& c, const InstancesDataset& data) {
+    auto learner = platform::ClassRegistry::createAs<AbstractClassifier>(c.name);
+    EXPECT_TRUE(learner) << c.name;
+    if (!learner) return nullptr;
+    auto options = c.options;
+    learner->setOptions(options);
+    if (c.setup) c.setup(*learner, data);
+    learner->buildClassifier(data);
+    return learner;
+}
+
+}  // namespace
+
+namespace {
+
+// The copy's model text, distributions and predictions against the original's, row by row.
+void expectSameLearner(const LearnerCase& c) {
+    platform::RecordingAlerts alerts;
+    const auto data = dataNamed(c.data);
+    const auto learner = trained(c, *data);
+    ASSERT_TRUE(learner);
+    const auto copy = platform::copyByArchiving(*learner);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->className(), learner->className());
+    EXPECT_EQ(copy->toString(), learner->toString());
+    for (long r = 0; r < data->numInstances(); ++r) {
+        const Instance& row = *data->instance(r);
+        const auto expected = learner->distributionForInstance(row);
+        const auto got = copy->distributionForInstance(row);
+        ASSERT_TRUE(expected.has_value()) << "row " << r;
+        ASSERT_TRUE(got.has_value()) << "row " << r;
+        ASSERT_EQ(got->size(), expected->size()) << "row " << r;
+        bool equal = true;
+        for (std::size_t k = 0; k < got->size(); ++k) equal = equal && same((*got)[k], (*expected)[k]);
+        ASSERT_TRUE(equal) << "row " << r << ": " << numbersText(*got) << " against " << numbersText(*expected);
+        ASSERT_TRUE(same(copy->classifyInstance(row), learner->classifyInstance(row))) << "row " << r;
+    }
+}
+
+}  // namespace
+
+TEST(ArchiveRoundTrip, EveryRegisteredLearnerPredictsAsBeforeAfterArchiving) {
+    registerAll();
+    std::set<std::string> covered;
+    for (const auto& c : learnerCases()) {
+        SCOPED_TRACE(caseName(c));
+        covered.insert(c.name);
+        expectSameLearner(c);
+    }
+    // Every learner the libraries register has a case (or is a base that trains nothing).
+    for (const auto& name : registered<AbstractClassifier>())
+        EXPECT_TRUE(kNotLearners.contains(name) || covered.contains(name)) << name << " has no archive case";
+}
+
+namespace {
+
+void expectNoClassEvidence(const LearnerCase& c) {
+    platform::RecordingAlerts alerts;
+    const auto data = dataNamed(c.data);
+    const auto learner = trained(c, *data);
+    ASSERT_TRUE(learner);
+    for (long r = 0; r < data->numInstances(); ++r) {
+        const auto withClass = data->instance(r)->copy();
+        withClass->setDataset(data.get());
+        const auto withoutClass = withClass->copy();
+        withoutClass->setDataset(data.get());
+        withoutClass->setClassMissing();
+        const auto a = learner->distributionForInstance(*withClass);
+        const auto b = learner->distributionForInstance(*withoutClass);
+        ASSERT_EQ(a.has_value(), b.has_value()) << "row " << r;
+        if (!a) continue;
+        ASSERT_EQ(a->size(), b->size()) << "row " << r;
+        for (std::size_t k = 0; k < a->size(); ++k)
+            ASSERT_NEAR((*a)[k], (*b)[k], 1e-12 * std::max(1.0, std::fabs((*b)[k])))
+                << "row " << r << ": " << numbersText(*a) << " with its class, " << numbersText(*b) << " without";
+    }
+}
+
+}  // namespace
+
+TEST(ArchiveRoundTrip, NoLearnerUsesTheRowsOwnClassAsEvidence) {
+    registerAll();
+    for (const auto& c : learnerCases()) {
+        SCOPED_TRACE(caseName(c));
+        expectNoClassEvidence(c);
+    }
+}
+
+namespace {
+
+struct FilterCase {
+    const char* name;
+    const char* data;
+    std::vector<std::string> options;
+    // A filter made otherwise than by its class name and options.
+    std::function<std::shared_ptr<Filter>(const InstancesDataset&)> make = {};
+};
+
+const std::vector<FilterCase>& filterCases() {
+    static const std::vector<FilterCase> cases{
+        {"AllFilter", "iris", {}},
+        {"MultiFilter", "iris", {}},
+        {"NominalToBinary", "weather", {}},
+        {"NumericToBinary", "iris", {}},
+        {"NumericToNominal", "mtcars", {}},
+        {"ReplaceMissingValues", "holes", {}},
+        {"Remove", "iris", {"-R 2"}},
+        {"RemoveUseless", "mtcars", {}},
+        {"ReorderUnsupervised", "iris", {}},
+        {"RemoveRange", "iris", {"-R 3-7"}},
+        {"ReservoirSample", "iris", {"-Z 20"}},
+        {"NormalizeAttribute", "mtcars", {}},
+        {"Center", "mtcars", {}},
+        {"Standardize", "mtcars", {}},
+        {"MathVariablesTransform", "mtcars", {"-E (X-MEAN)/SD"}},
+        {"NumericTransform", "mtcars", {}},
+        {"DiscretizeSupervised", "iris", {}},
+        {"DiscretizeUnSupervised", "mtcars", {}},
+        {"MakePreconstructedFilter", "iris", {}, preconstructedChain},
+    };
+    return cases;
+}
+
+const std::set<std::string> kNotFilters{"Filter"};
+
+// Every row of `data` through the filter as a later batch, one row at a time.
+std::vector<std::vector<double>> laterBatches(Filter& filter, const InstancesDataset& data) {
+    std::vector<std::vector<double>> out;
+    for (const auto& row : data.enumerateInstances()) {
+        filter.input(*row);
+        filter.batchFinished();
+        while (const auto result = filter.output()) {
+            const auto& values = result->toDoubleArray();
+            out.emplace_back(values.begin(), values.end());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The filter after its first batch and its copy, given the same later rows, give the same output rows.
+void expectSameFilter(const FilterCase& c) {
+    platform::RecordingAlerts alerts;
+    const auto data = dataNamed(c.data);
+    auto filter = c.make ? c.make(*data) : platform::ClassRegistry::createAs<Filter>(c.name);
+    ASSERT_TRUE(filter);
+    if (!c.make) {
+        auto options = c.options;
+        filter->setOptions(options);
+        filter->setInputFormat(*data);
+    }
+    ASSERT_TRUE(Filter::useFilter(*data, *filter));
+    const auto copy = platform::copyByArchiving(*filter);
+    ASSERT_TRUE(copy);
+    const auto expected = laterBatches(*filter, *data);
+    const auto got = laterBatches(*copy, *data);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t r = 0; r < got.size(); ++r) {
+        ASSERT_EQ(got[r].size(), expected[r].size()) << "row " << r;
+        for (std::size_t k = 0; k < got[r].size(); ++k)
+            ASSERT_TRUE(same(got[r][k], expected[r][k]))
+                << "row " << r << ": " << numbersText(got[r]) << " against " << numbersText(expected[r]);
+    }
+}
+
+}  // namespace
+
+TEST(ArchiveRoundTrip, EveryRegisteredFilterFiltersAsBeforeAfterArchiving) {
+    registerAll();
+    std::set<std::string> covered;
+    for (const auto& c : filterCases()) {
+        SCOPED_TRACE(c.name);
+        covered.insert(c.name);
+        expectSameFilter(c);
+    }
+    for (const auto& name : registered<Filter>())
+        EXPECT_TRUE(kNotFilters.contains(name) || covered.contains(name)) << name << " has no archive case";
+}
+
+TEST(ArchiveRoundTrip, EveryRegisteredEstimatorEstimatesAsBeforeAfterArchiving) {
+    registerAll();
+    const auto iris = dataNamed("iris");
+    const std::vector<double> probes{-1.0, 0.0, 0.2, 1.0, 1.3, 2.0, 3.5, 5.1, 7.9, 12.0};
+    // Each case trains an estimator; `probe` answers it at a value (and a given value for the conditional ones).
+    struct EstimatorCase {
+        const char* name;
+        std::function<std::shared_ptr<Estimator>()> make;
+    };
+    const auto column = [&](std::shared_ptr<Estimator> e, long attribute) {
+        for (const auto& row : iris->enumerateInstances()) e->addValue(row->valueIndex(attribute), row->weight());
+        return e;
+    };
+    const std::vector<EstimatorCase> cases{
+        {"DiscreteEstimator", [&] { return column(std::make_shared<DiscreteEstimator>(3, true), 4); }},
+        {"NormalEstimator", [&] { return column(std::make_shared<NormalEstimator>(0.1), 0); }},
+        {"KernelEstimator", [&] { return column(std::make_shared<KernelEstimator>(0.1), 2); }},
+        {"MahalanobisEstimator",
+         [] {
+             auto e = std::make_shared<MahalanobisEstimator>();
+             Matrix covariance(2, 2);
+             covariance.set(0, 0, 2.0);
+             covariance.set(0, 1, 0.5);
+             covariance.set(1, 0, 0.5);
+             covariance.set(1, 1, 1.0);
+             e->mahalanobisEstimator(covariance, 0.3, 1.2);
+             return e;
+         }},
+        {"NDConditionalEstimator",
+         [&] {
+             auto e = std::make_shared<NDConditionalEstimator>();
+             e->ndConditionalEstimator(3, 0.1);
+             for (const auto& row : iris->enumerateInstances()) e->addValue(row->valueIndex(0), row->valueIndex(4), 1.0);
+             return e;
+         }},
+        {"NNConditionalEstimator",
+         [&] {
+             auto e = std::make_shared<NNConditionalEstimator>();
+             for (const auto& row : iris->enumerateInstances()) e->addValue(row->valueIndex(2), row->valueIndex(3), 1.0);
+             return e;
+         }},
+    };
+    std::set<std::string> covered;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        covered.insert(c.name);
+        const auto estimator = c.make();
+        const auto copy = platform::copyByArchiving(*estimator);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->toString(), estimator->toString());
+        const auto* conditional = dynamic_cast<ConditionalEstimator*>(estimator.get());
+        auto* conditionalCopy = dynamic_cast<ConditionalEstimator*>(copy.get());
+        for (double x : probes) {
+            ASSERT_TRUE(same(copy->getProbability(x), estimator->getProbability(x))) << "at " << x;
+            if (!conditional) continue;
+            for (double given : {0.0, 1.0, 2.0, 1.7})
+                ASSERT_TRUE(same(conditionalCopy->getProbability(x, given),
+                                 const_cast<ConditionalEstimator*>(conditional)->getProbability(x, given)))
+                    << "at " << x << " given " << given;
+        }
+    }
+    for (const auto& name : registered<Estimator>())
+        EXPECT_TRUE(name == "Estimator" || covered.contains(name)) << name << " has no archive case";
+}
