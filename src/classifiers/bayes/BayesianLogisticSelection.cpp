@@ -16,6 +16,7 @@
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
+#include "platform/ThreadGenerator.h"
 
 namespace norvatek {
 
@@ -80,7 +81,11 @@ double BayesianLogisticRegression::CVBasedHyperparameter() {
         return m_HyperparameterValue;
     }
     registerBayesClasses();  // the fold models are made through the archive
-    m_Instances->randomize();
+    {
+        // The fold shuffle draws from a generator seeded by -seed: equal data and options, equal choice.
+        platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(m_seed));
+        m_Instances->randomize();
+    }
     m_Instances->stratify(m_NumFolds);
     // A fold count the data cannot take: the dataset has alerted; no fold model is trained.
     if (m_NumFolds < 2 || m_NumFolds > m_Instances->numInstances()) {
@@ -240,6 +245,7 @@ void BayesianLogisticRegression::encodeWithCoder(platform::KeyedArchiver& coder)
     // Beyond the published keys: the normalisation filter, so that a restored model normalises as it did.
     coder.encodeObject(m_Filter.get(), "Filter");
     coder.encodeBool(m_Trained, "ModelBuilt");
+    coder.encodeInt(m_seed, "Seed");
 }
 
 void BayesianLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -270,6 +276,7 @@ void BayesianLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder)
     m_Filter = coder.decodeObjectOfClass<Filter>("Filter");
     m_Trained = coder.containsValueForKey("ModelBuilt") ? coder.decodeBool("ModelBuilt")
                                                          : (m_Prior && !m_BetaVector.empty());
+    if (coder.containsValueForKey("Seed")) m_seed = coder.decodeInt("Seed");
 }
 
 }  // namespace norvatek

@@ -10,6 +10,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/ThreadGenerator.h"
 
 #include <cmath>
 
@@ -116,6 +117,8 @@ void SGD::buildClassifier(const InstancesDataset& data) {
     m_scale = 1.0;
     m_data = InstancesDataset::createFrom(*rows, 0);
     if (rows->numInstances() > 0) {
+        // The shuffle draws from a generator seeded by the seed option: equal data and options, equal model.
+        platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(getSeed()));
         rows->randomize();
         try {
             train(*rows);
@@ -407,6 +410,7 @@ void SGD::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeObject(m_data.get(), "data");
     coder.encodeInt(m_loss, "loss");
     coder.encodeObject(m_normalize.get(), "normalizeFilter");
+    coder.encodeInt(getSeed(), "Seed");
 }
 
 void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -427,6 +431,7 @@ void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_data = coder.decodeObjectOfClass<InstancesDataset>("data");
     m_loss = coder.containsValueForKey("loss") ? coder.decodeInt("loss") : HINGE;
     m_normalize = coder.decodeObjectOfClass<NormalizeAttribute>("normalizeFilter");
+    setSeed(coder.containsValueForKey("Seed") ? coder.decodeInt("Seed") : 1);
 }
 
 }  // namespace norvatek
