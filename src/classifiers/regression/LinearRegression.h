@@ -157,7 +157,7 @@ private:
     bool b_Debug = false;
     long m_AttributeSelection = SELECTION_M5;
     platform::OptionalJson tags;  // an object from construction on
-    bool m_Intercept = false;
+    bool m_Intercept = true;
     double m_AIC = 0.0;
 };
 

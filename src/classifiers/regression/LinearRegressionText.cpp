@@ -217,7 +217,7 @@ void LinearRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_StdDevs = coder.decodeDoubles("StandardDeviation");
     m_AttributeSelection = coder.decodeInt("AttributeSelection");
     if (coder.containsValueForKey("Tags")) tags = coder.decodeJson("Tags");
-    m_Intercept = coder.decodeBool("Intercept");
+    m_Intercept = coder.containsValueForKey("Intercept") ? coder.decodeBool("Intercept") : true;
     m_AIC = coder.decodeDouble("AIC");
     m_outputAdditionalStats = coder.decodeBool("AdditionalStats");
     m_df = static_cast<long>(coder.decodeDouble("df"));

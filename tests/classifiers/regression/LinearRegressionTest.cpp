@@ -70,6 +70,19 @@ TEST(LinearRegression, NoSelectionAgreesWithLeastSquares) {
     }
 }
 
+TEST(LinearRegression, ByDefaultTheFitHasAConstant) {
+    // Made by name with "-S 1", as an option string names it: the slopes and constant of R lm(mpg ~ .), not
+    // the fit through the origin (cyl +0.3508, constant 0).
+    auto data = mtcars();
+    auto lr = AbstractClassifier::forName("LinearRegression", {"-S 1"});
+    ASSERT_TRUE(lr);
+    lr->buildClassifier(*data);
+    ASSERT_TRUE(lr->getCoefficients());
+    expectNear(*lr->getCoefficients(), kLm, 1e-6);
+    // Its archived copy keeps the constant.
+    EXPECT_TRUE(archiveCopy(*lr)->getCoefficients() == lr->getCoefficients());
+}
+
 TEST(LinearRegression, AdditionalStatisticsAgreeWithTheSummary) {
     auto data = mtcars();
     auto lr = learner({"-S 1", "-C", "-additional-stats"});
