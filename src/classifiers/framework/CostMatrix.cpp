@@ -186,7 +186,7 @@ std::shared_ptr<InstancesDataset> CostMatrix::applyCostMatrix(const InstancesDat
     return data.resampleWithWeights(weights);
 }
 
-void CostMatrix::costMatrixString(std::string_view text) {
+bool CostMatrix::costMatrixString(std::string_view text) {
     bool haveSize = false;
     long row = 0;
     std::vector<double> pending;
@@ -198,7 +198,7 @@ void CostMatrix::costMatrixString(std::string_view text) {
         if (!haveSize) {
             if (tokens.size() < 2 || !numberToken(tokens[1])) {
                 platform::alert(kMatrixDataInputTitle, kExpectColumns);
-                return;
+                return false;
             }
             costMatrix(static_cast<long>(*first));
             haveSize = true;
@@ -212,7 +212,7 @@ void CostMatrix::costMatrixString(std::string_view text) {
         while (!pending.empty() && static_cast<long>(pending.size()) >= std::max(m_size, 1L)) {
             if (row >= m_size) {
                 platform::alert(kCostDataInputTitle, kTooManyRows);
-                return;
+                return false;
             }
             for (long c = 0; c < m_size; ++c) m_matrix.set(row, c, pending[static_cast<std::size_t>(c)]);
             pending.erase(pending.begin(), pending.begin() + m_size);
@@ -221,19 +221,26 @@ void CostMatrix::costMatrixString(std::string_view text) {
     }
     if (!haveSize) {
         platform::alert(kCostDataInputTitle, kExpectRows);
-    } else if (row < m_size || !pending.empty()) {
-        platform::alert(kCostDataInputTitle, kTooFewElements);
+        return false;
     }
+    if (row < m_size || !pending.empty()) {
+        platform::alert(kCostDataInputTitle, kTooFewElements);
+        return false;
+    }
+    return true;
 }
 
-void CostMatrix::readOldFormat(std::string_view text) {
+bool CostMatrix::readOldFormat(std::string_view text) {
     initialize();
     const auto tokens = tripleTokens(text);
     std::size_t t = 0;
-    auto fail = [](const char* message) { platform::alert(kCostMatrixTitle, message); };
+    auto fail = [](const char* message) {
+        platform::alert(kCostMatrixTitle, message);
+        return false;
+    };
     while (true) {
         while (tokens[t].kind == Token::EndOfLine) ++t;
-        if (tokens[t].kind == Token::EndOfFile) return;
+        if (tokens[t].kind == Token::EndOfFile) return true;
         if (tokens[t].kind != Token::Number) return fail(kOnlyNumbersFirst);
         const double first = tokens[t++].value;
         if (!isWhole(first)) return fail(kFirstNumberIndex);

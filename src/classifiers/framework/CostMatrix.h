@@ -69,9 +69,10 @@ public:
 
     // Reads the matrix text form ("rows columns" line, then the rows); an error alerts and stops the
     // reading, keeping the cells read so far.
-    void costMatrixString(std::string_view text);
+    // False after the alert of the first error (the cells read so far stay).
+    bool costMatrixString(std::string_view text);
     // Reads "actual predicted cost" lines into default cells of the current size.
-    void readOldFormat(std::string_view text);
+    bool readOldFormat(std::string_view text);
     // Appends the matrix text form to a report view.
     void write(RichTextView& view) const;
     // The report form: one line per row.

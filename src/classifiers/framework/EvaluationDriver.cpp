@@ -103,9 +103,12 @@ std::shared_ptr<CostMatrix> Evaluation::handleCostOption(const std::string& file
         return nullptr;
     }
     // The matrix form begins with a line of two numbers (rows and columns); the triple form's lines hold
-    // three numbers each and need the class count for the size.
+    // three numbers each and need the class count for the size. A file neither reads as is refused: costs
+    // the file does not give are never replaced by defaults.
     auto costs = std::make_shared<CostMatrix>();
-    for (std::string_view rest = *text; !rest.empty();) {
+    bool read = false;
+    bool seen = false;
+    for (std::string_view rest = *text; !rest.empty() && !seen;) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -119,15 +122,19 @@ std::shared_ptr<CostMatrix> Evaluation::handleCostOption(const std::string& file
             inField = !separator;
         }
         if (fields == 0) continue;
+        seen = true;
         if (fields == 3) {
             costs->costMatrix(m_NumClasses_);
-            costs->readOldFormat(*text);
+            read = costs->readOldFormat(*text);
         } else {
-            costs->costMatrixString(*text);
+            read = costs->costMatrixString(*text);
         }
-        return costs;
     }
-    costs->costMatrixString(*text);
+    if (!seen) read = costs->costMatrixString(*text);
+    if (!read) {
+        platform::alert(kEvaluationError, stringWithFormat(kCostFileRefused, fileName));
+        return nullptr;
+    }
     return costs;
 }
 
@@ -318,8 +325,10 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
         }
         if (!header) endRun(kEvaluationError, kNoTemplate);
 
-        if (const auto costFile = Utilities::getOption("m", opts))
+        if (const auto costFile = Utilities::getOption("m", opts); costFile && !costFile->empty()) {
             costs = handleCostOption(*costFile, m_NumClasses_);
+            if (!costs) throw RunEnded{};  // the file could not be read: no run with other costs
+        }
         classDetails = Utilities::getFlag("i", opts);
         noModelText = Utilities::getFlag("o", opts);
         noTrainingEvaluation = Utilities::getFlag("v", opts);

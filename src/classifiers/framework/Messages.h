@@ -114,6 +114,9 @@ inline constexpr const char* kComplexityNeedsTraining =
 inline constexpr const char* kUnableToPrintPredictions = "%@\nNOTE: unable to print the predictions.";
 inline constexpr const char* kClassLabelUnknown = "Class label '%@'";
 inline constexpr const char* kCostFileUnreadable = "The cost file %@ could not be read.";
+inline constexpr const char* kCostFileRefused =
+    "The cost file %@ could not be read as costs, so the run stops. A matrix file begins with a line holding its "
+    "numbers of rows and columns; a file of triples holds one \"actual predicted cost\" line per cost.";
 inline constexpr const char* kStoppedByUser = "Stopped by the user.";
 
 // Prediction output

@@ -194,6 +194,37 @@ TEST_F(EvaluationDriver, CostFilesInBothForms) {
     }
 }
 
+TEST_F(EvaluationDriver, ACostFileThatDoesNotReadStopsTheRun) {
+    // Each used to alert and then run on with the default costs. Three classes, so that a matrix without its
+    // "rows cols" line reads as triples.
+    testing::TempFolder folder;
+    const struct {
+        const char* name;
+        const char* text;
+        const char* title;
+        const char* alert;
+    } cases[] = {
+        {"matrix without its size line", "0 5 10\n5 0 10\n10 5 0\n", "Cost Matrix Error", "Class index out of range!"},
+        {"short matrix", "3 3\n0 1 1\n1 0 1\n", "Cost Matrix Error Data Input", "too few matrix elements provided"},
+        {"triple with a zero cost", "0 1 0\n", "Cost Matrix Error", "Only positive weights allowed!"},
+    };
+    auto data = labelled(3, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder.write("bad.cost", c.text);
+        TableLearner learner;
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(AbstractClassifier().runClassifier(learner, data, {"-no-cv", "-m " + file}), "");
+        EXPECT_TRUE(alerts.contains(c.title, c.alert));
+        EXPECT_TRUE(alerts.contains(
+            "Evaluation Error",
+            "The cost file " + file +
+                " could not be read as costs, so the run stops. A matrix file begins with a line holding its numbers "
+                "of rows and columns; a file of triples holds one \"actual predicted cost\" line per cost."));
+        EXPECT_FALSE(learner.trained());
+    }
+}
+
 // With R's fitted values of lm(mpg ~ ., mtcars) and its 11 coefficients, the ANOVA block gives R's R-squared.
 TEST_F(EvaluationDriver, AnovaOfANumericClass) {
     std::ifstream in(NORVATEK_FIXTURES_DIR "/classifiers/anova_mtcars.txt");
