@@ -504,7 +504,7 @@ void DynamicRegressionAnalysisController::runIsotonicRegression(const std::strin
     }
     const Design d = designOf(*prepared);
     MultipleIsotonicRegression fit;
-    fit.multiso(d.X, d.y, d.X, controls()["sortingButton"].on);
+    if (!fit.multiso(d.X, d.y, d.X, controls()["sortingButton"].on)) return;  // refused with an alert
     const IsotonicAnswer& answer = fit.getIsotonicAnswer();
     std::string label;
     for (const auto& name : independent) label += (label.empty() ? "" : ",") + name;

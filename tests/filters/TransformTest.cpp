@@ -57,14 +57,20 @@ TEST(MathVariablesTransform, ClassNominalAndMissingStayAndABadExpressionChangesN
     expectSameValues(out->instance(1)->toDoubleArray(), {1, NA, 6});
     EXPECT_NEAR(out->instance(0)->valueIndex(1), -1 / std::sqrt(2.0), 1e-15);
 
-    platform::RecordingAlerts alerts;
-    MathVariablesTransform broken;
-    std::vector<std::string> options{"-E (X-MEAN"};
-    broken.setOptions(options);
-    auto same = runThrough(broken, *data);
-    EXPECT_FALSE(alerts.empty());
-    expectSameValues(same->instance(0)->toDoubleArray(), {0, 1, 5});
-    expectSameValues(same->instance(2)->toDoubleArray(), {1, 3, 7});
+    // An expression that does not parse, or names a symbol it cannot know: an alert, and the data as they
+    // were (an unknown symbol used to make every value missing).
+    for (const char* expression : {"-E (X-MEAN", "-E A*2"}) {
+        SCOPED_TRACE(expression);
+        platform::RecordingAlerts alerts;
+        MathVariablesTransform broken;
+        std::vector<std::string> options{expression};
+        broken.setOptions(options);
+        auto same = runThrough(broken, *data);
+        EXPECT_FALSE(alerts.empty());
+        expectSameValues(same->instance(0)->toDoubleArray(), {0, 1, 5});
+        expectSameValues(same->instance(1)->toDoubleArray(), {1, NA, 6});
+        expectSameValues(same->instance(2)->toDoubleArray(), {1, 3, 7});
+    }
 }
 
 TEST(NumericTransform, MethodsAndRange) {

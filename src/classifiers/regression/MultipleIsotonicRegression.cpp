@@ -1,5 +1,8 @@
 #include "classifiers/regression/MultipleIsotonicRegression.h"
 
+#include "classifiers/regression/RegressionMessages.h"
+#include "platform/Alert.h"
+
 #include "data/core/Utilities.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/StatusLine.h"
@@ -322,7 +325,29 @@ ConeProjection MultipleIsotonicRegression::project(const std::vector<double>& y,
 
 // ---- Fit and prediction ------------------------------------------------------------------------------------
 
-void MultipleIsotonicRegression::multiso(const Matrix& X, const Matrix& Y, const Matrix& X0, bool decreasing) {
+namespace {
+
+// The first cell without a finite number, as an alert; true when every cell holds one.
+bool allFinite(const Matrix& M, const char* what) {
+    for (long i = 0; i < M.getRowDimension(); ++i)
+        for (long j = 0; j < M.getColumnDimension(); ++j)
+            if (!std::isfinite(M.get(i, j))) {
+                const std::string name = M.getColumnDimension() > 1
+                                             ? platform::stringWithFormat("%@ %ld", what, j + 1)
+                                             : std::string(what);
+                platform::alert(regressionmsg::kIsotonicError,
+                                platform::stringWithFormat(regressionmsg::kIsotonicNotANumber, i + 1, name));
+                return false;
+            }
+    return true;
+}
+
+}  // namespace
+
+bool MultipleIsotonicRegression::multiso(const Matrix& X, const Matrix& Y, const Matrix& X0, bool decreasing) {
+    m_multisoAns = IsotonicAnswer();
+    if (!allFinite(X, "predictor") || !allFinite(Y, "the response") || !allFinite(X0, "prediction point"))
+        return false;
     const long p = X.getColumnDimension();
     const Matrix Z = X.cbind(Y);
     const IsotonicBasis basis = sparsebasis(Z, p);
@@ -342,6 +367,7 @@ void MultipleIsotonicRegression::multiso(const Matrix& X, const Matrix& Y, const
     answer.pval = test.pval;
     answer.ytest = test.y;
     m_multisoAns = std::move(answer);
+    return true;
 }
 
 namespace {

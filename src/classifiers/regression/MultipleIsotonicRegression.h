@@ -63,8 +63,9 @@ public:
     // One constraint: fitted value `first` is not above fitted value `second`.
     using Relation = std::pair<long, long>;
 
-    // Fits Y (n x 1) on X (n x p), predicts at the rows of X0, runs the test with 100 runs.
-    void multiso(const Matrix& X, const Matrix& Y, const Matrix& X0, bool decreasing);
+    // Fits Y (n x 1) on X (n x p), predicts at the rows of X0, runs the test with 100 runs. A cell of X, Y
+    // or X0 that is missing or infinite is refused with an alert before any fit: false, and no answer.
+    bool multiso(const Matrix& X, const Matrix& Y, const Matrix& X0, bool decreasing);
     const IsotonicAnswer& getIsotonicAnswer() const { return m_multisoAns; }
 
     // Z holds the p predictor columns followed by the response.

@@ -61,4 +61,10 @@ inline constexpr const char* kPaceNoModel = "No Model built yet";
 inline constexpr const char* kPaceMissingValues = "missing values not supported!";
 inline constexpr const char* kPaceNoModelText = "Pace Regression: No model built yet.";
 
+// The isotonic fit orders observations by their values: one without a number has no place in the order.
+inline constexpr const char* kIsotonicError = "Isotonic Regression Error";
+inline constexpr const char* kIsotonicNotANumber =
+    "Observation %ld has no number for %@ (missing or infinite): isotonic regression needs a number in every "
+    "cell. Remove or replace such observations first.";
+
 }  // namespace norvatek::regressionmsg

@@ -1,6 +1,7 @@
 #include "classifiers/regression/MultipleIsotonicRegression.h"
 #include "classifiers/regression/RegressionTestSupport.h"
 #include "data/core/Utilities.h"
+#include "platform/Alert.h"
 #include "platform/Random.h"
 
 #include <cmath>
@@ -113,6 +114,32 @@ TEST(IsotonicRegression, TwoPredictors) {
     expectNear(inInputOrder(big), {-5e9 / 3, -5e9 / 3, -5e9 / 3, -1e9}, 1e-12);
     const auto free = fit(matrixOf({{0, 1}, {1, 0}}), {5.0, 1.0}, false);
     expectNear(inInputOrder(free), {5.0, 1.0}, 0.0);
+}
+
+TEST(IsotonicRegression, ACellWithoutANumberIsRefusedBeforeTheFit) {
+    // A missing response used to be pooled with a neighbour (3.5 where the other rows give 3.75) without a word.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        Values x, y;
+        const char* text;
+    } cases[] = {
+        {"missing response", {1, 2, 3, 4}, {1, 4, nan, 3.5},
+         "Observation 3 has no number for the response (missing or infinite): isotonic regression needs a number "
+         "in every cell. Remove or replace such observations first."},
+        {"infinite predictor", {1, inf, 3, 4}, {1, 4, 2, 3.5},
+         "Observation 2 has no number for predictor (missing or infinite): isotonic regression needs a number in "
+         "every cell. Remove or replace such observations first."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::RecordingAlerts alerts;
+        MultipleIsotonicRegression iso;
+        EXPECT_FALSE(iso.multiso(columnOf(c.x), columnOf(c.y), columnOf(c.x), false));
+        EXPECT_TRUE(alerts.contains("Isotonic Regression Error", c.text));
+        EXPECT_TRUE(iso.getIsotonicAnswer().theta.empty());
+    }
 }
 
 TEST(IsotonicRegression, Predictions) {
