@@ -36,7 +36,7 @@ bool AttributeSelection_cmd::needsClass() const {
     return !m_ASEvaluator->getUnsupervisedAttributeEvaluator();
 }
 
-// How the results header describes the evaluator.
+// The driver's own term for subset and single-attribute evaluators (the cross-validation's folds follow it).
 bool AttributeSelection_cmd::worksWithoutClass() const {
     return m_ASEvaluator->getSubsetEvaluator() || m_ASEvaluator->getAttributeEvaluator();
 }
@@ -161,9 +161,9 @@ void AttributeSelection_cmd::selectRanked() {
     m_selectedAttributeSet = selected;
     m_selectionResults += "\nSelected attributes: ";
     for (long r = 0; r < m_numToSelect; ++r) {
-        const double shown = static_cast<double>(selected[static_cast<std::size_t>(r)] + 1);
-        m_selectionResults += r + 1 < m_numToSelect ? fmt::sprintf("%lf,", shown)
-                                                    : fmt::sprintf("%lf : %ld\n", shown, m_numToSelect);
+        const long shown = selected[static_cast<std::size_t>(r)] + 1;
+        m_selectionResults += r + 1 < m_numToSelect ? fmt::sprintf("%ld,", shown)
+                                                    : fmt::sprintf("%ld : %ld\n", shown, m_numToSelect);
     }
 }
 
@@ -175,9 +175,9 @@ void AttributeSelection_cmd::selectUnranked(const std::vector<long>& attributeSe
     m_selectionResults += "\nSelected attributes: ";
     const auto count = static_cast<long>(attributeSet.size());
     for (long i = 0; i < count; ++i) {
-        const double shown = static_cast<double>(attributeSet[static_cast<std::size_t>(i)] + 1);
+        const long shown = attributeSet[static_cast<std::size_t>(i)] + 1;
         m_selectionResults +=
-            i + 1 < count ? fmt::sprintf("%lf,", shown) : fmt::sprintf("%lf : %ld\n", shown, count);
+            i + 1 < count ? fmt::sprintf("%ld,", shown) : fmt::sprintf("%ld : %ld\n", shown, count);
     }
     for (long attribute : attributeSet)
         m_selectionResults +=
@@ -189,8 +189,9 @@ std::string AttributeSelection_cmd::printSelectionResults() const {
     text += " " + m_searchMethod->className();
     text += "\nAttribute ";
     text += m_ASEvaluator->getSubsetEvaluator() ? "Subset Evaluator (" : "Evaluator (";
+    // The evaluator's real kind: one that measures attributes against the class is supervised.
     const long classIndex = m_trainInstances ? m_trainInstances->classIndex() : -1;
-    if (worksWithoutClass() || classIndex < 0) {
+    if (!needsClass() || classIndex < 0) {
         text += "unsupervised):\n";
     } else {
         const auto& classAttribute = m_trainInstances->attributeIndex(classIndex);
