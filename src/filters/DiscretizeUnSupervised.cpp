@@ -155,13 +155,16 @@ std::vector<double> DiscretizeUnSupervised::findNumBins(long attributeIndex) con
             bestNumBins = n;
         }
     }
-    // The cut points divide the range by the chosen number of bins.
+    // The cut points divide the range by the chosen number of bins. When no histogram of two or more bins
+    // passes (a value alone in its bin, as the long tail of word counts gives), the one cut lies the width
+    // of the last trial above the minimum: a cut at the maximum would leave a single bin and hide every
+    // difference between the values (a word present in one class only would tell nothing).
     const double width = (max - min) / static_cast<double>(bestNumBins);
     std::vector<double> cuts;
     if (width > 0 && bestNumBins > 1) {
         for (long i = 1; i < bestNumBins; ++i) cuts.push_back(min + width * static_cast<double>(i));
     } else if (!known.empty()) {
-        cuts.push_back(m_NumBins < 1 ? min : min + width);
+        cuts.push_back(m_NumBins < 1 ? min : min + (max - min) / static_cast<double>(m_NumBins));
     }
     return cuts;
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 namespace norvatek {
 namespace {
@@ -91,6 +92,43 @@ TEST_F(Evaluators, InformationGainAndGainRatio) {
     gain.buildEvaluator(*numeric);
     EXPECT_TRUE(alerts.contains("Evaluator Error", "InfoGainAttributeEval needs a nominal class attribute."));
     EXPECT_EQ(gain.evaluateAttribute(0), 0.0);
+}
+
+TEST_F(Evaluators, InformationGainOfWordCountsIsTheMutualInformationOfTheBins) {
+    // make_information_gain_references.py: scikit-learn's mutual information (in bits) of the class with each
+    // numeric word count cut into the evaluator's bins, and with each nominal attribute as it stands. The
+    // word "good" is in class a only, with one long count (9): no histogram of two bins or more has every bin
+    // holding two values, and its one cut used to lie at the maximum, so it scored 0 below noise.
+    auto data = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/attributeselection/word_counts.csv");
+    ASSERT_TRUE(data);
+    data->setClassIndex(data->numAttributes() - 1);
+    ASSERT_TRUE(data->attributeIndex(0)->isNumeric());
+    ASSERT_TRUE(data->attributeIndex(3)->isNominal());
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/attributeselection/information_gain.txt");
+    InfoGainAttributeEval infoGain;
+    Strings none;
+    infoGain.setOptions(none);
+    infoGain.buildEvaluator(*data);
+    long checked = 0;
+    for (std::string name; in >> name; ++checked) {
+        double expected = 0;
+        in >> expected;
+        EXPECT_NEAR(infoGain.evaluateAttribute(data->attributeName(name)->index()), expected, 1e-12) << name;
+    }
+    EXPECT_EQ(checked, data->numAttributes() - 1);
+
+    // Ranked for the word selection, the informative word comes first.
+    AttributeSelection_cmd driver;
+    driver.attributeSelection();
+    auto evaluator = std::make_shared<InfoGainAttributeEval>();
+    evaluator->setOptions(none);
+    driver.setEvaluator(evaluator);
+    driver.setSearch(std::make_shared<Ranker>());
+    driver.selectAttributes(data);
+    const auto ranking = driver.rankedAttributes();
+    ASSERT_TRUE(ranking);
+    EXPECT_EQ(ranking->get(0, 0), 0.0);
+    EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(Evaluators, MissingCountsAreSpread) {
