@@ -2,6 +2,7 @@
 
 #include "bigdata/BigStats.h"
 #include "bigdata/JobPartials.h"
+#include "bigdata/Messages.h"
 #include "bigdata/ScoringModel.h"
 #include "bigdata/SummaryAttributes.h"
 #include "bigdata/ZoridClassifierEvaluationMapTask.h"
@@ -14,11 +15,13 @@
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/options/Environment.h"
+#include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include <charconv>
 
@@ -85,6 +88,11 @@ ClassifierJob::Bytes ClassifierJob::trainChunk(const DataChunk& chunk) {
         }
     }
     task.finalizeTask();
+    // A training that failed has said why; the chunk brings no model, and the job none.
+    if (task.getClassifier()->trainingFailed()) {
+        partial["failedChunk"] = chunk.index;
+        return toBytes(partial);
+    }
     partial["model"] = archived(*task.getClassifier());
     partial["count"] = task.getNumTrainingInstances();
     partial["incremental"] = task.isIncremental();
@@ -109,6 +117,12 @@ bool ClassifierJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
     std::vector<long> counts;
     for (const auto& bytes : partials) {
         const Json partial = fromBytes(bytes);
+        if (partial.contains("failedChunk")) {
+            platform::alert(bigdatamsg::kJobError,
+                            fmt::sprintf(bigdatamsg::kChunkTrainingFailed, partial.at("failedChunk").get<long>() + 1),
+                            {"Ok"});
+            return false;
+        }
         // A chunk whose set-up failed has said why and brings no model.
         if (!partial.contains("model")) continue;
         models.push_back(unarchived<AbstractClassifier>(partial.at("model")));

@@ -97,6 +97,8 @@ inline constexpr const char* kPredictionCountMismatch =
 
 // Jobs over chunks of rows.
 inline constexpr const char* kJobError = "Big Data Job Error";
+inline constexpr const char* kChunkTrainingFailed =
+    "The classifier could not be trained on the rows of chunk %ld (see the message before); no model was written.";
 inline constexpr const char* kJobProgress = "%s, step %d of %d: %ld of %ld chunks";
 inline constexpr const char* kJobStopped = "%s stopped; no result was written.";
 inline constexpr const char* kJobFinished = "%s finished.";

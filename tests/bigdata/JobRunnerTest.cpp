@@ -99,6 +99,24 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAndThreeProcesses)
     const auto scores = readLines(folder.path("scoring-one-out"));
     ASSERT_EQ(scores.size(), 201u);
     EXPECT_EQ(scores.front(), "1,0");
+    // Equal bytes alone would pass models that predict nothing (the chunks' trees once came back empty from
+    // their archives: "0 correct, 0 incorrect, Kappa 1" and a score of "0,0" for every row). Every row is
+    // scored with a distribution, and the held-out rows are classified.
+    for (std::size_t r = 1; r < scores.size(); ++r) {
+        double sum = 0;
+        for (const auto& cell : splitCommas(scores[r])) sum += std::stod(cell);
+        ASSERT_NEAR(sum, 1.0, 1e-9) << "row " << r << ": " << scores[r];
+    }
+    auto evaluation = readLines(folder.path("classifier-one-eval"));
+    while (!evaluation.empty() && evaluation.back().empty()) evaluation.pop_back();
+    ASSERT_FALSE(evaluation.empty());
+    const auto metrics = splitCommas(evaluation.back());
+    ASSERT_GE(metrics.size(), 8u);
+    const double correct = std::stod(metrics[0]), incorrect = std::stod(metrics[1]);
+    EXPECT_EQ(correct + incorrect, std::stod(metrics[6]));
+    EXPECT_EQ(correct + incorrect, 41.0);  // the second of five folds of each chunk of 29 rows
+    EXPECT_GT(correct, incorrect);
+    EXPECT_LT(std::stod(metrics[7]), 1.0);  // kappa
 }
 
 TEST(JobRunner, HelpListsEveryOptionOfTheJobAndItsTasks) {
