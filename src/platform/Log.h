@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvatek::platform {
 
@@ -20,6 +21,29 @@ LogLevel logLevel();
 LogSink setLogSink(LogSink sink);
 
 void logMessage(LogLevel level, std::string_view message);
+
+// While alive, the lines written to the log are kept here instead (the previous sink comes back after):
+// the guard tests install to read what went to the log.
+class RecordingLog {
+public:
+    RecordingLog() {
+        m_previous = setLogSink([this](LogLevel, std::string_view line) { m_lines.emplace_back(line); });
+    }
+    ~RecordingLog() { setLogSink(m_previous); }
+    RecordingLog(const RecordingLog&) = delete;
+    RecordingLog& operator=(const RecordingLog&) = delete;
+
+    const std::vector<std::string>& lines() const { return m_lines; }
+    bool contains(std::string_view text) const {
+        for (const auto& line : m_lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    LogSink m_previous;
+};
 
 template <typename... Args>
 void logDebug(fmt::format_string<Args...> format, Args&&... args) {

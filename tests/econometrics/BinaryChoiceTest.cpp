@@ -1,6 +1,7 @@
 // Maximisers and binary logit/probit. Reference values: tests/fixtures/econometrics/binary_choice_reference.R
 // (R glm, sandwich) and binary_choice_reference.py (statsmodels Logit/Probit, observed-Hessian SEs), with
-// their output beside them; birthwt.csv is MASS::birthwt with race as two dummies.
+// their output beside them; birthwt.csv is MASS::birthwt with race as two dummies. Ordered models:
+// ordered_clm_reference.R, ordered_reference.R and ordered_wine_reference.R (ordinal::clm, MASS::polr).
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,12 @@
 #include <map>
 #include <sstream>
 
+#include <fmt/format.h>
+
+#include "ReferenceFiles.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -107,9 +112,9 @@ TEST(Maximisers, EdgeCases) {
         const char* text;
     } cases[] = {
         {"limit 0", flat, constant_gradient(1), 0, 0, ""},
-        {"NA start", missing, constant_gradient(1), 100, 36, "BFGS: initial value of objective function is not finite"},
+        {"NA start", missing, constant_gradient(1), 100, 36, "BFGS: initial value of objective function is not finite\n"},
         // The flat criterion stops the search at once; the norm is sqrt(|b g|) with b = 1.
-        {"gradient norm 3", flat, constant_gradient(9), 100, 0, "norm of gradient = 3"},
+        {"gradient norm 3", flat, constant_gradient(9), 100, 0, "norm of gradient = 3\n"},
         {"gradient norm 6", flat, constant_gradient(36), 100, 33, ""},
     };
     for (const auto& c : cases) {
@@ -127,7 +132,7 @@ TEST(Maximisers, EdgeCases) {
     m.outputResults->clear();
     std::vector<double> b{2.0};
     EXPECT_EQ(m.newton_raphson_max(b, 1, 100, 1e-8, 1e-7, nullptr, 0, missing, nullptr, nullptr, 0), 36);
-    EXPECT_EQ(*m.outputResults, "Initial value of objective function is not finite");
+    EXPECT_EQ(*m.outputResults, "Initial value of objective function is not finite\n");
     EXPECT_EQ(b[0], 2.0);
 
     // Hessian fix-up: a zero diagonal gives 1 / (|h_ii| + 1); an indefinite one shrinks the off-diagonal
@@ -490,8 +495,9 @@ TEST(MultinomialLogit, HousingAgainstPeers) {
         const auto before = std::vector<double>(d->series(1).begin(), d->series(1).end());
         auto m = dc.multinomial_logit(c.list, *d, 0);
         ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
-        // BFGS stops at the library tolerance on the criterion (1e-6): coefficients to about 4e-4.
-        const double tol = c.optM == 2 ? 1e-6 : 1e-3;
+        // BFGS stops at the library tolerance on the criterion (1e-6), coefficients 4e-4 short; the Newton
+        // steps after it reach the optimum as Newton-Raphson does.
+        const double tol = 1e-6;
         expectRelative(m.coeff, S.at(tag + " coef"), tol, "coef");
         expectRelative(m.sderr, S.at(tag + " se"), tol, "se");
         if (tag == "const") expectRelative(m.coeff, N.at("multinom coef"), tol, "nnet");
@@ -544,9 +550,9 @@ TEST(MultinomialLogit, ClusterImpliesSandwich) {
 
 TEST(OrderedChoice, HousingAgainstClm) {
     // ordered_clm_reference.R: ordinal::clm on the same rows (analytic Hessian), and MASS::polr in
-    // ordered_reference.R. BFGS stops at the library tolerance (1e-6 on the criterion): lnL agrees to 5e-9
-    // relative, the estimates to 5e-4 and the standard errors to 7e-6 (measured), checked at 1e-6, 1e-3 and
-    // 1e-2.
+    // ordered_reference.R (its own tolerance stops it near 1e-4). BFGS stops at the library tolerance (1e-6
+    // on the criterion), 5e-4 short of the optimum; the Newton steps after it reach clm's estimates and
+    // standard errors to 1e-6.
     const auto C = readReference("ordered_clm_reference.txt");
     const auto R = readReference("ordered_reference.txt");
     for (const char* link : {"probit", "logit"}) {
@@ -563,9 +569,9 @@ TEST(OrderedChoice, HousingAgainstClm) {
         EXPECT_EQ(m.params[6], "cut1");
         EXPECT_EQ(m.params[7], "cut2");
         EXPECT_NEAR(m.lnL, C.at(L + " clm_lnL")[0], 1e-6 * std::fabs(m.lnL));
-        expectRelative(m.coeff, C.at(L + " clm_theta"), 1e-3, "theta");
+        expectRelative(m.coeff, C.at(L + " clm_theta"), 1e-6, "theta");
         expectRelative(m.coeff, R.at(L + " theta"), 1e-3, "theta polr");
-        expectRelative(m.sderr, C.at(L + " clm_se"), 1e-2, "se");
+        expectRelative(m.sderr, C.at(L + " clm_se"), 1e-6, "se");
         // The null model's cuts use the link's own quantile: the LR statistic of clm(sat ~ 1).
         EXPECT_NEAR(m.chisq, C.at(L + " clm_chisq")[0], 1e-6 * m.chisq);
         EXPECT_EQ(m.ntests(), L == "probit" ? 1 : 0);  // the normality test, probit only
@@ -576,6 +582,34 @@ TEST(OrderedChoice, HousingAgainstClm) {
             for (std::int64_t i = 0; i < 6; ++i) xb += m.coeff[static_cast<std::size_t>(i)] * d->series(i + 2)[static_cast<std::size_t>(t)];
             EXPECT_NEAR(m.yhat[static_cast<std::size_t>(t)], xb, 1e-13) << t;
         }
+    }
+}
+
+TEST(OrderedChoice, FiveCategoriesAgainstClm) {
+    // ordered_wine_reference.R: ordinal::clm on wine.csv, rating 1 to 5 on warm and contact. BFGS alone
+    // stops in the 4th to 5th digit; with the Newton steps after it the estimates and standard errors agree
+    // to 1e-6, and the report gives the total of the iterations.
+    const auto C = readReference("ordered_wine_reference.txt");
+    for (const char* link : {"probit", "logit"}) {
+        const std::string L = link;
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = testing::readCsvDataset("wine.csv");
+        RozivList list{1, 0, 2, 3};
+        auto m = L == "logit" ? dc.ordered_logit(list, *d, 0) : dc.ordered_probit(list, *d, 0);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        ASSERT_EQ(m.ncoeff, 6);
+        expectRelative(m.coeff, C.at(L + " theta"), 1e-6, "theta");
+        expectRelative(m.sderr, C.at(L + " se"), 1e-6, "se");
+        EXPECT_NEAR(m.lnL, C.at(L + " lnL")[0], 1e-9 * std::fabs(m.lnL));
+        const auto iters = roziv_model_get_int(&m, "iters");
+        EXPECT_GT(iters, roziv_model_get_int(&m, "grcount") - 1) << L;
+        m.outputResults = dc.outputResults;
+        print_model_iter_info(m, nullptr);
+        EXPECT_NE(dc.outputResults->find(fmt::format("Convergence achieved after {} iterations\n", iters)),
+                  std::string::npos)
+            << *dc.outputResults;
     }
 }
 
@@ -626,14 +660,14 @@ TEST(OrderedChoice, RecodingPurgeAndFaults) {
     for (std::size_t i = 0; i < 12; ++i) comp[i] = 1 - other[i];
     auto d = dataset_from_columns({{"y", cases[0].y}, {"x", x}, {"twos", twos}, {"other", other}, {"comp", comp}});
     const struct {
-        RozivList in, out;
-    } purges[] = {{{1, 0, 2, 3}, {1, 2}}, {{1, 3, 2}, {1, 3, 2}}, {{1, 0, 2, 4, 5}, {1, 2, 4}}};
+        RozivList in, out, purged;
+    } purges[] = {{{1, 0, 2, 3}, {1, 2}, {3}}, {{1, 3, 2}, {1, 3, 2}, {}}, {{1, 0, 2, 4, 5}, {1, 2, 4}, {5}}};
     for (const auto& p : purges) {
         EngineContext context;
         VozazovStat_DIZO_discrete dc(context);
         dc.createParameters();
         RozivList list = p.in;
-        dc.list_purge_const(list, *d);
+        EXPECT_EQ(dc.list_purge_const(list, *d), p.purged);
         EXPECT_EQ(list, p.out);
     }
     // A category-0 row after a row whose lower bound is past 6 uses its own upper bound.
@@ -696,18 +730,24 @@ TEST(MultinomialLogit, Refusals) {
          "logit: the dependent variable must form a sequence of integers"},
         // 10 observations against k (m - 1) = 2 x 7 parameters.
         {"too few", {0, 1, 2, 3, 4, 5, 6, 7, 0, 1}, 4, ""},
+        // No maximum exists, as for a binary logit: one outcome, or outcomes that x separates (0 below 1,
+        // 1 up to 2.5, 2 above); never a "fit" with log-likelihood 0.
+        {"one outcome", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 33,
+         "logit: the dependent variable takes a single value: no MLE exists\n"},
+        {"separated by x", {0, 1, 1, 0, 2, 1, 0, 2, 2, 1}, 33, "Perfect prediction obtained: no MLE exists\n"},
     };
-    for (const auto& c : cases) {
-        EngineContext context;
-        VozazovStat_DIZO_discrete dc(context);
-        dc.createParameters();
-        dc.optM = 2;
-        const std::vector<double> x{0.3, 1.2, 2.2, 0.1, 4.0, 1.7, 0.5, 2.9, 3.3, 1.1};
-        auto d = dataset_from_columns({{"y", c.y}, {"x", x}});
-        auto m = dc.multinomial_logit({1, 0, 2}, *d, 0);
-        EXPECT_EQ(m.errcode, c.err) << c.what;
-        EXPECT_NE(dc.outputResults->find(c.text), std::string::npos) << c.what;
-    }
+    for (const auto& c : cases)
+        for (const std::int32_t optM : {1, 2}) {
+            EngineContext context;
+            VozazovStat_DIZO_discrete dc(context);
+            dc.createParameters();
+            dc.optM = optM;
+            const std::vector<double> x{0.3, 1.2, 2.2, 0.1, 4.0, 1.7, 0.5, 2.9, 3.3, 1.1};
+            auto d = dataset_from_columns({{"y", c.y}, {"x", x}});
+            auto m = dc.multinomial_logit({1, 0, 2}, *d, 0);
+            EXPECT_EQ(m.errcode, c.err) << c.what << " " << optM;
+            EXPECT_NE(dc.outputResults->find(c.text), std::string::npos) << c.what << " " << optM;
+        }
     // Outcomes that are not 0..n are estimated by rank and reported in their own values; negative ones
     // stay apart (-1 and 0 are two outcomes).
     const std::vector<double> x{0.3, 1.2, 2.2, 0.1, 4.0, 1.7, 0.5, 2.9, 3.3, 1.1, 0.7, 2.4};

@@ -309,7 +309,8 @@ TEST(CountModels, ThroughTheDispatcher) {
         EXPECT_NE(driver.outputResults->find(c.text), std::string::npos) << c.word << "\n" << *driver.outputResults;
         EXPECT_NE(driver.outputResults->find("Model 1: "), std::string::npos) << c.word;
     }
-    // An error is reported and the model printed all the same.
+    // An error is reported with its text, the estimator's message ending its line, and nothing else is
+    // printed: a failed fit leaves no model.
     auto flat = std::make_shared<Matrix>(n, 1, 0.5);
     req.dependent = flat.get();
     req.model = "POISSON";
@@ -317,8 +318,11 @@ TEST(CountModels, ThroughTheDispatcher) {
     EngineContext context;
     VozazovStat_DIZO_driver driver(context);
     alerts.clear();
-    EXPECT_EQ(driver.run(req), 0);
-    EXPECT_NE(driver.outputResults->find("model->errcode: 2\n"), std::string::npos) << *driver.outputResults;
+    EXPECT_EQ(driver.run(req), -1);
+    EXPECT_TRUE(driver.outputResults->ends_with("the dependent variable must be count data\nmodel->errcode: 2\n"
+                                                "error message: Data error\n"))
+        << *driver.outputResults;
+    EXPECT_EQ(driver.outputResults->find("Model 1"), std::string::npos) << *driver.outputResults;
     EXPECT_TRUE(alerts.contains("Error in Model Specification, failed to converge, or warnigs: Please see the output",
                                 "Model unsuccessful or Warnings"));
 }

@@ -120,9 +120,9 @@ TEST(Tobit, AffairsMatchesReference) {
         auto m = dc.tobit_model({1, 0, 2, 3, 4, 5, 6}, c.llim, c.rlim, *d, IV_OPT_L | IV_OPT_M);
         ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
         EXPECT_EQ(m.ci, CI_TOBIT);
-        // BFGS stops once a step gains less than 1e-7 of the criterion: the likelihood agrees to 4e-6, the
-        // estimates only to about 1%.
-        const double tol = c.optM == 2 ? 1e-6 : 2e-2, lnLtol = c.optM == 2 ? 1e-6 : 1e-5;
+        // BFGS stops once a step gains less than 1e-7 of the criterion, 1% short of AER::tobit's constant;
+        // Newton steps from there reach the optimum, as Newton-Raphson does from the start.
+        const double tol = 1e-6, lnLtol = 1e-9;
         expectRelative(m.coeff, R.at(tag + " coef"), tol, tag + " coef");
         expectRelative(m.sderr, R.at(tag + " se"), tol, tag + " se");
         EXPECT_NEAR(m.lnL, R.at(tag + " lnL")[0], lnLtol * std::fabs(m.lnL)) << tag;
@@ -133,8 +133,12 @@ TEST(Tobit, AffairsMatchesReference) {
         EXPECT_EQ(roziv_model_get_int(&m, "n_right"), R.at(tag + " counts")[1]) << tag;
         EXPECT_EQ(roziv_model_get_double(&m, "llimit"), 0.0);
         EXPECT_EQ(na(roziv_model_get_double(&m, "rlimit")), na(c.rlim));
+        // The iterations shown are the total: BFGS steps and the Newton steps after them.
         EXPECT_EQ(c.optM == 1, roziv_model_get_int(&m, "fncount") > 0) << tag;
-        EXPECT_EQ(c.optM == 2, roziv_model_get_int(&m, "iters") > 0) << tag;
+        EXPECT_GT(roziv_model_get_int(&m, "iters"), 0) << tag;
+        if (c.optM == 1) {
+            EXPECT_GT(roziv_model_get_int(&m, "iters"), roziv_model_get_int(&m, "grcount") - 1) << tag;
+        }
         EXPECT_EQ(m.ntests(), 1);
         EXPECT_EQ(d->v, v);  // the bound series are gone again
     }
@@ -231,7 +235,7 @@ TEST(IntervalRegression, PointRowsRefusalsAndTheNormalityTest) {
     dc.outputResults->clear();
     auto refused = dc.interval_model({1, 2, 0, 3}, *bad, 0);
     EXPECT_EQ(refused.errcode, 2);
-    EXPECT_EQ(*dc.outputResults, " Obs 3: lower bound (5)  exceeds upper (4)");
+    EXPECT_EQ(*dc.outputResults, " Obs 3: lower bound (5)  exceeds upper (4)\n");
     EXPECT_EQ(bad->v, 4);
 
     // Three exact values and the constant: the moment matrix (3 rows, 4 columns) cannot be inverted, so the

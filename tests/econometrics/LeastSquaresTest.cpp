@@ -175,8 +175,9 @@ TEST(LeastSquares, RefusalsAndEdgeCases) {
          "Error in the Data: Weight variable contains negative values\n"},
         {"zero weights", {y, x, {0, 0, 0, 0, 0, 0}}, {3, 1, 0, 2}, 131, 0, 0, 2,
          "Error in the Data: Weight variable is all zeros, aborting regression\n"},
-        // The Cholesky route fails on collinear regressors; the QR route then drops the redundant one.
-        {"collinear", {y, x, x}, {1, 0, 2, 3}, 84, 0, 0, 0, "cholbeta: test[2] = "},
+        // The Cholesky route fails on collinear regressors; the QR route then drops the redundant one (the
+        // two diagnostics go to the log).
+        {"collinear", {y, x, x}, {1, 0, 2, 3}, 84, 0, 0, 0, ""},
         {"missing inside", {y, {1, 2, NA, 4, 5, 6}}, {1, 0, 2}, 84, LSQ_M, 0, 2,
          "Missing value encountered for variable 2, obs 3"},
         // A constant dependent quasi-differenced with rho 1 has nothing left to fit.

@@ -125,7 +125,7 @@ TEST(QuantileRegression, RefusalsAndLimits) {
     } cases[] = {
         {"no quantile", {}, 0, {1, 0, 2}, 1000, 2, ""},
         {"quantiles out of range", {0.005, 0.5, 0.995}, 0, {1, 0, 2}, 1000, 2,
-         " quantreg: tau must be >= .01 and <= .99 quantreg: tau must be >= .01 and <= .99"},
+         " quantreg: tau must be >= .01 and <= .99\n quantreg: tau must be >= .01 and <= .99\n"},
         {"intervals with one regressor", {0.5}, RQ_OPT_I, {1, 2}, 1000, 2,
          "quantreg: can't do confidence intervals with only one regressor"},
         {"one simplex solution allowed", {0.5}, RQ_OPT_I, {1, 0, 2}, 1, 33, "Maximum number of iterations (1) exceeded"},
@@ -335,6 +335,9 @@ TEST(QuantileRegression, ThroughTheDispatcher) {
     VozazovStat_DIZO_driver driver(context);
     EXPECT_EQ(driver.run(req), 0) << *driver.outputResults;
     EXPECT_EQ(alerts.count(), 0u);
+    // The simplex finds engel's median regression unique (as R's rq.fit.br does): no warning in the heading.
+    const std::string nonunique = "Warning: solution is probably not unique";
+    EXPECT_EQ(driver.outputResults->find(nonunique), std::string::npos) << *driver.outputResults;
     // No usable quantile: Cancel ends the run; Ok runs the quartiles.
     req.desiredQuantile = 1.5;
     alerts.scriptAnswer(1);
@@ -347,6 +350,22 @@ TEST(QuantileRegression, ThroughTheDispatcher) {
     req.modelIndex = 62;
     platform::random::seed(1);
     EXPECT_EQ(driver.run(req), 0) << *driver.outputResults;
+    EXPECT_EQ(driver.outputResults->find(nonunique), std::string::npos) << *driver.outputResults;
+    // A median that is not unique (R warns too): the simplex's warning once and the heading's, however
+    // often the bootstrap's replications meet the same.
+    auto ones = std::make_shared<Matrix>(8, 1, 1.0);
+    auto four = std::make_shared<Matrix>(8, 1, 0.0);
+    for (long t = 0; t < 8; ++t) four->set(t, 0, static_cast<double>(t % 4 + 1));
+    req.dimensions = ones.get();
+    req.dependent = four.get();
+    req.fixed = {"Intercept"};
+    req.nobs = 8;
+    EXPECT_EQ(driver.run(req), 0) << *driver.outputResults;
+    const std::string& text = *driver.outputResults;
+    const auto simplex = text.find("Warning: solution may be non-unique\n");
+    ASSERT_NE(simplex, std::string::npos) << text;
+    EXPECT_EQ(text.find("Warning: solution may be non-unique\n", simplex + 1), std::string::npos) << text;
+    EXPECT_NE(text.find(nonunique), std::string::npos) << text;
 }
 
 }  // namespace

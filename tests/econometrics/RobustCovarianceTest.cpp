@@ -17,6 +17,7 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
+#include "platform/Log.h"
 
 namespace norvatek {
 namespace {
@@ -72,14 +73,18 @@ TEST(QrRoute, DropsRedundantRegressors) {
     EXPECT_NEAR(m.rsq, reference.rsq, 1e-12);
     EXPECT_NEAR(m.fstt, reference.fstt, 1e-10);
 
-    // The drop line goes to the route's own text; with flag y nothing is dropped.
+    // The drop line is a diagnostic for the log, not the report; with flag y nothing is dropped.
     VozazovStat_DIZO_model direct = reference;
     direct.rho = 0;
     direct.list = {1, 0, 2, 3, 4};
     direct.ncoeff = 4;
     VozazovStat_DIZO_qrregress qr(context);
-    EXPECT_EQ(qr.roziv_qr_regress(direct, *dset, 0), 0);
-    EXPECT_EQ(*qr.outputResults, "drop redundant variable 4 (x2)\n");
+    {
+        platform::RecordingLog log;
+        EXPECT_EQ(qr.roziv_qr_regress(direct, *dset, 0), 0);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"drop redundant variable 4 (x2)"});
+    }
+    EXPECT_EQ(*qr.outputResults, "");
     VozazovStat_DIZO_model strict = reference;
     strict.rho = 0;
     strict.list = {1, 0, 2, 3, 4};

@@ -1,11 +1,13 @@
 // Text plots, the exact Durbin-Watson p-value, AR error corrections, heteroskedasticity and ARCH tests and the
 // bivariate probit. Reference values: tests/fixtures/econometrics/autocorrelation_reference.R (lmtest::dwtest
-// and Cochrane-Orcutt written out with lm), heteroskedasticity_reference.py (statsmodels het_white,
-// het_arch) and .R (lmtest::bptest), biprobit_reference.py (a scipy likelihood oracle); outputs beside them.
+// and Cochrane-Orcutt written out with lm), dw_exact_reference.R (lmtest::dwtest far in the tail),
+// heteroskedasticity_reference.py (statsmodels het_white, het_arch) and .R (lmtest::bptest),
+// biprobit_reference.py (a scipy likelihood oracle); outputs beside them.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <sstream>
 
@@ -92,14 +94,29 @@ TEST(DurbinWatson, ImhofAndTheExactPvalue) {
     int err = 0;
     EXPECT_EQ(qr.imhof({1, -1}, 2, 1, 0, &err), 0.5);
     EXPECT_EQ(err, 0);
-    // Chi-square(2) at 2 is 0.6321; the integration stops at its last pass with about 0.6273.
-    EXPECT_NEAR(qr.imhof({1, 1}, 2, 1, 2, &err), 0.6273, 5e-4);
+    // Sums of chi-square(1) variables whose distribution is known in closed form (R: pchisq, pgamma, atan),
+    // down to tail probabilities of a few millionths: each to 1e-6 of its own size.
+    const struct {
+        std::vector<double> lambda;
+        double x, p;
+    } exact[] = {
+        {{1, 1}, 2, 0.63212055882855767},                               // 1 - exp(-1)
+        {{1}, 1, 0.68268949213708596},                                  // pchisq(1, 1)
+        {{2, -1}, 0, 0.39182655203060723},                              // 1 - 2 atan(sqrt(2)) / pi
+        {{1, 1}, 6e-6, 2.9999955000045001e-06},                         // -expm1(-3e-6)
+        {std::vector<double>(10, 1.0), 0.5, 6.6117105610342458e-06},   // pgamma(0.25, 5)
+        {{1}, 0, 0.0},
+    };
+    for (const auto& c : exact) {
+        const double p = qr.imhof(c.lambda, static_cast<std::int64_t>(c.lambda.size()), 1, c.x, &err);
+        EXPECT_EQ(err, 0);
+        EXPECT_NEAR(p, c.p, 1e-6 * c.p + 1e-13) << c.lambda.size() << " weights at " << c.x;
+    }
     const struct {
         std::vector<double> m;
         std::int64_t rows, cols;
         const char* text;
     } failures[] = {
-        {{1}, 1, 1, ", Imhof integral gave negative value -"},
         {{1e-5, -2e-5}, 2, 1, "imhof_bound: got no non-zero eigenvalues\n"},
         {{1, 2, 3, 4, 5, 6}, 2, 3, ""},
     };
@@ -108,18 +125,34 @@ TEST(DurbinWatson, ImhofAndTheExactPvalue) {
         EXPECT_TRUE(na(qr.imhof(f.m, f.rows, f.cols, 0, &err)));
         EXPECT_EQ(err, 2);
         EXPECT_NE(qr.outputResults->find(f.text), std::string::npos) << *qr.outputResults;
-        if (f.rows == 1) {
-            EXPECT_TRUE(qr.outputResults->ends_with("\nImhof integral gave negative value")) << *qr.outputResults;
-        }
     }
-    // freeny: lmtest::dwtest(alternative = "greater", exact = TRUE).
+    // An integral cut off inside its first swing overshoots: a negative probability is an error, not 0.
+    qr.outputResults->clear();
+    err = 0;
+    EXPECT_TRUE(na(qr.imhof_integral(-1, {1}, 2 * std::numbers::pi, 1e-6, &err)));
+    EXPECT_EQ(err, 2);
+    EXPECT_TRUE(qr.outputResults->ends_with("\nImhof integral gave negative value\n")) << *qr.outputResults;
+
+    // lmtest::dwtest(alternative = "greater", exact = TRUE): freeny (autocorrelation_reference.R) and, far
+    // in the tail, the first 32 years of LakeHuron on a trend (dw_exact_reference.R), each to 1e-4 relative.
     const auto R = readTaggedValues("autocorrelation_reference.txt");
     auto d = freeny();
     VozazovStat_DIZO_estimate est(context);
     auto m = est.lsq(kFreenyList, *d, 84, LSQ_I);
     ASSERT_EQ(m.errcode, 0);
     EXPECT_NEAR(m.dw, R.at("dw stat")[0], 1e-10);
-    EXPECT_NEAR(roziv_model_get_double(&m, "dw_pval"), R.at("dw pvalue")[0], 1e-3);
+    EXPECT_NEAR(roziv_model_get_double(&m, "dw_pval"), R.at("dw pvalue")[0], 1e-4 * R.at("dw pvalue")[0]);
+    const auto L = readTaggedValues("dw_exact_reference.txt");
+    const std::vector<double>& lake = L.at("lakehuron y");
+    std::vector<double> trend;
+    for (std::size_t t = 1; t <= lake.size(); ++t) trend.push_back(static_cast<double>(t));
+    auto huron = dataset_from_columns({{"y", lake}, {"t", trend}});
+    huron->structure = TIME_SERIES;
+    auto tail = est.lsq({1, 0, 2}, *huron, 84, LSQ_I);
+    ASSERT_EQ(tail.errcode, 0);
+    EXPECT_NEAR(tail.dw, L.at("lakehuron stat")[0], 1e-10);
+    EXPECT_NEAR(roziv_model_get_double(&tail, "dw_pval"), L.at("lakehuron pvalue")[0],
+                1e-4 * L.at("lakehuron pvalue")[0]);
     // The n x n forms are refused above the cap.
     qr.outputResults->clear();
     const std::int64_t big = VozazovStat_DIZO_qrregress::kDwMaxObs + 1;
@@ -240,7 +273,7 @@ TEST(Arch, TestOrdersTextsAndModel) {
     VozazovStat_DIZO_estimate est(context);
     const std::vector<double> u{0.5, -1.2, 0.3, 2.0, -0.7, 1.1};
     EXPECT_EQ(est.array_arch_test(u, 6, 0), 2);
-    EXPECT_EQ(*est.outputResults, "Invalid lag order for arch (6)");
+    EXPECT_EQ(*est.outputResults, "Invalid lag order for arch (6)\n");
     est.outputResults->clear();
     EXPECT_NE(est.array_arch_test(u, 5, 0x10000), 2);
     EXPECT_EQ(est.outputResults->find("Invalid lag order"), std::string::npos);

@@ -11,18 +11,9 @@
 namespace norvatek::mixedfit {
 namespace {
 
-struct LogLines {
-    std::vector<std::string> lines;
-    platform::LogSink previous;
-    LogLines() {
-        previous = platform::setLogSink([this](platform::LogLevel, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogLines() { platform::setLogSink(previous); }
-};
-
 TEST(ScratchVector, AllocationAndReleaseCases) {
     ScratchVector s;
-    LogLines log;
+    platform::RecordingLog log;
     // Steps applied in order to one store: request n (kind 'd' or 'i'), or release to a mark ('r').
     struct Step {
         char kind;
@@ -51,7 +42,7 @@ TEST(ScratchVector, AllocationAndReleaseCases) {
         EXPECT_EQ(s.top(), st.top) << st.kind << " " << st.n;
         EXPECT_EQ(s.flag(), st.flag) << st.kind << " " << st.n;
     }
-    EXPECT_EQ(log.lines, std::vector<std::string>(3, "error in jdaloc, scratch vector is too short\n"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>(3, "error in jdaloc, scratch vector is too short\n"));
     s.reset();
     EXPECT_EQ(s.top(), 1);
     EXPECT_EQ(s.flag(), 0);

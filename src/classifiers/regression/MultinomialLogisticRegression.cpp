@@ -31,6 +31,47 @@ constexpr const char* kReweight = "Sum of weights of instances less than 1, plea
 // end the search with the last point.
 constexpr long kMaxRestarts = 50;
 
+// Newton steps from the point where the quasi-Newton minimiser stopped, until no parameter changes by more
+// than 1e-8 of its size (or of its standard error, for one near 0): the minimiser's tolerance leaves the
+// coefficients short of the optimum in their 5th or 6th digit. Returns the steps taken.
+long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
+    const auto P = static_cast<long>(theta.size());
+    double f = objective.objectiveFunction(theta);
+    long steps = 0;
+    for (int round = 0; round < 50 && std::isfinite(f); ++round) {
+        const std::vector<double> g = objective.evaluateGradient(theta);
+        const std::vector<double> H = objective.hessianMatrix(theta);
+        auto A = std::make_shared<Matrix>(P, P);
+        auto d = std::make_shared<Matrix>(P, 1L);
+        for (long i = 0; i < P; ++i) {
+            d->set(i, 0, -g[at(i)]);
+            for (long j = 0; j < P; ++j) A->set(i, j, H[at(i * P + j)]);
+        }
+        // d <- H^-1 (-g), A <- H^-1; a Hessian that is not positive definite leaves the minimiser's point.
+        if (A->cholesky_solve(A, d) != 0) break;
+        double change = 0;
+        for (long i = 0; i < P; ++i)
+            change = std::max(change, std::fabs(d->get(i, 0)) /
+                                          (std::fabs(theta[at(i)]) + std::sqrt(std::fabs(A->get(i, i)))));
+        if (change < 1e-8) break;
+        // Near the optimum the gain of a step is below the rounding of the objective.
+        const double noise = 1e-13 * std::max(1.0, std::fabs(f));
+        std::vector<double> x(at(P));
+        double fx = NAN;
+        bool moved = false;
+        for (double t = 1; t > 1e-9 && !moved; t /= 2) {
+            for (long i = 0; i < P; ++i) x[at(i)] = theta[at(i)] + t * d->get(i, 0);
+            fx = objective.objectiveFunction(x);
+            moved = std::isfinite(fx) && fx <= f + noise;
+        }
+        if (!moved) break;
+        theta = x;
+        f = fx;
+        ++steps;
+    }
+    return steps;
+}
+
 }  // namespace
 
 MultinomialLogisticRegression::MultinomialLogisticRegression() = default;
@@ -183,25 +224,38 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
 
     std::vector<double> theta;
     platform::setMessage("Logistic regression: fitting");
+    std::int64_t iterations = 0;
+    bool converged = false;
     if (m_MaxIts == -1) {
         auto result = objective.findArgmin(start, bounds);
+        iterations += objective.getIterations();
         for (long restart = 1; (!result || result->empty()) && restart < kMaxRestarts; ++restart) {
             if (getDebug()) write("200 iterations finished, not enough!");
-            platform::setMessage(platform::stringWithFormat("Logistic regression: %ld iterations", restart * 200));
+            platform::setMessage(platform::stringWithFormat("Logistic regression: %ld iterations", iterations));
             result = objective.findArgmin(objective.getVarbValues(), bounds);
+            iterations += objective.getIterations();
         }
         if (result && !result->empty()) {
             if (getDebug()) write(" -------------<Converged>--------------");
             theta = *result;
+            converged = true;
         } else {
             theta = objective.getVarbValues();
         }
     } else {
         objective.setMaxIteration(m_MaxIts);
         auto result = objective.findArgmin(start, bounds);
-        theta = result && !result->empty() ? *result : objective.getVarbValues();
+        iterations = objective.getIterations();
+        converged = result && !result->empty();
+        theta = converged ? *result : objective.getVarbValues();
     }
-    m_LL = -objective.getMinFunction();
+    // A converged fit is taken on to the optimum by Newton steps; the count shown is the total.
+    if (converged) iterations += newtonPolish(objective, theta);
+    platform::setMessage(platform::stringWithFormat(converged ? "Logistic regression: converged after %ld iterations"
+                                                              : "Logistic regression: stopped after %ld iterations "
+                                                                "without converging",
+                                                    iterations));
+    m_LL = -objective.objectiveFunction(theta);
     m_Data.reset();
 
     for (long k = 0; k < K - 1; ++k) {

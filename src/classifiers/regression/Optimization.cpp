@@ -179,7 +179,9 @@ std::optional<std::vector<double>> Optimization::findArgmin(const std::vector<do
     }
     const double stpmax = m_STPMX * std::max(std::sqrt(sumG2), static_cast<double>(n));
 
+    m_Iterations = 0;
     for (std::int64_t k = 0; k < m_MAXITS; ++k) {
+        m_Iterations = k + 1;
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
         debug(platform::stringWithFormat("\nIteration # %ld:", static_cast<long>(k)));
         debug("Line search ...");

@@ -39,6 +39,8 @@ public:
     // for none); nothing when the iteration limit came first (the last point is then getVarbValues).
     std::optional<std::vector<double>> findArgmin(const std::vector<double>& initial, const Matrix& constraints);
     double getMinFunction() const { return m_f; }
+    // Iterations (line searches that moved the point) of the latest findArgmin run.
+    std::int64_t getIterations() const { return m_Iterations; }
     const std::vector<double>& getVarbValues() const { return m_X; }
     void setMaxIteration(std::int64_t iterations) { m_MAXITS = iterations; }
     void setDebug(bool debug) { m_Debug = debug; }
@@ -72,6 +74,7 @@ protected:
     double m_Slope = 0.0;
     bool m_IsZeroStep = false;
     std::vector<double> m_X;
+    std::int64_t m_Iterations = 0;
     double m_Epsilon = 0.0;
     double m_Zero = 0.0;
 

@@ -15,6 +15,9 @@ class OptimizationLogistic : public Optimization {
 public:
     double objectiveFunction(const std::vector<double>& theta) override;
     std::vector<double> evaluateGradient(const std::vector<double>& theta) override;
+    // The Hessian of the objective (row-major, parameters by parameters) for the Newton steps that finish a
+    // fit; the minimiser itself works without it.
+    std::vector<double> hessianMatrix(const std::vector<double>& theta) const;
 
     void setInstanceWeights(const std::vector<double>& weights) { m_weights = weights; }
     void setClassLabels(const std::vector<double>& labels) { m_cls = labels; }
@@ -33,6 +36,8 @@ public:
 private:
     // The K - 1 scores of row i and the first largest of them.
     double scores(long i, const std::vector<double>& theta, long D, std::vector<double>& s) const;
+    // The probabilities of the K - 1 classes other than the reference for row i.
+    void probabilities(long i, const std::vector<double>& theta, long D, std::vector<double>& p) const;
     long columns() const { return m_Intercept ? m_NumPredictors + 1 : m_NumPredictors; }
 
     Matrix m_Par;

@@ -305,7 +305,8 @@ void print_ivreg_instruments(const VozazovStat_DIZO_model& pmod, const VozazovSt
 }
 
 void maybe_print_lad_warning(const VozazovStat_DIZO_model& pmod, const PRN*) {
-    if (double_item(pmod, "nonunique") == 0.0) return;
+    // Set (an integer) only when the simplex reported a non-unique solution.
+    if (int_item(pmod, "nonunique") == 0) return;
     piece(out(pmod), "Warning: solution is probably not unique");
     out(pmod) += " \n";
 }

@@ -38,7 +38,7 @@ int VozazovStat_DIZO_estimate::array_arch_test(std::span<const double> u, std::i
 int VozazovStat_DIZO_estimate::real_arch_test(std::span<const double> u, std::int64_t T, std::int64_t order,
                                               VozazovStat_DIZO_model* model, std::int32_t opt) {
     if (order < 1 || order >= T) {
-        *outputResults += fmt::sprintf("Invalid lag order for arch (%ld)", order);
+        *outputResults += fmt::sprintf("Invalid lag order for arch (%ld)\n", order);
         return 2;
     }
     const std::int64_t Tp = T - order, k = order + 1;
@@ -143,7 +143,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::arch_model(const RozivList& li
     if (order == 0) order = dset.pd;
     if (order < 1 || T - static_cast<std::int64_t>(list.size()) < order) {
         model.errcode = 9;
-        *outputResults += fmt::sprintf("Invalid lag order for arch (%ld)", order);
+        *outputResults += fmt::sprintf("Invalid lag order for arch (%ld)\n", order);
         return model;
     }
     const std::int64_t v0 = dset.v;

@@ -476,7 +476,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
                                              hessian, opt & DC_OPT_V);
     if (bin.pp_err) {
         model.errcode = 33;
-        out += "Perfect prediction obtained: no MLE exists";
+        out += "Perfect prediction obtained: no MLE exists\n";
     }
     if (model.errcode == 0) {
         binary_model_finish(bin, model, dset, (opt & DC_OPT_C) ? opt | DC_OPT_R : opt);

@@ -42,7 +42,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::count_model(const RozivList& l
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
     if (list.empty() || !dizo_iscount(dset.t1, dset.t2, dset.series(list[0]))) {
-        *outputResults += "the dependent variable must be count data";
+        *outputResults += "the dependent variable must be count data\n";
         model.errcode = 2;
         return model;
     }
@@ -141,6 +141,8 @@ int VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, const of
         for (;;) {
             wmod = wls.lsq(wlist, dset, 131, LSQ_A);
             ++iter;
+            // A weighted regression that had to drop a regressor as collinear has no step for it.
+            if (wmod.errcode == 0 && wmod.ncoeff != model.ncoeff) wmod.errcode = 3;
             if (wmod.errcode) {
                 *outputResults += fmt::sprintf("poisson_estimate: lsq returned %ld\n", wmod.errcode);
                 model.errcode = 33;

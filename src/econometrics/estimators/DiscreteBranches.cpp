@@ -104,7 +104,7 @@ VozazovStat_DIZO_driver::Outcome count_branch(VozazovStat_DIZO_driver::Run& run)
     outcome.model = discrete.count_model(run.list, req.modelIndex, run.dset, opt);
     share_report(run, *outcome.model);
     outcome.printOpt = opt;
-    outcome.printOnError = true;
+    outcome.warnsOfOutput = true;
     return outcome;
 }
 
@@ -117,7 +117,7 @@ VozazovStat_DIZO_driver::Outcome logistic_branch(VozazovStat_DIZO_driver::Run& r
     outcome.model = discrete.logistic_model(run.list, NA, run.dset);
     share_report(run, *outcome.model);
     outcome.printOpt = run.opt & ~DRIVER_OPT_V;
-    outcome.printOnError = true;
+    outcome.warnsOfOutput = true;
     return outcome;
 }
 

@@ -42,8 +42,9 @@ std::map<std::string, VozazovStat_DIZO_driver::Branch>& branch_table() {
     return table;
 }
 
-// Subsystem-1 missing values are NaN; the engine's missing value is NA.
-double engine_value(double x) { return std::isnan(x) ? NA : x; }
+// Subsystem-1 missing values are NaN; the engine's missing value is NA. An infinite value is missing as
+// well: no estimator can use it, and left in it would turn every sum of the fit into NaN or infinity.
+double engine_value(double x) { return std::isfinite(x) ? x : NA; }
 
 constexpr const char* kSpecError = "Model Specification Error";
 
@@ -259,18 +260,22 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
     if (outcome.refused || !outcome.model) return 1;
     VozazovStat_DIZO_model& model = *outcome.model;
     if (model.errcode != 0) {
+        // The code starts a line of its own, whatever the estimator wrote last.
+        if (!out.empty() && out.back() != '\n') out += '\n';
         out += fmt::sprintf("model->errcode: %ld\n", model.errcode);
         out += fmt::sprintf("error message: %s\n", error_text(model.errcode));
         failed = true;
     }
     model.ID = ++model_count;
-    if (failed && !outcome.printOnError) {
-        platform::alert("Error in Model Specification or failed to converge", "Model unsuccessful");
+    // A failed fit leaves no model to print: the report keeps the error code and its text alone.
+    if (failed) {
+        if (outcome.warnsOfOutput)
+            platform::alert("Error in Model Specification, failed to converge, or warnigs: Please see the output",
+                            "Model unsuccessful or Warnings");
+        else
+            platform::alert("Error in Model Specification or failed to converge", "Model unsuccessful");
         return -1;
     }
-    if (failed)
-        platform::alert("Error in Model Specification, failed to converge, or warnigs: Please see the output",
-                        "Model unsuccessful or Warnings");
     model.outputResults = outputResults;
     prn.format = PRN_FORMAT_TXT;
     printmodel(model, *dset, outcome.printOpt, &prn);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <queue>
+#include <utility>
 
 #include <fmt/printf.h>
 #include <cblas.h>
@@ -35,7 +37,7 @@ int VozazovStat_DIZO_qrregress::imhof_get_eigenvals(const std::vector<double>& m
     return info == 0 ? 0 : 45;
 }
 
-double VozazovStat_DIZO_qrregress::imhof_bound(const std::vector<double>& lambda, int* err) {
+double VozazovStat_DIZO_qrregress::imhof_bound(const std::vector<double>& lambda, double accuracy, int* err) {
     std::int64_t m = 0;
     double s = 0;
     for (double l : lambda)
@@ -48,8 +50,10 @@ double VozazovStat_DIZO_qrregress::imhof_bound(const std::vector<double>& lambda
         *err = 2;
         return NA;
     }
+    // The integrand beyond U is below 1 / (u^(1 + m/2) prod sqrt|lambda_i|), so the part of the probability
+    // it carries is at most 1 / (pi h U^h prod sqrt|lambda_i|) with h = m / 2: U makes that the accuracy.
     const double h = static_cast<double>(m) / 2;
-    const double bound = std::exp(-(std::log(std::numbers::pi * h) + s / 2 - 9.210340371976182) / h) + 5 / h;
+    const double bound = std::exp(-(std::log(std::numbers::pi * h) + s / 2 + std::log(accuracy)) / h) + 5 / h;
     if (bound < 0) {
         *outputResults += "imhof_bound: got negative result\n";
         *err = 2;
@@ -63,30 +67,125 @@ double VozazovStat_DIZO_qrregress::imhof_f(double u, const std::vector<double>& 
     double theta = -x * u, r = 0;
     for (double l : lambda) {
         theta += std::atan(l * u);
-        r += std::log(1 + (l * u) * (l * u));
+        r += std::log1p((l * u) * (l * u));
     }
     return std::sin(theta / 2) / (u * std::exp(r / 4));
 }
 
-double VozazovStat_DIZO_qrregress::imhof_integral(double x, const std::vector<double>& lambda, double bound, int* err) {
-    double base = imhof_f(0, lambda, x) + imhof_f(bound, lambda, x), I0 = 0, I = 0;
-    std::int64_t n = 2;
-    for (;;) {
-        const double step = bound / static_cast<double>(n);
-        double s = 0;
-        for (std::int64_t j = 1; j <= n; j += 2) s += imhof_f(static_cast<double>(j) * step, lambda, x);
-        I = (base + 4 * s) * step;
-        if (n > 8 && std::fabs(I - I0) < 3 * std::numbers::pi * 1e-4) break;
-        base += 2 * s;
-        I0 = I;
-        n *= 2;
-        if (n >= 2048) break;
+namespace {
+
+// Gauss-Kronrod 7-15 nodes and weights on [-1, 1] (the non-negative half; the rule is symmetric).
+constexpr double kXgk[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+                            0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+                            0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+                            0.207784955007898467600689403773245, 0.000000000000000000000000000000000};
+constexpr double kWgk[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+                            0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+                            0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+                            0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+constexpr double kWg[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                           0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+
+struct Panel {
+    double a, b, value, error;
+    bool operator<(const Panel& o) const { return error < o.error; }
+};
+
+template <typename F>
+Panel kronrod(const F& f, double a, double b) {
+    const double c = (a + b) / 2, h = (b - a) / 2;
+    const double fc = f(c);
+    double k = fc * kWgk[7], g = fc * kWg[3], size = std::fabs(fc) * kWgk[7];
+    for (int j = 0; j < 7; ++j) {
+        const double d = h * kXgk[j];
+        const double f1 = f(c - d), f2 = f(c + d);
+        k += kWgk[j] * (f1 + f2);
+        size += kWgk[j] * (std::fabs(f1) + std::fabs(f2));
+        if (j % 2 == 1) g += kWg[j / 2] * (f1 + f2);
     }
-    double p = 0.5 - I / (3 * std::numbers::pi);
-    if (p > -1e-14 && p < 0) p = 0;
-    if (p <= -1e-14) {
-        *outputResults += fmt::sprintf("n = %ld, Imhof integral gave negative value %g\n", n, p);
-        *outputResults += "Imhof integral gave negative value";
+    // An error estimate below the rounding of the sum itself cannot be improved by halving.
+    const double error = std::fabs((k - g) * h);
+    return {a, b, k * h, error < 50 * 2.2e-16 * size * std::fabs(h) ? 0.0 : error};
+}
+
+// Globally adaptive Gauss-Kronrod over the given stretches: the stretch with the largest estimated error is
+// halved until the sum of the estimates is within the target (or a fixed number of stretches is reached).
+template <typename F>
+double adaptive(const F& f, const std::vector<std::pair<double, double>>& stretches, double target) {
+    std::priority_queue<Panel> queue;
+    double error = 0;
+    for (const auto& [a, b] : stretches) {
+        const Panel p = kronrod(f, a, b);
+        error += p.error;
+        queue.push(p);
+    }
+    std::vector<Panel> done;
+    const std::size_t maxPanels = std::max<std::size_t>(4000, 4 * stretches.size());
+    while (error > target && !queue.empty() && queue.size() + done.size() < maxPanels) {
+        const Panel worst = queue.top();
+        queue.pop();
+        if (worst.error == 0) {
+            done.push_back(worst);
+            continue;
+        }
+        const double c = (worst.a + worst.b) / 2;
+        const Panel left = kronrod(f, worst.a, c), right = kronrod(f, c, worst.b);
+        error += left.error + right.error - worst.error;
+        queue.push(left);
+        queue.push(right);
+    }
+    double value = 0;
+    for (const Panel& d : done) value += d.value;
+    while (!queue.empty()) {
+        value += queue.top().value;
+        queue.pop();
+    }
+    return value;
+}
+
+}  // namespace
+
+double VozazovStat_DIZO_qrregress::imhof_integral(double x, const std::vector<double>& lambda, double bound,
+                                                  double accuracy, int* err) {
+    // The integrand changes over 1 / max |lambda| near 0 and decays as a power of u beyond: stretches that
+    // double in length from that scale, each integrated adaptively to its share of the accuracy.
+    double lmax = 0, logs = 0, m = 0;
+    for (double l : lambda) {
+        lmax = std::max(lmax, std::fabs(l));
+        if (std::fabs(l) > 1e-4) {
+            logs += std::log(std::fabs(l));
+            m += 1;
+        }
+    }
+    // With x != 0 the integrand swings with period 4 pi / |x| far out, and the rest beyond U is then within
+    // twice the integrand's envelope over |x| / 2 (integrating by parts): a much nearer limit than the bound
+    // on the envelope alone, and every stretch no longer than one swing.
+    double period = 0;
+    if (x != 0) {
+        period = 4 * std::numbers::pi / std::fabs(x);
+        const double swing = std::exp((std::log(8 / (std::fabs(x) * std::numbers::pi * accuracy)) - logs / 2) /
+                                      (1 + m / 2));
+        bound = std::min(bound, std::max(swing, period));
+    }
+    const auto f = [&](double u) { return imhof_f(u, lambda, x); };
+    std::vector<std::pair<double, double>> stretches;
+    double a = 0, b = std::min(bound, 1 / lmax);
+    while (a < bound) {
+        if (period > 0) b = std::min(b, a + period);
+        stretches.emplace_back(a, b);
+        a = b;
+        b = std::min(bound, 2 * b);
+    }
+    // The probability is 0.5 - I / pi: the integral may be off by pi times the accuracy, half of it kept for
+    // the truncation at the bound.
+    const double I = adaptive(f, stretches, std::numbers::pi * accuracy / 2);
+    double p = 0.5 - I / std::numbers::pi;
+    const double zero = std::max(1e-14, accuracy);
+    if (p > -zero && p < 0) p = 0;
+    if (p <= -zero) {
+        *outputResults += fmt::sprintf("n = %ld, Imhof integral gave negative value %g\n",
+                                       static_cast<long>(stretches.size()), p);
+        *outputResults += "Imhof integral gave negative value\n";
         *err = 2;
         return NA;
     }
@@ -105,14 +204,24 @@ double VozazovStat_DIZO_qrregress::imhof(const std::vector<double>& m, std::int6
         *err = 2;
     }
     if (*err) return NA;
-    const double bound = imhof_bound(lambda, err);
-    if (*err) return NA;
-    const double p = imhof_integral(x, lambda, bound, err);
-    // A mathematical function that failed shows as a number that is not finite.
-    if (*err == 0 && !std::isfinite(p)) {
-        *outputResults += "imhof: the integral is not a number\n";
-        *err = 33;
-        return NA;
+    // Relative accuracy: a first pass to an absolute 1e-6, then again to a millionth of the smaller tail
+    // (never below 1e-13, where the subtraction from 0.5 has no digits left), so that a p-value of 1e-6
+    // has its first four digits right.
+    double accuracy = 1e-6, p = NA;
+    for (int pass = 0; pass < 4; ++pass) {
+        const double bound = imhof_bound(lambda, accuracy, err);
+        if (*err) return NA;
+        p = imhof_integral(x, lambda, bound, accuracy, err);
+        if (*err) return NA;
+        // A mathematical function that failed shows as a number that is not finite.
+        if (!std::isfinite(p)) {
+            *outputResults += "imhof: the integral is not a number\n";
+            *err = 33;
+            return NA;
+        }
+        const double tail = std::min(p, 1 - p);
+        if (accuracy <= 1e-5 * tail || accuracy <= 1e-13) break;
+        accuracy = std::max(1e-6 * tail, 1e-13);
     }
     return p;
 }

@@ -53,7 +53,7 @@ int VozazovStat_DIZO_interval::create_midpoint_y(const RozivList& list, VozazovS
         } else if (na(h)) {
             y[at(t)] = l;
         } else if (l > h) {
-            *outputResults += fmt::sprintf(" Obs %ld: lower bound (%g)  exceeds upper (%g)", t + 1, l, h);
+            *outputResults += fmt::sprintf(" Obs %ld: lower bound (%g)  exceeds upper (%g)\n", t + 1, l, h);
             return 2;
         } else {
             y[at(t)] = (l + h) / 2;
@@ -120,6 +120,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
         *outputResults += "interval_estimate: initial OLS failed\n";
         return model;
     }
+    estimator_pieces::omit_dropped(list, model);
     model.errcode = do_interval(list, dset, model, (opt & IV_OPT_C) ? opt | IV_OPT_R : opt);
     clear_model_xpx(model);
     return model;
@@ -171,18 +172,22 @@ int VozazovStat_DIZO_interval::do_interval(const RozivList& list, VozazovStat_DI
         return interval_score(g, IC);
     };
     HessFunc hessian = [&](std::vector<double>& b, std::vector<double>& H) { return interval_hessian(b, H, IC); };
-    std::int64_t fncount = 0, grcount = 0;
+    std::int64_t fncount = 0, grcount = 0, polish = 0;
     int err = 0;
-    if (optM == 1)
+    if (optM == 1) {
         err = bfgs->BFGS_max(IC.theta, IC.k, maxit, tol, &fncount, &grcount, loglik, 0, score, nullptr,
                              opt & IV_OPT_V);
-    else
+        // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
+        if (err == 0) err = bfgs->newton_polish(IC.theta, IC.k, loglik, score, hessian, &polish);
+    } else
         err = bfgs->newton_raphson_max(IC.theta, IC.k, maxit, 1.0e-7, 1.0e-7, &fncount, 0, loglik, score, hessian,
                                        opt & IV_OPT_V);
     if (err) return err;
     IC.ll = interval_loglik(IC.theta, IC);
     if (na(IC.ll)) return 36;
     err = fill_intreg_model(IC, model, fncount, grcount, dset, opt);
+    // The iterations shown are the total: BFGS steps and the Newton steps after them.
+    if (err == 0 && grcount > 0) roziv_model_set_int(model, "iters", grcount - 1 + polish);
     if (err == 0) {
         double X2 = NA;
         if (intreg_normtest(IC, &X2) == 0) {
@@ -282,7 +287,7 @@ int VozazovStat_DIZO_discrete::duration_precheck(const RozivList& list, VozazovS
     if (sep > 0) {
         const std::int64_t cv = list[at(n - 1)];
         if (dizo_isdummy(dset.t1, dset.t2, dset.series(cv)) == 0) {
-            *outputResults += fmt::sprintf("The variable '%s' is not a 0/1 variable", dset.name(cv));
+            *outputResults += fmt::sprintf("The variable '%s' is not a 0/1 variable\n", dset.name(cv));
             return 2;
         }
         RozivList olist(list.begin(), list.end() - 1);
@@ -302,7 +307,7 @@ int VozazovStat_DIZO_discrete::duration_precheck(const RozivList& list, VozazovS
     const auto y = dset.series(list[0]);
     for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t) {
         if (na(pmod.uhat[at(t)]) || y[at(t)] > 0) continue;
-        *outputResults += "Durations must be positive";
+        *outputResults += "Durations must be positive\n";
         err = 2;
     }
     return err;

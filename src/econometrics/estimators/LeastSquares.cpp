@@ -16,11 +16,14 @@
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
 #include "platform/Index.h"
+#include "platform/Log.h"
 
 namespace norvatek {
 
 namespace {
 constexpr double kEpsilon = 2.220446049250313e-16;
+// The collinearity bound of the Cholesky pivots; the QR route's redundancy test is its square root.
+constexpr double kCollinear = 1e-14;
 std::int64_t count(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
 bool masked(const std::string* mask, std::int64_t t) {
     return mask && at(t) < mask->size() && (*mask)[at(t)] == '1';
@@ -132,7 +135,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         if (dset.structure == TIME_SERIES && (dset.pd == 5 || dset.pd == 6 || dset.pd == 7) && dset.sd0 > 10000) {
             if (ddset.repack_missing_daily_obs(model, dset) != 0) return model;
         } else {
-            out += fmt::sprintf("Missing value encountered for variable %ld, obs %ld", missv, misst);
+            out += fmt::sprintf("Missing value encountered for variable %ld, obs %ld\n", missv, misst);
             model.errcode = 2;
             return finish();
         }
@@ -413,7 +416,7 @@ void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vect
     }
     if (std::fabs(model.ess) < 1e-22) model.ess = 0;
     if (model.ess < 0) {
-        *outputResults += fmt::sprintf("Error sum of squares (%g) is not > 0", model.ess);
+        *outputResults += fmt::sprintf("Error sum of squares (%g) is not > 0\n", model.ess);
         // A negative sum of squares is a numerical failure, not a fit.
         model.errcode = 7;
         return;
@@ -479,9 +482,12 @@ int VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, std::vect
             e += r * xpy[at(l)];
         }
         const double ajj = a[pos(j, j, k)];
+        // The squared share of regressor j that the regressors before it leave unexplained: below 1e-14 (a
+        // rest under 1e-7 of its length, whatever the units) the regressor is collinear with them, and the
+        // QR route decides which to drop.
         const double test = (ajj - s) / ajj;
-        if (test < 1e-35) {
-            *outputResults += fmt::sprintf("cholbeta: test[%ld] = %g\n", j, test);
+        if (!(test >= kCollinear)) {
+            platform::logInfo("cholbeta: test[{}] = {:g}", j, test);
             if (rss) *rss = -1;
             return 3;
         }

@@ -48,7 +48,7 @@ double VozazovStat_DIZO_discrete::get_real_lmax(std::span<const double> y, const
     if (logistic_ymax_lmax(y, dset, &ymax, &deflmax) != 0) return NA;
     if (na(lmax)) return deflmax;
     if (lmax > ymax) return lmax;
-    *outputResults += "Invalid value for the maximum of the dependent variable";
+    *outputResults += "Invalid value for the maximum of the dependent variable\n";
     return NA;
 }
 

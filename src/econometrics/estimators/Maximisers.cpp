@@ -179,7 +179,7 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
     std::string& out = *outputResults;
     double f = cfunc(b);
     if (bad(f)) {
-        out += "BFGS: initial value of objective function is not finite";
+        out += "BFGS: initial value of objective function is not finite\n";
         if (fncount) *fncount = 1;
         if (grcount) *grcount = 0;
         return 36;
@@ -300,7 +300,7 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
     } else if (gradnorm > gradmax) {
         err = 33;
     } else if (gradnorm > 1.0) {
-        out += fmt::sprintf("norm of gradient = %g", gradnorm);
+        out += fmt::sprintf("norm of gradient = %g\n", gradnorm);
     } else if (fmax < f0) {
         syslog(fmt::sprintf("failed to match initial value of objective function:\n f0=%.18g, fmax=%.18g\n", f0, fmax));
         err = 33;
@@ -373,7 +373,7 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
     };
     double f = cfunc(bw);
     if (bad(f)) {
-        out += "Initial value of objective function is not finite";
+        out += "Initial value of objective function is not finite\n";
         if (itercount) *itercount = 0;
         return 36;
     }
@@ -472,6 +472,53 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
         out += fmt::sprintf("Warning: couldn't improve criterion (gradient = %g)\n", gradnorm);
     else
         out += "Warning: couldn't improve criterion\n";
+    return 0;
+}
+
+int VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::int64_t n, const CritFunc& cfunc,
+                                         const GradFunc& gradfunc, const HessFunc& hessfunc, std::int64_t* steps) {
+    const auto N = at(n);
+    *steps = 0;
+    std::vector<double> g(N), H, x(N);
+    const GradFunc grad = gradfunc ? gradfunc
+                                   : GradFunc([this](std::vector<double>& v, std::vector<double>& s,
+                                                     const CritFunc& f) { return numeric_gradient(v, s, f); });
+    double f = cfunc(b);
+    if (bad(f)) return 36;
+    constexpr int kMaxSteps = 50;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        if (int e = grad(b, g, cfunc)) return e;
+        if (int e = hessfunc ? hessfunc(b, H) : hessian_from_score(b, H, grad, cfunc)) return e;
+        if (broken(g) || broken(H)) return 36;
+        // d = H^-1 g, the Newton step for the negative Hessian H.
+        std::vector<double> Hi = H;
+        if (invert_spd(Hi, n) != 0) {
+            syslog("newton_polish: the Hessian is not negative definite at the maximiser's point\n");
+            return 0;
+        }
+        std::vector<double> d(N, 0.0);
+        for (std::size_t i = 0; i < N; ++i)
+            for (std::size_t j = 0; j < N; ++j) d[i] += Hi[i * N + j] * g[j];
+        // The change that counts: relative to the estimate, or to its standard error near 0.
+        double change = 0;
+        for (std::size_t i = 0; i < N; ++i)
+            change = std::max(change, std::fabs(d[i]) / (std::fabs(b[i]) + std::sqrt(std::fabs(Hi[i * N + i]))));
+        if (change < 1e-8) return 0;
+        // Close to the optimum the gain of a step is below the rounding of the criterion: a loss within that
+        // rounding does not count against it.
+        const double noise = 1e-13 * std::max(1.0, std::fabs(f));
+        double t = 1, fx = NA;
+        for (int halving = 0; halving < 30; ++halving, t /= 2) {
+            for (std::size_t i = 0; i < N; ++i) x[i] = b[i] + t * d[i];
+            fx = cfunc(x);
+            if (!bad(fx) && fx >= f - noise) break;
+        }
+        // No step gains: b is the optimum to the precision of the criterion, unless the score says otherwise.
+        if (bad(fx) || fx < f - noise) return change < 1e-4 ? 0 : 33;
+        b = x;
+        f = fx;
+        ++*steps;
+    }
     return 0;
 }
 
@@ -583,7 +630,7 @@ int VozazovStat_DIZO_bfgs::numerical_hessian(std::vector<double>& b, std::vector
     const double f0 = func(b);
     auto fail = [&](const std::string& line) {
         syslog(line);
-        *outputResults += "Failed to compute numerical Hessian";
+        *outputResults += "Failed to compute numerical Hessian\n";
         return 36;
     };
     double d[4];
@@ -643,7 +690,7 @@ std::vector<double> VozazovStat_DIZO_bfgs::numerical_hessian_inverse(std::vector
     *err = invert_spd(H, n);
     if (*err) {
         syslog("numerical_hessian_inverse: failed\n");
-        *outputResults += "Failed to compute numerical Hessian";
+        *outputResults += "Failed to compute numerical Hessian\n";
         return {};
     }
     return H;

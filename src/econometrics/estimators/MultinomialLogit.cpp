@@ -36,7 +36,7 @@ std::int64_t VozazovStat_DIZO_discrete::mn_value_count(std::span<const double> y
     std::vector<std::int64_t> values;
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (v[i] != std::floor(v[i])) {
-            *outputResults += "logit: the dependent variable must form a sequence of integers";
+            *outputResults += "logit: the dependent variable must form a sequence of integers\n";
             pmod.errcode = 2;
             valcount.clear();
             return 0;
@@ -57,6 +57,7 @@ std::int64_t VozazovStat_DIZO_discrete::mn_value_count(std::span<const double> y
 double VozazovStat_DIZO_discrete::mn_logit_loglik(const std::vector<double>& theta, mnl_info& mnl) {
     const std::int64_t n = mnl.n, k = mnl.k;
     double ll = 0.0;
+    bool all_predicted = true;
     for (std::int64_t t = 0; t < mnl.T; ++t) {
         double S = 1.0;
         for (std::int64_t j = 0; j < n; ++j) {
@@ -68,6 +69,18 @@ double VozazovStat_DIZO_discrete::mn_logit_loglik(const std::vector<double>& the
         ll -= std::log(S);
         const auto yt = static_cast<std::int64_t>(mnl.y[at(t)]);
         if (yt > 0) ll += mnl.Xb[at(t * n + yt - 1)];
+        // The observed outcome's index strictly above every other (the reference's is 0)?
+        const double own = yt > 0 ? mnl.Xb[at(t * n + yt - 1)] : 0.0;
+        bool predicted = yt == 0 || own > 0.0;
+        for (std::int64_t j = 0; j < n && predicted; ++j)
+            if (j != yt - 1) predicted = own > mnl.Xb[at(t * n + j)];
+        all_predicted = all_predicted && predicted;
+    }
+    // Coefficients that predict every outcome separate the data: scaling them up raises the likelihood
+    // towards 1 without end, so there is no maximum to find.
+    if (all_predicted) {
+        mnl.pp_err = true;
+        return NA;
     }
     return std::isfinite(ll) ? ll : NA;
 }
@@ -201,6 +214,12 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
     const auto y = dset.series(model.list[0]);
     const std::int64_t m = mn_value_count(y, model, valcount, yvals);
     if (model.errcode) return model;
+    // One outcome is predicted perfectly by any coefficients: refused, as a binary logit is.
+    if (m < 2) {
+        *outputResults += "logit: the dependent variable takes a single value: no MLE exists\n";
+        model.errcode = 33;
+        return model;
+    }
     mnl_info mnl;
     mnl.n = m - 1;
     mnl.k = static_cast<std::int64_t>(model.list.size()) - 1;
@@ -239,13 +258,21 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
     HessFunc hessian = [&](std::vector<double>&, std::vector<double>& H) { return mnl_hessian(H, mnl); };
     // Clustering implies a sandwich: both the maximiser and the covariance step see flag r with flag c.
     const std::int32_t vopt = (opt & DC_OPT_C) ? opt | DC_OPT_R : opt;
+    std::int64_t iters = 0;
     if (optM == 1) {
-        std::int64_t fn = 0, gr = 0;
+        std::int64_t fn = 0, gr = 0, polish = 0;
         model.errcode = bfgs->BFGS_max(mnl.theta, mnl.npar, 1000, 0.0, &fn, &gr, loglik, 0, score, nullptr, vopt);
+        // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
+        if (model.errcode == 0 && !mnl.pp_err)
+            model.errcode = bfgs->newton_polish(mnl.theta, mnl.npar, loglik, score, hessian, &polish);
+        iters = gr - 1 + polish;
     } else {
-        std::int64_t iters = 0;
         model.errcode = bfgs->newton_raphson_max(mnl.theta, mnl.npar, 1000, 1e-7, 1e-7, &iters, 0, loglik, score,
                                                  hessian, opt);
+    }
+    if (mnl.pp_err) {
+        *outputResults += "Perfect prediction obtained: no MLE exists\n";
+        model.errcode = 33;
     }
     if (model.errcode == 0) {
         // Indices and probabilities at the estimates, whatever the maximiser evaluated last.
@@ -253,6 +280,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
         std::vector<double> g(at(mnl.npar));
         mn_logit_score(g, mnl);
         mnl_finish(mnl, model, valcount, yvals, dset, vopt);
+        if (model.errcode == 0 && iters > 0) roziv_model_set_int(model, "iters", iters);
     }
     return model;
 }

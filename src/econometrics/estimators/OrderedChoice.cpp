@@ -15,6 +15,7 @@
 #include "econometrics/estimators/VozazovStat_DIZO_interval.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "matrix/Matrix.h"
+#include "platform/Log.h"
 
 namespace norvatek {
 
@@ -46,12 +47,13 @@ void theta_from_star(op_container& OC, const std::vector<double>& star) {
 
 int VozazovStat_DIZO_discrete::ordered_depvar_check(std::int64_t v, const VozazovStat_DIZO_dataset& dset) {
     if (series_is_discrete(dset, v) || dizo_is_oprobit_ok(dset.t1, dset.t2, dset.series(v))) return 0;
-    *outputResults += fmt::sprintf("The variable '%s' is not discrete", dset.name(v));
+    *outputResults += fmt::sprintf("The variable '%s' is not discrete\n", dset.name(v));
     return 2;
 }
 
-void VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset) {
+RozivList VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset) {
     const std::int64_t dep = list[0];
+    RozivList purged;
     for (std::size_t i = 1; i < list.size(); ++i)
         if (list[i] == 0) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -66,6 +68,7 @@ void VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovStat_DI
         bool dropped = false;
         for (std::int64_t i = aux.ncoeff - 1; i >= 1; --i)
             if (std::fabs(aux.coeff[at(i)]) > 1e-6) {
+                purged.push_back(list[at(i + 1)]);
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
                 dropped = true;
                 break;
@@ -73,6 +76,7 @@ void VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovStat_DI
         if (!dropped) break;  // nothing to drop: keep the list as it is
     }
     list[0] = dep;
+    return purged;
 }
 
 int VozazovStat_DIZO_discrete::op_compute_probs(op_container& OC) const {
@@ -161,6 +165,21 @@ double VozazovStat_DIZO_discrete::op_gen_resid(const op_container& OC, std::int6
     return lp_pdf(z0, OC.ci) / OC.dP[at(s)];
 }
 
+namespace {
+// Regressors that make up a constant do what the cut points do: exactly collinear with them, they were
+// purged, and the model lists them among the omitted as least squares lists what it drops.
+void record_purged(const RozivList& purged, VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) {
+    if (purged.empty()) return;
+    auto dropped = roziv_model_get_list(&model, "droplist");
+    if (!dropped) dropped = std::make_shared<RozivList>();
+    for (const auto v : purged) {
+        platform::logInfo("drop redundant variable {} ({})", v, dset.name(v));
+        dropped->push_back(v);
+    }
+    roziv_model_set_list_as_data(model, "droplist", dropped);
+}
+}  // namespace
+
 VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_logit(RozivList& list, VozazovStat_DIZO_dataset& dset,
                                                                 std::int32_t opt) {
     return ordered_estimate(list, dset, CI_LOGIT, opt);
@@ -176,7 +195,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
     if ((model.errcode = ordered_depvar_check(list[0], dset))) return model;
-    list_purge_const(list, dset);
+    const RozivList purged = list_purge_const(list, dset);
     RozivList oplist = list;
     oplist.push_back(list[0]);
     VozazovStat_DIZO_estimate ols(m_context);
@@ -186,6 +205,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
         *outputResults += "ordered_estimate: initial OLS failed\n";
         return model;
     }
+    estimator_pieces::omit_dropped(list, model);
+    record_purged(purged, model, dset);
     // Categories recoded to 0..M over the sample (the dataset keeps its own values).
     const auto yser = dset.series(list[0]);
     std::vector<double> values;
@@ -258,6 +279,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     // The interval fit's defaults: the library settings reset, their iteration limit, tolerance 1e-7.
     VozazovStat_DIZO_interval::BFGS_defaults(*utils, &maxit, &tol, ci);
     model.errcode = bfgs->BFGS_max(star, OC.k, maxit, tol, &fn, &gr, loglik, 0, score, nullptr, opt & DC_OPT_V);
+    // BFGS stops at a tolerance on the criterion; Newton steps (on differences of the score) take the
+    // estimates to the optimum.
+    std::int64_t polish = 0;
+    if (model.errcode == 0) model.errcode = bfgs->newton_polish(star, OC.k, loglik, score, nullptr, &polish);
     if (model.errcode == 0) {
         theta_from_star(OC, star);
         // Negative Hessian in the natural parameters, by differences of the score.
@@ -304,6 +329,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
             } else {
                 roziv_model_set_int(model, "fncount", fn);
                 roziv_model_set_int(model, "grcount", gr);
+                roziv_model_set_int(model, "iters", gr - 1 + polish);
             }
             model.ncoeff = k;
             model.coeff = OC.theta;

@@ -13,6 +13,7 @@
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
 #include "matrix/Matrix.h"
+#include "platform/Log.h"
 
 namespace norvatek {
 
@@ -21,6 +22,22 @@ using namespace estimator_pieces;
 namespace {
 std::int64_t dummy_weight(const VozazovStat_DIZO_model& model) {
     return roziv_model_get_int(&model, "wt_dummy") ? model.nwt : 0;
+}
+
+// A regressor is redundant when the part of it that the regressors before it do not explain (|R(i,i)|) is
+// below 1e-7 of its own length: a scale-free test, so that a regressor and twice it, or a constant beside
+// the intercept, count as collinear whatever the units of the data.
+constexpr double kCollinear = 1e-7;
+bool redundant(double rii, double norm) { return !(std::fabs(rii) >= kCollinear * norm); }
+
+std::vector<double> column_norms(const Matrix& Q) {
+    std::vector<double> norms(at(Q.getColumnDimension()), 0.0);
+    for (long j = 0; j < Q.getColumnDimension(); ++j) {
+        double s = 0;
+        for (long t = 0; t < Q.getRowDimension(); ++t) s += Q.get(t, j) * Q.get(t, j);
+        norms[at(j)] = std::sqrt(s);
+    }
+    return norms;
 }
 }  // namespace
 
@@ -55,11 +72,15 @@ void VozazovStat_DIZO_qrregress::get_model_data(const VozazovStat_DIZO_model& mo
 int VozazovStat_DIZO_qrregress::QR_decomp_plus(const std::shared_ptr<Matrix>& Q, const std::shared_ptr<Matrix>& R,
                                                long* rank, int* warn) const {
     if (warn) *warn = 0;
+    m_columnNorms = column_norms(*Q);
     if (const long err = Q->matrix_QR_decomp(Q, R); err != 0) return static_cast<int>(err);
     long err = 0;
     double rcd = 0;
-    const long r = R->check_QR_rank(R, &err, &rcd);
+    R->check_QR_rank(R, &err, &rcd);
     if (err != 0) return static_cast<int>(err);
+    // The rank counts the regressors that are not redundant, by the same test that drops them.
+    long r = 0;
+    for (long i = 0; i < R->getRowDimension(); ++i) r += redundant(R->get(i, i), m_columnNorms[at(i)]) ? 0 : 1;
     if (rank) *rank = r;
     if (r < R->getRowDimension()) return 3;
     R->invert_triangular_matrix(R, 'U');
@@ -73,10 +94,12 @@ void VozazovStat_DIZO_qrregress::drop_redundant_vars(VozazovStat_DIZO_model& mod
     auto dropped = std::make_shared<RozivList>();
     std::int64_t pos = 1;
     for (long i = 0; i < R.getRowDimension(); ++i, ++pos) {
-        if (std::fabs(R.get(i, i)) >= 1e-8) continue;
+        if (!redundant(R.get(i, i), m_columnNorms[at(i)])) continue;
         const auto v = model.list[at(pos)];
         dropped->push_back(v);
-        *outputResults += fmt::format("drop redundant variable {} ({})\n", v, dset.name(v));
+        // A diagnostic for the log: the printed model lists what was omitted, and an estimator that runs
+        // least squares at every iteration would otherwise repeat the line in its report.
+        platform::logInfo("drop redundant variable {} ({})", v, dset.name(v));
         dizo_list_delete_at_pos(model.list, pos);
         --pos;
     }

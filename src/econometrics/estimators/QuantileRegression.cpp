@@ -73,7 +73,7 @@ int VozazovStat_DIZO_quantreg::check_user_tau(const std::vector<double>& tauvec)
     int err = 0;
     for (double t : tauvec)
         if (t < 0.01 || t > 0.99) {
-            *outputResults += " quantreg: tau must be >= .01 and <= .99";
+            *outputResults += " quantreg: tau must be >= .01 and <= .99\n";
             err = 2;
         }
     return err;
@@ -110,7 +110,7 @@ int VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec, Voza
     int err = check_user_tau(tauvec);
     const bool intervals = opt & RQ_OPT_I;
     if (err == 0 && intervals && pmod.list.size() <= 2) {
-        *outputResults += "quantreg: can't do confidence intervals with only one regressor";
+        *outputResults += "quantreg: can't do confidence intervals with only one regressor\n";
         err = 2;
     }
     if (err == 0) {
@@ -189,8 +189,15 @@ void VozazovStat_DIZO_quantreg::rq_workspace_init(fn_info& rq, std::int64_t n, s
 int VozazovStat_DIZO_quantreg::rq_call_FN(std::int64_t n, std::int64_t p, const double* XT, const double* y,
                                           fn_info& rq, double tau) {
     rq_workspace_init(rq, n, p, XT, tau);
-    return zoridStat().rqfnb_(n, p, XT, y, rq.rhs.data(), rq.d.data(), rq.u.data(), rq.beta, rq.eps, rq.wn.data(),
-                              rq.wp.data(), rq.nit.data(), &rq.info);
+    const int ret = zoridStat().rqfnb_(n, p, XT, y, rq.rhs.data(), rq.d.data(), rq.u.data(), rq.beta, rq.eps,
+                                       rq.wn.data(), rq.wp.data(), rq.nit.data(), &rq.info);
+    if (ret == 0 || ret == RQFN_NO_CONVERGENCE) return ret;
+    // A failed solve inside the kernel (its own code, in the log) is an error of the engine's table: not a
+    // number in the data, or a cross-product that cannot be solved.
+    const bool finite = std::all_of(y, y + n, [](double v) { return std::isfinite(v); }) &&
+                        std::all_of(XT, XT + n * p, [](double v) { return std::isfinite(v); });
+    platform::logWarning("rqfnb: failed solve, code {}", ret);
+    return finite ? 45 : 36;
 }
 
 double VozazovStat_DIZO_quantreg::hs_bandwidth(double tau, std::int64_t n, int* err) {
@@ -390,7 +397,7 @@ int VozazovStat_DIZO_quantreg::get_ci_alpha(double* alpha) {
     } else if (x >= 0.1 && x <= 0.999) {
         *alpha = 1 - x;
     } else {
-        *outputResults += "Confidence level out of bounds";
+        *outputResults += "Confidence level out of bounds\n";
         return 2;
     }
     return 0;
@@ -433,7 +440,7 @@ int VozazovStat_DIZO_quantreg::br_info_alloc(br_info& rq, std::int64_t n, std::i
 }
 
 int VozazovStat_DIZO_quantreg::real_br_calc(const std::vector<double>& y, const std::vector<double>& X, double tau,
-                                            br_info& rq, bool calc_ci) {
+                                            br_info& rq, bool calc_ci, bool main_fit) {
     const bool ci = calc_ci && rq.intervals;
     const int code = zoridStat().rqbr_(rq.n, rq.p, X.data(), y.data(), tau, rq.tol, rq.coeff.data(), rq.resid.data(),
                                        rq.s.data(), rq.wa.data(), rq.wb.data(), rq.sol.data(), rq.dsol.data(),
@@ -441,14 +448,20 @@ int VozazovStat_DIZO_quantreg::real_br_calc(const std::vector<double>& y, const 
                                        ci ? rq.tnmat.data() : nullptr, rq.big, rq.rmax, ci ? 1 : 0);
     switch (code) {
         case RQBR_MAXIT:
-            *outputResults += fmt::sprintf("Maximum number of iterations (%ld) exceeded", rq.rmax);
+            *outputResults += fmt::sprintf("Maximum number of iterations (%ld) exceeded\n", rq.rmax);
             return 33;
         case RQBR_PREMATURE:
             *outputResults += "Premature end: conditioning problem in X?\n";
             return 33;
         case RQBR_NONUNIQUE:
-            rq.warning = 1;
-            *outputResults += "Warning: solution may be non-unique\n";
+            // Only the fit that is reported says so; the bandwidth fits and bootstrap replications are
+            // working steps, noted in the log.
+            if (main_fit) {
+                rq.warning = 1;
+                *outputResults += "Warning: solution may be non-unique\n";
+            } else {
+                platform::logInfo("quantile regression at tau = {}: solution may be non-unique", tau);
+            }
             return 0;
         default: return 0;
     }
@@ -472,7 +485,7 @@ int VozazovStat_DIZO_quantreg::make_nid_qn(const std::vector<double>& y, const s
     // Fits at tau + h and tau - h in the record's own work arrays (the main fit follows and overwrites them).
     std::vector<double> diff(at(p));
     for (const double t : {tau + h, tau - h}) {
-        if (const int e = real_br_calc(y, X, t, rq, false)) return e;
+        if (const int e = real_br_calc(y, X, t, rq, false, false)) return e;
         for (std::int64_t j = 0; j < p; ++j) diff[at(j)] += (t > tau ? 1 : -1) * rq.coeff[at(j)];
     }
     const double eps = rq.tol;
@@ -526,7 +539,7 @@ int VozazovStat_DIZO_quantreg::rq_interpolate_intervals(br_info& rq) {
                 }
             *outputResults += fmt::sprintf("rq->ci: %s\n", ci.toString());
             *outputResults += fmt::sprintf("rq->tnmat: %s\n", tn.toString());
-            *outputResults += "Couldn't calculate confidence intervals for this model";
+            *outputResults += "Couldn't calculate confidence intervals for this model\n";
             return 36;
         }
         rq.ci[at(1 * rq.p + j)] = lower;
@@ -563,7 +576,7 @@ int VozazovStat_DIZO_quantreg::rq_fit_br(const std::vector<double>& y, const std
         rq.tau = tauvec[at(i)];
         platform::setMessage(fmt::format("Quantile regression: tau = {}", rq.tau));
         err = (opt & RQ_OPT_R) ? make_nid_qn(y, X, rq) : make_iid_qn(X, n, p, rq.qn);
-        if (err == 0) err = real_br_calc(y, X, rq.tau, rq, true);
+        if (err == 0) err = real_br_calc(y, X, rq.tau, rq, true, true);
         if (err == 0 && rq.intervals) err = rq_interpolate_intervals(rq);
         if (err) break;
         if (ntau == 1) {
@@ -670,7 +683,7 @@ int VozazovStat_DIZO_quantreg::lad_fit_br(VozazovStat_DIZO_model& pmod, const Vo
     const std::int64_t n = static_cast<std::int64_t>(y.size()), p = pmod.ncoeff;
     br_info rq;
     br_info_alloc(rq, n, p, 0.5, 0.0, RQ_OPT_L);
-    int err = real_br_calc(y, X, 0.5, rq, false);
+    int err = real_br_calc(y, X, 0.5, rq, false, true);
     if (err == 0) {
         rq_transcribe_results(pmod, y, 0.5, rq.coeff.data(), rq.resid.data(), 2);
         if (rq.warning) roziv_model_set_int(pmod, "nonunique", 1);
@@ -704,7 +717,7 @@ int VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, c
             y[at(i)] = dset.value(pmod.list[0], t);
             for (std::int64_t j = 0; j < k; ++j) X[at(i * k + j)] = dset.value(pmod.list[at(j + 1)], t);
         }
-        if (const int err = real_br_calc(y, X, 0.5, rq, false)) return err;
+        if (const int err = real_br_calc(y, X, 0.5, rq, false, false)) return err;
         for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = rq.coeff[at(j)];
         if (r % 50 == 0) {
             platform::setMessage(fmt::format("LAD bootstrap: replication {} of {}", r, reps));

@@ -259,7 +259,7 @@ int VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_model& mode
         ++valid;
     }
     if (valid < 2) {
-        *outputResults += "Invalid clustering variable";
+        *outputResults += "Invalid clustering variable\n";
         return 2;
     }
     if (total < model.nobs) return 35;

@@ -49,6 +49,14 @@ public:
                            double gradtol, std::int64_t* itercount, int crittype, const CritFunc& cfunc,
                            const GradFunc& gradfunc, const HessFunc& hessfunc, std::int32_t opt);
 
+    // Newton steps from the point a maximiser stopped at, until no estimate changes by more than 1e-8 of
+    // its size (or of its standard error, for one near 0): the tolerance of a quasi-Newton stop leaves the
+    // estimates short of the optimum in their 4th to 6th digit. The negative Hessian comes from `hessfunc`,
+    // or else from differences of the score. 0 (b at the optimum, *steps the Newton steps taken) or 33
+    // when the steps find no better point than b while the score is not small.
+    int newton_polish(std::vector<double>& b, std::int64_t n, const CritFunc& cfunc, const GradFunc& gradfunc,
+                      const HessFunc& hessfunc, std::int64_t* steps);
+
     int hessian_from_score(std::vector<double>& b, std::vector<double>& H, const GradFunc& gradfunc,
                            const CritFunc& cfunc);
     // Empty with *err set on failure.

@@ -80,6 +80,7 @@ struct mnl_info {
     std::vector<double> X;   // T x k
     std::vector<double> Xb;  // T x n, at the latest log-likelihood evaluation
     std::vector<double> P;   // T x n, at the latest score evaluation
+    bool pp_err = false;     // some evaluated point predicted every outcome: no maximum exists
 };
 
 // The work record of one random-effects probit: the sample observations of each unit consecutive.
@@ -167,7 +168,8 @@ public:
     VozazovStat_DIZO_model ordered_estimate(RozivList& list, VozazovStat_DIZO_dataset& dset, std::int64_t ci,
                                             std::int32_t opt);
     int ordered_depvar_check(std::int64_t v, const VozazovStat_DIZO_dataset& dset);
-    void list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset);
+    // Removes the constant and any regressor that with the others makes up a constant; answers the latter.
+    RozivList list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset);
     double op_loglik(op_container& OC) const;
     int op_compute_probs(op_container& OC) const;
     double ordered_model_prediction(const VozazovStat_DIZO_model& model, double Xb) const;

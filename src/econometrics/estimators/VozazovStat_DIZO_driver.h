@@ -65,15 +65,17 @@ public:
     // Seconds since 1970 for the date line.
     std::function<double()> clock;
 
-    // 0 estimated and printed; 1 refused or cancelled before estimation; -1 the estimator failed.
+    // 0 estimated and printed; 1 refused or cancelled before estimation; -1 the estimator failed (nothing
+    // printed but the error code and its text).
     std::int64_t run(const DriverRequest& request);
 
-    // What an estimator branch hands back: a model (printed unless it failed, or always when
-    // `printOnError`), or a refusal (`refused`) already shown to the user.
+    // What an estimator branch hands back: a model (printed unless it failed; the count and logistic
+    // branches' failure alert points to the output, `warnsOfOutput`), or a refusal (`refused`) already shown
+    // to the user.
     struct Outcome {
         std::optional<VozazovStat_DIZO_model> model;
         std::int32_t printOpt = 0;
-        bool printOnError = false;
+        bool warnsOfOutput = false;
         bool refused = false;
     };
     struct Run {

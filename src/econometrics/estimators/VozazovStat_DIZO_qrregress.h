@@ -34,7 +34,8 @@ public:
     // variable into y (T x 1) when given.
     void get_model_data(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, Matrix& Q,
                         Matrix* y) const;
-    // Q <- the orthonormal factor, R <- the inverse of the triangular factor; 3 when R's rank is below k.
+    // Q <- the orthonormal factor, R <- the inverse of the triangular factor; 3 when a regressor is redundant
+    // (the rest of it after the regressors before it is below 1e-7 of its length).
     int QR_decomp_plus(const std::shared_ptr<Matrix>& Q, const std::shared_ptr<Matrix>& R, long* rank,
                        int* warn) const;
     void drop_redundant_vars(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& R,
@@ -62,12 +63,15 @@ public:
     double dw_pval(const std::vector<double>& u, const std::vector<double>& X, std::int64_t n, std::int64_t k,
                    double* pDW, int* err);
     static constexpr std::int64_t kDwMaxObs = 2000;
-    // P(sum lambda_i z_i^2 <= x): lambda a column of eigenvalues, or a square matrix (rows x cols,
-    // row-major) whose eigenvalues are taken; NA with *err set.
+    // P(sum lambda_i z_i^2 <= x) to a relative accuracy of 1e-5 of the smaller tail (absolute 1e-13 at
+    // least): lambda a column of eigenvalues, or a square matrix (rows x cols, row-major) whose eigenvalues
+    // are taken; NA with *err set.
     double imhof(const std::vector<double>& m, std::int64_t rows, std::int64_t cols, double x, int* err);
     static int imhof_get_eigenvals(const std::vector<double>& m, std::int64_t n, std::vector<double>& lambda);
-    double imhof_bound(const std::vector<double>& lambda, int* err);
-    double imhof_integral(double x, const std::vector<double>& lambda, double bound, int* err);
+    // The upper limit of integration beyond which the rest of the probability is below `accuracy`.
+    double imhof_bound(const std::vector<double>& lambda, double accuracy, int* err);
+    // P(sum lambda_i z_i^2 <= x) to within `accuracy`, integrating up to `bound`.
+    double imhof_integral(double x, const std::vector<double>& lambda, double bound, double accuracy, int* err);
     static double imhof_f(double u, const std::vector<double>& lambda, double x);
     static double vecsum(const std::vector<double>& v);
 
@@ -96,6 +100,8 @@ public:
 
 private:
     EngineContext& m_context;
+    // Lengths of the regressor columns of the latest decomposition, the scale of the redundancy test.
+    mutable std::vector<double> m_columnNorms;
 };
 
 }  // namespace norvatek

@@ -95,8 +95,10 @@ public:
     int rq_fit_br(const std::vector<double>& y, const std::vector<double>& X, std::int64_t p,
                   const std::vector<double>& tauvec, std::int32_t opt, VozazovStat_DIZO_model& pmod);
     int br_info_alloc(br_info& rq, std::int64_t n, std::int64_t p, double tau, double alpha, std::int32_t opt);
+    // One simplex fit; `main_fit` is the fit that is reported (its non-unique warning is the model's), not a
+    // bandwidth fit or a bootstrap replication.
     int real_br_calc(const std::vector<double>& y, const std::vector<double>& X, double tau, br_info& rq,
-                     bool calc_ci);
+                     bool calc_ci, bool main_fit);
     static int make_iid_qn(const std::vector<double>& X, std::int64_t n, std::int64_t p, std::vector<double>& qn);
     // The rank-test scales without the iid assumption: each regressor's sum of squares left after a
     // regression on the others weighted by the local densities f_i = 2h / (x_i'(b(tau + h) - b(tau - h))).

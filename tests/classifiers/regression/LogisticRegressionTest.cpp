@@ -6,10 +6,14 @@
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
 
 namespace norvatek {
 namespace {
@@ -210,6 +214,40 @@ TEST(MultinomialLogisticRegression, AgreesWithThePeers) {
     EXPECT_NEAR(iris->getm_LL(), -54.663259127362721, 1e-6);
 }
 
+TEST(MultinomialLogisticRegression, ThreeClassesAtTheOptimum) {
+    // make_womenlf_references.R: nnet::multinom(partic ~ hincome + children) with parttime, the learner's
+    // last class, as reference (statsmodels' Newton fit agrees to 1e-8). The minimiser alone stops a few
+    // millionths short of the optimum; Newton steps after it reach it: every coefficient to 1e-6.
+    std::map<std::string, Values> reference;
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/regression/womenlf_reference.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string name, what;
+        fields >> name;
+        if (name != "logLik") fields >> what;
+        Values v;
+        for (double x; fields >> x;) v.push_back(x);
+        reference[name] = v;
+    }
+    auto data = fixture("classifiers/regression/womenlf.csv", 2);
+    ASSERT_TRUE(data);
+    auto learner = logistic({});
+    learner->buildClassifier(*data);
+    const Matrix& par = learner->getm_Par();
+    const auto& classes = *data->classAttribute();
+    ASSERT_EQ(classes.value(2), "parttime");
+    for (long k = 0; k < 2; ++k) {
+        const Values& want = reference.at(classes.value(k));
+        for (long r = 0; r < 3; ++r)
+            EXPECT_NEAR(par.get(r, k), want[static_cast<std::size_t>(r)], 1e-6 * std::fabs(want[static_cast<std::size_t>(r)])) << classes.value(k) << " " << r;
+    }
+    EXPECT_NEAR(learner->getm_LL(), reference.at("logLik")[0], 1e-10 * std::fabs(reference.at("logLik")[0]));
+    // The status line ends with the total count: the minimiser's iterations and the Newton steps.
+    const std::string status = platform::currentStatusMessage();
+    EXPECT_TRUE(status.starts_with("Logistic regression: converged after ") && status.ends_with(" iterations"))
+        << status;
+}
+
 // Classes a, b, c; two predictors; a small overlap so the fit stays finite.
 std::shared_ptr<InstancesDataset> threeClasses() {
     registerClasses();
@@ -228,13 +266,15 @@ TEST(MultinomialLogisticRegression, ModelText) {
     auto learner = logistic({"-R 0.1"});
     learner->buildClassifier(*threeClasses());
     const std::string text = *learner->toString();
-    // Left padding yields one character less than its width (the text helpers' convention).
+    // Left padding yields one character less than its width (the text helpers' convention). The figures are
+    // those of the optimum (scipy BFGS on the same penalised objective to a gradient of 1e-8: -0.958232,
+    // -1.377240, 6.862212 for a).
     EXPECT_EQ(text,
               "Logistic Regression with ridge parameter of 0.100000\n\nCoefficients...\n             Class\n"
-              "Variable          a       b\n=============================\n      width     -0.9583     -0.7852\n"
-              "     height     -1.3771     -0.3797\nIntercept     6.8621    4.0876\n\nOdds Ratios...\n"
+              "Variable          a       b\n=============================\n      width     -0.9582     -0.7852\n"
+              "     height     -1.3772     -0.3797\nIntercept     6.8622    4.0876\n\nOdds Ratios...\n"
               "             Class\nVariable          a       b\n=============================\n"
-              "      width      0.3835      0.4560\n     height      0.2523      0.6841\n"
+              "      width      0.3836      0.4560\n     height      0.2523      0.6841\n"
               "Log Likelihood: -6.407973 \n");
     EXPECT_EQ(text.find("c\n"), std::string::npos);
     EXPECT_NE(text.find("\nOdds Ratios...\n"), std::string::npos);

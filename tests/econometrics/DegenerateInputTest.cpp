@@ -1,0 +1,267 @@
+// Degenerate input to the estimators: infinite values, regressors exactly collinear with others, outcomes
+// that one value or a regressor predicts perfectly; and what the dispatcher reports when a fit fails. The
+// data are quine.csv (MASS::quine as dummies) with a few columns made from it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReferenceFiles.h"
+#include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_modelling.h"
+#include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
+#include "econometrics/estimators/VozazovStat_DIZO_driver.h"
+#include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "econometrics/estimators/VozazovStat_DIZO_interval.h"
+#include "matrix/Matrix.h"
+#include "platform/Alert.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+namespace norvatek {
+namespace {
+
+// quine: 1 Days, 2 EthN, 3 SexM, 4 AgeF1, 5 AgeF2, 6 AgeF3, 7 LrnSL; then 8 x (a real-valued regressor),
+// 9 x2 = 2 x, 10 c = 0.3 everywhere, 11 age (0 to 3), 12 Days + 1, 13 xpos = (x > 0.5), 14 two = 2.
+enum Series : std::int64_t {
+    kDays = 1, kEth, kSex, kAge1, kAge2, kAge3, kLrn, kX, kX2, kConst, kAge, kDays1, kXpos, kTwo
+};
+
+std::unique_ptr<VozazovStat_DIZO_dataset> quine() {
+    auto c = testing::readCsvColumns("quine.csv");
+    const std::size_t n = c.columns[0].size();
+    std::vector<double> x(n), x2(n), k(n, 0.3), age(n), days1(n), xpos(n), two(n, 2.0);
+    for (std::size_t t = 0; t < n; ++t) {
+        x[t] = std::sin(1.3 * static_cast<double>(t)) + static_cast<double>(t) / 50;
+        x2[t] = 2 * x[t];
+        xpos[t] = x[t] > 0.5 ? 1 : 0;
+        age[t] = c.columns[3][t] + 2 * c.columns[4][t] + 3 * c.columns[5][t];
+        days1[t] = c.columns[0][t] + 1;
+    }
+    std::vector<NamedColumn> named;
+    for (std::size_t j = 0; j < c.names.size(); ++j) named.push_back({c.names[j], c.columns[j]});
+    named.push_back({"x", x});
+    named.push_back({"x2", x2});
+    named.push_back({"c", k});
+    named.push_back({"age", age});
+    named.push_back({"days1", days1});
+    named.push_back({"xpos", xpos});
+    named.push_back({"two", two});
+    return dataset_from_columns(named);
+}
+
+using Fit = std::function<VozazovStat_DIZO_model(RozivList, VozazovStat_DIZO_dataset&, EngineContext&)>;
+
+// A discrete-choice estimator object set up as the dispatcher sets it (optM 1 BFGS, 2 Newton-Raphson).
+template <typename F>
+VozazovStat_DIZO_model discrete(EngineContext& context, std::int32_t optM, F&& fit) {
+    VozazovStat_DIZO_discrete dc(context);
+    dc.createParameters();
+    dc.optM = optM;
+    return fit(dc);
+}
+
+TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
+    // A regressor and twice it, or a constant column beside the intercept: the preliminary least squares
+    // drops the later one (as R's lm leaves it NA), and the estimate is the one without it, whatever the
+    // estimator. Before, the Cholesky route let both pass and "fitted" them with standard errors of 1e7.
+    const struct {
+        const char* what;
+        std::int64_t y;
+        RozivList regressors;
+        Fit fit;
+    } estimators[] = {
+        {"OLS", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return VozazovStat_DIZO_estimate(c).lsq(l, d, 84, 0);
+         }},
+        {"LOGISTIC", kDays1, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 2, [&](auto& dc) { return dc.logistic_model(l, NA, d); });
+         }},
+        {"POISSON", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 2, [&](auto& dc) { return dc.count_model(l, 93, d, 0); });
+         }},
+        {"NEGBIN-2", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 2, [&](auto& dc) { return dc.count_model(l, 80, d, 0); });
+         }},
+        {"binary LOGIT", kSex, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 2, [&](auto& dc) { return dc.binary_logit(l, d, DC_OPT_P); });
+         }},
+        {"ordered PROBIT", kAge, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 1, [&](auto& dc) { return dc.ordered_probit(l, d, 0); });
+         }},
+        {"multinomial LOGIT", kAge, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 1, [&](auto& dc) { return dc.multinomial_logit(l, d, 0); });
+         }},
+        {"TOBIT", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 1, [&](auto& dc) { return dc.tobit_model(l, 2.0, NA, d, IV_OPT_L); });
+         }},
+        {"QUANTREG", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return VozazovStat_DIZO_estimate(c).quantreg({0.5}, l, d, 0);
+         }},
+    };
+    const struct {
+        const char* what;
+        std::int64_t extra;
+    } extras[] = {{"twice x", kX2}, {"a constant beside the intercept", kConst}};
+    for (const auto& e : estimators)
+        for (const auto& x : extras) {
+            const std::string what = std::string(e.what) + " with " + x.what;
+            auto d = quine();
+            RozivList reduced{e.y}, full{e.y};
+            for (auto v : e.regressors) reduced.push_back(v), full.push_back(v);
+            full.push_back(x.extra);
+            EngineContext c1, c2;
+            platform::random::seed(7);
+            const auto m = e.fit(full, *d, c1);
+            platform::random::seed(7);
+            const auto r = e.fit(reduced, *d, c2);
+            ASSERT_EQ(m.errcode, 0) << what;
+            ASSERT_EQ(r.errcode, 0) << what;
+            const auto dropped = roziv_model_get_list(&m, "droplist");
+            ASSERT_TRUE(dropped) << what;
+            EXPECT_EQ(*dropped, RozivList{x.extra}) << what;
+            ASSERT_EQ(m.ncoeff, r.ncoeff) << what;
+            for (std::size_t i = 0; i < r.coeff.size(); ++i) {
+                EXPECT_NEAR(m.coeff[i], r.coeff[i], 1e-7 * (std::fabs(r.coeff[i]) + r.sderr[i])) << what << " " << i;
+                EXPECT_NEAR(m.sderr[i], r.sderr[i], 1e-7 * r.sderr[i]) << what << " " << i;
+            }
+        }
+}
+
+// ---- Through the dispatcher -------------------------------------------------------------------------------------
+
+struct Request {
+    std::shared_ptr<Matrix> X, y;
+    DriverRequest req;
+};
+
+// The dependent series and the regressors (by series) of quine as a request for `word`.
+Request request(const std::string& word, std::int32_t index, std::int64_t dep, const RozivList& regressors) {
+    auto d = quine();
+    const long n = static_cast<long>(d->n);
+    Request r;
+    r.X = std::make_shared<Matrix>(n, static_cast<long>(regressors.size()) + 1, 1.0);
+    r.y = std::make_shared<Matrix>(n, 1L, 0.0);
+    r.req.fixed = {"Intercept"};
+    for (long t = 0; t < n; ++t) {
+        r.y->set(t, 0, d->value(dep, t));
+        for (std::size_t j = 0; j < regressors.size(); ++j)
+            r.X->set(t, static_cast<long>(j) + 1, d->value(regressors[j], t));
+    }
+    for (auto v : regressors) r.req.fixed.push_back(d->name(v));
+    r.req.dimensions = r.X.get();
+    r.req.dependent = r.y.get();
+    r.req.response = d->name(dep);
+    r.req.nobs = n;
+    r.req.model = word;
+    r.req.modelIndex = index;
+    r.req.algorithm = "Newton-Raphson";
+    if (word == "QUANTREG") r.req.desiredQuantile = 0.5;
+    return r;
+}
+
+std::pair<std::int64_t, std::string> run(const DriverRequest& req) {
+    EngineContext context;
+    VozazovStat_DIZO_driver driver(context);
+    driver.clock = [] { return 1.7e9; };
+    platform::random::seed(11);
+    const auto rc = driver.run(req);
+    return {rc, *driver.outputResults};
+}
+
+TEST(Dispatcher, AnInfiniteValueIsMissing) {
+    // One infinite dependent value or regressor is a missing value: the same report as with NaN there (a
+    // quantile regression refuses a gap inside its sample with the engine's data error). Before, OLS printed
+    // NaN statistics, POISSON failed with error 36 on a table of zeros and QUANTREG reported a solver's code
+    // ("Unknown error -7").
+    platform::RecordingAlerts alerts;
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* word;
+        std::int32_t index;
+        bool inRegressor;
+        std::int64_t rc;
+        const char* text;
+    } cases[] = {
+        {"OLS", 84, false, 0, "Missing or incomplete observations dropped: 1"},
+        {"OLS", 84, true, 0, "Missing or incomplete observations dropped: 1"},
+        {"POISSON", 93, false, 0, "Missing or incomplete observations dropped: 1"},
+        {"NEGBIN-2", 80, false, 0, "Missing or incomplete observations dropped: 1"},
+        {"LAD", 62, false, 0, "Missing or incomplete observations dropped: 1"},
+        {"QUANTREG", 98, false, -1, "Missing value encountered for variable 1, obs 6\nmodel->errcode: 2\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.word) + (c.inRegressor ? " (regressor)" : "");
+        auto withInf = request(c.word, c.index, kDays, {kEth, kSex});
+        auto withNaN = request(c.word, c.index, kDays, {kEth, kSex});
+        (c.inRegressor ? withInf.X->set(5, 2, -inf) : withInf.y->set(5, 0, inf));
+        (c.inRegressor ? withNaN.X->set(5, 2, nan) : withNaN.y->set(5, 0, nan));
+        alerts.clear();
+        const auto [rc, text] = run(withInf.req);
+        const auto [rcNaN, textNaN] = run(withNaN.req);
+        EXPECT_EQ(rc, c.rc) << what << "\n" << text;
+        EXPECT_EQ(rcNaN, c.rc) << what;
+        EXPECT_EQ(text, textNaN) << what;
+        EXPECT_NE(text.find(c.text), std::string::npos) << what << "\n" << text;
+        EXPECT_EQ(alerts.count(), c.rc == 0 ? 0u : 2u) << what;
+    }
+}
+
+TEST(Dispatcher, CollinearityDiagnosticsGoToTheLog) {
+    // The report names what was omitted; the decomposition's and the drop's diagnostics go to the log, also
+    // for an estimator that runs least squares at every iteration.
+    for (const char* word : {"OLS", "POISSON"}) {
+        auto r = request(word, word == std::string("OLS") ? 84 : 93, kDays, {kEth, kX, kX2});
+        platform::RecordingLog log;
+        const auto [rc, text] = run(r.req);
+        EXPECT_EQ(rc, 0) << word << text;
+        EXPECT_NE(text.find("Omitted due to exact collinearity: x2"), std::string::npos) << word << text;
+        EXPECT_EQ(text.find("cholbeta"), std::string::npos) << word << text;
+        EXPECT_EQ(text.find("drop redundant variable"), std::string::npos) << word << text;
+        EXPECT_TRUE(log.contains("drop redundant variable 4 (x2)")) << word;
+    }
+}
+
+TEST(Dispatcher, AFailedFitReportsItsErrorAlone) {
+    // The estimator's message ends its line, the code and its text follow, and no model is printed; the
+    // count and logistic branches included.
+    platform::RecordingAlerts alerts;
+    const struct {
+        const char* what;
+        const char* word;
+        std::int32_t index;
+        const char* countModel;
+        std::int64_t dep;
+        RozivList regressors;
+        const char* tail;
+    } cases[] = {
+        {"binary logit separated", "LOGIT", 68, "", kXpos, {kX},
+         "Perfect prediction obtained: no MLE exists\nmodel->errcode: 33\nerror message: The convergence criterion "
+         "was not met\n"},
+        {"multinomial logit with one outcome", "LOGIT", 68, "Multinomial", kTwo, {kEth},
+         "logit: the dependent variable takes a single value: no MLE exists\nmodel->errcode: 33\n"},
+        {"multinomial logit separated", "LOGIT", 68, "Multinomial", kAge, {kAge1, kAge2, kAge3},
+         "Perfect prediction obtained: no MLE exists\nmodel->errcode: 33\n"},
+        {"POISSON on a fraction", "POISSON", 93, "", kX, {kEth},
+         "the dependent variable must be count data\nmodel->errcode: 2\nerror message: Data error\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = request(c.word, c.index, c.dep, c.regressors);
+        r.req.countModel = c.countModel;
+        alerts.clear();
+        const auto [rc, text] = run(r.req);
+        EXPECT_EQ(rc, -1) << c.what << "\n" << text;
+        EXPECT_NE(text.find(c.tail), std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(text.find("Model 1:"), std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(alerts.count(), 1u) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
