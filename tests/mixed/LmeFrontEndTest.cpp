@@ -359,6 +359,14 @@ TEST(EconometricBridge, BadInputRefusesWithOneAlertAndTheDatasetStaysAsItWas) {
          "\n Interval Regression Requires lower and upper dependent variables"},
         {"subset row past the end", [](Bridge& b) { b.spec->subset = {1, 5}; },
          "\n Subset row 5 is outside the data (rows 0 to 4)"},
+        {"every response missing",
+         [](Bridge& b) {
+             auto& data = *b.lme.m_TransformedData();
+             for (long i = 0; i < data.numInstances(); ++i) data.instance(i)->setValue(data.classIndex(), NAN);
+         },
+         "\n No usable rows: no row of the data has a value of the response \"y\""},
+        {"a regressor that is no column", [](Bridge& b) { b.spec->regressorEffects = makeTextList({"x1", "x3"}); },
+         "\n \"x3\" is not a column of the data"},
     };
     for (const auto& c : cases) {
         Bridge b("Ordinary Least Squares");
@@ -370,6 +378,12 @@ TEST(EconometricBridge, BadInputRefusesWithOneAlertAndTheDatasetStaysAsItWas) {
         EXPECT_EQ(b.alerts.last().title, "Model Specification Error") << c.what;
         EXPECT_EQ(b.alerts.last().informativeText, c.text) << c.what;
     }
+
+    // A fit the dispatcher refuses or fails is a failed run.
+    Bridge failed("Ordinary Least Squares");
+    failed.lme.dispatch = [](VozazovStat_DIZO_driver&, const RegressionCall&) { return std::int64_t{-1}; };
+    failed.lme.dizo_regression(failed.status);
+    EXPECT_EQ(failed.status, "YES");
 
     // Subset rows and the sort happen on the run's own copy: two runs see the same data, and the window's
     // dataset keeps its rows and order.

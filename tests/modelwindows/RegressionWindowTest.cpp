@@ -217,3 +217,30 @@ TEST_F(RegressionWindowTest, ARecordEditAnswersTheValueThatUndoesIt) {
     // The workspace's own rows are not the window's.
     EXPECT_EQ(DynamicStatisticsController::getModelData()->value(1, 1), "6");
 }
+
+TEST_F(RegressionWindowTest, AGeneralizedLinearFitOutOfIterationsSaysSoOnTheStatusLine) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    makeCurrent(testData());
+    ControlBoard& c = window.controls();
+    c["modelSelectionPopup"].selectTitle("Generalized Linear Model With Spline");
+    window.chooseRegression();
+    c["dependentVariablePopup"].selectTitle("Status");
+    window.selectDependent();
+    c["variablesBrowserRegression"].selection = {"Age"};
+    c["familyPop"].setItems({"binomial"});
+    c["familyPop"].selectTitle("binomial");
+    c["linkPop"].setItems({"logit"});
+    c["linkPop"].selectTitle("logit");
+    c["interceptButton"].on = true;
+    for (const char* limit : {"1", "50"}) {
+        c["maxIterationCombo"].text = limit;
+        const auto status = watchStatus();
+        alerts().scriptAnswer(0);  // the format notice: Continue
+        window.runRegression();
+        EXPECT_EQ(window.fail(), "NO") << limit;
+        ASSERT_FALSE(status->texts.empty()) << limit;
+        const bool cut = std::string(limit) == "1";
+        EXPECT_EQ(status->texts.back() == "The fit did not converge within its iterations.", cut) << status->texts.back();
+        EXPECT_EQ(window.outputView().find("NOT CONVERGED") != std::string::npos, cut) << limit;
+    }
+}
