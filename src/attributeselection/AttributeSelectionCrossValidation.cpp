@@ -159,6 +159,16 @@ std::optional<std::string> AttributeSelection_cmd::selectAttributesOptions(
 std::optional<std::string> AttributeSelection_cmd::selectAttributesOptionsTrain(
     const std::shared_ptr<ASEvaluation>& evaluator, std::vector<std::string> options,
     const std::shared_ptr<InstancesDataset>& train) {
+    try {
+        return selectWithCheckedOptions(evaluator, std::move(options), train);
+    } catch (const OptionValueError&) {
+        return std::nullopt;  // the option's alert has said which value was refused
+    }
+}
+
+std::optional<std::string> AttributeSelection_cmd::selectWithCheckedOptions(
+    const std::shared_ptr<ASEvaluation>& evaluator, std::vector<std::string> options,
+    const std::shared_ptr<InstancesDataset>& train) {
     if (!evaluator || !train) return std::nullopt;
     AttributeSelection_cmd driver;
     const bool help = Utilities::getFlag("h", options);
@@ -170,7 +180,7 @@ std::optional<std::string> AttributeSelection_cmd::selectAttributesOptionsTrain(
         else if (*c == "last")
             classPosition = train->numAttributes();
         else
-            classPosition = asopt::toLong(*c);
+            classPosition = asopt::toLong("c", *c);
     }
     if (classPosition) {
         if (*classPosition < 1 || *classPosition > train->numAttributes()) {
@@ -180,14 +190,14 @@ std::optional<std::string> AttributeSelection_cmd::selectAttributesOptionsTrain(
         train->setClassIndex(*classPosition - 1);
     }
     if (auto x = Utilities::getOption("x", options); x && !x->empty()) {
-        driver.setFolds(asopt::toLong(*x));
+        driver.setFolds(asopt::toLong("x", *x, 2, 100000));
         driver.setXval(true);
     } else {
         driver.setFolds(10);
         driver.setXval(false);
     }
     const auto seed = Utilities::getOption("n", options);
-    driver.setSeed(seed && !seed->empty() ? asopt::toLong(*seed) : 1);
+    driver.setSeed(seed && !seed->empty() ? asopt::toLong("n", *seed) : 1);
     std::shared_ptr<ASSearch> search;
     if (auto s = Utilities::getOption("s", options); s && !s->empty()) {
         auto elements = specificationOptions(asopt::trimmed(*s));

@@ -77,6 +77,10 @@ public:
     std::optional<Matrix> m_attributeRanking;
 
 private:
+    // selectAttributesOptionsTrain, with refused option values let through as OptionValueError.
+    std::optional<std::string> selectWithCheckedOptions(const std::shared_ptr<ASEvaluation>& evaluator,
+                                                        std::vector<std::string> options,
+                                                        const std::shared_ptr<InstancesDataset>& train);
     bool needsClass() const;
     bool worksWithoutClass() const;
     bool stratifiesFolds() const;

@@ -278,11 +278,11 @@ void BestFirst::setOptions(std::vector<std::string>& options) {
     if (auto start = Utilities::getOption("P", options); start && !start->empty()) setStartSet(*start);
     const auto d = Utilities::getOption("D", options);
     SelectedTag direction;
-    direction.selectedTag(d && !d->empty() ? asopt::toLong(*d) : 1, TAGS_SELECTION());
+    direction.selectedTag(d && !d->empty() ? asopt::toLong("D", *d, 0, 2) : 1, TAGS_SELECTION());
     setDirection(direction);
     if (auto n = Utilities::getOption("N", options); n && !n->empty())
-        setSearchTermination(asopt::toLong(*n));
-    if (auto s = Utilities::getOption("S", options); s && !s->empty()) setLookupCacheSize(asopt::toLong(*s));
+        setSearchTermination(asopt::toLong("N", *n));
+    if (auto s = Utilities::getOption("S", options); s && !s->empty()) setLookupCacheSize(asopt::toLong("S", *s, 0, 1000000));
     m_debug = Utilities::getFlag("Z", options);
 }
 

@@ -263,9 +263,9 @@ void CfsSubsetEval::setOptions(std::vector<std::string>& options) {
     setLocallyPredictive(!Utilities::getFlag("L", options));
     setPreComputeCorrelationMatrix(Utilities::getFlag("Z", options));
     const auto p = Utilities::getOption("P", options);
-    setPoolSize(p && !p->empty() ? asopt::toLong(*p) : 1);
+    setPoolSize(p && !p->empty() ? asopt::toLong("P", *p, 1, 1024) : 1);
     const auto e = Utilities::getOption("E", options);
-    setNumThreads(e && !e->empty() ? asopt::toLong(*e) : 1);
+    setNumThreads(e && !e->empty() ? asopt::toLong("E", *e, 1, 1024) : 1);
     setDebug(Utilities::getFlag("D", options));
 }
 

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <limits>
 #include <cmath>
 
 namespace norvatek {
@@ -236,10 +237,10 @@ void GreedyStepwise::setOptions(std::vector<std::string>& options) {
     setConservativeForwardSelection(Utilities::getFlag("C", options));
     if (auto start = Utilities::getOption("P", options); start && !start->empty()) setStartSet(*start);
     setGenerateRanking(Utilities::getFlag("R", options));
-    if (auto t = Utilities::getOption("T", options); t && !t->empty()) setThreshold(asopt::toDouble(*t));
-    if (auto n = Utilities::getOption("N", options); n && !n->empty()) setNumToSelect(asopt::toLong(*n));
+    if (auto t = Utilities::getOption("T", options); t && !t->empty()) setThreshold(asopt::toDouble("T", *t));
+    if (auto n = Utilities::getOption("N", options); n && !n->empty()) setNumToSelect(asopt::toLong("N", *n, -1, std::numeric_limits<long>::max()));
     if (auto s = Utilities::getOption("num-slots", options); s && !s->empty())
-        setNumExecutionSlots(asopt::toLong(*s));
+        setNumExecutionSlots(asopt::toLong("num-slots", *s, 1, 1024));
     setDebuggingOutput(Utilities::getFlag("D", options));
 }
 

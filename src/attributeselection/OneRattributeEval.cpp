@@ -9,6 +9,8 @@
 
 #include <fmt/printf.h>
 
+#include <limits>
+
 namespace norvatek {
 
 void OneRattributeEval::resetOptions() {
@@ -74,10 +76,10 @@ std::vector<Option> OneRattributeEval::listOptions() const {
 }
 
 void OneRattributeEval::setOptions(std::vector<std::string>& options) {
-    if (auto s = Utilities::getOption("S", options); s && !s->empty()) setSeed(asopt::toLong(*s));
-    if (auto f = Utilities::getOption("F", options); f && !f->empty()) setFolds(asopt::toLong(*f));
+    if (auto s = Utilities::getOption("S", options); s && !s->empty()) setSeed(asopt::toLong("S", *s));
+    if (auto f = Utilities::getOption("F", options); f && !f->empty()) setFolds(asopt::toLong("F", *f));
     if (auto b = Utilities::getOption("B", options); b && !b->empty())
-        setMinimumBucketSize(asopt::toLong(*b));
+        setMinimumBucketSize(asopt::toLong("B", *b, 1, std::numeric_limits<long>::max()));
     setEvalUsingTrainingData(Utilities::getFlag("D", options));
     Utilities::checkForRemainingOptions(options);
 }

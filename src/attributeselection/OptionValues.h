@@ -1,8 +1,11 @@
 #pragma once
-// Reading option values the way the option lists of attribute selection expect: a value that is not a
-// number reads as 0, surrounding blanks are ignored.
+// Reading option values of attribute selection: surrounding blanks are ignored, and a value is read whole
+// (the shared option-value checks: not a number, not finite or not whole where a whole number is asked
+// for is refused with an alert naming the option, and OptionValueError).
 
-#include <charconv>
+#include "data/options/OptionValues.h"
+
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,20 +18,14 @@ inline std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-inline double toDouble(std::string_view text) {
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0.0;
+inline double toDouble(std::string_view name, std::string_view text, double min = std::numeric_limits<double>::lowest(),
+                       double max = std::numeric_limits<double>::max()) {
+    return numberOptionValue(name, trimmed(text), min, max);
 }
 
-inline long toLong(std::string_view text) {
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0;
+inline long toLong(std::string_view name, std::string_view text, long min = std::numeric_limits<long>::min(),
+                   long max = std::numeric_limits<long>::max()) {
+    return integerOptionValue(name, trimmed(text), min, max);
 }
 
 }  // namespace norvatek::asopt

@@ -359,9 +359,9 @@ std::vector<Option> PrincipalComponents::listOptions() const {
 
 void PrincipalComponents::setOptions(std::vector<std::string>& options) {
     const auto r = Utilities::getOption("R", options);
-    setVarianceCovered(r && !r->empty() ? asopt::toDouble(*r) : DEFAULT_VARIANCE_COVERED);
+    setVarianceCovered(r && !r->empty() ? asopt::toDouble("R", *r, 0.0, 1.0) : DEFAULT_VARIANCE_COVERED);
     const auto a = Utilities::getOption("A", options);
-    setMaximumAttributeNames(a && !a->empty() ? static_cast<long>(asopt::toDouble(*a)) : MAX_ATTRIB_NAMES);
+    setMaximumAttributeNames(a && !a->empty() ? asopt::toLong("A", *a, -1, 1000000) : MAX_ATTRIB_NAMES);
     setTransformBackToOriginal(Utilities::getFlag("O", options));
     setCenterData(Utilities::getFlag("C", options));
 }

@@ -162,8 +162,8 @@ std::vector<Option> Ranker::listOptions() const {
 void Ranker::setOptions(std::vector<std::string>& options) {
     resetOptions();
     if (auto start = Utilities::getOption("P", options); start && !start->empty()) setStartSet(*start);
-    if (auto t = Utilities::getOption("T", options); t && !t->empty()) setThreshold(asopt::toDouble(*t));
-    if (auto n = Utilities::getOption("N", options); n && !n->empty()) setNumToSelect(asopt::toLong(*n));
+    if (auto t = Utilities::getOption("T", options); t && !t->empty()) setThreshold(asopt::toDouble("T", *t));
+    if (auto n = Utilities::getOption("N", options); n && !n->empty()) setNumToSelect(asopt::toLong("N", *n, -1, std::numeric_limits<long>::max()));
 }
 
 std::vector<std::string> Ranker::getOptions() const {

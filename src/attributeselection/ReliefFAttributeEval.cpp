@@ -10,6 +10,7 @@
 
 #include <fmt/printf.h>
 
+#include <limits>
 #include <cmath>
 #include <thread>
 
@@ -373,13 +374,13 @@ std::vector<Option> ReliefFAttributeEval::listOptions() const {
 void ReliefFAttributeEval::setOptions(std::vector<std::string>& options) {
     resetOptions();
     setWeightByDistance(Utilities::getFlag("W", options));
-    if (auto m = Utilities::getOption("M", options); m && !m->empty()) setSampleSize(asopt::toLong(*m));
-    if (auto d = Utilities::getOption("D", options); d && !d->empty()) setSeed(asopt::toLong(*d));
+    if (auto m = Utilities::getOption("M", options); m && !m->empty()) setSampleSize(asopt::toLong("M", *m, -1, std::numeric_limits<long>::max()));
+    if (auto d = Utilities::getOption("D", options); d && !d->empty()) setSeed(asopt::toLong("D", *d));
     const auto k = Utilities::getOption("K", options);
-    setNumNeighbours(k && !k->empty() ? static_cast<long>(asopt::toDouble(*k)) : 10);
+    setNumNeighbours(k && !k->empty() ? asopt::toLong("K", *k) : 10);
     if (auto a = Utilities::getOption("A", options); a && !a->empty()) {
         setWeightByDistance(true);
-        setSigma(static_cast<long>(asopt::toDouble(*a)));
+        setSigma(asopt::toLong("A", *a));
     } else {
         setSigma(2);
     }

@@ -33,10 +33,13 @@ std::string trimmed(const std::string& text) {
     return trimmedText(text);
 }
 
-// The leading integer of the text (0 without digits).
+// The leading integer of the text (0 without digits); a position beyond any screen is held at the edge of
+// the range of integers instead of being converted out of it.
 long leadingInteger(const std::string& text) {
     const auto value = platform::readNumber(text);
-    return value && std::isfinite(*value) ? static_cast<long>(*value) : 0;
+    if (!value || !std::isfinite(*value)) return 0;
+    constexpr double kEdge = 1e15;
+    return static_cast<long>(std::clamp(*value, -kEdge, kEdge));
 }
 
 pugi::xml_node networkOf(const pugi::xml_document& document) {
@@ -58,7 +61,7 @@ bool BIFReader::processFile(const std::string& path) {
         return refuse(
             path, platform::stringWithFormat(bayesmsg::kFileUnparsable, path, line, result.description()));
     }
-    if (const auto fault = read(document, path))
+    if (const auto fault = read(document, path, static_cast<long>(text->size())))
         return refuse(path, platform::stringWithFormat(bayesmsg::kFileRefused, path, *fault));
     return true;
 }
@@ -70,7 +73,8 @@ bool BIFReader::processString(const std::string& text) {
         platform::alert(bayesmsg::kReaderError, result.description());
         return false;
     }
-    if (const auto fault = read(document, "from-string")) return refuse("from-string", *fault);
+    if (const auto fault = read(document, "from-string", static_cast<long>(text.size())))
+        return refuse("from-string", *fault);
     return true;
 }
 
@@ -84,14 +88,15 @@ bool BIFReader::refuse(const std::string& name, const std::string& why) {
     return false;
 }
 
-std::optional<std::string> BIFReader::read(const pugi::xml_document& document, const std::string& name) {
+std::optional<std::string> BIFReader::read(const pugi::xml_document& document, const std::string& name,
+                                           long inputBytes) {
     outputResults.clear();
     const auto network = networkOf(document);
-    buildInstances(network, name);
-    return buildStructure(network);
+    if (auto fault = buildInstances(network, name)) return fault;
+    return buildStructure(network, inputBytes);
 }
 
-void BIFReader::buildInstances(const pugi::xml_node& network, const std::string& name) {
+std::optional<std::string> BIFReader::buildInstances(const pugi::xml_node& network, const std::string& name) {
     const auto nameElement = network.child("NAME");
     const std::string relation = nameElement ? textOf(nameElement) : name;
     AttributeList attributes;
@@ -112,6 +117,12 @@ void BIFReader::buildInstances(const pugi::xml_node& network, const std::string&
             note("A variable without a name is left out.");
             continue;
         }
+        // A node without states, or with one state named twice, has no table the network could use.
+        if (labels.empty()) return platform::stringWithFormat(bayesmsg::kNoStates, textOf(nameChild));
+        std::vector<std::string> sorted = labels;
+        std::sort(sorted.begin(), sorted.end());
+        if (const auto twice = std::adjacent_find(sorted.begin(), sorted.end()); twice != sorted.end())
+            return platform::stringWithFormat(bayesmsg::kStateTwice, textOf(nameChild), *twice);
         attributes.push_back(AttributeProperties::nominal(textOf(nameChild), std::move(labels)));
         long x = 0;
         long y = 0;
@@ -130,9 +141,10 @@ void BIFReader::buildInstances(const pugi::xml_node& network, const std::string&
     if (count > 0) data->setClassIndex(count - 1);
     setUseADTree(false);
     setInstances(std::move(data));
+    return std::nullopt;
 }
 
-std::optional<std::string> BIFReader::buildStructure(const pugi::xml_node& network) {
+std::optional<std::string> BIFReader::buildStructure(const pugi::xml_node& network, long inputBytes) {
     m_Distributions.clear();
     const long n = getNrOfNodes();
     m_Distributions.resize(static_cast<std::size_t>(n));
@@ -147,6 +159,10 @@ std::optional<std::string> BIFReader::buildStructure(const pugi::xml_node& netwo
             }
         if (!definition)
             note(platform::stringWithFormat("No definition for %@: no parents, uniform table.", name));
+        // The table has one row per configuration of the parents: it is refused before it is made when it
+        // would hold more numbers than the file has bytes or than the stated limit.
+        const long limit = std::min(inputBytes, kMaxTableEntries);
+        long entries = r;
         for (const auto& given : definition.children("GIVEN")) {
             const std::string parent = textOf(given);
             const long p = getNode(parent);
@@ -156,6 +172,10 @@ std::optional<std::string> BIFReader::buildStructure(const pugi::xml_node& netwo
                 continue;
             }
             if (p == i) return platform::stringWithFormat(bayesmsg::kOwnParent, name);
+            const long values = getCardinality(p);
+            if (values > 0 && entries > limit / values)
+                return platform::stringWithFormat(bayesmsg::kTableTooLarge, name, limit);
+            entries *= values;
             getParentSet(i).addParent(p, *m_Instances);
         }
         const long q = getParentSet(i).getCardinalityOfParents();

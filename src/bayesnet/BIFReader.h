@@ -20,11 +20,15 @@ namespace norvatek {
 class BIFReader : public BayesNet {
 public:
     std::string className() const override { return "BIFReader"; }
+    // The most numbers one node's table may hold, whatever the file.
+    static constexpr long kMaxTableEntries = 1L << 22;
 
     // Reads the file and answers whether it gave a network. A file that cannot be read or parsed alerts
     // with the path (and the line where the parser stopped); a network with a node among its own parents,
     // a directed cycle, or a table that is short, holds a negative entry or has a row that does not sum
-    // to 1 alerts with the path and the node. Either leaves a network without nodes named by the path.
+    // to 1 alerts with the path and the node; so does a network the reader cannot hold (a variable without
+    // states or with a state named twice, a table of more numbers than the file has bytes or than
+    // kMaxTableEntries). Either leaves a network without nodes named by the path.
     bool processFile(const std::string& path);
     // Reads the text; text that does not parse alerts and answers false, the reader unchanged. A network
     // refused as by processFile alerts naming the node and leaves a network without nodes.
@@ -55,9 +59,9 @@ public:
 
 private:
     // Builds the network; answers why it is refused, if it is.
-    std::optional<std::string> read(const pugi::xml_document& document, const std::string& name);
-    void buildInstances(const pugi::xml_node& network, const std::string& name);
-    std::optional<std::string> buildStructure(const pugi::xml_node& network);
+    std::optional<std::string> read(const pugi::xml_document& document, const std::string& name, long inputBytes);
+    std::optional<std::string> buildInstances(const pugi::xml_node& network, const std::string& name);
+    std::optional<std::string> buildStructure(const pugi::xml_node& network, long inputBytes);
     // Alerts, notes the reason and leaves a network without nodes named `name`; answers false.
     bool refuse(const std::string& name, const std::string& why);
     long referenceArcs(const BayesNet& other, bool reversed);

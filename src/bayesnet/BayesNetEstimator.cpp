@@ -3,6 +3,7 @@
 #include "bayesnet/BayesNet.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "numerics/Statistics.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NumberText.h"
@@ -102,9 +103,7 @@ std::vector<Option> BayesNetEstimator::listOptions() const {
 }
 
 void BayesNetEstimator::setOptions(std::vector<std::string>& options) {
-    const auto alpha = Utilities::getOption("A", options);
-    m_fAlpha = 0.5;
-    if (alpha && !alpha->empty()) m_fAlpha = platform::readNumber(*alpha).value_or(0.5);
+    m_fAlpha = getNumberOption("A", options, 0.0, kAnyNumber.second).value_or(0.5);
     Utilities::checkForRemainingOptions(options);
 }
 

@@ -5,6 +5,7 @@
 #include "bayesnet/StructureWalks.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NumberText.h"
@@ -16,6 +17,11 @@
 namespace norvatek {
 
 namespace {
+
+// The largest networks and samples the options may ask for.
+constexpr long kMaxNodes = 10000;
+constexpr long kMaxInstances = 100000000;
+constexpr long kMaxCardinality = 1000;
 
 long drawBelow(long bound) {
     return static_cast<long>(bayesnet::draw32() % static_cast<std::uint32_t>(bound));
@@ -248,17 +254,16 @@ std::vector<Option> BayesNetGenerator::listOptions() const {
 
 void BayesNetGenerator::setOptions(std::vector<std::string>& options) {
     m_bGenerateNet = Utilities::getFlag("B", options);
-    const auto number = [&options](const char* letter, long fallback) {
-        const auto text = Utilities::getOption(letter, options);
-        if (!text || text->empty()) return fallback;
-        const auto value = platform::readNumber(*text);
-        return value ? static_cast<long>(*value) : fallback;
+    // Each node, row and state takes room: their counts are bounded. The generator itself refuses counts
+    // that make no network (too few arcs, no states) with its own messages.
+    const auto number = [&options](const char* letter, long fallback, long max) {
+        return getIntegerOption(letter, options, kAnyInteger.first, max).value_or(fallback);
     };
-    setNrOfNodes(number("N", 10));
-    setNrOfArcs(number("A", 10));
-    setNrOfInstances(number("M", 10));
-    setCardinality(number("C", 2));
-    setSeed(number("S", 1));
+    setNrOfNodes(number("N", 10, kMaxNodes));
+    setNrOfArcs(number("A", 10, kMaxNodes * (kMaxNodes - 1) / 2));
+    setNrOfInstances(number("M", 10, kMaxInstances));
+    setCardinality(number("C", 2, kMaxCardinality));
+    setSeed(number("S", 1, kAnyInteger.second));
     if (const auto file = Utilities::getOption("F", options); file && *file != " " && !file->empty()) {
         m_sBIFFile = *file;
         setBIFFile(m_sBIFFile);

@@ -4,6 +4,7 @@
 #include "bayesnet/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
@@ -226,9 +227,7 @@ std::vector<Option> ICSSearchAlgorithm::listOptions() const {
 
 void ICSSearchAlgorithm::setOptions(std::vector<std::string>& options) {
     m_nMaxCardinality = 2;
-    const auto text = Utilities::getOption("cardinality", options);
-    if (text && !text->empty())
-        if (const auto value = platform::readNumber(*text)) m_nMaxCardinality = static_cast<long>(*value);
+    m_nMaxCardinality = getIntegerOption("cardinality", options, kAnyInteger.first, kAnyInteger.second).value_or(2);
     LocalScoreSearchAlgorithm::setOptions(options);
 }
 

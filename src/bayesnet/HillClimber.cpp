@@ -4,6 +4,7 @@
 #include "bayesnet/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
@@ -67,10 +68,7 @@ std::vector<Option> climberOptions(bool initialFile) {
 }
 
 long maximumParents(std::vector<std::string>& options) {
-    const auto parents = Utilities::getOption("P", options);
-    if (parents && !parents->empty())
-        if (const auto value = platform::readNumber(*parents)) return static_cast<long>(*value);
-    return 100000;
+    return getIntegerOption("P", options, 0, kAnyInteger.second).value_or(100000);
 }
 
 // The best candidate by the rules both climbers share: additions, then deletions, then reversals; lower

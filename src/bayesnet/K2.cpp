@@ -4,6 +4,7 @@
 #include "bayesnet/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
@@ -27,11 +28,7 @@ std::vector<Option> K2Settings::listOptions() {
 void K2Settings::setOptions(SearchAlgorithm& search, std::vector<std::string>& options) {
     m_bRandomOrder = Utilities::getFlag("R", options);
     search.setInitAsNaiveBayes(!Utilities::getFlag("N", options));
-    const auto parents = Utilities::getOption("P", options);
-    long maximum = 100000;
-    if (parents && !parents->empty())
-        if (const auto value = platform::readNumber(*parents)) maximum = static_cast<long>(*value);
-    search.setMaxNrOfParents(maximum);
+    search.setMaxNrOfParents(getIntegerOption("P", options, 0, kAnyInteger.second).value_or(100000));
 }
 
 std::vector<std::string> K2Settings::getOptions(const SearchAlgorithm& search) const {

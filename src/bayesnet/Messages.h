@@ -6,6 +6,10 @@ namespace norvatek::bayesmsg {
 inline constexpr const char* kReaderError = "XML BIF Reader Error";
 inline constexpr const char* kNoVariableName = "No name specified for variable.";
 inline constexpr const char* kNodeNotFound = "(Could not find node [[ %@]]";
+inline constexpr const char* kNoStates = "Node %@ has no states.";
+inline constexpr const char* kStateTwice = "Node %@ names the state %@ twice.";
+inline constexpr const char* kTableTooLarge =
+    "Node %@: its table would hold more than %ld numbers, more than the file can hold or the limit allows.";
 inline constexpr const char* kCannotSync = "Cannot synchronize networks: different number of variables..";
 inline constexpr const char* kNodeIgnored =
     "Warning: Node  %@ is ignored. It is found in initial network but not in data set.";

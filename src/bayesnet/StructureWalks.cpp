@@ -4,6 +4,7 @@
 #include "bayesnet/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
@@ -55,15 +56,11 @@ long drawBelow(long bound) {
 
 // A non-empty integer value sets the field; a missing or empty one leaves it.
 void readLong(std::vector<std::string>& options, const char* letter, long& field) {
-    const auto text = Utilities::getOption(letter, options);
-    if (text && !text->empty())
-        if (const auto value = platform::readNumber(*text)) field = static_cast<long>(*value);
+    if (const auto value = getIntegerOption(letter, options, kAnyInteger.first, kAnyInteger.second)) field = *value;
 }
 
 void readDouble(std::vector<std::string>& options, const char* letter, double& field) {
-    const auto text = Utilities::getOption(letter, options);
-    if (text && !text->empty())
-        if (const auto value = platform::readNumber(*text)) field = *value;
+    if (const auto value = getNumberOption(letter, options, kAnyNumber.first, kAnyNumber.second)) field = *value;
 }
 
 long decodeLong(platform::KeyedUnarchiver& coder, const char* key, long fallback) {

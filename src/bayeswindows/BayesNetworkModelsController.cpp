@@ -628,18 +628,10 @@ void BayesNetworkModelsController::tableViewSelectionDidChange(std::optional<std
 void BayesNetworkModelsController::clearOutput() { m_outputText.clear(); }
 
 void BayesNetworkModelsController::cleanApplicationHomeDirectory() {
-    const fs::path folder = fs::path(platform::applicationHomeFolder()) / kBayesianFolder;
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) {
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code removeError;
-            fs::remove_all(it->path(), removeError);
-            if (removeError)
-                platform::alert(kCleanUpTitle,
-                                fmt::format(fmt::runtime(kCleanUpText), it->path().filename().string(),
-                                            platform::applicationHomeFolder(), removeError.message()));
-        }
-    }
+    const std::string home = platform::applicationHomeFolder();
+    platform::emptySubfolder(home, kBayesianFolder, [&](const std::string& name, const std::string& reason) {
+        platform::alert(kCleanUpTitle, fmt::format(fmt::runtime(kCleanUpText), name, home, reason));
+    });
     platform::clearMessage(kSelectModelStatus);
 }
 

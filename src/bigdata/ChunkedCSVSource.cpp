@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace norvatek {
 namespace {
@@ -104,6 +105,10 @@ DataChunk ChunkedCSVSource::chunk(long index) const {
         dropCarriageReturn(line);
         if (!isBlank(line)) out.rows.push_back(std::move(line));
     }
+    // The file was indexed when the job began: one that is gone or shorter now was removed or rewritten
+    // meanwhile, and the chunk says so rather than passing on fewer rows.
+    if (static_cast<long>(out.rows.size()) < c.rows)
+        throw std::runtime_error(fmt::sprintf(bigdatamsg::kChunkFileChanged, file.path));
     return out;
 }
 

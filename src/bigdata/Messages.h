@@ -108,6 +108,8 @@ inline constexpr const char* kUnreadableRows = "%ld rows were left out: they cou
 inline constexpr const char* kNoRows = "The file %s has a header and no rows: there is nothing to summarise.";
 inline constexpr const char* kNoRowsInFolder =
     "The CSV files of %s have headers and no rows: there is nothing to summarise.";
+inline constexpr const char* kChunkFileChanged =
+    "the file %s can no longer be read whole: it was removed or changed while the job ran";
 inline constexpr const char* kChunkFailed = "Chunk %ld of %s failed: %s";
 inline constexpr const char* kCannotWrite = "Can't write %s: %s";
 inline constexpr const char* kNoInput = "No data given: name a CSV file or a folder of CSV files with -i.";

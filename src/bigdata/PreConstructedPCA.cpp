@@ -3,6 +3,7 @@
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "bigdata/SummaryAttributes.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/io/ZoridParser.h"
 #include "filters/Messages.h"
 #include "filters/Remove.h"
@@ -396,17 +397,9 @@ void PreConstructedPCA::setOptions(std::vector<std::string>& options) {
     setPathToMatrix(Utilities::getOption("matrix", options).value_or(""));
     setMatrixIsCovariance(Utilities::getFlag("covariance", options));
     setKeepClassIfSet(Utilities::getFlag("keep-class", options));
-    const auto number = [](const std::optional<std::string>& text, double fallback) {
-        if (!text || text->empty()) return fallback;
-        try {
-            return std::stod(*text);
-        } catch (const std::exception&) {
-            return 0.0;
-        }
-    };
-    setVarianceCovered(number(Utilities::getOption("R", options), DEFAULT_VARIANCE_COVERED));
-    setMaximumAttributeNames(static_cast<long>(number(Utilities::getOption("A", options), MAX_ATTRIB_NAMES)));
-    setMaximumAttributes(static_cast<long>(number(Utilities::getOption("M", options), -1)));
+    setVarianceCovered(getNumberOption("R", options, 0.0, 1.0).value_or(DEFAULT_VARIANCE_COVERED));
+    setMaximumAttributeNames(getIntegerOption("A", options, -1, 1000000).value_or(MAX_ATTRIB_NAMES));
+    setMaximumAttributes(getIntegerOption("M", options, -1, kAnyInteger.second).value_or(-1));
 }
 
 std::vector<std::string> PreConstructedPCA::getOptions() const {

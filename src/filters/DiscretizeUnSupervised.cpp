@@ -1,6 +1,7 @@
 #include "filters/DiscretizeUnSupervised.h"
 
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/Messages.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -221,24 +222,9 @@ void DiscretizeUnSupervised::setOptions(std::vector<std::string>& options) {
     setUseEqualFrequency(Utilities::getFlag("F", options));
     setFindNumBins(Utilities::getFlag("O", options));
     setInvertSelection(Utilities::getFlag("V", options));
-    const auto weight = Utilities::getOption("M", options);
-    double desired = -1.0;
-    if (weight && !weight->empty()) {
-        try {
-            desired = std::stod(*weight);
-        } catch (const std::exception&) {
-        }
-    }
-    setDesiredWeightOfInstancesPerInterval(desired);
-    const auto bins = Utilities::getOption("B", options);
-    long numBins = 10;
-    if (bins && !bins->empty()) {
-        try {
-            numBins = std::stol(*bins);
-        } catch (const std::exception&) {
-        }
-    }
-    setBins(numBins);
+    setDesiredWeightOfInstancesPerInterval(getNumberOption("M", options, kAnyNumber.first, kAnyNumber.second).value_or(-1.0));
+    // Each bin takes room for every attribute: the count is bounded.
+    setBins(getIntegerOption("B", options, 1, 1000000).value_or(10));
     const auto range = Utilities::getOption("R", options);
     setAttributeIndices(range && !range->empty() ? *range : m_DefaultCols);
     if (m_InputFormat) setInputFormat(*m_InputFormat);

@@ -1,6 +1,7 @@
 #include "filters/NormalizeAttribute.h"
 
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/Messages.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -63,13 +64,7 @@ std::vector<Option> NormalizeAttribute::listOptions() const {
 
 namespace {
 double doubleOption(std::vector<std::string>& options, std::string_view name, double fallback) {
-    const auto value = Utilities::getOption(name, options);
-    if (!value || value->empty()) return fallback;
-    try {
-        return std::stod(*value);
-    } catch (const std::exception&) {
-        return fallback;
-    }
+    return getNumberOption(name, options, kAnyNumber.first, kAnyNumber.second).value_or(fallback);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "filters/RemoveUseless.h"
 
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/Messages.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
@@ -67,16 +68,7 @@ std::vector<Option> RemoveUseless::listOptions() const {
 }
 
 void RemoveUseless::setOptions(std::vector<std::string>& options) {
-    const auto value = Utilities::getOption("M", options);
-    double percentage = 99.0;
-    if (value && !value->empty()) {
-        try {
-            percentage = std::stod(*value);
-        } catch (const std::exception&) {
-            percentage = 99.0;
-        }
-    }
-    setMaximumVariancePercentageAllowed(percentage);
+    setMaximumVariancePercentageAllowed(getNumberOption("M", options, 0.0, 100.0).value_or(99.0));
     if (m_InputFormat) setInputFormat(*m_InputFormat);
 }
 

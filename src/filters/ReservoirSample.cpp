@@ -1,6 +1,7 @@
 #include "filters/ReservoirSample.h"
 
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/Messages.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
@@ -66,20 +67,15 @@ std::vector<Option> ReservoirSample::listOptions() const {
 }
 
 namespace {
-long longOption(std::vector<std::string>& options, std::string_view name, long fallback) {
-    const auto value = Utilities::getOption(name, options);
-    if (!value || value->empty()) return fallback;
-    try {
-        return std::stol(*value);
-    } catch (const std::exception&) {
-        return fallback;
-    }
+long longOption(std::vector<std::string>& options, std::string_view name, long fallback, long min, long max) {
+    return getIntegerOption(name, options, min, max).value_or(fallback);
 }
 }  // namespace
 
 void ReservoirSample::setOptions(std::vector<std::string>& options) {
-    setRandomSeed(longOption(options, "S", 1));
-    setSampleSize(longOption(options, "Z", 100));
+    setRandomSeed(longOption(options, "S", 1, kAnyInteger.first, kAnyInteger.second));
+    // The reservoir is kept in memory: its size is bounded.
+    setSampleSize(longOption(options, "Z", 100, kAnyInteger.first, 100000000));
     Utilities::checkForRemainingOptions(options);
 }
 

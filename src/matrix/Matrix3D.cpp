@@ -327,9 +327,11 @@ void Matrix3D::matrixScan(std::string_view text) {
                 return;
             }
             const long rows = headerCount(tokens[0]), cols = headerCount(tokens[1]), slices = headerCount(tokens[2]);
-            // No input declares more elements than it has bytes.
+            // No input declares more elements than it has bytes; an empty dimension still takes its
+            // place in the others, so it counts as one.
             const auto bytes = static_cast<long>(text.size());
-            if (cols > 0 && slices > 0 && rows > bytes / cols / slices) {
+            if (rows > bytes / std::max(cols, 1L) / std::max(slices, 1L) ||
+                (rows > 0 && cols > bytes / std::max(slices, 1L))) {
                 platform::alert(matrixmsg::kDataInputTitle,
                                 platform::stringWithFormat(matrixmsg::kSizeBeyondFile, rows, cols * slices, bytes));
                 return;

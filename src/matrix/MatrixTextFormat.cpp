@@ -39,9 +39,10 @@ void Matrix::matrixScan(std::string_view text) {
             rows = headerCount(tokens[0]);
             cols = headerCount(tokens[1]);
             // Rows left out stay 0, but no input declares more elements than it has bytes: the storage
-            // stays within a few times the input's size whatever the header claims.
+            // stays within a few times the input's size whatever the header claims. A row of no columns
+            // still takes its row's place, so it counts as one element.
             const auto bytes = static_cast<long>(text.size());
-            if (cols > 0 && rows > bytes / cols) {
+            if (rows > bytes / std::max(cols, 1L)) {
                 platform::alert(matrixmsg::kDataInputTitle,
                                 platform::stringWithFormat(matrixmsg::kSizeBeyondFile, rows, cols, bytes));
                 return;

@@ -1,9 +1,15 @@
 #include "modelwindows/InitializationData.h"
 
+#include "modelwindows/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
 namespace norvatek {
+namespace msg = modelwindowsmsg;
 namespace {
 
 constexpr bool isFieldSeparator(char c) {
@@ -46,7 +52,7 @@ std::optional<std::vector<double>> lineValues(std::string_view line) {
 
 }  // namespace
 
-std::optional<InitializationData> readInitializationData(std::string_view text) {
+std::optional<InitializationData> readInitializationData(std::string_view text, std::string* reason) {
     InitializationData data;
     bool first = true;
     for (std::string_view line : platform::splitLines(text)) {
@@ -62,7 +68,40 @@ std::optional<InitializationData> readInitializationData(std::string_view text) 
         }
     }
     if (first) return std::nullopt;
+    const auto refuse = [reason](std::string why) -> std::optional<InitializationData> {
+        if (reason) *reason = std::move(why);
+        return std::nullopt;
+    };
+    if (!std::isfinite(data.sigmaSquared) || data.sigmaSquared <= 0.0)
+        return refuse(fmt::format(msg::kSigmaSquaredRefused, data.sigmaSquared));
+    for (const double value : data.variances)
+        if (!std::isfinite(value)) return refuse(msg::kVarianceOutOfRange);
     return data;
+}
+
+std::optional<std::string> startingVariancesRefusal(const std::vector<double>& values, long q) {
+    const auto at = [&](long i, long j) { return values[static_cast<std::size_t>(i * q + j)]; };
+    for (long i = 0; i < q; ++i) {
+        if (!(at(i, i) > 0.0)) return fmt::format(msg::kVarianceNotPositive, i + 1, at(i, i));
+        for (long j = 0; j < i; ++j)
+            if (at(i, j) != at(j, i)) return fmt::format(msg::kVariancesNotSymmetric, i + 1, j + 1);
+    }
+    // A Cholesky factorization succeeds exactly for a positive definite matrix.
+    std::vector<double> l(values.size(), 0.0);
+    for (long j = 0; j < q; ++j) {
+        double d = at(j, j);
+        for (long k = 0; k < j; ++k) d -= l[static_cast<std::size_t>(j * q + k)] * l[static_cast<std::size_t>(j * q + k)];
+        if (!(d > 0.0)) return std::string(msg::kVariancesNotPositiveDefinite);
+        const double root = std::sqrt(d);
+        l[static_cast<std::size_t>(j * q + j)] = root;
+        for (long i = j + 1; i < q; ++i) {
+            double s = at(i, j);
+            for (long k = 0; k < j; ++k)
+                s -= l[static_cast<std::size_t>(i * q + k)] * l[static_cast<std::size_t>(j * q + k)];
+            l[static_cast<std::size_t>(i * q + j)] = s / root;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace norvatek

@@ -11,6 +11,7 @@
 // read from a slip of the keyboard would silently change the fit.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,13 @@ struct InitializationData {
     std::vector<double> variances;
 };
 
-// Nothing when a value is missing, or when the text holds no line at all.
-std::optional<InitializationData> readInitializationData(std::string_view text);
+// Nothing when a value is missing, or when the text holds no line at all. A starting value that no fit can
+// start from is refused too, with its reason in `reason` when given: a residual variance that is not above
+// 0, or any value beyond the range of numbers (which reads as an infinity).
+std::optional<InitializationData> readInitializationData(std::string_view text, std::string* reason = nullptr);
+
+// Why the starting variances of q random effects (the matrix row by row) cannot start a fit: a diagonal
+// entry not above 0, a matrix that is not symmetric or not positive definite. Nothing when they can.
+std::optional<std::string> startingVariancesRefusal(const std::vector<double>& values, long q);
 
 }  // namespace norvatek

@@ -39,6 +39,17 @@ inline constexpr const char* kInitializationErrorInfo =
     "Initialization did not load properly. Select new data or proceed without  data initialization";
 inline constexpr const char* kNewData = "New Data";
 inline constexpr const char* kProceed = "Proceed";
+// Starting values no fit can start from.
+inline constexpr const char* kSigmaSquaredRefused =
+    "The starting residual variance (sigma squared) must be a number above 0, not {}.";
+inline constexpr const char* kVarianceOutOfRange =
+    "A starting variance lies beyond the range of numbers.";
+inline constexpr const char* kVarianceNotPositive =
+    "The starting variance of random effect {} must be above 0, not {}.";
+inline constexpr const char* kVariancesNotSymmetric =
+    "The starting variances are not symmetric: row {}, column {} differs from its mirror.";
+inline constexpr const char* kVariancesNotPositiveDefinite =
+    "The starting variances do not form a positive definite matrix.";
 // The starting variances must fill the square matrix of the random effects.
 inline constexpr const char* kStartingVariancesCount =
     "The initialization data holds %ld variances of random effects; the model has %ld random effects, so it "

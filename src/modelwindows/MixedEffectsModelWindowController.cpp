@@ -1,4 +1,5 @@
 #include "modelwindows/MixedEffectsModelWindowController.h"
+#include "modelwindows/InitializationData.h"
 
 #include "data/core/InstancesDataset.h"
 #include "mixed/Lme.h"
@@ -235,6 +236,13 @@ bool MixedEffectsModelWindowController::startingValuesFit(LmeModelStructure& spe
     if (count != q * q) {
         refuse();
         platform::alert(msg::kInitializationErrorMixed, fmt::sprintf(msg::kStartingVariancesCount, count, q, q * q));
+        return false;
+    }
+    std::vector<double> list(static_cast<std::size_t>(count));
+    for (long i = 0; i < count; ++i) list[static_cast<std::size_t>(i)] = values.get(i, 0);
+    if (const auto why = startingVariancesRefusal(list, q)) {
+        refuse();
+        platform::alert(msg::kInitializationErrorMixed, *why);
         return false;
     }
     Matrix square(q, q);

@@ -364,9 +364,11 @@ void ModelWindowFamily::csvMixModelParser() {
         return;
     }
     // Nothing is taken from a file with a missing value: the starting values stay as they were.
-    const auto data = readInitializationData(decodeDataFile(*bytes));
+    std::string refusal;
+    const auto data = readInitializationData(decodeDataFile(*bytes), &refusal);
     if (!data) {
-        platform::alert(texts.openingNotSuccessful, texts.missingValueText, {"Ok", "Cancel"});
+        platform::alert(texts.openingNotSuccessful, refusal.empty() ? texts.missingValueText : refusal.c_str(),
+                        {"Ok", "Cancel"});
         return;
     }
     m_startSigmaSquared = data->sigmaSquared;

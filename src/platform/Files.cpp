@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 
 namespace norvatek::platform {
@@ -58,22 +62,81 @@ std::optional<std::string> readTextFile(const std::string& path, std::string* re
     return bytes;
 }
 
+namespace {
+
+std::mutex g_failureMutex;
+std::function<std::optional<int>(const std::string&)> g_injectedFailure;
+
+std::optional<int> injectedFailure(const std::string& path) {
+    std::lock_guard lock(g_failureMutex);
+    return g_injectedFailure ? g_injectedFailure(path) : std::nullopt;
+}
+
+// The file a path names once its symbolic links are followed (a dangling link names the file it would
+// create); the path itself when it is no link. A loop of links is answered as it stands: the rename then
+// replaces the first link, which is all that can be done.
+fs::path resolvedTarget(const fs::path& path) {
+    fs::path current = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(current, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) return current;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
+}
+
+// Writes all the bytes to the open descriptor, or answers the error number.
+int writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+void setWriteFailureForTesting(std::function<std::optional<int>(const std::string& path)> failure) {
+    std::lock_guard lock(g_failureMutex);
+    g_injectedFailure = std::move(failure);
+}
+
 std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text) {
-    const fs::path target(path);
+    // A link is written through: the file it points to gets the new text and the link stays a link.
+    const fs::path target = resolvedTarget(fs::path(path));
     std::error_code ec;
     if (fs::is_directory(target, ec)) return std::string("it is a folder");
+    // A file that is replaced keeps its permissions (a private file stays private).
+    const fs::file_status previous = fs::status(target, ec);
+    const bool replacing = !ec && fs::is_regular_file(previous);
     const fs::path temp = temporaryBeside(target);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return std::string(std::strerror(errno));
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            const std::string reason = std::strerror(errno);
-            out.close();
-            fs::remove(temp, ec);
-            return reason;
+    fs::remove(temp, ec);  // a left-over of a run that was killed
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          replacing ? static_cast<mode_t>(previous.permissions() & fs::perms::all) : 0666);
+    if (fd < 0) return std::string(std::strerror(errno));
+    int error = 0;
+    if (const auto injected = injectedFailure(path)) error = *injected;
+    if (!error) error = writeAll(fd, text);
+    // The bytes are on the disk before the name changes: a full disk or a failing device is reported now,
+    // not discovered in a file that is already in place.
+    if (!error && ::fsync(fd) != 0) error = errno;
+    if (replacing && !error) {
+        struct stat old {};
+        if (::stat(target.c_str(), &old) == 0) {
+            // Kept where it can be (the owner only for a privileged process); the mode again past the umask.
+            [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+            if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
         }
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) {
+        fs::remove(temp, ec);
+        return std::string(std::strerror(error));
     }
     fs::rename(temp, target, ec);
     if (ec) {

@@ -2,6 +2,7 @@
 // Files read whole, and written whole or not at all (a temporary name beside the target, then a rename), so
 // a failed write never leaves a half-written file or destroys an earlier one.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,15 @@ namespace norvatek::platform {
 // when given).
 std::optional<std::string> readTextFile(const std::string& path, std::string* reason = nullptr);
 
-// Writes the text to a temporary file in the same folder, then renames it over `path`. On failure the
-// temporary file is removed, any earlier file is left as it was, and the reason is answered.
+// Writes the text to a temporary file in the same folder, then renames it over `path`. Every write, the
+// flush to the disk and the close are checked: on failure (a full disk among them) the temporary file is
+// removed, any earlier file is left as it was, and the reason is answered. A file that is replaced keeps
+// its permissions; a symbolic link is written through (the file it points to is replaced, the link stays).
 std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text);
+
+// Makes writeTextFileAtomically fail with the error number the function answers for a path (nothing: the
+// write goes ahead), as a full disk would; an empty function ends it. For tests without a full disk at hand.
+void setWriteFailureForTesting(std::function<std::optional<int>(const std::string& path)> failure);
 
 // Copies the file at `source` to `target` the same way: a temporary copy beside the target, then a rename.
 // Answers the reason on failure.

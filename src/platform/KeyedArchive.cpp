@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,60 @@ constexpr const char* kArchiverName = "NorvatekKeyedArchiver";
 
 ArchiveError typeError(std::string_view key, const char* expected) {
     return ArchiveError("Archive value \"" + std::string(key) + "\" is not " + expected);
+}
+
+// The CRC-32 of the bytes (the polynomial of zlib and PNG): a changed or lost byte of an archive changes it.
+std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1U) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFU;
+    for (const std::uint8_t b : bytes) c = table[(c ^ b) & 0xFFU] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFU;
+}
+
+// Archived data (and so every archive file) is sealed: the tree's CBOR bytes travel inside an outer CBOR map
+// beside their length and CRC-32, and a seal that does not match refuses the archive on load (ArchiveError).
+// Unsealed trees written before seals came in still load.
+//
+// An archive travels sealed: the archive's own CBOR bytes under "$archive" with their length and CRC-32
+// beside them, so that a damaged file is refused on load instead of decoding into a model that fails later.
+constexpr const char* kSealedKey = "$archive";
+constexpr const char* kCheckKey = "$crc32";
+constexpr const char* kLengthKey = "$length";
+
+std::vector<std::uint8_t> sealed(std::vector<std::uint8_t> inner) {
+    Json seal;
+    seal["$archiver"] = kArchiverName;
+    seal["$version"] = 2;
+    seal[kLengthKey] = inner.size();
+    seal[kCheckKey] = crc32(inner);
+    seal[kSealedKey] = Json::binary(std::move(inner));
+    return Json::to_cbor(seal);
+}
+
+// The archive tree inside a sealed archive after its check; a tree without a seal (written before archives
+// were sealed) is answered as it stands.
+Json unsealed(Json tree) {
+    if (!tree.is_object() || !tree.contains(kSealedKey)) return tree;
+    const Json& inner = tree[kSealedKey];
+    const Json* check = tree.contains(kCheckKey) ? &tree[kCheckKey] : nullptr;
+    const Json* length = tree.contains(kLengthKey) ? &tree[kLengthKey] : nullptr;
+    const Json* version = tree.contains("$version") ? &tree["$version"] : nullptr;
+    if (tree.size() != 5 || tree.value("$archiver", std::string()) != kArchiverName || !version ||
+        *version != 2 || !inner.is_binary() || !check || !check->is_number_unsigned() || !length ||
+        !length->is_number_unsigned())
+        throw ArchiveError("The archive is damaged: its seal is incomplete");
+    const auto& bytes = inner.get_binary();
+    if (bytes.size() != length->get<std::uint64_t>() || crc32(bytes) != check->get<std::uint64_t>())
+        throw ArchiveError("The archive is damaged: its contents do not match their check");
+    return Json::from_cbor(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -79,7 +134,7 @@ Json KeyedArchiver::archivedTree(const Codable& root) {
 }
 
 std::vector<std::uint8_t> KeyedArchiver::archivedData(const Codable& root) {
-    return Json::to_cbor(archivedTree(root));
+    return sealed(Json::to_cbor(archivedTree(root)));
 }
 
 void KeyedArchiver::archiveRootObject(const Codable& root, const std::string& path) {
@@ -231,8 +286,8 @@ std::shared_ptr<Codable> KeyedUnarchiver::decodeTopObject() { return objectFor((
 std::shared_ptr<Codable> KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::uint8_t> data) {
     Json tree;
     try {
-        tree = Json::from_cbor(data.begin(), data.end());
-    } catch (const Json::exception& e) {
+        tree = unsealed(Json::from_cbor(data.begin(), data.end()));
+    } catch (const Json::exception&) {
         throw ArchiveError("The archive is damaged or not an archive");
     }
     KeyedUnarchiver unarchiver(std::move(tree));

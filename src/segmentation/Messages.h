@@ -62,6 +62,8 @@ inline constexpr const char* kOutputFileText =
     "File ZoridDataAndCompleteClassification.out exists and will be overridden";
 inline constexpr const char* kIOError = "Input or Output Error";
 inline constexpr const char* kFooterText = "Unable to print classification file footer";
+inline constexpr const char* kRunFilesNotWritten =
+    "The files of the run could not be written (%s); the run has no result.";
 inline constexpr const char* kCompleted = "Segmentation Completed";
 inline constexpr const char* kCompletedText = "View the results in Output Viewer and plots in  Visualization";
 // A value of a segmentation variable that is not a number (observation, variable, value).
@@ -78,6 +80,7 @@ inline constexpr const char* kNearSingularText =
 inline constexpr const char* kMixtureRunError = "General Mixed Model Error!";
 inline constexpr const char* kMixtureRunErrorText =
     "The following Error was found: %s.  Review the model setup and rerun again.";
+inline constexpr const char* kResultsNotWritten = "the result files could not be written (%s)";
 inline constexpr const char* kStopped = "Stopped by the user.";
 
 }  // namespace norvatek::segmentationmsg

@@ -343,17 +343,9 @@ void DynamicSegmentationController::cleanApplicationHomeDirectory() {
     } catch (const NorvatekError&) {
         return;
     }
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::u8path(folder), ec))
-        names.push_back(entry.path().filename().string());
-    for (const std::string& name : names) {
-        std::error_code removal;
-        fs::remove_all(fs::u8path(folder) / fs::u8path(name), removal);
-        if (removal)
-            platform::alert(platform::stringWithFormat(msg::kUnableToClean, name, folder, removal.message()), "",
-                            {"Ok"});
-    }
+    platform::emptyFolder(folder, [&](const std::string& name, const std::string& reason) {
+        platform::alert(platform::stringWithFormat(msg::kUnableToClean, name, folder, reason), "", {"Ok"});
+    });
 }
 
 // ---- Charts ----------------------------------------------------------------------------------------------------

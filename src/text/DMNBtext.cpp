@@ -2,6 +2,7 @@
 
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
@@ -207,13 +208,7 @@ std::vector<Option> DMNBtext::listOptions() const {
 }
 
 void DMNBtext::setOptions(std::vector<std::string>& options) {
-    if (auto v = Utilities::getOption("iterations", options); v && !v->empty()) {
-        try {
-            setNumIterations(std::stol(*v));
-        } catch (const std::exception&) {
-            setNumIterations(0);
-        }
-    }
+    if (const auto iterations = getIntegerOption("iterations", options, 0, 1000000)) setNumIterations(*iterations);
     setMultinomialWord(Utilities::getFlag("word-count", options));
 }
 

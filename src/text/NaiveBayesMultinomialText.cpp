@@ -2,6 +2,7 @@
 
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/Folders.h"
 #include "platform/KeyedArchive.h"
@@ -331,12 +332,13 @@ void NaiveBayesMultinomialText::setOptions(std::vector<std::string>& options) {
     AbstractClassifier::setOptions(options);
     dropBaseFlags(options);
     setUseWordFrequencies(Utilities::getFlag("word-freq", options));
-    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(textlearner::leadingInteger(*v));
+    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(integerOptionValue("prune-rate", *v, 0, kAnyInteger.second));
     if (auto v = Utilities::getOption("min-freq", options); v && !v->empty())
-        setMinWordFrequency(static_cast<double>(textlearner::leadingInteger(*v)));
+        // A count: the options write it with decimals, and its whole part counts.
+        setMinWordFrequency(std::floor(numberOptionValue("min-freq", *v, 0.0, kAnyNumber.second)));
     setNormalizeDocLength(Utilities::getFlag("normalize", options));
-    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(textlearner::leadingNumber(*v));
-    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(textlearner::leadingNumber(*v));
+    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(numberOptionValue("norm", *v, 0.0, kAnyNumber.second));
+    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(numberOptionValue("lnorm", *v, 0.0, kAnyNumber.second));
     setLowercaseTokens(Utilities::getFlag("lowercase", options));
     setUseStopList(Utilities::getFlag("stoplist", options));
     if (auto v = Utilities::getOption("stopwords", options); v && !v->empty())

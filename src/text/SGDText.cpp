@@ -3,6 +3,7 @@
 #include "classifiers/functions/SGD.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
@@ -478,20 +479,20 @@ void SGDText::setOptions(std::vector<std::string>& options) {
     Utilities::getFlag("do-not-check-capabilities", options);
     if (auto v = Utilities::getOption("loss-function", options); v && !v->empty()) {
         SelectedTag tag;
-        tag.selectedTag(textlearner::leadingInteger(*v), TAGS_SELECTION());
+        tag.selectedTag(integerOptionValue("loss-function", *v, kAnyInteger.first, kAnyInteger.second), TAGS_SELECTION());
         setLossFunction(tag);
     }
     setOutputProbsForSVM(Utilities::getFlag("output-probs", options));
-    if (auto v = Utilities::getOption("lambda", options); v && !v->empty()) setLambda(textlearner::leadingNumber(*v));
-    if (auto v = Utilities::getOption("learning-rate", options); v && !v->empty()) setLearningRate(textlearner::leadingNumber(*v));
-    if (auto v = Utilities::getOption("epochs", options); v && !v->empty()) setEpochs(textlearner::leadingInteger(*v));
+    if (auto v = Utilities::getOption("lambda", options); v && !v->empty()) setLambda(numberOptionValue("lambda", *v, 0.0, kAnyNumber.second));
+    if (auto v = Utilities::getOption("learning-rate", options); v && !v->empty()) setLearningRate(numberOptionValue("learning-rate", *v, 0.0, kAnyNumber.second));
+    if (auto v = Utilities::getOption("epochs", options); v && !v->empty()) setEpochs(integerOptionValue("epochs", *v, kAnyInteger.first, kAnyInteger.second));
     setUseWordFrequencies(Utilities::getFlag("word-freq", options));
-    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(textlearner::leadingInteger(*v));
-    if (auto v = Utilities::getOption("min-freq", options); v && !v->empty()) setMinWordFrequency(textlearner::leadingNumber(*v));
-    if (auto v = Utilities::getOption("min-coeff", options); v && !v->empty()) setMinAbsoluteCoefficientValue(textlearner::leadingNumber(*v));
+    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(integerOptionValue("prune-rate", *v, 0, kAnyInteger.second));
+    if (auto v = Utilities::getOption("min-freq", options); v && !v->empty()) setMinWordFrequency(numberOptionValue("min-freq", *v, 0.0, kAnyNumber.second));
+    if (auto v = Utilities::getOption("min-coeff", options); v && !v->empty()) setMinAbsoluteCoefficientValue(numberOptionValue("min-coeff", *v, 0.0, kAnyNumber.second));
     setNormalizeDocLength(Utilities::getFlag("normalize", options));
-    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(textlearner::leadingNumber(*v));
-    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(textlearner::leadingNumber(*v));
+    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(numberOptionValue("norm", *v, 0.0, kAnyNumber.second));
+    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(numberOptionValue("lnorm", *v, 0.0, kAnyNumber.second));
     setLowercaseTokens(Utilities::getFlag("lowercase", options));
     // A location with a blank in it is no location.
     if (auto v = Utilities::getOption("stopwords", options); v && !v->empty() && v->find(' ') == std::string::npos)

@@ -424,6 +424,10 @@ void DynamicStatisticsController::csvOk() {
         return;
     } catch (const NorvatekError&) {
         dataset = nullptr;  // the loader has shown its alert
+    } catch (const std::exception& error) {
+        // Whatever else the file's bytes provoke is refused, never the end of the program.
+        platform::alert(kOpeningNotSuccessful, error.what());
+        dataset = nullptr;
     }
     if (!dataset) {
         platform::clearMessage(kOpeningNotSuccessful);

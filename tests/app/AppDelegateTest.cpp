@@ -9,6 +9,10 @@
 #include "platform/DataStore.h"
 #include "platform/Folders.h"
 #include "platform/Resources.h"
+#include "platform/StatusLine.h"
+
+#include <new>
+#include <stdexcept>
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -176,6 +180,40 @@ TEST_F(AppDelegateTest, EmptyingCachesRemovesItsEntriesAndNothingElse) {
     EXPECT_TRUE(fs::is_directory(caches()));
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(delegate.applicationShouldTerminate(), VozazovStatAppDelegate::TerminateReply::TerminateNow);
+}
+
+TEST_F(AppDelegateTest, LinksInCachesAreRemovedNeverFollowedAndCachesAsALinkIsKept) {
+    // Launch and quit share this clean-up.
+    writeFile(root() / "elsewhere" / "precious.txt", "kept");
+    fs::create_directories(caches() / "run");
+    fs::create_directory_symlink(root() / "elsewhere", caches() / "BayesianFolder");
+    fs::create_directory_symlink(root() / "elsewhere", caches() / "run" / "inner");
+    fs::create_symlink(root() / "elsewhere" / "precious.txt", caches() / "file-link");
+    VozazovStatAppDelegate delegate;
+    delegate.cleanApplicationHomeDirectory();
+    EXPECT_TRUE(fs::is_empty(caches()));
+    EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
+
+    // Caches itself a link the user made: what it holds is emptied, the link and the folder stay.
+    fs::remove(caches());
+    writeFile(root() / "real-caches" / "old.out", "x");
+    fs::create_directory_symlink(root() / "real-caches", caches());
+    delegate.applicationShouldTerminate();
+    EXPECT_TRUE(fs::is_symlink(caches()));
+    EXPECT_TRUE(fs::is_empty(root() / "real-caches"));
+    EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(AppDelegateTest, AnExceptionAnActionLetsThroughBecomesAnAlertNotTheEnd) {
+    EXPECT_TRUE(runGuardedAction([] { return true; }));
+    EXPECT_FALSE(runGuardedAction([]() -> bool { throw std::runtime_error("unclosed double quote"); }));
+    EXPECT_FALSE(runGuardedAction([]() -> bool { throw std::bad_alloc(); }));
+    EXPECT_FALSE(runGuardedAction([]() -> bool { throw platform::StopRequestedError(); }));
+    ASSERT_EQ(alerts().count(), 2u);
+    EXPECT_EQ(alerts().alerts()[0].title, "Norvatek Error");
+    EXPECT_EQ(alerts().alerts()[0].informativeText, "The action could not be completed: unclosed double quote");
+    EXPECT_EQ(alerts().alerts()[1].informativeText, "The action could not be completed: not enough memory");
 }
 
 TEST_F(AppDelegateTest, AnEntryThatCannotBeRemovedIsReportedAloneAndTheOthersGo) {

@@ -218,6 +218,68 @@ TEST_F(BayesNetFormat, ANetworkThatCannotBeUsedIsRefusedNamingTheNode) {
               bayesFixture("no-such.bif") + " cannot be read: No such file or directory");
 }
 
+namespace {
+
+// A network of `parents` binary variables that are all parents of one last variable, with a one-number
+// table: about 90 bytes per parent, but 2^parents rows in the last table.
+std::string manyParents(int parents) {
+    std::string text = "<BIF VERSION=\"0.3\"><NETWORK><NAME>wide</NAME>\n";
+    for (int i = 0; i <= parents; ++i)
+        text += "<VARIABLE TYPE=\"nature\"><NAME>v" + std::to_string(i) +
+                "</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME></VARIABLE>\n";
+    text += "<DEFINITION><FOR>v" + std::to_string(parents) + "</FOR>";
+    for (int i = 0; i < parents; ++i) text += "<GIVEN>v" + std::to_string(i) + "</GIVEN>";
+    return text + "<TABLE>1</TABLE></DEFINITION>\n</NETWORK></BIF>";
+}
+
+}  // namespace
+
+TEST_F(BayesNetFormat, NetworksTheReaderCannotHoldAreRefusedNamingTheVariable) {
+    const std::string wrap = R"(<BIF VERSION="0.3"><NETWORK><NAME>n</NAME>)";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"a variable without states",
+         wrap + R"(<VARIABLE TYPE="nature"><NAME>Empty</NAME></VARIABLE>
+<VARIABLE TYPE="nature"><NAME>B</NAME><OUTCOME>a</OUTCOME></VARIABLE></NETWORK></BIF>)",
+         "Node Empty has no states."},
+        {"a state named twice",
+         wrap + R"(<VARIABLE TYPE="nature"><NAME>Twice</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME>
+<OUTCOME>a</OUTCOME></VARIABLE></NETWORK></BIF>)",
+         "Node Twice names the state a twice."},
+        {"24 parents in a small file", manyParents(24), "Node v24: its table would hold more than "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        BIFReader reader;
+        EXPECT_FALSE(reader.processString(c.text));
+        EXPECT_EQ(reader.getNrOfNodes(), 0);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "XML BIF Reader Error");
+        EXPECT_NE(alerts.last().informativeText.find(c.says), std::string::npos) << alerts.last().informativeText;
+
+        // The same from a file; a refused reference network compares as nothing, without looping.
+        const std::string path = ::testing::TempDir() + "refused.xml";
+        std::ofstream(path) << c.text;
+        BIFReader fromFile;
+        fromFile.processFile(path);
+        EXPECT_EQ(fromFile.getNrOfNodes(), 0);
+        EXPECT_EQ(fromFile.missingArcs(fromFile), 0);
+    }
+
+    // A few parents whose table the file spells in full are read.
+    alerts.clear();
+    BIFReader fine;
+    std::string text = manyParents(3);
+    text.replace(text.find("<TABLE>1</TABLE>"), 16, "<TABLE>.5 .5 .5 .5 .5 .5 .5 .5 .5 .5 .5 .5 .5 .5 .5 .5</TABLE>");
+    EXPECT_TRUE(fine.processString(text));
+    EXPECT_EQ(fine.getNrOfParents(3), 3);
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(BayesNetFormat, ComparisonCountsArcsByNameAndTheDivergenceIsMinusKL) {
     auto doc = [](const char* parentOfY, const char* parentOfX) {
         std::string text = R"(<BIF VERSION="0.3"><NETWORK><NAME>n</NAME>)";

@@ -420,6 +420,23 @@ TEST_F(BayesWindowTest, ADataChangeEmptiesOnlyTheBayesianFolder) {
     EXPECT_EQ(platform::currentStatusMessage(), kSelectModelStatus);
 }
 
+TEST_F(BayesWindowTest, ALinkInPlaceOfTheBayesianFolderIsRemovedNotFollowed) {
+    auto w = window();
+    writeFile(root() / "elsewhere" / "precious.txt", "kept");
+    fs::create_directory_symlink(root() / "elsewhere", caches() / kBayesianFolder);
+    w->newDataLoaded();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(caches() / kBayesianFolder)));
+    EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
+
+    // A link inside the real folder goes as a link too.
+    fs::create_directories(caches() / kBayesianFolder);
+    fs::create_directory_symlink(root() / "elsewhere", caches() / kBayesianFolder / "inner");
+    w->newDataLoaded();
+    EXPECT_TRUE(fs::is_empty(caches() / kBayesianFolder));
+    EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(BayesWindowTest, ABayesNetworkRunReportsItsGraphAndAStoppedRunWritesNothing) {
     auto w = window();
     std::string drawn;

@@ -4,6 +4,7 @@
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/BigDataTestSupport.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
+#include "bigdata/ChunkedCSVSource.h"
 #include "bigdata/ClassifierJob.h"
 #include "bigdata/CorrelationMatrixJob.h"
 #include "bigdata/DistributedJob.h"
@@ -259,4 +260,25 @@ TEST(JobRunner, RowsOfAnotherLengthAreLeftOutByEveryStepAndCounted) {
                         "The file " + empty + " has a header and no rows: there is nothing to summarise."));
     for (const auto& alert : alerts.alerts()) EXPECT_NE(alert.informativeText, "Nothing to aggregate");
     EXPECT_FALSE(std::filesystem::exists(folder.path("none")));
+}
+
+TEST(JobRunner, AFileRemovedWhileTheJobRunsIsNamedAsTheCause) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path("in"));
+    const std::string rows = "a,b\n1,2\n3,4\n5,6\n";
+    for (const char* name : {"in/one.csv", "in/two.csv"}) folder.write(name, rows);
+    ChunkedCSVSource source;
+    ASSERT_FALSE(source.open(folder.path("in"), 2));
+    ASSERT_EQ(source.numChunks(), 4);
+    EXPECT_EQ(source.chunk(0).rows.size(), 2u);
+    // Once read as no rows, which the header job then reported as headers of different sizes.
+    std::filesystem::remove(folder.path("in/two.csv"));
+    try {
+        source.chunk(3);
+        ADD_FAILURE() << "the chunk of a removed file was read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "the file " + folder.path("in/two.csv") +
+                                                 " can no longer be read whole: it was removed or changed while "
+                                                 "the job ran");
+    }
 }

@@ -219,6 +219,14 @@ TEST_F(CSVLoaderTest, DoubleQuoteThatNeverClosesRefusesTheFileNamingItsLine) {
     ASSERT_EQ(m_alerts.count(), 1U);
     EXPECT_EQ(m_alerts.last().title, "File Cannot be Processed");
     EXPECT_EQ(m_alerts.last().informativeText, "a double quote opened on line 3 is never closed");
+
+    // Fields split on blanks: the look at the layout meets the quote first, and it is refused the same way.
+    m_alerts.clear();
+    CSVLoader blanks;
+    blanks.setFile(m_folder.write("blanks.csv", "name age\n\"bob 3\n"));
+    EXPECT_THROW(blanks.getDataSet(), ParseError);
+    ASSERT_EQ(m_alerts.count(), 1U);
+    EXPECT_EQ(m_alerts.last().informativeText, "a double quote opened on line 2 is never closed");
 }
 
 TEST_F(CSVLoaderTest, UnreadableFilesAlertClearly) {

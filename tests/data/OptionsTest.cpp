@@ -1,9 +1,13 @@
 #include "data/options/OptionHandler.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
 
 namespace norvatek {
 namespace {
@@ -143,6 +147,58 @@ TEST(OptionStrings, ForNameRefusesUnknownClassesAndOtherKinds) {
     EXPECT_TRUE(alerts.contains("Class Error", "Can't find a class called NoSuchClass"));
     EXPECT_EQ(Utilities::forName<OptionHandler>("OtherObject", nullptr), nullptr);
     EXPECT_TRUE(alerts.contains("Class Error", "Can't find a class called OtherObject"));
+}
+
+TEST(OptionStrings, NumericValuesAreReadWholeWithinTheirDomainOrRefusedNamingOptionAndValue) {
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    const struct {
+        const char* value;
+        bool integer;
+        double min, max;
+        std::optional<double> read;  // nothing: refused
+        const char* expected;        // the refusal's domain text
+    } cases[] = {
+        {"12", true, 1, 100, 12, nullptr},
+        {" +7 ", true, 1, 100, 7, nullptr},
+        {"1e20", true, 1, 100, {}, "a whole number from 1 to 100 is expected"},  // once read as 1
+        {"99999999999999999999", true, 1, 1e9, {}, "a whole number from 1 to 1000000000 is expected"},
+        {"3.5", true, 1, 100, {}, "a whole number from 1 to 100 is expected"},
+        {"12abc", true, 1, 100, {}, "a whole number from 1 to 100 is expected"},
+        {"-1", true, 1, 100, {}, "a whole number from 1 to 100 is expected"},
+        {"0.25", false, 0, 1, 0.25, nullptr},
+        {"1e308", false, 0, kLargest, 1e308, nullptr},
+        {"nan", false, 0, 1, {}, "a finite number from 0 to 1 is expected"},
+        {"inf", false, 0, kLargest, {}, "a finite number from 0 to the largest number is expected"},
+        {"1e400", false, 0, kLargest, {}, "a finite number from 0 to the largest number is expected"},
+        {"-1e308", false, 0, 1, {}, "a finite number from 0 to 1 is expected"},
+        {"0.5x", false, 0, 1, {}, "a finite number from 0 to 1 is expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        platform::RecordingAlerts alerts;
+        Strings options{std::string("-Q ") + c.value, "-Z 1"};
+        const double max = c.max;
+        const auto read = [&]() -> double {
+            if (c.integer)
+                return static_cast<double>(*getIntegerOption("Q", options, static_cast<long>(c.min), static_cast<long>(max)));
+            return *getNumberOption("Q", options, c.min, max);
+        };
+        if (c.read) {
+            EXPECT_EQ(read(), *c.read);
+            EXPECT_TRUE(alerts.empty());
+        } else {
+            EXPECT_THROW(read(), OptionValueError);
+            ASSERT_EQ(alerts.count(), 1u);
+            EXPECT_EQ(alerts.last().title, "Illegal Option Value!");
+            EXPECT_EQ(alerts.last().informativeText,
+                      std::string("The option -Q cannot take the value ") + c.value + ": " + c.expected + ".");
+        }
+        EXPECT_EQ(options, Strings{"-Z 1"});  // the option is taken either way
+    }
+    // Absent or empty: nothing, the caller's default.
+    Strings options{"-Q ", "-Z 1"};
+    EXPECT_FALSE(getIntegerOption("Q", options, 0, 1));
+    EXPECT_FALSE(getNumberOption("W", options, 0, 1));
 }
 
 TEST(OptionStrings, Info) {

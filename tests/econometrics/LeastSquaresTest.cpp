@@ -419,6 +419,18 @@ TEST(Dispatcher, RunsNumbersAndRefusals) {
     EXPECT_EQ(withZero->get(0, 0), 0.0);
     VozazovStat_DIZO_driver::set_branch("LOGISTIC", nullptr);
 
+    // Sizes no dataset can have: refused with their own reason before anything is allocated.
+    DriverRequest negative = ols;
+    negative.nobs = -5;
+    alerts.clear();
+    EXPECT_EQ(driver.run(negative), 1);
+    EXPECT_TRUE(alerts.contains("Model Specification Error", "\n The number of observations (-5) cannot be negative"));
+    DriverRequest noFactor = anova;
+    noFactor.fixed = {"Intercept"};
+    noFactor.dimensions = nullptr;
+    EXPECT_EQ(driver.run(noFactor), 1);
+    EXPECT_TRUE(alerts.contains("Model Specification Error", "\n An analysis of variance needs a factor"));
+
     DriverRequest unknown = ols;
     unknown.model = "ols";
     EXPECT_EQ(driver.run(unknown), 1);

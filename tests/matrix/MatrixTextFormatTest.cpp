@@ -67,6 +67,13 @@ TEST(MatrixTextFormat, ScanCases) {
          {},
          "The header declares 2147483647 rows and 2147483647 columns, more elements than the 21 bytes of the "
          "input can hold"},
+        {"rows of no columns beyond the input",
+         "2000000000 0\n",
+         0,
+         0,
+         {},
+         "The header declares 2000000000 rows and 0 columns, more elements than the 13 bytes of the input can "
+         "hold"},
         {"columns beyond the input",
          "1 2147483647\n1 2",
          0,

@@ -34,3 +34,41 @@ TEST(InitializationData, AFieldWithoutANumberMakesTheFileUnusable) {
     for (const char* text : {"", ",9", "2.5\n1,,3", "2.5\n5,", "2.5\n1,2,", "2.5\na", "2.5\n1 \"2", "2.5\n\"\""})
         EXPECT_FALSE(readInitializationData(text).has_value()) << text;
 }
+
+TEST(InitializationData, StartingValuesNoFitCanStartFromAreRefusedWithTheReason) {
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"-1\n1", "The starting residual variance (sigma squared) must be a number above 0, not -1."},
+        {"0\n1", "The starting residual variance (sigma squared) must be a number above 0, not 0."},
+        {"1e999\n1", "The starting residual variance (sigma squared) must be a number above 0, not inf."},
+        {"2\n1 1e400", "A starting variance lies beyond the range of numbers."},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(readInitializationData(c.text, &reason).has_value()) << c.text;
+        EXPECT_EQ(reason, c.reason) << c.text;
+    }
+
+    const struct {
+        std::vector<double> values;
+        long q;
+        const char* refusal;  // nothing: usable
+    } matrices[] = {
+        {{2, 0.5, 0.5, 1}, 2, nullptr},
+        {{-1}, 1, "The starting variance of random effect 1 must be above 0, not -1."},
+        {{1, 0, 0, 0}, 2, "The starting variance of random effect 2 must be above 0, not 0."},
+        {{1, 0.3, 0.2, 1}, 2, "The starting variances are not symmetric: row 2, column 1 differs from its mirror."},
+        {{1, 2, 2, 1}, 2, "The starting variances do not form a positive definite matrix."},
+    };
+    for (const auto& m : matrices) {
+        const auto refusal = startingVariancesRefusal(m.values, m.q);
+        if (!m.refusal) {
+            EXPECT_FALSE(refusal) << *refusal;
+        } else {
+            ASSERT_TRUE(refusal) << m.refusal;
+            EXPECT_EQ(*refusal, m.refusal);
+        }
+    }
+}

@@ -140,6 +140,24 @@ TEST(KeyedArchive, FileRoundTripAndBadFilesGiveClearErrors) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(KeyedArchive, EveryChangedOrLostByteOfAnArchiveIsRefusedOnLoad) {
+    registerTestClasses();
+    const auto data = KeyedArchiver::archivedData(*sampleGraph());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        for (const std::uint8_t flip : {0x01, 0x80}) {
+            auto damaged = data;
+            damaged[i] ^= flip;
+            EXPECT_THROW(KeyedUnarchiver::unarchiveObjectWithData(damaged), ArchiveError) << "byte " << i;
+        }
+        auto shorter = data;
+        shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(i));
+        EXPECT_THROW(KeyedUnarchiver::unarchiveObjectWithData(shorter), ArchiveError) << "without byte " << i;
+    }
+    // The sealed archive itself loads, and so does an unsealed tree written before seals came in.
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveWithData<Node>(data));
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveWithData<Node>(Json::to_cbor(KeyedArchiver::archivedTree(*sampleGraph()))));
+}
+
 TEST(KeyedArchive, ObjectListsRefuseWrongClassesAndNonLists) {
     registerTestClasses();
     const auto tree = KeyedArchiver::archivedTree(*sampleGraph());

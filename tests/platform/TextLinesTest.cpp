@@ -1,4 +1,8 @@
 #include "platform/Files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include "platform/TextLines.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +55,40 @@ TEST(TextLines, LineEndsTrimsAndBlankLines) {
     EXPECT_TRUE(isWhiteSpaceOnly(" \t\r\n"));
     EXPECT_TRUE(isWhiteSpaceOnly(""));
     EXPECT_FALSE(isWhiteSpaceOnly(" . "));
+}
+
+TEST(Files, AnAtomicSaveKeepsPermissionsWritesThroughLinksAndReportsAFullDisk) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("norvatek-saves-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "real");
+    const std::string file = (folder / "real" / "private.txt").string();
+    ASSERT_FALSE(writeTextFileAtomically(file, "old"));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_FALSE(writeTextFileAtomically(file, "new"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readTextFile(file), "new");
+
+    // A link (relative, and a link to that link) stays a link; the file it points to gets the text.
+    fs::create_symlink(fs::path("real") / "private.txt", folder / "link.txt");
+    fs::create_symlink("link.txt", folder / "link2.txt");
+    ASSERT_FALSE(writeTextFileAtomically((folder / "link2.txt").string(), "through"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link2.txt"));
+    EXPECT_EQ(readTextFile(file), "through");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A full disk (injected: no small file system can be mounted here without privileges) is reported, and
+    // the earlier file and no temporary file are left.
+    setWriteFailureForTesting([](const std::string&) { return std::optional<int>(ENOSPC); });
+    const auto failure = writeTextFileAtomically(file, "lost");
+    setWriteFailureForTesting({});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, std::strerror(ENOSPC));
+    EXPECT_EQ(readTextFile(file), "through");
+    long entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "real")) ++entries;
+    EXPECT_EQ(entries, 1);
+    fs::remove_all(folder);
 }
 
 TEST(Files, WholeReadsAndAtomicWritesAndCopies) {

@@ -152,4 +152,20 @@ TEST_F(DynamicSegmentationControllerTest, ADataLoadEmptiesTheWorkingFolder) {
     EXPECT_TRUE(alerts().empty());
 }
 
+TEST_F(DynamicSegmentationControllerTest, ADataLoadRemovesLinksInTheWorkingFolderWithoutFollowingThem) {
+    namespace fs = std::filesystem;
+    DynamicSegmentationController pane;
+    pane.awakeFromNib();
+    writeFile(root() / "elsewhere" / "precious.txt", "kept");
+    fs::create_directories(caches());
+    fs::create_directory_symlink(root() / "elsewhere", caches() / "BayesianFolder");
+    fs::create_directories(caches() / "run");
+    fs::create_directory_symlink(root() / "elsewhere", caches() / "run" / "inner");
+    fs::create_symlink(root() / "elsewhere" / "precious.txt", caches() / "file-link");
+    loadDataset("Observation,a,b\n1,2,3\n");
+    EXPECT_TRUE(fs::is_empty(caches()));
+    EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
+    EXPECT_TRUE(alerts().empty());
+}
+
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(MixLibOptionsControllerTest, DefaultThenOkWritesTheWorkedExampleAndTheDat
                   "StopRuleValue\n500\n.000001\n");
     EXPECT_EQ(options._selectedModel, file("modelData5-Mar-14.mxl").string());
     // The snapshot holds the options dictionary.
-    EXPECT_EQ(readPropertyList(file("modelData5-Mar-14.plist").string()), options.activeInputModels);
+    EXPECT_EQ(readPropertyList(file("modelData5-Mar-14.plist").string()), options.activeInputModels.get());
     EXPECT_EQ(options.activeInputModels["ListNbCluster"], Json::parse(R"(["5", "3", "4"])"));
     // The data file: one line per row, the chosen variables in browser order, CRLF.
     const std::string lines = readFile(data);
@@ -146,7 +146,7 @@ TEST_F(MixLibOptionsControllerTest, RefusedSetUps) {
     options.okOptions();
     EXPECT_TRUE(alerts().contains(msg::kTooFewVariables, msg::kTooFewVariablesText));
     EXPECT_FALSE(alerts().contains(msg::kOptionsSet));
-    EXPECT_EQ(options.activeInputModels, before);
+    EXPECT_EQ(options.activeInputModels.get(), before);
     EXPECT_FALSE(std::filesystem::exists(file("modelData5-Mar-14.mxl")));
 
     // A dataset without rows gives no data file.

@@ -375,6 +375,19 @@ TEST_F(WorkspaceTest, AFailedLoadKeepsThePreviousDatasetWhole) {
              workspace->loadExistingDataModel();
          },
          workspacemsg::kNoObservation},
+        // Blank-separated fields with a double quote that never closes, read and imported.
+        {[&] {
+             choose(dataFile("quote.csv", "name age\n\"bob 3\n"));
+             workspace->loadExistingDataModel();
+         },
+         workspacemsg::kErrorInTheData},
+        {[&] {
+             choose(dataFile("quote.csv", "name age\n\"bob 3\n"));
+             alerts().scriptAnswer(1);  // "Make Zorid"
+             workspace->loadExistingDataModel();
+             workspace->csvOk();
+         },
+         "File Cannot be Processed"},
         {[&] {
              choose(dataFile("broken.zorid", "@dataset d\n@variable a numeric\n@data\n1,2\n"));
              workspace->loadZoridFormat();

@@ -13,6 +13,9 @@
 
 #include <fmt/format.h>
 
+#include <exception>
+#include <new>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,7 +40,33 @@ int showAlertDialog(const platform::AlertRequest& request) {
     return 0;
 }
 
+// The application: every event, and so every action a window runs for it, is delivered under the guard.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        return runGuardedAction([&] { return QApplication::notify(receiver, event); });
+    }
+};
+
 }  // namespace
+
+bool runGuardedAction(const std::function<bool()>& deliver) {
+    try {
+        return deliver();
+    } catch (const platform::StopRequestedError& stopped) {
+        platform::clearMessage(stopped.what());
+    } catch (const std::bad_alloc&) {
+        platform::alert(shellmsg::kNorvatekError,
+                        fmt::format(fmt::runtime(shellmsg::kActionFailed), "not enough memory"));
+    } catch (const std::exception& error) {
+        platform::alert(shellmsg::kNorvatekError, fmt::format(fmt::runtime(shellmsg::kActionFailed), error.what()));
+    } catch (...) {
+        platform::alert(shellmsg::kNorvatekError,
+                        fmt::format(fmt::runtime(shellmsg::kActionFailed), "an unknown failure"));
+    }
+    return false;
+}
 
 void installPlatformHandlers() {
     platform::setAlertHandler(showAlertDialog);
@@ -64,7 +93,7 @@ bool applicationSupportFolderUsable() {
 }
 
 int runApplication(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     configureApplication();
     installPlatformHandlers();
     if (!applicationSupportFolderUsable()) return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace norvatek {
 
 // Creates the application, installs the platform handlers (alerts, status line, responsiveness), shows
@@ -13,6 +15,12 @@ void configureApplication();
 // Whether the application-support folder exists or can be made; when not, one alert names it and the
 // application quits before opening its windows.
 bool applicationSupportFolderUsable();
+
+// Runs one delivery of an event (a button's action, a menu command): an exception that its own code let
+// through is shown in an alert ("Norvatek Error") instead of ending the program, and a stop request ends
+// the action quietly. Answers what the delivery answered, or false after an exception. The application
+// delivers every event through it.
+bool runGuardedAction(const std::function<bool()>& deliver);
 
 // Installs the dialog-based alert handler and the event hook of long computations. Called by
 // runApplication; the window tests call it too.

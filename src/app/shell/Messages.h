@@ -15,6 +15,8 @@ inline constexpr const char* kSupportFolderUnusable =
 inline constexpr const char* kNorvatek = "Norvatek";
 inline constexpr const char* kCannotFindTestData = "Cannot Find the Test Data at: '{}'.";
 inline constexpr const char* kNorvatekError = "Norvatek Error";
+// An action that failed in a way its own code did not report: the application goes on.
+inline constexpr const char* kActionFailed = "The action could not be completed: {}";
 inline constexpr const char* kUnableToCleanUp =
     "Unable to clean up temporary files {} from Caches Directory:{} \n With error: \n{}- Try manual cleaning";
 // A resource document that the menus open is missing from the installation.

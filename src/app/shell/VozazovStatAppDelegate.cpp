@@ -246,21 +246,11 @@ void VozazovStatAppDelegate::terminate() {
 }
 
 void VozazovStatAppDelegate::cleanApplicationHomeDirectory() {
-    const fs::path home = applicationHomeFolder();
-    std::vector<fs::path> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename());
-    if (ec) return;  // an unreadable folder: nothing is removed
-    for (const auto& name : names) {
-        std::error_code removal;
-        fs::remove_all(home / name, removal);  // does not follow symbolic links
-        if (removal)
-            platform::alert(shellmsg::kNorvatekError,
-                            fmt::format(fmt::runtime(shellmsg::kUnableToCleanUp), name.string(),
-                                        home.string(), removal.message()),
-                            {"Ok"});
-    }
+    const std::string home = applicationHomeFolder();
+    platform::emptyFolder(home, [&](const std::string& name, const std::string& reason) {
+        platform::alert(shellmsg::kNorvatekError,
+                        fmt::format(fmt::runtime(shellmsg::kUnableToCleanUp), name, home, reason), {"Ok"});
+    });
 }
 
 // --- Small instance operations ------------------------------------------------------------------------

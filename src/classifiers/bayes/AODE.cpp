@@ -3,6 +3,7 @@
 #include "classifiers/bayes/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
@@ -14,13 +15,7 @@ namespace norvatek {
 namespace {
 
 std::optional<long> integerOption(const char* name, std::vector<std::string>& options) {
-    const auto value = Utilities::getOption(name, options);
-    if (!value || value->empty()) return std::nullopt;
-    try {
-        return std::stol(*value);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return getIntegerOption(name, options, 0, kAnyInteger.second);
 }
 
 std::string prior(const SlotCounts& counts, long c) {
@@ -303,11 +298,7 @@ void AODEsr::setOptions(std::vector<std::string>& options) {
     const auto weight = Utilities::getOption("M", options);
     if (weight && !weight->empty()) {
         if (m_Laplace) platform::alert(bayesmsg::kAODEError, bayesmsg::kWeightIgnored, {"OK"});
-        try {
-            m_MWeight = std::stod(*weight);
-        } catch (const std::exception&) {
-            m_MWeight = 1.0;
-        }
+        m_MWeight = numberOptionValue("M", *weight, 0.0, kAnyNumber.second);
     } else {
         m_MWeight = 1.0;
     }

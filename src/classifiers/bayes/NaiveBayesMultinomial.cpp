@@ -3,6 +3,7 @@
 #include "classifiers/bayes/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "distributions/SpecialFunctions.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -249,16 +250,7 @@ std::vector<Option> ComplementNaiveBayes::listOptions() const {
 
 void ComplementNaiveBayes::setOptions(std::vector<std::string>& options) {
     setNormalizeWordWeights(Utilities::getFlag("N", options));
-    const auto value = Utilities::getOption("S", options);
-    double smoothing = 1.0;
-    if (value && !value->empty()) {
-        try {
-            smoothing = std::stod(*value);
-        } catch (const std::exception&) {
-            // Not a number: the default stands.
-        }
-    }
-    setSmoothingParameter(smoothing);
+    setSmoothingParameter(getNumberOption("S", options, 0.0, kAnyNumber.second).value_or(1.0));
 }
 
 std::vector<std::string> ComplementNaiveBayes::getOptions() const {

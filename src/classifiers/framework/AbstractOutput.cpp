@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/io/DataSourcesConverters.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
@@ -42,8 +43,7 @@ std::vector<Option> AbstractOutput::listOptions() const {
 void AbstractOutput::setOptions(std::vector<std::string>& options) {
     setAttributes(Utilities::getOption("p", options).value_or(""));
     setOutputDistribution(Utilities::getFlag("distribution", options));
-    const auto decimals = Utilities::getOption("decimals", options);
-    setNumDecimals(decimals ? std::strtol(decimals->c_str(), nullptr, 10) : getDefaultNumDecimals());
+    setNumDecimals(getIntegerOption("decimals", options, kAnyInteger.first, kAnyInteger.second).value_or(getDefaultNumDecimals()));
     setOutputFile(Utilities::getOption("file", options).value_or(""));
     setSuppressOutput(Utilities::getFlag("suppress", options));
 }

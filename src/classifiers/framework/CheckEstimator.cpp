@@ -5,6 +5,7 @@
 #include "classifiers/framework/PlainNumber.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/generators/TestInstances.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
@@ -93,8 +94,8 @@ std::vector<Option> CheckEstimator::listOptions() const {
 void CheckEstimator::setOptions(std::vector<std::string>& options) {
     setDebug(Utilities::getFlag("D", options));
     setSilent(Utilities::getFlag("S", options));
-    const auto n = Utilities::getOption("N", options);
-    setNumInstances(n && !n->empty() ? std::strtol(n->c_str(), nullptr, 10) : 100);
+    // Each test builds that many rows: the count is bounded.
+    setNumInstances(getIntegerOption("N", options, 1, 10000000).value_or(100));
     const auto name = Utilities::getOption("W", options);
     if (!name || name->empty()) {
         platform::alert(classifiermsg::kEstimatorError, classifiermsg::kNoEstimatorOption);

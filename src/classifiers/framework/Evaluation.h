@@ -39,6 +39,8 @@ class Range;
 
 class Evaluation {
 public:
+    // The most cross-validation folds the options may ask for.
+    static constexpr long kMaxFolds = 100000;
     static constexpr double MISSING = std::numeric_limits<double>::quiet_NaN();
 
     Evaluation();

@@ -6,7 +6,9 @@
 #include "platform/Files.h"
 #include "classifiers/framework/ThresholdCurve.h"
 #include "data/core/InstancesDataset.h"
+#include "data/DataErrors.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/io/DataSourcesConverters.h"
 #include "data/options/Range.h"
 #include "platform/Alert.h"
@@ -21,6 +23,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace norvatek {
 
@@ -45,23 +48,6 @@ std::string lower(std::string text) {
 bool endsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// A whole number at the start of an option value (0 when there is none).
-long leadingLong(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-double leadingDouble(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -197,6 +183,8 @@ std::optional<std::string> Evaluation::evaluateModelClassifier(AbstractClassifie
         return runDriver(classifier, std::move(data), options);
     } catch (const RunEnded&) {
         return std::nullopt;
+    } catch (const OptionValueError&) {
+        return std::nullopt;  // a learner's option refused with its alert
     } catch (const platform::StopRequestedError&) {
         platform::clearMessage(kStoppedByUser);
         return std::nullopt;
@@ -242,11 +230,12 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
         modelFile = Utilities::getOption("l", opts);
         Utilities::getOption("d", opts);
         const auto testFile = Utilities::getOption("T", opts);
-        const auto foldsOption = Utilities::getOption("x", opts);
-        if (foldsOption) folds = leadingLong(*foldsOption);
+        const auto foldsOption = getIntegerOption("x", opts, 0, kMaxFolds);
+        if (foldsOption) folds = *foldsOption;
         // The seed fixes the shuffles of the split and the folds.
-        if (const auto seed = Utilities::getOption("s", opts))
-            platform::random::seed(static_cast<std::uint64_t>(leadingLong(*seed)));
+        if (const auto seed = getIntegerOption("s", opts, std::numeric_limits<long>::min(),
+                                                          std::numeric_limits<long>::max()))
+            platform::random::seed(static_cast<std::uint64_t>(*seed));
 
         if (data && modelFile && !testFile) endRun(kEvaluationError, kTrainAndModelFile);
         if (!data && !modelFile) endRun(kEvaluationError, kNoTrainingNoModel);
@@ -258,7 +247,8 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
             } else if (*classOption == "last") {
                 classRule.last = true;
             } else {
-                classRule.given = leadingLong(*classOption);
+                classRule.given = integerOptionValue("c", *classOption, 1,
+                                                                std::numeric_limits<long>::max());
             }
         }
         if (data) {
@@ -280,13 +270,16 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
         std::shared_ptr<InstancesDataset> testHeader;
         if (testSource) {
             testHeader = testSource->getStructure();
+            if (!testHeader) endRun(kEvaluationError, stringWithFormat(kTestFileUnreadable, *testFile));
             classRule.apply(*testHeader);
         } else {
             const auto split = Utilities::getOption("split-percentage", opts);
             if (split && foldsOption) endRun(kEvaluationError, kSplitWithCrossValidation);
             if (split) {
-                splitPercentage = static_cast<long>(leadingDouble(*split));
-                if (splitPercentage < 1 || splitPercentage > 99) endRun(kEvaluationError, kSplitOutOfRange);
+                const double percentage = numberOptionValue(
+                    "split-percentage", *split, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+                if (!(percentage >= 1 && percentage < 100)) endRun(kEvaluationError, kSplitOutOfRange);
+                splitPercentage = static_cast<long>(percentage);
             }
             const bool preserveOrder = Utilities::getFlag("preserve-order", opts);
             if (preserveOrder && !split) endRun(kEvaluationError, kSplitMissing);
@@ -364,6 +357,8 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
         }
         Utilities::checkForRemainingOptions(opts);
         if (modelFile) Utilities::checkForRemainingOptions(opts);
+    } catch (const OptionValueError&) {
+        throw RunEnded{};  // the option's own alert has said why
     } catch (const NorvatekError& error) {
         endRun(kModelingEvaluationError, stringWithFormat(kUnableToPrintPredictions, error.what()));
     }

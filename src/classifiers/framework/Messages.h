@@ -103,6 +103,7 @@ inline constexpr const char* kSplitNotSuccessful =
     "split....";
 inline constexpr const char* kTrainTestIncompatible =
     "Train and test file not compatible!                              ";
+inline constexpr const char* kTestFileUnreadable = "The test file %@ cannot be read as a dataset.";
 inline constexpr const char* kNoTemplate = "No actual dataset provided to use as template";
 inline constexpr const char* kModelingEvaluationError = "Modeling evaluation error";
 inline constexpr const char* kOutputClassFailed =

@@ -4,6 +4,7 @@
 #include "filters/SpecificationOptions.h"
 #include "classifiers/framework/ZeroR.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
@@ -72,8 +73,7 @@ std::vector<Option> RandomizableMultipleClassifiersCombiner::listOptions() const
 }
 
 void RandomizableMultipleClassifiersCombiner::setOptions(std::vector<std::string>& options) {
-    const auto seed = Utilities::getOption("S", options);
-    m_Seed = seed && !seed->empty() ? std::strtol(seed->c_str(), nullptr, 10) : 1;
+    m_Seed = getIntegerOption("S", options, kAnyInteger.first, kAnyInteger.second).value_or(1);
     MultipleClassifiersCombiner::setOptions(options);
 }
 

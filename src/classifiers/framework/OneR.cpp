@@ -5,6 +5,7 @@
 #include "classifiers/framework/ZeroR.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
@@ -254,8 +255,7 @@ std::vector<Option> OneR::listOptions() const {
 }
 
 void OneR::setOptions(std::vector<std::string>& options) {
-    const auto bucket = Utilities::getOption("B", options);
-    m_minBucketSize = bucket && !bucket->empty() ? std::strtol(bucket->c_str(), nullptr, 10) : 6;
+    m_minBucketSize = getIntegerOption("B", options, 1, kAnyInteger.second).value_or(6);
     AbstractClassifier::setOptions(options);
 }
 

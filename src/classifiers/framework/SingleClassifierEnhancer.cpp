@@ -3,6 +3,7 @@
 #include "classifiers/framework/Messages.h"
 #include "classifiers/framework/ZeroR.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
@@ -80,8 +81,8 @@ std::vector<Option> IteratedSingleClassifierEnhancer::listOptions() const {
 }
 
 void IteratedSingleClassifierEnhancer::setOptions(std::vector<std::string>& options) {
-    const auto iterations = Utilities::getOption("I", options);
-    m_NumIterations = iterations && !iterations->empty() ? std::strtol(iterations->c_str(), nullptr, 10) : 10;
+    // Each iteration keeps a copy of the base learner: the count is bounded.
+    m_NumIterations = getIntegerOption("I", options, 1, kMaxIterations).value_or(10);
     SingleClassifierEnhancer::setOptions(options);
 }
 

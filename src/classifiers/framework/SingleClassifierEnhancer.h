@@ -46,6 +46,8 @@ protected:
 class IteratedSingleClassifierEnhancer : public SingleClassifierEnhancer {
 public:
     std::string className() const override { return "IteratedSingleClassifierEnhancer"; }
+    // The most iterations (and so copies of the base learner) the options may ask for.
+    static constexpr long kMaxIterations = 10000;
 
     // Makes m_NumIterations untrained copies of the base classifier; subclasses train them.
     void buildClassifier(const InstancesDataset& data) override;

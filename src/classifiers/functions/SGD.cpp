@@ -3,6 +3,7 @@
 #include "classifiers/functions/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/NominalToBinary.h"
 #include "filters/NormalizeAttribute.h"
 #include "filters/ReplaceMissingValues.h"
@@ -346,24 +347,15 @@ std::vector<Option> SGD::listOptions() const {
 void SGD::setOptions(std::vector<std::string>& options) {
     reset();
     RandomizableMultipleClassifiersCombiner::setOptions(options);
-    auto number = [&](const char* name) -> std::optional<double> {
-        const auto value = Utilities::getOption(name, options);
-        if (!value || value->empty()) return std::nullopt;
-        try {
-            return std::stod(*value);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    };
-    if (const auto loss = number("F")) {
+    auto number = [&](const char* name) { return getNumberOption(name, options, 0.0, kAnyNumber.second); };
+    if (const auto loss = getIntegerOption("F", options, kAnyInteger.first, kAnyInteger.second)) {
         SelectedTag selection;
-        selection.selectedTag(static_cast<long>(*loss), TAGS_SELECTION());
-        if (selection.getSelectedTag() && selection.getSelectedTag()->getID() == static_cast<long>(*loss))
-            setLossFunction(selection);
+        selection.selectedTag(*loss, TAGS_SELECTION());
+        if (selection.getSelectedTag() && selection.getSelectedTag()->getID() == *loss) setLossFunction(selection);
     }
     if (const auto v = number("R")) setLambda(*v);
     if (const auto v = number("L")) setLearningRate(*v);
-    if (const auto v = number("E")) setEpochs(static_cast<long>(*v));
+    if (const auto v = getIntegerOption("E", options, kAnyInteger.first, kAnyInteger.second)) setEpochs(*v);
     if (const auto v = number("C")) setEpsilon(*v);
     setDontNormalize(Utilities::getFlag("N", options));
     setDontReplaceMissing(Utilities::getFlag("M", options));

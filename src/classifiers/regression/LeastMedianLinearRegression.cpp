@@ -4,6 +4,7 @@
 #include "classifiers/regression/RegressionMessages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/NominalToBinary.h"
 #include "filters/RemoveRange.h"
 #include "filters/ReplaceMissingValues.h"
@@ -264,26 +265,8 @@ std::vector<Option> LeastMedianLinearRegression::listOptions() const {
 }
 
 void LeastMedianLinearRegression::setOptions(std::vector<std::string>& options) {
-    const auto size = Utilities::getOption("S", options);
-    long sampleSize = 4;
-    if (size && !size->empty()) {
-        try {
-            sampleSize = static_cast<long>(static_cast<std::int32_t>(std::stol(*size)));
-        } catch (const std::exception&) {
-            sampleSize = 4;
-        }
-    }
-    setSampleSize(sampleSize);
-    const auto seed = Utilities::getOption("G", options);
-    std::int64_t seedValue = 0;
-    if (seed && !seed->empty()) {
-        try {
-            seedValue = std::stoll(*seed);
-        } catch (const std::exception&) {
-            seedValue = 0;
-        }
-    }
-    setRandomSeed(seedValue);
+    setSampleSize(getIntegerOption("S", options, 0, std::numeric_limits<std::int32_t>::max()).value_or(4));
+    setRandomSeed(getIntegerOption("G", options, kAnyInteger.first, kAnyInteger.second).value_or(0));
     setDebug(Utilities::getFlag("D", options));
 }
 

@@ -6,6 +6,7 @@
 #include "classifiers/regression/RegressionMessages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
@@ -16,28 +17,6 @@
 #include <algorithm>
 
 namespace norvatek {
-
-namespace {
-
-std::optional<double> parseDouble(const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const double value = std::stod(text, &used);
-        return value;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<long> parseLong(const std::string& text) {
-    try {
-        return std::stol(text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
 
 std::vector<Option> LinearRegression::listOptions() const {
     return {
@@ -57,13 +36,13 @@ void LinearRegression::setOptions(std::vector<std::string>& options) {
     const auto method = Utilities::getOption("S", own);
     SelectedTag tag;
     long id = 0;
-    if (method && !method->empty()) id = parseLong(*method).value_or(0);
+    if (method && !method->empty()) id = integerOptionValue("S", *method, kAnyInteger.first, kAnyInteger.second);
     tag.selectedTag(id, TAGS_SELECTION());
     setAttributeSelectionMethod(tag);
 
     const auto ridge = Utilities::getOption("R", own);
     double ridgeValue = 1.0e-8;
-    if (ridge && !ridge->empty()) ridgeValue = parseDouble(*ridge).value_or(1.0e-8);
+    if (ridge && !ridge->empty()) ridgeValue = numberOptionValue("R", *ridge, 0.0, kAnyNumber.second);
     setRidge(ridgeValue);
 
     setEliminateColinearAttributes(!Utilities::getFlag("C", own));

@@ -5,6 +5,7 @@
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
@@ -19,15 +20,8 @@ namespace norvatek {
 
 namespace {
 
-std::optional<long> integerOption(const std::string& name, std::vector<std::string>& options) {
-    const auto value = Utilities::getOption(name, options);
-    if (!value || value->empty()) return std::nullopt;
-    try {
-        return std::stol(*value);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
+// The most boosting iterations the options may ask for.
+constexpr long kMaxIterations = 100000;
 
 }  // namespace
 
@@ -117,19 +111,19 @@ std::vector<Option> LogisticRegression::listOptions() const {
 
 void LogisticRegression::setOptions(std::vector<std::string>& options) {
     std::vector<std::string> own = options;
-    if (const auto n = integerOption("I", own)) setNumBoostingIterations(*n);
-    setUseCrossValidation(!Utilities::getFlag("S", own));
-    setErrorOnProbabilities(Utilities::getFlag("P", own));
-    if (const auto n = integerOption("M", own)) setMaxBoostingIterations(*n);
-    if (const auto n = integerOption("H", own)) setHeuristicStop(*n);
-    const auto beta = Utilities::getOption("W", own);
-    if (beta && !beta->empty()) {
-        try {
-            setWeightTrimBeta(std::stod(*beta));
-        } catch (const std::exception&) {
-            // Not a number: the beta stays.
-        }
-    }
+    const auto fixed = getIntegerOption("I", own, 0, kMaxIterations);
+    const bool crossValidation = !Utilities::getFlag("S", own);
+    const bool onProbabilities = Utilities::getFlag("P", own);
+    const auto maximum = getIntegerOption("M", own, 1, kMaxIterations);
+    const auto heuristic = getIntegerOption("H", own, 0, kMaxIterations);
+    const auto beta = getNumberOption("W", own, 0.0, 1.0);
+    // Every value is checked before any is set: a refused option leaves the learner as it was.
+    if (fixed) setNumBoostingIterations(*fixed);
+    setUseCrossValidation(crossValidation);
+    setErrorOnProbabilities(onProbabilities);
+    if (maximum) setMaxBoostingIterations(*maximum);
+    if (heuristic) setHeuristicStop(*heuristic);
+    if (beta) setWeightTrimBeta(*beta);
     setUseAIC(Utilities::getFlag("A", own));
     Utilities::checkForRemainingOptions(own);
 }

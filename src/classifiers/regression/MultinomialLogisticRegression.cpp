@@ -5,6 +5,7 @@
 #include "classifiers/regression/OptionNumberText.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/NominalToBinary.h"
 #include "filters/RemoveUseless.h"
 #include "filters/ReplaceMissingValues.h"
@@ -335,25 +336,9 @@ void MultinomialLogisticRegression::setOptions(std::vector<std::string>& options
     const auto end = std::find_if(own.begin(), own.end(), [](const std::string& e) { return e.rfind("--", 0) == 0; });
     own.erase(end, own.end());
     setUseConjugateGradientDescent(Utilities::getFlag("C", own));
-    const auto ridge = Utilities::getOption("R", own);
-    double ridgeValue = 1e-8;
-    if (ridge && !ridge->empty()) {
-        try {
-            ridgeValue = std::stod(*ridge);
-        } catch (const std::exception&) {
-            ridgeValue = 1e-8;
-        }
-    }
-    setRidge(ridgeValue);
-    const auto iterations = Utilities::getOption("M", own);
-    long limit = -1;
-    if (iterations && !iterations->empty()) {
-        try {
-            limit = std::stol(*iterations);
-        } catch (const std::exception&) {
-            limit = -1;
-        }
-    }
+    setRidge(getNumberOption("R", own, 0.0, kAnyNumber.second).value_or(1e-8));
+    // -1: until the fit converges.
+    const long limit = getIntegerOption("M", own, -1, kAnyInteger.second).value_or(-1);
     setMaxIts(limit);
     AbstractClassifier::setOptions(own);
     // The framework's own flags were read from its copy; they are no leftovers.

@@ -6,6 +6,7 @@
 #include "classifiers/regression/RegressionMessages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
@@ -255,11 +256,7 @@ void PaceRegression::setOptions(std::vector<std::string>& options) {
     }
     const auto threshold = Utilities::getOption("S", options);
     if (threshold && !isBlank(*threshold)) {
-        try {
-            setThreshold(std::stod(*threshold));
-        } catch (const std::exception&) {
-            // Not a number: the threshold stays.
-        }
+        setThreshold(numberOptionValue("S", *threshold, 0.0, kAnyNumber.second));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/Messages.h"
 #include "platform/Random.h"
 #include "platform/Alert.h"
@@ -296,22 +297,20 @@ std::vector<Option> REPTree::listOptions() const {
 }
 
 void REPTree::setOptions(std::vector<std::string>& options) {
-    const auto real = [&](const char* name, double fallback) {
-        const auto text = Utilities::getOption(name, options);
-        return text && !text->empty() ? std::strtod(text->c_str(), nullptr) : fallback;
-    };
-    const auto integer = [&](const char* name, long fallback) {
-        const auto text = Utilities::getOption(name, options);
-        return text && !text->empty() ? std::strtol(text->c_str(), nullptr, 10) : fallback;
-    };
-    m_Settings.minNum = real("M", 2.0);
-    m_Settings.minVarianceProp = real("V", 0.001);
-    m_Settings.numFolds = integer("N", 3);
-    m_Settings.seed = integer("S", 1);
-    m_Settings.noPruning = Utilities::getFlag("P", options);
-    m_Settings.maxDepth = integer("L", -1);
-    m_Settings.initialCount = real("I", 0.0);
-    m_Settings.spreadInitialCount = Utilities::getFlag("R", options);
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    // Every value is checked before any is set: a refused option leaves the tree's settings as they were.
+    TreeSettings settings = m_Settings;
+    settings.minNum = getNumberOption("M", options, 0.0, kLargest).value_or(2.0);
+    settings.minVarianceProp = getNumberOption("V", options, 0.0, kLargest).value_or(0.001);
+    settings.numFolds = getIntegerOption("N", options, 1, kMaxFolds).value_or(3);
+    settings.seed = getIntegerOption("S", options, std::numeric_limits<long>::min(),
+                                                std::numeric_limits<long>::max())
+                        .value_or(1);
+    settings.noPruning = Utilities::getFlag("P", options);
+    settings.maxDepth = getIntegerOption("L", options, -1, std::numeric_limits<long>::max()).value_or(-1);
+    settings.initialCount = getNumberOption("I", options, 0.0, kLargest).value_or(0.0);
+    settings.spreadInitialCount = Utilities::getFlag("R", options);
+    m_Settings = settings;
     Utilities::checkForRemainingOptions(options);
 }
 

@@ -56,6 +56,8 @@ public:
     bool usesZeroR() const { return m_zeroR != nullptr; }
 
     // ---- Settings ------------------------------------------------------------------------------------
+    // The most folds the options may ask for.
+    static constexpr long kMaxFolds = 100000;
     double getMinNum() const { return m_Settings.minNum; }
     void setMinNum(double value) { m_Settings.minNum = value; }
     double getMinVarianceProp() const { return m_Settings.minVarianceProp; }

@@ -1,6 +1,7 @@
 #include "data/generators/ClassificationGenerator.h"
 
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Text.h"
 
 #include <charconv>
@@ -17,10 +18,8 @@ std::vector<Option> ClassificationGenerator::listOptions() const {
 
 void ClassificationGenerator::setOptions(std::vector<std::string>& options) {
     DataGenerator::setOptions(options);
-    const auto value = Utilities::getOption("n", options);
-    long n = defaultNumExamples();
-    if (value && !value->empty()) std::from_chars(value->data(), value->data() + value->size(), n);
-    setNumExamples(n);
+    // Every example is made in memory: the count is bounded.
+    setNumExamples(getIntegerOption("n", options, 0, 100000000).value_or(defaultNumExamples()));
 }
 
 std::vector<std::string> ClassificationGenerator::getOptions() const {

@@ -2,6 +2,7 @@
 #include "platform/TextLines.h"
 
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
 
@@ -50,10 +51,7 @@ void DataGenerator::setOptions(std::vector<std::string>& options) {
     else if (!m_Output)
         setOutput(m_DefaultOutput);
     setDebug(Utilities::getFlag("d", options));
-    const auto seed = Utilities::getOption("S", options);
-    std::int64_t value = defaultSeed();
-    if (seed && !seed->empty()) std::from_chars(seed->data(), seed->data() + seed->size(), value);
-    setSeed(value);
+    setSeed(getIntegerOption("S", options, kAnyInteger.first, kAnyInteger.second).value_or(defaultSeed()));
 }
 
 std::vector<std::string> DataGenerator::getOptions() const {

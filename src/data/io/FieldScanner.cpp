@@ -115,14 +115,20 @@ bool FieldScanner::nextNumberFields(std::size_t count, std::string_view* out) {
     return true;
 }
 
-// True when every line split on blank runs has as many fields as the first.
+// True when every line split on blank runs has as many fields as the first. A double quote that never
+// closes answers false: this is only a look at the layout, and the reading proper meets the same quote
+// and refuses the file where its caller reports it.
 bool FieldScanner::fieldCountsAgree(std::string_view text, const FieldSyntax& syntax) {
     FieldScanner reader(text, syntax, true);
     std::vector<ScannedField> fields;
     std::optional<std::size_t> width;
-    while (reader.next(fields)) {
-        if (!width) width = fields.size();
-        if (fields.size() != *width) return false;
+    try {
+        while (reader.next(fields)) {
+            if (!width) width = fields.size();
+            if (fields.size() != *width) return false;
+        }
+    } catch (const UnclosedQuoteError&) {
+        return false;
     }
     return true;
 }

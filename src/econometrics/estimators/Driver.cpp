@@ -47,6 +47,8 @@ std::map<std::string, VozazovStat_DIZO_driver::Branch>& branch_table() {
 double engine_value(double x) { return std::isfinite(x) ? x : NA; }
 
 constexpr const char* kSpecError = "Model Specification Error";
+constexpr const char* kNegativeRows = "\n The number of observations (%ld) cannot be negative";
+constexpr const char* kAnovaWithoutFactor = "\n An analysis of variance needs a factor";
 
 VozazovStat_DIZO_driver::Outcome least_squares(VozazovStat_DIZO_driver::Run& run) {
     VozazovStat_DIZO_estimate estimator(run.context);
@@ -137,6 +139,15 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
     }
     const bool intercept = std::find(fixed.begin(), fixed.end(), "Intercept") != fixed.end();
     const bool block = anova && !grouping_Effects.empty();
+    // Sizes that no dataset can have are refused before anything is made of them.
+    if (req.nobs < 0) {
+        platform::alert(kSpecError, fmt::sprintf(kNegativeRows, static_cast<long>(req.nobs)));
+        return 1;
+    }
+    if (anova && fixed.empty()) {
+        platform::alert(kSpecError, kAnovaWithoutFactor);
+        return 1;
+    }
     const auto k = static_cast<std::int64_t>(fixed.size());
     const std::int64_t v = intreg ? (intercept ? k + 2 : k + 3) : intercept ? k + 1 : block ? k + 3 : k + 2;
     const std::int64_t n = req.nobs;

@@ -1,6 +1,9 @@
 #include "segmentation/finitemixture/FiniteMixEngine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -91,7 +94,34 @@ bool FiniteMixEngine::openHomeFile(std::ofstream& stream, const std::string& nam
     const std::filesystem::path full =
         path.is_absolute() ? path : std::filesystem::u8path(homeFolderText) / path;
     stream.open(full, mode);
+    // A file the run appends to is the user's: it is never removed.
+    if (stream.is_open() && !(mode & std::ios::app)) writtenFiles.push_back(full);
     return stream.is_open() && stream.good();
+}
+
+std::optional<std::string> FiniteMixEngine::finishFiles() {
+    std::optional<std::string> failure;
+    const auto finish = [&](std::ofstream& stream) {
+        if (!stream.is_open()) return;
+        stream.flush();
+        if (!stream && !failure) failure = std::strerror(errno);
+        stream.close();
+        if (stream.fail() && !failure) failure = std::strerror(errno);
+    };
+    for (auto& f : files) finish(f);
+    for (auto& f : extraFiles) finish(f);
+    finish(m_testFile);
+    return failure;
+}
+
+void FiniteMixEngine::removeWrittenFiles() {
+    for (auto& f : files) f.close();
+    for (auto& f : extraFiles) f.close();
+    m_testFile.close();
+    for (const auto& path : writtenFiles) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
 }
 
 double FiniteMixEngine::randomUniform() {
@@ -370,6 +400,13 @@ bool FiniteMixEngine::applyExtraOptions(bool& needsRandomFlag) {
                 break;
             }
             case 3:
+                // Only 0, 1 and 2 mean something; any other value (one beyond the range of integers
+                // above all) is refused before it is converted.
+                if (!(prefs.spaceEfficiency == 0.0 || prefs.spaceEfficiency == 1.0 || prefs.spaceEfficiency == 2.0)) {
+                    alertIndex(13);
+                    run.code = 13;
+                    return false;
+                }
                 options[10] = static_cast<long>(prefs.spaceEfficiency);
                 break;
             case 4:
@@ -507,12 +544,13 @@ void FiniteMixEngine::readKnownGroups() {
             run.code = 50;
             return;
         }
-        const long g = static_cast<long>(group);
-        if (entity < 0 || entity >= run.n || g < 0 || g >= run.components) {
+        // The group is read as a number, its whole part counting, and checked before it becomes an integer:
+        // a value beyond the range of integers has no integer to become.
+        if (entity < 0 || entity >= run.n || !(group >= 0.0 && group < static_cast<double>(run.components))) {
             run.code = 50;
             return;
         }
-        run.knownGroups[entity] = g;
+        run.knownGroups[entity] = static_cast<long>(group);
     }
 }
 

@@ -11,6 +11,8 @@
 // number in `run.code`; the alerts take the index of that code in the table of FiniteMixErrors.h.
 
 #include <array>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -192,6 +194,11 @@ public:
     // A fit of g components on the run's data and weights, its known groups and the engine's streams.
     fm::EmWorkspace makeFit(long g);
 
+    // Flushes and closes every file the run wrote, each checked: the reason of the first that could not be
+    // written whole (a full disk), or nothing.
+    std::optional<std::string> finishFiles();
+    // Removes every file the run opened for writing, so that a run whose files failed leaves no result.
+    void removeWrittenFiles();
     std::ostream& standardOutput() { return files[3]; }
     std::ostream& numericLog() { return files[4]; }
 
@@ -210,6 +217,7 @@ public:
     long tComponentCount = 10;
     std::array<std::ofstream, 7> extraFiles;
     std::array<long, 40> options{};
+    std::vector<std::filesystem::path> writtenFiles;  // every file opened for writing, in order
     std::array<std::ofstream, 13> files;  // 3 results report, 4 numeric log, 8 bootstrap, 10 standard errors
     std::ifstream inputFile;              // the user's input file
     std::vector<long> classification;     // the final group of every entity (-1 for none)

@@ -146,6 +146,7 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
     engine.outputPathText = inFolder(home, "ZoridLogNumericComplete.out");
     engine.files[4].open(std::filesystem::u8path(engine.outputPathText));
     engine.files[3].open(std::filesystem::u8path(engine.logPathText));
+    engine.writtenFiles = {std::filesystem::u8path(engine.outputPathText), std::filesystem::u8path(engine.logPathText)};
     if (!engine.files[4].is_open() || !engine.files[3].is_open()) {
         platform::alert(msg::kFailedDot, msg::kUnableToOpenFiles, {"Ok", "Cancel"});
         endRun(msg::kFailedStatus);
@@ -179,6 +180,14 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
         return;
     } catch (const std::exception& error) {
         platform::alert(msg::kExceptionTitle, error.what());
+        endRun(msg::kFailedStatus);
+        return;
+    }
+    // Every file of the run is checked before anything of it is handed back: on a full disk the run has
+    // no result, and none of its files stay.
+    if (const auto failure = engine.finishFiles()) {
+        engine.removeWrittenFiles();
+        platform::alert(msg::kIOError, fmt::sprintf(msg::kRunFilesNotWritten, *failure));
         endRun(msg::kFailedStatus);
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -73,6 +74,9 @@ bool parseNumber(std::string_view token, T& value) {
 }
 
 std::ifstream openForReading(const std::string& fileName, std::int32_t code) {
+    // Only a file with an end is read: a device such as /dev/zero would be read for ever.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(fileName), ec)) raiseMixtureError(code);
     std::ifstream file(fileName, std::ios::binary);
     if (!file) raiseMixtureError(code);
     return file;
@@ -141,6 +145,7 @@ MXLGaussianData::MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension
         tabSample.push_back(std::make_shared<MXLGaussianSample>(pbDimension));
     pointRows();
     std::ifstream file = openForReading(fileName, 25);
+    sourceFile = fileName;
     read(file);
 }
 
@@ -231,6 +236,7 @@ MXLBinaryData::MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension, co
     for (std::int64_t i = 0; i < nbSample; ++i)
         tabSample.push_back(std::make_shared<MXLBinarySample>(pbDimension));
     std::ifstream file = openForReading(fileName, 25);
+    sourceFile = fileName;
     read(file);
 }
 

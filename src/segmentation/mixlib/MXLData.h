@@ -52,6 +52,8 @@ public:
     // raises 26 otherwise or when the file cannot be opened.
     void setWeight(const std::string& fileName);
     void setWeightTotal(double value) { weightTotal = value; }
+    // The file the values were read from (empty for data made in memory).
+    std::string sourceFile;
 
     // Reads every sample's values, sets every weight to 1 and the total to nbSample.
     virtual void read(std::istream& stream) = 0;

@@ -1,5 +1,8 @@
 #include "segmentation/mixlib/MXLOutput.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <ostream>
 
 #include "segmentation/mixlib/MixtureErrors.h"
@@ -114,7 +117,8 @@ std::string MXLOutputControler::fileName(int slot) {
     return kOthers[slot - 45];
 }
 
-MXLOutputControler::MXLOutputControler(const std::filesystem::path& folder) : streams(nbOutputFile) {
+MXLOutputControler::MXLOutputControler(const std::filesystem::path& folder)
+    : streams(nbOutputFile), folder(folder) {
     bool failed = false;
     for (int slot = 0; slot < nbOutputFile; ++slot) {
         std::ofstream& stream = streams[at(slot)];
@@ -235,7 +239,21 @@ void MXLOutputControler::writeResultFiles() {
         }
         writeErrorCode(0);
     }
+    // Every file is checked as it is closed: a full disk shows here, not as empty files read back later.
+    for (auto& stream : streams) {
+        stream.flush();
+        if (!stream && !writeFailure) writeFailure = std::strerror(errno);
+        stream.close();
+        if (stream.fail() && !writeFailure) writeFailure = std::strerror(errno);
+    }
+}
+
+void MXLOutputControler::removeResultFiles() {
     for (auto& stream : streams) stream.close();
+    for (int slot = 0; slot < nbOutputFile; ++slot) {
+        std::error_code ec;
+        std::filesystem::remove(folder.string() + fileName(slot), ec);
+    }
 }
 
 }  // namespace norvatek

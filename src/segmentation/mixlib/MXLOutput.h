@@ -5,6 +5,7 @@
 // cross-validation reports. Every double is written in fixed notation with 6 decimals.
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -84,8 +85,12 @@ public:
     // Opens (and empties) the 52 files in the folder; raises 52 when one cannot be opened.
     explicit MXLOutputControler(const std::filesystem::path& folder);
     void setOutput(const MXLOutput* attached) { output = attached; }
-    // Writes every file and closes them; only the run's code when it ended with one.
+    // Writes every file and closes them; only the run's code when it ended with one. A file that could not
+    // be written whole (a full disk) leaves its reason in writeFailure.
     void writeResultFiles();
+    // Removes the 52 files, so that a run whose files could not be written leaves no partial result.
+    void removeResultFiles();
+    std::optional<std::string> writeFailure;
     // The code that ended a run before any output existed.
     void writeErrorCode(std::int32_t code);
     // The name of slot i, beginning with "/".
@@ -93,6 +98,7 @@ public:
 
     const MXLOutput* output = nullptr;
     std::vector<std::ofstream> streams;
+    std::filesystem::path folder;
 
 private:
     std::ofstream& file(MXLCriterionKind kind, int position) {

@@ -1,5 +1,6 @@
 #include "segmentation/mixlib/MXLStrategy.h"
 
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <optional>
@@ -165,6 +166,12 @@ void MXLStrategyType::input(std::istream& stream, const MXLData& data,
         for (std::size_t c = 0; c < names.size(); ++c) {
             const std::filesystem::path name = std::filesystem::u8path(names[c]);
             if (!folder.empty() && !name.empty() && name.is_relative()) names[c] = (folder / name).string();
+            // The data file read once more as starting values would pass for them: it is refused.
+            std::error_code ec;
+            if (!data.sourceFile.empty() && !names[c].empty() &&
+                std::filesystem::equivalent(std::filesystem::u8path(names[c]),
+                                            std::filesystem::u8path(data.sourceFile), ec))
+                raiseMixtureError(*kind == MXLStrategyInitKind::USER ? 27 : 28);
             if (*kind == MXLStrategyInitKind::USER)
                 initType->initParameters.push_back(
                     readUserParameter(tabNbCluster[c], data, modelType, names[c]));

@@ -4,6 +4,8 @@
 #include <fmt/printf.h>
 
 #include <chrono>
+#include <exception>
+#include <new>
 #include <fstream>
 #include <istream>
 #include <limits>
@@ -79,6 +81,14 @@ void MixLib::mixLibRun() {
         controler->setOutput(output.get());
         driver.runEstimations(output.get(), quiet);
         controler->writeResultFiles();
+        if (controler->writeFailure) {
+            // A run whose files could not be written has no result: nothing of it stays.
+            controler->removeResultFiles();
+            platform::alert(segmentationmsg::kMixtureRunError,
+                            fmt::sprintf(segmentationmsg::kMixtureRunErrorText,
+                                         fmt::sprintf(segmentationmsg::kResultsNotWritten, *controler->writeFailure)));
+            return;
+        }
     } catch (const MixtureError& error) {
         if (output) {
             output->setErrorCode(error.code());
@@ -91,6 +101,15 @@ void MixLib::mixLibRun() {
     } catch (const platform::StopRequestedError& stopped) {
         controler->writeErrorCode(0);
         platform::clearMessage(stopped.what());
+        return;
+    } catch (const std::bad_alloc&) {
+        // A run too large for the memory at hand is refused like any other failed run.
+        platform::alert(segmentationmsg::kMixtureRunError,
+                        fmt::sprintf(segmentationmsg::kMixtureRunErrorText, "not enough memory for this run"));
+        return;
+    } catch (const std::exception& error) {
+        platform::alert(segmentationmsg::kMixtureRunError,
+                        fmt::sprintf(segmentationmsg::kMixtureRunErrorText, error.what()));
         return;
     }
     try {
@@ -130,14 +149,13 @@ void MixLib::readBack() {
     std::ifstream labels(fileDirectory / "ZoridGMBIClabel.txt");
     if (!data) raiseMixtureError(25);
     if (!labels) raiseMixtureError(52);
+    // Every value and label must be there: a short file is no result, never rows labelled 0.
     for (long i = 0; i < n; ++i) {
         std::vector<double> row(static_cast<std::size_t>(d) + 1, 0.0);
         for (double& value : row) {
-            std::istream& from = &value == &row.back() ? static_cast<std::istream&>(labels) : data;
-            if (!(from >> value)) {
-                value = 0.0;
-                from.clear();
-            }
+            const bool label = &value == &row.back();
+            std::istream& from = label ? static_cast<std::istream&>(labels) : data;
+            if (!(from >> value)) raiseMixtureError(label ? 52 : 25);
         }
         xmodmix[i] = std::move(row);
     }

@@ -159,6 +159,18 @@ TEST_F(EvaluationDriver, RefusedOptions) {
         {{"-x 1"}, "Error in the data", "Number of folds must be at least 2!"},
         {{"-x 11"}, "Error in the data", "Can't have more folds than instances!"},
         {{"-threshold-file /dev/null", "-threshold-label c7"}, "Evaluation Error", "Class label 'c7'"},
+        // Numbers are read whole and within their domain; a test file that cannot be read is named.
+        {{"-x 1e20"},
+         "Illegal Option Value!",
+         "The option -x cannot take the value 1e20: a whole number from 0 to 100000 is expected."},
+        {{"-x 99999999999999999999"},
+         "Illegal Option Value!",
+         "The option -x cannot take the value 99999999999999999999: a whole number from 0 to 100000 is expected."},
+        {{"-split-percentage nan"},
+         "Illegal Option Value!",
+         "The option -split-percentage cannot take the value nan: a finite number from the most negative number "
+         "to the largest number is expected."},
+        {{"-T /nonexistent/test.csv"}, "Evaluation Error", "The test file /nonexistent/test.csv cannot be read as a dataset."},
     };
     for (const auto& c : cases) {
         TableLearner learner;

@@ -3,11 +3,17 @@
 #include "classifiers/framework/OneR.h"
 #include "classifiers/framework/SingleClassifierEnhancer.h"
 #include "classifiers/framework/ZeroR.h"
+#include "classifiers/regression/LogisticRegression.h"
+#include "classifiers/trees/REPTree.h"
+#include "data/options/OptionValues.h"
 #include "data/core/DataClasses.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace norvatek {
 namespace {
@@ -89,6 +95,53 @@ TEST_F(MetaClassifiers, IteratedCopies) {
     platform::RecordingAlerts alerts;
     iterated.buildClassifier(*data);
     EXPECT_TRUE(alerts.contains("Error in Iterated Classifier", "A base classifier has not been specified!"));
+}
+
+}  // namespace
+}  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+// Option values that once made a learner write through a null pointer, overflow the heap or make
+// 10^20 copies are refused before anything is set, naming the option and the value.
+TEST(LearnerOptionValues, OutOfDomainValuesAreRefusedAndTheLearnerKeepsItsSettings) {
+    const struct {
+        std::function<std::shared_ptr<AbstractClassifier>()> make;
+        Strings options;
+        const char* text;
+    } cases[] = {
+        {[] { return std::make_shared<IteratedSingleClassifierEnhancer>(); },
+         {"-I 99999999999999999999"},
+         "The option -I cannot take the value 99999999999999999999: a whole number from 1 to 10000 is expected."},
+        {[] { return std::make_shared<LogisticRegression>(); },
+         {"-M -1"},
+         "The option -M cannot take the value -1: a whole number from 1 to 100000 is expected."},
+        {[] { return std::make_shared<LogisticRegression>(); },
+         {"-W nan"},
+         "The option -W cannot take the value nan: a finite number from 0 to 1 is expected."},
+        {[] { return std::make_shared<REPTree>(); },
+         {"-N 99999999999999999999"},
+         "The option -N cannot take the value 99999999999999999999: a whole number from 1 to 100000 is expected."},
+        {[] { return std::make_shared<REPTree>(); },
+         {"-N 1e20"},
+         "The option -N cannot take the value 1e20: a whole number from 1 to 100000 is expected."},
+        {[] { return std::make_shared<REPTree>(); },
+         {"-M 1e400"},
+         "The option -M cannot take the value 1e400: a finite number from 0 to the largest number is expected."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto learner = c.make();
+        const Strings before = learner->getOptions();
+        platform::RecordingAlerts alerts;
+        Strings options = c.options;
+        EXPECT_THROW(learner->setOptions(options), OptionValueError);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Illegal Option Value!");
+        EXPECT_EQ(alerts.last().informativeText, c.text);
+        EXPECT_EQ(learner->getOptions(), before);
+    }
 }
 
 }  // namespace

@@ -154,6 +154,29 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
          Outcome::Failed,
          50,
          {errorText(50)}},
+        // Once converted to an integer as it stood (undefined beyond the range of integers).
+        {"known group beyond the range of integers",
+         4,
+         8,
+         2,
+         [](auto& h) { h.input("3 1e300\n-1 -1\n"); },
+         {},
+         Outcome::Failed,
+         50,
+         {errorText(50)}},
+        {"space efficiency beyond the range of integers",
+         2,
+         10,
+         2,
+         options([](auto& o) {
+             o.extraOptionsFlag = true;
+             o.extraOptionsArray = {3};
+             o.spaceEfficiency = 1e300;
+         }),
+         {},
+         Outcome::Failed,
+         13,
+         {errorText(13)}},
         {"extra option 11",
          2,
          10,

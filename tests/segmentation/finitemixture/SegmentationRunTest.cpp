@@ -220,5 +220,25 @@ TEST(SegmentationRun, UnwritableClassificationFileKeepsThePreviousLists) {
     EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), before);
 }
 
+TEST(SegmentationRun, AFullDiskFailsTheRunWithAnAlertAndLeavesNoFiles) {
+    RunHarness first;
+    first.run.runModel(faithfulRecords(), kVariables, twoComponents());
+    const auto before = ZoridStatDistributions::getKeysDataSegments();
+    RunHarness h;
+    // The report is a link to /dev/full: every write to it fails as on a full disk.
+    std::filesystem::create_directories(h.support.path("Caches"));
+    std::filesystem::create_symlink("/dev/full", h.support.path("Caches/zoridFMStandardOutput.out"));
+    h.run.runModel(faithfulRecords(), kVariables, twoComponents());
+    EXPECT_TRUE(h.alerts.contains("Input or Output Error",
+                                  "The files of the run could not be written (No space left on device); the run "
+                                  "has no result."));
+    EXPECT_FALSE(h.alerts.contains("Segmentation Completed"));
+    for (const char* name : {"zoridFMStandardOutput.out", "ZoridLogNumericComplete.out",
+                             "ZoridDataAndCompleteClassification.out"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.support.path(std::string("Caches/") + name))))
+            << name;
+    EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), before);
+}
+
 }  // namespace
 }  // namespace norvatek

@@ -220,6 +220,56 @@ TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
     EXPECT_TRUE(bare.xmodmix.empty());
 }
 
+TEST(MixLib, ADeviceOrTheDataFileItselfInPlaceOfAnInputFileIsRefused) {
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        // Once read for ever until the memory ran out.
+        {"data from /dev/zero", "DataFile\nfaithful.txt", "DataFile\n/dev/zero", "Wrong data file name"},
+        // Once taken as the starting partition.
+        {"data file as initialization file", "InitFile\nfaithful_hc2.txt", "InitFile\nfaithful.txt",
+         "Wrong label file name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFolder folder;
+        std::string text = contents(folder.keywords);
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        const std::string keywords = folder.write("changed.mxl", text);
+        MixLib lib;
+        lib.setQuietMode(true);
+        platform::RecordingAlerts alerts;
+        lib.openModelFile(keywords);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().informativeText, std::string("The following Error was found: ") + c.message +
+                                                     ".  Review the model setup and rerun again.");
+        EXPECT_TRUE(lib.xmodmix.empty());
+    }
+}
+
+TEST(MixLib, AFullDiskFailsTheRunWithAnAlertAndLeavesNoResultFiles) {
+    // The labels' file is a link to /dev/full: every write to it fails as on a full disk.
+    RunFolder folder;
+    std::filesystem::create_symlink("/dev/full", folder.path("ZoridGMBIClabel.txt"));
+    MixLib lib;
+    lib.setQuietMode(true);
+    platform::RecordingAlerts alerts;
+    lib.openModelFile(folder.keywords);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().informativeText,
+              "The following Error was found: the result files could not be written (No space left on device).  "
+              "Review the model setup and rerun again.");
+    EXPECT_TRUE(lib.xmodmix.empty());  // once every row labelled 0
+    for (int slot = 0; slot < MXLOutputControler::nbOutputFile; ++slot)
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
+            folder.path(MXLOutputControler::fileName(slot).substr(1)))))
+            << MXLOutputControler::fileName(slot);
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
 TEST(MixLib, StopEndsTheRunBetweenEstimations) {
     RunFolder folder;
     MixLib lib;

@@ -1,0 +1,39 @@
+#pragma once
+// Numeric option values read whole and checked against their domain, in one place for every option-driven
+// class. An absent or empty value is nothing (the caller keeps its default). A value that is not wholly a
+// number of its kind (an integer option takes digits with an optional sign only, so "1e20" and "3.5" are
+// refused), that is not finite, or that lies outside the domain alerts "Illegal Option Value!" naming the
+// option and the value, and throws OptionValueError: the object keeps its settings and the run that gave
+// the options goes no further.
+
+#include "data/DataErrors.h"
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace norvatek {
+
+class OptionValueError : public NamedDataError {
+public:
+    using NamedDataError::NamedDataError;
+};
+
+// The domains of options that take any whole number or any finite number.
+inline constexpr std::pair<long, long> kAnyInteger{std::numeric_limits<long>::min(), std::numeric_limits<long>::max()};
+inline constexpr std::pair<double, double> kAnyNumber{std::numeric_limits<double>::lowest(),
+                                                      std::numeric_limits<double>::max()};
+
+// The option's value taken from the array (as Utilities::getOption does) and checked against [min, max].
+std::optional<long> getIntegerOption(std::string_view name, std::vector<std::string>& options, long min, long max);
+std::optional<double> getNumberOption(std::string_view name, std::vector<std::string>& options, double min,
+                                      double max);
+
+// The same checks on a value already taken from its option array.
+long integerOptionValue(std::string_view name, std::string_view value, long min, long max);
+double numberOptionValue(std::string_view name, std::string_view value, double min, double max);
+
+}  // namespace norvatek
