@@ -145,7 +145,7 @@ void KeyedArchiver::archiveRootObject(const Codable& root, const std::string& pa
 
 KeyedUnarchiver::KeyedUnarchiver(Json tree) : m_tree(std::make_unique<Json>(std::move(tree))) {
     Json& t = *m_tree;
-    if (!t.is_object() || t.value("$archiver", std::string()) != kArchiverName || !t.contains("$objects") ||
+    if (!t.is_object() || !t.contains("$archiver") || t["$archiver"] != kArchiverName || !t.contains("$objects") ||
         !t["$objects"].is_array() || !t.contains("$top"))
         throw ArchiveError("The data is not a Norvatek archive");
     m_objects = &t["$objects"];
