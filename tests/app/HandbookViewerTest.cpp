@@ -365,6 +365,11 @@ TEST_F(HandbookViewerTest, WidgetsLinksAndActionsAreWrittenIntoTheDocument) {
     panel->setResetExclude(panel->_resetExclude);
     EXPECT_EQ(panel->_resetText->text(), QStringLiteral("Agree, Name"));
     const std::string circle = view()->activeAnnotation()->uniqueName().toStdString();
+    // A choice widget made and deleted leaves neither its annotation nor its field.
+    viewer->newAnnotation(1);
+    EXPECT_EQ(view()->annotationsOfPage(1).size(), 7u);
+    view()->deleteActiveAnnotation();
+    EXPECT_EQ(view()->activeAnnotation(), nullptr);
     EXPECT_EQ(view()->annotationsOfPage(1).size(), 6u);
     ASSERT_TRUE(viewer->saveDocument());
 
@@ -397,6 +402,8 @@ TEST_F(HandbookViewerTest, WidgetsLinksAndActionsAreWrittenIntoTheDocument) {
     QStringList fields;
     for (const auto& field : reopened->page(1)->formFields()) fields << field->fullyQualifiedName();
     EXPECT_TRUE(fields.contains(QStringLiteral("Agree")) && fields.contains(QStringLiteral("Name"))) << fields.join(", ").toStdString();
+    EXPECT_EQ(fields.filter(QStringLiteral("Choice")).size(), 1) << fields.join(", ").toStdString();
+    EXPECT_EQ(readFile(path.toStdString()).find("Choice 2"), std::string::npos) << "no field is left behind";
     EXPECT_TRUE(alerts().empty());
 }
 

@@ -610,6 +610,12 @@ void PDFViewerController::deleteActiveAnnotation() {
     const int index = pageOfAnnotation(m_activeAnnotation);
     if (auto* panel = AnnotationPanel::sharedAnnotationPanel(); panel && panel->view() == this)
         panel->setAnnotation(nullptr, this);
+    // A widget leaves the form's fields with its page, which the renderer would not do.
+    if (m_activeAnnotation->subType() == Poppler::Annotation::AWidget && m_objects) {
+        const std::string name = m_activeAnnotation->uniqueName().toStdString();
+        editObjects([&](pdfobjects::PdfDocument& objects) { objects.removeAnnotation(name); }, std::optional<std::string>(""));
+        return;
+    }
     if (auto* p = page(index)) {
         // Removing from the page destroys the object, so the view lets go of it first.
         auto& list = m_annotations[index];

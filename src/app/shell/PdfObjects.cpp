@@ -374,6 +374,23 @@ std::string PdfDocument::addLink(int page, const Rect& bounds) {
     return name;
 }
 
+void PdfDocument::removeAnnotation(const std::string& name) {
+    const auto found = m_impl->find(name);
+    if (!found) throw PdfObjectsError("No annotation is named \"" + name + "\".");
+    Handle annotation = found->second;
+    // Takes the annotation out of an array of annotations or fields (by its name, which is unique).
+    const auto takeOut = [&](Handle array) {
+        for (int i = array.isArray() ? array.getArrayNItems() - 1 : -1; i >= 0; --i)
+            if (textOf(array.getArrayItem(i).getKey("/NM")) == name) array.eraseItem(i);
+    };
+    takeOut(m_impl->pageAt(found->first).getKey("/Annots"));
+    if (!annotation.getKey("/Subtype").isNameAndEquals("/Widget")) return;
+    Handle form = m_impl->pdf.getRoot().getKey("/AcroForm");
+    if (form.isDictionary()) takeOut(form.getKey("/Fields"));
+    Handle parent = annotation.getKey("/Parent");
+    if (parent.isDictionary()) takeOut(parent.getKey("/Kids"));
+}
+
 std::optional<AnnotationRecord> PdfDocument::record(const std::string& name) const {
     const auto found = m_impl->find(name);
     if (!found) return std::nullopt;

@@ -97,6 +97,9 @@ public:
     std::string addWidget(int page, const Rect& bounds, FieldKind kind);
     std::string addLink(int page, const Rect& bounds);
 
+    // Removes the annotation from its page and, for a widget, from the form's fields (or its field's kids).
+    void removeAnnotation(const std::string& name);
+
     // The annotation with that unique name, or nothing.
     std::optional<AnnotationRecord> record(const std::string& name) const;
 
