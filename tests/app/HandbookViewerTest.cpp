@@ -225,10 +225,17 @@ TEST_F(HandbookViewerTest, AnnotationPanelShowsAndEdits) {
     EXPECT_EQ(view()->activeAnnotation()->contents(), QStringLiteral("A note on the mean"));
     EXPECT_EQ(posts, 2);
 
-    // A note keeps its border controls off; the link of page i goes to page 4 of 4.
+    // A note keeps its border controls off; its window's open state is written with it.
     viewer->newAnnotation(10);
     EXPECT_EQ(panel->_subtypeLabel->text(), QStringLiteral("Text"));
     EXPECT_FALSE(panel->_hasBorder->isEnabled());
+    EXPECT_FALSE(panel->_textIsOpen->isChecked());
+    panel->_textIsOpen->setChecked(true);
+    panel->setIsOpen(panel->_textIsOpen);
+    EXPECT_TRUE(panel->_textIsOpen->isChecked());
+    EXPECT_TRUE(view()->objectRecord(view()->activeAnnotation())->open);
+    EXPECT_EQ(posts, 3);
+    // The link of page i goes to page 4 of 4.
     view()->goToPage(0);
     Poppler::Annotation* link = view()->annotationsOfPage(0).front().get();
     view()->selectAnnotation(link);
@@ -241,7 +248,7 @@ TEST_F(HandbookViewerTest, AnnotationPanelShowsAndEdits) {
         EXPECT_EQ(panel->_linkPage->text(), QStringLiteral("4")) << page;
     }
     EXPECT_EQ(systemBeepCount(), beeps + 2);
-    EXPECT_EQ(posts, 2);  // a refused page posts nothing
+    EXPECT_EQ(posts, 3);  // a refused page posts nothing
     platform::NotificationCenter::defaultCenter().removeObserver(&posts);
 }
 

@@ -205,7 +205,7 @@ QWidget* AnnotationPanel::buildKindPages() {
         f->addRow(tr("Colour:"), _textColor = well(w, "_textColor", &AnnotationPanel::setColor));
         f->addRow(tr("Icon:"), _textIcon = popup(w, "_textIcon", {"Comment", "Help", "Insert", "Key", "NewParagraph", "Note", "Paragraph"},
                                                  &AnnotationPanel::setTextIcon));
-        f->addRow(_textIsOpen = box(w, "_textIsOpen", tr("Open"), nullptr));
+        f->addRow(_textIsOpen = box(w, "_textIsOpen", tr("Open"), &AnnotationPanel::setIsOpen));
     });
     page([&](QWidget* w, QFormLayout* f) {  // 10 text widget; alignments in the order of their codes
         f->addRow(tr("Field name:"), _textFieldName = text(w, "_textFieldName", &AnnotationPanel::setFieldName));
@@ -217,9 +217,8 @@ QWidget* AnnotationPanel::buildKindPages() {
     });
     page([](QWidget*, QFormLayout*) {});  // 11 pop-up
     page([](QWidget*, QFormLayout*) {});  // 12 unknown or none
-    // The field's name of a choice is shown; whether a note's window is open is not kept by the renderer.
+    // The field's name of a choice is shown, not edited.
     _choiceFieldName->setReadOnly(true);
-    _textIsOpen->setEnabled(false);
     return _attributesView;
 }
 
@@ -382,7 +381,9 @@ void AnnotationPanel::updateAnnotationSubtypeAndAttributes() {
                 _textContents->setText(a->contents());
                 _textColor->setColor(colour);
                 _textIcon->setCurrentIndex(_textIcon->findText(text->textIcon()));
-                _textIsOpen->setChecked(false);
+                const auto r = record();
+                _textIsOpen->setEnabled(r.has_value());
+                _textIsOpen->setChecked(r && r->open);
             }
             break;
         }
@@ -650,6 +651,12 @@ void AnnotationPanel::setLinkPointX(QLineEdit* sender) {
 
 void AnnotationPanel::setLinkPointY(QLineEdit* sender) {
     setLinkPoint(sender, false);
+}
+
+void AnnotationPanel::setIsOpen(QCheckBox* sender) {
+    if (!m_annotation) return;
+    const bool open = sender->isChecked();
+    if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setOpen(name, open); })) post();
 }
 
 void AnnotationPanel::setFieldName(QLineEdit* sender) {

@@ -130,6 +130,7 @@ public slots:
     void setLinkHasDestination(QCheckBox* sender);
     void setLinkPointX(QLineEdit* sender);
     void setLinkPointY(QLineEdit* sender);
+    void setIsOpen(QCheckBox* sender);
     void setFieldName(QLineEdit* sender);
     void setButtonType(QComboBox* sender);
     void setOnValue(QLineEdit* sender);

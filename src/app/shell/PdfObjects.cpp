@@ -399,6 +399,7 @@ std::optional<AnnotationRecord> PdfDocument::record(const std::string& name) con
     Handle subtype = annotation.getKey("/Subtype");
     r.subtype = subtype.isName() ? subtype.getName().substr(1) : std::string();
     r.action = m_impl->actionOf(annotation);
+    r.open = annotation.getKey("/Open").isBool() && annotation.getKey("/Open").getBoolValue();
     if (r.subtype == "Link") {
         r.destination = m_impl->targetOf(annotation.getKey("/Dest"));
     } else if (r.subtype == "Widget") {
@@ -501,6 +502,14 @@ void PdfDocument::setAction(const std::string& name, const MouseUpAction& action
     }
     annotation.replaceKey("/A", m_impl->actionObject(action));
     if (annotation.getKey("/Subtype").isNameAndEquals("/Link")) annotation.removeKey("/Dest");
+}
+
+void PdfDocument::setOpen(const std::string& name, bool open) {
+    Handle annotation = m_impl->annotationNamed(name);
+    if (!annotation.getKey("/Subtype").isNameAndEquals("/Text")) return;
+    annotation.replaceKey("/Open", Handle::newBool(open));
+    Handle popup = annotation.getKey("/Popup");
+    if (popup.isDictionary()) popup.replaceKey("/Open", Handle::newBool(open));
 }
 
 std::string PdfDocument::bytes() {

@@ -77,6 +77,7 @@ struct AnnotationRecord {
     long maxLength = 0;  // 0: no limit
     int alignment = 0;   // 0 left, 1 centred, 2 right
     std::optional<GoToTarget> destination;  // a link's own destination
+    bool open = false;                      // a note's pop-up window is open
     MouseUpAction action;
 };
 
@@ -113,6 +114,8 @@ public:
     void setAlignment(const std::string& name, int alignment);
     void setDestination(const std::string& name, const std::optional<GoToTarget>& destination);
     void setAction(const std::string& name, const MouseUpAction& action);
+    // Whether a note shows its pop-up window open (its own flag and its pop-up's).
+    void setOpen(const std::string& name, bool open);
 
     // The document as bytes.
     std::string bytes();
