@@ -75,6 +75,8 @@ std::string BayesNet::BIFFileTipText() {
 // ------------------------------------------------------------------------------------------------
 
 void BayesNet::buildClassifier(const InstancesDataset& data) {
+    // A build that ends without tables (the reasons below have been shown) reports nothing from a model.
+    setTrainingFailed(true);
     auto copy = data.copy();
     copy->deleteWithMissingClass();
     if (copy->classIndex() < 0) return;  // the dataset has said so
@@ -104,7 +106,11 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
     m_Distributions.clear();
     estimateCPTs();
     m_ADTree.reset();
-    if (!tablesFitStructure()) m_Distributions.clear();
+    if (!tablesFitStructure()) {
+        m_Distributions.clear();
+        return;
+    }
+    setTrainingFailed(false);
 }
 
 bool BayesNet::tablesFitStructure() const {

@@ -5,6 +5,7 @@
 #include "bayesnet/BayesNetTestSupport.h"
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/K2.h"
+#include "classifiers/framework/AbstractClassifier.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -343,6 +344,10 @@ TEST(HillClimber, ARefusedInitialNetworkLeavesNoModel) {
         EXPECT_FALSE(net.distributionForInstance(*data->instance(0)).has_value()) << className;
         EXPECT_NE(net.toString()->find("No model built yet."), std::string::npos) << className;
         ASSERT_EQ(alerts.count(), 1u) << className;
+        EXPECT_EQ(alerts.last().informativeText, path + ": Node outlook lies on a directed cycle.");
+        // An evaluation of it stops there, with no statistics.
+        AbstractClassifier runner;
+        EXPECT_EQ(runner.runClassifier(net, data, {"-no-cv"}), "") << className;
         EXPECT_EQ(alerts.last().informativeText, path + ": Node outlook lies on a directed cycle.");
     }
 }
