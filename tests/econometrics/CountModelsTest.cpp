@@ -136,14 +136,15 @@ TEST(NegativeBinomial, QuineMatchesPeers) {
         EXPECT_EQ(m.ncoeff, 8);
         EXPECT_EQ(m.params.back(), "alpha");
         EXPECT_EQ(m.dfd, ols.dfd - 1);
-        // BFGS stops at a relative gain of 1e-7 in the criterion: estimates to about 4e-3.
-        const double tol = c.optM == 2 ? 1e-6 : 1e-2, setol = c.optM == 2 ? 1e-5 : 2e-2;
+        // BFGS stops at a relative gain of 1e-7 in the criterion, estimates 4e-3 short; the Newton steps
+        // after it reach the optimum as Newton-Raphson does.
+        const double tol = 1e-6, setol = 1e-5;
         if (tag == "nb2") expectRelative(m.coeff, R.at("nb2 coef"), tol, "glm.nb");
         expectRelative(m.coeff, R.at("sm_" + tag + " coef"), tol, tag + " coef");
         expectRelative(m.sderr, R.at("sm_" + tag + " se"), setol, tag + " se");
         EXPECT_NEAR(m.lnL, R.at("sm_" + tag + " lnL")[0], 1e-6 * std::fabs(m.lnL)) << tag;
         EXPECT_EQ((m.opt & CNT_OPT_M) != 0, tag == "nb1");
-        EXPECT_EQ(c.optM == 2, roziv_model_get_int(&m, "iters") > 0) << tag;
+        EXPECT_GT(roziv_model_get_int(&m, "iters"), 0) << tag;
         EXPECT_EQ(c.optM == 1, roziv_model_get_int(&m, "grcount") > 0) << tag;
         EXPECT_EQ(d->v, 8);
     }

@@ -32,36 +32,48 @@ constexpr const char* kReweight = "Sum of weights of instances less than 1, plea
 // end the search with the last point.
 constexpr long kMaxRestarts = 50;
 
-// Newton steps from the point where the quasi-Newton minimiser stopped, until no parameter changes by more
-// than 1e-8 of its size (or of its standard error, for one near 0): the minimiser's tolerance leaves the
-// coefficients short of the optimum in their 5th or 6th digit. Returns the steps taken.
+// Newton steps from the point where the quasi-Newton minimiser stopped, until a step would move no parameter
+// by more than 1e-8 of its standard error (the Newton decrement d'H d below 1e-16): the minimiser's
+// tolerance leaves the coefficients short of the optimum in their 5th or 6th digit. Each step solves
+// H d = -g by conjugate gradients on products with the Hessian, so that no parameters-by-parameters matrix
+// is formed however many attributes there are. Returns the steps taken.
 long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
-    const auto P = static_cast<long>(theta.size());
+    const std::size_t P = theta.size();
+    const auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
+        double s = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+        return s;
+    };
     double f = objective.objectiveFunction(theta);
     long steps = 0;
-    for (int round = 0; round < 50 && std::isfinite(f); ++round) {
+    for (int round = 0; round < 20 && std::isfinite(f); ++round) {
         const std::vector<double> g = objective.evaluateGradient(theta);
-        const std::vector<double> H = objective.hessianMatrix(theta);
-        auto A = std::make_shared<Matrix>(P, P);
-        auto d = std::make_shared<Matrix>(P, 1L);
-        for (long i = 0; i < P; ++i) {
-            d->set(i, 0, -g[at(i)]);
-            for (long j = 0; j < P; ++j) A->set(i, j, H[at(i * P + j)]);
+        const std::vector<double> probabilities = objective.rowProbabilities(theta);
+        std::vector<double> d(P, 0.0), r(P), p(P);
+        for (std::size_t i = 0; i < P; ++i) p[i] = r[i] = -g[i];
+        double rr = dot(r, r);
+        const double small = 1e-20 * rr;
+        for (std::size_t it = 0; it < std::min<std::size_t>(2 * P + 10, 500) && rr > small; ++it) {
+            const std::vector<double> Hp = objective.hessianTimes(probabilities, p);
+            const double pHp = dot(p, Hp);
+            if (!(pHp > 0)) break;
+            const double alpha = rr / pHp;
+            for (std::size_t i = 0; i < P; ++i) {
+                d[i] += alpha * p[i];
+                r[i] -= alpha * Hp[i];
+            }
+            const double next = dot(r, r);
+            for (std::size_t i = 0; i < P; ++i) p[i] = r[i] + next / rr * p[i];
+            rr = next;
         }
-        // d <- H^-1 (-g), A <- H^-1; a Hessian that is not positive definite leaves the minimiser's point.
-        if (A->cholesky_solve(A, d) != 0) break;
-        double change = 0;
-        for (long i = 0; i < P; ++i)
-            change = std::max(change, std::fabs(d->get(i, 0)) /
-                                          (std::fabs(theta[at(i)]) + std::sqrt(std::fabs(A->get(i, i)))));
-        if (change < 1e-8) break;
+        if (!(-dot(g, d) > 1e-16)) break;
         // Near the optimum the gain of a step is below the rounding of the objective.
         const double noise = 1e-13 * std::max(1.0, std::fabs(f));
-        std::vector<double> x(at(P));
+        std::vector<double> x(P);
         double fx = NAN;
         bool moved = false;
         for (double t = 1; t > 1e-9 && !moved; t /= 2) {
-            for (long i = 0; i < P; ++i) x[at(i)] = theta[at(i)] + t * d->get(i, 0);
+            for (std::size_t i = 0; i < P; ++i) x[i] = theta[i] + t * d[i];
             fx = objective.objectiveFunction(x);
             moved = std::isfinite(fx) && fx <= f + noise;
         }

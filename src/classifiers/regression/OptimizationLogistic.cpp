@@ -72,36 +72,46 @@ std::vector<double> OptimizationLogistic::evaluateGradient(const std::vector<dou
     return g;
 }
 
-std::vector<double> OptimizationLogistic::hessianMatrix(const std::vector<double>& theta) const {
+std::vector<double> OptimizationLogistic::rowProbabilities(const std::vector<double>& theta) const {
+    const long D = columns();
+    const long n = static_cast<long>(m_cls.size());
+    const auto K1 = static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
+    std::vector<double> P(static_cast<std::size_t>(n) * K1), s(K1);
+    for (long i = 0; i < n; ++i) {
+        probabilities(i, theta, D, s);
+        std::copy(s.begin(), s.end(), P.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * K1));
+    }
+    return P;
+}
+
+// H v with H = sum_i w_i (diag(p_i) - p_i p_i') (x) x_i x_i' plus the ridge: for each row, u_k = x_i'v_k and
+// (H v)_k += w_i p_ik (u_k - sum_j p_ij u_j) x_i.
+std::vector<double> OptimizationLogistic::hessianTimes(const std::vector<double>& probabilities,
+                                                       const std::vector<double>& v) const {
     const long D = columns();
     const long n = static_cast<long>(m_cls.size());
     const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
-    const auto P = static_cast<std::size_t>(K1 * D);
-    std::vector<double> H(P * P, 0.0);
-    std::vector<double> s(static_cast<std::size_t>(K1));
+    std::vector<double> out(v.size(), 0.0), u(static_cast<std::size_t>(K1));
     for (long i = 0; i < n; ++i) {
-        probabilities(i, theta, D, s);
-        const double w = m_weights[static_cast<std::size_t>(i)];
         const double* row = m_Data.A()[i];
-        for (long j = 0; j < K1; ++j)
-            for (long k = 0; k <= j; ++k) {
-                const double pj = s[static_cast<std::size_t>(j)], pk = s[static_cast<std::size_t>(k)];
-                const double c = w * pj * ((j == k ? 1.0 : 0.0) - pk);
-                for (long l = 0; l < D; ++l)
-                    for (long q = 0; q < D; ++q)
-                        H[static_cast<std::size_t>(j * D + l) * P + static_cast<std::size_t>(k * D + q)] +=
-                            c * row[l] * row[q];
-            }
+        const double* p = probabilities.data() + i * K1;
+        double mean = 0.0;
+        for (long k = 0; k < K1; ++k) {
+            double x = 0.0;
+            for (long l = 0; l < D; ++l) x += row[l] * v[static_cast<std::size_t>(k * D + l)];
+            u[static_cast<std::size_t>(k)] = x;
+            mean += p[k] * x;
+        }
+        const double w = m_weights[static_cast<std::size_t>(i)];
+        for (long k = 0; k < K1; ++k) {
+            const double c = w * p[k] * (u[static_cast<std::size_t>(k)] - mean);
+            for (long l = 0; l < D; ++l) out[static_cast<std::size_t>(k * D + l)] += c * row[l];
+        }
     }
-    for (std::size_t a = 0; a < P; ++a)
-        for (std::size_t b = a + 1; b < P; ++b) H[a * P + b] = H[b * P + a];
     const long first = m_Intercept ? 1 : 0;
     for (long k = 0; k < K1; ++k)
-        for (long l = first; l < D; ++l) {
-            const auto d = static_cast<std::size_t>(k * D + l);
-            H[d * P + d] += 2.0 * m_Ridge;
-        }
-    return H;
+        for (long l = first; l < D; ++l) out[static_cast<std::size_t>(k * D + l)] += 2.0 * m_Ridge * v[static_cast<std::size_t>(k * D + l)];
+    return out;
 }
 
 }  // namespace norvatek

@@ -15,9 +15,11 @@ class OptimizationLogistic : public Optimization {
 public:
     double objectiveFunction(const std::vector<double>& theta) override;
     std::vector<double> evaluateGradient(const std::vector<double>& theta) override;
-    // The Hessian of the objective (row-major, parameters by parameters) for the Newton steps that finish a
-    // fit; the minimiser itself works without it.
-    std::vector<double> hessianMatrix(const std::vector<double>& theta) const;
+    // For the Newton steps that finish a fit (the minimiser itself works without them): the probabilities
+    // of the K - 1 classes other than the reference for every row at theta (row by row), and the product
+    // of the objective's Hessian at that point with v, formed without the parameters-by-parameters matrix.
+    std::vector<double> rowProbabilities(const std::vector<double>& theta) const;
+    std::vector<double> hessianTimes(const std::vector<double>& probabilities, const std::vector<double>& v) const;
 
     void setInstanceWeights(const std::vector<double>& weights) { m_weights = weights; }
     void setClassLabels(const std::vector<double>& labels) { m_cls = labels; }

@@ -128,7 +128,7 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
     GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
         return negbin_score(b, &g, nb);
     };
-    std::int64_t fncount = 0, grcount = 0;
+    std::int64_t fncount = 0, grcount = 0, polish = 0;
     if (err == 0) {
         if (optM == 2) {
             err = bfgs->newton_raphson_max(nb.theta, np, maxit, 1.0e-7, 1.0e-7, &fncount, 0, loglik, score, nullptr,
@@ -147,9 +147,13 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
             VozazovStat_DIZO_interval::BFGS_defaults(*utils, &bmaxit, &tol, CI_NEGBIN);
             err = bfgs->BFGS_max(nb.theta, np, bmaxit, tol, &fncount, &grcount, loglik, 0, score,
                                  H0.empty() ? nullptr : &H, opt & CNT_OPT_V);
+            // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
+            if (err == 0) err = bfgs->newton_polish(nb.theta, np, loglik, score, nullptr, &polish);
         }
     }
     if (err == 0) err = transcribe_negbin_results(model, nb, dset, offset, fncount, grcount, opt);
+    // The iterations shown are the total: BFGS steps and the Newton steps after them.
+    if (err == 0 && grcount > 0) roziv_model_set_int(model, "iters", grcount - 1 + polish);
     if (err != 0 && model.errcode == 0) model.errcode = err;
     return static_cast<int>(model.errcode);
 }

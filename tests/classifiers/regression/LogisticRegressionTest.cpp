@@ -145,6 +145,17 @@ TEST(OptimizationLogistic, ObjectiveAndGradient) {
         down[j] -= 1e-6;
         EXPECT_NEAR(g[j], (f.objectiveFunction(up) - f.objectiveFunction(down)) / 2e-6, 1e-6) << j;
     }
+    // The Hessian's products (for the Newton steps that finish a fit): column j is the change of the
+    // gradient along parameter j.
+    const Values P = f.rowProbabilities(theta);
+    for (std::size_t j = 0; j < theta.size(); ++j) {
+        Values e(theta.size(), 0.0), up = theta, down = theta;
+        e[j] = 1.0;
+        up[j] += 1e-6;
+        down[j] -= 1e-6;
+        const Values Hj = f.hessianTimes(P, e), gu = f.evaluateGradient(up), gd = f.evaluateGradient(down);
+        for (std::size_t i = 0; i < theta.size(); ++i) EXPECT_NEAR(Hj[i], (gu[i] - gd[i]) / 2e-6, 1e-6) << i << j;
+    }
 
     // Two classes at 0: every probability 1/2; intercepts carry no ridge.
     auto two = logisticObjective(2, 5.0);
