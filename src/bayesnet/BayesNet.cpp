@@ -1,5 +1,7 @@
 #include "bayesnet/BayesNet.h"
 
+#include <nlohmann/json.hpp>
+
 #include "bayesnet/ADNode.h"
 #include "bayesnet/BIFReader.h"
 #include "bayesnet/BIFText.h"
@@ -513,6 +515,23 @@ void BayesNet::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeObject(m_SearchAlgorithm.get(), "SearchAlgorithm");
     coder.encodeObject(m_BayesNetEstimator.get(), "BayesNetEstimator");
     coder.encodeBool(m_Debug, "Debug");
+    // The learned network, so that a copy or a saved model predicts as the original: each node's parents in
+    // order, and its tables, node after node with their number.
+    platform::Json parents = platform::Json::array();
+    for (const auto& set : m_ParentSets) {
+        platform::Json list = platform::Json::array();
+        for (long p = 0; p < set->getNrOfParents(); ++p) list.push_back(set->getParent(p));
+        parents.push_back(std::move(list));
+    }
+    coder.encodeJson(parents, "ParentSets");
+    std::vector<const platform::Codable*> tables;
+    std::vector<int> sizes;
+    for (const auto& node : m_Distributions) {
+        sizes.push_back(static_cast<int>(node.size()));
+        for (const auto& table : node) tables.push_back(table.get());
+    }
+    coder.encodeObjectList(tables, "Distributions");
+    coder.encodeInts(sizes, "DistributionSizes");
 }
 
 void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -529,6 +548,38 @@ void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_ParentSets.clear();
     m_Distributions.clear();
     if (m_Instances) initStructure();
+    restoreNetwork(coder);
+}
+
+void BayesNet::restoreNetwork(platform::KeyedUnarchiver& coder) {
+    const auto damaged = [] { throw platform::ArchiveError("Damaged network in the BayesNet archive"); };
+    const platform::Json parents = coder.decodeJson("ParentSets");
+    if (!m_Instances || !parents.is_array()) return;
+    const long n = getNrOfNodes();
+    if (static_cast<long>(parents.size()) != n) damaged();
+    for (long k = 0; k < n; ++k) {
+        if (!parents[static_cast<std::size_t>(k)].is_array()) damaged();
+        for (const auto& p : parents[static_cast<std::size_t>(k)]) {
+            if (!p.is_number_integer() || p.get<long>() < 0 || p.get<long>() >= n || p.get<long>() == k) damaged();
+            m_ParentSets[static_cast<std::size_t>(k)]->addParent(p.get<long>(), *m_Instances);
+        }
+    }
+    const auto sizes = coder.decodeInts("DistributionSizes");
+    const auto tables = coder.decodeObjects<DiscreteEstimatorBayes>("Distributions");
+    if (sizes.empty() && tables.empty()) return;
+    if (static_cast<long>(sizes.size()) != n) damaged();
+    std::size_t next = 0;
+    for (long k = 0; k < n; ++k) {
+        const int size = sizes[static_cast<std::size_t>(k)];
+        // Each node has a table for every configuration of its parents (estimators may give it more).
+        if (size < getParentCardinality(k) || next + static_cast<std::size_t>(size) > tables.size()) damaged();
+        auto& node = m_Distributions.emplace_back();
+        for (int j = 0; j < size; ++j, ++next) {
+            if (!tables[next]) damaged();
+            node.push_back(tables[next]);
+        }
+    }
+    if (next != tables.size()) damaged();
 }
 
 void registerBayesNetClasses() {

@@ -141,8 +141,8 @@ public:
 
     // Keyed archive: "DiscretizeFilter", "NonDiscretizeAttribute", "MissingValuesFilter", "NumClasses",
     // "Instances", "ADTree", "OtherBayesNet", "UseADTree", "SearchAlgorithm", "BayesNetEstimator", and
-    // "BIFFile" (the reference network is read again from it). Parent sets and tables are not kept: a copy
-    // is built again before use.
+    // "BIFFile" (the reference network is read again from it); and the learned network: "ParentSets" (each
+    // node's parents in order), "Distributions" (the tables, node after node) and "DistributionSizes".
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
@@ -164,6 +164,9 @@ protected:
     bool m_bUseADTree = false;
     std::shared_ptr<SearchAlgorithm> m_SearchAlgorithm;
     std::shared_ptr<BayesNetEstimator> m_BayesNetEstimator;
+private:
+    // The parent sets and tables of an archive (none in an archive of an untrained network).
+    void restoreNetwork(platform::KeyedUnarchiver& coder);
 };
 
 // Registers the classes of the Bayes networks with the platform's class registry (repeatable).

@@ -1,0 +1,60 @@
+// A trained Bayes network copied through its keyed archive (as evaluations copy learners and saved models
+// travel) keeps its structure and tables, and predicts exactly as the original.
+
+#include "BayesNetTestSupport.h"
+#include "bayesnet/BayesNet.h"
+#include "data/io/DataSourcesConverters.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace norvatek {
+namespace {
+
+TEST(NetworkArchive, ACopiedNetworkKeepsItsStructureAndTables) {
+    registerBayesNetClasses();
+    auto iris = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/iris.csv");
+    ASSERT_TRUE(iris);
+    iris->setClassIndex(iris->numAttributes() - 1);
+    const struct {
+        const char* name;
+        std::shared_ptr<InstancesDataset> data;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"naive structure on PlayTennis", testing::playTennis(), {}},
+        {"tree-augmented on PlayTennis", testing::playTennis(), {"-Q TAN"}},
+        {"tree-augmented on discretized iris", iris, {"-Q TAN"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::RecordingAlerts alerts;
+        BayesNet network;
+        auto options = c.options;
+        network.setOptions(options);
+        network.buildClassifier(*c.data);
+        const auto copy = platform::copyByArchiving(network);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->toString(), network.toString());
+        ASSERT_EQ(copy->getNrOfNodes(), network.getNrOfNodes());
+        for (long k = 0; k < network.getNrOfNodes(); ++k) {
+            const auto& original = network.getParentSet(k);
+            const auto& copied = copy->getParentSet(k);
+            ASSERT_EQ(copied.getNrOfParents(), original.getNrOfParents()) << "node " << k;
+            for (long p = 0; p < original.getNrOfParents(); ++p) EXPECT_EQ(copied.getParent(p), original.getParent(p));
+            EXPECT_EQ(copied.getCardinalityOfParents(), original.getCardinalityOfParents());
+        }
+        for (const auto& row : c.data->enumerateInstances()) {
+            const auto expected = network.distributionForInstance(*row);
+            const auto got = copy->distributionForInstance(*row);
+            ASSERT_TRUE(expected && got);
+            ASSERT_EQ(got->size(), expected->size());
+            EXPECT_EQ(std::memcmp(got->data(), expected->data(), got->size() * sizeof(double)), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
