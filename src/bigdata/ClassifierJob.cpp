@@ -79,7 +79,11 @@ ClassifierJob::Bytes ClassifierJob::trainChunk(const DataChunk& chunk) {
     task.setOptions(options);
     task.setSeed(std::to_string(taskSeed(chunk.index)));
     Json partial = {{"count", 0}, {"incremental", task.isIncremental()}};
-    if (!task.setup(*header)) return toBytes(partial);
+    if (!task.setup(*header)) {
+        // A learner that refused the chunk's header has said why; the job fails as for a failed training.
+        if (task.getClassifier() && task.getClassifier()->trainingFailed()) partial["failedChunk"] = chunk.index;
+        return toBytes(partial);
+    }
     for (const auto& row : chunk.rows) {
         try {
             task.processInstance(*DistributedJob::parseInstance(row, reader, header, false));

@@ -243,7 +243,11 @@ bool ZoridClassifierMapTask::setup(const InstancesDataset& header) {
     // An incremental learner starts from the header. A batch learner is trained at the end: built on an
     // empty header here it would only complain about having no rows (a tree's pruning folds do). And a
     // learner that is to go on training keeps what it has learned.
-    if (isIncremental() && !m_continueTrainingUpdateable) m_classifier->buildClassifier(header);
+    // A learner that refuses the header (after its alert) takes no rows: the chunk fails.
+    if (isIncremental() && !m_continueTrainingUpdateable) {
+        m_classifier->buildClassifier(header);
+        if (m_classifier->trainingFailed()) return false;
+    }
     if (m_useReservoirSampling) {
         if (m_sampleSize < 1) {
             platform::alert(bigdatamsg::kClassifierEvaluationError, bigdatamsg::kNoSampleSize, {"Ok"});

@@ -282,3 +282,20 @@ TEST(JobRunner, AFileRemovedWhileTheJobRunsIsNamedAsTheCause) {
                                                  "the job ran");
     }
 }
+
+TEST(JobRunner, AChunkWhoseTrainingFailsLeavesNoModel) {
+    // Gradient descent with the squared loss refuses the nominal class Status in every chunk: the job ends
+    // with the chunk named and writes no model (the chunks' empty models used to be merged and written).
+    TempFolder folder;
+    platform::RecordingAlerts alerts;
+    ClassifierJob job;
+    EXPECT_FALSE(runJob(job, {"-i " + kTestData, "-o " + folder.path("model"), "-chunk-rows 29", "-N 2,3,11",
+                              "-class 11", "-threads 1", "-W SGD", "--", "-F 2"}));
+    EXPECT_TRUE(alerts.contains("Stochastic gradient descent (SGD) Error",
+                                "The squared, epsilon-insensitive and Huber losses learn a numeric class; the class "
+                                "\"Status\" is not numeric."));
+    EXPECT_TRUE(alerts.contains("Big Data Job Error",
+                                "The classifier could not be trained on the rows of chunk 1 (see the message "
+                                "before); no model was written."));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
+}
