@@ -408,7 +408,7 @@ TEST(Dispatcher, RunsNumbersAndRefusals) {
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().buttons, (std::vector<std::string>{"Ok", "Cancel"}));
     std::vector<double> seen;
-    VozazovStat_DIZO_driver::set_branch("LOGISTIC", [&](VozazovStat_DIZO_driver::Run& run) {
+    auto ownLogistic = VozazovStat_DIZO_driver::set_branch("LOGISTIC", [&](VozazovStat_DIZO_driver::Run& run) {
         seen.assign(run.dset.Z[1].begin(), run.dset.Z[1].end());
         VozazovStat_DIZO_driver::Outcome refused;
         refused.refused = true;
@@ -417,7 +417,7 @@ TEST(Dispatcher, RunsNumbersAndRefusals) {
     EXPECT_EQ(driver.run(logistic), 1);
     EXPECT_EQ(seen, (std::vector<double>{1, 4, 3, 6, 5, 7}));
     EXPECT_EQ(withZero->get(0, 0), 0.0);
-    VozazovStat_DIZO_driver::set_branch("LOGISTIC", nullptr);
+    VozazovStat_DIZO_driver::set_branch("LOGISTIC", std::move(ownLogistic));
 
     // Sizes no dataset can have: refused with their own reason before anything is allocated.
     DriverRequest negative = ols;

@@ -415,10 +415,10 @@ TEST(EconometricBridge, LeastSquaresThroughTheDispatcherMatchesReference) {
     const double coef[] = {37.227270116447194, -3.8778307424046816, -0.031772946982160995};
     const double se[] = {1.5987875379993937, 0.63273349437739512, 0.0090297096758557207};
 
-    // The least-squares model the dispatcher builds from the bridge's request, caught through a branch of
-    // a command word that has none of its own.
+    // The least-squares model the dispatcher builds from the bridge's request, caught through the branch of
+    // a command word the test borrows for the run and gives back afterwards.
     std::optional<VozazovStat_DIZO_model> fitted;
-    VozazovStat_DIZO_driver::set_branch("LAD", [&](VozazovStat_DIZO_driver::Run& run) {
+    auto ownLad = VozazovStat_DIZO_driver::set_branch("LAD", [&](VozazovStat_DIZO_driver::Run& run) {
         VozazovStat_DIZO_estimate estimator(run.context);
         estimator.outputResults = run.driver.outputResults;
         VozazovStat_DIZO_driver::Outcome outcome;
@@ -440,7 +440,7 @@ TEST(EconometricBridge, LeastSquaresThroughTheDispatcherMatchesReference) {
         EXPECT_EQ(status, "NO");
         EXPECT_NE(lme.outputResults()->find("Model 1: "), std::string::npos) << *lme.outputResults();
     }
-    VozazovStat_DIZO_driver::set_branch("LAD", {});
+    VozazovStat_DIZO_driver::set_branch("LAD", std::move(ownLad));
     EXPECT_TRUE(alerts.empty());
     ASSERT_TRUE(fitted.has_value());
     ASSERT_EQ(fitted->coeff.size(), 3u);

@@ -102,11 +102,15 @@ VozazovStat_DIZO_driver::VozazovStat_DIZO_driver(EngineContext& context) : m_con
     };
 }
 
-void VozazovStat_DIZO_driver::set_branch(const std::string& word, Branch branch) {
+VozazovStat_DIZO_driver::Branch VozazovStat_DIZO_driver::set_branch(const std::string& word, Branch branch) {
+    auto& table = branch_table();
+    Branch previous;
+    if (auto it = table.find(word); it != table.end()) previous = std::move(it->second);
     if (branch)
-        branch_table()[word] = std::move(branch);
+        table[word] = std::move(branch);
     else
-        branch_table().erase(word);
+        table.erase(word);
+    return previous;
 }
 
 bool VozazovStat_DIZO_driver::accepted_word(const std::string& word) { return command_words().count(word) > 0; }

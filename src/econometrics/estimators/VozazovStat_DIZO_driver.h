@@ -89,7 +89,8 @@ public:
     };
     using Branch = std::function<Outcome(Run&)>;
     // Wires an estimator to a command word of the accepted set (an empty branch unwires it).
-    static void set_branch(const std::string& word, Branch branch);
+    // Returns the branch the word had before (empty if none), so that a caller can put it back.
+    static Branch set_branch(const std::string& word, Branch branch);
     static bool accepted_word(const std::string& word);
 
     // The text of an error code; codes without one read "Unknown error %ld".
