@@ -461,6 +461,19 @@ std::optional<std::string> DynamicRegressionAnalysisController::changeValue(std:
     return old;
 }
 
+bool DynamicRegressionAnalysisController::insertObjectInStockDataAtIndex(std::vector<std::string> record,
+                                                                       std::size_t index) {
+    if (!m_modelData || index > m_modelData->rowCount()) return false;
+    m_modelData->insertRow(index, std::move(record));
+    return true;
+}
+
+std::optional<std::vector<std::string>>
+DynamicRegressionAnalysisController::removeObjectFromStockDataAtIndex(std::size_t index) {
+    if (!m_modelData || index >= m_modelData->rowCount()) return std::nullopt;
+    return m_modelData->removeRow(index);
+}
+
 bool DynamicRegressionAnalysisController::startSpecification(const std::string& dependent, const char* title,
                                                              const char* text) {
     // Every run starts from a new specification: nothing of an earlier run (a family, link or weight

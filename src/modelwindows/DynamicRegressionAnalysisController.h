@@ -62,6 +62,11 @@ public:
     // A record edit on the rows: the value at (row, key) replaced; answers the value it held, which
     // undoes the edit (nothing for an unknown cell).
     std::optional<std::string> changeValue(std::size_t row, const std::string& key, std::string value);
+    // Record insertion and removal on the rows (the least-squares road fits them): a record holds one text
+    // per key, and is inserted before `index` (at most the row count; false otherwise). A removal answers
+    // the record, which inserted at the same index undoes it (nothing for an index past the rows).
+    bool insertObjectInStockDataAtIndex(std::vector<std::string> record, std::size_t index);
+    std::optional<std::vector<std::string>> removeObjectFromStockDataAtIndex(std::size_t index);
 
     const std::optional<std::string>& zoridFormat() const { return m_zoridFormat; }
     const std::vector<std::string>& variableNames() const { return m_variableNames; }

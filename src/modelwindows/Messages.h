@@ -13,6 +13,11 @@ inline constexpr const char* kNoDependentColumn = "The dependent variable '%s' i
 inline constexpr const char* kDependentAlsoEffect =
     "The dependent variable '%s' is also chosen as an effect. Please remove it from the effect lists.";
 
+// ---- The regression window's record editing: the names of its undoable actions ---------------------------
+inline constexpr const char* kInsertRecord = "Insert Record";
+inline constexpr const char* kDeleteRecord = "Delete Record";
+inline constexpr const char* kEditRecord = "Edit";
+
 // ---- Initialization data --------------------------------------------------------------------------------
 inline constexpr const char* kOpeningInitialization = "Opening Initialization Data";
 // What the file holds (the same for both windows that read it: the mixed-effects fit is its only reader).

@@ -1,5 +1,7 @@
 #include "workspace/RowTable.h"
 
+#include "workspace/WorkspaceCsvReader.h"
+
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/ParallelFor.h"
@@ -67,6 +69,42 @@ void RowTable::setValue(std::size_t row, std::size_t column, std::string text) {
     m_columns[column].strings[row] = std::move(text);
     if (column < m_numbers.size()) m_numbers[column].reset();
     m_version = nextVersion();
+}
+
+void RowTable::insertRow(std::size_t at, std::vector<std::string> values) {
+    at = std::min(at, m_rows);
+    values.resize(m_columns.size());
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        strings(c);
+        m_columns[c].strings.insert(m_columns[c].strings.begin() + static_cast<std::ptrdiff_t>(at),
+                                    std::move(values[c]));
+    }
+    ++m_rows;
+    m_numbers.clear();
+    m_version = nextVersion();
+}
+
+std::vector<std::string> RowTable::removeRow(std::size_t at) {
+    std::vector<std::string> removed;
+    if (at >= m_rows) return removed;
+    removed.reserve(m_columns.size());
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        strings(c);
+        auto& cells = m_columns[c].strings;
+        removed.push_back(std::move(cells[at]));
+        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    --m_rows;
+    m_numbers.clear();
+    m_version = nextVersion();
+    return removed;
+}
+
+std::vector<std::string> RowTable::newObservation() const {
+    std::vector<std::string> values(m_keys.size(), ".");
+    for (std::size_t c = 0; c < m_keys.size(); ++c)
+        if (capitalizeWords(m_keys[c]) == "Observation") values[c] = std::to_string(m_rows + 1);
+    return values;
 }
 
 void RowTable::appendRow(std::vector<std::string>&& values) {

@@ -37,6 +37,13 @@ public:
     // The cell under `key`, or nullptr when there is no such column.
     const std::string* value(std::size_t row, std::string_view key) const;
     void setValue(std::size_t row, std::size_t column, std::string text);
+    // Inserts a row before position `at` (at most the row count); `values` holds one text per key, a
+    // shorter list is padded with empty texts.
+    void insertRow(std::size_t at, std::vector<std::string> values);
+    // Removes the row at `at` and answers its texts, which insertRow(at, ...) puts back.
+    std::vector<std::string> removeRow(std::size_t at);
+    // A new observation: every cell missing ("."), an "Observation" column numbered after the last row.
+    std::vector<std::string> newObservation() const;
 
     // Each cell's leading number, NaN where it holds none ("." and other texts): the one reading of cells
     // that every statistic of the workspace shares.

@@ -1,6 +1,6 @@
 // The regression analysis window in the main window: runs from the widgets on the sample dataset (native,
 // Group nominal, and CSV as loaded at launch) give the report of the same learner or fit alone and the
-// peers' coefficients; a record edit is undone and redone; a stop ends a run cleanly. Pictures of the
+// peers' coefficients; record edits, insertions and deletions are undone and redone; a stop ends a run cleanly. Pictures of the
 // regression report, the transformation panel and the volume chart.
 
 #include "ModelWindowWorkbench.h"
@@ -240,7 +240,7 @@ TEST_F(RegressionAnalysisWindowTest, SplineAndLeastSquaresRunsGiveTheFitsReport)
     EXPECT_NEAR(numbersAfter(spline, "linear", 2)[1], 0.02101672250419814, 1e-3);
 }
 
-TEST_F(RegressionAnalysisWindowTest, ARecordEditIsUndoneAndRedone) {
+TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {
     Workbench app;
     auto& view = *app.regression;
     auto* table = child<QTableView>(&view, "regressionRecordsTable");
@@ -254,6 +254,45 @@ TEST_F(RegressionAnalysisWindowTest, ARecordEditIsUndoneAndRedone) {
     EXPECT_EQ(cell.data(), before);
     view.undoStack().redo();
     EXPECT_EQ(cell.data().toString(), QStringLiteral("999"));
+
+    // A record inserted after the selected one (missing values, the next observation number) and the
+    // selected record deleted, by the buttons; each is undone and redone.
+    auto* model = table->model();
+    const int rows = model->rowCount();
+    const auto cellsOf = [model](int row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) cells << model->index(row, column).data().toString();
+        return cells;
+    };
+    const QStringList second = cellsOf(1);
+    table->setCurrentIndex(model->index(0, 0));
+    child<QPushButton>(&view, "insertRecordButton")->click();
+    ASSERT_EQ(model->rowCount(), rows + 1);
+    EXPECT_EQ(view.undoStack().undoText(), QStringLiteral("Insert Record"));
+    const QStringList inserted = cellsOf(1);
+    EXPECT_EQ(inserted.count(QStringLiteral(".")), model->columnCount() - 1);
+    EXPECT_TRUE(inserted.contains(QString::number(rows + 1)));
+    EXPECT_EQ(cellsOf(2), second);
+    view.undoStack().undo();
+    EXPECT_EQ(model->rowCount(), rows);
+    EXPECT_EQ(cellsOf(1), second);
+    view.undoStack().redo();
+    EXPECT_EQ(cellsOf(1), inserted);
+
+    table->setCurrentIndex(model->index(2, 0));
+    child<QPushButton>(&view, "deleteRecordButton")->click();
+    EXPECT_EQ(view.undoStack().undoText(), QStringLiteral("Delete Record"));
+    ASSERT_EQ(model->rowCount(), rows);
+    EXPECT_NE(cellsOf(2), second);
+    child<QPushButton>(&view, "undoRecordButton")->click();
+    EXPECT_EQ(cellsOf(2), second);
+    child<QPushButton>(&view, "redoRecordButton")->click();
+    EXPECT_NE(cellsOf(2), second);
+    // Undoing every step gives the rows as loaded.
+    while (view.undoStack().canUndo()) view.undoStack().undo();
+    EXPECT_EQ(model->rowCount(), rows);
+    EXPECT_EQ(cell.data(), before);
+    EXPECT_EQ(cellsOf(1), second);
 }
 
 TEST_F(RegressionAnalysisWindowTest, AStopEndsTheRunCleanly) {

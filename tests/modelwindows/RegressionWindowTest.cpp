@@ -8,6 +8,8 @@
 #include "modelwindows/Messages.h"
 #include "platform/StatusLine.h"
 
+#include <sstream>
+
 using namespace norvatek;
 namespace msg = modelwindowsmsg;
 using Names = std::vector<std::string>;
@@ -216,6 +218,55 @@ TEST_F(RegressionWindowTest, ARecordEditAnswersTheValueThatUndoesIt) {
     EXPECT_EQ(window.changeValue(0, "zz", "1"), std::nullopt);
     // The workspace's own rows are not the window's.
     EXPECT_EQ(DynamicStatisticsController::getModelData()->value(1, 1), "6");
+}
+
+// Records inserted and deleted in the window's rows are the rows its least-squares fit reads.
+TEST_F(RegressionWindowTest, RecordsInsertedAndDeletedAreTheRowsTheFitReads) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    makeCurrentCsv("Observation,X,Y\n1,1,2.1\n2,2,3.9\n3,3,50\n4,4,8.2\n5,5,9.8\n");
+    const RowTable loaded = *window.modelData();
+    ControlBoard& c = window.controls();
+    c["modelSelectionPopup"].selectTitle("Simple Linear Least-Squares");
+    c["dependentVariablePopup"].selectTitle("Y");
+    window.selectDependent();
+    c["variablesBrowserRegression"].selection = {"X"};
+    c["interceptButton"].on = true;
+    const auto fitOf = [](const std::string& csv) {
+        RowTable rows({"Observation", "X", "Y"});
+        std::istringstream lines(csv);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> cells;
+            std::istringstream fields(line);
+            for (std::string field; std::getline(fields, field, ',');) cells.push_back(field);
+            rows.appendRow(std::move(cells));
+        }
+        std::string report, flag = "NO";
+        ZoridStatRegression::shared().regressionAnalysis(rows.rowDictionaries(), "Y", {"X"},
+                                                         "Simple Linear Least-Squares", std::nullopt, 1, report, flag);
+        return "\nOutput Results.\nDate: Dec 10, 2026\n" + report;
+    };
+
+    // The outlier deleted: the fit is the one of the four other rows.
+    const auto removed = window.removeObjectFromStockDataAtIndex(2);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(*removed, (Names{"3", "3", "50"}));
+    window.runRegression();
+    ASSERT_EQ(window.fail(), "NO");
+    EXPECT_EQ(window.outputView(), fitOf("1,1,2.1\n2,2,3.9\n4,4,8.2\n5,5,9.8"));
+
+    // A record inserted in its place (a short record is padded), then the deleted one put back.
+    ASSERT_TRUE(window.insertObjectInStockDataAtIndex({"3", "3", "6"}, 2));
+    window.runRegression();
+    EXPECT_EQ(window.outputView(), fitOf("1,1,2.1\n2,2,3.9\n3,3,6\n4,4,8.2\n5,5,9.8"));
+    window.removeObjectFromStockDataAtIndex(2);
+    ASSERT_TRUE(window.insertObjectInStockDataAtIndex(*removed, 2));
+    EXPECT_EQ(*window.modelData(), loaded);
+
+    // Indices past the rows change nothing; the workspace's own rows are not the window's.
+    EXPECT_FALSE(window.insertObjectInStockDataAtIndex({"9", "9", "9"}, 6));
+    EXPECT_EQ(window.removeObjectFromStockDataAtIndex(5), std::nullopt);
+    ASSERT_TRUE(window.removeObjectFromStockDataAtIndex(0));
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 5u);
 }
 
 TEST_F(RegressionWindowTest, AGeneralizedLinearFitOutOfIterationsSaysSoOnTheStatusLine) {

@@ -236,6 +236,26 @@ TEST(RowTable, CellsReadAlikeBeforeAndAfterAColumnBecomesStrings) {
     EXPECT_NE(table, copy);
 }
 
+// A row inserted or removed anywhere leaves the other rows and the numbers read from them as they were.
+TEST(RowTable, RowsInsertedAndRemovedKeepTheOthers) {
+    RowTable table({"Observation", "x"});
+    table.appendRowTexts({"1", "10"});
+    table.appendRowTexts({"2", "20"});
+    EXPECT_EQ(table.numbers(1)[1], 20.0);
+    EXPECT_EQ(table.newObservation(), (std::vector<std::string>{"3", "."}));
+    table.insertRow(1, {"9", "90"});
+    table.insertRow(7, {"4"});  // past the end: appended, a short row padded
+    EXPECT_EQ(table.column(0), (std::vector<std::string>{"1", "9", "2", "4"}));
+    EXPECT_EQ(table.numbers(1).size(), 4u);
+    EXPECT_EQ(table.numbers(1)[1], 90.0);
+    EXPECT_EQ(table.cell(3, 1), "");
+    EXPECT_EQ(table.removeRow(0), (std::vector<std::string>{"1", "10"}));
+    EXPECT_TRUE(table.removeRow(3).empty());
+    EXPECT_EQ(table.rowCount(), 3u);
+    EXPECT_EQ(table.numbers(1)[0], 90.0);
+    EXPECT_EQ(table.rowDictionary(1), (TextRow{{"Observation", "2"}, {"x", "20"}}));
+}
+
 TEST(WorkspaceReader, DecodesUtf8AsItIsAndOtherBytesAsNextStep) {
     EXPECT_EQ(decodeDataFile("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(decodeDataFile("caf\xDD"), "caf\xC3\xA9");  // NeXTSTEP 0xDD is "é"

@@ -13,13 +13,6 @@
 namespace norvatek {
 namespace {
 
-std::vector<std::string> rowValues(const RowTable& rows, std::size_t r) {
-    std::vector<std::string> row;
-    row.reserve(rows.columnCount());
-    for (std::size_t c = 0; c < rows.columnCount(); ++c) row.push_back(rows.value(r, c));
-    return row;
-}
-
 // A column whose present cells (the edited row aside) are all numbers takes only numbers.
 bool holdsNumbers(const RowTable& rows, std::size_t column, std::size_t editedRow) {
     bool any = false;
@@ -146,33 +139,16 @@ void DataViewTableModel::cellChanged(std::size_t row, const std::string& key) {
 void DataViewTableModel::insertRowAt(std::size_t at, std::vector<std::string> values) {
     if (!m_rows) return;
     at = std::min(at, m_rows->rowCount());
-    values.resize(m_rows->columnCount());
     beginInsertRows({}, static_cast<int>(at), static_cast<int>(at));
-    RowTable rebuilt(m_rows->keys());
-    rebuilt.reserve(m_rows->rowCount() + 1);
-    for (std::size_t r = 0; r <= m_rows->rowCount(); ++r) {
-        if (r == at) rebuilt.appendRow(std::move(values));
-        if (r < m_rows->rowCount()) rebuilt.appendRow(rowValues(*m_rows, r));
-    }
-    *m_rows = std::move(rebuilt);
+    m_rows->insertRow(at, std::move(values));
     endInsertRows();
     if (m_changeHandler) m_changeHandler();
 }
 
 std::vector<std::string> DataViewTableModel::removeRowAt(std::size_t at) {
     if (!m_rows || at >= m_rows->rowCount()) return {};
-    std::vector<std::string> removed;
     beginRemoveRows({}, static_cast<int>(at), static_cast<int>(at));
-    RowTable rebuilt(m_rows->keys());
-    rebuilt.reserve(m_rows->rowCount() - 1);
-    for (std::size_t r = 0; r < m_rows->rowCount(); ++r) {
-        std::vector<std::string> row = rowValues(*m_rows, r);
-        if (r == at)
-            removed = std::move(row);
-        else
-            rebuilt.appendRow(std::move(row));
-    }
-    *m_rows = std::move(rebuilt);
+    std::vector<std::string> removed = m_rows->removeRow(at);
     endRemoveRows();
     if (m_changeHandler) m_changeHandler();
     return removed;

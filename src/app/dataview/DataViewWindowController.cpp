@@ -392,13 +392,8 @@ std::optional<std::size_t> DataViewWindowController::selectedRow() const {
 
 void DataViewWindowController::insertRow() {
     if (!m_modelData) return;
-    // A new observation: missing values, numbered after the last row.
-    std::vector<std::string> values(m_modelData->columnCount(), ".");
-    for (std::size_t c = 0; c < m_modelData->columnCount(); ++c)
-        if (capitalized(QString::fromStdString(m_modelData->keys()[c])) == DataViewTableModel::kObservation)
-            values[c] = std::to_string(m_modelData->rowCount() + 1);
     const std::optional<std::size_t> row = selectedRow();
-    insertObjectInStockDataAtIndex(std::move(values), row ? *row + 1 : m_modelData->rowCount());
+    insertObjectInStockDataAtIndex(m_modelData->newObservation(), row ? *row + 1 : m_modelData->rowCount());
 }
 
 void DataViewWindowController::deleteSelectedRow() {

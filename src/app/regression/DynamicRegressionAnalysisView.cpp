@@ -1,6 +1,7 @@
 #include "app/regression/DynamicRegressionAnalysisView.h"
 
 #include "app/shell/ScrollableColumn.h"
+#include "modelwindows/Messages.h"
 #include "platform/NotificationCenter.h"
 #include "workspace/Notifications.h"
 
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +28,7 @@ class EditRecordCommand : public QUndoCommand {
 public:
     EditRecordCommand(RegressionRecordsModel& model, std::size_t row, std::string key, std::string oldValue,
                       std::string newValue)
-        : QUndoCommand(QObject::tr("Edit")), m_model(model), m_row(row), m_key(std::move(key)),
+        : QUndoCommand(QString::fromLatin1(modelwindowsmsg::kEditRecord)), m_model(model), m_row(row), m_key(std::move(key)),
           m_old(std::move(oldValue)), m_new(std::move(newValue)) {}
     void redo() override { m_model.setValueAt(m_row, m_key, m_new); }
     void undo() override { m_model.setValueAt(m_row, m_key, m_old); }
@@ -35,6 +37,33 @@ private:
     RegressionRecordsModel& m_model;
     std::size_t m_row;
     std::string m_key, m_old, m_new;
+};
+
+class InsertRecordCommand : public QUndoCommand {
+public:
+    InsertRecordCommand(RegressionRecordsModel& model, std::size_t row, std::vector<std::string> record)
+        : QUndoCommand(QString::fromLatin1(modelwindowsmsg::kInsertRecord)), m_model(model), m_row(row),
+          m_record(std::move(record)) {}
+    void redo() override { m_model.insertRecordAt(m_row, m_record); }
+    void undo() override { m_model.removeRecordAt(m_row); }
+
+private:
+    RegressionRecordsModel& m_model;
+    std::size_t m_row;
+    std::vector<std::string> m_record;
+};
+
+class DeleteRecordCommand : public QUndoCommand {
+public:
+    DeleteRecordCommand(RegressionRecordsModel& model, std::size_t row)
+        : QUndoCommand(QString::fromLatin1(modelwindowsmsg::kDeleteRecord)), m_model(model), m_row(row) {}
+    void redo() override { m_record = m_model.removeRecordAt(m_row); }
+    void undo() override { m_model.insertRecordAt(m_row, m_record); }
+
+private:
+    RegressionRecordsModel& m_model;
+    std::size_t m_row;
+    std::vector<std::string> m_record;  // the deleted record, put back by undo
 };
 
 }  // namespace
@@ -55,6 +84,23 @@ void RegressionRecordsModel::setValueAt(std::size_t row, const std::string& key,
         const QModelIndex cell = index(static_cast<int>(row), static_cast<int>(*column));
         emit dataChanged(cell, cell);
     }
+}
+
+void RegressionRecordsModel::insertRecordAt(std::size_t row, std::vector<std::string> record) {
+    const auto& rows = m_controller.modelData();
+    if (!rows || row > rows->rowCount()) return;
+    beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
+    m_controller.insertObjectInStockDataAtIndex(std::move(record), row);
+    endInsertRows();
+}
+
+std::vector<std::string> RegressionRecordsModel::removeRecordAt(std::size_t row) {
+    const auto& rows = m_controller.modelData();
+    if (!rows || row >= rows->rowCount()) return {};
+    beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+    std::vector<std::string> record = m_controller.removeObjectFromStockDataAtIndex(row).value_or(std::vector<std::string>{});
+    endRemoveRows();
+    return record;
 }
 
 int RegressionRecordsModel::rowCount(const QModelIndex& parent) const {
@@ -116,6 +162,37 @@ DynamicRegressionAnalysisView::DynamicRegressionAnalysisView(QWidget* parent)
     m_records->reload();
 }
 
+void DynamicRegressionAnalysisView::insertObjectInStockDataAtIndex(std::vector<std::string> record,
+                                                                  std::size_t index) {
+    const auto& rows = m_controller.modelData();
+    if (!rows || index > rows->rowCount()) return;
+    m_undo->push(new InsertRecordCommand(*m_records, index, std::move(record)));
+}
+
+void DynamicRegressionAnalysisView::removeObjectFromStockDataAtIndex(std::size_t index) {
+    const auto& rows = m_controller.modelData();
+    if (!rows || index >= rows->rowCount()) return;
+    m_undo->push(new DeleteRecordCommand(*m_records, index));
+}
+
+std::optional<std::size_t> DynamicRegressionAnalysisView::selectedRecord() const {
+    const QModelIndex current =
+        m_recordsTable->selectionModel() ? m_recordsTable->selectionModel()->currentIndex() : QModelIndex();
+    if (!current.isValid()) return std::nullopt;
+    return static_cast<std::size_t>(current.row());
+}
+
+void DynamicRegressionAnalysisView::insertRecord() {
+    const auto& rows = m_controller.modelData();
+    if (!rows) return;
+    const std::optional<std::size_t> row = selectedRecord();
+    insertObjectInStockDataAtIndex(rows->newObservation(), row ? *row + 1 : rows->rowCount());
+}
+
+void DynamicRegressionAnalysisView::deleteSelectedRecord() {
+    if (const std::optional<std::size_t> row = selectedRecord()) removeObjectFromStockDataAtIndex(*row);
+}
+
 std::vector<std::string> DynamicRegressionAnalysisView::otherBrowserRows(const std::string& name) const {
     const ControlBoard& board = m_controller.controls();
     return board.contains(name) ? board.at(name).items : std::vector<std::string>{};
@@ -173,11 +250,33 @@ QWidget* DynamicRegressionAnalysisView::buildVariables() {
                             [this] { m_controller.refreshTable(); }));
     layout->addWidget(browser("variablesBrowserRegression"), 1);
     splitter->addWidget(box);
-    auto* table = new QTableView(splitter);
-    table->setObjectName(QStringLiteral("regressionRecordsTable"));
-    table->setModel(m_records);
-    table->horizontalHeader()->setStretchLastSection(false);
-    splitter->addWidget(table);
+    auto* records = new QWidget(splitter);
+    auto* recordsLayout = new QVBoxLayout(records);
+    recordsLayout->setContentsMargins(0, 0, 0, 0);
+    m_recordsTable = new QTableView(records);
+    m_recordsTable->setObjectName(QStringLiteral("regressionRecordsTable"));
+    m_recordsTable->setModel(m_records);
+    m_recordsTable->horizontalHeader()->setStretchLastSection(false);
+    recordsLayout->addWidget(m_recordsTable, 1);
+    auto* buttons = new QHBoxLayout;
+    const std::pair<const char*, QString> editing[] = {{"insertRecordButton", tr("Insert Record")},
+                                                       {"deleteRecordButton", tr("Delete Record")},
+                                                       {"undoRecordButton", tr("Undo")},
+                                                       {"redoRecordButton", tr("Redo")}};
+    std::vector<QPushButton*> made;
+    for (const auto& [name, title] : editing) {
+        auto* push = new QPushButton(title, records);
+        push->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(push);
+        made.push_back(push);
+    }
+    buttons->addStretch(1);
+    recordsLayout->addLayout(buttons);
+    connect(made[0], &QPushButton::clicked, this, &DynamicRegressionAnalysisView::insertRecord);
+    connect(made[1], &QPushButton::clicked, this, &DynamicRegressionAnalysisView::deleteSelectedRecord);
+    connect(made[2], &QPushButton::clicked, m_undo, &QUndoStack::undo);
+    connect(made[3], &QPushButton::clicked, m_undo, &QUndoStack::redo);
+    splitter->addWidget(records);
     splitter->setSizes({400, 240});
     return splitter;
 }

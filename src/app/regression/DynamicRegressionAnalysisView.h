@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 
+class QTableView;
 class QUndoStack;
 
 namespace norvatek {
@@ -20,6 +21,9 @@ public:
     void reload();
     // Sets the value at (row, key) without an undo step (the commands' own edit).
     void setValueAt(std::size_t row, const std::string& key, const std::string& value);
+    // Inserts a record before `row` and removes the record at `row` (the answer), without undo steps.
+    void insertRecordAt(std::size_t row, std::vector<std::string> record);
+    std::vector<std::string> removeRecordAt(std::size_t row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,6 +44,13 @@ public:
     DynamicRegressionAnalysisController& controller() { return m_controller; }
     QUndoStack& undoStack() { return *m_undo; }
     RegressionRecordsModel& records() { return *m_records; }
+    // The record editing of the rows, each an undoable step: a new record (missing values, its
+    // observation numbered after the last) after the selected row or at the end, and the selected record
+    // deleted.
+    void insertObjectInStockDataAtIndex(std::vector<std::string> record, std::size_t index);
+    void removeObjectFromStockDataAtIndex(std::size_t index);
+    void insertRecord();
+    void deleteSelectedRecord();
 
 protected:
     std::vector<std::string> otherBrowserRows(const std::string& name) const override;
@@ -47,10 +58,12 @@ protected:
 private:
     QWidget* buildModelColumn();
     QWidget* buildVariables();
+    std::optional<std::size_t> selectedRecord() const;
 
     DynamicRegressionAnalysisController m_controller;
     QUndoStack* m_undo = nullptr;
     RegressionRecordsModel* m_records = nullptr;
+    QTableView* m_recordsTable = nullptr;
 };
 
 }  // namespace norvatek
