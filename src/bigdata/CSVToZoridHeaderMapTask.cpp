@@ -7,6 +7,7 @@
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/AlertCapture.h"
 
@@ -176,8 +177,9 @@ void CSVToZoridHeaderMapTask::setOptions(std::vector<std::string>& given) {
         setEnclosureCharacters(*enclosures);
     setTreatZerosAsMissing(Utilities::getFlag("treat-zeros-as-missing", options));
     setComputeQuartilesAsPartOfSummaryStats(Utilities::getFlag("compute-quartiles", options));
-    if (const auto compression = Utilities::getOption("compression", options); compression && !compression->empty())
-        setCompressionLevelForQuartileEstimation(summary::readNumber(*compression));
+    // The digest keeps about 100 centroids per unit of compression: the level is bounded.
+    if (const auto compression = getNumberOption("compression", options, 1.0, 1e6))
+        setCompressionLevelForQuartileEstimation(*compression);
     while (const auto spec = Utilities::getOption("L", options)) {
         if (spec->empty()) break;
         m_nominalLabelSpecs.push_back(*spec);

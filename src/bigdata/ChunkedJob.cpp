@@ -3,6 +3,7 @@
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/Messages.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/AlertCapture.h"
 #include "platform/Files.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -33,14 +33,9 @@ std::uint64_t mixed(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-std::optional<long> wholeNumber(const std::string& option, const std::optional<std::string>& text) {
-    if (!text || text->empty()) return std::nullopt;
-    long value = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error == std::errc() && end == text->data() + text->size()) return value;
-    platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kBadNumber, option, *text), {"Ok"});
-    return std::nullopt;
-}
+// The most rows a chunk may hold (each chunk is read whole into memory) and the most cores one process uses.
+constexpr long kMaxChunkRows = 100000000;
+constexpr long kMaxThreads = 1024;
 
 }  // namespace
 
@@ -119,9 +114,13 @@ std::vector<Option> ChunkedJob::listOptions() const {
 void ChunkedJob::setOptions(std::vector<std::string>& options) {
     if (auto input = Utilities::getOption("i", options)) m_input = *input;
     if (auto output = Utilities::getOption("o", options)) m_output = *output;
-    if (auto rows = wholeNumber("chunk-rows", Utilities::getOption("chunk-rows", options))) m_chunkRows = *rows;
-    if (auto seed = wholeNumber("seed", Utilities::getOption("seed", options))) m_seed = *seed;
-    if (auto threads = wholeNumber("threads", Utilities::getOption("threads", options))) m_threads = *threads;
+    // Every number is read before any is set: a refused value leaves the job's settings as they were.
+    const auto rows = getIntegerOption("chunk-rows", options, 1, kMaxChunkRows);
+    const auto seed = getIntegerOption("seed", options, kAnyInteger.first, kAnyInteger.second);
+    const auto threads = getIntegerOption("threads", options, 0, kMaxThreads);
+    if (rows) m_chunkRows = *rows;
+    if (seed) m_seed = *seed;
+    if (threads) m_threads = *threads;
     readJobOptions(options);
     m_taskOptions.clear();
     for (const auto& option : options)

@@ -14,6 +14,7 @@
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/options/Environment.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -23,7 +24,6 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
-#include <charconv>
 
 namespace norvatek {
 
@@ -45,13 +45,10 @@ std::vector<Option> ClassifierJob::ownOptions() const {
 }
 
 void ClassifierJob::readJobOptions(std::vector<std::string>& options) {
+    const auto fraction = getNumberOption("pred-frac", options, 0.0, 1.0);
     readClassOption(options, "last");
     m_evaluationPath = Utilities::getOption("evaluation", options).value_or("");
-    if (const auto fraction = Utilities::getOption("pred-frac", options); fraction && !fraction->empty()) {
-        double value = 0;
-        const auto [end, error] = std::from_chars(fraction->data(), fraction->data() + fraction->size(), value);
-        if (error == std::errc() && end == fraction->data() + fraction->size()) m_predFrac = value;
-    }
+    if (fraction) m_predFrac = *fraction;
 }
 
 std::vector<std::string> ClassifierJob::jobOptions() const {

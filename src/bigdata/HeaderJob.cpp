@@ -6,6 +6,7 @@
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/KeyedArchive.h"
 
 #include <nlohmann/json.hpp>
@@ -41,7 +42,10 @@ Option HeaderJob::classOptionHelp(const std::string& defaultClass) {
 void HeaderJob::readJobOptions(std::vector<std::string>& /*options*/) {}
 
 void HeaderJob::readClassOption(std::vector<std::string>& options, const std::string& defaultClass) {
-    m_classIndex = Utilities::getOption("class", options).value_or(defaultClass);
+    std::string text = Utilities::getOption("class", options).value_or(defaultClass);
+    // A position is read whole ("1e20" is no position); whether the data have it is known from the header.
+    if (!text.empty() && text != "first" && text != "last") integerOptionValue("class", text, 1, kAnyInteger.second);
+    m_classIndex = std::move(text);
 }
 
 std::vector<std::string> HeaderJob::classOption() const {

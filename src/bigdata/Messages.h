@@ -115,6 +115,5 @@ inline constexpr const char* kCannotWrite = "Can't write %s: %s";
 inline constexpr const char* kNoInput = "No data given: name a CSV file or a folder of CSV files with -i.";
 inline constexpr const char* kNoOutput = "No result file given: name it with -o.";
 inline constexpr const char* kNoModelFile = "Can't read a trained model from %s (write one with the classifier job).";
-inline constexpr const char* kBadNumber = "The option -%s needs a whole number, not \"%s\".";
 
 }  // namespace norvatek::bigdatamsg

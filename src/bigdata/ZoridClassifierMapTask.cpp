@@ -10,6 +10,7 @@
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/options/Environment.h"
 #include "filters/MakePreconstructedFilter.h"
 #include "filters/MultiFilter.h"
@@ -29,6 +30,10 @@ namespace norvatek {
 namespace {
 
 bool isPreconstructed(const Filter& filter) { return dynamic_cast<const PreconstructedFilter*>(&filter) != nullptr; }
+
+// The most folds, and the largest reservoir, the options may ask for.
+constexpr long kMaxFolds = 100000;
+constexpr long kMaxSampleSize = 100000000;
 
 // The integer value of a text, or nothing.
 std::optional<long> integerOf(std::string_view text) {
@@ -79,15 +84,20 @@ void ZoridClassifierMapTask::setOptions(std::vector<std::string>& options) {
         if (auto classifier = AbstractClassifier::forName(*className, classifierOptions)) setClassifier(classifier);
     }
     setForceBatchLearningForUpdateableClassifiers(Utilities::getFlag("force-batch", options));
-    if (const auto fold = Utilities::getOption("fold-number", options); !DistributedJobConfig::isEmpty(fold))
-        setFoldNumber(integerOf(*fold).value_or(m_foldNumber));
-    if (const auto folds = Utilities::getOption("total-folds", options); !DistributedJobConfig::isEmpty(folds))
-        setTotalNumFolds(integerOf(*folds).value_or(m_totalFolds));
+    // A fold outside the folds is refused by the fold split itself; -1 (or 0) is no fold.
+    if (const auto fold = getIntegerOption("fold-number", options, -1, kMaxFolds)) setFoldNumber(*fold);
+    if (const auto folds = getIntegerOption("total-folds", options, 1, kMaxFolds)) setTotalNumFolds(*folds);
     setUseReservoirSamplingWhenBatchLearning(Utilities::getFlag("use-sampling", options));
     setForceVotedEnsembleCreation(Utilities::getFlag("force-vote", options));
-    if (const auto size = Utilities::getOption("sample-size", options); !DistributedJobConfig::isEmpty(size))
-        setReservoirSampleSize(integerOf(*size).value_or(m_sampleSize));
-    if (const auto seed = Utilities::getOption("seed", options); !DistributedJobConfig::isEmpty(seed)) setSeed(*seed);
+    // The reservoir is kept in memory: its size is bounded (below 1 the task refuses to sample).
+    if (const auto size = getIntegerOption("sample-size", options, kAnyInteger.first, kMaxSampleSize))
+        setReservoirSampleSize(*size);
+    if (const auto seed = Utilities::getOption("seed", options); !DistributedJobConfig::isEmpty(seed)) {
+        // A seed naming an environment variable is read when the variable is known (seedValue).
+        if (seed->find('$') == std::string::npos)
+            integerOptionValue("seed", *seed, kAnyInteger.first, kAnyInteger.second);
+        setSeed(*seed);
+    }
     for (auto spec = Utilities::getOption("filter", options); !DistributedJobConfig::isEmpty(spec);
          spec = Utilities::getOption("filter", options)) {
         // "Remove -R 1" as written by hand, or "Remove  \"-R 1\"" as getFilterSpec writes it.

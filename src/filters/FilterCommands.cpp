@@ -3,6 +3,7 @@
 
 #include "data/core/Utilities.h"
 #include "data/io/DataSourcesConverters.h"
+#include "data/options/OptionValues.h"
 #include "filters/Filter.h"
 #include "filters/Messages.h"
 #include "platform/Alert.h"
@@ -26,15 +27,12 @@ namespace {
 
 inline constexpr const char* kNoInputFile = "No input file given.\n";
 
-// "first" is 0, "last" the last attribute, anything else a 1-based position.
+// "first" is 0, "last" the last attribute, anything else a 1-based position, read whole and within the
+// header's attributes (else refused, naming the option and the value).
 long classIndexFor(const std::string& text, const InstancesDataset& header) {
     if (text == "first") return 0;
     if (text == "last") return header.numAttributes() - 1;
-    try {
-        return std::stol(text) - 1;
-    } catch (const std::exception&) {
-        return -1;
-    }
+    return integerOptionValue("c", text, 1, std::max(header.numAttributes(), 1L)) - 1;
 }
 
 std::string lowerCased(std::string text) {

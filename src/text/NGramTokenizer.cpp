@@ -1,6 +1,7 @@
 #include "text/NGramTokenizer.h"
 
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 #include "text/Messages.h"
@@ -10,12 +11,13 @@
 namespace norvatek {
 namespace {
 
-// "-max" then "-min": absent or empty gives the default, a value its leading integer.
+// "-max" then "-min": absent or empty gives the default, a value must be a whole number (the setters store
+// one of 0 or less as 1). Both are read before either is set, so a refused value changes neither.
 void readSizes(std::vector<std::string>& options, auto setMax, auto setMin) {
-    const auto max = Utilities::getOption("max", options);
-    setMax(max && !max->empty() ? leadingInteger(*max) : 3);
-    const auto min = Utilities::getOption("min", options);
-    setMin(min && !min->empty() ? leadingInteger(*min) : 1);
+    const long max = getIntegerOption("max", options, kAnyInteger.first, kAnyInteger.second).value_or(3);
+    const long min = getIntegerOption("min", options, kAnyInteger.first, kAnyInteger.second).value_or(1);
+    setMax(max);
+    setMin(min);
 }
 
 std::vector<std::string> sizeOptions(std::int64_t max, std::int64_t min) {

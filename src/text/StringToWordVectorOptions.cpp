@@ -2,12 +2,15 @@
 
 #include "data/core/Utilities.h"
 #include "data/io/Loader.h"
+#include "data/options/OptionValues.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Text.h"
 #include "text/StringToWordVector.h"
 #include "text/WordTokenizer.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 namespace norvatek {
 namespace {
@@ -65,10 +68,6 @@ std::optional<std::string> value(const char* name, std::vector<std::string>& opt
     return v;
 }
 
-long integerOr(const std::optional<std::string>& text, long fallback) {
-    return text ? leadingInteger(*text) : fallback;
-}
-
 }  // namespace
 
 std::vector<Option> StringToWordVector::listOptions() const {
@@ -78,30 +77,28 @@ std::vector<Option> StringToWordVector::listOptions() const {
 }
 
 void StringToWordVector::setOptions(std::vector<std::string>& options) {
+    // The numbers are read first: a refused value leaves every setting as it was.
+    const long wordsToKeep = getIntegerOption("word-keep", options, std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max())
+                                 .value_or(1000);
+    // A percentage of the rows; any rate below 1% of them means no periodic pruning.
+    const double pruneRate = getNumberOption("prune-rate", options, kAnyNumber.first, 100.0).value_or(-1.0);
+    const long minTermFreq = getIntegerOption("min-freq", options, kAnyInteger.first, kAnyInteger.second).value_or(1);
+    // The window's name for the normalisation mode is read as the filter's own.
+    auto mode = getIntegerOption("filter-type", options, kAnyInteger.first, kAnyInteger.second);
+    if (!mode) mode = getIntegerOption("norm-func", options, kAnyInteger.first, kAnyInteger.second);
     setSelectedRange(value("range-strings", options).value_or("first-last"));
     setInvertSelection(Utilities::getFlag("invert", options));
     setAttributeNamePrefix(value("prefix", options).value_or(""));
-    setWordsToKeep(integerOr(value("word-keep", options), 1000));
-    const auto prune = value("prune-rate", options);
-    double rate = -1.0;
-    if (prune) {
-        try {
-            rate = std::stod(*prune);
-        } catch (const std::exception&) {
-            rate = -1.0;
-        }
-    }
-    setPeriodicPruning(rate);
-    setMinTermFreq(integerOr(value("min-freq", options), 1));
+    setWordsToKeep(wordsToKeep);
+    setPeriodicPruning(pruneRate);
+    setMinTermFreq(minTermFreq);
     setOutputWordCounts(Utilities::getFlag("word-count", options));
     setTFTransform(Utilities::getFlag("tft", options));
     setIDFTransform(Utilities::getFlag("idft", options));
     setDoNotOperateOnPerClassBasis(Utilities::getFlag("optimize", options));
-    // The window's name for the normalisation mode is read as the filter's own.
-    auto mode = value("filter-type", options);
-    if (!mode) mode = value("norm-func", options);
     SelectedTag selection;
-    const long code = integerOr(mode, 0);
+    const long code = mode.value_or(0);
     selection.selectedTag(code, TAGS_FILTER());
     if (selection.getSelectedTag() && selection.getSelectedTag()->getID() == code) setNormalizeDocLength(selection);
     setLowerCaseTokens(Utilities::getFlag("lowercase", options));

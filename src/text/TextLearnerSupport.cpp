@@ -16,22 +16,6 @@ bool isPlainFile(const std::optional<std::string>& location) {
     return std::filesystem::is_regular_file(*path, ec);
 }
 
-long leadingInteger(const std::string& text) {
-    try {
-        return std::stol(text);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-double leadingNumber(const std::string& text) {
-    try {
-        return std::stod(text);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 std::unique_ptr<Stemmer> stemmerNamed(const std::optional<std::string>& className) {
     const std::string name = className.value_or("");
     if (name == "LovinsStemmer") return std::make_unique<LovinsStemmer>();

@@ -1,6 +1,5 @@
 #pragma once
-// Small helpers the text learners share: stop-word locations, the numbers of option values, and the
-// stemmer chosen by class name.
+// Small helpers the text learners share: stop-word locations and the stemmer chosen by class name.
 
 #include "text/Stemmer.h"
 
@@ -12,10 +11,6 @@ namespace norvatek::textlearner {
 
 // Whether a path or "file://" location names an existing file that is not a folder.
 bool isPlainFile(const std::optional<std::string>& location);
-// The leading whole number (after an optional sign) or decimal number of an option value; 0 when the
-// text does not begin with one.
-long leadingInteger(const std::string& text);
-double leadingNumber(const std::string& text);
 // "LovinsStemmer", "IteratedLovinsStemmer", "PorterStemmer" (exact names); any other name, or none, the
 // empty stemmer.
 std::unique_ptr<Stemmer> stemmerNamed(const std::optional<std::string>& className);

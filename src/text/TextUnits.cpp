@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 namespace norvatek {
 
@@ -119,15 +118,6 @@ std::u16string_view trimUnits(std::u16string_view text, const CharacterSet& set)
     while (!text.empty() && set.contains(text.front())) text.remove_prefix(1);
     while (!text.empty() && set.contains(text.back())) text.remove_suffix(1);
     return text;
-}
-
-long leadingInteger(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long value = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (res.ec == std::errc::result_out_of_range) return text.front() == '-' ? LONG_MIN : LONG_MAX;
-    return res.ec == std::errc() ? value : 0;
 }
 
 }  // namespace norvatek

@@ -56,8 +56,4 @@ bool isAlphaNumeric(char32_t c);
 // The text without leading and trailing members of the set.
 std::u16string_view trimUnits(std::u16string_view text, const CharacterSet& set);
 
-// The leading integer of a text as a number ("12abc" gives 12, "-4" gives -4, "x" gives 0); leading white
-// space is skipped.
-long leadingInteger(std::string_view text);
-
 }  // namespace norvatek

@@ -216,6 +216,29 @@ TEST(JobRunner, AStopEndsTheJobWithAMessageAndNoResult) {
     EXPECT_TRUE(alerts.contains("Big Data Job Error", "Can't read " + folder.path("nothing.csv") + "."));
 }
 
+// A refused option value ends the console program with a failure and the reason, before any work: no
+// abort of the processes, no result (a "-threads 1e20" was once alerted and then ignored).
+TEST(JobRunner, TheConsoleProgramRefusesAnIllegalOptionValueAndWritesNothing) {
+    TempFolder folder;
+    const std::string errors = folder.path("errors");
+    std::string command = "mpirun --oversubscribe -np 2 ";
+    if (::geteuid() == 0) command += "--allow-run-as-root ";
+    command += quoted(NORVATEK_JOB_PROGRAM) + " header -i " + quoted(kTestData) + " -o " +
+               quoted(folder.path("header")) + " -threads 1e20 > /dev/null 2> " + quoted(errors);
+    EXPECT_NE(std::system(command.c_str()), 0);
+    const auto lines = readLines(errors);
+    const std::string refusal = "Illegal Option Value!: The option -threads cannot take the value 1e20: a whole "
+                                "number from 0 to 1024 is expected.";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                  return line.find(refusal) != std::string::npos;
+              }),
+              2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("terminate called") != std::string::npos; }),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("header")));
+}
+
 namespace {
 // Keeps the last status line a job leaves.
 struct LastStatus : platform::StatusHandler {

@@ -10,6 +10,7 @@
 
 #include "data/TempFolder.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -197,6 +198,18 @@ TEST(FilterProtocol, BatchFileRunWritesTwoNativeFilesThroughTheFirstBatchState) 
     std::vector<std::string> missing{"-i " + first};
     Filter::batchFilterFile(filter, missing);
     EXPECT_TRUE(alerts.contains("Filter Data", "No second input file given for batch processing.\n"));
+
+    // A class position is read whole and must be one of the data's attributes ("1e20" was attribute 1).
+    for (const char* position : {"1e20", "3"}) {
+        platform::RecordingAlerts refusals;
+        std::vector<std::string> classOptions{"-b", "-i " + first, "-r " + second, "-o " + folder.path("out3.zorid"),
+                                              "-s " + folder.path("out4.zorid"), std::string("-c ") + position};
+        Filter::runFilter(filter, classOptions);
+        EXPECT_TRUE(refusals.contains("Illegal Option Value!",
+                                      std::string("The option -c cannot take the value ") + position +
+                                          ": a whole number from 1 to 2 is expected."));
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out3.zorid")));
+    }
 }
 
 }  // namespace

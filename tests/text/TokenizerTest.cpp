@@ -128,7 +128,7 @@ TEST(Tokenizers, SizeOptions) {
     };
     const std::vector<Case> cases = {
         {{}, 3, 1},           {{"-max 0"}, 1, 1},        {{"-max -4"}, 1, 1},
-        {{"-max 5", "-min 2"}, 5, 2}, {{"-max 7abc"}, 7, 1}, {{"-max abc"}, 1, 1},
+        {{"-max 5", "-min 2"}, 5, 2},
     };
     for (const auto& c : cases) {
         NGramTokenizer words;

@@ -13,6 +13,7 @@
 #include "bigdata/ScoringJob.h"
 #include "bigdata/job/MapReduceExecutor.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/SpecificationOptions.h"
 #include "platform/Alert.h"
 #include "platform/StatusLine.h"
@@ -20,6 +21,7 @@
 #include <mpi.h>
 
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -91,8 +93,24 @@ int main(int argc, char** argv) {
                 // The job's name stands first, where a specification has its class name.
                 auto joined = specificationOptions(std::string(argv[1]) + " " + Utilities::joinOptions(options));
                 joined.erase(joined.begin());
-                job->setOptions(joined);
-                status = job->runWith(executor) ? 0 : 1;
+                bool ready = false;
+                try {
+                    job->setOptions(joined);
+                    ready = true;
+                } catch (const OptionValueError&) {
+                    // The refusal has been printed as an alert; every process refuses the same options.
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.what());
+                }
+                if (ready) {
+                    try {
+                        status = job->runWith(executor) ? 0 : 1;
+                    } catch (const std::exception& error) {
+                        // The other processes may be waiting for this one: end them all, with the reason.
+                        std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.what());
+                        MPI_Abort(MPI_COMM_WORLD, 1);
+                    }
+                }
             }
         }
     }

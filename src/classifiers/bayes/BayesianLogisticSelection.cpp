@@ -12,9 +12,11 @@
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/Filter.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/ThreadGenerator.h"
 
@@ -29,11 +31,14 @@ std::string_view trimLeft(std::string_view text) {
     return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
-// The number at the start of the text (blanks skipped); 0 when it does not begin with one.
-double leadingNumber(std::string_view text) {
-    const std::string item(trimLeft(text));
-    return std::strtod(item.c_str(), nullptr);
+// The number the whole text (blanks around it aside) reads as; not a number (no candidate) otherwise, so
+// that "3x" or "1e20abc" is never taken for 3 or 1e20.
+double candidateNumber(std::string_view text) {
+    return platform::readNumber(text, platform::NumberRule::Whole).value_or(std::nan(""));
 }
+
+// Each candidate value is a model fitted per fold: a range asking for more is refused as a whole.
+constexpr std::size_t kMaxCandidates = 10000;
 
 }  // namespace
 
@@ -47,11 +52,13 @@ std::optional<std::vector<double>> BayesianLogisticRegression::candidates(const 
     if (form == "R") {
         const auto dash = rest.find('-'), comma = rest.find(',');
         if (dash == std::string_view::npos || comma == std::string_view::npos || comma < dash) return values;
-        const double start = leadingNumber(rest.substr(0, dash));
-        const double end = leadingNumber(rest.substr(dash + 1, comma - dash - 1));
-        const double multiplier = leadingNumber(rest.substr(comma + 1));
-        // Only a start above 0, an end at or above it and a multiplier above 1 give a list that ends.
+        const double start = candidateNumber(rest.substr(0, dash));
+        const double end = candidateNumber(rest.substr(dash + 1, comma - dash - 1));
+        const double multiplier = candidateNumber(rest.substr(comma + 1));
+        // Only a start above 0, an end at or above it and a multiplier above 1 give a list that ends; one
+        // of more than kMaxCandidates values is refused before it is made.
         if (!(start > 0.0) || !(multiplier > 1.0) || !(start <= end) || !std::isfinite(end)) return values;
+        if (std::log(end / start) / std::log(multiplier) >= static_cast<double>(kMaxCandidates)) return values;
         for (double v = start; v <= end; v *= multiplier) values.push_back(v);
         return values;
     }
@@ -60,9 +67,10 @@ std::optional<std::vector<double>> BayesianLogisticRegression::candidates(const 
         while (from <= rest.size()) {
             const auto comma = rest.find(',', from);
             const auto item = rest.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
-            const double v = leadingNumber(item);
-            // A hyperparameter of 0 or below has no prior: such a list is refused as a whole.
-            if (!(v > 0.0)) return std::vector<double>{};
+            const double v = candidateNumber(item);
+            // A hyperparameter of 0 or below (or one that is no finite number) has no prior: such a list
+            // is refused as a whole, as is one of more than kMaxCandidates values.
+            if (!(v > 0.0) || !std::isfinite(v) || values.size() >= kMaxCandidates) return std::vector<double>{};
             values.push_back(v);
             if (comma == std::string_view::npos) break;
             from = comma + 1;
@@ -163,23 +171,28 @@ std::vector<Option> BayesianLogisticRegression::listOptions() const {
 }
 
 void BayesianLogisticRegression::setOptions(std::vector<std::string>& options) {
-    const auto value = [&](const char* name) -> std::optional<std::string> {
-        auto text = Utilities::getOption(name, options);
-        if (!text || text->empty()) return std::nullopt;
-        return text;
-    };
-    const auto real = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
-    const auto integer = [](const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); };
-    m_Debug = Utilities::getFlag("D", options);
-    if (const auto v = value("Tl")) m_Tolerance = real(*v);
-    if (const auto v = value("S")) m_Threshold = real(*v);
-    if (const auto v = value("H")) m_HyperparameterSelection = integer(*v);
-    if (const auto v = value("V")) m_HyperparameterValue = real(*v);
-    m_HyperparameterRange = Utilities::getOption("R", options);
-    if (const auto v = value("P")) m_PriorClass = integer(*v);
-    if (const auto v = value("F")) m_NumFolds = integer(*v);
-    if (const auto v = value("seed")) setSeed(integer(*v));
-    if (const auto v = value("I")) m_maxIterations = integer(*v);
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    // Every value is checked before any is set: a refused option leaves the learner as it was.
+    const bool debug = Utilities::getFlag("D", options);
+    const auto tolerance = getNumberOption("Tl", options, 0.0, kLargest);
+    const auto threshold = getNumberOption("S", options, 0.0, 1.0);
+    const auto selection = getIntegerOption("H", options, NORM_BASED, SPECIFIC_VALUE);
+    const auto hyperparameter = getNumberOption("V", options, 0.0, kLargest);
+    auto range = Utilities::getOption("R", options);
+    const auto prior = getIntegerOption("P", options, GAUSSIAN, LAPLACIAN);
+    const auto folds = getIntegerOption("F", options, kAnyInteger.first, kAnyInteger.second);
+    const auto seed = getIntegerOption("seed", options, kAnyInteger.first, kAnyInteger.second);
+    const auto iterations = getIntegerOption("I", options, 0, kAnyInteger.second);
+    m_Debug = debug;
+    if (tolerance) m_Tolerance = *tolerance;
+    if (threshold) m_Threshold = *threshold;
+    if (selection) m_HyperparameterSelection = *selection;
+    if (hyperparameter) m_HyperparameterValue = *hyperparameter;
+    m_HyperparameterRange = std::move(range);
+    if (prior) m_PriorClass = *prior;
+    if (folds) m_NumFolds = *folds;
+    if (seed) setSeed(*seed);
+    if (iterations) m_maxIterations = *iterations;
     m_NormalizeData = Utilities::getFlag("N", options);
     Utilities::checkForRemainingOptions(options);
 }

@@ -5,26 +5,17 @@
 #include "platform/Files.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/io/ZoridParser.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"
 #include "platform/KeyedArchive.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace norvatek {
 
 namespace {
-
-// The whole number at the start of an option value; text that is no number counts as 0.
-long leadingInteger(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 // A native-format dataset from the -i option; a dataset without attributes when there is no readable one
 // (the reader has said why).
@@ -102,26 +93,27 @@ bool Estimator::setGeneralOptions(Builder& builder, Estimator* /*estimator*/,
     const long lastAttribute = data.numAttributes() - 1;
 
     const auto attribute = Utilities::getOption("a", options);
-    if (!attribute || *attribute == "first") {
+    if (!attribute || attribute->empty() || *attribute == "first") {
         builder.m_attrIndex = 0;
     } else if (*attribute == "last") {
         builder.m_attrIndex = lastAttribute;
     } else {
-        builder.m_attrIndex = leadingInteger(*attribute) - 1;
+        // 0 is a position the data never have: the range check below says so.
+        builder.m_attrIndex = integerOptionValue("a", *attribute, 0, kAnyInteger.second) - 1;
     }
 
     const auto classOption = Utilities::getOption("c", options);
-    if (!classOption || *classOption == "last") {
+    if (!classOption || classOption->empty() || *classOption == "last") {
         builder.m_classIndex = lastAttribute;
     } else if (*classOption == "first") {
         builder.m_classIndex = 0;
     } else {
-        const long n = leadingInteger(*classOption);
+        const long n = integerOptionValue("c", *classOption, -1, kAnyInteger.second);
         builder.m_classIndex = n == -1 ? lastAttribute : n - 1;
     }
 
     const auto classValue = Utilities::getOption("v", options);
-    if (classValue) {
+    if (classValue && !classValue->empty()) {
         if (*classValue == "first") {
             builder.m_classValueIndex = 0;
         } else if (*classValue == "last") {
@@ -130,7 +122,7 @@ bool Estimator::setGeneralOptions(Builder& builder, Estimator* /*estimator*/,
                                             ? data.attributeIndex(builder.m_classIndex)->numValues() - 1
                                             : -1;
         } else {
-            const long n = leadingInteger(*classValue);
+            const long n = integerOptionValue("v", *classValue, -1, kAnyInteger.second);
             builder.m_classValueIndex = n == -1 ? -1 : n - 1;
         }
     }
@@ -146,8 +138,13 @@ bool Estimator::setGeneralOptions(Builder& builder, Estimator* /*estimator*/,
 
 void Estimator::buildEstimator(Estimator& estimator, std::vector<std::string>& options, bool isIncremental) {
     Builder builder;
-    const bool usable = setGeneralOptions(builder, &estimator, options);
-    estimator.setOptions(options);
+    bool usable = false;
+    try {
+        usable = setGeneralOptions(builder, &estimator, options);
+        estimator.setOptions(options);
+    } catch (const OptionValueError&) {
+        return;  // the refused value has been shown; nothing is built
+    }
     Utilities::checkForRemainingOptions(options);
     if (!usable) return;
     buildEstimator(estimator, *builder.m_instances, builder.m_attrIndex, builder.m_classIndex,

@@ -2,24 +2,27 @@
 
 #include "data/Messages.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
 
 #include <unicode/utf8.h>
 
-#include <charconv>
 #include <cstdlib>
 
 namespace norvatek {
 namespace {
 
-// An integer option: its value, or the default when it is absent, empty or not a whole number.
-long countOption(std::string_view name, long fallback, std::vector<std::string>& options) {
-    const auto value = Utilities::getOption(name, options);
-    if (!value || value->empty()) return fallback;
-    long n = 0;
-    const auto res = std::from_chars(value->data(), value->data() + value->size(), n);
-    return res.ec == std::errc() && res.ptr == value->data() + value->size() ? n : fallback;
+// The most rows, attributes of one kind, and labels of one attribute a test dataset may ask for: every
+// value is made in memory.
+constexpr long kMaxRows = 100000000;
+constexpr long kMaxCount = 100000;
+
+// An integer option: its value, or the default when it is absent or empty; a value that is not a whole
+// number within [min, max] is refused.
+long countOption(std::string_view name, long fallback, std::vector<std::string>& options, long min = 0,
+                 long max = kMaxCount) {
+    return getIntegerOption(name, options, min, max).value_or(fallback);
 }
 
 // The characters of a UTF-8 text, each as a text of its own.
@@ -194,35 +197,61 @@ std::vector<Option> TestInstances::listOptions() const {
 }
 
 void TestInstances::setOptions(std::vector<std::string>& options) {
+    // Every value is read before any is set: a refused option leaves the generator as it was.
     Utilities::getOption("W", options);
     const auto relation = Utilities::getOption("relation", options);
-    setRelation(relation && !relation->empty() ? *relation : "Testdata");
-    setSeed(countOption("seed", 1, options));
-    setNumInstances(countOption("num-instances", 20, options));
-    setNoClass(Utilities::getFlag("no-class", options));
-    if (!getNoClass()) {
-        setClassType(countOption("class-type", AttributeProperties::NOMINAL, options));
-        setNumClasses(countOption("class-values", 2, options));
-        setClassIndex(countOption("class-index", CLASS_IS_LAST, options));
+    const long seed = countOption("seed", 1, options, kAnyInteger.first, kAnyInteger.second);
+    const long rows = countOption("num-instances", 20, options, 0, kMaxRows);
+    const bool noClass = Utilities::getFlag("no-class", options);
+    std::optional<long> classType, classValues, classIndex;
+    if (!noClass) {
+        classType = countOption("class-type", AttributeProperties::NOMINAL, options, AttributeProperties::NUMERIC,
+                                AttributeProperties::RELATIONAL);
+        classValues = countOption("class-values", 2, options);
+        classIndex = countOption("class-index", CLASS_IS_LAST, options, CLASS_IS_LAST, kMaxCount);
     }
-    setNumNominal(countOption("nominal", 1, options));
-    setNumNominalValues(countOption("nominal-values", 2, options));
-    setNumNumeric(countOption("numeric", 0, options));
-    setNumString(countOption("string", 0, options));
+    const long nominal = countOption("nominal", 1, options);
+    const long nominalValues = countOption("nominal-values", 2, options);
+    const long numeric = countOption("numeric", 0, options);
+    const long strings = countOption("string", 0, options);
+    const auto words = Utilities::getOption("words", options);
+    const std::string separators = Utilities::getOption("word-separators", options).value_or("");
+    const long dates = countOption("date", 0, options);
+    const long relational = countOption("relational", 0, options);
+    const long relationalNominal = countOption("relational-nominal", 1, options);
+    const long relationalNominalValues = countOption("relational-nominal-values", 2, options);
+    const long relationalNumeric = countOption("relational-numeric", 0, options);
+    const long relationalString = countOption("relational-string", 0, options);
+    const long relationalRows = countOption("num-instances-relational", 10, options);
+    const bool multiInstance = Utilities::getFlag("multi-instance", options);
+
+    setRelation(relation && !relation->empty() ? *relation : "Testdata");
+    setSeed(seed);
+    setNumInstances(rows);
+    setNoClass(noClass);
+    if (!noClass) {
+        setClassType(*classType);
+        setNumClasses(*classValues);
+        setClassIndex(*classIndex);
+    }
+    setNumNominal(nominal);
+    setNumNominalValues(nominalValues);
+    setNumNumeric(numeric);
+    setNumString(strings);
     // Without the option there are no words (and nothing to complain about).
-    if (const auto words = Utilities::getOption("words", options))
+    if (words)
         setWords(*words);
     else
         m_Words.clear();
-    setWordSeparators(Utilities::getOption("word-separators", options).value_or(""));
-    setNumDate(countOption("date", 0, options));
-    setNumRelational(countOption("relational", 0, options));
-    setNumRelationalNominal(countOption("relational-nominal", 1, options));
-    setNumRelationalNominalValues(countOption("relational-nominal-values", 2, options));
-    setNumRelationalNumeric(countOption("relational-numeric", 0, options));
-    setNumRelationalString(countOption("relational-string", 0, options));
-    setNumInstancesRelational(countOption("num-instances-relational", 10, options));
-    setMultiInstance(Utilities::getFlag("multi-instance", options));
+    setWordSeparators(separators);
+    setNumDate(dates);
+    setNumRelational(relational);
+    setNumRelationalNominal(relationalNominal);
+    setNumRelationalNominalValues(relationalNominalValues);
+    setNumRelationalNumeric(relationalNumeric);
+    setNumRelationalString(relationalString);
+    setNumInstancesRelational(relationalRows);
+    setMultiInstance(multiInstance);
 }
 
 // ---- Generation

@@ -185,6 +185,10 @@ TEST(BayesianLogisticRegression, HyperparameterCandidatesAndSelection) {
     for (const char* none : {"0.27", "r:1-10,2"}) EXPECT_FALSE(BayesianLogisticRegression::candidates(std::string(none)));
     for (const char* endless : {"R:0-10,2", "R:1-10,1", "R:10-1,2", "L:3,0"})
         EXPECT_TRUE(BayesianLogisticRegression::candidates(std::string(endless))->empty()) << endless;
+    // Numbers are read whole ("5x" was 5), and a list is a fit per candidate and fold: 2.8e7 candidates
+    // (and as many fits) are refused before one is made.
+    for (const char* refused : {"L:3,5x", "R:0.01-316x,3.16", "L:1,inf", "R:0.000001-1000000,1.000001"})
+        EXPECT_TRUE(BayesianLogisticRegression::candidates(std::string(refused))->empty()) << refused;
 
     platform::RecordingAlerts alerts;
     platform::random::seed(5);

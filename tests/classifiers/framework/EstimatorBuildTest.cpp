@@ -109,7 +109,13 @@ TEST_F(EstimatorBuild, RefusalsAndLeftOvers) {
     } cases[] = {
         {{"-a 0"}, "Estimator Error", "Option a: attribute index out of range."},
         {{"-a 4"}, "Estimator Error", "Option a: attribute index out of range."},
-        {{"-a x"}, "Estimator Error", "Option a: attribute index out of range."},
+        // A position is read whole: no leading digits taken, no exponent cut off.
+        {{"-a x"}, "Illegal Option Value!",
+         "The option -a cannot take the value x: a whole number from 0 to 9223372036854775807 is expected."},
+        {{"-a 1e20"}, "Illegal Option Value!",
+         "The option -a cannot take the value 1e20: a whole number from 0 to 9223372036854775807 is expected."},
+        {{"-c 2x"}, "Illegal Option Value!",
+         "The option -c cannot take the value 2x: a whole number from -1 to 9223372036854775807 is expected."},
         {{"-h", "-a 9"}, "Estimator Error", "Help requested"},
         {{"-a 1", "-Q 3"}, "Conflicting Options Found!", ""},
     };
@@ -120,7 +126,7 @@ TEST_F(EstimatorBuild, RefusalsAndLeftOvers) {
         platform::RecordingAlerts alerts;
         Estimator::buildEstimator(estimator, options, false);
         EXPECT_TRUE(alerts.contains(c.title, c.text)) << ::testing::PrintToString(c.options);
-        if (c.title == "Estimator Error") {
+        if (c.title != "Conflicting Options Found!") {
             EXPECT_EQ(estimator.getNumKernels(), 0);
         }
     }
