@@ -86,7 +86,8 @@ void ZoridClassifierMapTask::setOptions(std::vector<std::string>& options) {
     setForceBatchLearningForUpdateableClassifiers(Utilities::getFlag("force-batch", options));
     // A fold outside the folds is refused by the fold split itself; -1 (or 0) is no fold.
     if (const auto fold = getIntegerOption("fold-number", options, -1, kMaxFolds)) setFoldNumber(*fold);
-    if (const auto folds = getIntegerOption("total-folds", options, 1, kMaxFolds)) setTotalNumFolds(*folds);
+    // Fewer than 2 folds is no cross-validation.
+    if (const auto folds = getIntegerOption("total-folds", options, 0, kMaxFolds)) setTotalNumFolds(*folds);
     setUseReservoirSamplingWhenBatchLearning(Utilities::getFlag("use-sampling", options));
     setForceVotedEnsembleCreation(Utilities::getFlag("force-vote", options));
     // The reservoir is kept in memory: its size is bounded (below 1 the task refuses to sample).
