@@ -106,32 +106,20 @@ void setWriteFailureForTesting(std::function<std::optional<int>(const std::strin
     g_injectedFailure = std::move(failure);
 }
 
-std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text) {
-    // A link is written through: the file it points to gets the new text and the link stays a link.
-    const fs::path target = resolvedTarget(fs::path(path));
+namespace {
+
+// Ends the writing of a temporary file whose descriptor is open (`error`: a failure so far, 0 for none): the
+// bytes are on the disk before the name changes, so a full disk or a failing device is reported now, not
+// discovered in a file that is already in place; a replaced file's owner and mode carry over. On failure the
+// temporary file is removed and the reason answered.
+std::optional<std::string> finishTemporary(int fd, int error, const fs::path& temp, const fs::path& target) {
     std::error_code ec;
-    if (fs::is_directory(target, ec)) return std::string("it is a folder");
-    // A file that is replaced keeps its permissions (a private file stays private).
-    const fs::file_status previous = fs::status(target, ec);
-    const bool replacing = !ec && fs::is_regular_file(previous);
-    const fs::path temp = temporaryBeside(target);
-    fs::remove(temp, ec);  // a left-over of a run that was killed
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          replacing ? static_cast<mode_t>(previous.permissions() & fs::perms::all) : 0666);
-    if (fd < 0) return std::string(std::strerror(errno));
-    int error = 0;
-    if (const auto injected = injectedFailure(path)) error = *injected;
-    if (!error) error = writeAll(fd, text);
-    // The bytes are on the disk before the name changes: a full disk or a failing device is reported now,
-    // not discovered in a file that is already in place.
     if (!error && ::fsync(fd) != 0) error = errno;
-    if (replacing && !error) {
-        struct stat old {};
-        if (::stat(target.c_str(), &old) == 0) {
-            // Kept where it can be (the owner only for a privileged process); the mode again past the umask.
-            [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-            if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
-        }
+    struct stat old {};
+    if (!error && fs::is_regular_file(fs::status(target, ec)) && ::stat(target.c_str(), &old) == 0) {
+        // Kept where it can be (the owner only for a privileged process); the mode again past the umask.
+        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     }
     if (::close(fd) != 0 && !error) error = errno;
     if (error) {
@@ -147,17 +135,51 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, std:
     return std::nullopt;
 }
 
-std::optional<std::string> copyFileAtomically(const std::string& source, const std::string& target) {
+}  // namespace
+
+std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text) {
+    // A link is written through: the file it points to gets the new text and the link stays a link.
+    const fs::path target = resolvedTarget(fs::path(path));
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) return std::string("it is a folder");
+    // A file that is replaced keeps its permissions (a private file stays private), from its creation on.
+    const fs::file_status previous = fs::status(target, ec);
+    const bool replacing = !ec && fs::is_regular_file(previous);
     const fs::path temp = temporaryBeside(target);
+    fs::remove(temp, ec);  // a left-over of a run that was killed
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          replacing ? static_cast<mode_t>(previous.permissions() & fs::perms::all) : 0666);
+    if (fd < 0) return std::string(std::strerror(errno));
+    int error = 0;
+    if (const auto injected = injectedFailure(path)) error = *injected;
+    if (!error) error = writeAll(fd, text);
+    return finishTemporary(fd, error, temp, target);
+}
+
+std::optional<std::string> copyFileAtomically(const std::string& source, const std::string& target) {
+    const fs::path resolved = resolvedTarget(fs::path(target));
+    const fs::path temp = temporaryBeside(resolved);
     std::error_code ec;
     fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(temp, target, ec);
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
         return ec.message();
     }
-    return std::nullopt;
+    return putInPlace(temp.string(), resolved.string());
+}
+
+std::string atomicTarget(const std::string& path) { return resolvedTarget(fs::path(path)).string(); }
+
+std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        return std::string(std::strerror(error));
+    }
+    return finishTemporary(fd, injectedFailure(target).value_or(0), temporary, target);
 }
 
 }  // namespace norvatek::platform

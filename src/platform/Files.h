@@ -23,8 +23,18 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, std:
 // write goes ahead), as a full disk would; an empty function ends it. For tests without a full disk at hand.
 void setWriteFailureForTesting(std::function<std::optional<int>(const std::string& path)> failure);
 
-// Copies the file at `source` to `target` the same way: a temporary copy beside the target, then a rename.
-// Answers the reason on failure.
+// Copies the file at `source` to `target` the same way: a temporary copy beside the target, flushed to the
+// disk, then a rename (permissions kept and links written through as above). Answers the reason on failure.
 std::optional<std::string> copyFileAtomically(const std::string& source, const std::string& target);
+
+// For a writer that streams a large file in parts: the file an atomic write of `path` replaces (its
+// symbolic links followed; the path itself when it is no link). The writer puts its temporary file beside
+// it and hands it to putInPlace when complete.
+std::string atomicTarget(const std::string& path);
+
+// Puts a complete temporary file in place of `target` (as answered by atomicTarget): its bytes flushed to
+// the disk, the replaced file's permissions given to it, then renamed over the target. On failure (a full
+// disk among them) the temporary file is removed, the target is left as it was and the reason answered.
+std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target);
 
 }  // namespace norvatek::platform

@@ -2,6 +2,7 @@
 
 #include "data/io/Loader.h"
 #include "platform/DateFormat.h"
+#include "platform/Files.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 #include "text/Messages.h"
@@ -199,26 +200,9 @@ void WordList::write(std::string_view location) const {
 void WordList::writeFile(const std::string& path) const {
     std::string text;
     writeURL(text);
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    fs::path temp = target;
-    temp += ".tmp-write";
-    bool written = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << text;
-            out.close();
-            written = static_cast<bool>(out);
-        }
-    }
-    std::error_code ec;
-    if (written) fs::rename(temp, target, ec);
-    if (!written || ec) {
-        fs::remove(temp, ec);
-        throw WordListError(platform::stringWithFormat(textmsg::kWordListUnwritable, path,
-                                                       written ? "it cannot be replaced" : "it cannot be written"));
-    }
+    // Whole or not at all: a failed save (a full disk among the causes) leaves the earlier file as it was.
+    if (const auto failure = platform::writeTextFileAtomically(path, text))
+        throw WordListError(platform::stringWithFormat(textmsg::kWordListUnwritable, path, *failure));
 }
 
 void WordList::writeURL(std::string& text) const {

@@ -3,9 +3,11 @@
 #include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -336,6 +338,50 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
     good.writeBatch();
     EXPECT_EQ(read(target), "@dataset d\n\n@variable a numeric\n\n@data\n1");
     EXPECT_EQ(good.getWriteMode(), ZoridSaver::CANCEL);
+}
+
+// A full disk fails the save with the alert and leaves the earlier file and no temporary file (injected when
+// the file is put in place; a real one, /dev/full, while the rows are written). A file that is replaced keeps
+// its permissions, and a link stays a link with the file it leads to replaced.
+TEST_F(ZoridFormat, AFullDiskFailsTheSaveAndASaveKeepsPermissionsAndLinks) {
+    auto ds = InstancesDataset::create("d", {Attr::numeric("a")});
+    ds->add(*Instance::make(1, {1}));
+    const std::string saved = "@dataset d\n\n@variable a numeric\n\n@data\n1";
+    const std::string target = write("private.Zorid", "old contents");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("private.Zorid", path("link.Zorid"));
+    const auto save = [&](const std::string& file) {
+        ZoridSaver saver;
+        saver.setFile(file);
+        saver.setInstances(ds);
+        saver.writeBatch();
+    };
+    const auto entries = [&] {
+        return std::distance(fs::directory_iterator(m_dir), fs::directory_iterator());
+    };
+    platform::RecordingAlerts alerts;
+    const std::string failed = "The file " + path("link.Zorid") +
+                               " could not be written; any earlier file of that name is unchanged.";
+
+    platform::setWriteFailureForTesting([](const std::string&) { return std::optional<int>(ENOSPC); });
+    save(path("link.Zorid"));
+    platform::setWriteFailureForTesting({});
+    EXPECT_TRUE(alerts.contains("Data save error", failed));
+    EXPECT_EQ(read(target), "old contents");
+    EXPECT_EQ(entries(), 2);
+
+    fs::create_symlink("/dev/full", target + ".part");
+    save(path("link.Zorid"));
+    EXPECT_EQ(alerts.count(), 4u);  // "File exists" and the failure, twice
+    EXPECT_EQ(alerts.last().informativeText, failed);
+    EXPECT_EQ(read(target), "old contents");
+    EXPECT_EQ(entries(), 2);
+
+    save(path("link.Zorid"));
+    EXPECT_TRUE(fs::is_symlink(path("link.Zorid")));
+    EXPECT_EQ(read(target), saved);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(entries(), 2);
 }
 
 TEST_F(ZoridFormat, IncrementalSaving) {

@@ -76,6 +76,13 @@ TEST(Files, AnAtomicSaveKeepsPermissionsWritesThroughLinksAndReportsAFullDisk) {
     EXPECT_TRUE(fs::is_symlink(folder / "link2.txt"));
     EXPECT_EQ(readTextFile(file), "through");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // A copy is put in place the same way.
+    const std::string source = (folder / "source.txt").string();
+    ASSERT_FALSE(writeTextFileAtomically(source, "copied"));
+    ASSERT_FALSE(copyFileAtomically(source, (folder / "link2.txt").string()));
+    EXPECT_TRUE(fs::is_symlink(folder / "link2.txt"));
+    EXPECT_EQ(readTextFile(file), "copied");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // A full disk (injected: no small file system can be mounted here without privileges) is reported, and
     // the earlier file and no temporary file are left.
@@ -84,7 +91,7 @@ TEST(Files, AnAtomicSaveKeepsPermissionsWritesThroughLinksAndReportsAFullDisk) {
     setWriteFailureForTesting({});
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, std::strerror(ENOSPC));
-    EXPECT_EQ(readTextFile(file), "through");
+    EXPECT_EQ(readTextFile(file), "copied");
     long entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "real")) ++entries;
     EXPECT_EQ(entries, 1);

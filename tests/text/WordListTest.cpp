@@ -2,12 +2,14 @@
 
 #include "platform/ClassRegistry.h"
 #include "platform/DateFormat.h"
+#include "platform/Files.h"
 #include "platform/KeyedArchive.h"
 #include "text/TextClasses.h"
 #include "text/WordList.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -149,7 +151,19 @@ TEST_F(WordListFiles, FailuresKeepTheEntriesAndTheOldFile) {
     fs::permissions(m_dir, fs::perms::owner_all);
     EXPECT_THROW(list.writeFile((m_dir / "no-such-folder" / "x.txt").string()), WordListError);
 
-    list.writeFile(target);
+    // A full disk (injected) is an error and leaves the old file and no temporary file.
+    const auto entries = [&] { return std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()); };
+    const auto before = entries();
+    platform::setWriteFailureForTesting([](const std::string&) { return std::optional<int>(ENOSPC); });
+    EXPECT_THROW(list.writeFile(target), WordListError);
+    platform::setWriteFailureForTesting({});
+    EXPECT_EQ(readWhole(target), "old contents\n");
+    EXPECT_EQ(entries(), before);
+
+    // A link stays a link: the file it leads to is replaced.
+    fs::create_symlink("saved.txt", m_dir / "link.txt");
+    list.writeFile((m_dir / "link.txt").string());
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.txt"));
     StopWords back;
     back.readFile(target);
     EXPECT_EQ(stored(back), Strings{"kept"});

@@ -6,6 +6,7 @@
 #include "data/core/Utilities.h"
 #include "data/io/ZoridLoader.h"
 #include "platform/Alert.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <cstdlib>
@@ -149,14 +150,20 @@ void AbstractFileSaver::setDestination(const std::string& path) {
     std::error_code ec;
     if (fs::exists(path, ec)) platform::alert(datamsg::kOutputFile, datamsg::kFileWillBeOverridden);
     // The new text goes to a temporary file beside the destination; the destination itself is only
-    // replaced once that file is complete.
-    m_tempPath = path + ".part";
+    // replaced once that file is complete. A link is written through: the file it leads to is replaced.
+    m_target = platform::atomicTarget(path);
+    m_tempPath = m_target + ".part";
     auto writer = std::make_unique<std::ofstream>(m_tempPath, std::ios::binary | std::ios::trunc);
     if (!*writer) {
         platform::alert(datamsg::kOutputFile, datamsg::kErrorCreatingFile);
         m_tempPath.clear();
         return;
     }
+    // A private file's new text is private from the start (the mode is set again when it is put in place).
+    // (Only a file this saver made: a left-over link is never followed to change another file's mode.)
+    if (const auto previous = fs::status(m_target, ec);
+        fs::is_regular_file(previous) && fs::is_regular_file(fs::symlink_status(m_tempPath, ec)))
+        fs::permissions(m_tempPath, previous.permissions() & fs::perms::all, ec);
     m_writer = std::move(writer);
     m_destination = path;
 }
@@ -177,10 +184,16 @@ bool AbstractFileSaver::commitFile() {
     m_writer->close();
     const bool closed = !m_writer->fail();
     m_writer.reset();
-    std::error_code ec;
-    if (written && closed) fs::rename(m_tempPath, *m_destination, ec);
-    if (!written || !closed || ec) {
+    // A full disk shows in the stream, or at the latest when the bytes are flushed to the disk in
+    // putInPlace; either way the temporary file goes and the destination stays as it was.
+    std::optional<std::string> failure;
+    if (written && closed) {
+        failure = platform::putInPlace(m_tempPath, m_target);
+    } else {
+        std::error_code ec;
         fs::remove(m_tempPath, ec);
+    }
+    if (!written || !closed || failure) {
         platform::alert(datamsg::kDataSaveError,
                         platform::stringWithFormat(datamsg::kWriteFailed, *m_destination));
         return false;

@@ -144,6 +144,7 @@ protected:
 
 private:
     std::optional<std::string> m_destination;
+    std::string m_target;  // the file the destination names, its links followed
     std::string m_tempPath;
     std::unique_ptr<std::ofstream> m_writer;
     std::string m_prefix;
