@@ -185,6 +185,26 @@ double CholeskyFactors::logdet() const {
 
 // ---- Symmetric eigenproblem ------------------------------------------------------------------------------------
 
+bool lapackSymmetricEigen(const double* const* a, long n, double* values, double* const* vectors, bool descending) {
+    std::vector<double> block = rowMajor(a, n, n);
+    std::vector<double> ascending(static_cast<std::size_t>(n));
+    // Read column by column the block is the same symmetric matrix; the eigenvectors come back as columns.
+    if (LAPACKE_dsyevd(LAPACK_COL_MAJOR, vectors ? 'V' : 'N', 'L', li(n), block.data(), li(n), ascending.data()) != 0)
+        return false;
+    const auto source = [&](long k) { return descending ? n - 1 - k : k; };
+    for (long k = 0; k < n; ++k) values[k] = ascending[source(k)];
+    if (!vectors) return true;
+    // Eigenvector k is LAPACK's column source(k); the transpose is done in tiles.
+    constexpr long kTile = 32;
+    for (long i0 = 0; i0 < n; i0 += kTile)
+        for (long k0 = 0; k0 < n; k0 += kTile)
+            for (long k = k0; k < std::min(k0 + kTile, n); ++k) {
+                const double* column = block.data() + source(k) * n;
+                for (long i = i0; i < std::min(i0 + kTile, n); ++i) vectors[i][k] = column[i];
+            }
+    return true;
+}
+
 void symmetricEigen(const double* const* a, long n, double* values, double* const* vectors) {
     if (n < kLapackOrder) {
         const Symmeig eigen(container(a, n, n), vectors != nullptr);
@@ -193,21 +213,25 @@ void symmetricEigen(const double* const* a, long n, double* values, double* cons
             for (long i = 0; i < n; ++i) std::copy_n(eigen.z[i], n, vectors[i]);
         return;
     }
-    std::vector<double> block = rowMajor(a, n, n);
-    std::vector<double> ascending(static_cast<std::size_t>(n));
-    // Read column by column the block is the same symmetric matrix; the eigenvectors come back as columns.
-    if (LAPACKE_dsyevd(LAPACK_COL_MAJOR, vectors ? 'V' : 'N', 'L', li(n), block.data(), li(n), ascending.data()) != 0)
-        numericsFail(messages::kTqliIterations);
-    for (long i = 0; i < n; ++i) values[i] = ascending[n - 1 - i];
-    if (!vectors) return;
-    // Eigenvector k of the descending order is LAPACK's column n - 1 - k; the transpose is done in tiles.
+    if (!lapackSymmetricEigen(a, n, values, vectors, true)) numericsFail(messages::kTqliIterations);
+}
+
+// ---- LU of the object -----------------------------------------------------------------------------------------
+
+void luInPlace(double* const* a, long m, long n, std::vector<long>& interchanges) {
+    const long k = std::min(m, n);
+    interchanges.assign(static_cast<std::size_t>(std::max(k, 0L)), 0);
+    if (k < 1) return;
+    std::vector<double> block = columnMajor(a, m, n);
+    std::vector<lapack_int> pivots(static_cast<std::size_t>(k));
+    // info > 0 only reports an exactly zero pivot, whose column below it is zero and left undivided.
+    LAPACKE_dgetrf(LAPACK_COL_MAJOR, li(m), li(n), block.data(), li(m), pivots.data());
     constexpr long kTile = 32;
-    for (long i0 = 0; i0 < n; i0 += kTile)
-        for (long k0 = 0; k0 < n; k0 += kTile)
-            for (long k = k0; k < std::min(k0 + kTile, n); ++k) {
-                const double* column = block.data() + (n - 1 - k) * n;
-                for (long i = i0; i < std::min(i0 + kTile, n); ++i) vectors[i][k] = column[i];
-            }
+    for (long i0 = 0; i0 < m; i0 += kTile)
+        for (long j0 = 0; j0 < n; j0 += kTile)
+            for (long i = i0; i < std::min(i0 + kTile, m); ++i)
+                for (long j = j0; j < std::min(j0 + kTile, n); ++j) a[i][j] = block[i + j * m];
+    for (long j = 0; j < k; ++j) interchanges[j] = pivots[j] - 1;
 }
 
 // ---- Singular value decomposition ------------------------------------------------------------------------------
@@ -294,7 +318,8 @@ SingularSystem librarySingularSystem(const double* const* a, long m, long n) {
     return out;
 }
 
-// LAPACK's divide-and-conquer decomposition; false when it did not converge.
+}  // namespace
+
 bool lapackSingularSystem(const double* const* a, long m, long n, bool vectors, SingularSystem& out) {
     const long k = std::min(m, n);
     std::vector<double> block = rowMajor(a, m, n), s(static_cast<std::size_t>(k));
@@ -326,8 +351,6 @@ bool lapackSingularSystem(const double* const* a, long m, long n, bool vectors, 
     out.tsh = defaultThreshold(m, n, out.w);
     return true;
 }
-
-}  // namespace
 
 SingularSystem singularSystem(const double* const* a, long m, long n, bool vectors) {
     if (std::max(m, n) >= kLapackOrder && m > 0 && n > 0) {

@@ -75,6 +75,15 @@ private:
 // iterations do not converge.
 void symmetricEigen(const double* const* a, long n, double* values, double* const* vectors);
 
+// The same by LAPACK for any n >= 1, the values in ascending order unless descending; false when LAPACK
+// did not converge.
+bool lapackSymmetricEigen(const double* const* a, long n, double* values, double* const* vectors, bool descending);
+
+// The m x n block a <- the packed factors of P A = L U by LAPACK's blocked partial pivoting (the multipliers
+// of L below the diagonal, U on and above it; a zero pivot leaves its column undivided); interchanges[j]
+// (min(m, n) entries) <- the row exchanged with row j at step j, from 0.
+void luInPlace(double* const* a, long m, long n, std::vector<long>& interchanges);
+
 // A = U diag(w) V' of an m x n matrix: u (m x n, columns beyond min(m, n) zero), w (n values, descending,
 // zeros beyond min(m, n)), v (n x n); tsh is the default threshold below which a singular value counts
 // as zero.
@@ -101,5 +110,7 @@ struct SingularSystem {
 
 // The decomposition of the m x n matrix a; with vectors false only m, n, w and tsh are filled.
 SingularSystem singularSystem(const double* const* a, long m, long n, bool vectors = true);
+// The same by LAPACK's divide-and-conquer routine for any m, n >= 1; false when it did not converge.
+bool lapackSingularSystem(const double* const* a, long m, long n, bool vectors, SingularSystem& out);
 
 }  // namespace norvatek::dense

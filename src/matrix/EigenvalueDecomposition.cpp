@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "matrix/DenseKernels.h"
 #include "matrix/Messages.h"
 #include "numerics/NumericsError.h"
 #include "platform/Log.h"
@@ -35,6 +36,13 @@ void EigenvalueDecomposition::eigenvalueDecomposition(const Matrix& A) {
 
     if (n == 0) return;
     if (issymmetric) {
+        // A large finite matrix in LAPACK's blocked divide and conquer, which gives the same ascending
+        // values and orthonormal columns; non-finite input keeps the iterations, which report their stop.
+        const auto& elements = A.elements();
+        if (n >= dense::kLapackOrder &&
+            std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); }) &&
+            dense::lapackSymmetricEigen(A.A(), n, d.data(), V.A(), false))
+            return;
         V = A;
         tred2();
         tql2();

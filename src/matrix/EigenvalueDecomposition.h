@@ -10,6 +10,9 @@
 // first, and its eigenvectors are the real and imaginary parts in columns i and i + 1, so that
 // A V = V D with D the block-diagonal getD().
 //
+// From the order at which the dense kernels turn to LAPACK, a finite symmetric matrix is decomposed by
+// LAPACK's divide and conquer instead, with the same ascending order and orthonormal columns.
+//
 // An input that never meets the convergence tests (NaN elements) stops at an iteration cap: the failure
 // is logged and every eigenvalue and eigenvector element is NaN.
 

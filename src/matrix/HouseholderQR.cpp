@@ -21,15 +21,22 @@ constexpr const char* kLapackFailed = "QR factorisation failed";
 
 namespace {
 
+constexpr long kTile = 32;
+
 // The Householder factorisation of LAPACK on a column-major copy of the row x col matrix at(i, j): R in
-// the upper triangle, the reflectors below it, their factors in tau.
+// the upper triangle, the reflectors below it, their factors in tau. The copy runs in cache-sized tiles;
+// adding 0 makes a negative zero positive, so that a zero leading element gets the reflection sign the
+// comparison `>= 0` gives it.
 template <typename At>
 void factorise(At at, long row, long col, std::vector<double>& work, std::vector<double>& tau) {
     if (col < 1 || row < col) numericsFail(kNotTall);
     const int m = static_cast<int>(row), n = static_cast<int>(col);
     work.resize(static_cast<std::size_t>(m) * n);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < m; ++i) work[static_cast<std::size_t>(j) * m + i] = at(i, j);
+    for (long i0 = 0; i0 < row; i0 += kTile)
+        for (long j0 = 0; j0 < col; j0 += kTile)
+            for (long i = i0; i < std::min(i0 + kTile, row); ++i)
+                for (long j = j0; j < std::min(j0 + kTile, col); ++j)
+                    work[static_cast<std::size_t>(j) * m + i] = at(i, j) + 0.0;
     tau.assign(n, 0.0);
     int info = 0;
     int lwork = -1;
@@ -64,10 +71,11 @@ ReducedLeastSquares reduceLeastSquares(const zoridMatrix<double>& a, const NumVe
     return out;
 }
 
-ThinQR householderQR(const double* const* a, long row, long col) {
+namespace {
+
+// Q and R from the factorisation left in work and tau.
+ThinQR thinFactors(long row, long col, std::vector<double>& work, const std::vector<double>& tau) {
     const int m = static_cast<int>(row), n = static_cast<int>(col);
-    std::vector<double> work, tau;
-    factorise([&](long i, long j) { return a[i][j]; }, row, col, work, tau);
     int info = 0;
     int lwork = -1;
     double optimal = 0.0;
@@ -88,18 +96,45 @@ ThinQR householderQR(const double* const* a, long row, long col) {
     dorgqr_(&m, &n, &n, work.data(), &m, tau.data(), scratch.data(), &lwork, &info);
     if (info != 0) numericsFail(kLapackFailed);
     out.q.resize(static_cast<std::size_t>(m) * n);
-    for (int i = 0; i < m; ++i)
-        for (int j = 0; j < n; ++j)
-            out.q[static_cast<std::size_t>(i) * n + j] = work[static_cast<std::size_t>(j) * m + i];
+    for (long i0 = 0; i0 < row; i0 += kTile)
+        for (long j0 = 0; j0 < col; j0 += kTile)
+            for (long i = i0; i < std::min(i0 + kTile, row); ++i)
+                for (long j = j0; j < std::min(j0 + kTile, col); ++j)
+                    out.q[static_cast<std::size_t>(i) * n + j] = work[static_cast<std::size_t>(j) * m + i];
+    return out;
+}
+
+}  // namespace
+
+ThinQR householderQR(const double* const* a, long row, long col) {
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, row, col, work, tau);
+    return thinFactors(row, col, work, tau);
+}
+
+ThinQR squareQR(const double* const* a, long n) {
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, n, n, work, tau);
+    // tau = 0 with a non-zero diagonal: the column was zero below the diagonal and LAPACK took the identity
+    // where the textbook routine reflects it onto minus itself (a column zero from the diagonal on is left
+    // alone by both). The last column is reflected by neither.
+    std::vector<long> flipped;
+    for (long k = 0; k + 1 < n; ++k)
+        if (tau[k] == 0.0 && work[static_cast<std::size_t>(k) * n + k] != 0.0) flipped.push_back(k);
+    ThinQR out = thinFactors(n, n, work, tau);
+    for (const long k : flipped) {
+        for (long j = k; j < n; ++j) out.r[k * n + j] = -out.r[k * n + j];
+        for (long i = 0; i < n; ++i) out.q[i * n + k] = -out.q[i * n + k];
+    }
     return out;
 }
 
 std::vector<double> ThinQR::solve(const std::vector<double>& b) const {
+    // Q' b row by row of Q, which lie contiguously; each sum runs over i in order as before.
     std::vector<double> x(static_cast<std::size_t>(cols), 0.0);
-    for (long j = 0; j < cols; ++j) {
-        double sum = 0.0;
-        for (long i = 0; i < rows; ++i) sum += Q(i, j) * b[i];
-        x[j] = sum;
+    for (long i = 0; i < rows; ++i) {
+        const double* qi = q.data() + i * cols;
+        for (long j = 0; j < cols; ++j) x[j] += qi[j] * b[i];
     }
     for (long i = cols - 1; i >= 0; --i) {
         if (R(i, i) == 0.0) numericsFail(messages::kQrSingular);

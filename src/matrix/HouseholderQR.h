@@ -27,6 +27,11 @@ struct ThinQR {
 // NumericsError.
 ThinQR householderQR(const double* const* a, long row, long col);
 
+// The n x n factors with the signs of the textbook square routine of the numerical library: there every
+// column but the last is reflected, also one already zero below its diagonal, which LAPACK leaves alone;
+// such a column's row of R and column of Q change sign here. Otherwise as householderQR.
+ThinQR squareQR(const double* const* a, long n);
+
 // The tall least-squares problem min |A x - b| (A of m x n, m >= n >= 1) reduced to the square one
 // min |R x - c|: A = Q R and c = the first n entries of Q' b. Both have the same solutions (the residual
 // differs by a constant), and R has the singular values of A.

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <utility>
 
+#include "matrix/DenseKernels.h"
 #include "matrix/Messages.h"
 #include "platform/Alert.h"
 
@@ -19,6 +20,20 @@ void LUDecomposition::luDecomposition(const Matrix& A) {
     std::iota(piv.begin(), piv.end(), 0L);
     pivsign = 1;
     double** lu = LU.A();
+    // A large finite matrix in LAPACK's blocked form: the same pivots (the first largest magnitude) and
+    // factors up to rounding. NaN keeps the loops below, whose comparisons decide what it does.
+    const auto& elements = LU.elements();
+    if (std::max(m, n) >= dense::kLapackOrder && std::min(m, n) >= 1 &&
+        std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); })) {
+        std::vector<long> interchanges;
+        dense::luInPlace(lu, m, n, interchanges);
+        for (long j = 0; j < static_cast<long>(interchanges.size()); ++j) {
+            if (interchanges[j] == j) continue;
+            std::swap(piv[interchanges[j]], piv[j]);
+            pivsign = -pivsign;
+        }
+        return;
+    }
     std::vector<double> column(static_cast<std::size_t>(m));
     for (long j = 0; j < n; ++j) {
         for (long i = 0; i < m; ++i) column[i] = lu[i][j];

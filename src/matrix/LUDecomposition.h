@@ -4,6 +4,9 @@
 // then the largest remaining element becomes its pivot. Misuse (a B of the wrong height, a singular or
 // non-square matrix) is reported by modal alerts titled "Linear Regression Error".
 //
+// From the order at which the dense kernels turn to LAPACK, a finite matrix is factored by LAPACK's blocked
+// partial pivoting: the same pivots (the first of the largest magnitudes) and factors up to rounding.
+//
 // For m < n the factor U has only m rows; rows beyond them count as zero, so such a matrix is singular.
 
 #include <memory>

@@ -137,7 +137,11 @@ long Matrix::QR_solve(const MatrixPtr& A, const MatrixPtr& B, long row, long col
         return matrixerr::kDataError;
     }
     if (isNull(A) || A->m_m < row || A->m_n < col || row < col) return matrixerr::kDataError;
-    const Matrix a = A->getMatrix(0, row - 1, 0, col - 1);
+    // A's leading row x col block; A itself when that is all of it and B does not overwrite it.
+    Matrix block;
+    const bool whole = A->m_m == row && A->m_n == col && B.get() != A.get();
+    if (!whole) block = A->getMatrix(0, row - 1, 0, col - 1);
+    const Matrix& a = whole ? *A : block;
     Matrix q(row, col), r(col, col);
     if (!B) {
         zoridStat().QR_Solve(a.A(), nullptr, row, col, q.A(), r.A());
@@ -290,9 +294,8 @@ long Matrix::matrix_QR_decomp(const MatrixPtr& M, const MatrixPtr& R) {
     if (isNull(M)) return matrixerr::kDataError;
     const long m = M->m_m, n = M->m_n;
     if (!R || R->m_m != n || R->m_n != n || m < n) return matrixerr::kNonConformable;
-    Matrix q(m, n);
-    zoridStat().QR_Solve(M->A(), nullptr, m, n, q.A(), R->A());
-    M->m_block = q.m_block;
+    // Q (m x n, M's own shape) overwrites M in place.
+    zoridStat().QR_Solve(M->A(), nullptr, m, n, M->A(), R->A());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "matrix/DenseKernels.h"
 #include "platform/Log.h"
 
 namespace norvatek {
@@ -272,6 +273,7 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
 void SingularValueDecomposition::singularValueDecomposition(const Matrix& A) {
     m = A.getRowDimension();
     n = A.getColumnDimension();
+    if (fromLapack(A)) return;
     bool converged;
     if (m >= n) {
         converged = decompose(A, n, U, V, s);
@@ -288,6 +290,23 @@ void SingularValueDecomposition::singularValueDecomposition(const Matrix& A) {
     for (Matrix* F : {&U, &V})
         for (long i = 0; i < F->getRowDimension(); ++i)
             for (long j = 0; j < F->getColumnDimension(); ++j) F->set(i, j, kNaN);
+}
+
+bool SingularValueDecomposition::fromLapack(const Matrix& A) {
+    const auto& elements = A.elements();
+    if (std::max(m, n) < dense::kLapackOrder || std::min(m, n) < 1 ||
+        !std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); }))
+        return false;
+    dense::SingularSystem system;
+    if (!dense::lapackSingularSystem(A.A(), m, n, true, system)) return false;
+    // The system's U has n columns, zero beyond min(m, n), and its w n values, zero beyond them.
+    const long k = std::min(m, n);
+    U = Matrix(m, k);
+    for (long i = 0; i < m; ++i) std::copy_n(system.u[i], k, U.A()[i]);
+    V = Matrix(n, n);
+    for (long i = 0; i < n; ++i) std::copy_n(system.v[i], n, V.A()[i]);
+    s.assign(system.w.begin(), system.w.begin() + std::min(m + 1, n));
+    return true;
 }
 
 Matrix SingularValueDecomposition::getS() const {

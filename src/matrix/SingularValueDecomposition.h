@@ -45,6 +45,10 @@ public:
     long n = 0;
 
 private:
+    // From the order where the dense kernels turn to LAPACK, a finite matrix is decomposed by its divide and
+    // conquer routine, with the same shapes, descending non-negative values and orthonormal factors; false
+    // leaves it to the sweeps.
+    bool fromLapack(const Matrix& A);
     // Decomposes the rows x cols block a (rows >= cols) with uCols columns of U (cols, or rows for the
     // whole orthogonal factor) into u, v and w; false when the iteration cap was reached.
     static bool decompose(Matrix a, long uCols, Matrix& u, Matrix& v, std::vector<double>& w);

@@ -279,7 +279,7 @@ Matrix ZoridStatLinearAlgebra::QR_Solve(const double* const* A, const double* co
                                         double* const* q, double* const* r) const {
     Matrix result(std::max(row, 0L), 1);
     if (row < 1 || col < 1) return result;
-    if (row == col) {
+    if (row == col && row < dense::kLapackOrder) {
         const QRdcmp qr(copyBlock(A, row, row));
         if (y) {
             NumVector<double> b(row), t(row), x(row);
@@ -295,8 +295,9 @@ Matrix ZoridStatLinearAlgebra::QR_Solve(const double* const* A, const double* co
             }
         return result;
     }
-    // A system that is not square: least squares through the thin factorisation.
-    const ThinQR qr = householderQR(A, row, col);
+    // A large square system in LAPACK with the square routine's signs; one that is not square: least
+    // squares through the thin factorisation.
+    const ThinQR qr = row == col ? squareQR(A, row) : householderQR(A, row, col);
     if (y) {
         std::vector<double> b(static_cast<std::size_t>(row));
         for (long i = 0; i < row; ++i) b[i] = y[i][0];

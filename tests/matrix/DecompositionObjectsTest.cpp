@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "matrix/MatrixTestSupport.h"
 #include "matrix/SingularValueDecomposition.h"
 #include "matrix/reference/PeripheryReference.h"
+#include "numerics/NumericsTestSupport.h"
 #include "platform/Alert.h"
 
 using namespace norvatek;
@@ -75,6 +78,48 @@ TEST(SingularValueDecomposition, EdgeCases) {
     EXPECT_TRUE(std::isnan(svd.getU().get(0, 0)));
 }
 
+TEST(SingularValueDecomposition, LargeTallSquareAndWideKeepTheirShapesAndOrder) {
+    // From order 64 on LAPACK does the work; the object's shapes and conventions stay.
+    for (const auto& [m, n] : {std::pair{90L, 70L}, std::pair{80L, 80L}, std::pair{70L, 90L}}) {
+        SCOPED_TRACE(std::to_string(m) + " x " + std::to_string(n));
+        const Matrix A = rows(norvatek::test::lcgRows(m, n, 777));
+        const long k = std::min(m, n);
+        SingularValueDecomposition svd;
+        svd.singularValueDecomposition(A);
+        const auto& s = svd.getSingularValues();
+        ASSERT_EQ(static_cast<long>(s.size()), std::min(m + 1, n));
+        if (m < n) {
+            EXPECT_EQ(s.back(), 0.0);
+        }
+        for (long i = 0; i + 1 < k; ++i) EXPECT_GE(s[i], s[i + 1]);
+        EXPECT_GT(s[k - 1], 0.0);
+        const Matrix U = svd.getU(), V = svd.getV();
+        ASSERT_EQ(U.getRowDimension(), m);
+        ASSERT_EQ(U.getColumnDimension(), k);
+        ASSERT_EQ(V.getRowDimension(), n);
+        ASSERT_EQ(V.getColumnDimension(), n);
+        // U'U = I (k x k), V'V = I (n x n: the whole orthogonal factor), A = U [S 0] V'.
+        const Matrix utu = U.transpose().timesMatrix(U), vtv = V.transpose().timesMatrix(V);
+        for (long i = 0; i < k; ++i)
+            for (long j = 0; j < k; ++j) ASSERT_NEAR(utu.get(i, j), i == j, 1e-13);
+        for (long i = 0; i < n; ++i)
+            for (long j = 0; j < n; ++j) ASSERT_NEAR(vtv.get(i, j), i == j, 1e-13);
+        for (long i = 0; i < m; ++i)
+            for (long j = 0; j < n; ++j) {
+                double sum = 0.0;
+                for (long l = 0; l < k; ++l) sum += U.get(i, l) * s[l] * V.get(j, l);
+                ASSERT_NEAR(sum, A.get(i, j), 1e-13);
+            }
+        EXPECT_EQ(svd.rank(), k);
+    }
+    // Non-finite input at that size still ends in the sweeps' NaN results.
+    Matrix bad(70, 70, 1.0);
+    bad.set(3, 4, std::nan(""));
+    SingularValueDecomposition svd;
+    svd.singularValueDecomposition(bad);
+    for (double v : svd.getSingularValues()) EXPECT_TRUE(std::isnan(v));
+}
+
 TEST(LUDecomposition, FactorsSolveAndDeterminant) {
     LUDecomposition lu;
     lu.luDecomposition(rows({{1, 2}, {3, 4}}));
@@ -92,6 +137,47 @@ TEST(LUDecomposition, FactorsSolveAndDeterminant) {
     EXPECT_NEAR(x->get(0, 0), 1, 1e-14);
     EXPECT_NEAR(x->get(1, 0), 2, 1e-14);
     EXPECT_EQ(lu.getDoublePivot(), (std::vector<double>{1, 0}));
+}
+
+TEST(LUDecomposition, LargeMatricesKeepThePivotOrderAndFactors) {
+    // B is column diagonally dominant, so partial pivoting on B exchanges nothing; A holds B's rows in a
+    // shuffled order, row r of A being row order[r] of B, and the pivots must restore B: LU row i is A's
+    // row piv[i] with order[piv[i]] = i. Tall and wide matrices rebuild P A = L U.
+    const long n = 80;
+    auto b = norvatek::test::lcgRows(n, n, 99);
+    for (long j = 0; j < n; ++j) b[j][j] = j % 2 ? n : -n;
+    std::vector<long> order(n);
+    for (long r = 0; r < n; ++r) order[r] = (r * 37 + 11) % n;
+    std::vector<std::vector<double>> a(n);
+    for (long r = 0; r < n; ++r) a[r] = b[order[r]];
+    LUDecomposition lu;
+    lu.luDecomposition(rows(a));
+    const auto piv = lu.getPivot();
+    for (long i = 0; i < n; ++i) ASSERT_EQ(order[piv[i]], i) << i;
+    // The sign of the shuffle by counting its inversions.
+    long inversions = 0;
+    for (long i = 0; i < n; ++i)
+        for (long j = i + 1; j < n; ++j) inversions += piv[i] > piv[j];
+    EXPECT_EQ(lu.pivsign, inversions % 2 ? -1 : 1);
+    for (long i = 0; i < n; ++i) EXPECT_NEAR(lu.getU().get(i, i), b[i][i], 1.0);
+
+    for (const auto& [m, c] : {std::pair{n, n}, std::pair{90L, 70L}, std::pair{70L, 90L}}) {
+        SCOPED_TRACE(std::to_string(m) + " x " + std::to_string(c));
+        const Matrix A = rows(m == n && c == n ? a : norvatek::test::lcgRows(m, c, 5));
+        lu.luDecomposition(A);
+        const auto p = lu.getPivot();
+        const long k = std::min(m, c);
+        for (long i = 0; i < m; ++i)
+            for (long j = 0; j < c; ++j) {
+                double sum = 0.0;
+                for (long l = 0; l <= std::min({i, j, k - 1}); ++l)
+                    sum += (l == i ? 1.0 : lu.LU.get(i, l)) * lu.LU.get(l, j);
+                ASSERT_NEAR(sum, A.get(p[i], j), 1e-12) << i << " " << j;
+                if (j < i && j < k) {
+                    ASSERT_LE(std::fabs(lu.LU.get(i, j)), 1.0);
+                }
+            }
+    }
 }
 
 TEST(LUDecomposition, MisuseShowsItsAlerts) {

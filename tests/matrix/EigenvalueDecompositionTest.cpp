@@ -110,6 +110,30 @@ TEST(EigenvalueDecomposition, MatchesNumpyOn30By30Fixtures) {
     }
 }
 
+TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterations) {
+    // 80 x 80 goes to LAPACK; tred2 and tql2 run by hand on the same matrix give the reference.
+    const Matrix g = rows(test::lcgRows(80, 80, 31337));
+    const Matrix s = g.plus(g.transpose());
+    EigenvalueDecomposition eig;
+    eig.eigenvalueDecomposition(s);
+    ASSERT_TRUE(eig.issymmetric);
+    EigenvalueDecomposition ql;
+    ql.n = 80;
+    ql.d.assign(80, 0.0);
+    ql.e.assign(80, 0.0);
+    ql.V = s;
+    ql.tred2();
+    ql.tql2();
+    for (long k = 0; k < 80; ++k) {
+        EXPECT_NEAR(eig.getRealEigenvalues()[k], ql.d[k], 1e-12) << k;
+        EXPECT_EQ(eig.getImagEigenvalues()[k], 0.0);
+        // Column k up to its sign.
+        const double sign = eig.V.get(0, k) * ql.V.get(0, k) < 0 ? -1.0 : 1.0;
+        for (long i = 0; i < 80; ++i) ASSERT_NEAR(sign * eig.V.get(i, k), ql.V.get(i, k), 1e-10) << i << " " << k;
+    }
+    EXPECT_LT(residual(s, eig), 1e-12);
+}
+
 TEST(EigenvalueDecomposition, NaNStopsAtTheIterationCapAndNonSquareIsRefused) {
     std::vector<std::string> logged;
     auto previous =
@@ -117,7 +141,14 @@ TEST(EigenvalueDecomposition, NaNStopsAtTheIterationCapAndNonSquareIsRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     for (const auto& a : {rows({{1, nan, 0}, {nan, 2, 1}, {0, 1, 3}}),  // symmetric shape, but NaN != NaN
                           rows({{1, 2, 0}, {3, nan, 1}, {0, 1, 3}}), rows({{1, 2}, {2, nan}}),
-                          rows({{1, inf, 0}, {inf, 2, 1}, {0, 1, 3}})}) {  // symmetric: the QL iterations
+                          rows({{1, inf, 0}, {inf, 2, 1}, {0, 1, 3}}),  // symmetric: the QL iterations
+                          [&] {  // also at the size that otherwise goes to LAPACK
+                              Matrix big(70, 70);
+                              for (long i = 0; i < 70; ++i) big.set(i, i, 1.0 + i);
+                              big.set(0, 1, inf);
+                              big.set(1, 0, inf);
+                              return big;
+                          }()}) {
         EigenvalueDecomposition eig;
         eig.eigenvalueDecomposition(a);
         for (double v : eig.getRealEigenvalues()) EXPECT_TRUE(std::isnan(v));

@@ -1,11 +1,15 @@
 #include "matrix/HouseholderQR.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "matrix/MatrixTestSupport.h"
 #include "numerics/NumericsError.h"
+#include "numerics/NumericsTestSupport.h"
+#include "numerics/QRdcmp.h"
 
 using namespace norvatek;
 using norvatek::testing::rows;
@@ -38,4 +42,40 @@ TEST(HouseholderQR, RefusesWideInputAndSingularSolve) {
     const Matrix dependent = rows({{1, 0}, {1, 0}, {1, 0}});
     const ThinQR qr = householderQR(dependent.A(), 3, 2);
     EXPECT_THROW(qr.solve({1, 2, 3}), NumericsError);
+}
+
+TEST(HouseholderQR, LargeSquareFactorsMatchTheTextbookRoutineSignForSign) {
+    // 80 x 80 (LAPACK's size): the first ten columns are upper triangular, so their reflections are the
+    // sign flips LAPACK skips; column 3 is zero from the diagonal down (neither reflects it, R is singular).
+    const long n = 80;
+    auto values = test::lcgRows(n, n, 4242);
+    for (long j = 0; j < 10; ++j)
+        for (long i = j + 1; i < n; ++i) values[i][j] = 0.0;
+    values[3][3] = 0.0;
+    for (const bool singular : {true, false}) {
+        SCOPED_TRACE(singular ? "singular" : "regular");
+        if (!singular) values[3][3] = -0.25;
+        const Matrix a = rows(values);
+        const ThinQR ours = squareQR(a.A(), n);
+        zoridMatrix<double> block(n, n);
+        for (long i = 0; i < n; ++i)
+            for (long j = 0; j < n; ++j) block[i][j] = values[i][j];
+        const QRdcmp textbook(block);
+        for (long i = 0; i < n; ++i)
+            for (long j = 0; j < n; ++j) {
+                ASSERT_NEAR(ours.R(i, j), textbook.r[i][j], 1e-12) << i << " " << j;
+                ASSERT_NEAR(ours.Q(i, j), textbook.qt[j][i], 1e-12) << i << " " << j;
+            }
+        std::vector<double> b(n);
+        for (long i = 0; i < n; ++i) b[i] = std::cos(0.3 * i);
+        if (singular) {
+            EXPECT_THROW(ours.solve(b), NumericsError);
+            continue;
+        }
+        NumVector<double> bv(n), x(n);
+        for (long i = 0; i < n; ++i) bv[i] = b[i];
+        textbook.solve(bv, x);
+        const auto solved = ours.solve(b);
+        for (long i = 0; i < n; ++i) EXPECT_NEAR(solved[i], x[i], 1e-10 * std::max(1.0, std::fabs(x[i])));
+    }
 }

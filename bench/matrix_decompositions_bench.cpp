@@ -1,0 +1,93 @@
+// Benchmarks of the square decompositions at 1000 x 1000: the matrix family's QR (factors alone, and a
+// solve with one right-hand side) and the eigenvalue, LU and singular value decomposition objects. The
+// inputs come from the formula of matrix_bench.cpp; bench/matrix_decompositions_peer.py times the same
+// work in numpy/scipy on the same data in one run and prints both.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "matrix/EigenvalueDecomposition.h"
+#include "matrix/LUDecomposition.h"
+#include "matrix/Matrix.h"
+#include "matrix/SingularValueDecomposition.h"
+
+namespace {
+
+using norvatek::Matrix;
+using norvatek::MatrixPtr;
+
+double element(long i, long j, long salt) {
+    return static_cast<double>((i * 7919 + j * 104729 + i * j * 31 + salt * 17) % 1000) / 1000.0 - 0.5;
+}
+
+Matrix generated(long rows, long cols, long salt) {
+    Matrix m(rows, cols);
+    for (long i = 0; i < rows; ++i)
+        for (long j = 0; j < cols; ++j) m.set(i, j, element(i, j, salt));
+    return m;
+}
+
+// A + A', the symmetric input of the eigenvalue decomposition.
+Matrix symmetric(long n) {
+    const Matrix a = generated(n, n, 1);
+    return a.plus(a.transpose());
+}
+
+// M <- Q and R of A (M holds A on entry; the copy is part of the work, as a caller keeps its A).
+void BM_SquareQrFactors(benchmark::State& state) {
+    const long n = state.range(0);
+    const Matrix a = generated(n, n, 1);
+    Matrix service;
+    for (auto _ : state) {
+        auto m = std::make_shared<Matrix>(a);
+        auto r = std::make_shared<Matrix>(n, n);
+        benchmark::DoNotOptimize(service.matrix_QR_decomp(m, r));
+    }
+}
+BENCHMARK(BM_SquareQrFactors)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// B <- the solution of A x = b through QR.
+void BM_SquareQrSolve(benchmark::State& state) {
+    const long n = state.range(0);
+    const auto a = std::make_shared<Matrix>(generated(n, n, 1));
+    const Matrix b = generated(n, 1, 2);
+    Matrix service;
+    for (auto _ : state) {
+        auto x = std::make_shared<Matrix>(b);
+        benchmark::DoNotOptimize(service.QR_solve(a, x, n, n));
+    }
+}
+BENCHMARK(BM_SquareQrSolve)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ObjectSymmetricEigen(benchmark::State& state) {
+    const Matrix a = symmetric(state.range(0));
+    norvatek::EigenvalueDecomposition eig;
+    for (auto _ : state) {
+        eig.eigenvalueDecomposition(a);
+        benchmark::DoNotOptimize(eig.getRealEigenvalues().data());
+    }
+}
+BENCHMARK(BM_ObjectSymmetricEigen)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ObjectLu(benchmark::State& state) {
+    const Matrix a = generated(state.range(0), state.range(0), 1);
+    norvatek::LUDecomposition lu;
+    for (auto _ : state) {
+        lu.luDecomposition(a);
+        benchmark::DoNotOptimize(lu.det());
+    }
+}
+BENCHMARK(BM_ObjectLu)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ObjectSvd1000(benchmark::State& state) {
+    const Matrix a = generated(state.range(0), state.range(0), 1);
+    norvatek::SingularValueDecomposition svd;
+    for (auto _ : state) {
+        svd.singularValueDecomposition(a);
+        benchmark::DoNotOptimize(svd.getSingularValues().data());
+    }
+}
+BENCHMARK(BM_ObjectSvd1000)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
