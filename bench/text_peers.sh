@@ -4,7 +4,9 @@
 # same run: RegexpTokenizer with the word tokenizer's delimiters written out, lower-casing, and
 # SnowballStemmer("english"). Best of three for the peer. Then the word-vector filter and the text learners
 # on synthetic documents against scikit-learn, and the valence scorer on 10^4 sentences against the
-# reference script of its rules with the lexicon the build wrote.
+# reference script of its rules with the lexicon the build wrote. Each document line prints the ratio of
+# our time to the peer's (one thread each side: the peers run with OPENBLAS_NUM_THREADS=1). Needs
+# python3-sklearn and python3-nltk.
 #
 # Usage: bench/text_peers.sh <path to the text_bench program>
 set -eu
@@ -49,7 +51,10 @@ with open(sys.argv[2], "w", encoding="utf-8") as f:
             tokens.append(t + rng.choice(marks))
         f.write(" ".join(tokens) + "\n")
 PY
-NORVATEK_TEXT_WORDS="$WORDS" NORVATEK_TEXT_DOCS="$DOCS" NORVATEK_TEXT_SENTENCES="$SENTENCES" "$BENCH"
+OURS=${TMPDIR:-/tmp}/norvatek-text-bench.json
+NORVATEK_TEXT_WORDS="$WORDS" NORVATEK_TEXT_DOCS="$DOCS" NORVATEK_TEXT_SENTENCES="$SENTENCES" "$BENCH" \
+    --benchmark_out="$OURS" --benchmark_out_format=json
+export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 $PYTHON - "$HERE/../tests/fixtures/text" "$LEXICON" "$SENTENCES" <<'PY'
 import sys, time
 sys.path.insert(0, sys.argv[1])
@@ -66,31 +71,37 @@ for _ in range(3):
     best = elapsed if best is None else min(best, elapsed)
 print("Reference script of the valence rules: %d sentences in %.0f ms" % (len(sentences), best * 1000))
 PY
-$PYTHON - "$DOCS" <<'PY'
-import sys, time
+$PYTHON - "$DOCS" "$OURS" <<'PY'
+import json, sys, time
 from sklearn.feature_extraction.text import CountVectorizer, TfidfVectorizer
 docs = open(sys.argv[1]).read().splitlines()
-for name, make in (("CountVectorizer", lambda: CountVectorizer(token_pattern=r"\S+", lowercase=False, max_features=1000)),
-                   ("TfidfVectorizer(smooth_idf=False, norm=None)",
-                    lambda: TfidfVectorizer(token_pattern=r"\S+", lowercase=False, smooth_idf=False, norm=None, max_features=1000))):
+ours = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[2]))["benchmarks"]}
+for name, bench, make in (("CountVectorizer", "WordVectors/0/iterations:1",
+                           lambda: CountVectorizer(token_pattern=r"\S+", lowercase=False, max_features=1000)),
+                          ("TfidfVectorizer(smooth_idf=False, norm=None)", "WordVectors/1/iterations:1",
+                           lambda: TfidfVectorizer(token_pattern=r"\S+", lowercase=False, smooth_idf=False, norm=None,
+                                                   max_features=1000))):
     best = None
     for _ in range(3):
         t0 = time.perf_counter()
         m = make().fit_transform(docs).toarray()
         elapsed = time.perf_counter() - t0
         best = elapsed if best is None else min(best, elapsed)
-    print("%s on 10^4 documents, dense output: %.0f ms" % (name, best * 1000))
+    print("%s on 10^4 documents, dense output: %.0f ms; %s %.0f ms, ratio %.2f" %
+          (name, best * 1000, bench, ours[bench], ours[bench] / (best * 1000)))
 PY
-$PYTHON - "$DOCS" <<'PY'
-import sys, time
+$PYTHON - "$DOCS" "$OURS" <<'PY'
+import json, sys, time
 import numpy as np
 from sklearn.feature_extraction.text import CountVectorizer
 from sklearn.linear_model import SGDClassifier
 from sklearn.naive_bayes import MultinomialNB
 docs = open(sys.argv[1]).read().splitlines()
 y = np.arange(len(docs)) % 2
-for name, make in (("CountVectorizer(binary) + MultinomialNB, fit + predict_proba", lambda: MultinomialNB(alpha=1.0)),
-                   ("CountVectorizer(binary) + SGDClassifier(hinge, 30 epochs), fit + predict",
+ours = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[2]))["benchmarks"]}
+for name, bench, make in (("CountVectorizer(binary) + MultinomialNB, fit + predict_proba", "NaiveBayesText/iterations:1",
+                           lambda: MultinomialNB(alpha=1.0)),
+                   ("CountVectorizer(binary) + SGDClassifier(hinge, 30 epochs), fit + predict", "SGDTextEpochs/iterations:1",
                     lambda: SGDClassifier(loss="hinge", alpha=1e-4, learning_rate="constant", eta0=0.01,
                                           max_iter=30, tol=None, shuffle=False))):
     best = None
@@ -101,7 +112,8 @@ for name, make in (("CountVectorizer(binary) + MultinomialNB, fit + predict_prob
         p = m.predict_proba(X) if isinstance(m, MultinomialNB) else m.predict(X)
         elapsed = time.perf_counter() - t0
         best = elapsed if best is None else min(best, elapsed)
-    print("%s on 10^4 documents: %.0f ms" % (name, best * 1000))
+    print("%s on 10^4 documents: %.0f ms; %s %.0f ms, ratio %.2f" %
+          (name, best * 1000, bench, ours[bench], ours[bench] / (best * 1000)))
 PY
 $PYTHON - "$WORDS" "$HERE" <<'PY'
 import sys, time

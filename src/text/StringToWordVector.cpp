@@ -4,6 +4,7 @@
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
@@ -14,9 +15,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <set>
+#include <unordered_map>
 
 namespace norvatek {
 namespace {
@@ -44,7 +46,7 @@ const std::shared_ptr<const TagSet>& StringToWordVector::TAGS_FILTER() {
 }
 
 StringToWordVector::StringToWordVector()
-    : m_Tokenizer(std::make_unique<WordTokenizer>()), m_StemWordsEnglish(builtInStemTable()) {
+    : m_Tokenizer(std::make_unique<WordTokenizer>()) {
     m_cleaner.lowerCaseTokens = false;
     m_cleaner.useStopList = false;
 }
@@ -131,9 +133,11 @@ std::shared_ptr<const StringToWordVector::StemTable> StringToWordVector::builtIn
 }
 
 std::optional<std::string> StringToWordVector::getFirstStemKey(const std::string& stem) const {
-    if (!m_StemWordsEnglish) return std::nullopt;
-    const auto it = m_StemWordsEnglish->wordsByStem.find(stem);
-    if (it == m_StemWordsEnglish->wordsByStem.end()) return std::nullopt;
+    // The built-in table is read on first use, by a report, not by every filter made.
+    const auto& table = m_StemWordsEnglish ? m_StemWordsEnglish : builtInStemTable();
+    if (!table) return std::nullopt;
+    const auto it = table->wordsByStem.find(stem);
+    if (it == table->wordsByStem.end()) return std::nullopt;
     return it->second;
 }
 
@@ -193,10 +197,30 @@ bool StringToWordVector::batchFinished() {
     return !m_Queue.empty();
 }
 
+// The rows of the first batch, made together: their values in one block that the rows keep alive (the
+// output is dense, a row as long as the dictionary), instead of one array per row built and then copied.
+struct StringToWordVector::RowBlock {
+    std::vector<double> values;
+    std::vector<Instance> rows;
+};
+
 void StringToWordVector::convertFirstBatch() {
+    const auto& input = m_InputFormat->enumerateInstances();
+    const std::size_t width = static_cast<std::size_t>(m_OutputFormat ? m_OutputFormat->numAttributes() : 0);
+    auto block = std::make_shared<RowBlock>();
+    block->values.reserve(input.size() * width);
+    platform::adviseHugePages(block->values.data(), block->values.capacity() * sizeof(double));
+    block->values.assign(input.size() * width, 0.0);
+    block->rows.resize(input.size());
     std::vector<std::shared_ptr<Instance>> rows;
-    long firstWord = 0;
-    for (const auto& row : m_InputFormat->enumerateInstances()) firstWord = convertInstancewoDocNorm(*row, rows);
+    rows.reserve(input.size());
+    for (std::size_t r = 0; r < input.size(); ++r) {
+        const std::span<double> values(block->values.data() + r * width, width);
+        convertValues(*input[r], values);
+        block->rows[r].instanceInBlock(input[r]->weight(), values);
+        rows.push_back(std::shared_ptr<Instance>(block, &block->rows[r]));
+    }
+    const long firstWord = m_firstWord;
     if (m_filterType != FILTER_NONE) {
         // An empty first batch leaves the average unset rather than 0 / 0.
         if (!rows.empty()) {
@@ -262,8 +286,16 @@ bool StringToWordVector::determineDictionary() {
         }
     }
     const long n = numDictionaries();
-    std::vector<WordCounts> dictionaries(static_cast<std::size_t>(n));
+    // Words are counted in hash tables (a lookup per token) and put in word order once, at the end.
+    struct Tally {
+        long count = 0;
+        long docCount = 0;
+        long lastDocument = -1;  // the row that last counted the word in docCount
+    };
+    using Tallies = std::unordered_map<std::string, Tally>;
+    std::vector<Tallies> dictionaries(static_cast<std::size_t>(n));
     resetStatistics();
+    std::vector<std::unordered_map<std::string, double>> statistics(m_statistics.size());
     determineSelectedRange();
     m_cleaner.beginDictionaryPass();
     platform::startProgress();
@@ -273,6 +305,7 @@ bool StringToWordVector::determineDictionary() {
     const long N = static_cast<long>(rows.size());
     const long pruneEvery = m_PeriodicPruningRate > 0 ? std::lround(static_cast<double>(N) * m_PeriodicPruningRate / 100.0) : 0;
     const bool nominalClass = !m_statistics.empty();
+    std::string w;
     for (long i = 0; i < N; ++i) {
         if (i % 256 == 0 && platform::pollStopRequest()) {
             platform::stopProgress();
@@ -285,7 +318,6 @@ bool StringToWordVector::determineDictionary() {
         if (nominalClass && classKnown) (*m_probOfClassField)[static_cast<std::size_t>(classValue)] += row.weight();
         // With one dictionary per class a row without a class goes into none (it is still converted).
         const long d = perClass() ? classValue : 0;
-        std::set<std::string> documentWords;
         for (long a = 0; a < row.numAttributes(); ++a) {
             if (!m_SelectedRange.isInRange(a) || row.isMissing(a) || !m_Tokenizer) continue;
             const auto text = row.stringValueIndex(a);
@@ -296,30 +328,36 @@ bool StringToWordVector::determineDictionary() {
                 if (!token) continue;
                 const auto word = m_cleaner.dictionaryWord(*token);
                 if (!word) continue;
-                const std::string w = fromUnits(word->word);
+                w = fromUnits(word->word);
                 if (d >= 0) {
-                    documentWords.insert(w);
-                    ++dictionaries[static_cast<std::size_t>(d)][w].count;
+                    Tally& tally = dictionaries[static_cast<std::size_t>(d)][w];
+                    ++tally.count;
+                    // A word counts once per document in docCount.
+                    if (tally.lastDocument != i) {
+                        tally.lastDocument = i;
+                        ++tally.docCount;
+                    }
                 }
                 if (nominalClass && classKnown) {
-                    auto& weights = m_statistics[static_cast<std::size_t>(classValue)];
+                    auto& weights = statistics[static_cast<std::size_t>(classValue)];
                     weights[w] += row.weight();
                     if (word->hit == TokenCleaner::Hit::Positive) weights["+POSITIVE+"] += row.weight();
                     if (word->hit == TokenCleaner::Hit::Negative) weights["-NEGATIVE-"] += row.weight();
                 }
             }
         }
-        if (d >= 0)
-            for (const auto& w : documentWords) ++dictionaries[static_cast<std::size_t>(d)][w].docCount;
         if (pruneEvery >= 1 && i > 0 && i % pruneEvery == 0)
             for (auto& dictionary : dictionaries) std::erase_if(dictionary, [](const auto& e) { return e.second.count <= 1; });
     }
+    for (std::size_t c = 0; c < statistics.size(); ++c)
+        for (auto& [word, weight] : statistics[c]) m_statistics[c].emplace(word, weight);
 
     // Thresholds: the W-th largest count, ties kept; W of 0 or less keeps every word.
     std::vector<long> thresholds(static_cast<std::size_t>(n), m_minTermFreq);
     for (long z = 0; z < n; ++z) {
         std::vector<long> counts;
-        for (const auto& [w, e] : dictionaries[static_cast<std::size_t>(z)]) counts.push_back(e.count);
+        counts.reserve(dictionaries[static_cast<std::size_t>(z)].size());
+        for (const auto& [word, e] : dictionaries[static_cast<std::size_t>(z)]) counts.push_back(e.count);
         sortArray(counts);
         const long c = static_cast<long>(counts.size());
         if (m_WordsToKeep > 0 && c >= m_WordsToKeep)
@@ -334,13 +372,20 @@ bool StringToWordVector::determineDictionary() {
         attributes.push_back(m_InputFormat->attributeIndex(a)->copy());
     }
     m_firstWord = static_cast<long>(attributes.size());
+    // The kept words of each dictionary in word order (UTF-8 keys compare as code points); a word kept by
+    // an earlier dictionary keeps its place.
     std::map<std::string, long> dictionary;
-    for (long z = 0; z < n; ++z)
-        for (const auto& [w, e] : dictionaries[static_cast<std::size_t>(z)]) {
-            if (e.count < thresholds[static_cast<std::size_t>(z)] || dictionary.contains(w)) continue;
-            dictionary[w] = static_cast<long>(attributes.size());
-            attributes.push_back(AttributeProperties::numeric(m_Prefix + w));
+    std::vector<const std::string*> kept;
+    for (long z = 0; z < n; ++z) {
+        kept.clear();
+        for (const auto& [word, e] : dictionaries[static_cast<std::size_t>(z)])
+            if (e.count >= thresholds[static_cast<std::size_t>(z)]) kept.push_back(&word);
+        std::sort(kept.begin(), kept.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+        for (const std::string* word : kept) {
+            if (!dictionary.try_emplace(*word, static_cast<long>(attributes.size())).second) continue;
+            attributes.push_back(AttributeProperties::numeric(m_Prefix + *word));
         }
+    }
     m_DocsCounts.assign(attributes.size(), 0);
     if (!m_CountField) m_CountField.emplace();
     for (const auto& [w, index] : dictionary)
@@ -351,6 +396,9 @@ bool StringToWordVector::determineDictionary() {
             (*m_CountField)[w] = it->second.count;
         }
     m_Dictionary = std::move(dictionary);
+    m_DictionaryIndex.clear();
+    m_DictionaryIndex.reserve(m_Dictionary.size());
+    for (const auto& [word, index] : m_Dictionary) m_DictionaryIndex.emplace(word, index);
     m_NumInstances = N;
     m_published.clear();
     for (std::size_t c = 0; c < m_statistics.size(); ++c) m_published[std::to_string(c)] = m_statistics[c];
@@ -367,6 +415,12 @@ bool StringToWordVector::determineDictionary() {
 long StringToWordVector::convertInstancewoDocNorm(const Instance& instance, std::vector<std::shared_ptr<Instance>>& out) {
     const long attributes = m_OutputFormat ? m_OutputFormat->numAttributes() : 0;
     std::vector<double> values(static_cast<std::size_t>(attributes), 0.0);
+    convertValues(instance, values);
+    out.push_back(Instance::make(instance.weight(), std::move(values)));
+    return m_firstWord;
+}
+
+void StringToWordVector::convertValues(const Instance& instance, std::span<double> values) {
     long p = 0;
     for (long a = 0; a < instance.numAttributes() && p < m_firstWord; ++a) {
         if (m_SelectedRange.isInRange(a)) continue;
@@ -391,12 +445,13 @@ long StringToWordVector::convertInstancewoDocNorm(const Instance& instance, std:
             if (!token) continue;
             const auto word = m_cleaner.conversionWord(*token);
             if (!word) continue;
-            const auto it = m_Dictionary.find(fromUnits(*word));
-            if (it == m_Dictionary.end()) continue;
+            const auto it = m_DictionaryIndex.find(fromUnits(*word));
+            if (it == m_DictionaryIndex.end()) continue;
             auto& v = values[static_cast<std::size_t>(it->second)];
             v = m_OutputCounts ? v + 1.0 : 1.0;
         }
     }
+    const long attributes = static_cast<long>(values.size());
     for (long x = m_firstWord; x < attributes; ++x) {
         auto& v = values[static_cast<std::size_t>(x)];
         if (m_TFTransform) v = std::log(1.0 + v);
@@ -405,8 +460,6 @@ long StringToWordVector::convertInstancewoDocNorm(const Instance& instance, std:
             v = v == 0.0 ? 0.0 : v * std::log(static_cast<double>(m_NumInstances) / D);
         }
     }
-    out.push_back(Instance::make(instance.weight(), std::move(values)));
-    return m_firstWord;
 }
 
 void StringToWordVector::normalizeInstance(Instance& instance, long firstWord) const {

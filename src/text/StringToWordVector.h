@@ -17,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace norvatek {
@@ -26,13 +28,7 @@ class StringToWordVector : public Filter {
 public:
     static constexpr long FILTER_NONE = 0, FILTER_NORMALIZE_ALL = 1, FILTER_NORMALIZE_TEST_ONLY = 2;
     static const std::shared_ptr<const TagSet>& TAGS_FILTER();
-    // One word's tallies in one class dictionary of a pass.
-    struct Entry {
-        long count = 0;
-        long docCount = 0;
-    };
     // Words in code-point order (UTF-8 keys compare as code points).
-    using WordCounts = std::map<std::string, Entry>;
     using WordWeights = std::map<std::string, double>;
 
     StringToWordVector();
@@ -51,6 +47,8 @@ public:
     bool determineDictionary();
     // Appends the converted (not yet normalised) row; answers the number of copied attributes.
     long convertInstancewoDocNorm(const Instance& instance, std::vector<std::shared_ptr<Instance>>& out);
+    // The converted values of the row written into `values` (as long as the output format, zeros).
+    void convertValues(const Instance& instance, std::span<double> values);
     // Scales the word values to the average document length; throws NormalizeError when it is unset.
     void normalizeInstance(Instance& instance, long firstWord) const;
     // Ascending Shell sort with the gaps 1, 4, 13, 40, ...
@@ -149,6 +147,7 @@ private:
     void resetStatistics();
     void takeInStatistics(const Instance& row);
     void convertFirstBatch();
+    struct RowBlock;
 
     // Settings.
     long m_filterType = FILTER_NONE;
@@ -168,6 +167,7 @@ private:
 
     // State of the first batch.
     std::map<std::string, long> m_Dictionary;
+    std::unordered_map<std::string, long> m_DictionaryIndex;  // the same words, for the lookup per token
     std::vector<long> m_DocsCounts;
     long m_NumInstances = -1;
     double m_AvgDocLength = -1.0;
@@ -182,7 +182,7 @@ private:
         std::multimap<std::string, std::string> wordsByStem;  // words of one stem in word order
     };
     static std::shared_ptr<const StemTable> builtInStemTable();
-    std::shared_ptr<const StemTable> m_StemWordsEnglish;
+    std::shared_ptr<const StemTable> m_StemWordsEnglish;  // none: the built-in table
 };
 
 }  // namespace norvatek
