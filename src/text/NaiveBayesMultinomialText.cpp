@@ -170,14 +170,17 @@ void NaiveBayesMultinomialText::updateDictionaries(const Instance& instance) {
     const long classes = static_cast<long>(m_wordsPerClass->size());
     if (c >= m_wordsPerClass->size()) return;
     const double length = m_normalize ? documentLength(false) : 0;
-    auto& own = (*m_words)[classKey(static_cast<long>(c))];
+    std::vector<WordMap*> dictionaries(static_cast<std::size_t>(classes));
+    for (long k = 0; k < classes; ++k) dictionaries[static_cast<std::size_t>(k)] = &(*m_words)[classKey(k)];
     for (const auto& [word, count] : m_input) {
         const double f = amountOf(count.m_count, length);
+        Count* own = nullptr;
         for (long k = 0; k < classes; ++k) {
-            auto& dictionary = (*m_words)[classKey(k)];
-            if (dictionary.try_emplace(word, m_leplace).second) (*m_wordsPerClass)[static_cast<std::size_t>(k)] += m_leplace;
+            const auto [entry, added] = dictionaries[static_cast<std::size_t>(k)]->try_emplace(word, m_leplace);
+            if (added) (*m_wordsPerClass)[static_cast<std::size_t>(k)] += m_leplace;
+            if (static_cast<std::size_t>(k) == c) own = &entry->second;
         }
-        own[word].m_count += f;
+        own->m_count += f;
         (*m_wordsPerClass)[c] += f;
     }
     pruneDictionary(false);
@@ -242,21 +245,44 @@ std::optional<std::vector<double>> NaiveBayesMultinomialText::distributionForIns
     const std::size_t classes = m_probOfClass->size();
     std::vector<double> scores(classes, 0.0);
     const double length = m_normalize ? documentLength(true) : 0;
+    // Each word of the row looked up once in each class dictionary: its count there (the Laplace count
+    // when absent), row by row; a word in no dictionary is left out.
+    std::vector<const WordMap*> dictionaries(classes, nullptr);
+    for (std::size_t i = 0; i < classes; ++i) {
+        const auto found = m_words->find(classKey(static_cast<long>(i)));
+        if (found != m_words->end()) dictionaries[i] = &found->second;
+    }
+    std::vector<double> amounts;
+    std::vector<double> counts;
+    amounts.reserve(m_input.size());
+    counts.reserve(m_input.size() * classes);
+    for (const auto& [word, count] : m_input) {
+        bool known = false;
+        const std::size_t first = counts.size();
+        for (std::size_t i = 0; i < classes; ++i) {
+            double c = m_leplace;
+            if (dictionaries[i]) {
+                const auto it = dictionaries[i]->find(word);
+                if (it != dictionaries[i]->end()) {
+                    c = it->second.m_count;
+                    known = true;
+                }
+            }
+            counts.push_back(c);
+        }
+        if (!known && !isKnown(word)) {
+            counts.resize(first);
+            continue;
+        }
+        amounts.push_back(amountOf(count.m_count, length));
+    }
     for (std::size_t i = 0; i < classes; ++i) {
         scores[i] = std::log((*m_probOfClass)[i]);
-        const auto found = m_words->find(classKey(static_cast<long>(i)));
-        const WordMap* dictionary = found == m_words->end() ? nullptr : &found->second;
         double total = 0;
-        for (const auto& [word, count] : m_input) {
-            if (!isKnown(word)) continue;
-            const double f = amountOf(count.m_count, length);
+        for (std::size_t w = 0; w < amounts.size(); ++w) {
+            const double f = amounts[w];
             total += f;
-            double c = m_leplace;
-            if (dictionary) {
-                const auto it = dictionary->find(word);
-                if (it != dictionary->end()) c = it->second.m_count;
-            }
-            scores[i] += f * std::log(c);
+            scores[i] += f * std::log(counts[w * classes + i]);
         }
         if (m_wordsPerClass && i < m_wordsPerClass->size() && (*m_wordsPerClass)[i] > 0)
             scores[i] -= total * std::log((*m_wordsPerClass)[i]);

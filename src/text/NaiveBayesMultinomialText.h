@@ -9,6 +9,7 @@
 // Copies are deep (through the archive, which carries the training header and the word totals), so a
 // copy or a decoded model classifies as its source.
 
+#include "text/WordCountMap.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Aggregateable.h"
 #include "classifiers/framework/UpdateableClassifier.h"
@@ -26,8 +27,8 @@ namespace norvatek {
 
 class NaiveBayesMultinomialText : public AbstractClassifier, public UpdateableClassifier, public Aggregateable {
 public:
-    // Words in code-point order (UTF-8 keys compare as code points).
-    using WordMap = std::map<std::string, Count>;
+    // Words in code-point order (UTF-8 keys compare as code points), looked up by hash.
+    using WordMap = WordCountMap;
 
     NaiveBayesMultinomialText();
     NaiveBayesMultinomialText(const NaiveBayesMultinomialText& other);

@@ -236,45 +236,51 @@ bool SGDText::train(const InstancesDataset& data) {
     platform::setMessage(textmsg::kTrainingTextModel);
     // A row's words are the same in every epoch (the stop list and cleaning stay fixed during a build, and
     // only the first epoch prunes), so the later epochs step on the words of the first, looked up once.
-    std::vector<std::optional<Dictionary>> words(static_cast<std::size_t>(data.numInstances()));
-    std::vector<Resolved> resolved;
+    // Without periodic pruning no entry leaves the dictionary during the first epoch, so a row's words
+    // looked up for its step there are the ones the later epochs use; with it they are looked up again
+    // after the first epoch.
+    const bool prunes = m_periodicP >= 1;
+    const auto rows = static_cast<std::size_t>(data.numInstances());
+    std::vector<std::optional<Dictionary>> words(prunes ? rows : 0);
+    std::vector<Resolved> resolved(rows);
+    std::vector<bool> stepped(rows, false);
     for (long epoch = 0; epoch < m_epochs; ++epoch) {
         if (platform::pollStopRequest()) {
             // The epochs done so far stay a usable model.
             platform::setMessage(platform::stringWithFormat(textmsg::kEpochsStopped, epoch, m_epochs));
             return false;
         }
-        if (epoch == 1) {
-            resolved.resize(words.size());
-            for (std::size_t r = 0; r < words.size(); ++r)
+        if (epoch == 1 && prunes)
+            for (std::size_t r = 0; r < rows; ++r)
                 if (words[r]) resolved[r] = resolve(*words[r]);
-        }
         for (long r = 0; r < data.numInstances(); ++r) {
             const Instance& row = *data.instance(r);
             const auto i = static_cast<std::size_t>(r);
             if (epoch == 0) {
-                updateClassifier(row, true);
-                if (!Instance::isMissingValue(row.classValue())) words[i] = m_inputVector;
-            } else if (words[i]) {
+                if (!learns(row)) continue;
+                tokenizeInstance(row, true);
+                Resolved found = resolve(m_inputVector);
+                step(row, found);
+                stepped[i] = true;
+                if (prunes)
+                    words[i] = m_inputVector;
+                else
+                    resolved[i] = std::move(found);
+            } else if (stepped[i]) {
                 step(row, resolved[i]);
-            } else {
-                updateClassifier(row, false);
             }
         }
-    }
-    if (m_epochs > 1 && !words.empty()) {
-        for (std::size_t r = words.size(); r-- > 0;)
-            if (words[r]) {
-                m_inputVector = *words[r];
-                break;
-            }
     }
     platform::clearMessage(textmsg::kTrainingTextModel);
     return true;
 }
 
+bool SGDText::learns(const Instance& instance) {
+    return instance.dataset() != nullptr && instance.dataset()->classIndex() >= 0 && !instance.classIsMissing();
+}
+
 void SGDText::updateClassifier(const Instance& instance, bool updateDictionary) {
-    if (instance.dataset() == nullptr || instance.dataset()->classIndex() < 0 || instance.classIsMissing()) return;
+    if (!learns(instance)) return;
     tokenizeInstance(instance, updateDictionary);
     step(instance, resolve(m_inputVector));
 }

@@ -15,6 +15,7 @@
 #include "data/core/Count.h"
 #include "data/options/Tag.h"
 #include "text/TokenCleaner.h"
+#include "text/WordCountMap.h"
 #include "text/WordTokenizer.h"
 
 #include <map>
@@ -33,7 +34,7 @@ public:
     // The loss tags: keys 1 to 5, IDs 0 to 4 (the same set as the numeric learner's).
     static const std::shared_ptr<const TagSet>& TAGS_SELECTION();
     // Words in code-point order; m_count the weighted count, m_weight the coefficient.
-    using Dictionary = std::map<std::string, Count>;
+    using Dictionary = WordCountMap;
 
     SGDText();
     SGDText(const SGDText& other);
@@ -150,6 +151,8 @@ private:
     };
     using Resolved = std::vector<ResolvedWord>;
     Resolved resolve(const Dictionary& words);
+    // Whether a row takes part in training: it has a dataset with a class, and its class value.
+    static bool learns(const Instance& instance);
     // The gradient step of one row (and the calibration model's update).
     void step(const Instance& instance, const Resolved& words);
     // Moves the scale into the stored coefficients.
