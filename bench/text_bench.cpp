@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <libstemmer.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -113,6 +114,11 @@ void DictionaryPass(benchmark::State& state) {
 }
 BENCHMARK(DictionaryPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The best of three runs, as the peer script times its peers.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 // The synthetic documents, classes alternating.
 std::shared_ptr<InstancesDataset> documents() {
     const char* path = std::getenv("NORVATEK_TEXT_DOCS");
@@ -142,7 +148,7 @@ void WordVectors(benchmark::State& state) {
         state.counters["words"] = static_cast<double>(filter.m_DictionaryField().size());
     }
 }
-BENCHMARK(WordVectors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WordVectors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest);
 
 // Text naive Bayes: training on the documents, then every document classified.
 void NaiveBayesText(benchmark::State& state) {
@@ -157,7 +163,7 @@ void NaiveBayesText(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(NaiveBayesText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(NaiveBayesText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest);
 
 // Text SGD: 30 epochs of hinge loss, then every document classified.
 void SGDTextEpochs(benchmark::State& state) {
@@ -173,7 +179,7 @@ void SGDTextEpochs(benchmark::State& state) {
         state.counters["words"] = static_cast<double>(model.getDictionarySize());
     }
 }
-BENCHMARK(SGDTextEpochs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SGDTextEpochs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest);
 
 // The valence scorer, one sentence at a time.
 void ValenceSentences(benchmark::State& state) {

@@ -5,7 +5,7 @@
 # SnowballStemmer("english"). Best of three for the peer. Then the word-vector filter and the text learners
 # on synthetic documents against scikit-learn, and the valence scorer on 10^4 sentences against the
 # reference script of its rules with the lexicon the build wrote. Each document line prints the ratio of
-# our time to the peer's (one thread each side: the peers run with OPENBLAS_NUM_THREADS=1). Needs
+# our best of three runs to the peer's (one thread each side: the peers run with OPENBLAS_NUM_THREADS=1). Needs
 # python3-sklearn and python3-nltk.
 #
 # Usage: bench/text_peers.sh <path to the text_bench program>
@@ -75,10 +75,10 @@ $PYTHON - "$DOCS" "$OURS" <<'PY'
 import json, sys, time
 from sklearn.feature_extraction.text import CountVectorizer, TfidfVectorizer
 docs = open(sys.argv[1]).read().splitlines()
-ours = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[2]))["benchmarks"]}
-for name, bench, make in (("CountVectorizer", "WordVectors/0/iterations:1",
+ours = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[2]))["benchmarks"] if b.get("aggregate_name") == "min"}
+for name, bench, make in (("CountVectorizer", "WordVectors/0/iterations:1/repeats:3",
                            lambda: CountVectorizer(token_pattern=r"\S+", lowercase=False, max_features=1000)),
-                          ("TfidfVectorizer(smooth_idf=False, norm=None)", "WordVectors/1/iterations:1",
+                          ("TfidfVectorizer(smooth_idf=False, norm=None)", "WordVectors/1/iterations:1/repeats:3",
                            lambda: TfidfVectorizer(token_pattern=r"\S+", lowercase=False, smooth_idf=False, norm=None,
                                                    max_features=1000))):
     best = None
@@ -98,10 +98,10 @@ from sklearn.linear_model import SGDClassifier
 from sklearn.naive_bayes import MultinomialNB
 docs = open(sys.argv[1]).read().splitlines()
 y = np.arange(len(docs)) % 2
-ours = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[2]))["benchmarks"]}
-for name, bench, make in (("CountVectorizer(binary) + MultinomialNB, fit + predict_proba", "NaiveBayesText/iterations:1",
+ours = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[2]))["benchmarks"] if b.get("aggregate_name") == "min"}
+for name, bench, make in (("CountVectorizer(binary) + MultinomialNB, fit + predict_proba", "NaiveBayesText/iterations:1/repeats:3",
                            lambda: MultinomialNB(alpha=1.0)),
-                   ("CountVectorizer(binary) + SGDClassifier(hinge, 30 epochs), fit + predict", "SGDTextEpochs/iterations:1",
+                   ("CountVectorizer(binary) + SGDClassifier(hinge, 30 epochs), fit + predict", "SGDTextEpochs/iterations:1/repeats:3",
                     lambda: SGDClassifier(loss="hinge", alpha=1e-4, learning_rate="constant", eta0=0.01,
                                           max_iter=30, tol=None, shuffle=False))):
     best = None
