@@ -19,6 +19,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QBarSeries>
+#include <QBarSet>
+#include <QLegend>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -415,6 +417,26 @@ TEST_F(SegmentationWindowsTest, TheFiniteMixtureRunsFromTheTabOnTheSampleDataset
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->count(), 3);
     EXPECT_EQ(app.pane->chartView(2)->chart()->series().front()->type(), QAbstractSeries::SeriesTypeScatter);
+    // The legend area stays empty until a bar is clicked; then it names every bar series in its colour,
+    // and the next drawing empties it again.
+    QChart* legendArea = app.pane->chartView(3)->chart();
+    EXPECT_EQ(app.pane->chartView(3)->objectName(), QStringLiteral("legendView"));
+    EXPECT_TRUE(legendArea->series().isEmpty());
+    emit bars->barSets()[1]->clicked(0);
+    legendArea = app.pane->chartView(3)->chart();
+    ASSERT_EQ(legendArea->series().size(), 1);
+    EXPECT_TRUE(legendArea->legend()->isVisible());
+    EXPECT_FALSE(app.pane->chartView(1)->chart()->legend()->isVisible());
+    const auto* entries = qobject_cast<QBarSeries*>(legendArea->series().front());
+    ASSERT_EQ(entries->count(), 3);
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_EQ(entries->barSets()[v]->label(), bars->barSets()[v]->label());
+        EXPECT_EQ(entries->barSets()[v]->color(), bars->barSets()[v]->color());
+    }
+    EXPECT_EQ(app.pane->chartView(1)->chart()->axes(Qt::Horizontal).front()->titleText(), bars->barSets()[1]->label());
+    app.pane->controller().plotSegments();
+    EXPECT_TRUE(app.pane->chartView(3)->chart()->series().isEmpty());
+    bars = qobject_cast<QBarSeries*>(app.pane->chartView(1)->chart()->series().front());
     EXPECT_FALSE(alerts().contains(msg::kScattergramDataError) || alerts().contains(msg::kNoDataToPlot));
 
     // Each profile pairs the run's variables (Height, Income, Weight) with the engine's averages of them,

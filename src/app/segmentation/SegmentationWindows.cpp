@@ -12,7 +12,9 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
 #include <QLegendMarker>
+#include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
@@ -615,8 +617,8 @@ QWidget* SegmentationPane::buildCharts() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("segmentationCharts"));
     auto* grid = new QGridLayout(page);
-    const char* names[] = {"chartPieChartView", "chartHistogramView", "chartScattergramView"};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"chartPieChartView", "chartHistogramView", "chartScattergramView", "legendView"};
+    for (int i = 0; i < 4; ++i) {
         m_chartViews[i] = new QChartView(page);
         m_chartViews[i]->setObjectName(QString::fromLatin1(names[i]));
         m_chartViews[i]->setRenderHint(QPainter::Antialiasing);
@@ -624,7 +626,8 @@ QWidget* SegmentationPane::buildCharts() {
     }
     grid->addWidget(m_chartViews[0], 0, 0);
     grid->addWidget(m_chartViews[1], 0, 1);
-    grid->addWidget(m_chartViews[2], 1, 0, 1, 2);
+    grid->addWidget(m_chartViews[2], 1, 0);
+    grid->addWidget(m_chartViews[3], 1, 1);
     return page;
 }
 
@@ -687,7 +690,6 @@ void SegmentationPane::drawCharts() {
     series->attachAxis(segments);
     series->attachAxis(averages);
     replaceChart(m_chartViews[1], bars);
-    showBarTitles();
 
     // The scattergram of the two chosen variables over the chosen segment.
     QChart* scatter = newChart(QString::fromUtf8(segmentwinmsg::kScattergramTitle), QChart::ChartThemeBlueCerulean);
@@ -708,14 +710,42 @@ void SegmentationPane::drawCharts() {
     points->attachAxis(y);
     scatter->legend()->setVisible(false);
     replaceChart(m_chartViews[2], scatter);
+
+    // The legend area: an empty graph of its own, rebuilt at every drawing (so a bar legend goes away).
+    QChart* legend = newChart(QString(), QChart::ChartThemeDark);
+    legend->legend()->setVisible(false);
+    replaceChart(m_chartViews[3], legend);
+    showBarTitles();
 }
 
 void SegmentationPane::showBarTitles() {
     const SegmentationChartData& data = m_controller.chartData();
     QChart* bars = m_chartViews[1]->chart();
     for (QAbstractAxis* axis : bars->axes(Qt::Horizontal)) axis->setTitleText(qtext(data.histogramXAxisTitle));
-    bars->legend()->setVisible(!data.barLegend.empty());
-    bars->legend()->setAlignment(Qt::AlignBottom);
+    bars->legend()->setVisible(false);
+    // After a click on a bar the legend area names every bar series in its colour.
+    QChart* area = m_chartViews[3]->chart();
+    if (data.barLegend.empty() || !area || !area->series().isEmpty()) return;
+    auto* entries = new QBarSeries;
+    const auto* shown = bars->series().isEmpty() ? nullptr : qobject_cast<QBarSeries*>(bars->series().front());
+    for (const std::string& variable : data.barLegend) {
+        auto* entry = new QBarSet(qtext(variable));
+        if (shown)
+            for (QBarSet* set : shown->barSets())
+                if (set->label() == entry->label()) entry->setColor(set->color());
+        entries->append(entry);
+    }
+    area->addSeries(entries);
+    QLegend* legend = area->legend();
+    legend->setVisible(true);
+    legend->setAlignment(Qt::AlignLeft);
+    legend->setLabelColor(Qt::yellow);
+    QFont font = legend->font();
+    font.setPointSize(10);
+    legend->setFont(font);
+    legend->setBackgroundVisible(true);
+    legend->setBrush(QColor::fromRgbF(0.15, 0.15, 0.15));
+    legend->setPen(QPen(Qt::gray, 1));
 }
 
 SegmentationPane* addSegmentationWindows(QWidget* page) {

@@ -106,7 +106,7 @@ public:
     QTabWidget* sections() const { return m_sections; }
     QListWidget* outputTable() const { return m_outputTable; }
     QTextEdit* textResultsView() const { return m_output; }
-    // The pie, the bar chart of the averages and the scattergram.
+    // The pie, the bar chart of the averages, the scattergram and the legend area.
     QChartView* chartView(int which) const { return m_chartViews[static_cast<std::size_t>(which)]; }
 
 private:
@@ -134,7 +134,7 @@ private:
     QPushButton* m_refresh = nullptr;
     QPushButton* m_clear = nullptr;
     QProgressBar* m_progress = nullptr;
-    std::array<QChartView*, 3> m_chartViews{};
+    std::array<QChartView*, 4> m_chartViews{};
     bool m_showing = false;
 };
 
