@@ -539,6 +539,10 @@ TEST_F(Screenshot, FiniteMixturePreferencesOutputAndCharts) {
     QTest::qWait(100);
     saveScreenshot(app.window, "norvatek-finite-mixture-output.png");
     app.pane->sections()->setCurrentIndex(app.pane->sections()->indexOf(app.pane->chartView(0)->parentWidget()));
+    // A click on a bar shows the legend of the averages in the legend area.
+    auto* bars = qobject_cast<QBarSeries*>(app.pane->chartView(1)->chart()->series().front());
+    ASSERT_NE(bars, nullptr);
+    emit bars->barSets().front()->clicked(0);
     QTest::qWait(100);
     saveScreenshot(app.window, "norvatek-finite-mixture-charts.png");
 }
