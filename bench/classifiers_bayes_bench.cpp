@@ -1,9 +1,16 @@
-// Naive Bayes on 10^5 x 20 numeric rows (3 classes; training, then predicting every row) and multinomial
-// naive Bayes on 10^4 documents x 1000 word counts (5 classes). The data come from the 64-bit LCG below;
-// classifiers_bayes_peers.sh times GaussianNB and MultinomialNB of scikit-learn on the same data in one run.
+// Naive Bayes on 10^5 x 20 numeric rows (3 classes; training, then predicting every row), its stratified
+// 10-fold cross-validation, and multinomial naive Bayes on 10^4 documents x 1000 word counts (5 classes).
+// The data come from the 64-bit LCG below; classifiers_bayes_peers.sh times GaussianNB (fit and
+// predict_proba, and cross_val_score) and MultinomialNB of scikit-learn on the same data in one run and
+// prints the ratios.
 
+#include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/bayes/NaiveBayes.h"
 #include "classifiers/bayes/NaiveBayesMultinomial.h"
+#include "classifiers/framework/Evaluation.h"
+#include "classifiers/framework/FrameworkClasses.h"
+#include "data/core/DataClasses.h"
+#include "platform/Random.h"
 #include "data/core/InstancesDataset.h"
 
 #include <benchmark/benchmark.h>
@@ -73,6 +80,24 @@ void NaiveBayesNumeric(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(NaiveBayesNumeric)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Stratified 10-fold cross-validation of naive Bayes on the numeric rows: ten models trained, every row
+// predicted once, the evaluation sums kept.
+void NaiveBayesNumericCV(benchmark::State& state) {
+    registerDataClasses();
+    registerClassifierFrameworkClasses();
+    registerBayesClasses();
+    const auto data = numericData();
+    for (auto _ : state) {
+        platform::random::seed(1);
+        NaiveBayes nb;
+        Evaluation evaluation;
+        evaluation.evaluation(*data);
+        evaluation.crossValidateModel(nb, *data, 10, nullptr);
+        benchmark::DoNotOptimize(evaluation.pctCorrect());
+    }
+}
+BENCHMARK(NaiveBayesNumericCV)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void MultinomialCounts(benchmark::State& state) {
     const auto data = countData();

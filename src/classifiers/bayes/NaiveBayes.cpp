@@ -11,7 +11,10 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 
 namespace norvatek {
 
@@ -36,49 +39,163 @@ std::string NaiveBayesUpdateable::globalInfo() const {
 
 // ---- Training -------------------------------------------------------------------------------------------
 
+namespace {
+
+// Ascending order of values that hold no missing value, by a radix sort on their bit patterns (11 bits a
+// pass, passes where every value shares the digit skipped): the precision needs only the sorted values,
+// so any correct order serves, and this one costs a few linear passes instead of a comparison sort.
+void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& keys,
+                       std::vector<std::uint64_t>& scratch) {
+    constexpr int kBits = 11, kPasses = 6;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    const std::size_t n = values.size();
+    keys.resize(n);
+    scratch.resize(n);
+    std::vector<std::size_t> counts(kBuckets * kPasses, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t u = std::bit_cast<std::uint64_t>(values[i]);
+        // Negative numbers reverse their order under the flip of every bit, positive ones come after them.
+        u = (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
+        keys[i] = u;
+        for (int p = 0; p < kPasses; ++p) ++counts[static_cast<std::size_t>(p) * kBuckets + ((u >> (p * kBits)) & (kBuckets - 1))];
+    }
+    for (int p = 0; p < kPasses; ++p) {
+        std::size_t* count = counts.data() + static_cast<std::size_t>(p) * kBuckets;
+        const std::uint64_t digit = (keys.empty() ? 0 : (keys[0] >> (p * kBits))) & (kBuckets - 1);
+        if (count[digit] == n) continue;
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            const std::size_t c = count[b];
+            count[b] = sum;
+            sum += c;
+        }
+        for (const std::uint64_t u : keys) scratch[count[(u >> (p * kBits)) & (kBuckets - 1)]++] = u;
+        keys.swap(scratch);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t u = keys[i];
+        values[i] = std::bit_cast<double>((u >> 63) != 0 ? u & ~(std::uint64_t{1} << 63) : ~u);
+    }
+}
+
+// The mean gap between distinct values of ascending present values: (largest - smallest) / (distinct
+// values - 1), summed gap by gap.
+double meanGap(const std::vector<double>& sorted) {
+    double deltaSum = 0.0;
+    long steps = 0;
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i] != sorted[i - 1]) {
+            deltaSum += sorted[i] - sorted[i - 1];
+            ++steps;
+        }
+    return steps > 0 ? deltaSum / static_cast<double>(steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
+}
+
+// The order in which a dataset sort by the attribute leaves the rows (missing values moved to the end
+// by swaps, the present ones quick-sorted), as positions into `column`.
+std::vector<long> sortedOrder(std::span<const double> column) {
+    const long n = static_cast<long>(column.size());
+    std::vector<long> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0L);
+    long i = 0, j = n - 1;
+    while (i <= j) {
+        if (std::isnan(column[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])])) {
+            --j;
+        } else {
+            if (std::isnan(column[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])])) {
+                std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+                --j;
+            }
+            ++i;
+        }
+    }
+    const long present = j + 1;
+    if (present > 1) {
+        std::vector<double> values(static_cast<std::size_t>(present));
+        for (long r = 0; r < present; ++r)
+            values[static_cast<std::size_t>(r)] = column[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
+        std::vector<long> index(static_cast<std::size_t>(present));
+        std::iota(index.begin(), index.end(), 0L);
+        Utilities::quickSort(values, index, 0, present - 1);
+        std::vector<long> moved(static_cast<std::size_t>(present));
+        for (long r = 0; r < present; ++r)
+            moved[static_cast<std::size_t>(r)] = order[static_cast<std::size_t>(index[static_cast<std::size_t>(r)])];
+        std::copy(moved.begin(), moved.end(), order.begin());
+    }
+    return order;
+}
+
+}  // namespace
+
 double NaiveBayes::numericPrecision(const InstancesDataset& rows, long attribute) {
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(rows.numInstances()));
     for (const auto& row : rows.enumerateInstances())
         if (!row->isMissing(attribute)) values.push_back(row->valueIndex(attribute));
-    std::sort(values.begin(), values.end());
-    // The mean gap between distinct values: (largest - smallest) / (distinct values - 1), summed gap by gap.
-    double deltaSum = 0.0;
-    long steps = 0;
-    for (std::size_t i = 1; i < values.size(); ++i)
-        if (values[i] != values[i - 1]) {
-            deltaSum += values[i] - values[i - 1];
-            ++steps;
-        }
-    return steps > 0 ? deltaSum / static_cast<double>(steps) : DEFAULT_NUM_PRECISION;
+    std::vector<std::uint64_t> keys, scratch;
+    sortPresentValues(values, keys, scratch);
+    return meanGap(values);
 }
 
 void NaiveBayes::buildClassifier(const InstancesDataset& data) {
-    m_Instances = data.copy();
-    m_Instances->deleteWithMissingClass();
-    m_NumClasses = m_Instances->numClasses();
+    // The rows are read where they stand (no copy of the data): only discretization needs rows of its own.
+    std::shared_ptr<InstancesDataset> discretized;
     m_Disc.reset();
     if (m_UseDiscretization) {
+        discretized = data.copy();
+        discretized->deleteWithMissingClass();
         m_Disc = std::make_shared<DiscretizeSupervised>();
         m_Disc->setAttributeIndices("first-last");
-        m_Disc->setInputFormat(*m_Instances);
-        m_Instances = Filter::useFilter(*m_Instances, *m_Disc);
+        m_Disc->setInputFormat(*discretized);
+        discretized = Filter::useFilter(*discretized, *m_Disc);
     }
+    const InstancesDataset& source = discretized ? *discretized : data;
+    // The header on a list of its own, so that later changes to the caller's header leave the model alone.
+    m_Instances = InstancesDataset::createFrom(source, 0)->copy();
+    // Without a class this gives the data's own alert, as dropping the rows of a missing class would.
+    if (m_Instances->classIndex() < 0) m_Instances->deleteWithMissingClass();
+    m_NumClasses = m_Instances->numClasses();
+    const long classIndex = source.classIndex();
 
-    const auto classes = static_cast<std::size_t>(std::max<long>(m_NumClasses, 0));
-    m_Distributions.assign(static_cast<std::size_t>(m_Instances->numAttributes()), {});
+    // The values read once, row by row, into one column per attribute; everything after works on columns.
+    std::vector<const Instance*> rows;
+    rows.reserve(source.enumerateInstances().size());
+    for (const auto& row : source.enumerateInstances())
+        if (row && classIndex >= 0 && !row->isMissing(classIndex)) rows.push_back(row.get());
+    const std::size_t n = rows.size();
+    const long numAttributes = m_Instances->numAttributes();
+    const auto width = static_cast<std::size_t>(std::max<long>(numAttributes, 0));
+    std::vector<double> table(n * width), weights(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto& values = rows[r]->toDoubleArray();
+        const std::size_t present = std::min(width, values.size());
+        for (std::size_t k = 0; k < present; ++k) table[k * n + r] = values[k];
+        for (std::size_t k = present; k < width; ++k) table[k * n + r] = Instance::missingValue();
+        weights[r] = rows[r]->weight();
+    }
+    auto column = [&](long k) { return std::span<const double>(table.data() + static_cast<std::size_t>(k) * n, n); };
+    const auto classes = classIndex >= 0 ? column(classIndex) : std::span<const double>();
+
+    const auto numClasses = static_cast<std::size_t>(std::max<long>(m_NumClasses, 0));
+    m_Distributions.assign(static_cast<std::size_t>(numAttributes), {});
     m_ClassDistribution = std::make_shared<DiscreteEstimator>(m_NumClasses, true);
     bool unknownKindAlerted = false;
     long lastNumeric = -1;
-    for (long k = 0; k < m_Instances->numAttributes(); ++k) {
+    std::vector<double> sorted;
+    std::vector<std::uint64_t> keys, scratch;
+    for (long k = 0; k < numAttributes; ++k) {
         const auto& attribute = *m_Instances->attributeIndex(k);
         auto& row = m_Distributions[static_cast<std::size_t>(k)];
         double precision = DEFAULT_NUM_PRECISION;
         if (attribute.isNumeric()) {
-            precision = numericPrecision(*m_Instances, k);
+            sorted.clear();
+            for (const double v : column(k))
+                if (!std::isnan(v)) sorted.push_back(v);
+            sortPresentValues(sorted, keys, scratch);
+            precision = meanGap(sorted);
             lastNumeric = k;
         }
-        for (std::size_t c = 0; c < classes; ++c) {
+        for (std::size_t c = 0; c < numClasses; ++c) {
             if (attribute.isNominal()) {
                 row.push_back(std::make_shared<DiscreteEstimator>(attribute.numValues(), true));
             } else if (attribute.isNumeric() && m_UseKernelEstimator) {
@@ -93,10 +210,51 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
             }
         }
     }
-    // The rows are learnt in the order of the last numeric attribute, missing values last.
-    if (lastNumeric >= 0) m_Instances->sort(lastNumeric);
-    for (const auto& row : m_Instances->enumerateInstances()) addRow(*row);
-    m_Instances = InstancesDataset::createFrom(*m_Instances, 0);
+
+    // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
+    // last. Every estimator sees its values in that order; the estimators are filled one attribute at a
+    // time, each class's values handed over together.
+    std::vector<long> order;
+    if (lastNumeric >= 0) {
+        order = sortedOrder(column(lastNumeric));
+    } else {
+        order.resize(n);
+        std::iota(order.begin(), order.end(), 0L);
+    }
+    std::vector<std::vector<std::size_t>> byClass(numClasses);
+    for (const long r : order) {
+        const double c = classes[static_cast<std::size_t>(r)];
+        if (c >= 0 && static_cast<std::size_t>(c) < numClasses)
+            byClass[static_cast<std::size_t>(c)].push_back(static_cast<std::size_t>(r));
+    }
+    std::vector<double> values, valueWeights;
+    for (long k = 0; k < numAttributes; ++k) {
+        auto& row = m_Distributions[static_cast<std::size_t>(k)];
+        for (std::size_t c = 0; c < numClasses; ++c) {
+            auto* normal = dynamic_cast<NormalEstimator*>(row[c].get());
+            // Placeholders of attributes of other kinds take nothing (and would alert at every value).
+            auto* incremental = dynamic_cast<IncrementalEstimator*>(row[c].get());
+            if (!normal && !incremental) continue;
+            values.clear();
+            valueWeights.clear();
+            const auto x = column(k);
+            for (const std::size_t r : byClass[c]) {
+                const double v = x[r];
+                if (std::isnan(v)) continue;
+                values.push_back(v);
+                valueWeights.push_back(weights[r]);
+            }
+            if (normal) {
+                normal->addWeightedValues(values, valueWeights);
+            } else {
+                for (std::size_t i = 0; i < values.size(); ++i) incremental->addValue(values[i], valueWeights[i]);
+            }
+        }
+    }
+    for (const long r : order) {
+        const double c = classes[static_cast<std::size_t>(r)];
+        m_ClassDistribution->addValue(c, weights[static_cast<std::size_t>(r)]);
+    }
 }
 
 void NaiveBayes::updateClassifier(const Instance& instance) {

@@ -1,9 +1,11 @@
 #include "classifiers/framework/NormalEstimator.h"
 
 #include "data/core/Utilities.h"
+#include "numerics/Statistics.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -33,6 +35,51 @@ void NormalEstimator::addValue(double data, double weight) {
     }
 }
 
+namespace {
+
+// The largest q with sqrt(q) <= 1e-10: since the square root is correctly rounded and never decreasing,
+// sqrt(q) > 1e-10 exactly when q > this bound.
+double spreadBound() {
+    double q = 1e-20;
+    while (std::sqrt(q) > 1e-10) q = std::nextafter(q, 0.0);
+    while (std::sqrt(std::nextafter(q, 1.0)) <= 1e-10) q = std::nextafter(q, 1.0);
+    return q;
+}
+
+}  // namespace
+
+void NormalEstimator::addWeightedValues(std::span<const double> data, std::span<const double> weights) {
+    static const double bound = spreadBound();
+    // The running sums as addValue keeps them; the spread is taken at the last step whose spread counted.
+    double sumOfWeights = m_SumOfWeights, sumOfValues = m_SumOfValues, sumOfValuesSq = m_SumOfValuesSq;
+    double deviations = m_SumOfSquaredDeviations, mean = m_Mean;
+    double lastSpread = -1.0;
+    double previousMean = sumOfWeights > 0.0 ? sumOfValues / sumOfWeights : 0.0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const double weight = weights[i];
+        if (weight == 0.0 || std::isnan(weight) || std::isnan(data[i])) continue;
+        const double x = round(data[i]);
+        sumOfWeights += weight;
+        sumOfValues += x * weight;
+        sumOfValuesSq += x * x * weight;
+        if (sumOfWeights > 0.0) {
+            mean = sumOfValues / sumOfWeights;
+            deviations += weight * (x - previousMean) * (x - mean);
+            const double q = std::fabs(deviations) / sumOfWeights;
+            if (q > bound) lastSpread = q;
+            previousMean = mean;  // the same quotient addValue would form at the next step
+        } else {
+            previousMean = 0.0;
+        }
+    }
+    m_SumOfWeights = sumOfWeights;
+    m_SumOfValues = sumOfValues;
+    m_SumOfValuesSq = sumOfValuesSq;
+    m_SumOfSquaredDeviations = deviations;
+    m_Mean = mean;
+    if (lastSpread >= 0.0) m_StandardDev = std::max(m_Precision / 6.0, std::sqrt(lastSpread));
+}
+
 void NormalEstimator::aggregate(const NormalEstimator& other) {
     if (!(other.m_SumOfWeights > 0.0)) return;
     const double weights = m_SumOfWeights + other.m_SumOfWeights;
@@ -50,8 +97,10 @@ void NormalEstimator::aggregate(const NormalEstimator& other) {
 double NormalEstimator::getProbability(double data) const {
     const double x = round(data);
     const double half = m_Precision / 2.0;
-    return Utilities::normalProbability((x - m_Mean + half) / m_StandardDev) -
-           Utilities::normalProbability((x - m_Mean - half) / m_StandardDev);
+    // The cumulative normal of the statistics kernels, inlined: prediction evaluates it twice per
+    // attribute, class and row.
+    using K = Statistics::K;
+    return K::ndtr((x - m_Mean + half) / m_StandardDev) - K::ndtr((x - m_Mean - half) / m_StandardDev);
 }
 
 std::string NormalEstimator::toString() const {

@@ -5,6 +5,8 @@
 
 #include "classifiers/framework/Estimator.h"
 
+#include <span>
+
 namespace norvatek {
 
 class NormalEstimator : public Estimator, public IncrementalEstimator, public WeightedInstancesHandler {
@@ -24,6 +26,8 @@ public:
     // A weight of 0 and a missing value add nothing.
     void addValue(double data, double weight) override;
     double getProbability(double data) const override;
+    // The same as addValue for each value and weight in turn, without the square root at every step.
+    void addWeightedValues(std::span<const double> data, std::span<const double> weights);
 
     // Adds the weighted sums of another estimator (at the same precision), as if its values had been
     // added here: the spread is merged exactly, not recomputed from the squares.

@@ -80,6 +80,27 @@ TEST(NormalEstimator, SpreadOfLargeValuesSurvivesCancellation) {
     EXPECT_NEAR(estimator.getStdDev(), std::sqrt(5.5 / 6.0), 1e-7);
 }
 
+TEST(NormalEstimator, ValuesAddedTogetherEqualValuesAddedOneByOne) {
+    // Zero, missing and negative weights (the sum falls to 0 and below on the way), a constant run and
+    // a spread: the same sums, mean and standard deviation to the last bit.
+    const std::vector<std::pair<std::vector<double>, std::vector<double>>> cases = {
+        {{1, 2, kNaN, 4, 5, 6}, {1, 0, 1, kNaN, 2, 0.5}},
+        {{3, 3, 3, 3}, {1, 1, 1, 1}},
+        {{1, 5, 2, 9, 4}, {1, -1, -1, 2, 3}},
+        {{0.3, 0.7, 1.1}, {2, 1, -3}},
+    };
+    for (const auto& [values, weights] : cases) {
+        NormalEstimator together(0.1), apart(0.1);
+        together.addWeightedValues(values, weights);
+        for (std::size_t i = 0; i < values.size(); ++i) apart.addValue(values[i], weights[i]);
+        EXPECT_EQ(together.getMean(), apart.getMean());
+        EXPECT_EQ(together.getStdDev(), apart.getStdDev());
+        EXPECT_EQ(together.getSumOfValues(), apart.getSumOfValues());
+        EXPECT_EQ(together.getSumOfWeights(), apart.getSumOfWeights());
+        EXPECT_EQ(together.toString(), apart.toString());
+    }
+}
+
 TEST(KernelEstimator, MergesSnappedValues) {
     KernelEstimator estimator(0.5);
     for (double v : {1.1, 1.2, 2.0}) estimator.addValue(v, 1);
