@@ -132,21 +132,24 @@ std::string SimpleEstimator::globalInfo() {
 }
 
 void SimpleEstimator::initCPTs(BayesNet& network) {
+    // Each node gets the entries of its own parent configurations, no more (sizing every node by the
+    // largest parent cardinality of the network filled memory with entries never consulted), and all
+    // of them start as one shared entry holding the prior: a configuration gets an entry of its own when
+    // a row first updates it. Without this a node with millions of parent configurations held millions
+    // of identical objects, most of which no row ever reaches.
     const InstancesDataset& data = *network.getInstances();
     const long nodes = network.getNrOfNodes();
-    long q = 1;
-    for (long i = 0; i < nodes; ++i) q = std::max(q, network.getParentSet(i).getCardinalityOfParents());
     auto& tables = network.distributions();
     tables.assign(static_cast<std::size_t>(nodes), {});
     for (long i = 0; i < nodes; ++i) {
-        auto& list = tables[static_cast<std::size_t>(i)];
-        list.resize(static_cast<std::size_t>(q));
         const long qi = network.getParentSet(i).getCardinalityOfParents();
         const long ri = data.attributeIndex(i)->numValues();
-        for (long j = 0; j < q; ++j)
-            list[static_cast<std::size_t>(j)] = j < qi
-                                                    ? std::make_shared<DiscreteEstimatorBayes>(ri, m_fAlpha)
-                                                    : std::make_shared<DiscreteEstimatorBayes>();
+        auto& list = tables[static_cast<std::size_t>(i)];
+        if (qi < 1) {
+            list.push_back(std::make_shared<DiscreteEstimatorBayes>());
+            continue;
+        }
+        list.assign(static_cast<std::size_t>(qi), std::make_shared<DiscreteEstimatorBayes>(ri, m_fAlpha));
     }
 }
 
@@ -160,8 +163,11 @@ void SimpleEstimator::updateClassifier(BayesNet& network, const Instance& row) {
     auto& tables = network.distributions();
     for (long i = 0; i < nodes; ++i) {
         const long j = network.configurationOf(i, row, -1);
-        tables[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]->addValue(row.valueIndex(i),
-                                                                                   row.weight());
+        auto& entry = tables[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        // An entry that other cells (or other holders) share is copied before it changes, so that the
+        // row counts under its own configuration only.
+        if (entry.use_count() > 1) entry = std::make_shared<DiscreteEstimatorBayes>(*entry);
+        entry->addValue(row.valueIndex(i), row.weight());
     }
 }
 

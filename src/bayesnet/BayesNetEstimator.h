@@ -79,10 +79,11 @@ public:
     std::string className() const override { return "SimpleEstimator"; }
     static std::string globalInfo();
 
-    // One list per node of Q entries (Q the largest parent cardinality); node i's first q_i entries are
-    // set up for its values with prior alpha.
+    // One list per node with an entry for each configuration of its parents, set up for its values with
+    // prior alpha; the entries share one object until a row updates them.
     void initCPTs(BayesNet& network) override;
     void estimateCPTs(BayesNet& network) override;
+    // A shared entry is copied before the row is counted in it.
     void updateClassifier(BayesNet& network, const Instance& row) override;
     // For each class value the sum over the nodes of ln P(value | parents), shifted by the largest and
     // exponentiated, normalized. A row every class value rules out gets the uniform distribution.

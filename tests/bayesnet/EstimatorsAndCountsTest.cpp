@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace norvatek;
@@ -89,6 +90,38 @@ TEST(SimpleEstimator, NaiveBayesPosteriorsEqualACategoricalFit) {
         EXPECT_NEAR(q[0], expected[r][0], 1e-12) << r;
         EXPECT_NEAR(q[1], expected[r][1], 1e-12) << r;
     }
+}
+
+TEST(SimpleEstimator, EachNodeHoldsItsOwnConfigurationsAndCountsOnlyItsRows) {
+    // One node with every other attribute as parent (24 configurations) beside nodes with the class
+    // alone: each list is as long as its own node's configurations, every entry holds alpha plus the
+    // rows of its configuration, and configurations no row reaches share one entry.
+    auto data = norvatek::testing::playTennis();
+    BayesNet net;
+    net.setSearchAlgorithm(std::make_shared<SearchAlgorithm>());
+    net.setEstimator(std::make_shared<SimpleEstimator>());
+    net.buildClassifier(*data);
+    const auto& rows = *net.getInstances();
+    for (long p : {1, 2, 3}) net.getParentSet(0).addParent(p, rows);
+    net.estimateCPTs();
+    for (long i = 0; i < net.getNrOfNodes(); ++i) {
+        const auto& list = net.distributions()[static_cast<std::size_t>(i)];
+        ASSERT_EQ(static_cast<long>(list.size()), net.getParentCardinality(i)) << i;
+        std::vector<std::vector<double>> expected(list.size(), std::vector<double>(static_cast<std::size_t>(net.getCardinality(i)), 0.5));
+        std::set<long> seen;
+        for (const auto& row : rows.enumerateInstances()) {
+            const long j = net.configurationOf(i, *row, -1);
+            expected[static_cast<std::size_t>(j)][static_cast<std::size_t>(row->valueIndex(i))] += row->weight();
+            seen.insert(j);
+        }
+        std::set<const DiscreteEstimatorBayes*> objects;
+        for (std::size_t j = 0; j < list.size(); ++j) {
+            EXPECT_EQ(list[j]->counts(), expected[j]) << i << " " << j;
+            objects.insert(list[j].get());
+        }
+        EXPECT_LE(objects.size(), seen.size() + 1) << i;
+    }
+    EXPECT_EQ(net.getParentCardinality(0), 24);
 }
 
 TEST(SimpleEstimator, WithoutPriorAndDataEveryClassIsEquallyLikely) {
