@@ -62,38 +62,64 @@ void MXLGaussianParameter::maximizationStep() {
     computeScatterMatrices();
 }
 
+// The sums run sample by sample with every cluster inside, one pass over the data: each mean and each
+// scatter element still adds its samples in sample order, so the values are those of a pass per cluster.
 void MXLGaussianParameter::computeMeans() {
     const MXLGaussianData& x = data();
-    for (std::int32_t k = 0; k < nbCluster; ++k) {
-        auto& mean = tabMean[at(k)];
-        std::fill(mean.begin(), mean.end(), 0.0);
-        for (std::int64_t i = 0; i < model->nbSample; ++i) {
-            const double c = model->cik[i][k] * x.weight[at(i)];
+    const std::int32_t d = pbDimension;
+    for (auto& mean : tabMean) std::fill(mean.begin(), mean.end(), 0.0);
+    for (std::int64_t i = 0; i < model->nbSample; ++i) {
+        const double w = x.weight[at(i)];
+        const double* values = x.tabSampleValues[at(i)];
+        const double* ci = model->cik[i];
+        for (std::int32_t k = 0; k < nbCluster; ++k) {
+            const double c = ci[k] * w;
             if (c == 0.0) continue;
-            const double* values = x.tabSampleValues[at(i)];
-            for (std::int32_t j = 0; j < pbDimension; ++j) mean[at(j)] += c * values[j];
+            double* mean = tabMean[at(k)].data();
+            for (std::int32_t j = 0; j < d; ++j) mean[j] += c * values[j];
         }
-        for (double& value : mean) value /= model->nk[at(k)];
     }
+    for (std::int32_t k = 0; k < nbCluster; ++k)
+        for (double& value : tabMean[at(k)]) value /= model->nk[at(k)];
 }
 
 void MXLGaussianParameter::computeScatterMatrices() {
     const MXLGaussianData& x = data();
+    const std::int32_t d = pbDimension;
     double* centred = x.tmpVector.data();
     totalScatter->setToScaledIdentity(0.0);
+    // Full (packed symmetric) scatter matrices are summed in place; other shapes through their own update.
+    std::vector<double*> packed(at(nbCluster), nullptr);
+    bool allPacked = true;
     for (std::int32_t k = 0; k < nbCluster; ++k) {
-        MXLMatrix& scatter = *tabScatter[at(k)];
-        const auto& mean = tabMean[at(k)];
-        scatter.setToScaledIdentity(0.0);
-        for (std::int64_t i = 0; i < model->nbSample; ++i) {
-            const double c = model->cik[i][k] * x.weight[at(i)];
-            if (c == 0.0) continue;
-            const double* values = x.tabSampleValues[at(i)];
-            for (std::int32_t j = 0; j < pbDimension; ++j) centred[j] = values[j] - mean[at(j)];
-            scatter.addWeightedOuterProduct(centred, c);
-        }
-        totalScatter->add(scatter);
+        tabScatter[at(k)]->setToScaledIdentity(0.0);
+        if (auto* symmetric = dynamic_cast<MXLSymmetricMatrix*>(tabScatter[at(k)].get()))
+            packed[at(k)] = const_cast<double*>(symmetric->symmetricStore());
+        else
+            allPacked = false;
     }
+    for (std::int64_t i = 0; i < model->nbSample; ++i) {
+        const double w = x.weight[at(i)];
+        const double* values = x.tabSampleValues[at(i)];
+        const double* ci = model->cik[i];
+        for (std::int32_t k = 0; k < nbCluster; ++k) {
+            const double c = ci[k] * w;
+            if (c == 0.0) continue;
+            const double* mean = tabMean[at(k)].data();
+            for (std::int32_t j = 0; j < d; ++j) centred[j] = values[j] - mean[j];
+            if (!allPacked) {
+                tabScatter[at(k)]->addWeightedOuterProduct(centred, c);
+                continue;
+            }
+            double* store = packed[at(k)];
+            std::size_t p = 0;
+            for (std::int32_t a = 0; a < d; ++a) {
+                const double wx = c * centred[a];
+                for (std::int32_t b = 0; b <= a; ++b) store[p++] += wx * centred[b];
+            }
+        }
+    }
+    for (std::int32_t k = 0; k < nbCluster; ++k) totalScatter->add(*tabScatter[at(k)]);
 }
 
 void MXLGaussianParameter::computeWeightedMean(std::vector<double>& mean) const {
@@ -234,11 +260,33 @@ double MXLGaussianEDDAParameter::densityOfPoint(const MXLSample& x, std::int32_t
 
 void MXLGaussianEDDAParameter::fillWeightedDensities(MXLTable<double>& fik) const {
     const MXLGaussianData& x = data();
+    const std::int32_t d = pbDimension;
+    double* difference = x.tmpVector.data();
     for (std::int32_t k = 0; k < nbCluster; ++k) {
         const double c = x.inv2PiPowHalfDim * tabInvSqrtDet[at(k)] * proportions[at(k)];
         const MXLMatrix& inverse = *tabInverseCovariance[at(k)];
-        for (std::int64_t i = 0; i < x.nbSample; ++i)
-            fik[i][k] = std::exp(-0.5 * inverse.quadraticForm(centred(x.tabSampleValues[at(i)], k))) * c;
+        const auto* symmetric = dynamic_cast<const MXLSymmetricMatrix*>(&inverse);
+        if (!symmetric) {
+            for (std::int64_t i = 0; i < x.nbSample; ++i)
+                fik[i][k] = std::exp(-0.5 * inverse.quadraticForm(centred(x.tabSampleValues[at(i)], k))) * c;
+            continue;
+        }
+        // The full inverse's quadratic form inline, term by term as MXLSymmetricMatrix::quadraticForm
+        // sums it; an exponent below the smallest subnormal gives 0 without the slow underflow path.
+        const double* store = symmetric->symmetricStore();
+        const double* mean = tabMean[at(k)].data();
+        for (std::int64_t i = 0; i < x.nbSample; ++i) {
+            const double* values = x.tabSampleValues[at(i)];
+            for (std::int32_t j = 0; j < d; ++j) difference[j] = values[j] - mean[j];
+            double diagonal = 0.0, offDiagonal = 0.0;
+            std::size_t p = 0;
+            for (std::int32_t a = 0; a < d; ++a) {
+                for (std::int32_t b = 0; b < a; ++b) offDiagonal += difference[a] * difference[b] * store[p++];
+                diagonal += difference[a] * difference[a] * store[p++];
+            }
+            const double exponent = -0.5 * (diagonal + 2.0 * offDiagonal);
+            fik[i][k] = (exponent < -746.0 ? 0.0 : std::exp(exponent)) * c;
+        }
     }
 }
 
