@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Times 100 EM iterations on the data of segmentation_mixlib_em_bench in R (mclust me, VVV and VEE) and
-scikit-learn (GaussianMixture full, max_iter=100, tol=0), runs that benchmark and prints all times.
+scikit-learn (GaussianMixture full, max_iter=100, tol=0), runs that benchmark and prints all times, then
+the ratios ours / mclust (the free covariance model against VVV, the common shape against VEE).
 
 Usage: /usr/bin/python3 bench/segmentation_mixlib_em_peer.py <path to segmentation_mixlib_em_bench>
 (needs python3-sklearn, r-base-core and r-cran-mclust)
@@ -60,6 +61,9 @@ def main():
             peers[b["run_name"]] = min(peers[b["run_name"]], b["real_time"])
     for name, ms in peers.items():
         print(f"{name:<22}{ms:>12.1f} ms")
+    for ours, peer in (("BM_MixlibEM_Lk_Ck", "mclust VVV"), ("BM_MixlibEM_Lk_C", "mclust VEE")):
+        if ours in peers and peer in peers:
+            print(f"{ours} / {peer}: {peers[ours] / peers[peer]:.2f}")
 
 
 if __name__ == "__main__":
