@@ -13,8 +13,6 @@
 
 #include <fmt/printf.h>
 
-#include <charconv>
-
 namespace norvatek {
 
 using namespace jobpartials;
@@ -75,7 +73,7 @@ std::shared_ptr<InstancesDataset> HeaderJob::summaryHeaderCopy() const {
     return platform::KeyedUnarchiver::unarchiveWithData<InstancesDataset>(m_headerBytes);
 }
 
-void HeaderJob::headerReady() {
+bool HeaderJob::headerReady() {
     m_dataHeader = CSVToZoridHeaderReduceTask::stripSummaryAtts(m_header);
     const long n = m_dataHeader->numAttributes();
     long index = -1;
@@ -84,16 +82,19 @@ void HeaderJob::headerReady() {
     } else if (m_classIndex == "last") {
         index = n - 1;
     } else if (!m_classIndex.empty()) {
-        long value = 0;
-        const auto [end, error] = std::from_chars(m_classIndex.data(), m_classIndex.data() + m_classIndex.size(), value);
-        if (error == std::errc() && end == m_classIndex.data() + m_classIndex.size() && value >= 1 && value <= n)
-            index = value - 1;
+        // Only now is it known how many columns there are: a position past them is refused, not dropped.
+        try {
+            index = integerOptionValue("class", m_classIndex, 1, n) - 1;
+        } catch (const OptionValueError&) {
+            return false;
+        }
     }
     if (m_dataHeader == m_header) m_dataHeader = InstancesDataset::createFrom(*m_header);
     m_dataHeader->setClassIndex(index);
     if (index < n) m_header->setClassIndex(index);
     m_dataHeaderBytes = platform::KeyedArchiver::archivedData(*m_dataHeader);
     m_headerBytes = platform::KeyedArchiver::archivedData(*m_header);
+    return true;
 }
 
 HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
@@ -139,9 +140,7 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
     }
     CSVToZoridHeaderReduceTask reduce;
     m_header = quartiles ? reduce.aggregateHeadersAndQuartiles(holders) : reduce.aggregate(headers);
-    if (!m_header) return false;
-    headerReady();
-    return true;
+    return m_header && headerReady();
 }
 
 std::string HeaderJob::runReport() const {

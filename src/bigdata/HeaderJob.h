@@ -62,8 +62,9 @@ protected:
     std::string m_classIndex;
 
 private:
-    // Strips the merged header and sets the class of both.
-    void headerReady();
+    // Strips the merged header and sets the class of both; false (after the alert) when the class position
+    // names no column of the data.
+    bool headerReady();
 
     std::shared_ptr<InstancesDataset> m_dataHeader;
     std::vector<std::uint8_t> m_dataHeaderBytes, m_headerBytes;

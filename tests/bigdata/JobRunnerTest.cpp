@@ -216,6 +216,21 @@ TEST(JobRunner, AStopEndsTheJobWithAMessageAndNoResult) {
     EXPECT_TRUE(alerts.contains("Big Data Job Error", "Can't read " + folder.path("nothing.csv") + "."));
 }
 
+// A class position past the data's columns is known to be wrong only once the header is merged: the job
+// fails there, naming the option and the value, and writes nothing (it once went on without a class).
+TEST(JobRunner, AClassPositionPastTheColumnsFailsTheJobNamingIt) {
+    TempFolder folder;
+    for (const char* kind : {"classifier", "correlation"}) {
+        SCOPED_TRACE(kind);
+        platform::RecordingAlerts alerts;
+        auto job = jobNamed(kind);
+        EXPECT_FALSE(runJob(*job, {"-i " + kTestData, "-o " + folder.path("out"), "-class 13", "-threads 1"}));
+        EXPECT_TRUE(alerts.contains("Illegal Option Value!", "The option -class cannot take the value 13: a whole "
+                                                             "number from 1 to 12 is expected."));
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+    }
+}
+
 // A refused option value ends the console program with a failure and the reason, before any work: no
 // abort of the processes, no result (a "-threads 1e20" was once alerted and then ignored).
 TEST(JobRunner, TheConsoleProgramRefusesAnIllegalOptionValueAndWritesNothing) {
