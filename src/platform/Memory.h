@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvatek::platform {
 
@@ -12,6 +13,18 @@ namespace norvatek::platform {
 // are first written: a buffer of hundreds of megabytes then costs a few hundred page faults instead of
 // tens of thousands. Only a request; nothing happens where the system does not offer it.
 void adviseHugePages(const void* start, std::size_t bytes);
+
+// values <- count copies of value; storage it has to take anew is advised for huge pages before the fill
+// first writes it.
+template <typename T>
+void assignHugePaged(std::vector<T>& values, std::size_t count, const T& value) {
+    if (values.capacity() < count) {
+        std::vector<T>().swap(values);
+        values.reserve(count);
+        adviseHugePages(values.data(), count * sizeof(T));
+    }
+    values.assign(count, value);
+}
 
 // The bytes of a file, mapped read-only where the system can and read into memory where it cannot. A reader
 // that is done with a stretch hands its pages back (release): a large file then never takes its whole

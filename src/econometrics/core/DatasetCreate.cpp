@@ -6,6 +6,7 @@
 
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 
 namespace norvatek {
 
@@ -46,7 +47,8 @@ int allocate_Z(VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
         dset.borrowed.assign(v, {});
         return 0;
     }
-    for (std::size_t i = 0; i < v; ++i) dset.Z[i].assign(n, i == 0 ? 1.0 : NA);
+    // Series of millions of values take a few page faults each, not one per 4 kB.
+    for (std::size_t i = 0; i < v; ++i) platform::assignHugePaged(dset.Z[i], n, i == 0 ? 1.0 : NA);
     return 0;
 }
 

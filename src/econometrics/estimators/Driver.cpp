@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <fmt/printf.h>
 
@@ -17,6 +19,7 @@
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 #include "platform/Index.h"
+#include "platform/Memory.h"
 
 namespace norvatek {
 
@@ -181,7 +184,8 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
     if (block) series_set_name(*dset, v - 1, grouping_Effects.front());
 
     // The dependent series; the logistic curve needs positive values.
-    std::vector<double> y(at(n));
+    std::vector<double> y;
+    platform::assignHugePaged(y, at(n), 0.0);
     for (std::int64_t i = 0; i < n; ++i) y[at(i)] = engine_value(req.dependent->get(i, 0));
     if (word == "LOGISTIC" && n > 0) {
         bool negative = false, zero = false;
@@ -208,7 +212,11 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
                 if (!na(x)) x += 1;
         }
     }
-    dset->Z[1] = y;
+    // The bound columns below still read y; otherwise the series takes it over without a copy.
+    if (intreg)
+        dset->Z[1] = y;
+    else
+        dset->Z[1] = std::move(y);
     if (intreg) {
         // The two bound columns; a one-column dependent holds the only bound named, the other stays NA.
         if (req.dependent->getColumnDimension() >= 2) {
@@ -219,9 +227,18 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
         }
     }
     const std::int64_t s = intreg ? 3 : 2;
-    for (std::int64_t j = intercept ? 1 : 0; j < m; ++j) {
-        const std::int64_t target = intercept ? j + s - 1 : j + s;
-        for (std::int64_t i = 0; i < n; ++i) dset->Z[at(target)][at(i)] = engine_value(req.dimensions->get(i, j));
+    // The regressor columns, one pass over the rows of the matrix (reading it column by column would walk
+    // the whole of it once per column).
+    std::vector<double*> columns;
+    for (std::int64_t j = intercept ? 1 : 0; j < m; ++j)
+        columns.push_back(dset->Z[at(intercept ? j + s - 1 : j + s)].data());
+    if (!columns.empty()) {
+        const std::int64_t first = intercept ? 1 : 0;
+        const double* const* rows = req.dimensions->A();
+        for (std::int64_t i = 0; i < n; ++i) {
+            const double* row = rows[i] + first;
+            for (std::size_t c = 0; c < columns.size(); ++c) columns[c][at(i)] = engine_value(row[c]);
+        }
     }
     if (wls)
         for (std::int64_t i = 0; i < n; ++i) dset->Z[at(v - 1)][at(i)] = engine_value(req.weights->get(i, 0));

@@ -17,6 +17,7 @@
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
 #include "platform/Index.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 
 namespace norvatek {
 
@@ -312,8 +313,8 @@ int VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_model& mod
     model.xpx.assign(at(nxpx), 0.0);
     model.coeff.assign(at(k), 0.0);
     model.sderr.assign(at(k), 0.0);
-    if (model.uhat.empty()) model.uhat.assign(at(model.full_n), NA);
-    if (model.yhat.empty()) model.yhat.assign(at(model.full_n), NA);
+    if (model.uhat.empty()) platform::assignHugePaged(model.uhat, at(model.full_n), NA);
+    if (model.yhat.empty()) platform::assignHugePaged(model.yhat, at(model.full_n), NA);
     double ysum = 0, ypy = 0;
     model.errcode = XTX_XTy(model.list, model.t1, model.t2, dset, model.nwt, rho, pwe, model.xpx, &xpy, &ysum, &ypy,
                             model.missmask ? &*model.missmask : nullptr);
