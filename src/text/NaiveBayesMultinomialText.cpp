@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -136,9 +137,20 @@ const CharacterSet& NaiveBayesMultinomialText::separators() const {
     return WordTokenizer::defaultSeparators();
 }
 
-void NaiveBayesMultinomialText::addWord(const std::string& word, double weight) {
-    m_input[word].m_count += weight;
-    m_totInput[word].m_count += weight;
+void NaiveBayesMultinomialText::addWords(std::vector<std::string>& words, double weight) {
+    // Each word looked up once per row; its counts take the row weight once per occurrence, as they
+    // would token by token.
+    std::sort(words.begin(), words.end());
+    for (std::size_t i = 0; i < words.size();) {
+        std::size_t end = i + 1;
+        while (end < words.size() && words[end] == words[i]) ++end;
+        Count& row = m_input[words[i]];
+        Count& total = m_totInput[words[i]];
+        for (; i < end; ++i) {
+            row.m_count += weight;
+            total.m_count += weight;
+        }
+    }
 }
 
 bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool updateDictionary) {
@@ -147,6 +159,7 @@ bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool 
     const InstancesDataset* data = instance.dataset();
     if (m_tokenizer && data) {
         const CharacterSet& separatorSet = separators();
+        std::vector<std::string> words;
         for (long a = 0; a < instance.numAttributes(); ++a) {
             if (!data->attributeIndex(a)->isString() || instance.isMissing(a)) continue;
             const auto text = instance.stringValueIndex(a);
@@ -156,9 +169,10 @@ bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool 
                 const auto token = m_tokenizer->nextUnits();
                 if (!token) break;
                 const auto word = m_cleaner.learnerWord(*token, separatorSet);
-                if (word) addWord(fromUnits(*word), instance.weight());
+                if (word) words.push_back(fromUnits(*word));
             }
         }
+        addWords(words, instance.weight());
     }
     if (updateDictionary) updateDictionaries(instance);
     return true;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -118,6 +119,7 @@ bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) 
     const InstancesDataset* data = instance.dataset();
     if (data) {
         const CharacterSet& separators = m_tokenizer.separatorCharactersSet();
+        std::vector<std::string> words;
         for (long a = 0; a < instance.numAttributes(); ++a) {
             if (!data->attributeIndex(a)->isString() || instance.isMissing(a)) continue;
             const auto text = instance.stringValueIndex(a);
@@ -127,14 +129,26 @@ bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) 
                 const auto token = m_tokenizer.nextUnits();
                 if (!token) break;
                 const auto word = m_cleaner.learnerWord(*token, separators);
-                if (!word) continue;
-                const std::string key = fromUnits(*word);
-                m_inputVector[key].m_count += instance.weight();
-                if (updateDictionary && m_dictionary) {
-                    auto [it, added] = m_dictionary->try_emplace(key);
-                    if (added) it->second.m_weight = 1.0 / m_scale;
-                    it->second.m_count += instance.weight();
-                }
+                if (word) words.push_back(fromUnits(*word));
+            }
+        }
+        // Each word looked up once per row; its counts take the row weight once per occurrence, as they
+        // would token by token.
+        std::sort(words.begin(), words.end());
+        const double weight = instance.weight();
+        for (std::size_t i = 0; i < words.size();) {
+            std::size_t end = i + 1;
+            while (end < words.size() && words[end] == words[i]) ++end;
+            Count& row = m_inputVector[words[i]];
+            Count* entry = nullptr;
+            if (updateDictionary && m_dictionary) {
+                auto [it, added] = m_dictionary->try_emplace(words[i]);
+                if (added) it->second.m_weight = 1.0 / m_scale;
+                entry = &it->second;
+            }
+            for (; i < end; ++i) {
+                row.m_count += weight;
+                if (entry) entry->m_count += weight;
             }
         }
     }

@@ -134,7 +134,8 @@ std::optional<std::u16string> TokenCleaner::learnerWord(std::u16string_view toke
     if (!admissible(word)) return std::nullopt;
     if (useStopList && m_stopwords.isUnits(word)) return std::nullopt;
     std::u16string stem = m_stemmer->stemUnits(word);
-    if (useStopList && m_stopwords.isUnits(stem)) return std::nullopt;
+    // A stem equal to the word was tested above.
+    if (useStopList && stem != word && m_stopwords.isUnits(stem)) return std::nullopt;
     return stem;
 }
 
