@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "platform/ThreadGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -94,25 +95,37 @@ void SGD::buildClassifier(const InstancesDataset& data) {
     reset();
     setTrainingFailed(!classFitsLoss(data));
     if (trainingFailed()) return;
-    auto rows = data.copy();
-    rows->deleteWithMissingClass();
-    if (rows->numInstances() > 0 && !m_dontReplaceMissing) {
+    // The rows are copied once, by the first step that changes them: each filter makes its own rows, and
+    // the data itself is copied only to drop rows without a class or when no filter runs.
+    std::shared_ptr<InstancesDataset> rows;
+    const InstancesDataset* source = &data;
+    const auto& given = data.enumerateInstances();
+    if (data.classIndex() < 0 ||
+        std::any_of(given.begin(), given.end(), [](const auto& row) { return row->classIsMissing(); })) {
+        rows = data.copy();
+        rows->deleteWithMissingClass();
+        source = rows.get();
+    }
+    if (source->numInstances() > 0 && !m_dontReplaceMissing) {
         m_replaceMissing = std::make_shared<ReplaceMissingValues>();
         m_replaceMissing->setInputFormat(data);
-        rows = Filter::useFilter(*rows, *m_replaceMissing);
+        rows = Filter::useFilter(*source, *m_replaceMissing);
+        source = rows.get();
     }
-    for (long a = 0; a < rows->numAttributes(); ++a) {
-        if (a == rows->classIndex() || rows->attributeIndex(a)->isNumeric()) continue;
+    for (long a = 0; a < source->numAttributes(); ++a) {
+        if (a == source->classIndex() || source->attributeIndex(a)->isNumeric()) continue;
         m_nominalToBinary = std::make_shared<NominalToBinary>();
-        m_nominalToBinary->setInputFormat(*rows);
-        rows = Filter::useFilter(*rows, *m_nominalToBinary);
+        m_nominalToBinary->setInputFormat(*source);
+        rows = Filter::useFilter(*source, *m_nominalToBinary);
+        source = rows.get();
         break;
     }
-    if (!m_dontNormalize && rows->numInstances() > 0) {
+    if (!m_dontNormalize && source->numInstances() > 0) {
         m_normalize = std::make_shared<NormalizeAttribute>();
-        m_normalize->setInputFormat(*rows);
-        rows = Filter::useFilter(*rows, *m_normalize);
+        m_normalize->setInputFormat(*source);
+        rows = Filter::useFilter(*source, *m_normalize);
     }
+    if (!rows) rows = data.copy();
     m_numInstances = static_cast<double>(rows->numInstances());
     m_weights = std::vector<double>(static_cast<std::size_t>(rows->numAttributes() + 1), 1.0);
     m_scale = 1.0;
@@ -134,19 +147,82 @@ void SGD::buildClassifier(const InstancesDataset& data) {
 void SGD::train(const InstancesDataset& data) {
     // The stop request is polled every few thousand updates: an epoch over a large dataset can take seconds.
     constexpr long kPollEvery = 4096;
+    // The rows' values side by side, in the shuffled order, read once: the epochs then walk one array
+    // instead of reaching into every row object; the steps are those of the streaming update.
+    const long n = data.numInstances();
+    const long width = data.numAttributes();
+    const long classIndex = data.classIndex();
+    std::vector<double> values(static_cast<std::size_t>(n * width));
+    std::vector<double> classes(static_cast<std::size_t>(n));
+    for (long r = 0; r < n; ++r) {
+        const Instance& row = *data.instance(r);
+        for (long j = 0; j < width; ++j) values[static_cast<std::size_t>(r * width + j)] = row.valueIndex(j);
+        classes[static_cast<std::size_t>(r)] = row.classValue();
+    }
+    const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
+    const bool nominal = classAttribute && classAttribute->isNominal();
     long updates = 0;
     for (long e = 0; e < m_epochs; ++e) {
         if (e % 10 == 0)
             platform::setMessage(platform::stringWithFormat(functionsmsg::kSGDProgress, e + 1, m_epochs));
-        for (const auto& row : data.enumerateInstances()) {
+        for (long r = 0; r < n; ++r) {
             if (++updates % kPollEvery == 0 && platform::pollStopRequest()) {
                 foldScale();
                 throw platform::StopRequestedError();
             }
-            updateClassifier(*row, false);
+            const double classValue = classes[static_cast<std::size_t>(r)];
+            if (std::isnan(classValue)) continue;
+            update(std::span<const double>(values.data() + r * width, static_cast<std::size_t>(width)), classIndex,
+                   classValue, nominal);
         }
     }
     foldScale();
+}
+
+double SGD::dotProd(std::span<const double> values, const std::vector<double>& weights, long classIndex) {
+    const long n = std::min(static_cast<long>(weights.size()) - 1, static_cast<long>(values.size()));
+    double result = 0.0;
+    for (long i = 0; i < n; ++i) {
+        const double v = values[static_cast<std::size_t>(i)];
+        if (i != classIndex && !Instance::isMissingValue(v)) result += v * weights[static_cast<std::size_t>(i)];
+    }
+    return result;
+}
+
+void SGD::update(std::span<const double> values, long classIndex, double classValue, bool nominalClass) {
+    auto& w = *m_weights;
+    const double score = m_scale * dotProd(values, w, classIndex);
+    const double bias = w.back();
+    double y = 1.0, z;
+    if (nominalClass) {
+        y = classValue == 0 ? -1.0 : 1.0;
+        z = y * (score + bias);
+    } else {
+        z = classValue - (score + bias);
+    }
+    if (w.size() > 1) {
+        const double N = m_numInstances == 0 ? m_t : m_numInstances;
+        const double shrink = 1.0 - (m_learningRate * m_lambda) / N;
+        if (shrink > 1e-9) {
+            m_scale *= shrink;
+            if (m_scale < 1e-9) foldScale();
+        } else {
+            foldScale();
+            for (std::size_t i = 0; i + 1 < w.size(); ++i) w[i] *= shrink;
+        }
+    }
+    const bool step = m_loss == HINGE ? z < 1 : (m_loss == EPSILON_INSENSITIVE ? std::fabs(z) > m_epsilon : true);
+    if (step) {
+        const double g = m_learningRate * y * dloss(z);
+        const long n = std::min(static_cast<long>(w.size()) - 1, static_cast<long>(values.size()));
+        for (long i = 0; i < n; ++i) {
+            const double v = values[static_cast<std::size_t>(i)];
+            if (i == classIndex || Instance::isMissingValue(v)) continue;
+            w[static_cast<std::size_t>(i)] += g * v / m_scale;
+        }
+        w.back() += g;
+    }
+    m_t += 1.0;
 }
 
 double SGD::dotProd(const Instance& instance, const std::vector<double>& weights, long classIndex) {
@@ -197,40 +273,10 @@ void SGD::updateClassifier(const Instance& original, bool filter) {
     if (std::isnan(original.classValue())) return;
     std::shared_ptr<Instance> converted = filter ? filtered(original) : nullptr;
     const Instance& row = converted ? *converted : original;
-    auto& w = *m_weights;
-    const long classIndex = row.classIndex();
-    const double score = m_scale * dotProd(row, w, classIndex);
-    const double bias = w.back();
-    double y = 1.0, z;
     const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
-    if (classAttribute && classAttribute->isNominal()) {
-        y = row.classValue() == 0 ? -1.0 : 1.0;
-        z = y * (score + bias);
-    } else {
-        z = row.classValue() - (score + bias);
-    }
-    if (w.size() > 1) {
-        const double N = m_numInstances == 0 ? m_t : m_numInstances;
-        const double shrink = 1.0 - (m_learningRate * m_lambda) / N;
-        if (shrink > 1e-9) {
-            m_scale *= shrink;
-            if (m_scale < 1e-9) foldScale();
-        } else {
-            foldScale();
-            for (std::size_t i = 0; i + 1 < w.size(); ++i) w[i] *= shrink;
-        }
-    }
-    const bool step = m_loss == HINGE ? z < 1 : (m_loss == EPSILON_INSENSITIVE ? std::fabs(z) > m_epsilon : true);
-    if (step) {
-        const double g = m_learningRate * y * dloss(z);
-        for (long p = 0; p < row.numValues(); ++p) {
-            const long index = row.index(p);
-            if (index == classIndex || row.isMissingSparse(p) || index >= static_cast<long>(w.size()) - 1) continue;
-            w[static_cast<std::size_t>(index)] += g * row.valueSparse(p) / m_scale;
-        }
-        w.back() += g;
-    }
-    m_t += 1.0;
+    const RowValues& values = row.toDoubleArray();
+    update(std::span<const double>(values.data(), values.size()), row.classIndex(), row.classValue(),
+           classAttribute && classAttribute->isNominal());
 }
 
 // ---- Prediction and text ------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace norvatek {
@@ -44,6 +45,8 @@ public:
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     // The score without the bias, pairing stored values with the weights of their attribute indices.
     static double dotProd(const Instance& instance, const std::vector<double>& weights, long classIndex);
+    // The same over a row's values.
+    static double dotProd(std::span<const double> values, const std::vector<double>& weights, long classIndex);
     double dloss(double z) const;
     std::optional<std::string> toString() const override;
 
@@ -98,6 +101,8 @@ public:
 
 private:
     std::shared_ptr<Instance> filtered(const Instance& instance) const;
+    // One step of the streaming update on a row's values.
+    void update(std::span<const double> values, long classIndex, double classValue, bool nominalClass);
     // The weights without their scale folded in (scale times vector, the bias kept apart from the scale).
     void foldScale();
 
