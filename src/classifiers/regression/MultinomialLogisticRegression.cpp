@@ -111,8 +111,16 @@ void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& data
 }
 
 void MultinomialLogisticRegression::train(const InstancesDataset& source) {
-    auto data = source.copy();
-    data->deleteWithMissingClass();
+    // The filters make their own rows; the data are copied only to drop rows without a class.
+    std::shared_ptr<InstancesDataset> kept;
+    const InstancesDataset* data = &source;
+    const auto& given = source.enumerateInstances();
+    if (source.classIndex() < 0 ||
+        std::any_of(given.begin(), given.end(), [](const auto& row) { return row->classIsMissing(); })) {
+        kept = source.copy();
+        kept->deleteWithMissingClass();
+        data = kept.get();
+    }
     if (!m_NominalToBinary) m_NominalToBinary = std::make_shared<NominalToBinary>();
     m_NominalToBinary->setInputFormat(*data);
     auto coded = Filter::useFilter(*data, *m_NominalToBinary);

@@ -2,9 +2,15 @@
 
 #include "data/core/Utilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
+
+bool OptimizationLogistic::cachedAt(const std::vector<double>& theta) const {
+    return !m_cachedTheta.empty() && m_cachedTheta == theta &&
+           m_cachedProbabilities.size() == m_cls.size() * static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
+}
 
 double OptimizationLogistic::scores(long i, const std::vector<double>& theta, long D, std::vector<double>& s) const {
     const double* row = m_Data.A()[i];
@@ -30,16 +36,28 @@ void OptimizationLogistic::probabilities(long i, const std::vector<double>& thet
 double OptimizationLogistic::objectiveFunction(const std::vector<double>& theta) {
     const long D = columns();
     const long n = static_cast<long>(m_cls.size());
-    std::vector<double> s(static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0));
+    const auto K1 = static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
+    std::vector<double> s(K1);
+    // The row probabilities fall out of the same exponentials; they are kept for the gradient, which the
+    // minimiser asks for at the point it evaluated last.
+    m_cachedTheta.clear();
+    m_cachedProbabilities.resize(static_cast<std::size_t>(n) * K1);
+    bool cacheable = true;
     double L = 0.0;
     for (long i = 0; i < n; ++i) {
         const double m = scores(i, theta, D, s);
         const long y = static_cast<long>(m_cls[static_cast<std::size_t>(i)]);
         const double v = y < m_NumClasses - 1 ? s[static_cast<std::size_t>(y)] : 0.0;
         double z = std::exp(-m);
-        for (double score : s) z += std::exp(score - m);
+        double* p = m_cachedProbabilities.data() + static_cast<std::size_t>(i) * K1;
+        for (std::size_t k = 0; k < K1; ++k) z += p[k] = std::exp(s[k] - m);
         L -= m_weights[static_cast<std::size_t>(i)] * ((v - m) - std::log(z));
+        if (std::isnan(z) || z == 0.0)
+            cacheable = false;
+        else
+            for (std::size_t k = 0; k < K1; ++k) p[k] /= z;
     }
+    if (cacheable) m_cachedTheta = theta;
     const long first = m_Intercept ? 1 : 0;
     for (long k = 0; k + 1 < m_NumClasses; ++k)
         for (long l = first; l < D; ++l) L += m_Ridge * theta[static_cast<std::size_t>(k * D + l)] * theta[static_cast<std::size_t>(k * D + l)];
@@ -50,9 +68,16 @@ std::vector<double> OptimizationLogistic::evaluateGradient(const std::vector<dou
     const long D = columns();
     const long n = static_cast<long>(m_cls.size());
     std::vector<double> g(theta.size(), 0.0);
-    std::vector<double> s(static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0));
+    const auto K1 = static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
+    std::vector<double> s(K1);
+    const bool cached = cachedAt(theta);
     for (long i = 0; i < n; ++i) {
-        probabilities(i, theta, D, s);
+        if (cached) {
+            const double* p = m_cachedProbabilities.data() + static_cast<std::size_t>(i) * K1;
+            std::copy(p, p + K1, s.begin());
+        } else {
+            probabilities(i, theta, D, s);
+        }
         const double w = m_weights[static_cast<std::size_t>(i)];
         const double* row = m_Data.A()[i];
         for (long k = 0; k + 1 < m_NumClasses; ++k) {
@@ -76,6 +101,7 @@ std::vector<double> OptimizationLogistic::rowProbabilities(const std::vector<dou
     const long D = columns();
     const long n = static_cast<long>(m_cls.size());
     const auto K1 = static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
+    if (cachedAt(theta)) return m_cachedProbabilities;
     std::vector<double> P(static_cast<std::size_t>(n) * K1), s(K1);
     for (long i = 0; i < n; ++i) {
         probabilities(i, theta, D, s);

@@ -21,18 +21,36 @@ public:
     std::vector<double> rowProbabilities(const std::vector<double>& theta) const;
     std::vector<double> hessianTimes(const std::vector<double>& probabilities, const std::vector<double>& v) const;
 
-    void setInstanceWeights(const std::vector<double>& weights) { m_weights = weights; }
-    void setClassLabels(const std::vector<double>& labels) { m_cls = labels; }
+    void setInstanceWeights(const std::vector<double>& weights) {
+        m_weights = weights;
+        m_cachedTheta.clear();
+    }
+    void setClassLabels(const std::vector<double>& labels) {
+        m_cls = labels;
+        m_cachedTheta.clear();
+    }
     const std::vector<double>& weights() const { return m_weights; }
     const std::vector<double>& cls() const { return m_cls; }
-    void setM_Data(Matrix data) { m_Data = std::move(data); }
+    void setM_Data(Matrix data) {
+        m_Data = std::move(data);
+        m_cachedTheta.clear();
+    }
     const Matrix& getM_Data() const { return m_Data; }
     void setM_Par(Matrix par) { m_Par = std::move(par); }
-    void setM_NumPredictors(long predictors) { m_NumPredictors = predictors; }
+    void setM_NumPredictors(long predictors) {
+        m_NumPredictors = predictors;
+        m_cachedTheta.clear();
+    }
     void setM_ClassIndex(long classIndex) { m_ClassIndex = classIndex; }
-    void setM_NumClasses(long classes) { m_NumClasses = classes; }
+    void setM_NumClasses(long classes) {
+        m_NumClasses = classes;
+        m_cachedTheta.clear();
+    }
     void setM_Ridge(double ridge) { m_Ridge = ridge; }
-    void setM_Intercept(bool intercept) { m_Intercept = intercept; }
+    void setM_Intercept(bool intercept) {
+        m_Intercept = intercept;
+        m_cachedTheta.clear();
+    }
     double getM_Ridge() const { return m_Ridge; }
 
 private:
@@ -41,6 +59,8 @@ private:
     // The probabilities of the K - 1 classes other than the reference for row i.
     void probabilities(long i, const std::vector<double>& theta, long D, std::vector<double>& p) const;
     long columns() const { return m_Intercept ? m_NumPredictors + 1 : m_NumPredictors; }
+    // Whether the kept row probabilities are those at theta.
+    bool cachedAt(const std::vector<double>& theta) const;
 
     Matrix m_Par;
     Matrix m_Data;
@@ -51,6 +71,9 @@ private:
     std::vector<double> m_weights;
     std::vector<double> m_cls;
     bool m_Intercept = false;
+    // The point of the last objective evaluation (empty: none usable) and the row probabilities there.
+    std::vector<double> m_cachedTheta;
+    std::vector<double> m_cachedProbabilities;
 };
 
 }  // namespace norvatek
