@@ -1,11 +1,15 @@
 #!/bin/sh
 # Times regression_logistic_bench here and the peers in one run (best of three): nnet::multinom and
 # scikit-learn LogisticRegression (multinomial, lbfgs, C large) on the 10^5 x 20 three-class data, and
-# scipy.optimize.minimize(method="L-BFGS-B") on the 100-dimensional Rosenbrock function.
+# scipy.optimize.minimize(method="L-BFGS-B") on the 100-dimensional Rosenbrock function. One thread each
+# side (the peers run with OPENBLAS_NUM_THREADS=1); the scikit-learn lines print the ratio of our time to
+# theirs. Needs r-cran-nnet, python3-scipy and python3-sklearn.
 # Usage: bench/regression_logistic_peer.sh <path to regression_logistic_bench>
 set -eu
 BENCH=${1:?usage: regression_logistic_peer.sh <path to regression_logistic_bench>}
-"$BENCH" --benchmark_format=console 2>/dev/null | grep BM_
+OURS=${TMPDIR:-/tmp}/norvatek-logistic-bench.json
+"$BENCH" --benchmark_format=console --benchmark_out="$OURS" --benchmark_out_format=json 2>/dev/null | grep BM_
+export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 Rscript - <<'R'
 suppressMessages(library(nnet))
 n <- 1e5; k <- 20; i <- 0:(n - 1)
@@ -15,8 +19,8 @@ d <- data.frame(X); d$y <- factor(ifelse(score < -0.5, 0, ifelse(score > 0.5, 2,
 best <- function(f) min(sapply(1:3, function(r) system.time(f())["elapsed"])) * 1000
 cat(sprintf("nnet multinom 1e5 x 20:        %8.1f ms\n", best(function() multinom(y ~ ., d, trace = FALSE, maxit = 1000))))
 R
-/usr/bin/python3 - <<'PY'
-import time
+/usr/bin/python3 - "$OURS" <<'PY'
+import json, sys, time
 import numpy as np
 from scipy.optimize import minimize, rosen, rosen_der
 from sklearn.linear_model import LogisticRegression
@@ -30,7 +34,10 @@ def best(f):
     for _ in range(3):
         t = time.perf_counter(); f(); r.append(time.perf_counter() - t)
     return min(r) * 1000
-print("sklearn LogisticRegression:    %8.1f ms" % best(lambda: LogisticRegression(C=1e8, max_iter=1000).fit(X, y)))
+ours = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
+t = best(lambda: LogisticRegression(C=1e8, max_iter=1000).fit(X, y))
+print("sklearn LogisticRegression:    %8.1f ms; ratio %.2f" % (t, ours["BM_MultinomialLogistic/100000"] / t))
 x0 = np.array([-1.2, 1.0] * 50)
-print("scipy L-BFGS-B rosen 100:      %8.1f ms" % best(lambda: minimize(rosen, x0, jac=rosen_der, method="L-BFGS-B")))
+t = best(lambda: minimize(rosen, x0, jac=rosen_der, method="L-BFGS-B"))
+print("scipy L-BFGS-B rosen 100:      %8.1f ms; ratio %.2f" % (t, ours["BM_MinimiserRosenbrock/100"] / t))
 PY
