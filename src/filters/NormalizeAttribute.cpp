@@ -21,23 +21,31 @@ void NormalizeAttribute::discardStatistics() {
 
 void NormalizeAttribute::computeStatistics() {
     const long n = m_InputFormat->numAttributes();
-    std::vector<double> minima(static_cast<std::size_t>(n), std::nan(""));
-    std::vector<double> maxima(static_cast<std::size_t>(n), std::nan(""));
+    m_MinArray = std::vector<double>(static_cast<std::size_t>(n), std::nan(""));
+    m_MaxArray = std::vector<double>(static_cast<std::size_t>(n), std::nan(""));
     for (const auto& row : m_InputFormat->enumerateInstances())
-        for (long j = 0; j < n; ++j) {
-            const double v = row->valueIndex(j);
-            if (!processed(j) || std::isnan(v)) continue;
-            double& low = minima[static_cast<std::size_t>(j)];
-            double& high = maxima[static_cast<std::size_t>(j)];
-            if (std::isnan(low)) {
-                low = high = v;
-            } else {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-        }
-    m_MinArray = std::move(minima);
-    m_MaxArray = std::move(maxima);
+        for (long j = 0; j < n; ++j) takeIn(j, row->valueIndex(j));
+}
+
+void NormalizeAttribute::learnFirstBatch(std::span<const double> values) {
+    if (!requireInputFormat(inputTitle(), inputText())) return;
+    const auto n = static_cast<std::size_t>(m_InputFormat->numAttributes());
+    m_MinArray = std::vector<double>(n, std::nan(""));
+    m_MaxArray = std::vector<double>(n, std::nan(""));
+    for (std::size_t start = 0; n > 0 && start + n <= values.size(); start += n)
+        for (std::size_t j = 0; j < n; ++j) takeIn(static_cast<long>(j), values[start + j]);
+}
+
+void NormalizeAttribute::takeIn(long position, double v) {
+    if (!processed(position) || std::isnan(v)) return;
+    double& low = (*m_MinArray)[static_cast<std::size_t>(position)];
+    double& high = (*m_MaxArray)[static_cast<std::size_t>(position)];
+    if (std::isnan(low)) {
+        low = high = v;
+    } else {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
 }
 
 void NormalizeAttribute::convertValues(std::span<double> values) {

@@ -18,6 +18,11 @@ public:
     void setTranslation(double translation) { m_Translation = translation; }
     const std::optional<std::vector<double>>& getMinArray() const { return m_MinArray; }
     const std::optional<std::vector<double>>& getMaxArray() const { return m_MaxArray; }
+    // The statistics that rows with these values (one row after another, each as long as the input
+    // format) as the first batch give, without converting them (a learner that converts its rows itself);
+    // later rows are then converted at once, as convertRow converts a row's values in place.
+    void learnFirstBatch(std::span<const double> values);
+    void convertRow(std::span<double> values) { convertValues(values); }
 
     std::string globalInfo() const override {
         return "Normalizes all numeric values in the given dataset (apart from the class attribute, if set). "
@@ -47,6 +52,9 @@ protected:
     const char* inputText() const override;
 
 private:
+    // The value at the position widens its range.
+    void takeIn(long position, double v);
+
     std::optional<std::vector<double>> m_MinArray;
     std::optional<std::vector<double>> m_MaxArray;
     double m_Translation = 0.0;

@@ -25,7 +25,12 @@ bool ReplaceMissingValues::input(const Instance& instance) {
 }
 
 // Label weights and weighted sums are accumulated exactly, so fractional row weights count in full.
-void ReplaceMissingValues::computeModesAndMeans() {
+void ReplaceMissingValues::learnFirstBatch(const std::vector<std::shared_ptr<Instance>>& rows) {
+    if (!requireInputFormat(filtermsg::kReplaceMissingTitle, filtermsg::kReplaceMissingNoInput)) return;
+    computeModesAndMeans(rows);
+}
+
+void ReplaceMissingValues::computeModesAndMeans(const std::vector<std::shared_ptr<Instance>>& rows) {
     const auto& format = *m_InputFormat;
     const long numAttributes = format.numAttributes();
     std::vector<std::vector<double>> labelWeights(static_cast<std::size_t>(numAttributes));
@@ -36,7 +41,7 @@ void ReplaceMissingValues::computeModesAndMeans() {
             labelWeights[static_cast<std::size_t>(j)].assign(
                 static_cast<std::size_t>(format.attributeIndex(j)->numValues()), 0.0);
 
-    for (const auto& row : format.enumerateInstances()) {
+    for (const auto& row : rows) {
         const double w = row->weight();
         const long n = std::min(row->numValues(), numAttributes);
         for (long j = 0; j < n; ++j) {
@@ -73,7 +78,7 @@ void ReplaceMissingValues::computeModesAndMeans() {
 bool ReplaceMissingValues::batchFinished() {
     if (!requireInputFormat(filtermsg::kReplaceMissingTitle, filtermsg::kReplaceMissingNoInput)) return false;
     if (!m_ModesAndMeans) {
-        computeModesAndMeans();
+        computeModesAndMeans(m_InputFormat->enumerateInstances());
         // The buffered rows are this filter's own copies: they are filled in place and queued.
         auto batch = takeBufferedBatch();
         for (const auto& row : batch->enumerateInstances()) {

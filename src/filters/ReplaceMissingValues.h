@@ -18,6 +18,11 @@ public:
     bool input(const Instance& instance) override;
     bool batchFinished() override;
     void convertInstance(const Instance& instance);
+    // The modes and means that these rows as the first batch give, without converting them (a learner
+    // that converts its rows itself); later rows are then filled at once.
+    void learnFirstBatch(const std::vector<std::shared_ptr<Instance>>& rows);
+    // Fills the missing values of a row's values (in the input format's order) with the modes and means.
+    void fillMissing(std::span<double> values) const;
 
     // One value per input attribute: the mode's label index, the weighted mean, or 0 for other kinds;
     // missing for a nominal attribute without labels. None between setInputFormat and the first batch end.
@@ -34,8 +39,7 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
-    void computeModesAndMeans();
-    void fillMissing(std::span<double> values) const;
+    void computeModesAndMeans(const std::vector<std::shared_ptr<Instance>>& rows);
 
     std::optional<std::vector<double>> m_ModesAndMeans;
 };

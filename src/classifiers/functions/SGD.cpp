@@ -8,6 +8,7 @@
 #include "filters/NormalizeAttribute.h"
 #include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
+#include "platform/Random.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
@@ -95,6 +96,7 @@ void SGD::buildClassifier(const InstancesDataset& data) {
     reset();
     setTrainingFailed(!classFitsLoss(data));
     if (trainingFailed()) return;
+    if (buildFromValues(data)) return;
     // The rows are copied once, by the first step that changes them: each filter makes its own rows, and
     // the data itself is copied only to drop rows without a class or when no filter runs.
     std::shared_ptr<InstancesDataset> rows;
@@ -144,14 +146,79 @@ void SGD::buildClassifier(const InstancesDataset& data) {
     }
 }
 
+// Numbers only, every class known: the rows' values are read once into one array, where the missing values
+// are filled and the numbers normalised with the filters' statistics of these rows (the filters then
+// convert later rows as they would after converting these), shuffled as the dataset would be, and trained
+// on, without a dataset of converted rows in between. False when the data need the general path.
+bool SGD::buildFromValues(const InstancesDataset& data) {
+    const long n = data.numInstances();
+    const long width = data.numAttributes();
+    const long classIndex = data.classIndex();
+    const auto& rows = data.enumerateInstances();
+    if (n == 0 || classIndex < 0) return false;
+    for (long a = 0; a < width; ++a)
+        if (a != classIndex && !data.attributeIndex(a)->isNumeric()) return false;
+    if (std::any_of(rows.begin(), rows.end(), [width](const auto& row) {
+            return row->numAttributes() != width || row->classIsMissing();
+        }))
+        return false;
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<double> values(static_cast<std::size_t>(n) * w);
+    for (long r = 0; r < n; ++r) {
+        const RowValues& row = rows[static_cast<std::size_t>(r)]->toDoubleArray();
+        std::copy(row.begin(), row.end(), values.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * w));
+    }
+    const auto rowAt = [&](long r) { return std::span<double>(values.data() + static_cast<std::size_t>(r) * w, w); };
+    if (!m_dontReplaceMissing) {
+        m_replaceMissing = std::make_shared<ReplaceMissingValues>();
+        m_replaceMissing->setInputFormat(data);
+        m_replaceMissing->learnFirstBatch(rows);
+        for (long r = 0; r < n; ++r) m_replaceMissing->fillMissing(rowAt(r));
+    }
+    if (!m_dontNormalize) {
+        m_normalize = std::make_shared<NormalizeAttribute>();
+        m_normalize->setInputFormat(data);
+        m_normalize->learnFirstBatch(values);
+        // One alert per kind of trouble for the whole batch, however many rows meet it.
+        platform::UserActionScope oneAlertEach;
+        for (long r = 0; r < n; ++r) m_normalize->convertRow(rowAt(r));
+    }
+    m_numInstances = static_cast<double>(n);
+    m_weights = std::vector<double>(w + 1, 1.0);
+    m_scale = 1.0;
+    m_data = InstancesDataset::createFrom(data, 0);
+    // The shuffle draws from a generator seeded by the seed option, as the dataset's own shuffle does.
+    std::vector<long> order(static_cast<std::size_t>(n));
+    for (long r = 0; r < n; ++r) order[static_cast<std::size_t>(r)] = r;
+    {
+        platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(getSeed()));
+        for (long j = n - 1; j > 0; --j) {
+            const auto k = static_cast<long>(platform::random::nextBounded(static_cast<std::size_t>(j + 1)));
+            std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(k)]);
+        }
+    }
+    std::vector<double> shuffled(values.size());
+    std::vector<double> classes(static_cast<std::size_t>(n));
+    for (long r = 0; r < n; ++r) {
+        const auto from = rowAt(order[static_cast<std::size_t>(r)]);
+        std::copy(from.begin(), from.end(), shuffled.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * w));
+        classes[static_cast<std::size_t>(r)] = from[static_cast<std::size_t>(classIndex)];
+    }
+    values = std::vector<double>();
+    try {
+        train(shuffled, classes, width, classIndex);
+    } catch (const platform::StopRequestedError&) {
+        reset();
+        throw;
+    }
+    return true;
+}
+
 void SGD::train(const InstancesDataset& data) {
-    // The stop request is polled every few thousand updates: an epoch over a large dataset can take seconds.
-    constexpr long kPollEvery = 4096;
     // The rows' values side by side, in the shuffled order, read once: the epochs then walk one array
     // instead of reaching into every row object; the steps are those of the streaming update.
     const long n = data.numInstances();
     const long width = data.numAttributes();
-    const long classIndex = data.classIndex();
     std::vector<double> values(static_cast<std::size_t>(n * width));
     std::vector<double> classes(static_cast<std::size_t>(n));
     for (long r = 0; r < n; ++r) {
@@ -159,6 +226,13 @@ void SGD::train(const InstancesDataset& data) {
         for (long j = 0; j < width; ++j) values[static_cast<std::size_t>(r * width + j)] = row.valueIndex(j);
         classes[static_cast<std::size_t>(r)] = row.classValue();
     }
+    train(values, classes, width, data.classIndex());
+}
+
+void SGD::train(const std::vector<double>& values, const std::vector<double>& classes, long width, long classIndex) {
+    // The stop request is polled every few thousand updates: an epoch over a large dataset can take seconds.
+    constexpr long kPollEvery = 4096;
+    const auto n = static_cast<long>(classes.size());
     const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
     const bool nominal = classAttribute && classAttribute->isNominal();
     long updates = 0;

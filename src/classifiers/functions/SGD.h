@@ -42,6 +42,8 @@ public:
     void updateClassifier(const Instance& instance, bool filter);
     // m_epochs passes over rows that already passed the filters, in their order.
     void train(const InstancesDataset& data);
+    // The epochs over rows of values (one row after another, `width` each) and their class values.
+    void train(const std::vector<double>& values, const std::vector<double>& classes, long width, long classIndex);
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     // The score without the bias, pairing stored values with the weights of their attribute indices.
     static double dotProd(const Instance& instance, const std::vector<double>& weights, long classIndex);
@@ -101,6 +103,7 @@ public:
 
 private:
     std::shared_ptr<Instance> filtered(const Instance& instance) const;
+    bool buildFromValues(const InstancesDataset& data);
     // One step of the streaming update on a row's values.
     void update(std::span<const double> values, long classIndex, double classValue, bool nominalClass);
     // The weights without their scale folded in (scale times vector, the bias kept apart from the scale).
