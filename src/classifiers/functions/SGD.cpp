@@ -10,6 +10,7 @@
 #include "platform/Alert.h"
 #include "platform/Random.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Memory.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "platform/ThreadGenerator.h"
@@ -163,7 +164,15 @@ bool SGD::buildFromValues(const InstancesDataset& data) {
         }))
         return false;
     const auto w = static_cast<std::size_t>(width);
-    std::vector<double> values(static_cast<std::size_t>(n) * w);
+    // Large arrays, asked for in huge pages: touching fresh memory page by page costs more than the copy.
+    const auto hugeArray = [](std::size_t size) {
+        std::vector<double> array;
+        array.reserve(size);
+        platform::adviseHugePages(array.data(), size * sizeof(double));
+        array.resize(size);
+        return array;
+    };
+    std::vector<double> values = hugeArray(static_cast<std::size_t>(n) * w);
     for (long r = 0; r < n; ++r) {
         const RowValues& row = rows[static_cast<std::size_t>(r)]->toDoubleArray();
         std::copy(row.begin(), row.end(), values.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * w));
@@ -197,7 +206,7 @@ bool SGD::buildFromValues(const InstancesDataset& data) {
             std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(k)]);
         }
     }
-    std::vector<double> shuffled(values.size());
+    std::vector<double> shuffled = hugeArray(values.size());
     std::vector<double> classes(static_cast<std::size_t>(n));
     for (long r = 0; r < n; ++r) {
         const auto from = rowAt(order[static_cast<std::size_t>(r)]);
