@@ -198,5 +198,39 @@ TEST(SGD, AStoppedTrainingLeavesNoModel) {
     EXPECT_TRUE(sgd.getWeights());
 }
 
+// Numbers with every class known train on one array of values; a row without a class sends the same rows
+// through the filters' datasets instead. Both give the same model to the last bit, with missing values
+// filled, the numbers normalised and the rows shuffled, for each loss, and predict alike.
+TEST(SGD, TheArrayOfValuesTrainsAsTheFilteredRows) {
+    const auto f = readFixture();
+    for (const bool nominal : {true, false}) {
+        auto direct = dataset(f, nominal);
+        direct->instance(3)->setMissing(1);
+        direct->instance(7)->setMissing(0);
+        auto general = InstancesDataset::createFrom(*direct, 0);
+        for (const auto& row : direct->enumerateInstances()) general->add(*row);
+        auto unlabelled = Instance::make(1, {0.5, 0.5, 0.5, 0.0});
+        general->add(*unlabelled);
+        general->instance(general->numInstances() - 1)->setClassMissing();
+        for (const long loss : nominal ? std::vector<long>{SGD::HINGE, SGD::LOGLOSS}
+                                       : std::vector<long>{SGD::SQUAREDLOSS, SGD::HUBER}) {
+            SGD a, b;
+            for (SGD* sgd : {&a, &b}) {
+                SelectedTag tag;
+                tag.selectedTag(loss, SGD::TAGS_SELECTION());
+                sgd->setLossFunction(tag);
+                sgd->setEpochs(7);
+                sgd->setSeed(3);
+            }
+            a.buildClassifier(*direct);
+            b.buildClassifier(*general);
+            EXPECT_EQ(*a.getWeights(), *b.getWeights()) << loss;
+            const auto probe = Instance::make(1, {0.2, Instance::missingValue(), 1.5, 0.0});
+            probe->setDataset(direct.get());
+            EXPECT_EQ(*a.distributionForInstance(*probe), *b.distributionForInstance(*probe)) << loss;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace norvatek
