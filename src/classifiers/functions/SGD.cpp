@@ -206,16 +206,10 @@ bool SGD::buildFromValues(const InstancesDataset& data) {
             std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(k)]);
         }
     }
-    std::vector<double> shuffled = hugeArray(values.size());
     std::vector<double> classes(static_cast<std::size_t>(n));
-    for (long r = 0; r < n; ++r) {
-        const auto from = rowAt(order[static_cast<std::size_t>(r)]);
-        std::copy(from.begin(), from.end(), shuffled.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * w));
-        classes[static_cast<std::size_t>(r)] = from[static_cast<std::size_t>(classIndex)];
-    }
-    values = std::vector<double>();
+    for (long r = 0; r < n; ++r) classes[static_cast<std::size_t>(r)] = rowAt(r)[static_cast<std::size_t>(classIndex)];
     try {
-        train(shuffled, classes, width, classIndex);
+        train(values, classes, order, width, classIndex);
     } catch (const platform::StopRequestedError&) {
         reset();
         throw;
@@ -230,25 +224,27 @@ void SGD::train(const InstancesDataset& data) {
     const long width = data.numAttributes();
     std::vector<double> values(static_cast<std::size_t>(n * width));
     std::vector<double> classes(static_cast<std::size_t>(n));
+    std::vector<long> order(static_cast<std::size_t>(n));
     for (long r = 0; r < n; ++r) {
         const Instance& row = *data.instance(r);
         for (long j = 0; j < width; ++j) values[static_cast<std::size_t>(r * width + j)] = row.valueIndex(j);
         classes[static_cast<std::size_t>(r)] = row.classValue();
+        order[static_cast<std::size_t>(r)] = r;
     }
-    train(values, classes, width, data.classIndex());
+    train(values, classes, order, width, data.classIndex());
 }
 
-void SGD::train(const std::vector<double>& values, const std::vector<double>& classes, long width, long classIndex) {
+void SGD::train(const std::vector<double>& values, const std::vector<double>& classes, const std::vector<long>& order,
+                long width, long classIndex) {
     // The stop request is polled every few thousand updates: an epoch over a large dataset can take seconds.
     constexpr long kPollEvery = 4096;
-    const auto n = static_cast<long>(classes.size());
     const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
     const bool nominal = classAttribute && classAttribute->isNominal();
     long updates = 0;
     for (long e = 0; e < m_epochs; ++e) {
         if (e % 10 == 0)
             platform::setMessage(platform::stringWithFormat(functionsmsg::kSGDProgress, e + 1, m_epochs));
-        for (long r = 0; r < n; ++r) {
+        for (const long r : order) {
             if (++updates % kPollEvery == 0 && platform::pollStopRequest()) {
                 foldScale();
                 throw platform::StopRequestedError();

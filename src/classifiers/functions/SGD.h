@@ -42,8 +42,10 @@ public:
     void updateClassifier(const Instance& instance, bool filter);
     // m_epochs passes over rows that already passed the filters, in their order.
     void train(const InstancesDataset& data);
-    // The epochs over rows of values (one row after another, `width` each) and their class values.
-    void train(const std::vector<double>& values, const std::vector<double>& classes, long width, long classIndex);
+    // The epochs over rows of values (one row after another, `width` each) and their class values, taken
+    // in the given order of rows.
+    void train(const std::vector<double>& values, const std::vector<double>& classes, const std::vector<long>& order,
+               long width, long classIndex);
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     // The score without the bias, pairing stored values with the weights of their attribute indices.
     static double dotProd(const Instance& instance, const std::vector<double>& weights, long classIndex);
