@@ -137,20 +137,16 @@ const CharacterSet& NaiveBayesMultinomialText::separators() const {
     return WordTokenizer::defaultSeparators();
 }
 
-void NaiveBayesMultinomialText::addWords(std::vector<std::string>& words, double weight) {
-    // Each word looked up once per row; its counts take the row weight once per occurrence, as they
-    // would token by token.
-    std::sort(words.begin(), words.end());
-    for (std::size_t i = 0; i < words.size();) {
-        std::size_t end = i + 1;
-        while (end < words.size() && words[end] == words[i]) ++end;
-        Count& row = m_input[words[i]];
-        Count& total = m_totInput[words[i]];
-        for (; i < end; ++i) {
+void NaiveBayesMultinomialText::addWords(const std::vector<std::string>& words, double weight) {
+    // The counts take the row weight once per occurrence, as they would token by token.
+    forEachDistinctWord(words, [&](std::string_view word, std::size_t occurrences) {
+        Count& row = m_input[word];
+        Count& total = m_totInput[word];
+        for (std::size_t k = 0; k < occurrences; ++k) {
             row.m_count += weight;
             total.m_count += weight;
         }
-    }
+    });
 }
 
 bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool updateDictionary) {
@@ -160,6 +156,7 @@ bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool 
     if (m_tokenizer && data) {
         const CharacterSet& separatorSet = separators();
         std::vector<std::string> words;
+        words.reserve(64);
         for (long a = 0; a < instance.numAttributes(); ++a) {
             if (!data->attributeIndex(a)->isString() || instance.isMissing(a)) continue;
             const auto text = instance.stringValueIndex(a);

@@ -124,8 +124,8 @@ public:
     static std::string classKey(long classIndex) { return std::to_string(classIndex); }
 
 protected:
-    // Counts the admitted words of a row (in any order; sorted here) in the row and in the running totals.
-    void addWords(std::vector<std::string>& words, double weight);
+    // Counts the admitted words of a row (in any order) in the row and in the running totals.
+    void addWords(const std::vector<std::string>& words, double weight);
     // The dictionary update of one row of the given class from m_inputVector.
     void updateDictionaries(const Instance& instance);
     // The class labels of the training header, for merging and reports.

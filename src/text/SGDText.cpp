@@ -120,6 +120,7 @@ bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) 
     if (data) {
         const CharacterSet& separators = m_tokenizer.separatorCharactersSet();
         std::vector<std::string> words;
+        words.reserve(64);
         for (long a = 0; a < instance.numAttributes(); ++a) {
             if (!data->attributeIndex(a)->isString() || instance.isMissing(a)) continue;
             const auto text = instance.stringValueIndex(a);
@@ -132,25 +133,21 @@ bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) 
                 if (word) words.push_back(fromUnits(*word));
             }
         }
-        // Each word looked up once per row; its counts take the row weight once per occurrence, as they
-        // would token by token.
-        std::sort(words.begin(), words.end());
+        // The counts take the row weight once per occurrence, as they would token by token.
         const double weight = instance.weight();
-        for (std::size_t i = 0; i < words.size();) {
-            std::size_t end = i + 1;
-            while (end < words.size() && words[end] == words[i]) ++end;
-            Count& row = m_inputVector[words[i]];
+        forEachDistinctWord(words, [&](std::string_view word, std::size_t occurrences) {
+            Count& row = m_inputVector[word];
             Count* entry = nullptr;
             if (updateDictionary && m_dictionary) {
-                auto [it, added] = m_dictionary->try_emplace(words[i]);
+                auto [it, added] = m_dictionary->try_emplace(word);
                 if (added) it->second.m_weight = 1.0 / m_scale;
                 entry = &it->second;
             }
-            for (; i < end; ++i) {
+            for (std::size_t k = 0; k < occurrences; ++k) {
                 row.m_count += weight;
                 if (entry) entry->m_count += weight;
             }
-        }
+        });
     }
     if (updateDictionary) pruneDictionary(false);
     return true;

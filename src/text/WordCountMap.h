@@ -148,4 +148,18 @@ private:
     mutable bool m_stale = false;       // entries were erased or copied in: rebuild before the next lookup
 };
 
+// Calls visit(word, occurrences) once for each distinct word of a row's words, in word order: a row's
+// counts then take one lookup per word instead of one per token.
+template <class Visit>
+void forEachDistinctWord(const std::vector<std::string>& words, Visit&& visit) {
+    std::vector<std::string_view> sorted(words.begin(), words.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t end = i + 1;
+        while (end < sorted.size() && sorted[end] == sorted[i]) ++end;
+        visit(sorted[i], end - i);
+        i = end;
+    }
+}
+
 }  // namespace norvatek
