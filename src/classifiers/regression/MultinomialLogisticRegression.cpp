@@ -235,7 +235,7 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     objective.setM_ClassIndex(m_ClassIndex);
     objective.setM_NumClasses(K);
     objective.setM_NumPredictors(P);
-    objective.setM_Data(design);
+    objective.setM_Data(std::move(design));
     objective.setM_Par(m_Par);
     objective.setM_Intercept(m_Intercept);
     objective.setM_Ridge(m_Ridge);
