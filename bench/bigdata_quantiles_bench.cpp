@@ -1,12 +1,17 @@
-// Quantile sketches on 10^7 values: t-digest adds at compression 100, a merge of 64 digests, and three
-// P-squared estimators. The values are exp(3u) with u from the 64-bit LCG of bigdata_quantiles_peer.py,
-// which times numpy.quantile on the same values in one run.
+// Quantile sketches on 10^7 values: t-digest adds at compression 100 and the three quartiles, a merge of
+// 64 digests, and three P-squared estimators. The values are exp(3u) with u from the 64-bit LCG of
+// bigdata_quantiles_peer.py, which times numpy.quantile at the three quartiles on the same values; the
+// digest's benchmark runs it and shows the ratio (x_numpy, ours / numpy) and the rank error of each
+// estimated quartile (err_q1, err_q2, err_q3: |F_n(estimate) − q|) with the number of centroids.
 
 #include "bigdata/IncrementalQuantileEstimator.h"
 #include "bigdata/TDigest.h"
+#include "peer_timing.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -28,15 +33,38 @@ const std::vector<double>& values() {
     return data;
 }
 
+// |F_n(x) − q| with F_n the empirical distribution of the values.
+double rankError(double x, double q) {
+    static const std::vector<double> sorted = [] {
+        auto out = values();
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    const auto below = std::upper_bound(sorted.begin(), sorted.end(), x) - sorted.begin();
+    return std::abs(static_cast<double>(below) / static_cast<double>(sorted.size()) - q);
+}
+
 void TDigestAdds(benchmark::State& state) {
     const auto& data = values();
+    double seconds = 0;
+    double quartiles[3] = {};
+    std::int64_t centroids = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         TDigest digest(100, 1);
         for (double x : data) digest.add(x);
-        benchmark::DoNotOptimize(digest.quantile(0.5));
+        for (int k = 0; k < 3; ++k) quartiles[k] = digest.quantile(0.25 * (k + 1));
+        centroids = digest.centroidCount();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(quartiles);
     }
+    state.counters["centroids"] = static_cast<double>(centroids);
+    for (int k = 0; k < 3; ++k)
+        state.counters["err_q" + std::to_string(k + 1)] = rankError(quartiles[k], 0.25 * (k + 1));
+    if (const auto peer = bench::pythonPeerMilliseconds("bigdata_quantiles_peer.py"))
+        state.counters["x_numpy"] = seconds * 1e3 / static_cast<double>(state.iterations()) / *peer;
 }
-BENCHMARK(TDigestAdds)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TDigestAdds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void TDigestMergeOf64(benchmark::State& state) {
     const auto& data = values();
@@ -45,10 +73,13 @@ void TDigestMergeOf64(benchmark::State& state) {
     for (std::size_t i = 0; i < data.size(); ++i) parts[i % 64].add(data[i]);
     std::vector<const TDigest*> pointers;
     for (const auto& p : parts) pointers.push_back(&p);
+    double median = 0;
     for (auto _ : state) {
         auto merged = TDigest::merge(100, pointers);
-        benchmark::DoNotOptimize(merged->quantile(0.5));
+        median = merged->quantile(0.5);
+        benchmark::DoNotOptimize(median);
     }
+    state.counters["err_q2"] = rankError(median, 0.5);
 }
 BENCHMARK(TDigestMergeOf64)->Unit(benchmark::kMillisecond)->Iterations(1);
 

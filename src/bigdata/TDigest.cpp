@@ -3,114 +3,215 @@
 #include "bigdata/Messages.h"
 #include "platform/Alert.h"
 
+#include <algorithm>
+#include <utility>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace norvatek {
 
-TDigest::TDigest() : m_random(0) {}
-
-TDigest::TDigest(double compression, std::int64_t gen) : m_gen(gen), m_compression(compression),
-                                                         m_random(static_cast<std::uint64_t>(gen)) {}
-
-void TDigest::setGen(std::int64_t gen) {
-    m_gen = gen;
-    m_random.seed(static_cast<std::uint64_t>(gen));
-}
-
-TDigest& TDigest::recordAllData() {
-    m_recordAllData = true;
-    return *this;
-}
-
-// Uniform in [0, 1) from the top 53 bits, the same on every platform.
-double TDigest::uniform() {
-    return static_cast<double>(m_random() >> 11) * 0x1.0p-53;
-}
-
-Group TDigest::createGroup(double x, std::int64_t identity) const {
-    return Group(x, identity, m_recordAllData);
-}
-
-void TDigest::add(double x, std::int64_t w) {
-    add(x, w, createGroup(x, 0));
-}
-
-void TDigest::add(double x, std::int64_t w, const Group& base) {
-    const std::vector<double>* data = base.recordsData() ? &base.data() : nullptr;
-    auto start = m_summary.floor(base);
-    if (!start) start = m_summary.ceiling(base);
-
-    if (!start) {
-        Group g = Group::weighted(x, w, nextIdentity(), base.recordsData() || m_recordAllData, data);
-        m_summary.add(g);
-        m_count = w;
-        return;
-    }
-
-    // The nearest centroids: an ascending walk from the start while the distance does not grow.
-    double minDistance = std::numeric_limits<float>::max();
-    std::int64_t lastNeighbor = 0;
-    std::int64_t i = m_summary.headCount(*start);
-    for (auto it = m_summary.tailSet(*start); it.hasNext(); ++i) {
-        const double z = std::abs(it.next().mean() - x);
-        if (z > minDistance) break;
-        minDistance = z;
-        lastNeighbor = i;
-    }
-
-    // Of the nearest centroids that can take the weight, one chosen with equal chance.
-    std::optional<Group> candidate;
-    double sum = static_cast<double>(m_summary.headSum(*start));
-    i = m_summary.headCount(*start);
-    double n = 1;
-    for (auto it = m_summary.tailSet(*start); it.hasNext() && i <= lastNeighbor; ++i) {
-        const Group& g = it.next();
-        const double q = (sum + static_cast<double>(g.count()) * 0.5) / static_cast<double>(m_count);
-        const double k = 4 * static_cast<double>(m_count) * q * (1 - q) / m_compression;
-        if (std::abs(g.mean() - x) == minDistance && static_cast<double>(g.count() + w) <= k) {
-            if (uniform() < 1 / n) candidate = g;
-            n += 1;
-        }
-        sum += static_cast<double>(g.count());
-    }
-
-    if (candidate) {
-        m_summary.remove(*candidate);
-        candidate->add(x, w, data);
-        m_summary.add(*candidate);
-    } else {
-        m_summary.add(Group::weighted(x, w, nextIdentity(), base.recordsData() || m_recordAllData, data));
-    }
-    m_count += w;
-    if (static_cast<double>(m_summary.size()) > 100 * m_compression) compress();
-}
-
 namespace {
 
-// The groups of a tree in an order shuffled with `random` (Fisher-Yates, from the last position down).
-std::vector<Group> shuffled(const GroupTree& tree, std::mt19937_64& random) {
-    std::vector<Group> groups = tree.groups();
-    for (std::size_t i = groups.size(); i > 1; --i) {
-        const std::size_t j = static_cast<std::size_t>(random() % i);
-        std::swap(groups[i - 1], groups[j]);
+// Enough values per merging pass that the pass over the centroids (a few hundred to a few thousand)
+// costs little beside the sort of the buffer.
+std::size_t bufferCapacityFor(double compression) {
+    const double wanted = 40 * (std::isfinite(compression) ? compression : 0);
+    return static_cast<std::size_t>(std::clamp(wanted, 4096.0, 262144.0));
+}
+
+// The bits of a double as an unsigned integer in the same order as the values (negatives reversed),
+// so that sorting the keys sorts the values; NaNs go to the ends instead of breaking the order.
+std::uint64_t orderKey(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+    return (bits & sign) ? ~bits : bits | sign;
+}
+
+double fromOrderKey(std::uint64_t key) {
+    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+    return std::bit_cast<double>((key & sign) ? key & ~sign : ~key);
+}
+
+// Sorts the values ascending: a least-significant-digit radix sort on their keys, one byte a pass,
+// skipping the bytes that all keys share (the sign and high exponent bits of most data).
+void sortValues(std::vector<double>& values) {
+    const std::size_t n = values.size();
+    if (n < 256) {
+        std::sort(values.begin(), values.end(), [](double a, double b) { return orderKey(a) < orderKey(b); });
+        return;
     }
-    return groups;
+    std::vector<std::uint64_t> keys(n), scratch(n);
+    std::array<std::array<std::uint32_t, 256>, 8> histograms{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t key = orderKey(values[i]);
+        keys[i] = key;
+        for (int b = 0; b < 8; ++b) ++histograms[static_cast<std::size_t>(b)][(key >> (8 * b)) & 0xFF];
+    }
+    for (int b = 0; b < 8; ++b) {
+        auto& counts = histograms[static_cast<std::size_t>(b)];
+        if (counts[(keys[0] >> (8 * b)) & 0xFF] == n) continue;
+        std::uint32_t offset = 0;
+        for (auto& c : counts) offset += std::exchange(c, offset);
+        for (std::size_t i = 0; i < n; ++i) scratch[counts[(keys[i] >> (8 * b)) & 0xFF]++] = keys[i];
+        keys.swap(scratch);
+    }
+    for (std::size_t i = 0; i < n; ++i) values[i] = fromOrderKey(keys[i]);
+}
+
+// The ascending order of `means` as positions, equal means in their given order.
+std::vector<std::size_t> ascendingOrder(const std::vector<double>& means) {
+    std::vector<std::size_t> order(means.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return orderKey(means[a]) < orderKey(means[b]); });
+    return order;
 }
 
 }  // namespace
 
+void TDigest::Run::clear() {
+    means.clear();
+    counts.clear();
+    data.clear();
+}
+
+TDigest::TDigest() : m_bufferCapacity(bufferCapacityFor(m_compression)) {}
+
+TDigest::TDigest(double compression, std::int64_t gen)
+    : m_gen(gen), m_compression(compression), m_bufferCapacity(bufferCapacityFor(compression)) {}
+
+TDigest& TDigest::recordAllData() {
+    flush();
+    makeBufferWeighted();
+    m_recordAllData = true;
+    // Centroids made before recording started hold no values of their own yet.
+    m_centroids.data.resize(m_centroids.size());
+    return *this;
+}
+
+void TDigest::makeBufferWeighted() {
+    if (m_slowBuffer) return;
+    m_slowBuffer = true;
+    for (const double x : m_buffer) {
+        m_pending.means.push_back(x);
+        m_pending.counts.push_back(1);
+        if (m_recordAllData) m_pending.data.push_back({x});
+    }
+    m_buffer.clear();
+}
+
+void TDigest::addWeighted(double x, std::int64_t w, const std::vector<double>* data) {
+    if (w < 1) return;
+    makeBufferWeighted();
+    m_pending.means.push_back(x);
+    m_pending.counts.push_back(w);
+    if (m_recordAllData) m_pending.data.push_back(data ? *data : std::vector<double>{x});
+    m_count += w;
+    if (m_pending.size() >= m_bufferCapacity) flush();
+}
+
+void TDigest::flush() const {
+    if (!m_slowBuffer) {
+        if (m_buffer.empty()) return;
+        sortValues(m_buffer);
+        Run sorted;
+        sorted.means = std::move(m_buffer);
+        sorted.counts.assign(sorted.means.size(), 1);
+        m_buffer = {};
+        m_buffer.reserve(std::min(m_bufferCapacity, sorted.means.size() * 2));
+        mergeSorted(std::move(sorted));
+        return;
+    }
+    if (m_pending.size() == 0) return;
+    Run sorted;
+    const auto order = ascendingOrder(m_pending.means);
+    for (const std::size_t i : order) {
+        sorted.means.push_back(m_pending.means[i]);
+        sorted.counts.push_back(m_pending.counts[i]);
+        if (m_recordAllData) sorted.data.push_back(std::move(m_pending.data[i]));
+    }
+    m_pending.clear();
+    m_slowBuffer = m_recordAllData;
+    mergeSorted(std::move(sorted));
+}
+
+// One ascending walk over the centroids and the sorted values together: each joins the centroid before
+// it when their combined weight stays within the bound at the combined centroid's centre, else it starts
+// a new centroid. Equal means take the older centroid first. The walk fills centroids up to the bound,
+// where insertion one value at a time left them about half full, so the bound is 2·n·q·(1 − q)/compression:
+// as many centroids for a compression as before, and the same accuracy.
+void TDigest::mergeSorted(Run&& sorted) const {
+    Run merged;
+    const double total = static_cast<double>(m_count);
+    const double scale = 2 / (total * m_compression);
+    double before = 0;  // the weight of the closed centroids
+    const auto take = [&](Run& run, std::size_t i) {
+        const double x = run.means[i];
+        const std::int64_t w = run.counts[i];
+        if (!merged.means.empty()) {
+            const std::int64_t combined = merged.counts.back() + w;
+            const double centre = before + static_cast<double>(combined) * 0.5;
+            if (static_cast<double>(combined) <= scale * centre * (total - centre)) {
+                double& mean = merged.means.back();
+                mean += (x - mean) * static_cast<double>(w) / static_cast<double>(combined);
+                merged.counts.back() = combined;
+                if (m_recordAllData) {
+                    auto& into = merged.data.back();
+                    into.insert(into.end(), run.data[i].begin(), run.data[i].end());
+                }
+                return;
+            }
+            before += static_cast<double>(merged.counts.back());
+        }
+        merged.means.push_back(x);
+        merged.counts.push_back(w);
+        if (m_recordAllData) merged.data.push_back(std::move(run.data[i]));
+    };
+    std::size_t a = 0, b = 0;
+    const std::size_t na = m_centroids.size(), nb = sorted.size();
+    merged.means.reserve(na + 64);
+    merged.counts.reserve(na + 64);
+    while (a < na || b < nb) {
+        if (b == nb || (a < na && orderKey(m_centroids.means[a]) <= orderKey(sorted.means[b])))
+            take(m_centroids, a++);
+        else
+            take(sorted, b++);
+    }
+    m_centroids = std::move(merged);
+}
+
 void TDigest::compress() {
-    TDigest rebuilt(m_compression, static_cast<std::int64_t>(m_random()));
-    rebuilt.m_recordAllData = m_recordAllData;
-    for (const Group& g : shuffled(m_summary, m_random)) rebuilt.add(g.mean(), g.count(), g);
-    m_summary = std::move(rebuilt.m_summary);
-    m_nextIdentity = std::max(m_nextIdentity, rebuilt.m_nextIdentity);
+    flush();
+    Run all = std::move(m_centroids);
+    m_centroids = {};
+    mergeSorted(std::move(all));
+}
+
+std::int64_t TDigest::centroidCount() const {
+    flush();
+    return static_cast<std::int64_t>(m_centroids.size());
+}
+
+std::vector<TDigest::Centroid> TDigest::centroids() const {
+    flush();
+    std::vector<Centroid> out(m_centroids.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i].mean = m_centroids.means[i];
+        out[i].count = m_centroids.counts[i];
+        if (m_recordAllData) out[i].data = m_centroids.data[i];
+    }
+    return out;
 }
 
 void TDigest::addDigest(const TDigest& other) {
-    for (const Group& g : shuffled(other.m_summary, m_random)) add(g.mean(), g.count(), g);
+    other.flush();
+    const Run& from = other.m_centroids;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        addWeighted(from.means[i], from.counts[i], other.m_recordAllData ? &from.data[i] : nullptr);
 }
 
 std::optional<TDigest> TDigest::merge(double compression, std::span<const TDigest* const> digests) {
@@ -119,37 +220,52 @@ std::optional<TDigest> TDigest::merge(double compression, std::span<const TDiges
         return std::nullopt;
     }
     TDigest result(compression, digests.front()->gen());
-    result.m_recordAllData = digests.front()->m_recordAllData;
-    const std::size_t n = digests.size();
-    const std::size_t block = std::max<std::size_t>(1, n / 4);
-    for (std::size_t from = 0; from < n; from += block) {
-        if (block == 1) {
-            result.addDigest(*digests[from]);
-            continue;
-        }
-        const auto part = merge(compression, digests.subspan(from, std::min(block, n - from)));
-        result.addDigest(*part);
-    }
+    if (digests.front()->m_recordAllData) result.recordAllData();
+    std::size_t centroids = 0;
+    for (const TDigest* digest : digests) centroids += static_cast<std::size_t>(digest->centroidCount());
+    // All centroids in one merging pass, however many digests there are.
+    result.m_bufferCapacity = std::max(result.m_bufferCapacity, centroids + 1);
+    for (const TDigest* digest : digests) result.addDigest(*digest);
+    result.flush();
+    result.m_bufferCapacity = bufferCapacityFor(compression);
     return result;
 }
+
+namespace {
+
+struct Span {
+    double left, mean, right;
+};
+
+// The half gaps to the neighbours of centroid i (of at least two), an end centroid taking its one gap on
+// both sides.
+Span span(const std::vector<double>& means, std::size_t i) {
+    const double mean = means[i];
+    const std::size_t last = means.size() - 1;
+    const double right = (i < last ? means[i + 1] - mean : mean - means[i - 1]) / 2;
+    const double left = (i > 0 ? mean - means[i - 1] : means[i + 1] - mean) / 2;
+    return {left, mean, right};
+}
+
+}  // namespace
 
 // Within a centroid of weight c, covering the weight from t to t + c, the value runs linearly from its mean
 // less half the gap to the centroid before it to its mean plus half the gap to the one after it (the end
 // centroids take their one gap on both sides). quantile and cdf are inverses of each other on that model.
 double TDigest::quantile(double q) const {
-    if (m_summary.size() <= 1) {
+    flush();
+    const auto& means = m_centroids.means;
+    const auto& counts = m_centroids.counts;
+    if (means.size() <= 1) {
         platform::alert(bigdatamsg::kDigestError, bigdatamsg::kQuantileEstimateError);
         return std::numeric_limits<double>::quiet_NaN();
     }
-    const std::vector<Group> groups = m_summary.groups();
     const double Q = q * static_cast<double>(m_count);
     double t = 0;
-    const std::size_t last = groups.size() - 1;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const double mean = groups[i].mean();
-        const double right = (i < last ? groups[i + 1].mean() - mean : mean - groups[i - 1].mean()) / 2;
-        const double left = (i > 0 ? mean - groups[i - 1].mean() : groups[i + 1].mean() - mean) / 2;
-        const double c = static_cast<double>(groups[i].count());
+    const std::size_t last = means.size() - 1;
+    for (std::size_t i = 0; i < means.size(); ++i) {
+        const auto [left, mean, right] = span(means, i);
+        const double c = static_cast<double>(counts[i]);
         if (t + c >= Q || i == last) return mean - left + (left + right) * (Q - t) / c;
         t += c;
     }
@@ -157,16 +273,15 @@ double TDigest::quantile(double q) const {
 }
 
 double TDigest::cdf(double x) const {
-    if (m_summary.size() == 0) return std::numeric_limits<double>::quiet_NaN();
-    const std::vector<Group> groups = m_summary.groups();
-    if (groups.size() == 1) return x < groups[0].mean() ? 0.0 : 1.0;
+    flush();
+    const auto& means = m_centroids.means;
+    const auto& counts = m_centroids.counts;
+    if (means.empty()) return std::numeric_limits<double>::quiet_NaN();
+    if (means.size() == 1) return x < means[0] ? 0.0 : 1.0;
     double r = 0;
-    const std::size_t last = groups.size() - 1;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const double mean = groups[i].mean();
-        const double right = (i < last ? groups[i + 1].mean() - mean : mean - groups[i - 1].mean()) / 2;
-        const double left = (i > 0 ? mean - groups[i - 1].mean() : groups[i + 1].mean() - mean) / 2;
-        const double c = static_cast<double>(groups[i].count());
+    for (std::size_t i = 0; i < means.size(); ++i) {
+        const auto [left, mean, right] = span(means, i);
+        const double c = static_cast<double>(counts[i]);
         if (x < mean + right)
             return (r + c * interpolate(x, mean - left, mean + right)) / static_cast<double>(m_count);
         r += c;
@@ -216,25 +331,25 @@ std::uint64_t TDigest::decode(std::span<const std::uint8_t> bytes, std::size_t& 
 }
 
 void TDigest::asBytes(std::vector<std::uint8_t>& buffer) const {
-    const std::vector<Group> groups = m_summary.groups();
+    flush();
     put<std::int64_t>(buffer, 1);
     put<double>(buffer, m_compression);
-    put<std::int64_t>(buffer, static_cast<std::int64_t>(groups.size()));
-    for (const auto& g : groups) put<double>(buffer, g.mean());
-    for (const auto& g : groups) put<std::int64_t>(buffer, g.count());
+    put<std::int64_t>(buffer, static_cast<std::int64_t>(m_centroids.size()));
+    for (const double mean : m_centroids.means) put<double>(buffer, mean);
+    for (const std::int64_t count : m_centroids.counts) put<std::int64_t>(buffer, count);
 }
 
 void TDigest::asSmallBytes(std::vector<std::uint8_t>& buffer) const {
-    const std::vector<Group> groups = m_summary.groups();
+    flush();
     put<std::int64_t>(buffer, 2);
     put<double>(buffer, m_compression);
-    put<std::int64_t>(buffer, static_cast<std::int64_t>(groups.size()));
+    put<std::int64_t>(buffer, static_cast<std::int64_t>(m_centroids.size()));
     double previous = 0;
-    for (const auto& g : groups) {
-        put<double>(buffer, g.mean() - previous);
-        previous = g.mean();
+    for (const double mean : m_centroids.means) {
+        put<double>(buffer, mean - previous);
+        previous = mean;
     }
-    for (const auto& g : groups) encode(buffer, static_cast<std::uint64_t>(g.count()));
+    for (const std::int64_t count : m_centroids.counts) encode(buffer, static_cast<std::uint64_t>(count));
 }
 
 std::size_t TDigest::smallByteSize() const {
@@ -243,6 +358,8 @@ std::size_t TDigest::smallByteSize() const {
     return buffer.size();
 }
 
+// The centroids come back as they were written, without another merging pass. Bytes whose means do not
+// ascend or whose counts are not positive were not written by a digest and are refused.
 std::optional<TDigest> TDigest::fromBytes(std::span<const std::uint8_t> bytes, std::int64_t gen) {
     std::size_t at = 0;
     std::int64_t tag = 0, n = 0;
@@ -252,25 +369,31 @@ std::optional<TDigest> TDigest::fromBytes(std::span<const std::uint8_t> bytes, s
         return std::nullopt;
     };
     if (!take(bytes, at, tag) || (tag != 1 && tag != 2)) return invalid();
-    if (!take(bytes, at, compression) || !take(bytes, at, n) || n < 0 ||
+    if (!take(bytes, at, compression) || !(compression > 0) || !std::isfinite(compression) ||
+        !take(bytes, at, n) || n < 0 ||
         static_cast<std::uint64_t>(n) > bytes.size() / 8)
         return invalid();
-    std::vector<double> means(static_cast<std::size_t>(n));
-    double previous = 0;
-    for (auto& mean : means) {
-        if (!take(bytes, at, mean)) return invalid();
-        if (tag == 2) mean = previous += mean;  // differences summed into means
-    }
     TDigest digest(compression, gen);
-    for (const double mean : means) {
-        std::int64_t count = 0;
+    Run& run = digest.m_centroids;
+    run.means.resize(static_cast<std::size_t>(n));
+    run.counts.resize(static_cast<std::size_t>(n));
+    double previous = 0;
+    for (std::size_t i = 0; i < run.means.size(); ++i) {
+        double& mean = run.means[i];
+        if (!take(bytes, at, mean)) return invalid();
+        if (tag == 2) mean = previous + mean;  // differences summed into means
+        if (std::isnan(mean) || (i > 0 && mean < previous)) return invalid();
+        previous = mean;
+    }
+    for (auto& count : run.counts) {
         if (tag == 1) {
             if (!take(bytes, at, count)) return invalid();
         } else {
             if (at >= bytes.size()) return invalid();
             count = static_cast<std::int64_t>(decode(bytes, at));
         }
-        digest.add(mean, count);
+        if (count < 1 || digest.m_count > std::numeric_limits<std::int64_t>::max() - count) return invalid();
+        digest.m_count += count;
     }
     return digest;
 }

@@ -1,19 +1,19 @@
 #pragma once
 // The t-digest: a mergeable sketch of a distribution from which quantiles and the cumulative
-// distribution are estimated. A value joins its nearest centroid while that centroid's weight stays within
-// a bound that is small near the tails and large near the median (4·n·q·(1 − q)/compression), else it
-// becomes a centroid of its own; the digest rebuilds itself when it holds more than 100·compression
-// centroids. (Dunning and Ertl, "Computing extremely accurate quantiles using t-digests".)
+// distribution are estimated. The digest keeps weighted centroids in ascending order of their means; a
+// centroid may only grow while its weight stays within a bound that is small near the tails and large
+// near the median, 2·n·q·(1 − q)/compression for a centroid centred on the fraction q of the total weight
+// n. (Dunning and Ertl, "Computing extremely accurate quantiles using t-digests".)
 //
-// Every digest draws from its own generator seeded from `gen`, so the same values with the same seed
-// give the same centroids on any thread or machine.
-
-#include "bigdata/GroupTree.h"
+// Added values wait in a buffer; when it is full (or when the digest is read) the buffer is sorted and
+// merged with the centroids in one ascending pass, in which each value or centroid joins the centroid
+// before it while the bound allows and otherwise starts a new one. Merging digests is the same pass over
+// all their centroids. Nothing is drawn at random: the same values in the same order give the same
+// centroids on any thread or machine. Readers that are const flush the buffer first, so one digest is
+// never read from two threads at once.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <random>
 #include <span>
 #include <vector>
 
@@ -21,26 +21,41 @@ namespace norvatek {
 
 class TDigest {
 public:
+    struct Centroid {
+        double mean = 0;
+        std::int64_t count = 0;
+        std::vector<double> data;  // the raw values it absorbed, when the digest records them
+    };
+
     TDigest();  // compression 10, empty
-    // `compression` and the seed `gen` of the digest's own generator.
+    // `compression`, and `gen`, a seed the digest keeps and hands on to merged digests.
     TDigest(double compression, std::int64_t gen);
 
     void setCompression(double compression) { m_compression = compression; }
     double compression() const { return m_compression; }
     std::int64_t gen() const { return m_gen; }
-    void setGen(std::int64_t gen);
+    void setGen(std::int64_t gen) { m_gen = gen; }
 
     // Keeps the raw values of every centroid; returns the digest itself.
     TDigest& recordAllData();
     bool recordsAllData() const { return m_recordAllData; }
 
     void add(double x) { add(x, 1); }
-    void add(double x, std::int64_t w);
-    // The insertion step with `base` as the probe (its data travels with the value).
-    void add(double x, std::int64_t w, const Group& base);
+    // x with the whole-number weight w (a weight below 1 adds nothing).
+    void add(double x, std::int64_t w) {
+        if (w == 1 && !m_slowBuffer) {
+            m_buffer.push_back(x);
+            ++m_count;
+            if (m_buffer.size() >= m_bufferCapacity) flush();
+            return;
+        }
+        addWeighted(x, w, nullptr);
+    }
     void addDigest(const TDigest& other);
-    // A new digest holding all of `digests` (merged in blocks of n / 4); nothing for an empty list.
+    // A new digest holding all of `digests`, with the first one's seed and recording; nothing (after an
+    // alert) for an empty list.
     static std::optional<TDigest> merge(double compression, std::span<const TDigest* const> digests);
+    // Merges the buffer and runs one more merging pass over the centroids.
     void compress();
 
     // The estimated value at quantile q (0..1); NaN with fewer than two centroids.
@@ -49,8 +64,9 @@ public:
     double cdf(double x) const;
 
     std::int64_t size() const { return m_count; }
-    std::int64_t centroidCount() const { return m_summary.size(); }
-    const GroupTree& centroids() const { return m_summary; }
+    std::int64_t centroidCount() const;
+    // The centroids in ascending order.
+    std::vector<Centroid> centroids() const;
 
     std::size_t byteSize() const { return 16 + 12 * static_cast<std::size_t>(centroidCount()); }
     std::size_t smallByteSize() const;
@@ -61,23 +77,40 @@ public:
     // Reads one integer at `position` and moves past it; the value gathered so far after an alert when
     // the bytes end or run past ten.
     static std::uint64_t decode(std::span<const std::uint8_t> bytes, std::size_t& position);
-    // A digest rebuilt from either encoding (seeded with `gen`), or nothing after an alert.
+    // A digest holding the centroids of either encoding as they were written (with seed `gen`), or
+    // nothing after an alert when the bytes are not such an encoding.
     static std::optional<TDigest> fromBytes(std::span<const std::uint8_t> bytes, std::int64_t gen = 0);
 
     static double interpolate(double x, double x0, double x1) { return (x - x0) / (x1 - x0); }
 
 private:
-    Group createGroup(double x, std::int64_t identity) const;
-    double uniform();
-    std::int64_t nextIdentity() { return m_nextIdentity++; }
+    // Centroids, or values waiting to be merged, as parallel arrays (data only when recording).
+    struct Run {
+        std::vector<double> means;
+        std::vector<std::int64_t> counts;
+        std::vector<std::vector<double>> data;
+        std::size_t size() const { return means.size(); }
+        void clear();
+    };
+
+    void addWeighted(double x, std::int64_t w, const std::vector<double>* data);
+    // Moves the buffer into `m_slowBuffer`'s form: values with weights (and data).
+    void makeBufferWeighted();
+    void flush() const;
+    // The merging pass: `sorted` (ascending) becomes the centroids.
+    void mergeSorted(Run&& sorted) const;
 
     std::int64_t m_gen = 0;
     double m_compression = 10.0;
-    GroupTree m_summary;
     std::int64_t m_count = 0;
     bool m_recordAllData = false;
-    std::mt19937_64 m_random;
-    std::int64_t m_nextIdentity = 1;  // identities are unique within the digest
+    std::size_t m_bufferCapacity;
+    // Unit-weight values in `m_buffer` while `m_slowBuffer` is false; weighted or recorded ones (and
+    // those before them) in `m_pending` once it is true.
+    mutable bool m_slowBuffer = false;
+    mutable std::vector<double> m_buffer;
+    mutable Run m_pending;
+    mutable Run m_centroids;
 };
 
 }  // namespace norvatek

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -146,8 +147,13 @@ TEST(TDigest, Encodings) {
         const auto back = TDigest::fromBytes(data, 4);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->size(), digest.size());
-        EXPECT_LE(back->centroidCount(), digest.centroidCount());
-        EXPECT_DOUBLE_EQ(back->centroids().first()->mean(), digest.centroids().first()->mean());  // not narrowed
+        // The centroids come back as they were written, means not narrowed.
+        ASSERT_EQ(back->centroidCount(), digest.centroidCount());
+        for (std::size_t i = 0; i < digest.centroids().size(); ++i) {
+            EXPECT_DOUBLE_EQ(back->centroids()[i].mean, digest.centroids()[i].mean);
+            EXPECT_EQ(back->centroids()[i].count, digest.centroids()[i].count);
+        }
+        EXPECT_EQ(back->quantile(0.3), digest.quantile(0.3));
     }
     TDigest heavy(50, 4);
     heavy.add(2.5, std::int64_t{1} << 40);
@@ -156,11 +162,73 @@ TEST(TDigest, Encodings) {
     heavy.asSmallBytes(data);
     EXPECT_EQ(TDigest::fromBytes(data)->size(), (std::int64_t{1} << 40) + 3);
 
-    platform::RecordingAlerts alerts;
-    std::vector<std::uint8_t> wrong(24, 0);
-    wrong[0] = 3;
-    EXPECT_FALSE(TDigest::fromBytes(wrong).has_value());
-    EXPECT_TRUE(alerts.contains("Digest Error", "Invalid format for serialized histogram."));
+    // Bytes no digest writes are refused: another tag, means that descend, a count below 1, no compression.
+    const auto verbose = [](double compression, std::vector<double> means, std::vector<std::int64_t> counts) {
+        std::vector<std::uint8_t> out(24);
+        const std::int64_t head[] = {1, 0, static_cast<std::int64_t>(means.size())};
+        std::memcpy(out.data(), head, 24);
+        std::memcpy(out.data() + 8, &compression, 8);
+        for (double m : means) out.insert(out.end(), reinterpret_cast<std::uint8_t*>(&m), reinterpret_cast<std::uint8_t*>(&m) + 8);
+        for (auto c : counts) out.insert(out.end(), reinterpret_cast<std::uint8_t*>(&c), reinterpret_cast<std::uint8_t*>(&c) + 8);
+        return out;
+    };
+    EXPECT_EQ(TDigest::fromBytes(verbose(50, {1, 2, 2}, {1, 4, 2}))->size(), 7);
+    std::vector<std::uint8_t> otherTag(24, 0);
+    otherTag[0] = 3;
+    for (const auto& damaged : {otherTag, verbose(50, {2, 1}, {1, 1}), verbose(50, {1, 2}, {1, 0}),
+                                verbose(50, {1, 2}, {1, -5}), verbose(0, {1, 2}, {1, 1}),
+                                verbose(std::nan(""), {1, 2}, {1, 1}), verbose(50, {1, std::nan("")}, {1, 1})}) {
+        platform::RecordingAlerts alerts;
+        EXPECT_FALSE(TDigest::fromBytes(damaged).has_value());
+        EXPECT_TRUE(alerts.contains("Digest Error", "Invalid format for serialized histogram."));
+    }
+}
+
+// Values wait in a buffer until the digest is read or the buffer is full; reading in between, weights,
+// and recording the raw values change nothing of what the digest holds.
+TEST(TDigest, ReadsBetweenAddsWeightsAndRecordedValues) {
+    TDigest readOften(50, 1), readOnce(50, 1), recorded(50, 1);
+    recorded.recordAllData();
+    std::mt19937_64 random(5);
+    double weighted = 0;
+    for (int i = 0; i < 30000; ++i) {
+        const double x = static_cast<double>(random() % 100000) / 7.0;
+        const std::int64_t w = i % 10 == 0 ? 3 : 1;
+        readOften.add(x, w);
+        readOnce.add(x, w);
+        recorded.add(x, w);
+        weighted += static_cast<double>(w);
+        if (i % 997 == 0) {
+            EXPECT_EQ(readOften.size(), static_cast<std::int64_t>(weighted));
+            readOften.quantile(0.5);
+        }
+    }
+    for (const auto* digest : {&readOften, &readOnce, &recorded}) {
+        EXPECT_EQ(digest->size(), static_cast<std::int64_t>(weighted));
+        std::int64_t sum = 0;
+        double previous = -1;
+        for (const auto& c : digest->centroids()) {
+            EXPECT_GE(c.mean, previous);
+            previous = c.mean;
+            sum += c.count;
+        }
+        EXPECT_EQ(sum, digest->size());
+        EXPECT_NEAR(digest->quantile(0.5), 100000 / 14.0, 100000 / 7.0 * 0.01);
+    }
+    std::vector<std::uint8_t> once, record;
+    readOnce.asBytes(once);
+    recorded.asBytes(record);
+    EXPECT_EQ(once, record);
+    // Each centroid of the recording digest holds the values it absorbed (a weighted value once), around
+    // its mean.
+    std::size_t values = 0;
+    for (const auto& c : recorded.centroids()) {
+        ASSERT_FALSE(c.data.empty());
+        values += c.data.size();
+        EXPECT_LE(*std::min_element(c.data.begin(), c.data.end()), c.mean);
+        EXPECT_GE(*std::max_element(c.data.begin(), c.data.end()), c.mean);
+    }
+    EXPECT_EQ(values, 30000u);
 }
 
 TEST(TDigest, MergeKeepsAllWeight) {
