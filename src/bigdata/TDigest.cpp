@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numeric>
 
 namespace norvatek {
 
@@ -37,14 +36,17 @@ double fromOrderKey(std::uint64_t key) {
 }
 
 // Sorts the values ascending: a least-significant-digit radix sort on their keys, one byte a pass,
-// skipping the bytes that all keys share (the sign and high exponent bits of most data).
+// skipping the bytes that all keys share (the sign and high exponent bits of most data). The key arrays
+// belong to the thread, so that the many small digests of a job allocate nothing per sort.
 void sortValues(std::vector<double>& values) {
     const std::size_t n = values.size();
     if (n < 256) {
         std::sort(values.begin(), values.end(), [](double a, double b) { return orderKey(a) < orderKey(b); });
         return;
     }
-    std::vector<std::uint64_t> keys(n), scratch(n);
+    thread_local std::vector<std::uint64_t> keys, scratch;
+    keys.resize(n);
+    scratch.resize(n);
     std::array<std::array<std::uint32_t, 256>, 8> histograms{};
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t key = orderKey(values[i]);
@@ -63,11 +65,17 @@ void sortValues(std::vector<double>& values) {
 }
 
 // The ascending order of `means` as positions, equal means in their given order.
-std::vector<std::size_t> ascendingOrder(const std::vector<double>& means) {
-    std::vector<std::size_t> order(means.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return orderKey(means[a]) < orderKey(means[b]); });
+std::vector<std::uint32_t> ascendingOrder(const std::vector<double>& means) {
+    struct Entry {
+        std::uint64_t key;
+        std::uint32_t at;
+    };
+    std::vector<Entry> entries(means.size());
+    for (std::size_t i = 0; i < means.size(); ++i) entries[i] = {orderKey(means[i]), static_cast<std::uint32_t>(i)};
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key || (a.key == b.key && a.at < b.at); });
+    std::vector<std::uint32_t> order(means.size());
+    for (std::size_t i = 0; i < means.size(); ++i) order[i] = entries[i].at;
     return order;
 }
 
@@ -118,25 +126,23 @@ void TDigest::flush() const {
     if (!m_slowBuffer) {
         if (m_buffer.empty()) return;
         sortValues(m_buffer);
-        Run sorted;
-        sorted.means = std::move(m_buffer);
-        sorted.counts.assign(sorted.means.size(), 1);
-        m_buffer = {};
-        m_buffer.reserve(std::min(m_bufferCapacity, sorted.means.size() * 2));
-        mergeSorted(std::move(sorted));
+        mergeSorted(m_buffer, {}, nullptr);
+        m_buffer.clear();
         return;
     }
     if (m_pending.size() == 0) return;
     Run sorted;
     const auto order = ascendingOrder(m_pending.means);
-    for (const std::size_t i : order) {
+    sorted.means.reserve(order.size());
+    sorted.counts.reserve(order.size());
+    for (const std::uint32_t i : order) {
         sorted.means.push_back(m_pending.means[i]);
         sorted.counts.push_back(m_pending.counts[i]);
         if (m_recordAllData) sorted.data.push_back(std::move(m_pending.data[i]));
     }
     m_pending.clear();
     m_slowBuffer = m_recordAllData;
-    mergeSorted(std::move(sorted));
+    mergeSorted(sorted.means, sorted.counts, m_recordAllData ? &sorted.data : nullptr);
 }
 
 // One ascending walk over the centroids and the sorted values together: each joins the centroid before
@@ -144,14 +150,14 @@ void TDigest::flush() const {
 // a new centroid. Equal means take the older centroid first. The walk fills centroids up to the bound,
 // where insertion one value at a time left them about half full, so the bound is 2·n·q·(1 − q)/compression:
 // as many centroids for a compression as before, and the same accuracy.
-void TDigest::mergeSorted(Run&& sorted) const {
-    Run merged;
+void TDigest::mergeSorted(std::span<const double> means, std::span<const std::int64_t> counts,
+                          std::vector<std::vector<double>>* data) const {
+    Run merged = std::move(m_spare);
+    merged.clear();
     const double total = static_cast<double>(m_count);
     const double scale = 2 / (total * m_compression);
     double before = 0;  // the weight of the closed centroids
-    const auto take = [&](Run& run, std::size_t i) {
-        const double x = run.means[i];
-        const std::int64_t w = run.counts[i];
+    const auto take = [&](double x, std::int64_t w, std::vector<double>* values) {
         if (!merged.means.empty()) {
             const std::int64_t combined = merged.counts.back() + w;
             const double centre = before + static_cast<double>(combined) * 0.5;
@@ -159,28 +165,39 @@ void TDigest::mergeSorted(Run&& sorted) const {
                 double& mean = merged.means.back();
                 mean += (x - mean) * static_cast<double>(w) / static_cast<double>(combined);
                 merged.counts.back() = combined;
-                if (m_recordAllData) {
-                    auto& into = merged.data.back();
-                    into.insert(into.end(), run.data[i].begin(), run.data[i].end());
-                }
+                if (m_recordAllData) merged.data.back().insert(merged.data.back().end(), values->begin(), values->end());
                 return;
             }
             before += static_cast<double>(merged.counts.back());
         }
         merged.means.push_back(x);
         merged.counts.push_back(w);
-        if (m_recordAllData) merged.data.push_back(std::move(run.data[i]));
+        if (m_recordAllData) merged.data.push_back(std::move(*values));
+    };
+    std::vector<double> single;
+    const auto takeNew = [&](std::size_t i) {
+        std::vector<double>* values = nullptr;
+        if (m_recordAllData) {
+            if (data) {
+                values = &(*data)[i];
+            } else {
+                single = {means[i]};
+                values = &single;
+            }
+        }
+        take(means[i], counts.empty() ? 1 : counts[i], values);
     };
     std::size_t a = 0, b = 0;
-    const std::size_t na = m_centroids.size(), nb = sorted.size();
-    merged.means.reserve(na + 64);
-    merged.counts.reserve(na + 64);
+    const std::size_t na = m_centroids.size(), nb = means.size();
     while (a < na || b < nb) {
-        if (b == nb || (a < na && orderKey(m_centroids.means[a]) <= orderKey(sorted.means[b])))
-            take(m_centroids, a++);
-        else
-            take(sorted, b++);
+        if (b == nb || (a < na && orderKey(m_centroids.means[a]) <= orderKey(means[b]))) {
+            take(m_centroids.means[a], m_centroids.counts[a], m_recordAllData ? &m_centroids.data[a] : nullptr);
+            ++a;
+        } else {
+            takeNew(b++);
+        }
     }
+    m_spare = std::move(m_centroids);
     m_centroids = std::move(merged);
 }
 
@@ -188,7 +205,7 @@ void TDigest::compress() {
     flush();
     Run all = std::move(m_centroids);
     m_centroids = {};
-    mergeSorted(std::move(all));
+    mergeSorted(all.means, all.counts, m_recordAllData ? &all.data : nullptr);
 }
 
 std::int64_t TDigest::centroidCount() const {

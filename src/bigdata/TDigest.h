@@ -97,8 +97,10 @@ private:
     // Moves the buffer into `m_slowBuffer`'s form: values with weights (and data).
     void makeBufferWeighted();
     void flush() const;
-    // The merging pass: `sorted` (ascending) becomes the centroids.
-    void mergeSorted(Run&& sorted) const;
+    // The merging pass over the centroids and ascending `means` with their `counts` (1 each when empty)
+    // and, when recording, their `data` (each mean alone when there is none).
+    void mergeSorted(std::span<const double> means, std::span<const std::int64_t> counts,
+                     std::vector<std::vector<double>>* data) const;
 
     std::int64_t m_gen = 0;
     double m_compression = 10.0;
@@ -111,6 +113,7 @@ private:
     mutable std::vector<double> m_buffer;
     mutable Run m_pending;
     mutable Run m_centroids;
+    mutable Run m_spare;  // the arrays of the centroids before the last pass, reused by the next
 };
 
 }  // namespace norvatek
