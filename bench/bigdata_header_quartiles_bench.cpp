@@ -6,6 +6,7 @@
 // The files stay in the temporary folder (norvatek-bench/header-2e6x20/).
 
 #include "bigdata/HeaderJob.h"
+#include "bigdata_draws.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -24,15 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Standard normal values from a 64-bit LCG (Box-Muller), so the files are the same on every run.
-struct Draws {
-    std::uint64_t state = 42;
-    double uniform() {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return (static_cast<double>(state >> 11) + 0.5) * 0x1.0p-53;
-    }
-    double normal() { return std::sqrt(-2 * std::log(uniform())) * std::cos(2 * M_PI * uniform()); }
-};
+using bench::Draws;
 
 const fs::path& inputFolder() {
     static const fs::path folder = [] {

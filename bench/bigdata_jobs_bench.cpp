@@ -1,21 +1,26 @@
 // Big-data jobs on generated CSV files, one run each: the header map and reduce of 10^6 rows x 20 columns
 // (18 numeric, 2 nominal) on one thread; the header job with quartiles on all cores and in four MPI
-// processes (norvatek-job under mpirun); the correlation job on 10^6 x 50 numeric columns on all cores.
+// processes (norvatek-job under mpirun), and in one MPI process on 1, 4 and 8 threads against the same
+// job in this process on as many threads (x_in_process: under mpirun / in this process); the correlation
+// job on 10^6 x 50 numeric columns on all cores.
 // The files stay in the temporary folder (norvatek-bench/), where bigdata_jobs_peer.py times pandas
 // read_csv + describe and numpy.cov on them.
 
 #include "bigdata/CorrelationMatrixJob.h"
 #include "bigdata/HeaderJob.h"
+#include "bigdata_draws.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace norvatek;
@@ -30,15 +35,7 @@ fs::path folder() {
     return path;
 }
 
-// Standard normal values from a 64-bit LCG (Box-Muller), so the files are the same on every run.
-struct Draws {
-    std::uint64_t state = 42;
-    double uniform() {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return (static_cast<double>(state >> 11) + 0.5) * 0x1.0p-53;
-    }
-    double normal() { return std::sqrt(-2 * std::log(uniform())) * std::cos(2 * M_PI * uniform()); }
-};
+using bench::Draws;
 
 // `numeric` columns of normal values (four decimals) and `nominal` columns of labels, 10^6 rows.
 std::string csvFile(const std::string& name, int numeric, int nominal) {
@@ -66,6 +63,18 @@ const std::string& headerFile() {
     return path;
 }
 
+std::string mpirun(int processes) {
+    std::string command = fmt::format("mpirun --oversubscribe -np {} ", processes);
+    if (::geteuid() == 0) command += "--allow-run-as-root ";
+    return command;
+}
+
+double secondsOf(const std::function<bool()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!run()) return std::nan("");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 template <typename Job>
 void runInProcess(benchmark::State& state, const std::string& input, std::vector<std::string> options) {
     for (auto _ : state) {
@@ -88,14 +97,36 @@ void HeaderJobWithQuartilesAllCores(benchmark::State& state) {
 BENCHMARK(HeaderJobWithQuartilesAllCores)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void HeaderJobWithQuartilesFourProcesses(benchmark::State& state) {
-    std::string command = "mpirun --oversubscribe -np 4 ";
-    if (::geteuid() == 0) command += "--allow-run-as-root ";
-    command += std::string(NORVATEK_JOB_PROGRAM) + " header -i " + headerFile() + " -o " +
+    const std::string command = mpirun(4) + NORVATEK_JOB_PROGRAM + " header -i " + headerFile() + " -o " +
                (folder() / "result.txt").string() + " -chunk-rows 50000 -N 19,20 -compute-quartiles > /dev/null 2>&1";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("mpirun failed");
 }
 BENCHMARK(HeaderJobWithQuartilesFourProcesses)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void HeaderJobOneProcessThreads(benchmark::State& state) {
+    const auto threads = fmt::format("-threads {}", state.range(0));
+    const auto output = (folder() / "result.txt").string();
+    const std::string command = mpirun(1) + NORVATEK_JOB_PROGRAM + " header -i " + headerFile() + " -o " + output +
+                                " -chunk-rows 50000 -N 19,20 -compute-quartiles " + threads + " > /dev/null 2>&1";
+    double underMpi = 0, inProcess = 0;
+    for (auto _ : state) {
+        underMpi += secondsOf([&] { return std::system(command.c_str()) == 0; });
+        inProcess += secondsOf([&] {
+            HeaderJob job;
+            std::vector<std::string> options{"-i " + headerFile(), "-o " + output, "-chunk-rows 50000", "-N 19,20",
+                                             "-compute-quartiles", threads};
+            job.setOptions(options);
+            return job.runJob();
+        });
+    }
+    if (std::isnan(underMpi + inProcess)) state.SkipWithError("a job failed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["mpi_ms"] = underMpi / n * 1e3;
+    state.counters["in_process_ms"] = inProcess / n * 1e3;
+    state.counters["x_in_process"] = underMpi / inProcess;
+}
+BENCHMARK(HeaderJobOneProcessThreads)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void CorrelationJobFiftyColumnsAllCores(benchmark::State& state) {
     static const std::string input = csvFile("rows-1e6x50.csv", 50, 0);

@@ -4,6 +4,7 @@
 #include "bigdata/Messages.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
+#include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
 #include "platform/AlertCapture.h"
 #include "platform/Files.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace norvatek {
@@ -39,59 +41,79 @@ constexpr long kMaxThreads = 1024;
 
 }  // namespace
 
+// ---- Mapping chunks --------------------------------------------------------------------------------
+
+MappedChunks mapChunks(ChunkedJob& job, int phase, std::span<const long> chunks, long threads, long cores,
+                       const std::function<bool()>& stop, const std::function<bool(long)>& progress) {
+    const std::size_t n = chunks.size();
+    MappedChunks out;
+    out.partials.assign(n, {});
+    out.mapped.assign(n, 0);
+    out.failures.assign(n, {});
+    out.alerts.assign(n, {});
+    std::atomic<bool> stopped{false};
+    std::atomic<long> done{0};
+    const auto caller = std::this_thread::get_id();
+    const auto mapOne = [&](std::size_t k) {
+        if (stopped || stop()) {
+            stopped = true;
+            return;
+        }
+        platform::random::ThreadGenerator draws(job.chunkSeed(phase, chunks[k]));
+        platform::AlertCapture capture;
+        try {
+            out.partials[k] = job.mapChunk(phase, job.source().chunk(chunks[k]));
+            out.mapped[k] = 1;
+        } catch (const std::exception& error) {
+            out.failures[k] = error.what();
+            stopped = true;
+        }
+        out.alerts[k] = capture.take();
+        const long finished = ++done;
+        // Only the thread that started the work talks to the status line and lets the interface breathe.
+        if (progress && std::this_thread::get_id() == caller && progress(finished)) stopped = true;
+    };
+    if (threads <= 1 || n <= 1) {
+        for (std::size_t k = 0; k < n; ++k) mapOne(k);
+    } else {
+        numerics::BlasThreadsScope blas(threads, cores);
+        tbb::task_arena arena(static_cast<int>(threads));
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1), [&](const tbb::blocked_range<std::size_t>& range) {
+                for (std::size_t k = range.begin(); k < range.end(); ++k) mapOne(k);
+            });
+        });
+    }
+    out.stopped = stopped;
+    return out;
+}
+
 // ---- LocalExecutor -------------------------------------------------------------------------------
 
 bool LocalExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) {
     const long n = job.source().numChunks();
-    partials.assign(static_cast<std::size_t>(n), {});
-    std::vector<std::vector<platform::AlertRequest>> alerts(static_cast<std::size_t>(n));
-    std::vector<std::string> failures(static_cast<std::size_t>(n));
-    std::atomic<bool> stopped{false};
-    std::atomic<long> done{0};
-    const auto caller = std::this_thread::get_id();
-    const auto mapOne = [&](long i) {
-        if (stopped || job.stopRequested() || platform::stopRequested()) {
-            stopped = true;
-            return;
-        }
-        platform::random::ThreadGenerator draws(job.chunkSeed(phase, i));
-        platform::AlertCapture capture;
-        try {
-            partials[static_cast<std::size_t>(i)] = job.mapChunk(phase, job.source().chunk(i));
-        } catch (const std::exception& error) {
-            failures[static_cast<std::size_t>(i)] = error.what();
-            stopped = true;
-        }
-        alerts[static_cast<std::size_t>(i)] = capture.take();
-        const long finished = ++done;
-        // Only the thread that started the job talks to the status line and lets the interface breathe.
-        if (std::this_thread::get_id() == caller) {
+    std::vector<long> chunks(static_cast<std::size_t>(n));
+    std::iota(chunks.begin(), chunks.end(), 0L);
+    const long cores = static_cast<long>(tbb::this_task_arena::max_concurrency());
+    auto mapped = mapChunks(
+        job, phase, chunks, m_threads > 0 ? m_threads : cores, cores,
+        [&job] { return job.stopRequested() || platform::stopRequested(); },
+        [&](long finished) {
             platform::setMessage(fmt::sprintf(bigdatamsg::kJobProgress, job.title(), phase + 1, job.numPhases(),
                                               finished, n));
-            if (platform::pollStopRequest()) stopped = true;
-        }
-    };
-    const long threads = m_threads > 0 ? m_threads : static_cast<long>(tbb::this_task_arena::max_concurrency());
-    if (threads <= 1) {
-        for (long i = 0; i < n; ++i) mapOne(i);
-    } else {
-        tbb::task_arena arena(static_cast<int>(threads));
-        arena.execute([&] {
-            tbb::parallel_for(tbb::blocked_range<long>(0, n, 1), [&](const tbb::blocked_range<long>& range) {
-                for (long i = range.begin(); i < range.end(); ++i) mapOne(i);
-            });
+            return platform::pollStopRequest();
         });
-    }
-    for (long i = 0; i < n; ++i) {
-        platform::AlertCapture::replay(alerts[static_cast<std::size_t>(i)]);
-        if (!failures[static_cast<std::size_t>(i)].empty()) {
+    partials = std::move(mapped.partials);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        platform::AlertCapture::replay(mapped.alerts[i]);
+        if (!mapped.failures[i].empty()) {
             platform::alert(bigdatamsg::kJobError,
-                            fmt::sprintf(bigdatamsg::kChunkFailed, i + 1, job.title(), failures[static_cast<std::size_t>(i)]),
+                            fmt::sprintf(bigdatamsg::kChunkFailed, static_cast<long>(i) + 1, job.title(), mapped.failures[i]),
                             {"Ok"});
             return false;
         }
     }
-    return !stopped;
+    return !mapped.stopped;
 }
 
 // ---- ChunkedJob ----------------------------------------------------------------------------------

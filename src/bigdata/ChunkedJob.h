@@ -11,9 +11,12 @@
 
 #include "bigdata/ChunkedCSVSource.h"
 #include "bigdata/DistributedJob.h"
+#include "platform/Alert.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,8 @@ public:
     virtual bool writesResults() const { return true; }
 };
 
-// On this machine: the chunks run on up to `threads` cores (1: in order on the calling thread). Alerts
-// raised while a chunk is mapped are shown afterwards on the calling thread, in chunk order.
+// On this machine: the chunks run on up to `threads` cores (all when 0; 1: in order on the calling
+// thread). Alerts raised while a chunk is mapped are shown afterwards on the calling thread, in chunk order.
 class LocalExecutor : public JobExecutor {
 public:
     explicit LocalExecutor(long threads) : m_threads(threads) {}
@@ -90,6 +93,8 @@ public:
     void setSeed(std::int64_t seed) { m_seed = seed; }
     std::int64_t getSeed() const { return m_seed; }
     void setThreads(long threads) { m_threads = threads; }
+    // The `-threads` asked for; 0 when not given.
+    long threads() const { return m_threads; }
 
 protected:
     // The options of the job and of its tasks, in the order they are read.
@@ -111,5 +116,22 @@ private:
     std::vector<std::string> m_taskOptions;
     ChunkedCSVSource m_source;
 };
+
+// What mapping a list of chunks of one phase gave, by position in the list.
+struct MappedChunks {
+    std::vector<std::vector<std::uint8_t>> partials;
+    std::vector<char> mapped;                               // 0 for a chunk a stop or failure left unmapped
+    std::vector<std::string> failures;                      // the error of a chunk that failed, else empty
+    std::vector<std::vector<platform::AlertRequest>> alerts;  // raised while each chunk was mapped
+    bool stopped = false;                                   // a stop request or a failure left chunks out
+};
+
+// Maps `chunks` of one phase on up to `threads` cores (1: in order on the calling thread), each chunk
+// with random draws of its own. While several run, BLAS gets the cores left per thread (`cores` /
+// `threads`), so that chunks and BLAS threads together do not ask for more than `cores`. `stop` is asked
+// before each chunk starts; `progress` (may be empty) runs on the calling thread after each chunk it
+// mapped itself, with the number finished, and returns true to stop.
+MappedChunks mapChunks(ChunkedJob& job, int phase, std::span<const long> chunks, long threads, long cores,
+                       const std::function<bool()>& stop, const std::function<bool(long)>& progress);
 
 }  // namespace norvatek

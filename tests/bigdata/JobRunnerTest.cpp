@@ -1,5 +1,6 @@
 // The jobs over chunks: the same bytes on one thread, on all cores and from norvatek-job under mpirun; a
-// mergeable model of many chunks equals the model of all rows; a stop leaves no result.
+// mergeable model of many chunks equals the model of all rows; a stop leaves no result; chunks run on the
+// threads asked for, with BLAS on the cores left per thread.
 
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/BigDataTestSupport.h"
@@ -14,6 +15,7 @@
 #include "classifiers/bayes/NaiveBayes.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
@@ -22,10 +24,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace norvatek;
 using namespace norvatek::testing;
@@ -336,4 +343,65 @@ TEST(JobRunner, AChunkWhoseTrainingFailsLeavesNoModel) {
                                 "The classifier could not be trained on the rows of chunk 1 (see the message "
                                 "before); no model was written."));
     EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
+}
+
+namespace {
+
+// A job whose chunks note the thread that maps them and the BLAS threads meanwhile. Each chunk waits
+// (at most ten seconds) until a second thread has taken a chunk too, so that one thread alone cannot map
+// all of them before the others start.
+class ThreadsJob : public ChunkedJob {
+public:
+    int numPhases() const override { return 1; }
+    Bytes mapChunk(int /*phase*/, const DataChunk& chunk) override {
+        std::unique_lock lock(m_mutex);
+        m_threads.insert(std::this_thread::get_id());
+        m_blasThreads.push_back(numerics::blasThreads());
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_threads.size() > 1; });
+        return Bytes{static_cast<std::uint8_t>(chunk.index)};
+    }
+    bool reducePhase(int /*phase*/, const std::vector<Bytes>& /*partials*/) override { return true; }
+    std::vector<ResultFile> results() const override { return {}; }
+    std::string title() const override { return "Threads job"; }
+
+    std::set<std::thread::id> m_threads;
+    std::vector<int> m_blasThreads;
+
+protected:
+    std::vector<Option> ownOptions() const override { return {}; }
+    void readJobOptions(std::vector<std::string>& /*options*/) override {}
+    std::vector<std::string> jobOptions() const override { return {}; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+}  // namespace
+
+TEST(JobRunner, ChunksRunOnTheThreadsAskedForWithBlasOnTheCoresLeftPerThread) {
+    const bool blasHasThreads = [] {
+        const int before = numerics::blasThreads();
+        numerics::setBlasThreads(3);
+        const bool controlled = numerics::blasThreads() == 3;
+        numerics::setBlasThreads(before);
+        return controlled;
+    }();
+    numerics::setBlasThreads(8);
+    ThreadsJob job;
+    job.setInput(kTestData);
+    job.setChunkRows(29);
+    ASSERT_FALSE(job.prepare().has_value());
+    std::vector<long> chunks{0, 2, 4, 6};
+    const auto mapped = mapChunks(job, 0, chunks, 4, 8, [] { return false; }, {});
+    EXPECT_FALSE(mapped.stopped);
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        EXPECT_TRUE(mapped.mapped[k]);
+        EXPECT_EQ(mapped.partials[k], ChunkedJob::Bytes{static_cast<std::uint8_t>(chunks[k])});
+    }
+    EXPECT_GT(job.m_threads.size(), 1u);
+    // Four threads of ours on eight cores leave two BLAS threads each; the setting comes back afterwards.
+    for (const int threads : job.m_blasThreads) EXPECT_EQ(threads, blasHasThreads ? 2 : 1);
+    EXPECT_EQ(numerics::blasThreads(), blasHasThreads ? 8 : 1);
 }

@@ -1,15 +1,18 @@
 #include "bigdata/job/MapReduceExecutor.h"
 
 #include "bigdata/Messages.h"
+#include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
-#include "platform/Random.h"
-#include "platform/ThreadGenerator.h"
+#include "platform/AlertCapture.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/printf.h>
 #include <keyvalue.h>
 #include <mapreduce.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -27,28 +30,50 @@ enum : std::uint8_t { kMapped = 0, kStopped = 1, kFailed = 2 };
 struct PhaseContext {
     ChunkedJob* job = nullptr;
     int phase = 0;
+    int processes = 1;
+    long threads = 1;
+    long cores = 1;
 };
 
-// One chunk: the partial, preceded by one byte that says whether it was mapped, skipped or failed.
-void mapChunk(int chunk, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
+// The share of one process: chunks share, share + P, share + 2P, ... on its threads. Each partial goes
+// out preceded by one byte that says whether it was mapped, skipped or failed.
+void mapShare(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
     auto& context = *static_cast<PhaseContext*>(pointer);
-    std::vector<std::uint8_t> value{kMapped};
-    if (g_stop || context.job->stopRequested()) {
-        value[0] = kStopped;
-    } else {
-        try {
-            platform::random::ThreadGenerator draws(context.job->chunkSeed(context.phase, chunk));
-            const auto partial = context.job->mapChunk(context.phase, context.job->source().chunk(chunk));
-            value.insert(value.end(), partial.begin(), partial.end());
-        } catch (const std::exception& error) {
+    std::vector<long> chunks;
+    for (long i = share; i < context.job->source().numChunks(); i += context.processes) chunks.push_back(i);
+    auto mapped = mapChunks(
+        *context.job, context.phase, chunks, context.threads, context.cores,
+        [&context] { return g_stop || context.job->stopRequested(); }, {});
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        platform::AlertCapture::replay(mapped.alerts[k]);
+        std::vector<std::uint8_t> value;
+        if (!mapped.failures[k].empty()) {
             value = {kFailed};
-            const std::string text = error.what();
-            value.insert(value.end(), text.begin(), text.end());
+            value.insert(value.end(), mapped.failures[k].begin(), mapped.failures[k].end());
+        } else if (!mapped.mapped[k]) {
+            value = {kStopped};
+        } else {
+            value.reserve(mapped.partials[k].size() + 1);
+            value.push_back(kMapped);
+            value.insert(value.end(), mapped.partials[k].begin(), mapped.partials[k].end());
         }
+        std::int64_t key = chunks[k];
+        kv->add(reinterpret_cast<char*>(&key), static_cast<int>(sizeof key), reinterpret_cast<char*>(value.data()),
+                static_cast<int>(value.size()));
     }
-    std::int64_t key = chunk;
-    kv->add(reinterpret_cast<char*>(&key), static_cast<int>(sizeof key), reinterpret_cast<char*>(value.data()),
-            static_cast<int>(value.size()));
+}
+
+// Open MPI binds each process of a run of one or two to a single core unless told otherwise, so all the
+// threads of a process would share that core. A process bound to fewer cores than its share of the
+// machine may run on every core instead; a binding that grants at least the share is kept.
+void widenBinding(long share) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (::sched_getaffinity(0, sizeof mask, &mask) != 0 || CPU_COUNT(&mask) >= share) return;
+    cpu_set_t every;
+    CPU_ZERO(&every);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &every);
+    ::sched_setaffinity(0, sizeof every, &every);
 }
 
 void collect(char* key, int keyBytes, char* value, int valueBytes, void* pointer) {
@@ -63,13 +88,23 @@ void collect(char* key, int keyBytes, char* value, int valueBytes, void* pointer
 MapReduceExecutor::MapReduceExecutor(MPI_Comm communicator) : m_communicator(communicator) {
     MPI_Comm_rank(communicator, &m_rank);
     MPI_Comm_size(communicator, &m_processes);
+    MPI_Comm sameMachine;
+    MPI_Comm_split_type(communicator, MPI_COMM_TYPE_SHARED, m_rank, MPI_INFO_NULL, &sameMachine);
+    int neighbours = 1;
+    MPI_Comm_size(sameMachine, &neighbours);
+    MPI_Comm_free(&sameMachine);
+    const long machine = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    m_cores = std::max(1L, machine / std::max(1, neighbours));
+    // Before the first parallel work, whose thread pool takes the cores the process may use when made.
+    widenBinding(m_cores);
+    numerics::setBlasThreads(static_cast<int>(m_cores));
 }
 
 void MapReduceExecutor::requestStop() { g_stop = 1; }
 
 bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) {
     const long n = job.source().numChunks();
-    PhaseContext context{&job, phase};
+    PhaseContext context{&job, phase, m_processes, job.threads() > 0 ? job.threads() : m_cores, m_cores};
     std::map<std::int64_t, std::vector<std::uint8_t>> byChunk;
     {
         MAPREDUCE_NS::MapReduce mr(m_communicator);
@@ -77,7 +112,9 @@ bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>&
         mr.timer = 0;
         // Pages large enough for the partial of one chunk (a model, a matrix, the scores of its rows).
         mr.memsize = 256;
-        mr.map(static_cast<int>(n), &mapChunk, &context);
+        // One map task per process: task p goes to process p, which maps its share on its threads.
+        mr.mapstyle = 0;
+        mr.map(m_processes, &mapShare, &context);
         mr.gather(1);
         mr.broadcast(0);
         mr.scan(&collect, &byChunk);

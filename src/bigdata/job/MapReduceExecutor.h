@@ -1,8 +1,9 @@
 #pragma once
 // Maps the chunks of a job phase over the processes of an MPI run with MapReduce-MPI: each process maps
-// the chunks the library hands it, the partials are gathered by chunk number and every process receives
-// all of them, so each can reduce the phase itself and go on to the next one. One process writes the
-// result files.
+// its share of the chunks (every P-th one) on the job's `-threads` (by default the cores of its machine
+// shared out among the processes running there), the partials are gathered by chunk number and every
+// process receives all of them, so each can reduce the phase itself and go on to the next one. One process
+// writes the result files.
 
 #include "bigdata/ChunkedJob.h"
 
@@ -12,11 +13,14 @@ namespace norvatek {
 
 class MapReduceExecutor : public JobExecutor {
 public:
+    // Gives BLAS the cores of this process (those of its machine over the processes running there).
     explicit MapReduceExecutor(MPI_Comm communicator);
     bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) override;
     bool writesResults() const override { return m_rank == 0; }
     int rank() const { return m_rank; }
     int processes() const { return m_processes; }
+    // The cores of this process's machine over the processes of the run on it (at least 1).
+    long cores() const { return m_cores; }
     // Set by the signal handler: the chunks not yet mapped are skipped and the job ends without result.
     static void requestStop();
 
@@ -24,6 +28,7 @@ private:
     MPI_Comm m_communicator;
     int m_rank = 0;
     int m_processes = 1;
+    long m_cores = 1;
 };
 
 }  // namespace norvatek

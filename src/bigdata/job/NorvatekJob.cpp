@@ -2,8 +2,9 @@
 //
 //   mpirun -np 8 --hostfile hosts norvatek-job header -i data/ -o header.zorid -compute-quartiles
 //
-// Every process reads the same input (a shared folder), maps its share of the chunks and reduces each
-// step itself; the first process writes the result files. The result is byte for byte the one the same
+// Every process reads the same input (a shared folder), maps its share of the chunks on its threads
+// (-threads, by default the cores of its machine shared out among the processes running there) and
+// reduces each step itself; the first process writes the result files. The result is byte for byte the one the same
 // job gives in the application, whatever the number of processes.
 
 #include "bigdata/BigDataClasses.h"
@@ -65,7 +66,9 @@ extern "C" void onSignal(int) { MapReduceExecutor::requestStop(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    MPI_Init(&argc, &argv);
+    // Only the main thread of a process talks to MPI; the threads that map chunks do not.
+    int threadSupport = 0;
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &threadSupport);
     int status = 1;
     {
         MapReduceExecutor executor(MPI_COMM_WORLD);
