@@ -416,6 +416,13 @@ void DynamicRegressionAnalysisController::runModelRoad(const std::string& model,
 
 void DynamicRegressionAnalysisController::runLeastSquaresRoad(const std::string& model, const std::string& dependent,
                                                                const std::vector<std::string>& independent) {
+    // No fit is named: refused as the model road refuses it, rather than reported as a fit without output.
+    if (model == msg::kSelectAModel) {
+        m_fail = "YES";
+        platform::alert(msg::kNoModelSelected, msg::kSelectModelFirst, {"Cancel"});
+        platform::clearMessage(fmt::sprintf(msg::kFinishedWithError, model));
+        return;
+    }
     const long intercept = controls()["interceptButton"].on ? 1 : 0;
     const auto tolerance = platform::readNumber(controls()["toleranceField"].text);
     // The rows of the run: the current dataset's, or those of a formula run's model dataset.

@@ -148,8 +148,9 @@ void MixedEffectsModelWindowController::runMixedEffectsModel() {
     }
     if (!specifyEffects(front, spec)) return;
     specifyControls(spec);
-    clearOutput();
     if (!prepareModelData(front, spec) || !startingValuesFit(spec)) return;
+    // A refused run leaves the report of the run before it in view.
+    clearOutput();
 
     outputResultsBuffer() = "\n";
     m_fail = "NO";

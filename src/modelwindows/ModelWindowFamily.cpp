@@ -341,7 +341,11 @@ std::shared_ptr<InstancesDataset> ModelWindowFamily::newStructure(const std::str
 
 void ModelWindowFamily::csvMixModelParser() {
     const WindowTexts& texts = textsOf(m_kind);
+    // Starting values come from the file read now or from none: a refused file leaves none of an earlier
+    // one behind.
     m_loadInitialFlag = false;
+    m_startSigmaSquared = 0.0;
+    m_startVariance.reset();
     if (platform::alert(msg::kOpeningInitialization, texts.notice, {"Ok", "Cancel"}) != 0) return;
     const OpenPanelResult chosen = m_services.openFile ? m_services.openFile() : OpenPanelResult{};
     if (chosen.outcome != OpenPanelResult::Outcome::Chosen) {
@@ -363,7 +367,7 @@ void ModelWindowFamily::csvMixModelParser() {
         platform::alert(texts.openingNotSuccessful, fmt::sprintf(msg::kDataDidNotLoad, reason), {"Ok", "Cancel"});
         return;
     }
-    // Nothing is taken from a file with a missing value: the starting values stay as they were.
+    // Nothing is taken from a file with a missing value.
     std::string refusal;
     const auto data = readInitializationData(decodeDataFile(*bytes), &refusal);
     if (!data) {
@@ -591,7 +595,11 @@ void ModelWindowFamily::showRunOutcome(RunOutcome outcome, const std::string& re
 
 void ModelWindowFamily::requestRun(const std::function<void()>& run, const char* refusal, const char* refusalText) {
     if (m_modelSetFlag == "YES") {
+        // A formula run works on its model frame; the next run, whatever became of this one, starts again
+        // from the current dataset.
+        const auto current = m_instanceDataset;
         run();
+        m_instanceDataset = current;
         m_modelSetFlag = "NO";
         return;
     }

@@ -98,7 +98,7 @@ public:
     const std::string& outputView() const;
 
     // ---- Model objects of the runs ------------------------------------------------------------------------
-    // The current dataset (a formula run replaces it with its model frame until the next data change).
+    // The current dataset (a formula run works on its model frame for that run only).
     const std::shared_ptr<InstancesDataset>& instanceDataset() const { return m_instanceDataset; }
     // The model dataset of the last run.
     const std::shared_ptr<InstancesDataset>& instanceModelDataset() const { return m_instanceModelDataset; }
@@ -159,8 +159,8 @@ protected:
     // The end of a run: the front end's report shown under the header (the error lines of a failed
     // run too), saving allowed only after a completed run, the failure alert after a failed one.
     void showRunOutcome(RunOutcome outcome, const std::string& report, const std::string& modelName);
-    // The run button: a confirmed set-up runs (once: each run needs a new confirmation); otherwise the
-    // refusal alert, answered "Cancel" or "Ok".
+    // The run button: a confirmed set-up runs (once: each run needs a new confirmation) and leaves the
+    // current dataset in place for the next; otherwise the refusal alert, answered "Cancel" or "Ok".
     void requestRun(const std::function<void()>& run, const char* refusal, const char* refusalText);
     // A select button: the all-variables selection joins the list (repeats and "Intercept" allowed).
     void appendSelection(ListRole role);

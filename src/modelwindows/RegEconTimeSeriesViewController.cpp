@@ -216,8 +216,9 @@ void RegEconTimeSeriesViewController::runDIZORegressionModel() {
     }
     if (!specifyBounds(spec, model) || !specifyEffects(front, spec, model)) return;
     specifyControls(spec, model);
-    clearOutput();
     if (!prepareModelData(front, spec, model)) return;
+    // A refused run leaves the report of the run before it in view.
+    clearOutput();
 
     outputResultsBuffer() = "\n";
     std::int64_t engineCode = 0;

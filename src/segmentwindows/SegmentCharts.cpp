@@ -42,11 +42,11 @@ std::string SegmentChartData::sliceLabel(std::size_t record) const {
 ChartRange SegmentChartData::yRange(SegmentChart chart) const {
     switch (chart) {
         case SegmentChart::Changes:
-            return paddedRange(stockPctMin, stockPctMax);
+            return barRange(stockPctMin, stockPctMax);
         case SegmentChart::Values:
-            return paddedRange(stockValueMin, stockValueMax);
+            return barRange(stockValueMin, stockValueMax);
         case SegmentChart::Ratios:
-            return paddedRange(stockRatioMin, std::max(5.0, stockRatioMax));
+            return barRange(stockRatioMin, std::max(5.0, stockRatioMax));
     }
     return {};
 }

@@ -4,6 +4,7 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -13,6 +14,11 @@ ChartRange paddedRange(double min, double max) {
     const double centre = std::isfinite(min) ? min : 0.0;
     const double half = centre != 0.0 ? std::abs(centre) * 0.05 : 0.5;
     return {centre - half, 2.0 * half};
+}
+
+ChartRange barRange(double min, double max) {
+    if (!std::isfinite(min) || !std::isfinite(max)) return paddedRange(min, max);
+    return paddedRange(std::min(min, 0.0), std::max(max, 0.0));
 }
 
 std::string SegmentationChartData::sliceLabel(std::size_t record) const {

@@ -28,6 +28,9 @@ struct ChartRange {
 };
 // The range from `min` to `max`; a range of length 0 (one value, or no data) is widened around its value.
 ChartRange paddedRange(double min, double max);
+// The value range of a bar chart whose bars stand on 0 and reach `min` and `max`: it holds 0 as well, so
+// that every bar shows its whole length (an axis starting at the smallest bar would hide that bar).
+ChartRange barRange(double min, double max);
 
 // Whether a chart is still to be built at its next drawing.
 enum class ChartInit { Unset, Yes, No };

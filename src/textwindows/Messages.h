@@ -12,6 +12,8 @@ inline constexpr const char* kTextDataLoaded = "TextDataLoadedNotification";
 
 // ---- Panel ----------------------------------------------------------------------------------------------
 inline constexpr const char* kObservation = "Observation";
+// The class attribute of the datasets the text loaders make.
+inline constexpr const char* kTextClassName = "__class__";
 inline constexpr const char* kInstancesMarker = "Instances";
 inline constexpr const char* kAll = "All";
 inline constexpr const char* kProcessTextStatus =

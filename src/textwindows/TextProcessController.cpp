@@ -260,7 +260,7 @@ void TextProcessController::newDataLoaded() {
     control("variablesBrowser").enabled = true;
     control("selectVariableMatrix").enabled = true;
 
-    control("dependentVariablePopUp").fill(m_allVariableNames);
+    refillDependentPopUp();
     selectDependent();
 
     for (const char* name : {"dependentVariablePopUp", "validationMatrix", "pctSplitField", "preserveOrderButton"})
@@ -381,8 +381,15 @@ void TextProcessController::loadSegmentationData(std::shared_ptr<RowTable> rows,
         control(name).enabled = false;
 
     platform::stopProgress();
-    control("dependentVariablePopUp").fill(m_allVariableNames);
+    refillDependentPopUp();
     chooseFileFormat();
+}
+
+void TextProcessController::refillDependentPopUp() {
+    TextControl& popUp = control("dependentVariablePopUp");
+    const std::string chosen = popUp.selectedTitle();
+    popUp.fill(m_allVariableNames);
+    if (!popUp.selectTitle(kTextClassName) && !chosen.empty()) popUp.selectTitle(chosen);
 }
 
 void TextProcessController::refreshData() {

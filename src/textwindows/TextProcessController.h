@@ -258,6 +258,10 @@ private:
     void notifyTable();
     void notifyBrowser();
     void reloadBrowser();
+    // Refills the dependent pop-up with every variable of a new dataset. The text loaders' class
+    // "__class__" is chosen when offered, else the variable chosen before when still offered, else the
+    // first: a load never takes away the class that the text runs need.
+    void refillDependentPopUp();
     // The workspace's dataset's class attribute name, when it has one (asking shows the dataset's alert).
     std::optional<std::string> classNameOfInstances() const;
     // The cell text of one value (labels for nominal and string values, "nan" for a missing one).

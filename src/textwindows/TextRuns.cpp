@@ -174,8 +174,8 @@ void TextProcessController::openTextFile() {
     auto& dependent = control("dependentVariablePopUp");
     dependent.fill(m_allVariableNames);
     dependent.enabled = true;
-    if (std::find(m_keyPathAttributes.begin(), m_keyPathAttributes.end(), "__class__") != m_keyPathAttributes.end())
-        dependent.selectTitle("__class__");
+    const auto& names = m_keyPathAttributes;
+    if (std::find(names.begin(), names.end(), kTextClassName) != names.end()) dependent.selectTitle(kTextClassName);
     platform::stopProgress();
     notifyControls();
     platform::alert(kDataReadyTitle, kDataReadyText);
@@ -513,7 +513,7 @@ void TextProcessController::runWordVector() {
     m_stringToWord = filter;
 
     // The class of the word vectors is found by name in the word vectors themselves.
-    if (auto loaderClass = vectors->attributeName("__class__")) {
+    if (auto loaderClass = vectors->attributeName(kTextClassName)) {
         vectors->setClassIndex(loaderClass->index());
     } else {
         const auto title = dependentTitle();

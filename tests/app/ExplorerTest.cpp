@@ -385,3 +385,32 @@ TEST_F(Screenshot, DistributionExplorer) {
     saveScreenshot(pane, "norvatek-explorer-discrete.png");
     EXPECT_TRUE(alerts().empty());
 }
+
+TEST_F(Explorer, BothChartsFollowTheCurrentDistribution) {
+    choose(QStringLiteral("Poisson"));
+    const auto draw = [this](const char* lambda, const char* to) {
+        pane->inputMatrixRow(7)->setText(QString::fromLatin1(lambda));  // lambda
+        pane->inputLowerRangeText()->setText(QStringLiteral("0"));
+        pane->inputUpperRangeText()->setText(QString::fromLatin1(to));
+        compute(QStringLiteral("0"), QStringLiteral("3"));
+        ASSERT_TRUE(alerts().empty()) << alerts().last().title << " " << alerts().last().informativeText;
+    };
+    // The highest bar drawn over [from, to] of a plot.
+    const auto highest = [this](const char* plot, double from, double to) {
+        double y = 0.0;
+        for (const QPointF& point : points(pane->plot(QString::fromLatin1(plot))))
+            if (from <= point.x() && point.x() <= to) y = std::max(y, point.y());
+        return y;
+    };
+    draw("4", "20");
+    EXPECT_NEAR(highest("CumulativeMassDensity", 3.5, 4.5), 0.6288369, 1e-6);  // ppois(4, 4) (R)
+    draw("1000", "190000");
+    // dpois(1000, 1000) = 0.01261461 and ppois(1000, 1000) = 0.5084093 (R); nothing of lambda 4 is left.
+    EXPECT_NEAR(highest("MassDensity", 0, 190000), 0.01261461, 1e-6);
+    EXPECT_LT(highest("CumulativeMassDensity", 0, 20), 1e-300);
+    EXPECT_NEAR(highest("CumulativeMassDensity", 150000, 190000), 1.0, 1e-12);
+    // 190001 bars are drawn as at most kMostDrawnGroups, each as high as the highest it stands for.
+    for (const char* plot : {"MassDensity", "CumulativeMassDensity"})
+        EXPECT_LE(points(pane->plot(QString::fromLatin1(plot))).size(),
+                  4 * static_cast<qsizetype>(ZoridStatDistributionPreferences::kMostDrawnGroups));
+}

@@ -199,3 +199,32 @@ TEST_F(EconometricsWindowTest, ARunTakesItsSpecificationFromTheControlsAlone) {
     for (const auto& attribute : window.instanceModelDataset()->enumerateAttributes()) columns.push_back(attribute->name());
     EXPECT_EQ(columns, (Names{"Group", "Group_SUB_ID", "Sex", "Sex_SUB_ID", "Weight"}));
 }
+
+TEST_F(EconometricsWindowTest, AMistypedFormulaLeavesTheWindowAsItWas) {
+    RegEconTimeSeriesViewController window(servicesFor());
+    makeCurrent(testData());
+    setUpRun(window, "Ordinary Least Squares", "Weight", {"Intercept", "Height"});
+    window.regressionEconometricsModels();
+    ASSERT_EQ(window.fail(), "NO");
+    const std::string report = window.outputView();
+
+    ControlBoard& c = window.controls();
+    c["interactionSelectButton"].on = true;
+    c["regressorEffectsModelField"].text = "Heigth + Intercept";
+    window.okOptions();
+    window.regressionEconometricsModels();
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_EQ(window.outputView(), report);
+    EXPECT_EQ(window.instanceDataset(), DynamicStatisticsController::getZoridInstances());
+
+    // The formula mended, and then the lists again: both runs go through without reloading the data.
+    for (const bool formula : {true, false}) {
+        c["interactionSelectButton"].on = formula;
+        c["regressorEffectsModelField"].text = "Height + Intercept";
+        alerts().clear();
+        window.okOptions();
+        window.regressionEconometricsModels();
+        EXPECT_EQ(window.fail(), "NO") << formula;
+        EXPECT_FALSE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kNoDependentColumn, "Weight")));
+    }
+}

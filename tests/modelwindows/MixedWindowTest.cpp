@@ -159,3 +159,33 @@ TEST_F(MixedWindowTest, AStoppedFitSaysSoAndTheWindowStaysUsable) {
     EXPECT_TRUE(window.controls().at("saveModelFileButton").enabled);
     EXPECT_EQ(platform::currentStatusMessage(), fmt::sprintf(msg::kFinishedSuccessfully, "Linear Mixed Effects Model"));
 }
+
+TEST_F(MixedWindowTest, AMistypedFormulaLeavesTheWindowAsItWas) {
+    MixedEffectsModelWindowController window(servicesFor());
+    makeCurrent(testData());
+    chooseEffects(window);
+    window.regressionMixedModels();
+    ASSERT_EQ(window.fail(), "NO");
+    const std::string report = window.outputView();
+
+    ControlBoard& c = window.controls();
+    c["interactionSelectButton"].on = true;
+    c["fixedEffectsModelField"].text = "Befor + Intercept";
+    window.okOptions();
+    window.regressionMixedModels();
+    EXPECT_TRUE(alerts().contains(msg::kMixedEffectsNotRun, msg::kCheckMixedFormulas));
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_EQ(window.outputView(), report);
+    EXPECT_EQ(window.instanceDataset(), DynamicStatisticsController::getZoridInstances());
+
+    // The formula mended, and then the lists again: both runs go through without reloading the data.
+    for (const bool formula : {true, false}) {
+        c["interactionSelectButton"].on = formula;
+        c["fixedEffectsModelField"].text = "Before + Intercept";
+        alerts().clear();
+        window.okOptions();
+        window.regressionMixedModels();
+        EXPECT_EQ(window.fail(), "NO") << formula;
+        EXPECT_FALSE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kNoDependentColumn, "After")));
+    }
+}

@@ -148,7 +148,8 @@ TEST_F(ModelWindowFamilyTest, InitializationDataConfirmsTheSetUp) {
     EXPECT_TRUE(alerts().contains(msg::kSetUpEconometrics, msg::kSetUpEconometricsInfo));
     EXPECT_TRUE(window.controls().at("runButton").enabled);
 
-    // A file with a missing value changes nothing; "New Data" keeps the run off, "Proceed" confirms.
+    // A file with a missing value is refused and leaves no starting values, not even those of the file
+    // before; "New Data" keeps the run off, "Proceed" confirms.
     writeFile(file, "9\n1,,2\n");
     alerts().clear();
     alerts().scriptAnswer(0);  // the notice: Ok
@@ -156,8 +157,9 @@ TEST_F(ModelWindowFamilyTest, InitializationDataConfirmsTheSetUp) {
     alerts().scriptAnswer(0);  // "New Data"
     window.okOptions();
     EXPECT_TRUE(alerts().contains(msg::kOpeningDataNotSuccessfulEconometrics, msg::kMissingNumbers));
-    EXPECT_EQ(window.startSigmaSquared(), 2.5);
-    EXPECT_EQ(window.startVariance()->getRowDimension(), 4);
+    EXPECT_FALSE(window.loadInitialFlag());
+    EXPECT_EQ(window.startSigmaSquared(), 0.0);
+    EXPECT_FALSE(window.startVariance().has_value());
     EXPECT_EQ(window.modelSetFlag(), "NO");
     EXPECT_FALSE(window.controls().at("runButton").enabled);
     alerts().clear();

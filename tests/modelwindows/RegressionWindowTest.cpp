@@ -183,6 +183,32 @@ TEST_F(RegressionWindowTest, CsvDataRunsTheLeastSquaresFit) {
     EXPECT_EQ(window.outputView(), "\nOutput Results.\nDate: Dec 10, 2026\n" + alone);
 }
 
+TEST_F(RegressionWindowTest, ARunWithoutAModelIsRefusedOnEitherFormat) {
+    const std::string csv = readFile(std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv");
+    for (const bool native : {false, true}) {
+        SCOPED_TRACE(native ? "native" : "CSV");
+        DynamicRegressionAnalysisController window(servicesFor());
+        if (native)
+            makeCurrent(testData());
+        else
+            makeCurrentCsv(csv);
+        ControlBoard& c = window.controls();
+        ASSERT_EQ(c["modelSelectionPopup"].selectedTitle(), msg::kSelectAModel);
+        c["dependentVariablePopup"].selectTitle("Weight");
+        window.selectDependent();
+        c["variablesBrowserRegression"].selection = {"Height"};
+        const auto status = watchStatus();
+        alerts().clear();
+        window.runRegression();
+        EXPECT_EQ(window.fail(), "YES");
+        EXPECT_TRUE(alerts().contains(msg::kNoModelSelected, msg::kSelectModelFirst));
+        EXPECT_FALSE(alerts().contains(fmt::sprintf(msg::kRegressionCompleted, msg::kSelectAModel)));
+        EXPECT_EQ(window.outputView(), "");
+        ASSERT_FALSE(status->texts.empty());
+        EXPECT_EQ(status->texts.back(), fmt::sprintf(msg::kFinishedWithError, msg::kSelectAModel));
+    }
+}
+
 TEST_F(RegressionWindowTest, AFormulaRunKeepsTheWindowsRowsAndVariables) {
     DynamicRegressionAnalysisController window(servicesFor());
     makeCurrent(testData());

@@ -48,12 +48,14 @@ TEST(SegmentCharts, SliceLabelsAndAxisBounds) {
     auto data = segmentChartData(rows, charts);
     EXPECT_EQ(data.sliceLabel(0), "25%");
     EXPECT_EQ(data.sliceLabel(1), " 8%");
-    EXPECT_EQ(data.yRange(SegmentChart::Ratios).location, 1.0);
-    EXPECT_EQ(data.yRange(SegmentChart::Ratios).length, 8.0);  // the top is the largest ratio, above 5
+    // The bars stand on 0, so the axis starts there and the smallest bar shows; the top is the largest
+    // ratio, above 5.
+    EXPECT_EQ(data.yRange(SegmentChart::Ratios).location, 0.0);
+    EXPECT_EQ(data.yRange(SegmentChart::Ratios).length, 9.0);
 
     // Ratios below 5 reach to 5; a zero-length range is widened.
     data = segmentChartData({company("A", "1")}, {chartRecord("A", 4, 2)});
-    EXPECT_EQ(data.yRange(SegmentChart::Ratios).length, 3.0);
+    EXPECT_EQ(data.yRange(SegmentChart::Ratios).length, 5.0);
     EXPECT_GT(data.yRange(SegmentChart::Values).length, 0.0);
     EXPECT_GT(data.yRange(SegmentChart::Changes).length, 0.0);
 

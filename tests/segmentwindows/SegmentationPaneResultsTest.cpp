@@ -168,4 +168,16 @@ TEST(SegmentationChartRanges, ARangeOfLengthZeroIsPadded) {
     EXPECT_EQ(plain.length, 3);
 }
 
+TEST(SegmentationChartRanges, BarsShowTheirWholeLengthFromZero) {
+    // The averages 26.04 to 31.2: an axis starting at the smallest would hide that bar.
+    const struct {
+        double min, max, location, length;
+    } cases[] = {{26.04, 31.2, 0, 31.2}, {-3, -1, -3, 3}, {-2, 5, -2, 7}, {0, 0, -0.5, 1}};
+    for (const auto& k : cases) {
+        const ChartRange range = barRange(k.min, k.max);
+        EXPECT_DOUBLE_EQ(range.location, k.location) << k.min << " " << k.max;
+        EXPECT_DOUBLE_EQ(range.length, k.length) << k.min << " " << k.max;
+    }
+}
+
 }  // namespace

@@ -110,6 +110,26 @@ TEST_F(TextRunsTest, TheCorpusFolderBecomesATextDatasetWithItsClasses) {
     EXPECT_EQ(std::count(p->browserRows().begin(), p->browserRows().end(), "__class__"), 0);
 }
 
+TEST_F(TextRunsTest, CreateDataKeepsTheClassChosenForTheRuns) {
+    auto p = loadedCorpus();
+    EXPECT_EQ(p->control("dependentVariablePopUp").selectedTitle(), "__class__");
+    // The workspace adopts the text dataset and tells every window: the class stays chosen.
+    WorkspaceServices services;
+    services.textModelData = [] { return TextProcessController::getModelData(); };
+    DynamicStatisticsController workspace(std::move(services));
+    workspace.textDataLoaded();
+    EXPECT_EQ(p->control("dependentVariablePopUp").selectedTitle(), "__class__");
+
+    // A sentiment run straight away.
+    alerts().clear();
+    choose(*p, "textToWordAnagramsModel", "Sentiment Analysis");
+    p->chooseTextToWordModel();
+    p->control("validationMatrix").selected = 1;
+    p->processText();
+    EXPECT_FALSE(alerts().contains(textwindow::kMissingDependentTitle));
+    EXPECT_TRUE(alerts().contains(textwindow::kSentimentDoneTitle, textwindow::kSentimentDoneText));
+}
+
 TEST_F(TextRunsTest, LoadingRefusalsKeepTheEarlierDataset) {
     // One sub-folder only.
     writeFile(root() / "one" / "pos" / "a.txt", "good");

@@ -284,6 +284,38 @@ double ZoridStatDistributionPreferences::numberForPlot(const QString& identifier
     return answer;
 }
 
+QList<QPointF> ZoridStatDistributionPreferences::drawnPoints(const std::vector<QPointF>& records, bool bars) {
+    // More records than a chart has pixels are drawn in groups of neighbours: as many bars or line points
+    // again would take seconds to paint and show nothing more.
+    const std::size_t group =
+        std::max<std::size_t>(1, (records.size() + kMostDrawnGroups - 1) / kMostDrawnGroups);
+    QList<QPointF> upper;
+    upper.reserve(static_cast<qsizetype>(bars ? 4 * kMostDrawnGroups : 2 * kMostDrawnGroups));
+    for (std::size_t first = 0; first < records.size(); first += group) {
+        const std::size_t end = std::min(records.size(), first + group);
+        const auto begin = records.begin();
+        const auto [lowest, highest] =
+            std::minmax_element(begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(end),
+                                [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+        if (bars) {
+            // One bar over the group, as high as its highest record.
+            const double left = records[first].x() + kBarOffset;
+            const double right = records[end - 1].x() + kBarOffset + kBarWidth;
+            const double y = highest->y();
+            upper << QPointF(left, 0.0) << QPointF(left, y) << QPointF(right, y) << QPointF(right, 0.0);
+        } else if (group == 1) {
+            upper << *lowest;
+        } else {
+            // The line through the group's lowest and highest value, in the order of x.
+            if (lowest->x() <= highest->x())
+                upper << *lowest << *highest;
+            else
+                upper << *highest << *lowest;
+        }
+    }
+    return upper;
+}
+
 void ZoridStatDistributionPreferences::reloadGraph(QChart* graph) {
     if (!graph) return;
     const bool bars = graph == m_pmfGraph || graph == m_cmfGraph;
@@ -292,19 +324,14 @@ void ZoridStatDistributionPreferences::reloadGraph(QChart* graph) {
         if (!plot) continue;
         const QString identifier = plot->name();
         const int records = numberOfRecordsForPlot(identifier);
-        QList<QPointF> upper;
-        upper.reserve(bars ? records * 4 : records);
+        std::vector<QPointF> answered;
+        answered.reserve(static_cast<std::size_t>(std::max(records, 0)));
         for (int r = 0; r < records; ++r) {
             const double x = numberForPlot(identifier, 0, r);
             const double y = numberForPlot(identifier, 1, r);
-            if (!std::isfinite(x) || !std::isfinite(y)) continue;
-            if (bars) {
-                const double left = x + kBarOffset, right = left + kBarWidth;
-                upper << QPointF(left, 0.0) << QPointF(left, y) << QPointF(right, y) << QPointF(right, 0.0);
-            } else {
-                upper << QPointF(x, y);
-            }
+            if (std::isfinite(x) && std::isfinite(y)) answered.emplace_back(x, y);
         }
+        const QList<QPointF> upper = drawnPoints(answered, bars);
         QList<QPointF> base;
         if (!upper.isEmpty()) base << QPointF(upper.first().x(), 0.0) << QPointF(upper.last().x(), 0.0);
         plot->upperSeries()->replace(upper);

@@ -13,6 +13,8 @@
 
 #include "distributions/ZoridStatDistributions.h"
 
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -113,6 +115,11 @@ public:
     // or 5 times a power of ten that keeps them within that count.
     static constexpr std::size_t kMostAxisLabels = 21;
     static std::vector<double> axisWholeNumbers(double low, double high);
+    // The points a plot draws for its records (in order of x): bars 0.5 wide, or a line through them.
+    // Beyond kMostDrawnGroups records, neighbours are drawn together: one bar over each group as high as
+    // its highest record, or the line through each group's lowest and highest value.
+    static constexpr std::size_t kMostDrawnGroups = 2000;
+    static QList<QPointF> drawnPoints(const std::vector<QPointF>& records, bool bars);
 
     // The content size that shows one handbook page whole on a screen of `screen` (the visible frame):
     // the page's row size scaled by min((H - 70) / h, W / w), rounded down.

@@ -597,8 +597,7 @@ void replaceChart(QChartView* view, QChart* chart) {
 }
 
 // A value axis over the range, never of length 0.
-QValueAxis* valueAxis(double min, double max, const QString& title) {
-    const ChartRange range = paddedRange(min, max);
+QValueAxis* valueAxis(const ChartRange& range, const QString& title) {
     auto* axis = new QValueAxis;
     axis->setRange(range.location, range.location + range.length);
     axis->setTickCount(6);
@@ -684,7 +683,7 @@ void SegmentationPane::drawCharts() {
     labels.setPointSize(7);
     segments->setLabelsFont(labels);
     bars->addAxis(segments, Qt::AlignBottom);
-    QValueAxis* averages = valueAxis(data.histogramValueMin, data.histogramValueMax,
+    QValueAxis* averages = valueAxis(barRange(data.histogramValueMin, data.histogramValueMax),
                                      QString::fromUtf8(segmentwinmsg::kAverageAxis));
     bars->addAxis(averages, Qt::AlignLeft);
     series->attachAxis(segments);
@@ -701,9 +700,11 @@ void SegmentationPane::drawCharts() {
     points->setBorderColor(Qt::yellow);
     for (const ChartPoint& point : data.scatterPointsValue) points->append(point.x, point.y);
     scatter->addSeries(points);
-    QValueAxis* x = valueAxis(data.scatterValueXMin, data.scatterValueXMax, qtext(data.scatterXVariable));
+    QValueAxis* x =
+        valueAxis(paddedRange(data.scatterValueXMin, data.scatterValueXMax), qtext(data.scatterXVariable));
     x->setLabelsAngle(-45);
-    QValueAxis* y = valueAxis(data.scatterValueYMin, data.scatterValueYMax, qtext(data.scatterYVariable));
+    QValueAxis* y =
+        valueAxis(paddedRange(data.scatterValueYMin, data.scatterValueYMax), qtext(data.scatterYVariable));
     scatter->addAxis(x, Qt::AlignBottom);
     scatter->addAxis(y, Qt::AlignLeft);
     points->attachAxis(x);

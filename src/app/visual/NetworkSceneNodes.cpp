@@ -28,6 +28,8 @@ constexpr double kPi = std::numbers::pi;
 const QColor kBrown = QColor::fromRgbF(0.6f, 0.4f, 0.2f);
 const QColor kPurple = QColor::fromRgbF(0.5f, 0.0f, 0.5f);
 const QColor kOrange = QColor::fromRgbF(1.0f, 0.5f, 0.0f);
+// The extrusion of a label's letters.
+constexpr double kLetterDepth = 0.1;
 const QColor kDarkGray = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
 
 Qt3DExtras::QPhongMaterial* makeMaterial(QColor diffuse, QColor specular) {
@@ -286,10 +288,16 @@ QEntity* TextNode::drawText(QEntity* parent, const QString& text, double extrusi
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(2.0);
     mesh->setFont(font);
-    mesh->setDepth(static_cast<float>(extrusionDepth));
+    // The depth places the label; the letters themselves stay thin, since deep letters seen at an angle
+    // run into one another and cannot be read.
+    mesh->setDepth(static_cast<float>(std::min(extrusionDepth, kLetterDepth)));
     mesh->setText(text);
     label->addComponent(mesh);
-    label->addComponent(makeMaterial(Qt::black, Qt::white));
+    // Light on the viewer's black background, and lit from within so that the side turned away from the
+    // lights reads as well (black letters could not be seen there).
+    auto* material = makeMaterial(Qt::white, Qt::white);
+    material->setAmbient(QColor(200, 200, 200));
+    label->addComponent(material);
     // The text mesh is the outline of the text as a painter path lays it out, y turned upwards; its
     // extent is computed later by the renderer, so it is measured here the same way.
     QPainterPath outline;

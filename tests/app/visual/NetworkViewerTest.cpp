@@ -22,6 +22,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <vector>
 
 using namespace norvatek;
 using Json = nlohmann::ordered_json;
@@ -58,6 +59,19 @@ double sphereRadius(QEntity* e) {
 QColor diffuseOf(QEntity* e) {
     const auto materials = e->componentsOfType<Qt3DExtras::QPhongMaterial>();
     return materials.isEmpty() ? QColor() : materials.front()->diffuse();
+}
+
+// The lightness of every label's colour under `e`, at any depth.
+std::vector<int> labelLightness(QEntity* e) {
+    std::vector<int> out;
+    for (auto* child : e->childNodes())
+        if (auto* node = qobject_cast<QEntity*>(child)) {
+            if (!node->componentsOfType<Qt3DExtras::QExtrudedTextMesh>().isEmpty())
+                out.push_back(diffuseOf(node).lightness());
+            const auto below = labelLightness(node);
+            out.insert(out.end(), below.begin(), below.end());
+        }
+    return out;
 }
 
 QStringList labelsUnder(QEntity* e) {
@@ -124,6 +138,10 @@ TEST(NetworkViewer, OneClassStandsBelowTheRootWithItsGroupsByNameAndItsWordsOnPl
         EXPECT_EQ(planeOf(word)->height(), 5.0f) << w.name;
         EXPECT_EQ(labelsUnder(word), QStringList{w.name});
     }
+    // Every label reads on the viewer's black background.
+    const auto lightness = labelLightness(root);
+    EXPECT_GE(lightness.size(), 6u);
+    for (const int l : lightness) EXPECT_GE(l, 200);
     EXPECT_TRUE(alerts.empty());
 }
 
