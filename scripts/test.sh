@@ -23,6 +23,10 @@ if command -v xvfb-run >/dev/null 2>&1 && [ -x build/tests/app/app_tests ]; then
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \
     build/tests/app/app_tests --gtest_filter='StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*' \
     --gtest_brief=1
+  # The text panel's sentiment run with its clouds and the 3-D view of its network, drawn by Mesa's
+  # software renderer (norvatek-text-3d-view.png).
+  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \
+    build/tests/app/app_tests --gtest_filter='TextClouds.SentimentRunThenEveryShapeSiteAndMeasure' --gtest_brief=1
 fi
 cd build
 ctest --output-on-failure -j"$(nproc)"
