@@ -47,8 +47,8 @@ public:
         m_MarginCounts_ = numbersFrom(v.at("margins"));
         m_ComplexityStatisticsAvailable_ = v.at("complexity");
         m_CoverageStatisticsAvailable_ = v.at("coverage");
-        m_SumPriorEntropy_ = v.at("sumPriorEntropy");
-        m_SumSchemeEntropy_ = v.at("sumSchemeEntropy");
+        setM_SumPriorEntropy(v.at("sumPriorEntropy"));
+        setM_SumSchemeEntropy(v.at("sumSchemeEntropy"));
         m_TotalSizeOfRegions_ = v.at("sizeOfRegions");
         m_TotalCoverage_ = v.at("totalCoverage");
         m_MinTarget_ = v.at("minTarget");

@@ -38,8 +38,14 @@ void pushBrowser(QListWidget* list, const ControlState& state, const std::vector
     }
 }
 
-void pushOutput(QPlainTextEdit* view, const ControlState& state) {
-    if (view->toPlainText() != text(state.text)) view->setPlainText(text(state.text));
+// A report is replaced as a whole, in one insertion, and only when it changed: the text last shown is
+// kept beside the view, so that an action that leaves a report of 10^5 lines as it was does not compare or
+// lay it out again.
+void pushOutput(QPlainTextEdit* view, const ControlState& state, std::string& shown) {
+    if (shown != state.text || view->document()->isEmpty() != state.text.empty()) {
+        view->setPlainText(text(state.text));
+        shown = state.text;
+    }
     if (!state.selected) return;
     QTextCursor cursor = view->textCursor();
     const int end = static_cast<int>(view->document()->characterCount()) - 1;
@@ -51,11 +57,11 @@ void pushOutput(QPlainTextEdit* view, const ControlState& state) {
 }  // namespace
 
 void ControlBinder::bind(const std::string& name, QWidget* widget, Kind kind) {
-    m_bindings.push_back({name, widget, kind, nullptr});
+    m_bindings.push_back({name, widget, kind, nullptr, {}});
 }
 
 void ControlBinder::bindRadio(const std::string& name, QButtonGroup* group, QWidget* box) {
-    m_bindings.push_back({name, box, Kind::Button, group});
+    m_bindings.push_back({name, box, Kind::Button, group, {}});
 }
 
 void ControlBinder::registerAll(ControlBoard& board) const {
@@ -133,7 +139,7 @@ void ControlBinder::push(const ControlBoard& board,
                 pushBrowser(static_cast<QListWidget*>(b.widget.data()), state, browserRows(b.name));
                 break;
             case Kind::Output:
-                pushOutput(static_cast<QPlainTextEdit*>(b.widget.data()), state);
+                pushOutput(static_cast<QPlainTextEdit*>(b.widget.data()), state, b.shownText);
                 break;
             case Kind::Button:
                 break;

@@ -46,6 +46,7 @@ private:
         QPointer<QWidget> widget;
         Kind kind;
         QButtonGroup* group = nullptr;
+        mutable std::string shownText;  // an output view's text as last shown
     };
     std::vector<Binding> m_bindings;
 };

@@ -72,8 +72,8 @@ AggregateableEvaluation& AggregateableEvaluation::aggregateEval(const Evaluation
     }
     m_ComplexityStatisticsAvailable_ = other.m_ComplexityStatisticsAvailable();
     m_CoverageStatisticsAvailable_ = other.m_CoverageStatisticsAvailable();
-    m_SumPriorEntropy_ += other.m_SumPriorEntropy();
-    m_SumSchemeEntropy_ += other.m_SumSchemeEntropy();
+    setM_SumPriorEntropy(m_SumPriorEntropy() + other.m_SumPriorEntropy());
+    setM_SumSchemeEntropy(m_SumSchemeEntropy() + other.m_SumSchemeEntropy());
     m_TotalSizeOfRegions_ += other.m_TotalSizeOfRegions();
     m_TotalCoverage_ += other.m_TotalCoverage();
     if (other.predictions()) {

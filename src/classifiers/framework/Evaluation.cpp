@@ -231,7 +231,6 @@ void Evaluation::setNumericPriorsFromBuffer() {
         if (distinct > 0) precision = deltaSum / static_cast<double>(distinct);
     }
     m_PriorErrorEstimator_ = std::make_shared<KernelEstimator>(precision);
-    m_PriorProbabilities.clear();
     m_ErrorEstimator_ = std::make_shared<KernelEstimator>(precision);
     // One prior entry always exists; with no buffered value its mean 0 / 0 leaves the relative errors NaN.
     if (!m_ClassPriors_ || m_ClassPriors_->empty()) {

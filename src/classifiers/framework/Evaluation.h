@@ -16,6 +16,7 @@
 
 #include "classifiers/framework/CostMatrix.h"
 #include "classifiers/framework/EvaluationMetric.h"
+#include "classifiers/framework/EntropySums.h"
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/NominalPrediction.h"
 
@@ -130,13 +131,13 @@ public:
     double KBInformation() const;
     double KBMeanInformation() const;
     double KBRelativeInformation() const;
-    double SFPriorEntropy() const { return m_NoPriors_ ? MISSING : m_SumPriorEntropy_; }
-    double SFMeanPriorEntropy() const { return m_NoPriors_ ? MISSING : m_SumPriorEntropy_ / m_WithClass_; }
-    double SFSchemeEntropy() const { return m_NoPriors_ ? MISSING : m_SumSchemeEntropy_; }
-    double SFMeanSchemeEntropy() const { return m_NoPriors_ ? MISSING : m_SumSchemeEntropy_ / m_WithClass_; }
-    double SFEntropyGain() const { return m_NoPriors_ ? MISSING : m_SumPriorEntropy_ - m_SumSchemeEntropy_; }
+    double SFPriorEntropy() const { return m_NoPriors_ ? MISSING : m_Entropy.prior(); }
+    double SFMeanPriorEntropy() const { return m_NoPriors_ ? MISSING : m_Entropy.prior() / m_WithClass_; }
+    double SFSchemeEntropy() const { return m_NoPriors_ ? MISSING : m_Entropy.scheme(); }
+    double SFMeanSchemeEntropy() const { return m_NoPriors_ ? MISSING : m_Entropy.scheme() / m_WithClass_; }
+    double SFEntropyGain() const { return m_NoPriors_ ? MISSING : m_Entropy.prior() - m_Entropy.scheme(); }
     double SFMeanEntropyGain() const {
-        return m_NoPriors_ ? MISSING : (m_SumPriorEntropy_ - m_SumSchemeEntropy_) / m_WithClass_;
+        return m_NoPriors_ ? MISSING : (m_Entropy.prior() - m_Entropy.scheme()) / m_WithClass_;
     }
 
     // Per class (nominal class); empty denominators give 0.
@@ -288,16 +289,19 @@ public:
     const std::shared_ptr<KernelEstimator>& m_PriorErrorEstimator() const { return m_PriorErrorEstimator_; }
     void setM_PriorErrorEstimator(std::shared_ptr<KernelEstimator> value) {
         m_PriorErrorEstimator_ = std::move(value);
-        m_PriorProbabilities.clear();
     }
-    const std::shared_ptr<KernelEstimator>& m_ErrorEstimator() const { return m_ErrorEstimator_; }
+    // The error estimator with every row scored so far.
+    const std::shared_ptr<KernelEstimator>& m_ErrorEstimator() const {
+        m_Entropy.settle();
+        return m_ErrorEstimator_;
+    }
     void setM_ErrorEstimator(std::shared_ptr<KernelEstimator> value) { m_ErrorEstimator_ = std::move(value); }
     double MIN_SF_PROB() const { return MIN_SF_PROB_; }
     void setMIN_SF_PROB(double value) { MIN_SF_PROB_ = value; }
-    double m_SumPriorEntropy() const { return m_SumPriorEntropy_; }
-    void setM_SumPriorEntropy(double value) { m_SumPriorEntropy_ = value; }
-    double m_SumSchemeEntropy() const { return m_SumSchemeEntropy_; }
-    void setM_SumSchemeEntropy(double value) { m_SumSchemeEntropy_ = value; }
+    double m_SumPriorEntropy() const { return m_Entropy.prior(); }
+    void setM_SumPriorEntropy(double value) { m_Entropy.setPrior(value); }
+    double m_SumSchemeEntropy() const { return m_Entropy.scheme(); }
+    void setM_SumSchemeEntropy(double value) { m_Entropy.setScheme(value); }
     const std::optional<std::vector<NominalPrediction>>& m_Predictions() const { return m_Predictions_; }
     void setM_Predictions(std::optional<std::vector<NominalPrediction>> value) {
         m_Predictions_ = std::move(value);
@@ -355,7 +359,6 @@ protected:
     double classWeightedArea(bool roc) const;
     // The prior density of a class value; answers are kept while the density stays the same (class values
     // repeat in most data).
-    double priorProbability(double classValue);
 
     std::vector<double> m_ConfusionMatrix_;  // numClasses x numClasses, row by row
     long m_NumClasses_ = 0;
@@ -377,9 +380,8 @@ protected:
     std::shared_ptr<KernelEstimator> m_PriorErrorEstimator_;
     std::shared_ptr<Estimator> m_PriorEstimator_;
     std::shared_ptr<KernelEstimator> m_ErrorEstimator_;
-    std::unordered_map<double, double> m_PriorProbabilities;
     double MIN_SF_PROB_ = 1e-15;
-    double m_SumPriorEntropy_ = 0, m_SumSchemeEntropy_ = 0;
+    EntropySums m_Entropy;
     std::vector<std::string> BUILT_IN_EVAL_METRICS_;
     bool m_ComplexityStatisticsAvailable_ = true;
     bool m_CoverageStatisticsAvailable_ = true;

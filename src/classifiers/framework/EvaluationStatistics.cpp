@@ -101,8 +101,7 @@ void Evaluation::updateStatsForClassifier(std::span<const double> given, const I
     } else {
         m_SumKBInfo_ -= (std::log2(1 - p) - std::log2(1 - q)) * weight;
     }
-    m_SumSchemeEntropy_ -= std::log2(p) * weight;
-    m_SumPriorEntropy_ -= std::log2(q) * weight;
+    m_Entropy.add(p, q, weight);
     updateNumericScores(distribution, makeDistribution(actualValue), weight);
     cell(actual, predicted) += weight;
     (predicted == actual ? m_Correct_ : m_Incorrect_) += weight;
@@ -167,19 +166,9 @@ void Evaluation::updateStatsForPredictor(double predicted, const Instance& row) 
     m_SumPredicted_ += weight * predicted;
     m_SumSqrPredicted_ += weight * predicted * predicted;
     if (!m_ErrorEstimator_) setNumericPriorsFromBuffer();
-    const double p = std::max(m_ErrorEstimator_->getProbability(predicted - actual), MIN_SF_PROB_);
-    const double q = std::max(priorProbability(actual), MIN_SF_PROB_);
-    m_SumSchemeEntropy_ -= std::log2(p) * weight;
-    m_SumPriorEntropy_ -= std::log2(q) * weight;
-    m_ErrorEstimator_->addValue(predicted - actual, weight);
+    m_Entropy.addNumeric(m_PriorErrorEstimator_, m_ErrorEstimator_, predicted - actual, actual, weight,
+                         MIN_SF_PROB_);
     updateNumericScores(makeDistribution(predicted), makeDistribution(actual), weight);
-}
-
-double Evaluation::priorProbability(double classValue) {
-    if (m_PriorProbabilities.size() > 100000) m_PriorProbabilities.clear();
-    const auto [entry, added] = m_PriorProbabilities.try_emplace(classValue, 0.0);
-    if (added) entry->second = m_PriorErrorEstimator_->getProbability(classValue);
-    return entry->second;
 }
 
 // ---- Metrics

@@ -1,11 +1,14 @@
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/EvaluationFixtures.h"
+#include "classifiers/framework/KernelEstimator.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace norvatek {
 namespace {
@@ -73,6 +76,56 @@ TEST(EvaluationStatistics, NumericClassMatchesPeers) {
     EXPECT_NEAR(e.relativeAbsoluteError(), x.at("rae"), 1e-9);
     EXPECT_NEAR(e.rootRelativeSquaredError(), x.at("rrse"), 1e-9);
     EXPECT_EQ(e.numInstances(), 32.0);
+}
+
+// The entropy sums of a numeric class are scored when asked for: they equal, to the last bit, the sums of
+// scoring each row as it came (the errors' kernel estimate before it, the fold's prior estimate at its class
+// value), whether asked for once at the end, midway, or through a copy.
+TEST(EvaluationStatistics, NumericEntropiesAreThoseOfEachRowScoredAsItCame) {
+    const Fixture f = readFixture("evaluation_mtcars.txt");
+    double scheme = 0.0, prior = 0.0;
+    {
+        long fold = -1;
+        std::unique_ptr<KernelEstimator> priors, errors;
+        for (const auto& row : f.rows) {
+            if (row.fold != fold) {
+                fold = row.fold;
+                priors = std::make_unique<KernelEstimator>(0.01);  // one buffered value: precision 0.01
+                priors->addValue(f.train.at(fold)[0], 1.0);
+                errors = std::make_unique<KernelEstimator>(0.01);
+            }
+            const double error = row.values[0] - row.actual;
+            scheme -= std::log2(std::max(errors->getProbability(error), 1e-15));
+            prior -= std::log2(std::max(priors->getProbability(row.actual), 1e-15));
+            errors->addValue(error, 1.0);
+        }
+    }
+    for (const bool askMidway : {false, true}) {
+        SCOPED_TRACE(askMidway ? "asked midway" : "asked at the end");
+        auto header = classOnly(0);
+        Evaluation e;
+        e.evaluation(*header);
+        long fold = -1;
+        for (std::size_t i = 0; i < f.rows.size(); ++i) {
+            const auto& row = f.rows[i];
+            if (row.fold != fold) {
+                fold = row.fold;
+                e.setPriors(*withRows(0, {{f.train.at(fold)[0], 1.0}}));
+            }
+            header->add(*Instance::make(1, {row.actual}));
+            e.evaluateModelOnceArray(row.values, *header->lastInstance());
+            if (askMidway && i == f.rows.size() / 2) {
+                EXPECT_LT(e.SFSchemeEntropy(), scheme);
+            }
+        }
+        const Evaluation copy = e;
+        EXPECT_EQ(copy.SFSchemeEntropy(), scheme);
+        EXPECT_EQ(e.SFSchemeEntropy(), scheme);
+        EXPECT_EQ(e.SFPriorEntropy(), prior);
+        // The last fold's error estimator holds its rows' errors.
+        const auto lastFold = std::count_if(f.rows.begin(), f.rows.end(), [&](const auto& r) { return r.fold == fold; });
+        EXPECT_EQ(e.m_ErrorEstimator()->getSumOfWeights(), static_cast<double>(lastFold));
+    }
 }
 
 TEST(EvaluationPreparation, DefaultsAndHeaders) {
