@@ -19,10 +19,11 @@ bash scripts/check-install-closure.sh build
 if command -v xvfb-run >/dev/null 2>&1 && [ -x build/tests/app/app_tests ]; then
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
     build/tests/app/app_tests --gtest_filter='Screenshot.*' --gtest_brief=1
-  # The statistics pane with a test result and both charts on a small laptop screen.
+  # Every module tab on a small laptop screen (norvatek-tab-*.png at 1366 x 768, and at 1920 x 1080), and the
+  # statistics pane with a test result and both charts.
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \
-    build/tests/app/app_tests --gtest_filter='StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*' \
-    --gtest_brief=1
+    build/tests/app/app_tests \
+    --gtest_filter='Readable.*:StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*' --gtest_brief=1
   # The text panel's sentiment run with its clouds and the 3-D view of its network, drawn by Mesa's
   # software renderer (norvatek-text-3d-view.png).
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \

@@ -251,6 +251,8 @@ void TextProcessController::resetAll() {
 void TextProcessController::newDataLoaded() {
     m_instances = DynamicStatisticsController::getZoridInstances();
     if (auto rows = DynamicStatisticsController::getModelData()) *m_modelData = *rows;
+    // The rows changed in place: the table shows them afresh (its columns were those of the rows before).
+    notifyTable();
 
     m_keyPathAttributes.clear();
     if (auto keys = DynamicStatisticsController::getKeyVariables()) m_keyPathAttributes = *keys;

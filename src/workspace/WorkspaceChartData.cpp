@@ -105,15 +105,53 @@ void WorkspaceChartData::thinScattergram() {
         const double at = (v - low) / span * static_cast<double>(kScatterGrid);
         return std::min(kScatterGrid - 1, static_cast<std::size_t>(at));
     };
-    std::vector<bool> taken(kScatterGrid * kScatterGrid, false);
+    drawnCounts.clear();
+    // The drawn point of each cell (its position in drawnScattergram plus one; 0 while the cell is empty).
+    std::vector<std::size_t> drawnIn(kScatterGrid * kScatterGrid, 0);
     for (const auto& point : dataForScattergram) {
         const auto [px, py] = point;
         if (!(px >= xLow && px <= scatterValueXMax && py >= yLow && py <= scatterValueYMax)) continue;
         const std::size_t cell = cellOf(px, xLow, xSpan) * kScatterGrid + cellOf(py, yLow, ySpan);
-        if (taken[cell]) continue;
-        taken[cell] = true;
+        if (drawnIn[cell] != 0) {
+            ++drawnCounts[drawnIn[cell] - 1];
+            continue;
+        }
         drawnScattergram.push_back(point);
+        drawnCounts.push_back(1);
+        drawnIn[cell] = drawnScattergram.size();
     }
+}
+
+int WorkspaceChartData::densityLevel(std::size_t drawn) const {
+    if (drawn >= drawnCounts.size()) return 0;
+    const std::size_t fullest = *std::max_element(drawnCounts.begin(), drawnCounts.end());
+    // Few points to a cell everywhere: nothing crowds, all are drawn at full strength.
+    if (fullest < kCrowdedCell) return kDensityLevels - 1;
+    const double share =
+        std::log(static_cast<double>(drawnCounts[drawn])) / std::log(static_cast<double>(fullest));
+    return std::min(kDensityLevels - 1, static_cast<int>(share * kDensityLevels));
+}
+
+double WorkspaceChartData::markerSize() const {
+    // 6 pixels for a hundred points or fewer, down to 3 for the tens of thousands of cells of a large set.
+    const double drawn = static_cast<double>(std::max<std::size_t>(drawnScattergram.size(), 1));
+    return std::clamp(9.0 - 1.5 * std::log10(drawn), 3.0, 6.0);
+}
+
+double WorkspaceChartData::levelOpacity(int level) {
+    return 0.2 + 0.8 * static_cast<double>(std::clamp(level, 0, kDensityLevels - 1)) / (kDensityLevels - 1);
+}
+
+double WorkspaceChartData::histogramAxisTop() const {
+    double largest = 0.0;
+    for (const auto& bar : dataForHistogram) largest = std::max(largest, bar.second);
+    if (!(largest > 0)) return 1.0;
+    // Room above the largest bar for its value.
+    const double wanted = largest * 1.15;
+    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    for (const double multiple : {1.0, 2.0, 5.0, 10.0})
+        if (multiple * power >= wanted) return std::min(1.0, multiple * power);
+    return 1.0;
 }
 
 bool WorkspaceChartData::updateCharts(const RowTable& rows, const std::string& x, const std::string& y,

@@ -34,6 +34,24 @@ public:
     // is the one all points would give, and drawing a million rows takes as long as a few thousand.
     static constexpr std::size_t kScatterGrid = 160;
     std::vector<std::pair<double, double>> drawnScattergram;
+    // How many points fell into the cell of each drawn point, in the same order.
+    std::vector<std::size_t> drawnCounts;
+
+    // How the scattergram shows where its points crowd: a drawn point is as opaque as its cell is full,
+    // on kDensityLevels steps (a cell of one point is the faintest, the fullest cell the strongest, by the
+    // logarithm of the count) once some cell is crowded, and the markers are the smaller the more points
+    // are drawn.
+    static constexpr int kDensityLevels = 5;
+    // The count from which a cell counts as crowded; below it in every cell, all points are full strength.
+    static constexpr std::size_t kCrowdedCell = 4;
+    int densityLevel(std::size_t drawn) const;
+    double markerSize() const;
+    // The opacity of the points of a density level, from faint to full.
+    static double levelOpacity(int level);
+
+    // The top of the histogram's frequency axis: a little above its largest bar, rounded up to 1, 2 or 5
+    // tenths, hundredths, ..., and never above 1.
+    double histogramAxisTop() const;
 
     // The bars of `values`: upper edges and labels (histogramBin, numberOfPoints, the value range set).
     void bins(std::vector<double> values);

@@ -8,6 +8,7 @@
 #include "app/shell/Notifications.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "app/shell/WindowLayout.h"
 #include "app/shell/ZoridStatPreferences.h"
 #include "app/text/TextProcessPane.h"
 #include "platform/ApplicationLoop.h"
@@ -19,7 +20,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabBar>
 #include <QtTest/QTest>
 
@@ -341,3 +344,37 @@ TEST_F(MainWindowTest, HelpMenuOpensTheResourceDocuments) {
 }
 
 #include "MainWindowTest.moc"
+
+// The window opens at its screen's free area the first time, and afterwards at the size and place the user
+// left it at; the panes' splitters come back where the user put them.
+TEST_F(ShellTest, TheWindowAndTheSplittersAreWhereTheUserLeftThem) {
+    {
+        MainWindow first;
+        const QRect free = first.screen()->availableGeometry();
+        EXPECT_EQ(first.width(), free.width());
+        EXPECT_GE(first.height(), free.height() - 60);
+        EXPECT_LE(first.height(), free.height());
+        first.resize(first.minimumSizeHint().expandedTo(QSize(1300, 700)));
+        first.show();
+        first.close();
+    }
+    MainWindow second;
+    EXPECT_EQ(second.size(), second.minimumSizeHint().expandedTo(QSize(1300, 700)));
+
+    const auto splitter = [] {
+        auto* split = new QSplitter(Qt::Vertical);
+        split->setObjectName(QStringLiteral("someSplit"));
+        split->addWidget(new QWidget);
+        split->addWidget(new QWidget);
+        split->resize(200, 400);
+        return std::unique_ptr<QSplitter>(split);
+    };
+    const auto moved = splitter();
+    rememberSplit(moved.get());
+    moved->setSizes({120, 280});
+    emit moved->splitterMoved(120, 1);
+    const auto again = splitter();
+    EXPECT_NE(again->sizes(), moved->sizes());
+    rememberSplit(again.get());
+    EXPECT_EQ(again->sizes(), moved->sizes());
+}

@@ -86,6 +86,16 @@ TEST(Handbooks, AreGeneratedReadablePdfs) {
     const auto distributions = Poppler::Document::load(QString::fromStdString(*path));
     EXPECT_EQ(distributions->numPages(), 22);
     EXPECT_TRUE(distributions->page(10)->text(QRectF()).startsWith(QStringLiteral("Normal")));
+
+    // The modules manual says why the mixed-effects report's log-likelihood differs from one that keeps
+    // the constant term.
+    const auto manual =
+        Poppler::Document::load(QString::fromStdString(*platform::resourcePath("NorvatekUserManual", "pdf")));
+    QString text;
+    for (int page = 0; page < manual->numPages(); ++page) text += manual->page(page)->text(QRectF());
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("without its constant term")))
+        << text.toStdString();
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("165.41 for 180 observations")));
 }
 
 TEST(PropertyList, ReadsEveryKindOfValueInFileOrder) {

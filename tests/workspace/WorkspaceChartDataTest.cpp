@@ -156,3 +156,48 @@ TEST(WorkspaceChartDataTest, AMillionPointsDrawAsOnePerGridCellWithRangesFromAll
     ASSERT_TRUE(d.updateCharts(columns(x, y, h), "x", "y", "h"));
     EXPECT_EQ(d.drawnScattergram.size(), 99u);
 }
+
+// 10^5 normal values (a fixed sequence of pairs made normal by Box-Muller): the histogram's axis ends a
+// little above its largest bar instead of at 1, and the scattergram shows where the points crowd.
+TEST(WorkspaceChartDataTest, ChartsOfManyValuesShowTheirShape) {
+    const std::size_t n = 100000;
+    std::vector<double> x(n), y(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // Two uniform numbers in (0, 1) from the golden-ratio sequence, then Box-Muller.
+        const double u = std::fmod(0.5 + 0.6180339887498949 * static_cast<double>(i), 1.0) * 0.999998 + 1e-6;
+        const double v = std::fmod(0.5 + 0.7548776662466927 * static_cast<double>(i), 1.0);
+        x[i] = std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
+        y[i] = std::sqrt(-2.0 * std::log(u)) * std::sin(2.0 * M_PI * v);
+    }
+    WorkspaceChartData d;
+    ASSERT_TRUE(d.updateCharts(columns(x, y, x), "x", "y", "h"));
+    const double largest = d.histogramValueYMax;
+    ASSERT_GT(largest, 0.0);
+    EXPECT_LT(largest, 0.2);
+    EXPECT_GT(d.histogramAxisTop(), largest * 1.1);
+    EXPECT_LE(d.histogramAxisTop(), 2.0 * largest);
+
+    // Every point in range is counted in the cell it is drawn for; the crowded centre is drawn strongest,
+    // the thin edges faintest, and with small markers.
+    ASSERT_EQ(d.drawnCounts.size(), d.drawnScattergram.size());
+    const double counted = std::accumulate(d.drawnCounts.begin(), d.drawnCounts.end(), 0.0);
+    EXPECT_GT(counted, 0.99 * static_cast<double>(n));
+    std::size_t centre = 0, edge = 0;
+    for (std::size_t i = 0; i < d.drawnScattergram.size(); ++i) {
+        const double r = std::hypot(d.drawnScattergram[i].first, d.drawnScattergram[i].second);
+        if (r < std::hypot(d.drawnScattergram[centre].first, d.drawnScattergram[centre].second)) centre = i;
+        if (r > std::hypot(d.drawnScattergram[edge].first, d.drawnScattergram[edge].second)) edge = i;
+    }
+    EXPECT_EQ(d.densityLevel(centre), WorkspaceChartData::kDensityLevels - 1);
+    EXPECT_EQ(d.densityLevel(edge), 0);
+    EXPECT_LE(d.markerSize(), 4.0);
+    EXPECT_LT(WorkspaceChartData::levelOpacity(0), WorkspaceChartData::levelOpacity(4));
+
+    // A few hundred points: each alone in its cell, all drawn at full strength with larger markers; the
+    // axis of bars of a third each ends at 0.5.
+    std::vector<double> few{1, 2, 3, 1, 2, 3};
+    ASSERT_TRUE(d.updateCharts(columns(few, few, few), "x", "y", "h"));
+    EXPECT_EQ(d.densityLevel(0), WorkspaceChartData::kDensityLevels - 1);
+    EXPECT_GE(d.markerSize(), 5.0);
+    EXPECT_DOUBLE_EQ(d.histogramAxisTop(), 0.5);
+}

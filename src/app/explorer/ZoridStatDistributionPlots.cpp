@@ -2,8 +2,9 @@
 // discrete one a mass and a cumulative bar chart. Each chart repeats its plot in red inside [low, high]
 // so that the interval appears shaded. The pane is the data source of all eight plots.
 #include "app/explorer/Messages.h"
-#include "platform/NumberText.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "app/shell/ChartAxes.h"
+#include "platform/NumberText.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -237,14 +238,17 @@ void ZoridStatDistributionPreferences::setAxes(QChart* graph, bool cumulative) {
         axis->setTitleBrush(white);
     }
 
-    // x: labels at whole numbers, a bounded count of them however wide the range.
-    for (const QString& label : xAxis->categoriesLabels()) xAxis->remove(label);
+    // x: labels at whole numbers, a bounded count of them however wide the range, and of those as many
+    // as have room to show whole.
     const double span = m_maxXPlot - m_minXPlot;
+    const double xHigh = span > 0 ? m_maxXPlot : m_minXPlot + 1;
     xAxis->setStartValue(m_minXPlot);
-    xAxis->setRange(m_minXPlot, span > 0 ? m_maxXPlot : m_minXPlot + 1);
-    for (const double whole : axisWholeNumbers(m_minXPlot, m_maxXPlot))
-        xAxis->append(QString::number(whole, 'f', 0), whole);
+    xAxis->setRange(m_minXPlot, xHigh);
     xAxis->setLabelsAngle(45);
+    std::vector<double> wholes = axisWholeNumbers(m_minXPlot, m_maxXPlot);
+    QStringList labels;
+    for (const double whole : wholes) labels << QString::number(whole, 'f', 0);
+    labelSomeCategories(graph, xAxis, wholes, labels, m_minXPlot, xHigh);
     xAxis->setTitleText(QString::fromLatin1(explorermsg::kVariableX));
     xAxis->setLinePen(QPen(Qt::gray, 1));
     xAxis->setGridLineVisible(false);
@@ -257,6 +261,7 @@ void ZoridStatDistributionPreferences::setAxes(QChart* graph, bool cumulative) {
     yAxis->setRange(yLow, yHigh);
     yAxis->setTickCount(6);
     yAxis->setMinorTickCount(5);
+    keepAxisLabelsWhole(graph);
 }
 
 int ZoridStatDistributionPreferences::numberOfRecordsForPlot(const QString&) const {

@@ -1,5 +1,6 @@
 #include "app/regression/DynamicRegressionAnalysisView.h"
 
+#include "app/shell/ReadableTables.h"
 #include "app/shell/ScrollableColumn.h"
 #include "modelwindows/Messages.h"
 #include "platform/NotificationCenter.h"
@@ -257,6 +258,8 @@ QWidget* DynamicRegressionAnalysisView::buildVariables() {
     m_recordsTable->setObjectName(QStringLiteral("regressionRecordsTable"));
     m_recordsTable->setModel(m_records);
     m_recordsTable->horizontalHeader()->setStretchLastSection(false);
+    showRowsWhole(m_recordsTable);
+    showNumbersWhole(m_recordsTable);
     recordsLayout->addWidget(m_recordsTable, 1);
     auto* buttons = new QHBoxLayout;
     const std::pair<const char*, QString> editing[] = {{"insertRecordButton", tr("Insert Record")},
@@ -277,7 +280,8 @@ QWidget* DynamicRegressionAnalysisView::buildVariables() {
     connect(made[2], &QPushButton::clicked, m_undo, &QUndoStack::undo);
     connect(made[3], &QPushButton::clicked, m_undo, &QUndoStack::redo);
     splitter->addWidget(records);
-    splitter->setSizes({400, 240});
+    splitter->setChildrenCollapsible(false);
+    splitter->setSizes({400, records->minimumSizeHint().height()});
     return splitter;
 }
 

@@ -1,5 +1,8 @@
 #include "app/segmentation/SegmentResultsView.h"
 
+#include "app/shell/ChartAxes.h"
+#include "app/shell/ReadableTables.h"
+
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -25,11 +28,12 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QUndoCommand>
 #include <QUndoStack>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <set>
@@ -132,11 +136,15 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     m_undo = new QUndoStack(this);
     m_model = new SegmentTableModel(m_controller, this);
 
+    // The companies and the charts on pages of their own, each with the whole height: side by side they
+    // left the table a few rows and the charts no room for their labels.
     auto* outer = new QVBoxLayout(this);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    outer->addWidget(splitter);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("segmentResultsPages"));
+    outer->addWidget(pages);
 
-    auto* top = new QWidget(splitter);
+    auto* top = new QWidget(pages);
     auto* topLayout = new QVBoxLayout(top);
     auto* controls = new QHBoxLayout;
     m_load = new QPushButton(tr("Load Segments"), top);
@@ -172,6 +180,9 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    showRowsWhole(m_table);
+    showNumbersWhole(m_table);
     tables->addWidget(m_table, 4);
     m_browserModel = new QStandardItemModel(this);
     m_browser = new QColumnView(top);
@@ -182,9 +193,11 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     m_stockTable = new QListWidget(top);
     m_stockTable->setObjectName(QStringLiteral("stockTable"));
     tables->addWidget(m_stockTable, 1);
-    topLayout->addLayout(tables);
+    topLayout->addLayout(tables, 1);
+    pages->addTab(top, tr("Companies"));
 
-    auto* charts = new QWidget(splitter);
+    auto* charts = new QWidget(pages);
+    pages->addTab(charts, tr("Charts"));
     auto* grid = new QGridLayout(charts);
     for (int i = 0; i < 4; ++i) {
         m_views[i] = new QChartView(charts);
@@ -241,6 +254,9 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
 
 SegmentResultsView::~SegmentResultsView() {
     m_controller.setChangedHook({});
+    // The table sizes its columns to the rows, which the controller holds: hiding it as the widget goes
+    // must not read them after the controller is gone.
+    m_table->setModel(nullptr);
 }
 
 QChart* SegmentResultsView::chart(int which) const {
@@ -404,6 +420,7 @@ void SegmentResultsView::drawCharts() {
         series->attachAxis(x);
         series->attachAxis(y);
         bars->legend()->setVisible(false);
+        keepAxisLabelsWhole(bars);
         old = m_views[c + 1]->chart();
         m_views[c + 1]->setChart(bars);
         delete old;

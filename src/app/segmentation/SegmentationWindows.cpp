@@ -2,6 +2,7 @@
 
 #include "app/segmentation/FiniteMixPreferencesPane.h"
 #include "app/segmentation/SegmentResultsView.h"
+#include "app/shell/ChartAxes.h"
 #include "app/shell/DisableSubviews.h"
 #include "app/shell/TabView.h"
 #include "segmentwindows/Messages.h"
@@ -689,6 +690,7 @@ void SegmentationPane::drawCharts() {
     series->attachAxis(segments);
     series->attachAxis(averages);
     replaceChart(m_chartViews[1], bars);
+    keepAxisLabelsWhole(bars);
 
     // The scattergram of the two chosen variables over the chosen segment.
     QChart* scatter = newChart(QString::fromUtf8(segmentwinmsg::kScattergramTitle), QChart::ChartThemeBlueCerulean);
@@ -711,6 +713,7 @@ void SegmentationPane::drawCharts() {
     points->attachAxis(y);
     scatter->legend()->setVisible(false);
     replaceChart(m_chartViews[2], scatter);
+    keepAxisLabelsWhole(scatter);
 
     // The legend area: an empty graph of its own, rebuilt at every drawing (so a bar legend goes away).
     QChart* legend = newChart(QString(), QChart::ChartThemeDark);

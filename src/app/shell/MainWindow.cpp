@@ -1,15 +1,16 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/bayes/BayesModelsWindow.h"
+#include "app/bigdata/BigDataPane.h"
 #include "app/dataview/DataViewWindowController.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/regression/RegressionWindows.h"
 #include "app/segmentation/SegmentationWindows.h"
 #include "app/shell/BrowserView.h"
 #include "app/shell/HandbookViewer.h"
-#include "app/bigdata/BigDataPane.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "app/shell/WindowLayout.h"
 #include "app/shell/ZoridStatPreferences.h"
 #include "app/text/TextProcessPane.h"
 
@@ -61,7 +62,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     addSegmentationWindows(modulePage(QStringLiteral("segmentation")));
     buildStatusLine();
     buildMenus();
-    resize(1200, 800);
+    restoreWindowGeometry(this);
     m_preferences = new ZoridStatPreferences(this, m_mainView, m_mainTabView, this);
     auto* welcome = modulePage(QStringLiteral("welcome"));
     m_preferences->setWelcomeButtons(
@@ -74,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+    saveWindowGeometry(this);
     delete m_preferences;  // before the tab views it is the delegate of
     m_preferences = nullptr;
 }
@@ -243,6 +245,11 @@ void MainWindow::connectDelegate(VozazovStatAppDelegate& delegate) {
     });
     // The text panel's application-controller reference: its word selection then uses the chosen options.
     for (auto* pane : findChildren<TextProcessPane*>()) pane->controller().appControl = &delegate;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    saveWindowGeometry(this);
+    QMainWindow::closeEvent(event);
 }
 
 QWidget* MainWindow::modulePage(const QString& identifier) const {

@@ -40,6 +40,10 @@ public:
     // A main-menu item by its title ("Open...", "Close", "Read Me", ...), or nullptr.
     QAction* menuItem(const QString& title) const;
 
+protected:
+    // The size and place the user left the window at are kept for the next start.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildTabs();
     QWidget* buildWelcomePage();

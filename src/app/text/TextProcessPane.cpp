@@ -1,5 +1,6 @@
 #include "app/text/TextProcessPane.h"
 
+#include "app/shell/ReadableTables.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/visual/TextCloudViews.h"
 #include "app/workspace/RowTableModel.h"
@@ -277,6 +278,8 @@ QWidget* TextProcessPane::buildData() {
     m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tableView->horizontalHeader()->setSectionsMovable(true);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    showRowsWhole(m_tableView);
+    showNumbersWhole(m_tableView);
     layout->addWidget(m_tableView, 0, 0, 6, 1);
     layout->setColumnStretch(0, 1);
 

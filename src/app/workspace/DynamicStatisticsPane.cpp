@@ -4,8 +4,10 @@
 
 #include "app/dataview/DataViewWindowController.h"
 #include "app/dataview/RowEditCommands.h"
+#include "app/shell/ReadableTables.h"
 #include "app/shell/ScrollableColumn.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "app/shell/WindowLayout.h"
 #include "app/workspace/RowTableModel.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -27,9 +29,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -45,11 +47,12 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-// Counts show as whole numbers, the other statistics with eight significant digits.
+// Counts show as whole numbers, the other statistics with ten significant digits, rounded further to
+// the column when it is narrower (the tooltip holds the full value).
 QString statisticText(const std::string& label, double value) {
     const bool count = label == "Mode:" || label == "Distinct Values:" || label == "Sample Size:" ||
                        label == "Missing Values:";
-    return count ? QString::number(static_cast<qlonglong>(value)) : QString::number(value, 'g', 8);
+    return count ? QString::number(static_cast<qlonglong>(value)) : QString::number(value, 'g', 10);
 }
 
 QTableWidget* makeTable(const QString& name, const QStringList& headers, QWidget* parent) {
@@ -58,9 +61,12 @@ QTableWidget* makeTable(const QString& name, const QStringList& headers, QWidget
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
+    showRowsWhole(table, kRowsShown, false);
+    showNumbersWhole(table);
     return table;
 }
 
@@ -69,29 +75,6 @@ QLineEdit* readOnlyField(const QString& name, QWidget* parent) {
     field->setObjectName(name);
     field->setReadOnly(true);
     return field;
-}
-
-// The file where the pane keeps the positions the user gave its splitters (in the application's own
-// folder), or nothing when that folder cannot be had.
-QString layoutFile() {
-    try {
-        return QString::fromStdString(
-            (std::filesystem::path(platform::applicationSupportFolder()) / "WorkspaceLayout.ini").string());
-    } catch (const NorvatekError&) {
-        return {};
-    }
-}
-
-// Restores the splitter's position from the layout file and writes it back whenever the user moves it.
-void rememberSplit(QSplitter* splitter) {
-    const QString file = layoutFile();
-    if (file.isEmpty()) return;
-    const QString key = splitter->objectName();
-    const QByteArray state = QSettings(file, QSettings::IniFormat).value(key).toByteArray();
-    if (!state.isEmpty()) splitter->restoreState(state);
-    QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, file, key] {
-        QSettings(file, QSettings::IniFormat).setValue(key, splitter->saveState());
-    });
 }
 
 }  // namespace
@@ -204,36 +187,40 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
     m_dataTable->setObjectName(QStringLiteral("dataTable"));
     m_dataTable->setModel(m_model);
     // Fixed row heights keep a view of many rows from measuring each one.
-    m_dataTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_dataTable->verticalHeader()->setDefaultSectionSize(22);
+    showRowsWhole(m_dataTable);
     m_dataTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_dataTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    showNumbersWhole(m_dataTable);
 
-    auto* left = new QWidget(this);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->addWidget(buildDatasetBox());
-    leftLayout->addWidget(buildBrowsers(), 1);
-
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(scrollableColumn(left, splitter));
-    splitter->addWidget(m_dataTable);
-    splitter->addWidget(scrollableColumn(buildStatistics(), splitter));
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setStretchFactor(2, 0);
-    splitter->setSizes({340, 760, 300});
+    // Above: the dataset, its rows, its variables and the statistics of one of them, each table tall
+    // enough for a dozen rows. Below: the tests and transformations, their output and the charts.
+    auto* top = new QSplitter(Qt::Horizontal, this);
+    top->setObjectName(QStringLiteral("workspaceTopSplit"));
+    top->setChildrenCollapsible(false);
+    top->addWidget(scrollableColumn(buildDatasetBox(), top));
+    top->addWidget(m_dataTable);
+    top->addWidget(buildVariables());
+    top->addWidget(buildStatistics());
+    top->setStretchFactor(0, 0);
+    top->setStretchFactor(1, 1);
+    top->setStretchFactor(2, 0);
+    top->setStretchFactor(3, 0);
+    top->setSizes({300, 600, 190, 290});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    // The test runs, their output and the charts sit below the dataset, with the larger share at first.
     auto* vertical = new QSplitter(Qt::Vertical, this);
     vertical->setObjectName(QStringLiteral("workspaceSplit"));
-    vertical->addWidget(splitter);
-    auto* tests = new StatisticsTestsPanel(*this, vertical);
+    vertical->setChildrenCollapsible(false);
+    vertical->addWidget(top);
+    auto* tests = new StatisticsTestsPanel(
+        *this, buildBrowsers(), new TransformationPanelView(m_controller, m_variablesTable, this), vertical);
     vertical->addWidget(tests);
-    vertical->setStretchFactor(0, 2);
-    vertical->setStretchFactor(1, 3);
-    vertical->setSizes({400, 600});
+    // The tables take the height they need; the rest goes to the tests, the output and the charts.
+    vertical->setStretchFactor(0, 0);
+    vertical->setStretchFactor(1, 1);
+    vertical->setSizes({top->minimumSizeHint().height(), 10000});
     layout->addWidget(vertical);
+    rememberSplit(top);
     rememberSplit(vertical);
     rememberSplit(tests->outputSplit());
 
@@ -267,7 +254,10 @@ DynamicStatisticsPane::~DynamicStatisticsPane() {
 }
 
 QWidget* DynamicStatisticsPane::buildDatasetBox() {
-    auto* box = new QGroupBox(tr("Dataset"), this);
+    auto* column = new QWidget(this);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QGroupBox(tr("Dataset"), column);
     auto* grid = new QGridLayout(box);
     m_dataSetName = new QLabel(box);
     m_dataSetName->setObjectName(QStringLiteral("dataSetName"));
@@ -276,18 +266,18 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     m_dataSetSize = new QLabel(box);
     m_dataSetSize->setObjectName(QStringLiteral("dataSetSize"));
     grid->addWidget(new QLabel(tr("Name:"), box), 0, 0);
-    grid->addWidget(m_dataSetName, 0, 1);
+    grid->addWidget(m_dataSetName, 0, 1, 1, 3);
     grid->addWidget(new QLabel(tr("Variables:"), box), 1, 0);
     grid->addWidget(m_dataSetNumberVariables, 1, 1);
-    grid->addWidget(new QLabel(tr("Observations:"), box), 2, 0);
-    grid->addWidget(m_dataSetSize, 2, 1);
+    grid->addWidget(new QLabel(tr("Observations:"), box), 1, 2);
+    grid->addWidget(m_dataSetSize, 1, 3);
 
     m_dataHasVariableNamesButton = new QCheckBox(tr("First row holds the variable names"), box);
     m_dataHasVariableNamesButton->setObjectName(QStringLiteral("dataHasVariableNamesButton"));
     m_dataHasVariableNamesButton->setChecked(m_controller.dataHasVariableNames());
     connect(m_dataHasVariableNamesButton, &QCheckBox::toggled, this,
             [this](bool on) { m_controller.setDataHasVariableNames(on); });
-    grid->addWidget(m_dataHasVariableNamesButton, 3, 0, 1, 2);
+    grid->addWidget(m_dataHasVariableNamesButton, 2, 0, 1, 4);
 
     const auto button = [box](const char* name, const QString& title) {
         auto* b = new QPushButton(title, box);
@@ -300,22 +290,65 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     auto* save = button("saveDataButton", tr("Save Copy..."));
     auto* show = button("showDataButton", tr("Show Data..."));
     connect(show, &QPushButton::clicked, this, [this] { m_controller.loadData(); });
-    grid->addWidget(show, 6, 0, 1, 2);
     connect(load, &QPushButton::clicked, this, [this] { m_controller.loadExistingDataModel(); });
     connect(m_refreshDataButton, &QPushButton::clicked, this,
             [this] { m_controller.loadExistingDataModelThroughPath(); });
     connect(zorid, &QPushButton::clicked, this, [this] { m_controller.loadZoridFormat(); });
     connect(save, &QPushButton::clicked, this, [this] { m_controller.saveDataModel(); });
-    grid->addWidget(load, 4, 0);
-    grid->addWidget(m_refreshDataButton, 4, 1);
-    grid->addWidget(zorid, 5, 0);
-    grid->addWidget(save, 5, 1);
-    return box;
+    // Five buttons in two rows, so that the dataset and the chosen variable fit the tables' height.
+    auto* loading = new QHBoxLayout;
+    loading->addWidget(load);
+    loading->addWidget(m_refreshDataButton);
+    loading->addWidget(zorid);
+    auto* keeping = new QHBoxLayout;
+    keeping->addWidget(save);
+    keeping->addWidget(show);
+    grid->addLayout(loading, 3, 0, 1, 4);
+    grid->addLayout(keeping, 4, 0, 1, 4);
+    grid->setVerticalSpacing(4);
+    columnLayout->addWidget(box);
+
+    // The variable whose statistics are shown.
+    auto* chosen = new QGroupBox(tr("Selected variable"), column);
+    auto* fields = new QGridLayout(chosen);
+    m_variableNameField = readOnlyField(QStringLiteral("variableNameField"), chosen);
+    m_measurementField = readOnlyField(QStringLiteral("measurementField"), chosen);
+    m_sampleSizeField = readOnlyField(QStringLiteral("sampleSizeField"), chosen);
+    m_missingField = readOnlyField(QStringLiteral("missingField"), chosen);
+    m_measurementField->setMinimumWidth(
+        m_measurementField->fontMetrics().horizontalAdvance(QStringLiteral("RELATIONAL")) + 12);
+    // The chooser of the variable whose statistics the table beside shows, and what is said of them; here
+    // rather than above that table, which then takes only the height of its rows.
+    m_comboHistVariables = new QComboBox(chosen);
+    m_comboHistVariables->setObjectName(QStringLiteral("comboHistVariables"));
+    connect(m_comboHistVariables, &QComboBox::activated, this,
+            [this](int index) { m_controller.selectHistogramVariable(static_cast<std::size_t>(index)); });
+    fields->addWidget(new QLabel(tr("Statistics of:"), chosen), 0, 0);
+    fields->addWidget(m_comboHistVariables, 0, 1, 1, 3);
+    fields->addWidget(new QLabel(tr("Variable:"), chosen), 1, 0);
+    fields->addWidget(m_variableNameField, 1, 1);
+    fields->addWidget(new QLabel(tr("Kind:"), chosen), 1, 2);
+    fields->addWidget(m_measurementField, 1, 3);
+    fields->addWidget(new QLabel(tr("Sample size:"), chosen), 2, 0);
+    fields->addWidget(m_sampleSizeField, 2, 1);
+    fields->addWidget(new QLabel(tr("Missing:"), chosen), 2, 2);
+    fields->addWidget(m_missingField, 2, 3);
+    fields->setVerticalSpacing(4);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+    m_statisticsNote = new QLabel(chosen);
+    m_statisticsNote->setObjectName(QStringLiteral("statisticsNote"));
+    m_statisticsNote->setWordWrap(true);
+    fields->addWidget(m_statisticsNote, 3, 0, 1, 4);
+    columnLayout->addWidget(chosen);
+    columnLayout->addStretch(1);
+    return column;
 }
 
 QWidget* DynamicStatisticsPane::buildBrowsers() {
-    auto* box = new QGroupBox(tr("Variables"), this);
+    auto* box = new QWidget(this);
     auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
     const char* names[] = {"modelVariablesBrowserAll", "modelVariablesBrowserOne", "modelVariablesBrowserTwo",
                            "groupVariablesBrowser"};
     const QString titles[] = {tr("All"), tr("Sample 1"), tr("Sample 2"), tr("Group")};
@@ -327,70 +360,52 @@ QWidget* DynamicStatisticsPane::buildBrowsers() {
         bold.setBold(true);
         m_browsers[i]->setFont(bold);
         m_browsers[i]->setStyleSheet(QStringLiteral("QListWidget { color: blue; }"));
-        const int row = i == 0 ? 0 : 2;
-        const int column = i == 0 ? 0 : static_cast<int>(i) - 1;
-        grid->addWidget(new QLabel(titles[i], box), row, column);
-        grid->addWidget(m_browsers[i], row + 1, column, 1, i == 0 ? 3 : 1);
+        m_browsers[i]->setMinimumHeight(4 * m_browsers[i]->fontMetrics().height());
+        grid->addWidget(new QLabel(titles[i], box), 0, static_cast<int>(i));
+        grid->addWidget(m_browsers[i], 1, static_cast<int>(i));
     }
-    auto* buttons = new QHBoxLayout;
-    const auto add = [&](const char* name, const QString& title, auto action) {
+    grid->setRowStretch(1, 1);
+    // The six buttons in one row, so that the browsers keep their height on a small screen.
+    auto* buttons = new QGridLayout;
+    const auto add = [&](int at, const char* name, const QString& title, auto action) {
         auto* b = new QPushButton(title, box);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, action);
-        buttons->addWidget(b);
+        buttons->addWidget(b, 0, at);
     };
-    add("xVariablesButton", tr("Sample 1"), [this] { m_controller.xVariables(selectedNames(Browser::All)); });
-    add("yVariablesButton", tr("Sample 2"), [this] { m_controller.yVariables(selectedNames(Browser::All)); });
-    add("groupVariablesButton", tr("Group"),
+    add(0, "xVariablesButton", tr("Sample 1"),
+        [this] { m_controller.xVariables(selectedNames(Browser::All)); });
+    add(1, "yVariablesButton", tr("Sample 2"),
+        [this] { m_controller.yVariables(selectedNames(Browser::All)); });
+    add(2, "groupVariablesButton", tr("Group"),
         [this] { m_controller.groupVariables(selectedNames(Browser::All)); });
-    add("removeVariableButton", tr("Remove"),
+    add(3, "removeVariableButton", tr("Remove"),
         [this] { m_controller.removeModelVariables(selectedNames(Browser::X), selectedNames(Browser::Y)); });
-    add("removeGroupingButton", tr("Remove Group"),
+    add(4, "removeGroupingButton", tr("Remove Group"),
         [this] { m_controller.removeGroupVariables(selectedNames(Browser::Group)); });
-    add("resetBrowserButton", tr("Reset"), [this] { m_controller.resetBrowsers(); });
-    grid->addLayout(buttons, 1 + 3, 0, 1, 3);
+    add(5, "resetBrowserButton", tr("Reset"), [this] { m_controller.resetBrowsers(); });
+    grid->addLayout(buttons, 2, 0, 1, 4);
     return box;
 }
 
-QWidget* DynamicStatisticsPane::buildStatistics() {
-    auto* panel = new QWidget(this);
-    auto* layout = new QVBoxLayout(panel);
-    m_variablesTable = makeTable(QStringLiteral("variablesTable"), {tr("#"), tr("Variable")}, panel);
+QWidget* DynamicStatisticsPane::buildVariables() {
+    m_variablesTable = makeTable(QStringLiteral("variablesTable"), {tr("#"), tr("Variable")}, this);
     connect(m_variablesTable, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = m_variablesTable->selectionModel()->selectedRows();
         if (!rows.isEmpty())
             m_controller.selectVariablesTableRow(static_cast<std::size_t>(rows.front().row()));
     });
-    m_comboHistVariables = new QComboBox(panel);
-    m_comboHistVariables->setObjectName(QStringLiteral("comboHistVariables"));
-    connect(m_comboHistVariables, &QComboBox::activated, this,
-            [this](int index) { m_controller.selectHistogramVariable(static_cast<std::size_t>(index)); });
-    m_statisticsTable = makeTable(QStringLiteral("statisticsTable"), {tr("Statistic"), tr("Value")}, panel);
-    m_statisticsTable->setSelectionMode(QAbstractItemView::NoSelection);
-
-    auto* fields = new QFormLayout;
-    m_variableNameField = readOnlyField(QStringLiteral("variableNameField"), panel);
-    m_measurementField = readOnlyField(QStringLiteral("measurementField"), panel);
-    m_sampleSizeField = readOnlyField(QStringLiteral("sampleSizeField"), panel);
-    m_missingField = readOnlyField(QStringLiteral("missingField"), panel);
-    fields->addRow(tr("Variable:"), m_variableNameField);
-    fields->addRow(tr("Measurement:"), m_measurementField);
-    fields->addRow(tr("Sample size:"), m_sampleSizeField);
-    fields->addRow(tr("Missing values:"), m_missingField);
-
-    layout->addWidget(m_variablesTable, 1);
-    layout->addWidget(new QLabel(tr("Statistics of:"), panel));
-    layout->addWidget(m_comboHistVariables);
-    m_statisticsNote = new QLabel(panel);
-    m_statisticsNote->setObjectName(QStringLiteral("statisticsNote"));
-    m_statisticsNote->setWordWrap(true);
-    layout->addWidget(m_statisticsTable, 2);
-    layout->addWidget(m_statisticsNote);
-    layout->addLayout(fields);
     // Several variables are transformed at once.
     m_variablesTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(new TransformationPanelView(m_controller, m_variablesTable, panel));
-    return panel;
+    m_variablesTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    return m_variablesTable;
+}
+
+QWidget* DynamicStatisticsPane::buildStatistics() {
+    m_statisticsTable = makeTable(QStringLiteral("statisticsTable"), {tr("Statistic"), tr("Value")}, this);
+    m_statisticsTable->setSelectionMode(QAbstractItemView::NoSelection);
+    m_statisticsTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    return m_statisticsTable;
 }
 
 QListWidget* DynamicStatisticsPane::browser(Browser which) const {
@@ -458,7 +473,9 @@ void DynamicStatisticsPane::showStatistics() {
         const auto it = values.find(labels[i]);
         const QString value = it == values.end() ? QString() : statisticText(labels[i], it->second);
         m_statisticsTable->setItem(static_cast<int>(i), 0, new QTableWidgetItem(text(labels[i])));
-        m_statisticsTable->setItem(static_cast<int>(i), 1, new QTableWidgetItem(value));
+        auto* item = new QTableWidgetItem(value);
+        if (it != values.end()) item->setToolTip(QString::number(it->second, 'g', 17));
+        m_statisticsTable->setItem(static_cast<int>(i), 1, item);
     }
     {
         const QSignalBlocker blocker(m_comboHistVariables);

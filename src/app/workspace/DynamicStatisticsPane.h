@@ -72,6 +72,7 @@ private:
     WorkspaceServices makeServices();
     QWidget* buildDatasetBox();
     QWidget* buildBrowsers();
+    QWidget* buildVariables();
     QWidget* buildStatistics();
     void showDataset();
     void showLists();

@@ -1,5 +1,6 @@
 #include "app/workspace/StatisticsTestsPanel.h"
 
+#include "app/shell/ScrollableColumn.h"
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "app/workspace/WorkspaceChartsView.h"
 
@@ -65,7 +66,8 @@ QTextCharFormat formatOf(TextStyle style, const QFont& base) {
 
 }  // namespace
 
-StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget* parent)
+StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget* browsers,
+                                           QWidget* transformations, QWidget* parent)
     : QWidget(parent), m_pane(pane), m_runner(pane.controller()) {
     setObjectName(QStringLiteral("statisticsTestsPanel"));
     auto* controls = new QGroupBox(tr("Statistical Tests"), this);
@@ -80,21 +82,25 @@ StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget*
     m_toTest->setObjectName(QStringLiteral("variableToTestTextField"));
     m_run = new QPushButton(tr("Run Test"), controls);
     m_run->setObjectName(QStringLiteral("runTestButton"));
+    // The long test names do not widen the pop-up: it shows what fits, the list shows them whole.
+    m_popup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_popup->setMinimumContentsLength(24);
     grid->addWidget(new QLabel(tr("Test:"), controls), 0, 0);
     grid->addWidget(m_popup, 0, 1, 1, 3);
     grid->addWidget(m_family, 0, 4);
-    grid->addWidget(new QLabel(tr("Value of Statistic to Test"), controls), 1, 0);
+    grid->addWidget(new QLabel(tr("Statistic:"), controls), 1, 0);
     grid->addWidget(m_statistic, 1, 1);
-    grid->addWidget(new QLabel(tr("Value to Test"), controls), 1, 2);
+    grid->addWidget(new QLabel(tr("Value:"), controls), 1, 2);
     grid->addWidget(m_toTest, 1, 3);
     grid->addWidget(m_run, 1, 4);
+    m_statistic->setToolTip(tr("Value of Statistic to Test"));
+    m_toTest->setToolTip(tr("Value to Test"));
 
     m_contingency = new QCheckBox(tr("Contingency Table"), controls);
     m_contingency->setObjectName(QStringLiteral("contingencyTableButton"));
     m_groupingGroup = new QButtonGroup(this);
     const QString captions[] = {tr("Shares"), tr("Counts"), tr("Averages")};
     auto* groupingRow = new QHBoxLayout;
-    groupingRow->addWidget(m_contingency);
     for (int i = 0; i < 3; ++i) {
         m_grouping[static_cast<std::size_t>(i)] = new QRadioButton(captions[i], controls);
         m_groupingGroup->addButton(m_grouping[static_cast<std::size_t>(i)], i);
@@ -102,20 +108,9 @@ StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget*
     }
     m_groupData = new QPushButton(tr("Group Data"), controls);
     m_groupData->setObjectName(QStringLiteral("groupDataButton"));
-    groupingRow->addWidget(m_groupData);
-    grid->addLayout(groupingRow, 2, 0, 1, 5);
-
-    auto* outputButtons = new QHBoxLayout;
-    const auto button = [&](const char* name, const QString& title) {
-        auto* b = new QPushButton(title, controls);
-        b->setObjectName(QString::fromLatin1(name));
-        outputButtons->addWidget(b);
-        return b;
-    };
-    auto* clear = button("clearOutputButton", tr("Clear"));
-    auto* begin = button("gotoBeginOutputButton", tr("Top"));
-    auto* end = button("gotoEndOutputButton", tr("End"));
-    grid->addLayout(outputButtons, 3, 0, 1, 5);
+    grid->addWidget(m_contingency, 2, 0, 1, 2);
+    grid->addLayout(groupingRow, 2, 2, 1, 2);
+    grid->addWidget(m_groupData, 2, 4);
 
     m_view = new QTextEdit(this);
     m_view->setObjectName(QStringLiteral("testResultsView"));
@@ -123,20 +118,44 @@ StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget*
     m_view->setLineWrapMode(QTextEdit::NoWrap);
     m_view->setStyleSheet(QStringLiteral("QTextEdit { background: rgba(255, 255, 255, 102); }"));
 
-    // The controls above the results on the left, the charts on the right; the user moves the split.
+    // The tests with the variable browsers, and the transformations, on two pages at the left; the
+    // output with its buttons in the middle; the charts at the right. The user moves the splits.
+    auto* tools = new QTabWidget(this);
+    tools->setObjectName(QStringLiteral("workspaceToolTabs"));
+    auto* testsPage = new QWidget(tools);
+    auto* testsLayout = new QVBoxLayout(testsPage);
+    testsLayout->setContentsMargins(4, 4, 4, 4);
+    testsLayout->addWidget(controls, 0);
+    testsLayout->addWidget(browsers, 1);
+    tools->addTab(testsPage, tr("Tests"));
+    tools->addTab(scrollableColumn(transformations, tools), tr("Transformations"));
+
     auto* results = new QWidget(this);
     auto* resultsLayout = new QVBoxLayout(results);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
-    resultsLayout->addWidget(controls, 0);
     resultsLayout->addWidget(m_view, 1);
+    auto* outputButtons = new QHBoxLayout;
+    const auto button = [&](const char* name, const QString& title) {
+        auto* b = new QPushButton(title, results);
+        b->setObjectName(QString::fromLatin1(name));
+        outputButtons->addWidget(b);
+        return b;
+    };
+    auto* clear = button("clearOutputButton", tr("Clear"));
+    auto* begin = button("gotoBeginOutputButton", tr("Top"));
+    auto* end = button("gotoEndOutputButton", tr("End"));
+    resultsLayout->addLayout(outputButtons);
     m_charts = new WorkspaceChartsView(pane, this);
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->setObjectName(QStringLiteral("workspaceOutputSplit"));
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(tools);
     m_split->addWidget(results);
     m_split->addWidget(m_charts);
-    m_split->setStretchFactor(0, 1);
+    m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
-    m_split->setSizes({1000, 1000});  // halves, whatever the size hints
+    m_split->setStretchFactor(2, 1);
+    m_split->setSizes({tools->minimumSizeHint().width(), 800, 1200});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_split);

@@ -1,6 +1,7 @@
 #pragma once
 // The window side of the test runs: the test pop-up with its family switch, the two value fields, the
-// run button, the contingency-table controls and the output view with its clear and scroll buttons. It
+// run button, the contingency-table controls (beside the pane's variable browsers, with the
+// transformations on a second page), the output view with its clear and scroll buttons, and the charts. It
 // reads the pane's Sample 1, Sample 2 and Group browsers when an action starts and shows the selections
 // the action left; everything else is the StatisticsTestRunner's.
 
@@ -27,7 +28,10 @@ class WorkspaceChartsView;
 class StatisticsTestsPanel : public QWidget {
     Q_OBJECT
 public:
-    StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget* parent = nullptr);
+    // `browsers` (the pane's Sample 1, Sample 2 and Group browsers) go beside the test controls,
+    // `transformations` on a page of their own.
+    StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget* browsers, QWidget* transformations,
+                         QWidget* parent = nullptr);
 
     StatisticsTestRunner& runner() { return m_runner; }
     QComboBox* statisticPopup() const { return m_popup; }

@@ -1,5 +1,6 @@
 #include "app/workspace/WorkspaceChartsView.h"
 
+#include "app/shell/ChartAxes.h"
 #include "app/shell/Notifications.h"
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/NotificationCenter.h"
@@ -10,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -128,28 +130,11 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
     chart->removeAllSeries();
     for (auto* axis : chart->axes()) chart->removeAxis(axis), delete axis;
     chart->setTitle(tr("Variables Scattergram"));
-    // The markers of a line series without its line are painted by one item; a scatter series makes an
-    // item per point, which takes minutes for a hundred thousand of them.
-    auto* series = new QLineSeries;
-    series->setObjectName(QStringLiteral("Scattergram"));
-    QPen noLine(Qt::yellow);
-    noLine.setStyle(Qt::NoPen);
-    series->setPen(noLine);
-    series->setColor(Qt::yellow);
-    series->setPointsVisible(true);
-    series->setMarkerSize(6);
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(m_data.drawnScattergram.size()));
-    for (const auto& [px, py] : m_data.drawnScattergram) points.append(QPointF(px, py));
-    series->replace(points);
-    chart->addSeries(series);
     auto* xAxis = new QValueAxis;
     auto* yAxis = new QValueAxis;
     // The ranges are shown in single precision.
     xAxis->setRange(static_cast<float>(m_data.scatterValueXMin), static_cast<float>(m_data.scatterValueXMax));
     yAxis->setRange(static_cast<float>(m_data.scatterValueYMin), static_cast<float>(m_data.scatterValueYMax));
-    xAxis->setTickCount(6);
-    yAxis->setTickCount(6);
     xAxis->setMinorTickCount(5);
     yAxis->setMinorTickCount(5);
     xAxis->setLabelsAngle(-45);
@@ -159,8 +144,32 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
         styleAxis(axis, 11);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
+    // Where the points crowd shows as strong yellow, where they are few as faint yellow: one series per
+    // level of crowding. The markers of a line series without its line are painted by one item; a
+    // scatter series makes an item per point, which takes minutes for a hundred thousand of them.
+    std::vector<QList<QPointF>> levels(WorkspaceChartData::kDensityLevels);
+    for (std::size_t i = 0; i < m_data.drawnScattergram.size(); ++i) {
+        const auto [px, py] = m_data.drawnScattergram[i];
+        levels[static_cast<std::size_t>(m_data.densityLevel(i))].append(QPointF(px, py));
+    }
+    for (int level = 0; level < WorkspaceChartData::kDensityLevels; ++level) {
+        if (levels[static_cast<std::size_t>(level)].isEmpty()) continue;
+        auto* series = new QLineSeries;
+        series->setObjectName(QStringLiteral("Scattergram"));
+        QColor colour(Qt::yellow);
+        colour.setAlphaF(static_cast<float>(WorkspaceChartData::levelOpacity(level)));
+        QPen noLine(colour);
+        noLine.setStyle(Qt::NoPen);
+        series->setPen(noLine);
+        series->setColor(colour);
+        series->setPointsVisible(true);
+        series->setMarkerSize(m_data.markerSize());
+        series->replace(levels[static_cast<std::size_t>(level)]);
+        chart->addSeries(series);
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+    }
+    keepAxisLabelsWhole(chart);
 }
 
 void WorkspaceChartsView::drawHistogram(const QString& h) {
@@ -176,21 +185,20 @@ void WorkspaceChartsView::drawHistogram(const QString& h) {
     series->setObjectName(h);
     series->append(set);
     series->setBarWidth(0.5);
-    series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsPrecision(2);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
-    // One label per bar, at its position, rotated like the scattergram's.
+    // One label per bar where there is room for it, at its position, turned like the scattergram's.
     auto* xAxis = new QCategoryAxis;
     xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    xAxis->setRange(-0.5, std::max(0.5, m_data.numberOfPoints - 0.5));
-    for (std::size_t i = 0; i < m_data.histogramLabels.size(); ++i)
-        xAxis->append(QString::fromStdString(m_data.histogramLabels[i]), static_cast<double>(i));
+    const double last = std::max(0.5, m_data.numberOfPoints - 0.5);
+    xAxis->setRange(-0.5, last);
     xAxis->setLabelsAngle(-45);
     xAxis->setTitleText(h);
     auto* yAxis = new QValueAxis;
-    yAxis->setRange(0, 1);
-    yAxis->setTickCount(6);
+    // The frequency axis follows the largest bar, with room for its value above it.
+    yAxis->setRange(0, m_data.histogramAxisTop());
     yAxis->setTitleText(tr("Frequency"));
     styleAxis(xAxis, 12);
     styleAxis(yAxis, 12);
@@ -198,6 +206,23 @@ void WorkspaceChartsView::drawHistogram(const QString& h) {
     chart->addAxis(yAxis, Qt::AlignLeft);
     series->attachAxis(xAxis);
     series->attachAxis(yAxis);
+    std::vector<double> positions;
+    QStringList labels;
+    for (std::size_t i = 0; i < m_data.histogramLabels.size(); ++i) {
+        positions.push_back(static_cast<double>(i));
+        labels << QString::fromStdString(m_data.histogramLabels[i]);
+    }
+    labelSomeCategories(chart, xAxis, positions, labels, -0.5, last);
+    keepAxisLabelsWhole(chart);
+    // A bar's value is written above it only when the bar is as wide as the value.
+    const auto showValuesThatFit = [series, chart, count = std::max(1.0, m_data.numberOfPoints)] {
+        const double barPixels = chart->plotArea().width() / count * series->barWidth();
+        const QFontMetricsF metrics(series->barSets().isEmpty() ? QFont()
+                                                                : series->barSets().front()->labelFont());
+        series->setLabelsVisible(barPixels >= metrics.horizontalAdvance(QStringLiteral("0.00")) + 2.0);
+    };
+    showValuesThatFit();
+    connect(chart, &QChart::plotAreaChanged, series, showValuesThatFit);
 }
 
 }  // namespace norvatek

@@ -1,0 +1,110 @@
+#include "app/shell/ChartAxes.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QFontMetricsF>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace norvatek {
+namespace {
+
+// The least free room between two labels, in pixels.
+constexpr double kLabelGap = 10.0;
+
+QString tickText(double value, int decimals) {
+    return QString::number(value + 0.0, 'f', decimals);  // + 0.0: no "-0"
+}
+
+void fitValueAxes(QChart* chart) {
+    const QRectF area = chart->plotArea();
+    for (QAbstractAxis* any : chart->axes()) {
+        auto* axis = qobject_cast<QValueAxis*>(any);
+        if (!axis || !(axis->max() > axis->min())) continue;
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        const double length = horizontal ? area.width() : area.height();
+        if (length <= 0) continue;
+        const TickStep fit = fittingTickStep(axis->min(), axis->max(), length, axis->labelsFont(), horizontal,
+                                             axis->labelsAngle());
+        const double anchor = std::ceil(axis->min() / fit.step) * fit.step;
+        const QString format = QStringLiteral("%.%1f").arg(fit.decimals);
+        if (axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() == fit.step &&
+            axis->tickAnchor() == anchor && axis->labelFormat() == format)
+            continue;
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(anchor);
+        axis->setTickInterval(fit.step);
+        axis->setLabelFormat(format);
+    }
+}
+
+}  // namespace
+
+double labelExtent(const QString& text, const QFont& font, bool horizontal, double angle) {
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text), height = metrics.height();
+    if (!horizontal) return height;
+    const double turned = std::abs(angle) * std::numbers::pi / 180.0;
+    return width * std::abs(std::cos(turned)) + height * std::abs(std::sin(turned));
+}
+
+TickStep fittingTickStep(double low, double high, double length, const QFont& font, bool horizontal,
+                         double angle) {
+    const double span = high - low;
+    if (!(span > 0) || !std::isfinite(span) || !(length > 0)) return {};
+    // From a fiftieth of the range upwards: 1, 2 and 5 times each power of ten.
+    const int first = static_cast<int>(std::floor(std::log10(span / 50.0)));
+    for (int exponent = first; exponent <= first + 4; ++exponent)
+        for (const double multiple : {1.0, 2.0, 5.0}) {
+            const double step = multiple * std::pow(10.0, exponent);
+            const int decimals = std::max(0, -exponent);
+            const double spacing = length * step / span;
+            double widest = 0.0;
+            for (double k = std::ceil(low / step); k * step <= high + step * 1e-9; ++k)
+                widest = std::max(widest, labelExtent(tickText(k * step, decimals), font, horizontal, angle));
+            if (spacing >= widest + kLabelGap) return {step, decimals};
+        }
+    return {span, std::max(0, -static_cast<int>(std::floor(std::log10(span))))};
+}
+
+void keepAxisLabelsWhole(QChart* chart) {
+    fitValueAxes(chart);
+    if (chart->property("norvatekAxesKeptWhole").toBool()) return;
+    chart->setProperty("norvatekAxesKeptWhole", true);
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { fitValueAxes(chart); });
+}
+
+void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
+                         const QStringList& labels, double low, double high) {
+    const std::size_t count = std::min(positions.size(), static_cast<std::size_t>(labels.size()));
+    const auto shown = std::make_shared<std::size_t>(0);  // the n of the labels shown, 0 before any
+    const auto relabel = [axis, positions, labels, low, high, count, shown](double room) {
+        std::size_t every = 1;
+        if (count > 1 && high > low && room > 0) {
+            const double gap = (positions[count - 1] - positions[0]) / static_cast<double>(count - 1);
+            double widest = 0.0;
+            for (std::size_t i = 0; i < count; ++i)
+                widest = std::max(widest, labelExtent(labels[static_cast<qsizetype>(i)], axis->labelsFont(),
+                                                      true, axis->labelsAngle()));
+            while (every < count &&
+                   room * gap * static_cast<double>(every) / (high - low) < widest + kLabelGap)
+                ++every;
+        }
+        if (every == *shown) return;
+        *shown = every;
+        for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+        for (std::size_t i = 0; i < count; i += every)
+            axis->append(labels[static_cast<qsizetype>(i)], positions[i]);
+    };
+    // Before the chart is laid out its plot area is unknown: its width less the usual margins stands in.
+    const QRectF area = chart->plotArea();
+    relabel(area.width() > 0 ? area.width() : chart->size().width() - 100.0);
+    QObject::connect(chart, &QChart::plotAreaChanged, axis,
+                     [relabel](const QRectF& plot) { relabel(plot.width()); });
+}
+
+}  // namespace norvatek

@@ -1,0 +1,42 @@
+#pragma once
+// Chart axes whose labels show whole. A value axis ticks at round numbers (1, 2 or 5 times a power of
+// ten) spaced so that every label has room along the axis, with as many decimals as the step needs; a
+// category axis that labels a number at each of many positions keeps only every n-th label. Both are
+// fitted again whenever the chart's plot area changes size, since the room depends on it.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QCategoryAxis;
+class QChart;
+class QFont;
+class QValueAxis;
+
+namespace norvatek {
+
+// The room a label of `text` takes along an axis: its width for a horizontal axis, its height for a
+// vertical one, the extent of the turned text for a horizontal axis whose labels are turned by `angle`
+// degrees.
+double labelExtent(const QString& text, const QFont& font, bool horizontal, double angle);
+
+// The round step of ticks over [low, high] on an axis `length` pixels long whose labels (written with the
+// step's decimals) each fit their room: the smallest of 1, 2 and 5 times a power of ten that does, or the
+// whole range when none does.
+struct TickStep {
+    double step = 1.0;
+    int decimals = 0;
+};
+TickStep fittingTickStep(double low, double high, double length, const QFont& font, bool horizontal,
+                         double angle);
+
+// Fits every value axis of the chart now and whenever its plot area changes.
+void keepAxisLabelsWhole(QChart* chart);
+
+// Labels `positions` of the chart's category axis over [low, high] with `labels`, keeping every n-th so
+// that the kept ones have room, now and whenever the plot area changes.
+void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
+                         const QStringList& labels, double low, double high);
+
+}  // namespace norvatek

@@ -1,0 +1,60 @@
+#include "app/shell/WindowLayout.h"
+
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace norvatek {
+namespace {
+
+// The file of the kept layout, or nothing when the application's folder cannot be had.
+QString layoutFile() {
+    try {
+        return QString::fromStdString(
+            (std::filesystem::path(platform::applicationSupportFolder()) / "WindowLayout.ini").string());
+    } catch (const NorvatekError&) {
+        return {};
+    }
+}
+
+constexpr const char* kGeometryKey = "mainWindowGeometry";
+
+}  // namespace
+
+void restoreWindowGeometry(QWidget* window) {
+    const QString file = layoutFile();
+    if (!file.isEmpty()) {
+        const QByteArray kept = QSettings(file, QSettings::IniFormat).value(kGeometryKey).toByteArray();
+        if (!kept.isEmpty() && window->restoreGeometry(kept)) return;
+    }
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // The frame (title bar, borders) is not known before the window is shown; a typical one is left.
+    const QRect free = screen->availableGeometry();
+    window->setGeometry(free.adjusted(0, 30, 0, 0));
+}
+
+void saveWindowGeometry(const QWidget* window) {
+    const QString file = layoutFile();
+    if (!file.isEmpty()) QSettings(file, QSettings::IniFormat).setValue(kGeometryKey, window->saveGeometry());
+}
+
+void rememberSplit(QSplitter* splitter) {
+    const QString file = layoutFile();
+    if (file.isEmpty()) return;
+    const QString key = splitter->objectName();
+    const QByteArray state = QSettings(file, QSettings::IniFormat).value(key).toByteArray();
+    if (!state.isEmpty()) splitter->restoreState(state);
+    QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, file, key] {
+        QSettings(file, QSettings::IniFormat).setValue(key, splitter->saveState());
+    });
+}
+
+}  // namespace norvatek

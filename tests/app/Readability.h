@@ -1,0 +1,119 @@
+#pragma once
+// What a person can read in a window, checked on the widgets as they are laid out: every table shows its
+// rows (up to a dozen) without scrolling, numbers and headers in tables are not cut short, and no chart
+// label ends in an ellipsis (the charts cut labels that do not fit their room so).
+
+#include "app/shell/ReadableTables.h"
+
+#include <QAbstractItemModel>
+#include <QChart>
+#include <QChartView>
+#include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace norvatek::testing {
+
+namespace detail {
+
+inline std::string nameOf(const QObject* object) {
+    std::string name;
+    for (const QObject* o = object; o && name.size() < 200; o = o->parent())
+        if (!o->objectName().isEmpty()) {
+            name = o->objectName().toStdString() + (name.empty() ? "" : "/" + name);
+            break;
+        }
+    return name.empty() ? object->metaObject()->className() : name;
+}
+
+inline bool isNumber(const QString& text) {
+    bool number = false;
+    text.trimmed().toDouble(&number);
+    return number;
+}
+
+inline bool elided(const QString& text) {
+    return text.contains(QChar(0x2026)) || text.endsWith(QLatin1String("..."));
+}
+
+}  // namespace detail
+
+// "<table>: k of n rows" for each shown table that shows fewer whole rows than it holds, up to `wanted`.
+inline std::vector<std::string> crampedTables(const QWidget& root, int wanted = 12) {
+    std::vector<std::string> found;
+    for (const QTableView* table : root.findChildren<QTableView*>()) {
+        if (!table->isVisible() || !table->model()) continue;
+        const int rows = table->model()->rowCount();
+        const int needed = std::min(rows, wanted);
+        int shown = 0, bottom = 0;
+        for (int r = 0; r < rows && shown < needed; ++r) {
+            if (table->isRowHidden(r)) continue;
+            bottom += table->rowHeight(r);
+            if (bottom > table->viewport()->height()) break;
+            ++shown;
+        }
+        if (shown < needed)
+            found.push_back(detail::nameOf(table) + ": " + std::to_string(shown) + " of " +
+                            std::to_string(rows) + " rows");
+    }
+    return found;
+}
+
+// "<where>: <text>" for each text shown cut short: a number or a column title in a shown table that is
+// wider than its column, a chart label with an ellipsis.
+inline std::vector<std::string> elidedTexts(const QWidget& root) {
+    std::vector<std::string> found;
+    for (const QTableView* table : root.findChildren<QTableView*>()) {
+        if (!table->isVisible() || !table->model()) continue;
+        const QAbstractItemModel& model = *table->model();
+        const QStyle* style = table->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const int first = std::max(0, table->rowAt(0));
+        int last = table->rowAt(table->viewport()->height() - 1);
+        if (last < 0) last = model.rowCount() - 1;
+        for (int c = 0; c < model.columnCount(); ++c) {
+            if (table->isColumnHidden(c)) continue;
+            const int width = table->columnWidth(c);
+            const QString title = model.headerData(c, Qt::Horizontal).toString();
+            const QHeaderView* header = table->horizontalHeader();
+            const int headerMargin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            if (header->isVisible() &&
+                header->fontMetrics().horizontalAdvance(title) + 2 * headerMargin > width)
+                found.push_back(detail::nameOf(table) + " title: " + title.toStdString());
+            for (int r = first; r <= last; ++r) {
+                const QModelIndex index = model.index(r, c);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (!detail::isNumber(text)) continue;
+                const auto* fitted =
+                    qobject_cast<const FittedNumberDelegate*>(table->itemDelegateForIndex(index));
+                const QString shown = fitted ? fitted->shownText(index, width, table->font()) : text;
+                if (detail::elided(shown) ||
+                    table->fontMetrics().horizontalAdvance(shown) + 2 * margin > width)
+                    found.push_back(detail::nameOf(table) + ": " + text.toStdString());
+            }
+        }
+    }
+    for (const QChartView* view : root.findChildren<QChartView*>()) {
+        if (!view->isVisible() || !view->chart() || !view->chart()->scene()) continue;
+        for (const QGraphicsItem* item : view->chart()->scene()->items()) {
+            if (!item->isVisible()) continue;
+            QString text;
+            if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item))
+                text = rich->toPlainText();
+            else if (const auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+                text = simple->text();
+            if (detail::elided(text)) found.push_back(detail::nameOf(view) + ": " + text.toStdString());
+        }
+    }
+    return found;
+}
+
+}  // namespace norvatek::testing

@@ -1,0 +1,131 @@
+// Every module tab as a new user meets it, on a small laptop screen (1366 x 768) and on a large one
+// (1920 x 1080), after a run in it: each table shows its rows (up to a dozen) without scrolling and no
+// number or label is cut short. The pictures (norvatek-tab-<name>.png at 1366 x 768, and at 1920 x 1080) are
+// saved for a person to look at.
+
+#include "ModelWindowWorkbench.h"
+#include "Readability.h"
+#include "Screenshots.h"
+#include "ShellFixture.h"
+#include "app/explorer/DistributionBrowser.h"
+#include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "app/shell/TabView.h"
+#include "app/workspace/StatisticsTestsPanel.h"
+#include "app/workspace/WorkspaceChartsView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+#include <gmock/gmock.h>
+
+#include <QTableView>
+#include <functional>
+#include <iostream>
+#include <string>
+
+using namespace norvatek;
+using namespace norvatek::testing;
+using ::testing::IsEmpty;
+
+namespace {
+
+// A file name's part from a tab's label: lower case, words joined by "-".
+std::string slug(const QString& label) {
+    std::string out;
+    for (const QChar c : label.toLower()) {
+        if (c.isLetterOrNumber())
+            out += static_cast<char>(c.toLatin1());
+        else if (!out.empty() && out.back() != '-')
+            out += '-';
+    }
+    while (!out.empty() && out.back() == '-') out.pop_back();
+    return out;
+}
+
+class Readable : public ShellTest {
+protected:
+    // Shows the tab (and, inside it, the module tab `inner` when given) at both sizes and checks it.
+    void checkTab(ModelWindowWorkbench& app, const char* module, QWidget* inner, const std::string& name) {
+        app.window.tabView()->setCurrentWidget(app.window.modulePage(QString::fromLatin1(module)));
+        if (inner)
+            if (auto* tabs = qobject_cast<QTabWidget*>(inner->parentWidget()->parentWidget()))
+                tabs->setCurrentWidget(inner);
+        for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+            SCOPED_TRACE(name + " at " + std::to_string(size.width()) + " x " +
+                         std::to_string(size.height()));
+            app.window.resize(size);
+            QTest::qWait(300);
+            EXPECT_THAT(crampedTables(app.window), IsEmpty());
+            EXPECT_THAT(elidedTexts(app.window), IsEmpty());
+            const std::string suffix = size.width() == 1366 ? "" : "-1920x1080";
+            saveScreenshot(app.window, ("norvatek-tab-" + name + suffix + ".png").c_str());
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(Readable, StatisticsTabAfterATest) {
+    ModelWindowWorkbench app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("statistical_inference")));
+    auto* tests = app.pane->findChild<StatisticsTestsPanel*>();
+    ASSERT_NE(tests, nullptr);
+    app.pane->controller().xVariables({"Before"});
+    app.pane->controller().yVariables({"After"});
+    tests->nonparametricButton()->setChecked(true);
+    tests->statisticPopup()->setCurrentText(QStringLiteral("T-Test: Paired Samples With Equal Variances"));
+    tests->runButton()->click();
+    tests->charts()->variablesPopup1()->setCurrentText(QStringLiteral("Height"));
+    tests->charts()->variablesPopup2()->setCurrentText(QStringLiteral("Weight"));
+    checkTab(app, "statistical_inference", app.pane, "statistical_inference-statistics-after-a-test");
+}
+
+// Every module tab and every tab inside it, with the sample dataset imported as native data (so that the
+// model windows are enabled): norvatek-tab-<module>-<tab>.png.
+TEST_F(Readable, EveryModuleTabWithNativeData) {
+    ModelWindowWorkbench app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.importSample(alerts());
+    for (const char* module :
+         {"statistical_inference", "regression_econometrics", "segmentation", "bayesian_bigdata_text"}) {
+        QWidget* page = app.window.modulePage(QString::fromLatin1(module));
+        for (QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+            // The module's own tabs, not those inside its panes.
+            bool inner = false;
+            for (QWidget* w = tabs->parentWidget(); w && w != page; w = w->parentWidget())
+                inner = inner || qobject_cast<QTabWidget*>(w);
+            if (inner) continue;
+            for (int i = 0; i < tabs->count(); ++i)
+                checkTab(app, module, tabs->widget(i), std::string(module) + "-" + slug(tabs->tabText(i)));
+        }
+    }
+}
+
+// The distribution explorer after a distribution over a range much wider than the charts: the labels of
+// both axes stay whole.
+TEST_F(Readable, DistributionsTabOverAWideRange) {
+    ModelWindowWorkbench app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    auto* explorer = app.window.findChild<ZoridStatDistributionPreferences*>();
+    ASSERT_NE(explorer, nullptr);
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("statistical_inference")));
+    const QListWidget* list = explorer->discreteDistributionBrowser()->column(0);
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->text() == QLatin1String("Poisson"))
+            explorer->discreteDistributionBrowser()->selectRow(0, row);
+    explorer->inputMatrixRow(7)->setText(QStringLiteral("1000"));  // lambda
+    explorer->inputLowerRangeText()->setText(QStringLiteral("0"));
+    explorer->inputUpperRangeText()->setText(QStringLiteral("190000"));
+    explorer->variableLowerText()->setText(QStringLiteral("900"));
+    explorer->variableUpperText()->setText(QStringLiteral("1100"));
+    alerts().clear();
+    explorer->takeInputValue();
+    ASSERT_TRUE(alerts().empty()) << alerts().last().title << ": " << alerts().last().informativeText;
+    checkTab(app, "statistical_inference", explorer, "statistical_inference-distributions-wide-range");
+}
