@@ -1,8 +1,8 @@
 // Loading CSV files: 10^6 rows of 20 numbers (about 150 MB) and 10^5 rows of mixed columns (numbers,
 // labels, quoted texts, missing values), and saving the mixed dataset; the statistics workspace's own
 // reader on the same files (read, decoded, split and every column parsed to numbers once, as a load in the
-// statistics pane does), so that its time over the loader's comes from one run. The files are written once into
-// $NORVATEK_CSV_BENCH_DIR (a temporary folder when unset) and kept there, so that data_csv_peers.sh can
+// statistics pane does), so that its time over the loader's comes from one run. The files are written once
+// into $NORVATEK_CSV_BENCH_DIR (a temporary folder when unset) and kept there, so that data_csv_peers.sh can
 // time other readers on the very same files.
 
 #include "data/io/CSVLoader.h"
@@ -10,6 +10,8 @@
 #include "platform/Alert.h"
 #include "platform/Files.h"
 #include "workspace/WorkspaceCsvReader.h"
+
+#include "NumericCsv.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -33,24 +35,7 @@ std::string benchFolder() {
 }
 
 std::string numericFile() {
-    const std::string path = benchFolder() + "/numeric.csv";
-    if (fs::exists(path)) return path;
-    std::mt19937_64 engine(20240101);
-    std::normal_distribution<double> normal(0.0, 1000.0);
-    std::ofstream out(path + ".part", std::ios::binary);
-    for (int c = 0; c < 20; ++c) out << (c ? "," : "") << "x" << c;
-    out << '\n';
-    std::string line;
-    for (int r = 0; r < 1'000'000; ++r) {
-        line.clear();
-        for (int c = 0; c < 20; ++c)
-            fmt::format_to(std::back_inserter(line), "{}{:.3f}", c ? "," : "", normal(engine));
-        line += '\n';
-        out << line;
-    }
-    out.close();
-    fs::rename(path + ".part", path);
-    return path;
+    return numericCsvIn(benchFolder());
 }
 
 std::string mixedFile() {

@@ -58,6 +58,20 @@ TEST_F(CSVSaverTest, WritesHeaderAndRows) {
               "\"\",-2\n");
 }
 
+TEST_F(CSVSaverTest, BatchSavesOfManyRowsWriteEveryRowInOrder) {
+    auto ds = InstancesDataset::create(
+        "r", {Attr::numeric("a"), Attr::nominal("b", {"x", "y z"}), Attr::string("s")});
+    auto& texts = *ds->attributeIndex(2);
+    for (int r = 0; r < 20000; ++r) {
+        const double label = r % 5 ? r % 2 : NAN;
+        const double s = static_cast<double>(texts.addStringValue("t," + std::to_string(r % 11)));
+        ds->add(*Instance::make(r % 3 ? 1.0 : 0.25, {r / 7.0, label, s}));
+    }
+    std::string expected = CSVSaver::headerLine(*ds) + "\n";
+    for (const auto& row : ds->enumerateInstances()) expected += CSVSaver::instanceToString(*row, *ds) + "\n";
+    EXPECT_EQ(saveBatch(ds), expected);
+}
+
 TEST_F(CSVSaverTest, RefusesWhatItCannotWrite) {
     CSVSaver saver;
     saver.writeBatch();

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -277,6 +278,112 @@ TEST_F(ZoridFormat, RefusedRows) {
     EXPECT_TRUE(ok->instance(2)->isMissing(0));
     EXPECT_EQ(ok->instance(3)->valueIndex(0), 0.0);  // not listed in a sparse row
     EXPECT_EQ(ok->instance(3)->valueIndex(1), 1.0);
+}
+
+TEST_F(ZoridFormat, RowsReadSideBySideAreTheRowsReadOneByOne) {
+    // Every form of row, over stretches of a few lines each: plain and odd number texts, quoted and unquoted
+    // labels, missing values, sparse rows, weights, blank lines, each kind of line end, no end after the
+    // last.
+    std::string text =
+        "@dataset d\n@variable a numeric\n@variable b {x,\"y z\"}\n@variable c real\n@data\r\n";
+    const char* rows[] = {"1.5,x,-0",
+                          "  +3 ; \"y z\" | 1e5",
+                          "?,.,.5",
+                          "{1 x, 2 7}",
+                          "-2.25,x,1.,{,0.5}",
+                          "1e-300 x 123456789012345678",
+                          "\"4.5\",x,NaN",
+                          "-Infinity,\"y z\",Infinity",
+                          "",
+                          "\t"};
+    const char* ends[] = {"\n", "\r\n", "\r", "\xE2\x80\xA8", "\n\n"};
+    for (int i = 0; i < 400; ++i) text += std::string(rows[i % 10]) + ends[i % 5];
+    text += "7,x,8";
+    const std::string file = write("rows.zorid", text);
+    ZoridLoader rowByRow;
+    rowByRow.setSourceFile(file);
+    std::vector<std::shared_ptr<Instance>> expected;
+    while (auto row = rowByRow.getNextInstance()) expected.push_back(row);
+    ASSERT_EQ(expected.size(), 321u);
+    for (const std::size_t chunk : {std::size_t{16}, std::size_t{1000}, std::size_t{0}}) {
+        platform::RecordingAlerts alerts;
+        ZoridLoader loader;
+        loader.setChunkBytes(chunk);
+        loader.setSourceFile(file);
+        const auto ds = loader.getDataSet();
+        ASSERT_EQ(ds->numInstances(), static_cast<long>(expected.size())) << chunk;
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const Instance& row = *ds->instance(static_cast<long>(r));
+            EXPECT_EQ(row.weight(), expected[r]->weight()) << r;
+            for (long c = 0; c < 3; ++c) {
+                const double a = row.valueIndex(c), b = expected[r]->valueIndex(c);
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << chunk << " row " << r << " column " << c;
+            }
+        }
+        EXPECT_TRUE(alerts.empty());
+    }
+}
+
+TEST_F(ZoridFormat, TheFirstRefusedRowInTheFileIsReported) {
+    std::string text = "@dataset d\n@variable a numeric\n@variable b {x,y}\n@data\n";
+    for (int i = 0; i < 200; ++i)
+        text += i == 120 ? "5,z\n" : i == 150 ? "oops,x\n" : i % 7 ? "1,x\n" : "{1 y}\n";
+    const std::string file = write("bad.zorid", text);
+    for (const std::size_t chunk : {std::size_t{16}, std::size_t{0}}) {
+        platform::RecordingAlerts alerts;
+        ZoridLoader loader;
+        loader.setChunkBytes(chunk);
+        loader.setSourceFile(file);
+        EXPECT_THROW(loader.getDataSet(), ParseError);
+        EXPECT_EQ(alerts.alerts().size(), 2u) << chunk;
+        EXPECT_TRUE(alerts.contains("Error in the data", "nominal value not declared in header")) << chunk;
+        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 5,z")) << chunk;
+    }
+}
+
+TEST_F(ZoridFormat, AFileChangedWhileReadIsRefused) {
+    const std::string file = write("changing.zorid", "@dataset d\n@variable a numeric\n@data\n1\n2\n3\n");
+    ZoridLoader loader;
+    loader.setSourceFile(file);
+    EXPECT_EQ(loader.getStructure()->numAttributes(), 1);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "@dataset d\n@variable a numeric\n@data\n9\n";
+    platform::RecordingAlerts alerts;
+    EXPECT_THROW(loader.getDataSet(), ParseError);
+    EXPECT_TRUE(alerts.contains("Data source error",
+                                "The file was changed by another program while it was read. "
+                                "Load it again once it is complete."));
+    loader.reset();  // read again from the start
+    EXPECT_EQ(loader.getDataSet()->instance(0)->valueIndex(0), 9.0);
+}
+
+TEST_F(ZoridFormat, BatchSavesOfManyRowsWriteTheDatasetTextOrFailWhole) {
+    auto ds = InstancesDataset::create(
+        "big", {Attr::numeric("a"), Attr::nominal("b", {"x", "y z"}), Attr::string("s")});
+    auto& texts = *ds->attributeIndex(2);
+    for (int r = 0; r < 20000; ++r) {
+        const double label = r % 5 ? r % 2 : NAN;
+        const double s = static_cast<double>(texts.addStringValue("t " + std::to_string(r % 11)));
+        ds->add(*Instance::make(r % 3 ? 1.0 : 0.25, {r / 7.0, label, s}));
+    }
+    ZoridSaver saver;
+    saver.setFile(path("big.Zorid"));
+    saver.setInstances(ds);
+    saver.writeBatch();
+    EXPECT_EQ(read(path("big.Zorid")), ds->toString());
+
+    // Every write is checked: on a full disk the save fails and the earlier file stays.
+    const std::string target = write("full.Zorid", "old contents");
+    fs::create_symlink("/dev/full", target + ".part");
+    platform::RecordingAlerts alerts;
+    ZoridSaver full;
+    full.setFile(target);
+    full.setInstances(ds);
+    full.writeBatch();
+    EXPECT_FALSE(full.lastFileCommitted());
+    EXPECT_TRUE(alerts.contains(
+        "Data save error",
+        "The file " + target + " could not be written; any earlier file of that name is unchanged."));
+    EXPECT_EQ(read(target), "old contents");
 }
 
 TEST_F(ZoridFormat, SourcesThatCannotBeRead) {

@@ -1,6 +1,7 @@
 #include "data/io/CSVLoader.h"
 
 #include "data/io/FieldScanner.h"
+#include "data/io/RowBlocks.h"
 #include "data/io/RowReadProgress.h"
 
 #include "data/DataErrors.h"
@@ -107,32 +108,6 @@ std::optional<double> weightSuffix(const std::vector<ScannedField>& fields, std:
 bool isText(std::string_view bytes) {
     return bytes.find('\0') == std::string_view::npos && platform::isValidUtf8(bytes);
 }
-
-// The values and rows of a stretch take a few large allocations, asked for in huge pages.
-template <class T>
-struct HugePageAllocator {
-    using value_type = T;
-    HugePageAllocator() = default;
-    template <class U>
-    explicit HugePageAllocator(const HugePageAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        T* p = std::allocator<T>().allocate(n);
-        platform::adviseHugePages(p, n * sizeof(T));
-        return p;
-    }
-    void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
-    bool operator==(const HugePageAllocator&) const { return true; }
-};
-
-using ValueStore = std::vector<double, HugePageAllocator<double>>;
-
-// The rows of a stretch, made in one block that also holds their values, one row after another: each row
-// borrows its values from the block and is handed out as its own shared row that keeps the block alive.
-// Two allocations per stretch instead of two per row.
-struct RowBlock {
-    ValueStore values;
-    std::vector<Instance, HugePageAllocator<Instance>> rows;
-};
 
 // The columns with the kinds the ranges force on them.
 std::vector<Column> forcedColumns(std::size_t width, const Range& nominal, const Range& string,
@@ -343,19 +318,6 @@ void appendColumns(std::vector<Column>& columns, std::vector<Column>& pieceColum
         for (const int32_t index : part.texts)
             column.texts.push_back(index < 0 ? -1 : renumber[static_cast<std::size_t>(index)]);
     }
-}
-
-// Positions just after a line end, about `stride` bytes apart, starting with 0: the text between two is
-// whole lines, so each can be checked as UTF-8 on its own and may start a record.
-std::vector<std::size_t> lineCuts(std::string_view body, std::size_t stride) {
-    std::vector<std::size_t> cuts{0};
-    for (std::size_t at = stride; at < body.size();) {
-        const std::size_t lineEnd = body.find('\n', at);
-        if (lineEnd == std::string_view::npos || lineEnd + 1 >= body.size()) break;
-        cuts.push_back(lineEnd + 1);
-        at = lineEnd + 1 + stride;
-    }
-    return cuts;
 }
 
 // The values read, a stretch's rows after another's: visits the value of the column in each row, in order.
@@ -647,16 +609,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     // Each piece's rows in one block with its values, made side by side.
     platform::parallelFor(0, static_cast<long>(pieces.size()), pieces.size() > 1 ? cores : 1, [&](long k) {
         Piece& piece = pieces[static_cast<std::size_t>(k)];
-        auto block = std::make_shared<RowBlock>();
-        block->values = std::move(piece.values);
-        block->rows.resize(piece.rows);
-        auto weight = piece.weights.begin();
-        for (std::size_t r = 0; r < piece.rows; ++r) {
-            double w = 1.0;
-            if (weight != piece.weights.end() && weight->first == r) w = (weight++)->second;
-            block->rows[r].instanceInBlock(w, std::span<double>(block->values.data() + r * width, width));
-        }
-        piece.block = std::move(block);
+        piece.block = RowBlock::make(std::move(piece.values), piece.rows, width, piece.weights);
     });
     for (Piece& piece : pieces) {
         for (Instance& row : piece.block->rows)

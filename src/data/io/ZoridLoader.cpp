@@ -2,17 +2,20 @@
 
 #include "data/DataErrors.h"
 #include "data/Messages.h"
+#include "data/io/RowBlocks.h"
 #include "data/text/UnicodeText.h"
 #include "platform/Alert.h"
 #include "platform/Memory.h"
+#include "platform/ParallelFor.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <vector>
+#include <thread>
 
 namespace norvatek {
 namespace {
@@ -28,7 +31,9 @@ void ZoridLoader::dropSource() {
     m_parser.reset();
     m_rowsHandedOut = false;
     m_failure.reset();
-    m_text.clear();
+    m_text = {};
+    m_mapped.reset();
+    m_decoded.clear();
     m_File.reset();
     m_structure.reset();
 }
@@ -46,30 +51,43 @@ void ZoridLoader::setSourceFile(const std::optional<std::string>& path) {
 }
 
 void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
-    std::ifstream in(path.value_or(""), std::ios::binary | std::ios::ate);
-    std::string text;
-    if (in) {
-        // Read in pieces into reserved room rather than into a string first filled with zeros; the room
-        // is asked for in huge pages, as first touching a large file's worth of small pages costs more
-        // than reading it.
-        const auto size = static_cast<std::size_t>(in.tellg());
-        in.seekg(0);
-        text.reserve(size);
-        platform::adviseHugePages(text.data(), size);
-        std::vector<char> piece(std::size_t{1} << 20);
-        while (in && text.size() < size) {
-            in.read(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), size - text.size())));
-            text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-        }
-    }
-    if (!in || in.bad()) {
+    // The file is mapped rather than copied into memory: a large file's worth of fresh pages costs more
+    // than reading it. What it holds is checked as UTF-8 stretch by stretch on the cores; a file that is not
+    // UTF-8 is read as Latin-1 into text of its own.
+    auto mapped = platform::MappedFile::open(path.value_or(""));
+    if (!mapped) {
         platform::alert(datamsg::kDataNotLoadedTitle,
                         platform::stringWithFormat(datamsg::kDataNotLoadedWithError, std::strerror(errno)),
                         {"Ok", "Cancel"});
         throw ParseError();
     }
-    m_text = decodeUtf8OrLatin1(std::move(text));
+    const std::string_view bytes = mapped->bytes();
+    const auto cuts = lineCuts(bytes, std::size_t{8} << 20);
+    std::atomic<bool> utf8{true};
+    platform::parallelFor(0, static_cast<long>(cuts.size()),
+                          static_cast<long>(std::thread::hardware_concurrency()), [&](long k) {
+                              const std::size_t begin = cuts[static_cast<std::size_t>(k)];
+                              const std::size_t end = static_cast<std::size_t>(k) + 1 < cuts.size()
+                                                          ? cuts[static_cast<std::size_t>(k) + 1]
+                                                          : bytes.size();
+                              if (utf8.load() && !platform::isValidUtf8(bytes.substr(begin, end - begin)))
+                                  utf8.store(false);
+                          });
+    if (utf8.load()) {
+        m_mapped = std::move(mapped);
+        m_text = bytes;
+    } else {
+        m_decoded = decodeUtf8OrLatin1(std::string(bytes));
+        m_text = m_decoded;
+    }
     m_parser = std::make_unique<ZoridParser>(m_text);
+}
+
+void ZoridLoader::requireIntact() {
+    // Rows read from a file another program changed meanwhile would be a mix of two files.
+    if (!m_mapped || m_mapped->intact()) return;
+    m_failure = datamsg::kFileChangedWhileRead;
+    sourceError(*m_failure);
 }
 
 void ZoridLoader::setFile(const std::optional<std::string>& location) {
@@ -111,6 +129,7 @@ std::shared_ptr<InstancesDataset> ZoridLoader::getStructure() {
     if (!m_structure) {
         auto parsing = std::make_shared<InstancesDataset>();
         m_parser->readHeader(*parsing);
+        requireIntact();
         m_structure = std::move(parsing);
     }
     return InstancesDataset::createFrom(*m_structure, 0);
@@ -125,24 +144,18 @@ std::shared_ptr<InstancesDataset> ZoridLoader::getDataSet() {
         m_parser->rewindToRows();
         m_rowsHandedOut = false;
     }
-    for (long count = 1;; ++count) {
-        const auto result = m_parser->readInstance(*m_structure);
-        if (result == ZoridParser::RowResult::End) break;
-        if (result == ZoridParser::RowResult::Refused) refuseRow();
-        if (count % 65536 == 0) {
-            platform::setMessage(platform::stringWithFormat(datamsg::kReadingRows, count));
-            if (platform::pollStopRequest()) {
-                // A stopped read hands out nothing; the next read starts again from the first row.
-                m_structure->deleteAll();
-                m_parser->rewindToRows();
-                throw platform::StopRequestedError();
-            }
-        }
+    // The rows go straight into the new dataset, which shares the header's attributes.
+    auto dataset = InstancesDataset::createFrom(*m_structure, 0);
+    ZoridParser::RowResult result;
+    try {
+        result = m_parser->readAllRows(*dataset, m_chunkBytes);
+    } catch (const platform::StopRequestedError&) {
+        // A stopped read hands out nothing; the next read starts again from the first row.
+        m_parser->rewindToRows();
+        throw;
     }
-    // The rows move to the new dataset rather than being copied into it.
-    auto dataset = InstancesDataset::createFrom(*m_structure, m_structure->numInstances());
-    for (const auto& row : m_structure->enumerateInstances()) dataset->addOwned(row);
-    m_structure->deleteAll();
+    requireIntact();
+    if (result == ZoridParser::RowResult::Refused) refuseRow();
     m_rowsHandedOut = true;
     return dataset;
 }
@@ -153,6 +166,7 @@ std::shared_ptr<Instance> ZoridLoader::getNextInstance() {
     if (getRetrieval() == BATCH) sourceError(datamsg::kCannotMixModes);
     setRetrieval(INCREMENTAL);
     const auto result = m_parser->readInstance(*m_structure);
+    if (result != ZoridParser::RowResult::Row || ++m_rowsSinceCheck % 4096 == 0) requireIntact();
     if (result == ZoridParser::RowResult::End) return nullptr;
     if (result == ZoridParser::RowResult::Refused) refuseRow();
     // The header holds no rows between calls; the row keeps it alive, so it may outlive the loader.

@@ -1,11 +1,12 @@
 #pragma once
 // The loader of the native dataset format (".zorid"; the compressed ".zorid.gz" is refused). The whole
-// file is read into memory; the header is parsed once, then the rows all at once or one by one (the two
-// ways do not mix until the source is set again or the loader is reset). Every failure shows its alert
-// and raises ParseError.
+// file is mapped, and refused once another program changes it meanwhile; the header is parsed once, then
+// the rows all at once or one by one (the two ways do not mix until the source is set again or the loader
+// is reset). Every failure shows its alert and raises ParseError.
 
 #include "data/io/Loader.h"
 #include "data/io/ZoridParser.h"
+#include "platform/Memory.h"
 
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ public:
     // Drops what was read and reads the source again from its start.
     void reset() override;
 
+    // The size in bytes of the stretches of rows read side by side on the cores; 0 (the default) fits it
+    // to the file and the cores. The dataset and alerts do not depend on it.
+    void setChunkBytes(std::size_t bytes) { m_chunkBytes = bytes; }
+
     // A new dataset holding the header only.
     std::shared_ptr<InstancesDataset> getStructure() override;
     // A new dataset holding the header and every row.
@@ -45,14 +50,22 @@ private:
     void dropSource();
     // Remembers the refused row's text and raises it.
     [[noreturn]] void refuseRow();
+    // Refuses (for good, until the source is set again) what was read once the file has been changed by
+    // another program while mapped.
+    void requireIntact();
 
-    std::string m_text;
+    // The bytes read: the file's own mapping when it is UTF-8, else its text decoded from Latin-1.
+    std::optional<platform::MappedFile> m_mapped;
+    std::string m_decoded;
+    std::string_view m_text;
+    long m_rowsSinceCheck = 0;
     std::unique_ptr<ZoridParser> m_parser;
     // The rows read in batch were handed over to a dataset; another batch read reads them again.
     bool m_rowsHandedOut = false;
     // The text of a refused row: every later read of this source refuses with it again (until the source
     // is set anew), so no read can hand out a dataset that silently lacks the row.
     std::optional<std::string> m_failure;
+    std::size_t m_chunkBytes = 0;
 };
 
 }  // namespace norvatek

@@ -2,14 +2,22 @@
 
 #include "data/DataErrors.h"
 #include "data/Messages.h"
-#include "platform/TextLines.h"
 #include "data/core/Utilities.h"
+#include "data/io/RowBlocks.h"
+#include "data/io/RowReadProgress.h"
 #include "platform/Alert.h"
+#include "platform/ParallelFor.h"
+#include "platform/ShortDecimal.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <thread>
 
 namespace norvatek {
 namespace {
@@ -197,6 +205,125 @@ std::optional<double> weightPart(LineTokens& tokens, long declared, long valuesR
     return number;
 }
 
+// The line that starts at `from` and where the next one starts (past the end of the text after the last
+// line). Every line feed, carriage return, U+0085, U+2028 and U+2029 ends a line, so a carriage return and
+// line feed end two, the second blank.
+std::pair<std::string_view, std::size_t> lineAt(std::string_view text, std::size_t from) {
+    // The next line feed is found at once; the line up to it is then looked at eight bytes at a time for
+    // the other line ends, which only a carriage return or a byte above 127 can begin.
+    const char* const begin = text.data();
+    const auto* feed = static_cast<const char*>(std::memchr(begin + from, '\n', text.size() - from));
+    const std::size_t stop = feed ? static_cast<std::size_t>(feed - begin) : text.size();
+    std::size_t i = from;
+    for (; i + 8 <= stop; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, begin + i, 8);
+        const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0DULL;
+        if ((word & 0x8080808080808080ULL) != 0 ||
+            ((cr - 0x0101010101010101ULL) & ~cr & 0x8080808080808080ULL) != 0)
+            break;
+    }
+    for (; i < stop; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c != '\r' && c != 0xC2 && c != 0xE2) continue;
+        if (const std::size_t length = platform::lineEndLength(text, i, platform::CrLf::TwoLineEnds))
+            return {text.substr(from, i - from), i + length};
+    }
+    if (feed) return {text.substr(from, stop - from), stop + 1};
+    return {text.substr(from), text.size() + 1};
+}
+
+// Which bytes end an unquoted value, and which lie between values.
+struct ByteKinds {
+    bool endsValue[256] = {};
+    bool between[256] = {};
+    constexpr ByteKinds() {
+        for (const char c : {' ', '\t', '\f', '\v', ',', ';', '|'})
+            endsValue[static_cast<unsigned char>(c)] = between[static_cast<unsigned char>(c)] = true;
+        endsValue[static_cast<unsigned char>('{')] = endsValue[static_cast<unsigned char>('}')] = true;
+    }
+};
+constexpr ByteKinds kBytes;
+
+// The values of a row of numbers and declared labels, each value read as readRow reads it, into `out`
+// (`nominal` holds each nominal column's attribute, null for a numeric one). False for every other line
+// (a sparse row, a weight, a value readRow would refuse), which is left to readRow.
+bool quickRow(std::string_view line, const std::vector<const AttributeProperties*>& nominal, double* out,
+              std::string& decoded) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && isBlank(*p)) ++p;
+    if (p < end && isSeparator(*p)) return false;
+    for (std::size_t i = 0; i < nominal.size(); ++i) {
+        while (p < end && kBytes.between[static_cast<unsigned char>(*p)]) ++p;
+        if (p == end || *p == '{' || *p == '}') return false;
+        std::string_view token;
+        bool quoted = false;
+        if (*p == '"') {
+            const char* const start = ++p;
+            while (p < end && *p != '"') p += (*p == '\\' && p + 1 < end) ? 2 : 1;
+            decoded =
+                Utilities::unbackQuoteChars(std::string_view(start, static_cast<std::size_t>(p - start)));
+            token = decoded;
+            quoted = true;
+            if (p < end) ++p;
+        } else {
+            const char* const start = p;
+            while (p < end && !kBytes.endsValue[static_cast<unsigned char>(*p)]) ++p;
+            token = std::string_view(start, static_cast<std::size_t>(p - start));
+        }
+        if (!quoted && (token == "?" || token == ".")) {
+            out[i] = Instance::missingValue();
+        } else if (!nominal[i]) {
+            // The short decimal reads to the very double the full reading gives, at a fraction of its cost.
+            auto number = platform::shortDecimal(token);
+            if (!number) number = parseNumber(token);
+            if (!number) return false;
+            out[i] = *number;
+        } else {
+            const long index = nominal[i]->indexOfValue(token);
+            if (index < 0) return false;
+            out[i] = static_cast<double>(index);
+        }
+    }
+    while (p < end && (isBlank(*p) || isSeparator(*p))) ++p;
+    return p == end;
+}
+
+// A stretch of the rows, read on a thread of its own: the quick rows' values, and the lines left to
+// readRow (in the calling thread, in file order) with room kept for their values.
+struct Stretch {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    ValueStore values;
+    std::size_t rows = 0;
+    std::vector<std::pair<std::size_t, std::string_view>> left;  // row, its line
+    std::vector<std::pair<std::size_t, double>> weights;         // the rows whose weight is not 1
+};
+
+void readStretch(std::string_view text, Stretch& stretch,
+                 const std::vector<const AttributeProperties*>& nominal, RowReadProgress& progress) {
+    const std::size_t width = nominal.size();
+    const std::string_view part = text.substr(stretch.begin, stretch.end - stretch.begin);
+    // Room for a row per line feed, so that the values are written once, where they stay.
+    stretch.values.reserve((static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1) *
+                           width);
+    std::string decoded;
+    long count = 0;
+    for (std::size_t at = stretch.begin; at < stretch.end;) {
+        const auto [line, after] = lineAt(text, at);
+        at = after;
+        if (isBlankLine(line)) continue;
+        const std::size_t base = stretch.values.size();
+        stretch.values.resize(base + width);
+        if (!quickRow(line, nominal, stretch.values.data() + base, decoded))
+            stretch.left.emplace_back(stretch.rows, line);
+        ++stretch.rows;
+        if (++count % RowReadProgress::kBatch == 0) progress.add(RowReadProgress::kBatch);
+    }
+    progress.add(count % RowReadProgress::kBatch);
+}
+
 bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens) {
     const long n = dataset.numAttributes();
     std::vector<double> values(static_cast<std::size_t>(n), 0.0);  // attributes not listed hold 0
@@ -225,12 +352,16 @@ bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens) {
 
 }  // namespace
 
-ZoridParser::ZoridParser(std::string_view text) : m_lines(platform::splitLines(text)) {}
+ZoridParser::ZoridParser(std::string_view text) : m_text(text) {}
 
 bool ZoridParser::nextNonBlankLine(std::string_view& line) {
-    while (m_next < m_lines.size()) {
-        line = m_lines[m_next++];
-        if (!isBlankLine(line)) return true;
+    while (m_next <= m_text.size()) {
+        const auto [next, after] = lineAt(m_text, m_next);
+        m_next = after;
+        if (!isBlankLine(next)) {
+            line = next;
+            return true;
+        }
     }
     return false;
 }
@@ -350,11 +481,8 @@ std::shared_ptr<InstancesDataset> ZoridParser::instancesScanner(std::string_view
     ZoridParser parser(text);
     auto dataset = std::make_shared<InstancesDataset>();
     parser.readHeader(*dataset);
-    while (true) {
-        const auto result = parser.readInstance(*dataset);
-        if (result == RowResult::End) return dataset;
-        if (result == RowResult::Refused) throw ParseError();
-    }
+    if (parser.readAllRows(*dataset) == RowResult::Refused) throw ParseError();
+    return dataset;
 }
 
 std::shared_ptr<InstancesDataset> ZoridParser::instancesScanner(std::string_view text, long capacity) {
@@ -373,6 +501,79 @@ ZoridParser::RowResult ZoridParser::readInstance(InstancesDataset& dataset) {
     if (!nextNonBlankLine(line)) return RowResult::End;
     m_lastLine = line;
     return readRow(dataset, line) ? RowResult::Row : RowResult::Refused;
+}
+
+ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::size_t chunkBytes) {
+    const long width = dataset.numAttributes();
+    std::vector<const AttributeProperties*> nominal(static_cast<std::size_t>(std::max(width, 0L)));
+    // Texts, dates and relations are read in file order: their values are numbered as they are met.
+    bool quick = width > 0;
+    for (long i = 0; i < width && quick; ++i) {
+        const auto& attribute = dataset.attributeIndex(i);
+        if (attribute->type() == AttributeProperties::NOMINAL)
+            nominal[static_cast<std::size_t>(i)] = attribute.get();
+        else
+            quick = attribute->type() == AttributeProperties::NUMERIC;
+    }
+    RowReadProgress progress;
+    if (!quick) {
+        for (long count = 1;; ++count) {
+            const auto result = readInstance(dataset);
+            if (result != RowResult::Row) return result;
+            if (count % RowReadProgress::kBatch == 0) progress.add(RowReadProgress::kBatch);
+        }
+    }
+
+    // The rows cut at line feeds into stretches about `stride` long, read side by side on the cores.
+    const std::string_view body = m_next <= m_text.size() ? m_text.substr(m_next) : std::string_view();
+    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    const std::size_t stride =
+        chunkBytes > 0
+            ? chunkBytes
+            : std::max<std::size_t>(std::size_t{1} << 20, body.size() / static_cast<std::size_t>(4 * cores));
+    std::vector<Stretch> stretches;
+    const auto cuts = lineCuts(body, stride);
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        Stretch& stretch = stretches.emplace_back();
+        stretch.begin = m_next + cuts[k];
+        stretch.end = k + 1 < cuts.size() ? m_next + cuts[k + 1] : m_text.size();
+    }
+    platform::parallelFor(
+        0, static_cast<long>(stretches.size()), stretches.size() > 1 ? cores : 1,
+        [&](long k) { readStretch(m_text, stretches[static_cast<std::size_t>(k)], nominal, progress); });
+    m_next = m_text.size() + 1;
+
+    // The lines left are read here in file order, so that the alerts and the refused row are those of a
+    // read row after row.
+    const auto scratch = InstancesDataset::createFrom(dataset, 1);
+    const auto columns = static_cast<std::size_t>(width);
+    for (Stretch& stretch : stretches) {
+        for (const auto& [row, line] : stretch.left) {
+            m_lastLine = line;
+            if (!readRow(*scratch, line)) return RowResult::Refused;
+            const Instance& read = *scratch->instance(0);
+            for (std::size_t c = 0; c < columns; ++c)
+                stretch.values[row * columns + c] = read.valueIndex(static_cast<long>(c));
+            if (read.weight() != 1.0) stretch.weights.emplace_back(row, read.weight());
+            scratch->deleteAll();
+        }
+    }
+    std::vector<std::shared_ptr<RowBlock>> blocks(stretches.size());
+    platform::parallelFor(
+        0, static_cast<long>(stretches.size()), stretches.size() > 1 ? cores : 1, [&](long k) {
+            Stretch& stretch = stretches[static_cast<std::size_t>(k)];
+            blocks[static_cast<std::size_t>(k)] =
+                RowBlock::make(std::move(stretch.values), stretch.rows, columns, stretch.weights);
+        });
+    if (dataset.numInstances() == 0 && dataset.classIndex() < 0) {
+        // Room for every row at once: the header is set again as it stands, with that capacity.
+        std::size_t total = 0;
+        for (const Stretch& stretch : stretches) total += stretch.rows;
+        dataset.instances(dataset.relationName(), dataset.m_AttributesList(), static_cast<long>(total));
+    }
+    for (const auto& block : blocks)
+        for (Instance& row : block->rows) dataset.addOwned(std::shared_ptr<Instance>(block, &row));
+    return RowResult::End;
 }
 
 bool ZoridParser::readRow(InstancesDataset& dataset, std::string_view line) {

@@ -31,6 +31,13 @@ public:
     // Back to the first row, to read the rows again.
     void rewindToRows() { m_next = m_rowsStart; }
 
+    // Reads every row from the first into the dataset (which holds the header). When every attribute is
+    // numeric or nominal, stretches of about `chunkBytes` (0: fitted to the text and the cores) are read
+    // side by side on the cores; the rows, their order, the alerts and the refused row are those of
+    // readInstance called row after row. Throws platform::StopRequestedError when the user stops the read
+    // (the dataset then holds no rows).
+    RowResult readAllRows(InstancesDataset& dataset, std::size_t chunkBytes = 0);
+
     // A dataset read from a whole text in the native format: the header and every row. Throws ParseError
     // (after the alert) on a header error or a refused row.
     static std::shared_ptr<InstancesDataset> instancesScanner(std::string_view text);
@@ -47,7 +54,8 @@ private:
     void readRelationLine(InstancesDataset& dataset);
     std::shared_ptr<AttributeProperties> parseAttribute(std::string_view line, long position);
 
-    std::vector<std::string_view> m_lines;
+    std::string_view m_text;
+    // Where the next line starts; past the end of the text once its last line was read.
     std::size_t m_next = 0;
     std::size_t m_rowsStart = 0;
     std::string_view m_lastLine;

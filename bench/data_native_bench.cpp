@@ -1,0 +1,106 @@
+// Loading and saving 10^6 rows of 20 numbers in the native format and as CSV, in one run, so that the
+// native format's times over the CSV loader's and saver's come from the same machine state. The data is
+// written once into $NORVATEK_NATIVE_BENCH_DIR (a temporary folder when unset) as numeric.csv and, saved by
+// the native saver from that file's dataset, numeric.zorid; the files are kept there so that
+// data_native_peers.sh can time other tools on the very same data.
+
+#include "data/io/CSVLoader.h"
+#include "data/io/CSVSaver.h"
+#include "data/io/ZoridLoader.h"
+#include "data/io/ZoridSaver.h"
+#include "platform/Alert.h"
+
+#include "NumericCsv.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace norvatek;
+
+namespace {
+
+std::string benchFolder() {
+    const char* dir = std::getenv("NORVATEK_NATIVE_BENCH_DIR");
+    const fs::path folder = dir && *dir ? fs::path(dir) : fs::temp_directory_path() / "norvatek-native-bench";
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+std::shared_ptr<InstancesDataset> loadCsv(const std::string& path) {
+    CSVLoader loader;
+    loader.setFile(path);
+    return loader.getDataSet();
+}
+
+std::string csvFile() {
+    return numericCsvIn(benchFolder());
+}
+
+std::string nativeFile() {
+    const std::string path = benchFolder() + "/numeric.zorid";
+    if (fs::exists(path)) return path;
+    platform::RecordingAlerts quiet;
+    ZoridSaver saver;
+    saver.setFile(path);
+    saver.setInstances(loadCsv(csvFile()));
+    saver.writeBatch();
+    return path;
+}
+
+template <class Loader>
+void load(benchmark::State& state, const std::string& path) {
+    platform::RecordingAlerts quiet;
+    long rows = 0;
+    for (auto _ : state) {
+        Loader loader;
+        loader.setFile(path);
+        const auto dataset = loader.getDataSet();
+        rows = dataset->numInstances();
+        benchmark::DoNotOptimize(dataset.get());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(path)));
+}
+
+void BM_NativeLoad(benchmark::State& state) {
+    load<ZoridLoader>(state, nativeFile());
+}
+BENCHMARK(BM_NativeLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CsvLoad(benchmark::State& state) {
+    load<CSVLoader>(state, csvFile());
+}
+BENCHMARK(BM_CsvLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+template <class Saver>
+void save(benchmark::State& state, const char* name) {
+    platform::RecordingAlerts quiet;
+    const auto dataset = loadCsv(csvFile());
+    const std::string out = benchFolder() + "/" + name;
+    for (auto _ : state) {
+        Saver saver;
+        saver.setFile(out);
+        saver.setInstances(dataset);
+        saver.writeBatch();
+        if (!saver.lastFileCommitted()) state.SkipWithError("the file was not saved");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(out)));
+    fs::remove(out);
+}
+
+void BM_NativeSave(benchmark::State& state) {
+    save<ZoridSaver>(state, "saved.zorid");
+}
+BENCHMARK(BM_NativeSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CsvSave(benchmark::State& state) {
+    save<CSVSaver>(state, "saved.csv");
+}
+BENCHMARK(BM_CsvSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
