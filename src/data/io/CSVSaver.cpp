@@ -1,13 +1,14 @@
 #include "data/io/CSVSaver.h"
 
 #include "data/Messages.h"
-#include "data/text/NumberText.h"
 #include "data/core/Utilities.h"
+#include "data/text/NumberText.h"
 #include "platform/Alert.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace norvatek {
 namespace {
@@ -37,8 +38,10 @@ std::string CSVSaver::headerLine(const InstancesDataset& header) {
     return line;
 }
 
-std::string CSVSaver::instanceToString(const Instance& row, const InstancesDataset& header) {
-    std::string line;
+namespace {
+
+// CSVSaver::instanceToString appended to `line`, without a text made per value.
+void appendInstanceText(const Instance& row, const InstancesDataset& header, std::string& line) {
     for (long i = 0; i < row.numAttributes(); ++i) {
         if (i > 0) line += ',';
         const double value = row.valueIndex(i);
@@ -49,23 +52,32 @@ std::string CSVSaver::instanceToString(const Instance& row, const InstancesDatas
         const auto& attribute = header.attributeIndex(i);
         if (attribute->type() == AttributeProperties::NUMERIC) {
             // An infinity is written as a number too large for a double, which reads back as one.
-            line += std::isinf(value) ? (value > 0 ? "1e999" : "-1e999") : fmt::format("{}", value);
+            if (std::isinf(value))
+                line += value > 0 ? "1e999" : "-1e999";
+            else
+                fmt::format_to(std::back_inserter(line), "{}", value);
             continue;
         }
         const auto text = row.stringValueAttribute(*attribute);
         line += text ? csvQuote(*text) : "?";
     }
-    if (row.weight() != 1.0) line += fmt::format(",{{,{}}}", row.weight());
+    if (row.weight() != 1.0) fmt::format_to(std::back_inserter(line), ",{{,{}}}", row.weight());
+}
+
+}  // namespace
+
+std::string CSVSaver::instanceToString(const Instance& row, const InstancesDataset& header) {
+    std::string line;
+    appendInstanceText(row, header, line);
     return line;
 }
 
 void CSVSaver::writeBatch() {
     if (!beginBatch(datamsg::kOutputSaveFileError)) return;
-    std::ostream& out = *getWriter();
     const auto& dataset = *getInstances();
-    out << headerLine(dataset) << '\n';
-    for (const auto& row : dataset.enumerateInstances())
-        if (row) out << instanceToString(*row, dataset) << '\n';
+    *getWriter() << headerLine(dataset) << '\n';
+    writeRows(dataset, true,
+              [&dataset](const Instance& row, std::string& line) { appendInstanceText(row, dataset, line); });
     finishBatch();
 }
 

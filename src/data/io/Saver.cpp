@@ -1,16 +1,20 @@
 #include "data/io/Saver.h"
 
 #include "data/DataErrors.h"
-#include "data/io/Loader.h"
 #include "data/Messages.h"
 #include "data/core/Utilities.h"
+#include "data/io/Loader.h"
 #include "data/io/ZoridLoader.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
+#include "platform/ParallelFor.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -228,6 +232,71 @@ void AbstractFileSaver::finishBatch() {
     setWriteMode(WAIT);
     resetWriter();
     setWriteMode(CANCEL);
+}
+
+void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLineFeed,
+                                  const RowText& appendRow) {
+    std::ostream& out = *getWriter();
+    const auto& rows = dataset.enumerateInstances();
+    // Dates and relations are written through formatters that are not shared between threads.
+    bool sideBySide = true;
+    for (long i = 0; i < dataset.numAttributes(); ++i) {
+        const long type = dataset.attributeIndex(i)->type();
+        sideBySide =
+            sideBySide && (type == AttributeProperties::NUMERIC || type == AttributeProperties::NOMINAL ||
+                           type == AttributeProperties::STRING);
+    }
+    const long cores = sideBySide ? std::max(1L, static_cast<long>(std::thread::hardware_concurrency())) : 1;
+    constexpr std::size_t kChunkRows = 4096;
+    const std::size_t chunks = (rows.size() + kChunkRows - 1) / kChunkRows;
+    // Two banks of a few chunks per core: while one bank is written out in order, the next is formatted,
+    // and the texts waiting to be written stay small.
+    const auto perBank = static_cast<std::size_t>(2 * cores);
+    std::array<std::vector<std::string>, 2> banks{std::vector<std::string>(perBank),
+                                                  std::vector<std::string>(perBank)};
+    std::array<std::size_t, 2> filled{0, 0};
+    bool lineFeedOwed = false;
+    const auto writeBank = [&](std::size_t bank) {
+        for (std::size_t k = 0; k < filled[bank] && out; ++k) {
+            std::string_view text = banks[bank][k];
+            if (text.empty()) continue;
+            if (!lastLineFeed) {
+                // The line feed after a row goes out only once another row follows.
+                if (lineFeedOwed) out.put('\n');
+                text.remove_suffix(1);
+                lineFeedOwed = true;
+            }
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        }
+    };
+    std::thread writer;
+    struct Join {
+        std::thread& thread;
+        ~Join() {
+            if (thread.joinable()) thread.join();
+        }
+    } join{writer};
+    std::size_t bank = 0;
+    for (std::size_t first = 0; first < chunks; first += perBank, bank ^= 1) {
+        const std::size_t count = std::min(perBank, chunks - first);
+        std::vector<std::string>& texts = banks[bank];
+        platform::parallelFor(0, static_cast<long>(count), count > 1 ? cores : 1, [&](long k) {
+            std::string& text = texts[static_cast<std::size_t>(k)];
+            text.clear();
+            const std::size_t begin = (first + static_cast<std::size_t>(k)) * kChunkRows;
+            const std::size_t end = std::min(rows.size(), begin + kChunkRows);
+            for (std::size_t r = begin; r < end; ++r)
+                if (rows[r]) {
+                    appendRow(*rows[r], text);
+                    text += '\n';
+                }
+        });
+        if (writer.joinable()) writer.join();
+        // The stream is only looked at once its writer is done; a failed write ends the saving.
+        if (!out) return;
+        filled[bank] = count;
+        writer = std::thread(writeBank, bank);
+    }
 }
 
 void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* refusedTitle,

@@ -134,6 +134,12 @@ protected:
     // The steps of incremental saving shared by the file savers: the mode checks, the header before the
     // first row, one row per call, and a null row finishing the file. Refused steps alert with
     // `refusedTitle`, a missing output file with `outputTitle`.
+    // Writes the dataset's rows to getWriter(): the text `appendRow` appends for each, followed by a line
+    // feed (all but the last row's when `lastLineFeed` is false). Stretches of rows are formatted side by
+    // side on the cores when every attribute is numeric, nominal or a text, and written in order; writing
+    // stops at the first write that fails, which commitFile then reports.
+    using RowText = std::function<void(const Instance&, std::string&)>;
+    void writeRows(const InstancesDataset& dataset, bool lastLineFeed, const RowText& appendRow);
     using HeaderWriter = std::function<void(std::ostream&, const InstancesDataset&)>;
     using RowWriter = std::function<void(std::ostream&, const Instance&, InstancesDataset&)>;
     void writeIncrementalSteps(const Instance* row, const char* refusedTitle, const char* outputTitle,

@@ -6,26 +6,10 @@ namespace norvatek {
 
 void ZoridSaver::writeBatch() {
     if (!beginBatch(datamsg::kDataSaveError)) return;
-    // The dataset text, streamed row by row rather than built whole in memory first.
-    std::ostream& out = *getWriter();
+    // The dataset text, written a stretch of rows at a time rather than built whole in memory first.
     const auto& dataset = *getInstances();
-    out << InstancesDataset::createFrom(dataset, 0)->toString();
-    // Rows gather in one buffer that goes out a megabyte at a time.
-    constexpr std::size_t kFlushAt = 1 << 20;
-    std::string buffer;
-    buffer.reserve(kFlushAt + 4096);
-    bool first = true;
-    for (const auto& row : dataset.enumerateInstances()) {
-        if (!row) continue;
-        if (!first) buffer += '\n';
-        first = false;
-        row->appendText(buffer);
-        if (buffer.size() >= kFlushAt) {
-            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            buffer.clear();
-        }
-    }
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    *getWriter() << InstancesDataset::createFrom(dataset, 0)->toString();
+    writeRows(dataset, false, [](const Instance& row, std::string& out) { row.appendText(out); });
     finishBatch();
 }
 
