@@ -25,11 +25,6 @@ def generated(rows, cols, salt):
     return ((i * 7919 + j * 104729 + i * j * 31 + salt * 17) % 1000) / 1000.0 - 0.5
 
 
-def median_ms(fn, number=1, repeat=5):
-    times = sorted(timeit.repeat(fn, number=number, repeat=repeat))
-    return times[len(times) // 2] / number * 1e3
-
-
 def qr_solve(a, b):
     q, r = np.linalg.qr(a)
     return scipy.linalg.solve_triangular(r, q.T @ b)
@@ -46,15 +41,19 @@ def main():
         "BM_ObjectLu/1000": ("LU object", "scipy.linalg.lu_factor", lambda: scipy.linalg.lu_factor(a)),
         "BM_ObjectSvd1000/1000": ("SVD object", "numpy.linalg.svd", lambda: np.linalg.svd(a)),
     }
-    # Each side's median of five, the peer timed just before our benchmark of the same work.
+    # Three rounds, each timing the peer (three runs) just before our benchmark of the same work (three
+    # repetitions), so that both sides see the same load on a shared machine; each side's median of nine.
     print(f"{'work (1000 x 1000)':<20}{'peer':<30}{'ours (ms)':>11}{'peer (ms)':>11}{'ours/peer':>11}")
     for name, (label, peer_name, fn) in peers.items():
-        peer = median_ms(fn)
-        result = subprocess.run([sys.argv[1], f"--benchmark_filter=^{name}$", "--benchmark_format=json",
-                                 "--benchmark_repetitions=5"], capture_output=True, text=True, check=True)
-        runs = sorted(r["real_time"] for r in json.loads(result.stdout)["benchmarks"]
-                      if r.get("run_type") == "iteration")
-        ours = runs[len(runs) // 2]
+        peer_runs, our_runs = [], []
+        for _ in range(3):
+            peer_runs += sorted(timeit.repeat(fn, number=1, repeat=3))
+            result = subprocess.run([sys.argv[1], f"--benchmark_filter=^{name}$", "--benchmark_format=json",
+                                     "--benchmark_repetitions=3"], capture_output=True, text=True, check=True)
+            our_runs += [r["real_time"] for r in json.loads(result.stdout)["benchmarks"]
+                         if r.get("run_type") == "iteration"]
+        peer = sorted(peer_runs)[len(peer_runs) // 2] * 1e3
+        ours = sorted(our_runs)[len(our_runs) // 2]
         print(f"{label:<20}{peer_name:<30}{ours:>11.1f}{peer:>11.1f}{ours / peer:>11.2f}")
 
 

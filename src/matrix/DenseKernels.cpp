@@ -12,6 +12,7 @@
 #include "numerics/NumericsError.h"
 #include "numerics/SVD.h"
 #include "numerics/Symmeig.h"
+#include "platform/Memory.h"
 
 namespace norvatek::dense {
 
@@ -33,7 +34,8 @@ zoridMatrix<double> container(const double* const* a, long rows, long cols) {
 }
 
 std::vector<double> rowMajor(const double* const* a, long rows, long cols) {
-    std::vector<double> out(static_cast<std::size_t>(rows * cols));
+    std::vector<double> out;
+    platform::assignHugePaged(out, static_cast<std::size_t>(rows * cols), 0.0);
     for (long i = 0; i < rows; ++i) std::copy_n(a[i], cols, out.begin() + i * cols);
     return out;
 }
@@ -43,7 +45,8 @@ std::vector<double> rowMajor(const double* const* a, long rows, long cols) {
 // is the transpose, which symmetric problems and the singular value decomposition use directly).
 std::vector<double> columnMajor(const double* const* a, long rows, long cols) {
     constexpr long kTile = 32;
-    std::vector<double> out(static_cast<std::size_t>(rows * cols));
+    std::vector<double> out;
+    platform::assignHugePaged(out, static_cast<std::size_t>(rows * cols), 0.0);
     for (long i0 = 0; i0 < rows; i0 += kTile)
         for (long j0 = 0; j0 < cols; j0 += kTile)
             for (long i = i0; i < std::min(i0 + kTile, rows); ++i)

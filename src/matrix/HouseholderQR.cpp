@@ -4,6 +4,7 @@
 
 #include "numerics/Messages.h"
 #include "numerics/NumericsError.h"
+#include "platform/Memory.h"
 
 extern "C" {
 void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
@@ -31,7 +32,7 @@ template <typename At>
 void factorise(At at, long row, long col, std::vector<double>& work, std::vector<double>& tau) {
     if (col < 1 || row < col) numericsFail(kNotTall);
     const int m = static_cast<int>(row), n = static_cast<int>(col);
-    work.resize(static_cast<std::size_t>(m) * n);
+    platform::assignHugePaged(work, static_cast<std::size_t>(m) * n, 0.0);
     for (long i0 = 0; i0 < row; i0 += kTile)
         for (long j0 = 0; j0 < col; j0 += kTile)
             for (long i = i0; i < std::min(i0 + kTile, row); ++i)
@@ -84,7 +85,7 @@ ThinQR thinFactors(long row, long col, std::vector<double>& work, const std::vec
     ThinQR out;
     out.rows = row;
     out.cols = col;
-    out.r.assign(static_cast<std::size_t>(n) * n, 0.0);
+    platform::assignHugePaged(out.r, static_cast<std::size_t>(n) * n, 0.0);
     for (int i = 0; i < n; ++i)
         for (int j = i; j < n; ++j)
             out.r[static_cast<std::size_t>(i) * n + j] = work[static_cast<std::size_t>(j) * m + i];
@@ -95,7 +96,7 @@ ThinQR thinFactors(long row, long col, std::vector<double>& work, const std::vec
     scratch.assign(lwork, 0.0);
     dorgqr_(&m, &n, &n, work.data(), &m, tau.data(), scratch.data(), &lwork, &info);
     if (info != 0) numericsFail(kLapackFailed);
-    out.q.resize(static_cast<std::size_t>(m) * n);
+    platform::assignHugePaged(out.q, static_cast<std::size_t>(m) * n, 0.0);
     for (long i0 = 0; i0 < row; i0 += kTile)
         for (long j0 = 0; j0 < col; j0 += kTile)
             for (long i = i0; i < std::min(i0 + kTile, row); ++i)

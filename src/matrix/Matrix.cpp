@@ -9,6 +9,7 @@
 #include "matrix/ZoridStatLinearAlgebra.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Memory.h"
 #include "platform/Random.h"
 
 namespace norvatek {
@@ -23,7 +24,10 @@ Matrix::Matrix(long rows, long cols, double value) {
     matrix(rows, cols, value);
 }
 
-Matrix::Matrix(const Matrix& other) : m_m(other.m_m), m_n(other.m_n), m_block(other.m_block) {
+// Blocks of megabytes take huge pages where the system offers them: their first writes then cost a few page
+// faults instead of one per 4 kB, which on large decompositions and data sets is a good part of the time.
+Matrix::Matrix(const Matrix& other) : m_m(other.m_m), m_n(other.m_n) {
+    platform::copyHugePaged(m_block, other.m_block);
     rebuildRowPointers();
 }
 
@@ -31,7 +35,7 @@ Matrix& Matrix::operator=(const Matrix& other) {
     if (this == &other) return *this;
     m_m = other.m_m;
     m_n = other.m_n;
-    m_block = other.m_block;
+    platform::copyHugePaged(m_block, other.m_block);
     rebuildRowPointers();
     m_columnNames.clear();
     m_rowNames.clear();
@@ -73,7 +77,7 @@ void Matrix::allocate(long rows, long cols, double fill) {
     m_m = rows;
     m_n = cols;
     const long count = (rows > 0 && cols > 0) ? rows * cols : 0;
-    m_block.assign(static_cast<std::size_t>(count), fill);
+    platform::assignHugePaged(m_block, static_cast<std::size_t>(count), fill);
     rebuildRowPointers();
 }
 

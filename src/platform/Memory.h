@@ -14,16 +14,29 @@ namespace norvatek::platform {
 // tens of thousands. Only a request; nothing happens where the system does not offer it.
 void adviseHugePages(const void* start, std::size_t bytes);
 
-// values <- count copies of value; storage it has to take anew is advised for huge pages before the fill
-// first writes it.
+// Empties values and gives it room for count elements; room it has to take anew is advised for huge pages
+// before anything writes it.
+template <typename T>
+void clearHugePaged(std::vector<T>& values, std::size_t count) {
+    values.clear();
+    if (values.capacity() >= count) return;
+    std::vector<T>().swap(values);
+    values.reserve(count);
+    adviseHugePages(values.data(), count * sizeof(T));
+}
+
+// values <- count copies of value, in room taken as clearHugePaged takes it.
 template <typename T>
 void assignHugePaged(std::vector<T>& values, std::size_t count, const T& value) {
-    if (values.capacity() < count) {
-        std::vector<T>().swap(values);
-        values.reserve(count);
-        adviseHugePages(values.data(), count * sizeof(T));
-    }
+    clearHugePaged(values, count);
     values.assign(count, value);
+}
+
+// values <- a copy of source, in room taken as clearHugePaged takes it.
+template <typename T>
+void copyHugePaged(std::vector<T>& values, const std::vector<T>& source) {
+    clearHugePaged(values, source.size());
+    values.assign(source.begin(), source.end());
 }
 
 // The bytes of a file, mapped read-only where the system can and read into memory where it cannot. A reader
