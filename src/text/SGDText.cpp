@@ -8,6 +8,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/ThreadGenerator.h"
 #include "text/Messages.h"
 #include "text/TextLearnerSupport.h"
 
@@ -217,7 +218,12 @@ void SGDText::buildClassifier(const InstancesDataset& data) {
     auto rows = data.copy();
     if (m_fitLogistic && m_loss == HINGE && data.classIndex() >= 0) initializeSVMProbs(data);
     if (rows->numInstances() == 0) return;
-    rows->randomize();
+    {
+        // The one shuffle draws from a generator seeded by the seed option, so that equal data and options
+        // give an equal model on every run.
+        platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(getSeed()));
+        rows->randomize();
+    }
     train(*rows);
     pruneDictionary(true);
 }

@@ -55,8 +55,9 @@ TEST(SGDText, MatchesReferenceOfTheRules) {
     ASSERT_EQ(order, reference["order"].get<Strings>());
 
     for (const auto& [key, options] : reference["cases"].items()) {
-        platform::random::seed(7);
-        auto model = learner(options["options"].get<Strings>());
+        auto given = options["options"].get<Strings>();
+        given.push_back("-S 7");
+        auto model = learner(given);
         model->buildClassifier(*data);
         const auto dictionary = *model->getDictionary();
         ASSERT_EQ(dictionary.size(), options["dictionary"].size()) << key;
@@ -73,6 +74,24 @@ TEST(SGDText, MatchesReferenceOfTheRules) {
             EXPECT_NEAR(p[1], expected[1], 1e-12) << key << " row " << r;
         }
     }
+}
+
+TEST(SGDText, TheSeedOptionSeedsTheShuffle) {
+    // Whatever the process-wide generator holds, one seed option gives one model; another seed another order.
+    const auto reference = nlohmann::json::parse(readWhole(fixturePath("sgd_text_reference.json")));
+    auto data = referenceRows(reference);
+    auto build = [&](std::uint64_t processSeed, const std::string& seedOption) {
+        platform::random::seed(processSeed);
+        auto model = learner({"-epochs 1", seedOption});
+        model->buildClassifier(*data);
+        std::vector<double> weights{model->bias()};
+        const auto dictionary = *model->getDictionary();
+        for (const auto& [word, entry] : dictionary) weights.push_back(entry.m_weight);
+        return weights;
+    };
+    const auto first = build(11, "-S 5");
+    EXPECT_EQ(build(12345, "-S 5"), first);
+    EXPECT_NE(build(11, "-S 6"), first);
 }
 
 TEST(SGDText, RulesOfOneUpdate) {
