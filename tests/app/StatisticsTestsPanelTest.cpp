@@ -20,9 +20,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QValueAxis>
+#include <QXYSeries>
 #include <QtTest/QTest>
 
 #include <gmock/gmock.h>
+
+#include <cmath>
+#include <fstream>
 
 using namespace norvatek;
 using norvatek::testing::saveScreenshot;
@@ -141,4 +146,47 @@ TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
     saveScreenshot(app.window, "norvatek-test-result.png");
     saveScreenshot(*app.tests->charts()->scattergramView(), "norvatek-scattergram.png");
     saveScreenshot(*app.tests->charts()->histogramView(), "norvatek-histogram.png");
+}
+
+// 10^5 normal pairs: the histogram's frequency axis ends a little above its largest bar (not at 1), and the
+// scattergram draws its points in several strengths, so that the crowded middle stands out from the thin
+// edges. Pictures: norvatek-histogram-many.png, norvatek-scattergram-many.png.
+TEST_F(StatisticsTestsPanelTest, TheChartsOfManyNormalValuesShowTheirShape) {
+    Workbench app;
+    app.window.resize(1366, 768);
+    app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+    const auto file = root() / "normal.csv";
+    {
+        std::ofstream out(file);
+        out << "Observation,x,y\n";
+        for (int i = 0; i < 100000; ++i) {
+            // Two uniform numbers in (0, 1) from golden-ratio sequences, made normal by Box-Muller.
+            const double u = std::fmod(0.5 + 0.6180339887498949 * i, 1.0) * 0.999998 + 1e-6;
+            const double v = std::fmod(0.5 + 0.7548776662466927 * i, 1.0);
+            const double r = std::sqrt(-2.0 * std::log(u));
+            out << i + 1 << ',' << r * std::cos(2.0 * M_PI * v) << ',' << r * std::sin(2.0 * M_PI * v) << '\n';
+        }
+    }
+    app.pane->controller().setFilePathModel(file.string());
+    app.pane->findChild<QPushButton*>(QStringLiteral("refreshDataButton"))->click();
+    QCoreApplication::processEvents();
+    WorkspaceChartsView* charts = app.tests->charts();
+    charts->variablesPopup1()->setCurrentText(QStringLiteral("x"));
+    charts->variablesPopup2()->setCurrentText(QStringLiteral("y"));
+    app.pane->controller().selectHistogramVariable(0);  // x
+    QTest::qWait(300);
+
+    const QChart* histogram = charts->histogramView()->chart();
+    const auto frequency = histogram->axes(Qt::Vertical);
+    ASSERT_EQ(frequency.size(), 1);
+    const double top = qobject_cast<const QValueAxis*>(frequency.front())->max();
+    EXPECT_LT(top, 0.5);
+    EXPECT_GT(top, charts->data().histogramValueYMax);
+    // One series per strength of crowding, the fainter ones more transparent.
+    const QList<QAbstractSeries*> levels = charts->scattergramView()->chart()->series();
+    ASSERT_GE(levels.size(), 3);
+    const auto alpha = [](const QAbstractSeries* s) { return static_cast<const QXYSeries*>(s)->color().alphaF(); };
+    EXPECT_LT(alpha(levels.front()), alpha(levels.back()));
+    saveScreenshot(*charts->histogramView(), "norvatek-histogram-many.png");
+    saveScreenshot(*charts->scattergramView(), "norvatek-scattergram-many.png");
 }
