@@ -68,7 +68,7 @@ void BM_QuantregBr_1e4x10(benchmark::State& state) {
         br_info info;
         rq.br_info_alloc(info, ols.nobs, ols.ncoeff, 0.5, 0.0, RQ_OPT_L);
         info.rmax = 1000000;
-        if (rq.real_br_calc(y, X, 0.5, info, false) != 0) state.SkipWithError("br failed");
+        if (rq.real_br_calc(y, X, 0.5, info, false, false) != 0) state.SkipWithError("br failed");
         benchmark::DoNotOptimize(info.coeff);
     }
 }
