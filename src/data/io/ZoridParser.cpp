@@ -525,7 +525,9 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
     }
 
     // The rows cut at line feeds into stretches about `stride` long, read side by side on the cores.
-    const std::string_view body = m_next <= m_text.size() ? m_text.substr(m_next) : std::string_view();
+    // A header whose last line ends the file without a line feed leaves the next position one past the end.
+    const std::size_t bodyStart = std::min(m_next, m_text.size());
+    const std::string_view body = m_text.substr(bodyStart);
     const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
     const std::size_t stride =
         chunkBytes > 0
@@ -535,8 +537,8 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
     const auto cuts = lineCuts(body, stride);
     for (std::size_t k = 0; k < cuts.size(); ++k) {
         Stretch& stretch = stretches.emplace_back();
-        stretch.begin = m_next + cuts[k];
-        stretch.end = k + 1 < cuts.size() ? m_next + cuts[k + 1] : m_text.size();
+        stretch.begin = bodyStart + cuts[k];
+        stretch.end = k + 1 < cuts.size() ? bodyStart + cuts[k + 1] : m_text.size();
     }
     platform::parallelFor(
         0, static_cast<long>(stretches.size()), stretches.size() > 1 ? cores : 1,
