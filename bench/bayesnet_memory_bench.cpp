@@ -1,8 +1,9 @@
 // Memory of a Bayes network learned by K2 with its default options (naive Bayes start, no parent limit,
 // BAYES score) and the simple estimator's tables, on 10^4 to 10^5 rows x 20 discrete attributes of the
 // formula of bayesnet_bench. Reported per size: the peak resident memory of the process (sizes run in
-// ascending order, so each peak is that size's), the number of table entries and the largest parent
-// cardinality. Run one size alone (--benchmark_filter=K2DefaultMemory/20000) for its own peak.
+// ascending order, so each peak is that size's), the number of table entries (configurations), the entry
+// objects held in memory and the largest parent cardinality. Run one size alone
+// (--benchmark_filter=K2DefaultMemory/20000) for its own peak.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ double peakMegabytes() {
 
 void K2DefaultMemory(benchmark::State& state) {
     const auto data = makeData(state.range(0));
-    double entries = 0, largest = 0;
+    double entries = 0, stored = 0, largest = 0;
     for (auto _ : state) {
         BayesNet net;
         auto search = std::make_shared<K2>();
@@ -34,13 +35,17 @@ void K2DefaultMemory(benchmark::State& state) {
         search->setOptions(options);
         net.setSearchAlgorithm(search);
         net.buildClassifier(*data);
-        entries = largest = 0;
-        for (const auto& node : net.distributions()) entries += static_cast<double>(node.size());
+        entries = stored = largest = 0;
+        for (const auto& node : net.distributions()) {
+            entries += static_cast<double>(node.size());
+            stored += static_cast<double>(node.storedEntries());
+        }
         for (long i = 0; i < net.getNrOfNodes(); ++i)
             largest = std::max(largest, static_cast<double>(net.getParentCardinality(i)));
     }
     state.counters["peak_MB"] = peakMegabytes();
     state.counters["entries"] = entries;
+    state.counters["stored"] = stored;
     state.counters["largest_q"] = largest;
 }
 BENCHMARK(K2DefaultMemory)->Arg(10000)->Arg(19000)->Arg(20000)->Arg(50000)->Arg(100000)

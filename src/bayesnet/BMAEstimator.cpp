@@ -139,11 +139,12 @@ void BMAEstimator::mixTables(BayesNet& network) const {
         for (long j = 0; j < q; ++j) {
             auto mixed = std::make_shared<DiscreteEstimatorFullBayes>();
             mixed->discreteEstimatorFullBayes(n, wEmpty, wNaive, emptyTable, naiveTable(j), m_fAlpha);
-            tables[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = mixed;
+            tables[static_cast<std::size_t>(i)].set(static_cast<std::size_t>(j), mixed);
         }
     }
     if (classIndex >= 0)
-        tables[static_cast<std::size_t>(classIndex)][0] = empty.distributions()[static_cast<std::size_t>(classIndex)][0];
+        tables[static_cast<std::size_t>(classIndex)].set(
+            0, empty.distributions()[static_cast<std::size_t>(classIndex)][0]);
 }
 
 std::string MultinomialBMAEstimator::globalInfo() {

@@ -121,10 +121,15 @@ bool BayesNet::tablesFitStructure() const {
         const auto& tables = m_Distributions[static_cast<std::size_t>(i)];
         const long q = getParentCardinality(i);
         if (static_cast<long>(tables.size()) < q) return false;
-        for (long j = 0; j < q; ++j) {
-            const auto& table = tables[static_cast<std::size_t>(j)];
-            if (!table || table->getNumSymbols() != getCardinality(i)) return false;
-        }
+        const long r = getCardinality(i);
+        bool fits = true;
+        const DiscreteEstimatorBayes* checked = nullptr;
+        tables.forEach(static_cast<std::size_t>(q), [&](std::size_t j, const NodeTable::Entry& table) {
+            if (j > 0 && table.get() == checked) return;  // configurations sharing one entry
+            checked = table.get();
+            if (!table || table->getNumSymbols() != r) fits = false;
+        });
+        if (!fits) return false;
     }
     return true;
 }
@@ -491,9 +496,18 @@ double BayesNet::logScore(int type) const {
     for (long i = 0; i < getNrOfNodes(); ++i) {
         const long q = getParentCardinality(i);
         const long r = getCardinality(i);
-        for (long j = 0; j < q; ++j)
-            score +=
-                m_Distributions[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]->logScore(type, q);
+        // Configurations that share one entry (those no row reached) share its score; the sum keeps its
+        // order, configuration after configuration.
+        const DiscreteEstimatorBayes* scored = nullptr;
+        double entryScore = 0.0;
+        m_Distributions[static_cast<std::size_t>(i)].forEach(
+            static_cast<std::size_t>(q), [&](std::size_t j, const NodeTable::Entry& entry) {
+                if (j == 0 || entry.get() != scored) {
+                    scored = entry.get();
+                    entryScore = entry->logScore(type, q);
+                }
+                score += entryScore;
+            });
         if (type == Scoreable::MDL) score -= 0.5 * static_cast<double>(q * (r - 1)) * std::log(n);
         if (type == Scoreable::AIC) score -= static_cast<double>(q * (r - 1));
     }
@@ -528,7 +542,9 @@ void BayesNet::encodeWithCoder(platform::KeyedArchiver& coder) const {
     std::vector<int> sizes;
     for (const auto& node : m_Distributions) {
         sizes.push_back(static_cast<int>(node.size()));
-        for (const auto& table : node) tables.push_back(table.get());
+        node.forEach(node.size(), [&tables](std::size_t, const NodeTable::Entry& table) {
+            tables.push_back(table.get());
+        });
     }
     coder.encodeObjectList(tables, "Distributions");
     coder.encodeInts(sizes, "DistributionSizes");

@@ -5,6 +5,7 @@
 // estimator fill one table per node and parent configuration. A node's index is its attribute index.
 
 #include "bayesnet/BayesNetEstimator.h"
+#include "bayesnet/NodeTable.h"
 #include "bayesnet/ParentSet.h"
 #include "bayesnet/SearchAlgorithm.h"
 #include "classifiers/framework/AbstractClassifier.h"
@@ -25,7 +26,7 @@ class ReplaceMissingValues;
 
 class BayesNet : public AbstractClassifier, public UpdateableClassifier, public Drawable {
 public:
-    using Tables = std::vector<std::vector<std::shared_ptr<DiscreteEstimatorBayes>>>;
+    using Tables = std::vector<NodeTable>;
 
     BayesNet();
     ~BayesNet() override;

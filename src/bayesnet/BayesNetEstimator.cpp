@@ -134,9 +134,9 @@ std::string SimpleEstimator::globalInfo() {
 void SimpleEstimator::initCPTs(BayesNet& network) {
     // Each node gets the entries of its own parent configurations, no more (sizing every node by the
     // largest parent cardinality of the network filled memory with entries never consulted), and all
-    // of them start as one shared entry holding the prior: a configuration gets an entry of its own when
-    // a row first updates it. Without this a node with millions of parent configurations held millions
-    // of identical objects, most of which no row ever reaches.
+    // of them answer with one shared entry holding the prior: a configuration gets an entry of its own
+    // when a row first updates it. A node with tens of millions of parent configurations, most of which
+    // no row reaches, then holds about as many entries as the data has rows.
     const InstancesDataset& data = *network.getInstances();
     const long nodes = network.getNrOfNodes();
     auto& tables = network.distributions();
@@ -149,7 +149,8 @@ void SimpleEstimator::initCPTs(BayesNet& network) {
             list.push_back(std::make_shared<DiscreteEstimatorBayes>());
             continue;
         }
-        list.assign(static_cast<std::size_t>(qi), std::make_shared<DiscreteEstimatorBayes>(ri, m_fAlpha));
+        list = NodeTable::shared(static_cast<std::size_t>(qi),
+                                 std::make_shared<DiscreteEstimatorBayes>(ri, m_fAlpha));
     }
 }
 
@@ -163,11 +164,11 @@ void SimpleEstimator::updateClassifier(BayesNet& network, const Instance& row) {
     auto& tables = network.distributions();
     for (long i = 0; i < nodes; ++i) {
         const long j = network.configurationOf(i, row, -1);
-        auto& entry = tables[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-        // An entry that other cells (or other holders) share is copied before it changes, so that the
-        // row counts under its own configuration only.
-        if (entry.use_count() > 1) entry = std::make_shared<DiscreteEstimatorBayes>(*entry);
-        entry->addValue(row.valueIndex(i), row.weight());
+        // An entry that other configurations (or other holders) share is copied before it changes, so
+        // that the row counts under its own configuration only.
+        tables[static_cast<std::size_t>(i)]
+            .own(static_cast<std::size_t>(j))
+            .addValue(row.valueIndex(i), row.weight());
     }
 }
 

@@ -80,7 +80,8 @@ public:
     static std::string globalInfo();
 
     // One list per node with an entry for each configuration of its parents, set up for its values with
-    // prior alpha; the entries share one object until a row updates them.
+    // prior alpha; the entries share one object until a row updates them (a shared table: its memory
+    // follows the rows, not the configurations).
     void initCPTs(BayesNet& network) override;
     void estimateCPTs(BayesNet& network) override;
     // A shared entry is copied before the row is counted in it.

@@ -24,7 +24,7 @@ class BIFReader;
 
 class EditableBayesNet : public BayesNet {
 public:
-    using Table = std::vector<std::shared_ptr<DiscreteEstimatorBayes>>;
+    using Table = NodeTable;
     // A node's margin: a list of probabilities, or one number (the cardinality) after a paste or an undone
     // deletion. Nothing computes margins; they are stored and returned.
     using Margin = std::variant<double, std::vector<double>>;

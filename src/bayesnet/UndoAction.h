@@ -3,6 +3,7 @@
 // what it needs of the network's state when the edit is made; its undo and redo edit the network handed to
 // them (the network whose stack holds the record) with recording switched off.
 
+#include "bayesnet/NodeTable.h"
 #include "bayesnet/ParentSet.h"
 
 #include <memory>
@@ -11,13 +12,12 @@
 
 namespace norvatek {
 class AttributeProperties;
-class DiscreteEstimatorBayes;
 class EditableBayesNet;
 }  // namespace norvatek
 
 namespace norvatek::bayesnet {
 
-using Table = std::vector<std::shared_ptr<DiscreteEstimatorBayes>>;
+using Table = NodeTable;
 
 enum class Alignment { Left, Right, Top, Bottom, CenterHorizontal, CenterVertical, SpaceHorizontal, SpaceVertical };
 
