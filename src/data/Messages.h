@@ -239,6 +239,9 @@ inline constexpr const char* kBraceExpectedAtBeginning = "{ expected at beginnin
 inline constexpr const char* kBraceExpectedAtEnd = "} expected at the end of enumeration";
 inline constexpr const char* kCheckDateVariables =
     "Please make sure the Dataset/File is available and in the right format- Check the date variables";
+inline constexpr const char* kDateFormatNotReadBack =
+    "Please make sure the Dataset/File is available and in the right format- Check the date variables: "
+    "the date format \"%@\" of the variable %@ writes \"%@\", which it cannot read back";
 inline constexpr const char* kSubrelationNotTerminated =
     " declaration of subrelation %@  must be terminated by @end ";
 inline constexpr const char* kErrorInDataset = "Error in Dataset";

@@ -176,6 +176,30 @@ std::string DateFormatter::format(double secondsSince1970) const {
     return text;
 }
 
+std::optional<std::string> DateFormatter::textNotReadBack() const {
+    static constexpr double kMoments[] = {
+        0,             // 1970-01-01 00:00:00
+        3905,          // 01:05:05: one-digit hour, minute and second
+        1582975800,    // 2020-02-29 11:30:00
+        1582979400,    // 12:30:00
+        1582983954.5,  // 13:45:54.5
+        951785999,     // 2000-02-29 00:59:59
+        1e9,           // 2001-09-09 01:46:40
+        2e9,           // 2033-05-18 03:33:20
+        -1,            // 1969-12-31 23:59:59
+        1609416000,    // 2020-12-31 12:00:00, in the first week of 2021
+        1609542000,    // 2021-01-01 23:00:00, in the last week of 2020 where weeks start on Monday
+        -1e10,         // 1653
+        1e11,          // 5138
+    };
+    for (double moment : kMoments) {
+        std::string text = format(moment);
+        const auto back = parse(text);
+        if (!back || format(*back) != text) return text;
+    }
+    return std::nullopt;
+}
+
 void setDefaultTimeZone(const std::string& zoneId) {
     if (zoneId.empty()) {
         icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());

@@ -21,6 +21,10 @@ public:
     // Seconds since 1970-01-01T00:00:00Z, or nothing when the text does not match the whole pattern.
     std::optional<double> parse(std::string_view text) const;
     std::string format(double secondsSince1970) const;
+    // The first text this pattern writes, over a spread of moments (hours before and after noon, one- and
+    // two-digit fields, both sides of 1970, the turn of a year), that does not read back as the same text;
+    // nothing when every one does. Dates saved with a pattern that fails here cannot be read again.
+    std::optional<std::string> textNotReadBack() const;
 
 private:
     struct Impl;

@@ -231,6 +231,45 @@ TEST_F(ZoridFormat, HeaderErrors) {
     EXPECT_EQ(ds->numAttributes(), 3);
 }
 
+// A date pattern is taken only when the dates it writes read back as themselves: with any other, a saved
+// dataset could not be read again, or would read as other dates.
+TEST_F(ZoridFormat, DatePatternsThatCannotReadBackTheirOwnDatesAreRefused) {
+    const char* accepted[] = {"yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd HH:mm:ss4", "dd MMM yyyy HH:mm", "d-MMM-yy",
+                              "yyyy1MM2dd",            "HH:mm:ss'45'",         "MMM d, y, h:mm:ss a z",
+                              "EEE, d MMM yyyy HH:mm:ss Z", "h:mm a"};
+    // 00:00, 11:30, 12:30, 13:45:54 and the last second of 2020.
+    const double dates[] = {0, 1582975800, 1582979400, 1582983954, 1609459199};
+    for (const char* pattern : accepted) {
+        auto ds = InstancesDataset::create("d", {Attr::date("when", pattern)});
+        for (const double date : dates) ds->add(*Instance::make(1, {date}));
+        ds->add(*Instance::make(1, {NAN}));
+        const auto back = saveAndLoad(ds);
+        ASSERT_TRUE(back) << pattern;
+        EXPECT_EQ(back->toString(), ds->toString()) << pattern;
+    }
+    struct Refused {
+        const char* pattern;
+        const char* written;  // the first written date that does not read back
+    };
+    const Refused refused[] = {
+        {"yyyy-MM-dd Hdataset", "1970-01-01 01AM"},
+        {"yyyy-MM-dd Ha", "1970-01-01 1AM"},  // reads back as 0 AM
+        {"YYYY-MM-dd", "1970-12-31"},         // the year of the week: 1969-12-31 is in the first week of 1970
+        {"MMMMM", "J"},                       // a one-letter month
+    };
+    for (const auto& r : refused) {
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(load(std::string("@dataset d\n@variable ela date \"") + r.pattern + "\"\n@data\n?\n"), nullptr)
+            << r.pattern;
+        const std::string message =
+            std::string("Please make sure the Dataset/File is available and in the right format- Check the date "
+                        "variables: the date format \"") +
+            r.pattern + "\" of the variable ela writes \"" + r.written + "\", which it cannot read back";
+        EXPECT_TRUE(alerts.contains("Error in the Input Dataset", message))
+            << r.pattern << " -> " << (alerts.empty() ? "" : alerts.alerts()[0].informativeText);
+    }
+}
+
 TEST_F(ZoridFormat, RefusedRows) {
     const std::string header = "@dataset d\n@variable a numeric\n@variable b {x,y}\n@data\n";
     struct Case {

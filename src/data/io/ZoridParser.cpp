@@ -6,6 +6,7 @@
 #include "data/io/RowBlocks.h"
 #include "data/io/RowReadProgress.h"
 #include "platform/Alert.h"
+#include "platform/DateFormat.h"
 #include "platform/ParallelFor.h"
 #include "platform/ShortDecimal.h"
 #include "platform/Text.h"
@@ -451,6 +452,11 @@ std::shared_ptr<AttributeProperties> ZoridParser::parseAttribute(std::string_vie
         } catch (const NorvatekError&) {
             inputError(datamsg::kCheckDateVariables);
         }
+        // Refused here rather than at the first date that fails: with such a pattern, saving the dataset
+        // would write dates that no longer read (or read as other dates).
+        if (const auto text = attribute->m_DateFormat()->textNotReadBack())
+            inputError(stringWithFormat(datamsg::kDateFormatNotReadBack, attribute->getDateFormat(), name->text,
+                                        *text));
     } else if (word == "relational") {
         auto nested = std::make_shared<AttributeList>();
         nested->reserve(30);
