@@ -7,6 +7,7 @@
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
+#include "platform/ShortDecimal.h"
 
 #include <fmt/format.h>
 
@@ -44,8 +45,13 @@ std::string exactNumberText(double value) {
 // exactNumberText(value) appended to `out`, without a text per value. Below 1e9 the shortest text that
 // reads back decides alone: with no exponent and at most six decimals it is also the six-decimal text (the
 // value lies closer to it than half a millionth), and with more decimals no six-decimal text reads back.
-// Other values take the long way.
+// The short decimal writer finds the commonest of these texts directly; other values take the long way.
 void appendExactNumberText(std::string& out, double value) {
+    char shortText[platform::kShortDecimalRoom];
+    if (const char* end = platform::writeShortDecimal(shortText, value)) {
+        out.append(shortText, static_cast<std::size_t>(end - shortText));
+        return;
+    }
     if (std::isfinite(value) && value != 0.0 && std::fabs(value) < 1e9) {
         char buffer[32];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

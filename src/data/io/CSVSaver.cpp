@@ -4,6 +4,7 @@
 #include "data/core/Utilities.h"
 #include "data/text/NumberText.h"
 #include "platform/Alert.h"
+#include "platform/ShortDecimal.h"
 
 #include <fmt/format.h>
 
@@ -51,8 +52,12 @@ void appendInstanceText(const Instance& row, const InstancesDataset& header, std
         }
         const auto& attribute = header.attributeIndex(i);
         if (attribute->type() == AttributeProperties::NUMERIC) {
-            // An infinity is written as a number too large for a double, which reads back as one.
-            if (std::isinf(value))
+            // The common short decimal directly; an infinity as a number too large for a double, which
+            // reads back as one.
+            char buffer[platform::kShortDecimalRoom];
+            if (const char* end = platform::writeShortDecimal(buffer, value))
+                line.append(buffer, static_cast<std::size_t>(end - buffer));
+            else if (std::isinf(value))
                 line += value > 0 ? "1e999" : "-1e999";
             else
                 fmt::format_to(std::back_inserter(line), "{}", value);
