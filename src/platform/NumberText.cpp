@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -50,33 +49,27 @@ char* writeShortDecimal(char* out, double value) {
     // rounding finds it. Any text of at most six decimals that reads back is this point with its trailing
     // zeros dropped; grid points 1e-6 apart are more than a unit in the last place apart here, so at most
     // one reads back, and the fewest decimals are also the fewest digits.
-    const double scaled = std::round(magnitude * 1e6);
-    if (scaled / 1e6 != magnitude) return nullptr;
-    static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    auto digits = static_cast<std::uint64_t>(scaled);
-    int decimals = 6;
-    while (decimals > 0 && digits % 10 == 0) digits /= 10, --decimals;
-    const std::uint64_t whole = digits / kTens[decimals];
-    std::uint64_t fraction = digits % kTens[decimals];
+    const auto scaled = static_cast<std::uint64_t>(magnitude * 1e6 + 0.5);
+    if (static_cast<double>(scaled) / 1e6 != magnitude) return nullptr;
+    std::uint64_t whole = scaled / 1000000;
+    auto fraction = static_cast<std::uint32_t>(scaled % 1000000);
     if (value < 0) *out++ = '-';
-    // The whole part (below 1e9: at most nine digits) written back to front into a small buffer.
-    char buffer[12];
-    char* at = buffer + sizeof buffer;
-    std::uint64_t rest = whole;
-    do {
-        *--at = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    const auto length = static_cast<std::size_t>(buffer + sizeof buffer - at);
-    std::memcpy(out, at, length);
-    out += length;
-    if (decimals == 0) return out;
-    *out++ = '.';
-    for (int d = decimals - 1; d >= 0; --d) {
+    int wholeDigits = 1;
+    for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
+    for (int d = wholeDigits - 1; d >= 0; --d) {
+        out[d] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    out += wholeDigits;
+    if (fraction == 0) return out;
+    *out = '.';
+    for (int d = 6; d >= 1; --d) {
         out[d] = static_cast<char>('0' + fraction % 10);
         fraction /= 10;
     }
-    return out + decimals;
+    char* end = out + 7;
+    while (end[-1] == '0') --end;
+    return end;
 }
 
 std::optional<double> readNumber(std::string_view text, NumberRule rule) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace norvatek::platform {
@@ -20,5 +21,43 @@ std::optional<double> shortDecimal(std::string_view text);
 // `out` needs room for kShortDecimalRoom characters.
 inline constexpr int kShortDecimalRoom = 24;
 char* writeShortDecimal(char* out, double value);
+
+// Characters and short decimals gathered in a small buffer and appended to a text a buffer at a time, so
+// that a row of numbers costs a few appends instead of one per value. Whatever goes to the text by another
+// way goes through flushed(), after what is staged; the rest is appended when the stage ends.
+class StagedText {
+public:
+    explicit StagedText(std::string& out) : m_out(out) {}
+    StagedText(const StagedText&) = delete;
+    StagedText& operator=(const StagedText&) = delete;
+    ~StagedText() { flush(); }
+
+    void put(char c) {
+        if (m_at == m_buffer + sizeof m_buffer) flush();
+        *m_at++ = c;
+    }
+    // The value's short decimal; false, with nothing written, where it has none.
+    bool putShortDecimal(double value) {
+        if (m_buffer + sizeof m_buffer - m_at < kShortDecimalRoom) flush();
+        char* const end = writeShortDecimal(m_at, value);
+        if (!end) return false;
+        m_at = end;
+        return true;
+    }
+    // The text, with everything staged so far in it.
+    std::string& flushed() {
+        flush();
+        return m_out;
+    }
+
+private:
+    void flush() {
+        m_out.append(m_buffer, static_cast<std::size_t>(m_at - m_buffer));
+        m_at = m_buffer;
+    }
+    std::string& m_out;
+    char m_buffer[1024];
+    char* m_at = m_buffer;
+};
 
 }  // namespace norvatek::platform

@@ -135,14 +135,16 @@ long Instance::attributeIndexOf(const AttributeProperties& attribute) {
 }
 
 void Instance::appendValuesText(std::string& out) const {
+    platform::StagedText staged(out);
     for (long i = 0; i < numAttributes(); ++i) {
-        if (i > 0) out += ',';
+        if (i > 0) staged.put(',');
         const bool numeric =
             !m_Dataset || m_Dataset->attributeIndex(i)->type() == AttributeProperties::NUMERIC;
-        if (numeric && !isMissing(i))
-            appendExactNumberText(out, valueIndex(i));
-        else
-            out += toStringIndex(i).value_or("");
+        if (numeric && !isMissing(i)) {
+            if (!staged.putShortDecimal(valueIndex(i))) appendExactNumberText(staged.flushed(), valueIndex(i));
+        } else {
+            staged.flushed() += toStringIndex(i).value_or("");
+        }
     }
 }
 

@@ -43,30 +43,29 @@ namespace {
 
 // CSVSaver::instanceToString appended to `line`, without a text made per value.
 void appendInstanceText(const Instance& row, const InstancesDataset& header, std::string& line) {
+    platform::StagedText staged(line);
     for (long i = 0; i < row.numAttributes(); ++i) {
-        if (i > 0) line += ',';
+        if (i > 0) staged.put(',');
         const double value = row.valueIndex(i);
         if (std::isnan(value)) {
-            line += '?';
+            staged.put('?');
             continue;
         }
         const auto& attribute = header.attributeIndex(i);
         if (attribute->type() == AttributeProperties::NUMERIC) {
-            // The common short decimal directly; an infinity as a number too large for a double, which
-            // reads back as one.
-            char buffer[platform::kShortDecimalRoom];
-            if (const char* end = platform::writeShortDecimal(buffer, value))
-                line.append(buffer, static_cast<std::size_t>(end - buffer));
-            else if (std::isinf(value))
-                line += value > 0 ? "1e999" : "-1e999";
+            if (staged.putShortDecimal(value)) continue;
+            // An infinity is written as a number too large for a double, which reads back as one.
+            std::string& text = staged.flushed();
+            if (std::isinf(value))
+                text += value > 0 ? "1e999" : "-1e999";
             else
-                fmt::format_to(std::back_inserter(line), "{}", value);
+                fmt::format_to(std::back_inserter(text), "{}", value);
             continue;
         }
         const auto text = row.stringValueAttribute(*attribute);
-        line += text ? csvQuote(*text) : "?";
+        staged.flushed() += text ? csvQuote(*text) : "?";
     }
-    if (row.weight() != 1.0) fmt::format_to(std::back_inserter(line), ",{{,{}}}", row.weight());
+    if (row.weight() != 1.0) fmt::format_to(std::back_inserter(staged.flushed()), ",{{,{}}}", row.weight());
 }
 
 }  // namespace
