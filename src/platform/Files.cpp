@@ -182,4 +182,15 @@ std::optional<std::string> putInPlace(const std::string& temporary, const std::s
     return finishTemporary(fd, injectedFailure(target).value_or(0), temporary, target);
 }
 
+void startWriteback(const std::string& temporary) {
+#ifdef __linux__
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#else
+    (void)temporary;
+#endif
+}
+
 }  // namespace norvatek::platform

@@ -37,4 +37,9 @@ std::string atomicTarget(const std::string& path);
 // disk among them) the temporary file is removed, the target is left as it was and the reason answered.
 std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target);
 
+// Starts the disk writing what a writer has written to `temporary` so far, without waiting for it: a writer
+// that streams a large file asks now and then, so that the flush of putInPlace finds little left to wait
+// for. Only a request; nothing happens where the system does not offer it.
+void startWriteback(const std::string& temporary);
+
 }  // namespace norvatek::platform

@@ -268,6 +268,9 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
             }
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
         }
+        // The disk starts on the bank while the next is formatted: the flush before the file is put in
+        // place then waits for the last bank only.
+        if (out.flush()) platform::startWriteback(m_tempPath);
     };
     std::thread writer;
     struct Join {
