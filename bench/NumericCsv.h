@@ -1,7 +1,11 @@
 #pragma once
 // The CSV file of 10^6 rows of 20 numbers (about 150 MB) that the data benchmarks load and save: written
-// once into the folder (under a temporary name until complete) and kept there for the peer scripts.
+// once into the folder (under a temporary name until complete) and kept there for the peer scripts. And
+// the timing of a loader that the data benchmarks share.
 
+#include "platform/Alert.h"
+
+#include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -29,4 +33,29 @@ inline std::string numericCsvIn(const std::string& folder) {
     out.close();
     std::filesystem::rename(path + ".part", path);
     return path;
+}
+
+// Times loading `path` with a fresh loader per iteration (`prepare` sets its options before the file is
+// named), after one load that is not timed: each loader is timed with the memory an earlier load left to
+// the allocator, whichever benchmark ran before it (the first load of a process pays for fresh pages).
+// Reports the rows read and the file's bytes per second.
+template <class Loader, class Prepare>
+void timeLoads(benchmark::State& state, const std::string& path, Prepare prepare) {
+    norvatek::platform::RecordingAlerts quiet;
+    const auto loadOnce = [&] {
+        Loader loader;
+        prepare(loader);
+        loader.setFile(path);
+        return loader.getDataSet();
+    };
+    loadOnce();
+    long rows = 0;
+    for (auto _ : state) {
+        const auto dataset = loadOnce();
+        rows = dataset->numInstances();
+        benchmark::DoNotOptimize(dataset.get());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
 }

@@ -60,21 +60,11 @@ std::string mixedFile() {
 // Parsing uses every core unless `chunkBytes` asks for one stretch (one thread).
 void load(benchmark::State& state, const std::string& path, std::vector<std::string> options,
           std::size_t chunkBytes = 0) {
-    platform::RecordingAlerts quiet;
-    long rows = 0;
-    for (auto _ : state) {
-        CSVLoader loader;
+    timeLoads<CSVLoader>(state, path, [&](CSVLoader& loader) {
         auto copy = options;
         loader.setOptions(copy);
         loader.setChunkBytes(chunkBytes);
-        loader.setFile(path);
-        const auto dataset = loader.getDataSet();
-        rows = dataset->numInstances();
-        benchmark::DoNotOptimize(dataset.get());
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(fs::file_size(path)));
+    });
 }
 
 void BM_CsvLoadNumeric(benchmark::State& state) {

@@ -14,8 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace norvatek;
@@ -50,44 +52,44 @@ std::string nativeFile() {
     return path;
 }
 
-template <class Loader>
-void load(benchmark::State& state, const std::string& path) {
-    platform::RecordingAlerts quiet;
-    long rows = 0;
-    for (auto _ : state) {
-        Loader loader;
-        loader.setFile(path);
-        const auto dataset = loader.getDataSet();
-        rows = dataset->numInstances();
-        benchmark::DoNotOptimize(dataset.get());
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(fs::file_size(path)));
+// Each benchmark reports the least of three runs, as its peers are timed (data_native_peers.sh).
+void bestOfThree(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->UseRealTime()
+        ->ComputeStatistics("min", [](const std::vector<double>& times) {
+            return *std::min_element(times.begin(), times.end());
+        })
+        ->ReportAggregatesOnly(true);
 }
 
 void BM_NativeLoad(benchmark::State& state) {
-    load<ZoridLoader>(state, nativeFile());
+    timeLoads<ZoridLoader>(state, nativeFile(), [](ZoridLoader&) {});
 }
-BENCHMARK(BM_NativeLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_NativeLoad)->Apply(bestOfThree);
 
 void BM_CsvLoad(benchmark::State& state) {
-    load<CSVLoader>(state, csvFile());
+    timeLoads<CSVLoader>(state, csvFile(), [](CSVLoader&) {});
 }
-BENCHMARK(BM_CsvLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CsvLoad)->Apply(bestOfThree);
 
 template <class Saver>
 void save(benchmark::State& state, const char* name) {
     platform::RecordingAlerts quiet;
     const auto dataset = loadCsv(csvFile());
     const std::string out = benchFolder() + "/" + name;
-    for (auto _ : state) {
+    const auto saveOnce = [&] {
         Saver saver;
         saver.setFile(out);
         saver.setInstances(dataset);
         saver.writeBatch();
-        if (!saver.lastFileCommitted()) state.SkipWithError("the file was not saved");
-    }
+        return saver.lastFileCommitted();
+    };
+    // One save first, not timed, as for the loads; each timed save then replaces a file of the same size.
+    saveOnce();
+    for (auto _ : state)
+        if (!saveOnce()) state.SkipWithError("the file was not saved");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fs::file_size(out)));
     fs::remove(out);
@@ -96,11 +98,11 @@ void save(benchmark::State& state, const char* name) {
 void BM_NativeSave(benchmark::State& state) {
     save<ZoridSaver>(state, "saved.zorid");
 }
-BENCHMARK(BM_NativeSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_NativeSave)->Apply(bestOfThree);
 
 void BM_CsvSave(benchmark::State& state) {
     save<CSVSaver>(state, "saved.csv");
 }
-BENCHMARK(BM_CsvSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CsvSave)->Apply(bestOfThree);
 
 }  // namespace

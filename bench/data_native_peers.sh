@@ -36,7 +36,8 @@ import json, os, pickle, time
 import pandas as pd
 
 folder = os.environ["NORVATEK_NATIVE_BENCH_DIR"]
-ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(os.environ["OURS"])["benchmarks"]}
+ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(os.environ["OURS"])["benchmarks"]
+        if b.get("aggregate_name") == "min"}
 fwrite_ms, fwrite_threads = os.environ["FWRITE"].split()
 fwrite_ms = float(fwrite_ms)
 
