@@ -14,6 +14,24 @@ namespace norvatek::platform {
 // tens of thousands. Only a request; nothing happens where the system does not offer it.
 void adviseHugePages(const void* start, std::size_t bytes);
 
+// An allocator whose every allocation is advised for huge pages before anything writes it: for containers
+// that are filled once and large (a loader's values and rows). For vectors with the standard allocator,
+// clearHugePaged and the helpers after it.
+template <class T>
+struct HugePageAllocator {
+    using value_type = T;
+    HugePageAllocator() = default;
+    template <class U>
+    explicit HugePageAllocator(const HugePageAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        T* p = std::allocator<T>().allocate(n);
+        adviseHugePages(p, n * sizeof(T));
+        return p;
+    }
+    void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+    bool operator==(const HugePageAllocator&) const { return true; }
+};
+
 // Empties values and gives it room for count elements; room it has to take anew is advised for huge pages
 // before anything writes it.
 template <typename T>

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -42,6 +43,20 @@ std::optional<double> shortDecimal(std::string_view text) {
     return negative ? -value : value;
 }
 
+namespace {
+
+// "00" to "99": two digits written at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void writePair(char* out, std::uint32_t pair) {
+    std::memcpy(out, kDigitPairs + 2 * pair, 2);
+}
+
+}  // namespace
+
 char* writeShortDecimal(char* out, double value) {
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-4 && magnitude < 1e9)) return nullptr;
@@ -51,22 +66,30 @@ char* writeShortDecimal(char* out, double value) {
     // one reads back, and the fewest decimals are also the fewest digits.
     const auto scaled = static_cast<std::uint64_t>(magnitude * 1e6 + 0.5);
     if (static_cast<double>(scaled) / 1e6 != magnitude) return nullptr;
-    std::uint64_t whole = scaled / 1000000;
+    auto whole = static_cast<std::uint32_t>(scaled / 1000000);
     auto fraction = static_cast<std::uint32_t>(scaled % 1000000);
     if (value < 0) *out++ = '-';
-    int wholeDigits = 1;
-    for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
-    for (int d = wholeDigits - 1; d >= 0; --d) {
-        out[d] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    }
+    const int wholeDigits = whole < 10          ? 1
+                            : whole < 100       ? 2
+                            : whole < 1000      ? 3
+                            : whole < 10000     ? 4
+                            : whole < 100000    ? 5
+                            : whole < 1000000   ? 6
+                            : whole < 10000000  ? 7
+                            : whole < 100000000 ? 8
+                                                : 9;
+    char* at = out + wholeDigits;
+    for (; whole >= 100; whole /= 100) writePair(at -= 2, whole % 100);
+    if (whole >= 10)
+        writePair(at - 2, whole);
+    else
+        at[-1] = static_cast<char>('0' + whole);
     out += wholeDigits;
     if (fraction == 0) return out;
     *out = '.';
-    for (int d = 6; d >= 1; --d) {
-        out[d] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
+    writePair(out + 5, fraction % 100);
+    writePair(out + 3, fraction / 100 % 100);
+    writePair(out + 1, fraction / 10000);
     char* end = out + 7;
     while (end[-1] == '0') --end;
     return end;

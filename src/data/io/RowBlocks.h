@@ -14,30 +14,14 @@
 
 namespace norvatek {
 
-// Large allocations asked for in huge pages.
-template <class T>
-struct HugePageAllocator {
-    using value_type = T;
-    HugePageAllocator() = default;
-    template <class U>
-    explicit HugePageAllocator(const HugePageAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        T* p = std::allocator<T>().allocate(n);
-        platform::adviseHugePages(p, n * sizeof(T));
-        return p;
-    }
-    void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
-    bool operator==(const HugePageAllocator&) const { return true; }
-};
-
-using ValueStore = std::vector<double, HugePageAllocator<double>>;
+using ValueStore = std::vector<double, platform::HugePageAllocator<double>>;
 
 // The rows of a stretch, made in one block that also holds their values, one row after another: each row
 // borrows its values from the block and is handed out as its own shared row that keeps the block alive.
 // Two allocations per stretch instead of two per row.
 struct RowBlock {
     ValueStore values;
-    std::vector<Instance, HugePageAllocator<Instance>> rows;
+    std::vector<Instance, platform::HugePageAllocator<Instance>> rows;
 
     // The block of `width` values per row taken from `values`; the rows listed in `weights` (row, weight;
     // in row order) get that weight, the others 1.
