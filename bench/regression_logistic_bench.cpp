@@ -10,11 +10,14 @@
 #include "classifiers/regression/Optimization.h"
 #include "classifiers/regression/RegressionClasses.h"
 #include "data/core/InstancesDataset.h"
+#include "numerics/BlasThreads.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,8 @@ std::shared_ptr<InstancesDataset> makeData(long n, long k) {
 
 void BM_MultinomialLogistic(benchmark::State& state) {
     const auto data = makeData(state.range(0), 20);
+    // One thread, as the peers run.
+    numerics::setBlasThreads(1);
     for (auto _ : state) {
         MultinomialLogisticRegression learner;
         learner.buildClassifier(*data);
@@ -84,5 +89,10 @@ void BM_MinimiserRosenbrock(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MultinomialLogistic)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The best of three fits, as the peer script times its peers.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_MultinomialLogistic)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_MinimiserRosenbrock)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
@@ -32,11 +33,42 @@ constexpr const char* kReweight = "Sum of weights of instances less than 1, plea
 // end the search with the last point.
 constexpr long kMaxRestarts = 50;
 
+// Up to this many parameters the Newton steps solve with the whole Hessian (one pass over the data);
+// beyond, by conjugate gradients on its products, so that no parameters-by-parameters matrix is formed
+// however many attributes there are.
+constexpr std::size_t kWholeHessian = 400;
+
+// d with H d = b by the Cholesky factor of the symmetric H (n by n, row-major; only its lower triangle is
+// read); false when H is not n by n or not positive definite.
+bool choleskySolve(std::vector<double> H, std::size_t n, const std::vector<double>& b, std::vector<double>& d) {
+    if (H.size() != n * n) return false;
+    for (std::size_t j = 0; j < n; ++j) {
+        double pivot = H[j * n + j];
+        for (std::size_t k = 0; k < j; ++k) pivot -= H[j * n + k] * H[j * n + k];
+        if (!(pivot > 0) || !std::isfinite(pivot)) return false;
+        const double root = std::sqrt(pivot);
+        H[j * n + j] = root;
+        for (std::size_t i = j + 1; i < n; ++i) {
+            double v = H[i * n + j];
+            for (std::size_t k = 0; k < j; ++k) v -= H[i * n + k] * H[j * n + k];
+            H[i * n + j] = v / root;
+        }
+    }
+    d = b;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < i; ++k) d[i] -= H[i * n + k] * d[k];
+        d[i] /= H[i * n + i];
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t k = i + 1; k < n; ++k) d[i] -= H[k * n + i] * d[k];
+        d[i] /= H[i * n + i];
+    }
+    return true;
+}
+
 // Newton steps from the point where the quasi-Newton minimiser stopped, until a step would move no parameter
 // by more than 1e-8 of its standard error (the Newton decrement d'H d below 1e-16): the minimiser's
-// tolerance leaves the coefficients short of the optimum in their 5th or 6th digit. Each step solves
-// H d = -g by conjugate gradients on products with the Hessian, so that no parameters-by-parameters matrix
-// is formed however many attributes there are. Returns the steps taken.
+// tolerance leaves the coefficients short of the optimum in their 5th or 6th digit. Returns the steps taken.
 long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
     const std::size_t P = theta.size();
     const auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
@@ -48,11 +80,12 @@ long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
     long steps = 0;
     for (int round = 0; round < 20 && std::isfinite(f); ++round) {
         const std::vector<double> g = objective.evaluateGradient(theta);
-        const std::vector<double> probabilities = objective.rowProbabilities(theta);
+        const std::vector<double>& probabilities = objective.rowProbabilities(theta);
         std::vector<double> d(P, 0.0), r(P), p(P);
         for (std::size_t i = 0; i < P; ++i) p[i] = r[i] = -g[i];
         double rr = dot(r, r);
         const double small = 1e-20 * rr;
+        if (P <= kWholeHessian && choleskySolve(objective.hessian(probabilities), P, r, d)) rr = 0.0;
         for (std::size_t it = 0; it < std::min<std::size_t>(2 * P + 10, 500) && rr > small; ++it) {
             const std::vector<double> Hp = objective.hessianTimes(probabilities, p);
             const double pHp = dot(p, Hp);
@@ -83,6 +116,20 @@ long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
         ++steps;
     }
     return steps;
+}
+
+// Whether converting nominal predictors and replacing missing values would leave every row as it is: every
+// attribute but the class numeric, no value missing.
+bool passesUnchanged(const InstancesDataset& data) {
+    const long classIndex = data.classIndex();
+    for (long a = 0; a < data.numAttributes(); ++a)
+        if (a != classIndex && !data.attributeIndex(a)->isNumeric()) return false;
+    for (const auto& row : data.enumerateInstances()) {
+        if (row->numValues() != data.numAttributes()) return false;
+        for (long a = 0; a < row->numValues(); ++a)
+            if (a != classIndex && Instance::isMissingValue(row->valueIndex(a))) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -123,14 +170,46 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     }
     if (!m_NominalToBinary) m_NominalToBinary = std::make_shared<NominalToBinary>();
     m_NominalToBinary->setInputFormat(*data);
-    auto coded = Filter::useFilter(*data, *m_NominalToBinary);
-    if (!coded) return;
-    coded->deleteWithMissingClass();
     if (!m_ReplaceMissingValues) m_ReplaceMissingValues = std::make_shared<ReplaceMissingValues>();
-    m_ReplaceMissingValues->setInputFormat(*coded);
-    m_structure = InstancesDataset::createFrom(*coded, 0);
-    auto prepared = Filter::useFilter(*coded, *m_ReplaceMissingValues);
-    if (!prepared) return;
+    std::shared_ptr<InstancesDataset> prepared;
+    if (const auto& rows = data->enumerateInstances(); passesUnchanged(*data)) {
+        // Both filters would hand back every row as it is: they learn the format and the means, and the
+        // prepared data is one copy of the rows, made together in one block.
+        auto coded = m_NominalToBinary->getOutputFormat();
+        if (!coded) return;
+        m_NominalToBinary->batchFinished();
+        m_ReplaceMissingValues->setInputFormat(*coded);
+        m_structure = InstancesDataset::createFrom(*coded, 0);
+        m_ReplaceMissingValues->learnFirstBatch(rows);
+        m_ReplaceMissingValues->batchFinished();
+        prepared = m_ReplaceMissingValues->getOutputFormat();
+        if (!prepared) return;
+        struct Block {
+            std::vector<double> values;
+            std::vector<Instance> rows;
+        };
+        auto block = std::make_shared<Block>();
+        const std::size_t width = static_cast<std::size_t>(data->numAttributes());
+        platform::assignHugePaged(block->values, rows.size() * width, 0.0);
+        block->rows.reserve(rows.size());
+        platform::adviseHugePages(block->rows.data(), rows.size() * sizeof(Instance));
+        block->rows.resize(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::span<double> values(block->values.data() + r * width, width);
+            const RowValues& source = rows[r]->toDoubleArray();
+            std::copy(source.begin(), source.end(), values.begin());
+            block->rows[r].instanceInBlock(rows[r]->weight(), values);
+            prepared->addOwned(std::shared_ptr<Instance>(block, &block->rows[r]));
+        }
+    } else {
+        auto coded = Filter::useFilter(*data, *m_NominalToBinary);
+        if (!coded) return;
+        coded->deleteWithMissingClass();
+        m_ReplaceMissingValues->setInputFormat(*coded);
+        m_structure = InstancesDataset::createFrom(*coded, 0);
+        prepared = Filter::useFilter(*coded, *m_ReplaceMissingValues);
+        if (!prepared) return;
+    }
     if (m_RemoveUseless) {
         if (!m_AttFilter) m_AttFilter = std::make_shared<RemoveUseless>();
         m_AttFilter->setInputFormat(*prepared);
@@ -151,7 +230,6 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     for (long a = 0; a < A; ++a)
         if (a != m_ClassIndex) m_HashAttributes[std::to_string(key++)] = prepared->attributeIndex(a)->name();
 
-    Matrix design(n, C);
     m_Par = Matrix(C, K > 1 ? K - 1 : 0);
     std::vector<double> S1(at(C), 0.0);
     std::vector<double> S2(at(C), 0.0);
@@ -160,27 +238,46 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     std::vector<double> labels(at(n));
     double W = 0.0;
     if (getDebug()) platform::logMessage(platform::LogLevel::Info, "Extracting data...");
+    const auto& rows = prepared->enumerateInstances();
+    // The design column of each attribute (-1: the class).
+    std::vector<long> columnOf(at(A), -1);
+    for (long a = 0, c = m_Intercept ? 1 : 0; a < A; ++a)
+        if (a != m_ClassIndex) columnOf[at(a)] = c++;
     for (long i = 0; i < n; ++i) {
-        const auto& row = *prepared->instance(i);
+        const auto& row = *rows[at(i)];
         labels[at(i)] = std::trunc(row.classValue());
         weights[at(i)] = row.weight();
-        long c = 0;
-        if (m_Intercept) design.set(i, c++, 1.0);
         for (long a = 0; a < A; ++a) {
-            if (a == m_ClassIndex) continue;
+            const long c = columnOf[at(a)];
+            if (c < 0) continue;
             const double x = row.valueIndex(a);
-            design.set(i, c, x);
             S1[at(c)] += weights[at(i)] * x;
             S2[at(c)] += weights[at(i)] * x * x;
-            ++c;
         }
         const long y = static_cast<long>(labels[at(i)]);
         if (y >= 0 && y < K) N[at(y)] += 1.0;
         W += weights[at(i)];
     }
+    // The design: the constant 1 first with an intercept, then the predictors in attribute order,
+    // standardised as (x - mean) / sd where sd is not 0 when mean and sd are given.
+    const auto fillDesign = [&](const std::vector<double>* mean, const std::vector<double>* sd) {
+        Matrix design(n, C);
+        for (long i = 0; i < n; ++i) {
+            const auto& row = *rows[at(i)];
+            double* out = design.A()[i];
+            if (m_Intercept) out[0] = 1.0;
+            for (long a = 0; a < A; ++a) {
+                const long c = columnOf[at(a)];
+                if (c < 0) continue;
+                const double x = row.valueIndex(a);
+                out[c] = sd && (*sd)[at(c)] != 0.0 ? (x - (*mean)[at(c)]) / (*sd)[at(c)] : x;
+            }
+        }
+        return design;
+    };
     if (n > 1 && W <= 1.0) {
         platform::alert(kTitle, kReweight);
-        m_Data = design;
+        m_Data = fillDesign(nullptr, nullptr);
         return;
     }
 
@@ -206,9 +303,7 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
             write(a + " " + b + " " + c);
         }
     }
-    for (long i = 0; i < n; ++i)
-        for (long c = 0; c < C; ++c)
-            if (sd[at(c)] != 0.0) design.set(i, c, (design.get(i, c) - mean[at(c)]) / sd[at(c)]);
+    Matrix design = fillDesign(&mean, &sd);
     if (getDebug()) write("\nIteration History...");
 
     if (K < 2) {

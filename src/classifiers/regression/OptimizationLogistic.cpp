@@ -1,11 +1,98 @@
 #include "classifiers/regression/OptimizationLogistic.h"
 
 #include "data/core/Utilities.h"
+#include "numerics/VectorMath.h"
+#include "platform/Memory.h"
+
+#include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace norvatek {
+
+namespace {
+
+// Rows per block of exponentials: the block's values stay in the first-level cache between the
+// exponentials, the sums and the logarithms.
+constexpr long kBlockRows = 256;
+// Rows per block of a pass over the design: a block stays in the second-level cache from its scores to its
+// part of the gradient.
+constexpr long kPassRows = 2048;
+
+// The softmax of `count` rows from `first`, for KC classes besides the reference when KC > 0 (the loops
+// then unrolled), for `classes` of them otherwise.
+template <long KC>
+double softmaxBlock(long first, long count, long classes, const double* scores, const std::vector<double>& labels,
+                    const std::vector<double>& weights, double* probabilities, std::vector<double>& exponentials,
+                    std::vector<double>& normalisers, bool& cacheable) {
+    const long K1 = KC > 0 ? KC : classes;
+    // Per row: the largest score m (the first of equal maxima; a NaN score never wins), the exponentials
+    // exp(s_k - m) and exp(-m), their sum z and ln z; p_k = exp(s_k - m) / z. An exponent below
+    // kUnderflow (exponential below 1e-304, nothing beside the largest term's 1) is taken as 0: the vector
+    // functions take values near and beyond the underflow one by one.
+    constexpr double kUnderflow = -700.0;
+    const long E = K1 + 1;
+    exponentials.resize(static_cast<std::size_t>(kBlockRows * E));
+    normalisers.resize(static_cast<std::size_t>(2 * kBlockRows));
+    double* largest = normalisers.data() + kBlockRows;
+    double L = 0.0;
+    for (long start = first; start < first + count; start += kBlockRows) {
+        const long rows = std::min(kBlockRows, first + count - start);
+        bool underflow = false;
+        for (long r = 0; r < rows; ++r) {
+            const double* s = scores + (start + r) * K1;
+            double m = K1 > 0 ? s[0] : 0.0;
+            for (long k = 1; k < K1; ++k) m = s[k] > m ? s[k] : m;
+            largest[r] = m;
+            double* e = exponentials.data() + r * E;
+            for (long k = 0; k < K1; ++k) {
+                const double a = s[k] - m;
+                underflow |= a < kUnderflow;
+                e[k] = std::max(a, kUnderflow);
+            }
+            underflow |= -m < kUnderflow;
+            e[K1] = std::max(-m, kUnderflow);
+        }
+        numerics::expInPlace(std::span(exponentials.data(), static_cast<std::size_t>(rows * E)));
+        if (underflow)
+            for (long r = 0; r < rows; ++r) {
+                const double* s = scores + (start + r) * K1;
+                double* e = exponentials.data() + r * E;
+                for (long k = 0; k < K1; ++k)
+                    if (s[k] - largest[r] < kUnderflow) e[k] = 0.0;
+                if (-largest[r] < kUnderflow) e[K1] = 0.0;
+            }
+        double* z = normalisers.data();
+        for (long r = 0; r < rows; ++r) {
+            const double* e = exponentials.data() + r * E;
+            z[r] = e[K1];
+            for (long k = 0; k < K1; ++k) z[r] += e[k];
+            double* p = probabilities + (start + r) * K1;
+            if (std::isnan(z[r]) || z[r] == 0.0) {
+                cacheable = false;
+            } else {
+                const double inverse = 1.0 / z[r];
+                for (long k = 0; k < K1; ++k) p[k] = e[k] * inverse;
+            }
+        }
+        // ln z in place.
+        numerics::logInPlace(std::span(z, static_cast<std::size_t>(rows)));
+        for (long r = 0; r < rows; ++r) {
+            const long i = start + r;
+            const long y = static_cast<long>(labels[static_cast<std::size_t>(i)]);
+            // The score of the row's own class (0 for the reference), read without a branch on the class.
+            const double own = K1 > 0 ? scores[i * K1 + std::clamp(y, 0L, K1 - 1)] : 0.0;
+            const double v = y >= 0 && y < K1 ? own : 0.0;
+            L -= weights[static_cast<std::size_t>(i)] * ((v - largest[r]) - z[r]);
+        }
+    }
+    return L;
+}
+
+}  // namespace
 
 bool OptimizationLogistic::cachedAt(const std::vector<double>& theta) const {
     return !m_cachedTheta.empty() && m_cachedTheta == theta &&
@@ -33,31 +120,137 @@ void OptimizationLogistic::probabilities(long i, const std::vector<double>& thet
     Utilities::normalize(p, z);
 }
 
-double OptimizationLogistic::objectiveFunction(const std::vector<double>& theta) {
+bool OptimizationLogistic::scoreOnLine(const std::vector<double>& theta) {
+    const long n = static_cast<long>(m_cls.size());
+    const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
+    const std::size_t count = theta.size();
+    if (m_lineBase.size() != count) return false;
+    // theta = base + t direction up to the rounding of theta itself.
+    double dd = 0.0, dx = 0.0;
+    for (std::size_t j = 0; j < count; ++j) {
+        dd += m_lineDirection[j] * m_lineDirection[j];
+        dx += m_lineDirection[j] * (theta[j] - m_lineBase[j]);
+    }
+    const double t = dd > 0 ? dx / dd : 0.0;
+    if (!std::isfinite(t)) return false;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double rounding = 4 * std::numeric_limits<double>::epsilon() *
+                                std::max({std::fabs(theta[j]), std::fabs(m_lineBase[j]), std::fabs(m_anchor.empty() ? 0.0 : m_anchor[j])});
+        if (!(std::fabs(theta[j] - (m_lineBase[j] + t * m_lineDirection[j])) <= rounding)) return false;
+    }
+    const long W = 2 * K1;
+    for (long i = 0; i < n; ++i)
+        for (long k = 0; k < K1; ++k)
+            m_scores[static_cast<std::size_t>(i * K1 + k)] =
+                m_lineScores[static_cast<std::size_t>(i * W + k)] + t * m_lineScores[static_cast<std::size_t>(i * W + K1 + k)];
+    return true;
+}
+
+double OptimizationLogistic::softmaxRows(long first, long count, bool& cacheable) {
+    const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
+    const auto block = [&]<long KC>() {
+        return softmaxBlock<KC>(first, count, K1, m_scores.data(), m_cls, m_weights, m_cachedProbabilities.data(),
+                                m_exponentials, m_normalisers, cacheable);
+    };
+    switch (K1) {
+    case 1: return block.operator()<1>();
+    case 2: return block.operator()<2>();
+    case 3: return block.operator()<3>();
+    default: return block.operator()<0>();
+    }
+}
+
+void OptimizationLogistic::addGradient(long first, long count, std::vector<double>& g) {
+    const long D = columns();
+    const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
+    if (count <= 0 || K1 == 0 || D == 0) return;
+    // Residuals w_i (p_ik - [y_i = k]), then their product with the rows.
+    m_work.resize(static_cast<std::size_t>(count * K1));
+    for (long r = 0; r < count; ++r) {
+        const long i = first + r;
+        const double w = m_weights[static_cast<std::size_t>(i)];
+        const double* p = m_cachedProbabilities.data() + i * K1;
+        double* e = m_work.data() + r * K1;
+        for (long k = 0; k < K1; ++k) e[k] = w * p[k];
+        const long y = static_cast<long>(m_cls[static_cast<std::size_t>(i)]);
+        if (y >= 0 && y < K1) e[y] -= w;
+    }
+    for (long k = 0; k < K1; ++k)
+        cblas_dgemv(CblasRowMajor, CblasTrans, static_cast<int>(count), static_cast<int>(D), 1.0,
+                    design() + first * stride(), stride(), m_work.data() + k, static_cast<int>(K1), 1.0, g.data() + k * D, 1);
+}
+
+double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
     const long D = columns();
     const long n = static_cast<long>(m_cls.size());
-    const auto K1 = static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
-    std::vector<double> s(K1);
+    const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
+    const std::size_t count = theta.size();
+    m_cachedTheta.clear();
+    m_gradientTheta.clear();
+    // Room taken once per fit (huge pages: fresh memory costs a fault per small page).
+    if (m_scores.size() != static_cast<std::size_t>(n * K1)) {
+        platform::assignHugePaged(m_cachedProbabilities, static_cast<std::size_t>(n * K1), 0.0);
+        platform::assignHugePaged(m_scores, static_cast<std::size_t>(n * K1), 0.0);
+    }
+    if (!designFits()) return std::numeric_limits<double>::quiet_NaN();
+    bool cacheable = true;
+    if (n == 0 || K1 == 0 || D == 0 || count < static_cast<std::size_t>(K1 * D)) {
+        std::fill(m_scores.begin(), m_scores.end(), 0.0);
+        const double L = softmaxRows(0, n, cacheable);
+        if (cacheable) m_cachedTheta = theta;
+        return L;
+    }
+    if (scoreOnLine(theta)) {
+        const double L = softmaxRows(0, n, cacheable);
+        if (cacheable) m_cachedTheta = theta;
+        return L;
+    }
+    // A pass over the data, block of rows by block of rows while each is in cache: the scores at theta
+    // and, when there is an anchor apart from theta, those of the direction from it; the probabilities;
+    // and the gradient, which the minimiser asks for next wherever the point is good enough.
+    std::vector<double> both(theta.begin(), theta.begin() + K1 * D);
+    const bool line = m_anchor.size() == count && m_anchor != theta;
+    if (line) {
+        both.resize(static_cast<std::size_t>(2 * K1 * D));
+        for (long j = 0; j < K1 * D; ++j) both[static_cast<std::size_t>(K1 * D + j)] = theta[static_cast<std::size_t>(j)] - m_anchor[static_cast<std::size_t>(j)];
+    }
+    const long W = line ? 2 * K1 : K1;
+    if (line && m_lineScores.size() != static_cast<std::size_t>(n * W))
+        platform::assignHugePaged(m_lineScores, static_cast<std::size_t>(n * W), 0.0);
+    double* out = line ? m_lineScores.data() : m_scores.data();
+    m_gradient.assign(count, 0.0);
+    double L = 0.0;
+    for (long first = 0; first < n; first += kPassRows) {
+        const long rows = std::min(kPassRows, n - first);
+        // One product of the block with each coefficient vector: the block is read from cache, and nothing
+        // is packed as a matrix product would.
+        std::fill(out + first * W, out + (first + rows) * W, 0.0);
+        for (long w = 0; w < W; ++w)
+            cblas_dgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(D), 1.0,
+                        design() + first * stride(), stride(), both.data() + w * D, 1, 0.0, out + first * W + w,
+                        static_cast<int>(W));
+        if (line)
+            for (long i = first; i < first + rows; ++i)
+                for (long k = 0; k < K1; ++k) m_scores[static_cast<std::size_t>(i * K1 + k)] = out[i * W + k];
+        L += softmaxRows(first, rows, cacheable);
+        if (cacheable) addGradient(first, rows, m_gradient);
+    }
+    if (line) {
+        m_lineBase.assign(theta.begin(), theta.end());
+        m_lineDirection.assign(count, 0.0);
+        std::copy(both.begin() + K1 * D, both.end(), m_lineDirection.begin());
+    } else {
+        m_lineBase.clear();
+    }
+    if (cacheable) m_cachedTheta = m_gradientTheta = theta;
+    return L;
+}
+
+double OptimizationLogistic::objectiveFunction(const std::vector<double>& theta) {
     // The row probabilities fall out of the same exponentials; they are kept for the gradient, which the
     // minimiser asks for at the point it evaluated last.
-    m_cachedTheta.clear();
-    m_cachedProbabilities.resize(static_cast<std::size_t>(n) * K1);
-    bool cacheable = true;
-    double L = 0.0;
-    for (long i = 0; i < n; ++i) {
-        const double m = scores(i, theta, D, s);
-        const long y = static_cast<long>(m_cls[static_cast<std::size_t>(i)]);
-        const double v = y < m_NumClasses - 1 ? s[static_cast<std::size_t>(y)] : 0.0;
-        double z = std::exp(-m);
-        double* p = m_cachedProbabilities.data() + static_cast<std::size_t>(i) * K1;
-        for (std::size_t k = 0; k < K1; ++k) z += p[k] = std::exp(s[k] - m);
-        L -= m_weights[static_cast<std::size_t>(i)] * ((v - m) - std::log(z));
-        if (std::isnan(z) || z == 0.0)
-            cacheable = false;
-        else
-            for (std::size_t k = 0; k < K1; ++k) p[k] /= z;
-    }
-    if (cacheable) m_cachedTheta = theta;
+    double L = evaluate(theta);
+    const long D = columns();
     const long first = m_Intercept ? 1 : 0;
     for (long k = 0; k + 1 < m_NumClasses; ++k)
         for (long l = first; l < D; ++l) L += m_Ridge * theta[static_cast<std::size_t>(k * D + l)] * theta[static_cast<std::size_t>(k * D + l)];
@@ -67,77 +260,125 @@ double OptimizationLogistic::objectiveFunction(const std::vector<double>& theta)
 std::vector<double> OptimizationLogistic::evaluateGradient(const std::vector<double>& theta) {
     const long D = columns();
     const long n = static_cast<long>(m_cls.size());
-    std::vector<double> g(theta.size(), 0.0);
-    const auto K1 = static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
-    std::vector<double> s(K1);
-    const bool cached = cachedAt(theta);
-    for (long i = 0; i < n; ++i) {
-        if (cached) {
-            const double* p = m_cachedProbabilities.data() + static_cast<std::size_t>(i) * K1;
-            std::copy(p, p + K1, s.begin());
-        } else {
-            probabilities(i, theta, D, s);
-        }
-        const double w = m_weights[static_cast<std::size_t>(i)];
-        const double* row = m_Data.A()[i];
-        for (long k = 0; k + 1 < m_NumClasses; ++k) {
-            const double f = w * s[static_cast<std::size_t>(k)];
-            double* block = g.data() + k * D;
-            for (long l = 0; l < D; ++l) block[l] += f * row[l];
-        }
-        const long y = static_cast<long>(m_cls[static_cast<std::size_t>(i)]);
-        if (y < m_NumClasses - 1) {
-            double* block = g.data() + y * D;
-            for (long l = 0; l < D; ++l) block[l] -= w * row[l];
-        }
+    const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
+    if (!designFits() || theta.size() < static_cast<std::size_t>(K1 * D))
+        return std::vector<double>(theta.size(), std::numeric_limits<double>::quiet_NaN());
+    std::vector<double> g;
+    rowProbabilities(theta);
+    if (cachedAt(theta) && m_gradientTheta == theta) {
+        g = m_gradient;
+    } else {
+        g.assign(theta.size(), 0.0);
+        for (long first = 0; first < n; first += kPassRows) addGradient(first, std::min(kPassRows, n - first), g);
     }
+    // The point the next line search starts from.
+    m_anchor = theta;
     const long first = m_Intercept ? 1 : 0;
     for (long k = 0; k + 1 < m_NumClasses; ++k)
         for (long l = first; l < D; ++l) g[static_cast<std::size_t>(k * D + l)] += 2.0 * m_Ridge * theta[static_cast<std::size_t>(k * D + l)];
     return g;
 }
 
-std::vector<double> OptimizationLogistic::rowProbabilities(const std::vector<double>& theta) const {
-    const long D = columns();
-    const long n = static_cast<long>(m_cls.size());
-    const auto K1 = static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
-    if (cachedAt(theta)) return m_cachedProbabilities;
-    std::vector<double> P(static_cast<std::size_t>(n) * K1), s(K1);
-    for (long i = 0; i < n; ++i) {
-        probabilities(i, theta, D, s);
-        std::copy(s.begin(), s.end(), P.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * K1));
+const std::vector<double>& OptimizationLogistic::rowProbabilities(const std::vector<double>& theta) {
+    if (!cachedAt(theta)) evaluate(theta);
+    if (!cachedAt(theta) && designFits()) {
+        // A normaliser that is NaN or zero: the row-by-row sums, whose normalisation reports it.
+        const long D = columns();
+        const long n = static_cast<long>(m_cls.size());
+        const auto K1 = static_cast<std::size_t>(m_NumClasses > 1 ? m_NumClasses - 1 : 0);
+        std::vector<double> s(K1);
+        for (long i = 0; i < n; ++i) {
+            probabilities(i, theta, D, s);
+            std::copy(s.begin(), s.end(), m_cachedProbabilities.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * K1));
+        }
     }
-    return P;
+    return m_cachedProbabilities;
 }
 
-// H v with H = sum_i w_i (diag(p_i) - p_i p_i') (x) x_i x_i' plus the ridge: for each row, u_k = x_i'v_k and
-// (H v)_k += w_i p_ik (u_k - sum_j p_ij u_j) x_i.
+// H v with H = sum_i w_i (diag(p_i) - p_i p_i') (x) x_i x_i' plus the ridge: u_ik = x_i'v_k for every row
+// (one matrix product), c_ik = w_i p_ik (u_ik - sum_j p_ij u_ij), and (H v)_k = sum_i c_ik x_i (another).
 std::vector<double> OptimizationLogistic::hessianTimes(const std::vector<double>& probabilities,
-                                                       const std::vector<double>& v) const {
+                                                       const std::vector<double>& v) {
     const long D = columns();
     const long n = static_cast<long>(m_cls.size());
     const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
-    std::vector<double> out(v.size(), 0.0), u(static_cast<std::size_t>(K1));
-    for (long i = 0; i < n; ++i) {
-        const double* row = m_Data.A()[i];
-        const double* p = probabilities.data() + i * K1;
-        double mean = 0.0;
-        for (long k = 0; k < K1; ++k) {
-            double x = 0.0;
-            for (long l = 0; l < D; ++l) x += row[l] * v[static_cast<std::size_t>(k * D + l)];
-            u[static_cast<std::size_t>(k)] = x;
-            mean += p[k] * x;
+    std::vector<double> out(v.size(), 0.0);
+    if (!designFits()) return std::vector<double>(v.size(), std::numeric_limits<double>::quiet_NaN());
+    if (n > 0 && K1 > 0 && D > 0) {
+        std::vector<double>& u = m_work;
+        u.resize(static_cast<std::size_t>(n * K1));
+        cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(n), static_cast<int>(K1),
+                    static_cast<int>(D), 1.0, design(), stride(), v.data(), static_cast<int>(D), 0.0,
+                    u.data(), static_cast<int>(K1));
+        for (long i = 0; i < n; ++i) {
+            const double* p = probabilities.data() + i * K1;
+            double* c = u.data() + i * K1;
+            double mean = 0.0;
+            for (long k = 0; k < K1; ++k) mean += p[k] * c[k];
+            const double w = m_weights[static_cast<std::size_t>(i)];
+            for (long k = 0; k < K1; ++k) c[k] = w * p[k] * (c[k] - mean);
         }
-        const double w = m_weights[static_cast<std::size_t>(i)];
-        for (long k = 0; k < K1; ++k) {
-            const double c = w * p[k] * (u[static_cast<std::size_t>(k)] - mean);
-            for (long l = 0; l < D; ++l) out[static_cast<std::size_t>(k * D + l)] += c * row[l];
-        }
+        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, static_cast<int>(K1), static_cast<int>(D),
+                    static_cast<int>(n), 1.0, u.data(), static_cast<int>(K1), design(), stride(), 0.0,
+                    out.data(), static_cast<int>(D));
     }
     const long first = m_Intercept ? 1 : 0;
     for (long k = 0; k < K1; ++k)
         for (long l = first; l < D; ++l) out[static_cast<std::size_t>(k * D + l)] += 2.0 * m_Ridge * v[static_cast<std::size_t>(k * D + l)];
     return out;
+}
+
+// Block (k, j) of H is sum_i c_ijk x_i x_i' with c = w_i p_ik ([k = j] - p_ij): on the diagonal c >= 0, off it
+// c <= 0, so each block is a rank update by rows scaled with sqrt(|c|), taken block of rows by block of rows.
+std::vector<double> OptimizationLogistic::hessian(const std::vector<double>& probabilities) const {
+    const long D = columns();
+    const long n = static_cast<long>(m_cls.size());
+    const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
+    const long count = D * K1;
+    // The rank updates need weights that are not negative; otherwise no matrix (the caller goes by products).
+    if (std::any_of(m_weights.begin(), m_weights.end(), [](double w) { return w < 0; })) return {};
+    std::vector<double> H(static_cast<std::size_t>(count * count), 0.0);
+    if (!designFits()) return std::vector<double>(H.size(), std::numeric_limits<double>::quiet_NaN());
+    if (n == 0 || D == 0) return H;
+    constexpr long kRows = 1024;
+    std::vector<double> scaled(static_cast<std::size_t>(kRows * D));
+    std::vector<std::vector<double>> blocks(static_cast<std::size_t>(K1 * K1));
+    for (auto& block : blocks) block.assign(static_cast<std::size_t>(D * D), 0.0);
+    const double* X = design();
+    const long stride = this->stride();
+    for (long first = 0; first < n; first += kRows) {
+        const long rows = std::min(kRows, n - first);
+        for (long k = 0; k < K1; ++k)
+            for (long j = k; j < K1; ++j) {
+                for (long r = 0; r < rows; ++r) {
+                    const long i = first + r;
+                    const double* p = probabilities.data() + i * K1;
+                    const double c = m_weights[static_cast<std::size_t>(i)] * p[k] * ((k == j ? 1.0 : 0.0) - p[j]);
+                    const double f = std::sqrt(std::fabs(c));
+                    const double* x = X + i * stride;
+                    double* y = scaled.data() + r * D;
+                    for (long l = 0; l < D; ++l) y[l] = f * x[l];
+                }
+                cblas_dsyrk(CblasRowMajor, CblasUpper, CblasTrans, static_cast<int>(D), static_cast<int>(rows),
+                            k == j ? 1.0 : -1.0, scaled.data(), static_cast<int>(D), 1.0,
+                            blocks[static_cast<std::size_t>(k * K1 + j)].data(), static_cast<int>(D));
+            }
+    }
+    for (long k = 0; k < K1; ++k)
+        for (long j = k; j < K1; ++j) {
+            const auto& block = blocks[static_cast<std::size_t>(k * K1 + j)];
+            for (long a = 0; a < D; ++a)
+                for (long b = a; b < D; ++b) {
+                    const double h = block[static_cast<std::size_t>(a * D + b)];
+                    for (const auto& [row, col] : {std::pair{k * D + a, j * D + b}, std::pair{k * D + b, j * D + a},
+                                                   std::pair{j * D + a, k * D + b}, std::pair{j * D + b, k * D + a}})
+                        H[static_cast<std::size_t>(row * count + col)] = h;
+                }
+        }
+    const long first = m_Intercept ? 1 : 0;
+    for (long k = 0; k < K1; ++k)
+        for (long l = first; l < D; ++l) H[static_cast<std::size_t>((k * D + l) * count + k * D + l)] += 2.0 * m_Ridge;
+    return H;
 }
 
 }  // namespace norvatek

@@ -7,6 +7,7 @@
 #include "classifiers/regression/Optimization.h"
 #include "matrix/Matrix.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace norvatek {
@@ -16,40 +17,44 @@ public:
     double objectiveFunction(const std::vector<double>& theta) override;
     std::vector<double> evaluateGradient(const std::vector<double>& theta) override;
     // For the Newton steps that finish a fit (the minimiser itself works without them): the probabilities
-    // of the K - 1 classes other than the reference for every row at theta (row by row), and the product
-    // of the objective's Hessian at that point with v, formed without the parameters-by-parameters matrix.
-    std::vector<double> rowProbabilities(const std::vector<double>& theta) const;
-    std::vector<double> hessianTimes(const std::vector<double>& probabilities, const std::vector<double>& v) const;
+    // of the K - 1 classes other than the reference for every row at theta (row by row; valid until the
+    // next evaluation), and the product of the objective's Hessian at that point with v, formed without the
+    // parameters-by-parameters matrix.
+    const std::vector<double>& rowProbabilities(const std::vector<double>& theta);
+    std::vector<double> hessianTimes(const std::vector<double>& probabilities, const std::vector<double>& v);
+    // The objective's whole Hessian at the point of `probabilities`, parameters by parameters, row-major:
+    // for the Newton steps where the parameters are few. Empty when a row weight is negative.
+    std::vector<double> hessian(const std::vector<double>& probabilities) const;
 
     void setInstanceWeights(const std::vector<double>& weights) {
         m_weights = weights;
-        m_cachedTheta.clear();
+        forget();
     }
     void setClassLabels(const std::vector<double>& labels) {
         m_cls = labels;
-        m_cachedTheta.clear();
+        forget();
     }
     const std::vector<double>& weights() const { return m_weights; }
     const std::vector<double>& cls() const { return m_cls; }
     void setM_Data(Matrix data) {
         m_Data = std::move(data);
-        m_cachedTheta.clear();
+        forget();
     }
     const Matrix& getM_Data() const { return m_Data; }
     void setM_Par(Matrix par) { m_Par = std::move(par); }
     void setM_NumPredictors(long predictors) {
         m_NumPredictors = predictors;
-        m_cachedTheta.clear();
+        forget();
     }
     void setM_ClassIndex(long classIndex) { m_ClassIndex = classIndex; }
     void setM_NumClasses(long classes) {
         m_NumClasses = classes;
-        m_cachedTheta.clear();
+        forget();
     }
     void setM_Ridge(double ridge) { m_Ridge = ridge; }
     void setM_Intercept(bool intercept) {
         m_Intercept = intercept;
-        m_cachedTheta.clear();
+        forget();
     }
     double getM_Ridge() const { return m_Ridge; }
 
@@ -58,6 +63,33 @@ private:
     double scores(long i, const std::vector<double>& theta, long D, std::vector<double>& s) const;
     // The probabilities of the K - 1 classes other than the reference for row i.
     void probabilities(long i, const std::vector<double>& theta, long D, std::vector<double>& p) const;
+    // The scores of every row at theta, then their probabilities into the cache; returns the negative
+    // log-likelihood without the ridge. Scores are linear in theta, and the line search tries several
+    // points on one line: a point on the line through the last two points scored by a pass over the data
+    // takes its scores from theirs, without one.
+    double evaluate(const std::vector<double>& theta);
+    // The scores at theta into m_scores when theta lies on the kept line.
+    bool scoreOnLine(const std::vector<double>& theta);
+    // The probabilities of `count` rows from `first` from their scores; returns their share of the
+    // negative log-likelihood; clears `cacheable` when a normaliser is NaN or 0.
+    double softmaxRows(long first, long count, bool& cacheable);
+    // Adds the unpenalised gradient's share of `count` rows from `first` (at the kept probabilities) to g.
+    void addGradient(long first, long count, std::vector<double>& g);
+    // Nothing kept is valid any more (the data or the model changed).
+    void forget() {
+        m_cachedTheta.clear();
+        m_gradientTheta.clear();
+        m_anchor.clear();
+        m_lineBase.clear();
+    }
+    // The design as one row-major block (its rows `stride` apart); the products need a row per label and
+    // at least the model's columns (otherwise every value is NaN, which the minimiser reports).
+    const double* design() const { return m_Data.A() ? m_Data.A()[0] : nullptr; }
+    int stride() const { return static_cast<int>(std::max(1L, m_Data.getColumnDimension())); }
+    bool designFits() const {
+        return m_cls.empty() || (m_Data.getRowDimension() >= static_cast<long>(m_cls.size()) &&
+                                 m_Data.getColumnDimension() >= columns());
+    }
     long columns() const { return m_Intercept ? m_NumPredictors + 1 : m_NumPredictors; }
     // Whether the kept row probabilities are those at theta.
     bool cachedAt(const std::vector<double>& theta) const;
@@ -74,6 +106,22 @@ private:
     // The point of the last objective evaluation (empty: none usable) and the row probabilities there.
     std::vector<double> m_cachedTheta;
     std::vector<double> m_cachedProbabilities;
+    // Work arrays kept from one evaluation to the next: n by K - 1 scores, the block's exponentials and
+    // normalisers, the residuals of the gradient and the products of the Hessian.
+    std::vector<double> m_scores;
+    std::vector<double> m_work;
+    // The last point whose gradient was asked for (empty: none); the line through the last point scored
+    // by a pass (its base) in the direction from the anchor then, and per row the scores of the base and of
+    // the direction.
+    std::vector<double> m_anchor;
+    std::vector<double> m_lineBase;
+    std::vector<double> m_lineDirection;
+    std::vector<double> m_lineScores;
+    // The unpenalised gradient at m_gradientTheta (empty: none), made in the pass that scored that point.
+    std::vector<double> m_gradientTheta;
+    std::vector<double> m_gradient;
+    std::vector<double> m_exponentials;
+    std::vector<double> m_normalisers;
 };
 
 }  // namespace norvatek

@@ -4,6 +4,8 @@
 #include "classifiers/regression/RegressionTestSupport.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "filters/NominalToBinary.h"
+#include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
 #include "platform/StatusLine.h"
@@ -147,14 +149,20 @@ TEST(OptimizationLogistic, ObjectiveAndGradient) {
     }
     // The Hessian's products (for the Newton steps that finish a fit): column j is the change of the
     // gradient along parameter j.
+    // The whole Hessian holds the same columns.
     const Values P = f.rowProbabilities(theta);
+    const Values H = f.hessian(P);
+    ASSERT_EQ(H.size(), theta.size() * theta.size());
     for (std::size_t j = 0; j < theta.size(); ++j) {
         Values e(theta.size(), 0.0), up = theta, down = theta;
         e[j] = 1.0;
         up[j] += 1e-6;
         down[j] -= 1e-6;
         const Values Hj = f.hessianTimes(P, e), gu = f.evaluateGradient(up), gd = f.evaluateGradient(down);
-        for (std::size_t i = 0; i < theta.size(); ++i) EXPECT_NEAR(Hj[i], (gu[i] - gd[i]) / 2e-6, 1e-6) << i << j;
+        for (std::size_t i = 0; i < theta.size(); ++i) {
+            EXPECT_NEAR(Hj[i], (gu[i] - gd[i]) / 2e-6, 1e-6) << i << j;
+            EXPECT_NEAR(H[i * theta.size() + j], Hj[i], 1e-12) << i << j;
+        }
     }
 
     // Two classes at 0: every probability 1/2; intercepts carry no ridge.
@@ -350,6 +358,96 @@ TEST(MultinomialLogisticRegression, OptionsWeightsAndMissingClasses) {
     EXPECT_EQ(alerts.count(), 1u);
     EXPECT_TRUE(alerts.contains("Optimization Error"));
     EXPECT_EQ(failed->toString(), std::string("Logistic Regression with ridge parameter of 0.000000\n: No model built yet."));
+}
+
+// 300 rows, four predictors, three classes and uneven weights: large enough that the objective works on
+// blocks of rows, small enough to fit in a moment.
+std::shared_ptr<InstancesDataset> wavyClasses() {
+    registerClasses();
+    AttributeList attributes;
+    for (int j = 0; j < 4; ++j) attributes.push_back(Attr::numeric("x" + std::to_string(j)));
+    attributes.push_back(Attr::nominal("class", {"c0", "c1", "c2"}));
+    auto data = InstancesDataset::create("wavy", std::move(attributes));
+    for (int i = 0; i < 300; ++i) {
+        Values row(5);
+        double score = 0.9 * std::sin(1.7 * i);
+        for (int j = 0; j < 4; ++j) {
+            row[static_cast<std::size_t>(j)] = std::sin((0.37 + 0.011 * j) * i + 1.3 * j) * (1.0 + j);
+            score += (j + 1.0) * row[static_cast<std::size_t>(j)] / (3.0 + 2.0 * j);
+        }
+        row[4] = score < -0.5 ? 0.0 : score > 0.5 ? 2.0 : 1.0;
+        data->add(*Instance::make(0.5 + (i % 7) * 0.25, row));
+    }
+    data->setClassIndex(4);
+    return data;
+}
+
+TEST(MultinomialLogisticRegression, SameAsTheRowByRowArithmetic) {
+    // Coefficients and log-likelihood of the fit when every score, probability and sum was formed row by
+    // row (before the objective worked on blocks of rows with matrix products and vector exponentials).
+    auto learner = logistic({});
+    learner->buildClassifier(*wavyClasses());
+    const Values before = {-0.22171677455679129, 0.88223529381403865, -1.0653030328007809, -0.99325735300021889,
+                           -1.478021951153371,   -0.93222304003847656, -1.6463241177518497, -0.95060117659925181,
+                           -1.7371638567000078,  -0.79607247791587976};
+    const Values par = learner->getm_Par().getRowPackedCopy();
+    ASSERT_EQ(par.size(), before.size());
+    for (std::size_t i = 0; i < par.size(); ++i) EXPECT_NEAR(par[i], before[i], 1e-9 * std::fabs(before[i])) << i;
+    EXPECT_NEAR(learner->getm_LL(), -282.70643019901871, 1e-13 * 282.7);
+    // The objective, its gradient and a Hessian product at one point of the five-row fixture.
+    auto f = logisticObjective(3, 0.3);
+    const Values theta = {0.3, -1.1, 0.7, -0.4, 2.0, 0.25};
+    EXPECT_NEAR(f.objectiveFunction(theta), 23.524855978889597, 1e-14 * 23.5);
+    expectNear(f.evaluateGradient(theta),
+               {-1.4012793407948267, -4.5802528604192769, 3.2812653696400629, 3.0322632612431524, 8.3847402154749293,
+                -1.8240051427544035},
+               1e-13);
+    expectNear(f.hessianTimes(f.rowProbabilities(theta), {1.0, -0.5, 0.25, 2.0, 0.0, -1.0}),
+               {-0.066103399821511311, -0.53350469885009311, 0.47613904576585819, 1.276220005942275,
+                1.0420869589679311, -1.2355178587458446},
+               1e-13);
+}
+
+TEST(MultinomialLogisticRegression, NumericRowsPreparedAsTheFiltersWould) {
+    // Numeric predictors without missing values skip the filters' row copies: the prepared data, the
+    // header and the means that fill later missing values are those of running the rows through both.
+    auto data = wavyClasses();
+    auto learner = logistic({});
+    learner->buildClassifier(*data);
+    NominalToBinary n2b;
+    n2b.setInputFormat(*data);
+    auto coded = Filter::useFilter(*data, n2b);
+    ASSERT_TRUE(coded);
+    ReplaceMissingValues rmv;
+    rmv.setInputFormat(*coded);
+    auto expected = Filter::useFilter(*coded, rmv);
+    ASSERT_TRUE(expected);
+    const auto prepared = learner->getTransformedData();
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->relationName(), expected->relationName());
+    EXPECT_EQ(prepared->classIndex(), expected->classIndex());
+    ASSERT_EQ(prepared->numAttributes(), expected->numAttributes());
+    for (long a = 0; a < prepared->numAttributes(); ++a)
+        EXPECT_EQ(prepared->attributeIndex(a)->name(), expected->attributeIndex(a)->name());
+    ASSERT_EQ(prepared->numInstances(), expected->numInstances());
+    for (long i = 0; i < prepared->numInstances(); ++i) {
+        EXPECT_EQ(prepared->instance(i)->weight(), expected->instance(i)->weight()) << i;
+        EXPECT_EQ(prepared->instance(i)->toDoubleArray(), expected->instance(i)->toDoubleArray()) << i;
+        EXPECT_EQ(prepared->instance(i)->dataset(), prepared.get());
+    }
+    // A missing value is filled with the weighted mean of its column.
+    auto row = data->instance(5)->copy();
+    row->setValue(2, kNaN);
+    const auto filled = learner->distributionForInstance(*row);
+    rmv.input(*row);
+    rmv.batchFinished();
+    const auto mean = rmv.output();
+    ASSERT_TRUE(filled && mean);
+    mean->setDataset(data.get());
+    expectNear(*filled, *learner->distributionForInstance(*mean), 1e-15);
+    // The caller's rows stay its own.
+    data->instance(0)->setValue(0, 99.0);
+    EXPECT_NE(prepared->instance(0)->valueIndex(0), 99.0);
 }
 
 }  // namespace
