@@ -6,6 +6,7 @@
 // rank-deficient least squares of the solver back end run on it.
 
 #include <functional>
+#include <vector>
 
 #include "numerics/NumVector.h"
 #include "numerics/zoridMatrix.h"
@@ -47,6 +48,13 @@ struct Fitsvd {
 
     // Fills ma, a, covar and chisq.
     void fit();
+
+    // The coefficients that fit() gives for the basis values already laid out column after column in
+    // `columns` (ndat rows, ma columns, every sig 1), without the covariance and the residual sum: the one
+    // solve of a caller that reads nothing else skips their passes and every copy of the design, which
+    // is scaled and factorised in place.
+    static NumVector<double> coefficientsOfColumns(std::vector<double>& columns, long ndat, long ma,
+                                                   const NumVector<double>& b, double tol);
 
 private:
     NumVector<double> basisAt(long i) const;

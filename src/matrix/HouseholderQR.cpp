@@ -28,16 +28,10 @@ constexpr long kTile = 32;
 // the upper triangle, the reflectors below it, their factors in tau. The copy runs in cache-sized tiles;
 // adding 0 makes a negative zero positive, so that a zero leading element gets the reflection sign the
 // comparison `>= 0` gives it.
-template <typename At>
-void factorise(At at, long row, long col, std::vector<double>& work, std::vector<double>& tau) {
-    if (col < 1 || row < col) numericsFail(kNotTall);
+// The factorisation of the column-major row x col matrix in work, in place (its entries already made
+// positive where they are zero).
+void factoriseColumnMajor(long row, long col, std::vector<double>& work, std::vector<double>& tau) {
     const int m = static_cast<int>(row), n = static_cast<int>(col);
-    platform::assignHugePaged(work, static_cast<std::size_t>(m) * n, 0.0);
-    for (long i0 = 0; i0 < row; i0 += kTile)
-        for (long j0 = 0; j0 < col; j0 += kTile)
-            for (long i = i0; i < std::min(i0 + kTile, row); ++i)
-                for (long j = j0; j < std::min(j0 + kTile, col); ++j)
-                    work[static_cast<std::size_t>(j) * m + i] = at(i, j) + 0.0;
     tau.assign(n, 0.0);
     int info = 0;
     int lwork = -1;
@@ -49,12 +43,33 @@ void factorise(At at, long row, long col, std::vector<double>& work, std::vector
     if (info != 0) numericsFail(kLapackFailed);
 }
 
+template <typename At>
+void factorise(At at, long row, long col, std::vector<double>& work, std::vector<double>& tau) {
+    if (col < 1 || row < col) numericsFail(kNotTall);
+    const int m = static_cast<int>(row), n = static_cast<int>(col);
+    platform::assignHugePaged(work, static_cast<std::size_t>(m) * n, 0.0);
+    for (long i0 = 0; i0 < row; i0 += kTile)
+        for (long j0 = 0; j0 < col; j0 += kTile)
+            for (long i = i0; i < std::min(i0 + kTile, row); ++i)
+                for (long j = j0; j < std::min(j0 + kTile, col); ++j)
+                    work[static_cast<std::size_t>(j) * m + i] = at(i, j) + 0.0;
+    factoriseColumnMajor(row, col, work, tau);
+}
+
+// As factorise, on a matrix already laid out column by column in `columns` (m x n).
+void factoriseInPlace(std::vector<double>& columns, long row, long col, std::vector<double>& tau) {
+    if (col < 1 || row < col || static_cast<long>(columns.size()) < row * col) numericsFail(kNotTall);
+    for (double& value : columns) value += 0.0;
+    factoriseColumnMajor(row, col, columns, tau);
+}
+
 }  // namespace
 
-ReducedLeastSquares reduceLeastSquares(const zoridMatrix<double>& a, const NumVector<double>& b) {
-    const long m = a.nrows(), n = a.ncols();
-    std::vector<double> work, tau;
-    factorise([&](long i, long j) { return a[i][j]; }, m, n, work, tau);
+namespace {
+
+// R and Q' b from the factorisation of an m x n matrix left in work and tau.
+ReducedLeastSquares reducedFrom(const std::vector<double>& work, const std::vector<double>& tau, long m, long n,
+                                const NumVector<double>& b) {
     ReducedLeastSquares out{zoridMatrix<double>(n, n, 0.0), NumVector<double>(n)};
     for (long i = 0; i < n; ++i)
         for (long j = i; j < n; ++j) out.r[i][j] = work[static_cast<std::size_t>(j) * m + i];
@@ -70,6 +85,22 @@ ReducedLeastSquares reduceLeastSquares(const zoridMatrix<double>& a, const NumVe
     }
     for (long i = 0; i < n; ++i) out.c[i] = qtb[i];
     return out;
+}
+
+}  // namespace
+
+ReducedLeastSquares reduceLeastSquares(const zoridMatrix<double>& a, const NumVector<double>& b) {
+    const long m = a.nrows(), n = a.ncols();
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, m, n, work, tau);
+    return reducedFrom(work, tau, m, n, b);
+}
+
+ReducedLeastSquares reduceLeastSquaresOfColumns(std::vector<double>& columns, long m, long n,
+                                                const NumVector<double>& b) {
+    std::vector<double> tau;
+    factoriseInPlace(columns, m, n, tau);
+    return reducedFrom(columns, tau, m, n, b);
 }
 
 namespace {

@@ -40,5 +40,9 @@ struct ReducedLeastSquares {
     NumVector<double> c;    // n values
 };
 ReducedLeastSquares reduceLeastSquares(const zoridMatrix<double>& a, const NumVector<double>& b);
+// The same of an m x n matrix given column after column in `columns`, which the factorisation overwrites
+// (no copy of the matrix is made).
+ReducedLeastSquares reduceLeastSquaresOfColumns(std::vector<double>& columns, long m, long n,
+                                                const NumVector<double>& b);
 
 }  // namespace norvatek

@@ -14,6 +14,7 @@
 #include "numerics/NumericsError.h"
 #include "numerics/QRdcmp.h"
 #include "platform/Alert.h"
+#include "platform/Memory.h"
 
 namespace norvatek {
 
@@ -80,17 +81,19 @@ void ZoridStatLinearAlgebra::ridgeSolve(const double* const* data, const std::ve
     // The ridge system (X'X + ridge I) b = X'y is the least-squares problem of X stacked on sqrt(ridge) I
     // with y stacked on zeros; solving that by SVD avoids squaring the condition of X.
     const long extra = ridge > 0.0 ? col : 0;
-    zoridMatrix<double> X(row + extra, col, 0.0);
-    NumVector<double> y(row + extra, 0.0);
+    const long m = row + extra;
+    // Every weight 1, and only the coefficients are read: the stacked matrix is laid out column after
+    // column, as the factorisation takes it, and solved in place.
+    std::vector<double> columns;
+    platform::assignHugePaged(columns, static_cast<std::size_t>(m * col), 0.0);
+    NumVector<double> y(m, 0.0);
     for (long i = 0; i < row; ++i) {
-        for (long j = 0; j < col; ++j) X[i][j] = data[i][j];
+        for (long j = 0; j < col; ++j) columns[static_cast<std::size_t>(j * m + i)] = data[i][j];
         y[i] = rightSide[i];
     }
-    for (long j = 0; j < extra; ++j) X[row + j][j] = std::sqrt(ridge);
-    const NumVector<double> sig(row + extra, 1.0);
-    Fitsvd fit(X, y, sig, identityBasis, 1e-5);
-    fit.fit();
-    for (long j = 0; j < fit.ma; ++j) solution[j] = fit.a[j];
+    for (long j = 0; j < extra; ++j) columns[static_cast<std::size_t>(j * m + row + j)] = std::sqrt(ridge);
+    const NumVector<double> a = Fitsvd::coefficientsOfColumns(columns, m, col, y, 1e-5);
+    for (long j = 0; j < a.count(); ++j) solution[j] = a[j];
 }
 
 void ZoridStatLinearAlgebra::findInverseGaussJordan(zoridMatrix<double>& a, long n) const {

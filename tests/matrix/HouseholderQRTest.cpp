@@ -1,4 +1,5 @@
 #include "matrix/HouseholderQR.h"
+#include "matrix/Fitsvd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,5 +78,47 @@ TEST(HouseholderQR, LargeSquareFactorsMatchTheTextbookRoutineSignForSign) {
         textbook.solve(bv, x);
         const auto solved = ours.solve(b);
         for (long i = 0; i < n; ++i) EXPECT_NEAR(solved[i], x[i], 1e-10 * std::max(1.0, std::fabs(x[i])));
+    }
+}
+
+// The ridge solve lays its design out column after column and solves it in place; the numbers are those of
+// the whole fit (copied basis rows, row-major design) to the last bit, on the reduced path (long designs),
+// the direct path (short ones), a design with a repeated column and one with a zero column.
+TEST(HouseholderQR, SolveOfColumnsEqualsTheFitBitForBit) {
+    struct Case {
+        long rows, cols;
+        int repeated;  // a column that copies column 0, or -1
+        int zero;      // a column of zeros, or -1
+    };
+    for (const Case& c : {Case{3000, 4, -1, -1}, Case{3000, 4, 2, -1}, Case{2500, 3, -1, 1}, Case{60, 3, -1, -1},
+                          Case{900, 5, 4, -1}}) {
+        SCOPED_TRACE(c.rows);
+        zoridMatrix<double> x(c.rows, c.cols);
+        NumVector<double> y(c.rows);
+        for (long i = 0; i < c.rows; ++i) {
+            for (long j = 0; j < c.cols; ++j) x[i][j] = 10.0 * std::sin(0.37 * (j + 1) * i + j) + j;
+            if (c.repeated >= 0) x[i][c.repeated] = x[i][0];
+            if (c.zero >= 0) x[i][c.zero] = 0.0;
+            y[i] = 3.0 * std::sin(0.7 * i) + 0.5 * x[i][0] - 0.25 * x[i][c.cols - 1];
+        }
+        const NumVector<double> sig(c.rows, 1.0);
+        Fitsvd fit(x, y, sig, identityBasis, 1e-5);
+        fit.fit();
+        std::vector<double> columns(static_cast<std::size_t>(c.rows * c.cols));
+        for (long i = 0; i < c.rows; ++i)
+            for (long j = 0; j < c.cols; ++j) columns[static_cast<std::size_t>(j * c.rows + i)] = x[i][j];
+        const NumVector<double> a = Fitsvd::coefficientsOfColumns(columns, c.rows, c.cols, y, 1e-5);
+        ASSERT_EQ(a.count(), fit.ma);
+        for (long j = 0; j < fit.ma; ++j) EXPECT_EQ(a[j], fit.a[j]) << j;
+
+        std::vector<double> again(static_cast<std::size_t>(c.rows * c.cols));
+        for (long i = 0; i < c.rows; ++i)
+            for (long j = 0; j < c.cols; ++j) again[static_cast<std::size_t>(j * c.rows + i)] = x[i][j];
+        const ReducedLeastSquares whole = reduceLeastSquares(x, y);
+        const ReducedLeastSquares inPlace = reduceLeastSquaresOfColumns(again, c.rows, c.cols, y);
+        for (long i = 0; i < c.cols; ++i) {
+            EXPECT_EQ(inPlace.c[i], whole.c[i]);
+            for (long j = 0; j < c.cols; ++j) EXPECT_EQ(inPlace.r[i][j], whole.r[i][j]);
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "matrix/ZoridStatLinearAlgebra.h"
 #include "platform/Alert.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -18,6 +19,12 @@ void LinearRidgeRegression::linearRegression(const Matrix& X, const Matrix& y,
     const long cols = X.getColumnDimension();
     if (static_cast<long>(weights.size()) < rows) {
         platform::alert(regressionmsg::kRidgeError, regressionmsg::kIncorrectWeights);
+        return;
+    }
+    // Rows of weight 1 are their own weighted rows (a product with sqrt(1) = 1 changes no value): the
+    // weighted copy is made only when some weight differs.
+    if (std::all_of(weights.begin(), weights.begin() + rows, [](double w) { return w == 1.0; })) {
+        calculate(X, y, ridge);
         return;
     }
     Matrix weightedX(rows, cols);
