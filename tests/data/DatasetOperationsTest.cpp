@@ -314,6 +314,35 @@ TEST(DatasetOperations, Folds) {
     EXPECT_TRUE(alerts.contains(kData, "Fold number 4 is outside the 3 folds!"));
 }
 
+// The rows of a fold are copies of their own (made together): they keep their weights, name the fold, can
+// be changed without touching the source, and stay whole after the source and their fold mates are gone.
+TEST(DatasetOperations, FoldRowsAreCopiesOfTheirOwn) {
+    auto ds = numbers({10, 11, 12, 13, 14, 15, 16}, {1, 0.5, 2, 1, 0, 1, 3});
+    ds->setClassIndex(1);
+    auto train = ds->trainCV(3, 1);
+    auto test = ds->testCV(3, 1);
+    EXPECT_EQ(column1(*train), (V{10, 11, 12, 15, 16}));
+    EXPECT_EQ(column1(*test), (V{13, 14}));
+    V weights;
+    for (const auto& row : train->enumerateInstances()) {
+        weights.push_back(row->weight());
+        EXPECT_EQ(row->dataset(), train.get());
+    }
+    EXPECT_EQ(weights, (V{1, 0.5, 2, 1, 3}));
+    train->instance(0)->setValue(1, -1);
+    test->instance(1)->setWeight(7);
+    EXPECT_EQ(column1(*ds), (V{10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(ds->instance(4)->weight(), 0);
+
+    const auto kept = train->instance(4);
+    ds.reset();
+    train.reset();
+    EXPECT_EQ(kept->valueIndex(1), 16);
+    kept->setValue(1, 17);  // written where the copy lives
+    EXPECT_EQ(V(kept->toDoubleArray()), (V{6, 17}));
+    EXPECT_EQ(test->instance(1)->weight(), 7);
+}
+
 TEST(DatasetOperations, StratifyGroupsClassesThenSteps) {
     auto ds = column(Attr::nominal("c", {"a", "b"}), {0, 1, 0, 1, 0, 1, NAN});
     ds->setClassIndex(1);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <random>
@@ -203,8 +205,9 @@ TEST(Instance, RowText) {
 }
 
 // Every number's text reads back to the same double, and it is the six-decimal text whenever that one
-// does: checked over values of every scale, rounded to every number of decimals, and near the edges where
-// the writer changes its way of writing (powers of ten, 1e9, a millionth).
+// does (the general formatter's shortest text otherwise): checked over values of every scale, rounded to
+// every number of decimals, and near the edges where the writer changes its way of writing (powers of ten,
+// 1e9, a millionth).
 TEST(Instance, NumberTextReadsBackAndKeepsTheSixDecimalText) {
     std::vector<double> values = {0.1,  -0.1, 0.5,     1e-6,       9.999995e-7, 0.0000005, 999999999.9999995,
                                   1e9,  -1e9, 1e9 - 1, 123456789., 1e8,         1e15,      1e20,
@@ -229,6 +232,9 @@ TEST(Instance, NumberTextReadsBackAndKeepsTheSixDecimalText) {
         std::from_chars(six.data(), six.data() + six.size(), sixBack);
         if (sixBack == v) {
             ASSERT_EQ(text, six) << "value " << v;
+        } else {
+            // Otherwise it is the general formatter's shortest text.
+            ASSERT_EQ(text, fmt::format("{}", v)) << "value " << v;
         }
     }
 }

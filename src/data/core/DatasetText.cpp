@@ -57,11 +57,9 @@ void appendExactNumberText(std::string& out, double value) {
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
         const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
         if (text.find('e') == std::string_view::npos) {
-            const auto dot = text.find('.');
-            if (dot == std::string_view::npos || text.size() - dot - 1 <= 6)
-                out += text;
-            else
-                fmt::format_to(std::back_inserter(out), "{}", value);
+            // With more decimals it is also the text of the general formatter (the same shortest digits,
+            // written without an exponent below 1e16), so it is not made a second time.
+            out += text;
             return;
         }
     }
@@ -167,6 +165,17 @@ std::string Instance::toString() const {
     std::string out;
     appendText(out);
     return out;
+}
+
+void Instance::appendTextIndex(std::string& out, long position) const {
+    const double value = valueIndex(position);
+    if (isMissingValue(value)) {
+        out += '?';
+    } else if (!m_Dataset || m_Dataset->attributeIndex(position)->type() == AttributeProperties::NUMERIC) {
+        appendExactNumberText(out, value);
+    } else {
+        out += toStringIndex(position).value_or("?");
+    }
 }
 
 std::optional<std::string> Instance::toStringIndex(long position) const {

@@ -132,6 +132,9 @@ public:
     // One value: "?" when missing, a number with six decimals at most, or the quoted label, string, date
     // or nested rows; alert and nothing for an attribute of unknown kind.
     std::optional<std::string> toStringIndex(long position) const;
+    // toStringIndex(position) appended to `out` ("?" where it gives none), without a text of its own for a
+    // number.
+    void appendTextIndex(std::string& out, long position) const;
     std::optional<std::string> toString(const AttributeProperties& attribute) const {
         return toStringIndex(attributeIndexOf(attribute));
     }

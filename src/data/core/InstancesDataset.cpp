@@ -1,6 +1,7 @@
 #include "data/core/InstancesDataset.h"
 
 #include "data/Messages.h"
+#include "data/io/RowBlocks.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
@@ -359,8 +360,32 @@ void InstancesDataset::compactify() {
 }
 
 void InstancesDataset::copyInstances(long from, InstancesDataset& dest, long num) const {
-    for (long i = from; i < from + num && i < numInstances(); ++i)
-        if (i >= 0 && m_Instances[at(i)]) dest.add(*m_Instances[at(i)]);
+    // The copies are made in one block that holds their values too (as the loaders make their rows): two
+    // allocations in all instead of two per row, which is most of the cost of a fold or a shuffled copy.
+    // Each copy is a row of its own, exactly as add makes it; the block lives as long as one of them.
+    const long first = std::max(from, 0L);
+    const long end = std::min(from + num, numInstances());
+    std::vector<const Instance*> sources;
+    sources.reserve(at(std::max(end - first, 0L)));
+    for (long i = first; i < end; ++i) {
+        const Instance* row = m_Instances[at(i)].get();
+        if (row && dest.fitsHeader(*row)) sources.push_back(row);
+    }
+    if (sources.empty()) return;
+    const std::size_t width = at(dest.numAttributes());
+    ValueStore values(sources.size() * width);
+    std::vector<std::pair<std::size_t, double>> weights;
+    for (std::size_t r = 0; r < sources.size(); ++r) {
+        const auto& row = sources[r]->toDoubleArray();
+        std::copy(row.begin(), row.end(), values.begin() + static_cast<std::ptrdiff_t>(r * width));
+        if (!(sources[r]->weight() == 1.0)) weights.emplace_back(r, sources[r]->weight());
+    }
+    const auto block = RowBlock::make(std::move(values), sources.size(), width, weights);
+    dest.m_Instances.reserve(dest.m_Instances.size() + sources.size());
+    for (auto& row : block->rows) {
+        row.setDataset(&dest);
+        dest.m_Instances.push_back(std::shared_ptr<Instance>(block, &row));
+    }
 }
 
 void InstancesDataset::deleteWithMissingIndex(long attributeIndex) {
