@@ -1,12 +1,13 @@
 #!/bin/sh
-# Times modelwindows_regression_output_bench here and the same work in R in one run (best of three for R):
-# lm in 10-fold cross-validation on 10^5 x 5, each held-out row's prediction line formatted (row number,
-# actual, predicted, error) and the lines joined into one report text.
+# Times modelwindows_regression_output_bench here and the same work in R in one run (best of three for R),
+# and prints the ratio ours / R: lm in 10-fold cross-validation on 10^5 x 5, each held-out row's prediction
+# line formatted (row number, actual, predicted, error) and the lines joined into one report text.
 # Usage: bench/modelwindows_regression_output_peer.sh <path to modelwindows_regression_output_bench>
 set -eu
 BENCH=${1:?usage: modelwindows_regression_output_peer.sh <path to modelwindows_regression_output_bench>}
-"$BENCH" --benchmark_format=console 2>/dev/null | grep BM_
-Rscript - <<'R'
+ours=$("$BENCH" --benchmark_format=console 2>/dev/null | grep BM_)
+echo "$ours"
+peer=$(Rscript - <<'R'
 n <- 1e5; k <- 5
 i <- 0:(n - 1)
 X <- sapply(0:(k - 1), function(j) 10 * sin((0.37 + 0.11 * j) * i + 1.3 * j) + j)
@@ -24,5 +25,8 @@ run <- function() {
   paste(lines, collapse = "\n")
 }
 best <- function(f) min(sapply(1:3, function(r) system.time(f())["elapsed"])) * 1000
-cat(sprintf("R lm 10-fold CV 1e5 x 5 with prediction lines: %8.1f ms\n", best(run)))
+cat(sprintf("%.1f\n", best(run)))
 R
+)
+echo "R lm 10-fold CV 1e5 x 5 with prediction lines: $peer ms"
+echo "$ours" | awk -v peer="$peer" '{ for (i = 1; i < NF; ++i) if ($(i + 1) == "ms") { printf "ratio ours / R: %.2f\n", $i / peer; exit } }'

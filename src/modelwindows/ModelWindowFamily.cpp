@@ -433,7 +433,16 @@ std::string ModelWindowFamily::today() const {
 }
 
 void ModelWindowFamily::displayOutputAndLog(const std::string& text) {
-    std::string composed = fmt::sprintf(msg::kOutputHeader, today()) + text;  // a copy: text may be the buffer
+    const std::string header = fmt::sprintf(msg::kOutputHeader, today());
+    std::string composed;
+    if (&text == &m_outputResults) {
+        // The run's own report is taken over instead of copied (the buffer is replaced below); a long
+        // report then costs no second copy.
+        composed = std::move(m_outputResults);
+        composed.insert(0, header);
+    } else {
+        composed = header + text;
+    }
     clearOutput();
     ControlState& view = m_controls[m_names.output];
     view.text = std::move(composed);

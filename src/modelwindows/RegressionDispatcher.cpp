@@ -328,7 +328,7 @@ bool DynamicRegressionAnalysisController::runHarnessModel(const std::string& mod
     }
     // An evaluation that gave no report has failed (the harness said why).
     if (report.empty()) return false;
-    outputResultsBuffer() = report;
+    outputResultsBuffer() = std::move(report);
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "classifiers/framework/Messages.h"
 #include "data/core/InstancesDataset.h"
-#include "data/core/Utilities.h"
 #include "platform/Alert.h"
 
 #include <algorithm>
@@ -215,13 +214,16 @@ void Evaluation::setNumericPriorsFromBuffer() {
                        : 0;
     double precision = 0.01;
     if (n > 1) {
-        const std::span<const double> values(m_TrainClassVals_->data(), static_cast<std::size_t>(n));
-        const std::vector<long> order = Utilities::sort(values);
-        double last = values[static_cast<std::size_t>(order[0])];
+        // The values in ascending order, missing ones last (the positions of equal values do not matter
+        // here, so the values themselves are sorted).
+        std::vector<double> sorted(m_TrainClassVals_->begin(), m_TrainClassVals_->begin() + n);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
+        double last = sorted[0];
         double deltaSum = 0.0;
         long distinct = 0;
         for (long i = 1; i < n; ++i) {
-            const double current = values[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+            const double current = sorted[static_cast<std::size_t>(i)];
             if (current != last) {
                 deltaSum += current - last;
                 last = current;

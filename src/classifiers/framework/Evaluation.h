@@ -345,6 +345,16 @@ public:
     static const std::vector<std::string>& builtInMetricNames();
 
 protected:
+    // What evaluateModelOnceAndRecordPrediction and predictionText do, with the learner's copy of the row
+    // (class hidden) made in `hidden`, which a caller keeps from row to row, and the listed attributes
+    // worked out once (the attributes of the range other than the class, in order).
+    double evaluateModelOnceAndRecordPrediction(AbstractClassifier& classifier, const Instance& row,
+                                                Instance& hidden);
+    static void appendPredictionText(std::string& text, AbstractClassifier& classifier, const Instance& row,
+                                     Instance& hidden, long instNum, const std::vector<long>& attributes,
+                                     bool printDistribution);
+    static std::vector<long> listedAttributes(const Range* range, long numAttributes, long classIndex);
+
     std::optional<std::string> runDriver(AbstractClassifier& classifier,
                                          std::shared_ptr<InstancesDataset> data,
                                          const std::vector<std::string>& options);

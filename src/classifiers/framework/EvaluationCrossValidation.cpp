@@ -4,9 +4,11 @@
 #include "data/core/InstancesDataset.h"
 #include "data/options/Range.h"
 #include "platform/Alert.h"
+#include "platform/Memory.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -16,51 +18,83 @@ namespace {
 // Rows between two polls of the stop request.
 constexpr long kRowsPerPoll = 1000;
 
-// A copy of the row that points at the row's dataset and has no class value: what the learner sees.
-std::shared_ptr<Instance> hiddenClassCopy(const Instance& row) {
-    auto copy = row.copy();
-    copy->setDataset(row.dataset());
-    copy->setClassMissing();
-    return copy;
+// Room for `more` characters after the text, growing at least twofold as appending would: a listing
+// whose size is foreseen takes one allocation instead of one per doubling.
+void reserveMore(std::string& text, double more) {
+    const auto needed = text.size() + static_cast<std::size_t>(std::max(more, 0.0));
+    if (needed <= text.capacity()) return;
+    text.reserve(std::max(needed, 2 * text.capacity()));
+    // The room not yet written is taken in huge pages (a listing of 10^5 lines is some 14 MB).
+    platform::adviseHugePages(text.data() + text.size(), text.capacity() - text.size());
+}
+
+// A copy of the row that points at the row's dataset and has no class value: what the learner sees. It is
+// made in `hidden` (its values are written in place when the length stays).
+void hideClass(const Instance& row, Instance& hidden) {
+    hidden.instance(row);
+    hidden.setDataset(row.dataset());
+    hidden.setClassMissing();
 }
 
 }  // namespace
 
 double Evaluation::evaluateModelOnceClassifier(AbstractClassifier& classifier, const Instance& row) {
-    const auto hidden = hiddenClassCopy(row);
+    Instance hidden;
+    hideClass(row, hidden);
     if (!m_ClassIsNominal_) {
-        const double predicted = classifier.classifyInstance(*hidden);
+        const double predicted = classifier.classifyInstance(hidden);
         updateStatsForPredictor(predicted, row);
         return predicted;
     }
     // A learner that gives no distribution leaves the row unclassified.
-    const auto distribution = classifier.distributionForInstance(*hidden).value_or(std::vector<double>{});
+    const auto distribution = classifier.distributionForInstance(hidden).value_or(std::vector<double>{});
     return evaluateModelOnceArray(distribution, row);
 }
 
 double Evaluation::evaluateModelOnceAndRecordPrediction(AbstractClassifier& classifier, const Instance& row) {
-    const auto hidden = hiddenClassCopy(row);
+    Instance hidden;
+    return evaluateModelOnceAndRecordPrediction(classifier, row, hidden);
+}
+
+double Evaluation::evaluateModelOnceAndRecordPrediction(AbstractClassifier& classifier, const Instance& row,
+                                                        Instance& hidden) {
+    hideClass(row, hidden);
     if (!m_ClassIsNominal_) {
-        const double predicted = classifier.classifyInstance(*hidden);
+        const double predicted = classifier.classifyInstance(hidden);
         updateStatsForPredictor(predicted, row);
         return predicted;
     }
-    const auto distribution = classifier.distributionForInstance(*hidden).value_or(std::vector<double>{});
+    const auto distribution = classifier.distributionForInstance(hidden).value_or(std::vector<double>{});
     return evaluateModelOnceAndRecordPredictionArray(distribution, row);
 }
 
 std::vector<double> Evaluation::evaluateModelClassifier(AbstractClassifier& classifier,
                                                         const InstancesDataset& data, std::string* output) {
     std::vector<double> predictions;
-    predictions.reserve(static_cast<std::size_t>(data.numInstances()));
-    // The "first-last" attribute range of the listing lines.
-    Range allAttributes("first-last");
+    const auto rows = static_cast<std::size_t>(data.numInstances());
+    predictions.reserve(rows);
+    // The "first-last" attribute range of the listing lines, resolved once for rows of the same shape.
+    const Range allAttributes("first-last");
+    std::vector<long> listed;
+    long listedWidth = -1, listedClass = -1;
+    Instance hidden;
     long n = 0;
     for (const auto& row : data.enumerateInstances()) {
         if (n % kRowsPerPoll == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
-        predictions.push_back(evaluateModelOnceAndRecordPrediction(classifier, *row));
+        predictions.push_back(evaluateModelOnceAndRecordPrediction(classifier, *row, hidden));
         // Lines nobody reads are not made (each would classify the row again).
-        if (output) *output += predictionText(classifier, *row, n, &allAttributes, true);
+        if (output) {
+            const long width = row->numAttributes(), classIndex = row->classIndex();
+            if (n == 0 || width != listedWidth || classIndex != listedClass) {
+                listed = listedAttributes(&allAttributes, width, classIndex);
+                listedWidth = width;
+                listedClass = classIndex;
+            }
+            const std::size_t before = output->size();
+            appendPredictionText(*output, classifier, *row, hidden, n, listed, true);
+            // The first line tells about how long the others are.
+            if (n == 0) reserveMore(*output, 1.25 * static_cast<double>((output->size() - before) * rows));
+        }
         ++n;
     }
     return predictions;
@@ -82,6 +116,7 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
     shuffled->randomize();
     const auto classAttribute = shuffled->classAttribute();
     if (classAttribute && classAttribute->isNominal()) shuffled->stratify(numFolds);
+    const std::size_t listingStart = output ? output->size() : 0;
     for (long fold = 0; fold < numFolds; ++fold) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
         platform::setMessage(
@@ -90,6 +125,10 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
             *output += platform::stringWithFormat("\nFold Number: %ld\n", fold);
             *output += "========================================\n";
         }
+        // After the first fold, room for the listing of all the others.
+        if (output && fold == 1)
+            reserveMore(*output, 1.1 * static_cast<double>(output->size() - listingStart) *
+                                     static_cast<double>(numFolds - 1));
         const auto train = shuffled->trainCVRand(numFolds, fold);
         setPriors(*train);
         const auto copy = AbstractClassifier::makeCopy(classifier);

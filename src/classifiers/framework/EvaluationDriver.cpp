@@ -476,8 +476,11 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
     } else if (!noCV && trainData) {
         const auto learner = AbstractClassifier::makeCopy(*untrained);
         if (printPredictions) {
-            predictionText = "\n=== Predictions under cross-validation ===\n\n";
-            if (!testEvaluation.crossValidateModel(*learner, *trainData, folds, &*predictionText)) throw RunEnded{};
+            // The listing ends the report (nothing else is added after it): the folds write their lines
+            // straight into it instead of into a text of their own that would be copied there.
+            predictionText.reset();
+            report += "\n \n=== Predictions under cross-validation ===\n\n";
+            if (!testEvaluation.crossValidateModel(*learner, *trainData, folds, &report)) throw RunEnded{};
         } else {
             if (!testEvaluation.crossValidateModel(*learner, *trainData, folds, nullptr)) throw RunEnded{};
             report += testEvaluation
@@ -492,7 +495,10 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
         if (classDetails) report += "\n\n" + testEvaluation.toClassDetailsString();
         report += "\n\n" + testEvaluation.toMatrixString();
     }
-    if (predictionText) report += "\n " + *predictionText;
+    if (predictionText) {
+        report += "\n ";
+        report += *predictionText;
+    }
 
     if (thresholdFile && nominal) {
         long classValue = 0;

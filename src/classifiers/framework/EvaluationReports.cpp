@@ -9,6 +9,7 @@
 #include "platform/Alert.h"
 #include "platform/Text.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace norvatek {
@@ -162,10 +163,7 @@ std::optional<std::string> Evaluation::toCumulativeMarginDistributionString() co
     return text;
 }
 
-namespace {
-
-// The attributes of the range other than the class, in attribute order.
-std::vector<long> selectedAttributes(const Range* range, long numAttributes, long classIndex) {
+std::vector<long> Evaluation::listedAttributes(const Range* range, long numAttributes, long classIndex) {
     std::vector<long> out;
     if (!range) return out;
     Range bounded = *range;
@@ -175,32 +173,81 @@ std::vector<long> selectedAttributes(const Range* range, long numAttributes, lon
     return out;
 }
 
+namespace {
+
+// The values of the listed attributes, "(v1,v2,...)", or nothing when none is listed.
+void appendAttributeValues(std::string& text, const Instance& row, const std::vector<long>& attributes) {
+    if (attributes.empty()) return;
+    char separator = '(';
+    for (long a : attributes) {
+        text += separator;
+        row.appendTextIndex(text, a);
+        separator = ',';
+    }
+    text += ')';
+}
+
+// An ASCII `field` padded on the left as Utilities::padLeft pads it (length - 1 - its length blanks when
+// shorter).
+void appendPadLeft(std::string& text, std::string_view field, long length) {
+    if (length < 0) return;
+    const auto n = static_cast<long>(field.size());
+    if (n < length) text.append(static_cast<std::size_t>(length - 1 - n), ' ');
+    text += field;
+}
+
+// F(value, 10, 3) + "   " of a numeric listing line, or " " and a padded "?" for a missing value.
+void appendNumericColumn(std::string& text, double value, bool missing) {
+    if (missing) {
+        text += ' ';
+        appendPadLeft(text, "?", 10);
+        return;
+    }
+    // Fixed point with three decimals, correctly rounded as the reports' formatter writes it.
+    char buffer[400];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr;
+    appendPadLeft(text, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), 10);
+    text += "   ";
+}
+
 }  // namespace
 
 std::string Evaluation::attributeValuesString(const Instance& row, const Range* attRange) {
-    const auto attributes = selectedAttributes(attRange, row.numAttributes(), row.classIndex());
-    if (attributes.empty()) return {};
     std::string text;
-    for (long a : attributes) text += (text.empty() ? "(" : ",") + row.toStringIndex(a).value_or("?");
-    return text + ")";
+    appendAttributeValues(text, row, listedAttributes(attRange, row.numAttributes(), row.classIndex()));
+    return text;
 }
 
 std::string Evaluation::predictionText(AbstractClassifier& classifier, const Instance& row, long instNum,
                                        const Range* attributesToOutput, bool printDistribution) {
-    auto hidden = row.copy();
-    hidden->setDataset(row.dataset());
-    hidden->setClassMissing();
-    const double predicted = classifier.classifyInstance(*hidden);
+    std::string text;
+    Instance hidden;
+    appendPredictionText(text, classifier, row, hidden, instNum,
+                         listedAttributes(attributesToOutput, row.numAttributes(), row.classIndex()),
+                         printDistribution);
+    return text;
+}
+
+void Evaluation::appendPredictionText(std::string& text, AbstractClassifier& classifier, const Instance& row,
+                                      Instance& hidden, long instNum, const std::vector<long>& attributes,
+                                      bool printDistribution) {
+    hidden.instance(row);
+    hidden.setDataset(row.dataset());
+    hidden.setClassMissing();
+    const double predicted = classifier.classifyInstance(hidden);
     const double actual = row.classValue();
     const bool missingPrediction = std::isnan(predicted);
-    const auto question = [] { return " " + Utilities::padLeft("?", 10); };
-    std::string text = Utilities::padLeft(stringWithFormat("%ld", instNum + 1), 6) + " ";
+    char number[24];
+    const auto numberEnd = std::to_chars(number, number + sizeof number, instNum + 1).ptr;
+    appendPadLeft(text, std::string_view(number, static_cast<std::size_t>(numberEnd - number)), 6);
+    text += ' ';
     const auto classAttribute = row.classAttribute();
     if (!classAttribute || !classAttribute->isNominal()) {
-        text += std::isnan(actual) ? question() : F(actual, 10, 3) + "   ";
-        text += missingPrediction ? question() : F(predicted, 10, 3) + "   ";
-        text += missingPrediction || std::isnan(actual) ? question() : F(predicted - actual, 10, 3) + "   ";
+        appendNumericColumn(text, actual, std::isnan(actual));
+        appendNumericColumn(text, predicted, missingPrediction);
+        appendNumericColumn(text, predicted - actual, missingPrediction || std::isnan(actual));
     } else {
+        const auto question = [] { return " " + Utilities::padLeft("?", 10); };
         // Both classes are shown with their 1-based index.
         const std::string actualText =
             stringWithFormat("%f:%@", actual + 1, row.toStringIndex(row.classIndex()).value_or("?"));
@@ -218,8 +265,7 @@ std::string Evaluation::predictionText(AbstractClassifier& classifier, const Ins
         if (missingPrediction) {
             text += " ?";
         } else {
-            const auto distribution =
-                classifier.distributionForInstance(*hidden).value_or(std::vector<double>{});
+            const auto distribution = classifier.distributionForInstance(hidden).value_or(std::vector<double>{});
             const auto probability = [&](std::size_t k) {
                 return k < distribution.size() ? distribution[k] : 0.0;
             };
@@ -235,7 +281,9 @@ std::string Evaluation::predictionText(AbstractClassifier& classifier, const Ins
             }
         }
     }
-    return text + " " + attributeValuesString(*hidden, attributesToOutput) + "\n";
+    text += ' ';
+    appendAttributeValues(text, hidden, attributes);
+    text += '\n';
 }
 
 std::string Evaluation::printClassifications(AbstractClassifier& classifier,
@@ -261,7 +309,7 @@ std::string Evaluation::printClassifications(AbstractClassifier& classifier,
     }
     if (attributesToOutput) {
         std::string names;
-        for (long a : selectedAttributes(attributesToOutput, header->numAttributes(), header->classIndex()))
+        for (long a : listedAttributes(attributesToOutput, header->numAttributes(), header->classIndex()))
             names += (names.empty() ? "" : ",") + header->attributeIndex(a)->name();
         text += " (" + names + ")";
     }

@@ -48,6 +48,49 @@ bool hasNominalPredictor(const InstancesDataset& data) {
     return false;
 }
 
+// No string or relational attribute (their values would be re-indexed into the filter's header) and no
+// value missing outside the class: the missing-value filter gives back every row as it is.
+bool nothingToFill(const InstancesDataset& data) {
+    for (long a = 0; a < data.numAttributes(); ++a) {
+        const auto& attribute = *data.attributeIndex(a);
+        if (attribute.isString() || attribute.isRelationValued()) return false;
+    }
+    const long classIndex = data.classIndex();
+    for (const auto& row : data.enumerateInstances()) {
+        const auto& values = row->toDoubleArray();
+        for (std::size_t a = 0; a < values.size(); ++a)
+            if (Instance::isMissingValue(values[a]) && static_cast<long>(a) != classIndex) return false;
+    }
+    return true;
+}
+
+// True when the binary coding and the missing-value filter would give back the row's own values: the
+// coding has nothing but numeric (or date) attributes besides the class, the missing-value filter knows its
+// values and the row misses none outside the class, and both filters have settled their first batch and
+// hold no rows. Every other row goes through the filters.
+bool filtersKeepRow(NominalToBinary& coding, ReplaceMissingValues& missing, const Instance& row) {
+    const auto codingFormat = coding.inputFormatPeek();
+    const auto missingFormat = missing.inputFormatPeek();
+    if (!codingFormat || !missingFormat || !coding.outputFormatPeek() || !missing.outputFormatPeek()) return false;
+    if (!coding.isFirstBatchDone() || coding.numPendingOutput() != 0 || missing.numPendingOutput() != 0 ||
+        !missing.m_ModesAndMeansField())
+        return false;
+    const long width = row.numValues();
+    if (width != codingFormat->numAttributes() || width != missingFormat->numAttributes()) return false;
+    for (long a = 0; a < width; ++a) {
+        const auto& coded = *codingFormat->attributeIndex(a);
+        const auto& filled = *missingFormat->attributeIndex(a);
+        if (coded.isString() || coded.isRelationValued() || filled.isString() || filled.isRelationValued())
+            return false;
+        if (a != codingFormat->classIndex() && coded.isNominal()) return false;
+    }
+    const auto& values = row.toDoubleArray();
+    for (long a = 0; a < width; ++a)
+        if (Instance::isMissingValue(values[static_cast<std::size_t>(a)]) && a != missingFormat->classIndex())
+            return false;
+    return true;
+}
+
 void stopIfRequested() {
     if (platform::pollStopRequest()) throw platform::StopRequestedError();
 }
@@ -120,8 +163,17 @@ void LinearRegression::buildClassifier(const InstancesDataset& data) {
         }
         if (!m_MissingFilter) m_MissingFilter = std::make_shared<ReplaceMissingValues>();
         m_MissingFilter->setInputFormat(*source);
-        train = Filter::useFilter(*source, *m_MissingFilter);
-        if (!train) return;
+        if (nothingToFill(*source)) {
+            // The filter would hand back every row as it is: it learns its values from the rows, and the
+            // rows are copied into its output format in one piece instead of one by one through its queue.
+            m_MissingFilter->learnFirstBatch(source->enumerateInstances());
+            train = m_MissingFilter->getOutputFormat();
+            if (!train) return;
+            source->copyInstances(0, *train, source->numInstances());
+        } else {
+            train = Filter::useFilter(*source, *m_MissingFilter);
+            if (!train) return;
+        }
         train->deleteWithMissingClass();
     }
     m_ModelBuilt = false;
@@ -385,6 +437,10 @@ std::shared_ptr<Instance> LinearRegression::filtered(const Instance& instance) {
 
 double LinearRegression::classifyInstance(const Instance& instance) {
     if (m_Coefficients.empty()) return Instance::missingValue();
+    // A row the filters would not change is valued as it is (the same numbers, without two filtered copies).
+    if (m_checksTurnedOff ||
+        (m_TransformFilter && m_MissingFilter && filtersKeepRow(*m_TransformFilter, *m_MissingFilter, instance)))
+        return regressionPrediction(instance, m_SelectedAttributes, m_Coefficients);
     const auto row = filtered(instance);
     if (!row) return Instance::missingValue();
     return regressionPrediction(*row, m_SelectedAttributes, m_Coefficients);

@@ -2,10 +2,13 @@
 #include "classifiers/framework/EvaluationFixtures.h"
 #include "classifiers/framework/TestLearners.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
 #include "data/options/Range.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace norvatek {
 namespace {
@@ -123,6 +126,46 @@ TEST(EvaluationReports, PredictionLines) {
               "    1  2.000000:no 2.000000:no       0.25,*0.75 (1)\n");
     EXPECT_EQ(Evaluation::predictionText(learner, *data->instance(1), 1, nullptr, false),
               "    2  1.000000:yes 2.000000:no   +    0.6 \n");
+}
+
+// The lines of a numeric class, as the listing writes them and as one line is asked for, are the texts of
+// the reports' number formatting: three decimals padded to one less than 10, "?" for what is missing, the
+// listed values in their native text (exact, shortest).
+TEST(EvaluationReports, NumericPredictionLinesKeepTheirFormatting) {
+    TableLearner::reset();
+    auto data = InstancesDataset::create("n", {AttributeProperties::numeric("id"), AttributeProperties::numeric("x"),
+                                               AttributeProperties::numeric("y")});
+    data->setClassIndex(2);
+    const double missing = Instance::missingValue();
+    const std::vector<std::vector<double>> rows = {{1, 1.0 / 3.0, 0.0005},         {2, 0.1, -1234567.8915},
+                                                   {3, missing, missing},            {4, 1e20, 2.0},
+                                                   {5, 4e-7, -0.0},                  {6, 10.63558185417193, 0.0625}};
+    for (const auto& values : rows) data->add(*Instance::make(1, values));
+    TableLearner::table() = {{1, {-0.0}}, {2, {12345678.9}}, {3, {2.5}}, {5, {0.0004999}}, {6, {0.1875}}};
+    TableLearner learner;
+    const auto F = [](double v) { return Utilities::doubleToString(v, 10, 3) + "   "; };
+    const std::string question = " " + Utilities::padLeft("?", 10);
+    std::string expected;
+    for (long n = 0; n < data->numInstances(); ++n) {
+        const Instance& row = *data->instance(n);
+        const auto entry = TableLearner::table().find(row.valueIndex(0));
+        const double predicted = entry == TableLearner::table().end() ? missing : entry->second[0];
+        const double actual = row.classValue();
+        std::string line = Utilities::padLeft(std::to_string(n + 1), 6) + " ";
+        line += std::isnan(actual) ? question : F(actual);
+        line += std::isnan(predicted) ? question : F(predicted);
+        line += std::isnan(predicted) || std::isnan(actual) ? question : F(predicted - actual);
+        line += " (" + *row.toStringIndex(0) + "," + *row.toStringIndex(1) + ")\n";
+        Range all("first-last");
+        EXPECT_EQ(Evaluation::predictionText(learner, row, n, &all, true), line);
+        expected += line;
+    }
+    Evaluation evaluation;
+    evaluation.evaluation(*data);
+    std::string listing = "before\n";
+    evaluation.evaluateModelClassifier(learner, *data, &listing);
+    EXPECT_EQ(listing, "before\n" + expected);
+    EXPECT_NE(expected.find(" (6,10.63558185417193)\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "classifiers/regression/LinearRegression.h"
+#include "filters/NominalToBinary.h"
+#include "filters/ReplaceMissingValues.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 #include "classifiers/regression/RegressionTestSupport.h"
@@ -175,6 +177,40 @@ TEST(LinearRegression, NominalPredictorGivesTheLeastSquaresFit) {
     auto probe = Instance::make(1.0, {Instance::missingValue(), 0.0, 0.0});
     probe->setDataset(data.get());
     EXPECT_NEAR(lr->classifyInstance(*probe), 2.0 * 4.0 + effect[0], 1e-6);
+}
+
+// Rows that the filters would give back unchanged are valued as they are, and training on data without a
+// missing value fills nothing: every prediction is the one the learner's own filters lead to, and the
+// missing-value filter learned the means of the data.
+TEST(LinearRegression, PredictionsAreThoseOfTheKeptFilters) {
+    registerClasses();
+    auto data = numericData({"x", "z", "y"}, {{1, 4, 3}, {2, 1, 5.5}, {3, 7, 6}, {4, 2, 9.25}, {5, 5, 10}}, 2);
+    auto lr = learner({"-S 1"});
+    lr->buildClassifier(*data);
+    const auto viaFilters = [&](const Instance& row) {
+        auto copy = row.copy();
+        copy->setDataset(row.dataset());
+        auto& coding = *lr->m_TransformFilterField();
+        coding.input(*copy);
+        coding.batchFinished();
+        const auto coded = coding.output();
+        auto& missing = *lr->m_MissingFilterField();
+        missing.input(*coded);
+        missing.batchFinished();
+        return lr->predictCoded(*missing.output());
+    };
+    auto gap = Instance::make(1.0, {Instance::missingValue(), 3.0, 0.0});
+    gap->setDataset(data.get());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& row : data->enumerateInstances()) EXPECT_EQ(lr->classifyInstance(*row), viaFilters(*row));
+        EXPECT_EQ(lr->classifyInstance(*gap), viaFilters(*gap));
+    }
+    ReplaceMissingValues fresh;
+    fresh.setInputFormat(*data);
+    const auto filled = Filter::useFilter(*data, fresh);
+    EXPECT_EQ(*lr->m_MissingFilterField()->m_ModesAndMeansField(), *fresh.m_ModesAndMeansField());
+    EXPECT_EQ(lr->getTransformedData()->relationName(), filled->relationName());
+    EXPECT_EQ(data->numInstances(), 5);
 }
 
 TEST(LinearRegression, RowsWithMissingClassAreIgnoredAndKept) {
