@@ -278,6 +278,26 @@ void NaiveBayes::addRow(const Instance& instance) {
 
 // ---- Prediction ---------------------------------------------------------------------------------------
 
+const std::vector<const NormalEstimator*>& NaiveBayes::normalCells(std::size_t classes) {
+    std::size_t cells = 0;
+    for (const auto& row : m_Distributions) cells += row.size();
+    bool same = cells == m_cellsOf.size() && m_normalCells.size() == m_Distributions.size() * classes;
+    for (std::size_t k = 0, i = 0; same && k < m_Distributions.size(); ++k)
+        for (std::size_t c = 0; same && c < m_Distributions[k].size(); ++c, ++i)
+            same = m_Distributions[k][c].get() == m_cellsOf[i];
+    if (!same) {
+        m_cellsOf.clear();
+        m_normalCells.assign(m_Distributions.size() * classes, nullptr);
+        for (std::size_t k = 0; k < m_Distributions.size(); ++k)
+            for (std::size_t c = 0; c < m_Distributions[k].size(); ++c) {
+                const Estimator* estimator = m_Distributions[k][c].get();
+                m_cellsOf.push_back(estimator);
+                if (c < classes) m_normalCells[k * classes + c] = dynamic_cast<const NormalEstimator*>(estimator);
+            }
+    }
+    return m_normalCells;
+}
+
 std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Instance& original) {
     if (!m_Instances || !m_ClassDistribution) return std::vector<double>{};
     std::shared_ptr<Instance> converted;
@@ -293,13 +313,43 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     // The class attribute keeps its estimator row for the model text, but a row's own class value is never
     // evidence for its prediction: the answer is the same with the class present or missing.
     const long classIndex = m_Instances->classIndex();
+    auto skipped = [&](long k) { return k == classIndex || instance.isMissing(k); };
+
+    // The normal cells' probabilities first, all together: each is the mass of the precision interval
+    // around the rounded value, the difference of two cumulative probabilities, computed exactly as the
+    // estimator's getProbability does, only with the cumulative probabilities taken side by side.
+    const auto& normal = normalCells(classes);
+    m_bounds.clear();
     for (long k = 0; k < attributes && classes > 0; ++k) {
-        if (k == classIndex || instance.isMissing(k)) continue;
+        if (skipped(k)) continue;
+        const double value = instance.valueIndex(k);
+        for (std::size_t c = 0; c < classes; ++c) {
+            const NormalEstimator* estimator = normal[static_cast<std::size_t>(k) * classes + c];
+            if (!estimator) continue;
+            const double x = estimator->round(value);
+            const double half = estimator->getPrecision() / 2.0;
+            const double mean = estimator->getMean(), sd = estimator->getStdDev();
+            m_bounds.push_back((x - mean + half) / sd);
+            m_bounds.push_back((x - mean - half) / sd);
+        }
+    }
+    m_masses.resize(m_bounds.size());
+    m_cdf.normalProbabilities(m_bounds.data(), m_masses.data(), m_bounds.size());
+
+    std::size_t next = 0;
+    for (long k = 0; k < attributes && classes > 0; ++k) {
+        if (skipped(k)) continue;
         const double attributeWeight = m_Instances->attributeIndex(k)->weight();
         double largest = 0.0;
         for (std::size_t c = 0; c < classes; ++c) {
             const auto& estimator = *m_Distributions[static_cast<std::size_t>(k)][c];
-            double factor = estimator.getProbability(instance.valueIndex(k));
+            double factor;
+            if (normal[static_cast<std::size_t>(k) * classes + c]) {
+                factor = m_masses[next] - m_masses[next + 1];
+                next += 2;
+            } else {
+                factor = estimator.getProbability(instance.valueIndex(k));
+            }
             if (attributeWeight != 1.0) factor = std::pow(factor, attributeWeight);
             factor = std::isnan(factor) || factor < 1e-75 ? 1e-75 : factor;
             probs[c] *= factor;

@@ -12,6 +12,7 @@
 #include "classifiers/framework/Aggregateable.h"
 #include "classifiers/framework/DiscreteEstimator.h"
 #include "classifiers/framework/UpdateableClassifier.h"
+#include "numerics/NormalCdfBatch.h"
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ namespace norvatek {
 
 class DiscretizeSupervised;
 class Estimator;
+class NormalEstimator;
 
 // One row of the estimator table (one estimator per class value), archived as one object.
 class EstimatorRow : public platform::Codable {
@@ -102,6 +104,17 @@ protected:
     std::shared_ptr<InstancesDataset> m_Instances;
     std::shared_ptr<DiscretizeSupervised> m_Disc;
     bool m_displayModelInOldFormat = false;
+
+private:
+    // The normal estimators of the table, cell (k, c) at k * classes + c (null for other kinds and
+    // missing cells), found again whenever the table's estimators are no longer those they were found in.
+    const std::vector<const NormalEstimator*>& normalCells(std::size_t classes);
+    std::vector<const Estimator*> m_cellsOf;
+    std::vector<const NormalEstimator*> m_normalCells;
+    // Prediction's work space: both ends of every normal cell's interval, standardized, and their
+    // cumulative probabilities.
+    NormalCdfBatch m_cdf;
+    std::vector<double> m_bounds, m_masses;
 };
 
 // The row-by-row variant: build it on a header without rows, then feed rows; it refuses discretization.

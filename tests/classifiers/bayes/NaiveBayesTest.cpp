@@ -222,6 +222,80 @@ TEST(NaiveBayes, ManyAttributesStillSumToOne) {
     }
 }
 
+// The distribution as the estimators give it one cell at a time: the prior, then per present attribute
+// and class the estimator's probability (raised to the attribute's weight, at least 1e-75), rescaled by
+// 1e75 when every class fell below 1e-75, normalized.
+std::vector<double> productOfEstimators(const NaiveBayes& nb, const Instance& row) {
+    const auto& table = nb.m_DistributionsField();
+    const auto header = nb.getTransformedData();
+    const auto classes = static_cast<std::size_t>(nb.m_NumClassesField());
+    std::vector<double> p(classes);
+    for (std::size_t c = 0; c < classes; ++c) p[c] = nb.m_ClassDistributionField()->getProbability(static_cast<double>(c));
+    for (long k = 0; k < static_cast<long>(table.size()); ++k) {
+        if (k == header->classIndex() || row.isMissing(k)) continue;
+        double largest = 0;
+        for (std::size_t c = 0; c < classes; ++c) {
+            double factor = std::pow(table[static_cast<std::size_t>(k)][c]->getProbability(row.valueIndex(k)),
+                                     header->attributeIndex(k)->weight());
+            p[c] *= std::isnan(factor) || factor < 1e-75 ? 1e-75 : factor;
+            largest = std::max(largest, p[c]);
+        }
+        if (largest > 0 && largest < 1e-75)
+            for (auto& x : p) x *= 1e75;
+    }
+    double sum = 0;
+    for (double x : p) sum += x;
+    for (auto& x : p) x /= sum;
+    return p;
+}
+
+TEST(NaiveBayes, PredictionEqualsTheEstimatorsOneCellAtATime) {
+    // Numeric attributes whose values reach every formula of the cumulative probability (near the mean,
+    // beyond 1 and beyond 8 standard deviations, far enough for exactly 0 and 1), missing values, a
+    // nominal attribute, an attribute of weight 2, and enough attributes for the rescaling. The model is
+    // asked before and after rows are added to it and after it is built again on other rows.
+    AttributeList attributes;
+    for (int j = 0; j < 40; ++j) attributes.push_back(Attr::numeric("x" + std::to_string(j)));
+    attributes.push_back(Attr::nominal("n", {"u", "v", "w"}));
+    attributes.push_back(Attr::nominal("c", {"a", "b", "c"}));
+    auto data = InstancesDataset::create("cells", attributes);
+    data->setClassIndex(41);
+    data->attributeIndex(3)->setWeight(2.0);
+    auto row = [](int i) {
+        std::vector<double> values;
+        for (int j = 0; j < 40; ++j)
+            values.push_back((i + j) % 13 == 0 ? NAN : (i % 3) * (1 + j % 4) + std::sin(i * 0.7 + j) * (j % 5 + 0.5));
+        values.push_back(i % 3 == 1 ? NAN : i % 3);
+        values.push_back(i % 3);
+        return values;
+    };
+    for (int i = 0; i < 90; ++i) data->add(*Instance::make(1 + i % 2, row(i)));
+    auto queries = InstancesDataset::createFrom(*data, 0);
+    for (int i = 0; i < 60; ++i) {
+        auto values = row(i * 7 + 1);
+        for (int j = 0; j < 40; ++j) values[static_cast<std::size_t>(j)] *= i % 4 == 0 ? 1 + i : i % 4 == 1 ? -3 : 1;
+        if (i % 5 == 0) values[7] = 1e6;
+        queries->add(*Instance::make(1, values));
+    }
+    auto expectSameBits = [&](NaiveBayes& nb) {
+        for (const auto& q : queries->enumerateInstances()) {
+            const auto got = *nb.distributionForInstance(*q);
+            const auto expected = productOfEstimators(nb, *q);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t c = 0; c < got.size(); ++c) EXPECT_EQ(got[c], expected[c]) << c;
+        }
+    };
+    NaiveBayes nb;
+    nb.buildClassifier(*data);
+    expectSameBits(nb);
+    for (int i = 200; i < 230; ++i) nb.updateClassifier(*Instance::make(1, row(i)));
+    expectSameBits(nb);
+    auto fewer = InstancesDataset::createFrom(*data, 0);
+    for (int i = 0; i < 30; ++i) fewer->add(*data->instance(i));
+    nb.buildClassifier(*fewer);
+    expectSameBits(nb);
+}
+
 double trainingAccuracy(NaiveBayes& nb, const InstancesDataset& data) {
     long right = 0;
     for (const auto& row : data.enumerateInstances()) {

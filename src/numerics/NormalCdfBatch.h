@@ -1,0 +1,30 @@
+#pragma once
+// The standard normal cumulative probability of many arguments at once, equal bit for bit to
+// Statistics::normalProbability (the kernels' ndtr with the Statistics constants) of each argument.
+//
+// The scalar routine branches on the argument: the odd rational function of erf near 0, 1 minus it a
+// little further out, exp(-x^2) times a rational function of erfc beyond 1. On arguments spread over the
+// normal range those branches go either way at random. Here both rational functions are evaluated for
+// every argument, in vectors, with the same operations in the same order as the scalar routine (hence the
+// same roundings; no fused multiply-add is ever allowed), and the result is chosen lane by lane; the
+// exponentials are the library's own exp, taken only where erfc needs them, and the few arguments the
+// rational functions do not cover (|x / sqrt 2| >= 8, infinities, NaN) go to the scalar routine.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace norvatek {
+
+class NormalCdfBatch {
+public:
+    // out[i] = Statistics().normalProbability(a[i]) for i < n; `out` must not overlap `a`.
+    void normalProbabilities(const double* a, double* out, std::size_t n);
+
+private:
+    // Work space kept between calls.
+    std::vector<double> m_values;
+    std::vector<std::uint32_t> m_lanes;
+};
+
+}  // namespace norvatek

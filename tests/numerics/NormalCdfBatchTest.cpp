@@ -1,0 +1,53 @@
+#include "numerics/NormalCdfBatch.h"
+#include "numerics/Statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace norvatek {
+namespace {
+
+// Every answer must be the scalar routine's to the last bit: a dense grid over the whole normal range,
+// a few ulps either side of each place the scalar routine switches formulas (|a / sqrt 2| at the split,
+// 1 and 8), the far tails, signed zeros, subnormals, infinities and NaN, in batches of every length
+// around the vector width.
+TEST(NormalCdfBatch, EqualsTheScalarRoutineBitForBit) {
+    std::vector<double> args;
+    for (double a = -40.0; a <= 40.0; a += 1.0 / 2048) args.push_back(a);
+    const double sqrt2 = std::sqrt(2.0);
+    for (const double edge : {0.7071067811865476 * sqrt2, sqrt2, 8.0 * sqrt2, 26.64 * sqrt2})
+        for (const double sign : {-1.0, 1.0}) {
+            double a = sign * edge;
+            for (int i = 0; i < 8; ++i) a = std::nextafter(a, 0.0);
+            for (int i = 0; i < 16; ++i, a = std::nextafter(a, sign * 100.0)) args.push_back(a);
+        }
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double a : {0.0, -0.0, 4.9e-324, -4.9e-324, 1e-300, -1e-300, 1e300, -1e300, 37.5, -37.5, 38.5, -38.5, inf,
+                           -inf, std::numeric_limits<double>::quiet_NaN()})
+        args.push_back(a);
+
+    const Statistics stats;
+    NormalCdfBatch batch;
+    for (const std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7},
+                                     std::size_t{120}, args.size()}) {
+        for (std::size_t start = 0; start < args.size(); start += length) {
+            const std::size_t n = std::min(length, args.size() - start);
+            std::vector<double> out(n);
+            batch.normalProbabilities(args.data() + start, out.data(), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double expected = stats.normalProbability(args[start + i]);
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(out[i]), std::bit_cast<std::uint64_t>(expected))
+                    << "a = " << args[start + i] << " (length " << length << ")";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
