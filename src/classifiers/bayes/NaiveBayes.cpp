@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 
 namespace norvatek {
@@ -43,14 +44,17 @@ namespace {
 
 // Ascending order of values that hold no missing value, by a radix sort on their bit patterns (11 bits a
 // pass, passes where every value shares the digit skipped): the precision needs only the sorted values,
-// so any correct order serves, and this one costs a few linear passes instead of a comparison sort.
+// so any correct order serves, and this one costs a few linear passes instead of a comparison sort. With
+// `rows`, each value's row moves with it.
 void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& keys,
-                       std::vector<std::uint64_t>& scratch) {
+                       std::vector<std::uint64_t>& scratch, std::vector<std::uint32_t>* rows = nullptr,
+                       std::vector<std::uint32_t>* rowScratch = nullptr) {
     constexpr int kBits = 11, kPasses = 6;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
     const std::size_t n = values.size();
     keys.resize(n);
     scratch.resize(n);
+    if (rows) rowScratch->resize(n);
     std::vector<std::size_t> counts(kBuckets * kPasses, 0);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint64_t u = std::bit_cast<std::uint64_t>(values[i]);
@@ -69,7 +73,16 @@ void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& 
             count[b] = sum;
             sum += c;
         }
-        for (const std::uint64_t u : keys) scratch[count[(u >> (p * kBits)) & (kBuckets - 1)]++] = u;
+        if (rows) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t to = count[(keys[i] >> (p * kBits)) & (kBuckets - 1)]++;
+                scratch[to] = keys[i];
+                (*rowScratch)[to] = (*rows)[i];
+            }
+            rows->swap(*rowScratch);
+        } else {
+            for (const std::uint64_t u : keys) scratch[count[(u >> (p * kBits)) & (kBuckets - 1)]++] = u;
+        }
         keys.swap(scratch);
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -92,8 +105,10 @@ double meanGap(const std::vector<double>& sorted) {
 }
 
 // The order in which a dataset sort by the attribute leaves the rows (missing values moved to the end
-// by swaps, the present ones quick-sorted), as positions into `column`.
-std::vector<long> sortedOrder(std::span<const double> column) {
+// by swaps, the present ones quick-sorted), as positions into `column`. When the present values are known
+// to be distinct, `distinctSorted` holds their rows in ascending order: that is the only order a sort
+// can leave, and the quick sort is skipped.
+std::vector<long> sortedOrder(std::span<const double> column, const std::vector<std::uint32_t>* distinctSorted) {
     const long n = static_cast<long>(column.size());
     std::vector<long> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0L);
@@ -110,7 +125,9 @@ std::vector<long> sortedOrder(std::span<const double> column) {
         }
     }
     const long present = j + 1;
-    if (present > 1) {
+    if (distinctSorted && static_cast<long>(distinctSorted->size()) == present) {
+        std::copy(distinctSorted->begin(), distinctSorted->end(), order.begin());
+    } else if (present > 1) {
         std::vector<double> values(static_cast<std::size_t>(present));
         for (long r = 0; r < present; ++r)
             values[static_cast<std::size_t>(r)] = column[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
@@ -157,7 +174,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     m_NumClasses = m_Instances->numClasses();
     const long classIndex = source.classIndex();
 
-    // The values read once, row by row, into one column per attribute; everything after works on columns.
+    // The rows with a class value, read where they stand.
     std::vector<const Instance*> rows;
     rows.reserve(source.enumerateInstances().size());
     for (const auto& row : source.enumerateInstances())
@@ -165,35 +182,100 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     const std::size_t n = rows.size();
     const long numAttributes = m_Instances->numAttributes();
     const auto width = static_cast<std::size_t>(std::max<long>(numAttributes, 0));
-    std::vector<double> table(n * width), weights(n);
+    const auto numClasses = static_cast<std::size_t>(std::max<long>(m_NumClasses, 0));
+    auto valueOf = [&](std::size_t r, long k) {
+        const auto& values = rows[r]->toDoubleArray();
+        return static_cast<std::size_t>(k) < values.size() ? values[static_cast<std::size_t>(k)] : Instance::missingValue();
+    };
+    long lastNumeric = -1;
+    for (long k = 0; k < numAttributes; ++k)
+        if (m_Instances->attributeIndex(k)->isNumeric()) lastNumeric = k;
+
+    // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
+    // last. When that attribute's present values are distinct, its radix sort (for the precision) gives
+    // that order already.
+    std::vector<double> sorted;
+    std::vector<std::uint64_t> keys, scratch;
+    double lastPrecision = DEFAULT_NUM_PRECISION;
+    std::vector<long> order;
+    if (lastNumeric >= 0) {
+        std::vector<double> last(n);
+        std::vector<std::uint32_t> sortedRows, rowScratch;
+        for (std::size_t r = 0; r < n; ++r) {
+            last[r] = valueOf(r, lastNumeric);
+            if (!std::isnan(last[r])) {
+                sorted.push_back(last[r]);
+                sortedRows.push_back(static_cast<std::uint32_t>(r));
+            }
+        }
+        const bool small = n <= UINT32_MAX;
+        sortPresentValues(sorted, keys, scratch, small ? &sortedRows : nullptr, small ? &rowScratch : nullptr);
+        lastPrecision = meanGap(sorted);
+        const bool distinct = small && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+        order = sortedOrder(last, distinct ? &sortedRows : nullptr);
+    } else {
+        order.resize(n);
+        std::iota(order.begin(), order.end(), 0L);
+    }
+
+    // The values in one column per attribute, the rows of class 0 first, then those of class 1 and so on,
+    // each class's rows in the learning order, and rows of no class in range last: every estimator then
+    // reads one stretch of a column.
+    std::vector<double> classOf(n);
+    for (std::size_t r = 0; r < n; ++r) classOf[r] = valueOf(r, classIndex);
+    // Slot numClasses gathers the rows whose class is out of range.
+    auto slotOf = [&](double c) {
+        return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c) : numClasses;
+    };
+    std::vector<std::size_t> classStart(numClasses + 2, 0);
+    for (std::size_t r = 0; r < n; ++r) ++classStart[slotOf(classOf[r]) + 1];
+    for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
+    std::vector<std::size_t> sequence(n), next(classStart.begin(), classStart.end() - 1);
+    for (const long r : order) sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
+    // Every cell is written below: no zero fill first.
+    const auto table = std::make_unique_for_overwrite<double[]>(n * width);
+    // The rows are visited out of memory order: where each row's values stand is noted first (in order),
+    // and the values of a row a few places ahead are asked for while the current one is copied.
+    std::vector<const double*> starts(n);
+    std::vector<std::size_t> sizes(n);
+    std::vector<double> rowWeights(n);
     for (std::size_t r = 0; r < n; ++r) {
         const auto& values = rows[r]->toDoubleArray();
-        const std::size_t present = std::min(width, values.size());
-        for (std::size_t k = 0; k < present; ++k) table[k * n + r] = values[k];
-        for (std::size_t k = present; k < width; ++k) table[k * n + r] = Instance::missingValue();
-        weights[r] = rows[r]->weight();
+        starts[r] = values.data();
+        sizes[r] = values.size();
+        rowWeights[r] = rows[r]->weight();
     }
-    auto column = [&](long k) { return std::span<const double>(table.data() + static_cast<std::size_t>(k) * n, n); };
-    const auto classes = classIndex >= 0 ? column(classIndex) : std::span<const double>();
+    std::vector<double> weights(n);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const double* ahead = starts[sequence[i + kAhead]];
+            for (std::size_t k = 0; k < width; k += 8) __builtin_prefetch(ahead + k);
+        }
+        const std::size_t r = sequence[i];
+        const double* values = starts[r];
+        const std::size_t present = std::min(width, sizes[r]);
+        for (std::size_t k = 0; k < present; ++k) table[k * n + i] = values[k];
+        for (std::size_t k = present; k < width; ++k) table[k * n + i] = Instance::missingValue();
+        weights[i] = rowWeights[r];
+    }
+    auto column = [&](long k) { return std::span<const double>(table.get() + static_cast<std::size_t>(k) * n, n); };
 
-    const auto numClasses = static_cast<std::size_t>(std::max<long>(m_NumClasses, 0));
     m_Distributions.assign(static_cast<std::size_t>(numAttributes), {});
     m_ClassDistribution = std::make_shared<DiscreteEstimator>(m_NumClasses, true);
     bool unknownKindAlerted = false;
-    long lastNumeric = -1;
-    std::vector<double> sorted;
-    std::vector<std::uint64_t> keys, scratch;
     for (long k = 0; k < numAttributes; ++k) {
         const auto& attribute = *m_Instances->attributeIndex(k);
         auto& row = m_Distributions[static_cast<std::size_t>(k)];
         double precision = DEFAULT_NUM_PRECISION;
-        if (attribute.isNumeric()) {
+        if (attribute.isNumeric() && k == lastNumeric) {
+            precision = lastPrecision;
+        } else if (attribute.isNumeric()) {
             sorted.clear();
             for (const double v : column(k))
                 if (!std::isnan(v)) sorted.push_back(v);
             sortPresentValues(sorted, keys, scratch);
             precision = meanGap(sorted);
-            lastNumeric = k;
         }
         for (std::size_t c = 0; c < numClasses; ++c) {
             if (attribute.isNominal()) {
@@ -211,50 +293,33 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
         }
     }
 
-    // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
-    // last. Every estimator sees its values in that order; the estimators are filled one attribute at a
-    // time, each class's values handed over together.
-    std::vector<long> order;
-    if (lastNumeric >= 0) {
-        order = sortedOrder(column(lastNumeric));
-    } else {
-        order.resize(n);
-        std::iota(order.begin(), order.end(), 0L);
-    }
-    std::vector<std::vector<std::size_t>> byClass(numClasses);
-    for (const long r : order) {
-        const double c = classes[static_cast<std::size_t>(r)];
-        if (c >= 0 && static_cast<std::size_t>(c) < numClasses)
-            byClass[static_cast<std::size_t>(c)].push_back(static_cast<std::size_t>(r));
-    }
-    std::vector<double> values, valueWeights;
-    for (long k = 0; k < numAttributes; ++k) {
-        auto& row = m_Distributions[static_cast<std::size_t>(k)];
-        for (std::size_t c = 0; c < numClasses; ++c) {
-            auto* normal = dynamic_cast<NormalEstimator*>(row[c].get());
-            // Placeholders of attributes of other kinds take nothing (and would alert at every value).
-            auto* incremental = dynamic_cast<IncrementalEstimator*>(row[c].get());
-            if (!normal && !incremental) continue;
-            values.clear();
-            valueWeights.clear();
-            const auto x = column(k);
-            for (const std::size_t r : byClass[c]) {
-                const double v = x[r];
-                if (std::isnan(v)) continue;
-                values.push_back(v);
-                valueWeights.push_back(weights[r]);
+    // Each estimator takes its class's stretch of its column. Runs of attributes whose cells are normal
+    // estimators are fed four side by side; the other estimators one value at a time.
+    std::vector<NormalEstimator*> run;
+    std::vector<const double*> runColumns;
+    for (std::size_t c = 0; c < numClasses; ++c) {
+        const std::size_t start = classStart[c], count = classStart[c + 1] - start;
+        const std::span<const double> classWeights(weights.data() + start, count);
+        for (long k = 0; k < numAttributes; ++k) {
+            const auto& estimator = m_Distributions[static_cast<std::size_t>(k)][c];
+            if (auto* normal = dynamic_cast<NormalEstimator*>(estimator.get())) {
+                run.push_back(normal);
+                runColumns.push_back(column(k).data() + start);
+                continue;
             }
-            if (normal) {
-                normal->addWeightedValues(values, valueWeights);
-            } else {
-                for (std::size_t i = 0; i < values.size(); ++i) incremental->addValue(values[i], valueWeights[i]);
+            // Placeholders of attributes of other kinds take nothing (and would alert at every value).
+            if (auto* incremental = dynamic_cast<IncrementalEstimator*>(estimator.get())) {
+                const auto x = column(k).subspan(start, count);
+                for (std::size_t i = 0; i < count; ++i)
+                    if (!std::isnan(x[i])) incremental->addValue(x[i], classWeights[i]);
             }
         }
+        NormalEstimator::addWeightedColumns(run, runColumns, classWeights);
+        run.clear();
+        runColumns.clear();
     }
-    for (const long r : order) {
-        const double c = classes[static_cast<std::size_t>(r)];
-        m_ClassDistribution->addValue(c, weights[static_cast<std::size_t>(r)]);
-    }
+    for (const long r : order)
+        m_ClassDistribution->addValue(classOf[static_cast<std::size_t>(r)], rowWeights[static_cast<std::size_t>(r)]);
 }
 
 void NaiveBayes::updateClassifier(const Instance& instance) {

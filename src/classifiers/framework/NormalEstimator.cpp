@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace norvatek {
 
@@ -78,6 +81,95 @@ void NormalEstimator::addWeightedValues(std::span<const double> data, std::span<
     m_SumOfSquaredDeviations = deviations;
     m_Mean = mean;
     if (lastSpread >= 0.0) m_StandardDev = std::max(m_Precision / 6.0, std::sqrt(lastSpread));
+}
+
+namespace {
+
+constexpr std::size_t kLanes = 4;
+using Lanes = double __attribute__((vector_size(32)));
+using LaneBits = std::int64_t __attribute__((vector_size(32)));
+
+// The running state of four estimators, one lane each, in the order of State below.
+enum State : std::size_t { kSumOfWeights, kSumOfValues, kSumOfValuesSq, kDeviations, kMean, kPreviousMean, kLastSpread, kPrecision, kStates };
+
+// The steps of addWeightedValues lane by lane, lane j reading columns[j]. A lane
+// whose value is missing keeps its state; a row of weight 0 or NaN changes none. std::rint is taken as
+// rounding |t| at 2^52 with t's sign put back (exact for |t| < 2^52; larger t are whole already).
+__attribute__((target_clones("avx2", "default")))
+void feedLanes(double* state, const double* const* columns, const double* weights, std::size_t n, double bound) {
+    Lanes v[kStates];
+    for (std::size_t s = 0; s < kStates; ++s) std::memcpy(&v[s], state + s * kLanes, sizeof(Lanes));
+    const Lanes twoTo52 = {0x1p52, 0x1p52, 0x1p52, 0x1p52};
+    const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+    const Lanes precision = v[kPrecision];
+    const double *c0 = columns[0], *c1 = columns[1], *c2 = columns[2], *c3 = columns[3];
+    for (std::size_t i = 0; i < n; ++i) {
+        const double weight = weights[i];
+        if (weight == 0.0 || std::isnan(weight)) continue;
+        const Lanes data = {c0[i], c1[i], c2[i], c3[i]};
+        const LaneBits present = data == data;
+        const Lanes t = data / precision;
+        const LaneBits tBits = (LaneBits)t;
+        const Lanes magnitude = (Lanes)(tBits & ~sign);
+        const Lanes rounded = (Lanes)((LaneBits)((magnitude + twoTo52) - twoTo52) | (tBits & sign));
+        const Lanes x = (magnitude < twoTo52 ? rounded : t) * precision;
+        const Lanes sumOfWeights = v[kSumOfWeights] + weight;
+        const Lanes sumOfValues = v[kSumOfValues] + x * weight;
+        const Lanes sumOfValuesSq = v[kSumOfValuesSq] + x * x * weight;
+        const Lanes mean = sumOfValues / sumOfWeights;
+        const Lanes deviations = v[kDeviations] + weight * (x - v[kPreviousMean]) * (x - mean);
+        const Lanes absDeviations = (Lanes)((LaneBits)deviations & ~sign);
+        const Lanes q = absDeviations / sumOfWeights;
+        const LaneBits positive = present & (sumOfWeights > 0.0);
+        v[kSumOfWeights] = present ? sumOfWeights : v[kSumOfWeights];
+        v[kSumOfValues] = present ? sumOfValues : v[kSumOfValues];
+        v[kSumOfValuesSq] = present ? sumOfValuesSq : v[kSumOfValuesSq];
+        v[kMean] = positive ? mean : v[kMean];
+        v[kDeviations] = positive ? deviations : v[kDeviations];
+        v[kLastSpread] = (positive & (q > bound)) ? q : v[kLastSpread];
+        v[kPreviousMean] = positive ? mean : present ? Lanes{0.0, 0.0, 0.0, 0.0} : v[kPreviousMean];
+    }
+    for (std::size_t s = 0; s < kStates; ++s) std::memcpy(state + s * kLanes, &v[s], sizeof(Lanes));
+}
+
+}  // namespace
+
+void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estimators,
+                                         std::span<const double* const> columns, std::span<const double> weights) {
+    static const double bound = spreadBound();
+    const std::size_t n = weights.size();
+    // Lanes past the last estimator read only missing values and are dropped.
+    std::vector<double> missing;
+    for (std::size_t group = 0; group < estimators.size(); group += kLanes) {
+        const std::size_t lanes = std::min(kLanes, estimators.size() - group);
+        if (lanes < kLanes) missing.assign(n, std::numeric_limits<double>::quiet_NaN());
+        double state[kStates * kLanes];
+        const double* laneColumns[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            const NormalEstimator* e = j < lanes ? estimators[group + j] : nullptr;
+            laneColumns[j] = e ? columns[group + j] : missing.data();
+            const double sumOfWeights = e ? e->m_SumOfWeights : 0.0, sumOfValues = e ? e->m_SumOfValues : 0.0;
+            state[kSumOfWeights * kLanes + j] = sumOfWeights;
+            state[kSumOfValues * kLanes + j] = sumOfValues;
+            state[kSumOfValuesSq * kLanes + j] = e ? e->m_SumOfValuesSq : 0.0;
+            state[kDeviations * kLanes + j] = e ? e->m_SumOfSquaredDeviations : 0.0;
+            state[kMean * kLanes + j] = e ? e->m_Mean : 0.0;
+            state[kPreviousMean * kLanes + j] = sumOfWeights > 0.0 ? sumOfValues / sumOfWeights : 0.0;
+            state[kLastSpread * kLanes + j] = -1.0;
+            state[kPrecision * kLanes + j] = e ? e->m_Precision : 1.0;
+        }
+        feedLanes(state, laneColumns, weights.data(), n, bound);
+        for (std::size_t j = 0; j < lanes; ++j) {
+            NormalEstimator& e = *estimators[group + j];
+            e.m_SumOfWeights = state[kSumOfWeights * kLanes + j];
+            e.m_SumOfValues = state[kSumOfValues * kLanes + j];
+            e.m_SumOfValuesSq = state[kSumOfValuesSq * kLanes + j];
+            e.m_SumOfSquaredDeviations = state[kDeviations * kLanes + j];
+            e.m_Mean = state[kMean * kLanes + j];
+            const double lastSpread = state[kLastSpread * kLanes + j];
+            if (lastSpread >= 0.0) e.m_StandardDev = std::max(e.m_Precision / 6.0, std::sqrt(lastSpread));
+        }
+    }
 }
 
 void NormalEstimator::aggregate(const NormalEstimator& other) {

@@ -28,6 +28,12 @@ public:
     double getProbability(double data) const override;
     // The same as addValue for each value and weight in turn, without the square root at every step.
     void addWeightedValues(std::span<const double> data, std::span<const double> weights);
+    // Several estimators fed side by side, each exactly as addWeightedValues would feed it: estimator j
+    // takes the values columns[j][i] with the weights weights[i], i from 0 to weights.size() - 1, in
+    // turn (a missing value passes that estimator alone by). Four estimators share each vector
+    // instruction, which matters for the three divisions of every value.
+    static void addWeightedColumns(std::span<NormalEstimator* const> estimators,
+                                   std::span<const double* const> columns, std::span<const double> weights);
 
     // Adds the weighted sums of another estimator (at the same precision), as if its values had been
     // added here: the spread is merged exactly, not recomputed from the squares.

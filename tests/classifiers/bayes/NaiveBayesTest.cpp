@@ -176,29 +176,33 @@ TEST(NaiveBayes, NumericPrecision) {
 
 TEST(NaiveBayes, BatchBuildLearnsEveryRowInTheOrderOfTheLastNumericSort) {
     // Ties, missing values and unequal weights: every estimator must hold exactly what addValue gives
-    // when fed the rows of a copy sorted by the last numeric attribute.
-    auto data = InstancesDataset::create("t", {Attr::numeric("x"), Attr::numeric("y"), Attr::nominal("c", {"a", "b"})});
-    data->setClassIndex(2);
-    for (int i = 0; i < 300; ++i) {
-        const double x = i % 7 == 0 ? NAN : std::sin(i * 0.37) * 5;
-        const double y = i % 11 == 0 ? NAN : std::round(std::cos(i * 0.91) * 8) / 4;
-        data->add(*Instance::make(0.5 + (i % 5) * 0.25, {x, y, static_cast<double>((i * 7) % 3 == 0)}));
-    }
-    NaiveBayes nb;
-    nb.buildClassifier(*data);
-    auto sorted = data->copy();
-    sorted->sort(1);
-    for (long k = 0; k < 2; ++k)
-        for (long c = 0; c < 2; ++c) {
-            const auto& built = dynamic_cast<const NormalEstimator&>(*nb.m_DistributionsField()[k][c]);
-            NormalEstimator expected(built.getPrecision());
-            for (const auto& row : sorted->enumerateInstances())
-                if (row->classValue() == c) expected.addValue(row->valueIndex(k), row->weight());
-            EXPECT_EQ(built.getMean(), expected.getMean()) << k << c;
-            EXPECT_EQ(built.getStdDev(), expected.getStdDev()) << k << c;
-            EXPECT_EQ(built.getSumOfValuesSq(), expected.getSumOfValuesSq()) << k << c;
-            EXPECT_EQ(built.getSumOfWeights(), expected.getSumOfWeights()) << k << c;
+    // when fed the rows of a copy sorted by the last numeric attribute, whether that attribute has ties
+    // (y) or distinct values only (x).
+    for (const bool tiesLast : {true, false}) {
+        auto data = InstancesDataset::create("t", {Attr::numeric("a"), Attr::numeric("b"), Attr::nominal("c", {"a", "b"})});
+        data->setClassIndex(2);
+        for (int i = 0; i < 300; ++i) {
+            const double x = i % 7 == 0 ? NAN : std::sin(i * 0.37) * 5;
+            const double y = i % 11 == 0 ? NAN : std::round(std::cos(i * 0.91) * 8) / 4;
+            data->add(*Instance::make(0.5 + (i % 5) * 0.25,
+                                      {tiesLast ? x : y, tiesLast ? y : x, static_cast<double>((i * 7) % 3 == 0)}));
         }
+        NaiveBayes nb;
+        nb.buildClassifier(*data);
+        auto sorted = data->copy();
+        sorted->sort(1);
+        for (long k = 0; k < 2; ++k)
+            for (long c = 0; c < 2; ++c) {
+                const auto& built = dynamic_cast<const NormalEstimator&>(*nb.m_DistributionsField()[k][c]);
+                NormalEstimator expected(built.getPrecision());
+                for (const auto& row : sorted->enumerateInstances())
+                    if (row->classValue() == c) expected.addValue(row->valueIndex(k), row->weight());
+                EXPECT_EQ(built.getMean(), expected.getMean()) << k << c << tiesLast;
+                EXPECT_EQ(built.getStdDev(), expected.getStdDev()) << k << c << tiesLast;
+                EXPECT_EQ(built.getSumOfValuesSq(), expected.getSumOfValuesSq()) << k << c << tiesLast;
+                EXPECT_EQ(built.getSumOfWeights(), expected.getSumOfWeights()) << k << c << tiesLast;
+            }
+    }
 }
 
 TEST(NaiveBayes, ManyAttributesStillSumToOne) {

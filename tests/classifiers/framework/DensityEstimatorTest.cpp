@@ -101,6 +101,41 @@ TEST(NormalEstimator, ValuesAddedTogetherEqualValuesAddedOneByOne) {
     }
 }
 
+TEST(NormalEstimator, EstimatorsFedSideBySideEqualEachFedAlone) {
+    // Seven columns (a group of four lanes and a group of three), missing values in single lanes,
+    // weights 0, NaN and negative, halves of the precision (rounded to even either sign), -0, a constant
+    // lane, values beyond 2^52 precisions, estimators that already hold sums and one empty one.
+    const std::vector<double> weights = {1, -2, 0, 0.5, kNaN, 1, -1, 3, 1, 2, 1, 0.25};
+    std::vector<std::vector<double>> columns(7);
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        for (std::size_t j = 0; j < 7; ++j) {
+            const double v = j == 2                ? 4.0
+                             : j == 5              ? 1e20 * (1.0 + static_cast<double>(i))
+                             : j == 6 && i % 3 == 0 ? -0.0
+                                                    : (static_cast<double>(i * 7 + j) - 30.0) * 0.05;
+            columns[j].push_back((i + j) % 5 == 0 ? kNaN : v);
+        }
+    std::vector<const double*> starts;
+    for (const auto& column : columns) starts.push_back(column.data());
+    std::vector<NormalEstimator> together, alone;
+    for (int j = 0; j < 7; ++j) {
+        together.emplace_back(j == 3 ? 0.3 : 0.1);
+        if (j != 4) together.back().addValue(j, 2);  // lane 4's weight sum falls to -1 on the way
+        alone.push_back(together.back());
+    }
+    std::vector<NormalEstimator*> fed;
+    for (auto& e : together) fed.push_back(&e);
+    NormalEstimator::addWeightedColumns(fed, starts, weights);
+    for (std::size_t j = 0; j < 7; ++j) {
+        alone[j].addWeightedValues(columns[j], weights);
+        EXPECT_EQ(together[j].getMean(), alone[j].getMean()) << j;
+        EXPECT_EQ(together[j].getStdDev(), alone[j].getStdDev()) << j;
+        EXPECT_EQ(together[j].getSumOfValues(), alone[j].getSumOfValues()) << j;
+        EXPECT_EQ(together[j].getSumOfValuesSq(), alone[j].getSumOfValuesSq()) << j;
+        EXPECT_EQ(together[j].getSumOfWeights(), alone[j].getSumOfWeights()) << j;
+    }
+}
+
 TEST(KernelEstimator, MergesSnappedValues) {
     KernelEstimator estimator(0.5);
     for (double v : {1.1, 1.2, 2.0}) estimator.addValue(v, 1);
