@@ -384,20 +384,21 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     // around the rounded value, the difference of two cumulative probabilities, computed exactly as the
     // estimator's getProbability does, only with the cumulative probabilities taken side by side.
     const auto& normal = normalCells(classes);
-    m_bounds.clear();
+    m_cellEstimators.clear();
+    m_cellValues.clear();
     for (long k = 0; k < attributes && classes > 0; ++k) {
         if (skipped(k)) continue;
         const double value = instance.valueIndex(k);
-        for (std::size_t c = 0; c < classes; ++c) {
-            const NormalEstimator* estimator = normal[static_cast<std::size_t>(k) * classes + c];
-            if (!estimator) continue;
-            const double x = estimator->round(value);
-            const double half = estimator->getPrecision() / 2.0;
-            const double mean = estimator->getMean(), sd = estimator->getStdDev();
-            m_bounds.push_back((x - mean + half) / sd);
-            m_bounds.push_back((x - mean - half) / sd);
-        }
+        for (std::size_t c = 0; c < classes; ++c)
+            if (const NormalEstimator* estimator = normal[static_cast<std::size_t>(k) * classes + c]) {
+                m_cellEstimators.push_back(estimator);
+                m_cellValues.push_back(value);
+            }
     }
+    // Upper ends first, lower ends after them.
+    const std::size_t cells = m_cellEstimators.size();
+    m_bounds.resize(2 * cells);
+    NormalEstimator::intervalBounds(m_cellEstimators, m_cellValues, m_work, m_bounds.data(), m_bounds.data() + cells);
     m_masses.resize(m_bounds.size());
     m_cdf.normalProbabilities(m_bounds.data(), m_masses.data(), m_bounds.size());
 
@@ -410,8 +411,8 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
             const auto& estimator = *m_Distributions[static_cast<std::size_t>(k)][c];
             double factor;
             if (normal[static_cast<std::size_t>(k) * classes + c]) {
-                factor = m_masses[next] - m_masses[next + 1];
-                next += 2;
+                factor = m_masses[next] - m_masses[cells + next];
+                ++next;
             } else {
                 factor = estimator.getProbability(instance.valueIndex(k));
             }

@@ -111,10 +111,11 @@ private:
     const std::vector<const NormalEstimator*>& normalCells(std::size_t classes);
     std::vector<const Estimator*> m_cellsOf;
     std::vector<const NormalEstimator*> m_normalCells;
-    // Prediction's work space: both ends of every normal cell's interval, standardized, and their
-    // cumulative probabilities.
+    // Prediction's work space: the row's normal cells and their values, both ends of every cell's
+    // interval, standardized, and their cumulative probabilities.
     NormalCdfBatch m_cdf;
-    std::vector<double> m_bounds, m_masses;
+    std::vector<const NormalEstimator*> m_cellEstimators;
+    std::vector<double> m_cellValues, m_work, m_bounds, m_masses;
 };
 
 // The row-by-row variant: build it on a header without rows, then feed rows; it refuses discretization.

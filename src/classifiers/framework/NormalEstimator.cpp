@@ -85,6 +85,10 @@ void NormalEstimator::addWeightedValues(std::span<const double> data, std::span<
 
 namespace {
 
+// The one function taking and returning vectors is always inlined, so no call passes one across the
+// differing conventions of the vector and plain builds.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 constexpr std::size_t kLanes = 4;
 using Lanes = double __attribute__((vector_size(32)));
 using LaneBits = std::int64_t __attribute__((vector_size(32)));
@@ -92,14 +96,24 @@ using LaneBits = std::int64_t __attribute__((vector_size(32)));
 // The running state of four estimators, one lane each, in the order of State below.
 enum State : std::size_t { kSumOfWeights, kSumOfValues, kSumOfValuesSq, kDeviations, kMean, kPreviousMean, kLastSpread, kPrecision, kStates };
 
+// round() lane by lane: std::rint taken as rounding |t| at 2^52 with t's sign put back (exact for
+// |t| < 2^52; larger t are whole already).
+[[gnu::always_inline]] inline Lanes roundLanes(Lanes data, Lanes precision) {
+    const Lanes twoTo52 = {0x1p52, 0x1p52, 0x1p52, 0x1p52};
+    const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+    const Lanes t = data / precision;
+    const LaneBits tBits = (LaneBits)t;
+    const Lanes magnitude = (Lanes)(tBits & ~sign);
+    const Lanes rounded = (Lanes)((LaneBits)((magnitude + twoTo52) - twoTo52) | (tBits & sign));
+    return (magnitude < twoTo52 ? rounded : t) * precision;
+}
+
 // The steps of addWeightedValues lane by lane, lane j reading columns[j]. A lane
-// whose value is missing keeps its state; a row of weight 0 or NaN changes none. std::rint is taken as
-// rounding |t| at 2^52 with t's sign put back (exact for |t| < 2^52; larger t are whole already).
+// whose value is missing keeps its state; a row of weight 0 or NaN changes none.
 __attribute__((target_clones("avx2", "default")))
 void feedLanes(double* state, const double* const* columns, const double* weights, std::size_t n, double bound) {
     Lanes v[kStates];
     for (std::size_t s = 0; s < kStates; ++s) std::memcpy(&v[s], state + s * kLanes, sizeof(Lanes));
-    const Lanes twoTo52 = {0x1p52, 0x1p52, 0x1p52, 0x1p52};
     const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
     const Lanes precision = v[kPrecision];
     const double *c0 = columns[0], *c1 = columns[1], *c2 = columns[2], *c3 = columns[3];
@@ -108,11 +122,7 @@ void feedLanes(double* state, const double* const* columns, const double* weight
         if (weight == 0.0 || std::isnan(weight)) continue;
         const Lanes data = {c0[i], c1[i], c2[i], c3[i]};
         const LaneBits present = data == data;
-        const Lanes t = data / precision;
-        const LaneBits tBits = (LaneBits)t;
-        const Lanes magnitude = (Lanes)(tBits & ~sign);
-        const Lanes rounded = (Lanes)((LaneBits)((magnitude + twoTo52) - twoTo52) | (tBits & sign));
-        const Lanes x = (magnitude < twoTo52 ? rounded : t) * precision;
+        const Lanes x = roundLanes(data, precision);
         const Lanes sumOfWeights = v[kSumOfWeights] + weight;
         const Lanes sumOfValues = v[kSumOfValues] + x * weight;
         const Lanes sumOfValuesSq = v[kSumOfValuesSq] + x * x * weight;
@@ -130,6 +140,25 @@ void feedLanes(double* state, const double* const* columns, const double* weight
         v[kPreviousMean] = positive ? mean : present ? Lanes{0.0, 0.0, 0.0, 0.0} : v[kPreviousMean];
     }
     for (std::size_t s = 0; s < kStates; ++s) std::memcpy(state + s * kLanes, &v[s], sizeof(Lanes));
+}
+
+// Both ends of getProbability's interval, standardized, for count values (a multiple of the width):
+// fields holds per value its estimator's mean, standard deviation and precision, in three runs of count.
+__attribute__((target_clones("avx2", "default")))
+void intervalLanes(const double* data, const double* fields, std::size_t count, double* upper, double* lower) {
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        Lanes value, mean, sd, precision;
+        std::memcpy(&value, data + i, sizeof value);
+        std::memcpy(&mean, fields + i, sizeof mean);
+        std::memcpy(&sd, fields + count + i, sizeof sd);
+        std::memcpy(&precision, fields + 2 * count + i, sizeof precision);
+        const Lanes x = roundLanes(value, precision);
+        const Lanes half = precision / 2.0;
+        const Lanes up = (x - mean + half) / sd;
+        const Lanes down = (x - mean - half) / sd;
+        std::memcpy(upper + i, &up, sizeof up);
+        std::memcpy(lower + i, &down, sizeof down);
+    }
 }
 
 }  // namespace
@@ -170,6 +199,28 @@ void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estim
             if (lastSpread >= 0.0) e.m_StandardDev = std::max(e.m_Precision / 6.0, std::sqrt(lastSpread));
         }
     }
+}
+
+void NormalEstimator::intervalBounds(std::span<const NormalEstimator* const> estimators, std::span<const double> data,
+                                     std::vector<double>& work, double* upper, double* lower) {
+    const std::size_t n = estimators.size();
+    const std::size_t count = (n + kLanes - 1) / kLanes * kLanes;
+    // The values and the three fields, padded with a harmless interval whose results are dropped.
+    work.resize(6 * count);
+    double* values = work.data();
+    double* fields = values + count;
+    double* up = fields + 3 * count;
+    double* down = up + count;
+    for (std::size_t i = 0; i < count; ++i) {
+        const NormalEstimator* e = i < n ? estimators[i] : nullptr;
+        values[i] = e ? data[i] : 0.0;
+        fields[i] = e ? e->m_Mean : 0.0;
+        fields[count + i] = e ? e->m_StandardDev : 1.0;
+        fields[2 * count + i] = e ? e->m_Precision : 1.0;
+    }
+    intervalLanes(values, fields, count, up, down);
+    std::copy(up, up + n, upper);
+    std::copy(down, down + n, lower);
 }
 
 void NormalEstimator::aggregate(const NormalEstimator& other) {
