@@ -47,10 +47,19 @@ NaiveBayesMultinomialText& NaiveBayesMultinomialText::operator=(const NaiveBayes
     m_Instances = other.m_Instances;
     m_probOfClass = other.m_probOfClass;
     m_wordsPerClass = other.m_wordsPerClass;
-    m_words = other.m_words;
     m_bigDataSupportURL = other.m_bigDataSupportURL;
-    m_input = other.m_input;
-    m_totInput = other.m_totInput;
+    m_vocabulary = other.m_vocabulary;
+    m_total = other.m_total;
+    m_inTotal = other.m_inTotal;
+    m_hasWords = other.m_hasWords;
+    m_classSlots = other.m_classSlots;
+    m_hasDictionary = other.m_hasDictionary;
+    m_classCount = other.m_classCount;
+    m_inClass = other.m_inClass;
+    m_otherDictionaries = other.m_otherDictionaries;
+    m_row = other.m_row;
+    m_rowSorted = other.m_rowSorted;
+    m_wordsViewStale = m_totalsViewStale = m_rowViewStale = true;
     m_cleaner = other.m_cleaner;
     m_stopwordsLoaded = other.m_stopwordsLoaded;
     m_stopwordsFile = other.m_stopwordsFile;
@@ -77,8 +86,173 @@ std::string NaiveBayesMultinomialText::globalInfo() const { return textmsg::kNai
 void NaiveBayesMultinomialText::reset() {
     m_t = 1.0;
     m_wordsPerClass.reset();
-    m_words.reset();
+    m_hasWords = false;
+    m_classSlots = 0;
+    m_hasDictionary.clear();
+    m_classCount.clear();
+    m_inClass.clear();
+    m_otherDictionaries.clear();
     m_probOfClass.reset();
+    modelChanged();
+}
+
+// ---- Word arrays and their views -------------------------------------------------------------------------
+
+void NaiveBayesMultinomialText::fitToWords() {
+    const std::size_t words = m_vocabulary.size();
+    if (m_total.size() >= words) return;
+    // Room for twice the words at once, so that growing costs a copy now and then.
+    if (words > m_total.capacity()) {
+        const std::size_t room = std::max(words, 2 * m_total.capacity());
+        m_total.reserve(room);
+        m_inTotal.reserve(room);
+        m_classCount.reserve(room * m_classSlots);
+        m_inClass.reserve(room * m_classSlots);
+    }
+    m_total.resize(words, 0.0);
+    m_inTotal.resize(words, 0);
+    m_classCount.resize(words * m_classSlots, 0.0);
+    m_inClass.resize(words * m_classSlots, 0);
+}
+
+void NaiveBayesMultinomialText::ensureClassSlots(std::size_t classes) {
+    fitToWords();
+    if (classes <= m_classSlots) return;
+    const std::size_t words = m_vocabulary.size();
+    std::vector<double> counts(words * classes, 0.0);
+    std::vector<char> present(words * classes, 0);
+    for (std::size_t w = 0; w < words; ++w)
+        for (std::size_t k = 0; k < m_classSlots; ++k) {
+            counts[w * classes + k] = m_classCount[w * m_classSlots + k];
+            present[w * classes + k] = m_inClass[w * m_classSlots + k];
+        }
+    m_classCount = std::move(counts);
+    m_inClass = std::move(present);
+    m_classSlots = classes;
+    m_hasDictionary.resize(classes, 0);
+    // A dictionary kept aside under a key that now names a slot moves into it.
+    for (auto it = m_otherDictionaries.begin(); it != m_otherDictionaries.end();) {
+        if (slotOfKey(it->first)) {
+            const auto node = m_otherDictionaries.extract(it++);
+            addDictionary(node.key(), node.mapped());
+        } else {
+            ++it;
+        }
+    }
+    modelChanged();
+}
+
+std::optional<std::size_t> NaiveBayesMultinomialText::slotOfKey(const std::string& key) const {
+    if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+    std::size_t k = 0;
+    for (const char ch : key) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        k = 10 * k + static_cast<std::size_t>(ch - '0');
+    }
+    if (k >= m_classSlots) return std::nullopt;
+    return k;
+}
+
+void NaiveBayesMultinomialText::addDictionary(const std::string& key, const WordMap& words) {
+    const auto slot = slotOfKey(key);
+    modelChanged();
+    if (!slot) {
+        auto& own = m_otherDictionaries[key];
+        for (const auto& [word, count] : words) own[word].m_count += count.m_count;
+        return;
+    }
+    m_hasDictionary[*slot] = 1;
+    for (const auto& [word, count] : words) {
+        const Id id = m_vocabulary.insert(word);
+        fitToWords();
+        const std::size_t at = id * m_classSlots + *slot;
+        if (!m_inClass[at]) {
+            m_inClass[at] = 1;
+            m_classCount[at] = 0;
+        }
+        m_classCount[at] += count.m_count;
+    }
+}
+
+const std::optional<std::map<std::string, NaiveBayesMultinomialText::WordMap>>&
+NaiveBayesMultinomialText::m_probOfWordGivenClass() const {
+    if (!m_wordsViewStale) return m_wordsView;
+    m_wordsViewStale = false;
+    m_wordsView.reset();
+    if (!m_hasWords) return m_wordsView;
+    m_wordsView.emplace(m_otherDictionaries);
+    const auto& ordered = m_vocabulary.ordered();
+    for (std::size_t k = 0; k < m_classSlots; ++k) {
+        if (!m_hasDictionary[k]) continue;
+        auto& dictionary = (*m_wordsView)[classKey(static_cast<long>(k))];
+        for (const Id id : ordered)
+            if (m_inClass[id * m_classSlots + k]) dictionary.emplace(m_vocabulary.word(id), Count(m_classCount[id * m_classSlots + k]));
+    }
+    return m_wordsView;
+}
+
+const NaiveBayesMultinomialText::WordMap& NaiveBayesMultinomialText::m_totInputVector() const {
+    if (!m_totalsViewStale) return m_totalsView;
+    m_totalsViewStale = false;
+    m_totalsView.clear();
+    for (const Id id : m_vocabulary.ordered())
+        if (id < m_inTotal.size() && m_inTotal[id]) m_totalsView.emplace(m_vocabulary.word(id), Count(m_total[id]));
+    return m_totalsView;
+}
+
+const NaiveBayesMultinomialText::WordMap& NaiveBayesMultinomialText::m_inputVector() const {
+    if (!m_rowViewStale) return m_rowView;
+    m_rowViewStale = false;
+    m_rowView.clear();
+    for (const auto& [id, count] : m_row) m_rowView.emplace(m_vocabulary.word(id), Count(count));
+    return m_rowView;
+}
+
+void NaiveBayesMultinomialText::clearRow() {
+    m_row.clear();
+    m_rowSorted = true;
+    m_rowViewStale = true;
+}
+
+bool NaiveBayesMultinomialText::addToRow(std::string_view word, double weight) {
+    const Id id = m_vocabulary.insert(word);
+    fitToWords();
+    m_rowViewStale = true;
+    for (auto& entry : m_row)
+        if (entry.id == id) {
+            entry.count += weight;
+            return false;
+        }
+    m_row.push_back({id, weight});
+    m_rowSorted = m_row.size() == 1;
+    return true;
+}
+
+bool NaiveBayesMultinomialText::addToTotals(std::string_view word, double weight) {
+    const Id id = m_vocabulary.insert(word);
+    fitToWords();
+    m_totalsViewStale = true;
+    const bool added = !m_inTotal[id];
+    if (added) {
+        m_inTotal[id] = 1;
+        m_total[id] = 0;
+    }
+    m_total[id] += weight;
+    return added;
+}
+
+void NaiveBayesMultinomialText::clearTotals() {
+    std::fill(m_inTotal.begin(), m_inTotal.end(), 0);
+    m_totalsViewStale = true;
+}
+
+const std::vector<NaiveBayesMultinomialText::RowWord>& NaiveBayesMultinomialText::sortedRow() {
+    if (!m_rowSorted) {
+        std::sort(m_row.begin(), m_row.end(),
+                  [this](const RowWord& a, const RowWord& b) { return m_vocabulary.word(a.id) < m_vocabulary.word(b.id); });
+        m_rowSorted = true;
+    }
+    return m_row;
 }
 
 void NaiveBayesMultinomialText::buildClassifier(const InstancesDataset& data) {
@@ -88,8 +262,9 @@ void NaiveBayesMultinomialText::buildClassifier(const InstancesDataset& data) {
     const long classes = data.classIndex() >= 0 ? data.numClasses() : 0;
     m_probOfClass = std::vector<double>(static_cast<std::size_t>(classes), 1.0);
     m_wordsPerClass = std::vector<double>(static_cast<std::size_t>(classes), 0.0);
-    m_words.emplace();
-    for (long k = 0; k < classes; ++k) (*m_words)[classKey(k)];
+    m_hasWords = true;
+    ensureClassSlots(static_cast<std::size_t>(classes));
+    std::fill(m_hasDictionary.begin(), m_hasDictionary.end(), 1);
 
     platform::setMessage(textmsg::kTrainingTextModel);
     const long rows = copy->numInstances();
@@ -138,19 +313,32 @@ const CharacterSet& NaiveBayesMultinomialText::separators() const {
 }
 
 void NaiveBayesMultinomialText::addWords(const std::vector<std::string>& words, double weight) {
-    // The counts take the row weight once per occurrence, as they would token by token.
+    // The counts take the row weight once per occurrence, as they would token by token; the distinct words
+    // come in word order, so the row is in order.
+    const bool wasEmpty = m_row.empty();
     forEachDistinctWord(words, [&](std::string_view word, std::size_t occurrences) {
-        Count& row = m_input[word];
-        Count& total = m_totInput[word];
-        for (std::size_t k = 0; k < occurrences; ++k) {
-            row.m_count += weight;
-            total.m_count += weight;
+        const Id id = m_vocabulary.insert(word);
+        if (id >= m_total.size()) fitToWords();
+        double row = 0;
+        double& total = m_total[id];
+        if (!m_inTotal[id]) {
+            m_inTotal[id] = 1;
+            total = 0;
         }
+        for (std::size_t k = 0; k < occurrences; ++k) {
+            row += weight;
+            total += weight;
+        }
+        m_row.push_back({id, row});
     });
+    if (!words.empty()) {
+        m_rowSorted = wasEmpty;
+        m_rowViewStale = m_totalsViewStale = true;
+    }
 }
 
 bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool updateDictionary) {
-    m_input.clear();
+    clearRow();
     if (!ensureStopList()) return false;
     const InstancesDataset* data = instance.dataset();
     if (m_tokenizer && data) {
@@ -176,24 +364,29 @@ bool NaiveBayesMultinomialText::tokenizeInstance(const Instance& instance, bool 
 }
 
 void NaiveBayesMultinomialText::updateDictionaries(const Instance& instance) {
-    if (!m_words || !m_wordsPerClass || !m_data) return;
+    if (!m_hasWords || !m_wordsPerClass || !m_data) return;
     const auto c = static_cast<std::size_t>(instance.classValue());
-    const long classes = static_cast<long>(m_wordsPerClass->size());
-    if (c >= m_wordsPerClass->size()) return;
+    const std::size_t classes = m_wordsPerClass->size();
+    if (c >= classes) return;
+    ensureClassSlots(classes);
+    const auto& row = sortedRow();
     const double length = m_normalize ? documentLength(false) : 0;
-    std::vector<WordMap*> dictionaries(static_cast<std::size_t>(classes));
-    for (long k = 0; k < classes; ++k) dictionaries[static_cast<std::size_t>(k)] = &(*m_words)[classKey(k)];
-    for (const auto& [word, count] : m_input) {
-        const double f = amountOf(count.m_count, length);
-        Count* own = nullptr;
-        for (long k = 0; k < classes; ++k) {
-            const auto [entry, added] = dictionaries[static_cast<std::size_t>(k)]->try_emplace(word, m_leplace);
-            if (added) (*m_wordsPerClass)[static_cast<std::size_t>(k)] += m_leplace;
-            if (static_cast<std::size_t>(k) == c) own = &entry->second;
+    std::fill_n(m_hasDictionary.begin(), classes, 1);
+    auto& perClass = *m_wordsPerClass;
+    const std::size_t slots = m_classSlots;
+    for (const auto& [id, count] : row) {
+        const double f = amountOf(count, length);
+        const std::size_t base = id * slots;
+        for (std::size_t k = 0; k < classes; ++k) {
+            if (m_inClass[base + k]) continue;
+            m_inClass[base + k] = 1;
+            m_classCount[base + k] = m_leplace;
+            perClass[k] += m_leplace;
         }
-        own->m_count += f;
-        (*m_wordsPerClass)[c] += f;
+        m_classCount[base + c] += f;
+        perClass[c] += f;
     }
+    modelChanged();
     pruneDictionary(false);
 }
 
@@ -206,45 +399,55 @@ double NaiveBayesMultinomialText::amountOf(double count, double length) const {
 
 double NaiveBayesMultinomialText::documentLength(bool knownOnly) const {
     double sum = 0;
-    for (const auto& [word, count] : m_input) {
-        if (knownOnly && !isKnown(word)) continue;
-        const double v = m_wordFrequencies ? count.m_count : 1.0;
+    // The row is in word order here (its callers sort it first).
+    for (const auto& [id, count] : m_row) {
+        if (knownOnly && !isKnown(id)) continue;
+        const double v = m_wordFrequencies ? count : 1.0;
         sum += std::pow(std::fabs(v), m_lnorm);
     }
     return std::pow(sum, 1.0 / m_lnorm);
 }
 
-bool NaiveBayesMultinomialText::isKnown(const std::string& word) const {
-    if (!m_words) return false;
-    for (const auto& [key, dictionary] : *m_words)
-        if (dictionary.count(word)) return true;
+bool NaiveBayesMultinomialText::isKnown(Id id) const {
+    if (!m_hasWords) return false;
+    for (std::size_t k = 0; k < m_classSlots; ++k)
+        if (m_inClass[id * m_classSlots + k]) return true;
+    for (const auto& [key, dictionary] : m_otherDictionaries)
+        if (dictionary.count(m_vocabulary.word(id))) return true;
     return false;
 }
 
 void NaiveBayesMultinomialText::pruneDictionary(bool force) {
-    if (!m_words || !m_wordsPerClass) return;
+    if (!m_hasWords || !m_wordsPerClass) return;
     const bool periodic = m_periodicP > 0 && std::fmod(m_t, static_cast<double>(m_periodicP)) == 0;
     if (!force && !periodic) return;
-    for (std::size_t k = 0; k < m_wordsPerClass->size(); ++k) {
-        auto& dictionary = (*m_words)[classKey(static_cast<long>(k))];
-        for (auto it = dictionary.begin(); it != dictionary.end();) {
-            if (it->second.m_count < m_minWordP) {
-                (*m_wordsPerClass)[k] -= it->second.m_count;
-                it = dictionary.erase(it);
-            } else {
-                ++it;
+    const std::size_t classes = m_wordsPerClass->size();
+    ensureClassSlots(classes);
+    std::fill_n(m_hasDictionary.begin(), classes, 1);
+    // Word by word in word order within each class, so that the class totals take the same subtractions
+    // in the same order as a walk through an ordered dictionary.
+    const auto& ordered = m_vocabulary.ordered();
+    for (std::size_t k = 0; k < classes; ++k) {
+        double& total = (*m_wordsPerClass)[k];
+        for (const Id id : ordered) {
+            const std::size_t at = id * m_classSlots + k;
+            if (m_inClass[at] && m_classCount[at] < m_minWordP) {
+                total -= m_classCount[at];
+                m_inClass[at] = 0;
             }
         }
     }
+    modelChanged();
 }
 
 void NaiveBayesMultinomialText::recomputeWordTotals() {
-    if (!m_probOfClass || !m_words) return;
+    if (!m_probOfClass || !m_hasWords) return;
     m_wordsPerClass = std::vector<double>(m_probOfClass->size(), 0.0);
-    for (std::size_t k = 0; k < m_probOfClass->size(); ++k) {
-        const auto it = m_words->find(classKey(static_cast<long>(k)));
-        if (it == m_words->end()) continue;
-        for (const auto& [word, count] : it->second) (*m_wordsPerClass)[k] += count.m_count;
+    const auto& ordered = m_vocabulary.ordered();
+    for (std::size_t k = 0; k < m_probOfClass->size() && k < m_classSlots; ++k) {
+        if (!m_hasDictionary[k]) continue;
+        for (const Id id : ordered)
+            if (m_inClass[id * m_classSlots + k]) (*m_wordsPerClass)[k] += m_classCount[id * m_classSlots + k];
     }
 }
 
@@ -252,40 +455,34 @@ void NaiveBayesMultinomialText::recomputeWordTotals() {
 
 std::optional<std::vector<double>> NaiveBayesMultinomialText::distributionForInstance(const Instance& instance) {
     tokenizeInstance(instance, false);
-    if (!m_probOfClass || !m_words || m_probOfClass->empty()) return std::nullopt;
+    if (!m_probOfClass || !m_hasWords || m_probOfClass->empty()) return std::nullopt;
     const std::size_t classes = m_probOfClass->size();
     std::vector<double> scores(classes, 0.0);
+    const auto& row = sortedRow();
     const double length = m_normalize ? documentLength(true) : 0;
-    // Each word of the row looked up once in each class dictionary: its count there (the Laplace count
-    // when absent), row by row; a word in no dictionary is left out.
-    std::vector<const WordMap*> dictionaries(classes, nullptr);
-    for (std::size_t i = 0; i < classes; ++i) {
-        const auto found = m_words->find(classKey(static_cast<long>(i)));
-        if (found != m_words->end()) dictionaries[i] = &found->second;
-    }
+    // Each word of the row read once in each class dictionary: its count there (the Laplace count when
+    // absent), row by row; a word in no dictionary is left out.
+    const std::size_t slots = m_classSlots;
     std::vector<double> amounts;
     std::vector<double> counts;
-    amounts.reserve(m_input.size());
-    counts.reserve(m_input.size() * classes);
-    for (const auto& [word, count] : m_input) {
+    amounts.reserve(row.size());
+    counts.reserve(row.size() * classes);
+    for (const auto& [id, count] : row) {
         bool known = false;
         const std::size_t first = counts.size();
         for (std::size_t i = 0; i < classes; ++i) {
             double c = m_leplace;
-            if (dictionaries[i]) {
-                const auto it = dictionaries[i]->find(word);
-                if (it != dictionaries[i]->end()) {
-                    c = it->second.m_count;
-                    known = true;
-                }
+            if (i < slots && m_inClass[id * slots + i]) {
+                c = m_classCount[id * slots + i];
+                known = true;
             }
             counts.push_back(c);
         }
-        if (!known && !isKnown(word)) {
+        if (!known && !isKnown(id)) {
             counts.resize(first);
             continue;
         }
-        amounts.push_back(amountOf(count.m_count, length));
+        amounts.push_back(amountOf(count, length));
     }
     for (std::size_t i = 0; i < classes; ++i) {
         scores[i] = std::log((*m_probOfClass)[i]);
@@ -428,10 +625,11 @@ std::optional<std::string> NaiveBayesMultinomialText::toString() const {
     if (!m_probOfClass) return reportName() + ": No model built yet.\n";
     const auto labels = classLabels();
     const long classes = static_cast<long>(labels.size());
+    const auto& dictionaries = m_probOfWordGivenClass();
     std::vector<std::string> words;
-    for (long k = 0; k < classes && m_words; ++k) {
-        const auto it = m_words->find(classKey(k));
-        if (it == m_words->end()) continue;
+    for (long k = 0; k < classes && dictionaries; ++k) {
+        const auto it = dictionaries->find(classKey(k));
+        if (it == dictionaries->end()) continue;
         for (const auto& [word, count] : it->second) words.push_back(word);
     }
     std::string out = platform::stringWithFormat("Dictionary size: %ld\n\n", static_cast<long>(words.size()));
@@ -445,8 +643,8 @@ std::optional<std::string> NaiveBayesMultinomialText::toString() const {
     for (const auto& word : words) {
         out += word + "\t";
         for (long k = 0; k < classes; ++k) {
-            const auto it = m_words->find(classKey(k));
-            const auto entry = it == m_words->end() ? nullptr : &it->second;
+            const auto it = dictionaries->find(classKey(k));
+            const auto entry = it == dictionaries->end() ? nullptr : &it->second;
             const auto found = entry ? entry->find(word) : WordMap::const_iterator();
             if (entry && found != entry->end())
                 out += Utilities::padLeft(platform::stringWithFormat("%f", std::exp(found->second.m_count)), 11) + "\t";
@@ -465,13 +663,13 @@ bool NaiveBayesMultinomialText::aggregate(const platform::Object& other) {
         platform::alert(textmsg::kEstimatorError, textmsg::kAlreadyAggregated, {"OK"});
         return false;
     }
-    if (!m_probOfClass || !m_words) {
+    if (!m_probOfClass || !m_hasWords) {
         platform::alert(textmsg::kEstimatorError, textmsg::kNoModelToAggregate, {"OK"});
         return false;
     }
     const auto* model = dynamic_cast<const NaiveBayesMultinomialText*>(&other);
     const auto ownLabels = classLabels();
-    const bool matches = model && model->m_probOfClass && model->m_words && m_data && model->m_data &&
+    const bool matches = model && model->m_probOfClass && model->m_hasWords && m_data && model->m_data &&
                          m_data->classAttribute() && model->m_data->classAttribute() &&
                          m_data->classAttribute()->name() == model->m_data->classAttribute()->name() &&
                          ownLabels == model->classLabels() && model->m_probOfClass->size() == m_probOfClass->size();
@@ -480,10 +678,7 @@ bool NaiveBayesMultinomialText::aggregate(const platform::Object& other) {
         return false;
     }
     for (std::size_t i = 0; i < m_probOfClass->size(); ++i) (*m_probOfClass)[i] += (*model->m_probOfClass)[i];
-    for (const auto& [key, dictionary] : *model->m_words) {
-        auto& own = (*m_words)[key];
-        for (const auto& [word, count] : dictionary) own[word].m_count += count.m_count;
-    }
+    for (const auto& [key, dictionary] : *model->m_probOfWordGivenClass()) addDictionary(key, dictionary);
     recomputeWordTotals();
     ++m_numModels;
     return true;
@@ -500,9 +695,9 @@ void NaiveBayesMultinomialText::finalizeAggregation() {
 // ---- Archive --------------------------------------------------------------------------------------------------
 
 void NaiveBayesMultinomialText::encodeWithCoder(platform::KeyedArchiver& coder) const {
-    if (m_words) {
+    if (const auto& dictionaries = m_probOfWordGivenClass()) {
         platform::Json words = platform::Json::object();
-        for (const auto& [key, dictionary] : *m_words) {
+        for (const auto& [key, dictionary] : *dictionaries) {
             platform::Json entries = platform::Json::object();
             for (const auto& [word, count] : dictionary) entries[word] = count.m_count;
             words[key] = std::move(entries);
@@ -530,11 +725,12 @@ void NaiveBayesMultinomialText::encodeWithCoder(platform::KeyedArchiver& coder) 
 
 void NaiveBayesMultinomialText::initWithCoder(platform::KeyedUnarchiver& coder) {
     *this = NaiveBayesMultinomialText();
+    std::optional<std::map<std::string, WordMap>> dictionaries;
     if (coder.containsValueForKey("ProbOfWordGivenClass")) {
-        m_words.emplace();
+        dictionaries.emplace();
         const platform::Json words = coder.decodeJson("ProbOfWordGivenClass");
         for (const auto& [key, entries] : words.items()) {
-            auto& dictionary = (*m_words)[key];
+            auto& dictionary = (*dictionaries)[key];
             for (const auto& [word, count] : entries.items()) dictionary.emplace(word, Count(count.get<double>()));
         }
     }
@@ -558,10 +754,14 @@ void NaiveBayesMultinomialText::initWithCoder(platform::KeyedUnarchiver& coder) 
     m_leplace = coder.decodeDouble("Leplace");
     m_numModels = static_cast<long>(coder.decodeInt("NumModels"));
     m_data = coder.decodeObjectOfClass<InstancesDataset>("Header");
-    if (coder.containsValueForKey("WordsPerClass"))
-        m_wordsPerClass = coder.decodeDoubles("WordsPerClass");
-    else
-        recomputeWordTotals();
+    if (coder.containsValueForKey("WordsPerClass")) m_wordsPerClass = coder.decodeDoubles("WordsPerClass");
+    if (dictionaries) {
+        // One class slot per class count or word total; dictionaries under other keys are kept aside.
+        m_hasWords = true;
+        ensureClassSlots(std::max(m_probOfClass ? m_probOfClass->size() : 0, m_wordsPerClass ? m_wordsPerClass->size() : 0));
+        for (const auto& [key, dictionary] : *dictionaries) addDictionary(key, dictionary);
+    }
+    if (!coder.containsValueForKey("WordsPerClass")) recomputeWordTotals();
 }
 
 }  // namespace norvatek

@@ -6,10 +6,14 @@
 // document-length normalisation. Other attribute kinds are accepted and ignored.
 //
 // Word totals per class are doubles, so fractional (normalised or weighted) amounts are never truncated.
+// The words live in one numbered word table; the running totals and the per-class counts are arrays
+// indexed by a word's number (a row costs one lookup per distinct word). The ordered word maps that the
+// report, the archive and the text window read are views built from the arrays when asked for.
 // Copies are deep (through the archive, which carries the training header and the word totals), so a
 // copy or a decoded model classifies as its source.
 
 #include "text/WordCountMap.h"
+#include "text/WordTable.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Aggregateable.h"
 #include "classifiers/framework/UpdateableClassifier.h"
@@ -21,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norvatek {
@@ -105,10 +110,11 @@ public:
     const std::shared_ptr<InstancesDataset>& m_dataField() const { return m_data; }
     const std::optional<std::vector<double>>& m_probOfClassField() const { return m_probOfClass; }
     const std::optional<std::vector<double>>& m_wordsPerClassField() const { return m_wordsPerClass; }
-    // Class key ("0", "1", ...) -> word -> count; nothing before a training.
-    const std::optional<std::map<std::string, WordMap>>& m_probOfWordGivenClass() const { return m_words; }
-    const WordMap& m_inputVector() const { return m_input; }
-    const WordMap& m_totInputVector() const { return m_totInput; }
+    // Class key ("0", "1", ...) -> word -> count; nothing before a training. Views of the counts, valid
+    // until the model next changes.
+    const std::optional<std::map<std::string, WordMap>>& m_probOfWordGivenClass() const;
+    const WordMap& m_inputVector() const;
+    const WordMap& m_totInputVector() const;
     const StopWords& m_stopwordsField() const { return m_cleaner.stopwords(); }
     double m_tField() const { return m_t; }
     long m_numModelsField() const { return m_numModels; }
@@ -124,8 +130,16 @@ public:
     static std::string classKey(long classIndex) { return std::to_string(classIndex); }
 
 protected:
+    using Id = WordTable::Id;
     // Counts the admitted words of a row (in any order) in the row and in the running totals.
     void addWords(const std::vector<std::string>& words, double weight);
+    // Empties the row's words.
+    void clearRow();
+    // Adds the weight to the word's count in the row; true when the row did not hold the word.
+    bool addToRow(std::string_view word, double weight);
+    // Adds the weight to the word's running total; true when the totals did not hold the word.
+    bool addToTotals(std::string_view word, double weight);
+    void clearTotals();
     // The dictionary update of one row of the given class from m_inputVector.
     void updateDictionaries(const Instance& instance);
     // The class labels of the training header, for merging and reports.
@@ -140,16 +154,49 @@ protected:
     // The amount one word of the row contributes (count or presence; scaled when normalising).
     double amountOf(double count, double length) const;
     double documentLength(bool knownOnly) const;
-    bool isKnown(const std::string& word) const;
+    // Whether any class dictionary holds the word.
+    bool isKnown(Id id) const;
+
+    // The word counts: number of class slots, the per-class dictionaries laid out as id * slots + class.
+    struct RowWord {
+        Id id;
+        double count;
+    };
+    // Grows the arrays to the word table's size.
+    void fitToWords();
+    // Lays the class arrays out for at least this many classes; dictionaries kept under keys that become
+    // class slots move into them.
+    void ensureClassSlots(std::size_t classes);
+    // The class slot a dictionary key names ("0", "1", ... below the number of slots), or none.
+    std::optional<std::size_t> slotOfKey(const std::string& key) const;
+    // The dictionary of a key filled from a word map (counts added to the existing ones).
+    void addDictionary(const std::string& key, const WordMap& words);
+    // The row's words in word order.
+    const std::vector<RowWord>& sortedRow();
+    void modelChanged() { m_wordsViewStale = true; }
 
     std::shared_ptr<InstancesDataset> m_data;
     std::shared_ptr<InstancesDataset> m_Instances;
     std::optional<std::vector<double>> m_probOfClass;
     std::optional<std::vector<double>> m_wordsPerClass;
-    std::optional<std::map<std::string, WordMap>> m_words;
     std::string m_bigDataSupportURL;
-    WordMap m_input;
-    WordMap m_totInput;
+    WordTable m_vocabulary;           // every word met (rows, dictionaries); numbers never change
+    std::vector<double> m_total;      // running total per word
+    std::vector<char> m_inTotal;      // whether the totals hold the word
+    bool m_hasWords = false;          // the class dictionaries exist (after a training or a decode)
+    std::size_t m_classSlots = 0;
+    std::vector<char> m_hasDictionary;      // per class slot
+    std::vector<double> m_classCount;       // word * slots + class
+    std::vector<char> m_inClass;            // word * slots + class: the dictionary holds the word
+    std::map<std::string, WordMap> m_otherDictionaries;  // archived under keys that name no class slot
+    std::vector<RowWord> m_row;
+    bool m_rowSorted = true;
+    mutable std::optional<std::map<std::string, WordMap>> m_wordsView;
+    mutable WordMap m_totalsView;
+    mutable WordMap m_rowView;
+    mutable bool m_wordsViewStale = true;
+    mutable bool m_totalsViewStale = true;
+    mutable bool m_rowViewStale = true;
     TokenCleaner m_cleaner;
     bool m_stopwordsLoaded = false;
     std::optional<std::string> m_stopwordsFile;

@@ -38,7 +38,10 @@ SGDText& SGDText::operator=(const SGDText& other) {
     m_normalize = other.m_normalize;
     m_norm = other.m_norm;
     m_lnorm = other.m_lnorm;
-    m_dictionary = other.m_dictionary;
+    m_hasDictionary = other.m_hasDictionary;
+    m_vocabulary = other.m_vocabulary;
+    m_entries = other.m_entries;
+    m_inDictionary = other.m_inDictionary;
     m_scale = other.m_scale;
     m_cleaner = other.m_cleaner;
     m_stopListReady = other.m_stopListReady;
@@ -68,8 +71,51 @@ std::string SGDText::globalInfo() { return textmsg::kSGDTextInfo; }
 
 void SGDText::reset() {
     m_t = 1;
-    m_dictionary.reset();
+    m_hasDictionary = false;
+    std::fill(m_inDictionary.begin(), m_inDictionary.end(), 0);
     m_scale = 1.0;
+}
+
+void SGDText::fitToWords() {
+    const std::size_t words = m_vocabulary.size();
+    if (m_entries.size() >= words) return;
+    if (words > m_entries.capacity()) {
+        m_entries.reserve(std::max(words, 2 * m_entries.capacity()));
+        m_inDictionary.reserve(m_entries.capacity());
+    }
+    m_entries.resize(words);
+    m_inDictionary.resize(words, 0);
+}
+
+void SGDText::addToDictionary(const Dictionary& words) {
+    for (const auto& [word, entry] : words) {
+        const Id id = m_vocabulary.insert(word);
+        fitToWords();
+        if (!m_inDictionary[id]) {
+            m_inDictionary[id] = 1;
+            m_entries[id] = Count();
+        }
+        m_entries[id].m_count += entry.m_count;
+        m_entries[id].m_weight += entry.m_weight;
+    }
+}
+
+SGDText::Dictionary SGDText::rowWords() const {
+    Dictionary out;
+    for (const auto& [id, count, weight] : m_inputVector) {
+        Count entry(count);
+        entry.m_weight = weight;
+        out.emplace(m_vocabulary.word(id), entry);
+    }
+    return out;
+}
+
+void SGDText::setRow(const Dictionary& words) {
+    m_inputVector.clear();
+    for (const auto& [word, entry] : words) {
+        m_inputVector.push_back({m_vocabulary.insert(word), entry.m_count, entry.m_weight});
+        fitToWords();
+    }
 }
 
 bool SGDText::counts(const Count& entry) const {
@@ -77,22 +123,29 @@ bool SGDText::counts(const Count& entry) const {
 }
 
 void SGDText::foldScale() {
-    if (m_dictionary && m_scale != 1.0)
-        for (auto& [word, entry] : *m_dictionary) entry.m_weight *= m_scale;
+    if (m_hasDictionary && m_scale != 1.0)
+        for (std::size_t id = 0; id < m_entries.size(); ++id)
+            if (m_inDictionary[id]) m_entries[id].m_weight *= m_scale;
     m_scale = 1.0;
 }
 
 std::optional<SGDText::Dictionary> SGDText::getDictionary() const {
-    if (!m_dictionary) return std::nullopt;
-    Dictionary out = *m_dictionary;
-    for (auto& [word, entry] : out) entry.m_weight *= m_scale;
+    if (!m_hasDictionary) return std::nullopt;
+    Dictionary out;
+    for (const Id id : m_vocabulary.ordered()) {
+        const Count* entry = entryOf(id);
+        if (!entry) continue;
+        Count scaled = *entry;
+        scaled.m_weight *= m_scale;
+        out.emplace(m_vocabulary.word(id), scaled);
+    }
     return out;
 }
 
 long SGDText::getDictionarySize() const {
-    if (!m_dictionary) return 0;
+    if (!m_hasDictionary) return 0;
     long n = 0;
-    for (const auto& [word, entry] : *m_dictionary) n += counts(entry);
+    for (std::size_t id = 0; id < m_entries.size(); ++id) n += m_inDictionary[id] && counts(m_entries[id]);
     return n;
 }
 
@@ -136,18 +189,25 @@ bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) 
         }
         // The counts take the row weight once per occurrence, as they would token by token.
         const double weight = instance.weight();
+        // The distinct words come in word order, so the row is in order.
         forEachDistinctWord(words, [&](std::string_view word, std::size_t occurrences) {
-            Count& row = m_inputVector[word];
+            const Id id = m_vocabulary.insert(word);
+            if (id >= m_entries.size()) fitToWords();
+            double row = 0;
             Count* entry = nullptr;
-            if (updateDictionary && m_dictionary) {
-                auto [it, added] = m_dictionary->try_emplace(word);
-                if (added) it->second.m_weight = 1.0 / m_scale;
-                entry = &it->second;
+            if (updateDictionary && m_hasDictionary) {
+                if (!m_inDictionary[id]) {
+                    m_inDictionary[id] = 1;
+                    m_entries[id] = Count();
+                    m_entries[id].m_weight = 1.0 / m_scale;
+                }
+                entry = &m_entries[id];
             }
             for (std::size_t k = 0; k < occurrences; ++k) {
-                row.m_count += weight;
+                row += weight;
                 if (entry) entry->m_count += weight;
             }
+            m_inputVector.push_back({id, row, 0.0});
         });
     }
     if (updateDictionary) pruneDictionary(false);
@@ -162,17 +222,39 @@ double SGDText::dotProd(const Dictionary& words) const {
         length = std::pow(length, 1.0 / m_lnorm);
     }
     double sum = 0;
-    if (!m_dictionary) return 0;
+    if (!m_hasDictionary) return 0;
     for (const auto& [word, entry] : words) {
-        const auto it = m_dictionary->find(word);
-        if (it == m_dictionary->end() || !counts(it->second)) continue;
+        const Id id = m_vocabulary.find(word);
+        const Count* found = id == WordTable::npos ? nullptr : entryOf(id);
+        if (!found || !counts(*found)) continue;
         double v = m_wordFrequencies ? entry.m_count : 1.0;
         // Scaled so that the row's vector has the norm as its length.
         if (m_normalize && length > 0) v = v * m_norm / length;
-        sum += v * coefficient(it->second);
+        sum += v * coefficient(*found);
     }
     return sum;
 }
+
+double SGDText::rowScore() const {
+    // dotProd of the row's words, reading the entries by number.
+    double length = 0;
+    if (m_normalize) {
+        for (const auto& word : m_inputVector) length += std::pow(std::fabs(m_wordFrequencies ? word.count : 1.0), m_lnorm);
+        length = std::pow(length, 1.0 / m_lnorm);
+    }
+    double sum = 0;
+    if (!m_hasDictionary) return 0;
+    for (const auto& word : m_inputVector) {
+        const Count* found = entryOf(word.id);
+        if (!found || !counts(*found)) continue;
+        double v = m_wordFrequencies ? word.count : 1.0;
+        if (m_normalize && length > 0) v = v * m_norm / length;
+        sum += v * coefficient(*found);
+    }
+    return sum;
+}
+
+double SGDText::svmOutput() const { return rowScore() + m_bias; }
 
 double SGDText::dloss(double z) const {
     if (m_loss == HINGE) return z < 1 ? 1 : 0;
@@ -182,13 +264,12 @@ double SGDText::dloss(double z) const {
 }
 
 void SGDText::pruneDictionary(bool force) {
-    if (!m_dictionary) return;
+    if (!m_hasDictionary) return;
     if (!force && (m_periodicP < 1 || static_cast<long>(m_t) % m_periodicP != 0)) return;
-    for (auto it = m_dictionary->begin(); it != m_dictionary->end();) {
-        if (it->second.m_count < m_minWordP || std::fabs(coefficient(it->second)) < m_minAbsCoefficient)
-            it = m_dictionary->erase(it);
-        else
-            ++it;
+    for (std::size_t id = 0; id < m_entries.size(); ++id) {
+        const Count& entry = m_entries[id];
+        if (m_inDictionary[id] && (entry.m_count < m_minWordP || std::fabs(coefficient(entry)) < m_minAbsCoefficient))
+            m_inDictionary[id] = 0;
     }
 }
 
@@ -211,7 +292,7 @@ void SGDText::initializeSVMProbs(const InstancesDataset& data) {
 
 void SGDText::buildClassifier(const InstancesDataset& data) {
     reset();
-    m_dictionary.emplace();
+    m_hasDictionary = true;
     m_stopListReady = false;
     m_numInstances = static_cast<double>(data.numInstances());
     m_data = InstancesDataset::createFrom(data, 0);
@@ -228,21 +309,17 @@ void SGDText::buildClassifier(const InstancesDataset& data) {
     pruneDictionary(true);
 }
 
-SGDText::Resolved SGDText::resolve(const Dictionary& words) {
+SGDText::Resolved SGDText::resolve(const Row& row) {
     Resolved out;
     double length = 0;
     if (m_normalize) {
-        for (const auto& [word, entry] : words) length += std::pow(std::fabs(m_wordFrequencies ? entry.m_count : 1.0), m_lnorm);
+        for (const auto& word : row) length += std::pow(std::fabs(m_wordFrequencies ? word.count : 1.0), m_lnorm);
         length = std::pow(length, 1.0 / m_lnorm);
     }
-    out.reserve(words.size());
-    for (const auto& [word, entry] : words) {
-        Count* found = nullptr;
-        if (m_dictionary) {
-            const auto it = m_dictionary->find(word);
-            if (it != m_dictionary->end()) found = &it->second;
-        }
-        const double v = m_wordFrequencies ? entry.m_count : 1.0;
+    out.reserve(row.size());
+    for (const auto& word : row) {
+        const Id found = m_hasDictionary && entryOf(word.id) ? word.id : WordTable::npos;
+        const double v = m_wordFrequencies ? word.count : 1.0;
         // The score scales the row to the norm; the gradient step takes the amount as it is.
         out.push_back({found, m_normalize && length > 0 ? v * m_norm / length : v, v});
     }
@@ -258,9 +335,10 @@ bool SGDText::train(const InstancesDataset& data) {
     // after the first epoch.
     const bool prunes = m_periodicP >= 1;
     const auto rows = static_cast<std::size_t>(data.numInstances());
-    std::vector<std::optional<Dictionary>> words(prunes ? rows : 0);
+    std::vector<Row> words(prunes ? rows : 0);
     std::vector<Resolved> resolved(rows);
     std::vector<bool> stepped(rows, false);
+    std::vector<double> classValues(rows, 0.0);  // read once: the rows' classes do not change
     for (long epoch = 0; epoch < m_epochs; ++epoch) {
         if (platform::pollStopRequest()) {
             // The epochs done so far stay a usable model.
@@ -269,7 +347,7 @@ bool SGDText::train(const InstancesDataset& data) {
         }
         if (epoch == 1 && prunes)
             for (std::size_t r = 0; r < rows; ++r)
-                if (words[r]) resolved[r] = resolve(*words[r]);
+                if (stepped[r]) resolved[r] = resolve(words[r]);
         for (long r = 0; r < data.numInstances(); ++r) {
             const Instance& row = *data.instance(r);
             const auto i = static_cast<std::size_t>(r);
@@ -277,14 +355,15 @@ bool SGDText::train(const InstancesDataset& data) {
                 if (!learns(row)) continue;
                 tokenizeInstance(row, true);
                 Resolved found = resolve(m_inputVector);
-                step(row, found);
+                classValues[i] = row.classValue();
+                step(row, found, classValues[i]);
                 stepped[i] = true;
                 if (prunes)
                     words[i] = m_inputVector;
                 else
                     resolved[i] = std::move(found);
             } else if (stepped[i]) {
-                step(row, resolved[i]);
+                step(row, resolved[i], classValues[i]);
             }
         }
     }
@@ -299,17 +378,16 @@ bool SGDText::learns(const Instance& instance) {
 void SGDText::updateClassifier(const Instance& instance, bool updateDictionary) {
     if (!learns(instance)) return;
     tokenizeInstance(instance, updateDictionary);
-    step(instance, resolve(m_inputVector));
+    step(instance, resolve(m_inputVector), instance.classValue());
 }
 
-void SGDText::step(const Instance& instance, const Resolved& words) {
+void SGDText::step(const Instance& instance, const Resolved& words, double classValue) {
     const auto score = [&] {
         double sum = 0;
         for (const auto& w : words)
-            if (w.entry && counts(*w.entry)) sum += w.scoreAmount * coefficient(*w.entry);
+            if (w.entry != WordTable::npos && counts(m_entries[w.entry])) sum += w.scoreAmount * coefficient(m_entries[w.entry]);
         return sum;
     };
-    const double classValue = instance.classValue();
     const double wx = score();
     if (m_loss == HINGE && m_fitLogistic && m_svmProbs && m_fitLogisticStructure) {
         auto row = Instance::make(instance.weight(), {static_cast<double>(static_cast<float>(wx + m_bias)),
@@ -325,7 +403,7 @@ void SGDText::step(const Instance& instance, const Resolved& words) {
     if (m_loss != HINGE || z < 1) {
         const double factor = m_learningRate * y * dloss(z);
         for (const auto& w : words)
-            if (w.entry) w.entry->m_weight += factor * w.stepAmount / m_scale;
+            if (w.entry != WordTable::npos) m_entries[w.entry].m_weight += factor * w.stepAmount / m_scale;
         m_bias += factor;
     }
     m_t += 1;
@@ -333,7 +411,7 @@ void SGDText::step(const Instance& instance, const Resolved& words) {
 
 std::optional<std::vector<double>> SGDText::distributionForInstance(const Instance& instance) {
     tokenizeInstance(instance, false);
-    const double z = dotProd(m_inputVector) + m_bias;
+    const double z = rowScore() + m_bias;
     if (m_loss == HINGE && m_fitLogistic && m_svmProbs && m_fitLogisticStructure) {
         auto row = Instance::make(instance.weight(), {z, Instance::missingValue()});
         row->setDataset(m_fitLogisticStructure.get());
@@ -357,7 +435,7 @@ std::optional<std::vector<double>> SGDText::distributionForInstance(const Instan
 // ---- Aggregation -------------------------------------------------------------------------------------------
 
 bool SGDText::aggregate(const platform::Object& other) {
-    if (!m_dictionary) {
+    if (!m_hasDictionary) {
         platform::alert(textmsg::kSGDTextError, textmsg::kNoModelToAggregate, {"OK"});
         return false;
     }
@@ -367,13 +445,7 @@ bool SGDText::aggregate(const platform::Object& other) {
         return false;
     }
     foldScale();
-    if (const auto words = model->getDictionary()) {
-        for (const auto& [word, entry] : *words) {
-            auto& own = (*m_dictionary)[word];
-            own.m_count += entry.m_count;
-            own.m_weight += entry.m_weight;
-        }
-    }
+    if (const auto words = model->getDictionary()) addToDictionary(*words);
     m_bias += model->bias();
     ++m_numModels;
     return true;
@@ -387,10 +459,11 @@ void SGDText::finalizeAggregation() {
     pruneDictionary(true);
     foldScale();
     const double n = static_cast<double>(m_numModels + 1);
-    if (m_dictionary) {
-        for (auto& [word, entry] : *m_dictionary) {
-            entry.m_count /= n;
-            entry.m_weight /= n;
+    if (m_hasDictionary) {
+        for (std::size_t id = 0; id < m_entries.size(); ++id) {
+            if (!m_inDictionary[id]) continue;
+            m_entries[id].m_count /= n;
+            m_entries[id].m_weight /= n;
         }
     }
     m_bias /= n;
@@ -550,15 +623,18 @@ std::vector<std::string> SGDText::getOptions() const {
 }
 
 std::optional<std::string> SGDText::toString() const {
-    if (!m_dictionary) return std::string("Stochastic Gradient Descent(SGD) Text: No model built yet.\n");
+    if (!m_hasDictionary) return std::string("Stochastic Gradient Descent(SGD) Text: No model built yet.\n");
     std::string out = "Stochastic Gradient Descent (SGD) Text:\n\nLoss function: ";
     out += m_loss == HINGE ? "Hinge loss (SVM)\n\n" : "Log loss (logistic regression)\n\n";
     out += platform::stringWithFormat("Dictionary size: %ld\n\n", getDictionarySize());
     const auto classAttribute = m_data && m_data->classIndex() >= 0 ? m_data->classAttribute() : nullptr;
     out += (classAttribute ? classAttribute->name() : std::string()) + " = \n\n";
     bool first = true;
-    for (const auto& [word, entry] : *m_dictionary) {
-        if (!counts(entry)) continue;
+    for (const Id id : m_vocabulary.ordered()) {
+        const Count* found = entryOf(id);
+        if (!found || !counts(*found)) continue;
+        const Count& entry = *found;
+        const std::string& word = m_vocabulary.word(id);
         out += first ? "   " : " + ";
         first = false;
         out += Utilities::doubleToString(coefficient(entry), 12, 4) + " " + word +
@@ -596,7 +672,7 @@ void SGDText::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeObject(&m_tokenizer, "Tokenizer");
     coder.encodeObject(m_data.get(), "m_data");
     coder.encodeInt(m_epochs, "m_epochs");
-    coder.encodeJson(words(m_inputVector), "m_inputVector");
+    coder.encodeJson(words(rowWords()), "m_inputVector");
     coder.encodeObject(m_svmProbs.get(), "m_svmProbs");
     coder.encodeObject(m_fitLogisticStructure.get(), "m_fitLogisticStructure");
     coder.encodeInt(m_loss, "m_loss");
@@ -631,7 +707,15 @@ void SGDText::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_normalize = coder.decodeBool("m_normalize");
     m_norm = coder.decodeDouble("m_norm");
     m_lnorm = coder.decodeDouble("m_lnorm");
-    if (coder.containsValueForKey("m_dictionary")) m_dictionary = words("m_dictionary");
+    if (coder.containsValueForKey("m_dictionary")) {
+        m_hasDictionary = true;
+        for (const auto& [word, entry] : words("m_dictionary")) {
+            const Id id = m_vocabulary.insert(word);
+            fitToWords();
+            m_inDictionary[id] = 1;
+            m_entries[id] = entry;
+        }
+    }
     if (auto list = coder.decodeObjectOfClass<StopWords>("m_StopwordsHandler")) {
         m_cleaner.stopwords() = *list;
         m_stopListReady = true;
@@ -647,7 +731,7 @@ void SGDText::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (auto tokenizer = coder.decodeObjectOfClass<WordTokenizer>("Tokenizer")) m_tokenizer = *tokenizer;
     m_data = coder.decodeObjectOfClass<InstancesDataset>("m_data");
     m_epochs = static_cast<long>(coder.decodeInt("m_epochs"));
-    m_inputVector = words("m_inputVector");
+    setRow(words("m_inputVector"));
     m_svmProbs = coder.decodeObjectOfClass<SGD>("m_svmProbs");
     m_fitLogisticStructure = coder.decodeObjectOfClass<InstancesDataset>("m_fitLogisticStructure");
     m_loss = static_cast<long>(coder.decodeInt("m_loss"));

@@ -7,7 +7,9 @@
 // coefficient large enough.
 //
 // The weight decay of every update shrinks all coefficients: it is kept as one scale factor beside the
-// stored coefficients, so an update costs the row's words, not the dictionary's size.
+// stored coefficients, so an update costs the row's words, not the dictionary's size. The words are
+// numbered in one word table and the entries are an array indexed by number; the ordered dictionary is
+// built from it when asked for.
 
 #include "classifiers/framework/Aggregateable.h"
 #include "classifiers/framework/MultipleClassifiersCombiner.h"
@@ -16,6 +18,7 @@
 #include "data/options/Tag.h"
 #include "text/TokenCleaner.h"
 #include "text/WordCountMap.h"
+#include "text/WordTable.h"
 #include "text/WordTokenizer.h"
 
 #include <map>
@@ -54,7 +57,7 @@ public:
     // The score of a word map: amounts (optionally scaled to the norm) times the coefficients of the words
     // that count (frequent enough, coefficient large enough).
     double dotProd(const Dictionary& words) const;
-    double svmOutput() const { return dotProd(m_inputVector) + m_bias; }
+    double svmOutput() const;
     double dloss(double z) const;
     void pruneDictionary(bool force);
     void initializeSVMProbs(const InstancesDataset& data);
@@ -140,21 +143,40 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
+    using Id = WordTable::Id;
+    // A word of the row being processed: its number, count (and the weight an archive may carry).
+    struct RowWord {
+        Id id;
+        double count;
+        double weight;
+    };
+    using Row = std::vector<RowWord>;
     double coefficient(const Count& entry) const { return entry.m_weight * m_scale; }
     bool counts(const Count& entry) const;
-    // A row's words looked up in the dictionary: the entry (none for a word not in it), the amount the
-    // score takes (scaled to the norm when normalising) and the amount the step takes.
+    // The dictionary entry of a word number, or none when the dictionary lacks the word.
+    const Count* entryOf(Id id) const { return id < m_inDictionary.size() && m_inDictionary[id] ? &m_entries[id] : nullptr; }
+    // Grows the entry arrays to the word table's size.
+    void fitToWords();
+    // Adds a word map's entries to the dictionary (entries new to it start at zero).
+    void addToDictionary(const Dictionary& words);
+    // The row's words as a word map; the row from a word map.
+    Dictionary rowWords() const;
+    void setRow(const Dictionary& words);
+    // The score of the row being processed (as dotProd of its words).
+    double rowScore() const;
+    // A row's words looked up in the dictionary: the entry's number (npos for a word not in it), the amount
+    // the score takes (scaled to the norm when normalising) and the amount the step takes.
     struct ResolvedWord {
-        Count* entry;
+        Id entry;
         double scoreAmount;
         double stepAmount;
     };
     using Resolved = std::vector<ResolvedWord>;
-    Resolved resolve(const Dictionary& words);
+    Resolved resolve(const Row& row);
     // Whether a row takes part in training: it has a dataset with a class, and its class value.
     static bool learns(const Instance& instance);
-    // The gradient step of one row (and the calibration model's update).
-    void step(const Instance& instance, const Resolved& words);
+    // The gradient step of one row of this class value (and the calibration model's update).
+    void step(const Instance& instance, const Resolved& words, double classValue);
     // Moves the scale into the stored coefficients.
     void foldScale();
     bool ensureStopList();
@@ -166,8 +188,12 @@ private:
     bool m_normalize = false;
     double m_norm = 1.0;
     double m_lnorm = 2.0;
-    // Stored coefficients; the real ones are these times m_scale.
-    std::optional<Dictionary> m_dictionary;
+    // Stored coefficients; the real ones are these times m_scale. The entries of words numbered in the
+    // word table, with whether the dictionary holds each word; no dictionary before a build.
+    bool m_hasDictionary = false;
+    WordTable m_vocabulary;
+    std::vector<Count> m_entries;
+    std::vector<char> m_inDictionary;
     double m_scale = 1.0;
     TokenCleaner m_cleaner;
     bool m_stopListReady = false;
@@ -179,7 +205,7 @@ private:
     double m_numInstances = 0;
     std::shared_ptr<InstancesDataset> m_data;
     long m_epochs = 30;
-    Dictionary m_inputVector;
+    Row m_inputVector;  // in word order
     std::shared_ptr<SGD> m_svmProbs;
     bool m_fitLogistic = false;
     std::shared_ptr<InstancesDataset> m_fitLogisticStructure;

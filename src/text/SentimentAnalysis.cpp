@@ -76,8 +76,8 @@ void SentimentAnalysis::prepareIdioms() {
 std::unique_ptr<SentimentAnalysis> SentimentAnalysis::clone() const {
     auto copy = std::make_unique<SentimentAnalysis>(*this);
     copy->m_Instances.reset();
-    copy->m_input.clear();
-    copy->m_totInput.clear();
+    copy->clearRow();
+    copy->clearTotals();
     copy->m_pos.clear();
     copy->m_neg.clear();
     copy->m_stocks.clear();
@@ -135,9 +135,7 @@ std::optional<std::string> SentimentAnalysis::getFirstStemKey(const std::string&
 }
 
 void SentimentAnalysis::addTotal(const std::string& key, double weight, std::vector<std::string>* firstSeen) {
-    auto [it, added] = m_totInput.try_emplace(key);
-    if (added && firstSeen) firstSeen->push_back(key);
-    it->second.m_count += weight;
+    if (addToTotals(key, weight) && firstSeen) firstSeen->push_back(key);
 }
 
 void SentimentAnalysis::countIdioms(std::u16string& text, double weight) {
@@ -173,7 +171,7 @@ void SentimentAnalysis::countToken(std::u16string_view token, double weight, con
         if (!keys->count(key)) continue;
         addTotal(tag, weight, nullptr);
         addTotal(key, weight, seen);
-        m_input[key].m_count += weight;
+        addToRow(key, weight);
         return;
     }
     const Stemmer& stemmer = m_cleaner.stemmer();
@@ -193,16 +191,14 @@ void SentimentAnalysis::countToken(std::u16string_view token, double weight, con
         return;
     }
     const std::string word = fromUnits(w);
-    auto [it, added] = m_input.try_emplace(word);
-    if (added) seen->push_back(word);
-    it->second.m_count += weight;
-    m_totInput[word].m_count += weight;
-    m_input[tag].m_count += weight;
-    m_totInput[tag].m_count += weight;
+    if (addToRow(word, weight)) seen->push_back(word);
+    addToTotals(word, weight);
+    addToRow(tag, weight);
+    addToTotals(tag, weight);
 }
 
 bool SentimentAnalysis::tokenizeInstance(const Instance& instance, bool updateDictionary) {
-    m_input.clear();
+    clearRow();
     if (!ensureStopList()) return false;
     const InstancesDataset* data = instance.dataset();
     if (data) {

@@ -29,7 +29,8 @@ std::optional<std::string> SentimentAnalysis::toString() const {
     const auto labels = classLabels();
     const long classes = static_cast<long>(labels.size());
     // A copy of the class maps: the report drops small counts and the tags from it, not from the model.
-    std::map<std::string, WordMap> maps = m_words ? *m_words : std::map<std::string, WordMap>();
+    const auto& dictionaries = m_probOfWordGivenClass();
+    std::map<std::string, WordMap> maps = dictionaries ? *dictionaries : std::map<std::string, WordMap>();
 
     std::deque<std::string> words;
     std::unordered_set<std::string> inWords;
@@ -37,7 +38,7 @@ std::optional<std::string> SentimentAnalysis::toString() const {
         for (const auto& [word, count] : maps[classKey(i)])
             if (inWords.insert(word).second) words.push_front(word);
 
-    std::string r = platform::stringWithFormat("Number of Classes: %ld\n\n", static_cast<long>(m_words ? m_words->size() : 0));
+    std::string r = platform::stringWithFormat("Number of Classes: %ld\n\n", static_cast<long>(dictionaries ? dictionaries->size() : 0));
     r += "The independent probability of a class\n--------------------------------------\n";
     for (long i = 0; i < classes && i < static_cast<long>(m_probOfClass->size()); ++i)
         r += labels[static_cast<std::size_t>(i)] + "\t " + fmt::format("{}", (*m_probOfClass)[static_cast<std::size_t>(i)]) + "\n";

@@ -316,7 +316,7 @@ void SentimentValence::countMarket(const std::string& token) {
         if (!keys->count(token)) continue;
         addTotal(tag, 1, nullptr);
         addTotal(token, 1, seen);
-        m_input[token].m_count += 1;
+        addToRow(token, 1);
     }
 }
 
@@ -388,7 +388,7 @@ std::map<std::string, std::string> SentimentValence::sentiment(const std::string
     std::vector<std::string> words;
     for (const auto& t : tokens) words.push_back(t.text);
     const bool cap = isALLCAP_differential(words);
-    m_input.clear();
+    clearRow();
 
     // A repeated token is scored in the context of its first occurrence.
     std::unordered_map<std::string, std::size_t> first;
@@ -483,11 +483,9 @@ void SentimentValence::analyzeSentiment(const std::string& key, double valence) 
     if (valence == 0) return;
     const bool positive = valence > 0;
     const double amount = std::fabs(valence);
-    auto [it, added] = m_input.try_emplace(key);
-    if (added) (positive ? m_pos : m_neg).push_back(key);
-    it->second.m_count += amount;
-    m_totInput[key].m_count += amount;
-    m_input[positive ? "+POSITIVE+" : "-NEGATIVE-"].m_count += amount;
+    if (addToRow(key, amount)) (positive ? m_pos : m_neg).push_back(key);
+    addToTotals(key, amount);
+    addToRow(positive ? "+POSITIVE+" : "-NEGATIVE-", amount);
 }
 
 }  // namespace norvatek
