@@ -46,6 +46,7 @@ SGDText& SGDText::operator=(const SGDText& other) {
     m_cleaner = other.m_cleaner;
     m_stopListReady = other.m_stopListReady;
     m_tokenizer = other.m_tokenizer;
+    forgetTokens();
     m_lambda = other.m_lambda;
     m_learningRate = other.m_learningRate;
     m_t = other.m_t;
@@ -154,6 +155,7 @@ bool SGDText::ensureStopList() {
     // Read once per build or setting; a file that cannot be read alerts once, and the built-in words
     // stay in force.
     m_stopListReady = true;
+    forgetTokens();
     auto& list = m_cleaner.stopwords();
     list.stopwords();
     if (textlearner::isPlainFile(m_stopwordsFile)) {
@@ -173,8 +175,16 @@ bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) 
     const InstancesDataset* data = instance.dataset();
     if (data) {
         const CharacterSet& separators = m_tokenizer.separatorCharactersSet();
-        std::vector<std::string> words;
-        words.reserve(64);
+        // The cleaning of a token depends on the token and the cleaning settings alone: a token met before
+        // under the same settings takes its word's number from the token table.
+        std::string state = std::string(m_cleaner.lowerCaseTokens ? "l" : "-") + (m_cleaner.useStopList ? "s" : "-") +
+                            m_cleaner.stemmer().className();
+        if (state != m_tokenState) {
+            forgetTokens();
+            m_tokenState = std::move(state);
+        }
+        std::vector<Id> ids;
+        ids.reserve(64);
         for (long a = 0; a < instance.numAttributes(); ++a) {
             if (!data->attributeIndex(a)->isString() || instance.isMissing(a)) continue;
             const auto text = instance.stringValueIndex(a);
@@ -183,16 +193,26 @@ bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) 
             while (m_tokenizer.hasMoreElements()) {
                 const auto token = m_tokenizer.nextUnits();
                 if (!token) break;
-                const auto word = m_cleaner.learnerWord(*token, separators);
-                if (word) words.push_back(fromUnits(*word));
+                const Id known = m_tokens.insert(
+                    std::string_view(reinterpret_cast<const char*>(token->data()), token->size() * sizeof(char16_t)));
+                if (known == m_tokenWords.size()) {
+                    const auto word = m_cleaner.learnerWord(*token, separators);
+                    m_tokenWords.push_back(word ? m_vocabulary.insert(fromUnits(*word)) : WordTable::npos);
+                }
+                if (m_tokenWords[known] != WordTable::npos) ids.push_back(m_tokenWords[known]);
             }
         }
-        // The counts take the row weight once per occurrence, as they would token by token.
+        fitToWords();
+        // The counts take the row weight once per occurrence, as they would token by token; the distinct
+        // words in word order, so the row is in order.
         const double weight = instance.weight();
-        // The distinct words come in word order, so the row is in order.
-        forEachDistinctWord(words, [&](std::string_view word, std::size_t occurrences) {
-            const Id id = m_vocabulary.insert(word);
-            if (id >= m_entries.size()) fitToWords();
+        std::sort(ids.begin(), ids.end(), [this](Id a, Id b) { return a != b && m_vocabulary.word(a) < m_vocabulary.word(b); });
+        for (std::size_t i = 0; i < ids.size();) {
+            const Id id = ids[i];
+            std::size_t end = i + 1;
+            while (end < ids.size() && ids[end] == id) ++end;
+            const std::size_t occurrences = end - i;
+            i = end;
             double row = 0;
             Count* entry = nullptr;
             if (updateDictionary && m_hasDictionary) {
@@ -208,7 +228,7 @@ bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) 
                 if (entry) entry->m_count += weight;
             }
             m_inputVector.push_back({id, row, 0.0});
-        });
+        }
     }
     if (updateDictionary) pruneDictionary(false);
     return true;
@@ -596,6 +616,7 @@ void SGDText::setOptions(std::vector<std::string>& options) {
     // Whatever the specification names, the text is cut by a default word tokenizer.
     Utilities::getOption("tokenizer", options);
     m_tokenizer = WordTokenizer();
+    forgetTokens();
     auto stemmer = Utilities::getOption("stemmer", options);
     setStemmer(stemmer && !stemmer->empty() ? stemmer : std::nullopt);
     Utilities::checkForRemainingOptions(options);

@@ -107,7 +107,10 @@ public:
     const std::optional<std::string>& getStopwords() const { return m_stopwordsFile; }
     const StopWords& getStopwordsHandler() const { return m_cleaner.stopwords(); }
     const WordTokenizer& getTokenizer() const { return m_tokenizer; }
-    void setTokenizer(const WordTokenizer& tokenizer) { m_tokenizer = tokenizer; }
+    void setTokenizer(const WordTokenizer& tokenizer) {
+        m_tokenizer = tokenizer;
+        forgetTokens();
+    }
     const Stemmer& getStemmer() const { return m_cleaner.stemmer(); }
     void setStemmer(const std::optional<std::string>& className);
     long m_lossField() const { return m_loss; }
@@ -180,6 +183,11 @@ private:
     // Moves the scale into the stored coefficients.
     void foldScale();
     bool ensureStopList();
+    // Empties the token table (the tokenizer, the stop list or the cleaning settings changed).
+    void forgetTokens() {
+        m_tokens.clear();
+        m_tokenWords.clear();
+    }
 
     long m_periodicP = 0;
     double m_minWordP = 3.0;
@@ -206,6 +214,11 @@ private:
     std::shared_ptr<InstancesDataset> m_data;
     long m_epochs = 30;
     Row m_inputVector;  // in word order
+    // Tokens met (their UTF-16 units as bytes), numbered, and the number of each one's word (npos: the
+    // cleaning drops it), valid for the cleaning settings m_tokenState names.
+    WordTable m_tokens;
+    std::vector<Id> m_tokenWords;
+    std::string m_tokenState;
     std::shared_ptr<SGD> m_svmProbs;
     bool m_fitLogistic = false;
     std::shared_ptr<InstancesDataset> m_fitLogisticStructure;
