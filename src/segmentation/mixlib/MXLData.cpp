@@ -191,6 +191,14 @@ void MXLGaussianData::computeConstants() {
 void MXLGaussianData::pointRows() {
     tabSampleValues.resize(tabSample.size());
     for (std::size_t i = 0; i < tabSample.size(); ++i) tabSampleValues[i] = tabSample[i]->values.data();
+    copyContiguousValues();
+}
+
+void MXLGaussianData::copyContiguousValues() {
+    const auto d = static_cast<std::size_t>(pbDimension);
+    contiguousValues.resize(tabSampleValues.size() * d);
+    for (std::size_t i = 0; i < tabSampleValues.size(); ++i)
+        std::copy_n(tabSampleValues[i], d, contiguousValues.begin() + static_cast<std::ptrdiff_t>(i * d));
 }
 
 void MXLGaussianData::read(std::istream& stream) {
@@ -205,6 +213,7 @@ void MXLGaussianData::read(std::istream& stream) {
         weight[static_cast<std::size_t>(i)] = 1.0;
     }
     weightTotal = static_cast<double>(nbSample);
+    copyContiguousValues();
 }
 
 void MXLGaussianData::print(std::ostream& stream) const {

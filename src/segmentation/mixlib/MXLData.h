@@ -89,6 +89,10 @@ public:
     std::vector<std::shared_ptr<MXLGaussianSample>> tabSample;
     // tabSampleValues[i][j]: variable j of sample i.
     std::vector<double*> tabSampleValues;
+    // The same values one sample after another (sample i from i * pbDimension on), so that the E and M steps
+    // read them in one stream; made whenever the rows are set or read. The library never changes a
+    // sample's values otherwise.
+    std::vector<double> contiguousValues;
     double inv2PiPowHalfDim = 0.0;
     double halfDimLog2Pi = 0.0;
     double dimLog2Pi = 0.0;
@@ -99,6 +103,7 @@ public:
 private:
     void computeConstants();
     void pointRows();
+    void copyContiguousValues();
 };
 
 class MXLBinaryData : public MXLData {

@@ -2,10 +2,11 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/Index.h"
 #include "segmentation/mixlib/MXLGaussianModels.h"
+#include "segmentation/mixlib/MXLKernels.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
-#include "platform/Index.h"
 
 namespace norvatek {
 
@@ -66,19 +67,10 @@ void MXLGaussianParameter::maximizationStep() {
 // scatter element still adds its samples in sample order, so the values are those of a pass per cluster.
 void MXLGaussianParameter::computeMeans() {
     const MXLGaussianData& x = data();
-    const std::int32_t d = pbDimension;
-    for (auto& mean : tabMean) std::fill(mean.begin(), mean.end(), 0.0);
-    for (std::int64_t i = 0; i < model->nbSample; ++i) {
-        const double w = x.weight[at(i)];
-        const double* values = x.tabSampleValues[at(i)];
-        const double* ci = model->cik[i];
-        for (std::int32_t k = 0; k < nbCluster; ++k) {
-            const double c = ci[k] * w;
-            if (c == 0.0) continue;
-            double* mean = tabMean[at(k)].data();
-            for (std::int32_t j = 0; j < d; ++j) mean[j] += c * values[j];
-        }
-    }
+    std::vector<double*> sums(at(nbCluster));
+    for (std::int32_t k = 0; k < nbCluster; ++k) sums[at(k)] = tabMean[at(k)].data();
+    mixkernels::weightedSums(x.contiguousValues.data(), x.weight.data(), model->cik[0], model->nbSample,
+                             pbDimension, nbCluster, sums.data());
     for (std::int32_t k = 0; k < nbCluster; ++k)
         for (double& value : tabMean[at(k)]) value /= model->nk[at(k)];
 }
@@ -98,24 +90,22 @@ void MXLGaussianParameter::computeScatterMatrices() {
         else
             allPacked = false;
     }
-    for (std::int64_t i = 0; i < model->nbSample; ++i) {
-        const double w = x.weight[at(i)];
-        const double* values = x.tabSampleValues[at(i)];
-        const double* ci = model->cik[i];
-        for (std::int32_t k = 0; k < nbCluster; ++k) {
-            const double c = ci[k] * w;
-            if (c == 0.0) continue;
-            const double* mean = tabMean[at(k)].data();
-            for (std::int32_t j = 0; j < d; ++j) centred[j] = values[j] - mean[j];
-            if (!allPacked) {
+    if (allPacked) {
+        std::vector<const double*> means(at(nbCluster));
+        for (std::int32_t k = 0; k < nbCluster; ++k) means[at(k)] = tabMean[at(k)].data();
+        mixkernels::packedScatters(x.contiguousValues.data(), x.weight.data(), model->cik[0], model->nbSample,
+                                   d, nbCluster, means.data(), packed.data());
+    } else {
+        for (std::int64_t i = 0; i < model->nbSample; ++i) {
+            const double w = x.weight[at(i)];
+            const double* values = x.tabSampleValues[at(i)];
+            const double* ci = model->cik[i];
+            for (std::int32_t k = 0; k < nbCluster; ++k) {
+                const double c = ci[k] * w;
+                if (c == 0.0) continue;
+                const double* mean = tabMean[at(k)].data();
+                for (std::int32_t j = 0; j < d; ++j) centred[j] = values[j] - mean[j];
                 tabScatter[at(k)]->addWeightedOuterProduct(centred, c);
-                continue;
-            }
-            double* store = packed[at(k)];
-            std::size_t p = 0;
-            for (std::int32_t a = 0; a < d; ++a) {
-                const double wx = c * centred[a];
-                for (std::int32_t b = 0; b <= a; ++b) store[p++] += wx * centred[b];
             }
         }
     }
@@ -260,33 +250,28 @@ double MXLGaussianEDDAParameter::densityOfPoint(const MXLSample& x, std::int32_t
 
 void MXLGaussianEDDAParameter::fillWeightedDensities(MXLTable<double>& fik) const {
     const MXLGaussianData& x = data();
-    const std::int32_t d = pbDimension;
-    double* difference = x.tmpVector.data();
+    std::vector<double> constants(at(nbCluster));
+    std::vector<const double*> means(at(nbCluster)), inverses(at(nbCluster));
+    bool allFull = true;
     for (std::int32_t k = 0; k < nbCluster; ++k) {
-        const double c = x.inv2PiPowHalfDim * tabInvSqrtDet[at(k)] * proportions[at(k)];
+        constants[at(k)] = x.inv2PiPowHalfDim * tabInvSqrtDet[at(k)] * proportions[at(k)];
+        means[at(k)] = tabMean[at(k)].data();
+        const auto* symmetric = dynamic_cast<const MXLSymmetricMatrix*>(tabInverseCovariance[at(k)].get());
+        if (symmetric) inverses[at(k)] = symmetric->symmetricStore();
+        allFull = allFull && symmetric;
+    }
+    // Full inverses: the quadratic forms of four samples at a time, term by term as
+    // MXLSymmetricMatrix::quadraticForm sums them.
+    if (allFull) {
+        mixkernels::fullWeightedDensities(x.contiguousValues.data(), x.nbSample, pbDimension, nbCluster,
+                                          means.data(), inverses.data(), constants.data(), fik[0]);
+        return;
+    }
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
         const MXLMatrix& inverse = *tabInverseCovariance[at(k)];
-        const auto* symmetric = dynamic_cast<const MXLSymmetricMatrix*>(&inverse);
-        if (!symmetric) {
-            for (std::int64_t i = 0; i < x.nbSample; ++i)
-                fik[i][k] = std::exp(-0.5 * inverse.quadraticForm(centred(x.tabSampleValues[at(i)], k))) * c;
-            continue;
-        }
-        // The full inverse's quadratic form inline, term by term as MXLSymmetricMatrix::quadraticForm
-        // sums it; an exponent below the smallest subnormal gives 0 without the slow underflow path.
-        const double* store = symmetric->symmetricStore();
-        const double* mean = tabMean[at(k)].data();
-        for (std::int64_t i = 0; i < x.nbSample; ++i) {
-            const double* values = x.tabSampleValues[at(i)];
-            for (std::int32_t j = 0; j < d; ++j) difference[j] = values[j] - mean[j];
-            double diagonal = 0.0, offDiagonal = 0.0;
-            std::size_t p = 0;
-            for (std::int32_t a = 0; a < d; ++a) {
-                for (std::int32_t b = 0; b < a; ++b) offDiagonal += difference[a] * difference[b] * store[p++];
-                diagonal += difference[a] * difference[a] * store[p++];
-            }
-            const double exponent = -0.5 * (diagonal + 2.0 * offDiagonal);
-            fik[i][k] = (exponent < -746.0 ? 0.0 : std::exp(exponent)) * c;
-        }
+        for (std::int64_t i = 0; i < x.nbSample; ++i)
+            fik[i][k] = std::exp(-0.5 * inverse.quadraticForm(centred(x.tabSampleValues[at(i)], k))) *
+                        constants[at(k)];
     }
 }
 

@@ -1,5 +1,6 @@
 #include "segmentation/mixlib/MXLModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -7,6 +8,7 @@
 #include "segmentation/mixlib/MXLBinaryModels.h"
 #include "segmentation/mixlib/MXLGaussianHDDAParameter.h"
 #include "segmentation/mixlib/MXLGaussianModels.h"
+#include "segmentation/mixlib/MXLKernels.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
 #include "segmentation/mixlib/MixtureRandom.h"
@@ -149,26 +151,28 @@ void MXLModel::computeWeightedDensities() {
 }
 
 void MXLModel::computeClusterSizes() {
-    std::fill(nk.begin(), nk.end(), 0.0);
-    for (std::int64_t i = 0; i < nbSample; ++i) {
-        const double w = data->weight[static_cast<std::size_t>(i)];
-        for (std::int32_t k = 0; k < nbCluster; ++k) nk[static_cast<std::size_t>(k)] += w * cik[i][k];
-    }
+    mixkernels::clusterSizes(data->weight.data(), cik[0], nbSample, nbCluster, nk.data());
     for (double size : nk)
         if (size == 0.0) raiseMixtureError(66);
 }
 
 void MXLModel::eStep() {
-    computeWeightedDensities();
+    parameter->fillWeightedDensities(fik);
+    // Each row's sum, then its posteriors and (unless the sample is labelled) its classification weights.
     for (std::int64_t i = 0; i < nbSample; ++i) {
-        const double sum = sumF[static_cast<std::size_t>(i)];
+        const double* f = fik[i];
+        double sum = 0.0;
+        for (std::int32_t k = 0; k < nbCluster; ++k) sum += f[k];
+        sumF[static_cast<std::size_t>(i)] = sum;
+        double* t = tik[i];
         if (sum != 0.0) {
-            for (std::int32_t k = 0; k < nbCluster; ++k) tik[i][k] = fik[i][k] / sum;
+            for (std::int32_t k = 0; k < nbCluster; ++k) t[k] = f[k] / sum;
         } else {
             parameter->computeLogDomainPosteriors(i, tik);
         }
-        if (!ziKnown[static_cast<std::size_t>(i)])
-            for (std::int32_t k = 0; k < nbCluster; ++k) cik[i][k] = tik[i][k];
+        if (ziKnown[static_cast<std::size_t>(i)]) continue;
+        double* c = cik[i];
+        for (std::int32_t k = 0; k < nbCluster; ++k) c[k] = t[k];
     }
     computeClusterSizes();
 }

@@ -1,0 +1,226 @@
+#include "segmentation/mixlib/MXLKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+// Clones for the x86-64 levels with AVX2 and with AVX-512 (twice the vector registers), chosen when the
+// program starts; the build keeps them from fusing a multiply with an add, so every clone rounds alike.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NORVATEK_MIX_KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define NORVATEK_MIX_KERNEL
+#endif
+
+namespace norvatek::mixkernels {
+
+namespace {
+
+constexpr int kLanes = 4;
+// Aligned as a double only, so that it may sit anywhere in ordinary storage.
+typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double)), aligned(alignof(double))));
+
+// A vector type loses its attributes as a template argument; the wrapper keeps them in std::vector.
+struct Four {
+    Lanes v;
+};
+
+// Samples transposed per E-step chunk: 64 groups of four lanes stay in the first-level cache.
+constexpr std::int64_t kChunkGroups = 64;
+constexpr int kInFlight = 4;
+
+// Lane l of group g holds the value of cluster 4 g + l (0 past the last cluster).
+std::vector<Four> clusterLanes(const double* const* values, std::int32_t d, std::int32_t K) {
+    std::vector<Four> lanes(static_cast<std::size_t>((K + kLanes - 1) / kLanes * d));
+    for (std::int32_t k = 0; k < K; ++k)
+        for (std::int32_t j = 0; j < d; ++j)
+            lanes[static_cast<std::size_t>(k / kLanes * d + j)].v[k % kLanes] = values[k][j];
+    return lanes;
+}
+
+// Classification weights cik w of clusters 4 g .. 4 g + 3 of one sample, 0 past the last cluster.
+[[gnu::always_inline]] inline void clusterWeights(Lanes& c, const double* row, std::int32_t g, std::int32_t K,
+                                                  double w) {
+    const std::int32_t first = g * kLanes;
+    if (first + kLanes <= K) {
+        std::memcpy(&c, row + first, sizeof c);
+    } else {
+        c = Lanes{row[first], first + 1 < K ? row[first + 1] : 0.0, first + 2 < K ? row[first + 2] : 0.0,
+                  first + 3 < K ? row[first + 3] : 0.0};
+    }
+    c = c * w;
+}
+
+bool allFinite(const std::vector<Four>& sums) {
+    for (const Four& sum : sums)
+        for (int l = 0; l < kLanes; ++l)
+            if (!std::isfinite(sum.v[l])) return false;
+    return true;
+}
+
+// A term whose weight is 0 adds +-0 to a sum that is never -0 (it starts at +0 and a sum of two numbers
+// is -0 only when both are), which leaves it as it is, as long as the values are finite. So the sums
+// first run without looking at the weights; a sum that ends infinite or not a number is made again
+// leaving such terms out, as the plain loops do.
+template <bool kLeaveOutZeros>
+[[gnu::always_inline]] inline void sumOver(std::vector<Four>& sum, const double* values, const double* weight,
+                                           const double* cik, std::int64_t n, std::size_t d, std::int32_t K) {
+    const std::int32_t groups = (K + kLanes - 1) / kLanes;
+    std::fill(sum.begin(), sum.end(), Four{});
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double* x = values + static_cast<std::size_t>(i) * d;
+        const double* row = cik + i * K;
+        for (std::int32_t g = 0; g < groups; ++g) {
+            Lanes c;
+            clusterWeights(c, row, g, K, weight[i]);
+            Four* s = &sum[static_cast<std::size_t>(g) * d];
+            if constexpr (kLeaveOutZeros) {
+                const auto zero = c == 0.0;
+                for (std::size_t j = 0; j < d; ++j) s[j].v = zero ? s[j].v : s[j].v + c * x[j];
+            } else {
+                for (std::size_t j = 0; j < d; ++j) s[j].v = s[j].v + c * x[j];
+            }
+        }
+    }
+}
+
+template <bool kLeaveOutZeros>
+[[gnu::always_inline]] inline void scatterOver(std::vector<Four>& sum, std::vector<Four>& centred,
+                                               const std::vector<Four>& centre, const double* values,
+                                               const double* weight, const double* cik, std::int64_t n,
+                                               std::size_t d, std::int32_t K) {
+    const std::int32_t groups = (K + kLanes - 1) / kLanes;
+    const std::size_t packed = d * (d + 1) / 2;
+    std::fill(sum.begin(), sum.end(), Four{});
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double* x = values + static_cast<std::size_t>(i) * d;
+        const double* row = cik + i * K;
+        for (std::int32_t g = 0; g < groups; ++g) {
+            Lanes c;
+            clusterWeights(c, row, g, K, weight[i]);
+            const Four* mean = &centre[static_cast<std::size_t>(g) * d];
+            for (std::size_t j = 0; j < d; ++j) centred[j].v = x[j] - mean[j].v;
+            Four* s = &sum[static_cast<std::size_t>(g) * packed];
+            if constexpr (kLeaveOutZeros) {
+                const auto zero = c == 0.0;
+                for (std::size_t a = 0; a < d; ++a) {
+                    const Lanes wx = c * centred[a].v;
+                    for (std::size_t b = 0; b <= a; ++b, ++s) s->v = zero ? s->v : s->v + wx * centred[b].v;
+                }
+            } else {
+                for (std::size_t a = 0; a < d; ++a) {
+                    const Lanes wx = c * centred[a].v;
+                    for (std::size_t b = 0; b <= a; ++b, ++s) s->v = s->v + wx * centred[b].v;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+NORVATEK_MIX_KERNEL void fullWeightedDensities(const double* values, std::int64_t n, std::int32_t d,
+                                               std::int32_t K, const double* const* means,
+                                               const double* const* inverses, const double* constants,
+                                               double* fik) {
+    const auto dimension = static_cast<std::size_t>(d);
+    std::vector<Four> x(static_cast<std::size_t>(kChunkGroups) * dimension);
+    std::vector<Four> difference(static_cast<std::size_t>(kInFlight) * dimension);
+    for (std::int64_t start = 0; start < n; start += kChunkGroups * kLanes) {
+        const std::int64_t count = std::min<std::int64_t>(kChunkGroups * kLanes, n - start);
+        const std::int64_t groups = (count + kInFlight * kLanes - 1) / (kInFlight * kLanes) * kInFlight;
+        // Lanes past the last sample repeat it; their densities are not written.
+        for (std::int64_t g = 0; g < groups; ++g) {
+            const double* row[kLanes];
+            for (int l = 0; l < kLanes; ++l)
+                row[l] = values +
+                         static_cast<std::size_t>(start + std::min(g * kLanes + l, count - 1)) * dimension;
+            for (std::size_t j = 0; j < dimension; ++j)
+                x[static_cast<std::size_t>(g) * dimension + j].v =
+                    Lanes{row[0][j], row[1][j], row[2][j], row[3][j]};
+        }
+        for (std::int32_t k = 0; k < K; ++k) {
+            const double* mean = means[k];
+            const double* store = inverses[k];
+            for (std::int64_t g0 = 0; g0 < groups; g0 += kInFlight) {
+                // Four groups advance together so that their sums, each added in its fixed order, overlap.
+                const Four* sample = &x[static_cast<std::size_t>(g0) * dimension];
+                for (int t = 0; t < kInFlight; ++t)
+                    for (std::size_t j = 0; j < dimension; ++j)
+                        difference[t * dimension + j].v = sample[t * dimension + j].v - mean[j];
+                const Four* d0 = difference.data();
+                const Four* d1 = d0 + dimension;
+                const Four* d2 = d1 + dimension;
+                const Four* d3 = d2 + dimension;
+                Lanes o0 = {}, o1 = {}, o2 = {}, o3 = {}, q0 = {}, q1 = {}, q2 = {}, q3 = {};
+                std::size_t p = 0;
+                for (std::size_t a = 0; a < dimension; ++a) {
+                    const Lanes a0 = d0[a].v, a1 = d1[a].v, a2 = d2[a].v, a3 = d3[a].v;
+                    for (std::size_t b = 0; b < a; ++b, ++p) {
+                        o0 += a0 * d0[b].v * store[p];
+                        o1 += a1 * d1[b].v * store[p];
+                        o2 += a2 * d2[b].v * store[p];
+                        o3 += a3 * d3[b].v * store[p];
+                    }
+                    q0 += a0 * a0 * store[p];
+                    q1 += a1 * a1 * store[p];
+                    q2 += a2 * a2 * store[p];
+                    q3 += a3 * a3 * store[p];
+                    ++p;
+                }
+                const Lanes diagonal[kInFlight] = {q0, q1, q2, q3}, offDiagonal[kInFlight] = {o0, o1, o2, o3};
+                for (int t = 0; t < kInFlight; ++t) {
+                    const std::int64_t first = (g0 + t) * kLanes;
+                    const Lanes exponent = -0.5 * (diagonal[t] + 2.0 * offDiagonal[t]);
+                    const int filled = static_cast<int>(std::clamp<std::int64_t>(count - first, 0, kLanes));
+                    double* out = fik + (start + first) * K + k;
+                    // An exponent below the smallest subnormal gives 0 without the slow underflow path.
+                    for (int l = 0; l < filled; ++l)
+                        out[l * K] = (exponent[l] < -746.0 ? 0.0 : std::exp(exponent[l])) * constants[k];
+                }
+            }
+        }
+    }
+}
+
+NORVATEK_MIX_KERNEL void weightedSums(const double* values, const double* weight, const double* cik,
+                                      std::int64_t n, std::int32_t d, std::int32_t K, double* const* sums) {
+    const auto dimension = static_cast<std::size_t>(d);
+    std::vector<Four> sum(static_cast<std::size_t>((K + kLanes - 1) / kLanes) * dimension);
+    sumOver<false>(sum, values, weight, cik, n, dimension, K);
+    if (!allFinite(sum)) sumOver<true>(sum, values, weight, cik, n, dimension, K);
+    for (std::int32_t k = 0; k < K; ++k)
+        for (std::size_t j = 0; j < dimension; ++j)
+            sums[k][j] = sum[static_cast<std::size_t>(k / kLanes) * dimension + j].v[k % kLanes];
+}
+
+NORVATEK_MIX_KERNEL void packedScatters(const double* values, const double* weight, const double* cik,
+                                        std::int64_t n, std::int32_t d, std::int32_t K,
+                                        const double* const* means, double* const* scatters) {
+    const auto dimension = static_cast<std::size_t>(d);
+    const std::size_t packed = dimension * (dimension + 1) / 2;
+    const std::vector<Four> centre = clusterLanes(means, d, K);
+    std::vector<Four> sum(static_cast<std::size_t>((K + kLanes - 1) / kLanes) * packed), centred(dimension);
+    scatterOver<false>(sum, centred, centre, values, weight, cik, n, dimension, K);
+    if (!allFinite(sum)) scatterOver<true>(sum, centred, centre, values, weight, cik, n, dimension, K);
+    for (std::int32_t k = 0; k < K; ++k)
+        for (std::size_t p = 0; p < packed; ++p)
+            scatters[k][p] = sum[static_cast<std::size_t>(k / kLanes) * packed + p].v[k % kLanes];
+}
+
+NORVATEK_MIX_KERNEL void clusterSizes(const double* weight, const double* cik, std::int64_t n, std::int32_t K,
+                                      double* sizes) {
+    // Cluster by cluster four at a time, so that each group's running sums stay in a register.
+    for (std::int32_t g = 0; g < (K + kLanes - 1) / kLanes; ++g) {
+        Lanes sum = {};
+        for (std::int64_t i = 0; i < n; ++i) {
+            Lanes c;
+            clusterWeights(c, cik + i * K, g, K, weight[i]);
+            sum += c;
+        }
+        for (std::int32_t k = g * kLanes; k < std::min(K, (g + 1) * kLanes); ++k) sizes[k] = sum[k % kLanes];
+    }
+}
+
+}  // namespace norvatek::mixkernels

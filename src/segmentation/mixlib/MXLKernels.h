@@ -1,0 +1,33 @@
+#pragma once
+// The inner loops of the E and M steps over every sample, four values side by side. Each lane
+// makes exactly the operations, in the same order, that one sample (E step) or one cluster (M step) would
+// make on its own, and the sums over the samples keep the sample order, so the results equal those of the
+// plain loops to the last bit whatever the vector width of the processor.
+//
+// Arguments: `values` holds the d values of each of the n samples, one sample after another; `weight` holds
+// the n sample weights; `cik` the n x K classification weights, row by row.
+
+#include <cstdint>
+
+namespace norvatek::mixkernels {
+
+// fik[i K + k] = (e < -746 ? 0 : exp(e)) * constants[k] with e = -0.5 (diag + 2 offdiag), the packed
+// symmetric inverse `inverses[k]` applied to x_i - means[k] term by term in row order (diagonal and
+// off-diagonal terms summed apart), as MXLSymmetricMatrix::quadraticForm sums them.
+void fullWeightedDensities(const double* values, std::int64_t n, std::int32_t d, std::int32_t K,
+                           const double* const* means, const double* const* inverses, const double* constants,
+                           double* fik);
+
+// sums[k][j] = sum over i of (cik[i][k] w_i) x_ij, in sample order, terms with a zero weight left out.
+void weightedSums(const double* values, const double* weight, const double* cik, std::int64_t n,
+                  std::int32_t d, std::int32_t K, double* const* sums);
+
+// scatters[k] (packed lower triangle, row by row) += sum over i of (cik[i][k] w_i) y y' with
+// y = x_i - means[k], in sample order, terms with a zero weight left out; each product is (c y_a) y_b.
+void packedScatters(const double* values, const double* weight, const double* cik, std::int64_t n,
+                    std::int32_t d, std::int32_t K, const double* const* means, double* const* scatters);
+
+// sizes[k] = sum over i of w_i cik[i][k], in sample order.
+void clusterSizes(const double* weight, const double* cik, std::int64_t n, std::int32_t K, double* sizes);
+
+}  // namespace norvatek::mixkernels
