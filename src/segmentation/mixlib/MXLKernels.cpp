@@ -52,88 +52,109 @@ std::vector<Four> clusterLanes(const double* const* values, std::int32_t d, std:
     c = c * w;
 }
 
-bool allFinite(const std::vector<Four>& sums) {
-    for (const Four& sum : sums)
+bool allFinite(const Four* sums, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
         for (int l = 0; l < kLanes; ++l)
-            if (!std::isfinite(sum.v[l])) return false;
+            if (!std::isfinite(sums[i].v[l])) return false;
     return true;
 }
 
-// A term whose weight is 0 adds +-0 to a sum that is never -0 (it starts at +0 and a sum of two numbers
-// is -0 only when both are), which leaves it as it is, as long as the values are finite. So the sums
-// first run without looking at the weights; a sum that ends infinite or not a number is made again
-// leaving such terms out, as the plain loops do.
-template <bool kLeaveOutZeros>
-[[gnu::always_inline]] inline void sumOver(std::vector<Four>& sum, const double* values, const double* weight,
-                                           const double* cik, std::int64_t n, std::size_t d, std::int32_t K) {
-    const std::int32_t groups = (K + kLanes - 1) / kLanes;
-    std::fill(sum.begin(), sum.end(), Four{});
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double* x = values + static_cast<std::size_t>(i) * d;
-        const double* row = cik + i * K;
-        for (std::int32_t g = 0; g < groups; ++g) {
-            Lanes c;
-            clusterWeights(c, row, g, K, weight[i]);
-            Four* s = &sum[static_cast<std::size_t>(g) * d];
-            if constexpr (kLeaveOutZeros) {
-                const auto zero = c == 0.0;
-                for (std::size_t j = 0; j < d; ++j) s[j].v = zero ? s[j].v : s[j].v + c * x[j];
-            } else {
-                for (std::size_t j = 0; j < d; ++j) s[j].v = s[j].v + c * x[j];
-            }
-        }
+// Runs CALL(D) with D the dimension from 1 to 8, known when compiled (loops unrolled, sums held in
+// registers), or D = 0 for any other dimension. (A macro: a lambda would not be built for the clone's
+// instruction set.)
+#define NORVATEK_BY_DIMENSION(d, CALL) \
+    switch (d) {                       \
+        case 1:                        \
+            CALL(1);                   \
+            break;                     \
+        case 2:                        \
+            CALL(2);                   \
+            break;                     \
+        case 3:                        \
+            CALL(3);                   \
+            break;                     \
+        case 4:                        \
+            CALL(4);                   \
+            break;                     \
+        case 5:                        \
+            CALL(5);                   \
+            break;                     \
+        case 6:                        \
+            CALL(6);                   \
+            break;                     \
+        case 7:                        \
+            CALL(7);                   \
+            break;                     \
+        case 8:                        \
+            CALL(8);                   \
+            break;                     \
+        default:                       \
+            CALL(0);                   \
     }
+
+// Storage of `count` values: on the stack when the dimension is known when compiled, else `heap`.
+template <int D, std::size_t kCount>
+struct Local {
+    Four values[D > 0 ? kCount : 1];
+    Four* at(std::vector<Four>& heap) { return D > 0 ? values : heap.data(); }
+};
+
+// The exponents -0.5 (diag + 2 offdiag) of four groups of four samples in cluster k.
+template <int D>
+[[gnu::always_inline]] inline void exponentsOfFourGroups(Lanes (&exponent)[kInFlight], const Four* sample,
+                                                         std::size_t d, const double* mean,
+                                                         const double* store, Four* difference) {
+    const std::size_t dimension = D > 0 ? D : d;
+#pragma GCC unroll 4
+    for (std::size_t t = 0; t < kInFlight; ++t)
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < dimension; ++j)
+            difference[t * dimension + j].v = sample[t * dimension + j].v - mean[j];
+    const Four* d0 = difference;
+    const Four* d1 = d0 + dimension;
+    const Four* d2 = d1 + dimension;
+    const Four* d3 = d2 + dimension;
+    // Four groups advance together so that their sums, each added in its fixed order, overlap.
+    Lanes o0 = {}, o1 = {}, o2 = {}, o3 = {}, q0 = {}, q1 = {}, q2 = {}, q3 = {};
+    std::size_t p = 0;
+#pragma GCC unroll 8
+    for (std::size_t a = 0; a < dimension; ++a) {
+        const Lanes a0 = d0[a].v, a1 = d1[a].v, a2 = d2[a].v, a3 = d3[a].v;
+#pragma GCC unroll 8
+        for (std::size_t b = 0; b < a; ++b, ++p) {
+            o0 += a0 * d0[b].v * store[p];
+            o1 += a1 * d1[b].v * store[p];
+            o2 += a2 * d2[b].v * store[p];
+            o3 += a3 * d3[b].v * store[p];
+        }
+        q0 += a0 * a0 * store[p];
+        q1 += a1 * a1 * store[p];
+        q2 += a2 * a2 * store[p];
+        q3 += a3 * a3 * store[p];
+        ++p;
+    }
+    exponent[0] = -0.5 * (q0 + 2.0 * o0);
+    exponent[1] = -0.5 * (q1 + 2.0 * o1);
+    exponent[2] = -0.5 * (q2 + 2.0 * o2);
+    exponent[3] = -0.5 * (q3 + 2.0 * o3);
 }
 
-template <bool kLeaveOutZeros>
-[[gnu::always_inline]] inline void scatterOver(std::vector<Four>& sum, std::vector<Four>& centred,
-                                               const std::vector<Four>& centre, const double* values,
-                                               const double* weight, const double* cik, std::int64_t n,
-                                               std::size_t d, std::int32_t K) {
-    const std::int32_t groups = (K + kLanes - 1) / kLanes;
-    const std::size_t packed = d * (d + 1) / 2;
-    std::fill(sum.begin(), sum.end(), Four{});
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double* x = values + static_cast<std::size_t>(i) * d;
-        const double* row = cik + i * K;
-        for (std::int32_t g = 0; g < groups; ++g) {
-            Lanes c;
-            clusterWeights(c, row, g, K, weight[i]);
-            const Four* mean = &centre[static_cast<std::size_t>(g) * d];
-            for (std::size_t j = 0; j < d; ++j) centred[j].v = x[j] - mean[j].v;
-            Four* s = &sum[static_cast<std::size_t>(g) * packed];
-            if constexpr (kLeaveOutZeros) {
-                const auto zero = c == 0.0;
-                for (std::size_t a = 0; a < d; ++a) {
-                    const Lanes wx = c * centred[a].v;
-                    for (std::size_t b = 0; b <= a; ++b, ++s) s->v = zero ? s->v : s->v + wx * centred[b].v;
-                }
-            } else {
-                for (std::size_t a = 0; a < d; ++a) {
-                    const Lanes wx = c * centred[a].v;
-                    for (std::size_t b = 0; b <= a; ++b, ++s) s->v = s->v + wx * centred[b].v;
-                }
-            }
-        }
-    }
-}
-
-}  // namespace
-
-NORVATEK_MIX_KERNEL void fullWeightedDensities(const double* values, std::int64_t n, std::int32_t d,
-                                               std::int32_t K, const double* const* means,
-                                               const double* const* inverses, const double* constants,
-                                               double* fik) {
-    const auto dimension = static_cast<std::size_t>(d);
-    std::vector<Four> x(static_cast<std::size_t>(kChunkGroups) * dimension);
-    std::vector<Four> difference(static_cast<std::size_t>(kInFlight) * dimension);
+template <int D>
+[[gnu::always_inline]] inline void densities(const double* values, std::int64_t n, std::size_t d,
+                                             std::int32_t K, const double* const* means,
+                                             const double* const* inverses, const double* constants,
+                                             double* fik) {
+    const std::size_t dimension = D > 0 ? D : d;
+    std::vector<Four> x(static_cast<std::size_t>(kChunkGroups) * dimension), heap(kInFlight * dimension);
+    Local<D, kInFlight * D> local;
+    Four* difference = local.at(heap);
     for (std::int64_t start = 0; start < n; start += kChunkGroups * kLanes) {
         const std::int64_t count = std::min<std::int64_t>(kChunkGroups * kLanes, n - start);
         const std::int64_t groups = (count + kInFlight * kLanes - 1) / (kInFlight * kLanes) * kInFlight;
         // Lanes past the last sample repeat it; their densities are not written.
         for (std::int64_t g = 0; g < groups; ++g) {
             const double* row[kLanes];
-            for (int l = 0; l < kLanes; ++l)
+            for (std::int64_t l = 0; l < kLanes; ++l)
                 row[l] = values +
                          static_cast<std::size_t>(start + std::min(g * kLanes + l, count - 1)) * dimension;
             for (std::size_t j = 0; j < dimension; ++j)
@@ -141,55 +162,115 @@ NORVATEK_MIX_KERNEL void fullWeightedDensities(const double* values, std::int64_
                     Lanes{row[0][j], row[1][j], row[2][j], row[3][j]};
         }
         for (std::int32_t k = 0; k < K; ++k) {
-            const double* mean = means[k];
-            const double* store = inverses[k];
             for (std::int64_t g0 = 0; g0 < groups; g0 += kInFlight) {
-                // Four groups advance together so that their sums, each added in its fixed order, overlap.
-                const Four* sample = &x[static_cast<std::size_t>(g0) * dimension];
-                for (int t = 0; t < kInFlight; ++t)
-                    for (std::size_t j = 0; j < dimension; ++j)
-                        difference[t * dimension + j].v = sample[t * dimension + j].v - mean[j];
-                const Four* d0 = difference.data();
-                const Four* d1 = d0 + dimension;
-                const Four* d2 = d1 + dimension;
-                const Four* d3 = d2 + dimension;
-                Lanes o0 = {}, o1 = {}, o2 = {}, o3 = {}, q0 = {}, q1 = {}, q2 = {}, q3 = {};
-                std::size_t p = 0;
-                for (std::size_t a = 0; a < dimension; ++a) {
-                    const Lanes a0 = d0[a].v, a1 = d1[a].v, a2 = d2[a].v, a3 = d3[a].v;
-                    for (std::size_t b = 0; b < a; ++b, ++p) {
-                        o0 += a0 * d0[b].v * store[p];
-                        o1 += a1 * d1[b].v * store[p];
-                        o2 += a2 * d2[b].v * store[p];
-                        o3 += a3 * d3[b].v * store[p];
-                    }
-                    q0 += a0 * a0 * store[p];
-                    q1 += a1 * a1 * store[p];
-                    q2 += a2 * a2 * store[p];
-                    q3 += a3 * a3 * store[p];
-                    ++p;
-                }
-                const Lanes diagonal[kInFlight] = {q0, q1, q2, q3}, offDiagonal[kInFlight] = {o0, o1, o2, o3};
+                Lanes exponent[kInFlight];
+                exponentsOfFourGroups<D>(exponent, &x[static_cast<std::size_t>(g0) * dimension], dimension,
+                                         means[k], inverses[k], difference);
                 for (int t = 0; t < kInFlight; ++t) {
                     const std::int64_t first = (g0 + t) * kLanes;
-                    const Lanes exponent = -0.5 * (diagonal[t] + 2.0 * offDiagonal[t]);
                     const int filled = static_cast<int>(std::clamp<std::int64_t>(count - first, 0, kLanes));
                     double* out = fik + (start + first) * K + k;
                     // An exponent below the smallest subnormal gives 0 without the slow underflow path.
                     for (int l = 0; l < filled; ++l)
-                        out[l * K] = (exponent[l] < -746.0 ? 0.0 : std::exp(exponent[l])) * constants[k];
+                        out[l * K] =
+                            (exponent[t][l] < -746.0 ? 0.0 : std::exp(exponent[t][l])) * constants[k];
                 }
             }
         }
     }
 }
 
+// A term whose weight is 0 adds +-0 to a sum that is never -0 (it starts at +0 and a sum of two numbers
+// is -0 only when both are), which leaves it as it is, as long as the values are finite. So the sums
+// first run without looking at the weights; a sum that ends infinite or not a number is made again
+// leaving such terms out, as the plain loops do. Each group of four clusters is one pass over the
+// samples, its sums in registers.
+template <int D, bool kLeaveOutZeros>
+[[gnu::always_inline]] inline void sumsOfGroup(Four* sum, const double* values, const double* weight,
+                                               const double* cik, std::int64_t n, std::size_t d,
+                                               std::int32_t K, std::int32_t g) {
+    const std::size_t dimension = D > 0 ? D : d;
+    Local<D, D> local;
+    std::vector<Four> heap(D > 0 ? 0 : dimension);
+    Four* s = local.at(heap);
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < dimension; ++j) s[j].v = Lanes{};
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double* x = values + static_cast<std::size_t>(i) * dimension;
+        Lanes c;
+        clusterWeights(c, cik + i * K, g, K, weight[i]);
+        if constexpr (kLeaveOutZeros) {
+            const auto zero = c == 0.0;
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < dimension; ++j) s[j].v = zero ? s[j].v : s[j].v + c * x[j];
+        } else {
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < dimension; ++j) s[j].v = s[j].v + c * x[j];
+        }
+    }
+    std::copy_n(s, dimension, sum);
+}
+
+template <int D, bool kLeaveOutZeros>
+[[gnu::always_inline]] inline void scatterOfGroup(Four* sum, const Four* mean, const double* values,
+                                                  const double* weight, const double* cik, std::int64_t n,
+                                                  std::size_t d, std::int32_t K, std::int32_t g) {
+    const std::size_t dimension = D > 0 ? D : d;
+    const std::size_t packed = dimension * (dimension + 1) / 2;
+    Local<D, D*(D + 1) / 2> localSum;
+    Local<D, D> localCentred;
+    std::vector<Four> heapSum(D > 0 ? 0 : packed), heapCentred(D > 0 ? 0 : dimension);
+    Four* s = localSum.at(heapSum);
+    Four* centred = localCentred.at(heapCentred);
+#pragma GCC unroll 36
+    for (std::size_t p = 0; p < packed; ++p) s[p].v = Lanes{};
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double* x = values + static_cast<std::size_t>(i) * dimension;
+        Lanes c;
+        clusterWeights(c, cik + i * K, g, K, weight[i]);
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < dimension; ++j) centred[j].v = x[j] - mean[j].v;
+        [[maybe_unused]] const auto zero = c == 0.0;
+        std::size_t p = 0;
+#pragma GCC unroll 8
+        for (std::size_t a = 0; a < dimension; ++a) {
+            const Lanes wx = c * centred[a].v;
+#pragma GCC unroll 8
+            for (std::size_t b = 0; b <= a; ++b, ++p) {
+                if constexpr (kLeaveOutZeros)
+                    s[p].v = zero ? s[p].v : s[p].v + wx * centred[b].v;
+                else
+                    s[p].v = s[p].v + wx * centred[b].v;
+            }
+        }
+    }
+    std::copy_n(s, packed, sum);
+}
+
+}  // namespace
+
+NORVATEK_MIX_KERNEL void fullWeightedDensities(const double* values, std::int64_t n, std::int32_t d,
+                                               std::int32_t K, const double* const* means,
+                                               const double* const* inverses, const double* constants,
+                                               double* fik){
+#define NORVATEK_DENSITIES(D) \
+    densities<D>(values, n, static_cast<std::size_t>(d), K, means, inverses, constants, fik)
+    NORVATEK_BY_DIMENSION(d, NORVATEK_DENSITIES)
+#undef NORVATEK_DENSITIES
+}
+
 NORVATEK_MIX_KERNEL void weightedSums(const double* values, const double* weight, const double* cik,
                                       std::int64_t n, std::int32_t d, std::int32_t K, double* const* sums) {
     const auto dimension = static_cast<std::size_t>(d);
     std::vector<Four> sum(static_cast<std::size_t>((K + kLanes - 1) / kLanes) * dimension);
-    sumOver<false>(sum, values, weight, cik, n, dimension, K);
-    if (!allFinite(sum)) sumOver<true>(sum, values, weight, cik, n, dimension, K);
+    for (std::int32_t g = 0; g * kLanes < K; ++g) {
+        Four* s = &sum[static_cast<std::size_t>(g) * dimension];
+#define NORVATEK_SUMS(D)                                               \
+    sumsOfGroup<D, false>(s, values, weight, cik, n, dimension, K, g); \
+    if (!allFinite(s, dimension)) sumsOfGroup<D, true>(s, values, weight, cik, n, dimension, K, g)
+        NORVATEK_BY_DIMENSION(dimension, NORVATEK_SUMS)
+#undef NORVATEK_SUMS
+    }
     for (std::int32_t k = 0; k < K; ++k)
         for (std::size_t j = 0; j < dimension; ++j)
             sums[k][j] = sum[static_cast<std::size_t>(k / kLanes) * dimension + j].v[k % kLanes];
@@ -201,14 +282,20 @@ NORVATEK_MIX_KERNEL void packedScatters(const double* values, const double* weig
     const auto dimension = static_cast<std::size_t>(d);
     const std::size_t packed = dimension * (dimension + 1) / 2;
     const std::vector<Four> centre = clusterLanes(means, d, K);
-    std::vector<Four> sum(static_cast<std::size_t>((K + kLanes - 1) / kLanes) * packed), centred(dimension);
-    scatterOver<false>(sum, centred, centre, values, weight, cik, n, dimension, K);
-    if (!allFinite(sum)) scatterOver<true>(sum, centred, centre, values, weight, cik, n, dimension, K);
+    std::vector<Four> sum(static_cast<std::size_t>((K + kLanes - 1) / kLanes) * packed);
+    for (std::int32_t g = 0; g * kLanes < K; ++g) {
+        Four* s = &sum[static_cast<std::size_t>(g) * packed];
+        const Four* mean = &centre[static_cast<std::size_t>(g) * dimension];
+#define NORVATEK_SCATTER(D)                                                     \
+    scatterOfGroup<D, false>(s, mean, values, weight, cik, n, dimension, K, g); \
+    if (!allFinite(s, packed)) scatterOfGroup<D, true>(s, mean, values, weight, cik, n, dimension, K, g)
+        NORVATEK_BY_DIMENSION(dimension, NORVATEK_SCATTER)
+#undef NORVATEK_SCATTER
+    }
     for (std::int32_t k = 0; k < K; ++k)
         for (std::size_t p = 0; p < packed; ++p)
             scatters[k][p] = sum[static_cast<std::size_t>(k / kLanes) * packed + p].v[k % kLanes];
 }
-
 NORVATEK_MIX_KERNEL void clusterSizes(const double* weight, const double* cik, std::int64_t n, std::int32_t K,
                                       double* sizes) {
     // Cluster by cluster four at a time, so that each group's running sums stay in a register.

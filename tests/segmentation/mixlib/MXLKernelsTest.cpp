@@ -101,7 +101,8 @@ void expectPlainMStep(const MXLModel& model) {
 
 TEST(MXLKernels, EAndMStepsEqualThePlainLoopsBitForBit) {
     // Sizes around the kernels' edges: samples not a multiple of four or of a chunk, clusters fewer than,
-    // equal to and more than the four lanes; one close-to-singular cluster covariance.
+    // equal to and more than the four lanes, dimensions unrolled when built (up to 8) and not; cases with
+    // a close-to-singular cluster covariance.
     const struct {
         std::int64_t n;
         std::int32_t d, K;
@@ -114,6 +115,7 @@ TEST(MXLKernels, EAndMStepsEqualThePlainLoopsBitForBit) {
         {258, 4, 5, false, MXLModelKind::Gaussian_pk_Lk_C},
         {7, 2, 2, false, MXLModelKind::Gaussian_p_L_Ck},
         {513, 1, 6, false, MXLModelKind::Gaussian_pk_Lk_Ck},
+        {300, 9, 3, true, MXLModelKind::Gaussian_pk_Lk_Ck},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
