@@ -1,21 +1,27 @@
 #!/usr/bin/python3
 """Times 100 EM iterations on the data of segmentation_mixlib_em_bench in R (mclust me, VVV and VEE) and
 scikit-learn (GaussianMixture full, max_iter=100, tol=0), runs that benchmark and prints all times, then
-the ratios ours / mclust (the free covariance model against VVV, the common shape against VEE).
+the ratios ours / mclust (the free covariance model against VVV, the common shape against VEE). Every side
+runs on one thread: OPENBLAS_NUM_THREADS=1 and OMP_NUM_THREADS=1 are set for this script, R and the
+benchmark it starts.
 
 Usage: /usr/bin/python3 bench/segmentation_mixlib_em_peer.py <path to segmentation_mixlib_em_bench>
 (needs python3-sklearn, r-base-core and r-cran-mclust)
 """
-import json
 import os
-import subprocess
-import sys
-import tempfile
-import timeit
-import warnings
 
-import numpy as np
-from sklearn.mixture import GaussianMixture
+os.environ["OPENBLAS_NUM_THREADS"] = "1"
+os.environ["OMP_NUM_THREADS"] = "1"
+
+import json  # noqa: E402
+import subprocess  # noqa: E402
+import sys  # noqa: E402
+import tempfile  # noqa: E402
+import timeit  # noqa: E402
+import warnings  # noqa: E402
+
+import numpy as np  # noqa: E402
+from sklearn.mixture import GaussianMixture  # noqa: E402
 
 N, D, K = 100000, 5, 4
 

@@ -310,4 +310,24 @@ NORVATEK_MIX_KERNEL void clusterSizes(const double* weight, const double* cik, s
     }
 }
 
+NORVATEK_MIX_KERNEL void posteriors(const double* fik, std::int64_t n, std::int32_t K, double* sums,
+                                    double* tik) {
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double* f = fik + i * K;
+        double* t = tik + i * K;
+        double sum = 0.0;
+        for (std::int32_t k = 0; k < K; ++k) sum += f[k];
+        sums[i] = sum;
+        if (sum == 0.0) continue;
+        std::int32_t k = 0;
+        for (; k + kLanes <= K; k += kLanes) {
+            Lanes quotient;
+            std::memcpy(&quotient, f + k, sizeof quotient);
+            quotient = quotient / sum;
+            std::memcpy(t + k, &quotient, sizeof quotient);
+        }
+        for (; k < K; ++k) t[k] = f[k] / sum;
+    }
+}
+
 }  // namespace norvatek::mixkernels

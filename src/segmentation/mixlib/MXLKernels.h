@@ -30,4 +30,8 @@ void packedScatters(const double* values, const double* weight, const double* ci
 // sizes[k] = sum over i of w_i cik[i][k], in sample order.
 void clusterSizes(const double* weight, const double* cik, std::int64_t n, std::int32_t K, double* sizes);
 
+// sums[i] = fik[i][0] + ... + fik[i][K - 1], added in cluster order; where it is not 0,
+// tik[i][k] = fik[i][k] / sums[i] (rows of sum 0 are left as they are).
+void posteriors(const double* fik, std::int64_t n, std::int32_t K, double* sums, double* tik);
+
 }  // namespace norvatek::mixkernels

@@ -158,19 +158,13 @@ void MXLModel::computeClusterSizes() {
 
 void MXLModel::eStep() {
     parameter->fillWeightedDensities(fik);
-    // Each row's sum, then its posteriors and (unless the sample is labelled) its classification weights.
+    // Each row's sum and posteriors; a row of sum 0 from its log-densities; the classification weights
+    // follow the posteriors unless the sample is labelled.
+    mixkernels::posteriors(fik[0], nbSample, nbCluster, sumF.data(), tik[0]);
     for (std::int64_t i = 0; i < nbSample; ++i) {
-        const double* f = fik[i];
-        double sum = 0.0;
-        for (std::int32_t k = 0; k < nbCluster; ++k) sum += f[k];
-        sumF[static_cast<std::size_t>(i)] = sum;
-        double* t = tik[i];
-        if (sum != 0.0) {
-            for (std::int32_t k = 0; k < nbCluster; ++k) t[k] = f[k] / sum;
-        } else {
-            parameter->computeLogDomainPosteriors(i, tik);
-        }
+        if (sumF[static_cast<std::size_t>(i)] == 0.0) parameter->computeLogDomainPosteriors(i, tik);
         if (ziKnown[static_cast<std::size_t>(i)]) continue;
+        const double* t = tik[i];
         double* c = cik[i];
         for (std::int32_t k = 0; k < nbCluster; ++k) c[k] = t[k];
     }
