@@ -147,6 +147,13 @@ void EditableBayesNet::editableBayesNet(InstancesDataset& data) {
     resetNodeLists();
 }
 
+void EditableBayesNet::buildClassifier(const InstancesDataset& data) {
+    BayesNet::buildClassifier(data);
+    const auto n = static_cast<std::size_t>(getNrOfNodes());
+    if (m_nPositionX.size() != n || m_nPositionY.size() != n || m_nEvidence.size() != n || m_fMarginP.size() != n)
+        resetNodeLists();
+}
+
 void EditableBayesNet::editableBayesNetBIF(const BIFReader& reader) {
     m_Instances = reader.getInstances();
     m_NumClasses = reader.numClasses();

@@ -44,6 +44,10 @@ public:
     void editableBayesNetInitialize(bool empty);
     // Replaces the rows by those of a dataset holding every node by name with as many values.
     void setData(const InstancesDataset& data);
+    // Learns the structure and tables. The positions, evidence and margins stay one per node: kept when the
+    // network was set up over the same attributes, otherwise laid out afresh as the set-up from a dataset
+    // does, so a network built without that set-up still prints and answers per node.
+    void buildClassifier(const InstancesDataset& data) override;
 
     // ---- Lookup
     // -------------------------------------------------------------------------------------------------

@@ -435,3 +435,26 @@ TEST_F(EditableNetwork, NewRowsAreTakenInNodeOrderWhenEveryNodeFits) {
               "Number of values of node [[[ b ]]] differs in (discretized) dataset.\n");
     EXPECT_EQ(net.getInstances()->numInstances(), 3) << "the network keeps its rows";
 }
+
+// A library caller may build the network straight from data, without setting it up over the dataset first:
+// its text and per-node answers then come from one position, evidence and margin per node, laid out as the
+// set-up would. A network set up first keeps what was placed on it.
+TEST_F(EditableNetwork, BuildingWithoutTheSetUpStillGivesOnePositionPerNode) {
+    const auto weather = norvatek::testing::playTennis();
+    EditableBayesNet bare;
+    bare.buildClassifier(*weather);
+    ASSERT_FALSE(bare.trainingFailed());
+    const std::string text = bare.toXMLBIF03();
+    EXPECT_NE(text.find("<NAME>play</NAME>\n<OUTCOME>yes</OUTCOME>\n<OUTCOME>no</OUTCOME>\n"
+                        "<PROPERTY>position =(200,0)</PROPERTY>\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(bare.toString()->find("position =(50,0)"), std::string::npos);
+    for (long i = 0; i < bare.getNrOfNodes(); ++i) EXPECT_EQ(bare.getEvidence(i), -1);
+
+    EditableBayesNet placed;
+    placed.editableBayesNet(*weather);
+    placed.setPosition(4, 7, 9);
+    placed.buildClassifier(*weather);
+    EXPECT_NE(placed.toXMLBIF03().find("position =(7,9)"), std::string::npos);
+}
