@@ -120,16 +120,16 @@ void WorkspaceChartData::thinScattergram() {
         drawnCounts.push_back(1);
         drawnIn[cell] = drawnScattergram.size();
     }
+    m_fullestCell = drawnCounts.empty() ? 0 : *std::max_element(drawnCounts.begin(), drawnCounts.end());
 }
 
 int WorkspaceChartData::densityLevel(std::size_t drawn) const {
     if (drawn >= drawnCounts.size()) return 0;
-    const std::size_t fullest = *std::max_element(drawnCounts.begin(), drawnCounts.end());
     // Few points to a cell everywhere: nothing crowds, all are drawn at full strength.
-    if (fullest < kCrowdedCell) return kDensityLevels - 1;
+    if (m_fullestCell < kCrowdedCell) return kDensityLevels - 1;
     const double share =
-        std::log(static_cast<double>(drawnCounts[drawn])) / std::log(static_cast<double>(fullest));
-    return std::min(kDensityLevels - 1, static_cast<int>(share * kDensityLevels));
+        std::log(static_cast<double>(drawnCounts[drawn])) / std::log(static_cast<double>(m_fullestCell));
+    return std::clamp(static_cast<int>(std::lround(share * (kDensityLevels - 1))), 0, kDensityLevels - 1);
 }
 
 double WorkspaceChartData::markerSize() const {
@@ -138,8 +138,9 @@ double WorkspaceChartData::markerSize() const {
     return std::clamp(9.0 - 1.5 * std::log10(drawn), 3.0, 6.0);
 }
 
-double WorkspaceChartData::levelOpacity(int level) {
-    return 0.2 + 0.8 * static_cast<double>(std::clamp(level, 0, kDensityLevels - 1)) / (kDensityLevels - 1);
+double WorkspaceChartData::levelStrength(int level) {
+    return kFaintest + (1.0 - kFaintest) * static_cast<double>(std::clamp(level, 0, kDensityLevels - 1)) /
+                           (kDensityLevels - 1);
 }
 
 double WorkspaceChartData::histogramAxisTop() const {

@@ -37,17 +37,21 @@ public:
     // How many points fell into the cell of each drawn point, in the same order.
     std::vector<std::size_t> drawnCounts;
 
-    // How the scattergram shows where its points crowd: a drawn point is as opaque as its cell is full,
-    // on kDensityLevels steps (a cell of one point is the faintest, the fullest cell the strongest, by the
-    // logarithm of the count) once some cell is crowded, and the markers are the smaller the more points
-    // are drawn.
-    static constexpr int kDensityLevels = 5;
+    // How the scattergram shows where its points crowd: a drawn point is as strong (light and pure in its
+    // colour) as its cell is full, on kDensityLevels steps from kFaintest for a cell of one point to full
+    // strength for the fullest cell, by the logarithm of the count, once some cell is crowded; the markers
+    // are the smaller the more points are drawn. The colours are opaque: markers of neighbouring cells
+    // overlap, and overlapping translucent markers add up to full strength across the whole cloud, where
+    // opaque ones keep each cell's own.
+    static constexpr int kDensityLevels = 16;
     // The count from which a cell counts as crowded; below it in every cell, all points are full strength.
     static constexpr std::size_t kCrowdedCell = 4;
+    // The strength of a lone point among crowded cells: faint, yet clearly seen.
+    static constexpr double kFaintest = 0.35;
     int densityLevel(std::size_t drawn) const;
     double markerSize() const;
-    // The opacity of the points of a density level, from faint to full.
-    static double levelOpacity(int level);
+    // The strength of the points of a density level, from kFaintest to 1.
+    static double levelStrength(int level);
 
     // The top of the histogram's frequency axis: a little above its largest bar, rounded up to 1, 2 or 5
     // tenths, hundredths, ..., and never above 1.
@@ -58,6 +62,9 @@ public:
 
 private:
     void thinScattergram();
+
+    // The largest count of a cell of the drawn points.
+    std::size_t m_fullestCell = 0;
 
     std::vector<double> m_edges;
 };

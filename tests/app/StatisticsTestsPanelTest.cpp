@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -149,8 +150,8 @@ TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
 }
 
 // 10^5 normal pairs: the histogram's frequency axis ends a little above its largest bar (not at 1), and the
-// scattergram draws its points in several strengths, so that the crowded middle stands out from the thin
-// edges. Pictures: norvatek-histogram-many.png, norvatek-scattergram-many.png.
+// scattergram draws its points in as many strengths as it takes for the density to show from the crowded
+// middle out to the thin edges. Pictures: norvatek-histogram-many.png, norvatek-scattergram-many.png.
 TEST_F(StatisticsTestsPanelTest, TheChartsOfManyNormalValuesShowTheirShape) {
     Workbench app;
     app.window.resize(1366, 768);
@@ -182,11 +183,30 @@ TEST_F(StatisticsTestsPanelTest, TheChartsOfManyNormalValuesShowTheirShape) {
     const double top = qobject_cast<const QValueAxis*>(frequency.front())->max();
     EXPECT_LT(top, 0.5);
     EXPECT_GT(top, charts->data().histogramValueYMax);
-    // One series per strength of crowding, the fainter ones more transparent.
-    const QList<QAbstractSeries*> levels = charts->scattergramView()->chart()->series();
+    // One series per strength of crowding. In the picture the yellow is brightest at the centre and dims
+    // outward: the mean brightness of small patches at distance r on both axes.
+    QChartView* view = charts->scattergramView();
+    const QList<QAbstractSeries*> levels = view->chart()->series();
     ASSERT_GE(levels.size(), 3);
-    const auto alpha = [](const QAbstractSeries* s) { return static_cast<const QXYSeries*>(s)->color().alphaF(); };
-    EXPECT_LT(alpha(levels.front()), alpha(levels.back()));
+    const QImage picture = view->grab().toImage();
+    const auto brightnessAt = [&](double r) {
+        double sum = 0;
+        int pixels = 0;
+        for (const QPointF direction : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)}) {
+            const QPointF onChart = view->chart()->mapToPosition(direction * r, levels.back());
+            const QPoint at = view->mapFromScene(view->chart()->mapToScene(onChart));
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const QColor c = picture.pixelColor(at + QPoint(dx, dy));
+                    sum += (c.redF() + c.greenF()) / 2;
+                    ++pixels;
+                }
+        }
+        return sum / pixels;
+    };
+    const double centre = brightnessAt(0), inner = brightnessAt(1.5), outer = brightnessAt(2.5);
+    EXPECT_GT(centre, inner + 0.05) << centre << " " << inner;
+    EXPECT_GT(inner, outer + 0.1) << inner << " " << outer;
     saveScreenshot(*charts->histogramView(), "norvatek-histogram-many.png");
     saveScreenshot(*charts->scattergramView(), "norvatek-scattergram-many.png");
 }

@@ -157,47 +157,71 @@ TEST(WorkspaceChartDataTest, AMillionPointsDrawAsOnePerGridCellWithRangesFromAll
     EXPECT_EQ(d.drawnScattergram.size(), 99u);
 }
 
-// 10^5 normal values (a fixed sequence of pairs made normal by Box-Muller): the histogram's axis ends a
-// little above its largest bar instead of at 1, and the scattergram shows where the points crowd.
-TEST(WorkspaceChartDataTest, ChartsOfManyValuesShowTheirShape) {
-    const std::size_t n = 100000;
+namespace {
+
+// n normal pairs, a fixed sequence (golden-ratio numbers in (0, 1) made normal by Box-Muller), as columns
+// x, y and x again for the histogram.
+RowTable normalPairs(std::size_t n) {
     std::vector<double> x(n), y(n);
     for (std::size_t i = 0; i < n; ++i) {
-        // Two uniform numbers in (0, 1) from the golden-ratio sequence, then Box-Muller.
         const double u = std::fmod(0.5 + 0.6180339887498949 * static_cast<double>(i), 1.0) * 0.999998 + 1e-6;
         const double v = std::fmod(0.5 + 0.7548776662466927 * static_cast<double>(i), 1.0);
         x[i] = std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
         y[i] = std::sqrt(-2.0 * std::log(u)) * std::sin(2.0 * M_PI * v);
     }
+    return columns(x, y, x);
+}
+
+}  // namespace
+
+// 10^5 normal values: the histogram's axis ends a little above its largest bar instead of at 1, and the
+// scattergram shows how densely the points lie all the way from the centre to the edge.
+TEST(WorkspaceChartDataTest, ChartsOfManyValuesShowTheirShape) {
+    const std::size_t n = 100000;
     WorkspaceChartData d;
-    ASSERT_TRUE(d.updateCharts(columns(x, y, x), "x", "y", "h"));
+    ASSERT_TRUE(d.updateCharts(normalPairs(n), "x", "y", "h"));
     const double largest = d.histogramValueYMax;
     ASSERT_GT(largest, 0.0);
     EXPECT_LT(largest, 0.2);
     EXPECT_GT(d.histogramAxisTop(), largest * 1.1);
     EXPECT_LE(d.histogramAxisTop(), 2.0 * largest);
 
-    // Every point in range is counted in the cell it is drawn for; the crowded centre is drawn strongest,
-    // the thin edges faintest, and with small markers.
+    // Every point in range is counted in the cell it is drawn for. A cell's strength follows its count over
+    // the whole range: the cells at the centre are drawn stronger than those at distance 1, which are
+    // stronger than those at 2 (about halfway out), and the lone points of the edge faintest but still
+    // clearly seen; the markers are small.
     ASSERT_EQ(d.drawnCounts.size(), d.drawnScattergram.size());
     const double counted = std::accumulate(d.drawnCounts.begin(), d.drawnCounts.end(), 0.0);
     EXPECT_GT(counted, 0.99 * static_cast<double>(n));
-    std::size_t centre = 0, edge = 0;
-    for (std::size_t i = 0; i < d.drawnScattergram.size(); ++i) {
-        const double r = std::hypot(d.drawnScattergram[i].first, d.drawnScattergram[i].second);
-        if (r < std::hypot(d.drawnScattergram[centre].first, d.drawnScattergram[centre].second)) centre = i;
-        if (r > std::hypot(d.drawnScattergram[edge].first, d.drawnScattergram[edge].second)) edge = i;
-    }
-    EXPECT_EQ(d.densityLevel(centre), WorkspaceChartData::kDensityLevels - 1);
-    EXPECT_EQ(d.densityLevel(edge), 0);
+    const auto strengthAt = [&d](double from, double to) {  // the mean over the cells at that distance
+        double sum = 0;
+        std::size_t cells = 0;
+        for (std::size_t i = 0; i < d.drawnScattergram.size(); ++i) {
+            const double r = std::hypot(d.drawnScattergram[i].first, d.drawnScattergram[i].second);
+            if (r < from || r >= to) continue;
+            sum += WorkspaceChartData::levelStrength(d.densityLevel(i));
+            ++cells;
+        }
+        EXPECT_GT(cells, 2u) << from;
+        return sum / static_cast<double>(std::max<std::size_t>(cells, 1));
+    };
+    const double centre = strengthAt(0, 0.2), one = strengthAt(0.9, 1.1), two = strengthAt(1.9, 2.1),
+                 edge = strengthAt(3.8, 100);
+    EXPECT_GT(centre, one + 0.03);
+    EXPECT_GT(one, two + 0.1);
+    EXPECT_GT(two, edge + 0.1);
+    EXPECT_GE(edge, 0.3);
     EXPECT_LE(d.markerSize(), 4.0);
-    EXPECT_LT(WorkspaceChartData::levelOpacity(0), WorkspaceChartData::levelOpacity(4));
 
-    // A few hundred points: each alone in its cell, all drawn at full strength with larger markers; the
-    // axis of bars of a third each ends at 0.5.
+    // A few hundred points are drawn as before, every one at full strength with larger markers; the axis
+    // of bars of a third each ends at 0.5.
+    ASSERT_TRUE(d.updateCharts(normalPairs(300), "x", "y", "h"));
+    ASSERT_GT(d.drawnScattergram.size(), 250u);
+    for (std::size_t i = 0; i < d.drawnScattergram.size(); ++i)
+        EXPECT_EQ(WorkspaceChartData::levelStrength(d.densityLevel(i)), 1.0) << i;
+    EXPECT_GE(d.markerSize(), 5.0);
     std::vector<double> few{1, 2, 3, 1, 2, 3};
     ASSERT_TRUE(d.updateCharts(columns(few, few, few), "x", "y", "h"));
-    EXPECT_EQ(d.densityLevel(0), WorkspaceChartData::kDensityLevels - 1);
-    EXPECT_GE(d.markerSize(), 5.0);
+    EXPECT_EQ(WorkspaceChartData::levelStrength(d.densityLevel(0)), 1.0);
     EXPECT_DOUBLE_EQ(d.histogramAxisTop(), 0.5);
 }

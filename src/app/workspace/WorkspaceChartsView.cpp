@@ -144,8 +144,8 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
         styleAxis(axis, 11);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
-    // Where the points crowd shows as strong yellow, where they are few as faint yellow: one series per
-    // level of crowding. The markers of a line series without its line are painted by one item; a
+    // Where the points crowd shows as bright yellow, where they are few as dim yellow: one series per
+    // level of crowding, the faint ones first so that the stronger markers lie on top of them. The markers of a line series without its line are painted by one item; a
     // scatter series makes an item per point, which takes minutes for a hundred thousand of them.
     std::vector<QList<QPointF>> levels(WorkspaceChartData::kDensityLevels);
     for (std::size_t i = 0; i < m_data.drawnScattergram.size(); ++i) {
@@ -156,8 +156,8 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
         if (levels[static_cast<std::size_t>(level)].isEmpty()) continue;
         auto* series = new QLineSeries;
         series->setObjectName(QStringLiteral("Scattergram"));
-        QColor colour(Qt::yellow);
-        colour.setAlphaF(static_cast<float>(WorkspaceChartData::levelOpacity(level)));
+        const auto strength = static_cast<float>(WorkspaceChartData::levelStrength(level));
+        const QColor colour = QColor::fromRgbF(strength, strength, 0.0F);
         QPen noLine(colour);
         noLine.setStyle(Qt::NoPen);
         series->setPen(noLine);
