@@ -144,6 +144,15 @@ std::string sgdTranscript(const Strings& options) {
     const auto tree = platform::KeyedArchiver::archivedTree(*model);
     auto decoded = std::dynamic_pointer_cast<SGDText>(platform::KeyedUnarchiver(tree).decodeTopObject());
     out += *decoded->toString() + distributions(*decoded, *data);
+    // The same object built again under other cleaning settings cleans the tokens anew.
+    model->setLowercaseTokens(!model->getLowercaseTokens());
+    model->setStemmer("LovinsStemmer");
+    model->buildClassifier(*data);
+    out += *model->toString() + distributions(*model, *data);
+    // Settings changed after the build apply to the rows classified next.
+    model->setLowercaseTokens(!model->getLowercaseTokens());
+    model->setStemmer("PorterStemmer");
+    out += distributions(*model, *data);
     return out;
 }
 
@@ -157,7 +166,8 @@ std::string transcript() {
     out += bayesTranscript<SentimentAnalysis>({"-lowercase", "-min-freq 1"});
     for (const Strings& options : std::vector<Strings>{{"-epochs 5", "-min-freq 1", "-S 3"},
                                                        {"-epochs 4", "-loss-function 1", "-word-freq", "-normalize", "-S 2"},
-                                                       {"-epochs 3", "-prune-rate 6", "-min-freq 2", "-lowercase", "-output-probs"}})
+                                                       {"-epochs 3", "-prune-rate 6", "-min-freq 2", "-lowercase", "-output-probs"},
+                                                       {"-epochs 2", "-min-freq 1", "-stemmer PorterStemmer", "-S 5"}})
         out += sgdTranscript(options);
     return out;
 }
