@@ -177,6 +177,13 @@ TEST_F(CSVLoaderTest, ForcedKinds) {
     const auto noPattern = load("d,e\n2024-01-02,?\n", {"-D 1", "-N 2"});
     EXPECT_EQ(noPattern->attributeIndex(0)->type(), Attr::NOMINAL);
     EXPECT_EQ(noPattern->attributeIndex(1)->type(), Attr::NUMERIC);
+    // A pattern that cannot read back the dates it writes is not used: with the week-based year a
+    // 2020-12-31 was shown (and saved) as 2021-12-31, and the saved dataset could not be read again.
+    // The texts stay as labels; a column of missing values only gets the unforced kind.
+    const auto weekYear = load("d,e\n2020-12-31,?\n", {"-D 1,2", "-format YYYY-MM-dd"});
+    EXPECT_EQ(weekYear->attributeIndex(0)->type(), Attr::NOMINAL);
+    EXPECT_EQ(labels(*weekYear, 0), (Strings{"2020-12-31"}));
+    EXPECT_EQ(weekYear->attributeIndex(1)->type(), Attr::NUMERIC);
     // A column named by the nominal and the string range is a string column.
     const auto both = load("s\nx\n", {"-N 1", "-S 1"});
     EXPECT_EQ(both->attributeIndex(0)->type(), Attr::STRING);

@@ -163,6 +163,9 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
     } catch (const NorvatekError&) {
         // An unusable pattern parses nothing: the date columns become nominal.
     }
+    // So does a pattern that cannot read back the dates it writes: its dates would be shown as other
+    // dates, and a dataset saved with it could not be read again. The texts are kept as labels.
+    if (formatter && formatter->textNotReadBack()) formatter.reset();
     std::vector<Column>& columns = piece.columns;
     ValueStore& stored = piece.values;
     std::size_t& rows = piece.rows;
@@ -332,6 +335,17 @@ struct ReadValues {
     }
 };
 
+// Whether a date column of nothing but missing values may keep the pattern: one that cannot read back
+// its own dates would make a saved dataset unreadable, so such a column gets the unforced kind.
+bool datePatternReadsBack(const std::string& pattern) {
+    if (pattern.empty()) return true;
+    try {
+        return !platform::DateFormatter(pattern).textNotReadBack();
+    } catch (const NorvatekError&) {
+        return true;  // what the date attribute makes of an unusable pattern is left as it was
+    }
+}
+
 // The attribute of a column, its values in the rows rewritten to what that attribute holds.
 std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c, std::string name,
                                                   ReadValues values, std::size_t rows, bool stringForced,
@@ -374,7 +388,8 @@ std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c,
         });
         return AttributeProperties::nominal(std::move(name), std::move(column.labels));
     }
-    if (column.kind == Column::Date) return AttributeProperties::date(std::move(name), dateFormat);
+    if (column.kind == Column::Date && datePatternReadsBack(dateFormat))
+        return AttributeProperties::date(std::move(name), dateFormat);
     return AttributeProperties::numeric(std::move(name));
 }
 
