@@ -150,6 +150,8 @@ struct RowRules {
     const std::vector<Column>* forced = nullptr;
     const std::string* missingValue = nullptr;
     const std::string* dateFormat = nullptr;
+    // Whether the pattern reads back the dates it writes (decided once per file, not per stretch).
+    bool dateFormatReadsBack = true;
     // Records of nothing but plain numbers may be read on the quick path: every column is left to its
     // values and no number text stands for a missing value.
     bool numberRows = false;
@@ -158,14 +160,13 @@ struct RowRules {
 // The piece's rows: numbers go into the rows as they are read, texts into their column's table.
 void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowReadProgress& progress) {
     std::optional<platform::DateFormatter> formatter;
+    // An unusable pattern parses nothing: the date columns become nominal. So does a pattern that cannot
+    // read back the dates it writes: its dates would be shown as other dates, and a dataset saved with it
+    // could not be read again. The texts are kept as labels.
     try {
-        if (!rules.dateFormat->empty()) formatter.emplace(*rules.dateFormat);
+        if (!rules.dateFormat->empty() && rules.dateFormatReadsBack) formatter.emplace(*rules.dateFormat);
     } catch (const NorvatekError&) {
-        // An unusable pattern parses nothing: the date columns become nominal.
     }
-    // So does a pattern that cannot read back the dates it writes: its dates would be shown as other
-    // dates, and a dataset saved with it could not be read again. The texts are kept as labels.
-    if (formatter && formatter->textNotReadBack()) formatter.reset();
     std::vector<Column>& columns = piece.columns;
     ValueStore& stored = piece.values;
     std::size_t& rows = piece.rows;
@@ -335,8 +336,8 @@ struct ReadValues {
     }
 };
 
-// Whether a date column of nothing but missing values may keep the pattern: one that cannot read back
-// its own dates would make a saved dataset unreadable, so such a column gets the unforced kind.
+// Whether the pattern reads back the dates it writes. A date column of nothing but missing values keeps
+// only such a pattern (another would make a saved dataset unreadable): else it gets the unforced kind.
 bool datePatternReadsBack(const std::string& pattern) {
     if (pattern.empty()) return true;
     try {
@@ -349,7 +350,7 @@ bool datePatternReadsBack(const std::string& pattern) {
 // The attribute of a column, its values in the rows rewritten to what that attribute holds.
 std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c, std::string name,
                                                   ReadValues values, std::size_t rows, bool stringForced,
-                                                  const std::string& dateFormat) {
+                                                  const std::string& dateFormat, bool dateFormatReadsBack) {
     // Columns of numbers alone never kept texts.
     if (column.texts.empty() && column.kind == Column::Auto)
         return AttributeProperties::numeric(std::move(name));
@@ -388,7 +389,7 @@ std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c,
         });
         return AttributeProperties::nominal(std::move(name), std::move(column.labels));
     }
-    if (column.kind == Column::Date && datePatternReadsBack(dateFormat))
+    if (column.kind == Column::Date && dateFormatReadsBack)
         return AttributeProperties::date(std::move(name), dateFormat);
     return AttributeProperties::numeric(std::move(name));
 }
@@ -552,6 +553,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
         forcedColumns(names.size(), m_NominalAttributes, m_StringAttributes, m_dateAttributes);
     RowRules rules{body,    text ? &*text : nullptr, syntax,       reader.splitsOnBlanks(),
                    &forced, &m_MissingValue,         &m_dateFormat};
+    rules.dateFormatReadsBack = datePatternReadsBack(m_dateFormat);
     rules.numberRows =
         std::all_of(forced.begin(), forced.end(), [](const Column& c) { return c.kind == Column::Auto; }) &&
         m_MissingValue.find_first_not_of("0123456789+-.eE") != std::string::npos;
@@ -617,7 +619,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     for (std::size_t c = 0; c < columns.size(); ++c)
         attributes.push_back(decideColumn(columns[c], c, std::move(names[c]), ReadValues{pieces, width},
                                           total, m_StringAttributes.isInRange(static_cast<long>(c)),
-                                          m_dateFormat));
+                                          m_dateFormat, rules.dateFormatReadsBack));
     auto dataset =
         InstancesDataset::create(relationNameOf(*m_File), std::move(attributes), static_cast<long>(total));
 
