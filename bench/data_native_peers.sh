@@ -5,6 +5,11 @@
 # holding the data as a data frame, pickled with the highest protocol to a file and read back), and
 # R's data.table fwrite (r-base-core, r-cran-data.table) on its default threads, writing the table fread
 # read from the same CSV file. Best of three runs each; ours on all cores.
+# Our saver writes a temporary file beside the target, flushes it to the disk and renames it over the
+# target, so that a failed or interrupted save never leaves a half-written file. A plain pickle.dump does
+# none of that; "pickle save, durable" times pickle doing the same (write a temporary file, fsync it,
+# rename it over the target, fsync the folder), so that the two savers are compared on the same work. Both
+# pickle figures and both ratios are printed.
 #
 # Usage: bench/data_native_peers.sh <path to the data_native_bench program>
 set -eu
@@ -60,7 +65,21 @@ def load():
     with open(path, "rb") as source:
         pickle.load(source)
 
+def dump_durably():
+    temporary = path + ".partial"
+    with open(temporary, "wb") as out:
+        pickle.dump(frame, out, protocol=pickle.HIGHEST_PROTOCOL)
+        out.flush()
+        os.fsync(out.fileno())
+    os.replace(temporary, path)
+    directory = os.open(folder, os.O_RDONLY)
+    try:
+        os.fsync(directory)
+    finally:
+        os.close(directory)
+
 pickle_save = best(dump)
+pickle_save_durable = best(dump_durably)
 pickle_load = best(load)
 os.remove(path)
 
@@ -68,6 +87,7 @@ print(f"{'work':<34}{'ms':>9}")
 for name, ms in [("native load (ours)", ours["BM_NativeLoad"]), ("CSV load (ours)", ours["BM_CsvLoad"]),
                  ("pickle load", pickle_load), ("native save (ours)", ours["BM_NativeSave"]),
                  ("CSV save (ours)", ours["BM_CsvSave"]), ("pickle save", pickle_save),
+                 ("pickle save, durable", pickle_save_durable),
                  (f"fwrite ({fwrite_threads} threads)", fwrite_ms)]:
     print(f"{name:<34}{ms:>9.0f}")
 print()
@@ -75,5 +95,6 @@ print(f"native load / CSV load     {ours['BM_NativeLoad'] / ours['BM_CsvLoad']:6
 print(f"native load / pickle load  {ours['BM_NativeLoad'] / pickle_load:6.2f}")
 print(f"native save / CSV save     {ours['BM_NativeSave'] / ours['BM_CsvSave']:6.2f}")
 print(f"native save / pickle save  {ours['BM_NativeSave'] / pickle_save:6.2f}")
+print(f"native save / durable pickle {ours['BM_NativeSave'] / pickle_save_durable:6.2f}")
 print(f"CSV save / fwrite          {ours['BM_CsvSave'] / fwrite_ms:6.2f}")
 PY
