@@ -165,10 +165,13 @@ std::string CSVToZoridHeaderMapTask::nominalLabelSpecsTipText() {
 
 void CSVToZoridHeaderMapTask::setOptions(std::vector<std::string>& given) {
     std::vector<std::string> options = given;
+    // Checked before anything is set: a refused format leaves the task as it was.
+    const auto format = Utilities::getOption("format", options);
+    if (format && !format->empty()) dateFormatOptionValue("format", *format);
     setNominalAttributes(Utilities::getOption("N", options).value_or(""));
     setStringAttributes(Utilities::getOption("S", options).value_or(""));
     if (const auto date = Utilities::getOption("D", options); date && !date->empty()) setDateAttributes(*date);
-    if (const auto format = Utilities::getOption("format", options); format && !format->empty()) setDateFormat(*format);
+    if (format && !format->empty()) setDateFormat(*format);
     const auto missing = Utilities::getOption("M", options);
     setMissingValue(missing && !missing->empty() ? *missing : "?");
     const auto separator = Utilities::getOption("F", options);

@@ -134,6 +134,8 @@ inline constexpr const char* kIllegalOptionValue = "Illegal Option Value!";
 inline constexpr const char* kIllegalOptionValueText = "The option -%@ cannot take the value %@: %@.";
 inline constexpr const char* kExpectedWholeNumber = "a whole number from %ld to %ld is expected";
 inline constexpr const char* kExpectedNumber = "a finite number from %@ to %@ is expected";
+inline constexpr const char* kExpectedDateFormatReadBack =
+    "a date format that reads back the dates it writes is expected (it writes \"%@\", which it reads otherwise)";
 inline constexpr const char* kMalformedOption = "Malformed Option!";
 inline constexpr const char* kNoValueGiven = "No value given for -%@ option.";
 inline constexpr const char* kConflictingOptions = "Conflicting Options Found!";

@@ -4,6 +4,7 @@
 #include "data/DataErrors.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 
@@ -100,6 +101,27 @@ TEST(HeaderMapTask, DatesParseWithTheirFormat) {
     EXPECT_EQ(summary::valueFromAttribute(dates, "min"), 1391212800.0);
     EXPECT_EQ(summary::valueFromAttribute(dates, "count"), 1.0);
     EXPECT_EQ(summary::valueFromAttribute(dates, "missing"), 1.0);  // not 0 seconds
+    platform::setDefaultTimeZone("");
+}
+
+TEST(HeaderMapTask, ADateFormatThatCannotReadBackItsDatesIsRefused) {
+    // With the week-based year the last day of 2020 is written as 2021-12-31: the header written with it
+    // would give the job's output dates that read as other dates, or that the native reader refuses.
+    platform::setDefaultTimeZone("UTC");
+    platform::RecordingAlerts alerts;
+    Task task;
+    std::vector<std::string> options{"-N 1", "-D 4", "-format YYYY-MM-dd"};
+    EXPECT_THROW(task.setOptions(options), OptionValueError);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts().front().title, "Illegal Option Value!");
+    EXPECT_NE(alerts.alerts().front().informativeText.find("The option -format cannot take the value YYYY-MM-dd: "
+                                                           "a date format that reads back the dates it writes"),
+              std::string::npos)
+        << alerts.alerts().front().informativeText;
+    // Nothing was set.
+    EXPECT_EQ(task.getNominalAttributes(), "");
+    EXPECT_EQ(task.getDateAttributes(), "");
+    EXPECT_EQ(task.getDateFormat(), Task().getDateFormat());
     platform::setDefaultTimeZone("");
 }
 

@@ -3,6 +3,7 @@
 #include "data/Messages.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
+#include "platform/DateFormat.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/TextLines.h"
@@ -66,5 +67,18 @@ std::optional<double> getNumberOption(std::string_view name, std::vector<std::st
     return numberOptionValue(name, *value, min, max);
 }
 
+
+std::string dateFormatOptionValue(std::string_view name, std::string_view value) {
+    std::optional<std::string> unread;
+    try {
+        unread = platform::DateFormatter(std::string(value)).textNotReadBack();
+    } catch (const NorvatekError&) {
+        // A pattern that formats nothing is left to the reader that uses it, as before.
+    }
+    if (unread)
+        refuseOptionValue(name, value,
+                          platform::stringWithFormat(datamsg::kExpectedDateFormatReadBack, *unread));
+    return std::string(value);
+}
 
 }  // namespace norvatek

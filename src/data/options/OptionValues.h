@@ -32,6 +32,10 @@ std::optional<long> getIntegerOption(std::string_view name, std::vector<std::str
 std::optional<double> getNumberOption(std::string_view name, std::vector<std::string>& options, double min,
                                       double max);
 
+// A date format option's value, refused when the pattern writes dates it cannot read back as the same
+// dates: a dataset written with it would show other dates, or could not be read again.
+std::string dateFormatOptionValue(std::string_view name, std::string_view value);
+
 // The same checks on a value already taken from its option array.
 long integerOptionValue(std::string_view name, std::string_view value, long min, long max);
 double numberOptionValue(std::string_view name, std::string_view value, double min, double max);
