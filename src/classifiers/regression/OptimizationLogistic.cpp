@@ -6,6 +6,10 @@
 
 #include <cblas.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,12 +26,12 @@ constexpr long kBlockRows = 256;
 // part of the gradient.
 constexpr long kPassRows = 2048;
 
-// The softmax of `count` rows from `first`, for KC classes besides the reference when KC > 0 (the loops
+// The softmax of `count` rows from `first` (their share of the negative log-likelihood added to L), for KC classes besides the reference when KC > 0 (the loops
 // then unrolled), for `classes` of them otherwise.
 template <long KC>
 double softmaxBlock(long first, long count, long classes, const double* scores, const std::vector<double>& labels,
                     const std::vector<double>& weights, double* probabilities, std::vector<double>& exponentials,
-                    std::vector<double>& normalisers, bool& cacheable) {
+                    std::vector<double>& normalisers, bool& cacheable, double L = 0.0) {
     const long K1 = KC > 0 ? KC : classes;
     // Per row: the largest score m (the first of equal maxima; a NaN score never wins), the exponentials
     // exp(s_k - m) and exp(-m), their sum z and ln z; p_k = exp(s_k - m) / z. An exponent below
@@ -38,7 +42,6 @@ double softmaxBlock(long first, long count, long classes, const double* scores, 
     exponentials.resize(static_cast<std::size_t>(kBlockRows * E));
     normalisers.resize(static_cast<std::size_t>(2 * kBlockRows));
     double* largest = normalisers.data() + kBlockRows;
-    double L = 0.0;
     for (long start = first; start < first + count; start += kBlockRows) {
         const long rows = std::min(kBlockRows, first + count - start);
         bool underflow = false;
@@ -91,6 +94,73 @@ double softmaxBlock(long first, long count, long classes, const double* scores, 
     }
     return L;
 }
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+#define NORVATEK_SOFTMAX_AVX2 1
+// The C library's four-wide exponential and logarithm (the ones the vector functions use on AVX2).
+extern "C" __m256d _ZGVdN4v_exp(__m256d);
+extern "C" __m256d _ZGVdN4v_log(__m256d);
+
+bool hasAvx2() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+
+// The softmax of two classes besides the reference for four rows at a time, the same arithmetic as
+// softmaxBlock lane by lane (without fused multiply-adds, so every value rounds as there): the largest
+// score, the exponentials, their sum and its logarithm, the probabilities and each row's share of the
+// negative log-likelihood, added in row order. Handles the rows up to the last multiple of four that have no
+// normaliser NaN or 0 and returns how many (the caller takes the rest row by row); adds their share to L.
+__attribute__((target("avx2"))) long softmaxTwo(long first, long count, const double* scores, const double* labels,
+                                                const double* weights, double* probabilities, double& L) {
+    const __m256d underflowAt = _mm256_set1_pd(-700.0);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    long r = 0;
+    for (; r + 4 <= count; r += 4) {
+        const long i = first + r;
+        // Lanes hold rows i, i + 2, i + 1, i + 3 after the unpacking.
+        const __m256d a = _mm256_loadu_pd(scores + 2 * i);
+        const __m256d b = _mm256_loadu_pd(scores + 2 * i + 4);
+        const __m256d s0 = _mm256_unpacklo_pd(a, b);
+        const __m256d s1 = _mm256_unpackhi_pd(a, b);
+        // The first of equal maxima; a NaN score never wins.
+        const __m256d m = _mm256_blendv_pd(s0, s1, _mm256_cmp_pd(s1, s0, _CMP_GT_OQ));
+        const __m256d d0 = _mm256_sub_pd(s0, m);
+        const __m256d d1 = _mm256_sub_pd(s1, m);
+        const __m256d d2 = _mm256_xor_pd(m, sign);
+        const __m256d low0 = _mm256_cmp_pd(d0, underflowAt, _CMP_LT_OQ);
+        const __m256d low1 = _mm256_cmp_pd(d1, underflowAt, _CMP_LT_OQ);
+        const __m256d low2 = _mm256_cmp_pd(d2, underflowAt, _CMP_LT_OQ);
+        const __m256d e0 = _mm256_andnot_pd(low0, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, d0)));
+        const __m256d e1 = _mm256_andnot_pd(low1, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, d1)));
+        const __m256d e2 = _mm256_andnot_pd(low2, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, d2)));
+        const __m256d z = _mm256_add_pd(_mm256_add_pd(e2, e0), e1);
+        // A normaliser NaN or 0: these rows go row by row.
+        if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(z, z, _CMP_UNORD_Q), _mm256_cmp_pd(z, zero, _CMP_EQ_OQ))))
+            break;
+        const __m256d inverse = _mm256_div_pd(one, z);
+        const __m256d p0 = _mm256_mul_pd(e0, inverse);
+        const __m256d p1 = _mm256_mul_pd(e1, inverse);
+        _mm256_storeu_pd(probabilities + 2 * i, _mm256_unpacklo_pd(p0, p1));
+        _mm256_storeu_pd(probabilities + 2 * i + 4, _mm256_unpackhi_pd(p0, p1));
+        const __m256d logZ = _ZGVdN4v_log(z);
+        // The score of the row's own class (0 for the reference or a label outside the classes).
+        const __m256d y = _mm256_permute4x64_pd(_mm256_loadu_pd(labels + i), 0xD8);
+        const __m256d w = _mm256_permute4x64_pd(_mm256_loadu_pd(weights + i), 0xD8);
+        const __m256d v = _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(y, zero, _CMP_EQ_OQ), s0),
+                                       _mm256_and_pd(_mm256_cmp_pd(y, one, _CMP_EQ_OQ), s1));
+        alignas(32) double share[4];
+        _mm256_store_pd(share, _mm256_mul_pd(w, _mm256_sub_pd(_mm256_sub_pd(v, m), logZ)));
+        L -= share[0];
+        L -= share[2];
+        L -= share[1];
+        L -= share[3];
+    }
+    return r;
+}
+#endif
 
 }  // namespace
 
@@ -154,7 +224,19 @@ double OptimizationLogistic::softmaxRows(long first, long count, bool& cacheable
     };
     switch (K1) {
     case 1: return block.operator()<1>();
-    case 2: return block.operator()<2>();
+    case 2: {
+#ifdef NORVATEK_SOFTMAX_AVX2
+        if (hasAvx2()) {
+            double L = 0.0;
+            const long done = softmaxTwo(first, count, m_scores.data(), m_cls.data(), m_weights.data(),
+                                         m_cachedProbabilities.data(), L);
+            if (done == count) return L;
+            return softmaxBlock<2>(first + done, count - done, K1, m_scores.data(), m_cls, m_weights,
+                                   m_cachedProbabilities.data(), m_exponentials, m_normalisers, cacheable, L);
+        }
+#endif
+        return block.operator()<2>();
+    }
     case 3: return block.operator()<3>();
     default: return block.operator()<0>();
     }
