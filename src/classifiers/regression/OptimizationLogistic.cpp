@@ -269,10 +269,13 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
     const std::size_t count = theta.size();
     m_cachedTheta.clear();
     m_gradientTheta.clear();
+    m_scoresTheta.clear();
     // Room taken once per fit (huge pages: fresh memory costs a fault per small page).
     if (m_scores.size() != static_cast<std::size_t>(n * K1)) {
         platform::assignHugePaged(m_cachedProbabilities, static_cast<std::size_t>(n * K1), 0.0);
         platform::assignHugePaged(m_scores, static_cast<std::size_t>(n * K1), 0.0);
+        m_anchorScores.clear();
+        m_anchorScoresTheta.clear();
     }
     if (!designFits()) return std::numeric_limits<double>::quiet_NaN();
     bool cacheable = true;
@@ -283,16 +286,19 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
         return L;
     }
     if (scoreOnLine(theta)) {
+        m_scoresTheta = theta;
         const double L = softmaxRows(0, n, cacheable);
         if (cacheable) m_cachedTheta = theta;
         return L;
     }
     // A pass over the data, block of rows by block of rows while each is in cache: the scores at theta
-    // and, when there is an anchor apart from theta, those of the direction from it; the probabilities;
-    // and the gradient, which the minimiser asks for next wherever the point is good enough.
+    // and, when there is an anchor apart from theta, those of the direction from it (the difference of the
+    // scores at theta and at the anchor when those are kept, otherwise by products of their own); the
+    // probabilities; and the gradient, which the minimiser asks for next wherever the point is good enough.
     std::vector<double> both(theta.begin(), theta.begin() + K1 * D);
     const bool line = m_anchor.size() == count && m_anchor != theta;
-    if (line) {
+    const bool fromAnchor = line && m_anchorScoresTheta == m_anchor && m_anchorScores.size() == m_scores.size();
+    if (line && !fromAnchor) {
         both.resize(static_cast<std::size_t>(2 * K1 * D));
         for (long j = 0; j < K1 * D; ++j) both[static_cast<std::size_t>(K1 * D + j)] = theta[static_cast<std::size_t>(j)] - m_anchor[static_cast<std::size_t>(j)];
     }
@@ -307,23 +313,28 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
         // One product of the block with each coefficient vector: the block is read from cache, and nothing
         // is packed as a matrix product would.
         std::fill(out + first * W, out + (first + rows) * W, 0.0);
-        for (long w = 0; w < W; ++w)
+        for (long w = 0; w < (fromAnchor ? K1 : W); ++w)
             cblas_dgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(D), 1.0,
                         design() + first * stride(), stride(), both.data() + w * D, 1, 0.0, out + first * W + w,
                         static_cast<int>(W));
         if (line)
             for (long i = first; i < first + rows; ++i)
-                for (long k = 0; k < K1; ++k) m_scores[static_cast<std::size_t>(i * K1 + k)] = out[i * W + k];
+                for (long k = 0; k < K1; ++k) {
+                    const double score = out[i * W + k];
+                    m_scores[static_cast<std::size_t>(i * K1 + k)] = score;
+                    if (fromAnchor) out[i * W + K1 + k] = score - m_anchorScores[static_cast<std::size_t>(i * K1 + k)];
+                }
         L += softmaxRows(first, rows, cacheable);
         if (cacheable) addGradient(first, rows, m_gradient);
     }
     if (line) {
         m_lineBase.assign(theta.begin(), theta.end());
         m_lineDirection.assign(count, 0.0);
-        std::copy(both.begin() + K1 * D, both.end(), m_lineDirection.begin());
+        for (long j = 0; j < K1 * D; ++j) m_lineDirection[static_cast<std::size_t>(j)] = theta[static_cast<std::size_t>(j)] - m_anchor[static_cast<std::size_t>(j)];
     } else {
         m_lineBase.clear();
     }
+    m_scoresTheta = theta;
     if (cacheable) m_cachedTheta = m_gradientTheta = theta;
     return L;
 }
@@ -353,8 +364,15 @@ std::vector<double> OptimizationLogistic::evaluateGradient(const std::vector<dou
         g.assign(theta.size(), 0.0);
         for (long first = 0; first < n; first += kPassRows) addGradient(first, std::min(kPassRows, n - first), g);
     }
-    // The point the next line search starts from.
+    // The point the next line search starts from, and its scores when they are at hand (the next
+    // evaluation writes all of m_scores anew).
     m_anchor = theta;
+    if (m_scoresTheta == theta && m_anchorScoresTheta != theta) {
+        if (m_anchorScores.size() != m_scores.size()) platform::assignHugePaged(m_anchorScores, m_scores.size(), 0.0);
+        std::swap(m_scores, m_anchorScores);
+        m_anchorScoresTheta = theta;
+        m_scoresTheta.clear();
+    }
     const long first = m_Intercept ? 1 : 0;
     for (long k = 0; k + 1 < m_NumClasses; ++k)
         for (long l = first; l < D; ++l) g[static_cast<std::size_t>(k * D + l)] += 2.0 * m_Ridge * theta[static_cast<std::size_t>(k * D + l)];

@@ -81,6 +81,8 @@ private:
         m_gradientTheta.clear();
         m_anchor.clear();
         m_lineBase.clear();
+        m_scoresTheta.clear();
+        m_anchorScoresTheta.clear();
     }
     // The design as one row-major block (its rows `stride` apart); the products need a row per label and
     // at least the model's columns (otherwise every value is NaN, which the minimiser reports).
@@ -109,6 +111,11 @@ private:
     // Work arrays kept from one evaluation to the next: n by K - 1 scores, the block's exponentials and
     // normalisers, the residuals of the gradient and the products of the Hessian.
     std::vector<double> m_scores;
+    // The point m_scores hold the scores of (empty: none), and the scores of the anchor at the point they
+    // belong to (empty: none).
+    std::vector<double> m_scoresTheta;
+    std::vector<double> m_anchorScores;
+    std::vector<double> m_anchorScoresTheta;
     std::vector<double> m_work;
     // The last point whose gradient was asked for (empty: none); the line through the last point scored
     // by a pass (its base) in the direction from the anchor then, and per row the scores of the base and of
