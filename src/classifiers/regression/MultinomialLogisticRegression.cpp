@@ -9,6 +9,8 @@
 #include "filters/NominalToBinary.h"
 #include "filters/RemoveUseless.h"
 #include "filters/ReplaceMissingValues.h"
+#include "numerics/Cholesky.h"
+#include "numerics/NumericsError.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
@@ -38,30 +40,22 @@ constexpr long kMaxRestarts = 50;
 // however many attributes there are.
 constexpr std::size_t kWholeHessian = 400;
 
-// d with H d = b by the Cholesky factor of the symmetric H (n by n, row-major; only its lower triangle is
-// read); false when H is not n by n or not positive definite.
-bool choleskySolve(std::vector<double> H, std::size_t n, const std::vector<double>& b, std::vector<double>& d) {
-    if (H.size() != n * n) return false;
-    for (std::size_t j = 0; j < n; ++j) {
-        double pivot = H[j * n + j];
-        for (std::size_t k = 0; k < j; ++k) pivot -= H[j * n + k] * H[j * n + k];
-        if (!(pivot > 0) || !std::isfinite(pivot)) return false;
-        const double root = std::sqrt(pivot);
-        H[j * n + j] = root;
-        for (std::size_t i = j + 1; i < n; ++i) {
-            double v = H[i * n + j];
-            for (std::size_t k = 0; k < j; ++k) v -= H[i * n + k] * H[j * n + k];
-            H[i * n + j] = v / root;
-        }
-    }
-    d = b;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < i; ++k) d[i] -= H[i * n + k] * d[k];
-        d[i] /= H[i * n + i];
-    }
-    for (std::size_t i = n; i-- > 0;) {
-        for (std::size_t k = i + 1; k < n; ++k) d[i] -= H[k * n + i] * d[k];
-        d[i] /= H[i * n + i];
+// d with H d = b by the Cholesky factor of the symmetric H (n by n, row-major); false when H is not n by n,
+// holds a value that is not finite or is not positive definite.
+bool choleskySolve(const std::vector<double>& H, std::size_t n, const std::vector<double>& b, std::vector<double>& d) {
+    if (H.size() != n * n || b.size() != n || !std::all_of(H.begin(), H.end(), [](double h) { return std::isfinite(h); }))
+        return false;
+    const long size = static_cast<long>(n);
+    zoridMatrix<double> matrix(size, size);
+    for (long i = 0; i < size; ++i) std::copy_n(H.data() + i * size, n, matrix[i]);
+    try {
+        Cholesky factor(matrix);
+        NumVector<double> right(size), x(size);
+        std::copy(b.begin(), b.end(), right.data());
+        factor.solve(right, x);
+        d.assign(x.data(), x.data() + size);
+    } catch (const NumericsError&) {
+        return false;
     }
     return true;
 }
