@@ -111,8 +111,11 @@ bool hasAvx2() {
 // score, the exponentials, their sum and its logarithm, the probabilities and each row's share of the
 // negative log-likelihood, added in row order. Handles the rows up to the last multiple of four that have no
 // normaliser NaN or 0 and returns how many (the caller takes the rest row by row); adds their share to L.
-__attribute__((target("avx2"))) long softmaxTwo(long first, long count, const double* scores, const double* labels,
-                                                const double* weights, double* probabilities, double& L) {
+// With `line`, the rows' scores are first made (and written to `scores`) from the line's per row base and
+// direction scores at t, as OptimizationLogistic::scoreOnLine makes them.
+__attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* scores, const double* labels,
+                                                const double* weights, double* probabilities, double& L,
+                                                const double* line, double t) {
     const __m256d underflowAt = _mm256_set1_pd(-700.0);
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d zero = _mm256_setzero_pd();
@@ -120,6 +123,17 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, const do
     long r = 0;
     for (; r + 4 <= count; r += 4) {
         const long i = first + r;
+        if (line) {
+            // Per row base0 base1 direction0 direction1: the scores are base + t direction.
+            const double* q = line + 4 * i;
+            const __m256d q0 = _mm256_loadu_pd(q), q1 = _mm256_loadu_pd(q + 4);
+            const __m256d q2 = _mm256_loadu_pd(q + 8), q3 = _mm256_loadu_pd(q + 12);
+            const __m256d step = _mm256_set1_pd(t);
+            _mm256_storeu_pd(scores + 2 * i, _mm256_add_pd(_mm256_permute2f128_pd(q0, q1, 0x20),
+                                                           _mm256_mul_pd(step, _mm256_permute2f128_pd(q0, q1, 0x31))));
+            _mm256_storeu_pd(scores + 2 * i + 4, _mm256_add_pd(_mm256_permute2f128_pd(q2, q3, 0x20),
+                                                               _mm256_mul_pd(step, _mm256_permute2f128_pd(q2, q3, 0x31))));
+        }
         // Lanes hold rows i, i + 2, i + 1, i + 3 after the unpacking.
         const __m256d a = _mm256_loadu_pd(scores + 2 * i);
         const __m256d b = _mm256_loadu_pd(scores + 2 * i + 4);
@@ -160,6 +174,28 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, const do
     }
     return r;
 }
+
+// The residuals w_i (p_ik - [y_i = k]) of two classes besides the reference for `count` rows from `first`,
+// row by row into out, four rows at a time (the same arithmetic as the row loop); returns the rows done.
+__attribute__((target("avx2"))) long residualsTwo(long first, long count, const double* probabilities,
+                                                  const double* labels, const double* weights, double* out) {
+    const __m256d classOf = _mm256_setr_pd(0.0, 1.0, 0.0, 1.0);
+    long r = 0;
+    for (; r + 4 <= count; r += 4) {
+        const long i = first + r;
+        const __m256d w = _mm256_loadu_pd(weights + i);
+        const __m256d y = _mm256_loadu_pd(labels + i);
+        for (int half = 0; half < 2; ++half) {
+            // Rows i + 2 half and i + 2 half + 1, each weight and label for both of its classes.
+            const __m256d wh = half == 0 ? _mm256_permute4x64_pd(w, 0x50) : _mm256_permute4x64_pd(w, 0xFA);
+            const __m256d yh = half == 0 ? _mm256_permute4x64_pd(y, 0x50) : _mm256_permute4x64_pd(y, 0xFA);
+            const __m256d p = _mm256_loadu_pd(probabilities + 2 * i + 4 * half);
+            const __m256d own = _mm256_and_pd(_mm256_cmp_pd(yh, classOf, _CMP_EQ_OQ), wh);
+            _mm256_storeu_pd(out + 2 * r + 4 * half, _mm256_sub_pd(_mm256_mul_pd(wh, p), own));
+        }
+    }
+    return r;
+}
 #endif
 
 }  // namespace
@@ -190,11 +226,9 @@ void OptimizationLogistic::probabilities(long i, const std::vector<double>& thet
     Utilities::normalize(p, z);
 }
 
-bool OptimizationLogistic::scoreOnLine(const std::vector<double>& theta) {
-    const long n = static_cast<long>(m_cls.size());
-    const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
+std::optional<double> OptimizationLogistic::lineStep(const std::vector<double>& theta) const {
     const std::size_t count = theta.size();
-    if (m_lineBase.size() != count) return false;
+    if (m_lineBase.size() != count) return std::nullopt;
     // theta = base + t direction up to the rounding of theta itself.
     double dd = 0.0, dx = 0.0;
     for (std::size_t j = 0; j < count; ++j) {
@@ -202,41 +236,45 @@ bool OptimizationLogistic::scoreOnLine(const std::vector<double>& theta) {
         dx += m_lineDirection[j] * (theta[j] - m_lineBase[j]);
     }
     const double t = dd > 0 ? dx / dd : 0.0;
-    if (!std::isfinite(t)) return false;
+    if (!std::isfinite(t)) return std::nullopt;
     for (std::size_t j = 0; j < count; ++j) {
         const double rounding = 4 * std::numeric_limits<double>::epsilon() *
                                 std::max({std::fabs(theta[j]), std::fabs(m_lineBase[j]), std::fabs(m_anchor.empty() ? 0.0 : m_anchor[j])});
-        if (!(std::fabs(theta[j] - (m_lineBase[j] + t * m_lineDirection[j])) <= rounding)) return false;
+        if (!(std::fabs(theta[j] - (m_lineBase[j] + t * m_lineDirection[j])) <= rounding)) return std::nullopt;
     }
+    return t;
+}
+
+void OptimizationLogistic::scoreOnLine(long first, long count, double t) {
+    const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
     const long W = 2 * K1;
-    for (long i = 0; i < n; ++i)
+    for (long i = first; i < first + count; ++i)
         for (long k = 0; k < K1; ++k)
             m_scores[static_cast<std::size_t>(i * K1 + k)] =
                 m_lineScores[static_cast<std::size_t>(i * W + k)] + t * m_lineScores[static_cast<std::size_t>(i * W + K1 + k)];
-    return true;
 }
 
-double OptimizationLogistic::softmaxRows(long first, long count, bool& cacheable) {
+double OptimizationLogistic::softmaxRows(long first, long count, bool& cacheable, std::optional<double> t) {
     const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
+#ifdef NORVATEK_SOFTMAX_AVX2
+    if (K1 == 2 && hasAvx2()) {
+        double L = 0.0;
+        const long done = softmaxTwo(first, count, m_scores.data(), m_cls.data(), m_weights.data(),
+                                     m_cachedProbabilities.data(), L, t ? m_lineScores.data() : nullptr, t.value_or(0.0));
+        if (done == count) return L;
+        if (t) scoreOnLine(first + done, count - done, *t);
+        return softmaxBlock<2>(first + done, count - done, K1, m_scores.data(), m_cls, m_weights,
+                               m_cachedProbabilities.data(), m_exponentials, m_normalisers, cacheable, L);
+    }
+#endif
+    if (t) scoreOnLine(first, count, *t);
     const auto block = [&]<long KC>() {
         return softmaxBlock<KC>(first, count, K1, m_scores.data(), m_cls, m_weights, m_cachedProbabilities.data(),
                                 m_exponentials, m_normalisers, cacheable);
     };
     switch (K1) {
     case 1: return block.operator()<1>();
-    case 2: {
-#ifdef NORVATEK_SOFTMAX_AVX2
-        if (hasAvx2()) {
-            double L = 0.0;
-            const long done = softmaxTwo(first, count, m_scores.data(), m_cls.data(), m_weights.data(),
-                                         m_cachedProbabilities.data(), L);
-            if (done == count) return L;
-            return softmaxBlock<2>(first + done, count - done, K1, m_scores.data(), m_cls, m_weights,
-                                   m_cachedProbabilities.data(), m_exponentials, m_normalisers, cacheable, L);
-        }
-#endif
-        return block.operator()<2>();
-    }
+    case 2: return block.operator()<2>();
     case 3: return block.operator()<3>();
     default: return block.operator()<0>();
     }
@@ -248,7 +286,12 @@ void OptimizationLogistic::addGradient(long first, long count, std::vector<doubl
     if (count <= 0 || K1 == 0 || D == 0) return;
     // Residuals w_i (p_ik - [y_i = k]), then their product with the rows.
     m_work.resize(static_cast<std::size_t>(count * K1));
-    for (long r = 0; r < count; ++r) {
+    long done = 0;
+#ifdef NORVATEK_SOFTMAX_AVX2
+    if (K1 == 2 && hasAvx2())
+        done = residualsTwo(first, count, m_cachedProbabilities.data(), m_cls.data(), m_weights.data(), m_work.data());
+#endif
+    for (long r = done; r < count; ++r) {
         const long i = first + r;
         const double w = m_weights[static_cast<std::size_t>(i)];
         const double* p = m_cachedProbabilities.data() + i * K1;
@@ -285,9 +328,9 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
         if (cacheable) m_cachedTheta = theta;
         return L;
     }
-    if (scoreOnLine(theta)) {
+    if (const auto t = lineStep(theta)) {
         m_scoresTheta = theta;
-        const double L = softmaxRows(0, n, cacheable);
+        const double L = softmaxRows(0, n, cacheable, t);
         if (cacheable) m_cachedTheta = theta;
         return L;
     }

@@ -8,6 +8,7 @@
 #include "matrix/Matrix.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace norvatek {
@@ -68,11 +69,14 @@ private:
     // points on one line: a point on the line through the last two points scored by a pass over the data
     // takes its scores from theirs, without one.
     double evaluate(const std::vector<double>& theta);
-    // The scores at theta into m_scores when theta lies on the kept line.
-    bool scoreOnLine(const std::vector<double>& theta);
-    // The probabilities of `count` rows from `first` from their scores; returns their share of the
-    // negative log-likelihood; clears `cacheable` when a normaliser is NaN or 0.
-    double softmaxRows(long first, long count, bool& cacheable);
+    // Where theta lies on the kept line (base + t direction), or nothing when it does not.
+    std::optional<double> lineStep(const std::vector<double>& theta) const;
+    // The scores of `count` rows from `first` at step t of the kept line into m_scores.
+    void scoreOnLine(long first, long count, double t);
+    // The probabilities of `count` rows from `first` from their scores (first made at step t of the kept
+    // line when t is given); returns their share of the negative log-likelihood; clears `cacheable` when a
+    // normaliser is NaN or 0.
+    double softmaxRows(long first, long count, bool& cacheable, std::optional<double> t = std::nullopt);
     // Adds the unpenalised gradient's share of `count` rows from `first` (at the kept probabilities) to g.
     void addGradient(long first, long count, std::vector<double>& g);
     // Nothing kept is valid any more (the data or the model changed).
