@@ -2,10 +2,12 @@
 
 #include "numerics/CephesCoefficients.h"
 #include "numerics/Statistics.h"
+#include "numerics/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace norvatek {
 
@@ -18,16 +20,15 @@ using Vec = double __attribute__((vector_size(32)));
 using Mask = std::int64_t __attribute__((vector_size(32)));
 
 // First pass, over a count that is a multiple of the width: per argument x = a / sqrt 2, z = |x|, erf's
-// rational function r = z T(z^2) / U(z^2) and erfc's numerator P(z) and denominator Q(z), whichever
-// range z falls in (both cost less than choosing). Lanes with 1 <= z < 8 are listed in `tailLanes` (they
-// need exp(-z^2)), lanes with z >= 8, infinite or NaN in `otherLanes`; each index is written to both
-// lists and only the list it belongs to moves on, so that no branch depends on the data.
+// rational function r = z T(z^2) / U(z^2), erfc's numerator P(z) and denominator Q(z) and the exponent
+// -z^2, whichever range z falls in (all cost less than choosing). Lanes with z >= 8, infinite or NaN are
+// listed in `otherLanes`; each index is written to the list and only the lanes that belong there move
+// on, so that no branch depends on the data.
 __attribute__((target_clones("avx2", "default")))
 void rationalFunctions(const double* a, std::size_t n, double* xs, double* zs, double* rs, double* ps, double* qs,
-                       std::uint32_t* tailLanes, std::size_t& tailCount, std::uint32_t* otherLanes,
-                       std::size_t& otherCount) {
+                       double* es, std::uint32_t* otherLanes, std::size_t& otherCount) {
     namespace c = cephes::coefficients;
-    std::size_t tailN = 0, otherN = 0;
+    std::size_t otherN = 0;
     for (std::size_t i = 0; i < n; i += kWidth) {
         Vec x;
         std::memcpy(&x, a + i, sizeof x);
@@ -43,40 +44,38 @@ void rationalFunctions(const double* a, std::size_t n, double* xs, double* zs, d
         Vec q = z + c::erfc_Q[0];
         for (std::size_t k = 1; k < c::erfc_Q.size(); ++k) q = q * z + c::erfc_Q[k];
         const Vec r = z * t / u;
+        const Vec e = -z * z;
         std::memcpy(xs + i, &x, sizeof x);
         std::memcpy(zs + i, &z, sizeof z);
         std::memcpy(rs + i, &r, sizeof r);
         std::memcpy(ps + i, &p, sizeof p);
         std::memcpy(qs + i, &q, sizeof q);
+        std::memcpy(es + i, &e, sizeof e);
         for (std::size_t j = 0; j < kWidth; ++j) {
-            const double zj = z[j];
-            const auto lane = static_cast<std::uint32_t>(i + j);
-            tailLanes[tailN] = lane;
-            otherLanes[otherN] = lane;
-            tailN += (zj >= 1.0 && zj < 8.0) ? 1 : 0;
-            otherN += zj < 8.0 ? 0 : 1;
+            otherLanes[otherN] = static_cast<std::uint32_t>(i + j);
+            otherN += z[j] < 8.0 ? 0 : 1;
         }
     }
-    tailCount = tailN;
     otherCount = otherN;
 }
 
-// Second pass, with ps holding exp(-z^2) P(z) where 1 <= z < 8. Below the split 0.5 + 0.5 erf(x), where
-// erf(x) = (x T) / U is -r for negative x (rounding is symmetric in the sign); from the split on half of
-// erfc(z), which is 1 - r below 1 and (e P) / Q beyond, and 1 minus that half for positive x.
+// Second pass, with es holding exp(-z^2). Below the split 0.5 + 0.5 erf(x), where erf(x) = (x T) / U is
+// -r for negative x (rounding is symmetric in the sign); from the split on half of erfc(z), which is 1 - r
+// below 1 and (e P) / Q beyond, and 1 minus that half for positive x.
 __attribute__((target_clones("avx2", "default")))
 void combine(const double* xs, const double* zs, const double* rs, const double* ps, const double* qs,
-             double* out, std::size_t n) {
+             const double* es, double* out, std::size_t n) {
     for (std::size_t i = 0; i < n; i += kWidth) {
-        Vec x, z, r, p, q;
+        Vec x, z, r, p, q, e;
         std::memcpy(&x, xs + i, sizeof x);
         std::memcpy(&z, zs + i, sizeof z);
         std::memcpy(&r, rs + i, sizeof r);
         std::memcpy(&p, ps + i, sizeof p);
         std::memcpy(&q, qs + i, sizeof q);
+        std::memcpy(&e, es + i, sizeof e);
         const Vec erfx = x < 0.0 ? -r : r;
         const Vec central = 0.5 + 0.5 * erfx;
-        const Vec erfcz = z < 1.0 ? 1.0 - r : p / q;
+        const Vec erfcz = z < 1.0 ? 1.0 - r : e * p / q;
         const Vec y = 0.5 * erfcz;
         const Vec outer = x > 0.0 ? 1.0 - y : y;
         const Mask inside = z < Policy::ndtrSplit;
@@ -91,27 +90,24 @@ void NormalCdfBatch::normalProbabilities(const double* a, double* out, std::size
     if (n == 0) return;
     // The arguments padded to a whole number of vectors (the padding's results are dropped).
     const std::size_t padded = (n + kWidth - 1) / kWidth * kWidth;
-    m_values.resize(7 * padded);
+    m_values.resize(8 * padded);
     double* args = m_values.data();
     double* xs = args + padded;
     double* zs = xs + padded;
     double* rs = zs + padded;
     double* ps = rs + padded;
     double* qs = ps + padded;
-    double* results = qs + padded;
+    double* es = qs + padded;
+    double* results = es + padded;
     std::copy(a, a + n, args);
     std::fill(args + n, args + padded, 0.0);
-    m_lanes.resize(2 * padded);
-    std::uint32_t* tailLanes = m_lanes.data();
-    std::uint32_t* otherLanes = tailLanes + padded;
-    std::size_t tailCount = 0, otherCount = 0;
-    rationalFunctions(args, padded, xs, zs, rs, ps, qs, tailLanes, tailCount, otherLanes, otherCount);
-    // exp(-a * a) times P as erfc forms it, for a = z.
-    for (std::size_t k = 0; k < tailCount; ++k) {
-        const std::uint32_t i = tailLanes[k];
-        ps[i] = std::exp(-zs[i] * zs[i]) * ps[i];
-    }
-    combine(xs, zs, rs, ps, qs, results, padded);
+    m_lanes.resize(padded);
+    std::uint32_t* otherLanes = m_lanes.data();
+    std::size_t otherCount = 0;
+    rationalFunctions(args, padded, xs, zs, rs, ps, qs, es, otherLanes, otherCount);
+    // exp(-z^2) of every lane, four at a time (only those with 1 <= z < 8 are used).
+    numerics::expInPlace(std::span<double>(es, padded));
+    combine(xs, zs, rs, ps, qs, es, results, padded);
     std::copy(results, results + n, out);
     for (std::size_t k = 0; k < otherCount; ++k) out[otherLanes[k]] = Statistics::K::ndtr(a[otherLanes[k]]);
 }

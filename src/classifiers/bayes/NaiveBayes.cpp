@@ -183,46 +183,75 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     const long numAttributes = m_Instances->numAttributes();
     const auto width = static_cast<std::size_t>(std::max<long>(numAttributes, 0));
     const auto numClasses = static_cast<std::size_t>(std::max<long>(m_NumClasses, 0));
-    auto valueOf = [&](std::size_t r, long k) {
-        const auto& values = rows[r]->toDoubleArray();
-        return static_cast<std::size_t>(k) < values.size() ? values[static_cast<std::size_t>(k)] : Instance::missingValue();
-    };
     long lastNumeric = -1;
     for (long k = 0; k < numAttributes; ++k)
         if (m_Instances->attributeIndex(k)->isNumeric()) lastNumeric = k;
 
-    // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
-    // last. When that attribute's present values are distinct, its radix sort (for the precision) gives
-    // that order already.
-    std::vector<double> sorted;
-    std::vector<std::uint64_t> keys, scratch;
-    double lastPrecision = DEFAULT_NUM_PRECISION;
-    std::vector<long> order;
-    if (lastNumeric >= 0) {
-        std::vector<double> last(n);
-        std::vector<std::uint32_t> sortedRows, rowScratch;
-        for (std::size_t r = 0; r < n; ++r) {
-            last[r] = valueOf(r, lastNumeric);
-            if (!std::isnan(last[r])) {
-                sorted.push_back(last[r]);
-                sortedRows.push_back(static_cast<std::uint32_t>(r));
+    // The values in one column per attribute, in the data's order (every cell is written: no zero fill
+    // first), and the rows' weights. The rows are taken a block at a time, so that each column receives
+    // a run of whole cache lines while the block's rows stay in cache.
+    const auto table = std::make_unique_for_overwrite<double[]>(n * width);
+    auto column = [&](long k) { return std::span<double>(table.get() + static_cast<std::size_t>(k) * n, n); };
+    std::vector<double> rowWeights(n);
+    {
+        constexpr std::size_t kBlock = 128;
+        const double* starts[kBlock];
+        std::size_t sizes[kBlock];
+        for (std::size_t r0 = 0; r0 < n; r0 += kBlock) {
+            const std::size_t count = std::min(kBlock, n - r0);
+            for (std::size_t b = 0; b < count; ++b) {
+                const auto& values = rows[r0 + b]->toDoubleArray();
+                starts[b] = values.data();
+                sizes[b] = values.size();
+                rowWeights[r0 + b] = rows[r0 + b]->weight();
+            }
+            for (std::size_t k = 0; k < width; ++k) {
+                double* out = table.get() + k * n + r0;
+                for (std::size_t b = 0; b < count; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
             }
         }
-        const bool small = n <= UINT32_MAX;
-        sortPresentValues(sorted, keys, scratch, small ? &sortedRows : nullptr, small ? &rowScratch : nullptr);
-        lastPrecision = meanGap(sorted);
-        const bool distinct = small && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-        order = sortedOrder(last, distinct ? &sortedRows : nullptr);
-    } else {
+    }
+
+    // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
+    // last. When that attribute's present values are distinct, its radix sort (for the precision) gives
+    // that order already. The precision of every numeric attribute comes from its sorted present values,
+    // which do not depend on the rows' order.
+    std::vector<double> sorted;
+    std::vector<std::uint64_t> keys, scratch;
+    std::vector<double> precisions(width, DEFAULT_NUM_PRECISION);
+    std::vector<long> order;
+    for (long k = 0; k < numAttributes; ++k) {
+        if (!m_Instances->attributeIndex(k)->isNumeric()) continue;
+        sorted.clear();
+        if (k != lastNumeric) {
+            for (const double v : column(k))
+                if (!std::isnan(v)) sorted.push_back(v);
+            sortPresentValues(sorted, keys, scratch);
+        } else {
+            const auto last = column(k);
+            std::vector<std::uint32_t> sortedRows, rowScratch;
+            for (std::size_t r = 0; r < n; ++r)
+                if (!std::isnan(last[r])) {
+                    sorted.push_back(last[r]);
+                    sortedRows.push_back(static_cast<std::uint32_t>(r));
+                }
+            const bool small = n <= UINT32_MAX;
+            sortPresentValues(sorted, keys, scratch, small ? &sortedRows : nullptr, small ? &rowScratch : nullptr);
+            const bool distinct = small && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+            order = sortedOrder(last, distinct ? &sortedRows : nullptr);
+        }
+        precisions[static_cast<std::size_t>(k)] = meanGap(sorted);
+    }
+    if (lastNumeric < 0) {
         order.resize(n);
         std::iota(order.begin(), order.end(), 0L);
     }
 
-    // The values in one column per attribute, the rows of class 0 first, then those of class 1 and so on,
-    // each class's rows in the learning order, and rows of no class in range last: every estimator then
-    // reads one stretch of a column.
+    // The columns rearranged: the rows of class 0 first, then those of class 1 and so on, each class's rows
+    // in the learning order, and rows of no class in range last: every estimator then reads one stretch of
+    // a column.
     std::vector<double> classOf(n);
-    for (std::size_t r = 0; r < n; ++r) classOf[r] = valueOf(r, classIndex);
+    for (std::size_t r = 0; r < n; ++r) classOf[r] = table[static_cast<std::size_t>(classIndex) * n + r];
     // Slot numClasses gathers the rows whose class is out of range.
     auto slotOf = [&](double c) {
         return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c) : numClasses;
@@ -232,34 +261,16 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
     std::vector<std::size_t> sequence(n), next(classStart.begin(), classStart.end() - 1);
     for (const long r : order) sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
-    // Every cell is written below: no zero fill first.
-    const auto table = std::make_unique_for_overwrite<double[]>(n * width);
-    // The rows are visited out of memory order: where each row's values stand is noted first (in order),
-    // and the values of a row a few places ahead are asked for while the current one is copied.
-    std::vector<const double*> starts(n);
-    std::vector<std::size_t> sizes(n);
-    std::vector<double> rowWeights(n);
-    for (std::size_t r = 0; r < n; ++r) {
-        const auto& values = rows[r]->toDoubleArray();
-        starts[r] = values.data();
-        sizes[r] = values.size();
-        rowWeights[r] = rows[r]->weight();
+    {
+        const auto moved = std::make_unique_for_overwrite<double[]>(n);
+        for (long k = 0; k < numAttributes; ++k) {
+            const auto values = column(k);
+            for (std::size_t i = 0; i < n; ++i) moved[i] = values[sequence[i]];
+            std::copy(moved.get(), moved.get() + n, values.begin());
+        }
     }
     std::vector<double> weights(n);
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            const double* ahead = starts[sequence[i + kAhead]];
-            for (std::size_t k = 0; k < width; k += 8) __builtin_prefetch(ahead + k);
-        }
-        const std::size_t r = sequence[i];
-        const double* values = starts[r];
-        const std::size_t present = std::min(width, sizes[r]);
-        for (std::size_t k = 0; k < present; ++k) table[k * n + i] = values[k];
-        for (std::size_t k = present; k < width; ++k) table[k * n + i] = Instance::missingValue();
-        weights[i] = rowWeights[r];
-    }
-    auto column = [&](long k) { return std::span<const double>(table.get() + static_cast<std::size_t>(k) * n, n); };
+    for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
 
     m_Distributions.assign(static_cast<std::size_t>(numAttributes), {});
     m_ClassDistribution = std::make_shared<DiscreteEstimator>(m_NumClasses, true);
@@ -267,16 +278,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (long k = 0; k < numAttributes; ++k) {
         const auto& attribute = *m_Instances->attributeIndex(k);
         auto& row = m_Distributions[static_cast<std::size_t>(k)];
-        double precision = DEFAULT_NUM_PRECISION;
-        if (attribute.isNumeric() && k == lastNumeric) {
-            precision = lastPrecision;
-        } else if (attribute.isNumeric()) {
-            sorted.clear();
-            for (const double v : column(k))
-                if (!std::isnan(v)) sorted.push_back(v);
-            sortPresentValues(sorted, keys, scratch);
-            precision = meanGap(sorted);
-        }
+        const double precision = precisions[static_cast<std::size_t>(k)];
         for (std::size_t c = 0; c < numClasses; ++c) {
             if (attribute.isNominal()) {
                 row.push_back(std::make_shared<DiscreteEstimator>(attribute.numValues(), true));
@@ -499,13 +501,14 @@ std::vector<Option> NaiveBayes::listOptions() const {
 }
 
 void NaiveBayes::setOptions(std::vector<std::string>& options) {
-    AbstractClassifier::setOptions(options);
+    // Everything is read before anything is set: refused options leave the learner as it was.
     const bool kernel = Utilities::getFlag("K", options);
     const bool discretize = Utilities::getFlag("D", options);
     if (kernel && discretize) {
         platform::alert(bayesmsg::kNaiveBayesError, bayesmsg::kKernelAndDiscretization, {"OK"});
         return;
     }
+    AbstractClassifier::setOptions(options);
     setUseSupervisedDiscretization(discretize);
     setUseKernelEstimator(kernel);
     setDisplayModelInOldFormat(Utilities::getFlag("O", options));

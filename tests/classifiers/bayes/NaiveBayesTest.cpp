@@ -253,7 +253,7 @@ std::vector<double> productOfEstimators(const NaiveBayes& nb, const Instance& ro
     return p;
 }
 
-TEST(NaiveBayes, PredictionEqualsTheEstimatorsOneCellAtATime) {
+TEST(NaiveBayes, PredictionAgreesWithTheEstimatorsOneCellAtATime) {
     // Numeric attributes whose values reach every formula of the cumulative probability (near the mean,
     // beyond 1 and beyond 8 standard deviations, far enough for exactly 0 and 1), missing values, a
     // nominal attribute, an attribute of weight 2, and enough attributes for the rescaling. The model is
@@ -281,23 +281,26 @@ TEST(NaiveBayes, PredictionEqualsTheEstimatorsOneCellAtATime) {
         if (i % 5 == 0) values[7] = 1e6;
         queries->add(*Instance::make(1, values));
     }
-    auto expectSameBits = [&](NaiveBayes& nb) {
+    // The batched cumulative probabilities agree with the scalar ones to 1e-15 relative where an
+    // exponential enters (bit for bit elsewhere); a cell's mass is the difference of two of them and a
+    // class's score the product of 40 masses, which leaves 4.4e-14 relative at most here.
+    auto expectAgreement = [&](NaiveBayes& nb) {
         for (const auto& q : queries->enumerateInstances()) {
             const auto got = *nb.distributionForInstance(*q);
             const auto expected = productOfEstimators(nb, *q);
             ASSERT_EQ(got.size(), expected.size());
-            for (std::size_t c = 0; c < got.size(); ++c) EXPECT_EQ(got[c], expected[c]) << c;
+            for (std::size_t c = 0; c < got.size(); ++c) EXPECT_NEAR(got[c], expected[c], 1e-12 * expected[c]) << c;
         }
     };
     NaiveBayes nb;
     nb.buildClassifier(*data);
-    expectSameBits(nb);
+    expectAgreement(nb);
     for (int i = 200; i < 230; ++i) nb.updateClassifier(*Instance::make(1, row(i)));
-    expectSameBits(nb);
+    expectAgreement(nb);
     auto fewer = InstancesDataset::createFrom(*data, 0);
     for (int i = 0; i < 30; ++i) fewer->add(*data->instance(i));
     nb.buildClassifier(*fewer);
-    expectSameBits(nb);
+    expectAgreement(nb);
 }
 
 double trainingAccuracy(NaiveBayes& nb, const InstancesDataset& data) {
@@ -391,12 +394,11 @@ TEST(NaiveBayes, OptionsAndArchives) {
     platform::RecordingAlerts alerts;
     NaiveBayes nb;
     nb.setUseKernelEstimator(true);
-    Strings both = {"-K", "-D", "-O"};
+    // Refused options leave the learner as it was, the base's flags too.
+    Strings both = {"-K", "-D", "-O", "-output-debug-info", "-do-not-check-capabilities"};
     nb.setOptions(both);
     EXPECT_TRUE(alerts.contains("Naive Bayes Error", "Can't use both kernel density estimation and discretization!"));
-    EXPECT_TRUE(nb.getUseKernelEstimator());
-    EXPECT_FALSE(nb.getUseSupervisedDiscretization());
-    EXPECT_FALSE(nb.getDisplayModelInOldFormat());
+    EXPECT_EQ(nb.getOptions(), Strings{"-K"});
 
     alerts.clear();
     for (const Strings& options : {Strings{"-D", "-O"}, Strings{"-K"}, Strings{}, Strings{"-output-debug-info", "-K"}}) {
