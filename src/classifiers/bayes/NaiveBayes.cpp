@@ -42,30 +42,22 @@ std::string NaiveBayesUpdateable::globalInfo() const {
 
 namespace {
 
-// Ascending order of values that hold no missing value, by a radix sort on their bit patterns (11 bits a
-// pass, passes where every value shares the digit skipped): the precision needs only the sorted values,
-// so any correct order serves, and this one costs a few linear passes instead of a comparison sort. With
-// `rows`, each value's row moves with it.
-void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& keys,
-                       std::vector<std::uint64_t>& scratch, std::vector<std::uint32_t>* rows = nullptr,
-                       std::vector<std::uint32_t>* rowScratch = nullptr) {
-    constexpr int kBits = 11, kPasses = 6;
-    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    const std::size_t n = values.size();
-    keys.resize(n);
-    scratch.resize(n);
-    if (rows) rowScratch->resize(n);
-    std::vector<std::size_t> counts(kBuckets * kPasses, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t u = std::bit_cast<std::uint64_t>(values[i]);
-        // Negative numbers reverse their order under the flip of every bit, positive ones come after them.
-        u = (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
-        keys[i] = u;
-        for (int p = 0; p < kPasses; ++p) ++counts[static_cast<std::size_t>(p) * kBuckets + ((u >> (p * kBits)) & (kBuckets - 1))];
-    }
-    for (int p = 0; p < kPasses; ++p) {
-        std::size_t* count = counts.data() + static_cast<std::size_t>(p) * kBuckets;
-        const std::uint64_t digit = (keys.empty() ? 0 : (keys[0] >> (p * kBits))) & (kBuckets - 1);
+constexpr int kRadixBits = 11, kRadixPasses = 6;
+
+// Least significant digit first radix passes over the keys' digits [first, last) of 11 bits (passes where
+// every key shares the digit skipped); with `rows`, each key's row moves with it.
+void radixPasses(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch, std::vector<std::uint32_t>* rows,
+                 std::vector<std::uint32_t>* rowScratch, int first, int last) {
+    constexpr std::size_t kBuckets = std::size_t{1} << kRadixBits;
+    const std::size_t n = keys.size();
+    const auto passes = static_cast<std::size_t>(last - first);
+    std::vector<std::size_t> counts(kBuckets * passes, 0);
+    for (const std::uint64_t u : keys)
+        for (int p = first; p < last; ++p)
+            ++counts[static_cast<std::size_t>(p - first) * kBuckets + ((u >> (p * kRadixBits)) & (kBuckets - 1))];
+    for (int p = first; p < last; ++p) {
+        std::size_t* count = counts.data() + static_cast<std::size_t>(p - first) * kBuckets;
+        const std::uint64_t digit = (keys.empty() ? 0 : (keys[0] >> (p * kRadixBits))) & (kBuckets - 1);
         if (count[digit] == n) continue;
         std::size_t sum = 0;
         for (std::size_t b = 0; b < kBuckets; ++b) {
@@ -75,16 +67,61 @@ void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& 
         }
         if (rows) {
             for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t to = count[(keys[i] >> (p * kBits)) & (kBuckets - 1)]++;
+                const std::size_t to = count[(keys[i] >> (p * kRadixBits)) & (kBuckets - 1)]++;
                 scratch[to] = keys[i];
                 (*rowScratch)[to] = (*rows)[i];
             }
             rows->swap(*rowScratch);
         } else {
-            for (const std::uint64_t u : keys) scratch[count[(u >> (p * kBits)) & (kBuckets - 1)]++] = u;
+            for (const std::uint64_t u : keys) scratch[count[(u >> (p * kRadixBits)) & (kBuckets - 1)]++] = u;
         }
         keys.swap(scratch);
     }
+}
+
+// Insertion sort of keys that are nearly in order (with their rows), giving up once it has moved more
+// than `budget` keys; the keys are then still a permutation of what they were.
+bool finishByInsertion(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>* rows, std::size_t budget) {
+    std::size_t moves = 0;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const std::uint64_t u = keys[i];
+        if (keys[i - 1] <= u) continue;
+        const std::uint32_t row = rows ? (*rows)[i] : 0;
+        std::size_t j = i;
+        bool over = false;
+        while (j > 0 && keys[j - 1] > u && !over) {
+            keys[j] = keys[j - 1];
+            if (rows) (*rows)[j] = (*rows)[j - 1];
+            --j;
+            over = ++moves > budget;
+        }
+        keys[j] = u;
+        if (rows) (*rows)[j] = row;
+        if (over) return false;
+    }
+    return true;
+}
+
+// Ascending order of values that hold no missing value, by a radix sort on their bit patterns: the
+// precision needs only the sorted values, so any correct order serves, and this one costs a few linear
+// passes instead of a comparison sort. The upper three digits (sign, exponent and the leading mantissa
+// bits) are sorted first and an insertion sort finishes the few values that share them, which with
+// values spread over their range is half the work; values too crowded for that get the lower digits'
+// passes too. With `rows`, each value's row moves with it.
+void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& keys,
+                       std::vector<std::uint64_t>& scratch, std::vector<std::uint32_t>* rows = nullptr,
+                       std::vector<std::uint32_t>* rowScratch = nullptr) {
+    const std::size_t n = values.size();
+    keys.resize(n);
+    scratch.resize(n);
+    if (rows) rowScratch->resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t u = std::bit_cast<std::uint64_t>(values[i]);
+        // Negative numbers reverse their order under the flip of every bit, positive ones come after them.
+        keys[i] = (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
+    }
+    radixPasses(keys, scratch, rows, rowScratch, kRadixPasses / 2, kRadixPasses);
+    if (!finishByInsertion(keys, rows, 2 * n)) radixPasses(keys, scratch, rows, rowScratch, 0, kRadixPasses);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t u = keys[i];
         values[i] = std::bit_cast<double>((u >> 63) != 0 ? u & ~(std::uint64_t{1} << 63) : ~u);

@@ -162,7 +162,21 @@ TEST(NaiveBayes, NumericPrecision) {
         {{1, 2, 2, 4}, 1.5}, {{3, 3, 3}, 0.01}, {{7}, 0.01}, {{}, 0.01}, {{NAN, 5, NAN, 1}, 4.0},
         // Signs mixed, -0 equal to 0: the distinct values -300, 0, 0.5, 2.
         {{2, -300, 0.5, -0.0, 0.0, -300, 0.5}, 302.0 / 3}};
-    for (const auto& c : cases) {
+    // Shuffled values that share their leading bits in crowds (1 + k 1e-13) or in pairs (1 + k 1e-6):
+    // the mean gap summed over the values in ascending order, whatever way they were sorted.
+    std::vector<Case> generated;
+    for (const double step : {1e-13, 1e-6}) {
+        Case c;
+        for (int i = 0; i < 3000; ++i) c.values.push_back(1 + ((i * 7919) % 3000) * step);
+        auto sorted = c.values;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (std::size_t i = 1; i < sorted.size(); ++i) sum += sorted[i] - sorted[i - 1];
+        c.precision = sum / 2999;
+        generated.push_back(c);
+    }
+    for (const auto& c : cases) generated.push_back(c);
+    for (const auto& c : generated) {
         auto data = InstancesDataset::create("p", {Attr::numeric("x"), Attr::nominal("c", {"a", "b"})});
         data->setClassIndex(1);
         for (std::size_t i = 0; i < c.values.size(); ++i)
@@ -170,7 +184,7 @@ TEST(NaiveBayes, NumericPrecision) {
         NaiveBayes nb;
         nb.buildClassifier(*data);
         for (const auto& e : nb.m_DistributionsField()[0])
-            EXPECT_DOUBLE_EQ(dynamic_cast<const NormalEstimator&>(*e).getPrecision(), c.precision);
+            EXPECT_EQ(dynamic_cast<const NormalEstimator&>(*e).getPrecision(), c.precision);
     }
 }
 
