@@ -3,65 +3,80 @@
 // their message texts. Reports and tests compare them, so wording and spacing are kept exactly.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "econometrics/core/EngineCodes.h"
 
 namespace norvatek::econmsg {
 
-// Entry k is the text of error code k; nullptr where a code has no text (0 success, 1, 51).
-inline constexpr std::array<const char*, 52> kErrorTexts = {
-    nullptr,
-    nullptr,
-    "Data error",
-    "Exact or near collinearity encountered",
-    "Insufficient degrees of freedom for regression",
-    "Dependent variable is all zeros, aborting regression",
-    "Total sum of squares was not positive",
-    "Sum of squared residuals negative!",
-    "Sorry, command not available for this estimator",
-    "Unspecified error -- FIXME",
-    "Syntax error in genr formula",
-    "This command won't work with the current periodicity",
-    "Error attempting to open file",
-    "Out of memory!",
-    "No formula supplied in genr",
-    "Unknown variable name in command",
-    "Command has insufficient arguments",
-    "This command is implemented only for OLS models",
-    "Invalid argument for function",
-    "Syntax error in command line",
-    "No independent variables left after omissions",
-    "No independent variables were omitted",
-    "No new independent variables were added",
-    "One or more \"added\" vars were already present",
-    "Error generating logarithms",
-    "Error generating squares",
-    "Error generating lagged variables",
-    "Attempting to take square root of negative number",
-    "Excessive exponent in genr formula",
-    "Need valid starting and ending observations",
-    "You must include a constant in this sort of model",
-    "The statistic you requested is not available",
-    "Missing sub-sample information; can't merge data",
-    "The convergence criterion was not met",
-    "The operation was canceled",
-    "Missing values encountered",
-    "Not a Number in calculation",
-    "Matrices not conformable for operation",
-    "Data types not conformable for operation",
-    "Wrong data type",
-    "Incompatible options",
-    "The restrictions do not identify the parameters",
-    "External command failed",
-    "Maximum length of command line (16384 bytes) exceeded",
-    "No dataset is in place",
-    "Matrix is not positive definite",
-    "Failed to calculate Jacobian",
-    "Insufficient observations for this operation",
-    "Error executing function",
-    "Execution aborted by request",
-    "Syntax error in genr formula",
-    nullptr,
+// One row per error code, in code order; a code without a text has none (0 success, 1, 51).
+struct ErrorText {
+    EngineError code;
+    const char* text;
 };
+inline constexpr std::array<ErrorText, E_CODE_COUNT> kErrorTable = {{
+    {E_OK, nullptr},
+    {E_FAILED, nullptr},
+    {E_DATA, "Data error"},
+    {E_COLLINEAR, "Exact or near collinearity encountered"},
+    {E_DEGREES_OF_FREEDOM, "Insufficient degrees of freedom for regression"},
+    {E_ZERO_DEPENDENT, "Dependent variable is all zeros, aborting regression"},
+    {E_TSS_NOT_POSITIVE, "Total sum of squares was not positive"},
+    {E_SSR_NEGATIVE, "Sum of squared residuals negative!"},
+    {E_NOT_FOR_ESTIMATOR, "Sorry, command not available for this estimator"},
+    {E_UNSPECIFIED, "Unspecified error -- FIXME"},
+    {E_FORMULA_SYNTAX, "Syntax error in genr formula"},
+    {E_PERIODICITY, "This command won't work with the current periodicity"},
+    {E_FILE_OPEN, "Error attempting to open file"},
+    {E_ALLOC, "Out of memory!"},
+    {E_NO_FORMULA, "No formula supplied in genr"},
+    {E_UNKNOWN_VARIABLE, "Unknown variable name in command"},
+    {E_ARGS, "Command has insufficient arguments"},
+    {E_OLS_ONLY, "This command is implemented only for OLS models"},
+    {E_INVALID_ARG, "Invalid argument for function"},
+    {E_SYNTAX, "Syntax error in command line"},
+    {E_NO_VARS_LEFT, "No independent variables left after omissions"},
+    {E_NONE_OMITTED, "No independent variables were omitted"},
+    {E_NONE_ADDED, "No new independent variables were added"},
+    {E_ADDED_PRESENT, "One or more \"added\" vars were already present"},
+    {E_LOGS, "Error generating logarithms"},
+    {E_SQUARES, "Error generating squares"},
+    {E_LAGS, "Error generating lagged variables"},
+    {E_SQRT_NEGATIVE, "Attempting to take square root of negative number"},
+    {E_EXPONENT, "Excessive exponent in genr formula"},
+    {E_OBS_RANGE, "Need valid starting and ending observations"},
+    {E_NO_CONSTANT, "You must include a constant in this sort of model"},
+    {E_STAT_NOT_AVAILABLE, "The statistic you requested is not available"},
+    {E_NO_MERGE, "Missing sub-sample information; can't merge data"},
+    {E_NO_CONVERGENCE, "The convergence criterion was not met"},
+    {E_CANCELED, "The operation was canceled"},
+    {E_MISSING, "Missing values encountered"},
+    {E_NAN, "Not a Number in calculation"},
+    {E_NONCONFORMABLE, "Matrices not conformable for operation"},
+    {E_TYPES_NONCONFORMABLE, "Data types not conformable for operation"},
+    {E_WRONG_TYPE, "Wrong data type"},
+    {E_OPTIONS, "Incompatible options"},
+    {E_NOT_IDENTIFIED, "The restrictions do not identify the parameters"},
+    {E_EXTERNAL, "External command failed"},
+    {E_LINE_TOO_LONG, "Maximum length of command line (16384 bytes) exceeded"},
+    {E_NO_DATASET, "No dataset is in place"},
+    {E_NOT_POSITIVE_DEFINITE, "Matrix is not positive definite"},
+    {E_JACOBIAN, "Failed to calculate Jacobian"},
+    {E_TOO_FEW_OBS, "Insufficient observations for this operation"},
+    {E_FUNCTION, "Error executing function"},
+    {E_ABORTED, "Execution aborted by request"},
+    {E_FORMULA_PARSE, "Syntax error in genr formula"},
+    {E_UNUSED, nullptr},
+}};
+
+// The table is read by position, so every row must sit at its own code.
+consteval bool errorRowsInCodeOrder() {
+    for (std::size_t k = 0; k < kErrorTable.size(); ++k)
+        if (kErrorTable[k].code != static_cast<std::int64_t>(k)) return false;
+    return true;
+}
+static_assert(errorRowsInCodeOrder(), "a row of the error text table is not at the position of its code");
 
 // Command options.
 inline constexpr const char* kInvalidShortOption = "Invalid option '-%c'";
@@ -80,10 +95,10 @@ inline constexpr const char* kUnrecognizedDouble = "libset_get_double: unrecogni
 
 namespace norvatek {
 
-// The text of an error code, or nullptr for a code without one (any code outside 0..51 included).
+// The text of an error code, or nullptr for a code without one (any code outside the table included).
 inline const char* roziv_errmsg(std::int64_t code) {
-    if (code < 0 || code >= static_cast<std::int64_t>(econmsg::kErrorTexts.size())) return nullptr;
-    return econmsg::kErrorTexts[static_cast<std::size_t>(code)];
+    if (code < E_OK || code >= E_CODE_COUNT) return nullptr;
+    return econmsg::kErrorTable[static_cast<std::size_t>(code)].text;
 }
 
 }  // namespace norvatek

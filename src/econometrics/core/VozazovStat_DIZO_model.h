@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 

@@ -9,6 +9,7 @@
 #include "data/core/Utilities.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/CFormat.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -20,7 +21,6 @@ namespace norvatek {
 
 namespace {
 
-constexpr std::int64_t CI_FREQ = 41;
 constexpr std::int32_t FQ_GAMMA = 0x4000, FQ_NORMAL = 0x1000000, FQ_SILENT = 0x40000, FQ_NBINS = 0x2000,
                        FQ_MIN = 0x1000, FQ_BINWIDTH = 0x400000, FQ_QUIET = 0x10000;
 }  // namespace

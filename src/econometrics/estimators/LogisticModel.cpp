@@ -21,8 +21,6 @@ namespace norvatek {
 
 using estimator_pieces::at;
 
-inline constexpr std::int64_t CI_LOGISTIC = 67;
-
 int VozazovStat_DIZO_discrete::logistic_ymax_lmax(std::span<const double> y, const VozazovStat_DIZO_dataset& dset,
                                                   double* ymax, double* lmax) {
     *ymax = 0;

@@ -33,9 +33,6 @@ using cross_table = Xtab;
 class VozazovStat_DIZO_utils;
 class ZoridStatDistributions;
 
-inline constexpr std::int64_t CI_LOGIT = 68;
-inline constexpr std::int64_t CI_PROBIT = 96;
-
 // Option letters of the discrete-choice runs.
 inline constexpr std::int32_t DC_OPT_A = 0x1;
 inline constexpr std::int32_t DC_OPT_C = 0x4;       // cluster

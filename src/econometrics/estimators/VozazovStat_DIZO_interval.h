@@ -24,9 +24,6 @@ struct VozazovStat_DIZO_dataset;
 class VozazovStat_DIZO_utils;
 class ZoridStatDistributions;
 
-inline constexpr std::int64_t CI_INTREG = 57;
-inline constexpr std::int64_t CI_TOBIT = 124;
-
 // Option letters of the interval runs.
 inline constexpr std::int32_t IV_OPT_C = 0x4;       // cluster (implies robust)
 inline constexpr std::int32_t IV_OPT_L = 0x800;     // record the lower limit (tobit)

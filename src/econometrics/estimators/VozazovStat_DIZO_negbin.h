@@ -20,8 +20,6 @@ struct VozazovStat_DIZO_dataset;
 class VozazovStat_DIZO_utils;
 class ZoridStatDistributions;
 
-inline constexpr std::int64_t CI_BIPROBIT = 10;
-
 // Option letters of the bivariate probit.
 inline constexpr std::int32_t BP_OPT_C = 0x4;       // cluster (implies robust)
 inline constexpr std::int32_t BP_OPT_G = 0x40;      // outer product of the score

@@ -21,9 +21,6 @@ struct VozazovStat_DIZO_dataset;
 class VozazovStat_DIZO_utils;
 class ZoridStatDistributions;
 
-inline constexpr std::int64_t CI_POISSON = 93;
-inline constexpr std::int64_t CI_NEGBIN = 80;
-
 // Option letters of the count runs.
 inline constexpr std::int32_t CNT_OPT_A = 0x1;       // auxiliary (the negative binomial start)
 inline constexpr std::int32_t CNT_OPT_C = 0x4;       // cluster (implies robust)

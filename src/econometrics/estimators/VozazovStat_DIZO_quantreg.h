@@ -20,9 +20,6 @@ struct VozazovStat_DIZO_dataset;
 class VozazovStat_DIZO_utils;
 class ZoridStatDistributions;
 
-inline constexpr std::int64_t CI_LAD = 62;
-inline constexpr std::int64_t CI_QUANTREG = 98;
-
 // Option letters of quantile regression.
 inline constexpr std::int32_t RQ_OPT_I = 0x100;     // confidence intervals (simplex)
 inline constexpr std::int32_t RQ_OPT_L = 0x800;     // no intervals
