@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/core/Utilities.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
@@ -172,7 +173,7 @@ std::int64_t prepare_model_coeff(const VozazovStat_DIZO_model& pmod, const Vozaz
         const bool constant = i + 1 < count(pmod.list) && pmod.list[at(i + 1)] == 0;
         if (!constant && slopes && at(i) < slopes->size()) mc.values[SLOPE] = (*slopes)[at(i)];
     }
-    mc.ints[MULTI] = pmod.ci == 79 ? 1 : 0;
+    mc.ints[MULTI] = pmod.ci == CI_HIGH_PRECISION_OLS ? 1 : 0;
     return err;
 }
 
@@ -200,24 +201,24 @@ std::int64_t alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const Vo
         return 1;
     }
     const std::int64_t width = alt_print_coeff_table_start(&pmod, pmod.ci, prn, text);
-    const std::int64_t n = pmod.ci == 89 ? count(pmod.list) - 1 : pmod.ncoeff;
+    const std::int64_t n = pmod.ci == CI_PANEL ? count(pmod.list) - 1 : pmod.ncoeff;
     std::string septext;
     std::int64_t seppos = -1;
     bool hasSepText = false;
     if (roziv_model_get_coeff_separator(pmod, &septext, &seppos))
         hasSepText = true;
-    else if (pmod.ci == 44 && count(pmod.list) > 4)
+    else if (pmod.ci == CI_GARCH && count(pmod.list) > 4)
         seppos = count(pmod.list) - 4;
-    const auto intervals = pmod.ci == 62 ? roziv_model_get_matrix(&pmod, "coeff_intervals") : nullptr;
+    const auto intervals = pmod.ci == CI_LAD ? roziv_model_get_matrix(&pmod, "coeff_intervals") : nullptr;
     const std::int64_t adfnum = pmod.aux == 9 || pmod.aux == 10 ? int_item(pmod, "dfnum") : -1;
-    if (pmod.ci == 10) print_coeff_left_string(roziv_model_get_depvar_name(pmod, dset), prn, text);
+    if (pmod.ci == CI_BIPROBIT) print_coeff_left_string(roziv_model_get_depvar_name(pmod, dset), prn, text);
 
     std::int64_t err = 0;
     model_coeff_ mc;
     for (std::int64_t i = 0; i < n; ++i) {
         if (prepare_model_coeff(pmod, dset, i, adfnum, mc, prn)) err = 1;
         if (i == seppos) {
-            if (pmod.ci == 10)
+            if (pmod.ci == CI_BIPROBIT)
                 print_coeff_left_string(septext, prn, text);
             else
                 print_coeff_separator(hasSepText ? &septext : nullptr, width, prn, text);
@@ -229,9 +230,9 @@ std::int64_t alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const Vo
         }
         alt_print_coeff(mc, prn, text);
     }
-    if (pmod.ci == 80 || pmod.ci == 93) alt_print_count_offset(pmod, dset, prn);
-    if (pmod.ci == 5) alt_print_rho_terms(pmod, prn);
-    if (pmod.ci == 8) alt_print_arch_terms(pmod, prn);
+    if (pmod.ci == CI_NEGBIN || pmod.ci == CI_POISSON) alt_print_count_offset(pmod, dset, prn);
+    if (pmod.ci == CI_AR) alt_print_rho_terms(pmod, prn);
+    if (pmod.ci == CI_ARCH) alt_print_arch_terms(pmod, prn);
     return err;
 }
 
@@ -247,7 +248,8 @@ std::int64_t print_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const do
 std::int64_t plain_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
                                     std::span<const double> se, std::span<const std::string> names, std::int64_t nc,
                                     std::int64_t df, std::int64_t ci, const PRN* prn) {
-    std::array<const char*, 4> headings{"coefficient", "std. error", ci == 77 ? "z" : "t-ratio", "p-value"};
+    std::array<const char*, 4> headings{"coefficient", "std. error", ci == CI_MATRIX_TABLE ? "z" : "t-ratio",
+                                        "p-value"};
     std::array<std::int64_t, 4> lmax{}, rmax{}, w{}, addoff{};
     auto vals = allocate_printvals(nc, 4);
     std::int64_t namelen = 8;
@@ -352,7 +354,7 @@ std::int64_t print_model_from_matrices(const VozazovStat_DIZO_model& pmod, const
         b[at(i)] = coeffs.get(i, 0);
         se[at(i)] = coeffs.getColumnDimension() > 1 ? coeffs.get(i, 1) : NA;
     }
-    print_coeffs(pmod, b, se, std::span<const std::string>(parts).first(at(k)), k, 0, 77, prn);
+    print_coeffs(pmod, b, se, std::span<const std::string>(parts).first(at(k)), k, 0, CI_MATRIX_TABLE, prn);
     if (a > 0) {
         std::vector<double> stats(at(a));
         for (std::int64_t i = 0; i < a; ++i) stats[at(i)] = adds->get(i, 0);

@@ -7,6 +7,7 @@
 
 #include "data/core/Utilities.h"
 #include "econometrics/core/CFormat.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/GeneratedSeries.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
@@ -72,8 +73,9 @@ bool use_zscore(const VozazovStat_DIZO_model* pmod) {
     if (!pmod) return true;
     if (int_item(*pmod, "dfcorr") == 0) return false;
     switch (pmod->ci) {
-    case 7: case 9: case 10: case 27: case 29: case 44: case 46: case 50: case 57: case 68: case 75: case 80:
-    case 93: case 96: case 124: case 125:
+    case CI_ARELLANO_BOND: case CI_ARMA: case CI_BIPROBIT: case CI_DYNAMIC_PANEL: case CI_DURATION:
+    case CI_GARCH: case CI_GMM: case CI_HECKIT: case CI_INTREG: case CI_LOGIT: case CI_MLE: case CI_NEGBIN:
+    case CI_POISSON: case CI_PROBIT: case CI_TOBIT: case CI_IV:
         return true;
     default:
         return false;
@@ -99,8 +101,8 @@ int alt_print_coeff_table_start(const VozazovStat_DIZO_model* pmod, std::int64_t
         slope = binary_choice(*pmod) && !(pmod->opt & 0x8000);
         intervals = roziv_model_get_item(pmod, "coeff_intervals") != nullptr;
         q = rq_columns(*pmod);
-        fifteen = ci == 79;
-        estimate = ci == 46 || ci == 75 || ci == 81;
+        fifteen = ci == CI_HIGH_PRECISION_OLS;
+        estimate = ci == CI_GMM || ci == CI_MLE || ci == CI_NLS;
     }
     if (csv_format(prn)) {
         const char d = prn_delim(prn);
@@ -318,7 +320,7 @@ std::int64_t plain_print_coefficients(const VozazovStat_DIZO_model& pmod, const 
                                       const PRN* prn) {
     if (pmod.ncoeff <= 0 || pmod.coeff.empty()) return 0;
     if (roziv_model_get_item(&pmod, "rq_sequence")) return print_rq_sequence(pmod, dset, prn);
-    if (pmod.ci == 79) return plain_print_mp_coeffs(pmod, dset, prn);
+    if (pmod.ci == CI_HIGH_PRECISION_OLS) return plain_print_mp_coeffs(pmod, dset, prn);
     return plain_print_coeffs(pmod, dset, prn);
 }
 
@@ -341,16 +343,18 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
     std::vector<double> b(pmod.coeff), se(pmod.sderr);
     std::int64_t n = pmod.ncoeff;
     std::int64_t dfd = pmod.dfd;
-    if (pmod.ci == 5 || pmod.ci == 8) {
+    if (pmod.ci == CI_AR || pmod.ci == CI_ARCH) {
         std::int64_t k = 0;
-        const auto err = pmod.ci == 5 ? get_ar_data(pmod, &b, &se, &k, &dfd) : get_arch_data(pmod, &b, &se, &k);
+        const auto err =
+            pmod.ci == CI_AR ? get_ar_data(pmod, &b, &se, &k, &dfd) : get_arch_data(pmod, &b, &se, &k);
         if (err != 0) return err;
         n = pmod.ncoeff + k;
     }
     se.resize(std::max(se.size(), at(n)), NA);
     b.resize(std::max(b.size(), at(n)), NA);
 
-    const auto intervalMatrix = pmod.ci == 62 ? roziv_model_get_matrix(&pmod, "coeff_intervals") : nullptr;
+    const auto intervalMatrix =
+        pmod.ci == CI_LAD ? roziv_model_get_matrix(&pmod, "coeff_intervals") : nullptr;
     const bool intervals = intervalMatrix != nullptr;
     const bool slope = binary_choice(pmod) && !(pmod.opt & 0x8000);
     const auto* slopes = slope ? doubles_item(pmod, "slopes") : nullptr;
@@ -358,7 +362,7 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
     cols.ncols = intervals ? 3 : 4;
     std::array<const char*, 7> headings{"coefficient", "std. error", "t-ratio", "p-value", "slope", "lower", "upper"};
     if (use_zscore(&pmod)) headings[2] = "z";
-    if (pmod.ci == 46 || pmod.ci == 75 || pmod.ci == 81) headings[0] = "estimate";
+    if (pmod.ci == CI_GMM || pmod.ci == CI_MLE || pmod.ci == CI_NLS) headings[0] = "estimate";
 
     const std::int64_t adfnum = pmod.aux == 9 || pmod.aux == 10 ? int_item(pmod, "dfnum") : -1;
     std::string septext;
@@ -366,12 +370,13 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
     bool hasSepText = false;
     if (roziv_model_get_coeff_separator(pmod, &septext, &seppos)) {
         hasSepText = true;
-    } else if (pmod.ci == 5 || pmod.ci == 8) {
+    } else if (pmod.ci == CI_AR || pmod.ci == CI_ARCH) {
         seppos = pmod.ncoeff;
-    } else if (pmod.ci == 44 && count(pmod.list) > 4) {
+    } else if (pmod.ci == CI_GARCH && count(pmod.list) > 4) {
         seppos = count(pmod.list) - 4;
     }
-    const std::int64_t cblock = pmod.ci == 68 && int_item(pmod, "multinom") ? int_item(pmod, "cblock") : 0;
+    const std::int64_t cblock =
+        pmod.ci == CI_LOGIT && int_item(pmod, "multinom") ? int_item(pmod, "cblock") : 0;
 
     auto vals = allocate_printvals(n, cols.ncols);
     std::vector<std::string> names(at(n));
@@ -399,7 +404,7 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
                 p = coefficient_pvalue(pmod, t, dfd);
         }
         auto& row = vals[at(i)];
-        const bool sigmaRow = pmod.ci == 29 && names[at(i)] == "sigma";
+        const bool sigmaRow = pmod.ci == CI_DURATION && names[at(i)] == "sigma";
         format(row[0], b[at(i)], 6, 0);
         if (intervals) {
             format(row[1], intervalMatrix->get(i, 0), 6, 1);
@@ -437,11 +442,11 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
         print_padded_head(get_col_heading(headings, static_cast<int>(j), slope, intervals), cols.w[at(j)], text);
     }
     const std::int64_t m = print_sep_row(namelen, cols.ncols, cols.w, colsep, text);
-    if (pmod.ci == 10) print_coeff_left_string(roziv_model_get_depvar_name(pmod, dset), prn, text);
+    if (pmod.ci == CI_BIPROBIT) print_coeff_left_string(roziv_model_get_depvar_name(pmod, dset), prn, text);
 
     for (std::int64_t i = 0; i < n; ++i) {
         if (i == seppos) {
-            if (pmod.ci == 10) {
+            if (pmod.ci == CI_BIPROBIT) {
                 text += " \n";
                 print_coeff_left_string(septext, prn, text);
             } else {
@@ -462,9 +467,9 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
         if (!slope && !intervals && !na(last.x)) put_asts(last.x, text);
         text += " \n";
     }
-    if (pmod.ci == 93 || pmod.ci == 80)
+    if (pmod.ci == CI_POISSON || pmod.ci == CI_NEGBIN)
         print_count_offset(pmod, dset, namelen, colsep, cols.w[0], cols.lmax[0], cols.addoff[0], prn);
-    if (pmod.ci == 5) print_ar_sum(pmod, prn);
+    if (pmod.ci == CI_AR) print_ar_sum(pmod, prn);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/GeneratedSeries.h"
 #include "econometrics/core/SeriesTransforms.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -19,14 +20,14 @@ namespace {
 
 std::string prefixOf(std::int64_t ci) {
     switch (ci) {
-    case 24: return "d_";
-    case 28: return "D";
-    case 64: return "ld_";
-    case 69: return "l_";
-    case 87: return "o_";
-    case 109: return "sd_";
-    case 118: return "sq_";
-    case 138: return "i_";
+    case CI_DIFF: return "d_";
+    case CI_DUMMY: return "D";
+    case CI_LOG_DIFF: return "ld_";
+    case CI_LOG: return "l_";
+    case CI_ORTHDEV: return "o_";
+    case CI_SEASONAL_DIFF: return "sd_";
+    case CI_SQUARE: return "sq_";
+    case CI_RECIPROCAL: return "i_";
     default: return "";
     }
 }
@@ -41,13 +42,14 @@ bool sameValue(double a, double b) {
 std::optional<std::string> make_transform_label(std::string_view parent, std::int64_t ci, std::int64_t lag) {
     const std::string p(parent);
     switch (ci) {
-    case 24: return fmt::sprintf("= first difference of %s", p);
-    case 63: return lag < 0 ? fmt::sprintf("= %s(t + %ld)", p, -lag) : fmt::sprintf("= %s(t - %ld)", p, lag);
-    case 64: return fmt::sprintf("= log difference of %s", p);
-    case 69: return fmt::sprintf("= log of %s", p);
-    case 109: return fmt::sprintf("= seasonal difference of %s", p);
-    case 118: return fmt::sprintf("= %s squared", p);
-    case 138: return fmt::sprintf("= 1/%s", p);
+    case CI_DIFF: return fmt::sprintf("= first difference of %s", p);
+    case CI_LAG:
+        return lag < 0 ? fmt::sprintf("= %s(t + %ld)", p, -lag) : fmt::sprintf("= %s(t - %ld)", p, lag);
+    case CI_LOG_DIFF: return fmt::sprintf("= log difference of %s", p);
+    case CI_LOG: return fmt::sprintf("= log of %s", p);
+    case CI_SEASONAL_DIFF: return fmt::sprintf("= seasonal difference of %s", p);
+    case CI_SQUARE: return fmt::sprintf("= %s squared", p);
+    case CI_RECIPROCAL: return fmt::sprintf("= 1/%s", p);
     default: return std::nullopt;
     }
 }
@@ -55,9 +57,9 @@ std::optional<std::string> make_transform_label(std::string_view parent, std::in
 std::string make_transform_varname(std::string_view parent, std::int64_t ci, std::int64_t aux, std::int64_t len) {
     std::string prefix;
     std::string suffix;
-    if (ci == 63) {
+    if (ci == CI_LAG) {
         suffix = aux < 0 ? fmt::format("{}", -aux) : fmt::format("_{}", aux);
-    } else if (ci == 28) {
+    } else if (ci == CI_DUMMY) {
         prefix = "D";
         suffix = fmt::format("_{}", aux);
     } else {
@@ -197,32 +199,32 @@ std::int64_t VozazovStat_DIZO_utils::get_transform(std::int64_t ci, std::int64_t
     if (x.empty()) return -1;
     int err = 0;
     switch (ci) {
-    case 63: err = get_lag(v, aux, x, dset); break;
-    case 24:
-    case 64:
-    case 109: err = get_diff(v, x, ci, dset); break;
-    case 28: err = get_discdum(v, value, x, dset); break;
-    case 69: err = get_log(v, x, dset); break;
-    case 87: err = get_orthdev(v, x, dset); break;
-    case 118: err = get_xpx(v, aux, x, dset); break;
-    case 138: err = get_inverse(v, x, dset); break;
+    case CI_LAG: err = get_lag(v, aux, x, dset); break;
+    case CI_DIFF:
+    case CI_LOG_DIFF:
+    case CI_SEASONAL_DIFF: err = get_diff(v, x, ci, dset); break;
+    case CI_DUMMY: err = get_discdum(v, value, x, dset); break;
+    case CI_LOG: err = get_log(v, x, dset); break;
+    case CI_ORTHDEV: err = get_orthdev(v, x, dset); break;
+    case CI_SQUARE: err = get_xpx(v, aux, x, dset); break;
+    case CI_RECIPROCAL: err = get_inverse(v, x, dset); break;
     default: break;
     }
     if (err) return -1;
-    const std::int64_t lag = ci == 63 ? aux : 0;
+    const std::int64_t lag = ci == CI_LAG ? aux : 0;
 
     std::string label;
-    if (ci == 63) {
+    if (ci == CI_LAG) {
         const auto existing = get_lag_ID(v, aux, dset);
         if (existing > 0) return check_add_transform(ci, lag, existing, x, "", "", dset, origv) == 1 ? existing : -1;
     }
-    const bool product = ci == 118 && aux != v;
+    const bool product = ci == CI_SQUARE && aux != v;
     if (product)
         label = fmt::sprintf("= %s times %s", dset.name(v), dset.name(aux));
-    else if (ci == 28)
+    else if (ci == CI_DUMMY)
         label = fmt::sprintf("dummy for %s = %g", dset.name(v), value);
     const std::string parent = get_mangled_name_by_id(v).value_or(dset.name(v));
-    if (!product && ci != 28) label = make_transform_label(parent, ci, lag).value_or("");
+    if (!product && ci != CI_DUMMY) label = make_transform_label(parent, ci, lag).value_or("");
 
     if (startlen > 32) return -1;
     std::string name;
@@ -238,11 +240,11 @@ std::int64_t VozazovStat_DIZO_utils::get_transform(std::int64_t ci, std::int64_t
     }
     if (r != 0 && r != 1) return -1;
     if (r == 0 && vnum > 0) {
-        if (ci == 24 || ci == 63 || ci == 28) {
+        if (ci == CI_DIFF || ci == CI_LAG || ci == CI_DUMMY) {
             series_set_parent(dset, vnum, dset.name(v));
             series_set_transform(dset, vnum, ci);
         }
-        if (ci == 28) series_set_discrete(dset, vnum, true);
+        if (ci == CI_DUMMY) series_set_discrete(dset, vnum, true);
         series_set_lag(dset, vnum, lag);
     }
     return vnum;
@@ -250,15 +252,15 @@ std::int64_t VozazovStat_DIZO_utils::get_transform(std::int64_t ci, std::int64_t
 
 std::int64_t VozazovStat_DIZO_utils::xpxgenr(std::int64_t vi, std::int64_t vj, VozazovStat_DIZO_dataset& dset) {
     if (vi == vj && dizo_isdummy(dset.t1, dset.t2, dset.series(vi))) return -1;
-    return get_transform(118, vi, vj, 0.0, dset, 29, dset.v);
+    return get_transform(CI_SQUARE, vi, vj, 0.0, dset, 29, dset.v);
 }
 
 std::int64_t VozazovStat_DIZO_utils::loggenr(std::int64_t v, VozazovStat_DIZO_dataset& dset) {
-    return get_transform(69, v, 0, 0.0, dset, 29, dset.v);
+    return get_transform(CI_LOG, v, 0, 0.0, dset, 29, dset.v);
 }
 
 std::int64_t VozazovStat_DIZO_utils::invgenr(std::int64_t v, VozazovStat_DIZO_dataset& dset) {
-    return get_transform(138, v, 0, 0.0, dset, 29, dset.v);
+    return get_transform(CI_RECIPROCAL, v, 0, 0.0, dset, 29, dset.v);
 }
 
 }  // namespace norvatek

@@ -5,6 +5,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/CFormat.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
 
@@ -50,7 +51,7 @@ void rsquared_labels(const VozazovStat_DIZO_model& pmod, MiddleTable& mt, bool t
         mt.labels[4] = tex ? "Uncentered $R^2$" : "Uncentered R-squared";
         mt.labels[5] = tex ? "Centered $R^2$" : "Centered R-squared";
         mt.values[5] = double_item(pmod, "centered-R2");
-    } else if (binary_choice(pmod) || pmod.ci == 80 || pmod.ci == 93) {
+    } else if (binary_choice(pmod) || pmod.ci == CI_NEGBIN || pmod.ci == CI_POISSON) {
         mt.labels[4] = tex ? "McFadden $R^2$" : "McFadden R-squared";
     }
 }
@@ -58,9 +59,9 @@ void rsquared_labels(const VozazovStat_DIZO_model& pmod, MiddleTable& mt, bool t
 // Rows by command; false when the general rules (Durbin's h, censored models) still apply.
 bool rows_by_command(const VozazovStat_DIZO_model& pmod, MiddleTable& mt, bool tex) {
     const auto ci = pmod.ci;
-    if (ci == 7 || ci == 27) {
+    if (ci == CI_ARELLANO_BOND || ci == CI_DYNAMIC_PANEL) {
         keep_only(mt, 2, 3);
-    } else if (ci == 125 && (pmod.opt & 0x40)) {
+    } else if (ci == CI_IV && (pmod.opt & 0x40)) {
         keep_only(mt, 0, 1);
     } else if (pmod.aux == 14 && int_item(pmod, "method") == 3 && int_item(pmod, "restricted") == 0) {
         drop(mt, 4, 7);
@@ -69,7 +70,7 @@ bool rows_by_command(const VozazovStat_DIZO_model& pmod, MiddleTable& mt, bool t
         mt.values[9] = double_item(pmod, "lmin");
     } else if (pmod.aux == 14) {
         drop(mt, 6, 13);
-    } else if (ci == 62) {
+    } else if (ci == CI_LAD) {
         mt.labels[0] = "Median depend. var";
         mt.values[0] = double_item(pmod, "ymedian");
         mt.labels[2] = "Sum absolute resid";
@@ -78,29 +79,29 @@ bool rows_by_command(const VozazovStat_DIZO_model& pmod, MiddleTable& mt, bool t
         mt.values[3] = pmod.ess;
         drop(mt, 4, 7);
         drop(mt, 12, 13);
-    } else if (ci == 68 || ci == 96 || ci == 10) {
+    } else if (ci == CI_LOGIT || ci == CI_PROBIT || ci == CI_BIPROBIT) {
         drop(mt, 2, 3);
         drop(mt, 6, 7);
         drop(mt, 12, 13);
-    } else if (ci == 9) {
+    } else if (ci == CI_ARMA) {
         mt.labels[2] = "Mean of innovations";
         mt.values[2] = double_item(pmod, "mean_error");
         mt.labels[3] = "S.D. of innovations";
         drop(mt, 4, 7);
         drop(mt, 12, 13);
-    } else if (ci == 50) {
+    } else if (ci == CI_HECKIT) {
         mt.labels[2] = tex ? "$\\hat{\\sigma}$" : "sigma";
         mt.labels[3] = tex ? "$\\hat{\\rho}$" : "rho";
         mt.values[2] = pmod.sigma;
         mt.values[3] = pmod.rho;
         drop(mt, 4, 7);
         drop(mt, 12, 13);
-    } else if ((ci == 89 && (pmod.opt & 0x400000) && int_item(pmod, "iters")) || ci == 44) {
+    } else if ((ci == CI_PANEL && (pmod.opt & 0x400000) && int_item(pmod, "iters")) || ci == CI_GARCH) {
         drop(mt, 2, 7);
         drop(mt, 12, 13);
-    } else if (ci == 75) {
+    } else if (ci == CI_MLE) {
         keep_only(mt, 8, 11);
-    } else if (ci != 126) {
+    } else if (ci != CI_OLS_VARIANT) {
         return false;
     }
     return true;
@@ -115,7 +116,7 @@ void general_rows(const VozazovStat_DIZO_model& pmod, MiddleTable& mt, bool tex)
         }
         return;
     }
-    if (pmod.ci == 124 || pmod.ci == 57) {
+    if (pmod.ci == CI_TOBIT || pmod.ci == CI_INTREG) {
         drop(mt, 0, 5);
         drop(mt, 12, 13);
     }
@@ -280,7 +281,7 @@ void print_middle_table(const VozazovStat_DIZO_model& pmod, const PRN* prn, int 
     mt.values = {pmod.ybar, pmod.sdy,          pmod.ess,          pmod.sigma,        pmod.rsq,
                  pmod.adjrsq, pmod.fstt,       NA,                pmod.lnL,          pmod.criterion[0],
                  pmod.criterion[1], pmod.criterion[2], pmod.rho, pmod.dw};
-    mt.fifteen = pmod.ci == 79 ? 1 : 0;
+    mt.fifteen = pmod.ci == CI_HIGH_PRECISION_OLS ? 1 : 0;
     if (tex) {
         mt.minus = 2;
         mt.labels[4] = "$R^2$";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -79,7 +80,7 @@ double VozazovStat_DIZO_modelling::roziv_model_get_scalar(const VozazovStat_DIZO
         case 33: x = static_cast<double>(model->dfd); break;
         case 34: x = static_cast<double>(model->ncoeff); break;
         case 35: x = model->lnL; break;
-        case 36: x = model->ci == 46 ? model->ess : NA; break;
+        case 36: x = model->ci == CI_GMM ? model->ess : NA; break;
         case 37: case 38: case 39: x = model->criterion[at(idx - 37)]; break;
         case 40: x = na(model->rsq) ? NA : model->rsq * static_cast<double>(model->nobs); break;
         case 42: x = model->fstt; break;
@@ -100,7 +101,7 @@ std::vector<double> VozazovStat_DIZO_modelling::roziv_model_get_series(const Voz
         fail(err, 31);
         return {};
     }
-    if ((idx == 47 || idx == 48) && model.ci == 10) {
+    if ((idx == 47 || idx == 48) && model.ci == CI_BIPROBIT) {
         fail(err, 31);
         return {};
     }
@@ -163,7 +164,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_modelling::model_get_special_vec(const 
 
 std::shared_ptr<Matrix> VozazovStat_DIZO_modelling::model_get_rhovec(const VozazovStat_DIZO_model& model,
                                                                      std::int64_t* err) {
-    if (model.ci == 5) {
+    if (model.ci == CI_AR) {
         const auto& ar = model.arinfo;
         if (!ar || ar->arlist.empty() || ar->rho.empty() || ar->arlist[0] < 1 ||
             static_cast<std::int64_t>(ar->arlist.size()) < ar->arlist[0] + 1) {
@@ -179,7 +180,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_modelling::model_get_rhovec(const Vozaz
         }
         return m;
     }
-    const double rho = model.ci == 6 ? roziv_model_get_double(&model, "rho_in") : model.rho;
+    const double rho = model.ci == CI_AR1 ? roziv_model_get_double(&model, "rho_in") : model.rho;
     return std::make_shared<Matrix>(1, 1, rho);
 }
 
@@ -208,7 +209,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_modelling::roziv_model_get_matrix(Vozaz
     if (!err) err = &local;
     if (*err != 0) return nullptr;
     std::shared_ptr<Matrix> m;
-    if ((idx == 47 || idx == 48) && model.ci == 10) {
+    if ((idx == 47 || idx == 48) && model.ci == CI_BIPROBIT) {
         m = copy_of(norvatek::roziv_model_get_matrix(&model, idx == 47 ? "bp_uhat" : "bp_yhat"), err);
     } else if (idx == 32 || idx == 51) {
         if (doubles_item(model, "garch_h"))
@@ -230,7 +231,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_modelling::roziv_model_get_matrix(Vozaz
     } else if (idx == 79) {
         m = copy_of(norvatek::roziv_model_get_matrix(&model, "ehat"), err);
     } else if (idx == 69) {
-        if (model.ci == 89 || model.ci == 125)
+        if (model.ci == CI_PANEL || model.ci == CI_IV)
             m = model_get_special_test(model, 14, err);
         else
             *err = 31;
@@ -282,7 +283,8 @@ double VozazovStat_DIZO_modelling::roziv_model_get_data_element(VozazovStat_DIZO
     }
     if (idx == 58) {
         const auto k = leadingInteger(s);
-        if (k == 1 && model->ci != 5) return model->ci == 6 ? roziv_model_get_double(model, "rho_in") : model->rho;
+        if (k == 1 && model->ci != CI_AR)
+            return model->ci == CI_AR1 ? roziv_model_get_double(model, "rho_in") : model->rho;
         const auto& ar = model->arinfo;
         if (ar && !ar->arlist.empty() && !ar->rho.empty()) {
             const RozivList lags(ar->arlist.begin() + 1, ar->arlist.end());

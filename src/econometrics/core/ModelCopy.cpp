@@ -5,6 +5,7 @@
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -194,15 +195,15 @@ int roziv_model_set_int_compat(VozazovStat_DIZO_model& model, std::string_view k
     if (ival == 0) return 0;
     std::int32_t bit = 0;
     const auto ci = model.ci;
-    if (ci == 6 && key == "hilu") bit = 0x80;
-    else if (ci == 6 && key == "pwe") bit = 0x8000;
-    else if (ci == 46 && key == "iterated") bit = 0x100;
-    else if ((ci == 46 || ci == 50) && key == "two-step") bit = 0x80000;
-    else if ((ci == 68 || ci == 96) && key == "show-pvals") bit = 0x8000;
-    else if (ci == 89 && key == "between") bit = 0x2;
-    else if (ci == 89 && key == "fixed-effects") bit = 0x20;
-    else if (ci == 89 && key == "random-effects") bit = 0x100000;
-    else if (ci == 89 && key == "unit-weights") bit = 0x400000;
+    if (ci == CI_AR1 && key == "hilu") bit = 0x80;
+    else if (ci == CI_AR1 && key == "pwe") bit = 0x8000;
+    else if (ci == CI_GMM && key == "iterated") bit = 0x100;
+    else if ((ci == CI_GMM || ci == CI_HECKIT) && key == "two-step") bit = 0x80000;
+    else if ((ci == CI_LOGIT || ci == CI_PROBIT) && key == "show-pvals") bit = 0x8000;
+    else if (ci == CI_PANEL && key == "between") bit = 0x2;
+    else if (ci == CI_PANEL && key == "fixed-effects") bit = 0x20;
+    else if (ci == CI_PANEL && key == "random-effects") bit = 0x100000;
+    else if (ci == CI_PANEL && key == "unit-weights") bit = 0x400000;
     else if (key == "robust") bit = 0x20000;
     else if (key == "time-dummies") bit = 0x8;
     else if (key == "no-df-corr") bit = 0x2000;
@@ -231,7 +232,7 @@ void compat_compose_vcv_info(VozazovStat_DIZO_model& model) {
         vi.order = get("hac_lag");
         vi.flags = get("hac_prewhiten");
         vi.bw = vi.vmin == 2 ? roziv_model_get_double(&model, "qs_bandwidth") : NA;
-    } else if (model.ci == 62 && get("rq") && na(roziv_model_get_double(&model, "rq_alpha"))) {
+    } else if (model.ci == CI_LAD && get("rq") && na(roziv_model_get_double(&model, "rq_alpha"))) {
         vi.vmaj = 5;
         vi.vmin = get("rq_nid") ? 1 : 0;
     } else {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
@@ -65,8 +66,9 @@ bool usedObservation(const VozazovStat_DIZO_model& model, std::int64_t t) {
 
 bool use_zscore(std::int64_t ci) {
     switch (ci) {
-    case 7: case 9: case 10: case 27: case 29: case 44: case 46: case 50: case 57:
-    case 68: case 75: case 80: case 93: case 96: case 124: case 125:
+    case CI_ARELLANO_BOND: case CI_ARMA: case CI_BIPROBIT: case CI_DYNAMIC_PANEL: case CI_DURATION:
+    case CI_GARCH: case CI_GMM: case CI_HECKIT: case CI_INTREG:
+    case CI_LOGIT: case CI_MLE: case CI_NEGBIN: case CI_POISSON: case CI_PROBIT: case CI_TOBIT: case CI_IV:
         return true;
     default:
         return false;
@@ -165,7 +167,7 @@ std::vector<double> copy_vcv_subset(const VozazovStat_DIZO_model& model) {
 std::unique_ptr<VMatrix> VozazovStat_DIZO_modelling::roziv_model_get_vcv(VozazovStat_DIZO_model& model,
                                                                          const VozazovStat_DIZO_dataset* dset) {
     std::int64_t k = model.ncoeff;
-    const bool subset = model.ci == 89 && k >= static_cast<std::int64_t>(model.list.size());
+    const bool subset = model.ci == CI_PANEL && k >= static_cast<std::int64_t>(model.list.size());
     if (subset) k = static_cast<std::int64_t>(model.list.size()) - 1;
     if (model.vcv.empty()) {
         if (!makevcv() || makevcv()(model, model.sigma) != 0 || model.vcv.empty()) return nullptr;
@@ -380,15 +382,16 @@ std::string roziv_model_get_param_name(const VozazovStat_DIZO_model* model, cons
     };
     if (model->aux == 6) return make_cname(listName());
     switch (model->ci) {
-    case 7: case 9: case 10: case 27: case 44: case 46: case 75: case 81:
+    case CI_ARELLANO_BOND: case CI_ARMA: case CI_BIPROBIT: case CI_DYNAMIC_PANEL: case CI_GARCH: case CI_GMM:
+    case CI_MLE: case CI_NLS:
         return stored();
-    case 50: case 68: case 79: case 96:
+    case CI_HECKIT: case CI_LOGIT: case CI_HIGH_PRECISION_OLS: case CI_PROBIT:
         return model->nparams() > 0 ? stored() : ordinary();
-    case 89:
+    case CI_PANEL:
         return (model->opt & 0x400000) ? listName() : stored();
-    case 5:
+    case CI_AR:
         return i >= model->ncoeff ? plain_ar_coeff_name(*model, i) : ordinary();
-    case 8:
+    case CI_ARCH:
         return i >= model->ncoeff ? fmt::format("alpha({})", i - model->ncoeff) : ordinary();
     default:
         return ordinary();

@@ -1,6 +1,7 @@
 // The lines that open a printed model: the model number or the title of an auxiliary regression, the
 // sample, the dependent variable, the covariance line, lists of dropped variables and warnings.
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ObsLabels.h"
 #include "econometrics/core/ReportHelpers.h"
@@ -17,30 +18,30 @@ using namespace report;
 std::string simple_estimator_string(std::int64_t ci, const PRN* prn) {
     const bool tex = tex_format(prn);
     switch (ci) {
-    case 5: return "AR";
-    case 7: return tex ? "Arellano--Bond" : "Arellano-Bond";
-    case 8: return "WLS (ARCH)";
-    case 10: return "Bivariate probit";
-    case 27: return "Dynamic panel";
-    case 29: return "Duration";
-    case 44: return "GARCH";
-    case 46: return "GMM";
-    case 50: return "Heckit";
-    case 52: return "Heteroskedasticity-corrected";
-    case 57: return "Interval estimates";
-    case 62: return "LAD";
-    case 67: return "Logistic";
-    case 68: return "Logit";
-    case 75: return "ML";
-    case 79: return "High-Precision OLS";
-    case 80: return "Negative Binomial";
-    case 81: return "NLS";
-    case 84:
-    case 126: return "OLS";
-    case 93: return "Poisson";
-    case 96: return "Probit";
-    case 124: return "Tobit";
-    case 131: return "WLS";
+    case CI_AR: return "AR";
+    case CI_ARELLANO_BOND: return tex ? "Arellano--Bond" : "Arellano-Bond";
+    case CI_ARCH: return "WLS (ARCH)";
+    case CI_BIPROBIT: return "Bivariate probit";
+    case CI_DYNAMIC_PANEL: return "Dynamic panel";
+    case CI_DURATION: return "Duration";
+    case CI_GARCH: return "GARCH";
+    case CI_GMM: return "GMM";
+    case CI_HECKIT: return "Heckit";
+    case CI_HETERO_CORRECTED: return "Heteroskedasticity-corrected";
+    case CI_INTREG: return "Interval estimates";
+    case CI_LAD: return "LAD";
+    case CI_LOGISTIC: return "Logistic";
+    case CI_LOGIT: return "Logit";
+    case CI_MLE: return "ML";
+    case CI_HIGH_PRECISION_OLS: return "High-Precision OLS";
+    case CI_NEGBIN: return "Negative Binomial";
+    case CI_NLS: return "NLS";
+    case CI_OLS:
+    case CI_OLS_VARIANT: return "OLS";
+    case CI_POISSON: return "Poisson";
+    case CI_PROBIT: return "Probit";
+    case CI_TOBIT: return "Tobit";
+    case CI_WLS: return "WLS";
     default: return " ";
     }
 }
@@ -60,42 +61,44 @@ std::string estimator_string(const VozazovStat_DIZO_model& pmod, const PRN* prn)
     const bool tex = tex_format(prn);
     const auto opt = pmod.opt;
     switch (pmod.ci) {
-    case 6:
+    case CI_AR1:
         if (opt & 0x80) return tex ? "Hildreth--Lu" : "Hildreth-Lu";
         if (opt & 0x8000) return tex ? "Prais--Winsten" : "Prais-Winsten";
         return tex ? "Cochrane--Orcutt" : "Cochrane-Orcutt";
-    case 9:
+    case CI_ARMA:
         if (int_item(pmod, "armax")) return "ARMAX";
         return int_item(pmod, "arima_d") || int_item(pmod, "arima_D") ? "ARIMA" : "ARMA";
-    case 84:
+    case CI_OLS:
         if (int_item(pmod, "pooled")) return "Pooled OLS";
         if (int_item(pmod, "restricted")) return "Restricted OLS";
         break;
-    case 7: return int_item(pmod, "step") == 2 ? "2-step Arellano-Bond" : "1-step Arellano-Bond";
-    case 27: return int_item(pmod, "step") == 2 ? "2-step dynamic panel" : "1-step dynamic panel";
-    case 29:
+    case CI_ARELLANO_BOND:
+        return int_item(pmod, "step") == 2 ? "2-step Arellano-Bond" : "1-step Arellano-Bond";
+    case CI_DYNAMIC_PANEL:
+        return int_item(pmod, "step") == 2 ? "2-step dynamic panel" : "1-step dynamic panel";
+    case CI_DURATION:
         if (opt & 0x10) return "Duration (exponential)";
         if (opt & 0x800) return "Duration (log-logistic)";
         if (opt & 0x1000000) return "Duration (log-normal)";
         return "Duration (Weibull)";
-    case 46: return gmm_name(pmod);
-    case 125:
+    case CI_GMM: return gmm_name(pmod);
+    case CI_IV:
         if (opt & 0x40) return gmm_name(pmod);
         return (opt & 0x800) ? "LIML" : "TSLS";
-    case 50: return (opt & 0x80000) ? "Two-step Heckit" : "ML Heckit";
-    case 62: return int_item(pmod, "rq") ? "Quantile estimates" : "LAD";
-    case 68:
+    case CI_HECKIT: return (opt & 0x80000) ? "Two-step Heckit" : "ML Heckit";
+    case CI_LAD: return int_item(pmod, "rq") ? "Quantile estimates" : "LAD";
+    case CI_LOGIT:
         if (int_item(pmod, "ordered")) return "Ordered Logit";
         if (int_item(pmod, "multinom")) return "Multinomial Logit";
         return "Logit";
-    case 80: return (opt & 0x1000) ? "Negative Binomial 1" : "Negative Binomial";
-    case 89:
+    case CI_NEGBIN: return (opt & 0x1000) ? "Negative Binomial 1" : "Negative Binomial";
+    case CI_PANEL:
         if (int_item(pmod, "pooled")) return "Pooled OLS";
         if (opt & 0x20) return "Fixed-effects";
         if (opt & 0x100000) return "Random-effects (GLS)";
         if (opt & 0x400000) return int_item(pmod, "iters") ? "Maximum Likelihood" : "WLS";
         return "Between-groups";
-    case 96:
+    case CI_PROBIT:
         if (opt & 0x10) return "Random-effects probit";
         if (int_item(pmod, "ordered")) return "Ordered Probit";
         return "Probit";
@@ -146,9 +149,9 @@ void godfrey_test_string(const VozazovStat_DIZO_model& pmod, std::int64_t ci, st
     std::string& text = out(pmod);
     text += " \n";
     if (order < 2)
-        piece(text, ci == 125 ? "Godfrey (1994) test for first-order autocorrelation"
+        piece(text, ci == CI_IV ? "Godfrey (1994) test for first-order autocorrelation"
                               : "Breusch-Godfrey test for first-order autocorrelation");
-    else if (ci == 125)
+    else if (ci == CI_IV)
         printf(text, "Godfrey (1994) test for autocorrelation up to order %ld", order);
     else
         printf(text, "Breusch-Godfrey test for autocorrelation up to order %ld", order);
@@ -157,7 +160,7 @@ void godfrey_test_string(const VozazovStat_DIZO_model& pmod, std::int64_t ci, st
 
 void maybe_print_T(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::string_view start,
                    const PRN* prn) {
-    if (pmod.ci == 50) return;
+    if (pmod.ci == CI_HECKIT) return;
     if (start == "1" && !model_has_missing_obs(pmod)) return;
     const char* what = dset.structure == CROSS_SECTION ? "n" : "T";
     printf(out(pmod), tex_format(prn) ? " ($%s$ = %ld)" : " (%s = %ld)", what, pmod.nobs);
@@ -255,7 +258,7 @@ void print_extra_list(const VozazovStat_DIZO_model& pmod, std::string_view title
 
 void print_model_zerolist(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn) {
     const auto list = roziv_model_get_list(&pmod, "zerolist");
-    if (!list || (pmod.ci == 89 && (pmod.opt & 0x2))) return;
+    if (!list || (pmod.ci == CI_PANEL && (pmod.opt & 0x2))) return;
     print_extra_list(pmod, "Omitted because all values were zero:", *list, dset, prn);
 }
 
@@ -372,7 +375,7 @@ void sample_info(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_data
         if (tmin > 0 && tmax > 0)
             line(tmin == tmax ? fmt::sprintf("Time-series length = %ld", tmin)
                               : fmt::sprintf("Time-series length: minimum %ld, maximum %ld", tmin, tmax));
-        if (pmod.ci == 27) {
+        if (pmod.ci == CI_DYNAMIC_PANEL) {
             if (pmod.opt & 0x800) {
                 newline(prn, text);
                 piece(text, "Including equations in levels");
@@ -383,7 +386,7 @@ void sample_info(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_data
             }
         }
     } else {
-        const std::int64_t used = pmod.ci == 50 ? int_item(pmod, "totobs") : pmod.nobs;
+        const std::int64_t used = pmod.ci == CI_HECKIT ? int_item(pmod, "totobs") : pmod.nobs;
         const std::int64_t dropped = (pmod.t2 - pmod.t1 + 1) - used;
         if (dropped > 0) {
             newline(prn, text);
@@ -414,20 +417,20 @@ bool depvar_line(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_data
     default: break;
     }
     switch (pmod.ci) {
-    case 9: print_arma_depvar(pmod, dset, prn); return true;
-    case 10: return false;
-    case 46: case 75: case 81:
+    case CI_ARMA: print_arma_depvar(pmod, dset, prn); return true;
+    case CI_BIPROBIT: return false;
+    case CI_GMM: case CI_MLE: case CI_NLS:
         if (!pmod.depvar) return false;
         printf(text, tex ? " \\verb!%s!" : " %s", *pmod.depvar);
         return true;
-    case 57: print_intreg_depvar(pmod, dset, prn); return true;
+    case CI_INTREG: print_intreg_depvar(pmod, dset, prn); return true;
     default: break;
     }
     std::string name = roziv_model_get_depvar_name(pmod, dset);
     if (tex) {
         if (pmod.aux == 16)
             tex_vecm_depvar_name(name, std::string(name));
-        else if (pmod.ci == 27 || pmod.ci == 7)
+        else if (pmod.ci == CI_DYNAMIC_PANEL || pmod.ci == CI_ARELLANO_BOND)
             tex_dpd_depvar_name(name, std::string(name));
     }
     if (pmod.aux == 15 || pmod.aux == 16)
@@ -440,10 +443,10 @@ bool depvar_line(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_data
 void lines_before_vcv(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn,
                       std::string& text) {
     const bool tex = tex_format(prn);
-    if (pmod.ci == 6 && pmod.arinfo && !pmod.arinfo->rho.empty()) {
+    if (pmod.ci == CI_AR1 && pmod.arinfo && !pmod.arinfo->rho.empty()) {
         printf(text, tex ? "$\\rho$ = %g" : "rho = %g", pmod.arinfo->rho[0]);
         newline(prn, text);
-    } else if (pmod.ci == 50) {
+    } else if (pmod.ci == CI_HECKIT) {
         if (const auto sel = heckit_selvar_name(pmod, dset)) {
             if (csv_format(prn))
                 printf(text, "\"%s\": \"%s\"", "Selection variable", *sel);
@@ -451,14 +454,14 @@ void lines_before_vcv(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO
                 printf(text, "%s: %s", "Selection variable", *sel);
             text += " \n";
         }
-    } else if (pmod.ci == 62) {
+    } else if (pmod.ci == CI_LAD) {
         const double tau = double_item(pmod, "tau");
         if (!na(tau)) {
             printf(text, tex ? "$\\tau$ = %g" : "tau = %g", tau);
             text += " \n";
             newline(prn, text);
         }
-    } else if (pmod.ci == 125) {
+    } else if (pmod.ci == CI_IV) {
         const auto method = int_item(pmod, "method");
         if (method != 2 && method != 3) print_ivreg_instruments(pmod, dset, prn);
     }
@@ -469,20 +472,20 @@ void lines_after_vcv(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_
     const bool tex = tex_format(prn);
     const bool csv = csv_format(prn);
     switch (pmod.ci) {
-    case 6:
+    case CI_AR1:
         if (tex) printf(text, "$\\hat{\\rho}$ = %g\n", double_item(pmod, "rho_in"));
         break;
-    case 8:
+    case CI_ARCH:
         if (csv)
             printf(text, " \"%s: %s\" \n", "Variable used as weight", "1/sigma");
         else
             printf(text, "%s: %s", "Variable used as weight", tex ? "$1/\\hat{\\sigma}_t$" : "1/sigma");
         break;
-    case 67:
+    case CI_LOGISTIC:
         printf(text, tex ? "$\\hat{y} = %g / (1 + e^{-X\\hat{\\beta}})$\n" : "yhat = %g / (1 + exp(-X*b))\n",
                double_item(pmod, "lmax"));
         break;
-    case 131:
+    case CI_WLS:
         if (pmod.aux == 0) {
             const std::string wname = pmod.nwt >= 0 && pmod.nwt < dset.v ? dset.name(pmod.nwt) : std::string();
             if (csv)
@@ -492,7 +495,7 @@ void lines_after_vcv(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_
             text += " \n";
         }
         break;
-    case 89:
+    case CI_PANEL:
         if ((pmod.opt & 0x400000) && pmod.aux == 0) {
             if (tex) piece(text, "\\\\\n");
             printf(text, "%s\n",
@@ -519,7 +522,7 @@ void print_model_heading(const VozazovStat_DIZO_model& pmod, const VozazovStat_D
     if (ownLine) sample_info(pmod, dset, startdate, prn, text);
     if (csv) text += "\"";
     if (ownLine) newline(prn, text);
-    if (pmod.ci == 9 && plain_format(prn)) arma_extra_info(pmod, prn);
+    if (pmod.ci == CI_ARMA && plain_format(prn)) arma_extra_info(pmod, prn);
     if (csv) text += "\"";
     const bool printed = depvar_line(pmod, dset, prn, text);
     if (csv) text += "\"";
@@ -530,11 +533,12 @@ void print_model_heading(const VozazovStat_DIZO_model& pmod, const VozazovStat_D
     lines_after_vcv(pmod, dset, prn, text);
 
     if (plain_format(prn)) {
-        if (pmod.ci == 125 && roziv_model_get_list(&pmod, "inst_droplist")) print_ivreg_droplist(pmod, dset, prn);
+        if (pmod.ci == CI_IV && roziv_model_get_list(&pmod, "inst_droplist"))
+            print_ivreg_droplist(pmod, dset, prn);
         if (roziv_model_get_list(&pmod, "zerolist")) print_model_zerolist(pmod, dset, prn);
         if (roziv_model_get_list(&pmod, "droplist")) print_model_droplist(pmod, dset, prn);
-        if (pmod.ci == 62) maybe_print_lad_warning(pmod, prn);
-        if (pmod.ci == 9) maybe_print_hessian_warning(pmod, prn);
+        if (pmod.ci == CI_LAD) maybe_print_lad_warning(pmod, prn);
+        if (pmod.ci == CI_ARMA) maybe_print_hessian_warning(pmod, prn);
     }
     if (!pmod.missmask && int_item(pmod, "wt_dummy") != 0)
         printf(text, "%s %ld\n", "Weight var is a dummy variable, effective obs =", pmod.nobs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -143,7 +144,7 @@ std::optional<std::string> roziv_model_get_name(const VozazovStat_DIZO_model* mo
 }
 
 std::int64_t highest_numbered_var_in_model(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) {
-    if (model.ci == 46 || model.ci == 75 || model.list.empty()) return 0;
+    if (model.ci == CI_GMM || model.ci == CI_MLE || model.list.empty()) return 0;
     std::int64_t h = 0;
     bool separator = false;
     for (auto v : model.list) {
@@ -152,15 +153,17 @@ std::int64_t highest_numbered_var_in_model(const VozazovStat_DIZO_model& model, 
             continue;
         }
         if (v >= dset.v) continue;
-        if ((model.ci == 9 || model.ci == 44) && !separator) continue;
+        if ((model.ci == CI_ARMA || model.ci == CI_GARCH) && !separator) continue;
         h = std::max(h, v);
-        if (model.ci == 81) break;
+        if (model.ci == CI_NLS) break;
     }
     h = std::max(h, roziv_model_get_cluster_var(model));
-    if (model.ci == 29) h = std::max(h, roziv_model_get_int(&model, "cens_var"));
-    if (model.ci == 57) h = std::max({h, roziv_model_get_int(&model, "lovar"), roziv_model_get_int(&model, "hivar")});
-    if (model.ci == 80 || model.ci == 93) h = std::max(h, roziv_model_get_int(&model, "offset_var"));
-    if (model.ci == 131) h = std::max(h, model.nwt);
+    if (model.ci == CI_DURATION) h = std::max(h, roziv_model_get_int(&model, "cens_var"));
+    if (model.ci == CI_INTREG)
+        h = std::max({h, roziv_model_get_int(&model, "lovar"), roziv_model_get_int(&model, "hivar")});
+    if (model.ci == CI_NEGBIN || model.ci == CI_POISSON)
+        h = std::max(h, roziv_model_get_int(&model, "offset_var"));
+    if (model.ci == CI_WLS) h = std::max(h, model.nwt);
     return h;
 }
 

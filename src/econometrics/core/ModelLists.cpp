@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "platform/Index.h"
@@ -28,7 +29,7 @@ RozivList section(const RozivList& list, std::int64_t from) {
 }  // namespace
 
 int roziv_is_simple_OLS(const VozazovStat_DIZO_model& model) {
-    return model.ci == 84 && model.list.size() == 3 && model.list[1] == 0 ? 1 : 0;
+    return model.ci == CI_OLS && model.list.size() == 3 && model.list[1] == 0 ? 1 : 0;
 }
 
 int roziv_is_arima_model(const VozazovStat_DIZO_model& model) {
@@ -36,7 +37,7 @@ int roziv_is_arima_model(const VozazovStat_DIZO_model& model) {
 }
 
 std::int64_t ordered_model(const VozazovStat_DIZO_model& model) {
-    return model.ci == 96 || model.ci == 68 ? item(model, "ordered") : 0;
+    return model.ci == CI_PROBIT || model.ci == CI_LOGIT ? item(model, "ordered") : 0;
 }
 
 std::int64_t arma_depvar_pos(const VozazovStat_DIZO_model& model) {
@@ -53,16 +54,16 @@ std::int64_t roziv_model_get_depvar(const VozazovStat_DIZO_model& model) {
     if (yno >= 1 || model.list.empty()) return yno;
     const auto& list = model.list;
     switch (model.ci) {
-    case 7:
-    case 27: {
+    case CI_ARELLANO_BOND:
+    case CI_DYNAMIC_PANEL: {
         const auto sep = dizo_list_separator_position(list);
         return sep > 0 && sep + 1 < count(list) ? list[at(sep + 1)] : 0;
     }
-    case 9: {
+    case CI_ARMA: {
         const auto pos = arma_depvar_pos(model);
         return pos < count(list) ? list[at(pos)] : 0;
     }
-    case 44:
+    case CI_GARCH:
         return count(list) > 3 ? list[3] : 0;
     default:
         return list[0];
@@ -82,18 +83,18 @@ std::optional<RozivList> roziv_model_get_x_list(const VozazovStat_DIZO_model& mo
         return l;
     };
     switch (model.ci) {
-    case 7:
-    case 27: {
+    case CI_ARELLANO_BOND:
+    case CI_DYNAMIC_PANEL: {
         const auto sep = dizo_list_separator_position(list);
         return sep > 0 ? nonEmpty(section(list, sep + 2)) : std::nullopt;
     }
-    case 44:
+    case CI_GARCH:
         return count(list) > 4 ? nonEmpty(RozivList(list.begin() + 4, list.end())) : std::nullopt;
-    case 46:
-    case 75:
-    case 81:
+    case CI_GMM:
+    case CI_MLE:
+    case CI_NLS:
         return std::nullopt;
-    case 9: {
+    case CI_ARMA: {
         const auto pos = arma_depvar_pos(model);
         return pos + 1 < count(list) ? nonEmpty(RozivList(list.begin() + pos + 1, list.end())) : std::nullopt;
     }
@@ -102,8 +103,9 @@ std::optional<RozivList> roziv_model_get_x_list(const VozazovStat_DIZO_model& mo
     }
     if (ordered_model(model)) return nonEmpty(RozivList(list.begin() + 1, list.end()));
     std::int64_t n = model.ncoeff;
-    if (model.ci == 29 || model.ci == 68 || model.ci == 80 || model.ci == 89) n = count(list) - 1;
-    if (model.ci == 50) n = item(model, "base_coeffs");
+    if (model.ci == CI_DURATION || model.ci == CI_LOGIT || model.ci == CI_NEGBIN || model.ci == CI_PANEL)
+        n = count(list) - 1;
+    if (model.ci == CI_HECKIT) n = item(model, "base_coeffs");
     if (n < 1) return std::nullopt;
     n = std::min(n, count(list) - 1);
     return nonEmpty(RozivList(list.begin() + 1, list.begin() + 1 + n));
@@ -111,7 +113,7 @@ std::optional<RozivList> roziv_model_get_x_list(const VozazovStat_DIZO_model& mo
 
 std::optional<RozivList> roziv_model_get_y_list(const VozazovStat_DIZO_model& model) {
     if (model.list.empty()) return std::nullopt;
-    if (model.ci == 10 && model.list.size() > 1) return RozivList{model.list[0], model.list[1]};
+    if (model.ci == CI_BIPROBIT && model.list.size() > 1) return RozivList{model.list[0], model.list[1]};
     return RozivList{model.list[0]};
 }
 
@@ -122,11 +124,11 @@ std::optional<RozivList> roziv_model_get_secondary_list(const VozazovStat_DIZO_m
 }
 
 std::int64_t arma_model_nonseasonal_AR_order(const VozazovStat_DIZO_model& model) {
-    return model.ci == 9 && !model.list.empty() ? model.list[0] : 0;
+    return model.ci == CI_ARMA && !model.list.empty() ? model.list[0] : 0;
 }
 
 std::int64_t arma_model_nonseasonal_MA_order(const VozazovStat_DIZO_model& model) {
-    if (model.ci != 9) return 0;
+    if (model.ci != CI_ARMA) return 0;
     const std::size_t pos = roziv_is_arima_model(model) ? 2 : 1;
     return pos < model.list.size() ? model.list[pos] : 0;
 }
@@ -137,12 +139,12 @@ std::int64_t armaAROrder(const VozazovStat_DIZO_model& model) { return model.lis
 }  // namespace
 
 std::int64_t arma_model_max_AR_lag(const VozazovStat_DIZO_model& model) {
-    if (model.ci != 9) return 0;
+    if (model.ci != CI_ARMA) return 0;
     return armaAROrder(model) + item(model, "arima_d") + item(model, "arma_pd") * (item(model, "arma_P") + item(model, "arima_D"));
 }
 
 std::int64_t arma_model_max_MA_lag(const VozazovStat_DIZO_model& model) {
-    if (model.ci != 9) return 0;
+    if (model.ci != CI_ARMA) return 0;
     const auto Q = item(model, "arma_Q");
     return arma_model_nonseasonal_MA_order(model) + (Q != 0 ? Q * item(model, "arma_pd") : 0);
 }
@@ -156,19 +158,19 @@ std::int64_t arma_included_lags(std::int64_t k, const char* mask) {
 }
 
 std::int64_t arma_AR_lags(const VozazovStat_DIZO_model& model) {
-    if (model.ci != 9) return 0;
+    if (model.ci != CI_ARMA) return 0;
     const auto* pmask = roziv_model_get_string(&model, "pmask");
     return arma_included_lags(armaAROrder(model), pmask ? pmask->c_str() : nullptr);
 }
 
 std::int64_t arma_MA_lags(const VozazovStat_DIZO_model& model) {
-    if (model.ci != 9) return 0;
+    if (model.ci != CI_ARMA) return 0;
     const auto* qmask = roziv_model_get_string(&model, "qmask");
     return arma_included_lags(arma_model_nonseasonal_MA_order(model), qmask ? qmask->c_str() : nullptr);
 }
 
 std::int64_t arma_model_get_n_arma_coeffs(const VozazovStat_DIZO_model& model) {
-    if (model.ci != 9) return 0;
+    if (model.ci != CI_ARMA) return 0;
     return arma_AR_lags(model) + arma_MA_lags(model) + item(model, "arma_P") + item(model, "arma_Q");
 }
 
@@ -274,7 +276,7 @@ void VozazovStat_DIZO_modelling::roziv_model_get_fitted_formula(const VozazovSta
     if (!xlist || static_cast<std::int64_t>(model.coeff.size()) < model.ncoeff) return;
     const auto& b = model.coeff;
     auto& out = *outputResults;
-    if (model.ci == 67) {
+    if (model.ci == CI_LOGISTIC) {
         const double lmax = roziv_model_get_double(&model, "lmax");
         if (model.ifc && model.ncoeff == 2 && count(model.list) > 2 && model.list[2] == xvar && !na(lmax))
             out += fmt::sprintf("yformula: %g/(1.0+exp(-(%g%s%g*x)))", lmax, b[0], b[1] >= 0 ? "+" : "", b[1]);

@@ -1,6 +1,7 @@
 // The printing driver: which sections a model's report has and in which order.
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -46,17 +47,17 @@ void model_specific_lines(const VozazovStat_DIZO_model& pmod, const VozazovStat_
         return;
     }
     switch (pmod.ci) {
-    case 7: case 27: print_DPD_stats(pmod, prn); break;
-    case 9: print_arma_roots(pmod, prn); break;
-    case 46: print_GMM_stats(pmod, prn); break;
-    case 50: print_heckit_stats(pmod, prn); break;
-    case 68: case 96:
+    case CI_ARELLANO_BOND: case CI_DYNAMIC_PANEL: print_DPD_stats(pmod, prn); break;
+    case CI_ARMA: print_arma_roots(pmod, prn); break;
+    case CI_GMM: print_GMM_stats(pmod, prn); break;
+    case CI_HECKIT: print_heckit_stats(pmod, prn); break;
+    case CI_LOGIT: case CI_PROBIT:
         if (pmod.aux == 0) logit_probit_stats(pmod, prn);
         break;
-    case 89:
+    case CI_PANEL:
         if (pmod.opt & 0x100000) panel_variance_lines(pmod, prn);
         break;
-    case 125:
+    case CI_IV:
         if (pmod.opt & 0x800)
             print_liml_equation_data(pmod, prn);
         else if (pmod.opt & 0x40)
@@ -64,10 +65,10 @@ void model_specific_lines(const VozazovStat_DIZO_model& pmod, const VozazovStat_
         else if (pmod.aux == 0 && plain_format(prn))
             addconst_message(pmod, prn);
         break;
-    case 10: print_probit_rho(pmod, prn); break;
-    case 29: print_duration_alpha(pmod, prn); break;
-    case 57: case 124: print_intreg_info(pmod, dset, prn); break;
-    case 93: print_overdisp_test(pmod, prn); break;
+    case CI_BIPROBIT: print_probit_rho(pmod, prn); break;
+    case CI_DURATION: print_duration_alpha(pmod, prn); break;
+    case CI_INTREG: case CI_TOBIT: print_intreg_info(pmod, dset, prn); break;
+    case CI_POISSON: print_overdisp_test(pmod, prn); break;
     default: break;
     }
     if (plain_format(prn) && pmod.aux == 0) maybe_print_jll(pmod, 0, prn);
@@ -76,31 +77,33 @@ void model_specific_lines(const VozazovStat_DIZO_model& pmod, const VozazovStat_
 // The statistics block, or the two blocks of models estimated on weighted or transformed data.
 void statistics_blocks(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn) {
     const auto ci = pmod.ci;
-    const bool twoBlocks = ci == 8 || ci == 52 || (ci == 131 && int_item(pmod, "wt_dummy") == 0) ||
-                           (ci == 89 && (pmod.opt & 0x400000));
-    if (twoBlocks || ci == 67) {
-        alternate_stats_message(pmod, ci == 67 ? 3 : 1, prn);
+    const bool twoBlocks = ci == CI_ARCH || ci == CI_HETERO_CORRECTED ||
+                           (ci == CI_WLS && int_item(pmod, "wt_dummy") == 0) ||
+                           (ci == CI_PANEL && (pmod.opt & 0x400000));
+    if (twoBlocks || ci == CI_LOGISTIC) {
+        alternate_stats_message(pmod, ci == CI_LOGISTIC ? 3 : 1, prn);
         print_middle_table(pmod, prn, 1);
         alternate_stats_message(pmod, 0, prn);
         print_middle_table(pmod, prn, 2);
         return;
     }
-    if (ci == 5 || ci == 6) alternate_stats_message(pmod, 2, prn);
-    if (ci != 46) {
+    if (ci == CI_AR || ci == CI_AR1) alternate_stats_message(pmod, 2, prn);
+    if (ci != CI_GMM) {
         print_middle_table(pmod, prn, 0);
-        if (ci == 96 && (pmod.opt & 0x10)) print_probit_rho(pmod, prn);
+        if (ci == CI_PROBIT && (pmod.opt & 0x10)) print_probit_rho(pmod, prn);
     }
     model_specific_lines(pmod, dset, prn);
 }
 
 bool pvalue_line_applies(const VozazovStat_DIZO_model& pmod) {
     switch (pmod.ci) {
-    case 7: case 9: case 10: case 27: case 29: case 44: case 46: case 50: case 57: case 62: case 75: case 80: case 81:
-    case 89: case 93: case 124:
+    case CI_ARELLANO_BOND: case CI_ARMA: case CI_BIPROBIT: case CI_DYNAMIC_PANEL: case CI_DURATION:
+    case CI_GARCH: case CI_GMM: case CI_HECKIT: case CI_INTREG: case CI_LAD: case CI_MLE: case CI_NEGBIN:
+    case CI_NLS: case CI_PANEL: case CI_POISSON: case CI_TOBIT:
         return false;
-    case 68:
+    case CI_LOGIT:
         return int_item(pmod, "ordered") == 0 && int_item(pmod, "multinom") == 0;
-    case 96:
+    case CI_PROBIT:
         return int_item(pmod, "ordered") == 0;
     default:
         return true;
@@ -123,7 +126,7 @@ std::int64_t printmodel(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dat
 
     if (!aux_tail(pmod, prn)) {
         if (opt & OPT_PRINT_SIMPLE) {
-            if (pmod.ci == 84 && !na(pmod.rsq) && plain_format(prn))
+            if (pmod.ci == CI_OLS && !na(pmod.rsq) && plain_format(prn))
                 printf(text, "%s = %g, %s = %f\n\n", "SSR", pmod.ess, "R-squared", pmod.rsq);
         } else {
             statistics_blocks(pmod, dset, prn);
@@ -135,7 +138,7 @@ std::int64_t printmodel(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dat
     if (opt & OPT_PRINT_VCV) outcovmx(pmod, dset, prn);
     if (!(opt & OPT_PRINT_SIMPLE) && any_tests(pmod)) print_model_tests(pmod, prn);
     model_format_end(prn, text);
-    if (err != 0) pmod.errcode = 36;
+    if (err != 0) pmod.errcode = E_NAN;
     return err;
 }
 

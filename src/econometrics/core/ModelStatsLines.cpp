@@ -6,6 +6,7 @@
 
 #include "data/core/Utilities.h"
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
@@ -20,7 +21,7 @@ using namespace report;
 // ---- Tobit and interval regression ---------------------------------------------------------------------------
 
 void print_intreg_info(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn) {
-    const bool intreg = pmod.ci == 57;
+    const bool intreg = pmod.ci == CI_INTREG;
     const auto nl = int_item(pmod, "n_left"), nr = int_item(pmod, "n_right");
     const std::int64_t nb = intreg ? int_item(pmod, "n_both") : -1;
     const std::int64_t np = intreg ? int_item(pmod, "n_point") : -1;
@@ -78,12 +79,13 @@ void print_intreg_info(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZ
 // ---- Auxiliary-regression lines --------------------------------------------------------------------------------
 
 namespace {
-int digits_of(const VozazovStat_DIZO_model& pmod) { return pmod.ci == 79 ? 12 : 6; }
+int digits_of(const VozazovStat_DIZO_model& pmod) { return pmod.ci == CI_HIGH_PRECISION_OLS ? 12 : 6; }
 }  // namespace
 
 void rsqline(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
     if (!plain_format(prn) || na(pmod.rsq)) return;
-    printf(out(pmod), pmod.ci == 79 ? "  %s = %.12f\n" : "  %s = %f\n", "Unadjusted R-squared", pmod.rsq);
+    printf(out(pmod), pmod.ci == CI_HIGH_PRECISION_OLS ? "  %s = %.12f\n" : "  %s = %f\n",
+           "Unadjusted R-squared", pmod.rsq);
 }
 
 void ssrline(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
@@ -170,7 +172,8 @@ void print_model_chi2_test(const VozazovStat_DIZO_model& pmod, double x, int j, 
             printf(text, "%s: ", name);
             printf(text, " $\\chi^2(%ld)$ = %g [%.4f]", df, x, p);
         } else {
-            if (plain_format(prn) && (pmod.ci == 46 || (pmod.ci == 125 && (pmod.opt & 0x40)))) piece(text, "  ");
+            if (plain_format(prn) && (pmod.ci == CI_GMM || (pmod.ci == CI_IV && (pmod.opt & 0x40))))
+                piece(text, "  ");
             printf(text, "%s: ", name);
             printf(text, "%s(%ld) = %g [%.4f]", "Chi-square", df, x, p);
         }
@@ -254,7 +257,8 @@ void print_probit_rho(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
     std::string& text = out(pmod);
     const bool tex = tex_format(prn);
     ensure_vsep(prn, text);
-    if (pmod.ci == 96 && (pmod.opt & 0x10)) printf(text, tex ? "$\\hat{\\sigma_u}$ = %.5f\n" : "sigma_u = %g\n", pmod.sigma);
+    if (pmod.ci == CI_PROBIT && (pmod.opt & 0x10))
+        printf(text, tex ? "$\\hat{\\sigma_u}$ = %.5f\n" : "sigma_u = %g\n", pmod.sigma);
     if (tex && pmod.rho < 0)
         printf(text, "$\\hat{\\rho}$ = $-$%.5f\n", std::fabs(pmod.rho));
     else
@@ -327,7 +331,8 @@ void maybe_print_jll(const VozazovStat_DIZO_model& pmod, int lldig, const PRN*) 
     const std::string* parent = roziv_model_get_string(&pmod, "log-parent");
     const std::string label = fmt::sprintf("Log-likelihood for %s", parent ? *parent : std::string());
     if (lldig < 1)
-        printf(out(pmod), "  (%s = %s)\n", label, plain_print_double(pmod.ci == 79 ? 12 : 6, jll));
+        printf(out(pmod), "  (%s = %s)\n", label,
+               plain_print_double(pmod.ci == CI_HIGH_PRECISION_OLS ? 12 : 6, jll));
     else
         printf(out(pmod), "%s = %s\n\n", label, plain_print_double(lldig, jll));
 }

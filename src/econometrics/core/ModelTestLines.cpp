@@ -6,6 +6,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/CriticalTables.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
@@ -117,11 +118,11 @@ void dpd_asy_vcv_line(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
 }
 
 void print_model_vcv_info(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn) {
-    if (pmod.ci == 62 && int_item(pmod, "rq")) {
+    if (pmod.ci == CI_LAD && int_item(pmod, "rq")) {
         rq_vcv_line(pmod, prn);
     } else if (int_item(pmod, "panel_bk_failed")) {
         beck_katz_failed_line(pmod, prn);
-    } else if ((pmod.ci == 27 || pmod.ci == 7) && int_item(pmod, "asy")) {
+    } else if ((pmod.ci == CI_DYNAMIC_PANEL || pmod.ci == CI_ARELLANO_BOND) && int_item(pmod, "asy")) {
         dpd_asy_vcv_line(pmod, prn);
     } else if (const auto* vi = vcv_info(pmod)) {
         switch (vi->vmaj) {
@@ -138,7 +139,7 @@ void print_model_vcv_info(const VozazovStat_DIZO_model& pmod, const VozazovStat_
 // ---- Attached tests ---------------------------------------------------------------------------------------------
 
 bool any_tests(const VozazovStat_DIZO_model& pmod) {
-    return pmod.ntests() > 0 || (pmod.ci == 125 && int_item(pmod, "stage1-dfn") != 0);
+    return pmod.ntests() > 0 || (pmod.ci == CI_IV && int_item(pmod, "stage1-dfn") != 0);
 }
 
 void print_model_tests(const VozazovStat_DIZO_model& pmod, const PRN* prn) {

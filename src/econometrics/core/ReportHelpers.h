@@ -9,6 +9,7 @@
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -58,7 +59,8 @@ inline std::int64_t count(const RozivList& list) { return static_cast<std::int64
 
 // A binary logit or probit (not ordered, not multinomial).
 inline bool binary_choice(const VozazovStat_DIZO_model& pmod) {
-    return (pmod.ci == 68 || pmod.ci == 96) && int_item(pmod, "ordered") == 0 && int_item(pmod, "multinom") == 0;
+    return (pmod.ci == CI_LOGIT || pmod.ci == CI_PROBIT) && int_item(pmod, "ordered") == 0 &&
+           int_item(pmod, "multinom") == 0;
 }
 
 }  // namespace norvatek::report

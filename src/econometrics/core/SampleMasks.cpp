@@ -2,6 +2,7 @@
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
 #include "platform/Index.h"
@@ -121,7 +122,7 @@ std::int64_t VozazovStat_DIZO_ddset::model_adjust_sample(VozazovStat_DIZO_model&
         for (std::int64_t t = t1; t <= t2; ++t)
             if (missingMember(model.list, t, dset, dwt)) ++missing;
         if (missing == t2 - t1 + 1) {
-            model.errcode = 35;
+            model.errcode = E_MISSING;
             result = 1;
         } else if (missing > 0) {
             model.missmask = model_missmask(model.list, t1, t2, dset, dwt, nullptr);
@@ -190,7 +191,7 @@ int VozazovStat_DIZO_ddset::undo_daily_repack(VozazovStat_DIZO_model& model, Voz
     for (auto* series : {&model.uhat, &model.yhat})
         if (static_cast<std::int64_t>(series->size()) > last) spread(*series, false);
     model.t2 = last;
-    model.errcode = 0;
+    model.errcode = E_OK;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/ObsLabels.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -76,14 +77,14 @@ int get_log(std::int64_t v, std::span<double> logvec, const VozazovStat_DIZO_dat
 
 int get_diff(std::int64_t v, std::span<double> diffvec, std::int64_t ci, const VozazovStat_DIZO_dataset& dset) {
     const auto x = dset.series(v);
-    const std::int64_t k = ci == 109 ? dset.pd : 1;
+    const std::int64_t k = ci == CI_SEASONAL_DIFF ? dset.pd : 1;
     const bool panel = isPanel(dset);
     for (std::int64_t t = std::max(dset.t1, k); t <= dset.t2; ++t) {
         if (panel && panel_unit_first_obs(t, dset)) continue;
         const double now = x[at(t)];
         const double before = x[at(t - k)];
         if (na(now) || na(before)) continue;
-        if (ci == 64) {
+        if (ci == CI_LOG_DIFF) {
             if (now > 0 && before > 0) diffvec[at(t)] = std::log(now) - std::log(before);
         } else {
             diffvec[at(t)] = now - before;

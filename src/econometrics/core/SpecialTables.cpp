@@ -8,6 +8,7 @@
 #include "data/core/Utilities.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/CFormat.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"
@@ -321,7 +322,7 @@ void print_arma_roots(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
 // ---- Analysis of variance ------------------------------------------------------------------------------------------
 
 std::int64_t ols_print_anova(const VozazovStat_DIZO_model& pmod, const PRN*) {
-    if (pmod.ci != 84 || !pmod.ifc || na(pmod.ess) || na(pmod.tss)) return 8;
+    if (pmod.ci != CI_OLS || !pmod.ifc || na(pmod.ess) || na(pmod.tss)) return 8;
     const double ssr = pmod.dfn != 0 ? pmod.tss - pmod.ess : 0.0;
     const double msr = ssr / static_cast<double>(pmod.dfn);
     const double mse = pmod.ess / static_cast<double>(pmod.dfd);

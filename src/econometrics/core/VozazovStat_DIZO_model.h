@@ -167,7 +167,7 @@ struct VozazovStat_DIZO_model {
     double dw = 0.0;
     double rho = 0.0;
     std::shared_ptr<ARINFO> arinfo;
-    std::int64_t errcode = 0;
+    std::int64_t errcode = E_OK;
     std::optional<std::string> name;
     std::optional<std::string> depvar;
     std::vector<std::string> params;

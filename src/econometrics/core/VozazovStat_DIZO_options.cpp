@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/Messages.h"
 
 namespace norvatek {
@@ -167,7 +168,7 @@ std::vector<std::string> get_opts_for_command(std::int64_t ci) {
     std::vector<std::string> names;
     for (const auto& row : kOptionTable)
         if (row.ci == ci) names.emplace_back(row.longopt);
-    if (ci != 84) {
+    if (ci != CI_OLS) {
         if (vcv_option_ok(ci)) names.emplace_back("vcv");
         if (quiet_option_ok(ci)) names.emplace_back("quiet");
     }
@@ -268,9 +269,13 @@ int VozazovStat_DIZO_options::opt_is_valid(std::int32_t opt, std::int64_t ci, ch
     return 0;
 }
 
+// Commands whose flags are never written back as text: loop control and two commands without a word here.
+constexpr std::array<std::int64_t, 3> kCommandsWithoutFlagText = {CI_LOOP_CONTROL, 45, 101};
+
 std::string VozazovStat_DIZO_options::print_flags(std::int32_t flags, std::int64_t ci) const {
     std::string text;
-    if (ci == 134 || ci == 45 || ci == 101 || flags == 0) return text;
+    if (std::ranges::find(kCommandsWithoutFlagText, ci) != kCommandsWithoutFlagText.end() || flags == 0)
+        return text;
     if ((flags & OPT_O) && vcv_option_ok(ci)) {
         text += " --vcv";
         flags &= ~OPT_O;
@@ -437,8 +442,8 @@ int VozazovStat_DIZO_options::inapplicable_option_error(std::int64_t ci, std::in
 }
 
 int VozazovStat_DIZO_options::check_for_loop_only_options(std::int64_t ci, std::int32_t opt) {
-    if (ci == 84 && (opt & 0x8000)) {
-        appendf(*outputResults, econmsg::kLoopOnlyOption, print_flags(0x8000, 84));
+    if (ci == CI_OLS && (opt & 0x8000)) {
+        appendf(*outputResults, econmsg::kLoopOnlyOption, print_flags(0x8000, CI_OLS));
         return 1;
     }
     return 0;

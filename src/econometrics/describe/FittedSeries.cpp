@@ -4,6 +4,7 @@
 #include <fmt/printf.h>
 
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -24,7 +25,7 @@ std::vector<double> VozazovStat_DIZO_describe::get_fit_or_resid(const VozazovSta
     const std::vector<double>* src = nullptr;
     const char* name = nullptr;
     const char* label = nullptr;
-    const bool stdresid = pmod.ci == 44 && (pmod.opt & 0x1000000);
+    const bool stdresid = pmod.ci == CI_GARCH && (pmod.opt & 0x1000000);
     switch (idx) {
         case 47:
             src = &pmod.uhat;
@@ -88,7 +89,7 @@ std::int64_t VozazovStat_DIZO_describe::model_error_dist(const VozazovStat_DIZO_
     PRN prn;
     prn.format = PRN_FORMAT_TXT;
     if (modelling.roziv_model_get_normality_test(pmod, &prn) == 0) return 0;
-    if (pmod.ci == 57 || pmod.ci == 68 || pmod.ci == 96 || pmod.ci == 124) return 31;
+    if (pmod.ci == CI_INTREG || pmod.ci == CI_LOGIT || pmod.ci == CI_PROBIT || pmod.ci == CI_TOBIT) return 31;
     if (modelling.exact_fit_check(pmod)) return 0;
     if (genr_fit_resid(pmod, dset, 47) != 0) return 13;
     // The sample and the series are put back whatever the distribution gives.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
@@ -19,7 +20,7 @@ std::vector<char> VozazovStat_DIZO_describe::mask_from_test_list(const RozivList
     const auto& mlist = pmod.list;
     const auto size = static_cast<std::int64_t>(mlist.size());
     std::int64_t p = 1, o = 0;
-    if (pmod.ci == 7 || pmod.ci == 27) {
+    if (pmod.ci == CI_ARELLANO_BOND || pmod.ci == CI_DYNAMIC_PANEL) {
         for (std::int64_t i = 1; i < size; ++i)
             if (mlist[static_cast<std::size_t>(i)] == LISTSEP) p = i + 2;
         o = size > 0 ? mlist[0] : 0;

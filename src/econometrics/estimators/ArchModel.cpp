@@ -7,6 +7,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -142,7 +143,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::arch_model(const RozivList& li
     const std::int64_t T = dset.t2 - dset.t1 + 1;
     if (order == 0) order = dset.pd;
     if (order < 1 || T - static_cast<std::int64_t>(list.size()) < order) {
-        model.errcode = 9;
+        model.errcode = E_UNSPECIFIED;
         *outputResults += fmt::sprintf("Invalid lag order for arch (%ld)\n", order);
         return model;
     }
@@ -155,12 +156,12 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::arch_model(const RozivList& li
         }
     } drop{dset, v0};
     if (dataset_add_series(dset, order + 1) != 0) {
-        model.errcode = 13;
+        model.errcode = E_ALLOC;
         return model;
     }
     const std::int64_t utsq = v0;
     RozivList auxlist{utsq, 0};
-    model = lsq(list, dset, 84, LSQ_A | LSQ_M);
+    model = lsq(list, dset, CI_OLS, LSQ_A | LSQ_M);
     if (model.errcode) return model;
     series_set_name(dset, utsq, "utsq");
     auto u2 = dset.series(utsq);
@@ -175,7 +176,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::arch_model(const RozivList& li
         for (std::int64_t t = model.t1 + i; t <= model.t2; ++t) l[at(t)] = u2[at(t - i)];
         auxlist.push_back(lag);
     }
-    VozazovStat_DIZO_model aux = lsq(auxlist, dset, 84, LSQ_A);
+    VozazovStat_DIZO_model aux = lsq(auxlist, dset, CI_OLS, LSQ_A);
     if (aux.errcode) return aux;
     const std::vector<double> acoeff(aux.coeff.begin(), aux.coeff.begin() + order + 1);
     const std::vector<double> asderr(aux.sderr.begin(), aux.sderr.begin() + order + 1);
@@ -193,8 +194,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::arch_model(const RozivList& li
         if (h <= 0) h = u2[at(t)];
         w[at(t)] = (na(h) || h <= 0) ? NA : 1 / h;
     }
-    model = lsq(wlist, dset, 131, 0);
-    model.ci = 8;
+    model = lsq(wlist, dset, CI_WLS, 0);
+    model.ci = CI_ARCH;
     if (model.errcode == 0) {
         roziv_model_set_int(model, "arch_order", order);
         roziv_model_set_data(model, "arch_coeff", acoeff, ITEM_TYPE_DOUBLE_ARRAY);

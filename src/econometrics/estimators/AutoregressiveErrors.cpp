@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/SampleMasks.h"
 #include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -79,7 +80,7 @@ double VozazovStat_DIZO_estimate::estimate_rho(const RozivList& list, VozazovSta
     double rho = NA;
     VozazovStat_DIZO_model model;
     auto fit = [&](double r, std::int32_t o) {
-        model = ar1_lsq(list, dset, 84, o, r);
+        model = ar1_lsq(list, dset, CI_OLS, o, r);
         return model.errcode;
     };
     if (opt & AR_H) {
@@ -145,7 +146,7 @@ double VozazovStat_DIZO_estimate::estimate_rho(const RozivList& list, VozazovSta
             }
         }
     } else {
-        model = lsq(list, dset, 84, LSQ_A);
+        model = lsq(list, dset, CI_OLS, LSQ_A);
         if (model.errcode) {
             *err = static_cast<int>(model.errcode);
             return NA;
@@ -200,7 +201,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_model(const RozivList& lis
         failed.errcode = err;
         return failed;
     }
-    return ar1_lsq(list, dset, 6, opt, rho);
+    return ar1_lsq(list, dset, CI_AR1, opt, rho);
 }
 
 std::int64_t VozazovStat_DIZO_estimate::ar_list_max(const RozivList& list) {
@@ -222,12 +223,12 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar_model(const RozivList& list
     const std::int64_t maxlag = ar_list_max(arlist), nlags = static_cast<std::int64_t>(arlist.size());
     RozivList checked = reglist;
     const bool cons = reglist_check_for_const(checked, dset);
-    model = lsq(reglist, dset, 84, LSQ_A | LSQ_M);
+    model = lsq(reglist, dset, CI_OLS, LSQ_A | LSQ_M);
     if (model.errcode) return model;
     const std::int64_t t1 = model.t1, t2 = model.t2, v0 = dset.v;
     const auto nreg = static_cast<std::int64_t>(reglist.size());
     if (dataset_add_series(dset, nlags + nreg + 1) != 0) {
-        model.errcode = 13;
+        model.errcode = E_ALLOC;
         return model;
     }
     const std::int64_t useries = v0, lag0 = v0 + 1, trans0 = v0 + 1 + nlags;
@@ -254,7 +255,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar_model(const RozivList& list
             std::fill(lagged.begin(), lagged.end(), NA);
             for (std::int64_t t = t1 + arlist[at(l)]; t <= t2; ++t) lagged[at(t)] = u[at(t - arlist[at(l)])];
         }
-        rhomod = lsq(rholist, dset, 84, LSQ_A);
+        rhomod = lsq(rholist, dset, CI_OLS, LSQ_A);
         if (rhomod.errcode) {
             model.errcode = rhomod.errcode;
             break;
@@ -269,7 +270,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar_model(const RozivList& list
                 z[at(t)] = v;
             }
         }
-        model = lsq(translist, dset, 84, LSQ_A);
+        model = lsq(translist, dset, CI_OLS, LSQ_A);
         if (model.errcode) break;
         coeff = model.coeff;
         if (iter > 1) change = std::fabs(100 * (model.ess - ess0) / ess0);
@@ -277,7 +278,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar_model(const RozivList& list
         out += fmt::sprintf("%16c%3ld %20f ", ' ', iter, model.ess);
         out += iter == 1 ? std::string("\n") : fmt::sprintf("%13.3f\n", change);
         if (platform::pollStopRequest()) {
-            model.errcode = 34;
+            model.errcode = E_CANCELED;
             break;
         }
     }
@@ -285,7 +286,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar_model(const RozivList& list
         model.list = reglist;
         model.ifc = cons ? 1 : 0;
         if (model.ifc && !roziv_model_get_item(&model, "effconst")) model.dfn -= 1;
-        model.ci = 5;
+        model.ci = CI_AR;
         const auto y = dset.series(reglist[0]);
         for (std::int64_t t = t1; t <= t2; ++t) {
             double x = 0;

@@ -5,6 +5,7 @@
 #include <fmt/printf.h>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/SampleMasks.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -412,7 +413,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
     std::string& out = *outputResults;
     if (inlist.empty() || dizo_isdummy(dset.t1, dset.t2, dset.series(inlist[0])) == 0) {
         out += fmt::sprintf(" %s is not a binary variable \n", inlist.empty() ? std::string() : dset.name(inlist[0]));
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return model;
     }
     const std::int64_t t1 = dset.t1, t2 = dset.t2;
@@ -441,7 +442,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
     }
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
-    model = ols.lsq(list, dset, 84, LSQ_A);
+    model = ols.lsq(list, dset, CI_OLS, LSQ_A);
     m_context.referenceMissmask.reset();
     if (model.errcode) return model;
 
@@ -475,7 +476,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
     model.errcode = bfgs->newton_raphson_max(bin.theta, bin.k, 100, 1.0e-8, 1.0e-7, &iters, 0, loglik, score,
                                              hessian, opt & DC_OPT_V);
     if (bin.pp_err) {
-        model.errcode = 33;
+        model.errcode = E_NO_CONVERGENCE;
         out += "Perfect prediction obtained: no MLE exists\n";
     }
     if (model.errcode == 0) {
@@ -485,7 +486,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
             bool finite = std::isfinite(model.lnL) && !na(model.lnL);
             for (double b : model.coeff) finite = finite && std::isfinite(b);
             for (double se : model.sderr) finite = finite && std::isfinite(se) && !na(se);
-            if (!finite) model.errcode = 36;
+            if (!finite) model.errcode = E_NAN;
         }
     }
     return model;

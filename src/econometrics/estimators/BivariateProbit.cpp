@@ -6,6 +6,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DataMatrices.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/SampleMasks.h"
@@ -65,7 +66,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_negbin::bp_preliminary_ols(const RozivLi
                                                                    VozazovStat_DIZO_dataset& dset) {
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
-    VozazovStat_DIZO_model model = ols.lsq(prelim_list(list), dset, 84, LSQ_A);
+    VozazovStat_DIZO_model model = ols.lsq(prelim_list(list), dset, CI_OLS, LSQ_A);
     roziv_model_destroy_data_item(model, "droplist");
     if (model.errcode == 0) model.ci = CI_BIPROBIT;
     return model;
@@ -427,7 +428,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_negbin::biprobit_estimate(const RozivLis
     if (list.size() < 3 || (sep && list.size() < 5)) {
         VozazovStat_DIZO_model model;
         roziv_model_init(model, nullptr);
-        model.errcode = 16;
+        model.errcode = E_ARGS;
         return model;
     }
     bp_container bp;

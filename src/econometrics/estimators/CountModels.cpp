@@ -7,6 +7,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -43,7 +44,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::count_model(const RozivList& l
     roziv_model_init(model, &dset);
     if (list.empty() || !dizo_iscount(dset.t1, dset.t2, dset.series(list[0]))) {
         *outputResults += "the dependent variable must be count data\n";
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return model;
     }
     RozivList copy = list;
@@ -55,7 +56,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::count_model(const RozivList& l
     }
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
-    model = ols.lsq(copy, dset, 84, LSQ_A);
+    model = ols.lsq(copy, dset, CI_OLS, LSQ_A);
     model.outputResults = outputResults;
     if (model.errcode) return model;
     VozazovStat_DIZO_poisson poisson(m_context);
@@ -115,7 +116,7 @@ int VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, const of
     VozazovStat_DIZO_model wmod;
     std::int64_t iter = 0;
     if (dataset_add_series(dset, 2) != 0) {
-        model.errcode = 13;
+        model.errcode = E_ALLOC;
     } else {
         RozivList wlist{v0, v0 + 1};
         wlist.insert(wlist.end(), model.list.begin() + 1, model.list.end());
@@ -139,13 +140,13 @@ int VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, const of
         VozazovStat_DIZO_estimate wls(m_context);
         wls.outputResults = outputResults;
         for (;;) {
-            wmod = wls.lsq(wlist, dset, 131, LSQ_A);
+            wmod = wls.lsq(wlist, dset, CI_WLS, LSQ_A);
             ++iter;
             // A weighted regression that had to drop a regressor as collinear has no step for it.
-            if (wmod.errcode == 0 && wmod.ncoeff != model.ncoeff) wmod.errcode = 3;
+            if (wmod.errcode == 0 && wmod.ncoeff != model.ncoeff) wmod.errcode = E_COLLINEAR;
             if (wmod.errcode) {
                 *outputResults += fmt::sprintf("poisson_estimate: lsq returned %ld\n", wmod.errcode);
-                model.errcode = 33;
+                model.errcode = E_NO_CONVERGENCE;
                 break;
             }
             const double crit = static_cast<double>(wmod.nobs) * wmod.rsq;
@@ -160,11 +161,11 @@ int VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, const of
             }
             if (crit <= tol) break;
             if (iter >= maxit) {
-                model.errcode = 33;
+                model.errcode = E_NO_CONVERGENCE;
                 break;
             }
             if (platform::pollStopRequest()) {
-                model.errcode = 34;
+                model.errcode = E_CANCELED;
                 break;
             }
         }

@@ -7,6 +7,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VariableLists.h"
@@ -122,7 +123,7 @@ int VozazovStat_DIZO_estimate::get_hsk_weights(VozazovStat_DIZO_model& model, Vo
     const std::int64_t t1 = dset.t1, t2 = dset.t2;
     dset.t1 = model.t1;
     dset.t2 = model.t2;
-    VozazovStat_DIZO_model aux = lsq(list, dset, 84, LSQ_A);
+    VozazovStat_DIZO_model aux = lsq(list, dset, CI_OLS, LSQ_A);
     dset.t1 = t1;
     dset.t2 = t2;
     if (aux.errcode == 0) {
@@ -139,11 +140,11 @@ int VozazovStat_DIZO_estimate::get_hsk_weights(VozazovStat_DIZO_model& model, Vo
 VozazovStat_DIZO_model VozazovStat_DIZO_estimate::hsk_model(const RozivList& list, VozazovStat_DIZO_dataset& dset) {
     if (dset.Z.empty() || dset.n == 0) {
         VozazovStat_DIZO_model empty;
-        empty.errcode = 2;
+        empty.errcode = E_DATA;
         return empty;
     }
     const std::int64_t v0 = dset.v;
-    VozazovStat_DIZO_model ols = lsq(list, dset, 84, LSQ_A);
+    VozazovStat_DIZO_model ols = lsq(list, dset, CI_OLS, LSQ_A);
     if (ols.errcode) return ols;
     if (const int err = get_hsk_weights(ols, dset)) {
         ols.errcode = err;
@@ -151,8 +152,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::hsk_model(const RozivList& lis
     }
     RozivList wlist{dset.v - 1, list[0]};
     wlist.insert(wlist.end(), list.begin() + 1, list.end());
-    VozazovStat_DIZO_model model = lsq(wlist, dset, 131, 0);
-    model.ci = 52;
+    VozazovStat_DIZO_model model = lsq(wlist, dset, CI_WLS, 0);
+    model.ci = CI_HETERO_CORRECTED;
     if (dset.v > v0) dataset_drop_last_variables(dset, dset.v - v0);
     return model;
 }
@@ -191,7 +192,7 @@ double VozazovStat_DIZO_estimate::get_BP_LM(const VozazovStat_DIZO_model& model,
         const double u = model.uhat[at(t)];
         z[at(t)] = na(u) ? NA : (opt & HET_R) ? u * u - s2 : u * u / s2;
     }
-    aux = lsq(list, dset, 84, LSQ_A);
+    aux = lsq(list, dset, CI_OLS, LSQ_A);
     if ((*err = static_cast<int>(aux.errcode))) return NA;
     const double rss = aux.tss - aux.ess;
     if (rss < 0) {
@@ -234,9 +235,9 @@ void VozazovStat_DIZO_estimate::print_HET_1(double z, double pval) {
 
 int VozazovStat_DIZO_estimate::whites_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
                                            std::int32_t opt) {
-    if (model.ci == 125) return tsls_hetero_test(model, dset, opt);
-    if (model.list.empty() || dizo_list_has_separator(model.list) || model.ci == 9 || model.ci == 46 ||
-        model.ci == 67 || model.ci == 75 || model.ci == 81)
+    if (model.ci == CI_IV) return tsls_hetero_test(model, dset, opt);
+    if (model.list.empty() || dizo_list_has_separator(model.list) || model.ci == CI_ARMA ||
+        model.ci == CI_GMM || model.ci == CI_LOGISTIC || model.ci == CI_MLE || model.ci == CI_NLS)
         return 8;
     if (const int err = list_members_replaced(model.list, dset, model.ID, m_context.modelCount, *outputResults))
         return err;
@@ -261,7 +262,7 @@ int VozazovStat_DIZO_estimate::whites_test(VozazovStat_DIZO_model& model, Vozazo
     VozazovStat_DIZO_model aux;
     double LM = NA;
     if (!bp) {
-        aux = lsq(list, dset, 84, LSQ_A | LSQ_Q);
+        aux = lsq(list, dset, CI_OLS, LSQ_A | LSQ_Q);
         if (aux.errcode) return static_cast<int>(aux.errcode);
         LM = static_cast<double>(aux.nobs) * aux.rsq;
         aux.aux = 7;
@@ -300,7 +301,7 @@ int VozazovStat_DIZO_estimate::tsls_hetero_test(VozazovStat_DIZO_model& model, V
     } else {
         first.insert(first.end(), model.list.begin() + 1, model.list.end());
     }
-    VozazovStat_DIZO_model fs = lsq(first, dset, 84, LSQ_A);
+    VozazovStat_DIZO_model fs = lsq(first, dset, CI_OLS, LSQ_A);
     if (fs.errcode) return static_cast<int>(fs.errcode);
     if (dataset_add_series(dset, 2) != 0) return 13;
     series_set_name(dset, q + 1, "yhat^2");
@@ -311,7 +312,7 @@ int VozazovStat_DIZO_estimate::tsls_hetero_test(VozazovStat_DIZO_model& model, V
         y2[at(t)] = na(f) ? NA : f * f;
     }
     impose_model_smpl(model, dset);
-    VozazovStat_DIZO_model test = lsq({q, 0, q + 1}, dset, 84, LSQ_A);
+    VozazovStat_DIZO_model test = lsq({q, 0, q + 1}, dset, CI_OLS, LSQ_A);
     if (test.errcode) return static_cast<int>(test.errcode);
     const double z = std::fabs(test.coeff[1]) / test.sderr[1];
     const double pval = 2 * (1 - utils->zoridStat().normal_cdf(z));

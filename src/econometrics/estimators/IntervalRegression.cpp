@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -35,7 +36,7 @@ void VozazovStat_DIZO_interval::BFGS_defaults(VozazovStat_DIZO_utils& utils, std
     utils.createParameters();
     *maxit = utils.libset_get_int("bfgs_maxiter");
     *tol = 1.0e-7;
-    if (*maxit < 1) *maxit = (ci == 46 || ci == 75) ? 600 : 1000;
+    if (*maxit < 1) *maxit = (ci == CI_GMM || ci == CI_MLE) ? 600 : 1000;
 }
 
 // ---- Bounds ---------------------------------------------------------------------------------------------------
@@ -114,7 +115,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
     }
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
-    model = ols.lsq(ylist, dset, 84, LSQ_A);
+    model = ols.lsq(ylist, dset, CI_OLS, LSQ_A);
     dataset_drop_last_variables(dset, dset.v - v0);
     if (model.errcode) {
         *outputResults += "interval_estimate: initial OLS failed\n";
@@ -131,7 +132,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::tobit_via_intreg(const RozivLi
     const std::int64_t v0 = dset.v;
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
-    VozazovStat_DIZO_model model = ols.lsq(list, dset, 84, LSQ_A);
+    VozazovStat_DIZO_model model = ols.lsq(list, dset, CI_OLS, LSQ_A);
     model.outputResults = outputResults;
     if (model.errcode) {
         *outputResults += "intreg: initial OLS failed\n";
@@ -245,7 +246,7 @@ int VozazovStat_DIZO_interval::fill_intreg_model(int_container& IC, VozazovStat_
     for (std::int64_t i = 0; i < nx; ++i)
         finite = finite && std::isfinite(model.coeff[at(i)]) && std::isfinite(model.sderr[at(i)]) &&
                  !na(model.sderr[at(i)]);
-    if (!finite) model.errcode = 36;
+    if (!finite) model.errcode = E_NAN;
     return model.errcode;
 }
 
@@ -292,7 +293,7 @@ int VozazovStat_DIZO_discrete::duration_precheck(const RozivList& list, VozazovS
         }
         RozivList olist(list.begin(), list.end() - 1);
         olist[at(sep)] = cv;
-        pmod = ols.lsq(olist, dset, 84, LSQ_A);
+        pmod = ols.lsq(olist, dset, CI_OLS, LSQ_A);
         if (pmod.errcode == 0) {
             pmod.ncoeff -= 1;
             pmod.dfn -= 1;
@@ -300,7 +301,7 @@ int VozazovStat_DIZO_discrete::duration_precheck(const RozivList& list, VozazovS
         }
         *censvar = cv;
     } else {
-        pmod = ols.lsq(list, dset, 84, LSQ_A);
+        pmod = ols.lsq(list, dset, CI_OLS, LSQ_A);
     }
     if (pmod.errcode) return static_cast<int>(pmod.errcode);
     int err = 0;

@@ -8,6 +8,7 @@
 #include <fmt/printf.h>
 
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/SampleMasks.h"
 #include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -84,19 +85,19 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
     if (list.empty() || dset.Z.empty()) {
         out += fmt::sprintf("E_DATA: lsq: list = %p, dset = %p\n", static_cast<const void*>(&list),
                             static_cast<const void*>(&dset));
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return model;
     }
-    if (ci == 6) {
+    if (ci == CI_AR1) {
         if (opt & LSQ_P)
             model.opt |= LSQ_P;
         else if (opt & LSQ_H)
             model.opt |= LSQ_H;
     }
-    const bool nullModel = count(list) == 1 && ci == 84 && (opt & LSQ_U);
+    const bool nullModel = count(list) == 1 && ci == CI_OLS && (opt & LSQ_U);
     if ((count(list) == 1 && !nullModel) || dset.v == 1) {
         out += fmt::sprintf("E_DATA: lsq: list count = %lu, dset->v = %ld\n", list.size(), dset.v);
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return model;
     }
     model.list = list;
@@ -112,10 +113,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         return std::move(model);
     };
 
-    if (ci == 131) {
+    if (ci == CI_WLS) {
         const auto w = list[0];
         if (w < 0 || w >= dset.v) {
-            model.errcode = 15;
+            model.errcode = E_UNKNOWN_VARIABLE;
             return finish();
         }
         if (check_weight_var(model, dset.series(w), &effobs)) return finish();
@@ -125,7 +126,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
     }
     if (opt & LSQ_C) opt |= LSQ_R;
     if (model.t1 < 0 || model.t2 >= dset.n) {
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return finish();
     }
 
@@ -137,18 +138,18 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
             if (ddset.repack_missing_daily_obs(model, dset) != 0) return model;
         } else {
             out += fmt::sprintf("Missing value encountered for variable %ld, obs %ld\n", missv, misst);
-            model.errcode = 2;
+            model.errcode = E_DATA;
             return finish();
         }
     }
-    if (ci == 131) dropwt(model.list);
+    if (ci == CI_WLS) dropwt(model.list);
     for (auto v : model.list)
         if (v >= dset.v || v < 0) {
-            model.errcode = 15;
+            model.errcode = E_UNKNOWN_VARIABLE;
             return finish();
         }
     if (depvar_zero(model, model.list[0], dset)) {
-        model.errcode = 5;
+        model.errcode = E_ZERO_DEPENDENT;
         return finish();
     }
     omitzero(model, dset, opt);
@@ -182,20 +183,20 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         run_qr();
     } else {
         dizo_choleski_regress(model, dset, rho, (opt & LSQ_P) != 0, opt);
-        if (model.errcode == 3 && !jackknife) {
-            model.errcode = 0;
+        if (model.errcode == E_COLLINEAR && !jackknife) {
+            model.errcode = E_OK;
             run_qr();
         }
     }
     if (model.errcode != 0) return finish();
     model_depvar_stats(model, dset);
 
-    if (ci == 6) {
+    if (ci == CI_AR1) {
         if (compute_ar_stats(model, dset, rho)) return finish();
         if (ldv != 0 && ldepvar_std_errors(model, dset) != 0) return finish();
         if ((opt & LSQ_H) && (opt & LSQ_B)) roziv_model_set_int(model, "no-corc", 1);
     }
-    if (ci == 131) {
+    if (ci == CI_WLS) {
         get_wls_stats(model, dset);
         fix_wls_values(model, dset);
     }
@@ -211,7 +212,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         model.adjrsq = 0;
         model.fstt = NA;
     }
-    if (ci == 6) {
+    if (ci == CI_AR1) {
         model.lnL = NA;
         mle_criteria(model, 0);
     } else {
@@ -230,14 +231,14 @@ bool VozazovStat_DIZO_estimate::check_weight_var(VozazovStat_DIZO_model& model, 
         if (na(x)) continue;
         if (x < 0) {
             *outputResults += fmt::sprintf("Error in the Data: %s\n", "Weight variable contains negative values");
-            model.errcode = 2;
+            model.errcode = E_DATA;
             return true;
         }
         if (x > 0) positive = true;
     }
     if (!positive) {
         *outputResults += fmt::sprintf("Error in the Data: %s\n", "Weight variable is all zeros, aborting regression");
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return true;
     }
     *effobs = dizo_isdummy(model.t1, model.t2, w);
@@ -252,7 +253,7 @@ std::int64_t VozazovStat_DIZO_estimate::lsq_check_for_missing_obs(VozazovStat_DI
     ddset.outputResults = outputResults;
     if (ddset.reference_missmask_present()) {
         if (ddset.apply_reference_missmask(model) != 0) {
-            model.errcode = 13;
+            model.errcode = E_ALLOC;
             return 1;
         }
         return 0;
@@ -306,7 +307,7 @@ int VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_model& mod
     const std::int64_t nxpx = k * (k + 1) / 2;
     if (nxpx == 0) {
         *outputResults += "problem: nxpx = 0\n";
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return model.errcode;
     }
     std::vector<double> xpy(at(k), 0.0);
@@ -419,7 +420,7 @@ void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vect
     if (model.ess < 0) {
         *outputResults += fmt::sprintf("Error sum of squares (%g) is not > 0\n", model.ess);
         // A negative sum of squares is a numerical failure, not a fit.
-        model.errcode = 7;
+        model.errcode = E_SSR_NEGATIVE;
         return;
     }
     double sgmasq = 0;
@@ -557,7 +558,7 @@ int VozazovStat_DIZO_estimate::makevcv(VozazovStat_DIZO_model& model, double sig
             t[i] = -model.xpx[pos(i, i, k)] * s;
         }
     }
-    const bool scale = !(model.ci == 68 || model.ci == 96 || sigma == 1.0);
+    const bool scale = !(model.ci == CI_LOGIT || model.ci == CI_PROBIT || sigma == 1.0);
     const double s2 = sigma * sigma;
     model.vcv.assign(at(k * (k + 1) / 2), 0.0);
     for (std::int64_t i = 0; i < k; ++i)
@@ -622,7 +623,7 @@ int VozazovStat_DIZO_estimate::dizo_null_regress(VozazovStat_DIZO_model& model, 
         model.nobs += 1;
     }
     if (model.ess != 0 && model.nobs < 2)
-        model.errcode = 2;
+        model.errcode = E_DATA;
     else
         model.sigma = model.ess == 0 ? 0.0 : std::sqrt(model.ess / static_cast<double>(model.nobs - 1));
     return model.errcode;
@@ -637,7 +638,7 @@ std::vector<double> VozazovStat_DIZO_estimate::dizo_XTX(const VozazovStat_DIZO_m
     }
     double rho = roziv_model_get_double(&model, "rho_in");
     if (na(rho)) rho = 0;
-    const bool pwe = model.ci == 6 && (model.opt & LSQ_P);
+    const bool pwe = model.ci == CI_AR1 && (model.opt & LSQ_P);
     std::vector<double> xpx;
     const int code = XTX_XTy(*xlist, model.t1, model.t2, dset, model.nwt, rho, pwe, xpx, nullptr, nullptr, nullptr,
                              model.missmask ? &*model.missmask : nullptr);
@@ -662,7 +663,7 @@ int VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model& model,
     const std::int64_t q = count(model.list) + 1 - model.ifc;
     const std::int64_t v0 = dset.v;
     if (dataset_add_series(dset, q) != 0) {
-        model.errcode = 13;
+        model.errcode = E_ALLOC;
         return 1;
     }
     const std::int64_t n = dset.n;
@@ -701,7 +702,7 @@ int VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model& model,
     dset.t2 = model.t2;
     VozazovStat_DIZO_estimate auxiliary(m_context);
     auxiliary.outputResults = outputResults;
-    auto amod = auxiliary.lsq(aux, dset, 84, LSQ_A);
+    auto amod = auxiliary.lsq(aux, dset, CI_OLS, LSQ_A);
     int err = static_cast<int>(amod.errcode);
     if (err == 0) {
         for (std::int64_t i = 0; i < model.ncoeff; ++i) model.sderr[at(i)] = amod.sderr[at(i)];

@@ -9,6 +9,7 @@
 #include <fmt/printf.h>
 
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -26,7 +27,7 @@ void VozazovStat_DIZO_estimate::model_depvar_stats(VozazovStat_DIZO_model& model
     model.sdy = NA;
     if (model.nobs <= 0) return;
     const auto y = dset.series(model.list[0]);
-    const bool dummyWeight = model.ci == 131 && roziv_model_get_int(&model, "wt_dummy");
+    const bool dummyWeight = model.ci == CI_WLS && roziv_model_get_int(&model, "wt_dummy");
     auto used = [&](std::int64_t t) {
         return !masked(model, t) && !(dummyWeight && dset.value(model.nwt, t) == 0.0);
     };
@@ -56,7 +57,7 @@ int VozazovStat_DIZO_estimate::get_model_df(VozazovStat_DIZO_model& model) {
     model.ncoeff = static_cast<std::int64_t>(model.list.size()) - 1;
     model.dfd = model.nobs - model.ncoeff;
     if (model.dfd < 0) {
-        model.errcode = 4;
+        model.errcode = E_DEGREES_OF_FREEDOM;
         *outputResults += fmt::sprintf("\n No. of obs (%ld) is less than no. of parameters (%ld)\n", model.nobs,
                                         model.ncoeff);
         return 1;
@@ -214,7 +215,7 @@ void VozazovStat_DIZO_estimate::fix_wls_values(VozazovStat_DIZO_model& model,
 bool VozazovStat_DIZO_estimate::compute_ar_stats(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                                                  double rho) const {
     if (roziv_model_add_arinfo(model, 1) != 0) {
-        model.errcode = 13;
+        model.errcode = E_ALLOC;
         return true;
     }
     model.arinfo->arlist = {1, 1};
@@ -285,7 +286,7 @@ int VozazovStat_DIZO_estimate::modelvar_iszero(const VozazovStat_DIZO_model& mod
 void VozazovStat_DIZO_estimate::omitzero(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                                          std::int32_t opt) {
     auto dropped = std::make_shared<RozivList>();
-    const std::int64_t first = model.ci == 131 ? 2 : 1;
+    const std::int64_t first = model.ci == CI_WLS ? 2 : 1;
     for (auto i = static_cast<std::int64_t>(model.list.size()) - 1; i >= first; --i) {
         const auto v = model.list[at(i)];
         if (v == LISTSEP || !modelvar_iszero(model, dset.series(v))) continue;

@@ -9,6 +9,7 @@
 
 #include "distributions/FisherExactTest.h"
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -88,14 +89,14 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::logistic_model(const RozivList
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
     if (list.empty()) {
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return model;
     }
     RozivList copy = list;
     const std::int64_t dv = list[0];
     const double real = get_real_lmax(dset.series(dv), dset, lmax);
     if (na(real)) {
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return model;
     }
     if (const int err = make_logistic_depvar(dset, dv, real)) {
@@ -105,7 +106,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::logistic_model(const RozivList
     copy[0] = dset.v - 1;
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
-    model = ols.lsq(copy, dset, 84, LSQ_A);
+    model = ols.lsq(copy, dset, CI_OLS, LSQ_A);
     if (model.errcode == 0) {
         rewrite_logistic_stats(dset, model, dv, real);
         VozazovStat_DIZO_modelling modelling(m_context);

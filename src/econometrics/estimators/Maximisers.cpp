@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -99,7 +100,7 @@ void VozazovStat_DIZO_bfgs::BFGS_defaults(std::int64_t* maxit, double* tol, std:
     *maxit = utilsClass->libset_get_int("bfgs_maxiter");
     *tol = utilsClass->libset_get_user_tolerance("bfgs_toler");
     const bool user_tol = !na(*tol);
-    if (ci == 46 || ci == 75) {
+    if (ci == CI_GMM || ci == CI_MLE) {
         if (*maxit <= 0) *maxit = 600;
         if (!user_tol) *tol = utilsClass->libset_get_double("bfgs_toler");
         return;
@@ -107,9 +108,9 @@ void VozazovStat_DIZO_bfgs::BFGS_defaults(std::int64_t* maxit, double* tol, std:
     if (*maxit <= 0) *maxit = 1000;
     if (user_tol) return;
     switch (ci) {
-        case 44: *tol = 1.0e-13; break;
-        case 50: *tol = 1.0e-9; break;
-        case 124: *tol = 1.0e-10; break;
+        case CI_GARCH: *tol = 1.0e-13; break;
+        case CI_HECKIT: *tol = 1.0e-9; break;
+        case CI_TOBIT: *tol = 1.0e-10; break;
         // Other commands take the strictest common tolerance, as the fits listed with it.
         default: *tol = 1.0e-12; break;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -37,7 +38,7 @@ std::int64_t VozazovStat_DIZO_discrete::mn_value_count(std::span<const double> y
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (v[i] != std::floor(v[i])) {
             *outputResults += "logit: the dependent variable must form a sequence of integers\n";
-            pmod.errcode = 2;
+            pmod.errcode = E_DATA;
             valcount.clear();
             return 0;
         }
@@ -208,7 +209,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
                                                             std::int32_t opt) {
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
-    VozazovStat_DIZO_model model = ols.lsq(list, dset, 84, LSQ_A);
+    VozazovStat_DIZO_model model = ols.lsq(list, dset, CI_OLS, LSQ_A);
     if (model.errcode) return model;
     std::vector<std::int64_t> valcount, yvals;
     const auto y = dset.series(model.list[0]);
@@ -217,7 +218,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
     // One outcome is predicted perfectly by any coefficients: refused, as a binary logit is.
     if (m < 2) {
         *outputResults += "logit: the dependent variable takes a single value: no MLE exists\n";
-        model.errcode = 33;
+        model.errcode = E_NO_CONVERGENCE;
         return model;
     }
     mnl_info mnl;
@@ -225,7 +226,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
     mnl.k = static_cast<std::int64_t>(model.list.size()) - 1;
     mnl.T = model.nobs;
     if (mnl.T < mnl.k * mnl.n) {
-        model.errcode = 4;
+        model.errcode = E_DEGREES_OF_FREEDOM;
         return model;
     }
     mnl.npar = mnl.n * mnl.k;
@@ -272,7 +273,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
     }
     if (mnl.pp_err) {
         *outputResults += "Perfect prediction obtained: no MLE exists\n";
-        model.errcode = 33;
+        model.errcode = E_NO_CONVERGENCE;
     }
     if (model.errcode == 0) {
         // Indices and probabilities at the estimates, whatever the maximiser evaluated last.

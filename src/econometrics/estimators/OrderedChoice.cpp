@@ -6,6 +6,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -62,7 +63,7 @@ RozivList VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovSt
     list[0] = 0;
     while (list.size() > 1) {
         VozazovStat_DIZO_estimate ols(m_context);
-        auto aux = ols.lsq(list, dset, 84, LSQ_A);
+        auto aux = ols.lsq(list, dset, CI_OLS, LSQ_A);
         if (aux.errcode || aux.ess > 1e-6) break;
         // Regressors that make up the constant: drop the last one with a real weight, never the first.
         bool dropped = false;
@@ -200,7 +201,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     oplist.push_back(list[0]);
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
-    model = ols.lsq(oplist, dset, 84, LSQ_A);
+    model = ols.lsq(oplist, dset, CI_OLS, LSQ_A);
     if (model.errcode) {
         *outputResults += "ordered_estimate: initial OLS failed\n";
         return model;
@@ -246,7 +247,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     OC.g.assign(at(OC.k), 0.0);
     clear_model_xpx(model);
     if (OC.ymax < 1) {
-        model.errcode = 2;
+        model.errcode = E_DATA;
         return model;
     }
     {
@@ -291,10 +292,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
         for (std::int64_t i = 0; i < k && model.errcode == 0; ++i) {
             const double x = OC.theta[at(i)];
             OC.theta[at(i)] = x - 1e-7;
-            if (na(op_loglik(OC))) model.errcode = 2;
+            if (na(op_loglik(OC))) model.errcode = E_DATA;
             gm = OC.g;
             OC.theta[at(i)] = x + 1e-7;
-            if (na(op_loglik(OC))) model.errcode = 2;
+            if (na(op_loglik(OC))) model.errcode = E_DATA;
             OC.theta[at(i)] = x;
             for (std::int64_t j = 0; j < k; ++j) H[at(i * k + j)] = (OC.g[at(j)] - gm[at(j)]) / -2e-7;
         }

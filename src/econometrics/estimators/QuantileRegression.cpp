@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/SampleMasks.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -43,7 +44,7 @@ const ZoridStatDistributions& VozazovStat_DIZO_quantreg::zoridStat() const { ret
 
 VozazovStat_DIZO_model VozazovStat_DIZO_estimate::quantreg(const std::vector<double>& tauvec, const RozivList& list,
                                                            VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
-    VozazovStat_DIZO_model model = lsq(list, dset, 84, LSQ_A | LSQ_M | (opt & LSQ_R));
+    VozazovStat_DIZO_model model = lsq(list, dset, CI_OLS, LSQ_A | LSQ_M | (opt & LSQ_R));
     if (model.errcode) return model;
     VozazovStat_DIZO_quantreg rq(m_context);
     rq.outputResults = outputResults;
@@ -55,7 +56,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::quantreg(const std::vector<dou
 }
 
 VozazovStat_DIZO_model VozazovStat_DIZO_estimate::lad(const RozivList& list, VozazovStat_DIZO_dataset& dset) {
-    VozazovStat_DIZO_model model = lsq(list, dset, 84, LSQ_A);
+    VozazovStat_DIZO_model model = lsq(list, dset, CI_OLS, LSQ_A);
     if (model.errcode) return model;
     VozazovStat_DIZO_quantreg rq(m_context);
     rq.outputResults = outputResults;

@@ -5,6 +5,7 @@
 #include <fmt/printf.h>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
@@ -208,7 +209,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::reprobit_model(const RozivList
     if (dset.structure != STACKED_TIME_SERIES) {
         VozazovStat_DIZO_model model;
         roziv_model_init(model, &dset);
-        model.errcode = 11;
+        model.errcode = E_PERIODICITY;
         return model;
     }
     auto model = reprobit_estimate(list, dset, opt);

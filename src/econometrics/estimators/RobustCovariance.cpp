@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
@@ -225,7 +226,7 @@ std::int64_t VozazovStat_DIZO_qrregress::cval_count_max(const VozazovStat_DIZO_m
 int VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci,
                                                     const VozazovStat_DIZO_dataset& dset, const Matrix& XX,
                                                     std::int32_t) {
-    if (model.ci != 84 && model.ci != 125) return 8;
+    if (model.ci != CI_OLS && model.ci != CI_IV) return 8;
     VozazovStat_DIZO_options options(m_context);
     const auto name = options.get_optval_string(ci, LSQ_C);
     if (!name) return 19;
