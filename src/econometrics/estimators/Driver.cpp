@@ -1,13 +1,18 @@
 // The run dispatcher. The caller's own objects are never changed: the weight name of weighted least
 // squares and the raised values of the logistic curve live only in the run's copies.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/Messages.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -123,194 +128,292 @@ std::string VozazovStat_DIZO_driver::error_text(std::int64_t code) {
     return text ? std::string(text) : fmt::sprintf("Unknown error %ld", code);
 }
 
-std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
-    PRN prn;
-    std::string& out = *outputResults;
-    out.clear();
-    out += fmt::sprintf("Date: %s\n", platform::DateFormatter("MMM d, y, h:mm:ss a z").format(clock()));
-    out += fmt::sprintf("Regression Model: %s\n", req.model);
+namespace {
 
-    const std::string& word = req.model;
-    const bool intreg = word == "INTREG", wls = word == "WLS", anova = word == "ANOVA";
-    // The run's own copy of the names: the weight name is added here, never to the caller's list, and
-    // an analysis of variance has no constant column.
-    std::vector<std::string> fixed = req.fixed;
-    if (anova) std::erase(fixed, std::string("Intercept"));
-    if (wls) {
+using Outcome = VozazovStat_DIZO_driver::Outcome;
+
+// What the command word makes of the request: the run's own copy of the names (the weight name is added
+// here, never to the caller's list, and an analysis of variance has no constant column) and the shape of
+// the dataset built from it.
+struct RunLayout {
+    std::string word;
+    bool intreg = false, wls = false, anova = false;
+    std::vector<std::string> fixed;
+    bool intercept = false;
+    bool block = false;               // analysis of variance with a grouping factor
+    std::int64_t k = 0;               // names in `fixed`
+    std::int64_t v = 0;               // series of the dataset, the constant included
+    std::int64_t n = 0;               // observations
+    std::int64_t m = 0;               // regressor columns read from the matrix, the weight column left out
+    std::int64_t firstRegressor = 0;  // the first regressor series (after the dependent and any bound)
+};
+
+void write_report_header(std::string& out, double seconds, const std::string& word) {
+    out.clear();
+    out += fmt::sprintf("Date: %s\n", platform::DateFormatter("MMM d, y, h:mm:ss a z").format(seconds));
+    out += fmt::sprintf("Regression Model: %s\n", word);
+}
+
+// The layout of the run, or none once a request that cannot be run has been refused with an alert.
+std::optional<RunLayout> plan_layout(const DriverRequest& req,
+                                     const std::vector<std::string>& groupingEffects) {
+    RunLayout layout;
+    layout.word = req.model;
+    layout.intreg = layout.word == "INTREG";
+    layout.wls = layout.word == "WLS";
+    layout.anova = layout.word == "ANOVA";
+    layout.fixed = req.fixed;
+    if (layout.anova) std::erase(layout.fixed, std::string("Intercept"));
+    if (layout.wls) {
         if (!req.weights) {
             platform::alert(kSpecError, "\n Weighted least squares needs a weight variable");
-            return 1;
+            return std::nullopt;
         }
-        fixed.push_back(req.weightVariable && *req.weightVariable != "Intercept" ? *req.weightVariable
-                                                                                   : std::string("weights_var"));
+        layout.fixed.push_back(req.weightVariable && *req.weightVariable != "Intercept"
+                                   ? *req.weightVariable
+                                   : std::string("weights_var"));
     }
-    const bool intercept = std::find(fixed.begin(), fixed.end(), "Intercept") != fixed.end();
-    const bool block = anova && !grouping_Effects.empty();
+    layout.intercept = std::find(layout.fixed.begin(), layout.fixed.end(), "Intercept") != layout.fixed.end();
+    layout.block = layout.anova && !groupingEffects.empty();
     // Sizes that no dataset can have are refused before anything is made of them.
     if (req.nobs < 0) {
         platform::alert(kSpecError, fmt::sprintf(kNegativeRows, static_cast<long>(req.nobs)));
-        return 1;
+        return std::nullopt;
     }
-    if (anova && fixed.empty()) {
+    if (layout.anova && layout.fixed.empty()) {
         platform::alert(kSpecError, kAnovaWithoutFactor);
-        return 1;
+        return std::nullopt;
     }
-    const auto k = static_cast<std::int64_t>(fixed.size());
-    const std::int64_t v = intreg ? (intercept ? k + 2 : k + 3) : intercept ? k + 1 : block ? k + 3 : k + 2;
-    const std::int64_t n = req.nobs;
-    auto dset = create_new_dataset(v, n, 0);
-    // The columns read below must be there: a name list longer than the data matrix (the weight named
-    // among the regressors as well, say) is refused rather than read past the matrix's end.
-    const std::int64_t m = k - (wls ? 1 : 0);
-    const auto rowsOf = [](const Matrix* a) { return a ? static_cast<std::int64_t>(a->getRowDimension()) : 0; };
-    const auto colsOf = [](const Matrix* a) { return a ? static_cast<std::int64_t>(a->getColumnDimension()) : 0; };
-    const std::int64_t columnsRead = block ? m + 1 : m;
-    const bool readsDimensions = columnsRead > (intercept ? 1 : 0);
-    if (!dset || !req.dependent || rowsOf(req.dependent) < n || colsOf(req.dependent) < 1 ||
-        (readsDimensions && (rowsOf(req.dimensions) < n || colsOf(req.dimensions) < columnsRead)) ||
-        (wls && (rowsOf(req.weights) < n || colsOf(req.weights) < 1))) {
-        platform::alert(kSpecError, "\n Data Set not properly allocated");
-        return 1;
-    }
-    std::int64_t next = 1;
-    if (intreg) {
-        series_set_name(*dset, next++, req.lowerVariable.value_or(""));
-        series_set_name(*dset, next++, req.upperVariable.value_or(""));
-    } else {
-        series_set_name(*dset, next++, req.response);
-    }
-    for (const auto& name : fixed)
-        if (name != "Intercept") series_set_name(*dset, next++, name);
-    if (block) series_set_name(*dset, v - 1, grouping_Effects.front());
+    layout.k = static_cast<std::int64_t>(layout.fixed.size());
+    layout.v = layout.intreg      ? (layout.intercept ? layout.k + 2 : layout.k + 3)
+               : layout.intercept ? layout.k + 1
+               : layout.block     ? layout.k + 3
+                                  : layout.k + 2;
+    layout.n = req.nobs;
+    layout.m = layout.k - (layout.wls ? 1 : 0);
+    layout.firstRegressor = layout.intreg ? 3 : 2;
+    return layout;
+}
 
-    // The dependent series; the logistic curve needs positive values.
+// The columns read below must be there: a name list longer than the data matrix (the weight named among
+// the regressors as well, say) is refused rather than read past the matrix's end.
+bool matrices_hold_layout(const RunLayout& layout, const DriverRequest& req) {
+    const auto rowsOf = [](const Matrix* a) {
+        return a ? static_cast<std::int64_t>(a->getRowDimension()) : 0;
+    };
+    const auto colsOf = [](const Matrix* a) {
+        return a ? static_cast<std::int64_t>(a->getColumnDimension()) : 0;
+    };
+    const std::int64_t columnsRead = layout.block ? layout.m + 1 : layout.m;
+    const bool readsDimensions = columnsRead > (layout.intercept ? 1 : 0);
+    return req.dependent && rowsOf(req.dependent) >= layout.n && colsOf(req.dependent) >= 1 &&
+           !(readsDimensions &&
+             (rowsOf(req.dimensions) < layout.n || colsOf(req.dimensions) < columnsRead)) &&
+           !(layout.wls && (rowsOf(req.weights) < layout.n || colsOf(req.weights) < 1));
+}
+
+void name_series(VozazovStat_DIZO_dataset& dset, const RunLayout& layout, const DriverRequest& req,
+                 const std::vector<std::string>& groupingEffects) {
+    std::int64_t next = 1;
+    if (layout.intreg) {
+        series_set_name(dset, next++, req.lowerVariable.value_or(""));
+        series_set_name(dset, next++, req.upperVariable.value_or(""));
+    } else {
+        series_set_name(dset, next++, req.response);
+    }
+    for (const auto& name : layout.fixed)
+        if (name != "Intercept") series_set_name(dset, next++, name);
+    if (layout.block) series_set_name(dset, layout.v - 1, groupingEffects.front());
+}
+
+// The logistic curve needs positive values: a negative one refuses the run, zeros are raised by one
+// after the user's Ok. False when the run stops here.
+bool logistic_values_usable(std::vector<double>& y) {
+    bool negative = false, zero = false;
+    for (double x : y) {
+        negative = negative || (!na(x) && x < 0);
+        zero = zero || x == 0;
+    }
+    if (negative) {
+        platform::alert(kSpecError,
+                        "\n Model Not created- Please check whether the dependent and independent variables "
+                        "(regressors)  were selected  and reset the model again");
+        return false;
+    }
+    if (zero) {
+        const int answer = platform::alert(
+            "Model Specification Warning. Cancel to reenter the dependent variable and rerun again or OK to "
+            "increment the values by 1 .",
+            "\n Dependent variable must have values greater than 0 for the logistic regression model- Please "
+            "check whether the values of the dependent are >1, or click Ok to increment the values by 1 and "
+            "continue",
+            {"Ok", "Cancel"});
+        if (answer == 1) return false;
+        for (double& x : y)
+            if (!na(x)) x += 1;
+    }
+    return true;
+}
+
+// The dependent series, and for interval data the two bound columns. False when the run stops here.
+bool fill_dependent(VozazovStat_DIZO_dataset& dset, const RunLayout& layout, const DriverRequest& req) {
+    const std::int64_t n = layout.n;
     std::vector<double> y;
     platform::assignHugePaged(y, at(n), 0.0);
     for (std::int64_t i = 0; i < n; ++i) y[at(i)] = engine_value(req.dependent->get(i, 0));
-    if (word == "LOGISTIC" && n > 0) {
-        bool negative = false, zero = false;
-        for (double x : y) {
-            negative = negative || (!na(x) && x < 0);
-            zero = zero || x == 0;
-        }
-        if (negative) {
-            platform::alert(kSpecError,
-                            "\n Model Not created- Please check whether the dependent and independent variables "
-                            "(regressors)  were selected  and reset the model again");
-            return 1;
-        }
-        if (zero) {
-            const int answer = platform::alert(
-                "Model Specification Warning. Cancel to reenter the dependent variable and rerun again or OK to "
-                "increment the values by 1 .",
-                "\n Dependent variable must have values greater than 0 for the logistic regression model- Please "
-                "check whether the values of the dependent are >1, or click Ok to increment the values by 1 and "
-                "continue",
-                {"Ok", "Cancel"});
-            if (answer == 1) return 1;
-            for (double& x : y)
-                if (!na(x)) x += 1;
-        }
+    if (layout.word == "LOGISTIC" && n > 0 && !logistic_values_usable(y)) return false;
+    if (!layout.intreg) {
+        // The series takes the values over without a copy.
+        dset.Z[1] = std::move(y);
+        return true;
     }
-    // The bound columns below still read y; otherwise the series takes it over without a copy.
-    if (intreg)
-        dset->Z[1] = y;
-    else
-        dset->Z[1] = std::move(y);
-    if (intreg) {
-        // The two bound columns; a one-column dependent holds the only bound named, the other stays NA.
-        if (req.dependent->getColumnDimension() >= 2) {
-            for (std::int64_t i = 0; i < n; ++i) dset->Z[2][at(i)] = engine_value(req.dependent->get(i, 1));
-        } else if (!req.lowerVariable) {
-            dset->Z[2] = y;
-            std::fill(dset->Z[1].begin(), dset->Z[1].end(), NA);
-        }
+    dset.Z[1] = y;
+    // A one-column dependent holds the only bound named, the other stays NA.
+    if (req.dependent->getColumnDimension() >= 2) {
+        for (std::int64_t i = 0; i < n; ++i) dset.Z[2][at(i)] = engine_value(req.dependent->get(i, 1));
+    } else if (!req.lowerVariable) {
+        dset.Z[2] = y;
+        std::fill(dset.Z[1].begin(), dset.Z[1].end(), NA);
     }
-    const std::int64_t s = intreg ? 3 : 2;
-    // The regressor columns, one pass over the rows of the matrix (reading it column by column would walk
-    // the whole of it once per column).
+    return true;
+}
+
+// The regressor columns, one pass over the rows of the matrix (reading it column by column would walk the
+// whole of it once per column), then the weight or the grouping factor in the last series.
+void fill_regressors(VozazovStat_DIZO_dataset& dset, const RunLayout& layout, const DriverRequest& req) {
+    const std::int64_t n = layout.n;
     std::vector<double*> columns;
-    for (std::int64_t j = intercept ? 1 : 0; j < m; ++j)
-        columns.push_back(dset->Z[at(intercept ? j + s - 1 : j + s)].data());
+    for (std::int64_t j = layout.intercept ? 1 : 0; j < layout.m; ++j)
+        columns.push_back(
+            dset.Z[at(layout.intercept ? j + layout.firstRegressor - 1 : j + layout.firstRegressor)].data());
     if (!columns.empty()) {
-        const std::int64_t first = intercept ? 1 : 0;
+        const std::int64_t first = layout.intercept ? 1 : 0;
         const double* const* rows = req.dimensions->A();
         for (std::int64_t i = 0; i < n; ++i) {
             const double* row = rows[i] + first;
             for (std::size_t c = 0; c < columns.size(); ++c) columns[c][at(i)] = engine_value(row[c]);
         }
     }
-    if (wls)
-        for (std::int64_t i = 0; i < n; ++i) dset->Z[at(v - 1)][at(i)] = engine_value(req.weights->get(i, 0));
-    if (block)
-        for (std::int64_t i = 0; i < n; ++i) dset->Z[at(v - 1)][at(i)] = engine_value(req.dimensions->get(i, m));
+    if (layout.wls)
+        for (std::int64_t i = 0; i < n; ++i)
+            dset.Z[at(layout.v - 1)][at(i)] = engine_value(req.weights->get(i, 0));
+    if (layout.block)
+        for (std::int64_t i = 0; i < n; ++i)
+            dset.Z[at(layout.v - 1)][at(i)] = engine_value(req.dimensions->get(i, layout.m));
+}
 
+// The run's dataset: the constant, the dependent (or the two bounds), the regressors and last the weight
+// or the grouping factor. None once the request has been refused with an alert.
+std::unique_ptr<VozazovStat_DIZO_dataset> build_dataset(const RunLayout& layout, const DriverRequest& req,
+                                                        const std::vector<std::string>& groupingEffects) {
+    auto dset = create_new_dataset(layout.v, layout.n, 0);
+    if (!dset || !matrices_hold_layout(layout, req)) {
+        platform::alert(kSpecError, "\n Data Set not properly allocated");
+        return nullptr;
+    }
+    name_series(*dset, layout, req, groupingEffects);
+    if (!fill_dependent(*dset, layout, req)) return nullptr;
+    fill_regressors(*dset, layout, req);
+    return dset;
+}
+
+std::int32_t option_flags(bool verbose, const DriverRequest& req) {
     std::int32_t opt = 0;
     if (verbose) opt |= DRIVER_OPT_V;
     if (req.estimation != "SE") opt |= DRIVER_OPT_L;
     if (req.method == "Robust SE") opt |= DRIVER_OPT_R;
+    return opt;
+}
 
+// The variable list: the dependent (for WLS the weight first, for interval data both bounds), the
+// constant when there is one, then the regressors. The factors of a discrete analysis of variance are
+// marked discrete on the way.
+RozivList variable_list(VozazovStat_DIZO_dataset& dset, const RunLayout& layout, bool discreteAnova) {
     RozivList list;
-    if (anova) {
+    const auto addRegressors = [&](std::int64_t from, std::int64_t to) {
+        if (layout.intercept) list.push_back(0);
+        for (std::int64_t i = from; i <= to; ++i) list.push_back(i);
+    };
+    if (layout.anova) {
         list = {1, 2};
-        if (block) list.push_back(3);
+        if (layout.block) list.push_back(3);
         if (discreteAnova) {
-            series_set_discrete(*dset, 2, true);
-            if (block) series_set_discrete(*dset, 3, true);
+            series_set_discrete(dset, 2, true);
+            if (layout.block) series_set_discrete(dset, 3, true);
         }
-    } else if (wls) {
-        list = {v - 1, 1};
-        if (intercept) list.push_back(0);
-        for (std::int64_t i = 2; i <= v - 2; ++i) list.push_back(i);
-    } else if (intreg) {
+    } else if (layout.wls) {
+        list = {layout.v - 1, 1};
+        addRegressors(2, layout.v - 2);
+    } else if (layout.intreg) {
         list = {1, 2};
-        if (intercept) list.push_back(0);
-        for (std::int64_t i = 3; i <= v - 1; ++i) list.push_back(i);
+        addRegressors(3, layout.v - 1);
     } else {
         list = {1};
-        if (intercept) list.push_back(0);
-        for (std::int64_t i = 2; i <= v - 1; ++i) list.push_back(i);
+        addRegressors(2, layout.v - 1);
     }
+    return list;
+}
 
-    if (!accepted_word(word)) {
+// The estimator of the command word; none when no estimator is wired to it.
+std::optional<Outcome> estimate(VozazovStat_DIZO_driver::Run& run, const RunLayout& layout) {
+    if (layout.word == "OLS" || layout.wls) return least_squares(run);
+    if (auto it = branch_table().find(layout.word); it != branch_table().end()) return it->second(run);
+    return std::nullopt;
+}
+
+// A nonzero code goes into the report with its text; the code starts a line of its own, whatever the
+// estimator wrote last. True when there was one.
+bool report_error_code(std::string& out, std::int64_t code) {
+    if (code == E_OK) return false;
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    out += fmt::sprintf("model->errcode: %ld\n", code);
+    out += fmt::sprintf("error message: %s\n", VozazovStat_DIZO_driver::error_text(code));
+    return true;
+}
+
+void alert_failed_run(const Outcome& outcome) {
+    if (outcome.warnsOfOutput)
+        platform::alert("Error in Model Specification, failed to converge, or warnigs: Please see the output",
+                        "Model unsuccessful or Warnings");
+    else
+        platform::alert("Error in Model Specification or failed to converge", "Model unsuccessful");
+}
+
+}  // namespace
+
+std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
+    write_report_header(*outputResults, clock(), req.model);
+    const auto layout = plan_layout(req, grouping_Effects);
+    if (!layout) return 1;
+    auto dset = build_dataset(*layout, req, grouping_Effects);
+    if (!dset) return 1;
+    RozivList list = variable_list(*dset, *layout, discreteAnova);
+    if (!accepted_word(layout->word)) {
         platform::alert(kSpecError, "\n Model not implemented");
         return 1;
     }
-    Run run{*this, req, *dset, list, opt, prn, m_context};
+
+    PRN prn;
+    Run run{*this, req, *dset, list, option_flags(verbose, req), prn, m_context};
     bool failed = req.info != 0;
-    if (anova) return run_anova(run, failed);
-
-    Outcome outcome;
-    if (word == "OLS" || wls) {
-        outcome = least_squares(run);
-    } else if (auto it = branch_table().find(word); it != branch_table().end()) {
-        outcome = it->second(run);
-    } else {
+    if (layout->anova) return run_anova(run, failed);
+    auto outcome = estimate(run, *layout);
+    if (!outcome) {
         platform::alert(kSpecError, "\n Model not implemented");
         return 1;
     }
-    if (outcome.refused || !outcome.model) return 1;
-    VozazovStat_DIZO_model& model = *outcome.model;
-    if (model.errcode != 0) {
-        // The code starts a line of its own, whatever the estimator wrote last.
-        if (!out.empty() && out.back() != '\n') out += '\n';
-        out += fmt::sprintf("model->errcode: %ld\n", model.errcode);
-        out += fmt::sprintf("error message: %s\n", error_text(model.errcode));
-        failed = true;
-    }
+    if (outcome->refused || !outcome->model) return 1;
+    VozazovStat_DIZO_model& model = *outcome->model;
+    failed = report_error_code(*outputResults, model.errcode) || failed;
     model.ID = ++model_count;
     // A failed fit leaves no model to print: the report keeps the error code and its text alone.
     if (failed) {
-        if (outcome.warnsOfOutput)
-            platform::alert("Error in Model Specification, failed to converge, or warnigs: Please see the output",
-                            "Model unsuccessful or Warnings");
-        else
-            platform::alert("Error in Model Specification or failed to converge", "Model unsuccessful");
+        alert_failed_run(*outcome);
         return -1;
     }
     model.outputResults = outputResults;
     prn.format = PRN_FORMAT_TXT;
-    printmodel(model, *dset, outcome.printOpt, &prn);
+    printmodel(model, *dset, outcome->printOpt, &prn);
     return 0;
 }
 
