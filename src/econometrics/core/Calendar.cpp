@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 
@@ -124,7 +125,7 @@ std::int64_t day_of_week_from_ymd(std::int64_t y, std::int64_t m, std::int64_t d
 
 double day_of_week(std::int64_t y, std::int64_t m, std::int64_t d, std::int64_t* err) {
     if (y < 0 || m < 1 || m > 12 || d < 1 || d > monthLength(m, y)) {
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return NA;
     }
     return static_cast<double>(day_of_week_from_ymd(widenYear(y), m, d));

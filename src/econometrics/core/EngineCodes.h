@@ -61,9 +61,6 @@ enum CommandIndex : std::int64_t {
     CI_RECIPROCAL = 138,          // transform: 1/x
 };
 
-inline constexpr std::int64_t kFirstCommandIndex = 1;
-inline constexpr std::int64_t kLastCommandIndex = 134;
-
 // Error codes. 0 is success; every other code has the text of the same position in the engine's error
 // text table (econometrics/core/Messages.h), which checks its length and order against this enum at
 // compile time. E_CODE_COUNT stays last: a code added before it without a text fails the build.

@@ -215,7 +215,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_modelling::roziv_model_get_matrix(Vozaz
         if (doubles_item(model, "garch_h"))
             m = model_get_special_vec(model, 51, err);
         else
-            *err = 31;
+            *err = E_STAT_NOT_AVAILABLE;
     } else if (idx == 50) {
         m = model_get_special_vec(model, 50, err);
     } else if (idx == 47 || idx == 48 || idx == 49) {
@@ -234,13 +234,13 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_modelling::roziv_model_get_matrix(Vozaz
         if (model.ci == CI_PANEL || model.ci == CI_IV)
             m = model_get_special_test(model, 14, err);
         else
-            *err = 31;
+            *err = E_STAT_NOT_AVAILABLE;
     } else if (idx == 70) {
         m = model_get_special_test(model, 13, err);
     } else {
-        *err = 31;
+        *err = E_STAT_NOT_AVAILABLE;
     }
-    if (!m && *err == 0) *err = 13;
+    if (!m && *err == 0) *err = E_ALLOC;
     return m;
 }
 

@@ -279,7 +279,7 @@ std::shared_ptr<Matrix> vcv_matrix_from_model(VozazovStat_DIZO_model& model, con
     }
     const auto rows = selected(k, select);
     if (rows.empty()) {
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return nullptr;
     }
     const auto s = static_cast<long>(rows.size());
@@ -299,7 +299,7 @@ std::shared_ptr<Matrix> coeff_vector_from_model(const VozazovStat_DIZO_model& mo
     const auto rows = selected(std::min<std::int64_t>(model.ncoeff, static_cast<std::int64_t>(model.coeff.size())),
                                select);
     if (rows.empty()) {
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return nullptr;
     }
     auto b = std::make_shared<Matrix>(static_cast<long>(rows.size()), 1, 0.0);

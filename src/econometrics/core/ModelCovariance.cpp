@@ -212,7 +212,7 @@ std::vector<double> VozazovStat_DIZO_modelling::make_cluster_vals(const VozazovS
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
         if (!usedObservation(model, t)) continue;
         if (na(x[at(t)])) {
-            *err = 35;
+            *err = E_MISSING;
             return {};
         }
         values.push_back(x[at(t)]);
@@ -220,7 +220,7 @@ std::vector<double> VozazovStat_DIZO_modelling::make_cluster_vals(const VozazovS
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
     if (values.size() < 2) {
-        *err = 2;
+        *err = E_DATA;
         return {};
     }
     return values;

@@ -322,7 +322,7 @@ void print_arma_roots(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
 // ---- Analysis of variance ------------------------------------------------------------------------------------------
 
 std::int64_t ols_print_anova(const VozazovStat_DIZO_model& pmod, const PRN*) {
-    if (pmod.ci != CI_OLS || !pmod.ifc || na(pmod.ess) || na(pmod.tss)) return 8;
+    if (pmod.ci != CI_OLS || !pmod.ifc || na(pmod.ess) || na(pmod.tss)) return E_NOT_FOR_ESTIMATOR;
     const double ssr = pmod.dfn != 0 ? pmod.tss - pmod.ess : 0.0;
     const double msr = ssr / static_cast<double>(pmod.dfn);
     const double mse = pmod.ess / static_cast<double>(pmod.dfd);

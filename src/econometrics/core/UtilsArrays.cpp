@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 
@@ -117,7 +118,7 @@ int strings_array_cmp(const std::vector<std::string>& a, const std::vector<std::
 
 double dizo_double_from_string(const char* text, std::int64_t* err) {
     if (!text || *text == '\0') {
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return NA;
     }
     return leadingDouble(text);
@@ -125,7 +126,7 @@ double dizo_double_from_string(const char* text, std::int64_t* err) {
 
 std::int64_t dizo_int_from_string(const char* text, std::int64_t* err) {
     if (!text || *text == '\0') {
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return 0;
     }
     return leadingInteger(text);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/Messages.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "matrix/Matrix.h"
@@ -230,7 +231,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_utils::record_or_get_test_matrix(std::s
     case 3: {
         const auto& source = code == 1 ? store.statistics : store.pvalues;
         if (!source) {
-            if (err) *err = 31;
+            if (err) *err = E_STAT_NOT_AVAILABLE;
             return nullptr;
         }
         return std::make_shared<Matrix>(*source);

@@ -341,7 +341,7 @@ double VozazovStat_DIZO_options::get_optval_double(std::int64_t ci, std::int32_t
 std::int64_t VozazovStat_DIZO_options::get_optval_int(std::int64_t ci, std::int32_t opt, std::int64_t* err) const {
     const auto* parm = matching_optparm(ci, opt);
     if (!parm) {
-        if (err && option_parm_status(ci, opt) == OPTPARM_REQUIRED) *err = 2;
+        if (err && option_parm_status(ci, opt) == OPTPARM_REQUIRED) *err = E_DATA;
         return 0;
     }
     return leadingInteger(parm->val);
@@ -364,7 +364,7 @@ std::int32_t VozazovStat_DIZO_options::get_short_opts(std::string& line, std::in
         for (std::size_t i = pos + 1; i < end; ++i) {
             const std::int32_t bit = opt_from_flag(line[i]);
             if (!opt_is_valid(bit, ci, line[i])) {
-                err = 1;
+                err = E_FAILED;
                 return 0;
             }
             flags |= bit;
@@ -391,19 +391,19 @@ std::int32_t VozazovStat_DIZO_options::get_long_opts(std::string& line, std::int
             appendf(*outputResults,
                     status == OPT_AMBIGUOUS ? econmsg::kAmbiguousLongOption : econmsg::kInvalidLongOption, name);
             appendf(*outputResults, econmsg::kOptionLine, line, ci);
-            err = 1;
+            err = E_FAILED;
             return 0;
         }
         line.erase(pos, end - pos);
         if (pos < line.size() && line[pos] == '=') {
             if (status == OPTPARM_NONE) {
-                err = 19;
+                err = E_SYNTAX;
                 return 0;
             }
             err = handle_optval(line, pos, ci, opt, status);
         } else if (status == OPTPARM_REQUIRED) {
             appendf(*outputResults, econmsg::kOptionNeedsParameter, name);
-            err = 19;
+            err = E_SYNTAX;
             return 0;
         }
         flags |= opt;

@@ -4,6 +4,7 @@
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/GeneratedSeries.h"
 #include "econometrics/core/ObsLabels.h"
 #include "econometrics/core/Records.h"
@@ -32,7 +33,7 @@ std::unique_ptr<VMatrix> VozazovStat_DIZO_describe::corrlist(RozivList& list, co
     }
     if (list.size() < 2) {
         *outputResults += " corr: needs at least two non-constant arguments";
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return nullptr;
     }
     auto v = vmatrix_new();

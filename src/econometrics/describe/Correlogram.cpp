@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/SeriesTransforms.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/SampleMasks.h"
@@ -83,17 +84,17 @@ double VozazovStat_DIZO_describe::ljung_box(std::int64_t m, std::int64_t t1, std
     *err = 0;
     const std::int64_t T = t2 - t1 + 1;
     if (T <= 0 || dizo_isconst(t1, t2, y)) {
-        *err = 2;
+        *err = E_DATA;
         return NA;
     }
     if (m < 1) {
         *outputResults += fmt::sprintf("Invalid lag order %ld", m);
-        *err = 2;
+        *err = E_DATA;
         return NA;
     }
     const double ybar = dizo_mean(t1, t2, y);
     if (na(ybar)) {
-        *err = 2;
+        *err = E_DATA;
         return NA;
     }
     const double n = static_cast<double>(T);
@@ -101,7 +102,7 @@ double VozazovStat_DIZO_describe::ljung_box(std::int64_t m, std::int64_t t1, std
     for (std::int64_t k = 1; k <= m; ++k) {
         const double r = dizo_acf(k, t1, t2, y, ybar);
         if (na(r)) {
-            *err = 35;
+            *err = E_MISSING;
             return NA;
         }
         sum += r * r / (n - static_cast<double>(k));
@@ -121,22 +122,22 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::acf_vec(Series x, std::int64_
     }
     const std::int64_t T = t2 - t1 + 1;
     if (T < 4) {
-        *err = 47;
+        *err = E_TOO_FEW_OBS;
         return nullptr;
     }
     for (std::int64_t t = t1; t <= t2; ++t)
         if (na(x[at(t)])) {
-            *err = 35;
+            *err = E_MISSING;
             return nullptr;
         }
     if (dizo_isconst(t1, t2, x)) {
         *outputResults += "Argument is a constant";
-        *err = 2;
+        *err = E_DATA;
         return nullptr;
     }
     const double xbar = dizo_mean(t1, t2, x);
     if (na(xbar)) {
-        *err = 2;
+        *err = E_DATA;
         return nullptr;
     }
     if (dset) {
@@ -144,7 +145,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::acf_vec(Series x, std::int64_
         if (order > T - dset->pd) order = std::min(order, T - 1);
     }
     if (order < 1 || order > T) {
-        *err = 2;
+        *err = E_DATA;
         return nullptr;
     }
     std::vector<double> acf(at(order)), pacf;
@@ -324,7 +325,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::real_xcf_vec(Series x, Series
                                                                 std::int64_t* err) {
     const double xbar = dizo_mean(0, T - 1, x), ybar = dizo_mean(0, T - 1, y);
     if (na(xbar) || na(ybar)) {
-        *err = 2;
+        *err = E_DATA;
         return nullptr;
     }
     auto m = std::make_shared<Matrix>(static_cast<long>(2 * p + 1), 1L);
@@ -335,7 +336,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::real_xcf_vec(Series x, Series
 std::shared_ptr<Matrix> VozazovStat_DIZO_describe::xcf_vec(Series x, Series y, std::int64_t p,
                                                            const VozazovStat_DIZO_dataset* dset, std::int64_t n,
                                                            std::int64_t* err) {
-    if (p < 1) *err = 2;
+    if (p < 1) *err = E_DATA;
     std::int64_t t1 = 0, t2 = n - 1;
     if (*err == 0 && dset) {
         auto first = [&](Series s) {
@@ -350,9 +351,9 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::xcf_vec(Series x, Series y, s
         };
         t1 = std::max(first(x), first(y));
         t2 = std::min(last(x), last(y));
-        if (t2 - t1 + 1 - dset->pd < 2 * p) *err = 2;
+        if (t2 - t1 + 1 - dset->pd < 2 * p) *err = E_DATA;
     } else if (*err == 0 && n < 2 * p) {
-        *err = 2;
+        *err = E_DATA;
     }
     if (*err) return nullptr;
     const std::int64_t T = t2 - t1 + 1;

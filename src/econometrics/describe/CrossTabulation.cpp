@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
@@ -56,7 +57,7 @@ std::unique_ptr<Xtab> VozazovStat_DIZO_describe::get_xtab(std::int64_t rvarno, s
         if (!na(r[at(t)]) && !na(c[at(t)])) ++n;
     if (n == 0) {
         platform::logInfo("{}", "All values invalid!\n");
-        *err = 35;
+        *err = E_MISSING;
         return nullptr;
     }
     auto tab = xtab_new(n, t1, t2);
@@ -206,11 +207,11 @@ std::unique_ptr<Xtab> VozazovStat_DIZO_describe::single_crosstab(const RozivList
                                                                 const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
                                                                 std::int64_t* err) {
     if (list.size() != 2) {
-        *err = 2;
+        *err = E_DATA;
         return nullptr;
     }
     if (!discrete_series(dset, list[0]) || !discrete_series(dset, list[1])) {
-        *err = 39;
+        *err = E_WRONG_TYPE;
         return nullptr;
     }
     auto tab = get_xtab(list[0], list[1], dset, err);

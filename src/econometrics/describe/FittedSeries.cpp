@@ -54,7 +54,7 @@ std::vector<double> VozazovStat_DIZO_describe::get_fit_or_resid(const VozazovSta
         default: break;
     }
     if (!src || src->empty()) {
-        *err = 31;
+        *err = E_STAT_NOT_AVAILABLE;
         return {};
     }
     std::vector<double> x(at(dset.n), NA);
@@ -89,7 +89,8 @@ std::int64_t VozazovStat_DIZO_describe::model_error_dist(const VozazovStat_DIZO_
     PRN prn;
     prn.format = PRN_FORMAT_TXT;
     if (modelling.roziv_model_get_normality_test(pmod, &prn) == 0) return 0;
-    if (pmod.ci == CI_INTREG || pmod.ci == CI_LOGIT || pmod.ci == CI_PROBIT || pmod.ci == CI_TOBIT) return 31;
+    if (pmod.ci == CI_INTREG || pmod.ci == CI_LOGIT || pmod.ci == CI_PROBIT || pmod.ci == CI_TOBIT)
+        return E_STAT_NOT_AVAILABLE;
     if (modelling.exact_fit_check(pmod)) return 0;
     if (genr_fit_resid(pmod, dset, 47) != 0) return 13;
     // The sample and the series are put back whatever the distribution gives.

@@ -6,6 +6,7 @@
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
@@ -94,7 +95,7 @@ std::unique_ptr<FreqDist> VozazovStat_DIZO_describe::get_discrete_freq(std::int6
     if (f->n < 3) {
         *outputResults += fmt::sprintf("Insufficient data to build frequency distribution for variable %s",
                                        dset.name(v));
-        if (err) *err = 47;
+        if (err) *err = E_TOO_FEW_OBS;
         return nullptr;
     }
     f->name = short_name(dset.name(v));
@@ -139,7 +140,7 @@ std::unique_ptr<FreqDist> VozazovStat_DIZO_describe::get_freq(std::int64_t v, co
     if (user) {
         const double bins = std::ceil((xmax - fmin) / fwid);
         if (!(bins >= 1 && bins <= 5000)) {
-            if (err) *err = 18;
+            if (err) *err = E_INVALID_ARG;
             return nullptr;
         }
         k = static_cast<std::int64_t>(bins);
@@ -190,7 +191,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::freqdist_matrix(Series x, std
     if (err && *err) return nullptr;
     auto aux = create_auxiliary_dataset(1, t2 - t1 + 1, 0);
     if (!aux) {
-        if (err) *err = 13;
+        if (err) *err = E_ALLOC;
         return nullptr;
     }
     std::copy(x.begin() + static_cast<std::ptrdiff_t>(t1), x.begin() + static_cast<std::ptrdiff_t>(t2 + 1),

@@ -4,6 +4,7 @@
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 
@@ -19,14 +20,14 @@ double VozazovStat_DIZO_describe::gini_coeff(Series x, std::int64_t t1, std::int
         if (na(value)) continue;
         if (value < 0) {
             *outputResults += "illegal negative value";
-            if (err) *err = 2;
+            if (err) *err = E_DATA;
             return NA;
         }
         v.push_back(value);
         S += value;
     }
     if (S == 0 || v.empty()) {
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return NA;
     }
     std::sort(v.begin(), v.end());

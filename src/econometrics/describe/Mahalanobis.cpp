@@ -5,6 +5,7 @@
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/PrnSink.h"
 #include "econometrics/core/SampleMasks.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -57,7 +58,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::covariance_matrix_from_varlis
     for (long i = 0; i < k; ++i) {
         mean[at(i)] = dizo_mean(dset.t1, dset.t2, dset.series(list[at(i)]));
         if (na(mean[at(i)])) {
-            if (err) *err = 2;
+            if (err) *err = E_DATA;
             return nullptr;
         }
     }
@@ -73,7 +74,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::covariance_matrix_from_varlis
                     ++m;
                 }
             if (m < 2) {
-                if (err) *err = 2;
+                if (err) *err = E_DATA;
                 return nullptr;
             }
             S->set(i, j, s / static_cast<double>(m - 1));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include <fmt/printf.h>
@@ -148,13 +149,13 @@ std::vector<double> VozazovStat_DIZO_describe::dizo_sorted_series(std::int64_t v
         if (!na(x[at(t)])) {
             ++count;
         } else if (opt & 0x1000) {
-            if (err) *err = 35;
+            if (err) *err = E_MISSING;
             return {};
         }
     }
     if (count < minimum) {
         *outputResults += "Insufficient data\n";
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return {};
     }
     std::vector<double> out;

@@ -42,7 +42,7 @@ std::vector<char> VozazovStat_DIZO_describe::mask_from_test_list(const RozivList
     }
     if (list && matches != static_cast<std::int64_t>(list->size())) {
         platform::logWarning("mask from list: list[0] = {} but nmask = {}\n", list->size(), matches);
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return {};
     }
     return mask;

@@ -152,13 +152,13 @@ double VozazovStat_DIZO_estimate::estimate_rho(const RozivList& list, VozazovSta
             return NA;
         }
         if (model.dfd == 0) {
-            *err = 4;
+            *err = E_DEGREES_OF_FREEDOM;
             return NA;
         }
         rho = model.rho;
     }
     if (na(rho)) {
-        *err = 33;
+        *err = E_NO_CONVERGENCE;
         return NA;
     }
     if ((opt & AR_B) && (opt & AR_H)) return rho;
@@ -179,7 +179,7 @@ double VozazovStat_DIZO_estimate::estimate_rho(const RozivList& list, VozazovSta
         if (!quiet) out += fmt::sprintf("          %10ld %12.5f", i, rho) + fmt::sprintf("   %g\n", model.ess);
         rho = autores(model, dset, opt);
         if (!(rho <= 0.99999 && rho >= -0.99999)) {
-            *err = 33;
+            *err = E_NO_CONVERGENCE;
             return NA;
         }
         if (i == 30) break;

@@ -321,7 +321,7 @@ int VozazovStat_DIZO_negbin::bp_do_maxlik(bp_container& bp, std::int32_t opt) {
         err = bfgs->newton_raphson_max(theta, bp.npar, 1000, 1e-6, 1e-5, &iters, 0, loglik, score, hessian, opt);
     }
     // The container holds the values at the final point.
-    if (err == 0 && na(biprob_loglik(theta, bp))) err = 36;
+    if (err == 0 && na(biprob_loglik(theta, bp))) err = E_NAN;
     return err;
 }
 

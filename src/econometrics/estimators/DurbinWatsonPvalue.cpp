@@ -12,6 +12,7 @@
 #include <cblas.h>
 #include <lapacke.h>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
@@ -47,7 +48,7 @@ double VozazovStat_DIZO_qrregress::imhof_bound(const std::vector<double>& lambda
         }
     if (lambda.empty() || m == 0) {
         *outputResults += "imhof_bound: got no non-zero eigenvalues\n";
-        *err = 2;
+        *err = E_DATA;
         return NA;
     }
     // The integrand beyond U is below 1 / (u^(1 + m/2) prod sqrt|lambda_i|), so the part of the probability
@@ -56,7 +57,7 @@ double VozazovStat_DIZO_qrregress::imhof_bound(const std::vector<double>& lambda
     const double bound = std::exp(-(std::log(std::numbers::pi * h) + s / 2 + std::log(accuracy)) / h) + 5 / h;
     if (bound < 0) {
         *outputResults += "imhof_bound: got negative result\n";
-        *err = 2;
+        *err = E_DATA;
         return NA;
     }
     return bound;
@@ -186,7 +187,7 @@ double VozazovStat_DIZO_qrregress::imhof_integral(double x, const std::vector<do
         *outputResults += fmt::sprintf("n = %ld, Imhof integral gave negative value %g\n",
                                        static_cast<long>(stretches.size()), p);
         *outputResults += "Imhof integral gave negative value\n";
-        *err = 2;
+        *err = E_DATA;
         return NA;
     }
     return p;
@@ -201,7 +202,7 @@ double VozazovStat_DIZO_qrregress::imhof(const std::vector<double>& m, std::int6
     } else if (rows == cols) {
         *err = imhof_get_eigenvals(m, rows, lambda);
     } else {
-        *err = 2;
+        *err = E_DATA;
     }
     if (*err) return NA;
     // Relative accuracy: a first pass to an absolute 1e-6, then again to a millionth of the smaller tail
@@ -216,7 +217,7 @@ double VozazovStat_DIZO_qrregress::imhof(const std::vector<double>& m, std::int6
         // A mathematical function that failed shows as a number that is not finite.
         if (!std::isfinite(p)) {
             *outputResults += "imhof: the integral is not a number\n";
-            *err = 33;
+            *err = E_NO_CONVERGENCE;
             return NA;
         }
         const double tail = std::min(p, 1 - p);
@@ -233,7 +234,7 @@ double VozazovStat_DIZO_qrregress::dw_pval(const std::vector<double>& u, const s
     if (n > kDwMaxObs) {
         *outputResults += fmt::sprintf("dw_pval: %ld observations exceed the limit of %ld for the exact p-value\n", n,
                                        kDwMaxObs);
-        *err = 18;
+        *err = E_INVALID_ARG;
         return NA;
     }
     // (X'X)^-1.

@@ -196,7 +196,7 @@ double VozazovStat_DIZO_estimate::get_BP_LM(const VozazovStat_DIZO_model& model,
     if ((*err = static_cast<int>(aux.errcode))) return NA;
     const double rss = aux.tss - aux.ess;
     if (rss < 0) {
-        *err = 2;
+        *err = E_DATA;
         return NA;
     }
     double LM = rss / 2;

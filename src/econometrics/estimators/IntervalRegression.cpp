@@ -309,7 +309,7 @@ int VozazovStat_DIZO_discrete::duration_precheck(const RozivList& list, VozazovS
     for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t) {
         if (na(pmod.uhat[at(t)]) || y[at(t)] > 0) continue;
         *outputResults += "Durations must be positive\n";
-        err = 2;
+        err = E_DATA;
     }
     return err;
 }

@@ -633,7 +633,7 @@ std::vector<double> VozazovStat_DIZO_estimate::dizo_XTX(const VozazovStat_DIZO_m
                                                         const VozazovStat_DIZO_dataset& dset, std::int64_t* err) const {
     const auto xlist = roziv_model_get_x_list(model);
     if (!xlist) {
-        if (err) *err = 2;
+        if (err) *err = E_DATA;
         return {};
     }
     double rho = roziv_model_get_double(&model, "rho_in");

@@ -297,14 +297,14 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
         // Stopped: the counts and the last point are kept, nothing more is judged.
     } else if (iter >= maxit) {
         syslog(fmt::sprintf("stopped after %ld iterations\n", iter));
-        err = 33;
+        err = E_NO_CONVERGENCE;
     } else if (gradnorm > gradmax) {
-        err = 33;
+        err = E_NO_CONVERGENCE;
     } else if (gradnorm > 1.0) {
         out += fmt::sprintf("norm of gradient = %g\n", gradnorm);
     } else if (fmax < f0) {
         syslog(fmt::sprintf("failed to match initial value of objective function:\n f0=%.18g, fmax=%.18g\n", f0, fmax));
-        err = 33;
+        err = E_NO_CONVERGENCE;
     }
     if (fncount) *fncount = fcount;
     if (grcount) *grcount = gcount;
@@ -390,13 +390,13 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
         const double f0 = f;
         if (broken(g)) {
             syslog("NA in gradient\n");
-            err = 36;
+            err = E_NAN;
             break;
         }
         Hcpy = H;
         if (broken(Hcpy)) {
             syslog("NA in Hessian\n");
-            err = 36;
+            err = E_NAN;
             break;
         }
         for (std::size_t i = 0; i < N; ++i) {
@@ -416,7 +416,7 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
         }
         ++iter;
         if (bad(f)) {
-            err = 36;
+            err = E_NAN;
             break;
         }
         if (opt & MAX_OPT_V) print_iter_info(iter, f, crittype, n, bw.data(), g.data(), steplen, out);
@@ -429,7 +429,7 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
             break;
         }
         if (broken(g) || broken(H)) {
-            err = 36;
+            err = E_NAN;
             break;
         }
         Hcpy = H;
@@ -442,7 +442,7 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
             break;
         }
         if (iter - 1 >= maxit) {
-            err = 33;
+            err = E_NO_CONVERGENCE;
             break;
         }
         if (gradnorm < gradtol) {

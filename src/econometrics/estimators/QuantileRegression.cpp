@@ -75,7 +75,7 @@ int VozazovStat_DIZO_quantreg::check_user_tau(const std::vector<double>& tauvec)
     for (double t : tauvec)
         if (t < 0.01 || t > 0.99) {
             *outputResults += " quantreg: tau must be >= .01 and <= .99\n";
-            err = 2;
+            err = E_DATA;
         }
     return err;
 }
@@ -112,7 +112,7 @@ int VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec, Voza
     const bool intervals = opt & RQ_OPT_I;
     if (err == 0 && intervals && pmod.list.size() <= 2) {
         *outputResults += "quantreg: can't do confidence intervals with only one regressor\n";
-        err = 2;
+        err = E_DATA;
     }
     if (err == 0) {
         if (intervals && tauvec.size() == 1) {
@@ -209,10 +209,10 @@ double VozazovStat_DIZO_quantreg::hs_bandwidth(double tau, std::int64_t n, int* 
     if (err) {
         if (tau + h > 1) {
             *outputResults += "Hall-Sheather bandwidth is out of bounds; hs_bandwidth: tau + h > 1\n";
-            *err = 2;
+            *err = E_DATA;
         } else if (tau - h < 0) {
             *outputResults += "Hall-Sheather bandwidth is out of bounds; hs_bandwidth: tau - h < 0\n";
-            *err = 2;
+            *err = E_DATA;
         }
     }
     return h;

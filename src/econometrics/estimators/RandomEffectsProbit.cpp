@@ -246,10 +246,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::reprobit_estimate(const RozivL
                                      : BFGS_max(theta, static_cast<long>(C.npar), false, f, g);
             err = r != 0 ? 33 : gerr;
         } catch (const NumericsError&) {
-            err = 33;
+            err = E_NO_CONVERGENCE;
         }
         // The likelihood at the final point, whatever the maximiser evaluated last.
-        if (err == 0 && na(rep.reprobit_loglik(theta, C))) err = 36;
+        if (err == 0 && na(rep.reprobit_loglik(theta, C))) err = E_NAN;
     }
     if (err == 0) err = transcribe_reprobit(pmod, C, rep, theta, dset);
     if (err != 0 && pmod.errcode == 0) pmod.errcode = err;

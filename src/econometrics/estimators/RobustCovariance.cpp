@@ -226,7 +226,7 @@ std::int64_t VozazovStat_DIZO_qrregress::cval_count_max(const VozazovStat_DIZO_m
 int VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci,
                                                     const VozazovStat_DIZO_dataset& dset, const Matrix& XX,
                                                     std::int32_t) {
-    if (model.ci != CI_OLS && model.ci != CI_IV) return 8;
+    if (model.ci != CI_OLS && model.ci != CI_IV) return E_NOT_FOR_ESTIMATOR;
     VozazovStat_DIZO_options options(m_context);
     const auto name = options.get_optval_string(ci, LSQ_C);
     if (!name) return 19;
