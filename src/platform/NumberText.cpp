@@ -1,5 +1,6 @@
 #include "platform/NumberText.h"
 #include "platform/ShortDecimal.h"
+#include "platform/TextLines.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,10 +14,6 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 
 }  // namespace
@@ -95,11 +92,29 @@ char* writeShortDecimal(char* out, double value) {
     return end;
 }
 
+namespace {
+
+// "inf", "+inf" or "-inf" in any letter case, blanks and tabs after it aside.
+std::optional<double> infinityWord(std::string_view text) {
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (text.size() != 3 || lower(text[0]) != 'i' || lower(text[1]) != 'n' || lower(text[2]) != 'f')
+        return std::nullopt;
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
 std::optional<double> readNumber(std::string_view text, NumberRule rule) {
     // The most common cell first: a short plain decimal and nothing else.
     if (const auto value = shortDecimal(text)) return value;
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    if (rule == NumberRule::Whole)
+    if (rule.infinityWords)
+        if (const auto value = infinityWord(text)) return value;
+    const auto skipped = rule.skipped == NumberRule::Space::Blanks ? isBlank : isWhiteSpace;
+    while (!text.empty() && skipped(text.front())) text.remove_prefix(1);
+    if (rule.whole)
         while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -122,7 +137,7 @@ std::optional<double> readNumber(std::string_view text, NumberRule rule) {
     } else if (ec != std::errc()) {
         return std::nullopt;
     }
-    if (rule == NumberRule::Whole && end != text.data() + text.size()) return std::nullopt;
+    if (rule.whole && end != text.data() + text.size()) return std::nullopt;
     return negative ? -value : value;
 }
 

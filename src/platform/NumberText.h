@@ -1,21 +1,45 @@
 #pragma once
 // Reading a number from the text of a cell, a field or a token: one reader, with the rule of each kind of
-// reader named. The decimal point is always "."; "inf", "nan" and hexadecimal texts are never numbers; a
-// magnitude beyond the double range reads as an infinity and one below it as 0.
+// reader named. The decimal point is always "."; "nan" and hexadecimal texts are never numbers, nor is
+// "inf" but where a rule names the infinities; a magnitude beyond the double range reads as an infinity
+// and one below it as 0.
 
 #include <optional>
 #include <string_view>
 
 namespace norvatek::platform {
 
-enum class NumberRule {
-    // The decimal number at the start of the text (optional sign, digits, optional point, optional
-    // exponent; or a point and digits): what follows it is ignored ("12abc" is 12). Blanks and tabs
-    // before it are skipped. The rule of data cells and matrix tokens.
-    Leading,
-    // The whole text, blanks and tabs around it aside, is one such number ("12abc" is none).
-    Whole,
+// What a reader takes for a number: the decimal number (optional sign, digits, optional point, optional
+// exponent; or a point and digits) after the text's leading space, with the rule saying which space is
+// skipped, whether text may follow the number and whether infinity is written as a word. Each kind of
+// reader names its rule below.
+struct NumberRule {
+    enum class Space { Blanks, WhiteSpace };
+    // What is skipped before the number: blanks and tabs, or any white space (line ends, form feeds too).
+    Space skipped = Space::Blanks;
+    // Whether the number is the whole text, blanks and tabs after it aside ("12abc" is none), or only its
+    // start ("12abc" is 12).
+    bool whole = false;
+    // Whether "inf", "+inf" and "-inf" in any letter case, with nothing before them and only blanks and
+    // tabs after them, are the infinities.
+    bool infinityWords = false;
+
+    // Data cells and matrix tokens: the number at the start, after blanks and tabs.
+    static const NumberRule Leading;
+    // Typed values, option values and candidate lists: the whole text is one number.
+    static const NumberRule Whole;
+    // An attribute's metadata number (its weight): the number at the start, after any white space.
+    static const NumberRule AttributeMetadata;
+    // A bound of an attribute's numeric range: as its metadata, and the infinities by name.
+    static const NumberRule AttributeBound;
+
+    friend constexpr bool operator==(const NumberRule&, const NumberRule&) = default;
 };
+
+inline constexpr NumberRule NumberRule::Leading{};
+inline constexpr NumberRule NumberRule::Whole{NumberRule::Space::Blanks, true, false};
+inline constexpr NumberRule NumberRule::AttributeMetadata{NumberRule::Space::WhiteSpace, false, false};
+inline constexpr NumberRule NumberRule::AttributeBound{NumberRule::Space::WhiteSpace, false, true};
 
 std::optional<double> readNumber(std::string_view text, NumberRule rule = NumberRule::Leading);
 

@@ -55,6 +55,34 @@ TEST(NumberText, OneReaderWithNamedRules) {
     }
 }
 
+// The rules of the readers that differ from the data cells' rule, on texts where each differs from it.
+TEST(NumberText, NamedRulesWhereTheyDifferFromTheCells) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        NumberRule rule;
+        const char* text;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"whole", NumberRule::Whole, "2abc", {}},
+        {"whole", NumberRule::Whole, "1e5 x", {}},
+        {"metadata", NumberRule::AttributeMetadata, "\n12", 12},
+        {"metadata", NumberRule::AttributeMetadata, "\r\f-3.5x", -3.5},
+        {"bound", NumberRule::AttributeBound, "\v.5", 0.5},
+        {"bound", NumberRule::AttributeBound, "INF", inf},
+        {"bound", NumberRule::AttributeBound, "-Inf \t", -inf},
+        {"bound", NumberRule::AttributeBound, "+iNf", inf},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readNumber(c.text, c.rule), c.expected) << c.name << " " << c.text;
+        EXPECT_NE(readNumber(c.text), c.expected) << "the cells' rule reads it alike: " << c.text;
+    }
+    // The infinities by name stand alone: no blank before them, nothing but blanks after them.
+    for (const char* text : {" inf", "infinity", "inf x", "--inf", "\finf"})
+        EXPECT_EQ(readNumber(text, NumberRule::AttributeBound), std::nullopt) << text;
+}
+
 TEST(Text, FormatUsesPointWhateverTheLocale) {
     const std::string savedC = std::setlocale(LC_ALL, nullptr);
     const std::locale savedGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));

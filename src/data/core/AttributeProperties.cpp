@@ -36,22 +36,16 @@ bool isRangeSeparator(char c) {
     return c == ',' || c == ';' || c == '|' || isBlank(c);
 }
 
-// The longest leading part of the text that reads as a decimal number; 0 when there is none.
-double leadingNumber(std::string_view text) {
-    return platform::readNumber(platform::trimWhiteSpace(text)).value_or(0.0);
-}
-
+// A bound of the range: a number or an infinity by name; 0 when it is neither.
 double boundValue(std::string_view text) {
-    std::string t = lowerAscii(text);
-    while (!t.empty() && isBlank(t.back())) t.pop_back();
-    if (t == "-inf") return -kInf;
-    if (t == "inf" || t == "+inf") return kInf;
-    return leadingNumber(t);
+    return platform::readNumber(text, platform::NumberRule::AttributeBound).value_or(0.0);
 }
 
+// The weight: a JSON number, or a text that begins with one (0 when it does not); 1 when it is neither.
 double metadataNumber(const Json& value) {
     if (value.is_number()) return value.get<double>();
-    if (value.is_string()) return leadingNumber(value.get<std::string>());
+    if (value.is_string())
+        return platform::readNumber(value.get<std::string>(), platform::NumberRule::AttributeMetadata).value_or(0.0);
     return 1.0;
 }
 
