@@ -79,6 +79,422 @@ bool classTooUniform(const InstancesDataset& part) {
     return part.classIndex() < 0 || part.attributeStats(part.classIndex()).distinctCount() < 2;
 }
 
+// ---- Reading the options and the data -------------------------------------------------------------------
+
+// What the options and the data ask of a run, read and checked before anything is trained.
+struct DriverPlan {
+    std::vector<std::string> hidden;  // the metrics the reports leave out
+    ClassRule classRule;
+    bool noCV = false, hasTrain = false, hasTest = false, printPredictions = false;
+    bool classDetails = false, noModelText = false, noTrainingEvaluation = false, complexity = false;
+    bool marginsOnly = false, graphOnly = false, printDistribution = false;
+    bool foldsGiven = false;
+    long folds = 2, splitPercentage = -1;
+    std::optional<std::string> modelFile, testFile, thresholdFile, thresholdLabel;
+    std::optional<Range> attributeRange;
+    std::shared_ptr<DataSourcesConverters> trainSource, testSource;
+    std::shared_ptr<InstancesDataset> header, testHeader;
+    std::shared_ptr<CostMatrix> costs;
+};
+
+// The metric names of -disable, separated by commas.
+std::vector<std::string> hiddenMetrics(std::vector<std::string>& opts) {
+    std::vector<std::string> hidden;
+    if (const auto disable = Utilities::getOption("disable", opts)) {
+        std::string_view rest = *disable;
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            hidden.push_back(std::string(rest.substr(0, comma)));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    return hidden;
+}
+
+void refuseXmlModel(const std::vector<std::string>& opts) {
+    std::vector<std::string> probe = opts;
+    const auto model = Utilities::getOption("l", probe);
+    if (model && endsWith(lower(*model), ".xml")) endRun(kEvaluationError, kXmlNotSupported);
+}
+
+ClassRule classRuleOption(const std::string& option) {
+    if (option == "first") return ClassRule{1, false};
+    if (option == "last") return ClassRule{0, true};
+    return ClassRule{integerOptionValue("c", option, 1, std::numeric_limits<long>::max()), false};
+}
+
+// Where the rows come from (the training rows given, a test file, a saved model), which attribute is the
+// class, the folds and the seed; a run without training rows or test rows to evaluate is refused.
+void readSources(DriverPlan& plan, const std::shared_ptr<InstancesDataset>& data,
+                 std::vector<std::string>& opts) {
+    plan.noCV = Utilities::getFlag("no-cv", opts);
+    const auto classOption = Utilities::getOption("c", opts);
+    plan.modelFile = Utilities::getOption("l", opts);
+    Utilities::getOption("d", opts);
+    plan.testFile = Utilities::getOption("T", opts);
+    const auto foldsOption = getIntegerOption("x", opts, 0, Evaluation::kMaxFolds);
+    plan.foldsGiven = foldsOption.has_value();
+    if (foldsOption) plan.folds = *foldsOption;
+    // The seed fixes the shuffles of the split and the folds.
+    if (const auto seed =
+            getIntegerOption("s", opts, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()))
+        platform::random::seed(static_cast<std::uint64_t>(*seed));
+
+    if (data && plan.modelFile && !plan.testFile) endRun(kEvaluationError, kTrainAndModelFile);
+    if (!data && !plan.modelFile) endRun(kEvaluationError, kNoTrainingNoModel);
+    if (!data && plan.modelFile && !plan.testFile) endRun(kEvaluationError, kNoTrainingNoTest);
+    if (classOption) plan.classRule = classRuleOption(*classOption);
+}
+
+void openSources(DriverPlan& plan, const std::shared_ptr<InstancesDataset>& data) {
+    if (data) {
+        plan.hasTrain = true;
+        // The dataset's own class wins over -c.
+        if (data->classIndex() >= 0) plan.classRule = ClassRule{data->classIndex() + 1, false};
+        plan.trainSource = sourceOver(data);
+    }
+    if (plan.testFile) {
+        plan.testSource = std::make_shared<DataSourcesConverters>();
+        plan.testSource->dataSource(*plan.testFile);
+        plan.hasTest = true;
+    }
+    if (plan.modelFile) {
+        const std::string name = lower(*plan.modelFile);
+        if (endsWith(name, ".gz") || endsWith(name, ".koml")) endRun(kEvaluationError, kCsvOptionsOnly);
+    }
+}
+
+long splitPercentageOption(const std::string& option) {
+    const double percentage =
+        numberOptionValue("split-percentage", option, std::numeric_limits<double>::lowest(),
+                          std::numeric_limits<double>::max());
+    if (!(percentage >= 1 && percentage < 100)) endRun(kEvaluationError, kSplitOutOfRange);
+    return static_cast<long>(percentage);
+}
+
+// The training and test parts of a split. The caller's rows stay as they are: the split shuffles a copy, and
+// shuffles again (ten tries in all) while a part holds fewer than two classes.
+void splitRows(DriverPlan& plan, const InstancesDataset& data, bool preserveOrder) {
+    auto rows = std::make_shared<InstancesDataset>();
+    rows->instances(data);
+    plan.classRule.apply(*rows);
+    if (!preserveOrder) rows->randomize();
+    const long n = rows->numInstances();
+    const long trainSize = n * plan.splitPercentage / 100;
+    std::shared_ptr<InstancesDataset> trainPart, testPart;
+    for (int attempt = 1;; ++attempt) {
+        trainPart = std::make_shared<InstancesDataset>();
+        trainPart->instances(*rows, 0, trainSize);
+        testPart = std::make_shared<InstancesDataset>();
+        testPart->instances(*rows, trainSize, n - trainSize);
+        if (attempt >= 10 || (!classTooUniform(*trainPart) && !classTooUniform(*testPart))) break;
+        platform::alert(kEvaluationWarning, kSplitNotSuccessful);
+        rows->randomize();
+    }
+    plan.trainSource = sourceOver(trainPart);
+    plan.testSource = sourceOver(testPart);
+    plan.testHeader = plan.testSource->getStructure();
+    plan.classRule.apply(*plan.testHeader);
+    plan.hasTest = true;
+}
+
+// The header of the test rows: of the test file, or of the part of the training rows a split sets aside.
+void readTestHeader(DriverPlan& plan, const std::shared_ptr<InstancesDataset>& data,
+                    std::vector<std::string>& opts) {
+    if (plan.testSource) {
+        plan.testHeader = plan.testSource->getStructure();
+        if (!plan.testHeader) endRun(kEvaluationError, stringWithFormat(kTestFileUnreadable, *plan.testFile));
+        plan.classRule.apply(*plan.testHeader);
+        return;
+    }
+    const auto split = Utilities::getOption("split-percentage", opts);
+    if (split && plan.foldsGiven) endRun(kEvaluationError, kSplitWithCrossValidation);
+    if (split) plan.splitPercentage = splitPercentageOption(*split);
+    const bool preserveOrder = Utilities::getFlag("preserve-order", opts);
+    if (preserveOrder && !split) endRun(kEvaluationError, kSplitMissing);
+    if (split && data) splitRows(plan, *data, preserveOrder);
+}
+
+// The header every evaluation reads: the training rows', which the test rows must match, or the test rows'.
+void settleHeader(DriverPlan& plan) {
+    if (plan.hasTrain) {
+        plan.header = plan.trainSource->getStructure();
+        plan.classRule.apply(*plan.header);
+        if (plan.hasTest && !plan.header->equalHeaders(*plan.testHeader))
+            endRun(kEvaluationError, kTrainTestIncompatible);
+    } else {
+        plan.header = plan.testHeader;
+    }
+    if (!plan.header) endRun(kEvaluationError, kNoTemplate);
+}
+
+void readCostFile(DriverPlan& plan, Evaluation& driver, std::vector<std::string>& opts) {
+    if (const auto costFile = Utilities::getOption("m", opts); costFile && !costFile->empty()) {
+        plan.costs = driver.handleCostOption(*costFile, driver.m_NumClasses());
+        if (!plan.costs) throw RunEnded{};  // the file could not be read: no run with other costs
+    }
+}
+
+// What the report shows: details, model text, margins, the graph, the predictions and where they go.
+void readOutputOptions(DriverPlan& plan, std::vector<std::string>& opts) {
+    plan.classDetails = Utilities::getFlag("i", opts);
+    plan.noModelText = Utilities::getFlag("o", opts);
+    plan.noTrainingEvaluation = Utilities::getFlag("v", opts);
+    plan.complexity = Utilities::getFlag("k", opts);
+    plan.marginsOnly = Utilities::getFlag("r", opts);
+    plan.graphOnly = Utilities::getFlag("g", opts);
+    Utilities::getOption("z", opts);
+    plan.printDistribution = Utilities::getFlag("distribution", opts);
+    plan.thresholdFile = Utilities::getOption("threshold-file", opts);
+    plan.thresholdLabel = Utilities::getOption("threshold-label", opts);
+    Utilities::getFlag("force-batch-training", opts);
+    const auto classifications = Utilities::getOption("classifications", opts);
+    const auto predictions = Utilities::getOption("p", opts);
+    if (classifications) {
+        const auto output = AbstractOutput::fromCommandline(*classifications);
+        if (!output) endRun(kModelingEvaluationError, stringWithFormat(kOutputClassFailed, *classifications));
+        output->setHeader(*plan.header);
+        plan.noModelText = true;
+    }
+    if (predictions) {
+        plan.noModelText = true;
+        plan.printPredictions = true;
+        if (*predictions != "0") plan.attributeRange = Range(*predictions);
+    }
+    if (plan.printDistribution && !predictions) endRun(kEvaluationErrorLower, kCannotPrintDistribution);
+}
+
+void refuseImpossibleRun(const DriverPlan& plan, const InstancesDataset* data) {
+    if (plan.complexity && !plan.hasTrain) endRun(kEvaluationError, kComplexityNeedsTraining);
+    // Cross-validation needs a fold count the training rows can be split into; refused before training.
+    if (!plan.testSource && !plan.noCV && plan.hasTrain) {
+        if (plan.folds < 2) endRun("Error in the data", "Number of folds must be at least 2!");
+        if (plan.folds > data->numInstances())
+            endRun("Error in the data", "Can't have more folds than instances!");
+    }
+}
+
+DriverPlan planRun(Evaluation& driver, const std::shared_ptr<InstancesDataset>& data,
+                   std::vector<std::string>& opts) {
+    DriverPlan plan;
+    try {
+        plan.hidden = hiddenMetrics(opts);
+        refuseXmlModel(opts);
+        readSources(plan, data, opts);
+        openSources(plan, data);
+        readTestHeader(plan, data, opts);
+        settleHeader(plan);
+        readCostFile(plan, driver, opts);
+        readOutputOptions(plan, opts);
+        refuseImpossibleRun(plan, data.get());
+        Utilities::checkForRemainingOptions(opts);
+        if (plan.modelFile) Utilities::checkForRemainingOptions(opts);
+    } catch (const OptionValueError&) {
+        throw RunEnded{};  // the option's own alert has said why
+    } catch (const NorvatekError& error) {
+        endRun(kModelingEvaluationError, stringWithFormat(kUnableToPrintPredictions, error.what()));
+    }
+    return plan;
+}
+
+// ---- Training, evaluating, testing ---------------------------------------------------------------------
+
+// One run of the plan: the evaluation on the training rows, the one on the test rows or the folds, and the
+// report they write.
+class DriverRun {
+public:
+    DriverRun(const DriverPlan& plan, AbstractClassifier& classifier)
+        : m_plan(plan),
+          m_classifier(classifier),
+          m_classIndex(plan.header->classIndex()),
+          m_headerCopy(InstancesDataset::createFrom(*plan.header, 0)),
+          m_nominal(m_headerCopy->classAttribute() && m_headerCopy->classAttribute()->isNominal()) {}
+
+    // False when the data refuses the cost matrix.
+    bool prepareEvaluations() {
+        for (Evaluation* evaluation : {&m_training, &m_test}) {
+            evaluation->evaluation(*m_headerCopy, m_plan.costs);
+            evaluation->setDiscardPredictions(false);
+            evaluation->dontDisplayMetrics(m_plan.hidden);
+        }
+        if (m_plan.costs && !m_training.m_CostMatrix()) return false;
+        if (!m_plan.hasTrain) m_test.useNoPriors();
+        return true;
+    }
+
+    void train() {
+        if (m_plan.hasTrain) m_trainData = m_plan.trainSource->getDataSet(m_classIndex);
+        if (m_plan.modelFile || !m_trainData) return;
+        m_training.setPriors(*m_trainData);
+        m_test.setPriors(*m_trainData);
+        platform::setMessage("Training the model...");
+        const auto start = std::chrono::steady_clock::now();
+        if (!AbstractClassifier::trainForReport(m_classifier, *m_trainData)) throw RunEnded{};
+        m_trainTime = secondsSince(start);
+    }
+
+    void writeModelText() {
+        if (!m_plan.noModelText && !m_plan.marginsOnly)
+            report += stringWithFormat("\n%@\n", m_classifier.toString().value_or(""));
+        if (m_plan.costs && !m_plan.marginsOnly)
+            report += "\n=== Evaluation Cost Matrix ===\n\n" + m_plan.costs->toString();
+    }
+
+    // The predictions on the training rows (without cross-validation or test rows) or on the test rows.
+    void listPredictions() {
+        if (!m_plan.printPredictions) return;
+        const Range* range = m_plan.attributeRange ? &*m_plan.attributeRange : nullptr;
+        if (m_plan.noCV && !m_plan.testSource) {
+            m_predictionText =
+                "\n=== Predictions on training data ===\n\n" +
+                Evaluation::printClassifications(m_classifier, m_headerCopy.get(), m_plan.trainSource.get(),
+                                                 m_classIndex, range, m_plan.printDistribution);
+            return;
+        }
+        m_predictionText = "\n=== Predictions on test data ===\n\n";
+        if (m_plan.testSource)
+            *m_predictionText +=
+                Evaluation::printClassifications(m_classifier, m_headerCopy.get(), m_plan.testSource.get(),
+                                                 m_classIndex, range, m_plan.printDistribution);
+    }
+
+    // The margins when only they are asked for; otherwise nothing, the training summary in the report.
+    std::optional<std::string> evaluateOnTrainingData() {
+        if (!m_trainData || m_plan.noTrainingEvaluation) return std::nullopt;
+        platform::setMessage("Evaluating the model on the training data...");
+        const auto start = std::chrono::steady_clock::now();
+        if ((m_plan.hasTest || m_plan.noCV) && !m_plan.costs) {
+            long n = 0;
+            for (const auto& row : m_trainData->enumerateInstances()) {
+                if (n++ % 1000 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
+                m_training.evaluateModelOnceClassifier(m_classifier, *row);
+            }
+        } else {
+            m_training.evaluateModelClassifier(m_classifier, *m_trainData, &report);
+        }
+        const double testTime = secondsSince(start);
+        if (m_plan.marginsOnly) return m_training.toCumulativeMarginDistributionString().value_or("");
+        if (!m_plan.printPredictions) writeTrainingSummary(testTime);
+        return std::nullopt;
+    }
+
+    void writeEstimationStatistics() {
+        if (!m_nominal) {
+            const auto coefficients = m_classifier.getCoefficients();
+            report += m_training.anovaTable(m_trainData ? m_trainData->numInstances() : 0,
+                                            coefficients ? static_cast<long>(coefficients->size()) : 0);
+        }
+        report += stringWithFormat("Estimation Statistics for: %@\n%@\n\n", m_classifier.className(),
+                                   m_classifier.toString().value_or(""));
+    }
+
+    void testOrCrossValidate(const AbstractClassifier& untrained) {
+        if (m_plan.testSource) {
+            evaluateOnTestRows();
+            m_tested = true;
+        } else if (!m_plan.noCV && m_trainData) {
+            crossValidate(untrained);
+            m_tested = true;
+        }
+    }
+
+    void writeTestDetails() {
+        if (m_nominal && !m_plan.printPredictions && m_tested) {
+            if (m_plan.classDetails) report += "\n\n" + m_test.toClassDetailsString();
+            report += "\n\n" + m_test.toMatrixString();
+        }
+        if (m_predictionText) {
+            report += "\n ";
+            report += *m_predictionText;
+        }
+    }
+
+    // The threshold curve of the test predictions for the class value named (the first by default).
+    void writeThresholdCurve() {
+        if (!m_plan.thresholdFile || !m_nominal) return;
+        long classValue = 0;
+        if (m_plan.thresholdLabel) {
+            classValue = m_headerCopy->classAttribute()->indexOfValue(*m_plan.thresholdLabel);
+            if (classValue < 0)
+                endRun(kEvaluationError, stringWithFormat(kClassLabelUnknown, *m_plan.thresholdLabel));
+        }
+        const auto predictions = m_test.predictions();
+        const auto curve = predictions ? ThresholdCurve::getCurve(*predictions, classValue) : nullptr;
+        if (curve) DataSourcesConverters().write(*m_plan.thresholdFile, curve);
+    }
+
+    std::string report;
+
+private:
+    bool split() const { return m_plan.splitPercentage > 0; }
+
+    void writeTrainingSummary(double testTime) {
+        report += stringWithFormat("\nTime taken to build model: %@ seconds",
+                                   Utilities::doubleToString(m_trainTime, 2));
+        report += split() ? "\nTime taken to test model on training split: "
+                          : "\nTime taken to test model on training data: ";
+        report += stringWithFormat("%@ seconds", Utilities::doubleToString(testTime, 2));
+        report += m_training
+                      .toSummaryString(split() ? "\n\n=== Error on training split ===\n"
+                                               : "\n\n=== Error on training data ===\n",
+                                       m_plan.complexity)
+                      .value_or("");
+        if (m_nominal) {
+            if (m_plan.classDetails) report += "\n\n" + m_training.toClassDetailsString();
+            report += "\n\n" + m_training.toMatrixString();
+        }
+    }
+
+    void evaluateOnTestRows() {
+        platform::setMessage("Evaluating the model on the test data...");
+        auto& source = *m_plan.testSource;
+        source.reset();
+        const auto structure = source.getStructure(m_classIndex);
+        long n = 0;
+        while (source.hasMoreElements()) {
+            if (n++ % 1000 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
+            const auto row = source.nextElement(*structure);
+            if (!row) break;
+            m_test.evaluateModelOnceAndRecordPrediction(m_classifier, *row);
+        }
+        if (!m_plan.printPredictions)
+            report += "\n\n" + m_test
+                                   .toSummaryString(split() ? "\n\n=== Error on test split ===\n"
+                                                            : "\n\n=== Error on test data ===\n",
+                                                    m_plan.complexity)
+                                   .value_or("");
+    }
+
+    void crossValidate(const AbstractClassifier& untrained) {
+        const auto learner = AbstractClassifier::makeCopy(untrained);
+        if (m_plan.printPredictions) {
+            // The listing ends the report (nothing else is added after it): the folds write their lines
+            // straight into it instead of into a text of their own that would be copied there.
+            m_predictionText.reset();
+            report += "\n \n=== Predictions under cross-validation ===\n\n";
+            if (!m_test.crossValidateModel(*learner, *m_trainData, m_plan.folds, &report)) throw RunEnded{};
+            return;
+        }
+        if (!m_test.crossValidateModel(*learner, *m_trainData, m_plan.folds, nullptr)) throw RunEnded{};
+        report += m_test
+                      .toSummaryString(m_nominal ? "\n\n\n=== Stratified Cross-Validation ===\n"
+                                                 : "\n\n\n=== Cross-Validation ===\n",
+                                       m_plan.complexity)
+                      .value_or("");
+    }
+
+    const DriverPlan& m_plan;
+    AbstractClassifier& m_classifier;
+    const long m_classIndex;
+    const std::shared_ptr<InstancesDataset> m_headerCopy;
+    const bool m_nominal;
+    Evaluation m_training, m_test;
+    std::shared_ptr<InstancesDataset> m_trainData;
+    std::optional<std::string> m_predictionText;
+    double m_trainTime = 0.0;
+    bool m_tested = false;
+};
+
 }  // namespace
 
 std::shared_ptr<CostMatrix> Evaluation::handleCostOption(const std::string& fileName, long /*numClasses*/) {
@@ -195,324 +611,25 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
                                                  std::shared_ptr<InstancesDataset> data,
                                                  const std::vector<std::string>& options) {
     std::vector<std::string> opts = options;
-    std::string report;
     if (Utilities::getFlag("h", opts) || Utilities::getFlag("help", opts))
         endRun(kEvaluationHelpTitle, stringWithFormat(kHelpRequestedFormat, makeOptionString(classifier)));
-
-    // ---- Options and data ------------------------------------------------------------------------------
-    std::vector<std::string> hidden;
-    ClassRule classRule;
-    bool noCV = false, hasTrain = false, hasTest = false, printPredictions = false;
-    bool classDetails = false, noModelText = false, noTrainingEvaluation = false, complexity = false;
-    bool marginsOnly = false, graphOnly = false, printDistribution = false;
-    long folds = 2, splitPercentage = -1;
-    std::optional<std::string> modelFile, thresholdFile, thresholdLabel;
-    std::optional<Range> attributeRange;
-    std::shared_ptr<DataSourcesConverters> trainSource, testSource;
-    std::shared_ptr<InstancesDataset> header;
-    std::shared_ptr<CostMatrix> costs;
-    try {
-        if (const auto disable = Utilities::getOption("disable", opts)) {
-            std::string_view rest = *disable;
-            while (!rest.empty()) {
-                const std::size_t comma = rest.find(',');
-                hidden.push_back(std::string(rest.substr(0, comma)));
-                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-            }
-        }
-        {
-            std::vector<std::string> probe = opts;
-            const auto model = Utilities::getOption("l", probe);
-            if (model && endsWith(lower(*model), ".xml")) endRun(kEvaluationError, kXmlNotSupported);
-        }
-        noCV = Utilities::getFlag("no-cv", opts);
-        const auto classOption = Utilities::getOption("c", opts);
-        modelFile = Utilities::getOption("l", opts);
-        Utilities::getOption("d", opts);
-        const auto testFile = Utilities::getOption("T", opts);
-        const auto foldsOption = getIntegerOption("x", opts, 0, kMaxFolds);
-        if (foldsOption) folds = *foldsOption;
-        // The seed fixes the shuffles of the split and the folds.
-        if (const auto seed = getIntegerOption("s", opts, std::numeric_limits<long>::min(),
-                                                          std::numeric_limits<long>::max()))
-            platform::random::seed(static_cast<std::uint64_t>(*seed));
-
-        if (data && modelFile && !testFile) endRun(kEvaluationError, kTrainAndModelFile);
-        if (!data && !modelFile) endRun(kEvaluationError, kNoTrainingNoModel);
-        if (!data && modelFile && !testFile) endRun(kEvaluationError, kNoTrainingNoTest);
-
-        if (classOption) {
-            if (*classOption == "first") {
-                classRule.given = 1;
-            } else if (*classOption == "last") {
-                classRule.last = true;
-            } else {
-                classRule.given = integerOptionValue("c", *classOption, 1,
-                                                                std::numeric_limits<long>::max());
-            }
-        }
-        if (data) {
-            hasTrain = true;
-            // The dataset's own class wins over -c.
-            if (data->classIndex() >= 0) classRule = ClassRule{data->classIndex() + 1, false};
-            trainSource = sourceOver(data);
-        }
-        if (testFile) {
-            testSource = std::make_shared<DataSourcesConverters>();
-            testSource->dataSource(*testFile);
-            hasTest = true;
-        }
-        if (modelFile) {
-            const std::string name = lower(*modelFile);
-            if (endsWith(name, ".gz") || endsWith(name, ".koml")) endRun(kEvaluationError, kCsvOptionsOnly);
-        }
-
-        std::shared_ptr<InstancesDataset> testHeader;
-        if (testSource) {
-            testHeader = testSource->getStructure();
-            if (!testHeader) endRun(kEvaluationError, stringWithFormat(kTestFileUnreadable, *testFile));
-            classRule.apply(*testHeader);
-        } else {
-            const auto split = Utilities::getOption("split-percentage", opts);
-            if (split && foldsOption) endRun(kEvaluationError, kSplitWithCrossValidation);
-            if (split) {
-                const double percentage = numberOptionValue(
-                    "split-percentage", *split, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
-                if (!(percentage >= 1 && percentage < 100)) endRun(kEvaluationError, kSplitOutOfRange);
-                splitPercentage = static_cast<long>(percentage);
-            }
-            const bool preserveOrder = Utilities::getFlag("preserve-order", opts);
-            if (preserveOrder && !split) endRun(kEvaluationError, kSplitMissing);
-            if (split && data) {
-                // The caller's rows stay as they are: the split shuffles a copy.
-                auto rows = std::make_shared<InstancesDataset>();
-                rows->instances(*data);
-                classRule.apply(*rows);
-                if (!preserveOrder) rows->randomize();
-                const long n = rows->numInstances();
-                const long trainSize = n * splitPercentage / 100;
-                std::shared_ptr<InstancesDataset> trainPart, testPart;
-                for (int attempt = 1;; ++attempt) {
-                    trainPart = std::make_shared<InstancesDataset>();
-                    trainPart->instances(*rows, 0, trainSize);
-                    testPart = std::make_shared<InstancesDataset>();
-                    testPart->instances(*rows, trainSize, n - trainSize);
-                    if (attempt >= 10 || (!classTooUniform(*trainPart) && !classTooUniform(*testPart))) break;
-                    platform::alert(kEvaluationWarning, kSplitNotSuccessful);
-                    rows->randomize();
-                }
-                trainSource = sourceOver(trainPart);
-                testSource = sourceOver(testPart);
-                testHeader = testSource->getStructure();
-                classRule.apply(*testHeader);
-                hasTest = true;
-            }
-        }
-        if (hasTrain) {
-            header = trainSource->getStructure();
-            classRule.apply(*header);
-            if (hasTest && !header->equalHeaders(*testHeader))
-                endRun(kEvaluationError, kTrainTestIncompatible);
-        } else {
-            header = testHeader;
-        }
-        if (!header) endRun(kEvaluationError, kNoTemplate);
-
-        if (const auto costFile = Utilities::getOption("m", opts); costFile && !costFile->empty()) {
-            costs = handleCostOption(*costFile, m_NumClasses_);
-            if (!costs) throw RunEnded{};  // the file could not be read: no run with other costs
-        }
-        classDetails = Utilities::getFlag("i", opts);
-        noModelText = Utilities::getFlag("o", opts);
-        noTrainingEvaluation = Utilities::getFlag("v", opts);
-        complexity = Utilities::getFlag("k", opts);
-        marginsOnly = Utilities::getFlag("r", opts);
-        graphOnly = Utilities::getFlag("g", opts);
-        Utilities::getOption("z", opts);
-        printDistribution = Utilities::getFlag("distribution", opts);
-        thresholdFile = Utilities::getOption("threshold-file", opts);
-        thresholdLabel = Utilities::getOption("threshold-label", opts);
-        Utilities::getFlag("force-batch-training", opts);
-        const auto classifications = Utilities::getOption("classifications", opts);
-        const auto predictions = Utilities::getOption("p", opts);
-        if (classifications) {
-            const auto output = AbstractOutput::fromCommandline(*classifications);
-            if (!output)
-                endRun(kModelingEvaluationError, stringWithFormat(kOutputClassFailed, *classifications));
-            output->setHeader(*header);
-            noModelText = true;
-        }
-        if (predictions) {
-            noModelText = true;
-            printPredictions = true;
-            if (*predictions != "0") attributeRange = Range(*predictions);
-        }
-        if (printDistribution && !predictions) endRun(kEvaluationErrorLower, kCannotPrintDistribution);
-        if (complexity && !hasTrain) endRun(kEvaluationError, kComplexityNeedsTraining);
-        // Cross-validation needs a fold count the training rows can be split into; refused before training.
-        if (!testSource && !noCV && hasTrain) {
-            if (folds < 2) endRun("Error in the data", "Number of folds must be at least 2!");
-            if (folds > data->numInstances())
-                endRun("Error in the data", "Can't have more folds than instances!");
-        }
-        Utilities::checkForRemainingOptions(opts);
-        if (modelFile) Utilities::checkForRemainingOptions(opts);
-    } catch (const OptionValueError&) {
-        throw RunEnded{};  // the option's own alert has said why
-    } catch (const NorvatekError& error) {
-        endRun(kModelingEvaluationError, stringWithFormat(kUnableToPrintPredictions, error.what()));
-    }
-
-    // ---- Evaluations, training ---------------------------------------------------------------------------
-    const long classIndex = header->classIndex();
-    const auto headerCopy = InstancesDataset::createFrom(*header, 0);
-    const bool nominal = headerCopy->classAttribute() && headerCopy->classAttribute()->isNominal();
-    Evaluation trainingEvaluation, testEvaluation;
-    for (Evaluation* evaluation : {&trainingEvaluation, &testEvaluation}) {
-        evaluation->evaluation(*headerCopy, costs);
-        evaluation->setDiscardPredictions(false);
-        evaluation->dontDisplayMetrics(hidden);
-    }
+    const DriverPlan plan = planRun(*this, data, opts);
+    DriverRun run(plan, classifier);
     // A cost matrix the data refuses ends the run (the evaluation has said why).
-    if (costs && !trainingEvaluation.m_CostMatrix()) return std::nullopt;
-    if (!hasTrain) testEvaluation.useNoPriors();
-
+    if (!run.prepareEvaluations()) return std::nullopt;
     const auto untrained = AbstractClassifier::makeCopy(classifier);
-    std::shared_ptr<InstancesDataset> trainData;
-    if (hasTrain) trainData = trainSource->getDataSet(classIndex);
-    double trainTime = 0.0;
-    if (!modelFile && trainData) {
-        trainingEvaluation.setPriors(*trainData);
-        testEvaluation.setPriors(*trainData);
-        platform::setMessage("Training the model...");
-        const auto start = std::chrono::steady_clock::now();
-        if (!AbstractClassifier::trainForReport(classifier, *trainData)) throw RunEnded{};
-        trainTime = secondsSince(start);
-    }
-
-    if (graphOnly) {
+    run.train();
+    if (plan.graphOnly)
         if (auto* drawable = dynamic_cast<Drawable*>(&classifier)) return drawable->graph();
-    }
-    if (!noModelText && !marginsOnly)
-        report += stringWithFormat("\n%@\n", classifier.toString().value_or(""));
-    if (costs && !marginsOnly) report += "\n=== Evaluation Cost Matrix ===\n\n" + costs->toString();
-
-    std::optional<std::string> predictionText;
-    const Range* range = attributeRange ? &*attributeRange : nullptr;
-    if (printPredictions) {
-        if (noCV && !testSource) {
-            predictionText = "\n=== Predictions on training data ===\n\n" +
-                             printClassifications(classifier, headerCopy.get(), trainSource.get(), classIndex,
-                                                  range, printDistribution);
-        } else {
-            predictionText = "\n=== Predictions on test data ===\n\n";
-            if (testSource)
-                *predictionText += printClassifications(classifier, headerCopy.get(), testSource.get(),
-                                                        classIndex, range, printDistribution);
-        }
-    }
-
-    // ---- Evaluation on the training data ---------------------------------------------------------------
-    const bool split = splitPercentage > 0;
-    if (trainData && !noTrainingEvaluation) {
-        platform::setMessage("Evaluating the model on the training data...");
-        const auto start = std::chrono::steady_clock::now();
-        if ((hasTest || noCV) && !costs) {
-            long n = 0;
-            for (const auto& row : trainData->enumerateInstances()) {
-                if (n++ % 1000 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
-                trainingEvaluation.evaluateModelOnceClassifier(classifier, *row);
-            }
-        } else {
-            trainingEvaluation.evaluateModelClassifier(classifier, *trainData, &report);
-        }
-        const double testTime = secondsSince(start);
-        if (marginsOnly) return trainingEvaluation.toCumulativeMarginDistributionString().value_or("");
-        if (!printPredictions) {
-            report += stringWithFormat("\nTime taken to build model: %@ seconds",
-                                       Utilities::doubleToString(trainTime, 2));
-            report += split ? "\nTime taken to test model on training split: "
-                            : "\nTime taken to test model on training data: ";
-            report += stringWithFormat("%@ seconds", Utilities::doubleToString(testTime, 2));
-            report += trainingEvaluation
-                          .toSummaryString(split ? "\n\n=== Error on training split ===\n"
-                                                 : "\n\n=== Error on training data ===\n",
-                                           complexity)
-                          .value_or("");
-            if (nominal) {
-                if (classDetails) report += "\n\n" + trainingEvaluation.toClassDetailsString();
-                report += "\n\n" + trainingEvaluation.toMatrixString();
-            }
-        }
-    }
-    if (!nominal) {
-        const auto coefficients = classifier.getCoefficients();
-        report += trainingEvaluation.anovaTable(trainData ? trainData->numInstances() : 0,
-                                                coefficients ? static_cast<long>(coefficients->size()) : 0);
-    }
-    report += stringWithFormat("Estimation Statistics for: %@\n%@\n\n", classifier.className(),
-                               classifier.toString().value_or(""));
-
-    // ---- Testing -----------------------------------------------------------------------------------------
-    bool tested = false;
-    if (testSource) {
-        platform::setMessage("Evaluating the model on the test data...");
-        testSource->reset();
-        const auto structure = testSource->getStructure(classIndex);
-        long n = 0;
-        while (testSource->hasMoreElements()) {
-            if (n++ % 1000 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
-            const auto row = testSource->nextElement(*structure);
-            if (!row) break;
-            testEvaluation.evaluateModelOnceAndRecordPrediction(classifier, *row);
-        }
-        tested = true;
-        if (!printPredictions)
-            report += "\n\n" + testEvaluation
-                                   .toSummaryString(split ? "\n\n=== Error on test split ===\n"
-                                                          : "\n\n=== Error on test data ===\n",
-                                                    complexity)
-                                   .value_or("");
-    } else if (!noCV && trainData) {
-        const auto learner = AbstractClassifier::makeCopy(*untrained);
-        if (printPredictions) {
-            // The listing ends the report (nothing else is added after it): the folds write their lines
-            // straight into it instead of into a text of their own that would be copied there.
-            predictionText.reset();
-            report += "\n \n=== Predictions under cross-validation ===\n\n";
-            if (!testEvaluation.crossValidateModel(*learner, *trainData, folds, &report)) throw RunEnded{};
-        } else {
-            if (!testEvaluation.crossValidateModel(*learner, *trainData, folds, nullptr)) throw RunEnded{};
-            report += testEvaluation
-                          .toSummaryString(nominal ? "\n\n\n=== Stratified Cross-Validation ===\n"
-                                                   : "\n\n\n=== Cross-Validation ===\n",
-                                           complexity)
-                          .value_or("");
-        }
-        tested = true;
-    }
-    if (nominal && !printPredictions && tested) {
-        if (classDetails) report += "\n\n" + testEvaluation.toClassDetailsString();
-        report += "\n\n" + testEvaluation.toMatrixString();
-    }
-    if (predictionText) {
-        report += "\n ";
-        report += *predictionText;
-    }
-
-    if (thresholdFile && nominal) {
-        long classValue = 0;
-        if (thresholdLabel) {
-            classValue = headerCopy->classAttribute()->indexOfValue(*thresholdLabel);
-            if (classValue < 0)
-                endRun(kEvaluationError, stringWithFormat(kClassLabelUnknown, *thresholdLabel));
-        }
-        const auto predictions = testEvaluation.predictions();
-        const auto curve = predictions ? ThresholdCurve::getCurve(*predictions, classValue) : nullptr;
-        if (curve) DataSourcesConverters().write(*thresholdFile, curve);
-    }
+    run.writeModelText();
+    run.listPredictions();
+    if (auto margins = run.evaluateOnTrainingData()) return margins;
+    run.writeEstimationStatistics();
+    run.testOrCrossValidate(*untrained);
+    run.writeTestDetails();
+    run.writeThresholdCurve();
     platform::clearMessage("Ready");
-    return report;
+    return std::move(run.report);
 }
 
 std::string AbstractClassifier::runClassifier(AbstractClassifier& learner,
