@@ -36,11 +36,13 @@ public:
     // Starts a run on this header: the input format becomes its string-free copy, the output format and
     // the queue are dropped. True only when the output format is known at once.
     virtual bool setInputFormat(const InstancesDataset& instanceInfo);
-    // Hands one row over; true when output is available at once. The base buffers the row.
+    // Hands one row over; true when output is available at once. The base buffers the row. Without an
+    // input format: an alert and false.
     virtual bool input(const Instance& instance);
-    // Ends the batch; true when output rows are pending.
+    // Ends the batch; true when output rows are pending. Without an input format: an alert and false.
     virtual bool batchFinished();
-    // The oldest pending row (a copy of it), removed from the queue; nothing when none is pending.
+    // The oldest pending row (a copy of it), removed from the queue; nothing when none is pending, and
+    // nothing after an alert when no output format is known (so for outputPeek and numPendingOutput: 0).
     virtual std::shared_ptr<Instance> output();
     // The oldest pending row itself, left in the queue.
     virtual std::shared_ptr<Instance> outputPeek();

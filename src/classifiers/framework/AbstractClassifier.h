@@ -69,7 +69,8 @@ public:
 
     // ---- Options: "-output-debug-info", "-do-not-check-capabilities" -------------------------------------
     // Learners extend these three with their own options. setOptions reads a copy of the list, so the
-    // caller's list keeps every element.
+    // caller's list keeps every element. A refused value alerts and throws OptionValueError
+    // (data/options/OptionValues.h).
     virtual std::vector<Option> listOptions() const;
     virtual void setOptions(std::vector<std::string>& options);
     // At most one element: the debug flag when on, else the capabilities flag when on.

@@ -18,6 +18,8 @@ class InstancesDataset;
 
 class Classifier : public platform::Codable {
 public:
+    // A training that fails alerts and leaves no model (AbstractClassifier::trainingFailed), or throws a
+    // NamedDataError for the caller to show; Stop throws platform::StopRequestedError.
     virtual void buildClassifier(const InstancesDataset& /*data*/) {}
     virtual double classifyInstance(const Instance& instance) = 0;
     virtual std::optional<std::vector<double>> distributionForInstance(const Instance& instance) = 0;

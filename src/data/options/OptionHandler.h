@@ -18,7 +18,8 @@ class OptionHandler {
 public:
     virtual ~OptionHandler() = default;
     virtual std::vector<Option> listOptions() const { return {}; }
-    // Reads (and removes) the options it understands; what is left is reported by the array's owner.
+    // Reads (and removes) the options it understands; what is left is reported by the array's owner. A
+    // refused value alerts and throws OptionValueError (data/options/OptionValues.h).
     virtual void setOptions(std::vector<std::string>& /*options*/) {}
     virtual std::vector<std::string> getOptions() const { return {}; }
 };
