@@ -57,4 +57,36 @@ inline void expectRefusals(const std::vector<OptionRefusal>& cases) {
     }
 }
 
+// A refused option among valid ones: setOptions refuses the list (an alert, and OptionValueError where a
+// value is outside its domain) and applies none of it, so the valid options, which alone do change the
+// settings, leave them as they were.
+struct WholeRefusal {
+    std::function<OptionOperations()> make;
+    std::vector<std::string> valid;    // options that alone change the settings
+    std::vector<std::string> refused;  // what the list is refused for
+};
+
+inline void expectNothingApplied(const std::vector<WholeRefusal>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused.front());
+        platform::RecordingAlerts alerts;
+        const OptionOperations control = c.make();
+        const auto before = control.get();
+        auto valid = c.valid;
+        control.set(valid);
+        ASSERT_NE(control.get(), before) << "the valid options alone change nothing";
+        ASSERT_TRUE(alerts.empty());
+
+        const OptionOperations object = c.make();
+        auto options = c.valid;
+        options.insert(options.end(), c.refused.begin(), c.refused.end());
+        try {
+            object.set(options);
+        } catch (const OptionValueError&) {
+        }
+        EXPECT_FALSE(alerts.empty());
+        EXPECT_EQ(object.get(), before);
+    }
+}
+
 }  // namespace norvatek::testing

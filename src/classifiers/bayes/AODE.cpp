@@ -159,21 +159,27 @@ std::vector<Option> AODE::listOptions() const {
 }
 
 void AODE::setOptions(std::vector<std::string>& options) {
-    m_Debug = Utilities::getFlag("D", options);
-    m_Limit = integerOption("F", options).value_or(1);
-    m_MEstimates = Utilities::getFlag("M", options);
+    // Every value is read before any is set: a refused option leaves the learner as it was.
+    const bool debug = Utilities::getFlag("D", options);
+    const long limit = integerOption("F", options).value_or(1);
+    const bool mEstimates = Utilities::getFlag("M", options);
     const bool weightGiven = std::find_if(options.begin(), options.end(), [](const std::string& o) {
                                  return o == "-W" || o.rfind("-W ", 0) == 0;
                              }) != options.end();
+    auto weight = m_Weight;
     if (weightGiven) {
-        if (!m_MEstimates) {
+        if (!mEstimates) {
             platform::alert(bayesmsg::kAODEError, bayesmsg::kLaplaceAndWeight, {"OK"});
             return;
         }
-        if (const auto w = integerOption("W", options)) m_Weight = *w;
-    } else if (m_MEstimates) {
-        m_Weight = 1;
+        if (const auto w = integerOption("W", options)) weight = *w;
+    } else if (mEstimates) {
+        weight = 1;
     }
+    m_Debug = debug;
+    m_Limit = limit;
+    m_MEstimates = mEstimates;
+    m_Weight = weight;
     Utilities::checkForRemainingOptions(options);
 }
 
@@ -291,17 +297,22 @@ std::vector<Option> AODEsr::listOptions() const {
 }
 
 void AODEsr::setOptions(std::vector<std::string>& options) {
-    m_Debug = Utilities::getFlag("D", options);
-    m_Critical = integerOption("C", options).value_or(50);
-    m_Limit = integerOption("F", options).value_or(1);
-    m_Laplace = Utilities::getFlag("L", options);
+    // Every value is read before any is set: a refused option leaves the learner as it was.
+    const bool debug = Utilities::getFlag("D", options);
+    const long critical = integerOption("C", options).value_or(50);
+    const long limit = integerOption("F", options).value_or(1);
+    const bool laplace = Utilities::getFlag("L", options);
     const auto weight = Utilities::getOption("M", options);
+    double mWeight = 1.0;
     if (weight && !weight->empty()) {
-        if (m_Laplace) platform::alert(bayesmsg::kAODEError, bayesmsg::kWeightIgnored, {"OK"});
-        m_MWeight = numberOptionValue("M", *weight, 0.0, kAnyNumber.second);
-    } else {
-        m_MWeight = 1.0;
+        if (laplace) platform::alert(bayesmsg::kAODEError, bayesmsg::kWeightIgnored, {"OK"});
+        mWeight = numberOptionValue("M", *weight, 0.0, kAnyNumber.second);
     }
+    m_Debug = debug;
+    m_Critical = critical;
+    m_Limit = limit;
+    m_Laplace = laplace;
+    m_MWeight = mWeight;
     Utilities::checkForRemainingOptions(options);
 }
 

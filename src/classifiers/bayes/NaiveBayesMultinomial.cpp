@@ -249,8 +249,11 @@ std::vector<Option> ComplementNaiveBayes::listOptions() const {
 }
 
 void ComplementNaiveBayes::setOptions(std::vector<std::string>& options) {
-    setNormalizeWordWeights(Utilities::getFlag("N", options));
-    setSmoothingParameter(getNumberOption("S", options, 0.0, kAnyNumber.second).value_or(1.0));
+    // Every value is read before any is set: a refused option leaves the learner as it was.
+    const bool normalize = Utilities::getFlag("N", options);
+    const double smoothing = getNumberOption("S", options, 0.0, kAnyNumber.second).value_or(1.0);
+    setNormalizeWordWeights(normalize);
+    setSmoothingParameter(smoothing);
 }
 
 std::vector<std::string> ComplementNaiveBayes::getOptions() const {

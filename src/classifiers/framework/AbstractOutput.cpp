@@ -41,9 +41,14 @@ std::vector<Option> AbstractOutput::listOptions() const {
 }
 
 void AbstractOutput::setOptions(std::vector<std::string>& options) {
-    setAttributes(Utilities::getOption("p", options).value_or(""));
-    setOutputDistribution(Utilities::getFlag("distribution", options));
-    setNumDecimals(getIntegerOption("decimals", options, kAnyInteger.first, kAnyInteger.second).value_or(getDefaultNumDecimals()));
+    // Every value is read before any is set: a refused option leaves the output as it was.
+    const std::string attributes = Utilities::getOption("p", options).value_or("");
+    const bool distribution = Utilities::getFlag("distribution", options);
+    const long decimals =
+        getIntegerOption("decimals", options, kAnyInteger.first, kAnyInteger.second).value_or(getDefaultNumDecimals());
+    setAttributes(attributes);
+    setOutputDistribution(distribution);
+    setNumDecimals(decimals);
     setOutputFile(Utilities::getOption("file", options).value_or(""));
     setSuppressOutput(Utilities::getFlag("suppress", options));
 }

@@ -92,16 +92,20 @@ std::vector<Option> CheckEstimator::listOptions() const {
 }
 
 void CheckEstimator::setOptions(std::vector<std::string>& options) {
-    setDebug(Utilities::getFlag("D", options));
-    setSilent(Utilities::getFlag("S", options));
+    // Every value is read before any is set: a refused option leaves the checker as it was.
+    const bool debug = Utilities::getFlag("D", options);
+    const bool silent = Utilities::getFlag("S", options);
     // Each test builds that many rows: the count is bounded.
-    setNumInstances(getIntegerOption("N", options, 1, 10000000).value_or(100));
+    const long numInstances = getIntegerOption("N", options, 1, 10000000).value_or(100);
     const auto name = Utilities::getOption("W", options);
     if (!name || name->empty()) {
         platform::alert(classifiermsg::kEstimatorError, classifiermsg::kNoEstimatorOption);
         return;
     }
     auto estimatorOptions = Utilities::partitionOptions(options).value_or(std::vector<std::string>{});
+    setDebug(debug);
+    setSilent(silent);
+    setNumInstances(numInstances);
     setEstimator(Estimator::forName(*name, estimatorOptions));
 }
 

@@ -470,20 +470,31 @@ std::vector<Option> SGD::listOptions() const {
 }
 
 void SGD::setOptions(std::vector<std::string>& options) {
-    reset();
-    RandomizableMultipleClassifiersCombiner::setOptions(options);
+    // The learner's own values are read before anything is set (the base's options, the model's reset): a
+    // refused value leaves the learner as it was.
     auto number = [&](const char* name) { return getNumberOption(name, options, 0.0, kAnyNumber.second); };
+    std::optional<SelectedTag> lossFunction;
     if (const auto loss = getIntegerOption("F", options, kAnyInteger.first, kAnyInteger.second)) {
         SelectedTag selection;
         selection.selectedTag(*loss, TAGS_SELECTION());
-        if (selection.getSelectedTag() && selection.getSelectedTag()->getID() == *loss) setLossFunction(selection);
+        if (selection.getSelectedTag() && selection.getSelectedTag()->getID() == *loss) lossFunction = selection;
     }
-    if (const auto v = number("R")) setLambda(*v);
-    if (const auto v = number("L")) setLearningRate(*v);
-    if (const auto v = getIntegerOption("E", options, kAnyInteger.first, kAnyInteger.second)) setEpochs(*v);
-    if (const auto v = number("C")) setEpsilon(*v);
-    setDontNormalize(Utilities::getFlag("N", options));
-    setDontReplaceMissing(Utilities::getFlag("M", options));
+    const auto lambda = number("R");
+    const auto learningRate = number("L");
+    const auto epochs = getIntegerOption("E", options, kAnyInteger.first, kAnyInteger.second);
+    const auto epsilon = number("C");
+    const bool dontNormalize = Utilities::getFlag("N", options);
+    const bool dontReplaceMissing = Utilities::getFlag("M", options);
+
+    RandomizableMultipleClassifiersCombiner::setOptions(options);
+    reset();
+    if (lossFunction) setLossFunction(*lossFunction);
+    if (lambda) setLambda(*lambda);
+    if (learningRate) setLearningRate(*learningRate);
+    if (epochs) setEpochs(*epochs);
+    if (epsilon) setEpsilon(*epsilon);
+    setDontNormalize(dontNormalize);
+    setDontReplaceMissing(dontReplaceMissing);
     Utilities::checkForRemainingOptions(options);
 }
 

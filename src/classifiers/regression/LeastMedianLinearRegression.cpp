@@ -265,8 +265,11 @@ std::vector<Option> LeastMedianLinearRegression::listOptions() const {
 }
 
 void LeastMedianLinearRegression::setOptions(std::vector<std::string>& options) {
-    setSampleSize(getIntegerOption("S", options, 0, std::numeric_limits<std::int32_t>::max()).value_or(4));
-    setRandomSeed(getIntegerOption("G", options, kAnyInteger.first, kAnyInteger.second).value_or(0));
+    // Every value is read before any is set: a refused option leaves the learner as it was.
+    const long sampleSize = getIntegerOption("S", options, 0, std::numeric_limits<std::int32_t>::max()).value_or(4);
+    const long seed = getIntegerOption("G", options, kAnyInteger.first, kAnyInteger.second).value_or(0);
+    setSampleSize(sampleSize);
+    setRandomSeed(seed);
     setDebug(Utilities::getFlag("D", options));
 }
 

@@ -33,18 +33,18 @@ std::vector<Option> LinearRegression::listOptions() const {
 
 void LinearRegression::setOptions(std::vector<std::string>& options) {
     std::vector<std::string> own = options;
+    // Every value is read before any is set: a refused option leaves the learner as it was.
     const auto method = Utilities::getOption("S", own);
-    SelectedTag tag;
     long id = 0;
     if (method && !method->empty()) id = integerOptionValue("S", *method, kAnyInteger.first, kAnyInteger.second);
+    SelectedTag tag;
     tag.selectedTag(id, TAGS_SELECTION());
-    setAttributeSelectionMethod(tag);
-
     const auto ridge = Utilities::getOption("R", own);
     double ridgeValue = 1.0e-8;
     if (ridge && !ridge->empty()) ridgeValue = numberOptionValue("R", *ridge, 0.0, kAnyNumber.second);
-    setRidge(ridgeValue);
 
+    setAttributeSelectionMethod(tag);
+    setRidge(ridgeValue);
     setEliminateColinearAttributes(!Utilities::getFlag("C", own));
     setMinimal(Utilities::getFlag("minimal", own));
     setOutputAdditionalStats(Utilities::getFlag("additional-stats", own));

@@ -240,24 +240,30 @@ std::string PaceRegression::estimatorTipText() const {
 }
 
 void PaceRegression::setOptions(std::vector<std::string>& options) {
-    setDebug(Utilities::getFlag("D", options));
+    // Every value is read before any is set: a refused option leaves the learner as it was. An unknown
+    // estimator is no refusal: it is named in an alert and the estimator stays as it was.
+    const bool debug = Utilities::getFlag("D", options);
     const auto word = Utilities::getOption("E", options);
+    long estimator = paceEstimator;
     if (!word || word->empty()) {
-        paceEstimator = EB;
+        estimator = EB;
     } else {
         bool known = false;
         for (std::size_t code = 0; code < kEstimatorWords.size(); ++code)
             if (*word == kEstimatorWords[code]) {
-                paceEstimator = static_cast<long>(code);
+                estimator = static_cast<long>(code);
                 known = true;
             }
         if (!known)
             platform::alert(regressionmsg::kPaceError, platform::stringWithFormat(regressionmsg::kUnknownEstimator, *word));
     }
-    const auto threshold = Utilities::getOption("S", options);
-    if (threshold && !isBlank(*threshold)) {
-        setThreshold(numberOptionValue("S", *threshold, 0.0, kAnyNumber.second));
-    }
+    const auto thresholdText = Utilities::getOption("S", options);
+    std::optional<double> threshold;
+    if (thresholdText && !isBlank(*thresholdText))
+        threshold = numberOptionValue("S", *thresholdText, 0.0, kAnyNumber.second);
+    setDebug(debug);
+    paceEstimator = estimator;
+    if (threshold) setThreshold(*threshold);
 }
 
 std::vector<std::string> PaceRegression::getOptions() const {

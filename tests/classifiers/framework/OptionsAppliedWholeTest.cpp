@@ -1,0 +1,41 @@
+#include "classifiers/bayes/AODE.h"
+#include "classifiers/bayes/BayesClasses.h"
+#include "classifiers/bayes/NaiveBayesMultinomial.h"
+#include "classifiers/framework/AbstractOutput.h"
+#include "classifiers/framework/CheckEstimator.h"
+#include "classifiers/framework/FrameworkClasses.h"
+#include "classifiers/functions/FunctionsClasses.h"
+#include "classifiers/functions/SGD.h"
+#include "classifiers/regression/LeastMedianLinearRegression.h"
+#include "classifiers/regression/LinearRegression.h"
+#include "classifiers/regression/PaceRegression.h"
+#include "classifiers/regression/RegressionClasses.h"
+#include "data/OptionRefusals.h"
+#include "data/core/DataClasses.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvatek;
+using norvatek::testing::freshObject;
+
+// Options refused by a value outside its domain, a missing or conflicting option: none of the list is
+// applied, the options read before the refused one included.
+TEST(OptionsAppliedWhole, ARefusedOptionLeavesTheObjectAsItWas) {
+    registerDataClasses();
+    registerClassifierFrameworkClasses();
+    registerBayesClasses();
+    registerRegressionClasses();
+    registerFunctionsClasses();
+    norvatek::testing::expectNothingApplied({
+        {freshObject<ComplementNaiveBayes>(), {"-N"}, {"-S -1"}},
+        {freshObject<AODE>(), {"-D", "-F 3"}, {"-W 5"}},
+        {freshObject<AODE>(), {"-D", "-F 3", "-M"}, {"-W -2"}},
+        {freshObject<AODEsr>(), {"-D", "-C 10"}, {"-M -1"}},
+        {freshObject<LinearRegression>(), {"-S 1", "-C"}, {"-R -1"}},
+        {freshObject<LeastMedianLinearRegression>(), {"-S 7", "-D"}, {"-G x"}},
+        {freshObject<PaceRegression>(), {"-D", "-E olsc"}, {"-S -1"}},
+        {freshObject<SGD>(), {"-F 1", "-N", "-S 7"}, {"-R -1"}},
+        {freshObject<CheckEstimator>(), {"-D", "-W DiscreteEstimator"}, {"-N 0"}},
+        {freshObject<PlainText>(), {"-p 1", "-distribution"}, {"-decimals x"}},
+    });
+}
