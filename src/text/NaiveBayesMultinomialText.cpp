@@ -562,28 +562,44 @@ std::vector<Option> NaiveBayesMultinomialText::listOptions() const {
 }
 
 void NaiveBayesMultinomialText::setOptions(std::vector<std::string>& options) {
-    reset();
-    AbstractClassifier::setOptions(options);
-    dropBaseFlags(options);
-    setUseWordFrequencies(Utilities::getFlag("word-freq", options));
-    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(integerOptionValue("prune-rate", *v, 0, kAnyInteger.second));
+    // Every value is read before anything is set (the model's reset and the base's flags too): a refused
+    // value leaves the learner as it was.
+    const bool wordFrequencies = Utilities::getFlag("word-freq", options);
+    std::optional<long> pruneRate;
+    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty())
+        pruneRate = integerOptionValue("prune-rate", *v, 0, kAnyInteger.second);
+    std::optional<double> minFrequency;
     if (auto v = Utilities::getOption("min-freq", options); v && !v->empty())
         // A count: the options write it with decimals, and its whole part counts.
-        setMinWordFrequency(std::floor(numberOptionValue("min-freq", *v, 0.0, kAnyNumber.second)));
-    setNormalizeDocLength(Utilities::getFlag("normalize", options));
-    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(numberOptionValue("norm", *v, 0.0, kAnyNumber.second));
-    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(numberOptionValue("lnorm", *v, 0.0, kAnyNumber.second));
-    setLowercaseTokens(Utilities::getFlag("lowercase", options));
-    setUseStopList(Utilities::getFlag("stoplist", options));
-    if (auto v = Utilities::getOption("stopwords", options); v && !v->empty())
-        setStopwords(*v);
-    else
-        setStopwords(std::nullopt);
+        minFrequency = std::floor(numberOptionValue("min-freq", *v, 0.0, kAnyNumber.second));
+    const bool normalize = Utilities::getFlag("normalize", options);
+    std::optional<double> norm, lNorm;
+    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) norm = numberOptionValue("norm", *v, 0.0, kAnyNumber.second);
+    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) lNorm = numberOptionValue("lnorm", *v, 0.0, kAnyNumber.second);
+    const bool lowercase = Utilities::getFlag("lowercase", options);
+    const bool stopList = Utilities::getFlag("stoplist", options);
+    const auto stopwords = Utilities::getOption("stopwords", options);
     // Whatever class the specification names, the learners cut words with a default word tokenizer.
     Utilities::getOption("tokenizer", options);
     Utilities::getFlag("tokenizer", options);
+    const auto stemmer = Utilities::getOption("stemmer", options);
+
+    reset();
+    AbstractClassifier::setOptions(options);
+    dropBaseFlags(options);
+    setUseWordFrequencies(wordFrequencies);
+    if (pruneRate) setPeriodicPruning(*pruneRate);
+    if (minFrequency) setMinWordFrequency(*minFrequency);
+    setNormalizeDocLength(normalize);
+    if (norm) setNorm(*norm);
+    if (lNorm) setLNorm(*lNorm);
+    setLowercaseTokens(lowercase);
+    setUseStopList(stopList);
+    if (stopwords && !stopwords->empty())
+        setStopwords(*stopwords);
+    else
+        setStopwords(std::nullopt);
     m_tokenizer = std::make_shared<WordTokenizer>();
-    auto stemmer = Utilities::getOption("stemmer", options);
     setStemmer(stemmer && !stemmer->empty() ? stemmer : std::nullopt);
     Utilities::checkForRemainingOptions(options);
 }

@@ -589,35 +589,62 @@ std::vector<Option> SGDText::listOptions() const {
 }
 
 void SGDText::setOptions(std::vector<std::string>& options) {
-    reset();
-    RandomizableMultipleClassifiersCombiner::setOptions(options);
-    Utilities::getFlag("output-debug-info", options);
-    Utilities::getFlag("do-not-check-capabilities", options);
+    // The learner's own values are read before anything is set (the base's options, the model's reset): a
+    // refused value leaves the learner as it was.
+    std::optional<SelectedTag> lossFunction;
     if (auto v = Utilities::getOption("loss-function", options); v && !v->empty()) {
-        SelectedTag tag;
-        tag.selectedTag(integerOptionValue("loss-function", *v, kAnyInteger.first, kAnyInteger.second), TAGS_SELECTION());
-        setLossFunction(tag);
+        lossFunction.emplace();
+        lossFunction->selectedTag(integerOptionValue("loss-function", *v, kAnyInteger.first, kAnyInteger.second),
+                                  TAGS_SELECTION());
     }
-    setOutputProbsForSVM(Utilities::getFlag("output-probs", options));
-    if (auto v = Utilities::getOption("lambda", options); v && !v->empty()) setLambda(numberOptionValue("lambda", *v, 0.0, kAnyNumber.second));
-    if (auto v = Utilities::getOption("learning-rate", options); v && !v->empty()) setLearningRate(numberOptionValue("learning-rate", *v, 0.0, kAnyNumber.second));
-    if (auto v = Utilities::getOption("epochs", options); v && !v->empty()) setEpochs(integerOptionValue("epochs", *v, kAnyInteger.first, kAnyInteger.second));
-    setUseWordFrequencies(Utilities::getFlag("word-freq", options));
-    if (auto v = Utilities::getOption("prune-rate", options); v && !v->empty()) setPeriodicPruning(integerOptionValue("prune-rate", *v, 0, kAnyInteger.second));
-    if (auto v = Utilities::getOption("min-freq", options); v && !v->empty()) setMinWordFrequency(numberOptionValue("min-freq", *v, 0.0, kAnyNumber.second));
-    if (auto v = Utilities::getOption("min-coeff", options); v && !v->empty()) setMinAbsoluteCoefficientValue(numberOptionValue("min-coeff", *v, 0.0, kAnyNumber.second));
-    setNormalizeDocLength(Utilities::getFlag("normalize", options));
-    if (auto v = Utilities::getOption("norm", options); v && !v->empty()) setNorm(numberOptionValue("norm", *v, 0.0, kAnyNumber.second));
-    if (auto v = Utilities::getOption("lnorm", options); v && !v->empty()) setLNorm(numberOptionValue("lnorm", *v, 0.0, kAnyNumber.second));
-    setLowercaseTokens(Utilities::getFlag("lowercase", options));
-    // A location with a blank in it is no location.
-    if (auto v = Utilities::getOption("stopwords", options); v && !v->empty() && v->find(' ') == std::string::npos)
-        setStopwordsHandler(*v);
+    const bool outputProbabilities = Utilities::getFlag("output-probs", options);
+    const auto number = [&](const char* name) -> std::optional<double> {
+        const auto v = Utilities::getOption(name, options);
+        if (!v || v->empty()) return std::nullopt;
+        return numberOptionValue(name, *v, 0.0, kAnyNumber.second);
+    };
+    const auto integer = [&](const char* name, long min) -> std::optional<long> {
+        const auto v = Utilities::getOption(name, options);
+        if (!v || v->empty()) return std::nullopt;
+        return integerOptionValue(name, *v, min, kAnyInteger.second);
+    };
+    const auto lambda = number("lambda");
+    const auto learningRate = number("learning-rate");
+    const auto epochs = integer("epochs", kAnyInteger.first);
+    const bool wordFrequencies = Utilities::getFlag("word-freq", options);
+    const auto pruneRate = integer("prune-rate", 0);
+    const auto minFrequency = number("min-freq");
+    const auto minCoefficient = number("min-coeff");
+    const bool normalize = Utilities::getFlag("normalize", options);
+    const auto norm = number("norm");
+    const auto lNorm = number("lnorm");
+    const bool lowercase = Utilities::getFlag("lowercase", options);
+    const auto stopwords = Utilities::getOption("stopwords", options);
     // Whatever the specification names, the text is cut by a default word tokenizer.
     Utilities::getOption("tokenizer", options);
+    const auto stemmer = Utilities::getOption("stemmer", options);
+
+    RandomizableMultipleClassifiersCombiner::setOptions(options);
+    reset();
+    Utilities::getFlag("output-debug-info", options);
+    Utilities::getFlag("do-not-check-capabilities", options);
+    if (lossFunction) setLossFunction(*lossFunction);
+    setOutputProbsForSVM(outputProbabilities);
+    if (lambda) setLambda(*lambda);
+    if (learningRate) setLearningRate(*learningRate);
+    if (epochs) setEpochs(*epochs);
+    setUseWordFrequencies(wordFrequencies);
+    if (pruneRate) setPeriodicPruning(*pruneRate);
+    if (minFrequency) setMinWordFrequency(*minFrequency);
+    if (minCoefficient) setMinAbsoluteCoefficientValue(*minCoefficient);
+    setNormalizeDocLength(normalize);
+    if (norm) setNorm(*norm);
+    if (lNorm) setLNorm(*lNorm);
+    setLowercaseTokens(lowercase);
+    // A location with a blank in it is no location.
+    if (stopwords && !stopwords->empty() && stopwords->find(' ') == std::string::npos) setStopwordsHandler(*stopwords);
     m_tokenizer = WordTokenizer();
     forgetTokens();
-    auto stemmer = Utilities::getOption("stemmer", options);
     setStemmer(stemmer && !stemmer->empty() ? stemmer : std::nullopt);
     Utilities::checkForRemainingOptions(options);
 }
