@@ -253,17 +253,24 @@ std::vector<Option> BayesNetGenerator::listOptions() const {
 }
 
 void BayesNetGenerator::setOptions(std::vector<std::string>& options) {
-    m_bGenerateNet = Utilities::getFlag("B", options);
+    // Every value is read before any is set: a refused value leaves the generator as it was.
+    const bool generateNet = Utilities::getFlag("B", options);
     // Each node, row and state takes room: their counts are bounded. The generator itself refuses counts
     // that make no network (too few arcs, no states) with its own messages.
     const auto number = [&options](const char* letter, long fallback, long max) {
         return getIntegerOption(letter, options, kAnyInteger.first, max).value_or(fallback);
     };
-    setNrOfNodes(number("N", 10, kMaxNodes));
-    setNrOfArcs(number("A", 10, kMaxNodes * (kMaxNodes - 1) / 2));
-    setNrOfInstances(number("M", 10, kMaxInstances));
-    setCardinality(number("C", 2, kMaxCardinality));
-    setSeed(number("S", 1, kAnyInteger.second));
+    const long nodes = number("N", 10, kMaxNodes);
+    const long arcs = number("A", 10, kMaxNodes * (kMaxNodes - 1) / 2);
+    const long instances = number("M", 10, kMaxInstances);
+    const long cardinality = number("C", 2, kMaxCardinality);
+    const long seed = number("S", 1, kAnyInteger.second);
+    m_bGenerateNet = generateNet;
+    setNrOfNodes(nodes);
+    setNrOfArcs(arcs);
+    setNrOfInstances(instances);
+    setCardinality(cardinality);
+    setSeed(seed);
     if (const auto file = Utilities::getOption("F", options); file && *file != " " && !file->empty()) {
         m_sBIFFile = *file;
         setBIFFile(m_sBIFFile);

@@ -226,9 +226,11 @@ std::vector<Option> ICSSearchAlgorithm::listOptions() const {
 }
 
 void ICSSearchAlgorithm::setOptions(std::vector<std::string>& options) {
-    m_nMaxCardinality = 2;
-    m_nMaxCardinality = getIntegerOption("cardinality", options, kAnyInteger.first, kAnyInteger.second).value_or(2);
+    // Read before the base reads its own and set after: a refused value leaves the search as it was.
+    const long maxCardinality =
+        getIntegerOption("cardinality", options, kAnyInteger.first, kAnyInteger.second).value_or(2);
     LocalScoreSearchAlgorithm::setOptions(options);
+    m_nMaxCardinality = maxCardinality;
 }
 
 std::vector<std::string> ICSSearchAlgorithm::getOptions() const {

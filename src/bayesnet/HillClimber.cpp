@@ -203,11 +203,16 @@ std::vector<Option> HillClimber::listOptions() const {
 }
 
 void HillClimber::setOptions(std::vector<std::string>& options) {
-    m_settings.m_bUseArcReversal = Utilities::getFlag("R", options);
-    setInitAsNaiveBayes(!Utilities::getFlag("N", options));
-    setInitialBIFFile(Utilities::getOption("X", options));
-    setMaxNrOfParents(maximumParents(options));
+    // Read before the base reads its own and set after: a refused value leaves the search as it was.
+    const bool arcReversal = Utilities::getFlag("R", options);
+    const bool initAsNaiveBayes = !Utilities::getFlag("N", options);
+    auto initialBIFFile = Utilities::getOption("X", options);
+    const long maxParents = maximumParents(options);
     LocalScoreSearchAlgorithm::setOptions(options);
+    m_settings.m_bUseArcReversal = arcReversal;
+    setInitAsNaiveBayes(initAsNaiveBayes);
+    setInitialBIFFile(std::move(initialBIFFile));
+    setMaxNrOfParents(maxParents);
 }
 
 std::vector<std::string> HillClimber::getOptions() const {
@@ -286,10 +291,14 @@ std::vector<Option> HillClimberGlobal::listOptions() const {
 }
 
 void HillClimberGlobal::setOptions(std::vector<std::string>& options) {
-    m_settings.m_bUseArcReversal = Utilities::getFlag("R", options);
-    setInitAsNaiveBayes(!Utilities::getFlag("N", options));
-    setMaxNrOfParents(maximumParents(options));
+    // Read before the base reads its own and set after: a refused value leaves the search as it was.
+    const bool arcReversal = Utilities::getFlag("R", options);
+    const bool initAsNaiveBayes = !Utilities::getFlag("N", options);
+    const long maxParents = maximumParents(options);
     GlobalScoreSearchAlgorithm::setOptions(options);
+    m_settings.m_bUseArcReversal = arcReversal;
+    setInitAsNaiveBayes(initAsNaiveBayes);
+    setMaxNrOfParents(maxParents);
 }
 
 std::vector<std::string> HillClimberGlobal::getOptions() const {

@@ -26,9 +26,13 @@ std::vector<Option> K2Settings::listOptions() {
 }
 
 void K2Settings::setOptions(SearchAlgorithm& search, std::vector<std::string>& options) {
-    m_bRandomOrder = Utilities::getFlag("R", options);
-    search.setInitAsNaiveBayes(!Utilities::getFlag("N", options));
-    search.setMaxNrOfParents(getIntegerOption("P", options, 0, kAnyInteger.second).value_or(100000));
+    // Every value is read before any is set: a refused value leaves the search as it was.
+    const bool randomOrder = Utilities::getFlag("R", options);
+    const bool initAsNaiveBayes = !Utilities::getFlag("N", options);
+    const long maxParents = getIntegerOption("P", options, 0, kAnyInteger.second).value_or(100000);
+    m_bRandomOrder = randomOrder;
+    search.setInitAsNaiveBayes(initAsNaiveBayes);
+    search.setMaxNrOfParents(maxParents);
 }
 
 std::vector<std::string> K2Settings::getOptions(const SearchAlgorithm& search) const {

@@ -55,12 +55,19 @@ long drawBelow(long bound) {
 }
 
 // A non-empty integer value sets the field; a missing or empty one leaves it.
-void readLong(std::vector<std::string>& options, const char* letter, long& field) {
-    if (const auto value = getIntegerOption(letter, options, kAnyInteger.first, kAnyInteger.second)) field = *value;
+// The searches read their own values, let the base read (and check) its own, and only then set theirs: a
+// refused value anywhere in the list leaves every setting as it was.
+std::optional<long> longOption(std::vector<std::string>& options, const char* letter) {
+    return getIntegerOption(letter, options, kAnyInteger.first, kAnyInteger.second);
 }
 
-void readDouble(std::vector<std::string>& options, const char* letter, double& field) {
-    if (const auto value = getNumberOption(letter, options, kAnyNumber.first, kAnyNumber.second)) field = *value;
+std::optional<double> doubleOption(std::vector<std::string>& options, const char* letter) {
+    return getNumberOption(letter, options, kAnyNumber.first, kAnyNumber.second);
+}
+
+template <typename Value>
+void setIfGiven(const std::optional<Value>& value, Value& field) {
+    if (value) field = *value;
 }
 
 long decodeLong(platform::KeyedUnarchiver& coder, const char* key, long fallback) {
@@ -252,11 +259,11 @@ std::vector<Option> LAGDHillClimber::listOptions() const {
 }
 
 void LAGDHillClimber::setOptions(std::vector<std::string>& options) {
-    m_nNrOfLookAheadSteps = 2;
-    readLong(options, "L", m_nNrOfLookAheadSteps);
-    m_nNrOfGoodOperations = 5;
-    readLong(options, "G", m_nNrOfGoodOperations);
+    const long lookAheadSteps = longOption(options, "L").value_or(2);
+    const long goodOperations = longOption(options, "G").value_or(5);
     HillClimber::setOptions(options);
+    m_nNrOfLookAheadSteps = lookAheadSteps;
+    m_nNrOfGoodOperations = goodOperations;
 }
 
 std::vector<std::string> LAGDHillClimber::getOptions() const {
@@ -345,9 +352,11 @@ std::vector<Option> RepeatedClimbing<Base>::listOptions() const {
 
 template <typename Base>
 void RepeatedClimbing<Base>::setOptions(std::vector<std::string>& options) {
-    readLong(options, "U", m_nRuns);
-    readLong(options, "A", m_nSeed);
+    const auto runs = longOption(options, "U");
+    const auto seed = longOption(options, "A");
     Base::setOptions(options);
+    setIfGiven(runs, m_nRuns);
+    setIfGiven(seed, m_nSeed);
 }
 
 template <typename Base>
@@ -464,9 +473,11 @@ std::vector<Option> TabuWalk<Base>::listOptions() const {
 
 template <typename Base>
 void TabuWalk<Base>::setOptions(std::vector<std::string>& options) {
-    readLong(options, "L", m_nTabuList);
-    readLong(options, "U", m_nRuns);
+    const auto tabuList = longOption(options, "L");
+    const auto runs = longOption(options, "U");
     Base::setOptions(options);
+    setIfGiven(tabuList, m_nTabuList);
+    setIfGiven(runs, m_nRuns);
 }
 
 template <typename Base>
@@ -600,11 +611,15 @@ std::vector<Option> Annealing<Base>::listOptions() const {
 
 template <typename Base>
 void Annealing<Base>::setOptions(std::vector<std::string>& options) {
-    readDouble(options, "A", m_fTStart);
-    readLong(options, "U", m_nRuns);
-    readDouble(options, "D", m_fDelta);
-    readLong(options, "R", m_nSeed);
+    const auto startTemperature = doubleOption(options, "A");
+    const auto runs = longOption(options, "U");
+    const auto delta = doubleOption(options, "D");
+    const auto seed = longOption(options, "R");
     Base::setOptions(options);
+    setIfGiven(startTemperature, m_fTStart);
+    setIfGiven(runs, m_nRuns);
+    setIfGiven(delta, m_fDelta);
+    setIfGiven(seed, m_nSeed);
 }
 
 template <typename Base>
@@ -862,14 +877,21 @@ std::vector<Option> GeneticEvolution<Base>::listOptions() const {
 
 template <typename Base>
 void GeneticEvolution<Base>::setOptions(std::vector<std::string>& options) {
-    readLong(options, "L", m_nPopulationSize);
-    readLong(options, "A", m_nDescendantPopulationSize);
-    readLong(options, "U", m_nRuns);
-    readLong(options, "R", m_nSeed);
-    m_bUseMutation = Utilities::getFlag("M", options);
-    m_bUseCrossOver = Utilities::getFlag("C", options);
-    m_bUseTournamentSelection = Utilities::getFlag("O", options);
+    const auto populationSize = longOption(options, "L");
+    const auto descendantPopulationSize = longOption(options, "A");
+    const auto runs = longOption(options, "U");
+    const auto seed = longOption(options, "R");
+    const bool mutation = Utilities::getFlag("M", options);
+    const bool crossOver = Utilities::getFlag("C", options);
+    const bool tournamentSelection = Utilities::getFlag("O", options);
     Base::setOptions(options);
+    setIfGiven(populationSize, m_nPopulationSize);
+    setIfGiven(descendantPopulationSize, m_nDescendantPopulationSize);
+    setIfGiven(runs, m_nRuns);
+    setIfGiven(seed, m_nSeed);
+    m_bUseMutation = mutation;
+    m_bUseCrossOver = crossOver;
+    m_bUseTournamentSelection = tournamentSelection;
 }
 
 template <typename Base>

@@ -1,0 +1,26 @@
+#include "bayesnet/BayesNetGenerator.h"
+#include "bayesnet/HillClimber.h"
+#include "bayesnet/K2.h"
+#include "bayesnet/StructureWalks.h"
+#include "data/OptionRefusals.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvatek;
+using norvatek::testing::freshObject;
+
+// A refused value among valid ones: the searches and the generator keep every setting, their own read
+// before it and the base search's included.
+TEST(SearchOptions, ARefusedValueLeavesTheSearchAsItWas) {
+    norvatek::testing::expectNothingApplied({
+        {freshObject<HillClimber>(), {"-R", "-mbc"}, {"-P -1"}},
+        {freshObject<HillClimberGlobal>(), {"-R", "-Q"}, {"-P x"}},
+        {freshObject<K2>(), {"-R", "-N"}, {"-P -1"}},
+        {freshObject<LAGDHillClimber>(), {"-L 3", "-R"}, {"-P -1"}},
+        {freshObject<RepeatedHillClimber>(), {"-U 3", "-A 9"}, {"-P -1"}},
+        {freshObject<TabuSearch>(), {"-L 3", "-U 4"}, {"-P -1"}},
+        {freshObject<SimulatedAnnealing>(), {"-A 20", "-U 7", "-mbc"}, {"-R x"}},
+        {freshObject<GeneticSearch>(), {"-L 12", "-M", "-mbc"}, {"-R x"}},
+        {freshObject<BayesNetGenerator>(), {"-B", "-N 5"}, {"-S x"}},
+    });
+}
