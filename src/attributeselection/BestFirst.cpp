@@ -274,16 +274,22 @@ std::vector<Option> BestFirst::listOptions() const {
 }
 
 void BestFirst::setOptions(std::vector<std::string>& options) {
-    resetOptions();
-    if (auto start = Utilities::getOption("P", options); start && !start->empty()) setStartSet(*start);
+    // Every value is read before anything is set (the defaults too): a refused value leaves the search as it was.
+    const auto start = Utilities::getOption("P", options);
     const auto d = Utilities::getOption("D", options);
     SelectedTag direction;
     direction.selectedTag(d && !d->empty() ? asopt::toLong("D", *d, 0, 2) : 1, TAGS_SELECTION());
+    std::optional<long> termination, cacheSize;
+    if (auto n = Utilities::getOption("N", options); n && !n->empty()) termination = asopt::toLong("N", *n);
+    if (auto s = Utilities::getOption("S", options); s && !s->empty()) cacheSize = asopt::toLong("S", *s, 0, 1000000);
+    const bool debug = Utilities::getFlag("Z", options);
+
+    resetOptions();
+    if (start && !start->empty()) setStartSet(*start);
     setDirection(direction);
-    if (auto n = Utilities::getOption("N", options); n && !n->empty())
-        setSearchTermination(asopt::toLong("N", *n));
-    if (auto s = Utilities::getOption("S", options); s && !s->empty()) setLookupCacheSize(asopt::toLong("S", *s, 0, 1000000));
-    m_debug = Utilities::getFlag("Z", options);
+    if (termination) setSearchTermination(*termination);
+    if (cacheSize) setLookupCacheSize(*cacheSize);
+    m_debug = debug;
 }
 
 std::vector<std::string> BestFirst::getOptions() const {

@@ -258,15 +258,23 @@ std::vector<Option> CfsSubsetEval::listOptions() const {
 }
 
 void CfsSubsetEval::setOptions(std::vector<std::string>& options) {
-    resetOptions();
-    setMissingSeparate(Utilities::getFlag("M", options));
-    setLocallyPredictive(!Utilities::getFlag("L", options));
-    setPreComputeCorrelationMatrix(Utilities::getFlag("Z", options));
+    // Every value is read before anything is set (the defaults too): a refused value leaves the evaluator as it was.
+    const bool missingSeparate = Utilities::getFlag("M", options);
+    const bool locallyPredictive = !Utilities::getFlag("L", options);
+    const bool preCompute = Utilities::getFlag("Z", options);
     const auto p = Utilities::getOption("P", options);
-    setPoolSize(p && !p->empty() ? asopt::toLong("P", *p, 1, 1024) : 1);
+    const long poolSize = p && !p->empty() ? asopt::toLong("P", *p, 1, 1024) : 1;
     const auto e = Utilities::getOption("E", options);
-    setNumThreads(e && !e->empty() ? asopt::toLong("E", *e, 1, 1024) : 1);
-    setDebug(Utilities::getFlag("D", options));
+    const long threads = e && !e->empty() ? asopt::toLong("E", *e, 1, 1024) : 1;
+    const bool debug = Utilities::getFlag("D", options);
+
+    resetOptions();
+    setMissingSeparate(missingSeparate);
+    setLocallyPredictive(locallyPredictive);
+    setPreComputeCorrelationMatrix(preCompute);
+    setPoolSize(poolSize);
+    setNumThreads(threads);
+    setDebug(debug);
 }
 
 std::vector<std::string> CfsSubsetEval::getOptions() const {

@@ -232,16 +232,29 @@ std::vector<Option> GreedyStepwise::listOptions() const {
 }
 
 void GreedyStepwise::setOptions(std::vector<std::string>& options) {
-    resetOptions();
-    setSearchBackwards(Utilities::getFlag("B", options));
-    setConservativeForwardSelection(Utilities::getFlag("C", options));
-    if (auto start = Utilities::getOption("P", options); start && !start->empty()) setStartSet(*start);
-    setGenerateRanking(Utilities::getFlag("R", options));
-    if (auto t = Utilities::getOption("T", options); t && !t->empty()) setThreshold(asopt::toDouble("T", *t));
-    if (auto n = Utilities::getOption("N", options); n && !n->empty()) setNumToSelect(asopt::toLong("N", *n, -1, std::numeric_limits<long>::max()));
+    // Every value is read before anything is set (the defaults too): a refused value leaves the search as it was.
+    const bool backwards = Utilities::getFlag("B", options);
+    const bool conservative = Utilities::getFlag("C", options);
+    const auto start = Utilities::getOption("P", options);
+    const bool ranking = Utilities::getFlag("R", options);
+    std::optional<double> threshold;
+    if (auto t = Utilities::getOption("T", options); t && !t->empty()) threshold = asopt::toDouble("T", *t);
+    std::optional<long> numToSelect, slots;
+    if (auto n = Utilities::getOption("N", options); n && !n->empty())
+        numToSelect = asopt::toLong("N", *n, -1, std::numeric_limits<long>::max());
     if (auto s = Utilities::getOption("num-slots", options); s && !s->empty())
-        setNumExecutionSlots(asopt::toLong("num-slots", *s, 1, 1024));
-    setDebuggingOutput(Utilities::getFlag("D", options));
+        slots = asopt::toLong("num-slots", *s, 1, 1024);
+    const bool debug = Utilities::getFlag("D", options);
+
+    resetOptions();
+    setSearchBackwards(backwards);
+    setConservativeForwardSelection(conservative);
+    if (start && !start->empty()) setStartSet(*start);
+    setGenerateRanking(ranking);
+    if (threshold) setThreshold(*threshold);
+    if (numToSelect) setNumToSelect(*numToSelect);
+    if (slots) setNumExecutionSlots(*slots);
+    setDebuggingOutput(debug);
 }
 
 std::vector<std::string> GreedyStepwise::getOptions() const {

@@ -76,10 +76,15 @@ std::vector<Option> OneRattributeEval::listOptions() const {
 }
 
 void OneRattributeEval::setOptions(std::vector<std::string>& options) {
-    if (auto s = Utilities::getOption("S", options); s && !s->empty()) setSeed(asopt::toLong("S", *s));
-    if (auto f = Utilities::getOption("F", options); f && !f->empty()) setFolds(asopt::toLong("F", *f));
+    // Every value is read before any is set: a refused value leaves the evaluator as it was.
+    std::optional<long> seed, folds, bucketSize;
+    if (auto s = Utilities::getOption("S", options); s && !s->empty()) seed = asopt::toLong("S", *s);
+    if (auto f = Utilities::getOption("F", options); f && !f->empty()) folds = asopt::toLong("F", *f);
     if (auto b = Utilities::getOption("B", options); b && !b->empty())
-        setMinimumBucketSize(asopt::toLong("B", *b, 1, std::numeric_limits<long>::max()));
+        bucketSize = asopt::toLong("B", *b, 1, std::numeric_limits<long>::max());
+    if (seed) setSeed(*seed);
+    if (folds) setFolds(*folds);
+    if (bucketSize) setMinimumBucketSize(*bucketSize);
     setEvalUsingTrainingData(Utilities::getFlag("D", options));
     Utilities::checkForRemainingOptions(options);
 }

@@ -358,10 +358,13 @@ std::vector<Option> PrincipalComponents::listOptions() const {
 }
 
 void PrincipalComponents::setOptions(std::vector<std::string>& options) {
+    // Every value is read before any is set: a refused value leaves the evaluator as it was.
     const auto r = Utilities::getOption("R", options);
-    setVarianceCovered(r && !r->empty() ? asopt::toDouble("R", *r, 0.0, 1.0) : DEFAULT_VARIANCE_COVERED);
+    const double varianceCovered = r && !r->empty() ? asopt::toDouble("R", *r, 0.0, 1.0) : DEFAULT_VARIANCE_COVERED;
     const auto a = Utilities::getOption("A", options);
-    setMaximumAttributeNames(a && !a->empty() ? asopt::toLong("A", *a, -1, 1000000) : MAX_ATTRIB_NAMES);
+    const long maximumNames = a && !a->empty() ? asopt::toLong("A", *a, -1, 1000000) : MAX_ATTRIB_NAMES;
+    setVarianceCovered(varianceCovered);
+    setMaximumAttributeNames(maximumNames);
     setTransformBackToOriginal(Utilities::getFlag("O", options));
     setCenterData(Utilities::getFlag("C", options));
 }

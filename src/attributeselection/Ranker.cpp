@@ -160,10 +160,18 @@ std::vector<Option> Ranker::listOptions() const {
 }
 
 void Ranker::setOptions(std::vector<std::string>& options) {
+    // Every value is read before anything is set (the defaults too): a refused value leaves the search as it was.
+    const auto start = Utilities::getOption("P", options);
+    std::optional<double> threshold;
+    if (auto t = Utilities::getOption("T", options); t && !t->empty()) threshold = asopt::toDouble("T", *t);
+    std::optional<long> numToSelect;
+    if (auto n = Utilities::getOption("N", options); n && !n->empty())
+        numToSelect = asopt::toLong("N", *n, -1, std::numeric_limits<long>::max());
+
     resetOptions();
-    if (auto start = Utilities::getOption("P", options); start && !start->empty()) setStartSet(*start);
-    if (auto t = Utilities::getOption("T", options); t && !t->empty()) setThreshold(asopt::toDouble("T", *t));
-    if (auto n = Utilities::getOption("N", options); n && !n->empty()) setNumToSelect(asopt::toLong("N", *n, -1, std::numeric_limits<long>::max()));
+    if (start && !start->empty()) setStartSet(*start);
+    if (threshold) setThreshold(*threshold);
+    if (numToSelect) setNumToSelect(*numToSelect);
 }
 
 std::vector<std::string> Ranker::getOptions() const {

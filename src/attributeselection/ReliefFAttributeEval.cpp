@@ -372,15 +372,24 @@ std::vector<Option> ReliefFAttributeEval::listOptions() const {
 }
 
 void ReliefFAttributeEval::setOptions(std::vector<std::string>& options) {
-    resetOptions();
-    setWeightByDistance(Utilities::getFlag("W", options));
-    if (auto m = Utilities::getOption("M", options); m && !m->empty()) setSampleSize(asopt::toLong("M", *m, -1, std::numeric_limits<long>::max()));
-    if (auto d = Utilities::getOption("D", options); d && !d->empty()) setSeed(asopt::toLong("D", *d));
+    // Every value is read before anything is set (the defaults too): a refused value leaves the evaluator as it was.
+    const bool weightByDistance = Utilities::getFlag("W", options);
+    std::optional<long> sampleSize, seed, sigma;
+    if (auto m = Utilities::getOption("M", options); m && !m->empty())
+        sampleSize = asopt::toLong("M", *m, -1, std::numeric_limits<long>::max());
+    if (auto d = Utilities::getOption("D", options); d && !d->empty()) seed = asopt::toLong("D", *d);
     const auto k = Utilities::getOption("K", options);
-    setNumNeighbours(k && !k->empty() ? asopt::toLong("K", *k) : 10);
-    if (auto a = Utilities::getOption("A", options); a && !a->empty()) {
+    const long neighbours = k && !k->empty() ? asopt::toLong("K", *k) : 10;
+    if (auto a = Utilities::getOption("A", options); a && !a->empty()) sigma = asopt::toLong("A", *a);
+
+    resetOptions();
+    setWeightByDistance(weightByDistance);
+    if (sampleSize) setSampleSize(*sampleSize);
+    if (seed) setSeed(*seed);
+    setNumNeighbours(neighbours);
+    if (sigma) {
         setWeightByDistance(true);
-        setSigma(asopt::toLong("A", *a));
+        setSigma(*sigma);
     } else {
         setSigma(2);
     }
