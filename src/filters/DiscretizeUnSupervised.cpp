@@ -217,14 +217,22 @@ std::vector<Option> DiscretizeUnSupervised::listOptions() const {
 }
 
 void DiscretizeUnSupervised::setOptions(std::vector<std::string>& options) {
-    setMakeBinary(Utilities::getFlag("D", options));
-    setUseBinNumbers(Utilities::getFlag("Y", options));
-    setUseEqualFrequency(Utilities::getFlag("F", options));
-    setFindNumBins(Utilities::getFlag("O", options));
-    setInvertSelection(Utilities::getFlag("V", options));
-    setDesiredWeightOfInstancesPerInterval(getNumberOption("M", options, kAnyNumber.first, kAnyNumber.second).value_or(-1.0));
+    // Every value is read before any is set: a refused value leaves the filter as it was.
+    const bool makeBinary = Utilities::getFlag("D", options);
+    const bool binNumbers = Utilities::getFlag("Y", options);
+    const bool equalFrequency = Utilities::getFlag("F", options);
+    const bool findNumBins = Utilities::getFlag("O", options);
+    const bool invert = Utilities::getFlag("V", options);
+    const double weightPerInterval = getNumberOption("M", options, kAnyNumber.first, kAnyNumber.second).value_or(-1.0);
     // Each bin takes room for every attribute: the count is bounded.
-    setBins(getIntegerOption("B", options, 1, 1000000).value_or(10));
+    const long bins = getIntegerOption("B", options, 1, 1000000).value_or(10);
+    setMakeBinary(makeBinary);
+    setUseBinNumbers(binNumbers);
+    setUseEqualFrequency(equalFrequency);
+    setFindNumBins(findNumBins);
+    setInvertSelection(invert);
+    setDesiredWeightOfInstancesPerInterval(weightPerInterval);
+    setBins(bins);
     const auto range = Utilities::getOption("R", options);
     setAttributeIndices(range && !range->empty() ? *range : m_DefaultCols);
     if (m_InputFormat) setInputFormat(*m_InputFormat);

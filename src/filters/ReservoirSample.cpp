@@ -73,9 +73,12 @@ long longOption(std::vector<std::string>& options, std::string_view name, long f
 }  // namespace
 
 void ReservoirSample::setOptions(std::vector<std::string>& options) {
-    setRandomSeed(longOption(options, "S", 1, kAnyInteger.first, kAnyInteger.second));
+    // Both values are read before either is set: a refused value leaves the filter as it was.
+    const long seed = longOption(options, "S", 1, kAnyInteger.first, kAnyInteger.second);
     // The reservoir is kept in memory: its size is bounded.
-    setSampleSize(longOption(options, "Z", 100, kAnyInteger.first, 100000000));
+    const long sampleSize = longOption(options, "Z", 100, kAnyInteger.first, 100000000);
+    setRandomSeed(seed);
+    setSampleSize(sampleSize);
     Utilities::checkForRemainingOptions(options);
 }
 

@@ -17,9 +17,13 @@ std::vector<Option> ClassificationGenerator::listOptions() const {
 }
 
 void ClassificationGenerator::setOptions(std::vector<std::string>& options) {
+    // The count is read before the base reads its own and set after: a refused value leaves the generator
+    // as it was. A blacklisted count is the base's to drop. Every example is made in memory: the count is
+    // bounded.
+    const long numExamples = isOnBlacklist("n") ? defaultNumExamples()
+                                                : getIntegerOption("n", options, 0, 100000000).value_or(defaultNumExamples());
     DataGenerator::setOptions(options);
-    // Every example is made in memory: the count is bounded.
-    setNumExamples(getIntegerOption("n", options, 0, 100000000).value_or(defaultNumExamples()));
+    setNumExamples(numExamples);
 }
 
 std::vector<std::string> ClassificationGenerator::getOptions() const {

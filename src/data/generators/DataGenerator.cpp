@@ -42,16 +42,19 @@ std::vector<Option> DataGenerator::listOptions() const {
 }
 
 void DataGenerator::setOptions(std::vector<std::string>& options) {
+    // Every value is read before any is set: a refused value leaves the generator as it was.
     removeBlacklist(options);
     const auto relation = Utilities::getOption("r", options);
-    setRelationName(relation && !relation->empty() ? Utilities::unquote(*relation) : std::string());
     const auto output = Utilities::getOption("o", options);
+    const bool debug = Utilities::getFlag("d", options);
+    const auto seed = getIntegerOption("S", options, kAnyInteger.first, kAnyInteger.second).value_or(defaultSeed());
+    setRelationName(relation && !relation->empty() ? Utilities::unquote(*relation) : std::string());
     if (output && !output->empty())
         setOutput(std::make_shared<std::string>(*output));
     else if (!m_Output)
         setOutput(m_DefaultOutput);
-    setDebug(Utilities::getFlag("d", options));
-    setSeed(getIntegerOption("S", options, kAnyInteger.first, kAnyInteger.second).value_or(defaultSeed()));
+    setDebug(debug);
+    setSeed(seed);
 }
 
 std::vector<std::string> DataGenerator::getOptions() const {
