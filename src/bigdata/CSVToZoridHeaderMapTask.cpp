@@ -165,9 +165,11 @@ std::string CSVToZoridHeaderMapTask::nominalLabelSpecsTipText() {
 
 void CSVToZoridHeaderMapTask::setOptions(std::vector<std::string>& given) {
     std::vector<std::string> options = given;
-    // Checked before anything is set: a refused format leaves the task as it was.
+    // Checked before anything is set: a refused format or compression level leaves the task as it was. The
+    // digest keeps about 100 centroids per unit of compression: the level is bounded.
     const auto format = Utilities::getOption("format", options);
     if (format && !format->empty()) dateFormatOptionValue("format", *format);
+    const auto compression = getNumberOption("compression", options, 1.0, 1e6);
     setNominalAttributes(Utilities::getOption("N", options).value_or(""));
     setStringAttributes(Utilities::getOption("S", options).value_or(""));
     if (const auto date = Utilities::getOption("D", options); date && !date->empty()) setDateAttributes(*date);
@@ -180,9 +182,7 @@ void CSVToZoridHeaderMapTask::setOptions(std::vector<std::string>& given) {
         setEnclosureCharacters(*enclosures);
     setTreatZerosAsMissing(Utilities::getFlag("treat-zeros-as-missing", options));
     setComputeQuartilesAsPartOfSummaryStats(Utilities::getFlag("compute-quartiles", options));
-    // The digest keeps about 100 centroids per unit of compression: the level is bounded.
-    if (const auto compression = getNumberOption("compression", options, 1.0, 1e6))
-        setCompressionLevelForQuartileEstimation(*compression);
+    if (compression) setCompressionLevelForQuartileEstimation(*compression);
     while (const auto spec = Utilities::getOption("L", options)) {
         if (spec->empty()) break;
         m_nominalLabelSpecs.push_back(*spec);

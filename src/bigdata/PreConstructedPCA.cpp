@@ -393,13 +393,21 @@ std::vector<Option> PreConstructedPCA::listOptions() const {
 }
 
 void PreConstructedPCA::setOptions(std::vector<std::string>& options) {
-    setPathToHeaderWithSummaryAtts(Utilities::getOption("header", options).value_or(""));
-    setPathToMatrix(Utilities::getOption("matrix", options).value_or(""));
-    setMatrixIsCovariance(Utilities::getFlag("covariance", options));
-    setKeepClassIfSet(Utilities::getFlag("keep-class", options));
-    setVarianceCovered(getNumberOption("R", options, 0.0, 1.0).value_or(DEFAULT_VARIANCE_COVERED));
-    setMaximumAttributeNames(getIntegerOption("A", options, -1, 1000000).value_or(MAX_ATTRIB_NAMES));
-    setMaximumAttributes(getIntegerOption("M", options, -1, kAnyInteger.second).value_or(-1));
+    // Every value is read before any is set: a refused value leaves the filter as it was.
+    const auto header = Utilities::getOption("header", options).value_or("");
+    const auto matrix = Utilities::getOption("matrix", options).value_or("");
+    const bool covariance = Utilities::getFlag("covariance", options);
+    const bool keepClass = Utilities::getFlag("keep-class", options);
+    const double varianceCovered = getNumberOption("R", options, 0.0, 1.0).value_or(DEFAULT_VARIANCE_COVERED);
+    const long maximumNames = getIntegerOption("A", options, -1, 1000000).value_or(MAX_ATTRIB_NAMES);
+    const long maximumAttributes = getIntegerOption("M", options, -1, kAnyInteger.second).value_or(-1);
+    setPathToHeaderWithSummaryAtts(header);
+    setPathToMatrix(matrix);
+    setMatrixIsCovariance(covariance);
+    setKeepClassIfSet(keepClass);
+    setVarianceCovered(varianceCovered);
+    setMaximumAttributeNames(maximumNames);
+    setMaximumAttributes(maximumAttributes);
 }
 
 std::vector<std::string> PreConstructedPCA::getOptions() const {
