@@ -6,6 +6,7 @@
 
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
+#include "econometrics/core/ModelCatalogue.h"
 #include "mixed/EffectLists.h"
 #include "mixed/Messages.h"
 #include "platform/Alert.h"
@@ -18,36 +19,11 @@ std::function<std::shared_ptr<LmePreparationFilters>()>& defaultFilters() {
     return factory;
 }
 
-// A model of the econometric window: its display name, the engine's command word and index, and
-// whether the dispatcher treats the regressors as discrete treatments.
-struct RegressionModel {
-    const char* display;
-    const char* word;
-    std::int32_t index;
-    bool anova;
-};
-
-constexpr RegressionModel kModels[] = {
-    {"Ordinary Least Squares", "OLS", 84, false},  {"Weighted Least Squares", "WLS", 131, false},
-    {"ANOVA", "ANOVA", 3, true},                   {"Logit Regression", "LOGIT", 68, false},
-    {"Probit Regression", "PROBIT", 96, false},    {"Tobit Regression", "TOBIT", 124, false},
-    {"Count Model", "POISSON", 93, false},         {"Count Model", "NEGBIN-1", 80, false},
-    {"Count Model", "NEGBIN-2", 80, false},        {"Logistic Regression", "LOGISTIC", 67, false},
-    {"Interval Regression", "INTREG", 57, false},  {"Least Absolute Deviation", "LAD", 62, false},
-    {"Quantile Regression", "QUANTREG", 98, false}};
-
-// The model named by `name`. The display name is looked up first; the command word is accepted too, so
-// a specification whose name an earlier run replaced by its command word runs again.
-const RegressionModel* findModel(const std::string& name, const std::string& countModel) {
-    if (name == "Count Model") {
-        const char* word = countModel == "Poisson" ? "POISSON"
-                           : countModel == "Negative Binomial 1" ? "NEGBIN-1"
-                                                                  : "NEGBIN-2";
-        return findModel(word, countModel);
-    }
-    for (const auto& model : kModels)
-        if (name == model.display || name == model.word) return &model;
-    return nullptr;
+// The model named by `name`: a display name with the count distribution or variant, or a command word,
+// so a specification whose name an earlier run replaced by its command word runs again.
+const EconometricModel* findModel(const std::string& name, const std::string& countModel) {
+    const EconometricModel* model = findEconometricModel(name, countModel);
+    return model ? model : findCommandWord(name);
 }
 
 bool namesNominal(const InstancesDataset& data, const std::vector<std::string>& list) {
@@ -120,8 +96,8 @@ void Lme::dizo_regression(std::string& status) {
     if (!el::appendSubsetRows(data, spec.subset, status)) return;
     const bool groupedByIntercept = grouping.size() == 1 && grouping.front() == el::kIntercept;
     const auto& weightList = spec.weightEffects;
-    const RegressionModel* named = findModel(spec.m_Model.value_or(""), spec.countModel);
-    const bool bounds = named && std::string(named->word) == "INTREG";  // the response is the bound columns
+    const EconometricModel* named = findModel(spec.m_Model.value_or(""), spec.countModel);
+    const bool bounds = named && named->uses(ModelUse::BoundVariables);  // the response is the bound columns
     if (!el::checkRows(data, spec.response, status, !bounds) ||
         !el::checkNames(data, {&regressors, groupedByIntercept ? nullptr : &grouping, weightList.get()}, status))
         return;
@@ -132,9 +108,9 @@ void Lme::dizo_regression(std::string& status) {
     data.sortAttributes(grouping);
 
     const std::string name = spec.m_Model.value_or("");
-    const RegressionModel* model = findModel(name, spec.countModel);
-    const bool interval = model && std::string(model->word) == "INTREG";
-    const bool anova = model && model->anova;
+    const EconometricModel* model = findModel(name, spec.countModel);
+    const bool interval = model && model->uses(ModelUse::BoundVariables);
+    const bool anova = model && model->discreteAnova;
     const long n = data.numInstances();
 
     RegressionCall call;
@@ -204,13 +180,13 @@ void Lme::dizo_regression(std::string& status) {
         if (!grouping.empty() && !namesNominal(data, grouping))
             platform::alert(mixedmsg::kSpecWarningTitle, mixedmsg::kBlockNotNominal);
     }
-    spec.m_Model = model->word;
+    spec.m_Model = std::string(model->word);
 
     if (!dizoDriver) dizoDriver = std::make_shared<VozazovStat_DIZO_driver>();
     VozazovStat_DIZO_driver& driver = *dizoDriver;
     const auto classAttribute = data.classIndex() >= 0 ? data.classAttribute() : nullptr;
     driver.discreteDepVar = classAttribute && classAttribute->isNominal();
-    driver.discreteAnova = model->anova;
+    driver.discreteAnova = model->discreteAnova;
     driver.outputResults = lmeStats->outputResults;
     driver.grouping_Effects = grouping;
     driver.verbose = spec.lme_Control.flag("msVerbose");
@@ -228,7 +204,7 @@ void Lme::dizo_regression(std::string& status) {
     r.lowerValue = spec.lowerValue;
     if (weightVariable) r.weightVariable = weightList->front();
     r.weights = &call.W;
-    r.model = model->word;
+    r.model = std::string(model->word);
     r.modelIndex = model->index;
     r.algorithm = *spec.algorithm;
     if (spec.estimationMethod) r.estimation = *spec.estimationMethod;

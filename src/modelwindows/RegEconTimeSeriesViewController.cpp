@@ -1,6 +1,7 @@
 #include "modelwindows/RegEconTimeSeriesViewController.h"
 
 #include "data/core/InstancesDataset.h"
+#include "econometrics/core/ModelCatalogue.h"
 #include "mixed/Lme.h"
 #include "modelwindows/Messages.h"
 #include "platform/Alert.h"
@@ -20,11 +21,6 @@ namespace norvatek {
 namespace msg = modelwindowsmsg;
 namespace {
 
-constexpr const char* kInterval = "Interval Regression";
-constexpr const char* kTobit = "Tobit Regression";
-constexpr const char* kAnova = "ANOVA";
-constexpr const char* kWeighted = "Weighted Least Squares";
-
 // The largest double stands for "no upper bound", the smallest positive normal double for the lower
 // bound that censors zero and below.
 constexpr double kNoUpperBound = std::numeric_limits<double>::max();
@@ -39,6 +35,12 @@ std::vector<std::string> sortedKeys(const nlohmann::ordered_json& dictionary) {
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the model shown as `model` is an analysis of variance (its regressors are treatments).
+bool isAnova(const std::string& model) {
+    const EconometricModel* found = findEconometricModel(model);
+    return found && found->discreteAnova;
 }
 
 // A bound field's value: its default when it holds nothing but blanks, else the number it starts with.
@@ -142,38 +144,32 @@ void RegEconTimeSeriesViewController::setupDIZOEffectsModelAction() {
             c[name].enabled = false;
         c["boundValuesSelectButton"].on = false;
         const std::string model = c["dizoModelName"].selectedTitle().value_or("");
-        const auto enable = [&c](std::initializer_list<const char*> names, bool on) {
-            for (const char* name : names) c[name].enabled = on;
-        };
-        if (model == "Count Model" || model == "Logit Regression" || model == "Probit Regression") {
-            enable({"dependentVariable", "countDistributionCombo"}, true);
-            std::vector<std::string> choices;
-            if (m_dizoModelDict->contains(model) && m_dizoModelDict[model].is_array())
-                for (const auto& choice : m_dizoModelDict[model]) choices.push_back(choice.get<std::string>());
-            c["countDistributionCombo"].setItems(choices);
-            c["countDistributionCombo"].selectIndex(0);
-        } else if (model == kInterval) {
-            enable({"upperVariable", "lowerVariable"}, true);
-            enable({"dependentVariable"}, false);
-        } else if (model == kTobit) {
-            enable({"upperValueField", "lowerValueField", "dependentVariable"}, true);
-            c["boundValuesSelectButton"].on = true;
-        } else if (model == kAnova) {
-            enable({"groupingEffectsBrowser", "dependentVariable"}, true);
-            enable({"weightBrowser", "upperValueField", "lowerValueField", "upperVariable", "lowerVariable"}, false);
-        } else if (model == kWeighted) {
-            enable({"weightBrowser", "dependentVariable"}, true);
-            enable({"groupingEffectsBrowser"}, false);
-        } else if (model == "Ordinary Least Squares" || model == "Logistic Regression") {
-            enable({"dependentVariable"}, true);
-            enable({"groupingEffectsBrowser", "weightBrowser"}, false);
-        } else if (model == "Quantile Regression") {
-            // The quantile box is read by every run; this is the model it belongs to.
-            enable({"dependentVariable", "desiredQuantileCombo"}, true);
-        }
+        if (const EconometricModel* chosen = findEconometricModel(model)) enableModelControls(*chosen);
     }
     c["cancelButton"].enabled = false;
     c["saveModelFileButton"].enabled = false;
+}
+
+// The controls of what the model uses; the response of a model on bound variables is the two bound columns,
+// so it has no dependent to choose. (The quantile box is read by every run; it is enabled for the model it
+// belongs to.)
+void RegEconTimeSeriesViewController::enableModelControls(const EconometricModel& model) {
+    ControlBoard& c = controls();
+    c["dependentVariable"].enabled = !model.uses(ModelUse::BoundVariables);
+    for (const char* name : {"upperVariable", "lowerVariable"}) c[name].enabled = model.uses(ModelUse::BoundVariables);
+    for (const char* name : {"upperValueField", "lowerValueField"}) c[name].enabled = model.uses(ModelUse::BoundValues);
+    c["boundValuesSelectButton"].on = model.uses(ModelUse::BoundValues);
+    c["weightBrowser"].enabled = model.uses(ModelUse::Weights);
+    c["groupingEffectsBrowser"].enabled = model.uses(ModelUse::Grouping);
+    c["desiredQuantileCombo"].enabled = model.uses(ModelUse::Quantile);
+    if (!model.uses(ModelUse::Variant)) return;
+    c["countDistributionCombo"].enabled = true;
+    const std::string display(model.display);
+    std::vector<std::string> choices;
+    if (m_dizoModelDict->contains(display) && m_dizoModelDict[display].is_array())
+        for (const auto& choice : m_dizoModelDict[display]) choices.push_back(choice.get<std::string>());
+    c["countDistributionCombo"].setItems(choices);
+    c["countDistributionCombo"].selectIndex(0);
 }
 
 void RegEconTimeSeriesViewController::regressorVariables() {
@@ -189,7 +185,8 @@ void RegEconTimeSeriesViewController::regressionEconometricsModels() {
 }
 
 std::optional<std::pair<std::string, std::string>> RegEconTimeSeriesViewController::intervalBounds() const {
-    if (controls().at("dizoModelName").selectedTitle() != kInterval || !m_lmeModel ||
+    const std::string model = controls().at("dizoModelName").selectedTitle().value_or("");
+    if (!econometricModelUses(model, ModelUse::BoundVariables) || !m_lmeModel ||
         !m_lmeModel->lmeModelStructure())
         return std::nullopt;
     const LmeModelStructure& spec = *m_lmeModel->lmeModelStructure();
@@ -236,7 +233,7 @@ void RegEconTimeSeriesViewController::runDIZORegressionModel() {
 
 bool RegEconTimeSeriesViewController::specifyBounds(LmeModelStructure& spec, const std::string& model) {
     ControlBoard& c = controls();
-    if (model == kInterval) {
+    if (econometricModelUses(model, ModelUse::BoundVariables)) {
         const auto upper = c["upperVariable"].selectedTitle(), lower = c["lowerVariable"].selectedTitle();
         if (!upper || !lower || upper->empty() || lower->empty()) {
             refuse();
@@ -246,7 +243,7 @@ bool RegEconTimeSeriesViewController::specifyBounds(LmeModelStructure& spec, con
         spec.upperDependentVariable = *upper;
         spec.lowerDependentVariable = *lower;
     }
-    if (model == kTobit) {
+    if (econometricModelUses(model, ModelUse::BoundValues)) {
         if (c["boundValuesSelectButton"].on) {
             spec.upperValue = boundValue(c["upperValueField"].text, kNoUpperBound);
             spec.lowerValue = boundValue(c["lowerValueField"].text, kLowestLowerBound);
@@ -268,7 +265,7 @@ bool RegEconTimeSeriesViewController::specifyEffects(Lme& front, LmeModelStructu
     if (!c["interactionSelectButton"].on) {
         spec.regressorEffects = makeTextList(list(ListRole::First));
         if (!list(ListRole::Second).empty()) spec.weightEffects = makeTextList(list(ListRole::Second));
-        if (model == kWeighted && (!spec.weightEffects || spec.weightEffects->empty())) {
+        if (econometricModelUses(model, ModelUse::Weights) && (!spec.weightEffects || spec.weightEffects->empty())) {
             if (platform::alert(msg::kSettingNotSuccessfulWeights, msg::kWeightsNotSetUp, {"Cancel", "Ok"}) == 0) {
                 refuse();
                 return false;
@@ -289,8 +286,7 @@ bool RegEconTimeSeriesViewController::specifyEffects(Lme& front, LmeModelStructu
 
 void RegEconTimeSeriesViewController::specifyControls(LmeModelStructure& spec, const std::string& model) {
     ControlBoard& c = controls();
-    if (model == "Count Model" || model == "Logit Regression" || model == "Probit Regression")
-        spec.countModel = c["countDistributionCombo"].value();
+    if (econometricModelUses(model, ModelUse::Variant)) spec.countModel = c["countDistributionCombo"].value();
     const double quantile = platform::readNumber(c["desiredQuantileCombo"].value()).value_or(0.0);
     spec.desiredQuantile = quantile;
     spec.polynomialOrder = quantile;
@@ -321,7 +317,7 @@ bool RegEconTimeSeriesViewController::prepareModelData(Lme& front, LmeModelStruc
         refuse();
         return false;
     }
-    if (model == kAnova) {
+    if (isAnova(model)) {
         if (spec.grouping_Effects->size() > 1 || spec.regressorEffects->size() != 1) {
             refuse();
             if (platform::alert(msg::kAnovaNotRun, msg::kAnovaSelection, {"Cancel", "Ok"}) != 0) m_fail = "MIXED";

@@ -13,6 +13,8 @@
 
 namespace norvatek {
 
+struct EconometricModel;
+
 class RegEconTimeSeriesViewController : public ModelWindowFamily {
 public:
     explicit RegEconTimeSeriesViewController(ModelWindowServices services = {});
@@ -35,6 +37,7 @@ public:
     const nlohmann::ordered_json& dizoModelDict() const { return m_dizoModelDict; }
 
 private:
+    void enableModelControls(const EconometricModel& model);
     void runDIZORegressionModel();
     bool specifyBounds(LmeModelStructure& spec, const std::string& model);
     bool specifyEffects(Lme& front, LmeModelStructure& spec, const std::string& model);

@@ -14,6 +14,7 @@
 
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/Messages.h"
+#include "econometrics/core/ModelCatalogue.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -29,14 +30,6 @@
 namespace norvatek {
 
 namespace {
-
-const std::map<std::string, std::int32_t>& command_words() {
-    static const std::map<std::string, std::int32_t> words = {
-        {"OLS", 84},     {"WLS", 131},     {"ANOVA", 3},      {"LOGIT", 68},    {"PROBIT", 96},
-        {"TOBIT", 124},  {"POISSON", 93},  {"NEGBIN-1", 80},  {"NEGBIN-2", 80}, {"LOGISTIC", 67},
-        {"INTREG", 57},  {"LAD", 62},      {"QUANTREG", 98}};
-    return words;
-}
 
 VozazovStat_DIZO_driver::Outcome least_absolute_deviation(VozazovStat_DIZO_driver::Run& run);
 VozazovStat_DIZO_driver::Outcome quantile_regression(VozazovStat_DIZO_driver::Run& run);
@@ -121,7 +114,8 @@ VozazovStat_DIZO_driver::Branch VozazovStat_DIZO_driver::set_branch(const std::s
     return previous;
 }
 
-bool VozazovStat_DIZO_driver::accepted_word(const std::string& word) { return command_words().count(word) > 0; }
+// The accepted words are those of the model catalogue.
+bool VozazovStat_DIZO_driver::accepted_word(const std::string& word) { return findCommandWord(word) != nullptr; }
 
 std::string VozazovStat_DIZO_driver::error_text(std::int64_t code) {
     const char* text = roziv_errmsg(code);
