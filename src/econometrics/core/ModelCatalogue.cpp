@@ -1,5 +1,7 @@
 #include "econometrics/core/ModelCatalogue.h"
 
+#include "econometrics/core/EngineCodes.h"
+
 #include <algorithm>
 
 namespace norvatek {
@@ -17,21 +19,21 @@ constexpr auto kQuantile = static_cast<std::uint8_t>(ModelUse::Quantile);
 // ones is the second negative binomial form; the engine runs logit and probit as binary models unless the
 // multinomial, respectively random-effects, variant is chosen.
 constexpr EconometricModel kModels[] = {
-    {"Ordinary Least Squares", "", "OLS", 84, kNothing, false, true},
-    {"Weighted Least Squares", "", "WLS", 131, kWeights, false, true},
-    {"ANOVA", "", "ANOVA", 3, kGrouping, true, true},
-    {"Logit Regression", "Binary", "LOGIT", 68, kVariant, false, true},
-    {"Logit Regression", "Multinomial", "LOGIT", 68, kVariant, false, false},
-    {"Probit Regression", "Binary", "PROBIT", 96, kVariant, false, true},
-    {"Probit Regression", "Random Effects", "PROBIT", 96, kVariant, false, false},
-    {"Tobit Regression", "", "TOBIT", 124, kBoundValues, false, true},
-    {"Count Model", "Poisson", "POISSON", 93, kVariant, false, false},
-    {"Count Model", "Negative Binomial 1", "NEGBIN-1", 80, kVariant, false, false},
-    {"Count Model", "Negative Binomial 2", "NEGBIN-2", 80, kVariant, false, true},
-    {"Logistic Regression", "", "LOGISTIC", 67, kNothing, false, true},
-    {"Interval Regression", "", "INTREG", 57, kBoundVariables, false, true},
-    {"Least Absolute Deviation", "", "LAD", 62, kNothing, false, true},
-    {"Quantile Regression", "", "QUANTREG", 98, kQuantile, false, true},
+    {"Ordinary Least Squares", "", "OLS", CI_OLS, kNothing, false, true},
+    {"Weighted Least Squares", "", "WLS", CI_WLS, kWeights, false, true},
+    {"ANOVA", "", "ANOVA", CI_ANOVA, kGrouping, true, true},
+    {"Logit Regression", "Binary", "LOGIT", CI_LOGIT, kVariant, false, true},
+    {"Logit Regression", "Multinomial", "LOGIT", CI_LOGIT, kVariant, false, false},
+    {"Probit Regression", "Binary", "PROBIT", CI_PROBIT, kVariant, false, true},
+    {"Probit Regression", "Random Effects", "PROBIT", CI_PROBIT, kVariant, false, false},
+    {"Tobit Regression", "", "TOBIT", CI_TOBIT, kBoundValues, false, true},
+    {"Count Model", "Poisson", "POISSON", CI_POISSON, kVariant, false, false},
+    {"Count Model", "Negative Binomial 1", "NEGBIN-1", CI_NEGBIN, kVariant, false, false},
+    {"Count Model", "Negative Binomial 2", "NEGBIN-2", CI_NEGBIN, kVariant, false, true},
+    {"Logistic Regression", "", "LOGISTIC", CI_LOGISTIC, kNothing, false, true},
+    {"Interval Regression", "", "INTREG", CI_INTREG, kBoundVariables, false, true},
+    {"Least Absolute Deviation", "", "LAD", CI_LAD, kNothing, false, true},
+    {"Quantile Regression", "", "QUANTREG", CI_QUANTREG, kQuantile, false, true},
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ struct EconometricModel {
     std::string_view display;  // the name in the window's model list
     std::string_view variant;  // the variant box's choice this row runs; empty for a model without variants
     std::string_view word;     // the engine's command word, written back into the specification
-    std::int32_t index;        // the engine's command index
+    std::int32_t index;        // the engine's command index (a CommandIndex)
     std::uint8_t useBits;      // ModelUse bits, the same on every row of one display name
     bool discreteAnova;        // the regressors are treatments: an analysis of variance
     // Runs the model when the variant box holds a choice that no row of the model names.
