@@ -1,9 +1,9 @@
 #include "app/dataview/DataViewTableModel.h"
 
-#include "app/dataview/Messages.h"
+#include "dataviewwindows/DataViewRows.h"
+#include "dataviewwindows/Messages.h"
 #include "workspace/WorkspaceCsvReader.h"
 #include "platform/Alert.h"
-#include "platform/NumberText.h"
 
 #include <fmt/format.h>
 
@@ -11,22 +11,6 @@
 #include <QFont>
 
 namespace norvatek {
-namespace {
-
-// A column whose present cells (the edited row aside) are all numbers takes only numbers.
-bool holdsNumbers(const RowTable& rows, std::size_t column, std::size_t editedRow) {
-    bool any = false;
-    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
-        const std::string& text = rows.value(r, column);
-        if (r == editedRow || isMissingText(text)) continue;
-        if (!platform::readNumber(text, platform::NumberRule::Whole)) return false;
-        any = true;
-    }
-    return any;
-}
-
-}  // namespace
-
 const QString DataViewTableModel::kObservation = QStringLiteral("Observation");
 
 QString capitalized(const QString& text) {
@@ -115,8 +99,7 @@ bool DataViewTableModel::setData(const QModelIndex& index, const QVariant& value
     std::string text = value.toString().trimmed().toStdString();
     if (text.empty()) text.push_back('.');  // an emptied cell is a missing value
     const auto row = static_cast<std::size_t>(index.row());
-    if (!isMissingText(text) && !platform::readNumber(text, platform::NumberRule::Whole) &&
-        holdsNumbers(*m_rows, *column, row)) {
+    if (dataview::cellRefusesText(*m_rows, *column, row, text)) {
         platform::alert(dataviewmsg::kNotANumberTitle, fmt::format(fmt::runtime(dataviewmsg::kNotANumberText), text, key));
         return false;
     }

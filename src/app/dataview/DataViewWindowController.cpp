@@ -1,11 +1,11 @@
 #include "app/dataview/DataViewWindowController.h"
 
 #include "app/dataview/DataViewTableModel.h"
-#include "app/dataview/Messages.h"
 #include "app/dataview/RowEditCommands.h"
+#include "dataviewwindows/DataViewRows.h"
+#include "dataviewwindows/Messages.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
-#include "workspace/WorkspaceCsvReader.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
 
@@ -43,9 +43,17 @@ QString filled(const char* format, const QString& value) {
     return QString::fromUtf8(format).replace(QStringLiteral("{}"), value);
 }
 
-QString header() {
-    return QString::fromLatin1(dataviewmsg::kOriginalDatasetHeader) +
-           QString::fromLatin1(dataviewmsg::kHeaderRule);
+std::vector<std::string> standard(const QStringList& texts) {
+    std::vector<std::string> strings;
+    strings.reserve(static_cast<std::size_t>(texts.size()));
+    for (const QString& text : texts) strings.push_back(text.toStdString());
+    return strings;
+}
+
+QStringList listed(const std::vector<std::string>& strings) {
+    QStringList texts;
+    for (const std::string& text : strings) texts << QString::fromStdString(text);
+    return texts;
 }
 
 }  // namespace
@@ -272,15 +280,8 @@ QStringList DataViewWindowController::selectedBrowserTitles() const {
 
 void DataViewWindowController::refreshTable() {
     const int filter = m_selectVariableMatrix->checkedId();
-    const QStringList selected = selectedBrowserTitles();
-    if (filter <= AllVariables) {
-        m_keyPathAttributes = m_fullKeyList;
-    } else if (filter == SelectedVariables) {
-        m_keyPathAttributes = selected;
-    } else {
-        m_keyPathAttributes = m_fullKeyList;
-        for (const QString& title : selected) m_keyPathAttributes.removeAll(title);
-    }
+    m_keyPathAttributes =
+        listed(dataview::filteredKeys(standard(m_fullKeyList), filter, standard(selectedBrowserTitles())));
     reloadBrowser();
     m_tableView->viewport()->update();
 }
@@ -323,14 +324,14 @@ void DataViewWindowController::openSavedModel() {
     QFile file(m_modelDataPath);
     if (!m_modelDataPath.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        displayOutputAndLog(header() + QString::fromStdString(decodeDataFile(bytes.toStdString())));
+        displayOutputAndLog(QString::fromStdString(dataview::dataFileText(bytes.toStdString())));
         return;
     }
     const QString error = m_modelDataPath.isEmpty() ? tr("no data file") : file.errorString();
     const int answer = platform::alert(dataviewmsg::kOpeningFailedTitle,
                                        filled(dataviewmsg::kOpeningFailedText, error).toStdString(),
                                        {dataviewmsg::kCancel, dataviewmsg::kOk});
-    if (answer == 1) displayOutputAndLog(header());
+    if (answer == 1) displayOutputAndLog(QString::fromStdString(dataview::dataFileHeader()));
 }
 
 void DataViewWindowController::saveModel() {

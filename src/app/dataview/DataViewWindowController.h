@@ -10,6 +10,7 @@
 // own, which stays empty.
 
 #include "app/shell/AuxiliaryWindows.h"
+#include "dataviewwindows/DataViewRows.h"
 
 #include <QObject>
 #include <QStringList>
@@ -39,8 +40,11 @@ class RowTable;
 class DataViewWindowController : public QObject, public AuxiliaryWindowController {
     Q_OBJECT
 public:
-    // Variable filter of selectVariableMatrix.
-    enum VariableFilter { AllVariables = 0, SelectedVariables = 1, AllExceptSelected = 2 };
+    // Variable filter of selectVariableMatrix (dataviewwindows/DataViewRows.h).
+    using VariableFilter = dataview::VariableFilter;
+    static constexpr VariableFilter AllVariables = dataview::AllVariables;
+    static constexpr VariableFilter SelectedVariables = dataview::SelectedVariables;
+    static constexpr VariableFilter AllExceptSelected = dataview::AllExceptSelected;
 
     DataViewWindowController();
     ~DataViewWindowController() override;

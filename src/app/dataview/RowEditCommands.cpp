@@ -1,7 +1,7 @@
 #include "app/dataview/RowEditCommands.h"
 
 #include "app/dataview/DataViewTableModel.h"
-#include "app/dataview/Messages.h"
+#include "dataviewwindows/Messages.h"
 
 #include <QUndoStack>
 

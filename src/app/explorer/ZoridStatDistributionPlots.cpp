@@ -1,9 +1,10 @@
 // The explorer's charts: for a continuous distribution a density and a cumulative line chart, for a
 // discrete one a mass and a cumulative bar chart. Each chart repeats its plot in red inside [low, high]
 // so that the interval appears shaded. The pane is the data source of all eight plots.
-#include "app/explorer/Messages.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/shell/ChartAxes.h"
+#include "explorerwindows/ExplorerPlots.h"
+#include "explorerwindows/Messages.h"
 #include "platform/NumberText.h"
 
 #include <QAreaSeries>
@@ -25,25 +26,6 @@
 
 namespace norvatek {
 namespace {
-
-struct PlotKind {
-    const char* identifier;
-    bool cumulative;
-    bool underCurve;
-};
-
-constexpr PlotKind kPlotKinds[] = {
-    {"ProbabilityDensity", false, false},   {"DensityUnderCurve", false, true},
-    {"CumulativeDensity", true, false},     {"CumulativeDensityUnderCurve", true, true},
-    {"MassDensity", false, false},          {"MassDensityUnderCurve", false, true},
-    {"CumulativeMassDensity", true, false}, {"CumulativeMassDensityUnderCurve", true, true},
-};
-
-const PlotKind* plotKind(const QString& identifier) {
-    for (const auto& kind : kPlotKinds)
-        if (identifier == QLatin1String(kind.identifier)) return &kind;
-    return nullptr;
-}
 
 double fieldNumber(const QLineEdit* field) {
     return platform::readNumber(field->text().toStdString()).value_or(0.0);
@@ -198,20 +180,11 @@ void ZoridStatDistributionPreferences::plotMassFunction() {
 }
 
 void ZoridStatDistributionPreferences::setMinMaxPlot() {
-    const auto& points = m_zoridStatDistributions->pointsForProbabilityDensity();
-    // Without points the previous range is kept (there is nothing to fit).
-    if (points.empty()) return;
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    for (const ChartPoint& point : points) {
-        if (!std::isfinite(point.y)) continue;
-        low = std::min(low, point.y);
-        high = std::max(high, point.y);
+    // Without a finite point the previous range is kept (there is nothing to fit).
+    if (const auto range = explorer::densityYRange(m_zoridStatDistributions->pointsForProbabilityDensity())) {
+        m_minYPlot = range->low;
+        m_maxYPlot = range->high;
     }
-    if (low > high) return;
-    m_maxYPlot = high;
-    m_minYPlot = low;
-    if (m_minYPlot > 0) m_minYPlot = 0;
-    if (m_maxYPlot > 3) m_maxYPlot = 3;
 }
 
 void ZoridStatDistributionPreferences::drawFamily(ChartFamily& family) {
@@ -270,23 +243,17 @@ int ZoridStatDistributionPreferences::numberOfRecordsForPlot(const QString&) con
 
 double ZoridStatDistributionPreferences::numberForPlot(const QString& identifier, int field,
                                                        int recordIndex) {
-    const PlotKind* kind = plotKind(identifier);
+    const explorer::PlotKind* kind = explorer::plotKindNamed(identifier.toStdString());
     const double previous = m_coordinatePoint.value_or(std::numeric_limits<double>::quiet_NaN());
     if (!kind) return previous;
     const auto& points = kind->cumulative ? m_zoridStatDistributions->pointsForCumulativeDensity()
                                           : m_zoridStatDistributions->pointsForProbabilityDensity();
-    if (recordIndex < 0 || static_cast<std::size_t>(recordIndex) >= points.size()) return previous;
-    const ChartPoint& point = points[static_cast<std::size_t>(recordIndex)];
-    double answer = point.x;
-    if (field != 0) {
-        answer = point.y;
-        if (kind->underCurve) {
-            const double low = fieldNumber(m_variableLowerText), high = fieldNumber(m_variableUpperText);
-            if (!(low <= point.x && point.x <= high)) answer = 0.0;
-        }
-    }
-    m_coordinatePoint = answer;
-    return answer;
+    const double low = kind->underCurve ? fieldNumber(m_variableLowerText) : 0.0;
+    const double high = kind->underCurve ? fieldNumber(m_variableUpperText) : 0.0;
+    const std::optional<double> answer = explorer::plotValue(*kind, points, field, recordIndex, low, high);
+    if (!answer) return previous;
+    m_coordinatePoint = *answer;
+    return *answer;
 }
 
 QList<QPointF> ZoridStatDistributionPreferences::drawnPoints(const std::vector<QPointF>& records, bool bars) {
@@ -347,26 +314,6 @@ void ZoridStatDistributionPreferences::reloadGraph(QChart* graph) {
 QAreaSeries* ZoridStatDistributionPreferences::plot(const QString& identifier) const {
     const auto found = m_plots.find(identifier);
     return found == m_plots.end() ? nullptr : found->second;
-}
-
-std::vector<double> ZoridStatDistributionPreferences::axisWholeNumbers(double low, double high) {
-    std::vector<double> wholes;
-    if (!std::isfinite(low) || !std::isfinite(high) || high < low) return wholes;
-    const double first = std::trunc(low), last = std::trunc(high);
-    const double count = last - first + 1;
-    double step = 1;
-    if (count > static_cast<double>(kMostAxisLabels)) {
-        const double rough = count / static_cast<double>(kMostAxisLabels - 1);
-        const double power = std::pow(10.0, std::floor(std::log10(rough)));
-        for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
-            step = multiple * power;
-            if (std::floor(last / step) - std::ceil(first / step) + 1 <= static_cast<double>(kMostAxisLabels))
-                break;
-        }
-        step = std::max(1.0, std::round(step));
-    }
-    for (double k = std::ceil(first / step); k * step <= last; ++k) wholes.push_back(k * step + 0.0);  // no -0
-    return wholes;
 }
 
 QStringList ZoridStatDistributionPreferences::xAxisLabels(const QChart* graph) {

@@ -3,7 +3,7 @@
 #include "app/shell/ScrollableColumn.h"
 
 #include "app/explorer/DistributionBrowser.h"
-#include "app/explorer/Messages.h"
+#include "explorerwindows/Messages.h"
 #include "app/explorer/PDFViewerController.h"
 #include "platform/PropertyList.h"
 #include "platform/Alert.h"

@@ -12,6 +12,7 @@
 // numberOfRecordsForPlot / numberForPlot (ZoridStatDistributionPlots.cpp).
 
 #include "distributions/ZoridStatDistributions.h"
+#include "explorerwindows/ExplorerPlots.h"
 
 #include <QList>
 #include <QPointF>
@@ -110,11 +111,10 @@ public:
     QAreaSeries* plot(const QString& identifier) const;
     // The whole-number labels of a graph's x axis.
     static QStringList xAxisLabels(const QChart* graph);
-    // The whole numbers labelled on an x axis over [low, high]: every one from the integer part of low to
-    // that of high when they are at most kMostAxisLabels, else the multiples of the smallest step of 1, 2
-    // or 5 times a power of ten that keeps them within that count.
-    static constexpr std::size_t kMostAxisLabels = 21;
-    static std::vector<double> axisWholeNumbers(double low, double high);
+    // The whole numbers labelled on an x axis over [low, high] (explorerwindows/ExplorerPlots.h).
+    static std::vector<double> axisWholeNumbers(double low, double high) {
+        return explorer::axisWholeNumbers(low, high);
+    }
     // The points a plot draws for its records (in order of x): bars 0.5 wide, or a line through them.
     // Beyond kMostDrawnGroups records, neighbours are drawn together: one bar over each group as high as
     // its highest record, or the line through each group's lowest and highest value.

@@ -1,9 +1,10 @@
 #include "app/visual/CloudVisualizationController.h"
 
-#include "app/visual/Messages.h"
 #include "graphlayout/QtTextRasterizer.h"
 #include "graphlayout/WordCloud.h"
 #include "platform/Alert.h"
+#include "visualwindows/Messages.h"
+#include "visualwindows/VisualSizes.h"
 
 #include <fmt/format.h>
 
@@ -65,12 +66,14 @@ void CloudVisualizationController::chooseCloudViewModel(const std::string& kind)
                     fmt::format(fmt::runtime(visualmsg::kCreatingCloudsInfo), m_wordsToKeep));
     m_loadDataProgress->setRange(0, 0);
     m_tagsViewer->clearAllSubviews();
-    if (kind == "Circular")
-        wordCloudCircular();
-    else if (kind == "Rectangular")
-        wordCloudRectangle();
-    else if (kind == "Helix")
-        tagCreator();
+    if (const std::optional<visual::CloudKind> named = visual::cloudKindNamed(kind)) {
+        if (*named == visual::CloudKind::Circular)
+            wordCloudCircular();
+        else if (*named == visual::CloudKind::Rectangular)
+            wordCloudRectangle();
+        else
+            tagCreator();
+    }
     m_defaultCloudInit = "NO";
     m_loadDataProgress->setRange(0, 1);
 }
@@ -101,12 +104,12 @@ void CloudVisualizationController::drawWordCloud(double size, int mode,
 }
 
 void CloudVisualizationController::wordCloudCircular() {
-    const double size = std::min<double>(m_tagsViewer->width(), 600);
+    const double size = visual::cloudSide(visual::CloudKind::Circular, m_tagsViewer->width());
     drawWordCloud(size, 1, std::make_shared<CircleBackground>(static_cast<long>(size * 0.5)), nullptr);
 }
 
 void CloudVisualizationController::wordCloudRectangle() {
-    const double size = std::min<double>(m_tagsViewer->width(), 450);
+    const double size = visual::cloudSide(visual::CloudKind::Rectangular, m_tagsViewer->width());
     const ColorPalette palette = buildRandomColorPalette(4);
     drawWordCloud(size, 0, std::make_shared<RectangleBackground>(ATSize{size, size}), &palette);
 }

@@ -1,7 +1,8 @@
 #include "app/visual/NetworkSceneNodes.h"
 
-#include "app/visual/Messages.h"
 #include "platform/Alert.h"
+#include "visualwindows/Messages.h"
+#include "visualwindows/VisualSizes.h"
 
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QTransform>
@@ -65,11 +66,10 @@ bool createGeometries(const std::vector<NetworkNodeEntry>& entries, std::vector<
         }
         const int length = nameLength(*entry.name);
         NetworkGeometry geometry =
-            planes ? NetworkBranch::createNetworkBranchPlane(std::max<double>(length + 1, entry.radius), 5.0,
+            planes ? NetworkBranch::createNetworkBranchPlane(visual::planeWidth(length, entry.radius), 5.0,
                                                              entry.diffuseColor, entry.specularColor)
-                   : NetworkBranch::createNetworkBranchSphere(
-                         std::max(std::min(length + 1, 6) * 0.5, double(entry.radius)), entry.diffuseColor,
-                         entry.specularColor);
+                   : NetworkBranch::createNetworkBranchSphere(visual::sphereRadius(length, entry.radius),
+                                                              entry.diffuseColor, entry.specularColor);
         geometry.name = *entry.name;
         out.push_back(geometry);
     }
@@ -97,7 +97,7 @@ void setNodePosition(QEntity* node, QVector3D position) {
 
 QEntity* NetworkTree::createNetworkTree(Qt3DCore::QNode* parent) {
     auto* root = new QEntity(parent);
-    const double radius = std::max<double>(10.0, TreeDict.size());
+    const double radius = visual::rootRadius(static_cast<std::size_t>(TreeDict.size()));
     return nodeWithBranch(NetworkBranch::createNetworkBranchSphere(radius, kDarkGray, Qt::white), root, {});
 }
 

@@ -1,8 +1,9 @@
 #include "app/visual/VisualizationController.h"
 
-#include "app/visual/Messages.h"
 #include "app/visual/NetworkSceneNodes.h"
 #include "graphlayout/SentimentNetworkBIF.h"
+#include "visualwindows/Messages.h"
+#include "visualwindows/VisualSizes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -235,9 +236,8 @@ bool VisualizationController::handleSceneEvent(QEvent* event) {
 // ---- Tags and XML ----
 
 QFont VisualizationController::TagFontOfIndex(long index) {
-    const int sizes[] = {34, 30, 26, 22, 18, 14, 10};
     QFont font(QStringLiteral("Helvetica"));
-    font.setPointSize(sizes[((index % 7) + 7) % 7]);
+    font.setPointSize(visual::tagPointSize(index));
     return font;
 }
 
