@@ -624,7 +624,7 @@ void SGDText::setOptions(std::vector<std::string>& options) {
     Utilities::getOption("tokenizer", options);
     const auto stemmer = Utilities::getOption("stemmer", options);
 
-    RandomizableMultipleClassifiersCombiner::setOptions(options);
+    if (!setRandomizableOptions(options)) return;
     reset();
     Utilities::getFlag("output-debug-info", options);
     Utilities::getFlag("do-not-check-capabilities", options);

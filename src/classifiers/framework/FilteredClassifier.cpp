@@ -171,14 +171,20 @@ std::vector<Option> FilteredClassifier::listOptions() const {
 }
 
 void FilteredClassifier::setOptions(std::vector<std::string>& options) {
-    SingleClassifierEnhancer::setOptions(options);
-    std::string spec = Utilities::getOption("F", options).value_or("");
+    // The filter's specification is checked before the base takes its options: a refused one leaves the
+    // learner as it was. What follows "--" is the base learner's, so -F is looked for before it only.
+    std::vector<std::string> ahead = options;
+    Utilities::partitionOptions(ahead);
+    const auto given = Utilities::getOption("F", ahead);
+    std::string spec = given.value_or("");
     if (spec.empty()) spec = defaultFilterString();
     auto elements = specificationOptions(spec);
     if (elements.empty()) {
         platform::alert(kFilteredClassifierError, kInvalidFilterSpec);
         return;
     }
+    SingleClassifierEnhancer::setOptions(options);
+    if (given) Utilities::getOption("F", options);
     const std::string name = elements.front();
     elements.front().clear();
     setFilter(Utilities::forName<Filter>(name, &elements));

@@ -33,6 +33,10 @@ std::vector<Option> MultipleClassifiersCombiner::listOptions() const {
 }
 
 void MultipleClassifiersCombiner::setOptions(std::vector<std::string>& options) {
+    setCombinerOptions(options);
+}
+
+bool MultipleClassifiersCombiner::setCombinerOptions(std::vector<std::string>& options) {
     std::vector<std::shared_ptr<AbstractClassifier>> classifiers;
     while (true) {
         const auto specification = Utilities::getOption("B", options);
@@ -40,7 +44,7 @@ void MultipleClassifiersCombiner::setOptions(std::vector<std::string>& options) 
         auto elements = specificationOptions(*specification);
         if (elements.empty()) {
             platform::alert(classifiermsg::kClassifierEvaluationError, classifiermsg::kInvalidClassifierSpec);
-            return;
+            return false;
         }
         const std::string name = elements.front();
         elements.front().clear();
@@ -50,6 +54,7 @@ void MultipleClassifiersCombiner::setOptions(std::vector<std::string>& options) 
     if (classifiers.empty()) classifiers.push_back(std::make_shared<ZeroR>());
     m_Classifiers = std::move(classifiers);
     AbstractClassifier::setOptions(options);
+    return true;
 }
 
 std::vector<std::string> MultipleClassifiersCombiner::getOptions() const {
@@ -73,8 +78,14 @@ std::vector<Option> RandomizableMultipleClassifiersCombiner::listOptions() const
 }
 
 void RandomizableMultipleClassifiersCombiner::setOptions(std::vector<std::string>& options) {
-    m_Seed = getIntegerOption("S", options, kAnyInteger.first, kAnyInteger.second).value_or(1);
-    MultipleClassifiersCombiner::setOptions(options);
+    setRandomizableOptions(options);
+}
+
+bool RandomizableMultipleClassifiersCombiner::setRandomizableOptions(std::vector<std::string>& options) {
+    const long seed = getIntegerOption("S", options, kAnyInteger.first, kAnyInteger.second).value_or(1);
+    if (!setCombinerOptions(options)) return false;
+    m_Seed = seed;
+    return true;
 }
 
 std::vector<std::string> RandomizableMultipleClassifiersCombiner::getOptions() const {

@@ -41,6 +41,10 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 protected:
+    // What setOptions does; false (after the alert, nothing changed) when a -B is refused, so that a derived
+    // learner applies none of its own options either.
+    bool setCombinerOptions(std::vector<std::string>& options);
+
     std::vector<std::shared_ptr<AbstractClassifier>> m_Classifiers;
 };
 
@@ -61,6 +65,9 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 protected:
+    // What setOptions does: the seed and the base's options, or (false) nothing when either is refused.
+    bool setRandomizableOptions(std::vector<std::string>& options);
+
     long m_Seed = 1;
 };
 

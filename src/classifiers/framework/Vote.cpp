@@ -341,6 +341,7 @@ std::vector<Option> Vote::listOptions() const {
 }
 
 void Vote::setOptions(std::vector<std::string>& options) {
+    // Read before the base reads its own and set after: a refused option leaves the learner as it was.
     SelectedTag rule;
     if (const auto value = Utilities::getOption("R", options)) {
         rule.selectedTag(m_CombinationRule, TAGS_RULES());
@@ -348,14 +349,16 @@ void Vote::setOptions(std::vector<std::string>& options) {
     } else {
         rule.selectedTag(AVERAGE_RULE, TAGS_RULES());
     }
-    setCombinationRule(rule);
-    m_classifiersToLoad.clear();
+    std::vector<std::string> classifiersToLoad;
     while (const auto path = Utilities::getOption("P", options)) {
         if (path->empty()) break;
-        m_classifiersToLoad.push_back(*path);
+        classifiersToLoad.push_back(*path);
     }
-    m_dontPrintModels = Utilities::getFlag("do-not-print", options);
-    RandomizableMultipleClassifiersCombiner::setOptions(options);
+    const bool dontPrintModels = Utilities::getFlag("do-not-print", options);
+    if (!setRandomizableOptions(options)) return;
+    setCombinationRule(rule);
+    m_classifiersToLoad = std::move(classifiersToLoad);
+    m_dontPrintModels = dontPrintModels;
 }
 
 std::vector<std::string> Vote::getOptions() const {

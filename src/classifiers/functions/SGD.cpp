@@ -486,7 +486,7 @@ void SGD::setOptions(std::vector<std::string>& options) {
     const bool dontNormalize = Utilities::getFlag("N", options);
     const bool dontReplaceMissing = Utilities::getFlag("M", options);
 
-    RandomizableMultipleClassifiersCombiner::setOptions(options);
+    if (!setRandomizableOptions(options)) return;
     reset();
     if (lossFunction) setLossFunction(*lossFunction);
     if (lambda) setLambda(*lambda);

@@ -444,10 +444,13 @@ void MultinomialLogisticRegression::setOptions(std::vector<std::string>& options
     // An entry beginning with "--" ends this learner's options.
     const auto end = std::find_if(own.begin(), own.end(), [](const std::string& e) { return e.rfind("--", 0) == 0; });
     own.erase(end, own.end());
-    setUseConjugateGradientDescent(Utilities::getFlag("C", own));
-    setRidge(getNumberOption("R", own, 0.0, kAnyNumber.second).value_or(1e-8));
+    // Every value is read before any is set: a refused option leaves the learner as it was.
+    const bool conjugateGradient = Utilities::getFlag("C", own);
+    const double ridge = getNumberOption("R", own, 0.0, kAnyNumber.second).value_or(1e-8);
     // -1: until the fit converges.
     const long limit = getIntegerOption("M", own, -1, kAnyInteger.second).value_or(-1);
+    setUseConjugateGradientDescent(conjugateGradient);
+    setRidge(ridge);
     setMaxIts(limit);
     AbstractClassifier::setOptions(own);
     // The framework's own flags were read from its copy; they are no leftovers.

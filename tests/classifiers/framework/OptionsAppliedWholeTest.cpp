@@ -3,11 +3,14 @@
 #include "classifiers/bayes/NaiveBayesMultinomial.h"
 #include "classifiers/framework/AbstractOutput.h"
 #include "classifiers/framework/CheckEstimator.h"
+#include "classifiers/framework/FilteredClassifier.h"
 #include "classifiers/framework/FrameworkClasses.h"
+#include "classifiers/framework/Vote.h"
 #include "classifiers/functions/FunctionsClasses.h"
 #include "classifiers/functions/SGD.h"
 #include "classifiers/regression/LeastMedianLinearRegression.h"
 #include "classifiers/regression/LinearRegression.h"
+#include "classifiers/regression/MultinomialLogisticRegression.h"
 #include "classifiers/regression/PaceRegression.h"
 #include "classifiers/regression/RegressionClasses.h"
 #include "data/OptionRefusals.h"
@@ -37,5 +40,10 @@ TEST(OptionsAppliedWhole, ARefusedOptionLeavesTheObjectAsItWas) {
         {freshObject<SGD>(), {"-F 1", "-N", "-S 7"}, {"-R -1"}},
         {freshObject<CheckEstimator>(), {"-D", "-W DiscreteEstimator"}, {"-N 0"}},
         {freshObject<PlainText>(), {"-p 1", "-distribution"}, {"-decimals x"}},
+        {freshObject<MultinomialLogisticRegression>(), {"-C", "-R 0.5"}, {"-M -5"}},
+        {freshObject<Vote>(), {"-R MAX", "-do-not-print"}, {"-S x"}},
+        // A specification without a class name: refused by the combiner, then by the filtered learner.
+        {freshObject<SGD>(), {"-F 1", "-S 7"}, {"-B \"  \""}},
+        {freshObject<FilteredClassifier>(), {"-W OneR"}, {"-F \"  \""}},
     });
 }
