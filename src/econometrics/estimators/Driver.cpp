@@ -153,9 +153,11 @@ std::optional<RunLayout> plan_layout(const DriverRequest& req,
                                      const std::vector<std::string>& groupingEffects) {
     RunLayout layout;
     layout.word = req.model;
-    layout.intreg = layout.word == "INTREG";
-    layout.wls = layout.word == "WLS";
-    layout.anova = layout.word == "ANOVA";
+    // What the word's model uses shapes the dataset: two bound columns, a weight column, treatments.
+    const EconometricModel* model = findCommandWord(layout.word);
+    layout.intreg = model && model->uses(ModelUse::BoundVariables);
+    layout.wls = model && model->uses(ModelUse::Weights);
+    layout.anova = model && model->discreteAnova;
     layout.fixed = req.fixed;
     if (layout.anova) std::erase(layout.fixed, std::string("Intercept"));
     if (layout.wls) {
