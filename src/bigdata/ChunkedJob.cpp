@@ -134,16 +134,19 @@ std::vector<Option> ChunkedJob::listOptions() const {
 }
 
 void ChunkedJob::setOptions(std::vector<std::string>& options) {
-    if (auto input = Utilities::getOption("i", options)) m_input = *input;
-    if (auto output = Utilities::getOption("o", options)) m_output = *output;
-    // Every number is read before any is set: a refused value leaves the job's settings as they were.
+    // Every shared value is read before any is set, and set only after the job has read its own (which it
+    // checks before it sets them): a refused value leaves the job's settings as they were.
+    const auto input = Utilities::getOption("i", options);
+    const auto output = Utilities::getOption("o", options);
     const auto rows = getIntegerOption("chunk-rows", options, 1, kMaxChunkRows);
     const auto seed = getIntegerOption("seed", options, kAnyInteger.first, kAnyInteger.second);
     const auto threads = getIntegerOption("threads", options, 0, kMaxThreads);
+    readJobOptions(options);
+    if (input) m_input = *input;
+    if (output) m_output = *output;
     if (rows) m_chunkRows = *rows;
     if (seed) m_seed = *seed;
     if (threads) m_threads = *threads;
-    readJobOptions(options);
     m_taskOptions.clear();
     for (const auto& option : options)
         if (!option.empty()) m_taskOptions.push_back(option);
