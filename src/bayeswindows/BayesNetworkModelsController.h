@@ -8,6 +8,7 @@
 
 #include "bayeswindows/BayesModelsOptionsController.h"
 #include "classifiers/framework/AbstractClassifier.h"
+#include "platform/FilePanels.h"
 #include "platform/OptionalJson.h"
 
 #include <functional>
@@ -99,11 +100,7 @@ struct BayesDataSource {
 };
 
 // The answer of the open panel of the supplied-validation choice.
-struct ValidationFileChoice {
-    enum class Outcome { Chosen, Cancelled, Failed };
-    Outcome outcome = Outcome::Cancelled;
-    std::string path;
-};
+using ValidationFileChoice = PanelChoice;
 
 struct BayesWindowServices {
     std::function<void()> changed;                                // widgets follow the state

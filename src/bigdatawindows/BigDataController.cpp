@@ -237,46 +237,46 @@ bool BigDataController::bigDataLoadOK() { return state().bigDataLoadOK; }
 void BigDataController::awakeFromNib() {
     m_controls.zoridFormat = true;
     m_controls.quartile = false;
-    m_enabled = BigDataEnabled{};
+    bigdatacontrols::setEnabled(m_board, BigDataEnabled{});
     m_controls.modelItems = bigDataModelsPerm();
     touch();
 }
 
 void BigDataController::selectBigDataPath() {
-    m_enabled.optionButtons = true;
-    m_enabled.incoming = true;
+    enable(&BigDataEnabled::optionButtons, true);
+    enable(&BigDataEnabled::incoming, true);
     selectFormat();
 }
 
 void BigDataController::selectFormat() {
-    m_enabled.optionButtons = true;
-    m_enabled.incoming = true;
-    m_enabled.csvFields = !m_controls.zoridFormat;
-    m_enabled.dateFormat = !m_controls.zoridFormat;
-    m_enabled.zeroAsMissing = true;
-    m_enabled.quartile = false;
-    m_enabled.compression = true;
-    m_enabled.ignoreKeep = true;
-    m_enabled.covariance = true;
-    m_enabled.classIndex = true;
-    m_enabled.pca = true;
-    m_enabled.classifierFields = false;
+    enable(&BigDataEnabled::optionButtons, true);
+    enable(&BigDataEnabled::incoming, true);
+    enable(&BigDataEnabled::csvFields, !m_controls.zoridFormat);
+    enable(&BigDataEnabled::dateFormat, !m_controls.zoridFormat);
+    enable(&BigDataEnabled::zeroAsMissing, true);
+    enable(&BigDataEnabled::quartile, false);
+    enable(&BigDataEnabled::compression, true);
+    enable(&BigDataEnabled::ignoreKeep, true);
+    enable(&BigDataEnabled::covariance, true);
+    enable(&BigDataEnabled::classIndex, true);
+    enable(&BigDataEnabled::pca, true);
+    enable(&BigDataEnabled::classifierFields, false);
     touch();
 }
 
 void BigDataController::masterLoadedState() {
-    m_enabled.optionButtons = true;
-    m_enabled.zeroAsMissing = true;
-    m_enabled.quartile = false;
-    m_enabled.compression = true;
-    m_enabled.ignoreKeep = true;
-    m_enabled.covariance = true;
-    m_enabled.pca = true;
-    m_enabled.aggregate = true;
-    m_enabled.classifierFields = true;
-    m_enabled.dependent = false;
-    m_enabled.browser = false;
-    m_enabled.runButton = false;
+    enable(&BigDataEnabled::optionButtons, true);
+    enable(&BigDataEnabled::zeroAsMissing, true);
+    enable(&BigDataEnabled::quartile, false);
+    enable(&BigDataEnabled::compression, true);
+    enable(&BigDataEnabled::ignoreKeep, true);
+    enable(&BigDataEnabled::covariance, true);
+    enable(&BigDataEnabled::pca, true);
+    enable(&BigDataEnabled::aggregate, true);
+    enable(&BigDataEnabled::classifierFields, true);
+    enable(&BigDataEnabled::dependent, false);
+    enable(&BigDataEnabled::browser, false);
+    enable(&BigDataEnabled::runButton, false);
     touch();
 }
 
@@ -289,7 +289,7 @@ void BigDataController::resetOptions() {
     m_controls.missingValue = "?";
     m_controls.enclosure = "\"";
     m_controls.separator = ",";
-    m_enabled.classIndex = true;
+    enable(&BigDataEnabled::classIndex, true);
     m_controls.zeroAsMissing = false;
     m_controls.ignoreMissing = false;
     touch();
@@ -643,30 +643,29 @@ bool BigDataController::runSummary() {
         if (native) getZoridFormatFolderData();
         else getFolderData();
     } else if (native) {
-        m_enabled.csvFields = false;
-        m_enabled.zeroAsMissing = false;
-        m_enabled.quartile = false;
-        m_enabled.classIndex = true;
+        enable(&BigDataEnabled::csvFields, false);
+        enable(&BigDataEnabled::zeroAsMissing, false);
+        enable(&BigDataEnabled::quartile, false);
+        enable(&BigDataEnabled::classIndex, true);
         getZoridFormatData();
     } else {
         getData();
-        m_enabled.csvFields = true;
-        m_enabled.dateFormat = true;
-        m_enabled.zeroAsMissing = true;
-        m_enabled.covariance = true;
-        m_enabled.classIndex = true;
+        enable(&BigDataEnabled::csvFields, true);
+        enable(&BigDataEnabled::dateFormat, true);
+        enable(&BigDataEnabled::zeroAsMissing, true);
+        enable(&BigDataEnabled::covariance, true);
+        enable(&BigDataEnabled::classIndex, true);
     }
     if (!s.bigDataLoadOK) return failure();
 
-    m_enabled.csvFields = true;
-    m_enabled.dateFormat = true;
-    m_enabled.zeroAsMissing = true;
-    m_enabled.covariance = true;
-    m_enabled.classIndex = true;
-    m_enabled.quartile = false;
-    m_controls.dependentItems = m_keyPathAttributes;
-    m_controls.dependent.clear();
-    m_enabled.dependent = true;
+    enable(&BigDataEnabled::csvFields, true);
+    enable(&BigDataEnabled::dateFormat, true);
+    enable(&BigDataEnabled::zeroAsMissing, true);
+    enable(&BigDataEnabled::covariance, true);
+    enable(&BigDataEnabled::classIndex, true);
+    enable(&BigDataEnabled::quartile, false);
+    m_board[bigdatacontrols::kDependent].setItems(m_keyPathAttributes);
+    enable(&BigDataEnabled::dependent, true);
 
     if (m_services.setTextModelData) m_services.setTextModelData(s.masterDataset->copy());
     platform::NotificationCenter::defaultCenter().post(kTextDataLoaded);
@@ -1039,13 +1038,13 @@ void BigDataController::evaluateFolds(const std::string& modelName) {
 // ---- Output, variables and saving -------------------------------------------------------------------------
 
 void BigDataController::displayOutputAndLog(const std::string& text) {
-    m_outputView += text;
+    outputText() += text;
     touch();
 }
 
 void BigDataController::clearStats() {
     m_outputString.clear();
-    m_outputView.clear();
+    outputText().clear();
     touch();
 }
 
@@ -1070,11 +1069,11 @@ void BigDataController::refreshTable() {
 
 void BigDataController::selectDependent() {
     refreshTable();
-    m_enabled.pca = true;
-    m_enabled.dependent = true;
-    m_enabled.browser = true;
-    m_enabled.runButton = true;
-    m_enabled.model = true;
+    enable(&BigDataEnabled::pca, true);
+    enable(&BigDataEnabled::dependent, true);
+    enable(&BigDataEnabled::browser, true);
+    enable(&BigDataEnabled::runButton, true);
+    enable(&BigDataEnabled::model, true);
     touch();
 }
 
@@ -1088,7 +1087,7 @@ void BigDataController::saveOutput() {
         displayOutputAndLog(kSaveHeader);
         if (master) text = master->toString();
     } else if (choice == 1) {
-        m_outputView = kSaveHeader;
+        outputText() = kSaveHeader;
         touch();
         if (master) text = master->toString();
     } else {
@@ -1100,23 +1099,23 @@ void BigDataController::saveOutput() {
     }
     displayOutputAndLog(*text);
     // A view holding the save header and nothing else has nothing to save.
-    if (m_outputView.size() < 16 || m_outputView == kSaveHeader) {
+    if (outputText().size() < 16 || outputText() == kSaveHeader) {
         platform::alert(kSaveDataError, kOutputEmpty, {kOk});
         return;
     }
     const auto path = m_services.chooseSavePath ? m_services.chooseSavePath() : std::nullopt;
     if (!path) return;
     // Written whole into a temporary file and renamed: an earlier file survives a failed write.
-    if (const auto error = platform::writeTextFileAtomically(*path, m_outputView))
+    if (const auto error = platform::writeTextFileAtomically(*path, outputText()))
         platform::alert(kSaveDataError, fmt::sprintf(kNotSaved, *error), {kOk});
 }
 
 void BigDataController::done() {
     if (platform::alert(kDismissTitle, kDismissText, {kOk, kCancel}) != 0) return;
     // The pane lives in the main window: dismissing it resets its options instead of closing the window.
-    m_controls = BigDataControls{};
+    m_board.restoreDeclared();
     m_outputString.clear();
-    m_outputView.clear();
+    outputText().clear();
     m_keyPathAttributes.clear();
     m_dependentVariableName.clear();
     m_Instances.reset();

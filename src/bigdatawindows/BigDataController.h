@@ -5,6 +5,8 @@
 // classification run over the joined rows, and the output view with its saving. Every action runs in the
 // caller's thread behind the status line and polls the stop request; alerts go through the platform layer.
 
+#include "bigdatawindows/BigDataControls.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,57 +24,6 @@ class ZoridClassifierMapTask;
 class ZoridClassifierEvaluationMapTask;
 class AggregateableEvaluation;
 
-// What the pane's widgets hold: fields as typed, check boxes, the two combo boxes.
-struct BigDataControls {
-    std::string bigDataPath;       // the master file
-    std::string incomingDataPath;  // the incoming file or folder
-    bool zoridFormat = false;      // incoming data in the native format
-    bool csvFolder = false;        // the incoming path is a folder
-    bool zeroAsMissing = false;
-    bool quartile = false;
-    bool compression = false;
-    bool ignoreMissing = false;
-    bool keepClass = false;
-    bool covariance = false;
-    bool pca = false;
-    bool aggregate = false;  // aggregate models (evaluation by folds)
-    bool forceBatch = false;
-    bool forceVote = false;
-    bool sampling = false;
-
-    std::string nominal, string, dateAttributes, dateFormat, missingValue, enclosure, separator, label;
-    std::string compressionLevel, classIndex;
-    std::string pcaAttributes, pcaMaxAttributes, pcaRetain;
-    std::string sampleSize, folds, totalFolds;
-
-    std::vector<std::string> dependentItems;  // the dependent combo box's list
-    std::string dependent;                    // its selected item (empty: none)
-    std::vector<std::string> modelItems;      // the model combo box's list
-    std::string model;                        // its text (empty runs the gradient-descent branch)
-};
-
-// Which controls are enabled.
-struct BigDataEnabled {
-    bool masterPath = true;
-    bool optionButtons = false;  // OK, Cancel, Reset
-    bool incoming = false;       // folder box, incoming path, format box
-    bool csvFields = false;      // nominal, string, date attributes, missing, enclosure, separator, label
-    bool dateFormat = false;
-    bool zeroAsMissing = false;
-    bool quartile = false;
-    bool compression = false;
-    bool ignoreKeep = false;  // ignore-missing and keep-class
-    bool covariance = false;
-    bool classIndex = false;
-    bool pca = false;  // the box and its three fields
-    bool aggregate = false;
-    bool classifierFields = false;  // force batch, force vote, sampling, sample size, folds, total folds
-    bool dependent = false;
-    bool browser = false;
-    bool runButton = false;
-    bool model = true;
-};
-
 class BigDataController {
 public:
     struct Services {
@@ -89,9 +40,12 @@ public:
 
     void setServices(Services services) { m_services = std::move(services); }
 
+    // The pane's controls: on the board by their outlet names, and by the controller's names.
+    ControlBoard& board() { return m_board; }
+    const ControlBoard& board() const { return m_board; }
     BigDataControls& controls() { return m_controls; }
     const BigDataControls& controls() const { return m_controls; }
-    const BigDataEnabled& enabled() const { return m_enabled; }
+    BigDataEnabled enabled() const { return bigdatacontrols::enabledGroups(m_board); }
 
     // ---- Actions ----------------------------------------------------------------------------------
     void awakeFromNib();
@@ -118,7 +72,7 @@ public:
     void done();
 
     // ---- What the widgets show --------------------------------------------------------------------
-    const std::string& outputView() const { return m_outputView; }
+    const std::string& outputView() const { return m_board.at(bigdatacontrols::kOutput).text; }
     const std::string& outputString() const { return m_outputString; }
     void setOutputString(std::string text) { m_outputString = std::move(text); }
     const std::string& classifierType() const { return m_classifierType; }
@@ -158,12 +112,13 @@ private:
     void evaluateFolds(const std::string& modelName);
     void masterLoadedState();
     void touch() { ++m_revision; }
+    void enable(bool BigDataEnabled::*group, bool enabled) { bigdatacontrols::setEnabled(m_board, group, enabled); }
+    std::string& outputText() { return m_board[bigdatacontrols::kOutput].text; }
 
     Services m_services;
-    BigDataControls m_controls;
-    BigDataEnabled m_enabled;
+    ControlBoard m_board = bigdatacontrols::declaredBoard();
+    BigDataControls m_controls{m_board};
     std::string m_outputString;
-    std::string m_outputView;
     std::string m_classifierType;
     std::string m_dependentVariableName;
     std::string m_modelDataPathPerm;

@@ -88,11 +88,12 @@ void DynamicRegressionAnalysisController::awakeFromNib() {
     list(ListRole::All) = {"identifier", "name", "marketCap", "ltDebtEqtyPct", "totDebtEqtyPct", "returnEqty5Yr",
                            "returnEqtyCurrYear", "revenueIncomeGrowth5Yr", "stockSegment"};
     ControlBoard& c = controls();
-    for (const char* name : {"modelSelectionPopup", "dependentVariablePopup", "weightPop", "denominatorPop", "censorPop",
-                             "toleranceField", "gmToleranceField", "interceptButton", "pctSplit", "preserveOrderButton",
-                             "seedField", "collinearityCheckBox", "validationFilePath", "modelDataPath", "debugButton",
-                             "learningRateField", "normalizeButton", "replaceMissingButton", "interactionField"})
-        c[name];
+    c.declareAll({"modelSelectionPopup", "dependentVariablePopup", "weightPop", "denominatorPop", "censorPop",
+                  "toleranceField", "gmToleranceField", "interceptButton", "pctSplit", "preserveOrderButton", "seedField",
+                  "collinearityCheckBox", "validationFilePath", "modelDataPath", "debugButton", "learningRateField",
+                  "normalizeButton", "replaceMissingButton", "interactionField", "sortingButton", "interactionButton",
+                  "familyPop", "linkPop", "splineBox", "maxIterationCombo", "runsCombobox", "selectionMethodCombo",
+                  "selectVariableMatrix", "validationMatrix", "regressionModelRunButton"});
     c["savedModelFilePath"].enabled = true;
     c["saveModelFileButton"].enabled = false;
     for (const char* name : {"sortingButton", "interactionButton"}) {

@@ -52,8 +52,8 @@ MixedEffectsModelWindowController::~MixedEffectsModelWindowController() {
 void MixedEffectsModelWindowController::awakeFromNib() {
     registerSharedControls();
     ControlBoard& c = controls();
-    for (const char* name : {"mixedEffectsModelSelectionPopup", "fixedEffectsSelectButton", "randomEffectsSelectButton"})
-        c[name];
+    c.declareAll({"mixedEffectsModelSelectionPopup", "fixedEffectsSelectButton", "randomEffectsSelectButton",
+                  "maxIterCombo", "nemIterCombo", "algorithmMatrix", "estimationMatrix"});
     c["maxIterCombo"].setItems({"50", "100", "200", "500"});
     c["nemIterCombo"].setItems({"25", "50", "100", "200"});
     c["algorithmMatrix"].setItems({"EM", "Newton-Raphson"});

@@ -133,7 +133,9 @@ ModelWindowFamily::ModelWindowFamily(ModelWindowKind kind, ModelWindowServices s
 ModelWindowFamily::~ModelWindowFamily() = default;
 
 void ModelWindowFamily::registerSharedControls() {
-    std::vector<std::string> shared = {m_names.output, "savedModelFilePath", "saveModelFileButton"};
+    std::vector<std::string> shared = {m_names.output,          "savedModelFilePath",    "saveModelFileButton",
+                                       "openSavedModelButton",  "clearOutputButton",     "gotoBeginOutputButton",
+                                       "gotoEndOuputButton"};
     if (m_kind != ModelWindowKind::Regression) {
         const std::vector<std::string> lists = {
             m_names.all, m_names.first, m_names.second, m_names.group, "dependentVariable", "interactionSelectButton",
@@ -144,7 +146,7 @@ void ModelWindowFamily::registerSharedControls() {
     } else {
         shared.push_back(m_names.all);
     }
-    for (const auto& name : shared) m_controls[name];
+    m_controls.declareAll(shared);
 }
 
 // ---- Lists and browsers -------------------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 // clock are services the window supplies, so tests drive everything without a window.
 
 #include "matrix/Matrix.h"
-#include "modelwindows/ControlBoard.h"
+#include "platform/ControlBoard.h"
 #include "workspace/DynamicStatisticsController.h"
 
 #include <functional>
@@ -31,9 +31,7 @@ class LmeModelStructure;
 
 enum class ModelWindowKind { Econometrics, MixedEffects, Regression };
 
-struct ModelWindowServices {
-    std::function<OpenPanelResult()> openFile;                    // one file
-    std::function<std::optional<std::string>()> saveFile;        // a destination, or nothing when cancelled
+struct ModelWindowServices : FilePanels {
     // Writes the text whole or not at all (an earlier file stays intact); the reason on failure.
     std::function<std::optional<std::string>(const std::string& path, const std::string& text)> writeText;
     std::function<double()> now;  // seconds since 1970: the date of report headers
@@ -120,7 +118,7 @@ protected:
     // interval regression), or nothing.
     virtual std::optional<std::pair<std::string, std::string>> intervalBounds() const { return std::nullopt; }
 
-    // Registers the shared controls with their initial states.
+    // Declares the shared controls with their initial states (the window declares its own).
     void registerSharedControls();
     void clearSelection(ListRole role);
     std::vector<std::string>& modelVariablesPermList() { return m_modelVariablesPerm; }

@@ -64,10 +64,10 @@ RegEconTimeSeriesViewController::~RegEconTimeSeriesViewController() {
 void RegEconTimeSeriesViewController::awakeFromNib() {
     registerSharedControls();
     ControlBoard& c = controls();
-    for (const char* name : {"dizoModelName", "upperVariable", "lowerVariable", "upperValueField", "lowerValueField",
-                             "boundValuesSelectButton", "countDistributionCombo", "verboseButton",
-                             "robustSESelectButton", "regressorsSelectButton", "weightSelectButton"})
-        c[name];
+    c.declareAll({"dizoModelName", "upperVariable", "lowerVariable", "upperValueField", "lowerValueField",
+                  "boundValuesSelectButton", "countDistributionCombo", "verboseButton", "robustSESelectButton",
+                  "regressorsSelectButton", "weightSelectButton", "desiredQuantileCombo", "maxIterCombo",
+                  "algorithmMatrix", "estimationMatrix"});
     c["desiredQuantileCombo"].setItems({"0.5", "0.1", "0.25", "0.75", "0.9"});
     c["desiredQuantileCombo"].selectIndex(0);
     c["maxIterCombo"].setItems({"100", "50", "200", "500", "1000"});

@@ -13,6 +13,7 @@
 #include "workspace/RowTable.h"
 #include "data/core/InstancesDataset.h"
 #include "distributions/ZoridStatDistributions.h"
+#include "platform/FilePanels.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -109,18 +110,12 @@ struct CsvImportFields {
 };
 
 // What an open panel answered.
-struct OpenPanelResult {
-    enum class Outcome { Chosen, Cancelled, Failed };
-    Outcome outcome = Outcome::Cancelled;
-    std::string path;
-};
+using OpenPanelResult = PanelChoice;
 
 // Services of the application and of the window that the workspace calls.
-struct WorkspaceServices {
+struct WorkspaceServices : FilePanels {
     std::function<void()> copyDatabaseIfNeeded;             // the delegate's resource copy
     std::function<std::optional<std::string>()> getDBPath;  // the sample file, or nothing after an alert
-    std::function<OpenPanelResult()> openFile;              // one file, no folders
-    std::function<std::optional<std::string>()> saveFile;   // a destination, or nothing when cancelled
     std::function<void()> showImportPanel;                  // bring the CSV import panel to the front
     std::function<std::shared_ptr<InstancesDataset>()> textModelData;  // the text module's current dataset
     // Shows the data view window on the workspace's own rows (shared) and the data file's path.

@@ -1,6 +1,7 @@
 #include "app/bayes/BayesModelsWindow.h"
 
 #include "app/bayes/BayesOptionsWindow.h"
+#include "app/shell/PanelChoice.h"
 #include "app/bayes/BayesVisualizationWindow.h"
 #include "app/visual/AtlasCanvasView.h"
 #include "bayeswindows/Messages.h"
@@ -83,9 +84,7 @@ BayesModelsWindow::BayesModelsWindow(QWidget* parent, BayesDataSource source) : 
     services.showOptionsWindow = [this] { showOptionsWindow(); };
     services.chooseValidationFile = [this] {
         if (m_chooseFile) return m_chooseFile();
-        const QString path = QFileDialog::getOpenFileName(this, tr("Validation Data"));
-        return path.isEmpty() ? ValidationFileChoice{ValidationFileChoice::Outcome::Cancelled, {}}
-                              : ValidationFileChoice{ValidationFileChoice::Outcome::Chosen, path.toStdString()};
+        return panelChoice(QFileDialog::getOpenFileName(this, tr("Validation Data")));
     };
     m_model = std::make_unique<BayesNetworkModelsController>(std::move(source), std::move(services));
     build();

@@ -1,8 +1,9 @@
 #pragma once
 // The big-data pane of the "Bayesian, Big Data & Text" tab: the widgets of BigDataController, named after
-// its outlets. Every action copies the widgets into the controller's controls, runs the controller's
-// action and shows its state again (enabled controls, combo boxes, browser, output view).
+// its outlets and bound to the controller's board. Every action hands the widgets' states to the board,
+// runs the controller's action and shows the board again (enabled controls, combo boxes, browser, output).
 
+#include "app/shell/ControlBinder.h"
 #include "bigdatawindows/BigDataController.h"
 
 #include <QWidget>
@@ -13,10 +14,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLayout;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QTextEdit;
 
 namespace norvatek {
 
@@ -44,60 +45,25 @@ public slots:
     void done();
 
 private:
-    // Widgets -> controls, and back.
-    void gather();
-    void refresh();
+    // The widgets made and bound to the controls of their outlet names.
+    QLineEdit* field(QWidget* parent, const char* name, int width = 0);
+    QCheckBox* box(QWidget* parent, const char* name, const QString& title);
+    QPushButton* button(QWidget* parent, const char* name, const QString& title);
+    QComboBox* combo(QWidget* parent, const char* name, bool editable);
+    QGroupBox* buildData(QWidget* parent);
+    QGroupBox* buildCsvOptions(QWidget* parent);
+    QGroupBox* buildAnalysis(QWidget* parent);
+    QGroupBox* buildClassification(QWidget* parent);
+    QWidget* buildOptions();
+    QLayout* buildResults();
+    // Widgets -> controls, the action, controls -> widgets.
     template <class Action>
     void act(Action action);
+    void refresh();
 
     BigDataController m_controller;
     BigDataController::Services m_services;
-    bool m_showing = false;
-
-    QLineEdit* bigDataPath = nullptr;
-    QLineEdit* incomingDataPath = nullptr;
-    QPushButton* bigDataPathButton = nullptr;
-    QPushButton* incomingDataPathButton = nullptr;
-    QCheckBox* zoridFormat = nullptr;
-    QCheckBox* _csvFolder = nullptr;
-    QCheckBox* _csvZeroAsMissingButton = nullptr;
-    QCheckBox* _csvQuartileButton = nullptr;
-    QCheckBox* _csvCompressionButton = nullptr;
-    QCheckBox* _corrIgnoreMissingButton = nullptr;
-    QCheckBox* _corrKeepClassButton = nullptr;
-    QCheckBox* _corrCovarianceButton = nullptr;
-    QCheckBox* _pcaButton = nullptr;
-    QCheckBox* _classifierButton = nullptr;
-    QCheckBox* _csvForceBatchButton = nullptr;
-    QCheckBox* _csvForceVoteButton = nullptr;
-    QCheckBox* _csvUseReservoirSampingButton = nullptr;
-    QLineEdit* _csvNominalField = nullptr;
-    QLineEdit* _csvStringField = nullptr;
-    QLineEdit* _csvDateAttributesField = nullptr;
-    QComboBox* _csvDateFormatField = nullptr;
-    QLineEdit* _csvMissingValueField = nullptr;
-    QLineEdit* _csvStringEncloseField = nullptr;
-    QLineEdit* _csvSeparatorValueField = nullptr;
-    QLineEdit* _csvLabelValueField = nullptr;
-    QLineEdit* _csvCompressionField = nullptr;
-    QLineEdit* _csvClassIndexField = nullptr;
-    QLineEdit* _pcaAttributesField = nullptr;
-    QLineEdit* _pcaMaxAttributesField = nullptr;
-    QLineEdit* _pcaRetainAttributesField = nullptr;
-    QLineEdit* _csvSampleSize = nullptr;
-    QLineEdit* _csvNumberOfFolds = nullptr;
-    QLineEdit* _csvNumberTotalFolds = nullptr;
-    QPushButton* _csvBigDataOptionsOK = nullptr;
-    QPushButton* _csvBigDataOptionsCancel = nullptr;
-    QPushButton* _csvBigDataOptionsReset = nullptr;
-    QPushButton* _runClassifierButton = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* clearButton = nullptr;
-    QPushButton* doneButton = nullptr;
-    QComboBox* dependentVariable = nullptr;
-    QComboBox* bigDataModelName = nullptr;
-    QListWidget* variablesBrowser = nullptr;
-    QTextEdit* outputStatsView = nullptr;
+    ControlBinder m_binder;
 };
 
 // Adds the pane as the "Big Data" tab of the page's module tabs (made by the first module that needs

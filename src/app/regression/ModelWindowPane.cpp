@@ -1,5 +1,6 @@
 #include "app/regression/ModelWindowPane.h"
 
+#include "app/shell/PanelChoice.h"
 #include "app/shell/ScrollableColumn.h"
 
 #include "platform/Alert.h"
@@ -55,9 +56,7 @@ ModelWindowPane::~ModelWindowPane() {
 ModelWindowServices ModelWindowPane::makeServices() {
     ModelWindowServices services;
     services.openFile = [this] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Open"));
-        if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
-        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+        return panelChoice(QFileDialog::getOpenFileName(this, tr("Open")));
     };
     services.saveFile = [this]() -> std::optional<std::string> {
         const QString path = QFileDialog::getSaveFileName(this, tr("Save Model Output"));
@@ -70,7 +69,6 @@ ModelWindowServices ModelWindowPane::makeServices() {
 
 void ModelWindowPane::attach(ModelWindowFamily& family) {
     m_family = &family;
-    m_binder.registerAll(family.controls());
     // The controller subscribed first, so its state is new when the pane shows it.
     platform::NotificationCenter::defaultCenter().addObserver(
         this, notifications::kDataDidChange, [this](const platform::Notification&) { refresh(); });

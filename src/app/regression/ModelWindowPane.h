@@ -5,7 +5,7 @@
 // buttons and the file panels (reports are written through QSaveFile: whole or not at all) are the same
 // in every window.
 
-#include "app/regression/ControlBinder.h"
+#include "app/shell/ControlBinder.h"
 #include "modelwindows/ModelWindowFamily.h"
 
 #include <QWidget>

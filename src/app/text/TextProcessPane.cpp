@@ -1,5 +1,6 @@
 #include "app/text/TextProcessPane.h"
 
+#include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableTables.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/visual/TextCloudViews.h"
@@ -50,14 +51,10 @@ void TextProcessPane::act(Action action) {
 TextPanelServices TextProcessPane::makeServices() {
     TextPanelServices services;
     services.chooseFolder = [this] {
-        const QString path = QFileDialog::getExistingDirectory(this, tr("Choose a Folder of Text Files"));
-        if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
-        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+        return panelChoice(QFileDialog::getExistingDirectory(this, tr("Choose a Folder of Text Files")));
     };
     services.chooseFile = [this] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Choose a File"));
-        if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
-        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+        return panelChoice(QFileDialog::getOpenFileName(this, tr("Choose a File")));
     };
     services.saveFile = [this]() -> std::optional<std::string> {
         const QString path = QFileDialog::getSaveFileName(this, tr("Save the Output"));

@@ -4,6 +4,7 @@
 
 #include "app/dataview/DataViewWindowController.h"
 #include "app/dataview/RowEditCommands.h"
+#include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableTables.h"
 #include "app/shell/ScrollableColumn.h"
 #include "app/shell/VozazovStatAppDelegate.h"
@@ -128,9 +129,7 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
     services.copyDatabaseIfNeeded = [] { VozazovStatAppDelegate::copyDatabaseIfNeeded(); };
     services.getDBPath = [] { return VozazovStatAppDelegate::getDBPath(); };
     services.openFile = [this] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Open Data"));
-        if (path.isEmpty()) return OpenPanelResult{OpenPanelResult::Outcome::Cancelled, {}};
-        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.toStdString()};
+        return panelChoice(QFileDialog::getOpenFileName(this, tr("Open Data")));
     };
     services.saveFile = [this]() -> std::optional<std::string> {
         const QString path = QFileDialog::getSaveFileName(this, tr("Save Data"));

@@ -1,4 +1,6 @@
-#include "modelwindows/ControlBoard.h"
+#include "platform/ControlBoard.h"
+
+#include "platform/Errors.h"
 
 #include <algorithm>
 
@@ -32,10 +34,34 @@ std::string ControlState::value() const {
     return selectedTitle().value_or("");
 }
 
-const ControlState& ControlBoard::at(const std::string& name) const {
-    static const ControlState absent;
+namespace {
+
+[[noreturn]] void undeclared(const std::string& name) {
+    throw InternalError("The window has no control named \"" + name + "\".");
+}
+
+}  // namespace
+
+ControlState& ControlBoard::declare(const std::string& name, ControlState start) {
+    if (!m_declared.emplace(name, start).second)
+        throw InternalError("The window's control \"" + name + "\" is declared twice.");
+    return m_controls[name] = std::move(start);
+}
+
+void ControlBoard::declareAll(const std::vector<std::string>& names) {
+    for (const auto& name : names) declare(name);
+}
+
+ControlState& ControlBoard::operator[](const std::string& name) {
     const auto it = m_controls.find(name);
-    return it == m_controls.end() ? absent : it->second;
+    if (it == m_controls.end()) undeclared(name);
+    return it->second;
+}
+
+const ControlState& ControlBoard::at(const std::string& name) const {
+    const auto it = m_controls.find(name);
+    if (it == m_controls.end()) undeclared(name);
+    return it->second;
 }
 
 void ControlBoard::setAllEnabled(bool enabled) {

@@ -1,4 +1,4 @@
-#include "app/regression/ControlBinder.h"
+#include "app/shell/ControlBinder.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -54,18 +55,33 @@ void pushOutput(QPlainTextEdit* view, const ControlState& state, std::string& sh
     view->ensureCursorVisible();
 }
 
+// A log grows at its end: what was added is inserted in the log's format without laying out the rest
+// again; any other change replaces the whole text.
+void pushLog(QTextEdit* view, const ControlState& state, std::string& shown, const QTextCharFormat& format) {
+    if (shown == state.text && view->document()->isEmpty() == state.text.empty()) return;
+    QTextCursor cursor(view->document());
+    if (!shown.empty() && !view->document()->isEmpty() && state.text.compare(0, shown.size(), shown) == 0) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text(state.text.substr(shown.size())), format);
+    } else {
+        view->clear();
+        cursor.insertText(text(state.text), format);
+    }
+    shown = state.text;
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    view->horizontalScrollBar()->setValue(0);
+}
+
 }  // namespace
 
 void ControlBinder::bind(const std::string& name, QWidget* widget, Kind kind) {
-    m_bindings.push_back({name, widget, kind, nullptr, {}});
+    QTextCharFormat format;
+    if (kind == Kind::Log) format = static_cast<QTextEdit*>(widget)->currentCharFormat();
+    m_bindings.push_back({name, widget, kind, nullptr, {}, format});
 }
 
 void ControlBinder::bindRadio(const std::string& name, QButtonGroup* group, QWidget* box) {
-    m_bindings.push_back({name, box, Kind::Button, group, {}});
-}
-
-void ControlBinder::registerAll(ControlBoard& board) const {
-    for (const auto& b : m_bindings) board[b.name];
+    m_bindings.push_back({name, box, Kind::Button, group, {}, {}});
 }
 
 void ControlBinder::pull(ControlBoard& board) const {
@@ -104,6 +120,7 @@ void ControlBinder::pull(ControlBoard& board) const {
             }
             case Kind::Button:
             case Kind::Output:
+            case Kind::Log:
                 break;
         }
     }
@@ -140,6 +157,9 @@ void ControlBinder::push(const ControlBoard& board,
                 break;
             case Kind::Output:
                 pushOutput(static_cast<QPlainTextEdit*>(b.widget.data()), state, b.shownText);
+                break;
+            case Kind::Log:
+                pushLog(static_cast<QTextEdit*>(b.widget.data()), state, b.shownText, b.format);
                 break;
             case Kind::Button:
                 break;

@@ -1,12 +1,14 @@
 #pragma once
-// Shows a controller's ControlBoard in widgets and hands the user's edits back: each widget is bound to
-// the control of its outlet name. Before an action the board takes the widgets' states (check marks,
-// texts, chosen items, browser selections); after it the widgets show the board (enabled, checked,
-// items, texts, selections, scroll position). Showing the board sends no signals back.
+// Shows a controller's ControlBoard in widgets and hands the user's edits back, for every window family:
+// each widget is bound to the control of its outlet name. Before an action the board takes the widgets'
+// states (check marks, texts, chosen items, browser selections); after it the widgets show the board
+// (enabled, checked, items, texts, selections, scroll position). Showing the board sends no signals back.
+// A widget bound to a control the controller did not declare is a fault, raised at the first showing.
 
-#include "modelwindows/ControlBoard.h"
+#include "platform/ControlBoard.h"
 
 #include <QPointer>
+#include <QTextCharFormat>
 #include <QWidget>
 
 #include <functional>
@@ -27,14 +29,13 @@ public:
         Combo,     // QComboBox, editable
         Browser,   // QListWidget: rows from the controller, selected titles
         Output,    // QPlainTextEdit: read only, scrolled to the board's position
+        Log,       // QTextEdit: read only, text added at the end appended in the view's format, scrolled to the end
     };
 
     void bind(const std::string& name, QWidget* widget, Kind kind);
     // A radio group: the checked button's id is the selected row; `box` is enabled and disabled.
     void bindRadio(const std::string& name, QButtonGroup* group, QWidget* box);
 
-    // Gives every bound widget its control on the board (a pane switched as a whole reaches them all).
-    void registerAll(ControlBoard& board) const;
     void pull(ControlBoard& board) const;
     // `browserRows` gives the rows a browser shows, by its name.
     void push(const ControlBoard& board,
@@ -47,6 +48,7 @@ private:
         Kind kind;
         QButtonGroup* group = nullptr;
         mutable std::string shownText;  // an output view's text as last shown
+        QTextCharFormat format;         // a log's format, as the window set it when binding
     };
     std::vector<Binding> m_bindings;
 };

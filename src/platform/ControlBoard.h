@@ -1,8 +1,10 @@
 #pragma once
-// The controls of a model window as its controller sees them: for every control, by its outlet name,
-// whether it is enabled, its check state, its text, its items and the selected one, and (browsers) the
-// titles selected in it. The controller decides on this state alone; the window shows it after every
-// action and hands the user's edits back before the next one. Tests set and read it without a window.
+// The controls of a window as its controller sees them, one vocabulary for every window family: for every
+// control, by its outlet name, whether it is enabled, its check state, its text, its items and the selected
+// one, and (browsers) the titles selected in it. The controller declares its controls once, with their
+// starting states, and decides on this state alone; the window shows it after every action and hands the
+// user's edits back before the next one (app/shell/ControlBinder does both). Tests set and read it without
+// a window. A name the controller did not declare is a fault of the program, not a new control.
 
 #include <cstddef>
 #include <map>
@@ -33,16 +35,23 @@ struct ControlState {
 
 class ControlBoard {
 public:
-    // The control of that name, created with the defaults when it is new.
-    ControlState& operator[](const std::string& name) { return m_controls[name]; }
+    // Declares the control with its starting state; an InternalError when the name is already declared.
+    ControlState& declare(const std::string& name, ControlState start = {});
+    // Declares each control with the defaults.
+    void declareAll(const std::vector<std::string>& names);
+    // The declared control of that name; an InternalError naming the control when it is not declared.
+    ControlState& operator[](const std::string& name);
     const ControlState& at(const std::string& name) const;
     bool contains(const std::string& name) const { return m_controls.count(name) != 0; }
     // Every control enabled (false: disabled), as a pane is switched as a whole.
     void setAllEnabled(bool enabled);
+    // Every control back to the state it was declared with.
+    void restoreDeclared() { m_controls = m_declared; }
     const std::map<std::string, ControlState>& controls() const { return m_controls; }
 
 private:
     std::map<std::string, ControlState> m_controls;
+    std::map<std::string, ControlState> m_declared;
 };
 
 }  // namespace norvatek
