@@ -3,6 +3,8 @@
 // button with its items and selection, a path control, and the reading of a number from a text field as
 // the windows read them. The Qt panes show these states and hand the user's changes back.
 
+#include "platform/ControlBoard.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +12,10 @@
 
 namespace norvatek {
 
-class PopUpButton {
+// A pop-up button: a control of the one vocabulary (its items, the selected one, whether it is enabled),
+// with the segmentation windows' names for its actions.
+class PopUpButton : public ControlState {
 public:
-    std::vector<std::string> items;
-    std::optional<std::size_t> selected;
-    bool enabled = true;
-
     void removeAllItems() {
         items.clear();
         selected.reset();

@@ -1,4 +1,5 @@
 #include "app/segmentation/FiniteMixPreferencesPane.h"
+#include "app/shell/ControlBinder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -409,13 +410,7 @@ void FiniteMixPreferencesPane::showState() {
         slider->setEnabled(open);
     }
     for (const auto& [box, control] : m_combos) {
-        QStringList items;
-        for (const auto& item : control->items) items << qtext(item);
-        if (box->count() != items.size()) {
-            box->clear();
-            box->addItems(items);
-        }
-        box->setCurrentIndex(control->selected ? static_cast<int>(*control->selected) : -1);
+        showItems(box, *control);
         box->setEnabled(open && control->enabled);
     }
     for (const auto& [button, control] : m_buttons) button->setEnabled(open && control->enabled);

@@ -3,6 +3,7 @@
 #include "app/segmentation/FiniteMixPreferencesPane.h"
 #include "app/segmentation/SegmentResultsView.h"
 #include "app/shell/ChartAxes.h"
+#include "app/shell/ControlBinder.h"
 #include "app/shell/DisableSubviews.h"
 #include "app/shell/TabView.h"
 #include "segmentwindows/Messages.h"
@@ -48,16 +49,7 @@ QString qtext(const std::string& text) {
 
 // Fills a combo box from a pop-up button's state without reporting it as the user's choice.
 void showPopUp(QComboBox* box, const PopUpButton& popUp) {
-    const QSignalBlocker block(box);
-    QStringList items;
-    for (const auto& item : popUp.items) items << qtext(item);
-    bool same = box->count() == items.size();
-    for (int i = 0; same && i < items.size(); ++i) same = box->itemText(i) == items[i];
-    if (!same) {
-        box->clear();
-        box->addItems(items);
-    }
-    box->setCurrentIndex(popUp.selected ? static_cast<int>(*popUp.selected) : -1);
+    showItems(box, popUp);
 }
 
 void setFieldText(QLineEdit* field, const std::string& text) {

@@ -74,6 +74,11 @@ void pushLog(QTextEdit* view, const ControlState& state, std::string& shown, con
 
 }  // namespace
 
+void showItems(QComboBox* box, const ControlState& state) {
+    const QSignalBlocker blocker(box);
+    pushItems(box, state);
+}
+
 void ControlBinder::bind(const std::string& name, QWidget* widget, Kind kind) {
     QTextCharFormat format;
     if (kind == Kind::Log) format = static_cast<QTextEdit*>(widget)->currentCharFormat();

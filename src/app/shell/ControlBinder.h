@@ -16,8 +16,13 @@
 #include <vector>
 
 class QButtonGroup;
+class QComboBox;
 
 namespace norvatek {
+
+// Shows a pop-up's or combo box's items and selection (and an editable one's text) without signals: the
+// binder's own showing, for the windows that show a ControlState outside a board.
+void showItems(QComboBox* box, const ControlState& state);
 
 class ControlBinder {
 public:
