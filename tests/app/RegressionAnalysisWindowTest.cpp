@@ -8,7 +8,7 @@
 #include "ShellFixture.h"
 #include "modelwindows/ModelRunReference.h"
 
-#include "app/regression/DynamicRegressionAnalysisView.h"
+#include "app/model/DynamicRegressionAnalysisView.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
 #include "app/shell/TabView.h"

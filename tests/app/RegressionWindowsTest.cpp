@@ -7,8 +7,8 @@
 #include "ShellFixture.h"
 #include "modelwindows/ModelRunReference.h"
 
-#include "app/regression/MixedEffectsModelWindow.h"
-#include "app/regression/RegEconTimeSeriesView.h"
+#include "app/model/MixedEffectsModelWindow.h"
+#include "app/model/RegEconTimeSeriesView.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
 #include "app/shell/TabView.h"

@@ -5,7 +5,7 @@
 
 #include "Screenshots.h"
 #include "ShellFixture.h"
-#include "app/segmentation/SegmentResultsView.h"
+#include "app/segment/SegmentResultsView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StatusLine.h"
 #include "segmentwindows/Messages.h"

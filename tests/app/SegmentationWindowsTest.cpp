@@ -4,8 +4,8 @@
 
 #include "Screenshots.h"
 #include "ShellFixture.h"
-#include "app/segmentation/FiniteMixPreferencesPane.h"
-#include "app/segmentation/SegmentationWindows.h"
+#include "app/segment/FiniteMixPreferencesPane.h"
+#include "app/segment/SegmentationWindows.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/workspace/DynamicStatisticsPane.h"

@@ -1,4 +1,4 @@
-#include "app/segmentation/FiniteMixPreferencesPane.h"
+#include "app/segment/FiniteMixPreferencesPane.h"
 #include "app/shell/ControlBinder.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "app/regression/DynamicRegressionAnalysisView.h"
+#include "app/model/DynamicRegressionAnalysisView.h"
 
 #include "app/shell/ReadableTables.h"
 #include "app/shell/ScrollableColumn.h"

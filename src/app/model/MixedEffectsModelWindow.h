@@ -3,7 +3,7 @@
 // the four variable browsers in the middle, the output view on the right. Every action is the
 // controller's.
 
-#include "app/regression/ModelWindowPane.h"
+#include "app/model/ModelWindowPane.h"
 #include "modelwindows/MixedEffectsModelWindowController.h"
 
 namespace norvatek {

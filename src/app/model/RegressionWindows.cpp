@@ -1,8 +1,8 @@
-#include "app/regression/RegressionWindows.h"
+#include "app/model/RegressionWindows.h"
 
-#include "app/regression/DynamicRegressionAnalysisView.h"
-#include "app/regression/MixedEffectsModelWindow.h"
-#include "app/regression/RegEconTimeSeriesView.h"
+#include "app/model/DynamicRegressionAnalysisView.h"
+#include "app/model/MixedEffectsModelWindow.h"
+#include "app/model/RegEconTimeSeriesView.h"
 
 #include <QLayout>
 #include <QTabWidget>

@@ -3,7 +3,7 @@
 // the left, the variables browser and the rows of the current dataset in the middle, the output view on
 // the right. Every action is the controller's; a cell edited in the rows is an undoable step ("Edit").
 
-#include "app/regression/ModelWindowPane.h"
+#include "app/model/ModelWindowPane.h"
 #include "modelwindows/DynamicRegressionAnalysisController.h"
 
 #include <QAbstractTableModel>

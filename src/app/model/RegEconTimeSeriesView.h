@@ -2,7 +2,7 @@
 // The econometrics and time-series window: model, response, bounds and control settings on the left, the
 // four variable browsers in the middle, the output view on the right. Every action is the controller's.
 
-#include "app/regression/ModelWindowPane.h"
+#include "app/model/ModelWindowPane.h"
 #include "modelwindows/RegEconTimeSeriesViewController.h"
 
 namespace norvatek {

@@ -1,4 +1,4 @@
-#include "app/regression/MixedEffectsModelWindow.h"
+#include "app/model/MixedEffectsModelWindow.h"
 
 #include "app/shell/ScrollableColumn.h"
 

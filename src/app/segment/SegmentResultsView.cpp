@@ -1,4 +1,4 @@
-#include "app/segmentation/SegmentResultsView.h"
+#include "app/segment/SegmentResultsView.h"
 
 #include "app/shell/ChartAxes.h"
 #include "app/shell/ReadableTables.h"

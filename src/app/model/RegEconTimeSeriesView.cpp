@@ -1,4 +1,4 @@
-#include "app/regression/RegEconTimeSeriesView.h"
+#include "app/model/RegEconTimeSeriesView.h"
 
 #include "app/shell/ScrollableColumn.h"
 

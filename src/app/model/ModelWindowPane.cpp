@@ -1,4 +1,4 @@
-#include "app/regression/ModelWindowPane.h"
+#include "app/model/ModelWindowPane.h"
 
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ScrollableColumn.h"

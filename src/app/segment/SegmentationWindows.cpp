@@ -1,7 +1,7 @@
-#include "app/segmentation/SegmentationWindows.h"
+#include "app/segment/SegmentationWindows.h"
 
-#include "app/segmentation/FiniteMixPreferencesPane.h"
-#include "app/segmentation/SegmentResultsView.h"
+#include "app/segment/FiniteMixPreferencesPane.h"
+#include "app/segment/SegmentResultsView.h"
 #include "app/shell/ChartAxes.h"
 #include "app/shell/ControlBinder.h"
 #include "app/shell/DisableSubviews.h"
