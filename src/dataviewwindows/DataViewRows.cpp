@@ -44,7 +44,10 @@ std::vector<std::string> filteredKeys(const std::vector<std::string>& all, int f
 }
 
 std::string dataFileHeader() {
-    return std::string(dataviewmsg::kOriginalDatasetHeader) + dataviewmsg::kHeaderRule;
+    // Appended rather than joined with operator+: GCC 12 warns falsely about the joined temporary's bounds.
+    std::string header = dataviewmsg::kOriginalDatasetHeader;
+    header += dataviewmsg::kHeaderRule;
+    return header;
 }
 
 std::string dataFileText(std::string bytes) {
