@@ -42,7 +42,7 @@ public:
     std::vector<std::string> getOptions() const override;
 
     std::string className() const override { return "AttributeSelection"; }
-    // Key "Options" (the evaluator and search specifications), then those of Filter.
+    // Key "Options" (the evaluator's and the search's class names and options), then those of Filter.
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 

@@ -1,5 +1,5 @@
 #pragma once
-// Builds a new attribute order from a specification such as "2-last,1" (move the first attribute to the
+// Builds a new attribute order from a range text such as "2-last,1" (move the first attribute to the
 // end), "last-first" (reverse) or "1,1,2" (repeat): attributes may be left out or repeated. Indices
 // outside the header are reported and left out.
 

@@ -20,7 +20,7 @@ bool isValue(const std::string& element) {
 
 std::vector<std::string> specificationOptions(std::string_view specification) {
     std::vector<std::string> tokens = Utilities::splitOptions(specification);
-    // A whole specification in quotes ("\"OneR -B 3\"") is read inside its quotes.
+    // A whole option text in quotes ("\"OneR -B 3\"") is read inside its quotes.
     if (tokens.size() == 1 && tokens.front().find_first_of(" \t") != std::string::npos)
         tokens = Utilities::splitOptions(tokens.front());
     std::vector<std::string> elements;

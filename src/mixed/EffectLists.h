@@ -16,7 +16,7 @@ namespace norvatek::effectlists {
 
 inline constexpr const char* kIntercept = "Intercept";
 
-// No specification: alert, status "YES", false.
+// No model request: alert, status "YES", false.
 bool checkSpecification(const std::shared_ptr<LmeModelStructure>& spec, std::string& status);
 
 // No dataset, or neither a main effect list nor a response: alert, status "YES", false.

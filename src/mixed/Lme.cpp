@@ -20,7 +20,7 @@ std::function<std::shared_ptr<LmePreparationFilters>()>& defaultFilters() {
 }
 
 // The model named by `name`: a display name with the count distribution or variant, or a command word,
-// so a specification whose name an earlier run replaced by its command word runs again.
+// so a model request whose name an earlier run replaced by its command word runs again.
 const EconometricModel* findModel(const std::string& name, const std::string& countModel) {
     const EconometricModel* model = findEconometricModel(name, countModel);
     return model ? model : findCommandWord(name);

@@ -1,6 +1,6 @@
 #pragma once
 // The model object behind the regression windows. A window keeps one `Lme` for its whole life, gives it
-// a model specification, lets it prepare the model dataset (missing responses dropped, missing values
+// a model request, lets it prepare the model dataset (missing responses dropped, missing values
 // filled, many-valued nominal predictors turned into one indicator per value) and starts a run, which
 // reports into the shared output text.
 //
@@ -52,7 +52,7 @@ public:
     // The filters a new `Lme` gets when none is handed in.
     static void setDefaultFilters(std::function<std::shared_ptr<LmePreparationFilters>()> factory);
 
-    // ---- Specification, dataset, output ----------------------------------------------------------------
+    // ---- Model request, dataset, output ----------------------------------------------------------------
     const std::shared_ptr<LmeModelStructure>& lmeModelStructure() const { return m_spec; }
     void setLmeModelStructure(std::shared_ptr<LmeModelStructure> spec) { m_spec = std::move(spec); }
     void setModelStructure(std::shared_ptr<LmeModelStructure> spec) { m_spec = std::move(spec); }
@@ -64,8 +64,8 @@ public:
     // Prepares the model dataset from `data` (left unchanged) and keeps it in m_TransformedData.
     void buildClassifier(const InstancesDataset& data, const std::string& model);
 
-    // Stores the 17 control values in table order and pairs them with the specification's keys in a new
-    // control map. False, with an alert, when the count is wrong or no specification is set.
+    // Stores the 17 control values in table order and pairs them with the model request's keys in a new
+    // control map. False, with an alert, when the count is wrong or no model request is set.
     bool lmeControl(const std::vector<ControlValue>& values);
     const std::optional<LmeControlMap>& lmeControl() const { return m_lmeControl; }
 
@@ -73,7 +73,7 @@ public:
     static std::vector<std::string> pop(const std::vector<std::string>& list);
 
     // The econometric regression run: builds the response, design and weight matrices from the working
-    // dataset and the specification and calls the run dispatcher, which writes the report. Every refusal
+    // dataset and the model request and calls the run dispatcher, which writes the report. Every refusal
     // sets `status` to "YES" after one alert and calls nothing.
     void dizo_regression(std::string& status);
 
@@ -100,7 +100,7 @@ public:
     static std::vector<std::string> expandSlash(const std::vector<std::string>& texts);
 
     // ---- Mixed-effects frame ------------------------------------------------------------------------
-    // Fixed and random formula texts (absent: "Intercept" alone) into the specification's effect lists;
+    // Fixed and random formula texts (absent: "Intercept" alone) into the model request's effect lists;
     // the data with one new column per interaction, the data itself without interactions, or null after
     // the alert of the first bad term.
     std::shared_ptr<InstancesDataset> mixedEffectsFrame(const std::shared_ptr<InstancesDataset>& data,

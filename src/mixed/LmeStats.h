@@ -19,7 +19,7 @@ namespace norvatek {
 
 struct LmeStats {
     std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
-    // The specification of the current fit; every run stores its own here before it hands over.
+    // The model request of the current fit; every run stores its own here before it hands over.
     std::shared_ptr<LmeModelStructure> lmeModel;
     // Labels of the individuals, in the order of the fit.
     std::shared_ptr<std::vector<std::string>> xRay = std::make_shared<std::vector<std::string>>();

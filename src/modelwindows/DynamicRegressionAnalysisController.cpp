@@ -484,7 +484,7 @@ DynamicRegressionAnalysisController::removeObjectFromStockDataAtIndex(std::size_
 
 bool DynamicRegressionAnalysisController::startSpecification(const std::string& dependent, const char* title,
                                                              const char* text) {
-    // Every run starts from a new specification: nothing of an earlier run (a family, link or weight
+    // Every run starts from a new model request: nothing of an earlier run (a family, link or weight
     // reused by a Tobit run, an old tolerance) carries over.
     Lme& front = frontEndWithNewSpecification();
     LmeModelStructure& spec = *front.lmeModelStructure();

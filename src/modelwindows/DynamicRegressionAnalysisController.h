@@ -4,7 +4,7 @@
 // settings, and runs the model on the current dataset.
 //
 // The generalized linear model with spline and the Tobit regression are fitted by the model front end
-// instead of a learner: their runs fill a new model specification from the window's controls, check what
+// instead of a learner: their runs fill a new model request from the window's controls, check what
 // the model needs, build the model dataset and let the front end prepare and fit it, leaving the report in
 // outputResults() and the outcome in fail().
 
@@ -103,7 +103,7 @@ private:
     std::string textOf(const std::string& control) const;
     std::optional<std::string> runsValue() const;
 
-    // Model name and response into a new specification; false after the alert when there is no response.
+    // Model name and response into a new model request; false after the alert when there is no response.
     bool startSpecification(const std::string& dependent, const char* title, const char* text);
     // The role variable of a pop-up (denominator, censor) must be a numeric variable of the dataset.
     bool isNumericVariable(const std::string& name) const;

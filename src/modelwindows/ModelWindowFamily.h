@@ -126,7 +126,7 @@ protected:
     std::string& outputResultsBuffer() { return m_outputResults; }
     std::string& filePathModelText() { return m_filePathModel; }
 
-    // The front end (created when absent, with the data preparation filters) with a new specification:
+    // The front end (created when absent, with the data preparation filters) with a new model request:
     // every field of a run is set from the controls, none is left over from an earlier run.
     Lme& frontEndWithNewSpecification();
     // The current dataset of the workspace, the formula copy discarded (every data change).

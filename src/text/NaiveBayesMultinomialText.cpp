@@ -579,7 +579,7 @@ void NaiveBayesMultinomialText::setOptions(std::vector<std::string>& options) {
     const bool lowercase = Utilities::getFlag("lowercase", options);
     const bool stopList = Utilities::getFlag("stoplist", options);
     const auto stopwords = Utilities::getOption("stopwords", options);
-    // Whatever class the specification names, the learners cut words with a default word tokenizer.
+    // Whatever class the -tokenizer option names, the learners cut words with a default word tokenizer.
     Utilities::getOption("tokenizer", options);
     Utilities::getFlag("tokenizer", options);
     const auto stemmer = Utilities::getOption("stemmer", options);

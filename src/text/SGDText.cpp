@@ -620,7 +620,7 @@ void SGDText::setOptions(std::vector<std::string>& options) {
     const auto lNorm = number("lnorm");
     const bool lowercase = Utilities::getFlag("lowercase", options);
     const auto stopwords = Utilities::getOption("stopwords", options);
-    // Whatever the specification names, the text is cut by a default word tokenizer.
+    // Whatever class the -tokenizer option names, the text is cut by a default word tokenizer.
     Utilities::getOption("tokenizer", options);
     const auto stemmer = Utilities::getOption("stemmer", options);
 

@@ -69,7 +69,7 @@ TEST(HeaderMapTask, LabelSpecificationsAndDefaults) {
         {{"-N 2", "-L 2:b,a", "-default-label 2:other"}, {"a", "b", "other"}},
         {{"-L 2:b,a,other", "-default-label 2:other"}, {"a", "b", "other"}},  // the default once
         {{"-L att2:y,x"}, {"x", "y", "c"}},
-        {{"-L 1:a:b", "-default-label 2:zz"}, {"c"}},  // malformed spec ignored; default only for nominal
+        {{"-L 1:a:b", "-default-label 2:zz"}, {"c"}},  // malformed -L value ignored; default only for nominal
     };
     for (const auto& c : cases) {
         Task task = withOptions(c.options);

@@ -145,7 +145,7 @@ TEST(MultiFilter, OptionsRoundTrip) {
     ASSERT_EQ(restored.getFilters().size(), 2u);
     EXPECT_TRUE(static_cast<NominalToBinary&>(*restored.getFilter(0)).getBinaryAttributesNominal());
 
-    // A filter specification may be written as getOptions writes it, whole in quotes, or plain.
+    // A filter's class name and options may be written as getOptions writes it, whole in quotes, or plain.
     for (const char* spec : {"-F Remove \"-R 2\"", "-F \"Remove -R 2\"", "-F Remove -R 2"}) {
         MultiFilter written;
         std::vector<std::string> one{spec};

@@ -1,4 +1,4 @@
-// The regression front end: the specification record, the statistics object, data preparation, the
+// The regression front end: the model request record, the statistics object, data preparation, the
 // shared effect-list steps and the econometric run's call of the dispatcher.
 
 #include <gtest/gtest.h>
@@ -98,7 +98,7 @@ TEST(Lme, OneOutputTextAndControlOperation) {
 
     platform::RecordingAlerts alerts;
     std::vector<ControlValue> values = LmeModelStructure::defaultControlValues();
-    EXPECT_FALSE(lme.lmeControl(values));  // no specification
+    EXPECT_FALSE(lme.lmeControl(values));  // no model request
     lme.setLmeModelStructure(std::make_shared<LmeModelStructure>());
     values[0] = std::int64_t{7};
     EXPECT_TRUE(lme.lmeControl(values));
@@ -242,7 +242,7 @@ TEST(EconometricBridge, OrdinaryLeastSquaresCall) {
     EXPECT_EQ(rows(c.Z), (std::vector<std::vector<double>>{{1}, {2}, {3}, {4}, {5}}));
     EXPECT_EQ(*b.spec->m_Labels, (std::vector<std::string>{"Intercept", "x1", "x2"}));
 
-    // A repeat on the rewritten specification runs the same model; maxIter above 30 is kept.
+    // A repeat on the rewritten model request runs the same model; maxIter above 30 is kept.
     b.spec->lme_Control.set("maxIter", std::int64_t{50});
     b.lme.dizo_regression(b.status);
     ASSERT_EQ(b.calls.size(), 2u);

@@ -38,7 +38,7 @@ inline std::shared_ptr<InstancesDataset> columnsOf(const InstancesDataset& data,
     return model;
 }
 
-// A front end with the data preparation filters and a new specification.
+// A front end with the data preparation filters and a new model request.
 inline std::shared_ptr<Lme> frontEnd() {
     auto lme = std::make_shared<Lme>(std::make_shared<MixedPreparationFilters>());
     lme->setLmeModelStructure(std::make_shared<LmeModelStructure>());

@@ -19,7 +19,7 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-// The econometrics window with its run specification reachable, as the runs set it up.
+// The econometrics window with its run's model request reachable, as the runs set it up.
 struct Econometrics : RegEconTimeSeriesViewController {
     using RegEconTimeSeriesViewController::RegEconTimeSeriesViewController;
     using ModelWindowFamily::frontEndWithNewSpecification;

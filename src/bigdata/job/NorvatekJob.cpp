@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
                 status = 0;
             } else {
                 // Each "-name" with its value in one element, as the option readers expect; a value with
-                // blanks (a filter specification) comes as one quoted argument.
-                // The job's name stands first, where a specification has its class name.
+                // blanks (a filter's class name and options) comes as one quoted argument.
+                // The job's name stands first, where an option text has its class name.
                 auto joined = specificationOptions(std::string(argv[1]) + " " + Utilities::joinOptions(options));
                 joined.erase(joined.begin());
                 bool ready = false;

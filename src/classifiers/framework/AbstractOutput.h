@@ -88,7 +88,7 @@ public:
     const Instance& preProcessInstance(const Instance& row, Instance& missing,
                                        AbstractClassifier& classifier);
 
-    // A writer from a specification text: its class name followed by its options; nothing when no writer
+    // A writer from an option text: its class name followed by its options; nothing when no writer
     // class has the name.
     static std::shared_ptr<AbstractOutput> fromCommandline(std::string_view specification);
 

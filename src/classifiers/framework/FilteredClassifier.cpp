@@ -171,8 +171,9 @@ std::vector<Option> FilteredClassifier::listOptions() const {
 }
 
 void FilteredClassifier::setOptions(std::vector<std::string>& options) {
-    // The filter's specification is checked before the base takes its options: a refused one leaves the
-    // learner as it was. What follows "--" is the base learner's, so -F is looked for before it only.
+    // The filter's class name and options are checked before the base takes its options: a refused filter
+    // leaves the learner as it was. What follows "--" is the base learner's, so -F is looked for before it
+    // only.
     std::vector<std::string> ahead = options;
     Utilities::partitionOptions(ahead);
     const auto given = Utilities::getOption("F", ahead);

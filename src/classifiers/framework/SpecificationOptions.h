@@ -1,3 +1,4 @@
 #pragma once
-// The reading of specification texts lives with the filters, whose chains and wrappers read them too.
+// The reading of option texts (a class name followed by its options) lives with the filters, whose chains
+// and wrappers read them too.
 #include "filters/SpecificationOptions.h"

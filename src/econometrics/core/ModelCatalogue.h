@@ -12,7 +12,7 @@
 namespace norvatek {
 
 // What a model uses beside the response and the regressors: the window enables the matching controls for
-// it, and the run reads the matching fields of the specification.
+// it, and the run reads the matching fields of the model request.
 enum class ModelUse : std::uint8_t {
     Weights = 1 << 0,         // a weight variable (the weights browser)
     BoundVariables = 1 << 1,  // a lower and an upper bound variable, which together are the response
@@ -25,7 +25,7 @@ enum class ModelUse : std::uint8_t {
 struct EconometricModel {
     std::string_view display;  // the name in the window's model list
     std::string_view variant;  // the variant box's choice this row runs; empty for a model without variants
-    std::string_view word;     // the engine's command word, written back into the specification
+    std::string_view word;     // the engine's command word, written back into the model request
     std::int32_t index;        // the engine's command index (a CommandIndex)
     std::uint8_t useBits;      // ModelUse bits, the same on every row of one display name
     bool discreteAnova;        // the regressors are treatments: an analysis of variance

@@ -42,7 +42,7 @@ TEST(OptionsAppliedWhole, ARefusedOptionLeavesTheObjectAsItWas) {
         {freshObject<PlainText>(), {"-p 1", "-distribution"}, {"-decimals x"}},
         {freshObject<MultinomialLogisticRegression>(), {"-C", "-R 0.5"}, {"-M -5"}},
         {freshObject<Vote>(), {"-R MAX", "-do-not-print"}, {"-S x"}},
-        // A specification without a class name: refused by the combiner, then by the filtered learner.
+        // Options without a class name: refused by the combiner, then by the filtered learner.
         {freshObject<SGD>(), {"-F 1", "-S 7"}, {"-B \"  \""}},
         {freshObject<FilteredClassifier>(), {"-W OneR"}, {"-F \"  \""}},
     });
