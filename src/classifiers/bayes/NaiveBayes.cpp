@@ -574,6 +574,16 @@ void NaiveBayes::setUseSupervisedDiscretization(bool value) {
     if (value) setUseKernelEstimator(false);
 }
 
+void NaiveBayesUpdateable::setOptions(std::vector<std::string>& options) {
+    std::vector<std::string> probe = options;
+    const bool kernel = Utilities::getFlag("K", probe);
+    if (Utilities::getFlag("D", probe) && !kernel) {
+        setUseSupervisedDiscretization(true);
+        return;
+    }
+    NaiveBayes::setOptions(options);
+}
+
 void NaiveBayesUpdateable::setUseSupervisedDiscretization(bool value) {
     if (value) platform::alert(bayesmsg::kNaiveBayesModelError, bayesmsg::kNoDiscretizationWhenUpdateable, {"OK"});
 }

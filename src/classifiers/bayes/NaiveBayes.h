@@ -124,6 +124,9 @@ public:
     std::string className() const override { return "NaiveBayesUpdateable"; }
     std::string globalInfo() const override;
     void updateClassifier(const Instance& instance) override { NaiveBayes::updateClassifier(instance); }
+    // -D is refused as a whole: the alert of setUseSupervisedDiscretization, and none of the options is
+    // applied (with -K the base's refusal of the pair).
+    void setOptions(std::vector<std::string>& options) override;
     // On: the alert "Naive Bayes Model Error"; discretization stays off either way.
     void setUseSupervisedDiscretization(bool value) override;
 };

@@ -1,5 +1,6 @@
 #include "classifiers/bayes/AODE.h"
 #include "classifiers/bayes/BayesClasses.h"
+#include "classifiers/bayes/NaiveBayes.h"
 #include "classifiers/bayes/NaiveBayesMultinomial.h"
 #include "classifiers/framework/AbstractOutput.h"
 #include "classifiers/framework/CheckEstimator.h"
@@ -42,6 +43,8 @@ TEST(OptionsAppliedWhole, ARefusedOptionLeavesTheObjectAsItWas) {
         {freshObject<PlainText>(), {"-p 1", "-distribution"}, {"-decimals x"}},
         {freshObject<MultinomialLogisticRegression>(), {"-C", "-R 0.5"}, {"-M -5"}},
         {freshObject<Vote>(), {"-R MAX", "-do-not-print"}, {"-S x"}},
+        // The updateable learner refuses discretization, the other options with it.
+        {freshObject<NaiveBayesUpdateable>(), {"-O"}, {"-D"}},
         // Options without a class name: refused by the combiner, then by the filtered learner.
         {freshObject<SGD>(), {"-F 1", "-S 7"}, {"-B \"  \""}},
         {freshObject<FilteredClassifier>(), {"-W OneR"}, {"-F \"  \""}},
