@@ -6,6 +6,7 @@
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/SentimentValence.h"
 #include "text/StringToWordVector.h"
+#include "textwindows/FieldNumbers.h"
 #include "textwindows/Messages.h"
 #include "textwindows/TextProcessController.h"
 
@@ -20,14 +21,6 @@ namespace {
 constexpr int kFontSizes[] = {34, 30, 26, 22, 18, 14, 10};
 constexpr long kTagCap = 300;
 
-long integerValue(const std::string& text) {
-    try {
-        return std::stol(text);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 }  // namespace
 
 int TagCloudText::fontSize(long bucket) { return kFontSizes[bucket % 7]; }
@@ -37,7 +30,7 @@ int TagCloudText::colorIndex(const TagRecord& tag) const {
 }
 
 void TextProcessController::createTagCloud() {
-    const long typed = integerValue(control("wordToKeepField").text);
+    const long typed = textwindow::fieldInteger(control("wordToKeepField").text);
     const std::string model = control("textToWordAnagramsModel").selectedTitle();
     const bool sentiment = model == textwindow::kSentimentAnalysisModel;
 

@@ -2,6 +2,7 @@
 
 #include "platform/Alert.h"
 #include "platform/Text.h"
+#include "textwindows/FieldNumbers.h"
 #include "textwindows/Messages.h"
 
 #include <filesystem>
@@ -20,15 +21,6 @@ const TextControl& get(const TextControls& controls, const char* name) {
 bool on(const TextControls& controls, const char* name) { return get(controls, name).on; }
 const std::string& text(const TextControls& controls, const char* name) { return get(controls, name).text; }
 std::string title(const TextControls& controls, const char* name) { return get(controls, name).selectedTitle(); }
-
-// The integer at the start of a field's text (0 when there is none), as a number field reads it.
-long integerValue(const std::string& text) {
-    try {
-        return std::stol(text);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 void appendNorms(const TextControls& controls, OptionArray& options) {
     if (text(controls, "normField").empty()) {
@@ -114,7 +106,7 @@ void appendTokenizer(const TextControls& controls, TextModel model, OptionArray&
 void appendLearnerOptions(const TextControls& controls, TextModel model, OptionArray& options) {
     if (on(controls, "wordCountButton")) options.push_back("-word-freq");
     const std::string& prune = text(controls, "pruneRateField");
-    options.push_back(!prune.empty() && integerValue(prune) > 4 ? "-prune-rate " + prune : "-prune-rate 0");
+    options.push_back(!prune.empty() && fieldInteger(prune) > 4 ? "-prune-rate " + prune : "-prune-rate 0");
     if (title(controls, "normalizationPopUp") == "Don't Normalize") {
         const std::string& minFrequency = text(controls, "minFrequencyField");
         options.push_back(minFrequency.empty() ? "-min-freq 3" : "-min-freq " + minFrequency);
@@ -149,7 +141,7 @@ OptionArray wordVectorOptions(TextControls& controls) {
     if (on(controls, "wordCountButton")) options.push_back("-word-count");
     if (const auto& prefix = text(controls, "prefixField"); !prefix.empty()) options.push_back("-prefix " + prefix);
     const std::string& prune = text(controls, "pruneRateField");
-    options.push_back(integerValue(prune) < 5 ? "-prune-rate 10" : "-prune-rate " + prune);
+    options.push_back(fieldInteger(prune) < 5 ? "-prune-rate 10" : "-prune-rate " + prune);
     const std::string& keep = text(controls, "wordToKeepField");
     options.push_back(keep.empty() ? "-word-keep 300" : "-word-keep " + keep);
     if (on(controls, "IDFTransformButton")) {
@@ -198,7 +190,7 @@ OptionArray sgdOptions(const TextControls& controls) {
         options.push_back("-lambda " + lambda);
     if (on(controls, "outputProbButton")) options.push_back("-output-probs");
     const std::string& prune = text(controls, "pruneRateField");
-    options.push_back(!prune.empty() && integerValue(prune) > 4 ? "-prune-rate " + prune : "-prune-rate 0");
+    options.push_back(!prune.empty() && fieldInteger(prune) > 4 ? "-prune-rate " + prune : "-prune-rate 0");
     const std::string& minFrequency = text(controls, "minFrequencyField");
     options.push_back(minFrequency.empty() ? "-min-freq 3" : "-min-freq " + minFrequency);
     if (title(controls, "normalizationPopUp") != "Don't Normalize") {

@@ -3,6 +3,7 @@
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "textwindows/FieldNumbers.h"
 #include "textwindows/Messages.h"
 #include "textwindows/TextProcessController.h"
 
@@ -89,20 +90,8 @@ AttributeSelectionSettings TextOptionsController::settings() const {
         const auto it = m_controls.find(name);
         return it == m_controls.end() ? none : it->second;
     };
-    const auto integer = [](const std::string& text) -> long {
-        try {
-            return std::stol(text);
-        } catch (const std::exception&) {
-            return 0;
-        }
-    };
-    const auto real = [](const std::string& text) -> double {
-        try {
-            return std::stod(text);
-        } catch (const std::exception&) {
-            return 0;
-        }
-    };
+    const auto integer = fieldInteger;
+    const auto real = fieldReal;
     AttributeSelectionSettings s;
     s.searchAlgorithm = state("searchAlgorithm").selectedTitle();
     s.evaluatorModel = state("evaluatorModel").selectedTitle();

@@ -20,6 +20,7 @@
 #include "data/core/Utilities.h"
 #include "data/io/TextDirectoryConverter.h"
 #include "data/io/ZoridLoader.h"
+#include "data/options/OptionValues.h"
 #include "filters/Filter.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
@@ -33,6 +34,7 @@
 #include "text/StringToWordVector.h"
 #include "text/TextUnits.h"
 #include "text/WordTokenizer.h"
+#include "textwindows/FieldNumbers.h"
 #include "textwindows/Messages.h"
 #include "textwindows/TextProcessController.h"
 #include "workspace/WorkspaceCsvReader.h"
@@ -408,6 +410,11 @@ void TextProcessController::processText() {
         platform::clearMessage(kTextRunStoppedStatus);
         notifyControls();
         return;
+    } catch (const OptionValueError&) {
+        // A typed value the model refuses: its own alert has said which; the run ends without a result.
+        platform::clearMessage("");
+        notifyControls();
+        return;
     }
     platform::clearMessage("");
     notifyControls();
@@ -626,6 +633,10 @@ void TextProcessController::processClassifier() {
     } catch (const platform::StopRequestedError&) {
         platform::clearMessage(kTextRunStoppedStatus);
         return;
+    } catch (const OptionValueError&) {
+        // A typed value the model refuses: its own alert has said which; the run ends without a result.
+        platform::clearMessage("");
+        return;
     }
     if (platform::stopRequested()) {
         platform::clearMessage(kTextRunStoppedStatus);
@@ -736,11 +747,7 @@ bool TextProcessController::configureSelection(AttributeSelection_cmd& driver, s
 
     driver.setEvaluator(evaluator);
     if (search) driver.setSearch(search);
-    long folds = 0;
-    try {
-        folds = std::stol(control("iterationsPopUp").selectedTitle());
-    } catch (const std::exception&) {
-    }
+    long folds = textwindow::fieldInteger(control("iterationsPopUp").selectedTitle());
     if (folds < 1) {
         if (platform::alert(kDefaultFoldsTitle, kDefaultFoldsText, {"Continue", "Cancel"}) != 0) return false;
         folds = 10;
@@ -801,11 +808,7 @@ void TextProcessController::selectAttributes() {
                 if (position >= 0 && position < data->numAttributes())
                     names.push_back(data->attributeIndex(position)->name());
     } else {
-        long n = 0;
-        try {
-            n = std::stol(control("maxSelectedAttributes").text);
-        } catch (const std::exception&) {
-        }
+        long n = textwindow::fieldInteger(control("maxSelectedAttributes").text);
         const long setSize = driver.m_selectedAttributeSet ? static_cast<long>(driver.m_selectedAttributeSet->size()) : 0;
         n = n < 1 ? setSize : std::min(n, data->numAttributes());
         // The first n rows of the ranking, best first, as the report's heading says.

@@ -5,6 +5,7 @@
 
 #include "platform/Alert.h"
 #include "platform/Files.h"
+#include "platform/NumberText.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "text/SentimentValence.h"
@@ -56,11 +57,7 @@ std::string padLeft(const std::string& text, std::size_t width) {
 double numberOf(const std::map<std::string, std::string>& result, const char* key) {
     const auto it = result.find(key);
     if (it == result.end()) return 0;
-    try {
-        return std::stod(it->second);
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return platform::readNumber(it->second).value_or(0);
 }
 
 std::string text(const std::map<std::string, std::string>& result, const char* key) {

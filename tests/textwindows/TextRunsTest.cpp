@@ -348,6 +348,18 @@ TEST_F(TextRunsTest, RunsRefuseWrongInput) {
         EXPECT_TRUE(alerts().contains(textwindow::kMissingDependentTitle, textwindow::kDependentText)) << model;
     }
 
+    // A typed value the model refuses: the model's alert names it, and the run ends with the data as it was.
+    alerts().clear();
+    const auto vectors = TextProcessController::getModelData();
+    p->control("pruneRateField").text = "12abc";
+    EXPECT_NO_THROW(p->processText());
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, "Illegal Option Value!");
+    EXPECT_THAT(alerts().last().informativeText, HasSubstr("-prune-rate cannot take the value 12abc"));
+    EXPECT_EQ(TextProcessController::getModelData(), vectors);
+    EXPECT_EQ(platform::currentStatusMessage(), "");
+    p->control("pruneRateField").text = "";
+
     // An unknown classifier.
     p->control("textProcessingModel").items.push_back("Support Vectors");
     p->control("textProcessingModel").selectTitle("Support Vectors");

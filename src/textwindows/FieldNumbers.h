@@ -1,0 +1,25 @@
+#pragma once
+// The number a text window takes from a field or a pop-up title: the number at the start of the text, after
+// blanks and tabs ("12abc" is 12), and 0 when the text starts with none, as a number field reads it.
+// Whole-number fields drop the fraction; a value beyond the range of long is none.
+
+#include "platform/NumberText.h"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace norvatek::textwindow {
+
+inline double fieldReal(std::string_view text) {
+    const auto value = platform::readNumber(text, platform::NumberRule::Leading);
+    return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+inline long fieldInteger(std::string_view text) {
+    const double value = std::trunc(fieldReal(text));
+    constexpr double kBeyond = -static_cast<double>(std::numeric_limits<long>::min());  // 2^63
+    return value >= -kBeyond && value < kBeyond ? static_cast<long>(value) : 0;
+}
+
+}  // namespace norvatek::textwindow
