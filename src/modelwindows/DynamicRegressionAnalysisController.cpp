@@ -505,10 +505,10 @@ void DynamicRegressionAnalysisController::setControlEntries(LmeModelStructure& s
     ControlBoard& c = controls();
     if (const auto tolerance = toleranceOf(c["toleranceField"].text)) spec.lme_Control.set("msTol", *tolerance);
     if (const auto tolerance = toleranceOf(c["gmToleranceField"].text)) spec.lme_Control.set("tolerance", *tolerance);
-    if (const auto maxIter = platform::readNumber(c["maxIterationCombo"].value()))
+    if (const auto maxIter = platform::readNumber(c["maxIterationCombo"].comboValue()))
         spec.lme_Control.set("maxIter", static_cast<std::int64_t>(*maxIter));
     if (readRuns)
-        if (const auto runs = platform::readNumber(c["runsCombobox"].value()))
+        if (const auto runs = platform::readNumber(c["runsCombobox"].comboValue()))
             spec.lme_Control.set("nsMaxIter", static_cast<std::int64_t>(*runs));
 }
 

@@ -28,7 +28,7 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 std::int64_t comboInteger(const ControlState& combo) {
-    return static_cast<std::int64_t>(platform::readNumber(combo.value()).value_or(0.0));
+    return static_cast<std::int64_t>(platform::readNumber(combo.comboValue()).value_or(0.0));
 }
 
 // The prepared data's columns for the effects, "Intercept" first when the effects hold it.

@@ -286,11 +286,11 @@ bool RegEconTimeSeriesViewController::specifyEffects(Lme& front, LmeModelStructu
 
 void RegEconTimeSeriesViewController::specifyControls(LmeModelStructure& spec, const std::string& model) {
     ControlBoard& c = controls();
-    if (econometricModelUses(model, ModelUse::Variant)) spec.countModel = c["countDistributionCombo"].value();
-    const double quantile = platform::readNumber(c["desiredQuantileCombo"].value()).value_or(0.0);
+    if (econometricModelUses(model, ModelUse::Variant)) spec.countModel = c["countDistributionCombo"].comboValue();
+    const double quantile = platform::readNumber(c["desiredQuantileCombo"].comboValue()).value_or(0.0);
     spec.desiredQuantile = quantile;
     spec.polynomialOrder = quantile;
-    const std::string maxIterText = c["maxIterCombo"].value();
+    const std::string maxIterText = c["maxIterCombo"].comboValue();
     const auto maxIter = static_cast<std::int64_t>(platform::readNumber(maxIterText).value_or(0.0));
     spec.lme_Control.set("maxIter", maxIter);
     spec.lme_Control.set("msVerbose", std::int64_t{c["verboseButton"].on ? 1 : 0});

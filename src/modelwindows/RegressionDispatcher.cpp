@@ -57,7 +57,7 @@ std::string DynamicRegressionAnalysisController::textOf(const std::string& contr
 
 std::optional<std::string> DynamicRegressionAnalysisController::runsValue() const {
     if (!controls().contains("runsCombobox")) return std::nullopt;
-    std::string value = controls().at("runsCombobox").value();
+    std::string value = controls().at("runsCombobox").comboValue();
     if (value.empty()) return std::nullopt;
     return value;
 }
@@ -226,7 +226,7 @@ void DynamicRegressionAnalysisController::appendLearnerOptions(const std::string
     ControlBoard& c = controls();
     auto& options = m_learnerOptions;
     const std::string tolerance = textOf("toleranceField");
-    const std::string method = c["selectionMethodCombo"].value();
+    const std::string method = c["selectionMethodCombo"].comboValue();
     const std::size_t row = c["validationMatrix"].selected.value_or(3);
     if (model == "Linear Regression") {
         const long selection = method == "None" ? 1 : method == "Greedy" ? 2 : 0;

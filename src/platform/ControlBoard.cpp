@@ -29,43 +29,20 @@ void ControlState::setItems(std::vector<std::string> newItems) {
     text.clear();
 }
 
-std::string ControlState::value() const {
+std::string ControlState::comboValue() const {
     if (!text.empty()) return text;
     return selectedTitle().value_or("");
 }
 
-namespace {
+namespace controlboard {
 
-[[noreturn]] void undeclared(const std::string& name) {
+void undeclared(const std::string& name) {
     throw InternalError("The window has no control named \"" + name + "\".");
 }
 
-}  // namespace
-
-ControlState& ControlBoard::declare(const std::string& name, ControlState start) {
-    if (!m_declared.emplace(name, start).second)
-        throw InternalError("The window's control \"" + name + "\" is declared twice.");
-    return m_controls[name] = std::move(start);
+void declaredTwice(const std::string& name) {
+    throw InternalError("The window's control \"" + name + "\" is declared twice.");
 }
 
-void ControlBoard::declareAll(const std::vector<std::string>& names) {
-    for (const auto& name : names) declare(name);
-}
-
-ControlState& ControlBoard::operator[](const std::string& name) {
-    const auto it = m_controls.find(name);
-    if (it == m_controls.end()) undeclared(name);
-    return it->second;
-}
-
-const ControlState& ControlBoard::at(const std::string& name) const {
-    const auto it = m_controls.find(name);
-    if (it == m_controls.end()) undeclared(name);
-    return it->second;
-}
-
-void ControlBoard::setAllEnabled(bool enabled) {
-    for (auto& [name, control] : m_controls) control.enabled = enabled;
-}
-
+}  // namespace controlboard
 }  // namespace norvatek

@@ -56,3 +56,37 @@ TEST(ControlBoard, RestoresTheDeclaredStates) {
     EXPECT_TRUE(board.at("formatPopUp").enabled);
     EXPECT_EQ(board.at("pathField").text, "");
 }
+
+// A selection written as a row count (-1 for none, as some windows keep it) and one written as an
+// optional index are the same selection: none stays none, whatever way it was written or compared.
+TEST(ControlBoard, ASelectionReadsAsAnIndexOrARow) {
+    ControlState popUp;
+    popUp.setItems({"Word", "Character", "N-Gram"});
+    popUp.selected = 2;
+    EXPECT_EQ(popUp.selectedTitle(), "N-Gram");
+    EXPECT_EQ(popUp.selected, 2);
+    EXPECT_EQ(popUp.selected, std::size_t{2});
+    EXPECT_EQ(popUp.selected.row(), 2);
+
+    popUp.selected = -1;
+    EXPECT_FALSE(popUp.selected);
+    EXPECT_EQ(popUp.selected, -1);
+    EXPECT_EQ(popUp.selected, std::nullopt);
+    EXPECT_EQ(popUp.selectedTitle(), std::nullopt);
+    EXPECT_NE(popUp.selected, 0);
+
+    const std::optional<std::size_t> none = popUp.selected;
+    EXPECT_FALSE(none);
+}
+
+// A family keeps its own state type, derived from ControlState, on a board that is as strict.
+TEST(ControlBoard, AFamilysOwnStateTypeIsAsStrict) {
+    struct Field : ControlState {
+        void clearText() { text.clear(); }
+    };
+    BasicControlBoard<Field> board;
+    board.declare("nameField").text = "x";
+    board["nameField"].clearText();
+    EXPECT_EQ(board.at("nameField").text, "");
+    EXPECT_EQ(faultOf([&] { board["nameFeld"]; }), "The window has no control named \"nameFeld\".");
+}

@@ -89,10 +89,10 @@ void ControlBinder::bindRadio(const std::string& name, QButtonGroup* group, QWid
     m_bindings.push_back({name, box, Kind::Button, group, {}, {}});
 }
 
-void ControlBinder::pull(ControlBoard& board) const {
+void ControlBinder::pullInto(const std::function<ControlState&(const std::string&)>& control) const {
     for (const auto& b : m_bindings) {
         if (!b.widget) continue;
-        ControlState& state = board[b.name];
+        ControlState& state = control(b.name);
         if (b.group) {
             const int id = b.group->checkedId();
             if (id >= 0) state.selected = static_cast<std::size_t>(id);
@@ -131,11 +131,11 @@ void ControlBinder::pull(ControlBoard& board) const {
     }
 }
 
-void ControlBinder::push(const ControlBoard& board,
-                         const std::function<std::vector<std::string>(const std::string&)>& browserRows) const {
+void ControlBinder::pushFrom(const std::function<const ControlState&(const std::string&)>& control,
+                             const BrowserRows& browserRows) const {
     for (const auto& b : m_bindings) {
         if (!b.widget) continue;
-        const ControlState& state = board.at(b.name);
+        const ControlState& state = control(b.name);
         const QSignalBlocker blocker(b.widget.data());
         b.widget->setEnabled(state.enabled);
         if (b.group) {

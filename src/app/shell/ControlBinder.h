@@ -41,12 +41,24 @@ public:
     // A radio group: the checked button's id is the selected row; `box` is enabled and disabled.
     void bindRadio(const std::string& name, QButtonGroup* group, QWidget* box);
 
-    void pull(ControlBoard& board) const;
+    using BrowserRows = std::function<std::vector<std::string>(const std::string&)>;
+
+    // Any family's board: ControlBoard or a board of a state type derived from ControlState.
+    template <class State>
+    void pull(BasicControlBoard<State>& board) const {
+        pullInto([&board](const std::string& name) -> ControlState& { return board[name]; });
+    }
     // `browserRows` gives the rows a browser shows, by its name.
-    void push(const ControlBoard& board,
-              const std::function<std::vector<std::string>(const std::string&)>& browserRows) const;
+    template <class State>
+    void push(const BasicControlBoard<State>& board, const BrowserRows& browserRows) const {
+        pushFrom([&board](const std::string& name) -> const ControlState& { return board.at(name); }, browserRows);
+    }
 
 private:
+    void pullInto(const std::function<ControlState&(const std::string&)>& control) const;
+    void pushFrom(const std::function<const ControlState&(const std::string&)>& control,
+                  const BrowserRows& browserRows) const;
+
     struct Binding {
         std::string name;
         QPointer<QWidget> widget;
