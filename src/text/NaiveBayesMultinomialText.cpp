@@ -294,17 +294,7 @@ void NaiveBayesMultinomialText::updateClassifier(const Instance& instance, bool 
 bool NaiveBayesMultinomialText::ensureStopList() {
     if (!m_cleaner.useStopList || m_stopwordsLoaded) return true;
     m_stopwordsLoaded = true;
-    auto& list = m_cleaner.stopwords();
-    list.stopwords();
-    if (textlearner::isPlainFile(m_stopwordsFile)) {
-        try {
-            list.read(*m_stopwordsFile);
-        } catch (const std::exception& e) {
-            platform::alert(textmsg::kEstimatorError, e.what(), {"OK"});
-            return false;
-        }
-    }
-    return true;
+    return textlearner::loadStopwords(m_cleaner.stopwords(), m_stopwordsFile);
 }
 
 const CharacterSet& NaiveBayesMultinomialText::separators() const {

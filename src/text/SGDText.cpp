@@ -156,17 +156,7 @@ bool SGDText::ensureStopList() {
     // stay in force.
     m_stopListReady = true;
     forgetTokens();
-    auto& list = m_cleaner.stopwords();
-    list.stopwords();
-    if (textlearner::isPlainFile(m_stopwordsFile)) {
-        try {
-            list.read(*m_stopwordsFile);
-        } catch (const std::exception& e) {
-            platform::alert(textmsg::kEstimatorError, e.what(), {"OK"});
-            return false;
-        }
-    }
-    return true;
+    return textlearner::loadStopwords(m_cleaner.stopwords(), m_stopwordsFile);
 }
 
 bool SGDText::tokenizeInstance(const Instance& instance, bool updateDictionary) {

@@ -8,9 +8,8 @@
 #include "platform/Resources.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
-#include "text/LovinsStemmer.h"
 #include "text/Messages.h"
-#include "text/PorterStemmer.h"
+#include "text/TextLearnerSupport.h"
 #include "text/WordTokenizer.h"
 
 #include <pugixml.hpp>
@@ -87,14 +86,7 @@ void StringToWordVector::setNormalizeDocLength(const SelectedTag& selection) {
 }
 
 void StringToWordVector::setStemmer(std::string_view className) {
-    if (className == "LovinsStemmer")
-        m_cleaner.setStemmer(std::make_unique<LovinsStemmer>());
-    else if (className == "IteratedLovinsStemmer")
-        m_cleaner.setStemmer(std::make_unique<IteratedLovinsStemmer>());
-    else if (className == "PorterStemmer")
-        m_cleaner.setStemmer(std::make_unique<PorterStemmer>());
-    else
-        m_cleaner.setStemmer(std::make_unique<EmptyStemmer>());
+    m_cleaner.setStemmer(textlearner::stemmerNamed(std::string(className)));
 }
 
 void StringToWordVector::setStopwords(std::optional<std::string> location) {

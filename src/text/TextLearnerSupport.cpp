@@ -1,8 +1,11 @@
 #include "text/TextLearnerSupport.h"
 
 #include "data/io/Loader.h"
+#include "platform/Alert.h"
 #include "text/LovinsStemmer.h"
+#include "text/Messages.h"
 #include "text/PorterStemmer.h"
+#include "text/WordList.h"
 
 #include <filesystem>
 
@@ -22,6 +25,18 @@ std::unique_ptr<Stemmer> stemmerNamed(const std::optional<std::string>& classNam
     if (name == "IteratedLovinsStemmer") return std::make_unique<IteratedLovinsStemmer>();
     if (name == "PorterStemmer") return std::make_unique<PorterStemmer>();
     return std::make_unique<EmptyStemmer>();
+}
+
+bool loadStopwords(StopWords& list, const std::optional<std::string>& location) {
+    list.stopwords();
+    if (!isPlainFile(location)) return true;
+    try {
+        list.read(*location);
+    } catch (const std::exception& e) {
+        platform::alert(textmsg::kEstimatorError, e.what(), {"OK"});
+        return false;
+    }
+    return true;
 }
 
 }  // namespace norvatek::textlearner
