@@ -36,13 +36,14 @@ NaiveBayesMultinomialText::NaiveBayesMultinomialText() : m_bigDataSupportURL(pla
 }
 
 NaiveBayesMultinomialText::NaiveBayesMultinomialText(const NaiveBayesMultinomialText& other)
-    : AbstractClassifier(other), UpdateableClassifier(other), Aggregateable(other) {
+    : AbstractClassifier(other), UpdateableClassifier(other), Aggregateable(other), TextWordSettings(other) {
     *this = other;
 }
 
 NaiveBayesMultinomialText& NaiveBayesMultinomialText::operator=(const NaiveBayesMultinomialText& other) {
     if (this == &other) return *this;
     AbstractClassifier::operator=(other);
+    TextWordSettings::operator=(other);
     m_data = other.m_data ? InstancesDataset::createFrom(*other.m_data, 0) : nullptr;
     m_Instances = other.m_Instances;
     m_probOfClass = other.m_probOfClass;
@@ -60,16 +61,9 @@ NaiveBayesMultinomialText& NaiveBayesMultinomialText::operator=(const NaiveBayes
     m_row = other.m_row;
     m_rowSorted = other.m_rowSorted;
     m_wordsViewStale = m_totalsViewStale = m_rowViewStale = true;
-    m_cleaner = other.m_cleaner;
     m_stopwordsLoaded = other.m_stopwordsLoaded;
     m_stopwordsFile = other.m_stopwordsFile;
     m_tokenizer = other.m_tokenizer ? std::shared_ptr<ITokenizer>(other.m_tokenizer->clone()) : nullptr;
-    m_periodicP = other.m_periodicP;
-    m_minWordP = other.m_minWordP;
-    m_wordFrequencies = other.m_wordFrequencies;
-    m_normalize = other.m_normalize;
-    m_norm = other.m_norm;
-    m_lnorm = other.m_lnorm;
     m_leplace = other.m_leplace;
     m_t = other.m_t;
     m_numModels = other.m_numModels;
@@ -493,10 +487,6 @@ std::optional<std::vector<double>> NaiveBayesMultinomialText::distributionForIns
 }
 
 // ---- Settings --------------------------------------------------------------------------------------------------
-
-void NaiveBayesMultinomialText::setStemmer(const std::optional<std::string>& className) {
-    m_cleaner.setStemmer(textlearner::stemmerNamed(className));
-}
 
 void NaiveBayesMultinomialText::setStopwords(std::optional<std::string> location) {
     m_stopwordsFile = location ? std::move(location) : std::optional<std::string>(m_bigDataSupportURL);

@@ -19,7 +19,7 @@
 #include "classifiers/framework/UpdateableClassifier.h"
 #include "data/core/Count.h"
 #include "text/ITokenizer.h"
-#include "text/TokenCleaner.h"
+#include "text/TextWordSettings.h"
 
 #include <map>
 #include <memory>
@@ -30,7 +30,10 @@
 
 namespace norvatek {
 
-class NaiveBayesMultinomialText : public AbstractClassifier, public UpdateableClassifier, public Aggregateable {
+class NaiveBayesMultinomialText : public AbstractClassifier,
+                                  public UpdateableClassifier,
+                                  public Aggregateable,
+                                  public TextWordSettings {
 public:
     // Words in code-point order (UTF-8 keys compare as code points), looked up by hash.
     using WordMap = WordCountMap;
@@ -57,27 +60,11 @@ public:
     std::shared_ptr<InstancesDataset> getTransformedData() const override { return m_Instances; }
 
     // ---- Settings ---------------------------------------------------------------------------------------
-    bool getUseWordFrequencies() const { return m_wordFrequencies; }
-    void setUseWordFrequencies(bool value) { m_wordFrequencies = value; }
-    bool getLowercaseTokens() const { return m_cleaner.lowerCaseTokens; }
-    void setLowercaseTokens(bool value) { m_cleaner.lowerCaseTokens = value; }
-    long getPeriodicPruning() const { return m_periodicP; }
-    void setPeriodicPruning(long value) { m_periodicP = value; }
-    double getMinWordFrequency() const { return m_minWordP; }
-    void setMinWordFrequency(double value) { m_minWordP = value; }
-    bool getNormalizeDocLength() const { return m_normalize; }
-    void setNormalizeDocLength(bool value) { m_normalize = value; }
-    double getNorm() const { return m_norm; }
-    void setNorm(double value) { m_norm = value; }
-    double getLNorm() const { return m_lnorm; }
-    void setLNorm(double value) { m_lnorm = value; }
+    // The word and cleaning settings are TextWordSettings'.
     bool getUseStopList() const { return m_cleaner.useStopList; }
     void setUseStopList(bool value) { m_cleaner.useStopList = value; }
     const std::shared_ptr<ITokenizer>& getTokenizer() const { return m_tokenizer; }
     void setTokenizer(std::shared_ptr<ITokenizer> tokenizer) { m_tokenizer = std::move(tokenizer); }
-    const Stemmer& getStemmer() const { return m_cleaner.stemmer(); }
-    // "LovinsStemmer", "IteratedLovinsStemmer", "PorterStemmer"; any other name, or none, the empty stemmer.
-    void setStemmer(const std::optional<std::string>& className);
     const std::optional<std::string>& getStopwords() const { return m_stopwordsFile; }
     // A path or "file://" location; none means the application-support folder. An existing file switches
     // the stop list on (never off); its words are loaded at the next row, when none were loaded yet.
@@ -197,16 +184,9 @@ protected:
     mutable bool m_wordsViewStale = true;
     mutable bool m_totalsViewStale = true;
     mutable bool m_rowViewStale = true;
-    TokenCleaner m_cleaner;
     bool m_stopwordsLoaded = false;
     std::optional<std::string> m_stopwordsFile;
     std::shared_ptr<ITokenizer> m_tokenizer;
-    long m_periodicP = 0;
-    double m_minWordP = 3.0;
-    bool m_wordFrequencies = false;
-    bool m_normalize = false;
-    double m_norm = 1.0;
-    double m_lnorm = 2.0;
     double m_leplace = 1.0;
     double m_t = 0;
     long m_numModels = 0;

@@ -24,26 +24,21 @@ const std::shared_ptr<const TagSet>& SGDText::TAGS_SELECTION() { return SGD::TAG
 SGDText::SGDText() { m_cleaner.useStopList = true; m_cleaner.lowerCaseTokens = false; }
 
 SGDText::SGDText(const SGDText& other)
-    : RandomizableMultipleClassifiersCombiner(other), UpdateableClassifier(other), Aggregateable(other) {
+    : RandomizableMultipleClassifiersCombiner(other), UpdateableClassifier(other), Aggregateable(other),
+      TextWordSettings(other) {
     *this = other;
 }
 
 SGDText& SGDText::operator=(const SGDText& other) {
     if (this == &other) return *this;
     RandomizableMultipleClassifiersCombiner::operator=(other);
-    m_periodicP = other.m_periodicP;
-    m_minWordP = other.m_minWordP;
+    TextWordSettings::operator=(other);
     m_minAbsCoefficient = other.m_minAbsCoefficient;
-    m_wordFrequencies = other.m_wordFrequencies;
-    m_normalize = other.m_normalize;
-    m_norm = other.m_norm;
-    m_lnorm = other.m_lnorm;
     m_hasDictionary = other.m_hasDictionary;
     m_vocabulary = other.m_vocabulary;
     m_entries = other.m_entries;
     m_inDictionary = other.m_inDictionary;
     m_scale = other.m_scale;
-    m_cleaner = other.m_cleaner;
     m_stopListReady = other.m_stopListReady;
     m_tokenizer = other.m_tokenizer;
     forgetTokens();
@@ -498,10 +493,6 @@ SelectedTag SGDText::getLossFunction() const {
     SelectedTag tag;
     tag.selectedTag(m_loss, TAGS_SELECTION());
     return tag;
-}
-
-void SGDText::setStemmer(const std::optional<std::string>& className) {
-    m_cleaner.setStemmer(textlearner::stemmerNamed(className));
 }
 
 void SGDText::setStopwordsHandler(const std::optional<std::string>& location) {

@@ -16,7 +16,7 @@
 #include "classifiers/framework/UpdateableClassifier.h"
 #include "data/core/Count.h"
 #include "data/options/Tag.h"
-#include "text/TokenCleaner.h"
+#include "text/TextWordSettings.h"
 #include "text/WordCountMap.h"
 #include "text/WordTable.h"
 #include "text/WordTokenizer.h"
@@ -31,7 +31,10 @@ namespace norvatek {
 
 class SGD;
 
-class SGDText : public RandomizableMultipleClassifiersCombiner, public UpdateableClassifier, public Aggregateable {
+class SGDText : public RandomizableMultipleClassifiersCombiner,
+                public UpdateableClassifier,
+                public Aggregateable,
+                public TextWordSettings {
 public:
     static constexpr long HINGE = 0, LOGLOSS = 1;
     // The loss tags: keys 1 to 5, IDs 0 to 4 (the same set as the numeric learner's).
@@ -86,22 +89,9 @@ public:
     void setLambda(double value) { m_lambda = value; }
     long getEpochs() const { return m_epochs; }
     void setEpochs(long value) { m_epochs = value; }
-    bool getUseWordFrequencies() const { return m_wordFrequencies; }
-    void setUseWordFrequencies(bool value) { m_wordFrequencies = value; }
-    long getPeriodicPruning() const { return m_periodicP; }
-    void setPeriodicPruning(long value) { m_periodicP = value; }
-    double getMinWordFrequency() const { return m_minWordP; }
-    void setMinWordFrequency(double value) { m_minWordP = value; }
+    // The word and cleaning settings are TextWordSettings'.
     double getMinAbsoluteCoefficientValue() const { return m_minAbsCoefficient; }
     void setMinAbsoluteCoefficientValue(double value) { m_minAbsCoefficient = value; }
-    bool getNormalizeDocLength() const { return m_normalize; }
-    void setNormalizeDocLength(bool value) { m_normalize = value; }
-    double getNorm() const { return m_norm; }
-    void setNorm(double value) { m_norm = value; }
-    double getLNorm() const { return m_lnorm; }
-    void setLNorm(double value) { m_lnorm = value; }
-    bool getLowercaseTokens() const { return m_cleaner.lowerCaseTokens; }
-    void setLowercaseTokens(bool value) { m_cleaner.lowerCaseTokens = value; }
     // A path or "file://" location; none leaves the setting. The file is read once, at the next row.
     void setStopwordsHandler(const std::optional<std::string>& location);
     const std::optional<std::string>& getStopwords() const { return m_stopwordsFile; }
@@ -111,8 +101,6 @@ public:
         m_tokenizer = tokenizer;
         forgetTokens();
     }
-    const Stemmer& getStemmer() const { return m_cleaner.stemmer(); }
-    void setStemmer(const std::optional<std::string>& className);
     long m_lossField() const { return m_loss; }
     double m_tField() const { return m_t; }
 
@@ -189,13 +177,7 @@ private:
         m_tokenWords.clear();
     }
 
-    long m_periodicP = 0;
-    double m_minWordP = 3.0;
     double m_minAbsCoefficient = 0.001;
-    bool m_wordFrequencies = false;
-    bool m_normalize = false;
-    double m_norm = 1.0;
-    double m_lnorm = 2.0;
     // Stored coefficients; the real ones are these times m_scale. The entries of words numbered in the
     // word table, with whether the dictionary holds each word; no dictionary before a build.
     bool m_hasDictionary = false;
@@ -203,7 +185,6 @@ private:
     std::vector<Count> m_entries;
     std::vector<char> m_inDictionary;
     double m_scale = 1.0;
-    TokenCleaner m_cleaner;
     bool m_stopListReady = false;
     WordTokenizer m_tokenizer;
     double m_lambda = 0.0001;
