@@ -2,7 +2,6 @@
 
 #include "bayeswindows/Messages.h"
 #include "platform/Alert.h"
-#include "platform/Errors.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
 #include "platform/PropertyList.h"
@@ -103,11 +102,37 @@ std::vector<OptionWidget> BayesModelsOptionsController::optionWidgets() {
     return widgets;
 }
 
-BayesModelsOptionsController::BayesModelsOptionsController() : m_widgets(optionWidgets()) { windowDidLoad(); }
+namespace {
+
+BasicControlBoard<OptionWidget> declaredBoard(std::vector<std::string>& tagOrder) {
+    BasicControlBoard<OptionWidget> board;
+    for (OptionWidget& widget : BayesModelsOptionsController::optionWidgets()) {
+        tagOrder.push_back(widget.name);
+        board.declare(tagOrder.back(), std::move(widget));
+    }
+    for (const char* name : {"okButton", "cancelButton", "refreshButton"}) {
+        OptionWidget button;
+        button.name = name;
+        button.kind = Kind::Button;
+        board.declare(name, button);
+    }
+    return board;
+}
+
+}  // namespace
+
+BayesModelsOptionsController::BayesModelsOptionsController()
+    : m_board(declaredBoard(m_tagOrder)),
+      okEnabled(m_board["okButton"].enabled),
+      cancelEnabled(m_board["cancelButton"].enabled),
+      refreshEnabled(m_board["refreshButton"].enabled) {
+    windowDidLoad();
+}
 
 void BayesModelsOptionsController::windowDidLoad() {
     okEnabled = cancelEnabled = refreshEnabled = true;
-    for (auto& widget : m_widgets) {
+    for (const auto& name : m_tagOrder) {
+        OptionWidget& widget = m_board[name];
         widget.enabled = false;
         widget.highlighted = false;
     }
@@ -120,11 +145,12 @@ void BayesModelsOptionsController::loadResources() {
 }
 
 OptionWidget* BayesModelsOptionsController::getSubViewInViewWithTag(long tag) {
-    for (auto& widget : m_widgets)
-        if (widget.tag == tag) {
-            if (widget.kind != Kind::CheckBox) widget.highlighted = true;
-            return &widget;
-        }
+    for (const auto& name : m_tagOrder) {
+        OptionWidget& widget = m_board[name];
+        if (widget.tag != tag) continue;
+        if (widget.kind != Kind::CheckBox) widget.highlighted = true;
+        return &widget;
+    }
     return nullptr;
 }
 
@@ -144,6 +170,8 @@ void BayesModelsOptionsController::applyTagMap(const nlohmann::ordered_json& tag
             case Kind::ComboBox:
             case Kind::TextField:
                 widget->text = value ? defaultText(*value) : std::string();
+                break;
+            case Kind::Button:
                 break;
         }
     }
@@ -193,16 +221,6 @@ void BayesModelsOptionsController::resetOptions() {
     if (platform::alert(kResettingTitle, kResettingText, {"No", "Yes"}) != 1) return;
     okEnabled = cancelEnabled = refreshEnabled = true;
     defaultOptionsSetupModel();
-}
-
-OptionWidget& BayesModelsOptionsController::widget(std::string_view name) {
-    for (auto& widget : m_widgets)
-        if (widget.name == name) return widget;
-    throw InternalError("The Bayes options window has no control " + std::string(name));
-}
-
-const OptionWidget& BayesModelsOptionsController::widget(std::string_view name) const {
-    return const_cast<BayesModelsOptionsController*>(this)->widget(name);
 }
 
 long BayesModelsOptionsController::intValue(std::string_view name) const {

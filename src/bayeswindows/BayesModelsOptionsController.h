@@ -5,30 +5,32 @@
 // paths). Set-up enables and fills the chosen model's widgets; OK posts "BayesModelsNotification", on which
 // the models window that opened this window reads the widgets.
 
+#include "platform/ControlBoard.h"
 #include "platform/OptionalJson.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace norvatek {
 
-enum class OptionWidgetKind { CheckBox, ComboBox, TextField };
+enum class OptionWidgetKind { CheckBox, ComboBox, TextField, Button };
 
-// One control of the options box. A combo box is editable: its text is its value, its items the list.
-struct OptionWidget {
+// One control of the options box on the window's board. A combo box is editable: its text is its value,
+// its items the list. Unlike the other families' controls this one carries data beside its ControlState:
+// the form it was declared with (outlet name, kind, tag), which the set-up finds it by and the window
+// builds it from, and the green highlight of a field the chosen model uses, which only this window shows.
+// They travel with the state because the set-up and the window's tests list the controls with them.
+struct OptionWidget : ControlState {
     std::string name;
     OptionWidgetKind kind = OptionWidgetKind::TextField;
     long tag = 0;
-    bool enabled = false;
     bool highlighted = false;  // a text field or combo box found by tag is drawn on green
-    bool on = false;           // check boxes
-    std::string text;          // text fields and combo boxes
-    std::vector<std::string> items;
 };
 
 class BayesModelsOptionsController {
@@ -50,10 +52,16 @@ public:
     void cancelOptions();  // asks; on "Yes" closes the window without posting
     void resetOptions();   // asks; on "Yes" applies the defaults again
 
-    // The control of that outlet name; throws InternalError for an unknown name.
-    OptionWidget& widget(std::string_view name);
-    const OptionWidget& widget(std::string_view name) const;
-    const std::vector<OptionWidget>& widgets() const { return m_widgets; }
+    // The control of that outlet name; throws InternalError for an undeclared name.
+    OptionWidget& widget(std::string_view name) { return m_board[std::string(name)]; }
+    const OptionWidget& widget(std::string_view name) const { return m_board.at(std::string(name)); }
+    // The option controls in tag order.
+    auto widgets() const {
+        return m_tagOrder |
+               std::views::transform([this](const std::string& name) -> const OptionWidget& { return m_board.at(name); });
+    }
+    // Every control on the board by its outlet name: the options and the OK, cancel and refresh buttons.
+    BasicControlBoard<OptionWidget>& board() { return m_board; }
 
     // Values as the models window reads them: the leading number of the text (0 without one), the check
     // box's state, the text.
@@ -65,7 +73,12 @@ public:
     // Set by the models window before each set-up.
     std::string bayesModelName, bayesNetEstimator, bayesNetAlgorithm, algorithmContext;
 
-    bool okEnabled = true, cancelEnabled = true, refreshEnabled = true;
+private:
+    std::vector<std::string> m_tagOrder;  // filled as the board is declared
+    BasicControlBoard<OptionWidget> m_board;
+
+public:
+    bool &okEnabled, &cancelEnabled, &refreshEnabled;
     bool visible = false;  // shown on screen
     bool closed = false;   // closed (not only hidden) by a cancel or a search without options
     // Called after every change of the controls or the window's state (the widgets follow it).
@@ -78,7 +91,6 @@ private:
         if (changed) changed();
     }
 
-    std::vector<OptionWidget> m_widgets;
     platform::OptionalJson m_bayesModelDict;
     platform::OptionalJson m_bayesDefaultsDict;
 };

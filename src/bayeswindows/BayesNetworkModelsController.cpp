@@ -38,7 +38,12 @@ namespace fs = std::filesystem;
 
 // ---- Widget helpers -------------------------------------------------------------------------------------
 
-bool bayeswin::PopUp::select(const std::string& item) {
+void bayeswin::Control::fill(std::vector<std::string> list) {
+    items = std::move(list);
+    selected = items.empty() ? Selection() : Selection(0);
+}
+
+bool bayeswin::Control::select(const std::string& item) {
     const auto it = std::find(items.begin(), items.end(), item);
     if (it == items.end()) return false;
     selected = static_cast<std::size_t>(it - items.begin());
@@ -96,8 +101,59 @@ int BayesNetworkModelsController::cvTypeCode(const std::string& name) {
 
 // ---- Life cycle -----------------------------------------------------------------------------------------
 
+bayeswin::Board BayesNetworkModelsController::declaredBoard() {
+    bayeswin::Board board;
+    bayeswin::Control off;
+    off.enabled = false;
+    for (const char* name : {"bayesModels", "bayesNetEstimator", "bayesNetAlgorithm", "dependentVariable",
+                             "variablesBrowserBayes", "setupModelButton", "runModelButton"})
+        board.declare(name, off);
+    bayeswin::Control runs = off;
+    runs.items = {"2", "3", "5", "10", "20"};
+    board.declare("runsCombobox", runs);
+    bayeswin::Control firstCell;
+    firstCell.selected = 0;
+    for (const char* name : {"searchAlgorithMatrix", "selectVariableMatrix", "validationMatrix"})
+        board.declare(name, firstCell);
+    board.declareAll({"debugButton", "useADTTreeButton", "useK2PriorButton", "preserveOrderButton",
+                      "modelSpecOutputButton", "modelPredictOutputButton", "modelClassOutputButton",
+                      "modelEntropyOutputButton", "modelConfusiontMatrixButton", "alphaField", "seedField",
+                      "pctSplitField", "toleranceField", "numFoldsField", "validationFilePath", "_outputTable",
+                      "testResultsView"});
+    return board;
+}
+
 BayesNetworkModelsController::BayesNetworkModelsController(BayesDataSource source, BayesWindowServices services)
-    : m_source(std::move(source)), m_services(std::move(services)) {
+    : bayesModels(m_board["bayesModels"]),
+      bayesNetEstimator(m_board["bayesNetEstimator"]),
+      bayesNetAlgorithm(m_board["bayesNetAlgorithm"]),
+      dependentVariable(m_board["dependentVariable"]),
+      searchAlgorithMatrix(m_board["searchAlgorithMatrix"]),
+      selectVariableMatrix(m_board["selectVariableMatrix"]),
+      validationMatrix(m_board["validationMatrix"]),
+      variablesBrowserBayes(m_board["variablesBrowserBayes"]),
+      debugButton(m_board["debugButton"]),
+      useADTTreeButton(m_board["useADTTreeButton"]),
+      useK2PriorButton(m_board["useK2PriorButton"]),
+      preserveOrderButton(m_board["preserveOrderButton"]),
+      modelSpecOutputButton(m_board["modelSpecOutputButton"]),
+      modelPredictOutputButton(m_board["modelPredictOutputButton"]),
+      modelClassOutputButton(m_board["modelClassOutputButton"]),
+      modelEntropyOutputButton(m_board["modelEntropyOutputButton"]),
+      modelConfusiontMatrixButton(m_board["modelConfusiontMatrixButton"]),
+      alphaField(m_board["alphaField"]),
+      seedField(m_board["seedField"]),
+      pctSplitField(m_board["pctSplitField"]),
+      toleranceField(m_board["toleranceField"]),
+      numFoldsField(m_board["numFoldsField"]),
+      validationFilePath(m_board["validationFilePath"]),
+      runsCombobox(m_board["runsCombobox"]),
+      setupModelButtonEnabled(m_board["setupModelButton"].enabled),
+      runModelButtonEnabled(m_board["runModelButton"].enabled),
+      outputTableEnabled(m_board["_outputTable"].enabled),
+      m_source(std::move(source)),
+      m_services(std::move(services)),
+      m_outputView(m_board["testResultsView"]) {
     // The evaluation copies its learners through the keyed archive, which finds them by class name.
     static const bool registered = [] {
         registerBayesClasses();
@@ -109,7 +165,6 @@ BayesNetworkModelsController::BayesNetworkModelsController(BayesDataSource sourc
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, notifications::kDataDidChange, [this](const platform::Notification&) { newDataLoaded(); });
     center.addObserver(this, kBayesModelsNotification, [this](const platform::Notification&) { gatherOptions(); });
-    runsCombobox.items = {"2", "3", "5", "10", "20"};
 }
 
 BayesNetworkModelsController::~BayesNetworkModelsController() {
@@ -131,18 +186,24 @@ void BayesNetworkModelsController::awakeFromNib() {
     searchAlgorithMatrix.enabled = false;
     validationMatrix.enabled = true;
     runsCombobox.enabled = true;
-    numFoldsField = {"2", true};
+    numFoldsField.text = "2";
+    numFoldsField.enabled = true;
     validationFilePath.enabled = true;
     for (auto* box : {&modelSpecOutputButton, &modelPredictOutputButton, &modelClassOutputButton,
                       &modelEntropyOutputButton, &modelConfusiontMatrixButton})
         box->enabled = true;
     outputTableEnabled = true;
-    debugButton = {false, true};
-    useADTTreeButton = {false, true};
-    alphaField = {"0.5", false};
-    useK2PriorButton = {false, false};
-    seedField = {"1", false};
-    toleranceField = {"0.0005", false};
+    auto set = [](bayeswin::Control& control, bool enabled, bool on = false, std::string text = {}) {
+        control.enabled = enabled;
+        control.on = on;
+        control.text = std::move(text);
+    };
+    set(debugButton, true);
+    set(useADTTreeButton, true);
+    set(alphaField, false, false, "0.5");
+    set(useK2PriorButton, false);
+    set(seedField, false, false, "1");
+    set(toleranceField, false, false, "0.0005");
     notifyChanged();
 }
 
@@ -193,7 +254,7 @@ void BayesNetworkModelsController::refreshTable() {
         std::erase_if(names, [&](const std::string& name) { return out.count(name) > 0; });
         return names;
     };
-    switch (selectVariableMatrix.column) {
+    switch (selectVariableMatrix.cell()) {
         case 0:
             m_bayesVariables = without(m_bayesVariablesPerm, {dependent});
             variablesBrowserBayes.rows = browserNames(m_bayesVariables);
@@ -253,7 +314,7 @@ void BayesNetworkModelsController::modelSelection() {
     bayesNetEstimator.fill(estimators);
     m_bayesNetEstimatorName = bayesNetEstimator.title();
 
-    switch (searchAlgorithMatrix.column) {
+    switch (searchAlgorithMatrix.cell()) {
         case 0: m_algorithmContext = kGlobal; break;
         case 1: m_algorithmContext = kLocal; break;
         case 2:
@@ -326,7 +387,7 @@ void BayesNetworkModelsController::gatherOptions() {
     o.descendentPopulation = w.intValue("descendentPopulation");
     o.markovBlanket = w.state("markovBlanket");
     o.populationSize = w.intValue("populationSize");
-    o.runs = static_cast<long>(platform::readNumber(runsCombobox.title()).value_or(0.0));
+    o.runs = static_cast<long>(platform::readNumber(runsCombobox.comboValue()).value_or(0.0));
     o.seed = static_cast<long>(platform::readNumber(seedField.text).value_or(0.0));
     o.useCrossOver = w.state("useCrossOver");
     o.useMutation = w.state("useMutation");
@@ -441,10 +502,10 @@ std::optional<std::vector<std::string>> BayesNetworkModelsController::validation
     std::vector<std::string> options;
     auto crossValidation = [&] {
         options.push_back("-s " + (seedField.text.empty() ? std::string("7") : seedField.text));
-        const std::string folds = runsCombobox.title();
+        const std::string folds = runsCombobox.comboValue();
         options.push_back("-x " + (folds.empty() ? std::string("10") : folds));
     };
-    switch (validationMatrix.row) {
+    switch (validationMatrix.cell()) {
         case 0:
             options.push_back("-split-percentage " + (pctSplitField.text.empty() ? std::string("67") : pctSplitField.text));
             if (preserveOrderButton.on) options.push_back("-preserve-order");
@@ -617,15 +678,14 @@ void BayesNetworkModelsController::displayOutputAndLog(long index) {
         return;
     }
     const std::string appended = fmt::format(fmt::runtime(kOutputHeading), path) + *text;
-    m_outputText += appended;
-    if (m_services.appendOutput) m_services.appendOutput(appended);
+    m_outputView.text += appended;
 }
 
 void BayesNetworkModelsController::tableViewSelectionDidChange(std::optional<std::size_t> row) {
     if (row) displayOutputAndLog(static_cast<long>(*row));
 }
 
-void BayesNetworkModelsController::clearOutput() { m_outputText.clear(); }
+void BayesNetworkModelsController::clearOutput() { m_outputView.text.clear(); }
 
 void BayesNetworkModelsController::cleanApplicationHomeDirectory() {
     const std::string home = platform::applicationHomeFolder();

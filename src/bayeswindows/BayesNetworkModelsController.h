@@ -8,6 +8,7 @@
 
 #include "bayeswindows/BayesModelsOptionsController.h"
 #include "classifiers/framework/AbstractClassifier.h"
+#include "platform/ControlBoard.h"
 #include "platform/FilePanels.h"
 #include "platform/OptionalJson.h"
 
@@ -24,43 +25,46 @@ class BayesNet;
 
 namespace bayeswin {
 
-struct PopUp {
-    std::vector<std::string> items;
-    std::optional<std::size_t> selected;
-    bool enabled = false;
+// A control of the Bayes models window on its board: a ControlState with the window's own names for a
+// pop-up's actions.
+struct Control : ControlState {
     // The selected item's text ("" without one).
-    std::string title() const { return selected && *selected < items.size() ? items[*selected] : std::string(); }
-    void fill(std::vector<std::string> list) {
-        items = std::move(list);
-        selected = items.empty() ? std::nullopt : std::optional<std::size_t>(0);
-    }
+    std::string title() const { return selectedTitle().value_or(""); }
+    // Items replaced; the first one selected (nothing when there are none).
+    void fill(std::vector<std::string> list);
+    // Selects the first item equal to `item`; false (selection unchanged) when there is none.
     bool select(const std::string& item);
 };
 
-struct CheckBox {
-    bool on = false;
-    bool enabled = true;
-};
+using Board = BasicControlBoard<Control>;
 
-struct TextField {
-    std::string text;
-    bool enabled = true;
-};
-
-// A radio matrix: the selected cell.
-struct RadioMatrix {
-    long row = 0;
-    long column = 0;
-    bool enabled = true;
-};
-
-// The variable browser: one column of names, several selectable.
+// The browser and the radio matrices are board controls too, but the window reads them by names a
+// ControlState does not have. Rather than a second copy of their state, these name parts of the board's
+// control: they are made over it and stay valid as long as the board.
+//
+// The variable browser, one column of names of which several are selected: its rows are the control's
+// items and its selection the control's marks, one per row by position (`selected` of a ControlState is a
+// single index, while a browser row is selected or not on its own).
 struct Browser {
-    std::vector<std::string> rows;
-    std::vector<bool> selected;
-    bool enabled = false;
+    explicit Browser(ControlState& control) : rows(control.items), selected(control.marks), enabled(control.enabled) {}
+    std::vector<std::string>& rows;
+    std::vector<bool>& selected;
+    bool& enabled;
     std::vector<std::string> selectedTitles() const;
     void selectAll() { selected.assign(rows.size(), true); }
+};
+
+// A radio matrix of one line: the search families and the variable choice are one row, the validation
+// choices one column. The checked cell is the control's selected index (as the binder shows a radio
+// group); `row` and `column` both name it, the window reading a column by its row and a row by its column.
+struct RadioMatrix {
+    explicit RadioMatrix(ControlState& control)
+        : row(control.selected), column(control.selected), enabled(control.enabled) {}
+    Selection& row;
+    Selection& column;
+    bool& enabled;
+    // The checked cell's index along the line, -1 for none.
+    int cell() const { return row.row(); }
 };
 
 }  // namespace bayeswin
@@ -104,13 +108,16 @@ using ValidationFileChoice = PanelChoice;
 
 struct BayesWindowServices {
     std::function<void()> changed;                                // widgets follow the state
-    std::function<void(const std::string& text)> appendOutput;     // end of the output view (bold, blue)
     std::function<void(const std::string& xmlBif)> drawNetwork;    // the canvas and the viewer
     std::function<void()> showOptionsWindow;                       // bring the options window up
     std::function<ValidationFileChoice()> chooseValidationFile;    // the open panel
 };
 
 class BayesNetworkModelsController {
+    // The window's controls with their starting states; first, as the outlets below name parts of it.
+    bayeswin::Board m_board = declaredBoard();
+    static bayeswin::Board declaredBoard();
+
 public:
     explicit BayesNetworkModelsController(BayesDataSource source = BayesDataSource::workspace(),
                                           BayesWindowServices services = {});
@@ -170,16 +177,20 @@ public:
     static std::string tableRowText(const std::string& path);
 
     // ---- Widgets (outlets) ---------------------------------------------------------------------------
-    bayeswin::PopUp bayesModels, bayesNetEstimator, bayesNetAlgorithm, dependentVariable;
+    // Every control on the board by its outlet name; the window binds its widgets to them.
+    bayeswin::Board& board() { return m_board; }
+    const bayeswin::Board& board() const { return m_board; }
+    // The controls by the names this controller reads them by.
+    bayeswin::Control &bayesModels, &bayesNetEstimator, &bayesNetAlgorithm, &dependentVariable;
     bayeswin::RadioMatrix searchAlgorithMatrix, selectVariableMatrix, validationMatrix;
     bayeswin::Browser variablesBrowserBayes;
-    bayeswin::CheckBox debugButton, useADTTreeButton, useK2PriorButton, preserveOrderButton;
-    bayeswin::CheckBox modelSpecOutputButton, modelPredictOutputButton, modelClassOutputButton,
-        modelEntropyOutputButton, modelConfusiontMatrixButton;
-    bayeswin::TextField alphaField, seedField, pctSplitField, toleranceField, numFoldsField, validationFilePath;
-    bayeswin::PopUp runsCombobox;  // an editable list of fold and run counts
-    bool setupModelButtonEnabled = false, runModelButtonEnabled = false;
-    bool outputTableEnabled = true;
+    bayeswin::Control &debugButton, &useADTTreeButton, &useK2PriorButton, &preserveOrderButton;
+    bayeswin::Control &modelSpecOutputButton, &modelPredictOutputButton, &modelClassOutputButton,
+        &modelEntropyOutputButton, &modelConfusiontMatrixButton;
+    bayeswin::Control &alphaField, &seedField, &pctSplitField, &toleranceField, &numFoldsField, &validationFilePath;
+    bayeswin::Control& runsCombobox;  // an editable list of fold and run counts: its text is the count
+    bool &setupModelButtonEnabled, &runModelButtonEnabled;
+    bool& outputTableEnabled;
 
     // ---- State ---------------------------------------------------------------------------------------
     const std::vector<std::string>& bayesVariablesPerm() const { return m_bayesVariablesPerm; }
@@ -202,7 +213,7 @@ public:
     AbstractClassifier& classifier() { return m_classifier; }
     bool dataNotCapable() const { return m_dataNotCapable; }
     // The output view's text (what displayOutputAndLog appended).
-    const std::string& outputText() const { return m_outputText; }
+    const std::string& outputText() const { return m_outputView.text; }
     void clearOutput();
 
     static const std::vector<std::string>& scoreTypes();
@@ -230,7 +241,8 @@ private:
     std::vector<std::string> m_bayesVariablesPerm, m_bayesVariables, m_selectedVariables;
     std::string m_dependentVariableName, m_bayesModel, m_bayesNetEstimatorName, m_bayesNetAlgorithmName;
     std::string m_algorithmContext;
-    std::string m_outputResults, m_outputText;
+    std::string m_outputResults;
+    bayeswin::Control& m_outputView;
     std::vector<std::string> m_outputFilelist;
     std::vector<std::string> m_bayesOptions;
     std::string m_tvarDirectory, m_tvarFilename;

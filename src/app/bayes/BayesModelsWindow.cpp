@@ -28,48 +28,25 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <tuple>
+
 namespace norvatek {
 
 namespace {
 
-QStringList qtList(const std::vector<std::string>& items) {
-    QStringList list;
-    for (const auto& item : items) list << QString::fromStdString(item);
-    return list;
-}
-
-void showPopUp(QComboBox* combo, const bayeswin::PopUp& popUp) {
-    const QStringList items = qtList(popUp.items);
-    QStringList shown;
-    for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
-    if (shown != items) {
-        combo->clear();
-        combo->addItems(items);
-    }
-    combo->setCurrentIndex(popUp.selected ? static_cast<int>(*popUp.selected) : -1);
-    combo->setEnabled(popUp.enabled);
-}
-
-void readPopUp(const QComboBox* combo, bayeswin::PopUp& popUp) {
-    const int index = combo->currentIndex();
-    if (index >= 0 && static_cast<std::size_t>(index) < popUp.items.size())
-        popUp.selected = static_cast<std::size_t>(index);
-}
-
-QButtonGroup* radioGroup(QWidget* parent, QLayout* layout, const std::vector<const char*>& titles) {
-    auto* group = new QButtonGroup(parent);
+// A radio group in a box of its own (the box is what the binder enables), its first button checked.
+QButtonGroup* radioGroup(QWidget* box, QBoxLayout* layout, const std::vector<const char*>& titles) {
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(box);
     int id = 0;
     for (const char* title : titles) {
-        auto* button = new QRadioButton(QObject::tr(title), parent);
+        auto* button = new QRadioButton(QObject::tr(title), box);
         group->addButton(button, id++);
         layout->addWidget(button);
     }
     group->button(0)->setChecked(true);
     return group;
-}
-
-void check(QButtonGroup* group, long id) {
-    if (auto* button = group->button(static_cast<int>(id))) button->setChecked(true);
 }
 
 }  // namespace
@@ -79,7 +56,6 @@ BayesModelsWindow::BayesModelsWindow(QWidget* parent, BayesDataSource source) : 
     const bool dataLoaded = source.instances && source.instances();
     BayesWindowServices services;
     services.changed = [this] { showModel(); };
-    services.appendOutput = [this](const std::string& text) { appendOutput(text); };
     services.drawNetwork = [this](const std::string& xml) { drawNetwork(xml); };
     services.showOptionsWindow = [this] { showOptionsWindow(); };
     services.chooseValidationFile = [this] {
@@ -102,54 +78,62 @@ BayesModelsWindow::~BayesModelsWindow() {
     m_optionsWindow.reset();
 }
 
+template <class Widget>
+Widget* BayesModelsWindow::bound(Widget* widget, const char* name, ControlBinder::Kind kind) {
+    widget->setObjectName(QString::fromLatin1(name));
+    m_binder.bind(name, widget, kind);
+    return widget;
+}
+
 void BayesModelsWindow::build() {
+    using Kind = ControlBinder::Kind;
     auto* outer = new QHBoxLayout(this);
     auto* controls = new QWidget(this);
     auto* left = new QVBoxLayout(controls);
     left->setContentsMargins(0, 0, 0, 0);
+    auto checkBox = [this](QWidget* parent, const char* name, const char* title) {
+        return bound(new QCheckBox(tr(title), parent), name, Kind::CheckBox);
+    };
+    auto field = [this](QWidget* parent, const char* name) { return bound(new QLineEdit(parent), name, Kind::Field); };
+    // A radio group bound under `name`, in a box of its own laid out as `layout` says.
+    auto radios = [this](QWidget* parent, const char* name, QBoxLayout* layout, const std::vector<const char*>& titles) {
+        auto* box = new QWidget(parent);
+        box->setLayout(layout);
+        QButtonGroup* group = radioGroup(box, layout, titles);
+        m_binder.bindRadio(name, group, box);
+        return std::pair{group, box};
+    };
 
     auto* modelBox = new QGroupBox(tr("Model"), controls);
     auto* modelForm = new QFormLayout(modelBox);
-    m_models = new QComboBox(modelBox);
-    m_models->setObjectName(QStringLiteral("bayesModels"));
-    m_estimator = new QComboBox(modelBox);
-    m_estimator->setObjectName(QStringLiteral("bayesNetEstimator"));
-    m_algorithm = new QComboBox(modelBox);
-    m_algorithm->setObjectName(QStringLiteral("bayesNetAlgorithm"));
+    m_models = bound(new QComboBox(modelBox), "bayesModels", Kind::PopUp);
+    m_estimator = bound(new QComboBox(modelBox), "bayesNetEstimator", Kind::PopUp);
+    m_algorithm = bound(new QComboBox(modelBox), "bayesNetAlgorithm", Kind::PopUp);
     modelForm->addRow(tr("Model"), m_models);
-    auto* familyRow = new QHBoxLayout;
-    m_family = radioGroup(modelBox, familyRow, {"Global", "Local", "Fixed", "Cond. independence"});
-    modelForm->addRow(tr("Search"), familyRow);
+    QWidget* familyBox = nullptr;
+    std::tie(m_family, familyBox) = radios(modelBox, "searchAlgorithMatrix", new QHBoxLayout,
+                                           {"Global", "Local", "Fixed", "Cond. independence"});
+    modelForm->addRow(tr("Search"), familyBox);
     modelForm->addRow(tr("Estimator"), m_estimator);
     modelForm->addRow(tr("Algorithm"), m_algorithm);
-    m_alpha = new QLineEdit(modelBox);
-    m_alpha->setObjectName(QStringLiteral("alphaField"));
-    modelForm->addRow(tr("Alpha"), m_alpha);
+    modelForm->addRow(tr("Alpha"), field(modelBox, "alphaField"));
     auto* networkRow = new QHBoxLayout;
-    m_adTree = new QCheckBox(tr("AD tree"), modelBox);
-    m_adTree->setObjectName(QStringLiteral("useADTTreeButton"));
-    m_k2Prior = new QCheckBox(tr("K2 prior"), modelBox);
-    m_k2Prior->setObjectName(QStringLiteral("useK2PriorButton"));
-    m_debug = new QCheckBox(tr("Debug"), modelBox);
-    m_debug->setObjectName(QStringLiteral("debugButton"));
-    networkRow->addWidget(m_adTree);
-    networkRow->addWidget(m_k2Prior);
-    networkRow->addWidget(m_debug);
+    networkRow->addWidget(checkBox(modelBox, "useADTTreeButton", "AD tree"));
+    networkRow->addWidget(checkBox(modelBox, "useK2PriorButton", "K2 prior"));
+    networkRow->addWidget(checkBox(modelBox, "debugButton", "Debug"));
     modelForm->addRow(networkRow);
     left->addWidget(modelBox);
 
     auto* variablesBox = new QGroupBox(tr("Variables"), controls);
     auto* variables = new QVBoxLayout(variablesBox);
-    m_dependent = new QComboBox(variablesBox);
-    m_dependent->setObjectName(QStringLiteral("dependentVariable"));
+    m_dependent = bound(new QComboBox(variablesBox), "dependentVariable", Kind::PopUp);
     auto* dependentRow = new QFormLayout;
     dependentRow->addRow(tr("Dependent"), m_dependent);
     variables->addLayout(dependentRow);
-    auto* selectionRow = new QHBoxLayout;
-    m_selection = radioGroup(variablesBox, selectionRow, {"All others", "Choose", "The rest"});
-    variables->addLayout(selectionRow);
-    m_browser = new QListWidget(variablesBox);
-    m_browser->setObjectName(QStringLiteral("variablesBrowserBayes"));
+    const auto [selection, selectionBox] =
+        radios(variablesBox, "selectVariableMatrix", new QHBoxLayout, {"All others", "Choose", "The rest"});
+    variables->addWidget(selectionBox);
+    m_browser = bound(new QListWidget(variablesBox), "variablesBrowserBayes", Kind::Marked);
     m_browser->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_browser->setMinimumHeight(120);
     variables->addWidget(m_browser);
@@ -157,75 +141,67 @@ void BayesModelsWindow::build() {
 
     auto* validationBox = new QGroupBox(tr("Validation"), controls);
     auto* validation = new QGridLayout(validationBox);
-    auto* validationRows = new QVBoxLayout;
-    m_validation = radioGroup(validationBox, validationRows,
-                              {"Percentage split", "Cross-validation", "Supplied test data", "Training data"});
-    validation->addLayout(validationRows, 0, 0, 4, 1);
-    m_split = new QLineEdit(validationBox);
-    m_split->setObjectName(QStringLiteral("pctSplitField"));
-    m_split->setPlaceholderText(QStringLiteral("67"));
-    m_preserveOrder = new QCheckBox(tr("Preserve order"), validationBox);
-    m_preserveOrder->setObjectName(QStringLiteral("preserveOrderButton"));
-    m_seed = new QLineEdit(validationBox);
-    m_seed->setObjectName(QStringLiteral("seedField"));
+    QWidget* validationRows = nullptr;
+    std::tie(m_validation, validationRows) =
+        radios(validationBox, "validationMatrix", new QVBoxLayout,
+               {"Percentage split", "Cross-validation", "Supplied test data", "Training data"});
+    validation->addWidget(validationRows, 0, 0, 4, 1);
+    QLineEdit* split = field(validationBox, "pctSplitField");
+    split->setPlaceholderText(QStringLiteral("67"));
+    m_seed = field(validationBox, "seedField");
     m_runs = new QComboBox(validationBox);
-    m_runs->setObjectName(QStringLiteral("runsCombobox"));
     m_runs->setEditable(true);
-    m_numFolds = new QLineEdit(validationBox);
-    m_numFolds->setObjectName(QStringLiteral("numFoldsField"));
-    m_tolerance = new QLineEdit(validationBox);
-    m_tolerance->setObjectName(QStringLiteral("toleranceField"));
-    m_validationPath = new QLineEdit(validationBox);
-    m_validationPath->setObjectName(QStringLiteral("validationFilePath"));
+    bound(m_runs, "runsCombobox", Kind::Combo);
     validation->addWidget(new QLabel(tr("Split %"), validationBox), 0, 1);
-    validation->addWidget(m_split, 0, 2);
-    validation->addWidget(m_preserveOrder, 0, 3);
+    validation->addWidget(split, 0, 2);
+    validation->addWidget(checkBox(validationBox, "preserveOrderButton", "Preserve order"), 0, 3);
     validation->addWidget(new QLabel(tr("Seed"), validationBox), 1, 1);
     validation->addWidget(m_seed, 1, 2);
     validation->addWidget(new QLabel(tr("Folds / runs"), validationBox), 1, 3);
     validation->addWidget(m_runs, 1, 4);
     validation->addWidget(new QLabel(tr("Test file"), validationBox), 2, 1);
-    validation->addWidget(m_validationPath, 2, 2, 1, 3);
+    validation->addWidget(field(validationBox, "validationFilePath"), 2, 2, 1, 3);
     validation->addWidget(new QLabel(tr("Tolerance"), validationBox), 3, 1);
-    validation->addWidget(m_tolerance, 3, 2);
+    validation->addWidget(field(validationBox, "toleranceField"), 3, 2);
     validation->addWidget(new QLabel(tr("Folds"), validationBox), 3, 3);
-    validation->addWidget(m_numFolds, 3, 4);
+    validation->addWidget(field(validationBox, "numFoldsField"), 3, 4);
     left->addWidget(validationBox);
 
     auto* reportBox = new QGroupBox(tr("Report"), controls);
     auto* report = new QGridLayout(reportBox);
-    auto box = [&](QCheckBox*& target, const char* name, const char* title, int row, int column) {
-        target = new QCheckBox(tr(title), reportBox);
-        target->setObjectName(QString::fromLatin1(name));
-        report->addWidget(target, row, column);
-    };
-    box(m_specOutput, "modelSpecOutputButton", "Predictions", 0, 0);
-    box(m_predictOutput, "modelPredictOutputButton", "Model", 0, 1);
-    box(m_classOutput, "modelClassOutputButton", "Class details", 0, 2);
-    box(m_entropyOutput, "modelEntropyOutputButton", "Entropy", 1, 0);
-    box(m_confusionOutput, "modelConfusiontMatrixButton", "Confusion matrix", 1, 1);
+    report->addWidget(checkBox(reportBox, "modelSpecOutputButton", "Predictions"), 0, 0);
+    report->addWidget(checkBox(reportBox, "modelPredictOutputButton", "Model"), 0, 1);
+    report->addWidget(checkBox(reportBox, "modelClassOutputButton", "Class details"), 0, 2);
+    report->addWidget(checkBox(reportBox, "modelEntropyOutputButton", "Entropy"), 1, 0);
+    report->addWidget(checkBox(reportBox, "modelConfusiontMatrixButton", "Confusion matrix"), 1, 1);
     left->addWidget(reportBox);
 
     auto* buttons = new QHBoxLayout;
-    m_setup = new QPushButton(tr("Set-up..."), controls);
-    m_setup->setObjectName(QStringLiteral("setupModelButton"));
-    m_run = new QPushButton(tr("Run"), controls);
-    m_run->setObjectName(QStringLiteral("runModelButton"));
+    m_setup = bound(new QPushButton(tr("Set-up..."), controls), "setupModelButton", Kind::Button);
+    m_run = bound(new QPushButton(tr("Run"), controls), "runModelButton", Kind::Button);
     buttons->addWidget(m_setup);
     buttons->addWidget(m_run);
     left->addLayout(buttons);
 
     auto* results = new QSplitter(Qt::Vertical, this);
     m_output = new QTextEdit(results);
-    m_output->setObjectName(QStringLiteral("testResultsView"));
     m_output->setReadOnly(true);
     m_output->setLineWrapMode(QTextEdit::NoWrap);
+    // Reports are shown in bold blue; the log binding appends each in the view's format.
+    QTextCharFormat reportFormat;
+    QFont font = m_output->font();
+    font.setPointSize(12);
+    font.setBold(true);
+    reportFormat.setFont(font);
+    reportFormat.setForeground(Qt::blue);
+    m_output->setCurrentCharFormat(reportFormat);
+    bound(m_output, "testResultsView", Kind::Log);
     auto* lower = new QWidget(results);
     auto* lowerLayout = new QHBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     auto* tableColumn = new QVBoxLayout;
-    m_outputTable = new QListWidget(lower);
-    m_outputTable->setObjectName(QStringLiteral("_outputTable"));
+    // Its rows are the report files, which are not a control; the binder only enables it.
+    m_outputTable = bound(new QListWidget(lower), "_outputTable", Kind::Button);
     tableColumn->addWidget(m_outputTable, 1);
     auto* outputButtons = new QHBoxLayout;
     auto* clear = new QPushButton(tr("Clear"), lower);
@@ -264,18 +240,13 @@ void BayesModelsWindow::build() {
     connect(m_algorithm, &QComboBox::activated, this, [this] { act(&M::searchAlgorithmSelection); });
     connect(m_family, &QButtonGroup::idClicked, this, [this] { act(&M::searchMatrix); });
     connect(m_dependent, &QComboBox::activated, this, [this] { act(&M::selectDependent); });
-    connect(m_selection, &QButtonGroup::idClicked, this, [this] { act(&M::refreshTable); });
+    connect(selection, &QButtonGroup::idClicked, this, [this] { act(&M::refreshTable); });
     connect(m_setup, &QPushButton::clicked, this, [this] { act(&M::bayesModelSetup); });
     connect(m_run, &QPushButton::clicked, this, [this] { act(&M::bayesModelRun); });
     connect(m_outputTable, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_showing) return;
-        const platform::UserActionScope scope;
-        m_model->tableViewSelectionDidChange(row < 0 ? std::nullopt : std::optional<std::size_t>(row));
+        act([row](M& model) { model.tableViewSelectionDidChange(Selection(row)); });
     });
-    connect(clear, &QPushButton::clicked, this, [this] {
-        m_model->clearOutput();
-        m_output->clear();
-    });
+    connect(clear, &QPushButton::clicked, this, [this] { act(&M::clearOutput); });
     connect(begin, &QPushButton::clicked, this, [this] { m_output->moveCursor(QTextCursor::Start); });
     connect(end, &QPushButton::clicked, this, [this] { m_output->moveCursor(QTextCursor::End); });
 }
@@ -284,127 +255,24 @@ template <typename Action>
 void BayesModelsWindow::act(Action action) {
     if (m_showing) return;
     const platform::UserActionScope scope;
-    readControls();
-    ((*m_model).*action)();
+    m_binder.pull(m_model->board());
+    std::invoke(action, *m_model);
     showModel();
-}
-
-void BayesModelsWindow::readControls() {
-    auto& m = *m_model;
-    readPopUp(m_models, m.bayesModels);
-    readPopUp(m_estimator, m.bayesNetEstimator);
-    readPopUp(m_algorithm, m.bayesNetAlgorithm);
-    readPopUp(m_dependent, m.dependentVariable);
-    m.searchAlgorithMatrix.column = m_family->checkedId();
-    m.selectVariableMatrix.column = m_selection->checkedId();
-    m.validationMatrix.row = m_validation->checkedId();
-    auto& browser = m.variablesBrowserBayes;
-    for (int i = 0; i < m_browser->count() && static_cast<std::size_t>(i) < browser.rows.size(); ++i)
-        browser.selected[static_cast<std::size_t>(i)] = m_browser->item(i)->isSelected();
-    m.debugButton.on = m_debug->isChecked();
-    m.useADTTreeButton.on = m_adTree->isChecked();
-    m.useK2PriorButton.on = m_k2Prior->isChecked();
-    m.preserveOrderButton.on = m_preserveOrder->isChecked();
-    m.modelSpecOutputButton.on = m_specOutput->isChecked();
-    m.modelPredictOutputButton.on = m_predictOutput->isChecked();
-    m.modelClassOutputButton.on = m_classOutput->isChecked();
-    m.modelEntropyOutputButton.on = m_entropyOutput->isChecked();
-    m.modelConfusiontMatrixButton.on = m_confusionOutput->isChecked();
-    m.alphaField.text = m_alpha->text().toStdString();
-    m.seedField.text = m_seed->text().toStdString();
-    m.pctSplitField.text = m_split->text().toStdString();
-    m.toleranceField.text = m_tolerance->text().toStdString();
-    m.numFoldsField.text = m_numFolds->text().toStdString();
-    m.validationFilePath.text = m_validationPath->text().toStdString();
-    // An edited count that is not in the list joins it, so that it is the selected item.
-    const std::string runs = m_runs->currentText().toStdString();
-    if (runs.empty()) {
-        m.runsCombobox.selected.reset();
-    } else if (!m.runsCombobox.select(runs)) {
-        m.runsCombobox.items.push_back(runs);
-        m.runsCombobox.select(runs);
-    }
 }
 
 void BayesModelsWindow::showModel() {
     if (m_showing) return;
     m_showing = true;
     const auto& m = *m_model;
-    showPopUp(m_models, m.bayesModels);
-    showPopUp(m_estimator, m.bayesNetEstimator);
-    showPopUp(m_algorithm, m.bayesNetAlgorithm);
-    showPopUp(m_dependent, m.dependentVariable);
-    showPopUp(m_runs, m.runsCombobox);
-    m_runs->setEnabled(m.runsCombobox.enabled);
-    check(m_family, m.searchAlgorithMatrix.column);
-    for (auto* button : m_family->buttons()) button->setEnabled(m.searchAlgorithMatrix.enabled);
-    check(m_selection, m.selectVariableMatrix.column);
-    for (auto* button : m_selection->buttons()) button->setEnabled(m.selectVariableMatrix.enabled);
-    check(m_validation, m.validationMatrix.row);
-    for (auto* button : m_validation->buttons()) button->setEnabled(m.validationMatrix.enabled);
-
-    const QStringList rows = qtList(m.variablesBrowserBayes.rows);
-    QStringList shown;
-    for (int i = 0; i < m_browser->count(); ++i) shown << m_browser->item(i)->text();
-    if (shown != rows) {
-        m_browser->clear();
-        m_browser->addItems(rows);
-    }
-    for (int i = 0; i < m_browser->count(); ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        m_browser->item(i)->setSelected(index < m.variablesBrowserBayes.selected.size() &&
-                                        m.variablesBrowserBayes.selected[index]);
-    }
-    m_browser->setEnabled(m.variablesBrowserBayes.enabled);
-
-    auto showBox = [](QCheckBox* box, const bayeswin::CheckBox& state) {
-        box->setChecked(state.on);
-        box->setEnabled(state.enabled);
-    };
-    showBox(m_debug, m.debugButton);
-    showBox(m_adTree, m.useADTTreeButton);
-    showBox(m_k2Prior, m.useK2PriorButton);
-    showBox(m_preserveOrder, m.preserveOrderButton);
-    showBox(m_specOutput, m.modelSpecOutputButton);
-    showBox(m_predictOutput, m.modelPredictOutputButton);
-    showBox(m_classOutput, m.modelClassOutputButton);
-    showBox(m_entropyOutput, m.modelEntropyOutputButton);
-    showBox(m_confusionOutput, m.modelConfusiontMatrixButton);
-    auto showField = [](QLineEdit* field, const bayeswin::TextField& state) {
-        if (field->text().toStdString() != state.text) field->setText(QString::fromStdString(state.text));
-        field->setEnabled(state.enabled);
-    };
-    showField(m_alpha, m.alphaField);
-    showField(m_seed, m.seedField);
-    showField(m_split, m.pctSplitField);
-    showField(m_tolerance, m.toleranceField);
-    showField(m_numFolds, m.numFoldsField);
-    showField(m_validationPath, m.validationFilePath);
-    m_setup->setEnabled(m.setupModelButtonEnabled);
-    m_run->setEnabled(m.runModelButtonEnabled);
-
+    m_binder.push(m.board(), {});
     const auto& files = m.outputFilelist();
     if (m_outputTable->count() != static_cast<int>(files.size())) {
         m_outputTable->clear();
         for (const auto& path : files)
             m_outputTable->addItem(QString::fromStdString(BayesNetworkModelsController::tableRowText(path)));
     }
-    m_outputTable->setEnabled(m.outputTableEnabled);
     if (m_optionsWindow) m_optionsWindow->showModel();
     m_showing = false;
-}
-
-void BayesModelsWindow::appendOutput(const std::string& text) {
-    QTextCursor cursor(m_output->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    QFont font = m_output->font();
-    font.setPointSize(12);
-    font.setBold(true);
-    format.setFont(font);
-    format.setForeground(Qt::blue);
-    cursor.insertText(QString::fromStdString(text), format);
-    m_output->moveCursor(QTextCursor::End);
 }
 
 void BayesModelsWindow::drawNetwork(const std::string& xmlBif) {

@@ -5,6 +5,7 @@
 // window's model (BayesNetworkModelsController); the controls then show its state. The options window and
 // the network viewer are created on first use.
 
+#include "app/shell/ControlBinder.h"
 #include "bayeswindows/BayesNetworkDrawing.h"
 #include "bayeswindows/BayesNetworkModelsController.h"
 
@@ -14,7 +15,6 @@
 #include <memory>
 
 class QButtonGroup;
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -61,12 +61,14 @@ public:
 
 private:
     void build();
-    // The controls into the model before an action, and the model's state back after it.
-    void readControls();
+    // The widget named as its control on the model's board, bound to it.
+    template <class Widget>
+    Widget* bound(Widget* widget, const char* name, ControlBinder::Kind kind);
+    // The widgets follow the model's board.
     void showModel();
+    // The widgets' states into the board, the action, and the board back into the widgets.
     template <typename Action>
     void act(Action action);
-    void appendOutput(const std::string& text);
     void drawNetwork(const std::string& xmlBif);
     void showOptionsWindow();
 
@@ -77,30 +79,16 @@ private:
     std::function<ValidationFileChoice()> m_chooseFile;
     bool m_showing = false;
 
+    ControlBinder m_binder;
     QComboBox* m_models = nullptr;
     QComboBox* m_estimator = nullptr;
     QComboBox* m_algorithm = nullptr;
     QComboBox* m_dependent = nullptr;
     QComboBox* m_runs = nullptr;
     QButtonGroup* m_family = nullptr;
-    QButtonGroup* m_selection = nullptr;
     QButtonGroup* m_validation = nullptr;
     QListWidget* m_browser = nullptr;
-    QCheckBox* m_debug = nullptr;
-    QCheckBox* m_adTree = nullptr;
-    QCheckBox* m_k2Prior = nullptr;
-    QCheckBox* m_preserveOrder = nullptr;
-    QCheckBox* m_specOutput = nullptr;
-    QCheckBox* m_predictOutput = nullptr;
-    QCheckBox* m_classOutput = nullptr;
-    QCheckBox* m_entropyOutput = nullptr;
-    QCheckBox* m_confusionOutput = nullptr;
-    QLineEdit* m_alpha = nullptr;
     QLineEdit* m_seed = nullptr;
-    QLineEdit* m_split = nullptr;
-    QLineEdit* m_tolerance = nullptr;
-    QLineEdit* m_numFolds = nullptr;
-    QLineEdit* m_validationPath = nullptr;
     QPushButton* m_setup = nullptr;
     QPushButton* m_run = nullptr;
     QTextEdit* m_output = nullptr;

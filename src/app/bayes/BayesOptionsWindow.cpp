@@ -44,15 +44,17 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
     optionsBox->setObjectName(QStringLiteral("optionsBox"));
     auto* grid = new QGridLayout(optionsBox);
     int checkRow = 0, fieldRow = 0;
+    // An edit goes to the model at once: the models window may show the options before the next action.
+    auto edited = [this] {
+        if (!m_showing) m_binder.pull(m_model.board());
+    };
     for (const OptionWidget& option : m_model.widgets()) {
         QWidget* control = nullptr;
-        const QString name = QString::fromStdString(option.name);
         switch (option.kind) {
             case OptionWidgetKind::CheckBox: {
                 auto* box = new QCheckBox(labelFor(option.name), optionsBox);
-                connect(box, &QCheckBox::toggled, this, [this, n = option.name](bool on) {
-                    if (!m_showing) m_model.widget(n).on = on;
-                });
+                connect(box, &QCheckBox::toggled, this, edited);
+                m_binder.bind(option.name, box, ControlBinder::Kind::CheckBox);
                 grid->addWidget(box, checkRow++, 0);
                 control = box;
                 break;
@@ -60,26 +62,26 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
             case OptionWidgetKind::ComboBox: {
                 auto* combo = new QComboBox(optionsBox);
                 combo->setEditable(true);
-                connect(combo, &QComboBox::currentTextChanged, this, [this, n = option.name](const QString& text) {
-                    if (!m_showing) m_model.widget(n).text = text.toStdString();
-                });
+                connect(combo, &QComboBox::currentTextChanged, this, edited);
+                m_binder.bind(option.name, combo, ControlBinder::Kind::Combo);
                 grid->addWidget(new QLabel(labelFor(option.name), optionsBox), fieldRow, 1);
                 grid->addWidget(combo, fieldRow++, 2);
                 control = combo;
                 break;
             }
+            case OptionWidgetKind::Button:
+                continue;  // the window's own buttons, below the box
             case OptionWidgetKind::TextField: {
                 auto* field = new QLineEdit(optionsBox);
-                connect(field, &QLineEdit::textEdited, this, [this, n = option.name](const QString& text) {
-                    m_model.widget(n).text = text.toStdString();
-                });
+                connect(field, &QLineEdit::textEdited, this, edited);
+                m_binder.bind(option.name, field, ControlBinder::Kind::Field);
                 grid->addWidget(new QLabel(labelFor(option.name), optionsBox), fieldRow, 1);
                 grid->addWidget(field, fieldRow++, 2);
                 control = field;
                 break;
             }
         }
-        control->setObjectName(name);
+        control->setObjectName(QString::fromStdString(option.name));
         control->setProperty("tag", static_cast<qlonglong>(option.tag));
         m_controls[option.name] = control;
     }
@@ -93,6 +95,8 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
     m_ok = new QPushButton(tr("OK"), this);
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setDefault(true);
+    for (QPushButton* button : {m_refresh, m_cancel, m_ok})
+        m_binder.bind(button->objectName().toStdString(), button, ControlBinder::Kind::Button);
     buttons->addWidget(m_refresh);
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
@@ -100,6 +104,7 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
     layout->addLayout(buttons);
     auto act = [this](void (BayesModelsOptionsController::*action)()) {
         const platform::UserActionScope scope;
+        m_binder.pull(m_model.board());
         (m_model.*action)();
     };
     connect(m_ok, &QPushButton::clicked, this, [act] { act(&BayesModelsOptionsController::okOptions); });
@@ -119,32 +124,13 @@ QWidget* BayesOptionsWindow::control(const std::string& name) const {
 
 void BayesOptionsWindow::showModel() {
     m_showing = true;
-    for (const OptionWidget& option : m_model.widgets()) {
-        QWidget* control = m_controls.at(option.name);
-        control->setEnabled(option.enabled);
-        if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            box->setChecked(option.on);
-        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            QStringList items;
-            for (const auto& item : option.items) items << QString::fromStdString(item);
-            QStringList shown;
-            for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
-            if (shown != items) {
-                combo->clear();
-                combo->addItems(items);
-            }
-            combo->setCurrentText(QString::fromStdString(option.text));
-        } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
-            if (field->text().toStdString() != option.text) field->setText(QString::fromStdString(option.text));
-        }
-        // Controls found by tag are drawn on green; the others keep a clear background.
-        control->setStyleSheet(option.highlighted && option.kind != OptionWidgetKind::CheckBox
-                                   ? QStringLiteral("background-color: #b8f0b8;")
-                                   : QString());
-    }
-    m_ok->setEnabled(m_model.okEnabled);
-    m_cancel->setEnabled(m_model.cancelEnabled);
-    m_refresh->setEnabled(m_model.refreshEnabled);
+    m_binder.push(m_model.board(), {});
+    // Controls found by tag are drawn on green; the others keep a clear background.
+    for (const OptionWidget& option : m_model.widgets())
+        m_controls.at(option.name)
+            ->setStyleSheet(option.highlighted && option.kind != OptionWidgetKind::CheckBox
+                                ? QStringLiteral("background-color: #b8f0b8;")
+                                : QString());
     m_showing = false;
     if (m_model.visible && !isVisible()) {
         show();

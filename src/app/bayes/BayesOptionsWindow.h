@@ -3,6 +3,7 @@
 // boxes, text fields, each carrying its tag), and the OK, refresh and cancel buttons. The controls show
 // the options model and write their edits back into it.
 
+#include "app/shell/ControlBinder.h"
 #include "bayeswindows/BayesModelsOptionsController.h"
 
 #include <QWidget>
@@ -33,6 +34,7 @@ public:
 
 private:
     BayesModelsOptionsController& m_model;
+    ControlBinder m_binder;
     std::map<std::string, QWidget*> m_controls;
     QPushButton* m_ok = nullptr;
     QPushButton* m_refresh = nullptr;

@@ -39,6 +39,22 @@ void pushBrowser(QListWidget* list, const ControlState& state, const std::vector
     }
 }
 
+// The rows are refilled only when they changed, so that a list keeps its scroll position.
+void pushMarked(QListWidget* list, const ControlState& state) {
+    QStringList rows;
+    for (const auto& row : state.items) rows << text(row);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    if (shown != rows) {
+        list->clear();
+        list->addItems(rows);
+    }
+    for (int i = 0; i < list->count(); ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        list->item(i)->setSelected(row < state.marks.size() && state.marks[row]);
+    }
+}
+
 // A report is replaced as a whole, in one insertion, and only when it changed: the text last shown is
 // kept beside the view, so that an action that leaves a report of 10^5 lines as it was does not compare or
 // lay it out again.
@@ -123,6 +139,13 @@ void ControlBinder::pullInto(const std::function<ControlState&(const std::string
                     if (list->item(row)->isSelected()) state.selection.push_back(list->item(row)->text().toStdString());
                 break;
             }
+            case Kind::Marked: {
+                auto* list = static_cast<QListWidget*>(b.widget.data());
+                state.marks.assign(state.items.size(), false);
+                for (int row = 0; row < list->count() && static_cast<std::size_t>(row) < state.items.size(); ++row)
+                    state.marks[static_cast<std::size_t>(row)] = list->item(row)->isSelected();
+                break;
+            }
             case Kind::Button:
             case Kind::Output:
             case Kind::Log:
@@ -159,6 +182,9 @@ void ControlBinder::pushFrom(const std::function<const ControlState&(const std::
                 break;
             case Kind::Browser:
                 pushBrowser(static_cast<QListWidget*>(b.widget.data()), state, browserRows(b.name));
+                break;
+            case Kind::Marked:
+                pushMarked(static_cast<QListWidget*>(b.widget.data()), state);
                 break;
             case Kind::Output:
                 pushOutput(static_cast<QPlainTextEdit*>(b.widget.data()), state, b.shownText);

@@ -33,6 +33,7 @@ public:
         PopUp,     // QComboBox, not editable
         Combo,     // QComboBox, editable
         Browser,   // QListWidget: rows from the controller, selected titles
+        Marked,    // QListWidget: the control's items as rows, its marks the selected rows by position
         Output,    // QPlainTextEdit: read only, scrolled to the board's position
         Log,       // QTextEdit: read only, text added at the end appended in the view's format, scrolled to the end
     };
