@@ -108,7 +108,7 @@ void TextProcessController::createTagCloud() {
                                                             : nlohmann::ordered_json::object();
         for (const auto& [name, record] : sites.items())
             if (std::find(site.items.begin(), site.items.end(), name) == site.items.end()) site.items.push_back(name);
-        if (site.selected < 0 && !site.items.empty()) site.selected = 0;
+        if (!site.selected && !site.items.empty()) site.selected = 0;
     }
     for (const char* name : {"textCloudViewSite", "textCloudViewSentiment", "textCloudViewModel", "run_NetTreeButton",
                              "show_CloudInWindowButton"})

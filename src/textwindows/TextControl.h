@@ -1,40 +1,25 @@
 #pragma once
-// The state of one control of a window, kept without widgets so that a window's logic can be tested
-// alone: whether it is enabled, a check box's state, a field's text, a pop-up's items and its selected
-// item (or a matrix's selected row). The window copies these into its widgets after each action and back
-// from them before one.
+// A control of the text windows: the one ControlState, with the text windows' own names for two of its
+// uses. The panel and the options window each keep their controls on one board (TextControls), declared
+// once with their starting states; asking for a control that was not declared is a fault of the program.
 
-#include <algorithm>
+#include "platform/ControlBoard.h"
+
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace norvatek {
 
-struct TextControl {
-    bool enabled = true;
-    bool on = false;
-    std::string text;
-    std::vector<std::string> items;
-    int selected = -1;
-
+struct TextControl : ControlState {
     // The title of the selected item, or empty.
-    std::string selectedTitle() const {
-        return selected >= 0 && selected < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(selected)]
-                                                                          : std::string();
-    }
-    // Empties the pop-up, refills it and selects the item at `select` (none when out of range).
+    std::string selectedTitle() const { return ControlState::selectedTitle().value_or(std::string()); }
+    // Refills the pop-up and selects the item at `select` (none when out of range).
     void fill(const std::vector<std::string>& list, int select = 0) {
-        items = list;
-        selected = select >= 0 && select < static_cast<int>(items.size()) ? select : -1;
-    }
-    // Selects the item with this title; false (and nothing changed) when there is none.
-    bool selectTitle(std::string_view title) {
-        const auto it = std::find(items.begin(), items.end(), title);
-        if (it == items.end()) return false;
-        selected = static_cast<int>(it - items.begin());
-        return true;
+        setItems(list);
+        if (select >= 0) selectIndex(static_cast<std::size_t>(select));
     }
 };
+
+using TextControls = BasicControlBoard<TextControl>;
 
 }  // namespace norvatek

@@ -12,11 +12,7 @@ namespace {
 
 using namespace textwindow;
 
-const TextControl& get(const TextControls& controls, const char* name) {
-    static const TextControl none;
-    const auto it = controls.find(name);
-    return it == controls.end() ? none : it->second;
-}
+const TextControl& get(const TextControls& controls, const char* name) { return controls.at(name); }
 
 bool on(const TextControls& controls, const char* name) { return get(controls, name).on; }
 const std::string& text(const TextControls& controls, const char* name) { return get(controls, name).text; }

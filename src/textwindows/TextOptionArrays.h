@@ -5,14 +5,12 @@
 
 #include "textwindows/TextControl.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace norvatek {
 
-using TextControls = std::map<std::string, TextControl>;
 using OptionArray = std::vector<std::string>;
 
 // The text models whose run builds the options.

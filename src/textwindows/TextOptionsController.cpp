@@ -75,21 +75,15 @@ const std::vector<TextOptionControl>& TextOptionsController::optionControls() {
 }
 
 TextOptionsController::TextOptionsController() {
-    for (const auto& option : optionControls()) {
-        auto& state = control(option.name);
-        state.items = option.items;
-    }
-    control("evaluatorModel").fill(TextProcessController::evaluatorModels());
-    control("searchAlgorithm").fill(TextProcessController::searchAlgorithms());
-    control("directionSearch").fill(TextProcessController::searchDirections());
+    for (const auto& option : optionControls()) m_controls.declare(option.name).items = option.items;
+    m_controls.declare("evaluatorModel").fill(TextProcessController::evaluatorModels());
+    m_controls.declare("searchAlgorithm").fill(TextProcessController::searchAlgorithms());
+    m_controls.declare("directionSearch").fill(TextProcessController::searchDirections());
+    m_controls.declareAll({"okButton", "refreshButton", "cancelButton"});
 }
 
 AttributeSelectionSettings TextOptionsController::settings() const {
-    const auto state = [this](const char* name) -> const TextControl& {
-        static const TextControl none;
-        const auto it = m_controls.find(name);
-        return it == m_controls.end() ? none : it->second;
-    };
+    const auto state = [this](const char* name) -> const TextControl& { return m_controls.at(name); };
     const auto integer = fieldInteger;
     const auto real = fieldReal;
     AttributeSelectionSettings s;

@@ -51,8 +51,10 @@ public:
     // a selected item gives 0.
     AttributeSelectionSettings settings() const;
 
+    // The control of this outlet name; an InternalError when the window has none of that name.
     TextControl& control(const std::string& name) { return m_controls[name]; }
-    const std::map<std::string, TextControl>& controls() const { return m_controls; }
+    TextControls& controls() { return m_controls; }
+    const TextControls& controls() const { return m_controls; }
     // Whether the control shows the green background of an option in use.
     bool highlighted(const std::string& name) const { return m_highlighted.contains(name); }
 
@@ -73,7 +75,7 @@ private:
     void notify();
     static bool isRankingEvaluator(const std::string& name);
 
-    std::map<std::string, TextControl> m_controls;
+    TextControls m_controls;
     std::map<std::string, bool> m_highlighted;
     platform::JsonValue m_textModelDict;
     platform::JsonValue m_textDefaultsDict;

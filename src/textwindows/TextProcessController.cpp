@@ -37,6 +37,29 @@ const std::vector<std::string> kDefaultKeyPaths = {"identifier", "name", "var1",
                                                    "var4",       "var5", "var6", "dependent"};
 constexpr std::size_t kTableColumnLimit = 30;
 
+// Every control of the panel, by outlet name: the input, the word options, the models, the table's
+// variable choices and the clouds. The panel starts them enabled and empty; awakeFromNib fills them.
+const std::vector<std::string> kPanelControls = {
+    // Input.
+    "chooseFileFormat", "directory", "directoryButton", "openTextFileButton", "processDirectoryButton",
+    "processTextButton", "characterSetField", "stopWordsControl", "stopWordsButton",
+    // Words and n-grams.
+    "wordToKeepField", "pruneRateField", "minFrequencyField", "prefixField", "normField", "lnormField",
+    "minGramField", "maxGramField", "normalizationPopUp", "stemmerPopUp", "tokenizerPopUp", "fileNameButton",
+    "retainAttributeButton", "wordCountButton", "TFTransformButton", "IDFTransformButton", "lowerCaseButton",
+    "ignoreStopListButton", "ownStopListButton", "optimizeCountButton", "debugButton",
+    // Models and runs.
+    "textToWordAnagramsModel", "textProcessingModel", "iterationsPopUp", "lossFunctionPopUp", "learningRateField",
+    "regularizationRateField", "pctSplitField", "rangeField", "maxSelectedAttributes", "validationMatrix",
+    "outputProbButton", "preserveOrderButton", "runClassifierButton", "attributeSelectionButton",
+    "wordsSelectionOptions", "saveFileButton", "clearEditButton", "run_NetTreeButton", "run_WordsCloudButton",
+    "doneButton",
+    // Table and variables.
+    "variablesBrowser", "selectVariableMatrix", "dependentVariablePopUp", "variablePatternField",
+    "patternGoButton", "refreshTableButton", "cancelButton",
+    // Clouds.
+    "textCloudViewModel", "textCloudViewSite", "textCloudViewSentiment", "show_CloudInWindowButton"};
+
 std::string upper(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -170,6 +193,7 @@ TextProcessController::TextProcessController(TextPanelServices services)
     : m_services(std::move(services)),
       m_modelData(std::make_shared<RowTable>()),
       m_keyPathAttributes(kDefaultKeyPaths) {
+    m_controls.declareAll(kPanelControls);
     // The evaluation copies its learners through the keyed archive, which finds them by class name.
     static const bool registered = [] {
         registerBayesClasses();
@@ -287,7 +311,7 @@ void TextProcessController::processTextFileData() {
 }
 
 void TextProcessController::chooseFileFormat() {
-    const int row = control("chooseFileFormat").selected;
+    const int row = control("chooseFileFormat").selected.row();
     if (row == 0) {
         control("directoryButton").enabled = true;
         control("openTextFileButton").enabled = false;
@@ -508,7 +532,7 @@ void TextProcessController::refreshTable() {
     platform::startProgress();
     const auto former = m_keyPathAttributes;
     m_keyPathAttributes.clear();
-    switch (control("selectVariableMatrix").selected) {
+    switch (control("selectVariableMatrix").selected.row()) {
         case 0:
             selectAllBrowserRows();
             m_keyPathAttributes = m_browserSelection;

@@ -15,7 +15,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,9 +116,10 @@ public:
     static std::vector<std::string> characterSets();
 
     // ---- Controls ------------------------------------------------------------------------------------
-    // The state of the control with this outlet name (made on first use).
+    // The state of the control with this outlet name; an InternalError when the panel has none of that name.
     TextControl& control(const std::string& name) { return m_controls[name]; }
-    const std::map<std::string, TextControl>& controls() const { return m_controls; }
+    TextControls& controls() { return m_controls; }
+    const TextControls& controls() const { return m_controls; }
 
     // ---- Life cycle and small actions ----------------------------------------------------------------
     void awakeFromNib();
@@ -275,7 +275,7 @@ private:
 
     TextPanelServices m_services;
     TextPanelViewHooks m_view;
-    std::map<std::string, TextControl> m_controls;
+    TextControls m_controls;
 
     std::shared_ptr<InstancesDataset> m_instances;
     std::shared_ptr<RowTable> m_modelData;

@@ -100,9 +100,7 @@ std::vector<std::string> utf8Words(const std::vector<std::u16string>& words) {
 // ---- Helpers -------------------------------------------------------------------------------------------------
 
 std::optional<std::string> TextProcessController::dependentTitle() const {
-    const auto it = m_controls.find("dependentVariablePopUp");
-    if (it == m_controls.end()) return std::nullopt;
-    std::string title = it->second.selectedTitle();
+    std::string title = m_controls.at("dependentVariablePopUp").selectedTitle();
     if (title.empty()) return std::nullopt;
     return title;
 }

@@ -12,13 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace norvatek {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QString labelOf(const char* name) {
     // "numberSelectAttributes" -> "Number select attributes"
@@ -58,34 +55,18 @@ TextOptionsWindow::TextOptionsWindow(QWidget* parent) : QDialog(parent) {
     for (const auto& option : TextOptionsController::optionControls()) {
         QWidget* widget = nullptr;
         switch (option.kind) {
-            case TextOptionControl::Kind::CheckBox: {
-                auto* box = new QCheckBox(labelOf(option.name), m_optionsBox);
-                connect(box, &QCheckBox::toggled, this, [this, name = option.name](bool on) {
-                    if (!m_showing) m_controller.control(name).on = on;
-                });
-                grid->addWidget(box, checkRow++, 2, 1, 2);
-                widget = box;
+            case TextOptionControl::Kind::CheckBox:
+                widget = new QCheckBox(labelOf(option.name), m_optionsBox);
+                grid->addWidget(widget, checkRow++, 2, 1, 2);
+                m_binder.bind(option.name, widget, ControlBinder::Kind::CheckBox);
                 break;
-            }
-            case TextOptionControl::Kind::ComboBox: {
-                auto* combo = new QComboBox(m_optionsBox);
-                for (const auto& item : option.items) combo->addItem(qt(item));
-                connect(combo, &QComboBox::currentIndexChanged, this, [this, name = option.name](int index) {
-                    if (!m_showing) m_controller.control(name).selected = index;
-                });
-                grid->addWidget(new QLabel(labelOf(option.name), m_optionsBox), fieldRow, 0);
-                grid->addWidget(combo, fieldRow++, 1);
-                widget = combo;
-                break;
-            }
+            case TextOptionControl::Kind::ComboBox:
             case TextOptionControl::Kind::TextField: {
-                auto* field = new QLineEdit(m_optionsBox);
-                connect(field, &QLineEdit::textEdited, this, [this, name = option.name](const QString& text) {
-                    m_controller.control(name).text = text.toStdString();
-                });
+                const bool combo = option.kind == TextOptionControl::Kind::ComboBox;
+                widget = combo ? static_cast<QWidget*>(new QComboBox(m_optionsBox)) : new QLineEdit(m_optionsBox);
                 grid->addWidget(new QLabel(labelOf(option.name), m_optionsBox), fieldRow, 0);
-                grid->addWidget(field, fieldRow++, 1);
-                widget = field;
+                grid->addWidget(widget, fieldRow++, 1);
+                m_binder.bind(option.name, widget, combo ? ControlBinder::Kind::PopUp : ControlBinder::Kind::Field);
                 break;
             }
         }
@@ -108,6 +89,12 @@ TextOptionsWindow::TextOptionsWindow(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_refresh);
     buttons->addWidget(m_ok);
     layout->addLayout(buttons);
+    for (const auto& [name, box] : {std::pair{"evaluatorModel", m_evaluator}, std::pair{"searchAlgorithm", m_search},
+                                    std::pair{"directionSearch", m_direction}})
+        m_binder.bind(name, box, ControlBinder::Kind::PopUp);
+    for (const auto& [name, button] : {std::pair{"okButton", m_ok}, std::pair{"refreshButton", m_refresh},
+                                       std::pair{"cancelButton", m_cancel}})
+        m_binder.bind(name, button, ControlBinder::Kind::Button);
 
     m_controller.hideWindow = [this] { hide(); };
     m_controller.closeWindow = [this] { close(); };
@@ -117,15 +104,13 @@ TextOptionsWindow::TextOptionsWindow(QWidget* parent) : QDialog(parent) {
         return [this, action] {
             if (m_showing) return;
             platform::UserActionScope scope;
-            pullState();
+            m_binder.pull(m_controller.controls());
             action();
             showState();
         };
     };
     connect(m_evaluator, &QComboBox::activated, this, userAction([this] { m_controller.changeEvaluator(); }));
     connect(m_search, &QComboBox::activated, this, userAction([this] { m_controller.changeSearchAlgorithm(); }));
-    connect(m_direction, &QComboBox::activated, this,
-            [this](int index) { m_controller.control("directionSearch").selected = index; });
     connect(m_ok, &QPushButton::clicked, this, userAction([this] { m_controller.okOptions(); }));
     connect(m_cancel, &QPushButton::clicked, this, userAction([this] { m_controller.cancelOptions(); }));
     connect(m_refresh, &QPushButton::clicked, this, userAction([this] { m_controller.resetOptions(); }));
@@ -150,39 +135,11 @@ void TextOptionsWindow::setUpForWordSelection() {
     c.defaultOptionsSetupModel();
 }
 
-void TextOptionsWindow::pullState() {
-    m_controller.control("evaluatorModel").selected = m_evaluator->currentIndex();
-    m_controller.control("searchAlgorithm").selected = m_search->currentIndex();
-    m_controller.control("directionSearch").selected = m_direction->currentIndex();
-}
-
 void TextOptionsWindow::showState() {
     m_showing = true;
-    const auto fillPopUp = [this](QComboBox* box, const char* name) {
-        const QSignalBlocker block(box);
-        const auto& state = m_controller.control(name);
-        if (box->count() != static_cast<int>(state.items.size())) {
-            box->clear();
-            for (const auto& item : state.items) box->addItem(qt(item));
-        }
-        box->setCurrentIndex(state.selected);
-        box->setEnabled(state.enabled);
-    };
-    fillPopUp(m_evaluator, "evaluatorModel");
-    fillPopUp(m_search, "searchAlgorithm");
-    fillPopUp(m_direction, "directionSearch");
-    for (const auto& option : TextOptionsController::optionControls()) {
-        QWidget* widget = m_options[option.name];
-        const auto& state = m_controller.control(option.name);
-        const QSignalBlocker block(widget);
-        widget->setEnabled(state.enabled);
-        if (auto* box = qobject_cast<QCheckBox*>(widget)) box->setChecked(state.on);
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->setCurrentIndex(state.selected);
-        if (auto* field = qobject_cast<QLineEdit*>(widget)) field->setText(qt(state.text));
-        widget->setStyleSheet(m_controller.highlighted(option.name) ? QString::fromLatin1(kGreen) : QString());
-    }
-    m_ok->setEnabled(m_controller.control("okButton").enabled);
-    m_refresh->setEnabled(m_controller.control("refreshButton").enabled);
+    m_binder.push(m_controller.controls(), {});
+    for (const auto& [name, widget] : m_options)
+        widget->setStyleSheet(m_controller.highlighted(name) ? QString::fromLatin1(kGreen) : QString());
     m_showing = false;
 }
 

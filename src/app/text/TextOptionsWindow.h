@@ -1,7 +1,9 @@
 #pragma once
 // The text options window: the evaluator and search algorithm of the word selection with their option
-// controls. Its logic is TextOptionsController's; the window shows its state and calls its actions.
+// controls. Its logic is TextOptionsController's; the widgets are bound to its board by their outlet names,
+// the window shows the board after each action and hands the user's edits back before one.
 
+#include "app/shell/ControlBinder.h"
 #include "textwindows/TextOptionsController.h"
 
 #include <QDialog>
@@ -22,7 +24,7 @@ public:
     TextOptionsController& controller() { return m_controller; }
     // Prepares the window for the text panel's word selection: first evaluator and search, their defaults.
     void setUpForWordSelection();
-    // Copies the controller's state into the widgets.
+    // Shows the controller's board in the widgets, and the options in use in green.
     void showState();
 
     QComboBox* evaluatorModel() const { return m_evaluator; }
@@ -33,9 +35,8 @@ public:
     QWidget* optionWidget(const std::string& name) const;
 
 private:
-    void pullState();
-
     TextOptionsController m_controller;
+    ControlBinder m_binder;
     QComboBox* m_evaluator = nullptr;
     QComboBox* m_search = nullptr;
     QComboBox* m_direction = nullptr;

@@ -44,6 +44,7 @@ void TextProcessPane::act(Action action) {
     if (m_showing) return;
     platform::UserActionScope scope;
     pullBrowserSelection();
+    m_binder.pull(m_controller.controls());
     action();
     showControls();
 }
@@ -106,6 +107,7 @@ TextProcessPane::TextProcessPane(QWidget* parent) : QWidget(parent), m_controlle
     hooks.tagCloudShown = [this] { showTagCloud(); };
     m_clouds->addHooks(hooks);
     m_controller.setViewHooks(std::move(hooks));
+    bindControls();
     connectActions();
     m_controller.awakeFromNib();
     showTable();
@@ -119,17 +121,31 @@ QWidget* TextProcessPane::control(const std::string& name) const {
     return it == m_widgets.end() ? nullptr : it->second;
 }
 
+QWidget* TextProcessPane::radioGroup(const char* name, const std::array<const char*, 3>& titles,
+                                     Qt::Orientation orientation, QButtonGroup*& group) {
+    auto* holder = new QWidget;
+    holder->setObjectName(QString::fromLatin1(name));
+    m_widgets[name] = holder;
+    auto* layout = new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
+                                  holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    group = new QButtonGroup(holder);
+    for (int row = 0; row < 3; ++row) {
+        auto* radio = new QRadioButton(tr(titles[static_cast<std::size_t>(row)]), holder);
+        radio->setObjectName(QString::fromLatin1(name) + QString::number(row));
+        group->addButton(radio, row);
+        layout->addWidget(radio);
+    }
+    return holder;
+}
+
 QWidget* TextProcessPane::buildInput() {
     auto* box = new QGroupBox(tr("Text Input"));
     auto* layout = new QGridLayout(box);
-    m_chooseFileFormat = new QButtonGroup(box);
-    const char* kinds[] = {"Folder of text files", "Single text file", "Valence analysis of a folder"};
-    for (int row = 0; row < 3; ++row) {
-        auto* radio = new QRadioButton(tr(kinds[row]), box);
-        radio->setObjectName(QStringLiteral("chooseFileFormat%1").arg(row));
-        m_chooseFileFormat->addButton(radio, row);
-        layout->addWidget(radio, row, 0, 1, 2);
-    }
+    layout->addWidget(radioGroup("chooseFileFormat",
+                                 {"Folder of text files", "Single text file", "Valence analysis of a folder"},
+                                 Qt::Vertical, m_chooseFileFormat),
+                      0, 0, 3, 2);
     const auto button = [&](const char* name, const QString& title) {
         auto* b = new QPushButton(title, box);
         b->setObjectName(QString::fromLatin1(name));
@@ -230,19 +246,9 @@ QWidget* TextProcessPane::buildModels() {
     field("pctSplitField", "Percentage split");
     field("rangeField", "Range");
     field("maxSelectedAttributes", "Words to select");
-    m_validationMatrix = new QButtonGroup(box);
-    const char* kinds[] = {"Cross-validation", "Training set", "Percentage split"};
-    auto* validation = new QWidget(box);
-    validation->setObjectName(QStringLiteral("validationMatrix"));
-    m_widgets["validationMatrix"] = validation;
-    auto* validationLayout = new QHBoxLayout(validation);
-    validationLayout->setContentsMargins(0, 0, 0, 0);
-    for (int r = 0; r < 3; ++r) {
-        auto* radio = new QRadioButton(tr(kinds[r]), validation);
-        m_validationMatrix->addButton(radio, r);
-        validationLayout->addWidget(radio);
-    }
-    layout->addWidget(validation, row++, 0, 1, 2);
+    layout->addWidget(radioGroup("validationMatrix", {"Cross-validation", "Training set", "Percentage split"},
+                                 Qt::Horizontal, m_validationMatrix),
+                      row++, 0, 1, 2);
     const std::pair<const char*, const char*> checks[] = {{"outputProbButton", "Output probabilities"},
                                                           {"preserveOrderButton", "Preserve order"}};
     for (const auto& [name, title] : checks) {
@@ -286,19 +292,10 @@ QWidget* TextProcessPane::buildData() {
     m_widgets["variablesBrowser"] = m_browser;
     layout->addWidget(m_browser, 0, 1);
 
-    auto* choice = new QWidget(box);
-    choice->setObjectName(QStringLiteral("selectVariableMatrix"));
-    m_widgets["selectVariableMatrix"] = choice;
-    auto* choiceLayout = new QHBoxLayout(choice);
-    choiceLayout->setContentsMargins(0, 0, 0, 0);
-    m_selectVariableMatrix = new QButtonGroup(choice);
-    const char* kinds[] = {"All", "Selected", "All but selected"};
-    for (int c = 0; c < 3; ++c) {
-        auto* radio = new QRadioButton(tr(kinds[c]), choice);
-        m_selectVariableMatrix->addButton(radio, c);
-        choiceLayout->addWidget(radio);
-    }
-    layout->addWidget(choice, 1, 1);
+    layout->addWidget(
+        radioGroup("selectVariableMatrix", {"All", "Selected", "All but selected"}, Qt::Horizontal,
+                   m_selectVariableMatrix),
+        1, 1);
 
     auto* dependent = new QComboBox(box);
     dependent->setObjectName(QStringLiteral("dependentVariablePopUp"));
@@ -355,36 +352,33 @@ void TextProcessPane::connectActions() {
     connect(qobject_cast<QComboBox*>(m_widgets.at("textProcessingModel")), &QComboBox::activated, this,
             [this] { act([this] { m_controller.chooseModel(); }); });
 
-    // Every field, check box and pop-up keeps the controller's state current.
-    for (const auto& [name, widget] : m_widgets) {
-        if (auto* field = qobject_cast<QLineEdit*>(widget))
-            connect(field, &QLineEdit::textEdited, this,
-                    [this, key = name](const QString& text) { m_controller.control(key).text = text.toStdString(); });
-        else if (auto* box = qobject_cast<QCheckBox*>(widget))
-            connect(box, &QCheckBox::toggled, this, [this, key = name](bool on) {
-                if (!m_showing) m_controller.control(key).on = on;
-            });
-        else if (auto* popUp = qobject_cast<QComboBox*>(widget))
-            connect(popUp, &QComboBox::currentIndexChanged, this, [this, key = name](int index) {
-                if (!m_showing) m_controller.control(key).selected = index;
-            });
-    }
     connect(qobject_cast<QCheckBox*>(m_widgets.at("IDFTransformButton")), &QCheckBox::clicked, this,
             [this] { act([this] { m_controller.wordIDFTransformSelection(); }); });
     connect(qobject_cast<QCheckBox*>(m_widgets.at("TFTransformButton")), &QCheckBox::clicked, this,
             [this] { act([this] { m_controller.wordTFTransformSelection(); }); });
     connect(qobject_cast<QComboBox*>(m_widgets.at("dependentVariablePopUp")), &QComboBox::activated, this,
             [this] { act([this] { m_controller.selectDependent(); }); });
-    connect(m_chooseFileFormat, &QButtonGroup::idClicked, this, [this](int row) {
-        act([this, row] {
-            m_controller.control("chooseFileFormat").selected = row;
-            m_controller.chooseFileFormat();
-        });
-    });
-    connect(m_selectVariableMatrix, &QButtonGroup::idClicked, this,
-            [this](int c) { m_controller.control("selectVariableMatrix").selected = c; });
-    connect(m_validationMatrix, &QButtonGroup::idClicked, this,
-            [this](int r) { m_controller.control("validationMatrix").selected = r; });
+    connect(m_chooseFileFormat, &QButtonGroup::idClicked, this,
+            [this] { act([this] { m_controller.chooseFileFormat(); }); });
+}
+
+void TextProcessPane::bindControls() {
+    const std::map<std::string, QButtonGroup*> radios = {{"chooseFileFormat", m_chooseFileFormat},
+                                                         {"selectVariableMatrix", m_selectVariableMatrix},
+                                                         {"validationMatrix", m_validationMatrix}};
+    for (const auto& [name, widget] : m_widgets) {
+        using Kind = ControlBinder::Kind;
+        if (const auto radio = radios.find(name); radio != radios.end())
+            m_binder.bindRadio(name, radio->second, widget);
+        else if (qobject_cast<QCheckBox*>(widget))
+            m_binder.bind(name, widget, Kind::CheckBox);
+        else if (qobject_cast<QLineEdit*>(widget))
+            m_binder.bind(name, widget, Kind::Field);
+        else if (qobject_cast<QComboBox*>(widget))
+            m_binder.bind(name, widget, Kind::PopUp);
+        else  // buttons, and the variable list whose rows the panel shows on its own
+            m_binder.bind(name, widget, Kind::Button);
+    }
 }
 
 TextOptionsWindow* TextProcessPane::textOptionsController() {
@@ -400,38 +394,7 @@ void TextProcessPane::pullBrowserSelection() {
 
 void TextProcessPane::showControls() {
     m_showing = true;
-    for (const auto& [name, state] : m_controller.controls()) {
-        if (name == "chooseFileFormat") {
-            if (auto* b = m_chooseFileFormat->button(state.selected)) b->setChecked(true);
-            for (auto* b : m_chooseFileFormat->buttons()) b->setEnabled(state.enabled);
-            continue;
-        }
-        if (name == "selectVariableMatrix") {
-            if (auto* b = m_selectVariableMatrix->button(state.selected)) b->setChecked(true);
-        }
-        if (name == "validationMatrix") {
-            if (auto* b = m_validationMatrix->button(state.selected)) b->setChecked(true);
-        }
-        QWidget* widget = control(name);
-        if (!widget) continue;
-        const QSignalBlocker block(widget);
-        widget->setEnabled(state.enabled);
-        if (auto* box = qobject_cast<QCheckBox*>(widget)) box->setChecked(state.on);
-        if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-            if (field->text().toStdString() != state.text) field->setText(qt(state.text));
-        }
-        if (auto* popUp = qobject_cast<QComboBox*>(widget)) {
-            QStringList items;
-            for (const auto& item : state.items) items << qt(item);
-            QStringList shown;
-            for (int i = 0; i < popUp->count(); ++i) shown << popUp->itemText(i);
-            if (shown != items) {
-                popUp->clear();
-                popUp->addItems(items);
-            }
-            popUp->setCurrentIndex(state.selected);
-        }
-    }
+    m_binder.push(m_controller.controls(), {});
     m_showing = false;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The text-analytics panel of the "Bayesian, Big Data & Text" tab: its controls, the data table and the
 // variable list, and the output view. The panel's logic is TextProcessController's; every widget is named
-// after the control it shows, and the pane copies the controller's state into the widgets after each
-// action.
+// after the control it shows and bound to it: before an action the controller's board takes the widgets'
+// states, after it the widgets show the board.
 
+#include "app/shell/ControlBinder.h"
 #include "textwindows/TextProcessController.h"
 
 #include <QWidget>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -42,15 +44,19 @@ public:
     // The options window of the word selection, made on first use.
     TextOptionsWindow* textOptionsController();
 
-    // Copies the controller's state into the widgets.
+    // Shows the controller's board in the widgets.
     void showControls();
 
 private:
     TextPanelServices makeServices();
+    // Three radio buttons in a widget of the control's name, which the binder enables and disables.
+    QWidget* radioGroup(const char* name, const std::array<const char*, 3>& titles, Qt::Orientation orientation,
+                        QButtonGroup*& group);
     QWidget* buildInput();
     QWidget* buildWordOptions();
     QWidget* buildModels();
     QWidget* buildData();
+    void bindControls();
     void connectActions();
     void showTable();
     void showBrowser();
@@ -64,6 +70,7 @@ private:
 
     TextProcessController m_controller;
     std::map<std::string, QWidget*> m_widgets;
+    ControlBinder m_binder;
     QTableView* m_tableView = nullptr;
     RowTableModel* m_tableModel = nullptr;
     QListWidget* m_browser = nullptr;
