@@ -112,8 +112,11 @@ public:
     void setAllEnabled(bool enabled) {
         for (auto& [name, control] : m_controls) control.enabled = enabled;
     }
-    // Every control back to the state it was declared with.
-    void restoreDeclared() { m_controls = m_declared; }
+    // Every control back to the state it was declared with. Each control is assigned in place: a
+    // controller may keep references to its controls, which must go on naming the same ones.
+    void restoreDeclared() {
+        for (auto& [name, control] : m_controls) control = m_declared.at(name);
+    }
     const std::map<std::string, State>& controls() const { return m_controls; }
 
 private:

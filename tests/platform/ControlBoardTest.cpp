@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace norvatek;
 
@@ -89,4 +90,15 @@ TEST(ControlBoard, AFamilysOwnStateTypeIsAsStrict) {
     board["nameField"].clearText();
     EXPECT_EQ(board.at("nameField").text, "");
     EXPECT_EQ(faultOf([&] { board["nameFeld"]; }), "The window has no control named \"nameFeld\".");
+}
+
+// A controller names parts of its controls by reference; after the declared states are restored the
+// references still name the same controls (a copied map would hand its nodes to other names).
+TEST(ControlBoard, ReferencesToControlsSurviveRestoring) {
+    ControlBoard board;
+    std::vector<std::string*> texts;
+    for (int i = 0; i < 40; ++i) texts.push_back(&board.declare("field" + std::to_string(i)).text);
+    board.restoreDeclared();
+    for (int i = 0; i < 40; ++i) *texts[static_cast<std::size_t>(i)] = std::to_string(i);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(board.at("field" + std::to_string(i)).text, std::to_string(i));
 }
