@@ -5,9 +5,15 @@
 #include "numerics/VectorMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <span>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define NORVATEK_NORMAL_CDF_AVX2 1
+#endif
 
 namespace norvatek {
 
@@ -19,97 +25,203 @@ constexpr std::size_t kWidth = 4;
 using Vec = double __attribute__((vector_size(32)));
 using Mask = std::int64_t __attribute__((vector_size(32)));
 
-// First pass, over a count that is a multiple of the width: per argument x = a / sqrt 2, z = |x|, erf's
-// rational function r = z T(z^2) / U(z^2), erfc's numerator P(z) and denominator Q(z) and the exponent
-// -z^2, whichever range z falls in (all cost less than choosing). Lanes with z >= 8, infinite or NaN are
-// listed in `otherLanes`; each index is written to the list and only the lanes that belong there move
-// on, so that no branch depends on the data.
+// The arguments' three kinds, each in a list of its own: x = a / sqrt 2 with its position for the
+// central lanes (|x| < 1, erf's rational function alone) and the outer lanes (1 <= |x| < 8, exp(-x^2)
+// and erfc's rational function), and the positions of the rest (|x| >= 8, infinities, NaN). Every list
+// has room for a vector's worth of lanes past its end.
+struct Lanes {
+    double* centralX;
+    std::uint32_t* centralAt;
+    std::size_t central = 0;
+    double* outerX;
+    std::uint32_t* outerAt;
+    std::size_t outer = 0;
+    std::uint32_t* otherAt;
+    std::size_t other = 0;
+
+    void add(double a, std::uint32_t at) {
+        const double x = a * kSqrtHalf;
+        const double z = x < 0.0 ? -x : x;
+        if (z < 1.0) {
+            centralX[central] = x;
+            centralAt[central++] = at;
+        } else if (z < 8.0) {
+            outerX[outer] = x;
+            outerAt[outer++] = at;
+        } else {
+            otherAt[other++] = at;
+        }
+    }
+};
+
+#ifdef NORVATEK_NORMAL_CDF_AVX2
+bool hasAvx2() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+
+// For each set of chosen lanes (a 4-bit mask), the permutation of 32-bit halves that moves the chosen
+// doubles to the front in order, and the chosen lane numbers in order.
+struct PackTables {
+    std::uint32_t halves[16][8];
+    std::uint32_t lanes[16][4];
+    std::uint32_t count[16];
+};
+
+constexpr PackTables packTables() {
+    PackTables t{};
+    for (std::uint32_t mask = 0; mask < 16; ++mask) {
+        std::uint32_t s = 0;
+        for (std::uint32_t j = 0; j < 4; ++j)
+            if (mask & (1u << j)) {
+                t.halves[mask][2 * s] = 2 * j;
+                t.halves[mask][2 * s + 1] = 2 * j + 1;
+                t.lanes[mask][s] = j;
+                ++s;
+            }
+        t.count[mask] = s;
+    }
+    return t;
+}
+
+alignas(32) constexpr PackTables kPack = packTables();
+
+// The lanes of `xs` chosen by `mask` stored at the front of toX, their positions at that of toAt; their
+// number.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline std::uint32_t pack(__m256 xs, __m128i at, int mask, double* toX,
+                                                          std::uint32_t* toAt) {
+    const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPack.halves[mask]));
+    _mm256_storeu_ps(reinterpret_cast<float*>(toX), _mm256_permutevar8x32_ps(xs, halves));
+    const __m128i laneNumbers = _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.lanes[mask]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(toAt), _mm_add_epi32(at, laneNumbers));
+    return kPack.count[mask];
+}
+
+// Lanes::add for whole vectors: the chosen lanes of each vector are packed to the front and stored with
+// their positions; the list grows by their number (what lies beyond is overwritten later).
+__attribute__((target("avx2"))) std::size_t splitAvx2(const double* a, std::size_t n, Lanes& lanes) {
+    const __m256d sqrtHalf = _mm256_set1_pd(kSqrtHalf), one = _mm256_set1_pd(1.0), eight = _mm256_set1_pd(8.0);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    // Kept in registers: the stores below may alias anything.
+    double *centralX = lanes.centralX + lanes.central, *outerX = lanes.outerX + lanes.outer;
+    std::uint32_t *centralAt = lanes.centralAt + lanes.central, *outerAt = lanes.outerAt + lanes.outer;
+    std::size_t i = 0;
+    for (; i + kWidth <= n; i += kWidth) {
+        const __m256d x = _mm256_mul_pd(_mm256_loadu_pd(a + i), sqrtHalf);
+        const __m256d z = _mm256_andnot_pd(sign, x);
+        const int central = _mm256_movemask_pd(_mm256_cmp_pd(z, one, _CMP_LT_OQ));
+        const int finite = _mm256_movemask_pd(_mm256_cmp_pd(z, eight, _CMP_LT_OQ));
+        const int outer = finite & ~central;
+        const __m128i at = _mm_set1_epi32(static_cast<int>(i));
+        const __m256 xs = _mm256_castpd_ps(x);
+        const std::uint32_t centralCount = pack(xs, at, central, centralX, centralAt);
+        centralX += centralCount;
+        centralAt += centralCount;
+        const std::uint32_t outerCount = pack(xs, at, outer, outerX, outerAt);
+        outerX += outerCount;
+        outerAt += outerCount;
+        if (finite != 15)
+            for (std::uint32_t j = 0; j < kWidth; ++j)
+                if (!(finite & (1 << j))) lanes.otherAt[lanes.other++] = static_cast<std::uint32_t>(i + j);
+    }
+    lanes.central = static_cast<std::size_t>(centralX - lanes.centralX);
+    lanes.outer = static_cast<std::size_t>(outerX - lanes.outerX);
+    return i;
+}
+#endif
+
+// The central lanes, in place: erf's rational function r = z T(z^2) / U(z^2) with z = |x|; below the
+// split 0.5 + 0.5 erf(x), where erf(x) is -r for negative x (rounding is symmetric in the sign), from the
+// split on half of erfc(z) = 1 - r, taken from 1 for positive x. The same operations in the same order
+// as the scalar routine.
 __attribute__((target_clones("avx2", "default")))
-void rationalFunctions(const double* a, std::size_t n, double* xs, double* zs, double* rs, double* ps, double* qs,
-                       double* es, std::uint32_t* otherLanes, std::size_t& otherCount) {
+void centralLanes(double* xs, std::size_t n) {
     namespace c = cephes::coefficients;
-    std::size_t otherN = 0;
     for (std::size_t i = 0; i < n; i += kWidth) {
         Vec x;
-        std::memcpy(&x, a + i, sizeof x);
-        x = x * kSqrtHalf;
+        std::memcpy(&x, xs + i, sizeof x);
         const Vec z = x < 0.0 ? -x : x;
         const Vec z2 = z * z;
         Vec t = {c::erf_T[0], c::erf_T[0], c::erf_T[0], c::erf_T[0]};
         for (std::size_t k = 1; k < c::erf_T.size(); ++k) t = t * z2 + c::erf_T[k];
         Vec u = z2 + c::erf_U[0];
         for (std::size_t k = 1; k < c::erf_U.size(); ++k) u = u * z2 + c::erf_U[k];
+        const Vec r = z * t / u;
+        const Vec erfx = x < 0.0 ? -r : r;
+        const Vec central = 0.5 + 0.5 * erfx;
+        const Vec y = 0.5 * (1.0 - r);
+        const Vec outer = x > 0.0 ? 1.0 - y : y;
+        const Mask inside = z < Policy::ndtrSplit;
+        const Vec result = inside ? central : outer;
+        std::memcpy(xs + i, &result, sizeof result);
+    }
+}
+
+// The exponent -z^2 of each outer lane.
+__attribute__((target_clones("avx2", "default")))
+void outerExponents(const double* xs, double* es, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += kWidth) {
+        Vec x;
+        std::memcpy(&x, xs + i, sizeof x);
+        const Vec z = x < 0.0 ? -x : x;
+        const Vec e = -z * z;
+        std::memcpy(es + i, &e, sizeof e);
+    }
+}
+
+// The outer lanes, in place, with es holding exp(-z^2): half of erfc(z) = (e P(z)) / Q(z), taken from 1
+// for positive x.
+__attribute__((target_clones("avx2", "default")))
+void outerLanes(double* xs, const double* es, std::size_t n) {
+    namespace c = cephes::coefficients;
+    for (std::size_t i = 0; i < n; i += kWidth) {
+        Vec x, e;
+        std::memcpy(&x, xs + i, sizeof x);
+        std::memcpy(&e, es + i, sizeof e);
+        const Vec z = x < 0.0 ? -x : x;
         Vec p = {c::erfc_P[0], c::erfc_P[0], c::erfc_P[0], c::erfc_P[0]};
         for (std::size_t k = 1; k < c::erfc_P.size(); ++k) p = p * z + c::erfc_P[k];
         Vec q = z + c::erfc_Q[0];
         for (std::size_t k = 1; k < c::erfc_Q.size(); ++k) q = q * z + c::erfc_Q[k];
-        const Vec r = z * t / u;
-        const Vec e = -z * z;
-        std::memcpy(xs + i, &x, sizeof x);
-        std::memcpy(zs + i, &z, sizeof z);
-        std::memcpy(rs + i, &r, sizeof r);
-        std::memcpy(ps + i, &p, sizeof p);
-        std::memcpy(qs + i, &q, sizeof q);
-        std::memcpy(es + i, &e, sizeof e);
-        for (std::size_t j = 0; j < kWidth; ++j) {
-            otherLanes[otherN] = static_cast<std::uint32_t>(i + j);
-            otherN += z[j] < 8.0 ? 0 : 1;
-        }
+        const Vec y = 0.5 * (e * p / q);
+        const Vec result = x > 0.0 ? 1.0 - y : y;
+        std::memcpy(xs + i, &result, sizeof result);
     }
-    otherCount = otherN;
 }
 
-// Second pass, with es holding exp(-z^2). Below the split 0.5 + 0.5 erf(x), where erf(x) = (x T) / U is
-// -r for negative x (rounding is symmetric in the sign); from the split on half of erfc(z), which is 1 - r
-// below 1 and (e P) / Q beyond, and 1 minus that half for positive x.
-__attribute__((target_clones("avx2", "default")))
-void combine(const double* xs, const double* zs, const double* rs, const double* ps, const double* qs,
-             const double* es, double* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; i += kWidth) {
-        Vec x, z, r, p, q, e;
-        std::memcpy(&x, xs + i, sizeof x);
-        std::memcpy(&z, zs + i, sizeof z);
-        std::memcpy(&r, rs + i, sizeof r);
-        std::memcpy(&p, ps + i, sizeof p);
-        std::memcpy(&q, qs + i, sizeof q);
-        std::memcpy(&e, es + i, sizeof e);
-        const Vec erfx = x < 0.0 ? -r : r;
-        const Vec central = 0.5 + 0.5 * erfx;
-        const Vec erfcz = z < 1.0 ? 1.0 - r : e * p / q;
-        const Vec y = 0.5 * erfcz;
-        const Vec outer = x > 0.0 ? 1.0 - y : y;
-        const Mask inside = z < Policy::ndtrSplit;
-        const Vec result = inside ? central : outer;
-        std::memcpy(out + i, &result, sizeof result);
-    }
+// The list's length rounded up to whole vectors, the lanes added filled with `harmless`.
+std::size_t padList(double* xs, std::size_t n, double harmless) {
+    const std::size_t padded = (n + kWidth - 1) / kWidth * kWidth;
+    std::fill(xs + n, xs + padded, harmless);
+    return padded;
 }
 
 }  // namespace
 
 void NormalCdfBatch::normalProbabilities(const double* a, double* out, std::size_t n) {
     if (n == 0) return;
-    // The arguments padded to a whole number of vectors (the padding's results are dropped).
-    const std::size_t padded = (n + kWidth - 1) / kWidth * kWidth;
-    m_values.resize(8 * padded);
-    double* args = m_values.data();
-    double* xs = args + padded;
-    double* zs = xs + padded;
-    double* rs = zs + padded;
-    double* ps = rs + padded;
-    double* qs = ps + padded;
-    double* es = qs + padded;
-    double* results = es + padded;
-    std::copy(a, a + n, args);
-    std::fill(args + n, args + padded, 0.0);
-    m_lanes.resize(padded);
-    std::uint32_t* otherLanes = m_lanes.data();
-    std::size_t otherCount = 0;
-    rationalFunctions(args, padded, xs, zs, rs, ps, qs, es, otherLanes, otherCount);
-    // exp(-z^2) of every lane, four at a time (only those with 1 <= z < 8 are used).
-    numerics::expInPlace(std::span<double>(es, padded));
-    combine(xs, zs, rs, ps, qs, es, results, padded);
-    std::copy(results, results + n, out);
-    for (std::size_t k = 0; k < otherCount; ++k) out[otherLanes[k]] = Statistics::K::ndtr(a[otherLanes[k]]);
+    const std::size_t room = n + 2 * kWidth;
+    m_values.resize(3 * room);
+    m_lanes.resize(3 * room);
+    Lanes lanes{m_values.data(), m_lanes.data(), 0, m_values.data() + room, m_lanes.data() + room, 0,
+                m_lanes.data() + 2 * room, 0};
+    double* es = m_values.data() + 2 * room;
+    std::size_t i = 0;
+#ifdef NORVATEK_NORMAL_CDF_AVX2
+    if (hasAvx2()) i = splitAvx2(a, n, lanes);
+#endif
+    for (; i < n; ++i) lanes.add(a[i], static_cast<std::uint32_t>(i));
+
+    centralLanes(lanes.centralX, padList(lanes.centralX, lanes.central, 0.0));
+    const std::size_t outer = padList(lanes.outerX, lanes.outer, 2.0);
+    outerExponents(lanes.outerX, es, outer);
+    // exp(-z^2) four at a time (a whole number of vectors, so every lane takes the same routine).
+    numerics::expInPlace(std::span<double>(es, outer));
+    outerLanes(lanes.outerX, es, outer);
+
+    for (std::size_t k = 0; k < lanes.central; ++k) out[lanes.centralAt[k]] = lanes.centralX[k];
+    for (std::size_t k = 0; k < lanes.outer; ++k) out[lanes.outerAt[k]] = lanes.outerX[k];
+    for (std::size_t k = 0; k < lanes.other; ++k) out[lanes.otherAt[k]] = Statistics::K::ndtr(a[lanes.otherAt[k]]);
 }
 
 }  // namespace norvatek

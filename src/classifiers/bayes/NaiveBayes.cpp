@@ -310,6 +310,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
 
     m_Distributions.assign(static_cast<std::size_t>(numAttributes), {});
+    m_cellsFound = false;
     m_ClassDistribution = std::make_shared<DiscreteEstimator>(m_NumClasses, true);
     bool unknownKindAlerted = false;
     for (long k = 0; k < numAttributes; ++k) {
@@ -383,21 +384,12 @@ void NaiveBayes::addRow(const Instance& instance) {
 // ---- Prediction ---------------------------------------------------------------------------------------
 
 const std::vector<const NormalEstimator*>& NaiveBayes::normalCells(std::size_t classes) {
-    std::size_t cells = 0;
-    for (const auto& row : m_Distributions) cells += row.size();
-    bool same = cells == m_cellsOf.size() && m_normalCells.size() == m_Distributions.size() * classes;
-    for (std::size_t k = 0, i = 0; same && k < m_Distributions.size(); ++k)
-        for (std::size_t c = 0; same && c < m_Distributions[k].size(); ++c, ++i)
-            same = m_Distributions[k][c].get() == m_cellsOf[i];
-    if (!same) {
-        m_cellsOf.clear();
+    if (!m_cellsFound || m_normalCells.size() != m_Distributions.size() * classes) {
         m_normalCells.assign(m_Distributions.size() * classes, nullptr);
         for (std::size_t k = 0; k < m_Distributions.size(); ++k)
-            for (std::size_t c = 0; c < m_Distributions[k].size(); ++c) {
-                const Estimator* estimator = m_Distributions[k][c].get();
-                m_cellsOf.push_back(estimator);
-                if (c < classes) m_normalCells[k * classes + c] = dynamic_cast<const NormalEstimator*>(estimator);
-            }
+            for (std::size_t c = 0; c < m_Distributions[k].size() && c < classes; ++c)
+                m_normalCells[k * classes + c] = dynamic_cast<const NormalEstimator*>(m_Distributions[k][c].get());
+        m_cellsFound = true;
     }
     return m_normalCells;
 }
@@ -423,37 +415,49 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     // around the rounded value, the difference of two cumulative probabilities, computed exactly as the
     // estimator's getProbability does, only with the cumulative probabilities taken side by side.
     const auto& normal = normalCells(classes);
-    m_cellEstimators.clear();
-    m_cellValues.clear();
+    // The cells' values and their estimators' fields, side by side, room for whole vectors.
+    const std::size_t room = (static_cast<std::size_t>(std::max(attributes, 0L)) * classes + 3) / 4 * 4;
+    m_fields.resize(4 * room);
+    double* values = m_fields.data();
+    double* means = values + room;
+    double* deviations = means + room;
+    double* precisions = deviations + room;
+    std::size_t cells = 0;
     for (long k = 0; k < attributes && classes > 0; ++k) {
         if (skipped(k)) continue;
         const double value = instance.valueIndex(k);
+        const NormalEstimator* const* row = normal.data() + static_cast<std::size_t>(k) * classes;
         for (std::size_t c = 0; c < classes; ++c)
-            if (const NormalEstimator* estimator = normal[static_cast<std::size_t>(k) * classes + c]) {
-                m_cellEstimators.push_back(estimator);
-                m_cellValues.push_back(value);
+            if (const NormalEstimator* estimator = row[c]) {
+                values[cells] = value;
+                means[cells] = estimator->getMean();
+                deviations[cells] = estimator->getStdDev();
+                precisions[cells] = estimator->getPrecision();
+                ++cells;
             }
     }
     // Upper ends first, lower ends after them.
-    const std::size_t cells = m_cellEstimators.size();
-    m_bounds.resize(2 * cells);
-    NormalEstimator::intervalBounds(m_cellEstimators, m_cellValues, m_work, m_bounds.data(), m_bounds.data() + cells);
-    m_masses.resize(m_bounds.size());
-    m_cdf.normalProbabilities(m_bounds.data(), m_masses.data(), m_bounds.size());
+    m_bounds.resize(2 * room);
+    NormalEstimator::intervalBounds(values, means, deviations, precisions, cells, m_bounds.data(), m_bounds.data() + room);
+    std::copy(m_bounds.data() + room, m_bounds.data() + room + cells, m_bounds.data() + cells);
+    m_masses.resize(2 * cells);
+    m_cdf.normalProbabilities(m_bounds.data(), m_masses.data(), 2 * cells);
+    const double* masses = m_masses.data();
 
     std::size_t next = 0;
     for (long k = 0; k < attributes && classes > 0; ++k) {
         if (skipped(k)) continue;
         const double attributeWeight = m_Instances->attributeIndex(k)->weight();
         double largest = 0.0;
+        const auto& estimators = m_Distributions[static_cast<std::size_t>(k)];
+        const NormalEstimator* const* row = normal.data() + static_cast<std::size_t>(k) * classes;
         for (std::size_t c = 0; c < classes; ++c) {
-            const auto& estimator = *m_Distributions[static_cast<std::size_t>(k)][c];
             double factor;
-            if (normal[static_cast<std::size_t>(k) * classes + c]) {
-                factor = m_masses[next] - m_masses[cells + next];
+            if (row[c]) {
+                factor = masses[next] - masses[cells + next];
                 ++next;
             } else {
-                factor = estimator.getProbability(instance.valueIndex(k));
+                factor = estimators[c]->getProbability(instance.valueIndex(k));
             }
             if (attributeWeight != 1.0) factor = std::pow(factor, attributeWeight);
             factor = std::isnan(factor) || factor < 1e-75 ? 1e-75 : factor;
@@ -463,7 +467,7 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
                 platform::alert(bayesmsg::kEstimatorError,
                                 platform::stringWithFormat(bayesmsg::kNaNFromEstimator,
                                                            m_Instances->attributeIndex(k)->name(),
-                                                           estimator.toString()),
+                                                           estimators[c]->toString()),
                                 {"OK"});
         }
         if (largest > 0.0 && largest < 1e-75)
@@ -621,6 +625,7 @@ void NaiveBayes::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void NaiveBayes::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Distributions.clear();
+    m_cellsFound = false;
     for (const auto& row : coder.decodeObjects<EstimatorRow>("Distributions"))
         m_Distributions.push_back(row ? row->estimators : std::vector<std::shared_ptr<Estimator>>{});
     m_ClassDistribution = coder.decodeObjectOfClass<DiscreteEstimator>("ClassDistribution");

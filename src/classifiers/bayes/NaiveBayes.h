@@ -107,15 +107,14 @@ protected:
 
 private:
     // The normal estimators of the table, cell (k, c) at k * classes + c (null for other kinds and
-    // missing cells), found again whenever the table's estimators are no longer those they were found in.
+    // missing cells), found again after the table is made anew (training, reading an archive).
     const std::vector<const NormalEstimator*>& normalCells(std::size_t classes);
-    std::vector<const Estimator*> m_cellsOf;
+    bool m_cellsFound = false;
     std::vector<const NormalEstimator*> m_normalCells;
-    // Prediction's work space: the row's normal cells and their values, both ends of every cell's
-    // interval, standardized, and their cumulative probabilities.
+    // Prediction's work space: the row's normal cells' values and their estimators' means, deviations and
+    // precisions, both ends of every cell's interval, standardized, and their cumulative probabilities.
     NormalCdfBatch m_cdf;
-    std::vector<const NormalEstimator*> m_cellEstimators;
-    std::vector<double> m_cellValues, m_work, m_bounds, m_masses;
+    std::vector<double> m_fields, m_bounds, m_masses;
 };
 
 // The row-by-row variant: build it on a header without rows, then feed rows; it refuses discretization.

@@ -142,16 +142,17 @@ void feedLanes(double* state, const double* const* columns, const double* weight
     for (std::size_t s = 0; s < kStates; ++s) std::memcpy(state + s * kLanes, &v[s], sizeof(Lanes));
 }
 
-// Both ends of getProbability's interval, standardized, for count values (a multiple of the width):
-// fields holds per value its estimator's mean, standard deviation and precision, in three runs of count.
+// Both ends of getProbability's interval, standardized, for count values (a multiple of the width), each
+// with its estimator's mean, standard deviation and precision.
 __attribute__((target_clones("avx2", "default")))
-void intervalLanes(const double* data, const double* fields, std::size_t count, double* upper, double* lower) {
+void intervalLanes(const double* data, const double* means, const double* deviations, const double* precisions,
+                   std::size_t count, double* upper, double* lower) {
     for (std::size_t i = 0; i < count; i += kLanes) {
         Lanes value, mean, sd, precision;
         std::memcpy(&value, data + i, sizeof value);
-        std::memcpy(&mean, fields + i, sizeof mean);
-        std::memcpy(&sd, fields + count + i, sizeof sd);
-        std::memcpy(&precision, fields + 2 * count + i, sizeof precision);
+        std::memcpy(&mean, means + i, sizeof mean);
+        std::memcpy(&sd, deviations + i, sizeof sd);
+        std::memcpy(&precision, precisions + i, sizeof precision);
         const Lanes x = roundLanes(value, precision);
         const Lanes half = precision / 2.0;
         const Lanes up = (x - mean + half) / sd;
@@ -201,26 +202,15 @@ void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estim
     }
 }
 
-void NormalEstimator::intervalBounds(std::span<const NormalEstimator* const> estimators, std::span<const double> data,
-                                     std::vector<double>& work, double* upper, double* lower) {
-    const std::size_t n = estimators.size();
-    const std::size_t count = (n + kLanes - 1) / kLanes * kLanes;
-    // The values and the three fields, padded with a harmless interval whose results are dropped.
-    work.resize(6 * count);
-    double* values = work.data();
-    double* fields = values + count;
-    double* up = fields + 3 * count;
-    double* down = up + count;
-    for (std::size_t i = 0; i < count; ++i) {
-        const NormalEstimator* e = i < n ? estimators[i] : nullptr;
-        values[i] = e ? data[i] : 0.0;
-        fields[i] = e ? e->m_Mean : 0.0;
-        fields[count + i] = e ? e->m_StandardDev : 1.0;
-        fields[2 * count + i] = e ? e->m_Precision : 1.0;
-    }
-    intervalLanes(values, fields, count, up, down);
-    std::copy(up, up + n, upper);
-    std::copy(down, down + n, lower);
+void NormalEstimator::intervalBounds(double* values, double* means, double* deviations, double* precisions,
+                                     std::size_t count, double* upper, double* lower) {
+    // The lanes past the count take a harmless interval.
+    const std::size_t padded = (count + kLanes - 1) / kLanes * kLanes;
+    std::fill(values + count, values + padded, 0.0);
+    std::fill(means + count, means + padded, 0.0);
+    std::fill(deviations + count, deviations + padded, 1.0);
+    std::fill(precisions + count, precisions + padded, 1.0);
+    intervalLanes(values, means, deviations, precisions, padded, upper, lower);
 }
 
 void NormalEstimator::aggregate(const NormalEstimator& other) {

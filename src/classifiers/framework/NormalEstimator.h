@@ -35,11 +35,13 @@ public:
     // instruction, which matters for the three divisions of every value.
     static void addWeightedColumns(std::span<NormalEstimator* const> estimators,
                                    std::span<const double* const> columns, std::span<const double> weights);
-    // For getProbability of data[i] by estimators[i], side by side: the standardized ends of its interval,
-    // upper[i] = (x - mean + precision / 2) / sd and lower[i] = (x - mean - precision / 2) / sd with x the
-    // rounded value, to the last bit as getProbability forms them. `work` is reused between calls.
-    static void intervalBounds(std::span<const NormalEstimator* const> estimators, std::span<const double> data,
-                               std::vector<double>& work, double* upper, double* lower);
+    // For getProbability of values[i] by an estimator with means[i], deviations[i] and precisions[i], side
+    // by side (i < count): the standardized ends of its interval, upper[i] = (x - mean + precision / 2) / sd
+    // and lower[i] = (x - mean - precision / 2) / sd with x the rounded value, to the last bit as
+    // getProbability forms them. Every array has room for count rounded up to a multiple of 4 (the lanes
+    // past count are written and mean nothing).
+    static void intervalBounds(double* values, double* means, double* deviations, double* precisions,
+                               std::size_t count, double* upper, double* lower);
 
     // Adds the weighted sums of another estimator (at the same precision), as if its values had been
     // added here: the spread is merged exactly, not recomputed from the squares.
