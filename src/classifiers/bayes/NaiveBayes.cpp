@@ -8,6 +8,7 @@
 #include "filters/DiscretizeSupervised.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -228,6 +229,9 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     // first), and the rows' weights. The rows are taken a block at a time, so that each column receives
     // a run of whole cache lines while the block's rows stay in cache.
     const auto table = std::make_unique_for_overwrite<double[]>(n * width);
+    // Fresh room (a cross-validation trains on a new copy every fold): a few faults in huge pages
+    // instead of one every 4 KB.
+    platform::adviseHugePages(table.get(), n * width * sizeof(double));
     auto column = [&](long k) { return std::span<double>(table.get() + static_cast<std::size_t>(k) * n, n); };
     std::vector<double> rowWeights(n);
     {
