@@ -88,8 +88,8 @@ alignas(32) constexpr PackTables kPack = packTables();
 
 // The lanes of `xs` chosen by `mask` stored at the front of toX, their positions at that of toAt; their
 // number.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline std::uint32_t pack(__m256 xs, __m128i at, int mask, double* toX,
-                                                          std::uint32_t* toAt) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline std::uint32_t pack(__m256 xs, __m128i at, int mask,
+                                                                                double* toX, std::uint32_t* toAt) {
     const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPack.halves[mask]));
     _mm256_storeu_ps(reinterpret_cast<float*>(toX), _mm256_permutevar8x32_ps(xs, halves));
     const __m128i laneNumbers = _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.lanes[mask]));

@@ -103,43 +103,154 @@ bool finishByInsertion(std::vector<std::uint64_t>& keys, std::vector<std::uint32
     return true;
 }
 
+// The rows with a class value.
+std::vector<const Instance*> rowsWithClass(const InstancesDataset& data) {
+    const long classIndex = data.classIndex();
+    std::vector<const Instance*> rows;
+    rows.reserve(data.enumerateInstances().size());
+    for (const auto& row : data.enumerateInstances())
+        if (row && classIndex >= 0 && !row->isMissing(classIndex)) rows.push_back(row.get());
+    return rows;
+}
+
+// The rows' values in one column per attribute, width columns of rows.size() (every cell is written: no
+// zero fill first; a row too short is missing there). The rows are taken a block at a time, so that each
+// column receives a run of whole cache lines while the block's rows stay in cache, and the reads of a
+// block's rows wait for memory side by side.
+std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, std::size_t width) {
+    const std::size_t n = rows.size();
+    auto table = std::make_unique_for_overwrite<double[]>(n * width);
+    // Fresh room (a cross-validation trains on a new copy every fold): a few faults in huge pages
+    // instead of one every 4 KB.
+    platform::adviseHugePages(table.get(), n * width * sizeof(double));
+    constexpr std::size_t kBlock = 128;
+    const double* starts[kBlock];
+    std::size_t sizes[kBlock];
+    for (std::size_t r0 = 0; r0 < n; r0 += kBlock) {
+        const std::size_t count = std::min(kBlock, n - r0);
+        for (std::size_t b = 0; b < count; ++b) {
+            const auto& values = rows[r0 + b]->toDoubleArray();
+            starts[b] = values.data();
+            sizes[b] = values.size();
+        }
+        for (std::size_t k = 0; k < width; ++k) {
+            double* out = table.get() + k * n + r0;
+            for (std::size_t b = 0; b < count; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
+        }
+    }
+    return table;
+}
+
+// Keys whose unsigned order is the order of the values: negative numbers reverse their order under the
+// flip of every bit, positive ones come after them.
+std::uint64_t sortKey(double value) {
+    const std::uint64_t u = std::bit_cast<std::uint64_t>(value);
+    return (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
+}
+
+double keyValue(std::uint64_t key) {
+    return std::bit_cast<double>((key >> 63) != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
+}
+
+// Ascending keys, by a radix sort: the upper three digits (sign, exponent and the leading mantissa bits)
+// are sorted first and an insertion sort finishes the few keys that share them, which with values spread
+// over their range is half the work; keys too crowded for that get the lower digits' passes too. With
+// `rows`, each key's row moves with it.
+void sortKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch,
+              std::vector<std::uint32_t>* rows = nullptr, std::vector<std::uint32_t>* rowScratch = nullptr) {
+    const std::size_t n = keys.size();
+    scratch.resize(n);
+    if (rows) rowScratch->resize(n);
+    radixPasses(keys, scratch, rows, rowScratch, kRadixPasses / 2, kRadixPasses);
+    if (!finishByInsertion(keys, rows, 2 * n)) radixPasses(keys, scratch, rows, rowScratch, 0, kRadixPasses);
+}
+
 // Ascending order of values that hold no missing value, by a radix sort on their bit patterns: the
 // precision needs only the sorted values, so any correct order serves, and this one costs a few linear
-// passes instead of a comparison sort. The upper three digits (sign, exponent and the leading mantissa
-// bits) are sorted first and an insertion sort finishes the few values that share them, which with
-// values spread over their range is half the work; values too crowded for that get the lower digits'
-// passes too. With `rows`, each value's row moves with it.
+// passes instead of a comparison sort. With `rows`, each value's row moves with it.
 void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& keys,
                        std::vector<std::uint64_t>& scratch, std::vector<std::uint32_t>* rows = nullptr,
                        std::vector<std::uint32_t>* rowScratch = nullptr) {
     const std::size_t n = values.size();
     keys.resize(n);
-    scratch.resize(n);
-    if (rows) rowScratch->resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t u = std::bit_cast<std::uint64_t>(values[i]);
-        // Negative numbers reverse their order under the flip of every bit, positive ones come after them.
-        keys[i] = (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
-    }
-    radixPasses(keys, scratch, rows, rowScratch, kRadixPasses / 2, kRadixPasses);
-    if (!finishByInsertion(keys, rows, 2 * n)) radixPasses(keys, scratch, rows, rowScratch, 0, kRadixPasses);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t u = keys[i];
-        values[i] = std::bit_cast<double>((u >> 63) != 0 ? u & ~(std::uint64_t{1} << 63) : ~u);
-    }
+    for (std::size_t i = 0; i < n; ++i) keys[i] = sortKey(values[i]);
+    sortKeys(keys, scratch, rows, rowScratch);
+    for (std::size_t i = 0; i < n; ++i) values[i] = keyValue(keys[i]);
 }
 
-// The mean gap between distinct values of ascending present values: (largest - smallest) / (distinct
-// values - 1), summed gap by gap.
-double meanGap(const std::vector<double>& sorted) {
-    double deltaSum = 0.0;
-    long steps = 0;
-    for (std::size_t i = 1; i < sorted.size(); ++i)
-        if (sorted[i] != sorted[i - 1]) {
-            deltaSum += sorted[i] - sorted[i - 1];
-            ++steps;
+// The mean gap between distinct values of ascending present values taken one at a time: (largest -
+// smallest) / (distinct values - 1), summed gap by gap.
+class GapSum {
+public:
+    void add(double value) {
+        if (m_any && value != m_last) {
+            m_deltaSum += value - m_last;
+            ++m_steps;
         }
-    return steps > 0 ? deltaSum / static_cast<double>(steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
+        m_last = value;
+        m_any = true;
+    }
+    double mean() const {
+        return m_steps > 0 ? m_deltaSum / static_cast<double>(m_steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
+    }
+
+private:
+    double m_deltaSum = 0.0, m_last = 0.0;
+    long m_steps = 0;
+    bool m_any = false;
+};
+
+double meanGap(const std::vector<double>& sorted) {
+    GapSum gaps;
+    for (const double value : sorted) gaps.add(value);
+    return gaps.mean();
+}
+
+// An order-free summary of a multiset of keys: two multisets with different summaries differ.
+struct KeyPrint {
+    std::uint64_t count = 0, xors = 0, sum = 0;
+    void add(std::uint64_t key) {
+        ++count;
+        xors ^= key;
+        sum += key;
+    }
+    bool operator==(const KeyPrint&) const = default;
+};
+
+KeyPrint presentKeyPrint(std::span<const double> column) {
+    KeyPrint print;
+    for (const double value : column)
+        if (!std::isnan(value)) print.add(sortKey(value));
+    return print;
+}
+
+// The present values of every numeric attribute over the rows with a class, as sorted keys, with their
+// summaries: what a training's precisions are taken from.
+struct SortedColumns {
+    const InstancesDataset* source = nullptr;
+    std::vector<std::vector<std::uint64_t>> keys;
+    std::vector<KeyPrint> prints;
+};
+
+SortedColumns sortedColumns(const InstancesDataset& data, const std::vector<bool>& numeric) {
+    SortedColumns sorted;
+    sorted.source = &data;
+    sorted.keys.resize(numeric.size());
+    sorted.prints.resize(numeric.size());
+    const auto rows = rowsWithClass(data);
+    const std::size_t n = rows.size();
+    const auto table = readColumns(rows, numeric.size());
+    std::vector<std::uint64_t> scratch;
+    for (std::size_t k = 0; k < numeric.size(); ++k) {
+        if (!numeric[k]) continue;
+        auto& keys = sorted.keys[k];
+        keys.reserve(n);
+        for (std::size_t r = 0; r < n; ++r)
+            if (const double value = table[k * n + r]; !std::isnan(value)) keys.push_back(sortKey(value));
+        sortKeys(keys, scratch);
+        for (const std::uint64_t key : keys) sorted.prints[k].add(key);
+    }
+    return sorted;
 }
 
 // The order in which a dataset sort by the attribute leaves the rows (missing values moved to the end
@@ -192,7 +303,47 @@ double NaiveBayes::numericPrecision(const InstancesDataset& rows, long attribute
     return meanGap(values);
 }
 
+void NaiveBayes::beforeFold(const InstancesDataset& all, const InstancesDataset& heldOut,
+                            std::shared_ptr<void>& shared) {
+    m_foldPrecisions.clear();
+    if (m_UseDiscretization || all.classIndex() < 0 || heldOut.classIndex() != all.classIndex()) return;
+    const auto width = static_cast<std::size_t>(std::max<long>(all.numAttributes(), 0));
+    std::vector<bool> numeric(width);
+    for (std::size_t k = 0; k < width; ++k) numeric[k] = all.attributeIndex(static_cast<long>(k))->isNumeric();
+    // The whole data's sorted values are made once for all the folds.
+    if (!shared) shared = std::make_shared<SortedColumns>(sortedColumns(all, numeric));
+    const auto& whole = *static_cast<const SortedColumns*>(shared.get());
+    if (whole.source != &all || whole.keys.size() != width) return;
+    // A fold's training values, in order, are the whole data's without the held-out ones.
+    const SortedColumns held = sortedColumns(heldOut, numeric);
+    m_foldPrecisions.assign(width, FoldPrecision{});
+    for (std::size_t k = 0; k < width; ++k) {
+        if (!numeric[k]) continue;
+        const auto& keys = whole.keys[k];
+        const auto& out = held.keys[k];
+        GapSum gaps;
+        std::size_t j = 0;
+        bool contained = true;
+        for (const std::uint64_t key : keys) {
+            if (j < out.size() && out[j] <= key) {
+                contained = out[j] == key;
+                if (!contained) break;
+                ++j;
+                continue;
+            }
+            gaps.add(keyValue(key));
+        }
+        if (!contained || j != out.size()) continue;
+        const KeyPrint& in = whole.prints[k];
+        const KeyPrint& part = held.prints[k];
+        m_foldPrecisions[k] = {gaps.mean(), in.count - part.count, in.xors ^ part.xors, in.sum - part.sum, true};
+    }
+}
+
 void NaiveBayes::buildClassifier(const InstancesDataset& data) {
+    // Precisions known from a cross-validation's folds serve this training only.
+    std::vector<FoldPrecision> known;
+    known.swap(m_foldPrecisions);
     // The rows are read where they stand (no copy of the data): only discretization needs rows of its own.
     std::shared_ptr<InstancesDataset> discretized;
     m_Disc.reset();
@@ -213,10 +364,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     const long classIndex = source.classIndex();
 
     // The rows with a class value, read where they stand.
-    std::vector<const Instance*> rows;
-    rows.reserve(source.enumerateInstances().size());
-    for (const auto& row : source.enumerateInstances())
-        if (row && classIndex >= 0 && !row->isMissing(classIndex)) rows.push_back(row.get());
+    const auto rows = rowsWithClass(source);
     const std::size_t n = rows.size();
     const long numAttributes = m_Instances->numAttributes();
     const auto width = static_cast<std::size_t>(std::max<long>(numAttributes, 0));
@@ -225,33 +373,11 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (long k = 0; k < numAttributes; ++k)
         if (m_Instances->attributeIndex(k)->isNumeric()) lastNumeric = k;
 
-    // The values in one column per attribute, in the data's order (every cell is written: no zero fill
-    // first), and the rows' weights. The rows are taken a block at a time, so that each column receives
-    // a run of whole cache lines while the block's rows stay in cache.
-    const auto table = std::make_unique_for_overwrite<double[]>(n * width);
-    // Fresh room (a cross-validation trains on a new copy every fold): a few faults in huge pages
-    // instead of one every 4 KB.
-    platform::adviseHugePages(table.get(), n * width * sizeof(double));
+    // The values in one column per attribute, in the data's order, and the rows' weights.
+    const auto table = readColumns(rows, width);
     auto column = [&](long k) { return std::span<double>(table.get() + static_cast<std::size_t>(k) * n, n); };
     std::vector<double> rowWeights(n);
-    {
-        constexpr std::size_t kBlock = 128;
-        const double* starts[kBlock];
-        std::size_t sizes[kBlock];
-        for (std::size_t r0 = 0; r0 < n; r0 += kBlock) {
-            const std::size_t count = std::min(kBlock, n - r0);
-            for (std::size_t b = 0; b < count; ++b) {
-                const auto& values = rows[r0 + b]->toDoubleArray();
-                starts[b] = values.data();
-                sizes[b] = values.size();
-                rowWeights[r0 + b] = rows[r0 + b]->weight();
-            }
-            for (std::size_t k = 0; k < width; ++k) {
-                double* out = table.get() + k * n + r0;
-                for (std::size_t b = 0; b < count; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
-            }
-        }
-    }
+    for (std::size_t r = 0; r < n; ++r) rowWeights[r] = rows[r]->weight();
 
     // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
     // last. When that attribute's present values are distinct, its radix sort (for the precision) gives
@@ -263,6 +389,14 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     std::vector<long> order;
     for (long k = 0; k < numAttributes; ++k) {
         if (!m_Instances->attributeIndex(k)->isNumeric()) continue;
+        // A precision known beforehand is used when its values are this column's (as a summary shows).
+        if (k != lastNumeric && static_cast<std::size_t>(k) < known.size()) {
+            const FoldPrecision& fold = known[static_cast<std::size_t>(k)];
+            if (fold.known && presentKeyPrint(column(k)) == KeyPrint{fold.count, fold.xors, fold.sum}) {
+                precisions[static_cast<std::size_t>(k)] = fold.precision;
+                continue;
+            }
+        }
         sorted.clear();
         if (k != lastNumeric) {
             for (const double v : column(k))
@@ -442,7 +576,8 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     }
     // Upper ends first, lower ends after them.
     m_bounds.resize(2 * room);
-    NormalEstimator::intervalBounds(values, means, deviations, precisions, cells, m_bounds.data(), m_bounds.data() + room);
+    NormalEstimator::intervalBounds(values, means, deviations, precisions, cells, m_bounds.data(),
+                                    m_bounds.data() + room);
     std::copy(m_bounds.data() + room, m_bounds.data() + room + cells, m_bounds.data() + cells);
     m_masses.resize(2 * cells);
     m_cdf.normalProbabilities(m_bounds.data(), m_masses.data(), 2 * cells);
