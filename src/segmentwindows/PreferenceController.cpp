@@ -50,13 +50,18 @@ FolderState folderState(const fs::path& folder) {
     return state;
 }
 
+// The seed a seed pop-up shows, 0 when none is selected.
+long seedOf(const ControlState& seeds) {
+    return integerValue(seeds.selectedTitle().value_or(""));
+}
+
 // The alerts answer with the index of the button; the record keeps 1000 + that index.
 constexpr long kFirstButton = 1000;
 
 }  // namespace
 
-bool CheckMatrix::anyOn() const {
-    return std::find(cells.begin(), cells.end(), true) != cells.end();
+bool PreferenceControl::anyOn() const {
+    return std::find(marks.begin(), marks.end(), true) != marks.end();
 }
 
 const std::vector<WidgetStateRow>& widgetStateTable() {
@@ -129,82 +134,6 @@ PreferenceController::PreferenceController() {
     spaceEfficiencyMatrix.selected = 0;
     outputMatrix.selected = 0;
     progressMatrix.selected = 0;
-
-    m_controls = {
-        {"setupMatrix", &setupMatrix},
-        {"fixedSearchRadio", &fixedSearchRadio},
-        {"covarianceMatrix", &covarianceMatrix},
-        {"initialMatrix", &initialMatrix},
-        {"estimationMethodMatrix", &estimationMethodMatrix},
-        {"spaceEfficiencyMatrix", &spaceEfficiencyMatrix},
-        {"outputMatrix", &outputMatrix},
-        {"progressMatrix", &progressMatrix},
-        {"hierarchicalMethodsMatrix", &hierarchicalMethodsMatrix},
-        {"extraOptionsMatrix", &extraOptionsMatrix},
-        {"entitiesText", &entitiesText},
-        {"variablesText", &variablesText},
-        {"fixedText", &fixedText},
-        {"searchMinText", &searchMinText},
-        {"searchMaxText", &searchMaxText},
-        {"pctDataText", &pctDataText},
-        {"pctDataGroupingText", &pctDataGroupingText},
-        {"kmeansText", &kmeansText},
-        {"randomStartText", &randomStartText},
-        {"startToleranceText", &startToleranceText},
-        {"startMaxIterationText", &startMaxIterationText},
-        {"finalToleranceText", &finalToleranceText},
-        {"finalMaxIterationText", &finalMaxIterationText},
-        {"bootstrapKMText", &bootstrapKMText},
-        {"bootstrapRSText", &bootstrapRSText},
-        {"bootstrapGG1Text", &bootstrapGG1Text},
-        {"bootstrapReplicationsText", &bootstrapReplicationsText},
-        {"seReplicationsText", &seReplicationsText},
-        {"levelSignificanceText", &levelSignificanceText},
-        {"outputFile", &outputFile},
-        {"betaFlexibleSorText", &betaFlexibleSorText},
-        {"tNUValueText", &tNUValueText},
-        {"fixedStepper", &fixedStepper},
-        {"searchMinStepper", &searchMinStepper},
-        {"searchMaxStepper", &searchMaxStepper},
-        {"pctDataStepper", &pctDataStepper},
-        {"pctDataGroupingStepper", &pctDataGroupingStepper},
-        {"kmeansStepper", &kmeansStepper},
-        {"randomStartStepper", &randomStartStepper},
-        {"startEMIterationsStepper", &startEMIterationsStepper},
-        {"finalEMIterationsStepper", &finalEMIterationsStepper},
-        {"bootstrapKMStepper", &bootstrapKMStepper},
-        {"bootstrapRSStepper", &bootstrapRSStepper},
-        {"bootstrapGG1Stepper", &bootstrapGG1Stepper},
-        {"bootstrapReplicationsStepper", &bootstrapReplicationsStepper},
-        {"seReplicationsStepper", &seReplicationsStepper},
-        {"levelSignificanceStepper", &levelSignificanceStepper},
-        {"bootstrapCheckbox", &bootstrapCheckbox},
-        {"standardErrorCheckbox", &standardErrorCheckbox},
-        {"kmeansCheckbox", &kmeansCheckbox},
-        {"randomStartCheckbox", &randomStartCheckbox},
-        {"bootstrapKMCheckbox", &bootstrapKMCheckbox},
-        {"bootstrapRSCheckbox", &bootstrapRSCheckbox},
-        {"hierarchicalTestCheckbox", &hierarchicalTestCheckbox},
-        {"pvalueStoppingCheckBox", &pvalueStoppingCheckBox},
-        {"setupExtraOptionsCheckbox", &setupExtraOptionsCheckbox},
-        {"nearestNeigborSlider", &nearestNeigborSlider},
-        {"furthestNeigborSlider", &furthestNeigborSlider},
-        {"groupAverageSlider", &groupAverageSlider},
-        {"medianSlider", &medianSlider},
-        {"centroidSlider", &centroidSlider},
-        {"flexibleSortingSlider", &flexibleSortingSlider},
-        {"wardsMethodSlider", &wardsMethodSlider},
-        {"seedXCombobox", &seedXCombobox},
-        {"seedYCombobox", &seedYCombobox},
-        {"seedZCombobox", &seedZCombobox},
-        {"tNUEstimationMethod", &tNUEstimationMethod},
-        {"inputFile", &inputFile},
-        {"okButton", &okButton},
-        {"cancelButton", &cancelButton},
-        {"defaultButton", &defaultButton},
-        {"runPreferencesButton", &runPreferencesButton},
-        {"selectInputFileButton", &selectInputFileButton},
-    };
 }
 
 PreferenceController::~PreferenceController() {
@@ -214,18 +143,6 @@ PreferenceController::~PreferenceController() {
 
 PreferenceController* PreferenceController::getFiniteMixturePreferences() {
     return currentPreferences();
-}
-
-std::optional<ControlRef> PreferenceController::control(const std::string& name) {
-    const auto found = m_controls.find(name);
-    if (found == m_controls.end()) return std::nullopt;
-    return found->second;
-}
-
-std::vector<std::string> PreferenceController::controlNames() const {
-    std::vector<std::string> names;
-    for (const auto& [name, ref] : m_controls) names.push_back(name);
-    return names;
 }
 
 // ---- Creation and data --------------------------------------------------------------------------------
@@ -278,7 +195,7 @@ void PreferenceController::defaultOptions() {
     pctDataText.text = "67";
     pctDataStepperDidChange(67);
     kmeansCheckbox.on = randomStartCheckbox.on = true;
-    for (PopUpButton* seeds : {&seedXCombobox, &seedYCombobox, &seedZCombobox})
+    for (PreferenceControl* seeds : {&seedXCombobox, &seedYCombobox, &seedZCombobox})
         if (!seeds->items.empty()) seeds->selected = 0;
     estimationMethodMatrix.selected = 3;
     estimationMethod = 3;
@@ -323,9 +240,9 @@ void PreferenceController::okOptions() {
     }
     analysisModel = setupMatrix.selectedRow();
     covariance = covarianceMatrix.selectedRow() + 1;
-    seedX = integerValue(seedXCombobox.titleOfSelectedItem());
-    seedY = integerValue(seedYCombobox.titleOfSelectedItem());
-    seedZ = integerValue(seedZCombobox.titleOfSelectedItem());
+    seedX = seedOf(seedXCombobox);
+    seedY = seedOf(seedYCombobox);
+    seedZ = seedOf(seedZCombobox);
     randomStart = integerValue(randomStartText.text);
     kmeansStart = integerValue(kmeansText.text);
     variableSubset = 2;
@@ -645,34 +562,28 @@ void PreferenceController::finiteMixturelSetup() {
 // ---- Control states -------------------------------------------------------------------------------------
 
 void PreferenceController::applyWidgetState(const std::string& name, const std::string& cell) {
-    const std::optional<ControlRef> ref = control(name);
-    if (!ref || cell.empty()) return;
     std::stringstream parts(cell);
     for (std::string part; std::getline(parts, part, ',');) {
         part.erase(0, part.find_first_not_of(' '));
-        std::visit(
-            [&](auto* c) {
-                using T = std::remove_pointer_t<decltype(c)>;
-                if (part == "E") c->enabled = true;
-                if (part == "D") c->enabled = false;
-                if constexpr (std::is_same_v<T, ChoiceMatrix>) {
-                    if (part.rfind("row ", 0) == 0) c->selected = integerValue(part.substr(4));
-                    if (part == "none") c->selected.reset();
-                } else if constexpr (std::is_same_v<T, CheckMatrix>) {
-                    if (part == "none") std::fill(c->cells.begin(), c->cells.end(), false);
-                } else if constexpr (std::is_same_v<T, CheckBox>) {
-                    if (part == "off") c->on = false;
-                } else if constexpr (std::is_same_v<T, TextField>) {
-                    if (part == "editable") c->editable = true;
-                } else if constexpr (std::is_same_v<T, PopUpButton>) {
-                    if (part == "first item" && !c->items.empty()) c->selected = 0;
-                    if (part == "no item") {
-                        c->enabled = false;
-                        c->selected.reset();
-                    }
-                }
-            },
-            *ref);
+        // The input file is a path control beside the board: the table only enables and disables it.
+        if (name == "inputFile") {
+            inputFile.enabled = part == "E" ? true : part == "D" ? false : inputFile.enabled;
+            continue;
+        }
+        PreferenceControl& c = m_board[name];
+        if (part == "E" || part == "D") c.enabled = part == "E";
+        if (part.rfind("row ", 0) == 0) c.selected = integerValue(part.substr(4));
+        if (part == "none") {
+            c.selected.reset();
+            c.marks.assign(c.marks.size(), false);
+        }
+        if (part == "off") c.on = false;
+        if (part == "editable") c.editable = true;
+        if (part == "first item" && !c.items.empty()) c.selected = 0;
+        if (part == "no item") {
+            c.enabled = false;
+            c.selected.reset();
+        }
     }
 }
 
@@ -850,9 +761,9 @@ FiniteMixOptions PreferenceController::finiteMixOptions() const {
     o.pctDataText = std::to_string(integerValue(pctDataText.text));
     o.kmeansStart = kmeansStart;
     o.extraOptionsFlag = extraOptionsFlag;
-    o.seedX = integerValue(seedXCombobox.titleOfSelectedItem());
-    o.seedY = integerValue(seedYCombobox.titleOfSelectedItem());
-    o.seedZ = integerValue(seedZCombobox.titleOfSelectedItem());
+    o.seedX = seedOf(seedXCombobox);
+    o.seedY = seedOf(seedYCombobox);
+    o.seedZ = seedOf(seedZCombobox);
     o.inputOptionsFile = inputOptionsFile;
     o.extraOptionsArray = extraOptionsArray;
     o.startEMTolerance = startEMTolerance;

@@ -9,66 +9,50 @@
 // 24 widget rows by 7 analyses), which tabs may be opened, and the steppers, each of which shows one
 // number in every control of its row. The Qt pane shows these states and hands the analyst's changes back.
 
+#include "platform/ControlBoard.h"
 #include "segmentation/finitemixture/FiniteMixEngine.h"
 #include "segmentwindows/SegmentationResults.h"
 #include "segmentwindows/WindowControls.h"
 
 #include <array>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace norvatek {
 
-// A column of radio buttons: the selected row, or none.
-struct ChoiceMatrix {
-    explicit ChoiceMatrix(int rowCount) : rows(rowCount) {}
-    int rows = 0;
-    std::optional<int> selected;
-    bool enabled = true;
-    // The selected row, -1 for none.
-    int selectedRow() const { return selected ? *selected : -1; }
-};
+// A control of the pane: a control of the one vocabulary under the pane's names for what its kinds hold.
+// Every kind is this one type, so that one board holds the whole pane: a column of radio buttons keeps
+// its row in `selected`, a column of check boxes its cells in `marks`, a stepper or a slider its number
+// in `value` (a slider 0 to 100, 50 the middle), a field its text and whether it may be typed in
+// (`editable`), a pop-up its items, a check box `on`; a button is only enabled or not.
+struct PreferenceControl : ControlState {
+    PreferenceControl() = default;
+    // A column of `count` check boxes, all off.
+    explicit PreferenceControl(std::size_t count) { marks.assign(count, false); }
+    // `cells` is the check column's name for `marks`, a reference to this control's own marks. A copy
+    // binds its reference to its own marks and an assignment leaves it bound there (the implicit ones
+    // would leave a copy's cells naming the original's marks, and a control the board holds is a copy).
+    PreferenceControl(const PreferenceControl& other) : ControlState(other) {}
+    PreferenceControl& operator=(const PreferenceControl& other) {
+        ControlState::operator=(other);
+        return *this;
+    }
+    std::vector<bool>& cells = marks;
 
-// A column of check boxes.
-struct CheckMatrix {
-    explicit CheckMatrix(std::size_t rowCount) : cells(rowCount, false) {}
-    std::vector<bool> cells;
-    bool enabled = true;
+    // The selected row, -1 for none.
+    int selectedRow() const { return selected.row(); }
     bool anyOn() const;
 };
-
-struct TextField {
-    std::string text;
-    bool enabled = true;
-    bool editable = true;
-};
-
-struct Stepper {
-    int value = 0;
-    bool enabled = true;
-};
-
-struct CheckBox {
-    bool on = false;
-    bool enabled = true;
-};
-
-struct Slider {
-    int value = 0;  // 0 to 100; 50 is the middle
-    bool enabled = true;
-};
-
-struct Button {
-    bool enabled = true;
-};
-
-// Any control of the pane, looked up by its name.
-using ControlRef = std::variant<ChoiceMatrix*, CheckMatrix*, TextField*, Stepper*, CheckBox*, Slider*,
-                                PopUpButton*, PathControl*, Button*>;
+// The kinds, by the names the pane's code reads them by.
+using ChoiceMatrix = PreferenceControl;  // a column of radio buttons
+using CheckMatrix = PreferenceControl;   // a column of check boxes
+using TextField = PreferenceControl;
+using Stepper = PreferenceControl;
+using CheckBox = PreferenceControl;
+using Slider = PreferenceControl;
+using Button = PreferenceControl;
 
 // One row of the widget-state table: the controls it names and, per analysis 0 to 6, what choosing that
 // analysis does to them ("E" enabled, "D" disabled, "row n" selects row n, "none" deselects every row,
@@ -89,6 +73,12 @@ inline constexpr const char* kBootstrapErrorTab = "Bootstrap & Error";
 inline constexpr const char* kExtraOptionsTab = "Extra Options";
 
 class PreferenceController {
+    // First of the members: the controls below are parts of it.
+    BasicControlBoard<PreferenceControl> m_board;
+    PreferenceControl& declare(const char* name, PreferenceControl start = {}) {
+        return m_board.declare(name, std::move(start));
+    }
+
 public:
     // Creation: the empty lists, `variableSubset` 2, the default control values; the pane becomes the
     // record `getFiniteMixturePreferences` returns.
@@ -146,10 +136,9 @@ public:
     // seeds of the three lists, the texts of the fields.
     FiniteMixOptions finiteMixOptions() const;
 
-    // Any control by its name; nothing for an unknown name.
-    std::optional<ControlRef> control(const std::string& name);
-    // The names of every control (the Qt pane builds one widget per name it shows).
-    std::vector<std::string> controlNames() const;
+    // Every control of the pane by its name (the Qt pane binds one widget to each name it shows); asking
+    // for a name the pane does not have is an InternalError.
+    BasicControlBoard<PreferenceControl>& board() { return m_board; }
 
     // ---- The options record -----------------------------------------------------------------------------
     long analysisModel = 2;
@@ -183,27 +172,66 @@ public:
     int modelFixed = 0, modelSMinG = 0, modelSMaxG = 0, modelPD = 0, modelKM = 0, modelRS = 0;
     int modelEMStMax = 0, modelEMFinMax = 0, modelBSGVal = 0, modelBSRep = 0, modelBSPVAL = 0, modelSERep = 0;
 
-    // ---- Controls ---------------------------------------------------------------------------------------
-    ChoiceMatrix setupMatrix{7}, fixedSearchRadio{2}, covarianceMatrix{4}, initialMatrix{4},
-        estimationMethodMatrix{4}, spaceEfficiencyMatrix{3}, outputMatrix{2}, progressMatrix{2};
-    CheckMatrix hierarchicalMethodsMatrix{7}, extraOptionsMatrix{10};
-    TextField entitiesText, variablesText, fixedText, searchMinText, searchMaxText, pctDataText,
-        pctDataGroupingText, kmeansText, randomStartText, startToleranceText, startMaxIterationText,
-        finalToleranceText, finalMaxIterationText, bootstrapKMText, bootstrapRSText, bootstrapGG1Text,
-        bootstrapReplicationsText, seReplicationsText, levelSignificanceText, outputFile, betaFlexibleSorText,
-        tNUValueText;
-    Stepper fixedStepper, searchMinStepper, searchMaxStepper, pctDataStepper, pctDataGroupingStepper,
-        kmeansStepper, randomStartStepper, startEMIterationsStepper, finalEMIterationsStepper,
-        bootstrapKMStepper, bootstrapRSStepper, bootstrapGG1Stepper, bootstrapReplicationsStepper,
-        seReplicationsStepper, levelSignificanceStepper;
-    CheckBox bootstrapCheckbox, standardErrorCheckbox, kmeansCheckbox, randomStartCheckbox,
-        bootstrapKMCheckbox, bootstrapRSCheckbox, hierarchicalTestCheckbox, pvalueStoppingCheckBox,
-        setupExtraOptionsCheckbox;
-    Slider nearestNeigborSlider, furthestNeigborSlider, groupAverageSlider, medianSlider, centroidSlider,
-        flexibleSortingSlider, wardsMethodSlider;
-    PopUpButton seedXCombobox, seedYCombobox, seedZCombobox, tNUEstimationMethod;
+    // ---- Controls --------------------------------------------------------------------------------------
+    // The board's, each declared there under its own name; a control stays where it is while the board
+    // lives, so each member names it for good.
+    ChoiceMatrix &setupMatrix = declare("setupMatrix"), &fixedSearchRadio = declare("fixedSearchRadio"),
+                 &covarianceMatrix = declare("covarianceMatrix"), &initialMatrix = declare("initialMatrix"),
+                 &estimationMethodMatrix = declare("estimationMethodMatrix"),
+                 &spaceEfficiencyMatrix = declare("spaceEfficiencyMatrix"),
+                 &outputMatrix = declare("outputMatrix"), &progressMatrix = declare("progressMatrix");
+    CheckMatrix &hierarchicalMethodsMatrix = declare("hierarchicalMethodsMatrix", PreferenceControl(7)),
+                &extraOptionsMatrix = declare("extraOptionsMatrix", PreferenceControl(10));
+    TextField &entitiesText = declare("entitiesText"), &variablesText = declare("variablesText"),
+              &fixedText = declare("fixedText"), &searchMinText = declare("searchMinText"),
+              &searchMaxText = declare("searchMaxText"), &pctDataText = declare("pctDataText"),
+              &pctDataGroupingText = declare("pctDataGroupingText"), &kmeansText = declare("kmeansText"),
+              &randomStartText = declare("randomStartText"),
+              &startToleranceText = declare("startToleranceText"),
+              &startMaxIterationText = declare("startMaxIterationText"),
+              &finalToleranceText = declare("finalToleranceText"),
+              &finalMaxIterationText = declare("finalMaxIterationText"),
+              &bootstrapKMText = declare("bootstrapKMText"), &bootstrapRSText = declare("bootstrapRSText"),
+              &bootstrapGG1Text = declare("bootstrapGG1Text"),
+              &bootstrapReplicationsText = declare("bootstrapReplicationsText"),
+              &seReplicationsText = declare("seReplicationsText"),
+              &levelSignificanceText = declare("levelSignificanceText"), &outputFile = declare("outputFile"),
+              &betaFlexibleSorText = declare("betaFlexibleSorText"), &tNUValueText = declare("tNUValueText");
+    Stepper &fixedStepper = declare("fixedStepper"), &searchMinStepper = declare("searchMinStepper"),
+            &searchMaxStepper = declare("searchMaxStepper"), &pctDataStepper = declare("pctDataStepper"),
+            &pctDataGroupingStepper = declare("pctDataGroupingStepper"),
+            &kmeansStepper = declare("kmeansStepper"), &randomStartStepper = declare("randomStartStepper"),
+            &startEMIterationsStepper = declare("startEMIterationsStepper"),
+            &finalEMIterationsStepper = declare("finalEMIterationsStepper"),
+            &bootstrapKMStepper = declare("bootstrapKMStepper"),
+            &bootstrapRSStepper = declare("bootstrapRSStepper"),
+            &bootstrapGG1Stepper = declare("bootstrapGG1Stepper"),
+            &bootstrapReplicationsStepper = declare("bootstrapReplicationsStepper"),
+            &seReplicationsStepper = declare("seReplicationsStepper"),
+            &levelSignificanceStepper = declare("levelSignificanceStepper");
+    CheckBox &bootstrapCheckbox = declare("bootstrapCheckbox"),
+             &standardErrorCheckbox = declare("standardErrorCheckbox"),
+             &kmeansCheckbox = declare("kmeansCheckbox"),
+             &randomStartCheckbox = declare("randomStartCheckbox"),
+             &bootstrapKMCheckbox = declare("bootstrapKMCheckbox"),
+             &bootstrapRSCheckbox = declare("bootstrapRSCheckbox"),
+             &hierarchicalTestCheckbox = declare("hierarchicalTestCheckbox"),
+             &pvalueStoppingCheckBox = declare("pvalueStoppingCheckBox"),
+             &setupExtraOptionsCheckbox = declare("setupExtraOptionsCheckbox");
+    Slider &nearestNeigborSlider = declare("nearestNeigborSlider"),
+           &furthestNeigborSlider = declare("furthestNeigborSlider"),
+           &groupAverageSlider = declare("groupAverageSlider"), &medianSlider = declare("medianSlider"),
+           &centroidSlider = declare("centroidSlider"),
+           &flexibleSortingSlider = declare("flexibleSortingSlider"),
+           &wardsMethodSlider = declare("wardsMethodSlider");
+    PreferenceControl &seedXCombobox = declare("seedXCombobox"), &seedYCombobox = declare("seedYCombobox"),
+                      &seedZCombobox = declare("seedZCombobox"),
+                      &tNUEstimationMethod = declare("tNUEstimationMethod");
+    // The input file: a path control beside the board (it may hold no path).
     PathControl inputFile;
-    Button okButton, cancelButton, defaultButton, runPreferencesButton, selectInputFileButton;
+    Button &okButton = declare("okButton"), &cancelButton = declare("cancelButton"),
+           &defaultButton = declare("defaultButton"), &runPreferencesButton = declare("runPreferencesButton"),
+           &selectInputFileButton = declare("selectInputFileButton");
 
 private:
     // A refusal: the alert with "Cancel" and "Retry" (or the given buttons), `errorFlag` set and the
@@ -233,7 +261,6 @@ private:
 
     std::function<void()> m_controlsChanged;
     std::function<std::optional<std::string>()> m_chooseInputFile;
-    std::map<std::string, ControlRef> m_controls;
     bool m_observing = false;
 };
 

@@ -1,8 +1,13 @@
 // The binder's marked list: a control's items are the rows of a list widget and its marks the selected
-// rows, by position, both ways.
+// rows, by position, both ways. Button groups, spin boxes and sliders, both ways.
 #include "app/shell/ControlBinder.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +42,62 @@ TEST(ControlBinderTest, AMarkedListShowsTheItemsWithTheMarkedRowsSelectedAndTake
     ASSERT_EQ(list.count(), 2);
     EXPECT_TRUE(list.item(0)->isSelected());
     EXPECT_FALSE(list.item(1)->isSelected());
+}
+
+// A radio group with no row selected shows no button checked (it used to keep the last one), a column of
+// check boxes shows its marks, and a spin box that stands for a stepper and its field is enabled only when
+// the field is enabled and may be typed in.
+TEST(ControlBinderTest, ButtonGroupsSpinBoxesAndSlidersShowTheBoardAndTakeTheEditsBack) {
+    ControlBoard board;
+    board.declare("rows").selected = 1;
+    board.declare("cells").marks = {false, true};
+    board.declare("stepper").value = 7;
+    ControlState& field = board.declare("field");
+    board.declare("slider").value = 50;
+    QWidget rowsBox, cellsBox;
+    QRadioButton row0(&rowsBox), row1(&rowsBox);
+    QCheckBox cell0(&cellsBox), cell1(&cellsBox);
+    QButtonGroup rows, cells;
+    rows.addButton(&row0, 0);
+    rows.addButton(&row1, 1);
+    cells.setExclusive(false);
+    cells.addButton(&cell0, 0);
+    cells.addButton(&cell1, 1);
+    QSpinBox spin;
+    QSlider slider;
+    slider.setRange(0, 100);
+    ControlBinder binder;
+    binder.bindRadio("rows", &rows, &rowsBox);
+    binder.bindChecks("cells", &cells, &cellsBox);
+    binder.bindSpin("stepper", "field", &spin);
+    binder.bind("slider", &slider, ControlBinder::Kind::Slider);
+
+    binder.push(board, {});
+    EXPECT_TRUE(row1.isChecked());
+    EXPECT_TRUE(!cell0.isChecked() && cell1.isChecked());
+    EXPECT_EQ(spin.value(), 7);
+    EXPECT_TRUE(spin.isEnabled());
+    EXPECT_EQ(slider.value(), 50);
+
+    board["rows"].selected.reset();
+    field.editable = false;
+    binder.push(board, {});
+    EXPECT_FALSE(row0.isChecked() || row1.isChecked());
+    EXPECT_FALSE(spin.isEnabled());
+    field.editable = true;
+    field.enabled = false;
+    binder.push(board, {});
+    EXPECT_FALSE(spin.isEnabled());
+
+    row0.setChecked(true);
+    cell0.setChecked(true);
+    spin.setValue(9);
+    slider.setValue(20);
+    binder.pull(board);
+    EXPECT_EQ(board["rows"].selected, 0);
+    EXPECT_EQ(board["cells"].marks, (std::vector<bool>{true, true}));
+    EXPECT_EQ(board["stepper"].value, 9);
+    EXPECT_EQ(board["slider"].value, 20);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "SegmentWindowsFixture.h"
 
+#include "platform/Errors.h"
 #include "segmentation/finitemixture/FiniteMixTestSupport.h"
 #include "segmentwindows/Messages.h"
 #include "segmentwindows/PreferenceController.h"
@@ -650,6 +651,29 @@ TEST_F(PreferenceControllerTest, TheEngineReadsTheRecordOfEachAnalysis) {
             EXPECT_EQ(h.engine.seeds, (std::array<long, 3>{1971, 32, 7000}));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The controls are the board's, under their names, and a name the pane does not have is a fault. A check
+// column's cells are its own marks: a copy (the board holds copies of the declared states) and an
+// assignment each mark only their own cells.
+TEST_F(PreferenceControllerTest, TheControlsAreTheBoardsAndEachColumnItsOwnCells) {
+    prefs.hierarchicalMethodsMatrix.cells[2] = true;
+    EXPECT_TRUE(prefs.board()["hierarchicalMethodsMatrix"].marks[2]);
+    EXPECT_EQ(&prefs.board()["kmeansText"], &prefs.kmeansText);
+    EXPECT_THROW(prefs.board()["kmeansTxt"], InternalError);
+
+    PreferenceControl column(3);
+    PreferenceControl copy = column;
+    copy.cells[1] = true;
+    EXPECT_EQ(column.marks, std::vector<bool>(3, false));
+    column = copy;
+    column.cells[0] = true;
+    EXPECT_EQ(copy.marks, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(column.marks, (std::vector<bool>{true, true, false}));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "app/segment/FiniteMixPreferencesPane.h"
-#include "app/shell/ControlBinder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,24 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace norvatek {
-namespace {
 
-QString qtext(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-template <typename T>
-T& controlOf(PreferenceController& controller, const char* name) {
-    return *std::get<T*>(*controller.control(name));
-}
-
-}  // namespace
+using Kind = ControlBinder::Kind;
 
 FiniteMixPreferencesPane::FiniteMixPreferencesPane(QWidget* parent) : BrowserView(parent) {
     setObjectName(QStringLiteral("tabViewPreferences"));
@@ -46,25 +34,21 @@ FiniteMixPreferencesPane::FiniteMixPreferencesPane(QWidget* parent) : BrowserVie
     buttons->addStretch(1);
     QPushButton* instructions = new QPushButton(tr("Instructions"), this);
     instructions->setObjectName(QStringLiteral("finiteMixturelSetupButton"));
-    buttons->addWidget(instructions);
-    const std::pair<const char*, QString> rows[] = {{"defaultButton", tr("Default")},
-                                                    {"cancelButton", tr("Cancel")},
-                                                    {"okButton", tr("OK")},
-                                                    {"runPreferencesButton", tr("Run Model")}};
-    for (const auto& [name, title] : rows) buttons->addWidget(addButton(name, title));
-    static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
-
     connect(instructions, &QPushButton::clicked, this, [this] { m_controller.finiteMixturelSetup(); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("defaultButton"))), &QPushButton::clicked,
-            this, [this] { m_controller.defaultOptions(); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("cancelButton"))), &QPushButton::clicked,
-            this, [this] { m_controller.cancelOptions(); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("okButton"))), &QPushButton::clicked, this,
-            [this] { m_controller.okOptions(); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("runPreferencesButton"))),
-            &QPushButton::clicked, this, [this] { m_controller.runPreferences(m_statistics); });
-    connect(qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("selectInputFileButton"))),
-            &QPushButton::clicked, this, [this] { m_controller.setInputFileOptions(); });
+    buttons->addWidget(instructions);
+    // The bound buttons sit in a row of their own, open only with the section.
+    auto* row = new QWidget(this);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    PreferenceController& c = m_controller;
+    rowLayout->addWidget(addButton(row, "defaultButton", tr("Default"), [&c] { c.defaultOptions(); }));
+    rowLayout->addWidget(addButton(row, "cancelButton", tr("Cancel"), [&c] { c.cancelOptions(); }));
+    rowLayout->addWidget(addButton(row, "okButton", tr("OK"), [&c] { c.okOptions(); }));
+    rowLayout->addWidget(addButton(row, "runPreferencesButton", tr("Run Model"),
+                                   [this] { m_controller.runPreferences(m_statistics); }));
+    buttons->addWidget(row);
+    m_section.push_back(row);
+    static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 
     m_controller.setInputFileChooser([this]() -> std::optional<std::string> {
         const QString path = QFileDialog::getOpenFileName(this, tr("Model or data file"));
@@ -73,6 +57,7 @@ FiniteMixPreferencesPane::FiniteMixPreferencesPane(QWidget* parent) : BrowserVie
     });
     m_controller.setControlsChangedHook([this] { showState(); });
     m_controller.awakeFromNib();
+    setSectionEnabled(false);
     showState();
 }
 
@@ -91,7 +76,13 @@ QWidget* FiniteMixPreferencesPane::addPage(const char* identifier, const QString
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     tabView()->addTab(area, title);
+    m_section.push_back(page);
     return page;
+}
+
+void FiniteMixPreferencesPane::name(const char* control, QWidget* widget) {
+    widget->setObjectName(QString::fromLatin1(control));
+    m_named[QString::fromLatin1(control)] = widget;
 }
 
 void FiniteMixPreferencesPane::addChoice(QFormLayout* form, const char* name, const QString& label,
@@ -107,40 +98,38 @@ void FiniteMixPreferencesPane::addChoice(QFormLayout* form, const char* name, co
         group->addButton(button, static_cast<int>(i));
         column->addWidget(button);
     }
-    box->setObjectName(QString::fromLatin1(name));
+    this->name(name, box);
     form->addRow(label, box);
-    ChoiceMatrix* matrix = &controlOf<ChoiceMatrix>(m_controller, name);
-    connect(group, &QButtonGroup::idClicked, this, [this, matrix, name](int row) {
-        if (m_showing) return;
-        matrix->selected = row;
-        if (std::string_view(name) == "setupMatrix")
-            m_controller.modelSelection();
+    m_binder.bindRadio(name, group, box);
+    const bool analysis = std::string_view(name) == "setupMatrix";
+    connect(group, &QButtonGroup::idClicked, this, [this, analysis] {
+        if (analysis)
+            act([this] { m_controller.modelSelection(); });
         else
-            showState();
+            edited();
     });
-    m_choices.emplace_back(group, matrix);
 }
 
 std::vector<QCheckBox*> FiniteMixPreferencesPane::addCheckColumn(QFormLayout* form, const char* name,
                                                                  const QString& label,
                                                                  const std::vector<QString>& titles) {
     auto* box = new QWidget(form->parentWidget());
-    box->setObjectName(QString::fromLatin1(name));
+    this->name(name, box);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    CheckMatrix* matrix = &controlOf<CheckMatrix>(m_controller, name);
+    auto* group = new QButtonGroup(box);
+    group->setExclusive(false);
     std::vector<QCheckBox*> cells;
     for (std::size_t i = 0; i < titles.size(); ++i) {
         auto* cell = new QCheckBox(titles[i], box);
         cell->setObjectName(QString::fromLatin1(name) + QString::number(i));
+        group->addButton(cell, static_cast<int>(i));
         column->addWidget(cell);
-        connect(cell, &QCheckBox::toggled, this, [this, matrix, i](bool on) {
-            if (!m_showing && i < matrix->cells.size()) matrix->cells[i] = on;
-        });
         cells.push_back(cell);
     }
     form->addRow(label, box);
-    m_checkColumns.emplace_back(cells, matrix);
+    m_binder.bindChecks(name, group, box);
+    connect(group, &QButtonGroup::idToggled, this, [this] { edited(); });
     return cells;
 }
 
@@ -148,69 +137,59 @@ void FiniteMixPreferencesPane::addSpin(QFormLayout* form, const char* field, con
                                        const QString& label, void (PreferenceController::*action)(int),
                                        int maximum) {
     auto* box = new QSpinBox(form->parentWidget());
-    box->setObjectName(QString::fromLatin1(field));
+    name(field, box);
+    m_named[QString::fromLatin1(stepper)] = box;
     box->setRange(0, maximum);
     box->setMaximumWidth(90);
     form->addRow(label, box);
-    connect(box, &QSpinBox::valueChanged, this, [this, action](int value) {
-        if (!m_showing) (m_controller.*action)(value);
-    });
-    m_spins.push_back({box, &controlOf<TextField>(m_controller, field),
-                       &controlOf<Stepper>(m_controller, stepper), action});
+    m_binder.bindSpin(stepper, field, box);
+    connect(box, &QSpinBox::valueChanged, this,
+            [this, action](int value) { act([this, action, value] { (m_controller.*action)(value); }); });
 }
 
 void FiniteMixPreferencesPane::addField(QFormLayout* form, const char* name, const QString& label,
                                         bool readOnly) {
     auto* edit = new QLineEdit(form->parentWidget());
-    edit->setObjectName(QString::fromLatin1(name));
+    this->name(name, edit);
     edit->setReadOnly(readOnly);
     form->addRow(label, edit);
-    TextField* field = &controlOf<TextField>(m_controller, name);
-    connect(edit, &QLineEdit::textEdited, this,
-            [field](const QString& text) { field->text = text.toStdString(); });
-    m_fields.emplace_back(edit, field);
+    m_binder.bind(name, edit, Kind::Field);
+    connect(edit, &QLineEdit::textEdited, this, [this] { edited(); });
 }
 
 QCheckBox* FiniteMixPreferencesPane::addCheck(QFormLayout* form, const char* name, const QString& title) {
     auto* check = new QCheckBox(title, form->parentWidget());
-    check->setObjectName(QString::fromLatin1(name));
+    this->name(name, check);
     form->addRow(check);
-    CheckBox* control = &controlOf<CheckBox>(m_controller, name);
-    connect(check, &QCheckBox::toggled, this, [this, control](bool on) {
-        if (!m_showing) control->on = on;
-    });
-    m_checks.emplace_back(check, control);
+    m_binder.bind(name, check, Kind::CheckBox);
+    connect(check, &QCheckBox::toggled, this, [this] { edited(); });
     return check;
 }
 
 void FiniteMixPreferencesPane::addSlider(QFormLayout* form, const char* name, QCheckBox* method) {
     auto* slider = new QSlider(Qt::Horizontal, form->parentWidget());
-    slider->setObjectName(QString::fromLatin1(name));
+    this->name(name, slider);
     slider->setRange(0, 100);
     slider->setToolTip(tr("0 raw data, 100 standardised data, 50 both"));
     form->addRow(method->text(), slider);
-    Slider* control = &controlOf<Slider>(m_controller, name);
-    connect(slider, &QSlider::valueChanged, this, [this, control](int value) {
-        if (!m_showing) control->value = value;
-    });
-    m_sliders.emplace_back(slider, control);
+    m_binder.bind(name, slider, Kind::Slider);
+    connect(slider, &QSlider::valueChanged, this, [this] { edited(); });
 }
 
 void FiniteMixPreferencesPane::addCombo(QFormLayout* form, const char* name, const QString& label) {
     auto* box = new QComboBox(form->parentWidget());
-    box->setObjectName(QString::fromLatin1(name));
+    this->name(name, box);
     form->addRow(label, box);
-    PopUpButton* control = &controlOf<PopUpButton>(m_controller, name);
-    connect(box, &QComboBox::activated, this, [this, control](int index) {
-        if (!m_showing && index >= 0) control->selected = static_cast<std::size_t>(index);
-    });
-    m_combos.emplace_back(box, control);
+    m_binder.bind(name, box, Kind::PopUp);
+    connect(box, &QComboBox::activated, this, [this] { edited(); });
 }
 
-QPushButton* FiniteMixPreferencesPane::addButton(const char* name, const QString& title) {
-    auto* button = new QPushButton(title, this);
-    button->setObjectName(QString::fromLatin1(name));
-    m_buttons.emplace_back(button, &controlOf<Button>(m_controller, name));
+QPushButton* FiniteMixPreferencesPane::addButton(QWidget* parent, const char* name, const QString& title,
+                                                 std::function<void()> action) {
+    auto* button = new QPushButton(title, parent);
+    this->name(name, button);
+    m_binder.bind(name, button, Kind::Button);
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] { act(action); });
     return button;
 }
 
@@ -235,14 +214,14 @@ void FiniteMixPreferencesPane::buildSetup() {
     auto* pathLayout = new QHBoxLayout(pathRow);
     pathLayout->setContentsMargins(0, 0, 0, 0);
     m_inputFile = new QLineEdit(pathRow);
-    m_inputFile->setObjectName(QStringLiteral("inputFile"));
+    name("inputFile", m_inputFile);
     m_inputFile->setPlaceholderText(tr("model parameters, grouping or posterior probabilities"));
     pathLayout->addWidget(m_inputFile, 1);
-    auto* choose = new QPushButton(tr("Choose…"), pathRow);
-    choose->setObjectName(QStringLiteral("selectInputFileButton"));
-    m_buttons.emplace_back(choose, &m_controller.selectInputFileButton);
-    pathLayout->addWidget(choose);
+    PreferenceController& c = m_controller;
+    pathLayout->addWidget(
+        addButton(pathRow, "selectInputFileButton", tr("Choose…"), [&c] { c.setInputFileOptions(); }));
     form->addRow(tr("Input file:"), pathRow);
+    // The input file may hold no path: the one control beside the board, shown by hand.
     connect(m_inputFile, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.isEmpty())
             m_controller.inputFile.path.reset();
@@ -338,30 +317,8 @@ void FiniteMixPreferencesPane::buildExtraOptions() {
 }
 
 QWidget* FiniteMixPreferencesPane::widgetNamed(const QString& name) const {
-    if (name == QStringLiteral("inputFile")) return m_inputFile;
-    for (const auto& [group, matrix] : m_choices)
-        if (group->objectName() == name) return group->button(0)->parentWidget();
-    for (const auto& [cells, matrix] : m_checkColumns)
-        if (!cells.empty() && cells.front()->parentWidget()->objectName() == name)
-            return cells.front()->parentWidget();
-    // A stepper is shown by the spin box of its field.
-    const std::optional<ControlRef> control =
-        const_cast<PreferenceController&>(m_controller).control(name.toStdString());
-    const Stepper* stepper =
-        control && std::holds_alternative<Stepper*>(*control) ? std::get<Stepper*>(*control) : nullptr;
-    for (const SpinRow& row : m_spins)
-        if (row.box->objectName() == name || row.stepper == stepper) return row.box;
-    for (const auto& [edit, field] : m_fields)
-        if (edit->objectName() == name) return edit;
-    for (const auto& [check, control] : m_checks)
-        if (check->objectName() == name) return check;
-    for (const auto& [slider, control] : m_sliders)
-        if (slider->objectName() == name) return slider;
-    for (const auto& [box, control] : m_combos)
-        if (box->objectName() == name) return box;
-    for (const auto& [button, control] : m_buttons)
-        if (button->objectName() == name) return button;
-    return nullptr;
+    const auto found = m_named.find(name);
+    return found == m_named.end() ? nullptr : found->second;
 }
 
 QWidget* FiniteMixPreferencesPane::tabPage(const char* identifier) const {
@@ -373,51 +330,24 @@ bool FiniteMixPreferencesPane::tabViewShouldSelectTabViewItem(TabView*, QWidget*
 }
 
 void FiniteMixPreferencesPane::setSectionEnabled(bool enabled) {
-    m_sectionEnabled = enabled;
+    for (QWidget* part : m_section) part->setEnabled(enabled);
+}
+
+void FiniteMixPreferencesPane::edited() {
+    m_binder.pull(m_controller.board());
+}
+
+void FiniteMixPreferencesPane::act(const std::function<void()>& action) {
+    edited();
+    action();
     showState();
 }
 
 void FiniteMixPreferencesPane::showState() {
-    m_showing = true;
-    const bool open = m_sectionEnabled;
-    for (const auto& [group, matrix] : m_choices) {
-        group->setExclusive(false);
-        for (QAbstractButton* button : group->buttons()) {
-            button->setChecked(group->id(button) == matrix->selectedRow());
-            button->setEnabled(open && matrix->enabled);
-        }
-        group->setExclusive(true);
-    }
-    for (const auto& [cells, matrix] : m_checkColumns)
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            cells[i]->setChecked(i < matrix->cells.size() && matrix->cells[i]);
-            cells[i]->setEnabled(open && matrix->enabled);
-        }
-    for (const SpinRow& row : m_spins) {
-        row.box->setValue(integerValue(row.field->text));
-        row.box->setEnabled(open && row.field->enabled && row.field->editable && row.stepper->enabled);
-    }
-    for (const auto& [edit, field] : m_fields) {
-        if (edit->text() != qtext(field->text)) edit->setText(qtext(field->text));
-        edit->setEnabled(open && field->enabled);
-    }
-    for (const auto& [check, control] : m_checks) {
-        check->setChecked(control->on);
-        check->setEnabled(open && control->enabled);
-    }
-    for (const auto& [slider, control] : m_sliders) {
-        slider->setValue(control->value);
-        slider->setEnabled(open);
-    }
-    for (const auto& [box, control] : m_combos) {
-        showItems(box, *control);
-        box->setEnabled(open && control->enabled);
-    }
-    for (const auto& [button, control] : m_buttons) button->setEnabled(open && control->enabled);
-    const QString path = qtext(m_controller.inputFile.path.value_or(std::string()));
+    m_binder.push(m_controller.board(), [](const std::string&) { return std::vector<std::string>{}; });
+    const QString path = QString::fromStdString(m_controller.inputFile.path.value_or(std::string()));
     if (m_inputFile->text() != path) m_inputFile->setText(path);
-    m_inputFile->setEnabled(open && m_controller.inputFile.enabled);
-    m_showing = false;
+    m_inputFile->setEnabled(m_controller.inputFile.enabled);
 }
 
 }  // namespace norvatek

@@ -1,25 +1,26 @@
 #pragma once
 // The finite-mixture preferences as a tabbed pane of the segmentation tab: one widget per control of the
-// controller, named after it, showing the controller's state; a field with a stepper is one spin box. The
+// controller, named after it and bound to the control of that name on the controller's board; a field
+// with a stepper is one spin box. Every edit goes to the board as it is made, so that the controller's
+// state is the pane's at any moment (a data change that shows the board again loses nothing typed). The
 // tab bar asks the controller whether a tab may be opened; the Run button runs the finite mixture.
 
 #include "segmentwindows/PreferenceController.h"
 
 #include "app/shell/BrowserView.h"
+#include "app/shell/ControlBinder.h"
 
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <vector>
 
-class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
-class QSlider;
-class QSpinBox;
 
 namespace norvatek {
 
@@ -40,12 +41,6 @@ public:
     bool tabViewShouldSelectTabViewItem(TabView* tabView, QWidget* item) override;
 
 private:
-    struct SpinRow {
-        QSpinBox* box;
-        TextField* field;
-        Stepper* stepper;
-        void (PreferenceController::*action)(int);
-    };
     QWidget* addPage(const char* identifier, const QString& title);
     void addChoice(QFormLayout* form, const char* name, const QString& label,
                    const std::vector<QString>& titles);
@@ -57,26 +52,26 @@ private:
     QCheckBox* addCheck(QFormLayout* form, const char* name, const QString& title);
     void addSlider(QFormLayout* form, const char* name, QCheckBox* method);
     void addCombo(QFormLayout* form, const char* name, const QString& label);
-    QPushButton* addButton(const char* name, const QString& title);
+    QPushButton* addButton(QWidget* parent, const char* name, const QString& title,
+                           std::function<void()> action);
     void buildSetup();
     void buildStartingMethods();
     void buildCovarianceAndOutput();
     void buildBootstrapAndError();
     void buildExtraOptions();
+    // The widget of a control, under the control's name.
+    void name(const char* control, QWidget* widget);
+    // The widgets' states to the board (every edit calls it).
+    void edited();
+    // The edits to the board, the action, the board shown.
+    void act(const std::function<void()>& action);
     void showState();
 
     PreferenceController m_controller;
     ZoridStatDistributions m_statistics;  // the engine object the Run button acts on
-    bool m_sectionEnabled = false;
-    bool m_showing = false;
-    std::vector<std::pair<QButtonGroup*, ChoiceMatrix*>> m_choices;
-    std::vector<std::pair<std::vector<QCheckBox*>, CheckMatrix*>> m_checkColumns;
-    std::vector<SpinRow> m_spins;
-    std::vector<std::pair<QLineEdit*, TextField*>> m_fields;
-    std::vector<std::pair<QCheckBox*, CheckBox*>> m_checks;
-    std::vector<std::pair<QSlider*, Slider*>> m_sliders;
-    std::vector<std::pair<QComboBox*, PopUpButton*>> m_combos;
-    std::vector<std::pair<QPushButton*, Button*>> m_buttons;
+    ControlBinder m_binder;
+    std::map<QString, QWidget*> m_named;
+    std::vector<QWidget*> m_section;  // the pages and the button row, open only with the section
     QLineEdit* m_inputFile = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "app/shell/ControlBinder.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTextCursor>
 
 namespace norvatek {
@@ -55,6 +57,17 @@ void pushMarked(QListWidget* list, const ControlState& state) {
     }
 }
 
+// A radio group shows its selected row (none: no button checked), a column of check boxes its marks.
+void pushGroup(QButtonGroup* group, const ControlState& state, bool marks) {
+    const bool exclusive = group->exclusive();
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons()) {
+        const auto id = static_cast<std::size_t>(group->id(button));
+        button->setChecked(marks ? id < state.marks.size() && state.marks[id] : state.selected == id);
+    }
+    group->setExclusive(exclusive);
+}
+
 // A report is replaced as a whole, in one insertion, and only when it changed: the text last shown is
 // kept beside the view, so that an action that leaves a report of 10^5 lines as it was does not compare or
 // lay it out again.
@@ -98,17 +111,32 @@ void showItems(QComboBox* box, const ControlState& state) {
 void ControlBinder::bind(const std::string& name, QWidget* widget, Kind kind) {
     QTextCharFormat format;
     if (kind == Kind::Log) format = static_cast<QTextEdit*>(widget)->currentCharFormat();
-    m_bindings.push_back({name, widget, kind, nullptr, {}, format});
+    m_bindings.push_back({name, widget, kind, nullptr, {}, format, {}});
 }
 
 void ControlBinder::bindRadio(const std::string& name, QButtonGroup* group, QWidget* box) {
-    m_bindings.push_back({name, box, Kind::Button, group, {}, {}});
+    m_bindings.push_back({name, box, Kind::Button, group, {}, {}, {}});
+}
+
+void ControlBinder::bindChecks(const std::string& name, QButtonGroup* group, QWidget* box) {
+    m_bindings.push_back({name, box, Kind::CheckBox, group, {}, {}, {}});
+}
+
+void ControlBinder::bindSpin(const std::string& stepper, const std::string& field, QSpinBox* box) {
+    m_bindings.push_back({stepper, box, Kind::Spin, nullptr, {}, {}, field});
 }
 
 void ControlBinder::pullInto(const std::function<ControlState&(const std::string&)>& control) const {
     for (const auto& b : m_bindings) {
         if (!b.widget) continue;
         ControlState& state = control(b.name);
+        if (b.group && b.kind == Kind::CheckBox) {
+            for (QAbstractButton* button : b.group->buttons()) {
+                const auto id = static_cast<std::size_t>(b.group->id(button));
+                if (id < state.marks.size()) state.marks[id] = button->isChecked();
+            }
+            continue;
+        }
         if (b.group) {
             const int id = b.group->checkedId();
             if (id >= 0) state.selected = static_cast<std::size_t>(id);
@@ -146,6 +174,12 @@ void ControlBinder::pullInto(const std::function<ControlState&(const std::string
                     state.marks[static_cast<std::size_t>(row)] = list->item(row)->isSelected();
                 break;
             }
+            case Kind::Spin:
+                state.value = static_cast<QSpinBox*>(b.widget.data())->value();
+                break;
+            case Kind::Slider:
+                state.value = static_cast<QAbstractSlider*>(b.widget.data())->value();
+                break;
             case Kind::Button:
             case Kind::Output:
             case Kind::Log:
@@ -160,11 +194,11 @@ void ControlBinder::pushFrom(const std::function<const ControlState&(const std::
         if (!b.widget) continue;
         const ControlState& state = control(b.name);
         const QSignalBlocker blocker(b.widget.data());
-        b.widget->setEnabled(state.enabled);
+        const ControlState* field = b.field.empty() ? nullptr : &control(b.field);
+        b.widget->setEnabled(state.enabled && (!field || (field->enabled && field->editable)));
         if (b.group) {
             const QSignalBlocker groupBlocker(b.group);
-            if (QAbstractButton* button = state.selected ? b.group->button(static_cast<int>(*state.selected)) : nullptr)
-                button->setChecked(true);
+            pushGroup(b.group, state, b.kind == Kind::CheckBox);
             continue;
         }
         switch (b.kind) {
@@ -185,6 +219,12 @@ void ControlBinder::pushFrom(const std::function<const ControlState&(const std::
                 break;
             case Kind::Marked:
                 pushMarked(static_cast<QListWidget*>(b.widget.data()), state);
+                break;
+            case Kind::Spin:
+                static_cast<QSpinBox*>(b.widget.data())->setValue(state.value);
+                break;
+            case Kind::Slider:
+                static_cast<QAbstractSlider*>(b.widget.data())->setValue(state.value);
                 break;
             case Kind::Output:
                 pushOutput(static_cast<QPlainTextEdit*>(b.widget.data()), state, b.shownText);

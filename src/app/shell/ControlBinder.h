@@ -17,6 +17,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QSpinBox;
 
 namespace norvatek {
 
@@ -34,6 +35,8 @@ public:
         Combo,     // QComboBox, editable
         Browser,   // QListWidget: rows from the controller, selected titles
         Marked,    // QListWidget: the control's items as rows, its marks the selected rows by position
+        Spin,      // QSpinBox: the value (a stepper)
+        Slider,    // QAbstractSlider: the value
         Output,    // QPlainTextEdit: read only, scrolled to the board's position
         Log,       // QTextEdit: read only, text added at the end appended in the view's format, scrolled to the end
     };
@@ -41,6 +44,12 @@ public:
     void bind(const std::string& name, QWidget* widget, Kind kind);
     // A radio group: the checked button's id is the selected row; `box` is enabled and disabled.
     void bindRadio(const std::string& name, QButtonGroup* group, QWidget* box);
+    // A column of check boxes in a non-exclusive group: the button of id i shows mark i; `box` is enabled
+    // and disabled.
+    void bindChecks(const std::string& name, QButtonGroup* group, QWidget* box);
+    // A spin box that shows a stepper and the field beside it as one widget: the stepper's value, enabled
+    // when the field is enabled and editable too.
+    void bindSpin(const std::string& stepper, const std::string& field, QSpinBox* box);
 
     using BrowserRows = std::function<std::vector<std::string>(const std::string&)>;
 
@@ -67,6 +76,7 @@ private:
         QButtonGroup* group = nullptr;
         mutable std::string shownText;  // an output view's text as last shown
         QTextCharFormat format;         // a log's format, as the window set it when binding
+        std::string field;              // a spin box's field
     };
     std::vector<Binding> m_bindings;
 };
