@@ -103,42 +103,71 @@ bool finishByInsertion(std::vector<std::uint64_t>& keys, std::vector<std::uint32
     return true;
 }
 
-// The rows with a class value.
-std::vector<const Instance*> rowsWithClass(const InstancesDataset& data) {
-    const long classIndex = data.classIndex();
+// The rows with a class value, their weights, and their values in one column per attribute (width columns
+// of rows.size(); a row too short is missing there). The rows are read once, a block at a time, so that
+// each column receives a run of whole cache lines while the block's rows stay in cache, and the reads of a
+// block's rows wait for memory side by side; the rows without a class leave the columns afterwards.
+struct RowColumns {
     std::vector<const Instance*> rows;
-    rows.reserve(data.enumerateInstances().size());
-    for (const auto& row : data.enumerateInstances())
-        if (row && classIndex >= 0 && !row->isMissing(classIndex)) rows.push_back(row.get());
-    return rows;
-}
+    std::vector<double> weights;
+    std::unique_ptr<double[]> table;
+};
 
-// The rows' values in one column per attribute, width columns of rows.size() (every cell is written: no
-// zero fill first; a row too short is missing there). The rows are taken a block at a time, so that each
-// column receives a run of whole cache lines while the block's rows stay in cache, and the reads of a
-// block's rows wait for memory side by side.
-std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, std::size_t width) {
+RowColumns readColumns(const InstancesDataset& data, std::size_t width) {
+    RowColumns read;
+    const long classIndex = data.classIndex();
+    auto& rows = read.rows;
+    if (classIndex >= 0) {
+        rows.reserve(data.enumerateInstances().size());
+        for (const auto& row : data.enumerateInstances())
+            if (row) rows.push_back(row.get());
+    }
     const std::size_t n = rows.size();
+    read.weights.resize(n);
     auto table = std::make_unique_for_overwrite<double[]>(n * width);
     // Fresh room (a cross-validation trains on a new copy every fold): a few faults in huge pages
     // instead of one every 4 KB.
     platform::adviseHugePages(table.get(), n * width * sizeof(double));
+    std::vector<char> hasClass(n);
     constexpr std::size_t kBlock = 128;
     const double* starts[kBlock];
     std::size_t sizes[kBlock];
     for (std::size_t r0 = 0; r0 < n; r0 += kBlock) {
         const std::size_t count = std::min(kBlock, n - r0);
         for (std::size_t b = 0; b < count; ++b) {
-            const auto& values = rows[r0 + b]->toDoubleArray();
+            const Instance& row = *rows[r0 + b];
+            const auto& values = row.toDoubleArray();
             starts[b] = values.data();
             sizes[b] = values.size();
+            read.weights[r0 + b] = row.weight();
+            // A row too short to hold the class is asked for it, as for any row.
+            hasClass[r0 + b] = sizes[b] > static_cast<std::size_t>(classIndex)
+                                   ? !std::isnan(starts[b][classIndex])
+                                   : !row.isMissing(classIndex);
         }
         for (std::size_t k = 0; k < width; ++k) {
             double* out = table.get() + k * n + r0;
             for (std::size_t b = 0; b < count; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
         }
     }
-    return table;
+    const auto kept = static_cast<std::size_t>(std::count(hasClass.begin(), hasClass.end(), 1));
+    if (kept < n) {
+        auto compact = std::make_unique_for_overwrite<double[]>(kept * width);
+        for (std::size_t k = 0; k < width; ++k)
+            for (std::size_t r = 0, j = 0; r < n; ++r)
+                if (hasClass[r]) compact[k * kept + j++] = table[k * n + r];
+        table = std::move(compact);
+        std::size_t j = 0;
+        for (std::size_t r = 0; r < n; ++r)
+            if (hasClass[r]) {
+                rows[j] = rows[r];
+                read.weights[j++] = read.weights[r];
+            }
+        rows.resize(kept);
+        read.weights.resize(kept);
+    }
+    read.table = std::move(table);
+    return read;
 }
 
 // Keys whose unsigned order is the order of the values: negative numbers reverse their order under the
@@ -237,9 +266,9 @@ SortedColumns sortedColumns(const InstancesDataset& data, const std::vector<bool
     sorted.source = &data;
     sorted.keys.resize(numeric.size());
     sorted.prints.resize(numeric.size());
-    const auto rows = rowsWithClass(data);
-    const std::size_t n = rows.size();
-    const auto table = readColumns(rows, numeric.size());
+    const auto read = readColumns(data, numeric.size());
+    const std::size_t n = read.rows.size();
+    const double* table = read.table.get();
     std::vector<std::uint64_t> scratch;
     for (std::size_t k = 0; k < numeric.size(); ++k) {
         if (!numeric[k]) continue;
@@ -363,9 +392,12 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     m_NumClasses = m_Instances->numClasses();
     const long classIndex = source.classIndex();
 
-    // The rows with a class value, read where they stand.
-    const auto rows = rowsWithClass(source);
-    const std::size_t n = rows.size();
+    // The rows with a class value, read where they stand, their weights and their values in one column per
+    // attribute, in the data's order.
+    const auto read = readColumns(source, static_cast<std::size_t>(std::max<long>(m_Instances->numAttributes(), 0)));
+    const std::size_t n = read.rows.size();
+    const std::vector<double>& rowWeights = read.weights;
+    const double* table = read.table.get();
     const long numAttributes = m_Instances->numAttributes();
     const auto width = static_cast<std::size_t>(std::max<long>(numAttributes, 0));
     const auto numClasses = static_cast<std::size_t>(std::max<long>(m_NumClasses, 0));
@@ -373,11 +405,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (long k = 0; k < numAttributes; ++k)
         if (m_Instances->attributeIndex(k)->isNumeric()) lastNumeric = k;
 
-    // The values in one column per attribute, in the data's order, and the rows' weights.
-    const auto table = readColumns(rows, width);
-    auto column = [&](long k) { return std::span<double>(table.get() + static_cast<std::size_t>(k) * n, n); };
-    std::vector<double> rowWeights(n);
-    for (std::size_t r = 0; r < n; ++r) rowWeights[r] = rows[r]->weight();
+    auto column = [&](long k) { return std::span<double>(read.table.get() + static_cast<std::size_t>(k) * n, n); };
 
     // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
     // last. When that attribute's present values are distinct, its radix sort (for the precision) gives

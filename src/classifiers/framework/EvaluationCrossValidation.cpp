@@ -117,6 +117,11 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
     shuffled->randomize();
     const auto classAttribute = shuffled->classAttribute();
     if (classAttribute && classAttribute->isNominal()) shuffled->stratify(numFolds);
+    // The shuffled rows copied once more in their new order: every fold copies most of them, and reads them
+    // one after another instead of all over memory.
+    auto ordered = std::make_shared<InstancesDataset>();
+    ordered->instances(*shuffled);
+    shuffled = std::move(ordered);
     const std::size_t listingStart = output ? output->size() : 0;
     // What a learner keeps for all the folds (see FoldLearner).
     std::shared_ptr<void> foldShared;
