@@ -218,14 +218,12 @@ void TextProcessController::notifyControls() {
 void TextProcessController::notifyTable() {
     if (m_view.tableChanged) m_view.tableChanged();
 }
-void TextProcessController::notifyBrowser() {
-    if (m_view.browserChanged) m_view.browserChanged();
-}
-
 void TextProcessController::reloadBrowser() {
-    m_browserRows = sortedCaseInsensitive(m_keyPathAttributes);
-    std::erase_if(m_browserSelection, [this](const std::string& title) { return !contains(m_browserRows, title); });
-    notifyBrowser();
+    TextControl& browser = m_controls[kBrowser];
+    browser.items = sortedCaseInsensitive(m_keyPathAttributes);
+    const std::unordered_set<std::string> rows(browser.items.begin(), browser.items.end());
+    std::erase_if(browser.selection, [&rows](const std::string& title) { return !rows.contains(title); });
+    notifyControls();
 }
 
 void TextProcessController::awakeFromNib() {
@@ -535,21 +533,21 @@ void TextProcessController::refreshTable() {
     switch (control("selectVariableMatrix").selected.row()) {
         case 0:
             selectAllBrowserRows();
-            m_keyPathAttributes = m_browserSelection;
+            m_keyPathAttributes = browserSelection();
             break;
         case 1:
-            if (m_browserSelection.size() < 2) {
+            if (browserSelection().size() < 2) {
                 m_keyPathAttributes = former;
                 platform::alert(kOnlyOneVariableTitle, kOnlyOneVariableText);
                 platform::stopProgress();
                 return;
             }
-            m_keyPathAttributes = m_browserSelection;
+            m_keyPathAttributes = browserSelection();
             break;
         case 2:
             m_keyPathAttributes = m_allVariableNames;
             std::erase_if(m_keyPathAttributes,
-                          [this](const std::string& name) { return contains(m_browserSelection, name); });
+                          [this](const std::string& name) { return contains(browserSelection(), name); });
             break;
         default:
             m_keyPathAttributes = m_allVariableNames;

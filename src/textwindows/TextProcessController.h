@@ -66,9 +66,8 @@ struct TextPanelServices {
 
 // Calls to the window after the state changed (each may be empty).
 struct TextPanelViewHooks {
-    std::function<void()> controlsChanged;            // enabled states, items, texts
+    std::function<void()> controlsChanged;            // enabled states, items, texts, the variable list
     std::function<void()> tableChanged;               // rows and columns
-    std::function<void()> browserChanged;             // the variable list
     std::function<void(const std::string&)> outputAppended;  // text appended to the output view
     std::function<void()> outputCleared;
     std::function<void()> tagCloudShown;  // the output view now shows the tag cloud text alone
@@ -154,12 +153,12 @@ public:
     bool initialDataFlag() const { return m_initialDataFlag; }
     const std::shared_ptr<InstancesDataset>& m_Instances() const { return m_instances; }
 
-    // The variable browser: its rows (the chosen variables as last loaded, in case-insensitive order)
-    // and the titles of its selected rows.
-    const std::vector<std::string>& browserRows() const { return m_browserRows; }
-    const std::vector<std::string>& browserSelection() const { return m_browserSelection; }
-    void setBrowserSelection(std::vector<std::string> titles) { m_browserSelection = std::move(titles); }
-    void selectAllBrowserRows() { m_browserSelection = m_browserRows; }
+    // The variable browser, the board's "variablesBrowser": its rows (the chosen variables as last loaded,
+    // in case-insensitive order) and the titles of its selected rows.
+    const std::vector<std::string>& browserRows() const { return m_controls.at(kBrowser).items; }
+    const std::vector<std::string>& browserSelection() const { return m_controls.at(kBrowser).selection; }
+    void setBrowserSelection(std::vector<std::string> titles) { m_controls[kBrowser].selection = std::move(titles); }
+    void selectAllBrowserRows() { m_controls[kBrowser].selection = browserRows(); }
 
     // ---- Valence run ---------------------------------------------------------------------------------
     // The third row of the input-kind matrix: asks, then runs over a folder of text files.
@@ -256,7 +255,6 @@ private:
                             std::string& evaluatorTitle);
     void notifyControls();
     void notifyTable();
-    void notifyBrowser();
     void reloadBrowser();
     // Refills the dependent pop-up with every variable of a new dataset. The text loaders' class
     // "__class__" is chosen when offered, else the variable chosen before when still offered, else the
@@ -275,6 +273,7 @@ private:
 
     TextPanelServices m_services;
     TextPanelViewHooks m_view;
+    static constexpr const char* kBrowser = "variablesBrowser";
     TextControls m_controls;
 
     std::shared_ptr<InstancesDataset> m_instances;
@@ -283,8 +282,6 @@ private:
     std::vector<std::string> m_keyPathAttributes;
     std::vector<std::string> m_keyPathAttributesTable;
     std::vector<std::string> m_allVariableNames;
-    std::vector<std::string> m_browserRows;
-    std::vector<std::string> m_browserSelection;
     bool m_initialDataFlag = true;
 
     std::string m_output;

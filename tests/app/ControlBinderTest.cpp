@@ -1,5 +1,6 @@
-// The binder's marked list: a control's items are the rows of a list widget and its marks the selected
-// rows, by position, both ways. Button groups, spin boxes and sliders, both ways.
+// The binder's lists: a marked list (a control's items are the rows of a list widget and its marks the
+// selected rows, by position, both ways) and a browser (rows from the window, selected titles). Button
+// groups, spin boxes and sliders, both ways.
 #include "app/shell/ControlBinder.h"
 
 #include <QButtonGroup>
@@ -98,6 +99,39 @@ TEST(ControlBinderTest, ButtonGroupsSpinBoxesAndSlidersShowTheBoardAndTakeTheEdi
     EXPECT_EQ(board["cells"].marks, (std::vector<bool>{true, true}));
     EXPECT_EQ(board["stepper"].value, 9);
     EXPECT_EQ(board["slider"].value, 20);
+}
+
+// A browser that shows the same rows again keeps its rows (and so the place the user scrolled to); only
+// its selection follows the board. Other rows replace them.
+TEST(ControlBinderTest, ABrowserKeepsItsRowsWhenTheyAreTheSameAndShowsTheSelectionByTitle) {
+    ControlBoard board;
+    ControlState& variables = board.declare("variables");
+    std::vector<std::string> rows(200);
+    for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = "v" + std::to_string(r);
+    variables.selection = {"v3", "v150"};
+    QListWidget list;
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ControlBinder binder;
+    binder.bind("variables", &list, ControlBinder::Kind::Browser);
+    const auto shownRows = [&rows](const std::string&) { return rows; };
+
+    binder.push(board, shownRows);
+    ASSERT_EQ(list.count(), 200);
+    list.item(0)->setData(Qt::UserRole, 42);  // gone if the rows are made anew
+    EXPECT_EQ(list.selectedItems().size(), 2);
+    EXPECT_TRUE(list.item(150)->isSelected());
+
+    variables.selection = {"v7"};
+    binder.push(board, shownRows);
+    EXPECT_EQ(list.item(0)->data(Qt::UserRole).toInt(), 42) << "the same rows are not made anew";
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(list.selectedItems().front()->text(), QStringLiteral("v7"));
+
+    rows = {"v7", "w"};
+    binder.push(board, shownRows);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.item(1)->text(), QStringLiteral("w"));
+    EXPECT_TRUE(list.item(0)->isSelected());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QTextCursor>
 
+#include <unordered_set>
+
 namespace norvatek {
 namespace {
 
@@ -33,12 +35,19 @@ void pushItems(QComboBox* box, const ControlState& state) {
     if (box->isEditable()) box->setEditText(text(state.text));
 }
 
+// The rows are refilled only when they changed, so that a long list keeps its scroll position; the
+// selection is shown anew, found by title in one pass.
 void pushBrowser(QListWidget* list, const ControlState& state, const std::vector<std::string>& rows) {
-    list->clear();
-    for (const auto& row : rows) {
-        auto* item = new QListWidgetItem(text(row), list);
-        item->setSelected(std::find(state.selection.begin(), state.selection.end(), row) != state.selection.end());
+    bool same = list->count() == static_cast<int>(rows.size());
+    for (int r = 0; same && r < list->count(); ++r)
+        same = list->item(r)->text() == text(rows[static_cast<std::size_t>(r)]);
+    if (!same) {
+        list->clear();
+        for (const auto& row : rows) new QListWidgetItem(text(row), list);
     }
+    const std::unordered_set<std::string> selected(state.selection.begin(), state.selection.end());
+    for (int r = 0; r < list->count(); ++r)
+        list->item(r)->setSelected(selected.contains(rows[static_cast<std::size_t>(r)]));
 }
 
 // The rows are refilled only when they changed, so that a list keeps its scroll position.

@@ -43,7 +43,6 @@ template <typename Action>
 void TextProcessPane::act(Action action) {
     if (m_showing) return;
     platform::UserActionScope scope;
-    pullBrowserSelection();
     m_binder.pull(m_controller.controls());
     action();
     showControls();
@@ -101,7 +100,6 @@ TextProcessPane::TextProcessPane(QWidget* parent) : QWidget(parent), m_controlle
     TextPanelViewHooks hooks;
     hooks.controlsChanged = [this] { showControls(); };
     hooks.tableChanged = [this] { showTable(); };
-    hooks.browserChanged = [this] { showBrowser(); };
     hooks.outputAppended = [this](const std::string& text) { appendOutput(text); };
     hooks.outputCleared = [this] { m_output->clear(); };
     hooks.tagCloudShown = [this] { showTagCloud(); };
@@ -289,6 +287,13 @@ QWidget* TextProcessPane::buildData() {
     m_browser = new QListWidget(box);
     m_browser->setObjectName(QStringLiteral("variablesBrowser"));
     m_browser->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The variable names in bold blue.
+    QFont bold = m_browser->font();
+    bold.setBold(true);
+    m_browser->setFont(bold);
+    QPalette blue = m_browser->palette();
+    blue.setColor(QPalette::Text, Qt::blue);
+    m_browser->setPalette(blue);
     m_widgets["variablesBrowser"] = m_browser;
     layout->addWidget(m_browser, 0, 1);
 
@@ -376,7 +381,9 @@ void TextProcessPane::bindControls() {
             m_binder.bind(name, widget, Kind::Field);
         else if (qobject_cast<QComboBox*>(widget))
             m_binder.bind(name, widget, Kind::PopUp);
-        else  // buttons, and the variable list whose rows the panel shows on its own
+        else if (qobject_cast<QListWidget*>(widget))
+            m_binder.bind(name, widget, Kind::Browser);
+        else
             m_binder.bind(name, widget, Kind::Button);
     }
 }
@@ -386,15 +393,9 @@ TextOptionsWindow* TextProcessPane::textOptionsController() {
     return m_optionsWindow;
 }
 
-void TextProcessPane::pullBrowserSelection() {
-    std::vector<std::string> titles;
-    for (auto* item : m_browser->selectedItems()) titles.push_back(item->text().toStdString());
-    m_controller.setBrowserSelection(std::move(titles));
-}
-
 void TextProcessPane::showControls() {
     m_showing = true;
-    m_binder.push(m_controller.controls(), {});
+    m_binder.push(m_controller.controls(), [this](const std::string&) { return m_controller.browserRows(); });
     m_showing = false;
 }
 
@@ -403,20 +404,6 @@ void TextProcessPane::showTable() {
     m_tableModel = new RowTableModel(m_controller.modelData(), this);
     m_tableView->setModel(m_tableModel);
     delete old;
-}
-
-void TextProcessPane::showBrowser() {
-    const QSignalBlocker block(m_browser);
-    m_browser->clear();
-    for (const auto& name : m_controller.browserRows()) {
-        auto* item = new QListWidgetItem(qt(name), m_browser);
-        QFont font = item->font();
-        font.setBold(true);
-        item->setFont(font);
-        item->setForeground(Qt::blue);
-    }
-    for (const auto& title : m_controller.browserSelection())
-        for (auto* item : m_browser->findItems(qt(title), Qt::MatchExactly)) item->setSelected(true);
 }
 
 void TextProcessPane::appendOutput(const std::string& text) {

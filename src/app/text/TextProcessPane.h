@@ -59,14 +59,12 @@ private:
     void bindControls();
     void connectActions();
     void showTable();
-    void showBrowser();
     void appendOutput(const std::string& text);
     // The tag cloud text: each word in the font of its size class and the colour of its rank or group.
     void showTagCloud();
     // Runs a user action: the widgets' values first go into the controller, the state comes back after.
     template <typename Action>
     void act(Action action);
-    void pullBrowserSelection();
 
     TextProcessController m_controller;
     std::map<std::string, QWidget*> m_widgets;
