@@ -5,12 +5,16 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace norvatek::testing {
 namespace {
@@ -132,6 +136,45 @@ TEST(ControlBinderTest, ABrowserKeepsItsRowsWhenTheyAreTheSameAndShowsTheSelecti
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.item(1)->text(), QStringLiteral("w"));
     EXPECT_TRUE(list.item(0)->isSelected());
+}
+
+// What the user types reaches a followed board at once: a showing the controller asks for between two
+// actions (new data loaded) keeps it instead of putting back the text the board held. Showing the board
+// writes nothing back, and edits made after the binder is gone go nowhere.
+TEST(ControlBinderTest, AFollowedBoardTakesEachEditAsItIsMade) {
+    ControlBoard board;
+    board.declare("nameField").text = "first";
+    board.declare("useBox");
+    ControlState& kind = board.declare("kindPopUp");
+    kind.setItems({"A", "B"});
+    kind.selectIndex(0);
+    QLineEdit field;
+    QCheckBox box;
+    QComboBox popUp;
+    auto binder = std::make_unique<ControlBinder>();
+    binder->bind("nameField", &field, ControlBinder::Kind::Field);
+    binder->bind("useBox", &box, ControlBinder::Kind::CheckBox);
+    binder->bind("kindPopUp", &popUp, ControlBinder::Kind::PopUp);
+    binder->push(board, {});
+    binder->follow(board);
+
+    field.setText("typed");
+    box.setChecked(true);
+    popUp.setCurrentIndex(1);
+    EXPECT_EQ(board.at("nameField").text, "typed");
+    EXPECT_TRUE(board.at("useBox").on);
+    EXPECT_EQ(board.at("kindPopUp").selected, 1);
+
+    board["kindPopUp"].setItems({"A", "B", "C"});  // new data: the list changes, the field is left alone
+    board["kindPopUp"].selectIndex(2);
+    binder->push(board, {});
+    EXPECT_EQ(field.text(), QStringLiteral("typed"));
+    EXPECT_EQ(popUp.currentIndex(), 2);
+    EXPECT_EQ(board.at("kindPopUp").selected, 2);
+
+    binder.reset();
+    field.setText("after");
+    EXPECT_EQ(board.at("nameField").text, "typed");
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ BayesModelsWindow::BayesModelsWindow(QWidget* parent, BayesDataSource source) : 
     // A dataset loaded before the window existed is taken at once.
     if (dataLoaded) m_model->newDataLoaded();
     showModel();
+    m_binder.follow(m_model->board());
 }
 
 BayesModelsWindow::~BayesModelsWindow() {

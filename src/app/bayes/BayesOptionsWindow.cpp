@@ -113,6 +113,7 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
 
     m_model.changed = [this] { showModel(); };
     showModel();
+    m_binder.follow(m_model.board());
 }
 
 BayesOptionsWindow::~BayesOptionsWindow() { m_model.changed = nullptr; }

@@ -67,6 +67,7 @@ BigDataPane::BigDataPane(QWidget* parent) : QWidget(parent) {
     m_controller.awakeFromNib();
     m_controller.resetOptions();
     refresh();
+    m_binder.follow(m_controller.board());
 }
 
 BigDataPane::~BigDataPane() = default;

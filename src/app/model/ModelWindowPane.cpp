@@ -73,6 +73,7 @@ void ModelWindowPane::attach(ModelWindowFamily& family) {
     platform::NotificationCenter::defaultCenter().addObserver(
         this, notifications::kDataDidChange, [this](const platform::Notification&) { refresh(); });
     refresh();
+    m_binder.follow(family.controls());
 }
 
 void ModelWindowPane::act(const std::function<void()>& action) {

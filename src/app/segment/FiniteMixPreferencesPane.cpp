@@ -59,6 +59,7 @@ FiniteMixPreferencesPane::FiniteMixPreferencesPane(QWidget* parent) : BrowserVie
     m_controller.awakeFromNib();
     setSectionEnabled(false);
     showState();
+    m_binder.follow(m_controller.board());
 }
 
 FiniteMixPreferencesPane::~FiniteMixPreferencesPane() {

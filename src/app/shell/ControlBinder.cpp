@@ -117,83 +117,135 @@ void showItems(QComboBox* box, const ControlState& state) {
     pushItems(box, state);
 }
 
+ControlBinder::ControlBinder() : m_edits(std::make_unique<QObject>()) {}
+
+ControlBinder::~ControlBinder() = default;
+
 void ControlBinder::bind(const std::string& name, QWidget* widget, Kind kind) {
     QTextCharFormat format;
     if (kind == Kind::Log) format = static_cast<QTextEdit*>(widget)->currentCharFormat();
     m_bindings.push_back({name, widget, kind, nullptr, {}, format, {}});
+    followEdits(m_bindings.size() - 1);
 }
 
 void ControlBinder::bindRadio(const std::string& name, QButtonGroup* group, QWidget* box) {
     m_bindings.push_back({name, box, Kind::Button, group, {}, {}, {}});
+    followEdits(m_bindings.size() - 1);
 }
 
 void ControlBinder::bindChecks(const std::string& name, QButtonGroup* group, QWidget* box) {
     m_bindings.push_back({name, box, Kind::CheckBox, group, {}, {}, {}});
+    followEdits(m_bindings.size() - 1);
 }
 
 void ControlBinder::bindSpin(const std::string& stepper, const std::string& field, QSpinBox* box) {
     m_bindings.push_back({stepper, box, Kind::Spin, nullptr, {}, {}, field});
+    followEdits(m_bindings.size() - 1);
+}
+
+void ControlBinder::followEdits(std::size_t index) {
+    const Binding& b = m_bindings[index];
+    // Showing the board blocks these signals, so only the user's edits (and the window's own changes to
+    // a widget, which the next action would take anyway) reach the board here.
+    const auto take = [this, index] {
+        const Binding& binding = m_bindings[index];
+        if (m_followed && binding.widget) pullBinding(binding, m_followed(binding.name));
+    };
+    QObject* context = m_edits.get();
+    if (b.group) {
+        QObject::connect(b.group, &QButtonGroup::idToggled, context, take);
+        return;
+    }
+    QWidget* widget = b.widget.data();
+    switch (b.kind) {
+        case Kind::CheckBox:
+            QObject::connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::toggled, context, take);
+            break;
+        case Kind::Field:
+            QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, context, take);
+            break;
+        case Kind::PopUp:
+        case Kind::Combo:
+            QObject::connect(static_cast<QComboBox*>(widget), &QComboBox::currentIndexChanged, context, take);
+            QObject::connect(static_cast<QComboBox*>(widget), &QComboBox::editTextChanged, context, take);
+            break;
+        case Kind::Browser:
+        case Kind::Marked:
+            QObject::connect(static_cast<QListWidget*>(widget), &QListWidget::itemSelectionChanged, context, take);
+            break;
+        case Kind::Spin:
+            QObject::connect(static_cast<QSpinBox*>(widget), &QSpinBox::valueChanged, context, take);
+            break;
+        case Kind::Slider:
+            QObject::connect(static_cast<QAbstractSlider*>(widget), &QAbstractSlider::valueChanged, context, take);
+            break;
+        case Kind::Button:
+        case Kind::Output:
+        case Kind::Log:
+            break;
+    }
 }
 
 void ControlBinder::pullInto(const std::function<ControlState&(const std::string&)>& control) const {
-    for (const auto& b : m_bindings) {
-        if (!b.widget) continue;
-        ControlState& state = control(b.name);
-        if (b.group && b.kind == Kind::CheckBox) {
-            for (QAbstractButton* button : b.group->buttons()) {
-                const auto id = static_cast<std::size_t>(b.group->id(button));
-                if (id < state.marks.size()) state.marks[id] = button->isChecked();
-            }
-            continue;
+    for (const auto& b : m_bindings)
+        if (b.widget) pullBinding(b, control(b.name));
+}
+
+void ControlBinder::pullBinding(const Binding& b, ControlState& state) {
+    if (b.group && b.kind == Kind::CheckBox) {
+        for (QAbstractButton* button : b.group->buttons()) {
+            const auto id = static_cast<std::size_t>(b.group->id(button));
+            if (id < state.marks.size()) state.marks[id] = button->isChecked();
         }
-        if (b.group) {
-            const int id = b.group->checkedId();
-            if (id >= 0) state.selected = static_cast<std::size_t>(id);
-            continue;
+        return;
+    }
+    if (b.group) {
+        const int id = b.group->checkedId();
+        if (id >= 0) state.selected = static_cast<std::size_t>(id);
+        return;
+    }
+    switch (b.kind) {
+        case Kind::CheckBox:
+            state.on = static_cast<QAbstractButton*>(b.widget.data())->isChecked();
+            break;
+        case Kind::Field:
+            state.text = static_cast<QLineEdit*>(b.widget.data())->text().toStdString();
+            break;
+        case Kind::PopUp:
+        case Kind::Combo: {
+            auto* box = static_cast<QComboBox*>(b.widget.data());
+            const int index = box->currentIndex();
+            if (index >= 0 && static_cast<std::size_t>(index) < state.items.size())
+                state.selected = static_cast<std::size_t>(index);
+            else
+                state.selected.reset();
+            state.text = box->currentText().toStdString();
+            break;
         }
-        switch (b.kind) {
-            case Kind::CheckBox:
-                state.on = static_cast<QAbstractButton*>(b.widget.data())->isChecked();
-                break;
-            case Kind::Field:
-                state.text = static_cast<QLineEdit*>(b.widget.data())->text().toStdString();
-                break;
-            case Kind::PopUp:
-            case Kind::Combo: {
-                auto* box = static_cast<QComboBox*>(b.widget.data());
-                const int index = box->currentIndex();
-                if (index >= 0 && static_cast<std::size_t>(index) < state.items.size())
-                    state.selected = static_cast<std::size_t>(index);
-                else
-                    state.selected.reset();
-                state.text = box->currentText().toStdString();
-                break;
-            }
-            case Kind::Browser: {
-                auto* list = static_cast<QListWidget*>(b.widget.data());
-                state.selection.clear();
-                for (int row = 0; row < list->count(); ++row)
-                    if (list->item(row)->isSelected()) state.selection.push_back(list->item(row)->text().toStdString());
-                break;
-            }
-            case Kind::Marked: {
-                auto* list = static_cast<QListWidget*>(b.widget.data());
-                state.marks.assign(state.items.size(), false);
-                for (int row = 0; row < list->count() && static_cast<std::size_t>(row) < state.items.size(); ++row)
-                    state.marks[static_cast<std::size_t>(row)] = list->item(row)->isSelected();
-                break;
-            }
-            case Kind::Spin:
-                state.value = static_cast<QSpinBox*>(b.widget.data())->value();
-                break;
-            case Kind::Slider:
-                state.value = static_cast<QAbstractSlider*>(b.widget.data())->value();
-                break;
-            case Kind::Button:
-            case Kind::Output:
-            case Kind::Log:
-                break;
+        case Kind::Browser: {
+            auto* list = static_cast<QListWidget*>(b.widget.data());
+            state.selection.clear();
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->isSelected()) state.selection.push_back(list->item(row)->text().toStdString());
+            break;
         }
+        case Kind::Marked: {
+            auto* list = static_cast<QListWidget*>(b.widget.data());
+            state.marks.assign(state.items.size(), false);
+            for (int row = 0; row < list->count() && static_cast<std::size_t>(row) < state.items.size(); ++row)
+                state.marks[static_cast<std::size_t>(row)] = list->item(row)->isSelected();
+            break;
+        }
+        case Kind::Spin:
+            state.value = static_cast<QSpinBox*>(b.widget.data())->value();
+            break;
+        case Kind::Slider:
+            state.value = static_cast<QAbstractSlider*>(b.widget.data())->value();
+            break;
+        case Kind::Button:
+        case Kind::Output:
+        case Kind::Log:
+            break;
     }
 }
 

@@ -3,6 +3,8 @@
 // each widget is bound to the control of its outlet name. Before an action the board takes the widgets'
 // states (check marks, texts, chosen items, browser selections); after it the widgets show the board
 // (enabled, checked, items, texts, selections, scroll position). Showing the board sends no signals back.
+// A binder that follows a board also writes each edit into it as the user makes it, so that a showing the
+// controller asks for between two actions (new data loaded, a run's progress) keeps what was typed.
 // A widget bound to a control the controller did not declare is a fault, raised at the first showing.
 
 #include "platform/ControlBoard.h"
@@ -12,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,18 @@ public:
 
     using BrowserRows = std::function<std::vector<std::string>(const std::string&)>;
 
+    ControlBinder();
+    ~ControlBinder();
+    ControlBinder(const ControlBinder&) = delete;
+    ControlBinder& operator=(const ControlBinder&) = delete;
+
+    // From now on every edit the user makes in a bound widget is written into `board` at once (the board
+    // must outlive the binder).
+    template <class State>
+    void follow(BasicControlBoard<State>& board) {
+        m_followed = [&board](const std::string& name) -> ControlState& { return board[name]; };
+    }
+
     // Any family's board: ControlBoard or a board of a state type derived from ControlState.
     template <class State>
     void pull(BasicControlBoard<State>& board) const {
@@ -65,7 +80,11 @@ public:
     }
 
 private:
+    struct Binding;
     void pullInto(const std::function<ControlState&(const std::string&)>& control) const;
+    static void pullBinding(const Binding& b, ControlState& state);
+    // Writes the widget's edits of binding `index` into the followed board as they happen.
+    void followEdits(std::size_t index);
     void pushFrom(const std::function<const ControlState&(const std::string&)>& control,
                   const BrowserRows& browserRows) const;
 
@@ -79,6 +98,8 @@ private:
         std::string field;              // a spin box's field
     };
     std::vector<Binding> m_bindings;
+    std::function<ControlState&(const std::string&)> m_followed;
+    std::unique_ptr<QObject> m_edits;  // the context of the edit connections: they end with the binder
 };
 
 }  // namespace norvatek

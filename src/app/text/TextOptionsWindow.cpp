@@ -117,6 +117,7 @@ TextOptionsWindow::TextOptionsWindow(QWidget* parent) : QDialog(parent) {
 
     m_controller.windowDidLoad();
     showState();
+    m_binder.follow(m_controller.controls());
 }
 
 QWidget* TextOptionsWindow::optionWidget(const std::string& name) const {

@@ -110,6 +110,7 @@ TextProcessPane::TextProcessPane(QWidget* parent) : QWidget(parent), m_controlle
     m_controller.awakeFromNib();
     showTable();
     showControls();
+    m_binder.follow(m_controller.controls());
 }
 
 TextProcessPane::~TextProcessPane() = default;
