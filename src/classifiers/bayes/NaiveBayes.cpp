@@ -207,79 +207,17 @@ void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& 
     for (std::size_t i = 0; i < n; ++i) values[i] = keyValue(keys[i]);
 }
 
-// The mean gap between distinct values of ascending present values taken one at a time: (largest -
-// smallest) / (distinct values - 1), summed gap by gap.
-class GapSum {
-public:
-    void add(double value) {
-        if (m_any && value != m_last) {
-            m_deltaSum += value - m_last;
-            ++m_steps;
-        }
-        m_last = value;
-        m_any = true;
-    }
-    double mean() const {
-        return m_steps > 0 ? m_deltaSum / static_cast<double>(m_steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
-    }
-
-private:
-    double m_deltaSum = 0.0, m_last = 0.0;
-    long m_steps = 0;
-    bool m_any = false;
-};
-
+// The mean gap between distinct values of ascending present values: (largest - smallest) / (distinct
+// values - 1), summed gap by gap.
 double meanGap(const std::vector<double>& sorted) {
-    GapSum gaps;
-    for (const double value : sorted) gaps.add(value);
-    return gaps.mean();
-}
-
-// An order-free summary of a multiset of keys: two multisets with different summaries differ.
-struct KeyPrint {
-    std::uint64_t count = 0, xors = 0, sum = 0;
-    void add(std::uint64_t key) {
-        ++count;
-        xors ^= key;
-        sum += key;
-    }
-    bool operator==(const KeyPrint&) const = default;
-};
-
-KeyPrint presentKeyPrint(std::span<const double> column) {
-    KeyPrint print;
-    for (const double value : column)
-        if (!std::isnan(value)) print.add(sortKey(value));
-    return print;
-}
-
-// The present values of every numeric attribute over the rows with a class, as sorted keys, with their
-// summaries: what a training's precisions are taken from.
-struct SortedColumns {
-    const InstancesDataset* source = nullptr;
-    std::vector<std::vector<std::uint64_t>> keys;
-    std::vector<KeyPrint> prints;
-};
-
-SortedColumns sortedColumns(const InstancesDataset& data, const std::vector<bool>& numeric) {
-    SortedColumns sorted;
-    sorted.source = &data;
-    sorted.keys.resize(numeric.size());
-    sorted.prints.resize(numeric.size());
-    const auto read = readColumns(data, numeric.size());
-    const std::size_t n = read.rows.size();
-    const double* table = read.table.get();
-    std::vector<std::uint64_t> scratch;
-    for (std::size_t k = 0; k < numeric.size(); ++k) {
-        if (!numeric[k]) continue;
-        auto& keys = sorted.keys[k];
-        keys.reserve(n);
-        for (std::size_t r = 0; r < n; ++r)
-            if (const double value = table[k * n + r]; !std::isnan(value)) keys.push_back(sortKey(value));
-        sortKeys(keys, scratch);
-        for (const std::uint64_t key : keys) sorted.prints[k].add(key);
-    }
-    return sorted;
+    double deltaSum = 0.0;
+    long steps = 0;
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i] != sorted[i - 1]) {
+            deltaSum += sorted[i] - sorted[i - 1];
+            ++steps;
+        }
+    return steps > 0 ? deltaSum / static_cast<double>(steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
 }
 
 // The order in which a dataset sort by the attribute leaves the rows (missing values moved to the end
@@ -332,47 +270,7 @@ double NaiveBayes::numericPrecision(const InstancesDataset& rows, long attribute
     return meanGap(values);
 }
 
-void NaiveBayes::beforeFold(const InstancesDataset& all, const InstancesDataset& heldOut,
-                            std::shared_ptr<void>& shared) {
-    m_foldPrecisions.clear();
-    if (m_UseDiscretization || all.classIndex() < 0 || heldOut.classIndex() != all.classIndex()) return;
-    const auto width = static_cast<std::size_t>(std::max<long>(all.numAttributes(), 0));
-    std::vector<bool> numeric(width);
-    for (std::size_t k = 0; k < width; ++k) numeric[k] = all.attributeIndex(static_cast<long>(k))->isNumeric();
-    // The whole data's sorted values are made once for all the folds.
-    if (!shared) shared = std::make_shared<SortedColumns>(sortedColumns(all, numeric));
-    const auto& whole = *static_cast<const SortedColumns*>(shared.get());
-    if (whole.source != &all || whole.keys.size() != width) return;
-    // A fold's training values, in order, are the whole data's without the held-out ones.
-    const SortedColumns held = sortedColumns(heldOut, numeric);
-    m_foldPrecisions.assign(width, FoldPrecision{});
-    for (std::size_t k = 0; k < width; ++k) {
-        if (!numeric[k]) continue;
-        const auto& keys = whole.keys[k];
-        const auto& out = held.keys[k];
-        GapSum gaps;
-        std::size_t j = 0;
-        bool contained = true;
-        for (const std::uint64_t key : keys) {
-            if (j < out.size() && out[j] <= key) {
-                contained = out[j] == key;
-                if (!contained) break;
-                ++j;
-                continue;
-            }
-            gaps.add(keyValue(key));
-        }
-        if (!contained || j != out.size()) continue;
-        const KeyPrint& in = whole.prints[k];
-        const KeyPrint& part = held.prints[k];
-        m_foldPrecisions[k] = {gaps.mean(), in.count - part.count, in.xors ^ part.xors, in.sum - part.sum, true};
-    }
-}
-
 void NaiveBayes::buildClassifier(const InstancesDataset& data) {
-    // Precisions known from a cross-validation's folds serve this training only.
-    std::vector<FoldPrecision> known;
-    known.swap(m_foldPrecisions);
     // The rows are read where they stand (no copy of the data): only discretization needs rows of its own.
     std::shared_ptr<InstancesDataset> discretized;
     m_Disc.reset();
@@ -417,14 +315,6 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     std::vector<long> order;
     for (long k = 0; k < numAttributes; ++k) {
         if (!m_Instances->attributeIndex(k)->isNumeric()) continue;
-        // A precision known beforehand is used when its values are this column's (as a summary shows).
-        if (k != lastNumeric && static_cast<std::size_t>(k) < known.size()) {
-            const FoldPrecision& fold = known[static_cast<std::size_t>(k)];
-            if (fold.known && presentKeyPrint(column(k)) == KeyPrint{fold.count, fold.xors, fold.sum}) {
-                precisions[static_cast<std::size_t>(k)] = fold.precision;
-                continue;
-            }
-        }
         sorted.clear();
         if (k != lastNumeric) {
             for (const double v : column(k))

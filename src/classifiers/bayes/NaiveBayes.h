@@ -11,11 +11,9 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Aggregateable.h"
 #include "classifiers/framework/DiscreteEstimator.h"
-#include "classifiers/framework/FoldLearner.h"
 #include "classifiers/framework/UpdateableClassifier.h"
 #include "numerics/NormalCdfBatch.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +34,7 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 };
 
-class NaiveBayes : public AbstractClassifier, public Aggregateable, public FoldLearner {
+class NaiveBayes : public AbstractClassifier, public Aggregateable {
 public:
     static constexpr double DEFAULT_NUM_PRECISION = 0.01;
 
@@ -47,11 +45,6 @@ public:
 
     // Rows with a missing class are left out; the caller's data is not changed.
     void buildClassifier(const InstancesDataset& data) override;
-    // Before training on a fold of `all` without `heldOut`: the precisions are taken from the whole data's
-    // sorted values (sorted once for all the folds, kept in `shared`) without the held-out ones, instead
-    // of sorting every fold's values again; the same precisions, hence the same model.
-    void beforeFold(const InstancesDataset& all, const InstancesDataset& heldOut,
-                    std::shared_ptr<void>& shared) override;
     // Adds one row in the training header's format; a row with a missing class is ignored.
     void updateClassifier(const Instance& instance);
     // One probability per class value, summing to 1 (empty for a model without classes).
@@ -121,14 +114,6 @@ private:
     // Prediction's work space: the row's normal cells' values and their estimators' means, deviations and
     // precisions, both ends of every cell's interval, standardized, and their cumulative probabilities.
     NormalCdfBatch m_cdf;
-    // The next training's precisions as beforeFold found them, per attribute, with a summary of the present
-    // values each was taken from (their count, and the exclusive or and the sum of their sort keys).
-    struct FoldPrecision {
-        double precision = 0.0;
-        std::uint64_t count = 0, xors = 0, sum = 0;
-        bool known = false;
-    };
-    std::vector<FoldPrecision> m_foldPrecisions;
     std::vector<double> m_fields, m_bounds, m_masses;
 };
 

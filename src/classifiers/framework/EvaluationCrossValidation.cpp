@@ -1,6 +1,5 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Evaluation.h"
-#include "classifiers/framework/FoldLearner.h"
 #include "data/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/options/Range.h"
@@ -123,8 +122,6 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
     ordered->instances(*shuffled);
     shuffled = std::move(ordered);
     const std::size_t listingStart = output ? output->size() : 0;
-    // What a learner keeps for all the folds (see FoldLearner).
-    std::shared_ptr<void> foldShared;
     for (long fold = 0; fold < numFolds; ++fold) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
         platform::setMessage(
@@ -139,13 +136,10 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
                                      static_cast<double>(numFolds - 1));
         const auto train = shuffled->trainCVRand(numFolds, fold);
         setPriors(*train);
-        const auto test = shuffled->testCV(numFolds, fold);
         const auto copy = AbstractClassifier::makeCopy(classifier);
-        if (auto* learner = dynamic_cast<FoldLearner*>(copy.get()))
-            learner->beforeFold(*shuffled, *test, foldShared);
         // A fold whose training fails ends the cross-validation: nothing is reported from a missing model.
         if (!AbstractClassifier::trainForReport(*copy, *train)) return false;
-        evaluateModelClassifier(*copy, *test, output);
+        evaluateModelClassifier(*copy, *shuffled->testCV(numFolds, fold), output);
     }
     m_NumFolds_ = numFolds;
     return true;

@@ -219,44 +219,6 @@ TEST(NaiveBayes, BatchBuildLearnsEveryRowInTheOrderOfTheLastNumericSort) {
     }
 }
 
-// Told the fold it trains on (the whole data and the held-out rows), naive Bayes takes its precisions from the
-// whole data's sorted values without the held-out ones; the model is the one trained on the fold alone, with
-// ties, missing values, rows without a class and both zeros in the data. Told a held-out part that is not
-// what the training rows leave out, it finds its precisions itself.
-TEST(NaiveBayes, FoldTrainingGivesTheFoldsOwnModel) {
-    auto data = InstancesDataset::create(
-        "f", {Attr::numeric("a"), Attr::numeric("b"), Attr::numeric("d"), Attr::nominal("c", {"a", "b"})});
-    data->setClassIndex(3);
-    for (int i = 0; i < 400; ++i) {
-        const double a = i % 7 == 0 ? NAN : std::round(std::sin(i * 0.37) * 50) / 8;
-        const double b = i % 13 == 0 ? -0.0 : i % 17 == 0 ? 0.0 : std::cos(i * 0.91) * 3;
-        const double c = i % 19 == 0 ? NAN : static_cast<double>((i * 7) % 3 == 0);
-        data->add(*Instance::make(1, {a, b, i * 0.001, c}));
-    }
-    auto model = [](NaiveBayes& nb) {
-        std::vector<double> fields;
-        for (const auto& row : nb.m_DistributionsField())
-            for (const auto& e : row)
-                if (const auto* normal = dynamic_cast<const NormalEstimator*>(e.get()))
-                    fields.insert(fields.end(), {normal->getPrecision(), normal->getMean(), normal->getStdDev(),
-                                                 normal->getSumOfWeights(), normal->getSumOfValuesSq()});
-        return std::make_pair(fields, nb.toString().value_or(""));
-    };
-    std::shared_ptr<void> shared;
-    for (long fold = 0; fold < 4; ++fold) {
-        const auto train = data->trainCV(4, fold);
-        NaiveBayes plain, folded, misled;
-        plain.buildClassifier(*train);
-        folded.beforeFold(*data, *data->testCV(4, fold), shared);
-        folded.buildClassifier(*train);
-        misled.beforeFold(*data, *data->testCV(4, (fold + 1) % 4), shared);
-        misled.buildClassifier(*train);
-        const auto expected = model(plain);
-        EXPECT_EQ(model(folded), expected) << fold;
-        EXPECT_EQ(model(misled), expected) << fold;
-    }
-}
-
 TEST(NaiveBayes, ManyAttributesStillSumToOne) {
     AttributeList attributes;
     for (int j = 0; j < 200; ++j) attributes.push_back(Attr::numeric("x" + std::to_string(j)));
