@@ -585,8 +585,8 @@ MixLibOptionsController::WriteOutcome MixLibOptionsController::writeModelFile() 
     KeywordFileInput input;
     input.options = &activeInputModels.get();
     input.dataFile = dataFile.path.value_or("");
-    if (weightFile.holdsExistingFile()) input.weightFile = weightFile.path;
-    if (partitionFile.holdsExistingFile()) input.partitionFile = partitionFile.path;
+    if (weightFile.holdsExistingFile()) input.weightFile = weightFile.heldPath();
+    if (partitionFile.holdsExistingFile()) input.partitionFile = partitionFile.heldPath();
     input.initFile = initFile.heldPath();
     input.qualitativeModalityText = qualitativeModalityText;
     input.numberModelsText = numberModelsText;

@@ -14,6 +14,7 @@
 #include "segmentwindows/WindowControls.h"
 #include "workspace/RowTable.h"
 
+#include "platform/ControlBoard.h"
 #include "platform/JsonValue.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,6 +32,22 @@ namespace norvatek {
 class MixLib;
 
 class MixLibOptionsController {
+    // First of the members: the controls below are parts of it.
+    BasicControlBoard<WindowControl> m_board;
+    WindowControl& declare(const char* name, WindowControl start = {}) {
+        return m_board.declare(name, std::move(start));
+    }
+    static WindowControl disabled() {
+        WindowControl control;
+        control.enabled = false;
+        return control;
+    }
+    static WindowControl firstRowSelected() {
+        WindowControl control;
+        control.selected = 0;
+        return control;
+    }
+
 public:
     MixLibOptionsController();
     ~MixLibOptionsController();
@@ -100,33 +117,73 @@ public:
     platform::JsonValue activeInputModels;
     std::vector<std::string> strategyInitTypes, algorithms, stopRules;
     std::vector<std::string> _keysIdentifiers;
-    int analysisModel = 0;  // also the selected row of the analysis-kind choice
     int modelGroups = 0, modelGroup1 = 0, modelGroup2 = 0, modelGroup3 = 0;
     int modelStrategies = 0, modelStrategy1 = 0, modelStrategy2 = 0;
     int modelCriteria = 0, modelModels = 0;
+
+    // Every control the pane shows, by its outlet name (the Qt pane binds one widget to each); asking for a
+    // name the pane does not have is an InternalError. The members below are the board's controls.
+    BasicControlBoard<WindowControl>& board() { return m_board; }
+    const BasicControlBoard<WindowControl>& board() const { return m_board; }
+
+    // The analysis kind: the selected row of its choice.
+    Selection& analysisModel = declare("choiceAnalysisMatrix", firstRowSelected()).selected;
     // The steppers' own values (each mirrors its field after an update).
-    int clustersStepper = 0, cluster1Stepper = 0, cluster2Stepper = 0, cluster3Stepper = 0;
-    int strategiesStepper = 0, strategy1AlgorithmStepper = 0, strategy2AlgorithmStepper = 0;
-    int criteriaStepper = 0, numberModelsStepper = 0;
+    int& clustersStepper = declare("clustersStepper").value;
+    int& cluster1Stepper = declare("cluster1Stepper").value;
+    int& cluster2Stepper = declare("cluster2Stepper").value;
+    int& cluster3Stepper = declare("cluster3Stepper").value;
+    int& strategiesStepper = declare("strategiesStepper").value;
+    int& strategy1AlgorithmStepper = declare("strategy1AlgorithmStepper").value;
+    int& strategy2AlgorithmStepper = declare("strategy2AlgorithmStepper").value;
+    int& criteriaStepper = declare("criteriaStepper").value;
+    int& numberModelsStepper = declare("numberModelsStepper").value;
     // Text fields.
-    std::string entitiesText, variablesText;
-    std::string numberClusterText, cluster1Text, cluster2Text, cluster3Text;
-    std::string strategiesText, strategy1AlgorithmText, strategy2AlgorithmText;
-    std::string numberCriteriaText, numberModelsText, qualitativeModalityText;
-    std::string strategy1Algorithm1StopValue, strategy1Algorithm2StopValue, strategy2Algorithm1StopValue,
-        strategy2Algorithm2StopValue;
-    std::string strategy1Algorithm1Epsilon, strategy1Algorithm2Epsilon, strategy2Algorithm1Epsilon,
-        strategy2Algorithm2Epsilon;
+    std::string& entitiesText = declare("entitiesText").text;
+    std::string& variablesText = declare("variablesText").text;
+    std::string& numberClusterText = declare("numberClusterText").text;
+    std::string& cluster1Text = declare("cluster1Text").text;
+    std::string& cluster2Text = declare("cluster2Text").text;
+    std::string& cluster3Text = declare("cluster3Text").text;
+    std::string& strategiesText = declare("strategiesText").text;
+    std::string& strategy1AlgorithmText = declare("strategy1AlgorithmText").text;
+    std::string& strategy2AlgorithmText = declare("strategy2AlgorithmText").text;
+    std::string& numberCriteriaText = declare("numberCriteriaText").text;
+    std::string& numberModelsText = declare("numberModelsText").text;
+    std::string& qualitativeModalityText = declare("qualitativeModalityText").text;
+    std::string& strategy1Algorithm1StopValue = declare("strategy1Algorithm1StopValue").text;
+    std::string& strategy1Algorithm2StopValue = declare("strategy1Algorithm2StopValue").text;
+    std::string& strategy2Algorithm1StopValue = declare("strategy2Algorithm1StopValue").text;
+    std::string& strategy2Algorithm2StopValue = declare("strategy2Algorithm2StopValue").text;
+    std::string& strategy1Algorithm1Epsilon = declare("strategy1Algorithm1Epsilon").text;
+    std::string& strategy1Algorithm2Epsilon = declare("strategy1Algorithm2Epsilon").text;
+    std::string& strategy2Algorithm1Epsilon = declare("strategy2Algorithm1Epsilon").text;
+    std::string& strategy2Algorithm2Epsilon = declare("strategy2Algorithm2Epsilon").text;
     // Pop-ups.
-    PopUpButton strategy1InitType, strategy2InitType;
-    PopUpButton strategy1Algorithm1, strategy1Algorithm2, strategy2Algorithm1, strategy2Algorithm2;
-    PopUpButton strategy1Algorithm1StopRule, strategy1Algorithm2StopRule, strategy2Algorithm1StopRule,
-        strategy2Algorithm2StopRule;
-    PopUpButton model1, model2, criterion1, criterion2;
+    PopUpButton& strategy1InitType = declare("strategy1InitType");
+    PopUpButton& strategy2InitType = declare("strategy2InitType");
+    PopUpButton& strategy1Algorithm1 = declare("strategy1Algorithm1");
+    PopUpButton& strategy1Algorithm2 = declare("strategy1Algorithm2");
+    PopUpButton& strategy2Algorithm1 = declare("strategy2Algorithm1");
+    PopUpButton& strategy2Algorithm2 = declare("strategy2Algorithm2");
+    PopUpButton& strategy1Algorithm1StopRule = declare("strategy1Algorithm1StopRule");
+    PopUpButton& strategy1Algorithm2StopRule = declare("strategy1Algorithm2StopRule");
+    PopUpButton& strategy2Algorithm1StopRule = declare("strategy2Algorithm1StopRule");
+    PopUpButton& strategy2Algorithm2StopRule = declare("strategy2Algorithm2StopRule");
+    PopUpButton& model1 = declare("model1");
+    PopUpButton& model2 = declare("model2");
+    PopUpButton& criterion1 = declare("criterion1");
+    PopUpButton& criterion2 = declare("criterion2");
     // Path controls; `dataFile` only holds the data file the pane writes.
-    PathControl weightFile, initFile, partitionFile, dataFile;
-    bool okButtonEnabled = false, cancelButtonEnabled = false, defaultButtonEnabled = false,
-         runMixButtonEnabled = false;
+    PathControl& weightFile = declare("weightFile");
+    PathControl& initFile = declare("initFile");
+    PathControl& partitionFile = declare("partitionFile");
+    PathControl& dataFile = declare("dataFile");
+    bool& okButtonEnabled = declare("okButton", disabled()).enabled;
+    bool& cancelButtonEnabled = declare("cancelButton", disabled()).enabled;
+    bool& defaultButtonEnabled = declare("defaultButton", disabled()).enabled;
+    bool& runMixButtonEnabled = declare("runMixButton", disabled()).enabled;
+    // The progress bar runs (the pane shows it; it takes no edits).
     bool progressSegmentAnimating = false;
     std::string dataPathString;
     std::string _selectedModel;

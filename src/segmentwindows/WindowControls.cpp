@@ -14,11 +14,11 @@
 
 namespace norvatek {
 
-void PopUpButton::addItem(std::string title) {
+void WindowControl::addItem(std::string title) {
     items.push_back(std::move(title));
 }
 
-void PopUpButton::selectItemWithTitle(std::string_view title) {
+void WindowControl::selectItemWithTitle(std::string_view title) {
     const auto it = std::find(items.begin(), items.end(), title);
     if (it == items.end())
         selected.reset();
@@ -26,16 +26,11 @@ void PopUpButton::selectItemWithTitle(std::string_view title) {
         selected = static_cast<std::size_t>(it - items.begin());
 }
 
-std::string PopUpButton::titleOfSelectedItem() const {
+std::string WindowControl::titleOfSelectedItem() const {
     return selected && *selected < items.size() ? items[*selected] : std::string();
 }
 
-std::optional<std::string> PathControl::heldPath() const {
-    if (!path || path->empty()) return std::nullopt;
-    return path;
-}
-
-bool PathControl::holdsExistingFile() const {
+bool WindowControl::holdsExistingFile() const {
     const auto held = heldPath();
     return held && isExistingFile(*held);
 }

@@ -169,6 +169,29 @@ TEST_F(MixLibOptionsControllerTest, RefusedSetUps) {
     EXPECT_TRUE(options._selectedModel.empty());
 }
 
+TEST_F(MixLibOptionsControllerTest, TheControlsAreTheBoardsAndAPathItsControlsOwnText) {
+    BasicControlBoard<WindowControl>& board = options.board();
+    EXPECT_EQ(&board["numberClusterText"].text, &options.numberClusterText);
+    EXPECT_EQ(&board["strategy1InitType"], &options.strategy1InitType);
+    EXPECT_EQ(&board["okButton"].enabled, &options.okButtonEnabled);
+    EXPECT_EQ(board["choiceAnalysisMatrix"].selected, 0);
+    EXPECT_THROW(board["numberClustersText"], InternalError);
+
+    // A path is its control's text; an emptied field holds none.
+    options.weightFile.path = "/data/weights.txt";
+    EXPECT_EQ(board["weightFile"].text, "/data/weights.txt");
+    board["initFile"].text.clear();
+    EXPECT_EQ(options.initFile.heldPath(), std::nullopt);
+    // A copy's path names the copy's own text, before and after an assignment.
+    PathControl copy = options.weightFile;
+    copy.path = "/elsewhere/weights.txt";
+    EXPECT_EQ(options.weightFile.path, "/data/weights.txt");
+    copy = options.initFile;
+    copy.path = "/elsewhere/init.txt";
+    EXPECT_EQ(copy.heldPath(), "/elsewhere/init.txt");
+    EXPECT_EQ(options.initFile.heldPath(), std::nullopt);
+}
+
 class MixtureRunTest : public MixLibOptionsControllerTest {
 protected:
     // A finished run on the sample dataset: its published tables.

@@ -52,14 +52,6 @@ void showPopUp(QComboBox* box, const PopUpButton& popUp) {
     showItems(box, popUp);
 }
 
-void setFieldText(QLineEdit* field, const std::string& text) {
-    const QString shown = qtext(text);
-    if (field->text() != shown) {
-        const QSignalBlocker block(field);
-        field->setText(shown);
-    }
-}
-
 QButtonGroup* radioGroup(QWidget* parent, QBoxLayout* layout, const QString& name,
                          std::initializer_list<const char*> titles) {
     auto* group = new QButtonGroup(parent);
@@ -105,122 +97,103 @@ MixLibOptionsPane::MixLibOptionsPane(QWidget* parent) : BrowserView(parent) {
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 1);
     buttons->addWidget(m_progress, 1);
-    const std::pair<QPushButton**, const char*> rows[] = {
-        {&m_default, "Default"}, {&m_cancel, "Cancel"}, {&m_ok, "OK"}, {&m_run, "Run Model"}};
-    for (const auto& [button, title] : rows) {
-        *button = new QPushButton(tr(title), this);
-        buttons->addWidget(*button);
-    }
-    m_default->setObjectName(QStringLiteral("defaultButton"));
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_run->setObjectName(QStringLiteral("runMixButton"));
+    MixLibOptionsController& c = m_controller;
+    m_default = addButton(buttons, "defaultButton", tr("Default"), [&c] { c.defaultOptions(true); });
+    m_cancel = addButton(buttons, "cancelButton", tr("Cancel"), [&c] { c.cancelOptions(); });
+    m_ok = addButton(buttons, "okButton", tr("OK"), [&c] { c.okOptions(); });
+    m_run = addButton(buttons, "runMixButton", tr("Run Model"), [&c] { c.mixModelRun(); });
     static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
-
-    connect(m_default, &QPushButton::clicked, this, [this] { m_controller.defaultOptions(true); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_controller.cancelOptions(); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { m_controller.okOptions(); });
-    connect(m_run, &QPushButton::clicked, this, [this] {
-        m_controller.mixModelRun();
-        showState();
-    });
 
     m_controller.setControlsChangedHook([this] { showState(); });
     m_controller.awakeFromNib();
     showState();
+    m_binder.follow(m_controller.board());
 }
 
 MixLibOptionsPane::~MixLibOptionsPane() {
     m_controller.setControlsChangedHook({});
 }
 
-void MixLibOptionsPane::addStepper(QWidget* parent, const char* label, const char* name, int minimum, int maximum,
-                                   void (MixLibOptionsController::*action)(int),
-                                   int MixLibOptionsController::*value, std::string MixLibOptionsController::*text) {
+QPushButton* MixLibOptionsPane::addButton(QBoxLayout* row, const char* name, const QString& title,
+                                          std::function<void()> action) {
+    auto* button = new QPushButton(title, this);
+    button->setObjectName(QString::fromLatin1(name));
+    row->addWidget(button);
+    m_binder.bind(name, button, ControlBinder::Kind::Button);
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] { act(action); });
+    return button;
+}
+
+void MixLibOptionsPane::addStepper(QWidget* parent, const char* label, const char* field, const char* stepper,
+                                   int minimum, int maximum, void (MixLibOptionsController::*action)(int)) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    Stepper stepper{new QSpinBox(row), new QLineEdit(row), value, text};
-    stepper.field->setObjectName(QString::fromLatin1(name));
-    stepper.field->setMaximumWidth(60);
-    stepper.box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Stepper"));
-    stepper.box->setRange(minimum, maximum);
-    stepper.box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    stepper.box->setMaximumWidth(60);
-    layout->addWidget(stepper.field);
-    layout->addWidget(stepper.box);
+    QLineEdit* text = addField(row, field);
+    text->setMaximumWidth(60);
+    auto* box = new QSpinBox(row);
+    box->setObjectName(QString::fromLatin1(field) + QStringLiteral("Stepper"));
+    box->setRange(minimum, maximum);
+    box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    box->setMaximumWidth(60);
+    layout->addWidget(text);
+    layout->addWidget(box);
     layout->addStretch(1);
     static_cast<QFormLayout*>(parent->layout())->addRow(tr(label), row);
-    connect(stepper.box, &QSpinBox::valueChanged, this, [this, action](int n) {
-        if (!m_showing) (m_controller.*action)(n);
-    });
-    connect(stepper.field, &QLineEdit::textEdited, this,
-            [this, text](const QString& shown) { m_controller.*text = shown.toStdString(); });
-    m_steppers.push_back(stepper);
+    m_binder.bind(stepper, box, ControlBinder::Kind::Spin);
+    connect(box, &QSpinBox::valueChanged, this,
+            [this, action](int n) { act([this, action, n] { (m_controller.*action)(n); }); });
+    m_steppers[QString::fromLatin1(field)] = box;
 }
 
-QComboBox* MixLibOptionsPane::addPopUp(QWidget* parent, const char* name,
-                                       PopUpButton MixLibOptionsController::*popUp) {
+QComboBox* MixLibOptionsPane::addPopUp(QWidget* parent, const char* name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    connect(box, &QComboBox::activated, this, [this, popUp](int index) {
-        if (index >= 0) (m_controller.*popUp).selected = static_cast<std::size_t>(index);
-    });
-    m_popUps.emplace_back(box, popUp);
+    m_binder.bind(name, box, ControlBinder::Kind::PopUp);
     return box;
 }
 
-QLineEdit* MixLibOptionsPane::addField(QWidget* parent, const char* name, std::string MixLibOptionsController::*text) {
+QLineEdit* MixLibOptionsPane::addField(QWidget* parent, const char* name) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
-    connect(field, &QLineEdit::textEdited, this,
-            [this, text](const QString& shown) { m_controller.*text = shown.toStdString(); });
-    m_fields.emplace_back(field, text);
+    m_binder.bind(name, field, ControlBinder::Kind::Field);
     return field;
 }
 
-QLineEdit* MixLibOptionsPane::addPath(QWidget* parent, const char* name, PathControl MixLibOptionsController::*path) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
+QLineEdit* MixLibOptionsPane::addPath(QWidget* parent, const char* name) {
+    QLineEdit* field = addField(parent, name);
     field->setPlaceholderText(tr("path of the file"));
-    connect(field, &QLineEdit::textEdited, this, [this, path](const QString& shown) {
-        auto& control = m_controller.*path;
-        if (shown.isEmpty())
-            control.path.reset();
-        else
-            control.path = shown.toStdString();
-    });
-    m_paths.emplace_back(field, path);
     return field;
 }
 
 QWidget* MixLibOptionsPane::buildAnalysis() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    m_entities = new QLabel(page);
-    m_entities->setObjectName(QStringLiteral("entitiesText"));
-    m_variables = new QLabel(page);
-    m_variables->setObjectName(QStringLiteral("variablesText"));
-    form->addRow(tr("Observations:"), m_entities);
-    form->addRow(tr("Variables:"), m_variables);
+    for (const auto& [name, label] : {std::pair{"entitiesText", "Observations:"}, {"variablesText", "Variables:"}}) {
+        QLineEdit* count = addField(page, name);
+        count->setReadOnly(true);
+        count->setFrame(false);
+        form->addRow(tr(label), count);
+    }
     auto* kinds = new QWidget(page);
     auto* kindsLayout = new QVBoxLayout(kinds);
     kindsLayout->setContentsMargins(0, 0, 0, 0);
-    m_analysis = radioGroup(kinds, kindsLayout, QStringLiteral("choiceAnalysisMatrix"),
-                            {"Cluster analysis", "Discriminant analysis"});
+    QButtonGroup* analysis = radioGroup(kinds, kindsLayout, QStringLiteral("choiceAnalysisMatrix"),
+                                        {"Cluster analysis", "Discriminant analysis"});
     form->addRow(tr("Analysis:"), kinds);
-    connect(m_analysis, &QButtonGroup::idClicked, this, [this](int row) { m_controller.modelSelectionDidChange(row); });
+    m_binder.bindRadio("choiceAnalysisMatrix", analysis, kinds);
+    connect(analysis, &QButtonGroup::idClicked, this,
+            [this](int row) { act([this, row] { m_controller.modelSelectionDidChange(row); }); });
     using C = MixLibOptionsController;
-    addStepper(page, "Cluster counts tried:", "numberClusterText", 0, 3, &C::clustersStepperDidChange,
-               &C::clustersStepper, &C::numberClusterText);
-    addStepper(page, "First number of clusters:", "cluster1Text", 1, 50, &C::cluster1StepperDidChange,
-               &C::cluster1Stepper, &C::cluster1Text);
-    addStepper(page, "Second number of clusters:", "cluster2Text", 1, 50, &C::cluster2StepperDidChange,
-               &C::cluster2Stepper, &C::cluster2Text);
-    addStepper(page, "Third number of clusters:", "cluster3Text", 1, 50, &C::cluster3StepperDidChange,
-               &C::cluster3Stepper, &C::cluster3Text);
-    form->addRow(tr("Modalities of qualitative variables:"),
-                 addField(page, "qualitativeModalityText", &C::qualitativeModalityText));
+    addStepper(page, "Cluster counts tried:", "numberClusterText", "clustersStepper", 0, 3,
+               &C::clustersStepperDidChange);
+    addStepper(page, "First number of clusters:", "cluster1Text", "cluster1Stepper", 1, 50,
+               &C::cluster1StepperDidChange);
+    addStepper(page, "Second number of clusters:", "cluster2Text", "cluster2Stepper", 1, 50,
+               &C::cluster2StepperDidChange);
+    addStepper(page, "Third number of clusters:", "cluster3Text", "cluster3Stepper", 1, 50,
+               &C::cluster3StepperDidChange);
+    form->addRow(tr("Modalities of qualitative variables:"), addField(page, "qualitativeModalityText"));
     return page;
 }
 
@@ -230,66 +203,31 @@ QWidget* MixLibOptionsPane::buildStrategies() {
     auto* counts = new QWidget(page);
     new QFormLayout(counts);
     using C = MixLibOptionsController;
-    addStepper(counts, "Strategies:", "strategiesText", 1, 2, &C::strategiesStepperDidChange, &C::strategiesStepper,
-               &C::strategiesText);
+    addStepper(counts, "Strategies:", "strategiesText", "strategiesStepper", 1, 2, &C::strategiesStepperDidChange);
     outer->addWidget(counts);
-    struct AlgorithmNames {
-        const char *algorithm, *stopRule, *stopValue, *epsilon;
-        PopUpButton C::*algorithmPopUp;
-        PopUpButton C::*stopRulePopUp;
-        std::string C::*stopValueText;
-        std::string C::*epsilonText;
-    };
     struct StrategyNames {
-        const char *title, *initType, *count;
-        PopUpButton C::*initPopUp;
+        const char *title, *number;
         void (C::*action)(int);
-        int C::*value;
-        std::string C::*text;
-        AlgorithmNames algorithms[2];
     };
-    const StrategyNames strategies[] = {
-        {"Strategy 1",
-         "strategy1InitType",
-         "strategy1AlgorithmText",
-         &C::strategy1InitType,
-         &C::strategy1AlgorithmStepperDidChange,
-         &C::strategy1AlgorithmStepper,
-         &C::strategy1AlgorithmText,
-         {{"strategy1Algorithm1", "strategy1Algorithm1StopRule", "strategy1Algorithm1StopValue",
-           "strategy1Algorithm1Epsilon", &C::strategy1Algorithm1, &C::strategy1Algorithm1StopRule,
-           &C::strategy1Algorithm1StopValue, &C::strategy1Algorithm1Epsilon},
-          {"strategy1Algorithm2", "strategy1Algorithm2StopRule", "strategy1Algorithm2StopValue",
-           "strategy1Algorithm2Epsilon", &C::strategy1Algorithm2, &C::strategy1Algorithm2StopRule,
-           &C::strategy1Algorithm2StopValue, &C::strategy1Algorithm2Epsilon}}},
-        {"Strategy 2",
-         "strategy2InitType",
-         "strategy2AlgorithmText",
-         &C::strategy2InitType,
-         &C::strategy2AlgorithmStepperDidChange,
-         &C::strategy2AlgorithmStepper,
-         &C::strategy2AlgorithmText,
-         {{"strategy2Algorithm1", "strategy2Algorithm1StopRule", "strategy2Algorithm1StopValue",
-           "strategy2Algorithm1Epsilon", &C::strategy2Algorithm1, &C::strategy2Algorithm1StopRule,
-           &C::strategy2Algorithm1StopValue, &C::strategy2Algorithm1Epsilon},
-          {"strategy2Algorithm2", "strategy2Algorithm2StopRule", "strategy2Algorithm2StopValue",
-           "strategy2Algorithm2Epsilon", &C::strategy2Algorithm2, &C::strategy2Algorithm2StopRule,
-           &C::strategy2Algorithm2StopValue, &C::strategy2Algorithm2Epsilon}}},
-    };
+    const StrategyNames strategies[] = {{"Strategy 1", "1", &C::strategy1AlgorithmStepperDidChange},
+                                        {"Strategy 2", "2", &C::strategy2AlgorithmStepperDidChange}};
     for (const auto& strategy : strategies) {
+        // The controls of a strategy are named after it: "strategy1InitType", "strategy1Algorithm2StopRule" ...
+        const std::string prefix = std::string("strategy") + strategy.number;
         auto* box = new QGroupBox(tr(strategy.title), page);
         auto* form = new QFormLayout(box);
-        form->addRow(tr("Initialisation:"), addPopUp(box, strategy.initType, strategy.initPopUp));
-        addStepper(box, "Algorithms:", strategy.count, 1, 2, strategy.action, strategy.value, strategy.text);
+        form->addRow(tr("Initialisation:"), addPopUp(box, (prefix + "InitType").c_str()));
+        addStepper(box, "Algorithms:", (prefix + "AlgorithmText").c_str(), (prefix + "AlgorithmStepper").c_str(), 1,
+                   2, strategy.action);
         auto* grid = new QGridLayout;
         const char* headings[] = {"Algorithm", "Stopping rule", "Iterations", "Epsilon"};
         for (int c = 0; c < 4; ++c) grid->addWidget(new QLabel(tr(headings[c]), box), 0, c);
         for (int a = 0; a < 2; ++a) {
-            const AlgorithmNames& names = strategy.algorithms[a];
-            grid->addWidget(addPopUp(box, names.algorithm, names.algorithmPopUp), a + 1, 0);
-            grid->addWidget(addPopUp(box, names.stopRule, names.stopRulePopUp), a + 1, 1);
-            grid->addWidget(addField(box, names.stopValue, names.stopValueText), a + 1, 2);
-            grid->addWidget(addField(box, names.epsilon, names.epsilonText), a + 1, 3);
+            const std::string algorithm = prefix + "Algorithm" + std::to_string(a + 1);
+            grid->addWidget(addPopUp(box, algorithm.c_str()), a + 1, 0);
+            grid->addWidget(addPopUp(box, (algorithm + "StopRule").c_str()), a + 1, 1);
+            grid->addWidget(addField(box, (algorithm + "StopValue").c_str()), a + 1, 2);
+            grid->addWidget(addField(box, (algorithm + "Epsilon").c_str()), a + 1, 3);
         }
         form->addRow(grid);
         outer->addWidget(box);
@@ -302,24 +240,22 @@ QWidget* MixLibOptionsPane::buildModelsAndCriteria() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     using C = MixLibOptionsController;
-    addStepper(page, "Model types:", "numberModelsText", 1, 2, &C::numberModelsStepperDidChange,
-               &C::numberModelsStepper, &C::numberModelsText);
-    form->addRow(tr("First model:"), addPopUp(page, "model1", &C::model1));
-    form->addRow(tr("Second model:"), addPopUp(page, "model2", &C::model2));
-    addStepper(page, "Criteria:", "numberCriteriaText", 1, 2, &C::criteriaStepperDidChange, &C::criteriaStepper,
-               &C::numberCriteriaText);
-    form->addRow(tr("First criterion:"), addPopUp(page, "criterion1", &C::criterion1));
-    form->addRow(tr("Second criterion:"), addPopUp(page, "criterion2", &C::criterion2));
+    addStepper(page, "Model types:", "numberModelsText", "numberModelsStepper", 1, 2,
+               &C::numberModelsStepperDidChange);
+    form->addRow(tr("First model:"), addPopUp(page, "model1"));
+    form->addRow(tr("Second model:"), addPopUp(page, "model2"));
+    addStepper(page, "Criteria:", "numberCriteriaText", "criteriaStepper", 1, 2, &C::criteriaStepperDidChange);
+    form->addRow(tr("First criterion:"), addPopUp(page, "criterion1"));
+    form->addRow(tr("Second criterion:"), addPopUp(page, "criterion2"));
     return page;
 }
 
 QWidget* MixLibOptionsPane::buildFiles() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    using C = MixLibOptionsController;
-    form->addRow(tr("Weight file:"), addPath(page, "weightFile", &C::weightFile));
-    form->addRow(tr("Partition file:"), addPath(page, "partitionFile", &C::partitionFile));
-    form->addRow(tr("Initialisation file:"), addPath(page, "initFile", &C::initFile));
+    form->addRow(tr("Weight file:"), addPath(page, "weightFile"));
+    form->addRow(tr("Partition file:"), addPath(page, "partitionFile"));
+    form->addRow(tr("Initialisation file:"), addPath(page, "initFile"));
     return page;
 }
 
@@ -333,7 +269,6 @@ QWidget* MixLibOptionsPane::buildLists() {
     layout->addWidget(m_browserKeys);
     layout->addWidget(m_browserValues);
     connect(m_browserKeys, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_showing) return;
         if (row >= 0)
             m_controller.browserSelectedKey = static_cast<std::size_t>(row);
         else
@@ -352,9 +287,8 @@ void MixLibOptionsPane::showBrowserValues() {
 }
 
 QSpinBox* MixLibOptionsPane::stepper(const QString& field) const {
-    for (const Stepper& s : m_steppers)
-        if (s.field->objectName() == field) return s.box;
-    return nullptr;
+    const auto found = m_steppers.find(field);
+    return found == m_steppers.end() ? nullptr : found->second;
 }
 
 void MixLibOptionsPane::setSectionEnabled(bool enabled) {
@@ -362,37 +296,25 @@ void MixLibOptionsPane::setSectionEnabled(bool enabled) {
     showState();
 }
 
+void MixLibOptionsPane::act(const std::function<void()>& action) {
+    m_binder.pull(m_controller.board());
+    action();
+    showState();
+}
+
 void MixLibOptionsPane::showState() {
-    m_showing = true;
+    // The unbound views (the reference lists) open and close with the section, the bound controls show
+    // their own state inside an open one.
     disableSubviews(this, !m_sectionEnabled);
-    m_entities->setText(qtext(m_controller.entitiesText));
-    m_variables->setText(qtext(m_controller.variablesText));
-    if (QAbstractButton* row = m_analysis->button(m_controller.analysisModel)) row->setChecked(true);
-    for (const Stepper& s : m_steppers) {
-        const QSignalBlocker block(s.box);
-        s.box->setValue(m_controller.*(s.value));
-        setFieldText(s.field, m_controller.*(s.text));
-    }
-    for (const auto& [box, popUp] : m_popUps) {
-        showPopUp(box, m_controller.*popUp);
-        box->setEnabled(m_sectionEnabled && (m_controller.*popUp).enabled);
-    }
-    for (const auto& [field, text] : m_fields) setFieldText(field, m_controller.*text);
-    for (const auto& [field, path] : m_paths) {
-        const PathControl& control = m_controller.*path;
-        setFieldText(field, control.path.value_or(std::string()));
-        field->setEnabled(m_sectionEnabled && control.enabled);
-    }
+    m_binder.push(m_controller.board(), [](const std::string&) { return std::vector<std::string>{}; });
+    if (!m_sectionEnabled) disableSubviews(this, true);
+    // The browser of the choice lists is a reference, not a choice: it is filled once the lists are read.
     if (m_browserKeys->count() != static_cast<int>(m_controller.keysIdentifiers().size())) {
+        const QSignalBlocker block(m_browserKeys);
         m_browserKeys->clear();
         for (const auto& key : m_controller.keysIdentifiers()) m_browserKeys->addItem(qtext(key));
     }
-    m_ok->setEnabled(m_sectionEnabled && m_controller.okButtonEnabled);
-    m_cancel->setEnabled(m_sectionEnabled && m_controller.cancelButtonEnabled);
-    m_default->setEnabled(m_sectionEnabled && m_controller.defaultButtonEnabled);
-    m_run->setEnabled(m_sectionEnabled && m_controller.runMixButtonEnabled);
     m_progress->setRange(0, m_controller.progressSegmentAnimating ? 0 : 1);
-    m_showing = false;
 }
 
 // ---- Segmentation pane -------------------------------------------------------------------------------------

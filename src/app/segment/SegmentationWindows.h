@@ -8,11 +8,15 @@
 #include "segmentwindows/MixLibOptionsController.h"
 
 #include "app/shell/BrowserView.h"
+#include "app/shell/ControlBinder.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <map>
 
+class QBoxLayout;
 class QButtonGroup;
 class QChartView;
 class QComboBox;
@@ -49,36 +53,28 @@ public:
     QSpinBox* stepper(const QString& field) const;
 
 private:
-    struct Stepper {
-        QSpinBox* box = nullptr;
-        QLineEdit* field = nullptr;
-        int MixLibOptionsController::*value = nullptr;
-        std::string MixLibOptionsController::*text = nullptr;
-    };
     QWidget* buildAnalysis();
     QWidget* buildStrategies();
     QWidget* buildModelsAndCriteria();
     QWidget* buildFiles();
     QWidget* buildLists();
-    void addStepper(QWidget* parent, const char* label, const char* name, int minimum, int maximum,
-                    void (MixLibOptionsController::*action)(int), int MixLibOptionsController::*value,
-                    std::string MixLibOptionsController::*text);
-    QComboBox* addPopUp(QWidget* parent, const char* name, PopUpButton MixLibOptionsController::*popUp);
-    QLineEdit* addField(QWidget* parent, const char* name, std::string MixLibOptionsController::*text);
-    QLineEdit* addPath(QWidget* parent, const char* name, PathControl MixLibOptionsController::*path);
+    // Each widget is bound to the controller's control of its name.
+    QPushButton* addButton(QBoxLayout* row, const char* name, const QString& title, std::function<void()> action);
+    // A count: its field and its stepper, whose changes are the controller's `action`.
+    void addStepper(QWidget* parent, const char* label, const char* field, const char* stepper, int minimum,
+                    int maximum, void (MixLibOptionsController::*action)(int));
+    QComboBox* addPopUp(QWidget* parent, const char* name);
+    QLineEdit* addField(QWidget* parent, const char* name);
+    QLineEdit* addPath(QWidget* parent, const char* name);
     void showBrowserValues();
+    // The widgets' edits into the board, the action, the board shown.
+    void act(const std::function<void()>& action);
     void showState();
 
     MixLibOptionsController m_controller;
+    ControlBinder m_binder;
     bool m_sectionEnabled = false;
-    bool m_showing = false;
-    QLabel* m_entities = nullptr;
-    QLabel* m_variables = nullptr;
-    QButtonGroup* m_analysis = nullptr;
-    std::vector<Stepper> m_steppers;
-    std::vector<std::pair<QComboBox*, PopUpButton MixLibOptionsController::*>> m_popUps;
-    std::vector<std::pair<QLineEdit*, std::string MixLibOptionsController::*>> m_fields;
-    std::vector<std::pair<QLineEdit*, PathControl MixLibOptionsController::*>> m_paths;
+    std::map<QString, QSpinBox*> m_steppers;  // by their fields' names
     QListWidget* m_browserKeys = nullptr;
     QListWidget* m_browserValues = nullptr;
     QPushButton* m_ok = nullptr;
