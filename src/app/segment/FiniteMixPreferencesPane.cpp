@@ -102,13 +102,9 @@ void FiniteMixPreferencesPane::addChoice(QFormLayout* form, const char* name, co
     this->name(name, box);
     form->addRow(label, box);
     m_binder.bindRadio(name, group, box);
-    const bool analysis = std::string_view(name) == "setupMatrix";
-    connect(group, &QButtonGroup::idClicked, this, [this, analysis] {
-        if (analysis)
-            act([this] { m_controller.modelSelection(); });
-        else
-            edited();
-    });
+    if (std::string_view(name) == "setupMatrix")
+        connect(group, &QButtonGroup::idClicked, this,
+                [this] { act([this] { m_controller.modelSelection(); }); });
 }
 
 std::vector<QCheckBox*> FiniteMixPreferencesPane::addCheckColumn(QFormLayout* form, const char* name,
@@ -130,7 +126,6 @@ std::vector<QCheckBox*> FiniteMixPreferencesPane::addCheckColumn(QFormLayout* fo
     }
     form->addRow(label, box);
     m_binder.bindChecks(name, group, box);
-    connect(group, &QButtonGroup::idToggled, this, [this] { edited(); });
     return cells;
 }
 
@@ -155,7 +150,6 @@ void FiniteMixPreferencesPane::addField(QFormLayout* form, const char* name, con
     edit->setReadOnly(readOnly);
     form->addRow(label, edit);
     m_binder.bind(name, edit, Kind::Field);
-    connect(edit, &QLineEdit::textEdited, this, [this] { edited(); });
 }
 
 QCheckBox* FiniteMixPreferencesPane::addCheck(QFormLayout* form, const char* name, const QString& title) {
@@ -163,7 +157,6 @@ QCheckBox* FiniteMixPreferencesPane::addCheck(QFormLayout* form, const char* nam
     this->name(name, check);
     form->addRow(check);
     m_binder.bind(name, check, Kind::CheckBox);
-    connect(check, &QCheckBox::toggled, this, [this] { edited(); });
     return check;
 }
 
@@ -174,7 +167,6 @@ void FiniteMixPreferencesPane::addSlider(QFormLayout* form, const char* name, QC
     slider->setToolTip(tr("0 raw data, 100 standardised data, 50 both"));
     form->addRow(method->text(), slider);
     m_binder.bind(name, slider, Kind::Slider);
-    connect(slider, &QSlider::valueChanged, this, [this] { edited(); });
 }
 
 void FiniteMixPreferencesPane::addCombo(QFormLayout* form, const char* name, const QString& label) {
@@ -182,7 +174,6 @@ void FiniteMixPreferencesPane::addCombo(QFormLayout* form, const char* name, con
     this->name(name, box);
     form->addRow(label, box);
     m_binder.bind(name, box, Kind::PopUp);
-    connect(box, &QComboBox::activated, this, [this] { edited(); });
 }
 
 QPushButton* FiniteMixPreferencesPane::addButton(QWidget* parent, const char* name, const QString& title,
@@ -334,12 +325,8 @@ void FiniteMixPreferencesPane::setSectionEnabled(bool enabled) {
     for (QWidget* part : m_section) part->setEnabled(enabled);
 }
 
-void FiniteMixPreferencesPane::edited() {
-    m_binder.pull(m_controller.board());
-}
-
 void FiniteMixPreferencesPane::act(const std::function<void()>& action) {
-    edited();
+    m_binder.pull(m_controller.board());
     action();
     showState();
 }

@@ -61,8 +61,6 @@ private:
     void buildExtraOptions();
     // The widget of a control, under the control's name.
     void name(const char* control, QWidget* widget);
-    // The widgets' states to the board (every edit calls it).
-    void edited();
     // The edits to the board, the action, the board shown.
     void act(const std::function<void()>& action);
     void showState();
