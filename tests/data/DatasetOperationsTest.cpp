@@ -302,6 +302,14 @@ TEST(DatasetOperations, Folds) {
     V shuffled = ids(*ds->trainCVRand(3, 1));
     std::sort(shuffled.begin(), shuffled.end());
     EXPECT_EQ(shuffled, (V{0, 1, 2, 3, 7, 8, 9}));
+    // The shuffled training rows are the plain ones in the order randomize gives them, with the same draws.
+    for (long fold = 0; fold < 3; ++fold) {
+        platform::random::seed(5 + fold);
+        const auto expected = ds->trainCV(3, fold);
+        expected->randomize();
+        platform::random::seed(5 + fold);
+        EXPECT_EQ(ids(*ds->trainCVRand(3, fold)), ids(*expected)) << fold;
+    }
 
     platform::RecordingAlerts alerts;
     EXPECT_EQ(ds->testCV(1, 0), nullptr);

@@ -360,9 +360,6 @@ void InstancesDataset::compactify() {
 }
 
 void InstancesDataset::copyInstances(long from, InstancesDataset& dest, long num) const {
-    // The copies are made in one block that holds their values too (as the loaders make their rows): two
-    // allocations in all instead of two per row, which is most of the cost of a fold or a shuffled copy.
-    // Each copy is a row of its own, exactly as add makes it; the block lives as long as one of them.
     const long first = std::max(from, 0L);
     const long end = std::min(from + num, numInstances());
     std::vector<const Instance*> sources;
@@ -371,6 +368,13 @@ void InstancesDataset::copyInstances(long from, InstancesDataset& dest, long num
         const Instance* row = m_Instances[at(i)].get();
         if (row && dest.fitsHeader(*row)) sources.push_back(row);
     }
+    copyRows(sources, dest);
+}
+
+void InstancesDataset::copyRows(std::span<const Instance* const> sources, InstancesDataset& dest) {
+    // The copies are made in one block that holds their values too (as the loaders make their rows): two
+    // allocations in all instead of two per row, which is most of the cost of a fold or a shuffled copy.
+    // Each copy is a row of its own, exactly as add makes it; the block lives as long as one of them.
     if (sources.empty()) return;
     const std::size_t width = at(dest.numAttributes());
     ValueStore values(sources.size() * width);

@@ -223,6 +223,8 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
+    // Copies of the rows appended to dest, in this order, made in one block that holds their values too.
+    static void copyRows(std::span<const Instance* const> sources, InstancesDataset& dest);
     // True when the row has one value per attribute; alerts otherwise.
     bool fitsHeader(const Instance& row) const;
     friend class Instance;  // an unarchived row replaces itself in its dataset's row list
