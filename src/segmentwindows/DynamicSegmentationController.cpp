@@ -88,7 +88,7 @@ DynamicSegmentationController::~DynamicSegmentationController() {
 void DynamicSegmentationController::awakeFromNib() {
     classState().modelData = m_modelData;
     m_chart.defaultChartInit = ChartInit::Yes;
-    m_resultControlsEnabled = false;
+    setResultControlsEnabled(false);
     setSectionsEnabled(false, false);
 }
 
@@ -211,6 +211,12 @@ void DynamicSegmentationController::setSectionsEnabled(bool preferences, bool mi
     notify(m_view.controlsChanged);
 }
 
+void DynamicSegmentationController::setResultControlsEnabled(bool enabled) {
+    m_resultControlsEnabled = enabled;
+    for (PopUpButton* popUp : {&m_variablesPopup1, &m_variablesPopup2, &m_segmentSelectButton})
+        popUp->enabled = enabled;
+}
+
 void DynamicSegmentationController::setupModel() {
     rowSelected();
     std::string text;
@@ -271,7 +277,7 @@ void DynamicSegmentationController::segmentationFinished() {
     m_variablesPopup1.removeAllItems();
     m_variablesPopup2.removeAllItems();
     m_segmentSelectButton.removeAllItems();
-    m_resultControlsEnabled = true;
+    setResultControlsEnabled(true);
     m_segmentAveragesPropData.clear();
     notify(m_view.controlsChanged);
 

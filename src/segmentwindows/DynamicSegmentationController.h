@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvatek {
@@ -42,6 +43,15 @@ struct SegmentationViewHooks {
 };
 
 class DynamicSegmentationController {
+    // First of the members: the controls named below are parts of it.
+    BasicControlBoard<WindowControl> m_board;
+    // The pane's controls all start disabled: a data load enables the set-up, a finished run the results.
+    WindowControl& declareDisabled(const char* name) {
+        WindowControl start;
+        start.enabled = false;
+        return m_board.declare(name, std::move(start));
+    }
+
 public:
     // Creation: the company-record keys in the browser, empty lists, and the two subscriptions.
     explicit DynamicSegmentationController(SegmentationServices services = {});
@@ -108,6 +118,10 @@ public:
     void refreshGraphs();
 
     // ---- State read by the window and the tests ------------------------------------------------------
+    // The pane's controls by their outlet names (the Qt pane binds a widget to each but the two sections);
+    // asking for a name the pane does not have is an InternalError.
+    BasicControlBoard<WindowControl>& board() { return m_board; }
+    const BasicControlBoard<WindowControl>& board() const { return m_board; }
     const std::vector<std::string>& keyPathAttributes() const { return m_keyPathAttributes; }
     const std::shared_ptr<RowTable>& modelData() const { return m_modelData; }
     bool setupModelButtonEnabled() const { return m_setupModelButtonEnabled; }
@@ -129,6 +143,7 @@ private:
     void selectAllBrowserRows();
     void refillChosenVariables();
     void setSectionsEnabled(bool preferences, bool mixModel);
+    void setResultControlsEnabled(bool enabled);
     std::vector<std::string> selectedTitles() const;
     SegmentationResults resultsOfSelectedModel() const;
     void listOutputFiles();
@@ -145,15 +160,19 @@ private:
     std::vector<std::string> m_browserRows;
     std::vector<std::size_t> m_browserSelection;
     int m_modelSelection = 0;
-    bool m_setupModelButtonEnabled = false;
-    bool m_preferencesSectionEnabled = false;
-    bool m_mixModelSectionEnabled = false;
-    bool m_resultControlsEnabled = false;
+    bool& m_setupModelButtonEnabled = declareDisabled("setupModelButton").enabled;
+    // The two option sections are whole panes, each enabled as one: the window switches them by these.
+    bool& m_preferencesSectionEnabled = declareDisabled("tabViewPreferences").enabled;
+    bool& m_mixModelSectionEnabled = declareDisabled("tabViewMixModel").enabled;
+    // The result controls (the refresh button and the three pop-ups below) are enabled together.
+    bool& m_resultControlsEnabled = declareDisabled("mixModelRefreshButton").enabled;
+    PopUpButton& m_variablesPopup1 = declareDisabled("variablesPopup1");
+    PopUpButton& m_variablesPopup2 = declareDisabled("variablesPopup2");
+    PopUpButton& m_segmentSelectButton = declareDisabled("segmentSelectButton");
     std::vector<std::string> m_outputFilelist;
     std::vector<SegmentProfile> m_segmentAveragesPropData;
     std::shared_ptr<const RowTable> m_segmentLabelsData;
     std::string m_outputText;
-    PopUpButton m_variablesPopup1, m_variablesPopup2, m_segmentSelectButton;
     SegmentationChartData m_chart;
 };
 

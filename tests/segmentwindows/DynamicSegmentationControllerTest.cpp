@@ -4,6 +4,7 @@
 
 #include "SegmentWindowsFixture.h"
 
+#include "platform/Errors.h"
 #include "segmentwindows/Messages.h"
 
 #include <gmock/gmock.h>
@@ -46,6 +47,20 @@ TEST_F(DynamicSegmentationControllerTest, BeforeAnyDataTheBrowserOffersTheCompan
     // Nothing loaded, nothing chosen: the question, then an empty list.
     EXPECT_TRUE(DynamicSegmentationController::getSegmentVariables().empty());
     EXPECT_TRUE(alerts().contains(msg::kNoVariablesSelected, msg::kNoVariablesSelectedText));
+}
+
+TEST_F(DynamicSegmentationControllerTest, TheControlsAreTheBoardsAndTheResultControlsSwitchTogether) {
+    DynamicSegmentationController pane;
+    BasicControlBoard<WindowControl>& board = pane.board();
+    EXPECT_EQ(&board["segmentSelectButton"], &pane.segmentSelectButton());
+    EXPECT_THROW(board["segmentSelectPopUp"], InternalError);
+    pane.awakeFromNib();
+    for (const char* name : {"mixModelRefreshButton", "variablesPopup1", "variablesPopup2", "segmentSelectButton"})
+        EXPECT_FALSE(board[name].enabled) << name;
+    pane.segmentationFinished();
+    EXPECT_TRUE(pane.resultControlsEnabled());
+    for (const char* name : {"variablesPopup1", "variablesPopup2", "segmentSelectButton"})
+        EXPECT_TRUE(board[name].enabled) << name;
 }
 
 // The browser after a load and after each variable-list choice.

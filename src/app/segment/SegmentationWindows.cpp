@@ -47,11 +47,6 @@ QString qtext(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Fills a combo box from a pop-up button's state without reporting it as the user's choice.
-void showPopUp(QComboBox* box, const PopUpButton& popUp) {
-    showItems(box, popUp);
-}
-
 QButtonGroup* radioGroup(QWidget* parent, QBoxLayout* layout, const QString& name,
                          std::initializer_list<const char*> titles) {
     auto* group = new QButtonGroup(parent);
@@ -399,28 +394,31 @@ SegmentationPane::SegmentationPane(QWidget* parent)
     outputColumn->addLayout(outputButtons);
     splitter->setStretchFactor(1, 2);
 
+    m_binder.bind("setupModelButton", m_setup, ControlBinder::Kind::Button);
+    m_binder.bind("mixModelRefreshButton", m_refresh, ControlBinder::Kind::Button);
+    for (int i = 0; i < 3; ++i) m_binder.bind(popUpNames[i], m_resultPopUps[i], ControlBinder::Kind::PopUp);
+
     connect(m_browser, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_showing) return;
         std::vector<std::size_t> rows;
         for (int r = 0; r < m_browser->count(); ++r)
             if (m_browser->item(r)->isSelected()) rows.push_back(static_cast<std::size_t>(r));
-        m_controller.setBrowserSelection(std::move(rows));
-        m_controller.rowSelected();
-    });
-    connect(m_variableChoice, &QButtonGroup::idClicked, this, [this](int column) { m_controller.refreshTable(column); });
-    connect(m_modelChoice, &QButtonGroup::idClicked, this, [this](int row) { m_controller.setModelSelection(row); });
-    connect(m_setup, &QPushButton::clicked, this, [this] { m_controller.setupModel(); });
-    connect(m_outputTable, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        m_controller.displayOutputAndLog(static_cast<std::size_t>(m_outputTable->row(item)));
-    });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller.refreshGraphs(); });
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_controller.clearOutput(); });
-    PopUpButton* popUps[] = {&m_controller.variablesPopup1(), &m_controller.variablesPopup2(),
-                             &m_controller.segmentSelectButton()};
-    for (int i = 0; i < 3; ++i)
-        connect(m_resultPopUps[i], &QComboBox::activated, this, [popUp = popUps[i]](int index) {
-            if (index >= 0) popUp->selected = static_cast<std::size_t>(index);
+        act([this, &rows] {
+            m_controller.setBrowserSelection(std::move(rows));
+            m_controller.rowSelected();
         });
+    });
+    connect(m_variableChoice, &QButtonGroup::idClicked, this,
+            [this](int column) { act([this, column] { m_controller.refreshTable(column); }); });
+    connect(m_modelChoice, &QButtonGroup::idClicked, this,
+            [this](int row) { act([this, row] { m_controller.setModelSelection(row); }); });
+    connect(m_setup, &QPushButton::clicked, this, [this] { act([this] { m_controller.setupModel(); }); });
+    connect(m_outputTable, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const auto row = static_cast<std::size_t>(m_outputTable->row(item));
+        act([this, row] { m_controller.displayOutputAndLog(row); });
+    });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { act([this] { m_controller.refreshGraphs(); }); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { act([this] { m_controller.clearOutput(); }); });
 
     SegmentationViewHooks hooks;
     hooks.browserChanged = [this] { showBrowser(); };
@@ -434,7 +432,7 @@ SegmentationPane::SegmentationPane(QWidget* parent)
     m_controller.awakeFromNib();
     showBrowser();
     showControls();
-    showResults();
+    m_binder.follow(m_controller.board());
 }
 
 SegmentationPane::~SegmentationPane() {
@@ -450,26 +448,26 @@ void SegmentationPane::showBrowser() {
     m_showing = false;
 }
 
+// The pane's actions take the user's choices into the board first; the controller asks for the showings.
+void SegmentationPane::act(const std::function<void()>& action) {
+    m_binder.pull(m_controller.board());
+    action();
+}
+
 void SegmentationPane::showControls() {
-    m_setup->setEnabled(m_controller.setupModelButtonEnabled());
+    // The two option sections are whole panes, each binding its own controls: enabled or disabled as one,
+    // they are switched here from their controls' state rather than bound.
     m_preferences->setSectionEnabled(m_controller.preferencesSectionEnabled());
     m_mixModel->setSectionEnabled(m_controller.mixModelSectionEnabled());
     if (m_controller.mixModelSectionEnabled())
         m_sections->setCurrentWidget(m_mixModel);
     else if (m_controller.preferencesSectionEnabled())
         m_sections->setCurrentWidget(m_preferences);
-    const bool results = m_controller.resultControlsEnabled();
-    m_refresh->setEnabled(results);
     showResults();
 }
 
 void SegmentationPane::showResults() {
-    const PopUpButton* popUps[] = {&m_controller.variablesPopup1(), &m_controller.variablesPopup2(),
-                                   &m_controller.segmentSelectButton()};
-    for (int i = 0; i < 3; ++i) {
-        showPopUp(m_resultPopUps[i], *popUps[i]);
-        m_resultPopUps[i]->setEnabled(m_controller.resultControlsEnabled() && popUps[i]->enabled);
-    }
+    m_binder.push(m_controller.board(), [](const std::string&) { return std::vector<std::string>{}; });
     QStringList files;
     for (const auto& name : m_controller.outputFilelist()) files << qtext(name);
     QStringList shown;

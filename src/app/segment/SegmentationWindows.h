@@ -106,6 +106,7 @@ public:
     QChartView* chartView(int which) const { return m_chartViews[static_cast<std::size_t>(which)]; }
 
 private:
+    void act(const std::function<void()>& action);
     void showBrowser();
     void showControls();
     void showResults();
@@ -116,6 +117,7 @@ private:
 
     // Created before the options pane, so that a data change reaches the segmentation pane first.
     DynamicSegmentationController m_controller;
+    ControlBinder m_binder;
     QListWidget* m_browser = nullptr;
     QButtonGroup* m_variableChoice = nullptr;
     QButtonGroup* m_modelChoice = nullptr;
