@@ -44,16 +44,11 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
     optionsBox->setObjectName(QStringLiteral("optionsBox"));
     auto* grid = new QGridLayout(optionsBox);
     int checkRow = 0, fieldRow = 0;
-    // An edit goes to the model at once: the models window may show the options before the next action.
-    auto edited = [this] {
-        if (!m_showing) m_binder.pull(m_model.board());
-    };
     for (const OptionWidget& option : m_model.widgets()) {
         QWidget* control = nullptr;
         switch (option.kind) {
             case OptionWidgetKind::CheckBox: {
                 auto* box = new QCheckBox(labelFor(option.name), optionsBox);
-                connect(box, &QCheckBox::toggled, this, edited);
                 m_binder.bind(option.name, box, ControlBinder::Kind::CheckBox);
                 grid->addWidget(box, checkRow++, 0);
                 control = box;
@@ -62,7 +57,6 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
             case OptionWidgetKind::ComboBox: {
                 auto* combo = new QComboBox(optionsBox);
                 combo->setEditable(true);
-                connect(combo, &QComboBox::currentTextChanged, this, edited);
                 m_binder.bind(option.name, combo, ControlBinder::Kind::Combo);
                 grid->addWidget(new QLabel(labelFor(option.name), optionsBox), fieldRow, 1);
                 grid->addWidget(combo, fieldRow++, 2);
@@ -73,7 +67,6 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
                 continue;  // the window's own buttons, below the box
             case OptionWidgetKind::TextField: {
                 auto* field = new QLineEdit(optionsBox);
-                connect(field, &QLineEdit::textEdited, this, edited);
                 m_binder.bind(option.name, field, ControlBinder::Kind::Field);
                 grid->addWidget(new QLabel(labelFor(option.name), optionsBox), fieldRow, 1);
                 grid->addWidget(field, fieldRow++, 2);
@@ -113,6 +106,8 @@ BayesOptionsWindow::BayesOptionsWindow(BayesModelsOptionsController& model, QWid
 
     m_model.changed = [this] { showModel(); };
     showModel();
+    // An edit goes to the model at once (the binder follows the board): the models window may show the
+    // options before the next action.
     m_binder.follow(m_model.board());
 }
 
@@ -124,7 +119,6 @@ QWidget* BayesOptionsWindow::control(const std::string& name) const {
 }
 
 void BayesOptionsWindow::showModel() {
-    m_showing = true;
     m_binder.push(m_model.board(), {});
     // Controls found by tag are drawn on green; the others keep a clear background.
     for (const OptionWidget& option : m_model.widgets())
@@ -132,7 +126,6 @@ void BayesOptionsWindow::showModel() {
             ->setStyleSheet(option.highlighted && option.kind != OptionWidgetKind::CheckBox
                                 ? QStringLiteral("background-color: #b8f0b8;")
                                 : QString());
-    m_showing = false;
     if (m_model.visible && !isVisible()) {
         show();
         raise();

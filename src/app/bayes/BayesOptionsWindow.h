@@ -39,7 +39,6 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_refresh = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_showing = false;
 };
 
 }  // namespace norvatek
