@@ -103,71 +103,68 @@ bool finishByInsertion(std::vector<std::uint64_t>& keys, std::vector<std::uint32
     return true;
 }
 
-// The rows with a class value, their weights, and their values in one column per attribute (width columns
-// of rows.size(); a row too short is missing there). The rows are read once, a block at a time, so that
-// each column receives a run of whole cache lines while the block's rows stay in cache, and the reads of a
-// block's rows wait for memory side by side; the rows without a class leave the columns afterwards.
-struct RowColumns {
+// The rows with a class value, in the data's order, with their weights, their class values and their
+// values of one attribute (`tracked`, none when negative; a row too short holds it missing).
+struct ClassRows {
     std::vector<const Instance*> rows;
-    std::vector<double> weights;
-    std::unique_ptr<double[]> table;
+    std::vector<double> weights, classes, tracked;
 };
 
-RowColumns readColumns(const InstancesDataset& data, std::size_t width) {
-    RowColumns read;
+ClassRows readClassRows(const InstancesDataset& data, long tracked) {
+    ClassRows read;
     const long classIndex = data.classIndex();
-    auto& rows = read.rows;
-    if (classIndex >= 0) {
-        rows.reserve(data.enumerateInstances().size());
-        for (const auto& row : data.enumerateInstances())
-            if (row) rows.push_back(row.get());
+    if (classIndex < 0) return read;
+    const auto count = data.enumerateInstances().size();
+    read.rows.reserve(count);
+    read.weights.reserve(count);
+    read.classes.reserve(count);
+    if (tracked >= 0) read.tracked.reserve(count);
+    for (const auto& row : data.enumerateInstances()) {
+        if (!row) continue;
+        const auto& values = row->toDoubleArray();
+        // A row too short to hold the class is asked for it, as for any row.
+        const double classValue = values.size() > static_cast<std::size_t>(classIndex)
+                                      ? values[static_cast<std::size_t>(classIndex)]
+                                      : row->valueIndex(classIndex);
+        if (std::isnan(classValue)) continue;
+        read.rows.push_back(row.get());
+        read.weights.push_back(row->weight());
+        read.classes.push_back(classValue);
+        if (tracked >= 0)
+            read.tracked.push_back(values.size() > static_cast<std::size_t>(tracked)
+                                       ? values[static_cast<std::size_t>(tracked)]
+                                       : Instance::missingValue());
     }
-    const std::size_t n = rows.size();
-    read.weights.resize(n);
+    return read;
+}
+
+// The rows' values in one column per attribute (width columns of sequence.size()), row sequence[i] at
+// place i; a row too short is missing there. The rows are read a block at a time, so that each column
+// receives a run of values while the block's rows stay in cache, and the reads of a block's rows wait for
+// memory side by side.
+std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, const std::vector<std::size_t>& sequence,
+                                      std::size_t width) {
+    const std::size_t n = sequence.size();
     auto table = std::make_unique_for_overwrite<double[]>(n * width);
     // Fresh room (a cross-validation trains on a new copy every fold): a few faults in huge pages
     // instead of one every 4 KB.
     platform::adviseHugePages(table.get(), n * width * sizeof(double));
-    std::vector<char> hasClass(n);
     constexpr std::size_t kBlock = 128;
     const double* starts[kBlock];
     std::size_t sizes[kBlock];
     for (std::size_t r0 = 0; r0 < n; r0 += kBlock) {
         const std::size_t count = std::min(kBlock, n - r0);
         for (std::size_t b = 0; b < count; ++b) {
-            const Instance& row = *rows[r0 + b];
-            const auto& values = row.toDoubleArray();
+            const auto& values = rows[sequence[r0 + b]]->toDoubleArray();
             starts[b] = values.data();
             sizes[b] = values.size();
-            read.weights[r0 + b] = row.weight();
-            // A row too short to hold the class is asked for it, as for any row.
-            hasClass[r0 + b] = sizes[b] > static_cast<std::size_t>(classIndex)
-                                   ? !std::isnan(starts[b][classIndex])
-                                   : !row.isMissing(classIndex);
         }
         for (std::size_t k = 0; k < width; ++k) {
             double* out = table.get() + k * n + r0;
             for (std::size_t b = 0; b < count; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
         }
     }
-    const auto kept = static_cast<std::size_t>(std::count(hasClass.begin(), hasClass.end(), 1));
-    if (kept < n) {
-        auto compact = std::make_unique_for_overwrite<double[]>(kept * width);
-        for (std::size_t k = 0; k < width; ++k)
-            for (std::size_t r = 0, j = 0; r < n; ++r)
-                if (hasClass[r]) compact[k * kept + j++] = table[k * n + r];
-        table = std::move(compact);
-        std::size_t j = 0;
-        for (std::size_t r = 0; r < n; ++r)
-            if (hasClass[r]) {
-                rows[j] = rows[r];
-                read.weights[j++] = read.weights[r];
-            }
-        rows.resize(kept);
-        read.weights.resize(kept);
-    }
-    read.table = std::move(table);
-    return read;
+    return table;
 }
 
 // Keys whose unsigned order is the order of the values: negative numbers reverse their order under the
@@ -217,6 +214,22 @@ double meanGap(const std::vector<double>& sorted) {
             deltaSum += sorted[i] - sorted[i - 1];
             ++steps;
         }
+    return steps > 0 ? deltaSum / static_cast<double>(steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
+}
+
+// meanGap of the values whose keys are sorted ascending, each key read back to its value once.
+double meanGapOfKeys(const std::vector<std::uint64_t>& keys) {
+    double deltaSum = 0.0;
+    long steps = 0;
+    double previous = keys.empty() ? 0.0 : keyValue(keys[0]);
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const double value = keyValue(keys[i]);
+        if (value != previous) {
+            deltaSum += value - previous;
+            ++steps;
+        }
+        previous = value;
+    }
     return steps > 0 ? deltaSum / static_cast<double>(steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
 }
 
@@ -288,14 +301,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     // Without a class this gives the data's own alert, as dropping the rows of a missing class would.
     if (m_Instances->classIndex() < 0) m_Instances->deleteWithMissingClass();
     m_NumClasses = m_Instances->numClasses();
-    const long classIndex = source.classIndex();
 
-    // The rows with a class value, read where they stand, their weights and their values in one column per
-    // attribute, in the data's order.
-    const auto read = readColumns(source, static_cast<std::size_t>(std::max<long>(m_Instances->numAttributes(), 0)));
-    const std::size_t n = read.rows.size();
-    const std::vector<double>& rowWeights = read.weights;
-    const double* table = read.table.get();
     const long numAttributes = m_Instances->numAttributes();
     const auto width = static_cast<std::size_t>(std::max<long>(numAttributes, 0));
     const auto numClasses = static_cast<std::size_t>(std::max<long>(m_NumClasses, 0));
@@ -303,48 +309,41 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (long k = 0; k < numAttributes; ++k)
         if (m_Instances->attributeIndex(k)->isNumeric()) lastNumeric = k;
 
-    auto column = [&](long k) { return std::span<double>(read.table.get() + static_cast<std::size_t>(k) * n, n); };
+    // The rows with a class value, read where they stand, with their weights, classes and values of the
+    // last numeric attribute.
+    const ClassRows read = readClassRows(source, lastNumeric);
+    const std::size_t n = read.rows.size();
+    const std::vector<double>& rowWeights = read.weights;
+    const std::vector<double>& classOf = read.classes;
 
     // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
     // last. When that attribute's present values are distinct, its radix sort (for the precision) gives
-    // that order already. The precision of every numeric attribute comes from its sorted present values,
-    // which do not depend on the rows' order.
-    std::vector<double> sorted;
-    std::vector<std::uint64_t> keys, scratch;
+    // that order already.
     std::vector<double> precisions(width, DEFAULT_NUM_PRECISION);
     std::vector<long> order;
-    for (long k = 0; k < numAttributes; ++k) {
-        if (!m_Instances->attributeIndex(k)->isNumeric()) continue;
-        sorted.clear();
-        if (k != lastNumeric) {
-            for (const double v : column(k))
-                if (!std::isnan(v)) sorted.push_back(v);
-            sortPresentValues(sorted, keys, scratch);
-        } else {
-            const auto last = column(k);
-            std::vector<std::uint32_t> sortedRows, rowScratch;
-            for (std::size_t r = 0; r < n; ++r)
-                if (!std::isnan(last[r])) {
-                    sorted.push_back(last[r]);
-                    sortedRows.push_back(static_cast<std::uint32_t>(r));
-                }
-            const bool small = n <= UINT32_MAX;
-            sortPresentValues(sorted, keys, scratch, small ? &sortedRows : nullptr, small ? &rowScratch : nullptr);
-            const bool distinct = small && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-            order = sortedOrder(last, distinct ? &sortedRows : nullptr);
-        }
-        precisions[static_cast<std::size_t>(k)] = meanGap(sorted);
-    }
-    if (lastNumeric < 0) {
+    std::vector<std::uint64_t> keys, scratch;
+    if (lastNumeric >= 0) {
+        const auto& last = read.tracked;
+        std::vector<double> sorted;
+        std::vector<std::uint32_t> sortedRows, rowScratch;
+        for (std::size_t r = 0; r < n; ++r)
+            if (!std::isnan(last[r])) {
+                sorted.push_back(last[r]);
+                sortedRows.push_back(static_cast<std::uint32_t>(r));
+            }
+        const bool small = n <= UINT32_MAX;
+        sortPresentValues(sorted, keys, scratch, small ? &sortedRows : nullptr, small ? &rowScratch : nullptr);
+        const bool distinct = small && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+        order = sortedOrder(last, distinct ? &sortedRows : nullptr);
+        precisions[static_cast<std::size_t>(lastNumeric)] = meanGap(sorted);
+    } else {
         order.resize(n);
         std::iota(order.begin(), order.end(), 0L);
     }
 
-    // The columns rearranged: the rows of class 0 first, then those of class 1 and so on, each class's rows
+    // The rows in the columns: those of class 0 first, then those of class 1 and so on, each class's rows
     // in the learning order, and rows of no class in range last: every estimator then reads one stretch of
     // a column.
-    std::vector<double> classOf(n);
-    for (std::size_t r = 0; r < n; ++r) classOf[r] = table[static_cast<std::size_t>(classIndex) * n + r];
     // Slot numClasses gathers the rows whose class is out of range.
     auto slotOf = [&](double c) {
         return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c) : numClasses;
@@ -354,16 +353,21 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
     std::vector<std::size_t> sequence(n), next(classStart.begin(), classStart.end() - 1);
     for (const long r : order) sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
-    {
-        const auto moved = std::make_unique_for_overwrite<double[]>(n);
-        for (long k = 0; k < numAttributes; ++k) {
-            const auto values = column(k);
-            for (std::size_t i = 0; i < n; ++i) moved[i] = values[sequence[i]];
-            std::copy(moved.get(), moved.get() + n, values.begin());
-        }
-    }
+    const auto table = readColumns(read.rows, sequence, width);
+    auto column = [&](long k) { return std::span<const double>(table.get() + static_cast<std::size_t>(k) * n, n); };
     std::vector<double> weights(n);
     for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
+
+    // The precision of every other numeric attribute comes from its sorted present values, which do not
+    // depend on the rows' order; only the gaps are needed, so the keys are sorted and read back one by one.
+    for (long k = 0; k < numAttributes; ++k) {
+        if (k == lastNumeric || !m_Instances->attributeIndex(k)->isNumeric()) continue;
+        keys.clear();
+        for (const double v : column(k))
+            if (!std::isnan(v)) keys.push_back(sortKey(v));
+        sortKeys(keys, scratch);
+        precisions[static_cast<std::size_t>(k)] = meanGapOfKeys(keys);
+    }
 
     m_Distributions.assign(static_cast<std::size_t>(numAttributes), {});
     m_cellsFound = false;
@@ -435,19 +439,56 @@ void NaiveBayes::addRow(const Instance& instance) {
             incremental->addValue(instance.valueIndex(static_cast<long>(k)), instance.weight());
     }
     m_ClassDistribution->addValue(classValue, instance.weight());
+    // The means and deviations moved: prediction lays the table out again.
+    m_cellsFound = false;
 }
 
 // ---- Prediction ---------------------------------------------------------------------------------------
 
-const std::vector<const NormalEstimator*>& NaiveBayes::normalCells(std::size_t classes) {
-    if (!m_cellsFound || m_normalCells.size() != m_Distributions.size() * classes) {
-        m_normalCells.assign(m_Distributions.size() * classes, nullptr);
-        for (std::size_t k = 0; k < m_Distributions.size(); ++k)
-            for (std::size_t c = 0; c < m_Distributions[k].size() && c < classes; ++c)
-                m_normalCells[k * classes + c] = dynamic_cast<const NormalEstimator*>(m_Distributions[k][c].get());
-        m_cellsFound = true;
-    }
-    return m_normalCells;
+namespace {
+
+// Room for n values in `space`, starting on a cache line: whole vectors then never straddle two lines.
+double* alignedRoom(std::vector<double>& space, std::size_t n) {
+    space.resize(n + 8);
+    const auto address = reinterpret_cast<std::uintptr_t>(space.data());
+    return space.data() + ((64 - address % 64) % 64) / sizeof(double);
+}
+
+}  // namespace
+
+const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long classIndex) {
+    NormalCells& cells = m_normalCells;
+    if (m_cellsFound && cells.classes == classes && cells.classIndex == classIndex &&
+        cells.byCell.size() == m_Distributions.size() * classes)
+        return cells;
+    cells = NormalCells{};
+    cells.classes = classes;
+    cells.classIndex = classIndex;
+    cells.byCell.assign(m_Distributions.size() * classes, nullptr);
+    for (std::size_t k = 0; k < m_Distributions.size(); ++k)
+        for (std::size_t c = 0; c < m_Distributions[k].size() && c < classes; ++c) {
+            const auto* normal = dynamic_cast<const NormalEstimator*>(m_Distributions[k][c].get());
+            cells.byCell[k * classes + c] = normal;
+            if (!normal || static_cast<long>(k) == classIndex) continue;
+            if (cells.runs.empty() || cells.runs.back().first != static_cast<long>(k))
+                cells.runs.emplace_back(static_cast<long>(k), 0);
+            ++cells.runs.back().second;
+            cells.means.push_back(normal->getMean());
+            cells.deviations.push_back(normal->getStdDev());
+            cells.precisions.push_back(normal->getPrecision());
+            cells.width = static_cast<long>(k) + 1;
+        }
+    cells.count = cells.means.size();
+    const bool classInTable = classIndex >= 0 && static_cast<std::size_t>(classIndex) < m_Distributions.size();
+    cells.everyAttributeNormal = cells.count == (m_Distributions.size() - (classInTable ? 1 : 0)) * classes;
+    for (long k = 0; k < m_Instances->numAttributes() && cells.everyAttributeNormal; ++k)
+        cells.everyAttributeNormal = k == classIndex || m_Instances->attributeIndex(k)->weight() == 1.0;
+    cells.padded = (cells.count + 3) / 4 * 4;
+    cells.means.resize(cells.padded, 0.0);
+    cells.deviations.resize(cells.padded, 1.0);
+    cells.precisions.resize(cells.padded, 1.0);
+    m_cellsFound = true;
+    return cells;
 }
 
 std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Instance& original) {
@@ -470,36 +511,74 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     // The normal cells' probabilities first, all together: each is the mass of the precision interval
     // around the rounded value, the difference of two cumulative probabilities, computed exactly as the
     // estimator's getProbability does, only with the cumulative probabilities taken side by side.
-    const auto& normal = normalCells(classes);
-    // The cells' values and their estimators' fields, side by side, room for whole vectors.
-    const std::size_t room = (static_cast<std::size_t>(std::max(attributes, 0L)) * classes + 3) / 4 * 4;
-    m_fields.resize(4 * room);
-    double* values = m_fields.data();
-    double* means = values + room;
-    double* deviations = means + room;
-    double* precisions = deviations + room;
-    std::size_t cells = 0;
-    for (long k = 0; k < attributes && classes > 0; ++k) {
-        if (skipped(k)) continue;
-        const double value = instance.valueIndex(k);
-        const NormalEstimator* const* row = normal.data() + static_cast<std::size_t>(k) * classes;
-        for (std::size_t c = 0; c < classes; ++c)
-            if (const NormalEstimator* estimator = row[c]) {
-                values[cells] = value;
-                means[cells] = estimator->getMean();
-                deviations[cells] = estimator->getStdDev();
-                precisions[cells] = estimator->getPrecision();
+    const NormalCells& normal = normalCells(classes, classIndex);
+    // The row's value for every listed cell; a row that holds all of them present reads the estimators'
+    // fields where the table keeps them, side by side.
+    double* values = alignedRoom(m_fields, 4 * normal.padded);
+    bool complete = attributes >= normal.width;
+    const double* rowValues = instance.toDoubleArray().data();
+    for (std::size_t i = 0; const auto& [k, count] : normal.runs) {
+        const double value = k < attributes ? rowValues[k] : Instance::missingValue();
+        std::fill_n(values + i, count, value);
+        i += count;
+        complete = complete && !std::isnan(value);
+    }
+    std::size_t cells = normal.count, room = normal.padded;
+    const double *means = normal.means.data(), *deviations = normal.deviations.data(),
+                 *precisions = normal.precisions.data();
+    if (!complete) {
+        // Only the present cells, their fields gathered.
+        double* presentMeans = values + normal.padded;
+        double* presentDeviations = presentMeans + normal.padded;
+        double* presentPrecisions = presentDeviations + normal.padded;
+        cells = 0;
+        for (std::size_t i = 0; i < normal.count; ++i)
+            if (!std::isnan(values[i])) {
+                values[cells] = values[i];
+                presentMeans[cells] = means[i];
+                presentDeviations[cells] = deviations[i];
+                presentPrecisions[cells] = precisions[i];
                 ++cells;
             }
+        room = (cells + 3) / 4 * 4;
+        std::fill(presentMeans + cells, presentMeans + room, 0.0);
+        std::fill(presentDeviations + cells, presentDeviations + room, 1.0);
+        std::fill(presentPrecisions + cells, presentPrecisions + room, 1.0);
+        means = presentMeans;
+        deviations = presentDeviations;
+        precisions = presentPrecisions;
     }
+    std::fill(values + cells, values + room, 0.0);
     // Upper ends first, lower ends after them.
-    m_bounds.resize(2 * room);
-    NormalEstimator::intervalBounds(values, means, deviations, precisions, cells, m_bounds.data(),
-                                    m_bounds.data() + room);
-    std::copy(m_bounds.data() + room, m_bounds.data() + room + cells, m_bounds.data() + cells);
-    m_masses.resize(2 * cells);
-    m_cdf.normalProbabilities(m_bounds.data(), m_masses.data(), 2 * cells);
-    const double* masses = m_masses.data();
+    double* bounds = alignedRoom(m_bounds, 2 * room);
+    double* masses = alignedRoom(m_masses, 2 * room);
+    NormalEstimator::intervalBounds(values, means, deviations, precisions, room, bounds, bounds + room);
+    m_cdf.normalProbabilities(bounds, masses, 2 * room);
+
+    // The usual row (every attribute numeric, present and of weight 1, a few classes) multiplies the
+    // masses in directly, in the same order as below. A score that turns NaN is left to the loop below,
+    // which says where it happened.
+    constexpr std::size_t kFewClasses = 16;
+    if (complete && normal.everyAttributeNormal && classes > 0 && classes <= kFewClasses) {
+        double scores[kFewClasses];
+        std::copy(probs.begin(), probs.end(), scores);
+        for (std::size_t i = 0; i < normal.count; i += classes) {
+            double largest = 0.0;
+            for (std::size_t c = 0; c < classes; ++c) {
+                double factor = masses[i + c] - masses[room + i + c];
+                factor = std::isnan(factor) || factor < 1e-75 ? 1e-75 : factor;
+                scores[c] *= factor;
+                if (scores[c] > largest) largest = scores[c];
+            }
+            if (largest > 0.0 && largest < 1e-75)
+                for (std::size_t c = 0; c < classes; ++c) scores[c] *= 1e75;
+        }
+        if (std::none_of(scores, scores + classes, [](double p) { return std::isnan(p); })) {
+            std::copy(scores, scores + classes, probs.begin());
+            Utilities::normalize(probs);
+            return probs;
+        }
+    }
 
     std::size_t next = 0;
     for (long k = 0; k < attributes && classes > 0; ++k) {
@@ -507,11 +586,11 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
         const double attributeWeight = m_Instances->attributeIndex(k)->weight();
         double largest = 0.0;
         const auto& estimators = m_Distributions[static_cast<std::size_t>(k)];
-        const NormalEstimator* const* row = normal.data() + static_cast<std::size_t>(k) * classes;
+        const NormalEstimator* const* row = normal.byCell.data() + static_cast<std::size_t>(k) * classes;
         for (std::size_t c = 0; c < classes; ++c) {
             double factor;
             if (row[c]) {
-                factor = masses[next] - masses[cells + next];
+                factor = masses[next] - masses[room + next];
                 ++next;
             } else {
                 factor = estimators[c]->getProbability(instance.valueIndex(k));
@@ -585,6 +664,7 @@ bool NaiveBayes::aggregate(const platform::Object& object) {
     for (std::size_t k = 0; k < m_Distributions.size(); ++k)
         for (std::size_t c = 0; c < m_Distributions[k].size(); ++c)
             absorb(*m_Distributions[k][c], *other->m_Distributions[k][c]);
+    m_cellsFound = false;
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvatek {
@@ -106,13 +107,31 @@ protected:
     bool m_displayModelInOldFormat = false;
 
 private:
-    // The normal estimators of the table, cell (k, c) at k * classes + c (null for other kinds and
-    // missing cells), found again after the table is made anew (training, reading an archive).
-    const std::vector<const NormalEstimator*>& normalCells(std::size_t classes);
+    // The table's normal estimators laid out for prediction: `byCell` holds cell (k, c) at k * classes + c
+    // (null for other kinds and missing cells); the listed cells are the normal cells of every attribute but
+    // the class, attribute by attribute and class by class, each with its attribute and its estimator's
+    // mean, standard deviation and precision side by side, padded to whole vectors with a harmless interval.
+    // Made again after any change to the table (training, a row added, an aggregation, reading an archive).
+    struct NormalCells {
+        std::vector<const NormalEstimator*> byCell;
+        // The listed cells' attributes, as runs of cells of one attribute: (attribute, cells).
+        std::vector<std::pair<long, std::size_t>> runs;
+        std::vector<double> means, deviations, precisions;
+        std::size_t count = 0, padded = 0;
+        std::size_t classes = 0;
+        long classIndex = -1;
+        // One past the last listed cell's attribute.
+        long width = 0;
+        // Whether every attribute but the class has a normal estimator for every class, and weight 1 in the
+        // model's header.
+        bool everyAttributeNormal = false;
+    };
+    const NormalCells& normalCells(std::size_t classes, long classIndex);
     bool m_cellsFound = false;
-    std::vector<const NormalEstimator*> m_normalCells;
-    // Prediction's work space: the row's normal cells' values and their estimators' means, deviations and
-    // precisions, both ends of every cell's interval, standardized, and their cumulative probabilities.
+    NormalCells m_normalCells;
+    // Prediction's work space: the row's values for the listed cells (and, when some are missing, the
+    // present cells' fields gathered), both ends of every cell's interval, standardized, and their
+    // cumulative probabilities.
     NormalCdfBatch m_cdf;
     std::vector<double> m_fields, m_bounds, m_masses;
 };

@@ -202,15 +202,9 @@ void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estim
     }
 }
 
-void NormalEstimator::intervalBounds(double* values, double* means, double* deviations, double* precisions,
-                                     std::size_t count, double* upper, double* lower) {
-    // The lanes past the count take a harmless interval.
-    const std::size_t padded = (count + kLanes - 1) / kLanes * kLanes;
-    std::fill(values + count, values + padded, 0.0);
-    std::fill(means + count, means + padded, 0.0);
-    std::fill(deviations + count, deviations + padded, 1.0);
-    std::fill(precisions + count, precisions + padded, 1.0);
-    intervalLanes(values, means, deviations, precisions, padded, upper, lower);
+void NormalEstimator::intervalBounds(const double* values, const double* means, const double* deviations,
+                                     const double* precisions, std::size_t count, double* upper, double* lower) {
+    intervalLanes(values, means, deviations, precisions, count, upper, lower);
 }
 
 void NormalEstimator::aggregate(const NormalEstimator& other) {

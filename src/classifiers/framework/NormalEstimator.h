@@ -36,12 +36,12 @@ public:
     static void addWeightedColumns(std::span<NormalEstimator* const> estimators,
                                    std::span<const double* const> columns, std::span<const double> weights);
     // For getProbability of values[i] by an estimator with means[i], deviations[i] and precisions[i], side
-    // by side (i < count): the standardized ends of its interval, upper[i] = (x - mean + precision / 2) / sd
-    // and lower[i] = (x - mean - precision / 2) / sd with x the rounded value, to the last bit as
-    // getProbability forms them. Every array has room for count rounded up to a multiple of 4 (the lanes
-    // past count are written and mean nothing).
-    static void intervalBounds(double* values, double* means, double* deviations, double* precisions,
-                               std::size_t count, double* upper, double* lower);
+    // by side (i < count, a multiple of 4; the caller fills the lanes past its cells with a harmless
+    // interval): the standardized ends of its interval, upper[i] = (x - mean + precision / 2) / sd and
+    // lower[i] = (x - mean - precision / 2) / sd with x the rounded value, to the last bit as getProbability
+    // forms them.
+    static void intervalBounds(const double* values, const double* means, const double* deviations,
+                               const double* precisions, std::size_t count, double* upper, double* lower);
 
     // Adds the weighted sums of another estimator (at the same precision), as if its values had been
     // added here: the spread is merged exactly, not recomputed from the squares.

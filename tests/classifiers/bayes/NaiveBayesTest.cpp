@@ -317,6 +317,27 @@ TEST(NaiveBayes, PredictionAgreesWithTheEstimatorsOneCellAtATime) {
     expectAgreement(nb);
 }
 
+TEST(NaiveBayes, EachAnswerFollowsTheRowsAddedBeforeIt) {
+    // Every attribute numeric and present, so the answers take the quick path; each row fed moves the
+    // means and spreads, and the answer after it must come from the moved ones.
+    AttributeList attributes = {Attr::numeric("x"), Attr::numeric("y"), Attr::nominal("c", {"a", "b"})};
+    auto data = InstancesDataset::create("fed", attributes);
+    data->setClassIndex(2);
+    NaiveBayesUpdateable nb;
+    nb.buildClassifier(*data);
+    const auto query = Instance::make(1, {0.4, 1.1, 0.0});
+    query->setDataset(data.get());
+    for (int i = 0; i < 12; ++i) {
+        const auto row = Instance::make(1, {0.3 * i + (i % 2), std::cos(i) * 2, static_cast<double>(i % 2)});
+        row->setDataset(data.get());
+        nb.updateClassifier(*row);
+        const auto got = *nb.distributionForInstance(*query);
+        const auto expected = productOfEstimators(nb, *query);
+        ASSERT_EQ(got.size(), 2u);
+        for (std::size_t c = 0; c < 2; ++c) EXPECT_NEAR(got[c], expected[c], 1e-12 * expected[c]) << i << ", " << c;
+    }
+}
+
 double trainingAccuracy(NaiveBayes& nb, const InstancesDataset& data) {
     long right = 0;
     for (const auto& row : data.enumerateInstances()) {
@@ -375,6 +396,8 @@ TEST(NaiveBayes, UpdatesAggregatesAndCopies) {
         all.buildClassifier(*numeric);
         l.buildClassifier(*lower);
         u.buildClassifier(*upper);
+        // Asked before: the aggregated model must not answer from what it had laid out for that.
+        allPredictions(l, *numeric);
         ASSERT_TRUE(l.aggregate(u));
         expectNear(allPredictions(l, *numeric), allPredictions(all, *numeric), 1e-12);
     }
