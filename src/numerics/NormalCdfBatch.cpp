@@ -200,14 +200,12 @@ std::size_t padList(double* xs, std::size_t n, double harmless) {
 
 void NormalCdfBatch::normalProbabilities(const double* a, double* out, std::size_t n) {
     if (n == 0) return;
-    // Each list starts on a cache line, so that no vector straddles two.
-    const std::size_t room = (n + 2 * kWidth + 7) / 8 * 8;
-    m_values.resize(3 * room + 8);
+    const std::size_t room = n + 2 * kWidth;
+    m_values.resize(3 * room);
     m_lanes.resize(3 * room);
-    const auto address = reinterpret_cast<std::uintptr_t>(m_values.data());
-    double* values = m_values.data() + ((64 - address % 64) % 64) / sizeof(double);
-    Lanes lanes{values, m_lanes.data(), 0, values + room, m_lanes.data() + room, 0, m_lanes.data() + 2 * room, 0};
-    double* es = values + 2 * room;
+    Lanes lanes{m_values.data(), m_lanes.data(), 0, m_values.data() + room, m_lanes.data() + room, 0,
+                m_lanes.data() + 2 * room, 0};
+    double* es = m_values.data() + 2 * room;
     std::size_t i = 0;
 #ifdef NORVATEK_NORMAL_CDF_AVX2
     if (hasAvx2()) i = splitAvx2(a, n, lanes);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
+#include <span>
 
 namespace norvatek {
 
@@ -191,9 +192,9 @@ void sortKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scra
     if (!finishByInsertion(keys, rows, 2 * n)) radixPasses(keys, scratch, rows, rowScratch, 0, kRadixPasses);
 }
 
-// Ascending order of values that hold no missing value, by a radix sort on their bit patterns: the
-// precision needs only the sorted values, so any correct order serves, and this one costs a few linear
-// passes instead of a comparison sort. With `rows`, each value's row moves with it.
+// Ascending order of values that hold no missing value, by a radix sort on their bit patterns (a few
+// linear passes instead of a comparison sort); `keys` are left holding their sorted keys. With `rows`,
+// each value's row moves with it.
 void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& keys,
                        std::vector<std::uint64_t>& scratch, std::vector<std::uint32_t>* rows = nullptr,
                        std::vector<std::uint32_t>* rowScratch = nullptr) {
@@ -204,21 +205,9 @@ void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& 
     for (std::size_t i = 0; i < n; ++i) values[i] = keyValue(keys[i]);
 }
 
-// The mean gap between distinct values of ascending present values: (largest - smallest) / (distinct
-// values - 1), summed gap by gap.
-double meanGap(const std::vector<double>& sorted) {
-    double deltaSum = 0.0;
-    long steps = 0;
-    for (std::size_t i = 1; i < sorted.size(); ++i)
-        if (sorted[i] != sorted[i - 1]) {
-            deltaSum += sorted[i] - sorted[i - 1];
-            ++steps;
-        }
-    return steps > 0 ? deltaSum / static_cast<double>(steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
-}
-
-// meanGap of the values whose keys are sorted ascending, each key read back to its value once.
-double meanGapOfKeys(const std::vector<std::uint64_t>& keys) {
+// The mean gap between distinct values of ascending present values, given by their sorted keys (each read
+// back to its value once): (largest - smallest) / (distinct values - 1), summed gap by gap.
+double meanGap(const std::vector<std::uint64_t>& keys) {
     double deltaSum = 0.0;
     long steps = 0;
     double previous = keys.empty() ? 0.0 : keyValue(keys[0]);
@@ -274,13 +263,12 @@ std::vector<long> sortedOrder(std::span<const double> column, const std::vector<
 }  // namespace
 
 double NaiveBayes::numericPrecision(const InstancesDataset& rows, long attribute) {
-    std::vector<double> values;
-    values.reserve(static_cast<std::size_t>(rows.numInstances()));
-    for (const auto& row : rows.enumerateInstances())
-        if (!row->isMissing(attribute)) values.push_back(row->valueIndex(attribute));
     std::vector<std::uint64_t> keys, scratch;
-    sortPresentValues(values, keys, scratch);
-    return meanGap(values);
+    keys.reserve(static_cast<std::size_t>(rows.numInstances()));
+    for (const auto& row : rows.enumerateInstances())
+        if (!row->isMissing(attribute)) keys.push_back(sortKey(row->valueIndex(attribute)));
+    sortKeys(keys, scratch);
+    return meanGap(keys);
 }
 
 void NaiveBayes::buildClassifier(const InstancesDataset& data) {
@@ -335,7 +323,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
         sortPresentValues(sorted, keys, scratch, small ? &sortedRows : nullptr, small ? &rowScratch : nullptr);
         const bool distinct = small && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
         order = sortedOrder(last, distinct ? &sortedRows : nullptr);
-        precisions[static_cast<std::size_t>(lastNumeric)] = meanGap(sorted);
+        precisions[static_cast<std::size_t>(lastNumeric)] = meanGap(keys);
     } else {
         order.resize(n);
         std::iota(order.begin(), order.end(), 0L);
@@ -366,7 +354,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
         for (const double v : column(k))
             if (!std::isnan(v)) keys.push_back(sortKey(v));
         sortKeys(keys, scratch);
-        precisions[static_cast<std::size_t>(k)] = meanGapOfKeys(keys);
+        precisions[static_cast<std::size_t>(k)] = meanGap(keys);
     }
 
     m_Distributions.assign(static_cast<std::size_t>(numAttributes), {});
@@ -447,11 +435,15 @@ void NaiveBayes::addRow(const Instance& instance) {
 
 namespace {
 
-// Room for n values in `space`, starting on a cache line: whole vectors then never straddle two lines.
-double* alignedRoom(std::vector<double>& space, std::size_t n) {
-    space.resize(n + 8);
-    const auto address = reinterpret_cast<std::uintptr_t>(space.data());
-    return space.data() + ((64 - address % 64) % 64) / sizeof(double);
+// A factor below 1e-75 (or NaN) counts as 1e-75: no single attribute rules a class out.
+double usableFactor(double factor) {
+    return std::isnan(factor) || factor < 1e-75 ? 1e-75 : factor;
+}
+
+// Scores whose largest fell below 1e-75 are taken up by 1e75 together, before they underflow.
+void keepInRange(std::span<double> scores, double largest) {
+    if (largest > 0.0 && largest < 1e-75)
+        for (double& p : scores) p *= 1e75;
 }
 
 }  // namespace
@@ -476,7 +468,6 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
             cells.means.push_back(normal->getMean());
             cells.deviations.push_back(normal->getStdDev());
             cells.precisions.push_back(normal->getPrecision());
-            cells.width = static_cast<long>(k) + 1;
         }
     cells.count = cells.means.size();
     const bool classInTable = classIndex >= 0 && static_cast<std::size_t>(classIndex) < m_Distributions.size();
@@ -514,8 +505,9 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     const NormalCells& normal = normalCells(classes, classIndex);
     // The row's value for every listed cell; a row that holds all of them present reads the estimators'
     // fields where the table keeps them, side by side.
-    double* values = alignedRoom(m_fields, 4 * normal.padded);
-    bool complete = attributes >= normal.width;
+    m_fields.resize(4 * normal.padded);
+    double* values = m_fields.data();
+    bool complete = true;
     const double* rowValues = instance.toDoubleArray().data();
     for (std::size_t i = 0; const auto& [k, count] : normal.runs) {
         const double value = k < attributes ? rowValues[k] : Instance::missingValue();
@@ -550,10 +542,12 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     }
     std::fill(values + cells, values + room, 0.0);
     // Upper ends first, lower ends after them.
-    double* bounds = alignedRoom(m_bounds, 2 * room);
-    double* masses = alignedRoom(m_masses, 2 * room);
+    m_bounds.resize(2 * room);
+    m_masses.resize(2 * room);
+    double* bounds = m_bounds.data();
+    const double* masses = m_masses.data();
     NormalEstimator::intervalBounds(values, means, deviations, precisions, room, bounds, bounds + room);
-    m_cdf.normalProbabilities(bounds, masses, 2 * room);
+    m_cdf.normalProbabilities(bounds, m_masses.data(), 2 * room);
 
     // The usual row (every attribute numeric, present and of weight 1, a few classes) multiplies the
     // masses in directly, in the same order as below. A score that turns NaN is left to the loop below,
@@ -565,13 +559,10 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
         for (std::size_t i = 0; i < normal.count; i += classes) {
             double largest = 0.0;
             for (std::size_t c = 0; c < classes; ++c) {
-                double factor = masses[i + c] - masses[room + i + c];
-                factor = std::isnan(factor) || factor < 1e-75 ? 1e-75 : factor;
-                scores[c] *= factor;
+                scores[c] *= usableFactor(masses[i + c] - masses[room + i + c]);
                 if (scores[c] > largest) largest = scores[c];
             }
-            if (largest > 0.0 && largest < 1e-75)
-                for (std::size_t c = 0; c < classes; ++c) scores[c] *= 1e75;
+            keepInRange(std::span<double>(scores, classes), largest);
         }
         if (std::none_of(scores, scores + classes, [](double p) { return std::isnan(p); })) {
             std::copy(scores, scores + classes, probs.begin());
@@ -596,7 +587,7 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
                 factor = estimators[c]->getProbability(instance.valueIndex(k));
             }
             if (attributeWeight != 1.0) factor = std::pow(factor, attributeWeight);
-            factor = std::isnan(factor) || factor < 1e-75 ? 1e-75 : factor;
+            factor = usableFactor(factor);
             probs[c] *= factor;
             if (probs[c] > largest) largest = probs[c];
             if (std::isnan(probs[c]))
@@ -606,8 +597,7 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
                                                            estimators[c]->toString()),
                                 {"OK"});
         }
-        if (largest > 0.0 && largest < 1e-75)
-            for (auto& p : probs) p *= 1e75;
+        keepInRange(probs, largest);
     }
     Utilities::normalize(probs);
     return probs;

@@ -120,8 +120,6 @@ private:
         std::size_t count = 0, padded = 0;
         std::size_t classes = 0;
         long classIndex = -1;
-        // One past the last listed cell's attribute.
-        long width = 0;
         // Whether every attribute but the class has a normal estimator for every class, and weight 1 in the
         // model's header.
         bool everyAttributeNormal = false;
