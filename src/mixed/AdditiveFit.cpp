@@ -126,6 +126,27 @@ void qr_limited_pivot(double* x, Int ld, Int n, Int p, double* qraux, Int* jpvt,
     rank = lup;
 }
 
+std::vector<Int> aliased_columns(const double* X, Int n, const std::vector<Int>& order, const double* w) {
+    const Int p = static_cast<Int>(order.size());
+    std::vector<Int> rows;
+    for (Int i = 0; i < n; ++i)
+        if (!w || w[i] > 0.0) rows.push_back(i);
+    const Int r = static_cast<Int>(rows.size());
+    std::vector<double> x(static_cast<std::size_t>(std::max<Int>(r * p, 1)));
+    for (Int k = 0; k < p; ++k)
+        for (Int i = 0; i < r; ++i) {
+            const Int row = rows[static_cast<std::size_t>(i)];
+            x[static_cast<std::size_t>(i + k * r)] =
+                el(X, n, row + 1, order[static_cast<std::size_t>(k)]) * (w ? std::sqrt(w[row]) : 1.0);
+        }
+    std::vector<Int> jpvt(order);
+    std::vector<double> qraux(static_cast<std::size_t>(std::max<Int>(p, 1))), work(static_cast<std::size_t>(2 * std::max<Int>(p, 1)));
+    Int rank = 0;
+    if (r > 0) qr_limited_pivot(x.data(), r, r, p, qraux.data(), jpvt.data(), work.data(), rank, kNegligibleShare);
+    // Each column set aside went to the end of the columns still in play: the last one met stands first.
+    return std::vector<Int>(jpvt.rbegin(), jpvt.rend() - rank);
+}
+
 Int backfit_factor_size(Int q, const Int* nu) {
     Int size = 0;
     for (Int j = 0; j < q; ++j) size += nu[j] + 1;

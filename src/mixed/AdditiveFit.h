@@ -77,6 +77,14 @@ void qr_move_column(double* x, Int ld, Int n, Int l, Int k);
 void qr_limited_pivot(double* x, Int ld, Int n, Int p, double* qraux, Int* jpvt, double* work, Int& rank,
                       double tolerance);
 
+// The columns of X (n rows, leading dimension n) that are exactly collinear with columns taken before
+// them, as a least-squares fit that keeps the earlier of two aliased columns finds them: the columns are
+// taken in `order` (1-based numbers), only the rows of positive weight w count (every row when w is null),
+// each scaled by the square root of its weight, and a column is aliased when what is left of its norm
+// after the earlier ones falls below 1e-7 of its own norm. Answers the aliased columns' numbers in the
+// order they were met. With no more counted rows than columns, the columns past the rows count as aliased.
+std::vector<Int> aliased_columns(const double* X, Int n, const std::vector<Int>& order, const double* w);
+
 // The backfitting state of one outer iteration.
 struct BackfitArrays {
     const double* X = nullptr;  // n x p

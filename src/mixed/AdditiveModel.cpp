@@ -334,16 +334,92 @@ Int setup_model_input(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveSta
 
 namespace {
 
+// What no fit can answer is refused before it: no more observations (of positive weight) than parameters,
+// and, but for the Cox model, a response that takes one value (its null deviance is 0).
+bool refuse_degenerate(const AdditiveFitContext& ctx, const AdditiveState& s, const AdditiveLabels& labels) {
+    Int rows = 0;
+    for (Int i = 0; i < s.n; ++i)
+        if (s.w[i] > 0.0) ++rows;
+    double parameters = 0.0;
+    for (Int k = 0; k < s.p; ++k) parameters += s.term_df[k];
+    if (ctx.family == "cox" && ctx.intercept) parameters -= 1.0;  // not a parameter of the partial likelihood
+    if (static_cast<double>(rows) <= parameters) {
+        platform::alert(mixedmsg::kModelSpecificationTitle,
+                        fmt::sprintf(mixedmsg::kTooFewObservations, static_cast<long>(rows),
+                                     static_cast<long>(std::lround(parameters))));
+        return true;
+    }
+    if (ctx.family == "cox") return false;
+    const double* first = nullptr;
+    for (Int i = 0; i < s.n; ++i) {
+        if (!(s.w[i] > 0.0)) continue;
+        if (!first) first = s.y + i;
+        else if (s.y[i] != *first) return false;
+    }
+    const std::string name = s.responseColumn >= 1 && s.responseColumn <= static_cast<Int>(labels.columns.size())
+                                 ? labels.columns[static_cast<std::size_t>(s.responseColumn - 1)]
+                                 : std::string();
+    platform::alert(mixedmsg::kModelSpecificationTitle, fmt::sprintf(mixedmsg::kConstantResponse, name));
+    return true;
+}
+
+// A model column exactly collinear with the columns before it (the intercept first, then the columns in
+// their order) is taken out of the model before the fit, so that the fit and its report are those of the
+// model without it; its data column's label goes to s.omitted for the report.
+void drop_aliased_columns(const AdditiveFitContext& ctx, AdditiveState& s, AdditiveLabels& labels) {
+    const Int n = s.n, p = s.p;
+    std::vector<Int> order;
+    if (ctx.intercept) order.push_back(p);
+    for (Int k = 1; k <= (ctx.intercept ? p - 1 : p); ++k) order.push_back(k);
+    // The fit sees missing predictor values as their column's mean: so does the test.
+    std::vector<double> X(s.X, s.X + n * p);
+    fill_missing_with_mean(X.data(), n, p, s.w);
+    const std::vector<Int> aliased = aliased_columns(X.data(), n, order, s.w);
+    if (aliased.empty()) return;
+    std::vector<bool> dropped(static_cast<std::size_t>(p), false);
+    for (const Int k : aliased) {
+        dropped[static_cast<std::size_t>(k - 1)] = true;
+        const Int c = s.term_column[k - 1];
+        s.omitted.push_back(c >= 1 && c <= static_cast<Int>(labels.columns.size())
+                                ? labels.columns[static_cast<std::size_t>(c - 1)]
+                                : std::string());
+    }
+    if (labels.terms.size() < static_cast<std::size_t>(p)) labels.terms.resize(static_cast<std::size_t>(p));
+    Int kept = 0;
+    for (Int k = 1; k <= p; ++k) {
+        if (dropped[static_cast<std::size_t>(k - 1)]) {
+            if (s.term_df[k - 1] > 1.0) --s.q;  // a smooth term goes with its column
+            if (s.column_role[s.term_column[k - 1] - 1] == 1) s.column_role[s.term_column[k - 1] - 1] = 0;
+            continue;
+        }
+        ++kept;
+        if (kept == k) continue;
+        std::copy(s.X + (k - 1) * n, s.X + k * n, s.X + (kept - 1) * n);
+        s.term_column[kept - 1] = s.term_column[k - 1];
+        s.term_df[kept - 1] = s.term_df[k - 1];
+        s.term_type[kept - 1] = s.term_type[k - 1];
+        s.term_count[kept - 1] = s.term_count[k - 1];
+        labels.terms[static_cast<std::size_t>(kept - 1)] = labels.terms[static_cast<std::size_t>(k - 1)];
+    }
+    labels.terms.erase(labels.terms.begin() + kept, labels.terms.begin() + p);
+    s.modelColumns -= p - kept;
+    s.p = kept;
+}
+
 Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveState& s, AdditiveLabels& labels,
                           std::string& output) {
     if (setup_model_input(ctx, roles, s, labels, output) != 0) return -1;
-    const Int n = s.n, p = s.p, q = s.q;
+    const Int n = s.n;
     if (ctx.intercept) {
+        const Int c = s.p;
         ++s.modelColumns;
-        std::fill(s.X + (p - 1) * n, s.X + p * n, 1.0);
-        s.term_df[p - 1] = 1.0;
-        if (labels.terms.size() < static_cast<std::size_t>(p)) labels.terms.resize(static_cast<std::size_t>(p));
+        std::fill(s.X + (c - 1) * n, s.X + c * n, 1.0);
+        s.term_df[c - 1] = 1.0;
+        if (labels.terms.size() < static_cast<std::size_t>(c)) labels.terms.resize(static_cast<std::size_t>(c));
     }
+    if (refuse_degenerate(ctx, s, labels)) return -1;
+    drop_aliased_columns(ctx, s, labels);
+    const Int p = s.p, q = s.q;
     Int k = 0;
     for (Int j = 1; j <= p && k < q; ++j)
         if (s.term_df[j - 1] > 1.0) {

@@ -37,6 +37,8 @@ struct AdditiveState {
     Int maxit = 0, bfmaxit = 0;
     ScoringResult fit;
     double interceptCoefficient = 0.0;
+    // Labels of the data columns whose model column was left out as exactly collinear with earlier ones.
+    std::vector<std::string> omitted;
 };
 
 // The labels of the fit: the data columns' labels, the term labels (rewritten per model column: "linear",

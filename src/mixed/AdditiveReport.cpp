@@ -152,6 +152,11 @@ Int print_fit_summary(const AdditiveFitContext& ctx, AdditiveState& s, const Add
                             label(labels.columns, c));
     }
     out += fmt::sprintf("            ---Total df:--       %10.3f\n", T);
+    if (!s.omitted.empty()) {
+        out += mixedmsg::kOmittedCollinear;
+        for (const auto& name : s.omitted) out += " " + name;
+        out += " \n";
+    }
     return 0;
 }
 

@@ -1,17 +1,77 @@
 // The mixed-effects run: the design of random then fixed columns, the individuals from the grouping
 // variables, and the fit through the statistics object, which writes the header and the report.
 
+#include <fmt/printf.h>
+
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/text/UnicodeText.h"
+#include "mixed/AdditiveFit.h"
 #include "mixed/EffectLists.h"
 #include "mixed/Lme.h"
 #include "mixed/Messages.h"
 #include "platform/Alert.h"
 
 namespace norvatek {
+
+namespace {
+
+bool refuse(std::string& status, const std::string& text) {
+    status = "YES";
+    platform::alert(mixedmsg::kSpecErrorTitle, text);
+    return false;
+}
+
+// What no fit can answer is refused before it: no more rows than fixed effects, no more rows than random
+// effects (each group's effects would take up its rows, leaving nothing to tell them from the residual),
+// or a response that takes one value (its variance would be estimated as 0, the likelihood unbounded).
+bool fitIsPossible(const Matrix& Y, long fixedEffects, long randomEffects, long groups, const std::string& response,
+                   std::string& status) {
+    const long n = Y.getRowDimension();
+    if (n <= fixedEffects) return refuse(status, fmt::sprintf(mixedmsg::kMixedTooFewRows, n, fixedEffects));
+    if (n <= randomEffects * groups)
+        return refuse(status, fmt::sprintf(mixedmsg::kMixedRowsPerGroup, n, randomEffects * groups, groups));
+    std::optional<double> first;
+    for (long i = 0; i < n; ++i) {
+        const double y = Y.get(i, 0);
+        if (std::isnan(y)) continue;
+        if (!first) first = y;
+        else if (y != *first) return true;
+    }
+    return refuse(status, fmt::sprintf(mixedmsg::kMixedConstantResponse, response));
+}
+
+// The fixed-effects design without the columns exactly collinear with the columns before them (the
+// constant first), as a least-squares fit that keeps the earlier of two aliased columns: the fit is then
+// that of the model without them. Their names, in the order of the list, go to `omitted`.
+Matrix withoutAliasedColumns(const Matrix& F, const std::vector<std::string>& names, std::vector<std::string>& omitted) {
+    const long n = F.getRowDimension(), p = F.getColumnDimension();
+    std::vector<double> x(static_cast<std::size_t>(n * p));
+    for (long j = 0; j < p; ++j)
+        for (long i = 0; i < n; ++i) x[static_cast<std::size_t>(i + j * n)] = F.get(i, j);
+    std::vector<additive::Int> order(static_cast<std::size_t>(p));
+    for (long j = 0; j < p; ++j) order[static_cast<std::size_t>(j)] = j + 1;
+    std::vector<additive::Int> aliased = additive::aliased_columns(x.data(), n, order, nullptr);
+    if (aliased.empty()) return F;
+    std::sort(aliased.begin(), aliased.end());
+    std::vector<long> kept;
+    for (long j = 0; j < p; ++j) {
+        if (std::binary_search(aliased.begin(), aliased.end(), j + 1))
+            omitted.push_back(static_cast<std::size_t>(j) < names.size() ? names[static_cast<std::size_t>(j)] : std::string());
+        else
+            kept.push_back(j);
+    }
+    Matrix out(n, static_cast<long>(kept.size()));
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        for (long i = 0; i < n; ++i) out.set(i, static_cast<long>(k), F.get(i, kept[k]));
+    return out;
+}
+
+}  // namespace
 
 void Lme::lme_Repeated(std::string& status) {
     namespace el = effectlists;
@@ -61,7 +121,11 @@ void Lme::lme_Repeated(std::string& status) {
     if (!el::checkWeights(W, status)) return;
 
     const Matrix R = spec.random_Effects ? el::placeIntercept(random, Z0) : Matrix(n, 0);
-    const Matrix F = spec.fixed_Effects ? el::placeIntercept(fixed, X0) : Matrix(n, 0);
+    const Matrix allFixed = spec.fixed_Effects ? el::placeIntercept(fixed, X0) : Matrix(n, 0);
+    if (!fitIsPossible(call.Y, allFixed.getColumnDimension(), R.getColumnDimension(),
+                       static_cast<long>(m_Individuals.value_or(0.0)), spec.response, status))
+        return;
+    const Matrix F = withoutAliasedColumns(allFixed, fixed, call.omitted);
     const long q = R.getColumnDimension(), p = F.getColumnDimension();
     call.ZX = Matrix(n, q + p);
     for (long i = 0; i < n; ++i) {

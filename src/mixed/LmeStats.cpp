@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "mixed/Messages.h"
@@ -39,6 +40,11 @@ std::int64_t LmeStats::fitMixedModel(MixedModelCall& call) {
     out += " ";
     out += call.rml != 0 ? " RML Estimation\n" : " ML Estimation\n";
     out += fmt::sprintf(" Number of fixed effects (length of beta): %ld\n", static_cast<long>(call.p));
+    if (!call.omitted.empty()) {
+        out += mixedmsg::kOmittedCollinear;
+        for (const auto& name : call.omitted) out += " " + name;
+        out += " \n";
+    }
     out += fmt::sprintf(" Number of random effects (length of b sub i): %ld\n", static_cast<long>(call.q));
     out += fmt::sprintf(" Number of individuals (level 1 micro units): %ld\n", static_cast<long>(call.m));
     out += " Individual composed from the following grouping variables:\n";
@@ -76,8 +82,13 @@ std::int64_t LmeStats::fitMixedModel(MixedModelCall& call) {
     static const std::vector<std::string> none;
     const LmeModelStructure* spec = lmeModel.get();
     const auto list = [&](const TextList& l) -> const std::vector<std::string>& { return l ? *l : none; };
-    const auto code = linearMixedRegression(call, spec ? spec->response : std::string(),
-                                            spec ? list(spec->fixed_Effects) : none,
+    // The report names the fixed effects that were fitted.
+    std::vector<std::string> fixed = spec ? list(spec->fixed_Effects) : none;
+    for (const auto& name : call.omitted) {
+        const auto at = std::find(fixed.begin(), fixed.end(), name);
+        if (at != fixed.end()) fixed.erase(at);
+    }
+    const auto code = linearMixedRegression(call, spec ? spec->response : std::string(), fixed,
                                             spec ? list(spec->random_Effects) : none, spec ? spec->trace : 0, *xRay,
                                             out, traceStream);
     platform::clearMessage(mixedmsg::kFitDone);

@@ -40,6 +40,13 @@ inline constexpr const char* kFactorLevels =
 inline constexpr const char* kTooFewSmoothValues =
     "Error: the smooth term %s has fewer than 4 distinct values; give it 1 degree of freedom (linear) or leave "
     "it out";
+// printf formats: observations of positive weight and parameters; the response's label.
+inline constexpr const char* kTooFewObservations =
+    "Error: the fit needs more observations than parameters (observations: %ld, parameters: %ld)";
+inline constexpr const char* kConstantResponse =
+    "Error: the response %s takes the same value in every observation; there is nothing to fit";
+// The report's line before the labels of the columns left out of a fit (each after a blank, then " \n").
+inline constexpr const char* kOmittedCollinear = " Omitted due to exact collinearity:";
 inline constexpr const char* kNoEvents = "Error: the Cox model needs at least one observed event";
 inline constexpr const char* kTooBig = "Too many variables or observations";
 inline constexpr const char* kNoObservations = "Error: no observations to fit";
@@ -92,6 +99,16 @@ inline constexpr const char* kNoSpecification = "\n No model specification is se
 // censoring variable) that names no column.
 inline constexpr const char* kNoUsableRows = "\n No usable rows: no row of the data has a value of the response \"%s\"";
 inline constexpr const char* kUnknownEffect = "\n \"%s\" is not a column of the data";
+
+// printf formats: rows and fixed effects of a mixed model with no more rows than fixed effects; rows,
+// random effects and groups of one with no more rows than random effects; the response of one that
+// takes one value.
+inline constexpr const char* kMixedTooFewRows =
+    "\n A mixed model needs more rows than fixed effects (rows: %ld, fixed effects: %ld)";
+inline constexpr const char* kMixedRowsPerGroup =
+    "\n A mixed model needs more rows than random effects (rows: %ld, random effects: %ld in %ld groups)";
+inline constexpr const char* kMixedConstantResponse =
+    "\n The response \"%s\" takes the same value in every row: there is nothing to fit";
 
 // Formula terms.
 inline constexpr const char* kUnparseableGrouping = "\n unparseable formula for grouping factor";

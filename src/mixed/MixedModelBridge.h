@@ -28,6 +28,8 @@ struct MixedModelCall {
     std::vector<double> beta, bmat, hess, gmat;  // p, q m, ncol^2, p^2
     double lglik = 0.0, crit = 0.0;
     std::int64_t niter = 0, nr = 0, betaj = 1, bjob = 1, rml = 0, sjob = 0, info = 0;
+    // Fixed effects of the request left out of X as exactly collinear with the ones before them.
+    std::vector<std::string> omitted;
 };
 
 // The bridge: runs the fit of `call` with the names for the report and appends to `output`. trace is the

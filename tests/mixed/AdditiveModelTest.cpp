@@ -18,7 +18,6 @@
 #include "mixed/AdditiveModel.h"
 #include "mixed/Lme.h"
 #include "platform/Alert.h"
-#include "platform/Log.h"
 #include "platform/StatusLine.h"
 
 namespace norvatek {
@@ -272,6 +271,16 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
          "Error for variable                     z:  the number of distinct values is       3; the degrees of freedom "
          "should be       2\n",
          true},
+        // Below, the fit was reported: residual degrees of freedom -2 and R squared -nan, or R squared -nan
+        // from a null deviance of 0.
+        {"one observation for three parameters",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(dataset({{"x1", {1}}, {"z", {2}}, {"y", {3}}}));
+             g.spec->fixed_Effects = makeTextList({"x1", "z", "Intercept"});
+         },
+         "Error: the fit needs more observations than parameters (observations: 1, parameters: 3)", nullptr, true},
+        {"a response that does not vary", [](Glm& g) { g.lme.setM_TransformedData(small({4, 4, 4, 4, 4, 4})); },
+         "Error: the response y takes the same value in every observation; there is nothing to fit", nullptr, true},
         {"3-valued smooth term",
          [](Glm& g) {
              g.lme.setM_TransformedData(small({1, 2, 3, 4, 5, 6}, {1, 2, 3, 1, 2, 3}));
@@ -297,6 +306,59 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
         EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos) << c.what;
         // A refused fit is a failed run for the window that asked for it.
         EXPECT_EQ(g.status, "YES") << c.what;
+    }
+}
+
+TEST(GeneralizedLinearModels, AnAliasedColumnIsLeftOutAndNamed) {
+    // x2 is exactly collinear with the intercept and x1: the fit and its report are those of the model
+    // without x2, with a line naming it; the intercept stays even where it is the fitter's last column.
+    // R 4.2: x1 <- 1:8; y <- c(1.1, 1.9, 3.2, 3.9, 5.3, 5.8, 7.4, 7.9); cnt <- c(2, 3, 3, 5, 4, 7, 9, 8);
+    // s <- summary(glm(y ~ x1 + x2, gaussian)) with x2 <- 2 * x1, and
+    // s <- summary(glm(cnt ~ x1 + x2, poisson, control = glm.control(epsilon = 1e-10))) with x2 <- rep(3, 8);
+    // both give x2 NA; sprintf("%.17g", c(s$coefficients[, 1:2], s$df.residual, s$dispersion)).
+    const std::vector<double> x1 = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<double> twice = {2, 4, 6, 8, 10, 12, 14, 16}, three(8, 3.0);
+    const std::vector<double> y = {1.1, 1.9, 3.2, 3.9, 5.3, 5.8, 7.4, 7.9}, cnt = {2, 3, 3, 5, 4, 7, 9, 8};
+    const struct {
+        const char* what;
+        const char* family;
+        const char* link;
+        const std::vector<double>& x2;
+        const std::vector<double>& response;
+        int smooth;
+        double coef[2], se[2], scale;  // intercept, x1 (no reference for the smooth term)
+    } cases[] = {
+        {"x2 = 2 x1", "gaussian", "identity", twice, y, 0,
+         {0.046428571428571243, 1.0035714285714286}, {0.18499747194448452, 0.036634958460545521},
+         0.056369047619047645},
+        {"constant x2 beside the intercept", "poisson", "logarithmic", three, cnt, 0,
+         {0.62526017758251462, 0.20109936193248154}, {0.4296811125863409, 0.072619782313570094}, 1.0},
+        {"smooth x2 = 2 x1 after smooth x1", "gaussian", "identity", twice, y, 3, {}, {}, 0.0},
+    };
+    for (const auto& c : cases) {
+        Glm with(dataset({{"x1", x1}, {"x2", c.x2}, {"y", c.response}}), c.family, c.link);
+        Glm without(dataset({{"x1", x1}, {"y", c.response}}), c.family, c.link);
+        without.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+        for (Glm* g : {&with, &without}) {
+            g->spec->smoothSpline = c.smooth;
+            g->run();
+            EXPECT_EQ(g->status, "NO") << c.what;
+            EXPECT_TRUE(g->alerts.empty()) << c.what;
+        }
+        const std::string line = " Omitted due to exact collinearity: x2 \n";
+        std::string report = with.report();
+        const auto at = report.find(line);
+        ASSERT_NE(at, std::string::npos) << c.what << "\n" << report;
+        EXPECT_EQ(report.erase(at, line.size()), without.report()) << c.what;
+        if (c.smooth != 0) continue;
+        EXPECT_NE(report.find("Residual degrees of freedom=     6.00000"), std::string::npos) << c.what;
+        ASSERT_EQ(with.result.beta.size(), 2u) << c.what;  // x1, then the intercept
+        EXPECT_NEAR(with.result.scale, c.scale, 1e-9 * c.scale) << c.what;
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t col = k == 0 ? 1 : 0;
+            EXPECT_NEAR(with.result.beta[col], c.coef[k], 1e-7 * std::abs(c.coef[k])) << c.what << " " << k;
+            EXPECT_NEAR(std::sqrt(with.result.scale * with.result.cov[col * 3]), c.se[k], 1e-7 * c.se[k]) << c.what;
+        }
     }
 }
 
@@ -438,19 +500,15 @@ TEST(GeneralizedLinearModels, MendedBehaviours) {
     scaled.run();
     EXPECT_NEAR(scaled.result.beta[0], 1e4 * plain.result.beta[0], 1e-6 * std::abs(1e4 * plain.result.beta[0]));
 
-    // A column of zeros: one column less in the rank, and the warning in the log.
-    std::vector<std::string> log;
-    const auto previous =
-        platform::setLogSink([&](platform::LogLevel, std::string_view line) { log.emplace_back(line); });
+    // A column of zeros is left out of the fit like any aliased column: the report names it, and the
+    // coefficients are those of the fit without it.
     Glm zero(dataset({{"x1", x1}, {"x2", std::vector<double>(x1.size(), 0.0)}, {"yg", yg}}), "gaussian", "identity");
+    Glm alone(dataset({{"x1", x1}, {"yg", yg}}), "gaussian", "identity");
+    alone.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
     zero.run();
-    platform::setLogSink(previous);
-    EXPECT_EQ(zero.result.beta[1], 0.0);
-    bool warned = false;
-    for (const auto& line : log)
-        warned = warned || line == "WARNING: design matrix is ill-conditioned \n Numerical rank is     2  rather than     3  "
-                                   "and estimates are aliased.";
-    EXPECT_TRUE(warned);
+    alone.run();
+    EXPECT_NE(zero.report().find(" Omitted due to exact collinearity: x2 \n"), std::string::npos) << zero.report();
+    EXPECT_EQ(zero.result.beta, alone.result.beta);
 }
 
 TEST(AdditiveModels, SmoothTermsAndTheirTest) {

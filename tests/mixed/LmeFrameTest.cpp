@@ -6,6 +6,7 @@
 #include <fmt/printf.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -306,6 +307,14 @@ TEST(MixedEffectsRun, WhatTheFitCannotTakeIsRefusedBeforeIt) {
          "\n \"tme\" is not a column of the data"},
         {"a grouping factor that is no column", kRunData, {"Intercept"}, {"Intercept"}, {"gg"},
          "\n \"gg\" is not a column of the data"},
+        // Below, the fitter stopped with code 11032 after "error in dqrsl: 2", or reported a fit with a
+        // variance of about 0 and a log likelihood in the hundreds, or one variance split of many.
+        {"one row for two fixed effects", header + "1,8,1,3\n", {"Intercept", "age"}, {"Intercept"}, {"g"},
+         "\n A mixed model needs more rows than fixed effects (rows: 1, fixed effects: 2)"},
+        {"one row per group", header + "1,8,1,3\n2,9,2,4\n3,9,2,7\n", {"Intercept"}, {"Intercept"}, {"g"},
+         "\n A mixed model needs more rows than random effects (rows: 3, random effects: 3 in 3 groups)"},
+        {"a response that does not vary", header + "1,8,1,5\n1,9,2,5\n2,10,3,5\n2,11,4,5\n", {"Intercept", "age"},
+         {"Intercept"}, {"g"}, "\n The response \"y\" takes the same value in every row: there is nothing to fit"},
     };
     for (const auto& c : cases) {
         RunFixture r(c.data.c_str());
@@ -350,6 +359,64 @@ struct SleepstudyRun {
         return *lme.outputResults();
     }
 };
+
+// The standard error the report gives a fixed effect (the z-value table), NaN when the line is missing.
+double reportedStandardError(const std::string& report, const std::string& effect) {
+    const std::string head = fmt::sprintf("%20s               * \t\t ", effect);
+    const auto at = report.find(head);
+    double z = NAN, se = NAN;
+    if (at != std::string::npos) std::sscanf(report.c_str() + at + head.size(), "%lf \t\t %lf", &z, &se);
+    return se;
+}
+
+TEST(MixedEffectsRun, AnAliasedFixedEffectIsLeftOutAndNamed) {
+    // age2 = 2 age: the report is that of the model without age2, with a line naming it. lme4 (R 4.2, lme4
+    // 1.1): d <- data.frame(g = factor(c(1,1,2,2,3,3)), age = 1:6, y = c(5.1,6.3,1.2,3.0,6.4,7.9));
+    // d$age2 <- 2 * d$age; f <- lmer(y ~ age + age2 + (1 | g), d, REML = reml, control = lmerControl(
+    // optimizer = "bobyqa", optCtrl = list(rhobeg = 1e-2, rhoend = 1e-12))) says "fixed-effect model matrix
+    // is rank deficient so dropping 1 column"; sprintf("%.17g", c(fixef(f), sqrt(diag(vcov(f))))).
+    const struct {
+        const char* method;
+        double beta[2], se[2];
+    } cases[] = {
+        {"ML", {-0.18230681203624932, 1.4758971843913453}, {1.6521641718460152, 0.14059075165384183}},
+        {"REML", {-0.18406753257477121, 1.4764002474021543}, {2.0325801991960684, 0.17130635562813776}},
+    };
+    const std::string data = "@dataset r\n@variable g numeric\n@variable age numeric\n@variable age2 numeric\n"
+                             "@variable y numeric\n@data\n"
+                             "1,1,2,5.1\n1,2,4,6.3\n2,3,6,1.2\n2,4,8,3.0\n3,5,10,6.4\n3,6,12,7.9\n";
+    for (const auto& c : cases) {
+        std::string reports[2];
+        MixedModelCall fitted;
+        for (int without = 0; without < 2; ++without) {
+            RunFixture r(data.c_str());
+            r.spec->fixed_Effects = makeTextList(without ? Strings{"age", "Intercept"} : Strings{"age", "Intercept", "age2"});
+            r.spec->random_Effects = makeTextList({"Intercept"});
+            r.spec->grouping_Effects = makeTextList({"g"});
+            r.spec->method = c.method;
+            r.spec->m_Betaj = r.spec->m_Bjob = false;  // the window's default road: EM, estimates at the end
+            r.lme.fitMixed = [&](LmeStats& stats, MixedModelCall& call) {
+                const auto code = stats.fitMixedModel(call);
+                fitted = call;
+                return code;
+            };
+            r.lme.lme_Repeated(r.status);
+            EXPECT_EQ(r.status, "NO") << c.method;
+            EXPECT_TRUE(r.alerts.empty()) << c.method;
+            reports[without] = *r.lme.outputResults();
+        }
+        const std::string line = " Omitted due to exact collinearity: age2 \n";
+        const auto at = reports[0].find(line);
+        ASSERT_NE(at, std::string::npos) << reports[0];
+        EXPECT_EQ(reports[0].substr(0, at) + reports[0].substr(at + line.size()), reports[1]) << c.method;
+        ASSERT_EQ(fitted.beta.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(fitted.beta[static_cast<std::size_t>(k)], c.beta[k], 1e-5 * std::abs(c.beta[k])) << c.method;
+            EXPECT_NEAR(reportedStandardError(reports[0], k == 0 ? "Intercept" : "age"), c.se[k], 1e-5 * c.se[k])
+                << c.method << "\n" << reports[0];
+        }
+    }
+}
 
 TEST(MixedEffectsRun, MaximumIterationsZeroReportsTheStartingValues) {
     // The fixed effects are the least-squares line, sigma squared the within-subject residual variance,
