@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
+#include "platform/ParallelFor.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/format.h>
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <unordered_set>
 
 namespace fs = std::filesystem;
@@ -754,20 +756,24 @@ void DynamicStatisticsController::calculateZoridDescriptiveStatistics() {
 
 namespace {
 
-// Why the `count` cells given by `cellAt` (row to text) do not make a numeric variable, or nothing.
+// Why the `count` cells given by `cellAt` (row to text) do not make a numeric variable, or nothing. Every
+// cell is looked at: a text that is no number leaves the variable out wherever it stands, not only before
+// the first two different numbers.
 template <class CellAt>
 std::optional<std::string> whyCellsNotNumeric(const std::string& name, std::size_t count, CellAt cellAt) {
     using namespace workspacemsg;
     std::optional<std::string_view> first;
+    bool varies = false;
     for (std::size_t r = 0; r < count; ++r) {
         const std::string_view value = cellAt(r);
         if (isMissingText(value)) continue;
         if (!isWholeNumber(value)) return fmt::format(fmt::runtime(kLeftOutText), name, value, r + 1);
         if (!first)
             first = value;
-        else if (value != *first)
-            return std::nullopt;
+        else
+            varies = varies || value != *first;
     }
+    if (varies) return std::nullopt;
     return fmt::format(fmt::runtime(first ? kLeftOutOneValue : kLeftOutNoValue), name);
 }
 
@@ -810,13 +816,24 @@ void DynamicStatisticsController::applyDefaultSelections() {
 
 void DynamicStatisticsController::loadVariablesForPlotting() {
     resetVariableLists();
+    // Every cell of every column is checked, the columns side by side on the cores.
+    const std::size_t columns = m_modelData->columnCount();
+    std::vector<std::optional<std::string>> whyNot(columns);
+    const long threads = m_modelData->rowCount() * columns >= (std::size_t{1} << 16)
+                             ? static_cast<long>(std::max(1U, std::thread::hardware_concurrency()))
+                             : 1;
+    platform::parallelFor(0, static_cast<long>(columns), threads, [this, &whyNot](long k) {
+        const auto c = static_cast<std::size_t>(k);
+        const std::string& name = m_modelData->keys()[c];
+        if (upperCase(name) == "OBSERVATION") return;
+        whyNot[c] = whyCellsNotNumeric(name, m_modelData->rowCount(),
+                                       [this, c](std::size_t r) { return m_modelData->cell(r, c); });
+    });
     std::string leftOut;
-    for (std::size_t c = 0; c < m_modelData->columnCount(); ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
         const std::string& name = m_modelData->keys()[c];
         if (upperCase(name) == "OBSERVATION") continue;
-        const auto why = whyCellsNotNumeric(name, m_modelData->rowCount(),
-                                            [this, c](std::size_t r) { return m_modelData->cell(r, c); });
-        if (why) {
+        if (const auto& why = whyNot[c]) {
             leftOut += (leftOut.empty() ? "" : "\n") + *why;
             continue;
         }

@@ -432,6 +432,23 @@ TEST_F(WorkspaceTest, AFailedLoadKeepsThePreviousDatasetWhole) {
     EXPECT_EQ(*DynamicStatisticsController::getModelDataPath(), *platform::resourcePath("TestData", "csv"));
 }
 
+// A cell that is no number leaves its variable out whatever its text and wherever it stands: "x9" after two
+// different numbers is named as "abc" in the first row is, never counted as a missing value.
+TEST_F(WorkspaceTest, ACellThatIsNoNumberLeavesItsVariableOutWhereverItStands) {
+    auto workspace = launched();
+    alerts().clear();
+    choose(dataFile("cells.csv", "Observation,a,b,c,d\n1,1,abc,1,1\n2,2,3,2,2\n3,3,4,x9,3\n"
+                                 "4,4,5,4,\"1,2\"\n5,5,6,5,12abc\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("A"));
+    EXPECT_THAT(workspace->browserVariables(), ElementsAre("A"));
+    EXPECT_EQ(alerts().last().title, workspacemsg::kVariablesLeftOut);
+    EXPECT_EQ(alerts().last().informativeText,
+              "B: holds \"abc\" in row 1, which is not a number\n"
+              "C: holds \"x9\" in row 3, which is not a number\n"
+              "D: holds \"1,2\" in row 4, which is not a number");
+}
+
 TEST_F(WorkspaceTest, AllTextDataIsLoadedButOffersNoVariable) {
     auto workspace = launched();
     choose(dataFile("names.csv", "Observation,name,city\n1,ann,Oslo\n2,bob,Rome\n"));
