@@ -323,15 +323,18 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
         case WorkspaceCsvResult::Outcome::Read:
             break;
         case WorkspaceCsvResult::Outcome::Empty:
-            // An empty file is refused: the previous dataset stays.
-            platform::alert(kOpeningWasNotSuccessful, kNotInstalled);
+        case WorkspaceCsvResult::Outcome::NotText:
+            // An empty file and one that is not text are refused: the previous dataset stays.
+            platform::alert(kOpeningWasNotSuccessful,
+                            fmt::format(fmt::runtime(kWhatWasFound), kNotInstalled, result.problem));
             platform::clearMessage(kOpeningNotSuccessful);
             return;
         case WorkspaceCsvResult::Outcome::Cancelled:
             platform::clearMessage(kOpeningNotSuccessful);
             return;
         case WorkspaceCsvResult::Outcome::BadLine:
-            platform::alert(kErrorInTheData, kInadequateFormatting);
+            platform::alert(kErrorInTheData,
+                            fmt::format(fmt::runtime(kWhatWasFound), kInadequateFormatting, result.problem));
             platform::clearMessage(kOpeningNotSuccessful);
             return;
     }

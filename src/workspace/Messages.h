@@ -51,6 +51,11 @@ inline constexpr const char* kNumbering = "Model Data without Observation among 
 inline constexpr const char* kNumberingInfo = "You chose to use default observation numbering";
 inline constexpr const char* kErrorInTheData = "Error in the data";
 inline constexpr const char* kInadequateFormatting = "Error must be probably due to inadequate formatting";
+// What a refused file was found to be; the alert adds it to its text after ": ".
+inline constexpr const char* kFileIsEmpty = "the file is empty";
+inline constexpr const char* kFileHoldsBlankLinesOnly = "the file holds nothing but blank lines";
+inline constexpr const char* kFileIsNotText = "the file is not text (it holds NUL bytes, as binary data does)";
+inline constexpr const char* kWhatWasFound = "{}: {}";
 
 // The load dialog and the CSV import.
 inline constexpr const char* kFinalFormat =

@@ -5,6 +5,7 @@
 
 #include "data/text/NextStepEncoding.h"
 #include "data/Messages.h"
+#include "workspace/Messages.h"
 #include "data/text/UnicodeText.h"
 #include "platform/Files.h"
 #include "platform/ParallelFor.h"
@@ -177,6 +178,12 @@ std::optional<WorkspaceFileText> WorkspaceFileText::open(const std::string& path
 WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                                     const std::function<bool()>& acceptNumbering) {
     WorkspaceCsvResult result;
+    // Binary data (or text in a 16-bit encoding) is refused before its bytes are taken for names.
+    if (text.find('\0') != std::string_view::npos) {
+        result.outcome = WorkspaceCsvResult::Outcome::NotText;
+        result.problem = workspacemsg::kFileIsNotText;
+        return result;
+    }
     FieldScanner scanner(text, workspaceSyntax());
     std::vector<ScannedField> fields;
     std::vector<std::string_view> values;
@@ -209,10 +216,11 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
         }
         try {
             if (!scanner.next(fields)) break;
-        } catch (const UnclosedQuoteError&) {
+        } catch (const UnclosedQuoteError& error) {
             // A double quote that never closes is refused as a line of the wrong length is.
             result.outcome = WorkspaceCsvResult::Outcome::BadLine;
             result.badLine = lineNumber + 1;
+            result.problem = platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line());
             return result;
         }
         // A file of millions of lines shows how far it is and honours the stop button.
@@ -256,18 +264,26 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
             result.table = RowTable(std::move(keys));
             reserveRows(result.table, text, 0);
         }
+        const std::size_t expected = result.table.columnCount() - (numbered ? 1 : 0);
+        if (values.size() != expected) {
+            result.outcome = WorkspaceCsvResult::Outcome::BadLine;
+            result.badLine = lineNumber;
+            result.problem = platform::stringWithFormat(datamsg::kCsvWrongNumberOfValues,
+                                                        static_cast<long>(values.size()),
+                                                        static_cast<long>(expected)) +
+                             platform::stringWithFormat(datamsg::kCsvOnLine, scanner.recordLine());
+            return result;
+        }
         if (numbered) {
             observation = std::to_string(++running);
             values.push_back(observation);
         }
-        if (values.size() != result.table.columnCount()) {
-            result.outcome = WorkspaceCsvResult::Outcome::BadLine;
-            result.badLine = lineNumber;
-            return result;
-        }
         result.table.appendRowTexts(values);
     }
-    if (!haveKeys) result.outcome = WorkspaceCsvResult::Outcome::Empty;
+    if (!haveKeys) {
+        result.outcome = WorkspaceCsvResult::Outcome::Empty;
+        result.problem = text.empty() ? workspacemsg::kFileIsEmpty : workspacemsg::kFileHoldsBlankLinesOnly;
+    }
     // Every statistic reads the columns as numbers: read once here, on all cores.
     result.table.readAllNumbers();
     return result;

@@ -26,6 +26,7 @@ struct WorkspaceCsvResult {
     enum class Outcome {
         Read,       // `table` holds the file
         Empty,      // no line at all
+        NotText,    // the text holds a NUL byte: binary data, not a delimited text
         Cancelled,  // the user declined numbering
         BadLine,    // record `badLine` (1-based, counting non-empty lines) has the wrong number of values or
                     // opens a double quote that never closes
@@ -33,6 +34,9 @@ struct WorkspaceCsvResult {
     Outcome outcome = Outcome::Read;
     RowTable table;
     std::size_t badLine = 0;
+    // What was found, for the user, when the outcome is Empty, NotText or BadLine: the line of the quote
+    // that never closes, or the line and both counts of a record of the wrong length.
+    std::string problem;
 };
 
 // Whether the lines of `text` are split on blanks (none holds ",", ";", "|" or a tab).
@@ -61,7 +65,8 @@ private:
     std::string m_decoded;
 };
 
-// Reads the text. `acceptNumbering` is asked (once) when a header names no observation column. Shows the
+// Reads the text. A text that holds a NUL byte is refused before anything is asked. `acceptNumbering` is
+// asked (once) when a header names no observation column. Shows the
 // count of lines read in the status line and throws platform::StopRequestedError on a stop request.
 WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                                     const std::function<bool()>& acceptNumbering);

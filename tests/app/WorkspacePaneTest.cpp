@@ -160,6 +160,42 @@ TEST_F(WorkspacePaneTest, TheImportPanelHandsItsFieldsToTheImport) {
     EXPECT_EQ(app.pane->histogramVariables()->count(), 2);  // "arm" (nominal) and "dose"
 }
 
+// The pane offers a variable only when every cell it holds is a number or missing, wherever a cell that is
+// no number stands; a file that is refused says what was found, and the pane keeps showing the rows before.
+TEST_F(WorkspacePaneTest, ALoadOffersOnlyNumericVariablesAndARefusedFileKeepsTheTable) {
+    Workbench app;
+    app.launch();
+    const auto load = [&](const std::string& name, const std::string& contents) {
+        const auto file = root() / name;
+        std::ofstream(file, std::ios::binary) << contents;
+        alerts().clear();
+        app.pane->controller().services().openFile = [file] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, file.string()};
+        };
+        app.pane->findChild<QPushButton*>("loadDataButton")->click();  // "Keep CSV", then the header notice
+    };
+    load("cells.csv", "Observation,a,b,c\n1,1,abc,1\n2,2,3,2\n3,3,4,x9\n4,4,5,4\n");
+    ASSERT_EQ(app.pane->histogramVariables()->count(), 1);
+    EXPECT_EQ(app.pane->histogramVariables()->itemText(0), QStringLiteral("A"));
+    EXPECT_EQ(app.pane->browser(DynamicStatisticsController::Browser::All)->count(), 1);
+    EXPECT_TRUE(alerts().contains("Some variables are left out of the statistics and charts",
+                                  "B: holds \"abc\" in row 1, which is not a number\n"
+                                  "C: holds \"x9\" in row 3, which is not a number"));
+
+    load("picture.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    EXPECT_EQ(alerts().last().title, "Opening Data was not successful");
+    EXPECT_EQ(alerts().last().informativeText,
+              "Data was not properly installed or did not load: the file is not text (it holds NUL bytes, as "
+              "binary data does)");
+    load("ragged.csv", "Observation,a\n1,2\n2,3,4\n");
+    EXPECT_EQ(alerts().last().informativeText,
+              "Error must be probably due to inadequate formatting: wrong number of values. Read 3, expected 2 "
+              "(line 3)");
+    EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 4);
+    EXPECT_EQ(app.pane->dataSetName()->text(), QStringLiteral("cells.csv"));
+    EXPECT_EQ(app.pane->histogramVariables()->count(), 1);
+}
+
 TEST_F(WorkspacePaneTest, ALargeFileLoadsIntoTheLazyTable) {
     Workbench app;
     app.launch();

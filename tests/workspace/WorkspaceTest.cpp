@@ -364,7 +364,9 @@ TEST_F(WorkspaceTest, AFailedLoadKeepsThePreviousDatasetWhole) {
 
     choose(dataFile("bad.csv", "Observation,a,b\n1,2,3\n2,3\n"));
     workspace->loadExistingDataModel();
-    EXPECT_TRUE(alerts().contains(workspacemsg::kErrorInTheData, workspacemsg::kInadequateFormatting));
+    EXPECT_TRUE(alerts().contains(workspacemsg::kErrorInTheData,
+                                  "Error must be probably due to inadequate formatting: wrong number of values. "
+                                  "Read 2, expected 3 (line 3)"));
     EXPECT_EQ(platform::currentStatusMessage(), workspacemsg::kOpeningNotSuccessful);
 
     struct Attempt {
@@ -430,6 +432,47 @@ TEST_F(WorkspaceTest, AFailedLoadKeepsThePreviousDatasetWhole) {
     EXPECT_EQ(*DynamicStatisticsController::getKeyVariables(), keys);
     EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
     EXPECT_EQ(*DynamicStatisticsController::getModelDataPath(), *platform::resourcePath("TestData", "csv"));
+}
+
+// A file that is refused says what was found and where, after the window's own words, and the dataset
+// loaded before stays. A file that is not text is refused before its bytes are taken for variable names.
+TEST_F(WorkspaceTest, ARefusedFileSaysWhatWasFoundAndWhere) {
+    using namespace workspacemsg;
+    auto workspace = launched();
+    const auto rows = DynamicStatisticsController::getModelData();
+    const RowTable before = *rows;
+    const std::string formatting = "Error must be probably due to inadequate formatting: ";
+    const std::string notLoaded = "Data was not properly installed or did not load: ";
+    const struct {
+        std::string contents;
+        std::string title;
+        std::string text;
+    } cases[] = {
+        {"Observation,a,b\n1,2,3\n2,\"4,5\n3,6,7\n", kErrorInTheData,
+         formatting + "a double quote opened on line 3 is never closed"},
+        {"Observation,a,b\n1,2,3\n\n2,3\n", kErrorInTheData,
+         formatting + "wrong number of values. Read 2, expected 3 (line 4)"},
+        {"a,b\n1,2,3\n", kErrorInTheData,  // numbered: the count is the file's, not the table's
+         formatting + "wrong number of values. Read 3, expected 2 (line 2)"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR,\0\0\x01", 20), kOpeningWasNotSuccessful,
+         notLoaded + "the file is not text (it holds NUL bytes, as binary data does)"},
+        {"", kOpeningWasNotSuccessful, notLoaded + "the file is empty"},
+        {"\n  \r\n\t\n", kOpeningWasNotSuccessful, notLoaded + "the file holds nothing but blank lines"},
+    };
+    for (const auto& c : cases) {
+        alerts().clear();
+        m_posts = 0;
+        choose(dataFile("refused.csv", c.contents));
+        workspace->loadExistingDataModel();
+        EXPECT_EQ(alerts().last().title, c.title) << c.text;
+        EXPECT_EQ(alerts().last().informativeText, c.text);
+        if (c.title == kOpeningWasNotSuccessful) {
+            EXPECT_FALSE(alerts().contains(kNoObservation)) << c.text;
+        }
+        EXPECT_EQ(platform::currentStatusMessage(), kOpeningNotSuccessful);
+        EXPECT_EQ(m_posts, 0);
+        EXPECT_EQ(*rows, before);
+    }
 }
 
 // A cell that is no number leaves its variable out whatever its text and wherever it stands: "x9" after two
