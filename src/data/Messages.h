@@ -246,6 +246,11 @@ inline constexpr const char* kDateFormatNotReadBack =
     "the date format \"%@\" of the variable %@ writes \"%@\", which it cannot read back";
 inline constexpr const char* kSubrelationNotTerminated =
     " declaration of subrelation %@  must be terminated by @end ";
+// The nesting of relational declarations is limited so that reading, saving and freeing a dataset never
+// recurse deeper than the stack allows.
+inline constexpr long kMaxRelationalDepth = 64;
+inline constexpr const char* kRelationalTooDeep =
+    "The relational variable %@ is nested %ld levels deep; at most %ld levels are read";
 inline constexpr const char* kErrorInDataset = "Error in Dataset";
 inline constexpr const char* kPrematureEndOfLine =
     "Premature End of Line or File. Please make sure the Dataset/File is available and in the right format.";

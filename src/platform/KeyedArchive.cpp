@@ -58,6 +58,66 @@ std::vector<std::uint8_t> sealed(std::vector<std::uint8_t> inner) {
     return Json::to_cbor(seal);
 }
 
+// The CBOR parser recurses once per level of nesting, so an input of nested one-element lists would
+// exhaust the stack long before memory. Archives keep their objects in one flat list and refer to them by
+// index; their values nest a few levels (the records of a tree, a property list), so a depth far beyond
+// that is refused before it is reached.
+constexpr std::size_t kMaxValueDepth = 512;
+// Decoding an object decodes the objects it refers to first; a chain of references as long as the list
+// of objects would recurse as deep. Wrappers, filters, headers and nested relational headers stay far
+// below this.
+constexpr std::size_t kMaxObjectDepth = 256;
+
+// The tree of values as the library's own builder makes it, refusing more than kMaxValueDepth levels.
+class DepthLimitedBuilder {
+public:
+    explicit DepthLimitedBuilder(Json& root) : m_builder(root) {}
+    bool tooDeep() const { return m_tooDeep; }
+
+    bool null() { return m_builder.null(); }
+    bool boolean(bool v) { return m_builder.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return m_builder.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return m_builder.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) { return m_builder.number_float(v, s); }
+    bool string(Json::string_t& v) { return m_builder.string(v); }
+    bool binary(Json::binary_t& v) { return m_builder.binary(v); }
+    bool key(Json::string_t& v) { return m_builder.key(v); }
+    bool start_object(std::size_t n) { return deeper() && m_builder.start_object(n); }
+    bool end_object() { return shallower() && m_builder.end_object(); }
+    bool start_array(std::size_t n) { return deeper() && m_builder.start_array(n); }
+    bool end_array() { return shallower() && m_builder.end_array(); }
+    bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+        return m_builder.parse_error(at, token, e);
+    }
+
+private:
+    bool deeper() {
+        m_tooDeep = ++m_depth > kMaxValueDepth;
+        return !m_tooDeep;
+    }
+    bool shallower() {
+        --m_depth;
+        return true;
+    }
+    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    std::size_t m_depth = 0;
+    bool m_tooDeep = false;
+};
+
+// The value tree of CBOR bytes; throws ArchiveError for values nested too deep, Json::exception for bytes
+// that are not CBOR.
+template <typename Bytes>
+Json fromCbor(const Bytes& bytes) {
+    Json tree;
+    DepthLimitedBuilder builder(tree);
+    const bool read = Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::json::input_format_t::cbor);
+    if (builder.tooDeep())
+        throw ArchiveError("The archive is damaged: its values are nested more than " +
+                           std::to_string(kMaxValueDepth) + " levels deep");
+    if (!read) throw ArchiveError("The archive is damaged or not an archive");
+    return tree;
+}
+
 // The archive tree inside a sealed archive after its check; a tree without a seal (written before archives
 // were sealed) is answered as it stands.
 Json unsealed(Json tree) {
@@ -73,7 +133,7 @@ Json unsealed(Json tree) {
     const auto& bytes = inner.get_binary();
     if (bytes.size() != length->get<std::uint64_t>() || crc32(bytes) != check->get<std::uint64_t>())
         throw ArchiveError("The archive is damaged: its contents do not match their check");
-    return Json::from_cbor(bytes.begin(), bytes.end());
+    return fromCbor(bytes);
 }
 
 }  // namespace
@@ -262,6 +322,9 @@ std::shared_ptr<Codable> KeyedUnarchiver::objectFor(const Json& ref) {
     const auto index = ref["$ref"].get<std::size_t>();
     if (index >= m_decoded.size()) throw ArchiveError("The archive is damaged: a reference out of range");
     if (m_decoded[index]) return m_decoded[index];
+    if (m_stack.size() >= kMaxObjectDepth)
+        throw ArchiveError("The archive is damaged: its objects refer to each other more than " +
+                           std::to_string(kMaxObjectDepth) + " levels deep");
     const std::string className = (*m_objects)[index]["$class"].get<std::string>();
     auto codable = std::dynamic_pointer_cast<Codable>(ClassRegistry::create(className));
     if (!codable) throw ArchiveError("Unknown class \"" + className + "\" in archive");
@@ -286,7 +349,7 @@ std::shared_ptr<Codable> KeyedUnarchiver::decodeTopObject() { return objectFor((
 std::shared_ptr<Codable> KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::uint8_t> data) {
     Json tree;
     try {
-        tree = unsealed(Json::from_cbor(data.begin(), data.end()));
+        tree = unsealed(fromCbor(data));
     } catch (const Json::exception&) {
         throw ArchiveError("The archive is damaged or not an archive");
     }

@@ -231,6 +231,29 @@ TEST_F(ZoridFormat, HeaderErrors) {
     EXPECT_EQ(ds->numAttributes(), 3);
 }
 
+// Relational declarations nested deeper than the reader takes are refused with the depth named, before
+// the reader's recursion (and the dataset's own recursive saving and freeing) could exhaust the stack.
+TEST_F(ZoridFormat, RelationalDeclarationsNestedTooDeepAreRefused) {
+    const auto nested = [](int levels) {
+        std::string text = "@dataset d\n";
+        for (int i = 0; i < levels; ++i) text += "@variable r" + std::to_string(i) + " relational\n";
+        text += "@variable x numeric\n";
+        for (int i = levels - 1; i >= 0; --i) text += "@end r" + std::to_string(i) + "\n";
+        return text + "@data\n";
+    };
+    {
+        platform::RecordingAlerts alerts;
+        const auto deepest = load(nested(64));
+        ASSERT_TRUE(deepest);
+        EXPECT_TRUE(alerts.empty());
+        EXPECT_EQ(saveAndLoad(deepest)->toString(), deepest->toString());
+    }
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(load(nested(65)), nullptr);
+    EXPECT_TRUE(alerts.contains("Error in the Input Dataset",
+                                "The relational variable r64 is nested 65 levels deep; at most 64 levels are read"));
+}
+
 // A date pattern is taken only when the dates it writes read back as themselves: with any other, a saved
 // dataset could not be read again, or would read as other dates.
 TEST_F(ZoridFormat, DatePatternsThatCannotReadBackTheirOwnDatesAreRefused) {

@@ -53,9 +53,28 @@ public:
     bool flag = false;
 };
 
+// One link of a chain of objects, each referring to the next.
+class Link : public Codable {
+public:
+    std::string className() const override { return "TestLink"; }
+    void encodeWithCoder(KeyedArchiver& c) const override { c.encodeObject(next, "next"); }
+    void initWithCoder(KeyedUnarchiver& c) override { next = c.decodeObjectOfClass<Link>("next"); }
+    std::shared_ptr<Link> next;
+};
+
 void registerTestClasses() {
     ClassRegistry::add<Leaf>();
     ClassRegistry::add<Node>();
+    ClassRegistry::add<Link>();
+}
+
+std::string refusal(const std::vector<std::uint8_t>& data) {
+    try {
+        KeyedUnarchiver::unarchiveObjectWithData(data);
+    } catch (const ArchiveError& e) {
+        return e.what();
+    }
+    return "(loaded)";
 }
 
 std::shared_ptr<Node> sampleGraph() {
@@ -193,4 +212,29 @@ TEST(KeyedArchive, ObjectListsRefuseWrongClassesAndNonLists) {
     auto absent = tree;
     absent["$objects"][0].erase("leaves");
     EXPECT_TRUE(KeyedUnarchiver::unarchiveWithData<Node>(Json::to_cbor(absent))->leaves.empty());
+}
+
+// Reading an archive recurses once per level of its values and once per object that refers to another;
+// nesting beyond what any archive needs is refused with its depth named, before the stack runs out.
+TEST(KeyedArchive, NestingDeeperThanAnyArchiveIsRefused) {
+    registerTestClasses();
+    // Nested one-element lists around a 0: the first crashed the reader at 50,000 levels.
+    for (const std::size_t levels : {513UL, 100000UL}) {
+        std::vector<std::uint8_t> lists(levels, 0x81);
+        lists.push_back(0x00);
+        EXPECT_EQ(refusal(lists), "The archive is damaged: its values are nested more than 512 levels deep")
+            << levels;
+    }
+    // A chain of objects, each referring to the next: 256 links load, 257 are refused.
+    const auto chain = [](std::size_t links) {
+        Json objects = Json::array();
+        for (std::size_t i = 0; i < links; ++i)
+            objects.push_back(i + 1 < links ? Json{{"$class", "TestLink"}, {"next", {{"$ref", i + 1}}}}
+                                            : Json{{"$class", "TestLink"}});
+        return Json::to_cbor(Json{{"$archiver", "NorvatekKeyedArchiver"}, {"$version", 1}, {"$top", {{"$ref", 0}}},
+                                  {"$objects", objects}});
+    };
+    EXPECT_EQ(refusal(chain(256)), "(loaded)");
+    EXPECT_EQ(refusal(chain(257)),
+              "The archive is damaged: its objects refer to each other more than 256 levels deep");
 }

@@ -406,7 +406,7 @@ void ZoridParser::readHeader(InstancesDataset& dataset) {
         if (first && keyword != "@variable")
             inputError(stringWithFormat(datamsg::kKeywordExpected, "@variable"));
         first = false;
-        attributes->push_back(parseAttribute(line, static_cast<long>(attributes->size())));
+        attributes->push_back(parseAttribute(line, static_cast<long>(attributes->size()), 0));
     }
     if (attributes->empty()) inputError(datamsg::kNoAttributesDeclared);
     m_rowsStart = m_next;
@@ -414,7 +414,7 @@ void ZoridParser::readHeader(InstancesDataset& dataset) {
     dataset.instances(name, std::move(attributes), 0);
 }
 
-std::shared_ptr<AttributeProperties> ZoridParser::parseAttribute(std::string_view line, long position) {
+std::shared_ptr<AttributeProperties> ZoridParser::parseAttribute(std::string_view line, long position, long depth) {
     LineTokens tokens(line);
     tokens.next();  // the keyword
     auto name = tokens.next();
@@ -458,6 +458,8 @@ std::shared_ptr<AttributeProperties> ZoridParser::parseAttribute(std::string_vie
             inputError(stringWithFormat(datamsg::kDateFormatNotReadBack, attribute->getDateFormat(), name->text,
                                         *text));
     } else if (word == "relational") {
+        if (depth + 1 > datamsg::kMaxRelationalDepth)
+            inputError(stringWithFormat(datamsg::kRelationalTooDeep, name->text, depth + 1, datamsg::kMaxRelationalDepth));
         auto nested = std::make_shared<AttributeList>();
         nested->reserve(30);
         std::string_view inner;
@@ -472,7 +474,7 @@ std::shared_ptr<AttributeProperties> ZoridParser::parseAttribute(std::string_vie
             }
             if (keyword != "@variable")
                 inputError(stringWithFormat(datamsg::kSubrelationNotTerminated, name->text));
-            nested->push_back(parseAttribute(inner, static_cast<long>(nested->size())));
+            nested->push_back(parseAttribute(inner, static_cast<long>(nested->size()), depth + 1));
         }
         auto header = std::make_shared<InstancesDataset>();
         header->instances(name->text, std::move(nested), 0);

@@ -52,7 +52,8 @@ private:
     // The next line that is not blank, or nothing at the end of the text.
     bool nextNonBlankLine(std::string_view& line);
     void readRelationLine(InstancesDataset& dataset);
-    std::shared_ptr<AttributeProperties> parseAttribute(std::string_view line, long position);
+    // `depth` counts the relational declarations this one sits in (0 at the top of the header).
+    std::shared_ptr<AttributeProperties> parseAttribute(std::string_view line, long position, long depth);
 
     std::string_view m_text;
     // Where the next line starts; past the end of the text once its last line was read.
