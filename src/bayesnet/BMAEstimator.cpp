@@ -222,8 +222,10 @@ std::vector<Option> BMAEstimator::listOptions() const {
 }
 
 void BMAEstimator::setOptions(std::vector<std::string>& options) {
-    m_bUseK2Prior = Utilities::getFlag("k2", options);
+    // The base checks its values first: a refused -A leaves the prior as it was.
+    const bool useK2Prior = Utilities::getFlag("k2", options);
     SimpleEstimator::setOptions(options);
+    m_bUseK2Prior = useK2Prior;
 }
 
 std::vector<std::string> BMAEstimator::getOptions() const {

@@ -595,14 +595,14 @@ std::vector<std::string> NaiveBayesMultinomialText::getOptions() const {
     if (m_cleaner.lowerCaseTokens) out.push_back("-lowercase");
     if (m_cleaner.useStopList) out.push_back("-stoplist");
     if (textlearner::isPlainFile(m_stopwordsFile)) out.push_back("-stopwords " + *m_stopwordsFile);
+    // Each option with its value in one element, so that setOptions takes the list back as it stands.
     if (m_tokenizer) {
-        out.push_back("-tokenizer");
         std::string spec = m_tokenizer->className() + " " + Utilities::joinOptions(m_tokenizer->getOptions());
         const auto first = spec.find_first_not_of(" \t\r\n");
         const auto last = spec.find_last_not_of(" \t\r\n");
-        out.push_back(first == std::string::npos ? std::string() : spec.substr(first, last - first + 1));
+        if (first != std::string::npos) out.push_back("-tokenizer " + spec.substr(first, last - first + 1));
     }
-    out.push_back(m_cleaner.stemmer().className());
+    out.push_back("-stemmer " + m_cleaner.stemmer().className());
     for (auto& o : AbstractClassifier::getOptions()) out.push_back(std::move(o));
     return out;
 }

@@ -645,8 +645,11 @@ std::vector<std::string> SGDText::getOptions() const {
     out.push_back(platform::stringWithFormat("-norm %f", m_norm));
     out.push_back(platform::stringWithFormat("-lnorm %f", m_lnorm));
     if (m_cleaner.lowerCaseTokens) out.push_back("-lowercase");
-    out.insert(out.end(), {"-stopwords", "StopWords", "-tokenizer", m_tokenizer.className(), "-stemmer",
-                           m_cleaner.stemmer().className()});
+    // Each option with its value in one element, so that setOptions takes the list back as it stands: the
+    // stop-word location when one was given, the tokenizer's and the stemmer's class names.
+    if (m_stopwordsFile) out.push_back("-stopwords " + *m_stopwordsFile);
+    out.push_back("-tokenizer " + m_tokenizer.className());
+    out.push_back("-stemmer " + m_cleaner.stemmer().className());
     for (auto& o : RandomizableMultipleClassifiersCombiner::getOptions()) out.push_back(std::move(o));
     return out;
 }

@@ -1,3 +1,4 @@
+#include "bayesnet/BMAEstimator.h"
 #include "bayesnet/BayesNetGenerator.h"
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/K2.h"
@@ -22,5 +23,13 @@ TEST(SearchOptions, ARefusedValueLeavesTheSearchAsItWas) {
         {freshObject<SimulatedAnnealing>(), {"-A 20", "-U 7", "-mbc"}, {"-R x"}},
         {freshObject<GeneticSearch>(), {"-L 12", "-M", "-mbc"}, {"-R x"}},
         {freshObject<BayesNetGenerator>(), {"-B", "-N 5"}, {"-S x"}},
+    });
+}
+
+// The estimators check -A before they take their own flag: a refused alpha leaves the K2 prior (on in a
+// fresh estimator) as it was.
+TEST(EstimatorOptions, ARefusedAlphaLeavesTheEstimatorAsItWas) {
+    norvatek::testing::expectRefusals({
+        {freshObject<MultinomialBMAEstimator>(), "-A xyz!", "a finite number from 0 to the largest number is expected"},
     });
 }

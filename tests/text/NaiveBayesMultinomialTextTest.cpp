@@ -137,11 +137,11 @@ TEST(NaiveBayesMultinomialText, Options) {
     EXPECT_FALSE(model->getUseStopList());
     EXPECT_EQ(model->getStopwords(), model->bigDataSupportURL());
     auto options = model->getOptions();
-    ASSERT_EQ(options.size(), 7u);
-    EXPECT_EQ(Strings(options.begin(), options.begin() + 5),
-              (Strings{"-prune-rate 0", "-min-freq 3.000000", "-norm 1.000000", "-lnorm 2.000000", "-tokenizer"}));
-    EXPECT_EQ(options[5].rfind("WordTokenizer", 0), 0u);
-    EXPECT_EQ(options[6], "EmptyStemmer");
+    ASSERT_EQ(options.size(), 6u);
+    EXPECT_EQ(Strings(options.begin(), options.begin() + 4),
+              (Strings{"-prune-rate 0", "-min-freq 3.000000", "-norm 1.000000", "-lnorm 2.000000"}));
+    EXPECT_EQ(options[4].rfind("-tokenizer WordTokenizer", 0), 0u);
+    EXPECT_EQ(options[5], "-stemmer EmptyStemmer");
 
     model = learner({"-lnorm 3", "-min-freq 2.5", "-stemmer PorterStemmer", "-tokenizer AlphabetTokenizer",
                      "-output-debug-info"});

@@ -128,10 +128,10 @@ TEST(SGDText, OptionsReportArchiveAndAggregation) {
     platform::RecordingAlerts alerts;
     auto model = learner({});
     auto options = model->getOptions();
-    EXPECT_EQ(Strings(options.begin(), options.begin() + 15),
+    EXPECT_EQ(Strings(options.begin(), options.begin() + 11),
               (Strings{"-loss-function 0", "-learning-rate 0.010000", "-lambda 0.000100", "-epochs 30", "-prune-rate 0",
-                       "-min-freq 3.000000", "-min-coeff 0.001000", "-norm 1.000000", "-lnorm 2.000000", "-stopwords",
-                       "StopWords", "-tokenizer", "WordTokenizer", "-stemmer", "EmptyStemmer"}));
+                       "-min-freq 3.000000", "-min-coeff 0.001000", "-norm 1.000000", "-lnorm 2.000000",
+                       "-tokenizer WordTokenizer", "-stemmer EmptyStemmer"}));
     EXPECT_TRUE(alerts.empty());
     model = learner({"-loss-function 7", "-stemmer PorterStemmer", "-output-debug-info"});
     EXPECT_TRUE(alerts.contains("Regression", "Selected tag is not valid"));

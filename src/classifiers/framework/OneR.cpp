@@ -255,7 +255,8 @@ std::vector<Option> OneR::listOptions() const {
 }
 
 void OneR::setOptions(std::vector<std::string>& options) {
-    m_minBucketSize = getIntegerOption("B", options, 1, kAnyInteger.second).value_or(6);
+    // A fresh learner's minimum of 0 (no bucket merged for size) is a size it writes and takes back.
+    m_minBucketSize = getIntegerOption("B", options, 0, kAnyInteger.second).value_or(6);
     AbstractClassifier::setOptions(options);
 }
 

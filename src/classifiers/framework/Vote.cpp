@@ -370,8 +370,14 @@ std::vector<std::string> Vote::getOptions() const {
 }
 
 std::optional<std::string> Vote::toString() const {
-    // Neither trained nor given members: there is no model to describe yet.
-    if (!m_structure && m_preBuiltClassifiers.empty()) return std::string(classifiermsg::kVoteNoModel);
+    // Neither trained nor given members: there is no model to describe yet. Members named by the options
+    // are described (untrained); the lone 0-R that stands in when none is named is no member of the user's.
+    const bool defaultMembersOnly =
+        m_Classifiers.empty() ||
+        (m_Classifiers.size() == 1 && m_Classifiers.front() && m_Classifiers.front()->className() == "ZeroR" &&
+         m_Classifiers.front()->getOptions().empty());
+    if (!m_structure && m_preBuiltClassifiers.empty() && defaultMembersOnly)
+        return std::string(classifiermsg::kVoteNoModel);
     std::string text = "Vote combines the probability distributions of these base learners:\n";
     for (long i = 0; i < static_cast<long>(m_Classifiers.size()); ++i)
         text += stringWithFormat("\t %@\n", getClassifierSpec(i));

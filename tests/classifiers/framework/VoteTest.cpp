@@ -140,6 +140,13 @@ TEST_F(VoteTest, NoModelTextUntilBuilt) {
     vote.buildClassifier(*rows(2, 4));
     EXPECT_EQ(vote.toString()->rfind("Vote combines the probability distributions of these base learners:\n\t ZeroR", 0),
               0u);
+
+    // Members named by the options are described before any training.
+    Vote named;
+    Strings members{"-B \"OneR -B 3\"", "-B ZeroR", "-do-not-print"};
+    named.setOptions(members);
+    EXPECT_EQ(named.toString(), "Vote combines the probability distributions of these base learners:\n"
+                                "\t OneR  \"-B 3\"\n\t ZeroR  \nusing theAverage combination rule \n");
 }
 
 TEST_F(VoteTest, AggregatedMembersAndText) {
