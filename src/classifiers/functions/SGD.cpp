@@ -474,14 +474,14 @@ void SGD::setOptions(std::vector<std::string>& options) {
     // refused value leaves the learner as it was.
     auto number = [&](const char* name) { return getNumberOption(name, options, 0.0, kAnyNumber.second); };
     std::optional<SelectedTag> lossFunction;
-    if (const auto loss = getIntegerOption("F", options, kAnyInteger.first, kAnyInteger.second)) {
-        SelectedTag selection;
-        selection.selectedTag(*loss, TAGS_SELECTION());
-        if (selection.getSelectedTag() && selection.getSelectedTag()->getID() == *loss) lossFunction = selection;
+    if (const auto loss = getIntegerOption("F", options, HINGE, HUBER)) {
+        lossFunction.emplace();
+        lossFunction->selectedTag(*loss, TAGS_SELECTION());
     }
     const auto lambda = number("R");
     const auto learningRate = number("L");
-    const auto epochs = getIntegerOption("E", options, kAnyInteger.first, kAnyInteger.second);
+    // No pass at all (0) prepares a learner for streaming; a negative count is no count.
+    const auto epochs = getIntegerOption("E", options, 0, kAnyInteger.second);
     const auto epsilon = number("C");
     const bool dontNormalize = Utilities::getFlag("N", options);
     const bool dontReplaceMissing = Utilities::getFlag("M", options);

@@ -36,7 +36,7 @@ void LinearRegression::setOptions(std::vector<std::string>& options) {
     // Every value is read before any is set: a refused option leaves the learner as it was.
     const auto method = Utilities::getOption("S", own);
     long id = 0;
-    if (method && !method->empty()) id = integerOptionValue("S", *method, kAnyInteger.first, kAnyInteger.second);
+    if (method && !method->empty()) id = integerOptionValue("S", *method, SELECTION_M5, SELECTION_GREEDY);
     SelectedTag tag;
     tag.selectedTag(id, TAGS_SELECTION());
     const auto ridge = Utilities::getOption("R", own);

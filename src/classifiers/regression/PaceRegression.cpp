@@ -21,6 +21,9 @@ namespace norvatek {
 
 namespace {
 
+// The largest threshold a whole number of the learner holds: the largest double below 2^63.
+constexpr double kLargestThreshold = 9223372036854774784.0;
+
 // The option word of each estimator code.
 constexpr std::array<const char*, 11> kEstimatorWords = {"ols",   "eb",    "nested", "subset", "pace2", "pace4",
                                                          "pace6", "olsc", "aic",    "bic",    "ric"};
@@ -260,7 +263,7 @@ void PaceRegression::setOptions(std::vector<std::string>& options) {
     const auto thresholdText = Utilities::getOption("S", options);
     std::optional<double> threshold;
     if (thresholdText && !isBlank(*thresholdText))
-        threshold = numberOptionValue("S", *thresholdText, 0.0, kAnyNumber.second);
+        threshold = numberOptionValue("S", *thresholdText, 0.0, kLargestThreshold);
     setDebug(debug);
     paceEstimator = estimator;
     if (threshold) setThreshold(*threshold);
@@ -287,7 +290,9 @@ void PaceRegression::setEstimator(const SelectedTag& estimator) {
 }
 
 void PaceRegression::setThreshold(double threshold) {
-    if (std::isfinite(threshold)) olscThreshold = static_cast<long>(std::trunc(threshold));
+    // The threshold is a whole number: a value whose whole part no integer holds changes nothing.
+    if (threshold >= -kLargestThreshold && threshold <= kLargestThreshold)
+        olscThreshold = static_cast<long>(std::trunc(threshold));
 }
 
 // ---- Keyed archive -----------------------------------------------------------------------------------------

@@ -50,3 +50,26 @@ TEST(OptionsAppliedWhole, ARefusedOptionLeavesTheObjectAsItWas) {
         {freshObject<FilteredClassifier>(), {"-W OneR"}, {"-F \"  \""}},
     });
 }
+
+// Values outside what the learner can use are refused, not taken silently: a threshold no whole number
+// holds, a negative count of passes, a loss or selection method that does not exist.
+TEST(OptionsAppliedWhole, ValuesOutsideTheirDomainAreRefused) {
+    norvatek::testing::expectRefusals({
+        {freshObject<PaceRegression>(), "-S 1e20", "a finite number from 0 to 9.223372036854775e+18 is expected"},
+        {freshObject<SGD>(), "-E -1", "a whole number from 0 to 9223372036854775807 is expected"},
+        {freshObject<SGD>(), "-F -1", "a whole number from 0 to 4 is expected"},
+        {freshObject<SGD>(), "-F 5", "a whole number from 0 to 4 is expected"},
+        {freshObject<LinearRegression>(), "-S -1", "a whole number from 0 to 2 is expected"},
+        {freshObject<LinearRegression>(), "-S -2147483649", "a whole number from 0 to 2 is expected"},
+    });
+    // The edges stay valid.
+    PaceRegression pace;
+    std::vector<std::string> options{"-E olsc", "-S 9223372036854774784"};
+    pace.setOptions(options);
+    EXPECT_EQ(pace.getOptions(), (std::vector<std::string>{"-E olsc", "-S 9223372036854774784"}));
+    SGD sgd;
+    options = {"-E 0", "-F 4"};
+    sgd.setOptions(options);
+    EXPECT_EQ(sgd.getEpochs(), 0);
+    EXPECT_EQ(sgd.lossCode(), SGD::HUBER);
+}

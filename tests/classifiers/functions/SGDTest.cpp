@@ -1,6 +1,7 @@
 #include "classifiers/functions/FunctionsClasses.h"
 #include "classifiers/functions/SGD.h"
 #include "data/core/InstancesDataset.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
@@ -118,8 +119,9 @@ TEST(SGD, PredictionsTextsAndOptions) {
     Strings logLoss = {"-F 1"};
     loss.setOptions(logLoss);
     Strings invalid = {"-F 7"};
-    loss.setOptions(invalid);
-    EXPECT_TRUE(alerts.contains("Regression", "Selected tag is not valid"));
+    EXPECT_THROW(loss.setOptions(invalid), OptionValueError);
+    EXPECT_TRUE(alerts.contains("Illegal Option Value!",
+                                "The option -F cannot take the value 7: a whole number from 0 to 4 is expected."));
     EXPECT_EQ(loss.lossCode(), SGD::LOGLOSS);
     EXPECT_EQ(loss.getOptions()[0], "-F 1");
     const auto written = loss.getOptions();

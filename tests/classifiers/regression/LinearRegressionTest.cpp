@@ -2,6 +2,7 @@
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
 #include "data/core/InstancesDataset.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "classifiers/regression/RegressionTestSupport.h"
 
@@ -246,8 +247,9 @@ TEST(LinearRegression, OptionsRoundTripAndRefusals) {
     EXPECT_EQ(back.getRidge(), 1e-8);
 
     std::vector<std::string> bad{"-S 7"};
-    lr.setOptions(bad);
-    EXPECT_TRUE(alerts.contains("Regression", "Selected tag is not valid"));
+    EXPECT_THROW(lr.setOptions(bad), OptionValueError);
+    EXPECT_TRUE(alerts.contains("Illegal Option Value!",
+                                "The option -S cannot take the value 7: a whole number from 0 to 2 is expected."));
     EXPECT_EQ(lr.m_AttributeSelectionField(), LinearRegression::SELECTION_GREEDY);
 
     alerts.clear();
