@@ -9,6 +9,8 @@
 #include <numeric>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "platform/StatusLine.h"
 #include "segmentation/finitemixture/FiniteMixEngine.h"
 
@@ -20,6 +22,11 @@ constexpr double kMissing = -90.0;
 // The closest-pair search starts from the single-precision 1e20.
 const double kNoPair = static_cast<double>(1e20f);
 constexpr int kSlots = 20;
+
+// A start's log-likelihood in its field of 15 with three decimals: starts that differ only after the
+// third significant digit still print apart, so the listing shows which one won. The stream keeps its
+// precision of 3 for what follows, as before.
+std::string startValue(double logLikelihood) { return fmt::format("{:15.3f}", logLikelihood); }
 
 const char* const kMethodNames[] = {"NEAREST NEIGHBOR ",  "FARTHEST NEIGHBOR",  "GROUP AVERAGE    ",
                                     "MEDIAN            ", "CENTROID          ", "FLEXIBLE SORTING  ",
@@ -377,7 +384,7 @@ void FiniteMixEngine::hierarchicalStarts(fm::EmWorkspace& fit, long covarianceTy
         }
         evaluateStart(fit, covarianceType, labels, record);
         log << " Log Likelihood value from EM algorithm from this grouping is" << std::setprecision(3)
-            << std::setw(15) << record.latest << "\n";
+            << startValue(record.latest) << "\n";
         if (record.bestFlag == 1 && record.latest == record.best)
             record.methodText =
                 std::string(kStandardisationNames[start.standardisation]) + " " + kMethodNames[start.method];
@@ -422,7 +429,7 @@ void FiniteMixEngine::randomStarts(fm::EmWorkspace& fit, long covarianceType, St
         }
         evaluateStart(fit, covarianceType, labels, record);
         log << "  Log Likelihood value from EM algorithm started from this grouping is:  "
-            << std::setprecision(3) << std::setw(15) << record.latest << "\n";
+            << std::setprecision(3) << startValue(record.latest) << "\n";
         if (record.bestFlag == 1 && record.latest == record.best) record.methodText = "Random Start  000";
     }
 }
@@ -450,8 +457,8 @@ void FiniteMixEngine::kmeansStarts(fm::EmWorkspace& fit, long covarianceType, St
             log << "\n";
         }
         evaluateStart(fit, covarianceType, labels, record);
-        log << "Log Likelihood values from EM algorithm started from this group is: " << std::setprecision(3)
-            << std::setw(15) << record.latest << "\n";
+        log << "Log Likelihood values from EM algorithm started from this group is: "
+            << std::setprecision(3) << startValue(record.latest) << "\n";
         if (record.bestFlag == 1 && record.latest == record.best) record.methodText = "K-Means 000";
     }
 }
@@ -483,7 +490,9 @@ void FiniteMixEngine::searchInitialGrouping(fm::EmWorkspace& fit, long covarianc
                << " To list values increase matrix size and rerun the program \n";
     buffer << "  \n";
     log << buffer.str();
-    for (int s = 0; s <= std::min(record.counter, kSlots - 1); ++s) log << record.logLikelihood[s] << " ";
+    // The values with the three decimals of the start lines above.
+    for (int s = 0; s <= std::min(record.counter, kSlots - 1); ++s)
+        log << fmt::format("{:.3f}", record.logLikelihood[s]) << " ";
     log << "\n  Best initial grouping (corresponding to the highest value of likelihood) found by the: \n"
         << "  " << record.methodText << " method\n"
         << " --------------------------------------------------------------------\n";

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/StatusLine.h"
 #include "segmentation/finitemixture/FiniteMixNumerics.h"
@@ -113,6 +117,34 @@ TEST(FiniteMixStarts, SearchRecordsTwentyStartsAndTheBest) {
     for (double v; line >> v;) ++count;
     EXPECT_EQ(count, 20);
     EXPECT_NE(log.find("50 percent of the data used"), std::string::npos);
+}
+
+TEST(FiniteMixStarts, TheLogTellsTheStartsApart) {
+    // Four components on faithful: the six default hierarchical starts end between -1115 and -1106, two of
+    // them 0.001 apart, all "-1.11e+03" at three significant digits. Each prints with three decimals in its
+    // field of 15, and the closing list with the same decimals, six values apart.
+    testing::EngineHarness h(testing::loadNumbers("faithful.txt"), 2);
+    h.engine.prefs.ng0 = 4;
+    ASSERT_EQ(h.setup(2), FiniteMixEngine::SetupOutcome::Ready);
+    h.engine.runAnalysis();
+    ASSERT_EQ(h.engine.run.code, 0);
+    const std::string log = h.read("ZoridLogNumericComplete.out");
+    const std::string lead = " Log Likelihood value from EM algorithm from this grouping is";
+    std::vector<std::string> fields;
+    for (std::size_t at = log.find(lead); at != std::string::npos; at = log.find(lead, at + 1))
+        fields.push_back(log.substr(at + lead.size(), log.find('\n', at) - at - lead.size()));
+    ASSERT_EQ(fields.size(), 6u);
+    std::vector<std::string> listed;
+    const std::size_t at = log.find(" Final log likelihood values from each initial grouping-");
+    const std::size_t values = log.find("  \n", at) + 3;
+    std::istringstream line(log.substr(values, log.find('\n', values) - values));
+    for (std::string v; line >> v;) listed.push_back(v);
+    ASSERT_EQ(listed.size(), 6u);
+    for (std::size_t s = 0; s < 6; ++s) {
+        EXPECT_EQ(fields[s], fmt::format("{:15.3f}", std::stod(listed[s])));
+        EXPECT_EQ(listed[s].size() - listed[s].find('.'), 4u) << listed[s];
+    }
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 6u);
 }
 
 TEST(FiniteMixStarts, EqualBestStartsKeepTheFirst) {
