@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include <fmt/printf.h>
+
+#include "platform/Alert.h"
 #include "platform/StatusLine.h"
+#include "segmentation/Messages.h"
 #include "segmentation/finitemixture/FiniteMixEngine.h"
 #include "segmentation/finitemixture/FiniteMixNumerics.h"
 
@@ -162,62 +166,71 @@ void FiniteMixEngine::analysisModeSix() {
 }
 
 void FiniteMixEngine::runAnalysis() {
-    const long mode = options[7];
-    const long g = run.components;
     if (run.n == 0) return;  // no setup made the run ready
     try {
-        if (needsRandom && generatorKind == 1.0) fm::seedUniform(seeds[0], seeds[1], seeds[2]);
-        std::fill(run.entityWeights.begin(), run.entityWeights.end(), 1.0);
-        fm::EmWorkspace prepared = makeFit(g);
-        if (options[22] == 1) {
-            copyRunParameters(prepared);
-            prepareUserParameters(prepared, run.covarianceType);
-        }
-        switch (mode) {
-            case 0: {
-                long error = 0;
-                generateParametricSample(run.n, run.p, g, prepared.mu, prepared.sigma, prepared.pi, run.data,
-                                         run.groups, error);
-                if (error != 0) run.code = error;
-                break;
-            }
-            case 1:
-                analysisModeOne(prepared);
-                break;
-            case 2:
-                analysisModeTwo();
-                if (run.code == 6) return;
-                break;
-            case 4: {
-                fm::EmWorkspace fit = makeFit(g);
-                options[2] = 1;
-                classifyWithUserParameters(fit, run.covarianceType);
-                run.code = fit.error;
-                run.groups.assign(fit.labels.begin(), fit.labels.end());
-                break;
-            }
-            case 5:
-                options[2] = 1;
-                userModelDensities(prepared, run.covarianceType);
-                run.code = prepared.error;
-                break;
-            case 6:
-                analysisModeSix();
-                if (run.code > 0) return;
-                break;
-            default:
-                analysisModeThree();
-                if (run.code == 6) return;
-                break;
-        }
-        const bool range = mode == 3 || mode < 0 || mode > 6;
-        if (range) writeAnalysisSummary(run.components, run.lastComponents);
-        writeClassLabels(g, range ? run.lastComponents : run.maxComponents);
+        analyseByMode();
     } catch (const FiniteMixRunEnded& ended) {
         run.code = ended.code;
     }
-    standardOutput().flush();
-    numericLog().flush();
+    if (flushWrittenFiles()) return;
+    // A file that could not be written whole: the run has no result, and none of its files stay.
+    if (run.code <= 0) run.code = 60;
+    filesNotWritten = m_writeFailure;
+    removeWrittenFiles();
+    platform::alert(segmentationmsg::kIOError,
+                    fmt::sprintf(segmentationmsg::kRunFilesNotWritten, *m_writeFailure));
+}
+
+void FiniteMixEngine::analyseByMode() {
+    const long mode = options[7];
+    const long g = run.components;
+    if (needsRandom && generatorKind == 1.0) fm::seedUniform(seeds[0], seeds[1], seeds[2]);
+    std::fill(run.entityWeights.begin(), run.entityWeights.end(), 1.0);
+    fm::EmWorkspace prepared = makeFit(g);
+    if (options[22] == 1) {
+        copyRunParameters(prepared);
+        prepareUserParameters(prepared, run.covarianceType);
+    }
+    switch (mode) {
+        case 0: {
+            long error = 0;
+            generateParametricSample(run.n, run.p, g, prepared.mu, prepared.sigma, prepared.pi, run.data,
+                                     run.groups, error);
+            if (error != 0) run.code = error;
+            break;
+        }
+        case 1:
+            analysisModeOne(prepared);
+            break;
+        case 2:
+            analysisModeTwo();
+            if (run.code == 6) return;
+            break;
+        case 4: {
+            fm::EmWorkspace fit = makeFit(g);
+            options[2] = 1;
+            classifyWithUserParameters(fit, run.covarianceType);
+            run.code = fit.error;
+            run.groups.assign(fit.labels.begin(), fit.labels.end());
+            break;
+        }
+        case 5:
+            options[2] = 1;
+            userModelDensities(prepared, run.covarianceType);
+            run.code = prepared.error;
+            break;
+        case 6:
+            analysisModeSix();
+            if (run.code > 0) return;
+            break;
+        default:
+            analysisModeThree();
+            if (run.code == 6) return;
+            break;
+    }
+    const bool range = mode == 3 || mode < 0 || mode > 6;
+    if (range) writeAnalysisSummary(run.components, run.lastComponents);
+    writeClassLabels(g, range ? run.lastComponents : run.maxComponents);
 }
 
 }  // namespace norvatek

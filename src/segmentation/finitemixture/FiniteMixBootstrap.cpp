@@ -267,6 +267,7 @@ void FiniteMixEngine::drawBootstrapSample(const fm::EmWorkspace& fit, std::vecto
 void FiniteMixEngine::touchHomeFile(const char* name) {
     std::ofstream empty;
     if (!openHomeFile(empty, name)) showOutcomeOf(60);
+    closeHomeFile(empty);
 }
 
 fm::EmWorkspace FiniteMixEngine::refitOn(const ReplicateSample& sample, long components) {

@@ -88,7 +88,7 @@ FiniteMixEngine::~FiniteMixEngine() {
 }
 
 bool FiniteMixEngine::openHomeFile(std::ofstream& stream, const std::string& name, std::ios::openmode mode) {
-    if (stream.is_open()) stream.close();
+    closeHomeFile(stream);
     stream.clear();
     const std::filesystem::path path = std::filesystem::u8path(name);
     const std::filesystem::path full =
@@ -99,19 +99,47 @@ bool FiniteMixEngine::openHomeFile(std::ofstream& stream, const std::string& nam
     return stream.is_open() && stream.good();
 }
 
-std::optional<std::string> FiniteMixEngine::finishFiles() {
-    std::optional<std::string> failure;
-    const auto finish = [&](std::ofstream& stream) {
+void FiniteMixEngine::noteWriteFailure(std::ofstream& stream) {
+    if (m_writeFailure) return;
+    // A failed stream writes nothing more, so the write that failed is tried once again for its reason:
+    // the buffer still holds what could not be written.
+    const auto state = stream.rdstate();
+    stream.clear();
+    errno = 0;
+    stream.flush();
+    const int reason = stream ? 0 : errno;
+    stream.setstate(state | std::ios::badbit);
+    m_writeFailure = std::strerror(reason != 0 ? reason : EIO);
+}
+
+void FiniteMixEngine::closeHomeFile(std::ofstream& stream) {
+    if (!stream.is_open()) return;
+    stream.flush();
+    if (!stream) noteWriteFailure(stream);
+    errno = 0;
+    stream.close();
+    if (stream.fail() && !m_writeFailure) m_writeFailure = std::strerror(errno != 0 ? errno : EIO);
+}
+
+bool FiniteMixEngine::flushWrittenFiles() {
+    // A write that failed earlier leaves its stream failed: the state after the flush answers for every
+    // write to it.
+    const auto flushed = [this](std::ofstream& stream) {
         if (!stream.is_open()) return;
         stream.flush();
-        if (!stream && !failure) failure = std::strerror(errno);
-        stream.close();
-        if (stream.fail() && !failure) failure = std::strerror(errno);
+        if (!stream) noteWriteFailure(stream);
     };
-    for (auto& f : files) finish(f);
-    for (auto& f : extraFiles) finish(f);
-    finish(m_testFile);
-    return failure;
+    for (auto& f : files) flushed(f);
+    for (auto& f : extraFiles) flushed(f);
+    flushed(m_testFile);
+    return !m_writeFailure;
+}
+
+std::optional<std::string> FiniteMixEngine::finishFiles() {
+    for (auto& f : files) closeHomeFile(f);
+    for (auto& f : extraFiles) closeHomeFile(f);
+    closeHomeFile(m_testFile);
+    return m_writeFailure;
 }
 
 void FiniteMixEngine::removeWrittenFiles() {
@@ -315,6 +343,7 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
             } else {
                 writeInputSummary(summary, g, gmax, needsRandom);
             }
+            closeHomeFile(summary);
         }
     }
 

@@ -130,8 +130,12 @@ public:
     void fixClassifiedPosteriors(fm::EmWorkspace& fit) const;
 
     // --- analysis ---
-    // Dispatches on the analysis mode; codes stay in run.code. Polls the stop request.
+    // Dispatches on the analysis mode; codes stay in run.code. Polls the stop request. At its end every
+    // file the run wrote is flushed and checked: one that could not be written whole (a full disk) gives
+    // code 60, an alert naming the reason and no result files (all of them removed), and the reason stays
+    // in `filesNotWritten`.
     void runAnalysis();
+    std::optional<std::string> filesNotWritten;
 
     // --- one fit (fit.g components on fit.x with weights fit.w) ---
     void fitComponents(fm::EmWorkspace& fit, long& covarianceType);
@@ -234,6 +238,13 @@ private:
     void readPosteriors();
     bool openHomeFile(std::ofstream& stream, const std::string& name,
                       std::ios::openmode mode = std::ios::out);
+    // Closes a file the run has finished with; a failed write, flush or close is remembered.
+    void closeHomeFile(std::ofstream& stream);
+    // Flushes every open file of the run; false (the reason remembered) when one failed.
+    bool flushWrittenFiles();
+    // Remembers the first file that failed, with the system's reason.
+    void noteWriteFailure(std::ofstream& stream);
+    void analyseByMode();
     void analysisModeOne(fm::EmWorkspace& fit);
     void analysisModeTwo();
     void analysisModeThree();
@@ -268,6 +279,7 @@ private:
                           const std::vector<double>& covariances, std::vector<double>& points);
 
     std::ofstream m_testFile;  // the per-test file of a bootstrap test in modes 2 and 3
+    std::optional<std::string> m_writeFailure;  // why the first file of the run failed
 };
 
 // One agglomerative clustering of the n rows of x (n x p) cut at g clusters: method 0 single, 1 complete,

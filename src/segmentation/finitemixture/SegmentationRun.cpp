@@ -174,6 +174,11 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
             return;
         }
         engine.runAnalysis();
+        // The engine has said why its files could not be written and removed them.
+        if (engine.filesNotWritten) {
+            endRun(msg::kFailedStatus);
+            return;
+        }
     } catch (const platform::StopRequestedError& stopped) {
         // A stopped run hands nothing back: the lists keep the previous run's results.
         endRun(stopped.what());

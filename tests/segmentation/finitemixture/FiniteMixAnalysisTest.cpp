@@ -305,5 +305,23 @@ TEST(FiniteMixAnalysis, InformationStandardErrorsAlone) {
     EXPECT_NE(h.read("ZoridLogNumericComplete.out").find("  SE of Mixing Proportions"), std::string::npos);
 }
 
+TEST(FiniteMixFit, AFullDiskEndsTheRunWithCode60AndNoResultFiles) {
+    // The numeric log goes to /dev/full: every write to it fails as on a full disk.
+    testing::EngineHarness h(faithful(120), 2);
+    h.engine.files[4].close();
+    h.engine.files[4].open("/dev/full");
+    ASSERT_EQ(h.setup(2), Outcome::Ready);
+    ASSERT_TRUE(h.home.exists("zoridFMfileinput.out"));
+    platform::RecordingAlerts alerts;
+    h.engine.runAnalysis();
+    EXPECT_EQ(h.engine.run.code, 60);
+    EXPECT_EQ(h.engine.filesNotWritten, "No space left on device");
+    EXPECT_TRUE(alerts.contains("Input or Output Error",
+                                "The files of the run could not be written (No space left on device); the run "
+                                "has no result."));
+    for (const char* name : {"zoridFMfileinput.out", "zoridFMClassLabel.out"})
+        EXPECT_FALSE(h.home.exists(name)) << name;
+}
+
 }  // namespace
 }  // namespace norvatek
