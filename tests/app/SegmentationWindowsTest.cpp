@@ -229,6 +229,40 @@ TEST_F(SegmentationWindowsTest, TheGeneralMixtureModelRunsFromTheTabOnTheSampleD
     EXPECT_FALSE(app.pane->outputTable()->findItems(QStringLiteral("MixModel5-Mar-14.keys"), Qt::MatchExactly).isEmpty());
 }
 
+TEST_F(SegmentationWindowsTest, EveryCriterionOfThePopUpGivesSegments) {
+    Workbench app;
+    ASSERT_NE(app.pane, nullptr);
+    app.choose({"Height", "Weight", "Income"});
+    for (const char* criterion : {"ICL", "NEC"}) {
+        app.setUpGeneralMixture();
+        auto* popUp = app.pane->mixModelPane()->findChild<QComboBox*>(QStringLiteral("criterion1"));
+        ASSERT_NE(popUp, nullptr);
+        const int index = popUp->findText(QString::fromLatin1(criterion));
+        ASSERT_GE(index, 0) << criterion;
+        popUp->setCurrentIndex(index);
+        emit popUp->activated(index);
+        app.pane->mixModelPane()->okButton()->click();
+        EXPECT_NE(fileText(app.home() / "modelData5-Mar-14.mxl").find(std::string("ListCriterion\n") + criterion),
+                  std::string::npos)
+            << criterion;
+        alerts().clear();
+        app.pane->mixModelPane()->runMixButton()->click();
+        EXPECT_FALSE(alerts().contains("General Mixed Model Error!")) << criterion;
+        EXPECT_TRUE(alerts().contains(msg::kCompleted, msg::kCompletedText)) << criterion;
+        // The segments in the keys file are the criterion's own clusters, line by line.
+        std::istringstream labels(fileText(app.home() / (std::string("ZoridGM") + criterion + "label.txt")));
+        std::istringstream keys(fileText(app.home() / "MixModel5-Mar-14.keys"));
+        std::string line;
+        std::getline(keys, line);
+        int rows = 0;
+        for (int label = 0; labels >> label; ++rows) {
+            ASSERT_TRUE(std::getline(keys, line)) << criterion;
+            EXPECT_EQ(line.substr(line.rfind(' ') + 1), std::to_string(label) + "\r") << criterion << " " << rows;
+        }
+        EXPECT_EQ(rows, 200) << criterion;
+    }
+}
+
 TEST_F(SegmentationWindowsTest, ARunThatIsCancelledOrStoppedChangesNothingAndThePaneStaysUsable) {
     Workbench app;
     ASSERT_NE(app.pane, nullptr);

@@ -95,6 +95,8 @@ public:
     void writeErrorCode(std::int32_t code);
     // The name of slot i, beginning with "/".
     static std::string fileName(int slot);
+    // The name of the file of one cluster number per sample that a criterion's selection writes.
+    static std::string labelFileName(MXLCriterionKind kind) { return fileName(9 * static_cast<int>(kind) + 2); }
 
     const MXLOutput* output = nullptr;
     std::vector<std::ofstream> streams;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -36,6 +37,14 @@ std::string restOfLine(std::istream& stream) {
             return line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
     }
     return {};
+}
+
+// The criterion whose clusters the run hands back: BIC when the run used it, else the run's first one (the
+// label files of the others stay empty).
+MXLCriterionKind labelCriterion(const std::vector<MXLCriterionKind>& criteria) {
+    if (criteria.empty() || std::find(criteria.begin(), criteria.end(), MXLCriterionKind::BIC) != criteria.end())
+        return MXLCriterionKind::BIC;
+    return criteria.front();
 }
 
 }  // namespace
@@ -73,9 +82,11 @@ void MixLib::mixLibRun() {
     if (const auto reason = platform::writeTextFileAtomically(seedPath, fmt::format("{}\n", *m_usedSeed)))
         platform::logWarning("The seed of the mixture run could not be written to \"{}\": {}", seedPath, *reason);
     std::unique_ptr<MXLOutput> output;
+    MXLCriterionKind labelKind = MXLCriterionKind::BIC;
     try {
         MXLInput input;
         MXLInputControler(input).readInputFile(modelInputFile);
+        labelKind = labelCriterion(input.tabCriterionType);
         MXLMain driver(input);
         output = std::make_unique<MXLOutput>(input, driver);
         controler->setOutput(output.get());
@@ -113,7 +124,7 @@ void MixLib::mixLibRun() {
         return;
     }
     try {
-        readBack();
+        readBack(labelKind);
     } catch (const MixtureError& error) {
         xmodmix.clear();
         reportFailure(error.code());
@@ -128,7 +139,7 @@ void MixLib::mixLibRun() {
     }
 }
 
-void MixLib::readBack() {
+void MixLib::readBack(MXLCriterionKind labelKind) {
     std::ifstream input(modelInputFile);
     moveToKeyword(input, "nblines");
     if (input.eof()) raiseMixtureError(33);
@@ -146,7 +157,7 @@ void MixLib::readBack() {
 
     // Both files are only read; a file that cannot be opened leaves no partial result.
     std::ifstream data(dataPath);
-    std::ifstream labels(fileDirectory / "ZoridGMBIClabel.txt");
+    std::ifstream labels(fileDirectory.string() + MXLOutputControler::labelFileName(labelKind));
     if (!data) raiseMixtureError(25);
     if (!labels) raiseMixtureError(52);
     // Every value and label must be there: a short file is no result, never rows labelled 0.

@@ -1,7 +1,8 @@
 #pragma once
 // The application's entry to the mixture library: one call runs a whole library run on a keyword input
 // file (seeding the generator, writing the 52 result files next to the input file, running every
-// estimation and selection) and reads each observation's values and BIC cluster back into `xmodmix`. A
+// estimation and selection) and reads each observation's values and cluster back into `xmodmix`: the
+// cluster BIC chose when BIC was among the run's criteria, else the one its first criterion chose. A
 // failed run shows one alert and leaves `xmodmix` empty. Also the QR decomposition of a rectangular
 // matrix for the distribution object.
 
@@ -12,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "segmentation/mixlib/MixtureTypes.h"
 
 namespace norvatek {
 
@@ -41,11 +44,11 @@ public:
     bool quiet = false;
     std::string dataFile;
     std::filesystem::path modelInputFile;
-    // Observation index -> its values, then its BIC label (1-based cluster).
+    // Observation index -> its values, then its label (1-based cluster) under the criterion read back.
     std::map<long, std::vector<double>> xmodmix;
 
 private:
-    void readBack();
+    void readBack(MXLCriterionKind labelKind);
     void reportFailure(int code);
     std::ostream* m_console;
     std::optional<std::uint64_t> m_seed;

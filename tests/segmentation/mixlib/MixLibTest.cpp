@@ -118,6 +118,37 @@ TEST(MixLib, FaithfulRunMatchesThePeer) {
     EXPECT_NE(report.find("\t\t\tModel Type : Gaussian Ellipsoidal Model : pk_Lk_Ck\n"), std::string::npos);
 }
 
+TEST(MixLib, EachCriterionHandsBackItsOwnClusters) {
+    // The faithful run with other criteria in place of "BIC ICL": the clusters read back are those of
+    // the label file the run filled (BIC's whenever BIC ran), never a failure for want of BIC's.
+    const struct {
+        const char* criteria;
+        const char* labelFile;
+    } cases[] = {
+        {"1\nListCriterion\nICL\n", "ZoridGMICLlabel.txt"},
+        {"1\nListCriterion\nNEC\n", "ZoridGMNEClabel.txt"},
+        {"2\nListCriterion\nICL\nBIC\n", "ZoridGMBIClabel.txt"},
+    };
+    const auto reference = testing::loadReference("faithful_run.txt");
+    for (const auto& c : cases) {
+        RunFolder folder;
+        std::string text = contents(folder.keywords);
+        const auto from = text.find("NbCriterion\n") + std::string("NbCriterion\n").size();
+        text.replace(from, text.find("NbStrategy") - from, c.criteria);
+        const std::string keywords = folder.write("criteria.mxl", text);
+        MixLib lib;
+        lib.setQuietMode(true);
+        platform::RecordingAlerts alerts;
+        lib.openModelFile(keywords);
+        EXPECT_TRUE(alerts.empty()) << c.labelFile << ": " << alerts.last().informativeText;
+        ASSERT_EQ(lib.xmodmix.size(), 272u) << c.labelFile;
+        std::vector<double> labels;
+        for (const auto& [key, row] : lib.xmodmix) labels.push_back(row.back());
+        EXPECT_EQ(numbers(folder.path(c.labelFile)), labels) << c.labelFile;
+        EXPECT_TRUE(sameUpToRenaming(labels, reference.at("labels_Gaussian_pk_Lk_Ck"))) << c.labelFile;
+    }
+}
+
 TEST(MixLib, ReadBackKeysEverySampleByItsRow) {
     // Three samples of two variables, one cluster: keys 0, 1, 2 holding the values and the cluster.
     testing::TempFolder folder;
