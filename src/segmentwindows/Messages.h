@@ -106,6 +106,11 @@ inline constexpr const char* kRefreshingData = "Refreshing Data";
 inline constexpr const char* kRefreshWithNewData = "Refresh With New Data";
 inline constexpr const char* kRefreshWithNewDataText = "Refreshing with Newly Refreshed or Segmentation Data.";
 inline constexpr const char* kStockProfiles = "Stock Profiles";
+inline constexpr const char* kFinishedRefreshing = "Finished Refreshing Data";
+inline constexpr const char* kFinishedRefreshingText = "Select a Segment to Refresh Selected Stocks by Segment Browser";
+inline constexpr const char* kFinishedRefreshingStatus =
+    "Finished Refreshing Data - Run Segmentation to create Segments; Select a Segment to Refresh Selected Stocks "
+    "by Segment Browser ";
 inline constexpr const char* kBestStocksForSegment = "Best Stocks for Segment: <%@>";
 inline constexpr const char* kStockUpdate = "Stock Update";
 inline constexpr const char* kDeleteRecords = "Delete records";

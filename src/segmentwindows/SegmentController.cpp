@@ -151,6 +151,11 @@ void SegmentController::initializeSegmentData() {
     state.charts = std::move(charts);
     fillBrowser();
     changed();
+    // Once the charts exist, the analyst is told how to go on from the refreshed records.
+    if (m_chartsDrawn) {
+        platform::alert(msg::kFinishedRefreshing, msg::kFinishedRefreshingText, {"Ok"});
+        platform::clearMessage(msg::kFinishedRefreshingStatus);
+    }
 }
 
 void SegmentController::fillBrowser() {
@@ -202,7 +207,14 @@ void SegmentController::updateSegmentStepper() {
 }
 
 void SegmentController::segmentStepperDidChange(int value) {
-    m_modelRS = segmentSelectorText.empty() ? m_modelRSTmp : value;
+    // An empty field stands for the last segment that had companies; before there is one, for the first
+    // segment of the records, so that the first step after a load shows companies rather than none of -1.
+    if (!segmentSelectorText.empty())
+        m_modelRS = value;
+    else if (m_modelRSTmp != -1 || _keysIdentifiers.empty())
+        m_modelRS = m_modelRSTmp;
+    else
+        m_modelRS = m_listSegments.at(_keysIdentifiers.front());
     updateSegmentStepper();
     const StockRecords& all = classState().records;
     const std::string wanted = std::to_string(m_modelRS);
@@ -223,14 +235,16 @@ void SegmentController::segmentStepperDidChange(int value) {
     changed();
 }
 
-void SegmentController::loadSavedModel() {
+bool SegmentController::loadSavedModel() {
     platform::setMessage(msg::kRefreshingData);
     if (platform::alert(msg::kRefreshWithNewData, msg::kRefreshWithNewDataText, {"Ok", "Cancel"}) != 0) {
         platform::clearMessage(msg::kStockProfiles);
-        return;
+        return false;
     }
+    // A refresh the analyst asked for ends with the rebuild's own word on how to go on.
+    m_chartsDrawn = true;
     initializeSegmentData();
-    platform::clearMessage(msg::kStockProfiles);
+    return true;
 }
 
 void SegmentController::tableViewSelectionDidChange() {

@@ -64,10 +64,12 @@ public:
     void initializeSegmentData();
     // "segmentationDidFinishNotification": a rebuild, unless the view holds no records.
     void tasksChanged();
-    // The selector: with an empty field the last segment that had companies, else `value`.
+    // The selector: with an empty field the last segment that had companies (the first segment of the
+    // records before any had), else `value`.
     void segmentStepperDidChange(int value);
-    // The refresh question: "Ok" rebuilds from the data source, "Cancel" changes nothing.
-    void loadSavedModel();
+    // The refresh question: "Ok" rebuilds from the data source (and says it finished), "Cancel" changes
+    // nothing. A rebuild once the charts are drawn ends with "Finished Refreshing Data".
+    bool loadSavedModel();  // true when the records were rebuilt
     // A row of the table was selected (charts already drawn): the status line says so.
     void tableViewSelectionDidChange();
     void setChartsDrawn(bool drawn) { m_chartsDrawn = drawn; }

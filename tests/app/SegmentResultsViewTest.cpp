@@ -127,6 +127,54 @@ TEST_F(SegmentResultsViewTest, LoadSelectEditSaveAndComplete) {
     EXPECT_EQ(view.segmentSelectorStepper()->value(), -1);
 }
 
+TEST_F(SegmentResultsViewTest, TheFirstStepShowsTheFirstSegmentAndTheButtonsReachFileAndDatabase) {
+    namespace msg = segmentwinmsg;
+    SegmentController::resetClassState();
+    SegmentResultsView view;
+    view.show();
+    QTableView* table = view.segTableView();
+    // Loading ends with the word on how to go on; the first step of the empty selector shows segment 1.
+    view.loadDataButton()->click();
+    EXPECT_TRUE(alerts().contains(msg::kFinishedRefreshing, msg::kFinishedRefreshingText));
+    EXPECT_EQ(platform::currentStatusMessage(), msg::kFinishedRefreshingStatus);
+    EXPECT_TRUE(view.segmentSelectorText()->text().isEmpty());
+    alerts().clear();
+    view.segmentSelectorStepper()->stepUp();
+    EXPECT_TRUE(alerts().empty()) << alerts().last().title;
+    EXPECT_EQ(column(table, 0), QStringList({"BETA"}));
+    EXPECT_EQ(view.segmentSelectorText()->text(), QStringLiteral("1"));
+    view.segmentSelectorStepper()->stepUp();
+    EXPECT_EQ(column(table, 0), QStringList({"ACME", "acorn", "ECLR"}));
+
+    // Save Segments...: the panel's path with ".csv"; a cancelled panel writes nothing.
+    const auto path = root() / "saved";
+    view.setSavePanel([] { return std::optional<QString>(); });
+    view.saveSegmentButton()->click();
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".csv"));
+    view.setSavePanel([&path] { return std::optional<QString>(QString::fromStdString(path.string())); });
+    view.saveSegmentButton()->click();
+    std::ifstream in(path.string() + ".csv", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().substr(0, 41), "symbol,segment\r\nACME,2\r\nacorn,2\r\nBETA,1\r\n");
+
+    // Refresh...: asked first; "Ok" rebuilds every row and says it finished.
+    alerts().clear();
+    view.refreshDataButton()->click();
+    EXPECT_TRUE(alerts().contains(msg::kRefreshWithNewData, msg::kRefreshWithNewDataText));
+    EXPECT_TRUE(alerts().contains(msg::kFinishedRefreshing, msg::kFinishedRefreshingText));
+    EXPECT_EQ(table->model()->rowCount(), 12);
+
+    // The stocks database: the application has none, and both buttons say so (deleting asks first).
+    alerts().clear();
+    view.saveAsButton()->click();
+    EXPECT_TRUE(alerts().contains("Cannot Find the Stocks Database:'StocksDB.sqlite'."));
+    alerts().clear();
+    view.deleteRecordsButton()->click();
+    EXPECT_TRUE(alerts().contains(msg::kDeleteRecords, msg::kDeleteRecordsText));
+    EXPECT_TRUE(alerts().contains("Cannot Find the Stocks Database:'StocksDB.sqlite'."));
+}
+
 TEST_F(SegmentResultsViewTest, TheBrowserHoldsOneListPerSegmentAndAChoiceNarrowsTheTable) {
     SegmentController::resetClassState();
     SegmentResultsView view;

@@ -81,6 +81,12 @@ TEST_F(SegmentControllerTest, TheSegmentFileLoadsAndTheSelectorNarrowsIt) {
     EXPECT_EQ(view.segmentData()[0]->stockSegment(), "2");
     EXPECT_EQ(SegmentController::permanentSegmentDict().size(), 12u);
 
+    // A step with the field still empty after the load shows the first segment, not "No Stocks" of -1.
+    view.segmentStepperDidChange(0);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_THAT(symbols(view.segmentData()), ElementsAre("BETA"));
+    EXPECT_EQ(view.segmentSelectorText, "1");
+
     view.segmentSelectorText = "2";
     view.segmentStepperDidChange(2);
     EXPECT_THAT(symbols(view.segmentData()), ElementsAre("ACME", "acorn", "ECLR"));
@@ -160,6 +166,8 @@ TEST_F(SegmentControllerTest, QuestionsAndTheStocksDatabase) {
     EXPECT_EQ(platform::currentStatusMessage(), msg::kStockProfiles);
     view.loadSavedModel();  // "Ok"
     EXPECT_EQ(view.segmentData().size(), 12u);
+    EXPECT_TRUE(alerts().contains(msg::kFinishedRefreshing, msg::kFinishedRefreshingText));
+    EXPECT_EQ(platform::currentStatusMessage(), msg::kFinishedRefreshingStatus);
 
     // The application holds no stocks database: both actions name it; a cancelled deletion asks only.
     int posts = 0;

@@ -11,6 +11,7 @@
 #include <QChartView>
 #include <QColumnView>
 #include <QCompleter>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -160,9 +161,17 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     m_stepper->setRange(-1, 999);
     m_stepper->setValue(-1);
     controls->addWidget(m_stepper);
-    m_delete = new QPushButton(tr("Delete"), top);
-    m_delete->setObjectName(QStringLiteral("deleteStockButton"));
-    controls->addWidget(m_delete);
+    const auto addButton = [&](const QString& title, const char* name) {
+        auto* button = new QPushButton(title, top);
+        button->setObjectName(QString::fromLatin1(name));
+        controls->addWidget(button);
+        return button;
+    };
+    m_delete = addButton(tr("Delete"), "deleteStockButton");
+    m_refresh = addButton(tr("Refresh..."), "refreshDataButton");
+    m_save = addButton(tr("Save Segments..."), "saveSegmentButton");
+    m_saveAs = addButton(tr("Save to Database"), "saveAsButton");
+    m_deleteRecords = addButton(tr("Delete from Database..."), "deleteRecordsButton");
     controls->addStretch(1);
     controls->addWidget(new QLabel(tr("Symbols:"), top));
     m_tokens = new QLineEdit(top);
@@ -227,6 +236,18 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
         m_controller.segmentStepperDidChange(value);
     });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteSelectedSegmentData(); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (m_controller.loadSavedModel()) m_undo->clear();  // the rows the steps named are gone
+        m_load->setEnabled(true);
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] { doSaveSegment(); });
+    connect(m_saveAs, &QPushButton::clicked, this, [this] { m_controller.doSaveAs(); });
+    connect(m_deleteRecords, &QPushButton::clicked, this, [this] { m_controller.doDelete(); });
+    m_savePanel = [this]() -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save Segments"));
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_table->selectionModel()->hasSelection()) m_controller.tableViewSelectionDidChange();
     });
@@ -307,6 +328,11 @@ bool SegmentResultsView::deleteSelectedSegmentData() {
 
 bool SegmentResultsView::saveSegmentFile(const QString& path) {
     return m_controller.writeToTheFile((path + QStringLiteral(".csv")).toStdString());
+}
+
+bool SegmentResultsView::doSaveSegment() {
+    const auto path = m_savePanel ? m_savePanel() : std::nullopt;
+    return path && saveSegmentFile(*path);
 }
 
 void SegmentResultsView::offerCompletions(const QString& text) {

@@ -10,6 +10,8 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +74,14 @@ public:
     bool deleteSelectedSegmentData();
     // Writes the segment file at `path` with ".csv" appended.
     bool saveSegmentFile(const QString& path);
+    // The save button: the save panel's path, then the segment file there; false when cancelled or failed.
+    bool doSaveSegment();
+    // The save panel (a file dialog unless a test puts another in its place); nothing when cancelled.
+    void setSavePanel(std::function<std::optional<QString>()> panel) { m_savePanel = std::move(panel); }
+    QPushButton* saveSegmentButton() const { return m_save; }
+    QPushButton* refreshDataButton() const { return m_refresh; }
+    QPushButton* saveAsButton() const { return m_saveAs; }
+    QPushButton* deleteRecordsButton() const { return m_deleteRecords; }
     // Moves the token field's symbols into the list and selects the first one added.
     void addToStocklist();
     // Clicks on the charts.
@@ -98,6 +108,11 @@ private:
     QLineEdit* m_selectorText = nullptr;
     QPushButton* m_load = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QPushButton* m_saveAs = nullptr;
+    QPushButton* m_deleteRecords = nullptr;
+    std::function<std::optional<QString>()> m_savePanel;
     QUndoStack* m_undo = nullptr;
     QLineEdit* m_tokens = nullptr;
     QCompleter* m_completer = nullptr;
