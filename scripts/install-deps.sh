@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the application and the tests need. Idempotent: on a ready
 # machine it only checks and returns within seconds. libgl1-mesa-dri is the software renderer that draws the
-# 3-D views under a virtual display (without it they stay blank on a machine without a graphics card).
+# 3-D views under a virtual display (without it they stay blank on a machine without a graphics card);
+# qt6-image-formats-plugins writes the TIFF image the handbook viewer copies with a page.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,7 +10,7 @@ PACKAGES=(
   libfmt-dev libicu-dev libpugixml-dev nlohmann-json3-dev
   libopenblas-dev liblapack-dev liblapacke-dev libnewmat10-dev
   qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libqpdf-dev libgl-dev
-  libgl1-mesa-dri
+  libgl1-mesa-dri qt6-image-formats-plugins
   libqt6opengl6-dev fonts-liberation
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev

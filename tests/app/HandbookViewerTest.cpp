@@ -15,12 +15,15 @@
 #include <poppler-form.h>
 #include <poppler-qt6.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -250,6 +253,64 @@ TEST_F(HandbookViewerTest, AnnotationPanelShowsAndEdits) {
     EXPECT_EQ(systemBeepCount(), beeps + 2);
     EXPECT_EQ(posts, 3);  // a refused page posts nothing
     platform::NotificationCenter::defaultCenter().removeObserver(&posts);
+}
+
+namespace {
+
+// The value of a tag of a TIFF file's first directory, or nothing when the file or tag is not there.
+std::optional<unsigned> tiffTag(const QByteArray& tiff, unsigned tag) {
+    if (tiff.size() < 8) return std::nullopt;
+    const bool little = tiff.startsWith("II");
+    const auto read = [&](qsizetype at, int bytes) -> unsigned {
+        unsigned value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const auto byte = static_cast<unsigned char>(tiff[at + (little ? i : bytes - 1 - i)]);
+            value |= static_cast<unsigned>(byte) << (8 * i);
+        }
+        return value;
+    };
+    const qsizetype directory = read(4, 4);
+    if (directory + 2 > tiff.size()) return std::nullopt;
+    const unsigned entries = read(directory, 2);
+    for (unsigned e = 0; e < entries && directory + 2 + 12 * (e + 1) <= tiff.size(); ++e) {
+        const qsizetype entry = directory + 2 + 12 * e;
+        if (read(entry, 2) == tag) return read(entry + 8, read(entry + 2, 2) == 3 ? 2 : 4);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST_F(HandbookViewerTest, CopyWithoutASelectionPutsThePageAsPdfThenTiff) {
+    open("Handbook.pdf");
+    view()->goToPage(2);
+    QApplication::clipboard()->clear();
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->formats().mid(0, 2), QStringList({"application/pdf", "image/tiff"}));
+
+    // The PDF is the one page, with its text.
+    const auto single = Poppler::Document::loadFromData(copied->data(QStringLiteral("application/pdf")));
+    ASSERT_TRUE(single);
+    ASSERT_EQ(single->numPages(), 1);
+    const auto shown = view()->document()->page(2);
+    EXPECT_EQ(single->page(0)->text(QRectF()), shown->text(QRectF()));
+    EXPECT_FALSE(shown->text(QRectF()).isEmpty());
+    EXPECT_EQ(single->page(0)->pageSizeF(), shown->pageSizeF());
+
+    // The TIFF is that page's picture, compressed with LZW (compression code 5).
+    const QByteArray tiff = copied->data(QStringLiteral("image/tiff"));
+    EXPECT_EQ(tiffTag(tiff, 259), 5u);
+    const QImage picture = QImage::fromData(tiff, "TIFF");
+    EXPECT_EQ(picture.size(), shown->renderToImage(144, 144).size());
+
+    // With a text selection the text alone is copied.
+    view()->setCurrentSelection(PDFViewerController::Selection{2, {0, 0, 2000, 2000}});
+    ASSERT_FALSE(view()->selectionText().isEmpty());
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), view()->selectionText());
 }
 
 TEST_F(HandbookViewerTest, SavedAnnotationsComeBackWithKindsBoundsAndContents) {

@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QClipboard>
 #include <QFontDialog>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -820,6 +821,10 @@ void PDFViewerController::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PDFViewerController::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         deleteActiveAnnotation();
         return;
@@ -861,8 +866,22 @@ void PDFViewerController::copy() {
         return;
     }
     if (!page(m_currentPage)) return;
+    // The page as a PDF of its own (vector text and the user's annotations), then as a TIFF picture for
+    // the programs that take only images; a page whose PDF cannot be written goes as the picture alone.
     auto* data = new QMimeData;
-    data->setImageData(page(m_currentPage)->renderToImage(144, 144));
+    if (const auto bytes = currentBytes()) {
+        try {
+            const std::string single = pdfobjects::PdfDocument(bytes->toStdString()).pageBytes(m_currentPage);
+            data->setData(QStringLiteral("application/pdf"), QByteArray(single.data(), static_cast<qsizetype>(single.size())));
+        } catch (const pdfobjects::PdfObjectsError&) {
+        }
+    }
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1);  // LZW
+    if (writer.write(page(m_currentPage)->renderToImage(144, 144))) data->setData(QStringLiteral("image/tiff"), tiff);
     QApplication::clipboard()->setMimeData(data);
 }
 

@@ -3,6 +3,8 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <fmt/format.h>
@@ -512,13 +514,35 @@ void PdfDocument::setOpen(const std::string& name, bool open) {
     if (popup.isDictionary()) popup.replaceKey("/Open", Handle::newBool(open));
 }
 
+namespace {
+// The document written out as bytes.
+std::string writtenBytes(QPDF& pdf) {
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.write();
+    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+}  // namespace
+
 std::string PdfDocument::bytes() {
     try {
-        QPDFWriter writer(m_impl->pdf);
-        writer.setOutputMemory();
-        writer.write();
-        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+        return writtenBytes(m_impl->pdf);
+    } catch (const std::exception& error) {
+        throw PdfObjectsError(error.what());
+    }
+}
+
+std::string PdfDocument::pageBytes(int page) {
+    const auto pages = m_impl->pages();
+    if (page < 0 || page >= static_cast<int>(pages.size()))
+        throw PdfObjectsError(fmt::format("the document has no page {}", page + 1));
+    try {
+        QPDF single;
+        single.emptyPDF();
+        single.setSuppressWarnings(true);
+        QPDFPageDocumentHelper(single).addPage(QPDFPageObjectHelper(pages[static_cast<std::size_t>(page)]), false);
+        return writtenBytes(single);
     } catch (const std::exception& error) {
         throw PdfObjectsError(error.what());
     }

@@ -119,6 +119,9 @@ public:
 
     // The document as bytes.
     std::string bytes();
+    // A document of the one page (from 0) with its annotations, as bytes; throws PdfObjectsError when
+    // there is no such page.
+    std::string pageBytes(int page);
 
 private:
     struct Impl;
