@@ -96,6 +96,8 @@ void DynamicRegressionAnalysisController::awakeFromNib() {
                   "selectVariableMatrix", "validationMatrix", "regressionModelRunButton"});
     c["savedModelFilePath"].enabled = true;
     c["saveModelFileButton"].enabled = false;
+    // A linear fit has its constant unless the user unticks the box.
+    c["interceptButton"].on = true;
     for (const char* name : {"sortingButton", "interactionButton"}) {
         c[name].enabled = false;
         c[name].on = false;
@@ -450,7 +452,7 @@ void DynamicRegressionAnalysisController::runLeastSquaresRoad(const std::string&
     });
     if (outcome == RunOutcome::Completed) {
         displayOutputAndLog(outputResults());
-        controls()["saveModelFileButton"].enabled = m_zoridFormat != "CSV";
+        controls()["saveModelFileButton"].enabled = true;
         platform::alert(fmt::sprintf(msg::kRegressionCompleted, m_currentModelName), msg::kMayCheckOutput);
         return;
     }

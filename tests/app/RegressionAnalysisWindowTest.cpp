@@ -41,6 +41,8 @@
 #include <QUndoStack>
 #include <QtTest/QTest>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 using namespace norvatek;
@@ -206,10 +208,20 @@ TEST_F(RegressionAnalysisWindowTest, SplineAndLeastSquaresRunsGiveTheFitsReport)
     choose(pane, "modelSelectionPopup", "Simple Linear Least-Squares");
     choose(pane, "dependentVariablePopup", "Weight");
     select(pane, "variablesBrowserRegression", {"Height"});
-    check(pane, "interceptButton", true);
+    // The first fit has its constant without the user ticking the box.
+    EXPECT_TRUE(child<QCheckBox>(pane, "interceptButton")->isChecked());
+    auto* save = child<QPushButton>(pane, "saveModelFileButton");
+    EXPECT_FALSE(save->isEnabled());
     child<QPushButton>(pane, "regressionModelRunButton")->click();
     ASSERT_EQ(app.regression->controller().fail(), "NO");
     const std::string leastSquares = bodyOf(outputOf(pane));
+    // The report can be saved: Save... writes the output view's text.
+    ASSERT_TRUE(save->isEnabled());
+    const auto saved = root() / "least-squares.txt";
+    app.regression->controller().services().saveFile = [&saved] { return std::optional<std::string>(saved.string()); };
+    save->click();
+    std::ifstream savedFile(saved, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(savedFile), {}), outputOf(pane));
     std::string alone, flag = "NO";
     ZoridStatRegression::shared().regressionAnalysis(DynamicStatisticsController::getModelData()->rowDictionaries(),
                                                      "Weight", {"Height"}, "Simple Linear Least-Squares",

@@ -226,6 +226,7 @@ TEST_F(RegressionDispatcherTest, RidgeWithAsManyCoefficientsAsRowsHasNoErrorMean
     makeCurrent(data);
     DynamicRegressionAnalysisController window(servicesFor());
     window.newDataLoaded();
+    window.controls()["interceptButton"].on = false;  // one coefficient for the one row
     alerts().setDefaultAnswer(1);
     window.regressionAnalysis("y", {"x"}, "Ridge Regression", 0.0);
     EXPECT_NE(window.outputResults().find("Deviation \t 0 \t 0.000000 \t nan"), std::string::npos)

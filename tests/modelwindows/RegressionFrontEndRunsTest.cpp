@@ -156,6 +156,7 @@ TEST_F(RegressionFrontEndRunsTest, ATobitRunThatFitsNothingFails) {
     DynamicRegressionAnalysisController window(servicesFor());
     choose(window, kTobit, "poisson");
     window.controls()["censorPop"].selectTitle("Status");
+    window.controls()["interceptButton"].on = false;
     Names independent = {"Age"};
     window.runTobitRegressionModel("Visits", independent, kTobit, 0.0);
     EXPECT_EQ(window.fail(), "YES");

@@ -169,11 +169,13 @@ TEST_F(RegressionWindowTest, CsvDataRunsTheLeastSquaresFit) {
     c["dependentVariablePopup"].selectTitle("Weight");
     window.selectDependent();
     c["variablesBrowserRegression"].selection = {"Height"};
-    c["interceptButton"].on = true;
+    EXPECT_FALSE(c["saveModelFileButton"].enabled);
+    EXPECT_TRUE(c["interceptButton"].on);  // a fit with a constant unless the user unticks it
     window.runRegression();
     ASSERT_EQ(window.fail(), "NO");
     EXPECT_TRUE(alerts().contains("Regression Analysis with: Simple Linear Least-Squares completed!",
                                   msg::kMayCheckOutput));
+    EXPECT_TRUE(c["saveModelFileButton"].enabled);  // the report can be saved
 
     // The same fit alone, under the dated header.
     std::string alone, flag = "NO";
