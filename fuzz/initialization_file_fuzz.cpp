@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace norvatek;
     fuzz::quietAlerts();
-    std::string reason;
-    const auto values = readInitializationData(fuzz::asText(data, size), &reason);
+    InitializationRefusal refusal;
+    const auto values = readInitializationData(fuzz::asText(data, size), &refusal);
     if (!values) return 0;
     fuzz::require(std::isfinite(values->sigmaSquared) && values->sigmaSquared > 0, "sigma squared above 0");
     for (const double v : values->variances) fuzz::require(std::isfinite(v), "every variance is finite");

@@ -16,24 +16,33 @@ constexpr bool isFieldSeparator(char c) {
     return c == ',' || c == ';' || c == '|';
 }
 
-// The values of one line, or nothing when one of its fields holds no number.
-std::optional<std::vector<double>> lineValues(std::string_view line) {
+// The values of one line; with `fault` set, the first field that holds no number, named by its place.
+std::vector<double> lineValues(std::string_view line, std::size_t lineNumber, std::string& fault) {
     std::vector<double> values;
+    std::size_t field = 1;
     bool separatorPending = true;  // a field separator (or the line's start) waits for its value
     std::size_t i = 0;
     while (true) {
         while (i < line.size() && platform::isBlank(line[i])) ++i;
         if (i == line.size()) break;
         if (isFieldSeparator(line[i])) {
-            if (separatorPending) return std::nullopt;  // nothing since the last separator
+            if (separatorPending) {  // nothing since the last separator
+                fault = fmt::format(msg::kInitializationFieldEmpty, lineNumber, field);
+                return values;
+            }
             separatorPending = true;
+            ++field;
             ++i;
             continue;
         }
+        if (!separatorPending) ++field;  // blanks alone separated this value from the one before
         std::string_view token;
         if (line[i] == '"') {
             const std::size_t close = line.find('"', i + 1);
-            if (close == std::string_view::npos) return std::nullopt;
+            if (close == std::string_view::npos) {
+                fault = fmt::format(msg::kInitializationQuoteNotClosed, lineNumber, field);
+                return values;
+            }
             token = line.substr(i + 1, close - i - 1);
             i = close + 1;
         } else {
@@ -42,40 +51,50 @@ std::optional<std::vector<double>> lineValues(std::string_view line) {
             token = line.substr(start, i - start);
         }
         const auto value = platform::readNumber(token);
-        if (!value) return std::nullopt;
+        if (!value) {
+            fault = platform::trimWhiteSpace(token).empty()
+                        ? fmt::format(msg::kInitializationFieldEmpty, lineNumber, field)
+                        : fmt::format(msg::kInitializationFieldNotANumber, lineNumber, field, token);
+            return values;
+        }
         values.push_back(*value);
         separatorPending = false;
     }
-    if (separatorPending && !values.empty()) return std::nullopt;  // a separator ends the line
+    if (separatorPending && !values.empty())  // a separator ends the line
+        fault = fmt::format(msg::kInitializationFieldEmpty, lineNumber, field);
     return values;
 }
 
 }  // namespace
 
-std::optional<InitializationData> readInitializationData(std::string_view text, std::string* reason) {
-    InitializationData data;
-    bool first = true;
-    for (std::string_view line : platform::splitLines(text)) {
-        line = platform::trimWhiteSpace(line);
-        if (line.empty()) continue;
-        const auto values = lineValues(line);
-        if (!values || values->empty()) return std::nullopt;
-        if (first) {
-            data.sigmaSquared = values->front();
-            first = false;
-        } else {
-            data.variances.insert(data.variances.end(), values->begin(), values->end());
-        }
-    }
-    if (first) return std::nullopt;
-    const auto refuse = [reason](std::string why) -> std::optional<InitializationData> {
-        if (reason) *reason = std::move(why);
+std::optional<InitializationData> readInitializationData(std::string_view text, InitializationRefusal* refusal) {
+    const auto refuse = [refusal](std::string why, bool missingNumber) -> std::optional<InitializationData> {
+        if (refusal) *refusal = {std::move(why), missingNumber};
         return std::nullopt;
     };
+    InitializationData data;
+    bool first = true;
+    std::size_t lineNumber = 0;
+    // A carriage return and line feed end one line, so that the numbers named are the editor's.
+    for (std::string_view line : platform::splitLines(text, platform::CrLf::OneLineEnd)) {
+        ++lineNumber;
+        line = platform::trimWhiteSpace(line);
+        if (line.empty()) continue;
+        std::string fault;
+        const auto values = lineValues(line, lineNumber, fault);
+        if (!fault.empty()) return refuse(std::move(fault), true);
+        if (first) {
+            data.sigmaSquared = values.front();
+            first = false;
+        } else {
+            data.variances.insert(data.variances.end(), values.begin(), values.end());
+        }
+    }
+    if (first) return refuse("", true);
     if (!std::isfinite(data.sigmaSquared) || data.sigmaSquared <= 0.0)
-        return refuse(fmt::format(msg::kSigmaSquaredRefused, data.sigmaSquared));
+        return refuse(fmt::format(msg::kSigmaSquaredRefused, data.sigmaSquared), false);
     for (const double value : data.variances)
-        if (!std::isfinite(value)) return refuse(msg::kVarianceOutOfRange);
+        if (!std::isfinite(value)) return refuse(msg::kVarianceOutOfRange, false);
     return data;
 }
 

@@ -22,10 +22,18 @@ struct InitializationData {
     std::vector<double> variances;
 };
 
+// Why a file was refused: a field that holds no number (its line and field named in `reason`; a text with
+// no line at all has no reason), or a starting value no fit can start from.
+struct InitializationRefusal {
+    std::string reason;
+    bool missingNumber = false;
+};
+
 // Nothing when a value is missing, or when the text holds no line at all. A starting value that no fit can
-// start from is refused too, with its reason in `reason` when given: a residual variance that is not above
-// 0, or any value beyond the range of numbers (which reads as an infinity).
-std::optional<InitializationData> readInitializationData(std::string_view text, std::string* reason = nullptr);
+// start from is refused too: a residual variance that is not above 0, or any value beyond the range of
+// numbers (which reads as an infinity). Each refusal says why in `refusal` when given.
+std::optional<InitializationData> readInitializationData(std::string_view text,
+                                                         InitializationRefusal* refusal = nullptr);
 
 // Why the starting variances of q random effects (the matrix row by row) cannot start a fit: a diagonal
 // entry not above 0, a matrix that is not symmetric or not positive definite. Nothing when they can.

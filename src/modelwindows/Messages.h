@@ -44,6 +44,10 @@ inline constexpr const char* kInitializationErrorInfo =
     "Initialization did not load properly. Select new data or proceed without  data initialization";
 inline constexpr const char* kNewData = "New Data";
 inline constexpr const char* kProceed = "Proceed";
+// The field of the initialization data that holds no number (line and field from 1).
+inline constexpr const char* kInitializationFieldEmpty = "Line {}, field {} is empty.";
+inline constexpr const char* kInitializationFieldNotANumber = "Line {}, field {}: \"{}\" is not a number.";
+inline constexpr const char* kInitializationQuoteNotClosed = "Line {}, field {}: its double quote is never closed.";
 // Starting values no fit can start from.
 inline constexpr const char* kSigmaSquaredRefused =
     "The starting residual variance (sigma squared) must be a number above 0, not {}.";

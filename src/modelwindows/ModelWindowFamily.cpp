@@ -370,11 +370,14 @@ void ModelWindowFamily::csvMixModelParser() {
         return;
     }
     // Nothing is taken from a file with a missing value.
-    std::string refusal;
+    InitializationRefusal refusal;
     const auto data = readInitializationData(decodeDataFile(*bytes), &refusal);
     if (!data) {
-        platform::alert(texts.openingNotSuccessful, refusal.empty() ? texts.missingValueText : refusal.c_str(),
-                        {"Ok", "Cancel"});
+        // A missing number is named by its line and field beneath the window's own text.
+        std::string text = refusal.reason;
+        if (refusal.missingNumber)
+            text = refusal.reason.empty() ? texts.missingValueText : texts.missingValueText + ("\n" + refusal.reason);
+        platform::alert(texts.openingNotSuccessful, text, {"Ok", "Cancel"});
         return;
     }
     m_startSigmaSquared = data->sigmaSquared;

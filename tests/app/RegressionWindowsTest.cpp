@@ -18,6 +18,7 @@
 #include "platform/StatusLine.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <fstream>
 #include <functional>
 
 using namespace norvatek;
@@ -240,6 +242,42 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
     ASSERT_TRUE(groupVariance && residual);
     EXPECT_NEAR(groupVariance->value, 12.0791741665396, 1e-4);
     EXPECT_NEAR(residual->value, 73.1007789580663, 1e-4);
+}
+
+TEST_F(RegressionWindowsTest, AnInitializationFileThatCannotBeReadNamesItsLineAndField) {
+    Workbench app;
+    app.importSample(alerts());
+    const struct {
+        QWidget* pane;
+        const char* text;
+        const char* title;
+        std::string informative;
+    } cases[] = {
+        {app.mixed, "2.5\n1, a\n", msg::kOpeningDataNotSuccessfulMixed,
+         std::string(msg::kOpeningDataNotSuccessfulEconometrics) + "\nLine 2, field 2: \"a\" is not a number."},
+        {app.mixed, "2.5\n\n1,,2\n", msg::kOpeningDataNotSuccessfulMixed,
+         std::string(msg::kOpeningDataNotSuccessfulEconometrics) + "\nLine 3, field 2 is empty."},
+        {app.econometrics, "2.5\n1 \"2\n", msg::kOpeningDataNotSuccessfulEconometrics,
+         std::string(msg::kMissingNumbers) + "\nLine 2, field 2: its double quote is never closed."},
+    };
+    const auto file = root() / "start.txt";
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.text;
+        auto& family = c.pane == app.mixed ? static_cast<ModelWindowFamily&>(app.mixed->controller())
+                                           : static_cast<ModelWindowFamily&>(app.econometrics->controller());
+        family.services().openFile = [&file] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, file.string()};
+        };
+        auto* initialData = child<QCheckBox>(c.pane, "initialDataButton");
+        if (!initialData->isChecked()) initialData->click();
+        alerts().clear();
+        alerts().scriptAnswer(0);  // the notice: Ok
+        alerts().scriptAnswer(0);  // the refusal
+        alerts().scriptAnswer(0);  // "New Data"
+        click(c.pane, "okButton");
+        EXPECT_TRUE(alerts().contains(c.title, c.informative)) << c.text;
+        EXPECT_FALSE(child<QPushButton>(c.pane, "runButton")->isEnabled()) << c.text;
+    }
 }
 
 using Screenshot = norvatek::testing::ShellTest;

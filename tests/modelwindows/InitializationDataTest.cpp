@@ -29,10 +29,29 @@ TEST(InitializationData, ReadsSigmaSquaredThenTheVariancesLineByLine) {
     }
 }
 
-TEST(InitializationData, AFieldWithoutANumberMakesTheFileUnusable) {
-    // Each of these once read as a variance of 0.
-    for (const char* text : {"", ",9", "2.5\n1,,3", "2.5\n5,", "2.5\n1,2,", "2.5\na", "2.5\n1 \"2", "2.5\n\"\""})
-        EXPECT_FALSE(readInitializationData(text).has_value()) << text;
+TEST(InitializationData, AFieldWithoutANumberMakesTheFileUnusableAndIsNamed) {
+    // Each of these once read as a variance of 0; the refusal names the line and field it could not read
+    // (lines as an editor counts them, blank ones and CR LF included).
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"", ""},
+        {",9", "Line 1, field 1 is empty."},
+        {"2.5\n1,,3", "Line 2, field 2 is empty."},
+        {"2.5\n5,", "Line 2, field 2 is empty."},
+        {"2.5\n1,2,", "Line 2, field 3 is empty."},
+        {"2.5\na", "Line 2, field 1: \"a\" is not a number."},
+        {"2.5\r\n\r\n1 0.3 x9", "Line 3, field 3: \"x9\" is not a number."},
+        {"2.5\n1 \"2", "Line 2, field 2: its double quote is never closed."},
+        {"2.5\n\"\"", "Line 2, field 1 is empty."},
+    };
+    for (const auto& c : cases) {
+        InitializationRefusal refusal;
+        EXPECT_FALSE(readInitializationData(c.text, &refusal).has_value()) << c.text;
+        EXPECT_TRUE(refusal.missingNumber) << c.text;
+        EXPECT_EQ(refusal.reason, c.reason) << c.text;
+    }
 }
 
 TEST(InitializationData, StartingValuesNoFitCanStartFromAreRefusedWithTheReason) {
@@ -46,9 +65,10 @@ TEST(InitializationData, StartingValuesNoFitCanStartFromAreRefusedWithTheReason)
         {"2\n1 1e400", "A starting variance lies beyond the range of numbers."},
     };
     for (const auto& c : cases) {
-        std::string reason;
-        EXPECT_FALSE(readInitializationData(c.text, &reason).has_value()) << c.text;
-        EXPECT_EQ(reason, c.reason) << c.text;
+        InitializationRefusal refusal;
+        EXPECT_FALSE(readInitializationData(c.text, &refusal).has_value()) << c.text;
+        EXPECT_FALSE(refusal.missingNumber) << c.text;
+        EXPECT_EQ(refusal.reason, c.reason) << c.text;
     }
 
     const struct {

@@ -156,7 +156,8 @@ TEST_F(ModelWindowFamilyTest, InitializationDataConfirmsTheSetUp) {
     alerts().scriptAnswer(0);  // the missing-value alert
     alerts().scriptAnswer(0);  // "New Data"
     window.okOptions();
-    EXPECT_TRUE(alerts().contains(msg::kOpeningDataNotSuccessfulEconometrics, msg::kMissingNumbers));
+    EXPECT_TRUE(alerts().contains(msg::kOpeningDataNotSuccessfulEconometrics,
+                                  std::string(msg::kMissingNumbers) + "\nLine 2, field 2 is empty."));
     EXPECT_FALSE(window.loadInitialFlag());
     EXPECT_EQ(window.startSigmaSquared(), 0.0);
     EXPECT_FALSE(window.startVariance().has_value());
