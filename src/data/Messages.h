@@ -370,6 +370,7 @@ inline constexpr const char* kFileChangedWhileRead =
 inline constexpr const char* kCsvWrongNumberOfValues = "wrong number of values. Read %ld, expected %ld";
 inline constexpr const char* kCsvOnLine = " (line %ld)";
 inline constexpr const char* kCsvUnclosedQuote = "a double quote opened on line %ld is never closed";
+inline constexpr const char* kCsvNumberBeyondRange = "the number %@ in column %ld (%@) is beyond the range of a double";
 inline constexpr const char* kCsvRightFormat =
     "Please make sure the dataset/File is available and in the right format";
 inline constexpr const char* kCsvNoHeaderLine =

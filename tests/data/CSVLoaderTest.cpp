@@ -115,8 +115,44 @@ TEST_F(CSVLoaderTest, FieldRules) {
 }
 
 TEST_F(CSVLoaderTest, NumbersAreDoubles) {
-    const auto ds = load("x\n0.1\n1e3\n007\n+.5\n1e999\n");
-    EXPECT_EQ(column(*ds, 0), (std::vector<double>{0.1, 1000.0, 7.0, 0.5, INFINITY}));
+    const auto ds = load("x\n0.1\n1e3\n007\n+.5\n1e-400\n");
+    EXPECT_EQ(column(*ds, 0), (std::vector<double>{0.1, 1000.0, 7.0, 0.5, 0.0}));
+}
+
+// A number beyond the range of a double is refused with its line and column, as the native reader refuses
+// it, whether its row is read as plain numbers or holds texts too: read as an infinity, it made every sum and
+// mean of its column infinite without a word. Quoted, it is a text like any other.
+TEST_F(CSVLoaderTest, NumberBeyondTheDoubleRangeIsRefusedWithItsLineAndColumn) {
+    const std::string beyond = " is beyond the range of a double";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"x,y\n1,2\n\n3,1e309\n", "the number 1e309 in column 2 (y)" + beyond + " (line 4)"},
+        {"x,y\n1,a\n-1e999,b\n", "the number -1e999 in column 1 (x)" + beyond + " (line 3)"},
+        {"x\n" + std::string(5000, '9') + "\n",
+         "the number 99999999999999999999... in column 1 (x)" + beyond + " (line 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_alerts.clear();
+        CSVLoader loader;
+        loader.setFile(m_folder.write("beyond.csv", c.text));
+        EXPECT_THROW(loader.getDataSet(), ParseError);
+        ASSERT_EQ(m_alerts.count(), 1U);
+        EXPECT_EQ(m_alerts.last().title, "File Cannot be Processed");
+        EXPECT_EQ(m_alerts.last().informativeText, c.message);
+    }
+    m_alerts.clear();
+    const auto quoted = load("x,y\n1,\"1e309\"\n2,b\n");
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(labels(*quoted, 1), (Strings{"1e309", "b"}));
+    // The infinities the savers write, as the native format spells them, read back.
+    const auto infinities = load("x\nInfinity\n-Infinity\n+Infinity\n2\n");
+    ASSERT_TRUE(infinities);
+    EXPECT_EQ(infinities->attributeIndex(0)->type(), Attr::NUMERIC);
+    EXPECT_EQ(column(*infinities, 0), (std::vector<double>{INFINITY, -INFINITY, INFINITY, 2.0}));
+    EXPECT_TRUE(m_alerts.empty());
 }
 
 TEST_F(CSVLoaderTest, MissingValueTextCountsInNumericColumnsAndHeaderNamesTheRelation) {

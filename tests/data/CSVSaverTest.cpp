@@ -54,7 +54,7 @@ TEST_F(CSVSaverTest, WritesHeaderAndRows) {
               "city,\"size, cm\"\n"
               "\"New York\",0.3333333333333333,{,0.5}\n"
               "\"7\",1e-07\n"
-              "\"?\",1e999\n"
+              "\"?\",Infinity\n"
               "\"\",-2\n");
 }
 

@@ -92,7 +92,7 @@ TEST(SavedNumberText, BothSaversWriteEachValueAsBefore) {
             const double v = row[c];
             if (c > 0) native += ',', csv += ',';
             native += std::isnan(v) ? "?" : nativeText(v);
-            csv += std::isnan(v) ? "?" : std::isinf(v) ? (v > 0 ? "1e999" : "-1e999") : fmt::format("{}", v);
+            csv += std::isnan(v) ? "?" : std::isinf(v) ? (v > 0 ? "Infinity" : "-Infinity") : fmt::format("{}", v);
             char text[platform::kShortDecimalRoom];
             if (platform::writeShortDecimal(text, v)) ++written;
         }

@@ -150,6 +150,7 @@ struct RowRules {
     const std::vector<Column>* forced = nullptr;
     const std::string* missingValue = nullptr;
     const std::string* dateFormat = nullptr;
+    const std::vector<std::string>* names = nullptr;  // the header's, for the messages
     // Whether the pattern reads back the dates it writes (decided once per file, not per stretch).
     bool dateFormatReadsBack = true;
     // Records of nothing but plain numbers may be read on the quick path: every column is left to its
@@ -157,7 +158,19 @@ struct RowRules {
     bool numberRows = false;
 };
 
-// The piece's rows: numbers go into the rows as they are read, texts into their column's table.
+// Why a number beyond the range of a double refuses the file: its text (a long one cut short), column and
+// line.
+std::string numberBeyondRange(std::string_view text, std::size_t column, const std::string& name, long line) {
+    constexpr std::size_t kShown = 20;
+    const std::string shown =
+        text.size() > kShown + 3 ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
+    return platform::stringWithFormat(datamsg::kCsvNumberBeyondRange, shown, static_cast<long>(column + 1), name) +
+           platform::stringWithFormat(datamsg::kCsvOnLine, line);
+}
+
+// The piece's rows: numbers go into the rows as they are read, texts into their column's table. A number
+// beyond the range of a double refuses the file (as an infinity it would silently make every sum of its
+// column infinite).
 void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowReadProgress& progress) {
     std::optional<platform::DateFormatter> formatter;
     // An unusable pattern parses nothing: the date columns become nominal. So does a pattern that cannot
@@ -204,7 +217,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 // The short decimal first, as numericValue itself reads it, without the call through.
                 auto number = platform::shortDecimal(numberFields[c]);
                 if (!number) number = numericValue(numberFields[c]);
-                if (!number) break;
+                if (!number || std::isinf(*number)) break;  // the general path reads it, or refuses it
                 values[c] = *number;
             }
             if (c == width) {
@@ -241,7 +254,15 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             column.hasValue = true;
             if (column.kind == Column::Auto && !field.quoted) {
                 if (const auto number = numericValue(field.text)) {
+                    if (std::isinf(*number)) {
+                        piece.refusal = numberBeyondRange(field.text, c, (*rules.names)[c], reader.recordLine());
+                        return;
+                    }
                     values[c] = *number;
+                    continue;
+                }
+                if (const auto infinity = writtenInfinity(field.text)) {
+                    values[c] = *infinity;
                     continue;
                 }
             }
@@ -554,6 +575,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     RowRules rules{body,    text ? &*text : nullptr, syntax,       reader.splitsOnBlanks(),
                    &forced, &m_MissingValue,         &m_dateFormat};
     rules.dateFormatReadsBack = datePatternReadsBack(m_dateFormat);
+    rules.names = &names;
     rules.numberRows =
         std::all_of(forced.begin(), forced.end(), [](const Column& c) { return c.kind == Column::Auto; }) &&
         m_MissingValue.find_first_not_of("0123456789+-.eE") != std::string::npos;

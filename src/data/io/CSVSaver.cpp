@@ -54,10 +54,11 @@ void appendInstanceText(const Instance& row, const InstancesDataset& header, std
         const auto& attribute = header.attributeIndex(i);
         if (attribute->type() == AttributeProperties::NUMERIC) {
             if (staged.putShortDecimal(value)) continue;
-            // An infinity is written as a number too large for a double, which reads back as one.
+            // An infinity is written as the dataset writers spell it, which the loaders read back as one (a
+            // number too large for a double they refuse).
             std::string& text = staged.flushed();
             if (std::isinf(value))
-                text += value > 0 ? "1e999" : "-1e999";
+                text += value > 0 ? "Infinity" : "-Infinity";
             else
                 fmt::format_to(std::back_inserter(text), "{}", value);
             continue;

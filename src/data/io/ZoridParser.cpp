@@ -5,6 +5,7 @@
 #include "data/core/Utilities.h"
 #include "data/io/RowBlocks.h"
 #include "data/io/RowReadProgress.h"
+#include "data/text/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 #include "platform/ParallelFor.h"
@@ -126,8 +127,7 @@ private:
 
 // A whole number text: decimal notation, or the writer's texts for values that are not finite.
 std::optional<double> parseNumber(std::string_view text) {
-    if (text == "Infinity" || text == "+Infinity") return std::numeric_limits<double>::infinity();
-    if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+    if (const auto infinity = writtenInfinity(text)) return infinity;
     if (text == "NaN") return std::numeric_limits<double>::quiet_NaN();
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;

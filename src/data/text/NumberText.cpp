@@ -8,6 +8,7 @@
 #include <unicode/utf8.h>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace norvatek {
 namespace {
@@ -49,6 +50,12 @@ bool isAllDigits(std::string_view text) {
         if (c < 0 || u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return false;
     }
     return true;
+}
+
+std::optional<double> writtenInfinity(std::string_view text) {
+    if (text == "Infinity" || text == "+Infinity") return std::numeric_limits<double>::infinity();
+    if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
 }
 
 bool isNumeric(std::string_view text) {

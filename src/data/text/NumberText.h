@@ -19,4 +19,8 @@ bool isNumeric(std::string_view text);
 // A number beyond the range of a double is an infinity, one too small to represent is 0.
 std::optional<double> numericValue(std::string_view text);
 
+// The infinities as the dataset writers spell them: "Infinity", "+Infinity" or "-Infinity", exactly; nothing
+// for any other text. Readers take these, and refuse a number beyond the range of a double.
+std::optional<double> writtenInfinity(std::string_view text);
+
 }  // namespace norvatek
