@@ -322,8 +322,14 @@ void Matrix3D::matrixScan(std::string_view text) {
         const auto tokens = scanTokens(line.substr(first));
         if (tokens.empty() || !platform::readNumber(tokens.front())) continue;
         if (row == -1) {
+            // A header of no rows is a line to ignore, as every line whose leading number is 0 is.
+            if (headerOfNoRows(tokens)) continue;
             if (tokens.size() < 3) {
                 platform::alert(matrixmsg::kDataInputTitle, matrixmsg::kExpectRowsColumnsSlices);
+                return;
+            }
+            if (const auto negative = negativeHeaderCount(tokens, {"rows", "columns", "slices"})) {
+                platform::alert(matrixmsg::kDataInputTitle, *negative);
                 return;
             }
             const long rows = headerCount(tokens[0]), cols = headerCount(tokens[1]), slices = headerCount(tokens[2]);

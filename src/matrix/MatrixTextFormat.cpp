@@ -32,8 +32,14 @@ void Matrix::matrixScan(std::string_view text) {
         if (tokens.empty() || !platform::readNumber(tokens.front())) continue;
 
         if (row == -1) {
+            // A header of no rows is a line to ignore, as every line whose leading number is 0 is.
+            if (headerOfNoRows(tokens)) continue;
             if (tokens.size() < 2) {
                 platform::alert(matrixmsg::kDataInputTitle, matrixmsg::kExpectColumns);
+                return;
+            }
+            if (const auto negative = negativeHeaderCount(tokens, {"rows", "columns"})) {
+                platform::alert(matrixmsg::kDataInputTitle, *negative);
                 return;
             }
             rows = headerCount(tokens[0]);

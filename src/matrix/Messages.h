@@ -41,6 +41,7 @@ inline constexpr const char* kTooManyRows = "Too many rows provided";
 inline constexpr const char* kTooFewElements = "too few matrix elements provided";
 inline constexpr const char* kSizeBeyondFile =
     "The header declares %ld rows and %ld columns, more elements than the %ld bytes of the input can hold";
+inline constexpr const char* kNegativeCount = "The header declares %@ %@: a count cannot be negative";
 
 // Arithmetic and binding.
 inline constexpr const char* kDimensionsMustAgree = "Matrix dimensions must agree.";

@@ -8,7 +8,9 @@
 
 #include <fmt/printf.h>
 
+#include "matrix/Messages.h"
 #include "platform/NumberText.h"
+#include "platform/Text.h"
 
 namespace norvatek {
 
@@ -66,6 +68,22 @@ long headerCount(std::string_view token) {
     if (!(value > 0.0)) return 0;
     return static_cast<long>(
         std::min(std::trunc(value), static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+bool headerOfNoRows(const std::vector<std::string_view>& tokens) {
+    return !tokens.empty() && platform::readNumber(tokens.front()) == 0.0;
+}
+
+std::optional<std::string> negativeHeaderCount(const std::vector<std::string_view>& tokens,
+                                               std::initializer_list<const char*> names) {
+    std::size_t t = 0;
+    for (const char* name : names) {
+        if (t >= tokens.size()) break;
+        const std::string_view token = tokens[t++];
+        if (platform::readNumber(token).value_or(0.0) < 0.0)
+            return platform::stringWithFormat(matrixmsg::kNegativeCount, std::string(token), name);
+    }
+    return std::nullopt;
 }
 
 std::string fixedWidth(double value, long width, long decimals) {

@@ -115,4 +115,16 @@ TEST(Matrix3D, ArchiveAndTextRoundTrips) {
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.alerts()[0].informativeText,
               "Expect number of rows, columns and slices at the first row of the input data");
+
+    // As in a matrix's text: a header of no rows is ignored, a negative count refused.
+    alerts.clear();
+    Matrix3D counted;
+    counted.matrixScan("0 2000000000 2000000000\n1 1 2\n3 4\n");
+    EXPECT_EQ(counted.arrayA(), (std::vector<double>{3, 4}));
+    EXPECT_TRUE(alerts.empty());
+    Matrix3D negative;
+    negative.matrixScan("2 3 -2\n");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].informativeText, "The header declares -2 slices: a count cannot be negative");
+    EXPECT_EQ(negative.getRowDimension(), 0);
 }

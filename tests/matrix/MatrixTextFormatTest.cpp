@@ -60,6 +60,10 @@ TEST(MatrixTextFormat, ScanCases) {
          {},
          "Expect number of columns at the first row of the input data"},
         {"comments only", "% nothing\n%\n", 0, 0, {}, ""},
+        // A header of no rows is a line to ignore; a negative count is refused, not taken as 0.
+        {"header of no rows ignored", "0 2000000000\n2 1\n5\n6\n", 2, 1, {5, 6}, ""},
+        {"negative column count", "5 -1\n", 0, 0, {}, "The header declares -1 columns: a count cannot be negative"},
+        {"negative row count", "-3 2\n1 2\n", 0, 0, {}, "The header declares -3 rows: a count cannot be negative"},
         {"sizes beyond the input",
          "2147483647 2147483647",
          0,
