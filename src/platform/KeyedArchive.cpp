@@ -199,8 +199,9 @@ std::vector<std::uint8_t> KeyedArchiver::archivedData(const Codable& root) {
 
 void KeyedArchiver::archiveRootObject(const Codable& root, const std::string& path) {
     const auto data = archivedData(root);
-    if (writeTextFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())))
-        throw ArchiveError("Cannot write the archive file " + path);
+    if (const auto reason =
+            writeTextFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())))
+        throw ArchiveError("Cannot write the archive file " + path + ": " + *reason);
 }
 
 KeyedUnarchiver::KeyedUnarchiver(Json tree) : m_tree(std::make_unique<Json>(std::move(tree))) {

@@ -65,7 +65,7 @@ public:
     static Json archivedTree(const Codable& root);
     static std::vector<std::uint8_t> archivedData(const Codable& root);
     // Writes to a temporary file in the same folder, then renames it over `path`; throws ArchiveError
-    // when the file cannot be written (the previous file is then left as it was).
+    // naming the file and the reason when it cannot be written (the previous file is then left as it was).
     static void archiveRootObject(const Codable& root, const std::string& path);
 
 private:

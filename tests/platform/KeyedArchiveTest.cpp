@@ -1,9 +1,11 @@
 #include "platform/ClassRegistry.h"
+#include "platform/Files.h"
 #include "platform/KeyedArchive.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -154,8 +156,19 @@ TEST(KeyedArchive, FileRoundTripAndBadFilesGiveClearErrors) {
     tree["$objects"][1]["value"] = "text";
     EXPECT_THROW(KeyedUnarchiver::unarchiveObjectWithData(Json::to_cbor(tree)), ArchiveError);
 
-    // A failed write leaves the previous file as it was.
+    // A failed write says why and leaves the previous file as it was.
     EXPECT_THROW(KeyedArchiver::archiveRootObject(*node, (dir / "no_such_dir" / "x").string()), ArchiveError);
+    const auto before = readTextFile(path);
+    ASSERT_TRUE(before);
+    setWriteFailureForTesting([](const std::string&) { return std::optional<int>(ENOSPC); });
+    try {
+        KeyedArchiver::archiveRootObject(Leaf(), path);
+        ADD_FAILURE() << "a write to a full disk was taken for done";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot write the archive file " + path + ": No space left on device");
+    }
+    setWriteFailureForTesting({});
+    EXPECT_EQ(readTextFile(path), before);
     std::filesystem::remove_all(dir);
 }
 
