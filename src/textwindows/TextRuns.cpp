@@ -606,9 +606,10 @@ void TextProcessController::processClassifier() {
                 return;
             }
             if (!m_sgdText) m_sgdText = std::make_shared<SGDText>();
+            // The learner takes its own options out of the array; the evaluation receives what remains,
+            // with its own options after it.
             m_optionsWord = textoptions::sgdOptions(m_controls);
-            auto options = m_optionsWord;
-            m_sgdText->setOptions(options);
+            m_sgdText->setOptions(m_optionsWord);
             textoptions::appendEvaluationOptions(m_controls, m_optionsWord);
             data->setClassIndex(dependent()->index());
             report = m_sgdText->runClassifier(*m_sgdText, data, m_optionsWord);
@@ -623,8 +624,7 @@ void TextProcessController::processClassifier() {
             if (!m_dmnbText) m_dmnbText = std::make_shared<DMNBtext>();
             m_optionsWord = textoptions::dmnbOptions(m_controls);
             data->setClassIndex(dependent()->index());
-            auto options = m_optionsWord;
-            m_dmnbText->setOptions(options);
+            m_dmnbText->setOptions(m_optionsWord);
             textoptions::appendEvaluationOptions(m_controls, m_optionsWord);
             report = m_dmnbText->runClassifier(*m_dmnbText, data, m_optionsWord);
         }

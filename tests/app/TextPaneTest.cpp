@@ -10,6 +10,8 @@
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/text/TextProcessPane.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/InstancesDataset.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "textwindows/Messages.h"
@@ -24,11 +26,15 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QtTest/QTest>
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <filesystem>
 
 using namespace norvatek;
@@ -210,4 +216,106 @@ TEST_F(Screenshot, TextPanelWordVectorAndClassifierRuns) {
     EXPECT_TRUE(pane->fileEditView()->toPlainText().contains(QStringLiteral("Estimation Statistics for: DMNBtext")));
     QTest::qWait(50);
     saveScreenshot(window, "norvatek-text-panel-classifier.png");
+}
+
+namespace {
+
+using TextPanel = norvatek::testing::ShellTest;
+
+// The panel of a shown main window with the review corpus (forty texts, classes pos and neg) loaded
+// through its folder buttons, driven through its widgets.
+class ReviewsPanel {
+public:
+    ReviewsPanel() {
+        window.connectDelegate(delegate);
+        window.resize(1366, 768);
+        window.show();
+        pane = textPane(window);
+        pane->controller().services().chooseFolder = [] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kPositiveReviews.parent_path().string()};
+        };
+        click("directoryButton");
+        click("processDirectoryButton");
+    }
+    void click(const char* name) const {
+        auto* button = qobject_cast<QPushButton*>(pane->control(name));
+        ASSERT_TRUE(button && button->isEnabled()) << name;
+        button->click();
+    }
+    void choose(const char* name, const char* title) const {
+        auto* box = qobject_cast<QComboBox*>(pane->control(name));
+        const int index = box->findText(QString::fromUtf8(title));
+        ASSERT_GE(index, 0) << title;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    void type(const char* name, const char* text) const {
+        auto* field = qobject_cast<QLineEdit*>(pane->control(name));
+        ASSERT_TRUE(field && field->isEnabled()) << name;
+        field->clear();
+        QTest::keyClicks(field, QString::fromUtf8(text));
+    }
+    void wordVectors() const {
+        choose("textToWordAnagramsModel", "String To Word Vector");
+        click("processTextButton");
+    }
+    // The names of the word vectors' attributes other than the class.
+    static std::vector<std::string> words() {
+        std::vector<std::string> names;
+        if (const auto data = TextProcessController::getModelData())
+            for (const auto& attribute : data->enumerateAttributes())
+                if (attribute->name() != "__class__") names.push_back(attribute->name());
+        return names;
+    }
+    std::string output() const { return pane->fileEditView()->toPlainText().toStdString(); }
+
+    VozazovStatAppDelegate delegate;
+    MainWindow window;
+    TextProcessPane* pane = nullptr;
+};
+
+std::vector<std::string> nonEmpty(const std::vector<std::string>& options) {
+    std::vector<std::string> out;
+    for (const auto& option : options)
+        if (!option.empty()) out.push_back(option);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(TextPanel, EachValidationRowSendsWhatItsLabelSaysAndTheLearnersTakeTheirOwnOptions) {
+    ReviewsPanel p;
+    p.wordVectors();
+    ASSERT_TRUE(alerts().contains(textwindow::kWordVectorDoneTitle));
+    p.choose("dependentVariablePopUp", "__class__");
+    p.type("pctSplitField", "60");
+    const std::vector<std::string> report = {"-i", "-k", "-p first-last", "-distribution"};
+    const struct {
+        const char* label;
+        const char* validation;
+        const char* predictions;
+    } rows[] = {{"Percentage split", "-split-percentage 60", "=== Predictions on test data ==="},
+                {"Training set", "-no-cv", "=== Predictions on training data ==="},
+                {"No validation", "-no-cv", "=== Predictions on training data ==="}};
+    for (const char* model : {"Stochastic Gradient Descent", "Discriminative Multinomial Naive Bayes"}) {
+        p.choose("textProcessingModel", model);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(model) + " / " + row.label);
+            QRadioButton* radio = nullptr;
+            for (auto* button : p.pane->control("validationMatrix")->findChildren<QRadioButton*>())
+                if (button->text() == QString::fromUtf8(row.label)) radio = button;
+            ASSERT_TRUE(radio && radio->isEnabled());
+            QTest::mouseClick(radio, Qt::LeftButton);
+            ASSERT_TRUE(radio->isChecked());
+            alerts().clear();
+            p.click("runClassifierButton");
+            // The learner took its own options out of the array: the evaluation finds no option it
+            // does not know, and receives the report and validation options alone.
+            EXPECT_FALSE(alerts().contains("Conflicting Options Found!"));
+            auto expected = report;
+            expected.push_back(row.validation);
+            EXPECT_EQ(nonEmpty(p.pane->controller().optionsWord()), expected);
+            EXPECT_THAT(p.output(), ::testing::HasSubstr(row.predictions));
+        }
+    }
 }

@@ -214,6 +214,7 @@ TEST_F(TextRunsTest, ClassifierReportsEqualTheEvaluationRunAlone) {
         platform::random::seed(7);
         p->processClassifier();
         ASSERT_THAT(p->outputText(), HasSubstr("=== Predictions on training data ==="));
+        EXPECT_FALSE(alerts().contains("Conflicting Options Found!")) << "the learner took its own options";
         ASSERT_THAT(p->outputText(), HasSubstr("Estimation Statistics for: " +
                                                std::string(model[0] == 'S' ? "SGDText" : "DMNBtext")));
         const auto options = p->optionsWord();

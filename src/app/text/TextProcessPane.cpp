@@ -245,7 +245,8 @@ QWidget* TextProcessPane::buildModels() {
     field("pctSplitField", "Percentage split");
     field("rangeField", "Range");
     field("maxSelectedAttributes", "Words to select");
-    layout->addWidget(radioGroup("validationMatrix", {"Cross-validation", "Training set", "Percentage split"},
+    // Row 0 splits the data by the percentage above; the other rows evaluate on the training data.
+    layout->addWidget(radioGroup("validationMatrix", {"Percentage split", "Training set", "No validation"},
                                  Qt::Horizontal, m_validationMatrix),
                       row++, 0, 1, 2);
     const std::pair<const char*, const char*> checks[] = {{"outputProbButton", "Output probabilities"},
