@@ -58,6 +58,11 @@ inline constexpr const char* kNormalizeError = "Normalize Error";
 inline constexpr const char* kAverageLengthNotSet = "Average document length not set.";
 inline constexpr const char* kBuildingDictionary = "Building the word dictionary...";
 inline constexpr const char* kDictionaryStopped = "Stopped: no word dictionary was built.";
+// Completes "The option -tokenizer cannot take the value %@: %@." of a tokenizer text that cannot be read.
+inline constexpr const char* kExpectedTokenizer =
+    "expected the class name of a tokenizer (WordTokenizer, AlphabeticTokenizer, NGramTokenizer, "
+    "CharacterNGramTokenizer) followed by the options it takes, each between double quotes, as in "
+    "NGramTokenizer\"-min 1\"-max 3\"";
 inline constexpr const char* kSparsePlaceholder = "Use for Sparse Value";
 inline constexpr const char* kStringToWordVectorInfo =
     "Converts String attributes into a set of attributes representing word occurrence (depending on the "

@@ -1,13 +1,19 @@
 // Options, settings and help texts of the word-vector filter.
 
+#include "data/Messages.h"
 #include "data/core/Utilities.h"
 #include "data/io/Loader.h"
 #include "data/options/OptionValues.h"
+#include "filters/SpecificationOptions.h"
+#include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
+#include "text/Messages.h"
 #include "text/StringToWordVector.h"
 #include "text/WordTokenizer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -68,6 +74,43 @@ std::optional<std::string> value(const char* name, std::vector<std::string>& opt
     return v;
 }
 
+// A nested specification cut at its double quotes: the class name, then the tokenizer's own options
+// (NGramTokenizer"-min 1"-max 3" gives NGramTokenizer, -min 1, -max 3 and an empty piece). The option
+// reader for whole option texts would run the quoted options into the class name. Without quotes the text
+// is a class name followed by its options as written on a command line.
+std::vector<std::string> specificationPieces(std::string_view specification) {
+    if (specification.find('"') == std::string_view::npos) return specificationOptions(specification);
+    std::vector<std::string> pieces;
+    for (std::string_view rest = platform::trimBlanks(specification);;) {
+        const auto quote = rest.find('"');
+        pieces.emplace_back(platform::trimWhiteSpace(rest.substr(0, quote)));
+        if (quote == std::string_view::npos) break;
+        rest.remove_prefix(quote + 1);
+    }
+    return pieces;
+}
+
+// The tokenizer a "-tokenizer" value names, with its options. A name that names no tokenizer, or options
+// the tokenizer does not take, would leave every text without words: such a value is refused.
+std::unique_ptr<ITokenizer> tokenizerOf(const std::string& specification) {
+    auto pieces = specificationPieces(specification);
+    std::unique_ptr<ITokenizer> tokenizer;
+    if (!pieces.empty())
+        if (auto made = platform::ClassRegistry::createAs<ITokenizer>(pieces.front())) tokenizer = made->clone();
+    const auto refuse = [&] {
+        const std::string text = platform::stringWithFormat(datamsg::kIllegalOptionValueText, "tokenizer",
+                                                            specification, textmsg::kExpectedTokenizer);
+        platform::alert(datamsg::kIllegalOptionValue, text);
+        throw OptionValueError(datamsg::kIllegalOptionValue, text);
+    };
+    if (!tokenizer) refuse();
+    pieces.front().clear();
+    if (dynamic_cast<OptionHandler*>(tokenizer.get())) tokenizer->setOptions(pieces);
+    if (std::any_of(pieces.begin(), pieces.end(), [](const std::string& piece) { return !piece.empty(); }))
+        refuse();
+    return tokenizer;
+}
+
 }  // namespace
 
 std::vector<Option> StringToWordVector::listOptions() const {
@@ -87,6 +130,9 @@ void StringToWordVector::setOptions(std::vector<std::string>& options) {
     // The window's name for the normalisation mode is read as the filter's own.
     auto mode = getIntegerOption("filter-type", options, kAnyInteger.first, kAnyInteger.second);
     if (!mode) mode = getIntegerOption("norm-func", options, kAnyInteger.first, kAnyInteger.second);
+    const auto specification = value("tokenizer", options);
+    std::unique_ptr<ITokenizer> tokenizer =
+        specification ? tokenizerOf(*specification) : std::make_unique<WordTokenizer>();
     setSelectedRange(value("range-strings", options).value_or("first-last"));
     setInvertSelection(Utilities::getFlag("invert", options));
     setAttributeNamePrefix(value("prefix", options).value_or(""));
@@ -108,21 +154,7 @@ void StringToWordVector::setOptions(std::vector<std::string>& options) {
     std::optional<std::string> location;
     if (stopwords) location = localPathOf(*stopwords);
     setStopwords(location);
-    if (const auto spec = value("tokenizer", options)) {
-        auto pieces = Utilities::splitOptions(*spec);
-        std::unique_ptr<ITokenizer> tokenizer;
-        if (!pieces.empty()) {
-            const std::string name = pieces.front();
-            pieces.front().clear();
-            if (auto made = platform::ClassRegistry::createAs<ITokenizer>(name)) {
-                tokenizer = made->clone();
-                if (dynamic_cast<OptionHandler*>(tokenizer.get())) tokenizer->setOptions(pieces);
-            }
-        }
-        setTokenizer(std::move(tokenizer));
-    } else {
-        setTokenizer(std::make_unique<WordTokenizer>());
-    }
+    setTokenizer(std::move(tokenizer));
 }
 
 std::vector<std::string> StringToWordVector::getOptions() const {

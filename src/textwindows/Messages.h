@@ -157,6 +157,12 @@ inline constexpr const char* kSentimentDoneText =
     "button to view clouds and charts. For more results on Sentiment Analysis, click Show Network button to "
     "view the sentiment network and the cloud in separate windows.";
 inline constexpr const char* kWordVectorDoneTitle = "String to Word Vector model executed successfully";
+// A word-vector run whose texts gave no word to keep: the text data stays the panel's.
+inline constexpr const char* kNoWordsTitle = "String to Word Vector found no words";
+inline constexpr const char* kNoWordsText =
+    "No word or n-gram of the texts passed the tokenizer, the stop words and the minimum frequency, so the "
+    "word vectors would hold the class alone. Please check the tokenizer, the n-gram sizes, the stop words "
+    "and the minimum frequency, and run the model again.";
 inline constexpr const char* kEvaluatorErrorTitle = "Evaluator Selection error!";
 inline constexpr const char* kEvaluatorErrorText = "It appears the Evaluator selected  does not exist";
 inline constexpr const char* kDefaultFoldsTitle = "Using default number of folds (= 10)";

@@ -515,6 +515,12 @@ void TextProcessController::runWordVector() {
     auto vectors = Filter::useFilter(*raw, *filter);
     if (platform::stopRequested()) throw platform::StopRequestedError();
     if (!vectors) return;
+    // Without a single word there is nothing to classify or select: the text data stays the panel's.
+    if (filter->m_DictionaryField().empty()) {
+        platform::stopProgress();
+        platform::alert(kNoWordsTitle, kNoWordsText);
+        return;
+    }
     m_stringToWord = filter;
 
     // The class of the word vectors is found by name in the word vectors themselves.

@@ -319,3 +319,49 @@ TEST_F(TextPanel, EachValidationRowSendsWhatItsLabelSaysAndTheLearnersTakeTheirO
         }
     }
 }
+
+TEST_F(TextPanel, TheNGramTokenizerGivesWordVectorsOfItsSizesAndARunWithoutWordsSaysSo) {
+    ReviewsPanel p;
+    // Each run's table puts the tokenizer back to its first item: every run chooses it again.
+    const auto run = [&p, this](const char* min, const char* max) {
+        p.choose("textToWordAnagramsModel", "String To Word Vector");
+        p.choose("tokenizerPopUp", "N-Gram");
+        p.type("minGramField", min);
+        p.type("maxGramField", max);
+        alerts().clear();
+        p.click("processTextButton");
+    };
+    const struct {
+        const char* min;
+        const char* max;
+    } sizes[] = {{"1", "1"}, {"1", "2"}, {"2", "2"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::string(size.min) + "-" + size.max);
+        run(size.min, size.max);
+        EXPECT_TRUE(alerts().contains(textwindow::kWordVectorDoneTitle));
+        const auto words = ReviewsPanel::words();
+        ASSERT_FALSE(words.empty());
+        // Pairs of words hold a blank: none at size 1, some where the sizes reach 2.
+        const long pairs = std::count_if(words.begin(), words.end(),
+                                         [](const std::string& w) { return w.find(' ') != std::string::npos; });
+        if (std::string(size.max) == "1") {
+            EXPECT_EQ(pairs, 0);
+        } else {
+            EXPECT_GT(pairs, 0);
+        }
+    }
+    const auto kept = TextProcessController::getModelData();
+
+    // A size the tokenizer cannot read is refused with its name, and nothing is replaced.
+    run("x", "3");
+    EXPECT_TRUE(alerts().contains("Illegal Option Value!"));
+    EXPECT_THAT(alerts().last().informativeText, ::testing::HasSubstr("-min"));
+    EXPECT_FALSE(alerts().contains(textwindow::kWordVectorDoneTitle));
+    EXPECT_EQ(TextProcessController::getModelData(), kept);
+
+    // Sizes that give no n-gram at all: the run says so instead of announcing success.
+    run("3", "2");
+    EXPECT_TRUE(alerts().contains(textwindow::kNoWordsTitle, textwindow::kNoWordsText));
+    EXPECT_FALSE(alerts().contains(textwindow::kWordVectorDoneTitle));
+    EXPECT_EQ(TextProcessController::getModelData(), kept);
+}

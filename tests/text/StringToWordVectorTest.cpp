@@ -1,7 +1,9 @@
 #include "TextTestSupport.h"
 
 #include "data/core/InstancesDataset.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
+#include "text/NGramTokenizer.h"
 #include "text/StringToWordVector.h"
 #include "text/TextClasses.h"
 #include "text/WordList.h"
@@ -229,6 +231,39 @@ TEST(StringToWordVector, OptionsAndTheStopList) {
     StringToWordVector fresh;
     fresh.input(*data->instance(0));
     EXPECT_TRUE(alerts.contains("Source data error", "No imput instance format defined"));
+}
+
+TEST(StringToWordVector, TheTokenizerTakesItsOwnOptionsAndAnUnreadableOneIsRefused) {
+    registerTextClasses();
+    // The text window's nested form, the form written with blanks and quotes, and a command line's.
+    for (const char* specification :
+         {"NGramTokenizer\"-min 1\"-max 2\"", "NGramTokenizer \"-min 1\" \"-max 2\"", "NGramTokenizer -min 1 -max 2"}) {
+        SCOPED_TRACE(specification);
+        StringToWordVector filter;
+        Strings options = {std::string("-tokenizer ") + specification};
+        filter.setOptions(options);
+        const auto* tokenizer = dynamic_cast<const NGramTokenizer*>(filter.getTokenizer());
+        ASSERT_NE(tokenizer, nullptr);
+        EXPECT_EQ(tokenizer->getNGramMinSize(), 1);
+        EXPECT_EQ(tokenizer->getNGramMaxSize(), 2);
+        run(filter, *documents({{"alpha beta gamma", 0, 1}}));
+        EXPECT_EQ(filter.m_DictionaryField().count("alpha  beta"), 1u);  // the tokenizer joins with two blanks
+    }
+
+    // A name that names no tokenizer, or options it does not take: refused, the filter as it was.
+    platform::RecordingAlerts alerts;
+    StringToWordVector filter;
+    Strings first = {"-word-keep 300"};
+    filter.setOptions(first);
+    for (const char* specification : {"NoSuchTokenizer", "NGramTokenizer\"-mni 1\"", "NGramTokenizer\"-min x\""}) {
+        SCOPED_TRACE(specification);
+        alerts.clear();
+        Strings options = {"-word-keep 5", std::string("-tokenizer ") + specification};
+        EXPECT_THROW(filter.setOptions(options), OptionValueError);
+        EXPECT_TRUE(alerts.contains("Illegal Option Value!"));
+        EXPECT_EQ(filter.getWordsToKeep(), 300);
+        EXPECT_EQ(filter.getTokenizer()->className(), "WordTokenizer");
+    }
 }
 
 TEST(StringToWordVector, ClassesAndMissingValues) {
