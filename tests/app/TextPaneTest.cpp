@@ -365,3 +365,22 @@ TEST_F(TextPanel, TheNGramTokenizerGivesWordVectorsOfItsSizesAndARunWithoutWords
     EXPECT_FALSE(alerts().contains(textwindow::kWordVectorDoneTitle));
     EXPECT_EQ(TextProcessController::getModelData(), kept);
 }
+
+TEST_F(TextPanel, ARankerWithTheDefaultThresholdReportsNoThreshold) {
+    ReviewsPanel p;
+    p.wordVectors();
+    p.choose("dependentVariablePopUp", "__class__");
+    p.click("wordsSelectionOptions");
+    TextOptionsWindow* options = p.pane->textOptionsController();
+    ASSERT_TRUE(options && options->isVisible());
+    const int index = options->evaluatorModel()->findText(QStringLiteral("Info Gain Attribute"));
+    ASSERT_GE(index, 0);
+    options->evaluatorModel()->setCurrentIndex(index);
+    emit options->evaluatorModel()->activated(index);
+    ASSERT_EQ(options->searchAlgorithm()->currentText(), QStringLiteral("Ranker"));
+    options->okButton()->click();
+    p.click("attributeSelectionButton");
+    const std::string report = p.output();
+    EXPECT_THAT(report, ::testing::HasSubstr("Attribute ranking."));
+    EXPECT_THAT(report, ::testing::Not(::testing::HasSubstr("Threshold for discarding attributes")));
+}
