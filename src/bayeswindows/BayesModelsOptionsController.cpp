@@ -178,6 +178,8 @@ void BayesModelsOptionsController::applyTagMap(const nlohmann::ordered_json& tag
 }
 
 void BayesModelsOptionsController::defaultOptionsSetupModel() {
+    // Every set-up can be confirmed, cancelled or reset, also after an earlier OK switched the buttons off.
+    okEnabled = cancelEnabled = refreshEnabled = true;
     loadResources();
     const auto& models = *m_bayesModelDict;
     const auto& defaults = *m_bayesDefaultsDict;

@@ -195,6 +195,30 @@ TEST_F(BayesModelsWindowTest, ABayesNetworkRunDrawsTheNetworkOfItsReport) {
     EXPECT_EQ(m_window->viewer()->windowTitle().toStdString(), kViewerTitle);
 }
 
+TEST_F(BayesModelsWindowTest, EverySetUpCanBeConfirmedAndTheRunTakesItsOptions) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kNaiveBayes));
+    activate(m_window->dependentVariable(), QStringLiteral("Group"));
+    choosePredictors({"Age", "Height", "Weight"});
+    QTest::mouseClick(setUp().okButton(), Qt::LeftButton);
+
+    // A second model's set-up after that OK: its options can be confirmed, cancelled and reset.
+    activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+    activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+    choosePredictors({"Age", "Group", "Height", "Weight"});
+    click(m_window->searchAlgorithMatrix(), 1);
+    activate(m_window->bayesNetAlgorithm(), QStringLiteral("Hill Climber Local"));
+    auto& options = setUp();
+    for (QPushButton* button : {options.okButton(), options.cancelButton(), options.refreshButton()})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    auto* parents = qobject_cast<QLineEdit*>(options.control("maxNrOfParents"));
+    ASSERT_TRUE(parents && parents->isEnabled());
+    parents->clear();
+    QTest::keyClicks(parents, QStringLiteral("3"));
+    QTest::mouseClick(options.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible());
+    EXPECT_EQ(m_window->model().options().maxNrOfParents, 3) << "the run reads this set-up's options";
+}
+
 TEST_F(BayesModelsWindowTest, AStopDuringTheRunEndsItAndLeavesTheWindowUsable) {
     activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
     activate(m_window->dependentVariable(), QStringLiteral("Sex"));

@@ -145,6 +145,9 @@ TEST_F(BayesWindowTest, SetUpEnablesTheModelsWidgetsWithDefaultsAndOkPostsTheNot
     EXPECT_FALSE(options.visible);
     EXPECT_EQ(w->options().maxNrOfParents, 2);
     EXPECT_EQ(w->options().scoreTypeName, "MDL");
+    // The next set-up can be confirmed, cancelled and reset again.
+    w->bayesModelSetup();
+    EXPECT_TRUE(options.okEnabled && options.cancelEnabled && options.refreshEnabled);
 
     // Cancelling after an edit posts nothing: the fields keep the values of the last OK.
     options.widget("maxNrOfParents").text = "5";
