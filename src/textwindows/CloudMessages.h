@@ -8,6 +8,11 @@ inline constexpr const char* kCreatingCloudTitle = "Creating tag clouds to view!
 inline constexpr const char* kCreatingCloudText = "Please be patient until the cloud is displayed.";
 inline constexpr const char* kCloudReadyTitle = "Tag cloud ready";
 inline constexpr const char* kCloudReadyText = "Check the separate Tag Cloud Viewer window.";
+// A words-to-keep field that holds no whole number when the cloud window is to name it.
+inline constexpr const char* kWordsToKeepTitle = "Words to keep";
+inline constexpr const char* kWordsToKeepText =
+    "The number of words to keep must be a whole number of 0 or more; \"%@\" is not. Please correct the "
+    "field and choose the cloud again.";
 inline constexpr const char* kMissingTagsTitle = "Missing tags to be used in frequency plotting";
 inline constexpr const char* kMissingTagsText = "No wors or tags to plot.";
 inline constexpr const char* kSentimentViewTitle = "Sentiment Anaysis Visualization";

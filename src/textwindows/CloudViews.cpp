@@ -2,7 +2,9 @@
 // cloud window), then the word-frequency chart and the sentiment table, and the chart's choice of words.
 
 #include "platform/Alert.h"
+#include "platform/Text.h"
 #include "textwindows/CloudMessages.h"
+#include "textwindows/FieldNumbers.h"
 #include "textwindows/TextProcessController.h"
 
 #include <nlohmann/json.hpp>
@@ -29,7 +31,16 @@ void TextProcessController::chooseCloudViewModel() {
         platform::alert(textwindow::kCreatingCloudTitle, textwindow::kCreatingCloudText);
         const std::string shape = control("textCloudViewModel").selectedTitle();
         if (control("show_CloudInWindowButton").on) {
-            if (m_view.showCloudWindow) m_view.showCloudWindow(shape);
+            // The window names the number of words to keep: a field that holds no such number is refused,
+            // and the cloud stays to be drawn.
+            const std::string& typed = control("wordToKeepField").text;
+            const auto keep = textwindow::wholeFieldCount(typed);
+            if (!keep) {
+                platform::alert(textwindow::kWordsToKeepTitle,
+                                platform::stringWithFormat(textwindow::kWordsToKeepText, typed));
+                return;
+            }
+            if (m_view.showCloudWindow) m_view.showCloudWindow(shape, *keep);
             platform::alert(textwindow::kCloudReadyTitle, textwindow::kCloudReadyText);
         } else if (m_view.drawCloud) {
             m_view.drawCloud(shape);

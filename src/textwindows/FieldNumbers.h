@@ -1,12 +1,14 @@
 #pragma once
 // The number a text window takes from a field or a pop-up title: the number at the start of the text, after
 // blanks and tabs ("12abc" is 12), and 0 when the text starts with none, as a number field reads it.
-// Whole-number fields drop the fraction; a value beyond the range of long is none.
+// Whole-number fields drop the fraction; a value beyond the range of long is none. A field whose text must
+// be a count and nothing else is read by wholeFieldCount.
 
 #include "platform/NumberText.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace norvatek::textwindow {
@@ -14,6 +16,15 @@ namespace norvatek::textwindow {
 inline double fieldReal(std::string_view text) {
     const auto value = platform::readNumber(text, platform::NumberRule::Leading);
     return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+// A field that holds a whole number of 0 or more and nothing else: the number, or none for any other text
+// ("12abc", "abc", "1.5", "-3" and the empty field alike).
+inline std::optional<long> wholeFieldCount(std::string_view text) {
+    const auto value = platform::readNumber(text, platform::NumberRule::Whole);
+    constexpr double kBeyond = -static_cast<double>(std::numeric_limits<long>::min());  // 2^63
+    if (!value || !(*value >= 0 && *value < kBeyond) || std::trunc(*value) != *value) return std::nullopt;
+    return static_cast<long>(*value);
 }
 
 inline long fieldInteger(std::string_view text) {

@@ -74,8 +74,9 @@ struct TextPanelViewHooks {
     // Clears the cloud canvas and draws the cloud of that shape ("Circular", "Rectangular", "Helix") of the
     // word counts in it.
     std::function<void(const std::string& shape)> drawCloud;
-    // Opens the cloud window with the word counts and draws the cloud of that shape there.
-    std::function<void(const std::string& shape)> showCloudWindow;
+    // Opens the cloud window with the word counts and draws the cloud of that shape there; the window names
+    // the number of words to keep.
+    std::function<void(const std::string& shape, long wordsToKeep)> showCloudWindow;
     // Draws the word-frequency chart; `newGraph` asks for a new graph rather than an update.
     std::function<void(bool newGraph)> drawFrequencyChart;
     // Draws the sentiment table of these rows (site name to sentiment record).

@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QValueAxis>
@@ -191,9 +192,21 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     QTest::qWait(20);
     saveScreenshot(clouds.tagsFrequencyViewer()->grab().toImage(), "norvatek-text-frequency-chart.png");
 
-    // With the check box on, only the separate window draws.
+    // With the check box on, only the separate window draws. It names the words to keep: a field that
+    // holds no whole number opens no window and says so.
     const std::size_t inPanel = clouds.tagsViewer()->tagLabels().size();
     qobject_cast<QCheckBox*>(pane.control("show_CloudInWindowButton"))->setChecked(true);
+    auto* keep = qobject_cast<QLineEdit*>(pane.control("wordToKeepField"));
+    ASSERT_TRUE(keep && keep->isEnabled());
+    const QString kept = keep->text();
+    keep->clear();
+    QTest::keyClicks(keep, QStringLiteral("12abc"));
+    choose(pane, "textCloudViewModel", "Rectangular");
+    EXPECT_TRUE(alerts().contains(textwindow::kWordsToKeepTitle));
+    EXPECT_FALSE(alerts().contains(textwindow::kCloudReadyTitle));
+    EXPECT_EQ(clouds.cloudVisualizationController(), nullptr);
+    keep->clear();
+    QTest::keyClicks(keep, kept);
     choose(pane, "textCloudViewModel", "Circular");
     CloudVisualizationController* window = clouds.cloudVisualizationController();
     ASSERT_NE(window, nullptr);

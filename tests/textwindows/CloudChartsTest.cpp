@@ -4,6 +4,7 @@
 
 #include "textwindows/TextWindowFixture.h"
 
+#include "platform/Text.h"
 #include "textwindows/CloudCharts.h"
 #include "textwindows/CloudMessages.h"
 
@@ -272,6 +273,7 @@ protected:
     struct Calls {
         std::vector<std::string> clouds, windows, tables;
         std::vector<bool> charts;
+        std::vector<long> wordsToKeep;
     };
 
     // A panel after a valence run over two small sources with words of both signs.
@@ -285,7 +287,10 @@ protected:
         panel->awakeFromNib();
         TextPanelViewHooks hooks;
         hooks.drawCloud = [this](const std::string& shape) { calls.clouds.push_back(shape); };
-        hooks.showCloudWindow = [this](const std::string& shape) { calls.windows.push_back(shape); };
+        hooks.showCloudWindow = [this](const std::string& shape, long wordsToKeep) {
+            calls.windows.push_back(shape);
+            calls.wordsToKeep.push_back(wordsToKeep);
+        };
         hooks.drawFrequencyChart = [this](bool newGraph) { calls.charts.push_back(newGraph); };
         hooks.drawSentimentTable = [this](const ordered_json& sites) {
             for (const auto& [site, r] : sites.items()) calls.tables.push_back(site);
@@ -333,6 +338,23 @@ TEST_F(CloudDispatchTest, TheRunDrawsTheCircularCloudTheChartAndTheTable) {
     EXPECT_THAT(calls.clouds, ElementsAre("Circular", "Helix"));
     EXPECT_THAT(calls.windows, ElementsAre("Rectangular"));
     EXPECT_TRUE(alerts().contains(textwindow::kCloudReadyTitle, textwindow::kCloudReadyText));
+
+    // The window names the words to keep: a field that holds no whole number opens no window and says so.
+    for (const char* typed : {"12abc", "abc", "", "1.5", "-3"}) {
+        SCOPED_TRACE(typed);
+        alerts().clear();
+        panel->control("wordToKeepField").text = typed;
+        panel->chooseCloud();
+        EXPECT_THAT(calls.windows, ElementsAre("Rectangular"));
+        EXPECT_TRUE(alerts().contains(textwindow::kWordsToKeepTitle,
+                                      platform::stringWithFormat(textwindow::kWordsToKeepText, typed)));
+        EXPECT_FALSE(alerts().contains(textwindow::kCloudReadyTitle));
+        EXPECT_EQ(panel->defaultCloudInit(), "YES") << "the cloud is still to be drawn";
+    }
+    panel->control("wordToKeepField").text = " 120";
+    panel->chooseCloud();
+    EXPECT_THAT(calls.windows, ElementsAre("Rectangular", "Rectangular"));
+    EXPECT_THAT(calls.wordsToKeep, ElementsAre(300, 120));
 }
 
 TEST_F(CloudDispatchTest, NoWordsForTheChartKeepsItAndSaysSo) {

@@ -164,7 +164,9 @@ std::map<std::string, QWidget*> TextCloudViews::controlWidgets() const {
 
 void TextCloudViews::addHooks(TextPanelViewHooks& hooks) {
     hooks.drawCloud = [this](const std::string& shape) { drawCloud(shape); };
-    hooks.showCloudWindow = [this](const std::string& shape) { showCloudVisualizationPanel(shape); };
+    hooks.showCloudWindow = [this](const std::string& shape, long wordsToKeep) {
+        showCloudVisualizationPanel(shape, wordsToKeep);
+    };
     hooks.drawFrequencyChart = [this](bool newGraph) { frequencyGraphSettings(newGraph); };
     hooks.drawSentimentTable = [this](const nlohmann::ordered_json& sites) { sentimentCreator(sites); };
 }
@@ -249,17 +251,12 @@ void TextCloudViews::tagCreator() {
     m_system->start(true);
 }
 
-void TextCloudViews::showCloudVisualizationPanel(const std::string& shape) {
+void TextCloudViews::showCloudVisualizationPanel(const std::string& shape, long wordsToKeep) {
     if (!m_cloudWindow) m_cloudWindow = new CloudVisualizationController(this);
     m_cloudWindow->setM_TagGenerator(m_TagGenerator);
     m_cloudWindow->setWordsDictionary(wordCounts());
     m_cloudWindow->setWordLists(wordLists());
-    long keep = 0;
-    try {
-        keep = std::stol(m_controller.control("wordToKeepField").text);
-    } catch (const std::exception&) {
-    }
-    m_cloudWindow->setWordsToKeep(keep);
+    m_cloudWindow->setWordsToKeep(wordsToKeep);
     m_cloudWindow->setStatus("YES");
     m_cloudWindow->setWindowTitle(QStringLiteral("Tags Cloud Visualization"));
     m_cloudWindow->show();

@@ -67,7 +67,7 @@ private:
     void drawCloud(const std::string& shape);
     void wordCloud(const std::string& shape);
     void tagCreator();
-    void showCloudVisualizationPanel(const std::string& shape);
+    void showCloudVisualizationPanel(const std::string& shape, long wordsToKeep);
     void frequencyGraphSettings(bool newGraph);
     void buildGraph();
     void sentimentCreator(const nlohmann::ordered_json& sites);
