@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QtTest/QTest>
 
 using namespace norvatek;
@@ -56,6 +57,17 @@ struct Workbench {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(indexOf(identifier)).center());
     }
     std::string title() const { return window.windowTitle().toStdString(); }
+};
+
+// A test that makes the application quit ends with the application taking event loops again, as the
+// next launch of the program would: a quit asked for outside the application's loop is otherwise still
+// pending, and every later event loop of the program (a dialog, a wait for the 3-D window's frame) would end
+// at once.
+struct QuitEndsWithTheTest {
+    ~QuitEndsWithTheTest() {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 };
 
 void postDataDidChange() {
@@ -257,6 +269,7 @@ TEST_F(MainWindowTest, StopButtonAsksOnlyWhileAComputationRunsAndOkStops) {
 }
 
 TEST_F(MainWindowTest, ClosingTheMainWindowQuitsAfterEmptyingCaches) {
+    const QuitEndsWithTheTest quitEnds;
     Workbench app;
     app.launch();
     QSignalSpy quitting(&app.delegate, &VozazovStatAppDelegate::applicationWillTerminate);
@@ -270,6 +283,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowQuitsAfterEmptyingCaches) {
 }
 
 TEST_F(MainWindowTest, ExitInAnAlertQuitsOnceTheActionHasReturned) {
+    const QuitEndsWithTheTest quitEnds;
     Workbench app;
     app.launch();
     QSignalSpy quitting(&app.delegate, &VozazovStatAppDelegate::applicationWillTerminate);

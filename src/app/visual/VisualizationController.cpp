@@ -156,6 +156,10 @@ void VisualizationController::scrollWheel(double deltaY) {
     if (m_window) m_window->camera()->setFieldOfView(float(m_fieldOfView));
 }
 
+QWindow* VisualizationController::sceneWindow() const {
+    return m_window;
+}
+
 double VisualizationController::fieldOfView() const {
     return m_fieldOfView;
 }

@@ -26,6 +26,7 @@
 class QLabel;
 class QTimer;
 class QToolBar;
+class QWindow;
 
 namespace Qt3DCore {
 class QEntity;
@@ -87,6 +88,9 @@ public:
     double fieldOfView() const;
     // True when the scene is shown in a Qt 3D window (the display offers OpenGL).
     bool hasSceneWindow() const { return m_window != nullptr; }
+    // The 3-D window, which then receives the pointer and the wheel in place of the scene view; none
+    // without OpenGL.
+    QWindow* sceneWindow() const;
     // A picture of the rendered scene (null without a scene window or when the renderer does not answer).
     QImage captureScene(int timeoutMs = 5000);
 

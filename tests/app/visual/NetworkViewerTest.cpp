@@ -13,6 +13,7 @@
 #include <Qt3DExtras/QSphereMesh>
 
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -178,7 +179,21 @@ TEST(NetworkViewer, AHorizontalDragTurnsTheNetworkAndTheNextDragGoesOnAndTheWhee
     viewer.sceneSetup();
     viewer.resize(600, 400);
     viewer.show();
+    // The pointer reaches the 3-D window where the display offers OpenGL, else the view standing in for it.
+    QWindow* window = viewer.sceneWindow();
     QWidget* scene = viewer.sceneView();
+    if (window) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    const auto press = [&](QPoint at) {
+        window ? QTest::mousePress(window, Qt::LeftButton, {}, at)
+               : QTest::mousePress(scene, Qt::LeftButton, {}, at);
+    };
+    const auto move = [&](QPoint to) { window ? QTest::mouseMove(window, to) : QTest::mouseMove(scene, to); };
+    const auto release = [&](QPoint at) {
+        window ? QTest::mouseRelease(window, Qt::LeftButton, {}, at)
+               : QTest::mouseRelease(scene, Qt::LeftButton, {}, at);
+    };
     auto rotationAboutY = [&] {
         float angle;
         QVector3D axis;
@@ -186,17 +201,17 @@ TEST(NetworkViewer, AHorizontalDragTurnsTheNetworkAndTheNextDragGoesOnAndTheWhee
         return axis.y() < 0 ? -angle : angle;
     };
     for (int turn = 1; turn <= 2; ++turn) {
-        QTest::mousePress(scene, Qt::LeftButton, {}, QPoint(100, 100));
-        QTest::mouseMove(scene, QPoint(145, 100));
-        QTest::mouseMove(scene, QPoint(190, 100));
-        QTest::mouseRelease(scene, Qt::LeftButton, {}, QPoint(190, 100));
+        press(QPoint(100, 100));
+        move(QPoint(145, 100));
+        move(QPoint(190, 100));
+        release(QPoint(190, 100));
         EXPECT_NEAR(viewer.currentAngle(), turn * std::numbers::pi / 2, 1e-9);
         EXPECT_NEAR(rotationAboutY(), turn * 90.0, 1e-3);
     }
     const double before = viewer.fieldOfView();
     QWheelEvent wheel(QPointF(50, 50), scene->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 240),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(scene, &wheel);
+    QCoreApplication::sendEvent(window ? static_cast<QObject*>(window) : scene, &wheel);
     EXPECT_EQ(viewer.fieldOfView(), before - 2);
 }
 
