@@ -2,9 +2,15 @@
 // selected rows, by position, both ways) and a browser (rows from the window, selected titles). Button
 // groups, spin boxes and sliders, both ways.
 #include "app/shell/ControlBinder.h"
+#include "app/shell/ReportFiller.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,6 +181,54 @@ TEST(ControlBinderTest, AFollowedBoardTakesEachEditAsItIsMade) {
     binder.reset();
     field.setText("after");
     EXPECT_EQ(board.at("nameField").text, "typed");
+}
+
+
+// A report of megabytes goes into the output view a piece at a time: the window handles its events while
+// the rest follows, until the whole report is shown. A report that extends the one shown (a second run
+// added without clearing) keeps the lines already in the view and adds only its new end; "End" puts the
+// cursor at the end once it is there.
+TEST(ControlBinderTest, ALongReportIsShownAPieceAtATimeWhileTheWindowGoesOn) {
+    std::string report;
+    for (int line = 0; report.size() < 4u * 1024 * 1024; ++line)
+        report += "Inst " + std::to_string(line) + "   actual 172.5   predicted 171.9   error -0.6\n";
+    ControlBoard board;
+    board.declare("testResultsView").text = report;
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    ControlBinder binder;
+    binder.bind("testResultsView", &view, ControlBinder::Kind::Output);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(0);
+
+    binder.push(board, {});
+    const ReportFiller* filler = ReportFiller::of(&view);
+    ASSERT_FALSE(filler->complete());
+    EXPECT_TRUE(view.toPlainText().startsWith(QStringLiteral("Inst 0   actual 172.5")));
+    EXPECT_LT(view.document()->characterCount(), static_cast<int>(report.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(filler->complete(), 60000);
+    EXPECT_GT(ticks, 1);
+    EXPECT_EQ(view.toPlainText().toStdString(), report);
+    EXPECT_EQ(view.textCursor().position(), 0);
+
+    // The same report and more: the lines shown stay (the first block keeps its mark), the end follows.
+    view.document()->firstBlock().setUserState(7);
+    board["testResultsView"].text = report + "\nSecond run\n";
+    board["testResultsView"].selected = board["testResultsView"].text.size();
+    binder.push(board, {});
+    QTRY_VERIFY_WITH_TIMEOUT(filler->complete(), 60000);
+    EXPECT_EQ(view.document()->firstBlock().userState(), 7);
+    EXPECT_EQ(view.toPlainText().toStdString(), report + "\nSecond run\n");
+    EXPECT_EQ(view.textCursor().position(), view.document()->characterCount() - 1);
+
+    // Another report replaces it whole; a short one is there at once.
+    board["testResultsView"].text = "Other report\n";
+    board["testResultsView"].selected.reset();
+    binder.push(board, {});
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("Other report\n"));
+    EXPECT_EQ(view.document()->firstBlock().userState(), -1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/shell/ControlBinder.h"
 
+#include "app/shell/ReportFiller.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QButtonGroup>
@@ -77,20 +79,9 @@ void pushGroup(QButtonGroup* group, const ControlState& state, bool marks) {
     group->setExclusive(exclusive);
 }
 
-// A report is replaced as a whole, in one insertion, and only when it changed: the text last shown is
-// kept beside the view, so that an action that leaves a report of 10^5 lines as it was does not compare or
-// lay it out again.
-void pushOutput(QPlainTextEdit* view, const ControlState& state, std::string& shown) {
-    if (shown != state.text || view->document()->isEmpty() != state.text.empty()) {
-        view->setPlainText(text(state.text));
-        shown = state.text;
-    }
-    if (!state.selected) return;
-    QTextCursor cursor = view->textCursor();
-    const int end = static_cast<int>(view->document()->characterCount()) - 1;
-    cursor.setPosition(std::min(static_cast<int>(*state.selected), std::max(end, 0)));
-    view->setTextCursor(cursor);
-    view->ensureCursorVisible();
+// A report goes into its view a piece at a time (ReportFiller), so that a long one never holds the window.
+void pushOutput(QPlainTextEdit* view, const ControlState& state) {
+    ReportFiller::of(view)->show(state.text, state.selected);
 }
 
 // A log grows at its end: what was added is inserted in the log's format without laying out the rest
@@ -288,7 +279,7 @@ void ControlBinder::pushFrom(const std::function<const ControlState&(const std::
                 static_cast<QAbstractSlider*>(b.widget.data())->setValue(state.value);
                 break;
             case Kind::Output:
-                pushOutput(static_cast<QPlainTextEdit*>(b.widget.data()), state, b.shownText);
+                pushOutput(static_cast<QPlainTextEdit*>(b.widget.data()), state);
                 break;
             case Kind::Log:
                 pushLog(static_cast<QTextEdit*>(b.widget.data()), state, b.shownText, b.format);

@@ -40,7 +40,7 @@ public:
         Marked,    // QListWidget: the control's items as rows, its marks the selected rows by position
         Spin,      // QSpinBox: the value (a stepper)
         Slider,    // QAbstractSlider: the value
-        Output,    // QPlainTextEdit: read only, scrolled to the board's position
+        Output,    // QPlainTextEdit: read only, filled a piece at a time, scrolled to the board's position
         Log,       // QTextEdit: read only, text added at the end appended in the view's format, scrolled to the end
     };
 
@@ -93,7 +93,7 @@ private:
         QPointer<QWidget> widget;
         Kind kind;
         QButtonGroup* group = nullptr;
-        mutable std::string shownText;  // an output view's text as last shown
+        mutable std::string shownText;  // a log's text as last shown
         QTextCharFormat format;         // a log's format, as the window set it when binding
         std::string field;              // a spin box's field
     };

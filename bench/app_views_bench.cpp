@@ -1,0 +1,135 @@
+// The application's views under load, on the offscreen platform, as a person meets them.
+//
+// Reports in the model windows' output view: a report of 16 MB (the predictions of a 10-fold
+// cross-validation on 10^5 rows), the same report with a second one added (32 MB), and one of 50 MB.
+// Counters: first_ms, the time until the view shows the start of the report (the push returns);
+// whole_ms, until the whole report is in the view; longest_pause_ms, the longest stretch in which the
+// window handled no event (a zero timer ticking beside the view measures it). BM_ReportSetAtOnce is the
+// view filled in one call, the way that held the window for the whole of it.
+
+#include "app/shell/ControlBinder.h"
+#include "app/shell/ReportFiller.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace norvatek;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "app_views_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *app;
+}
+
+// A report of about `bytes` bytes: the prediction lines of a cross-validation.
+std::string report(std::size_t bytes, int first = 0) {
+    std::string text;
+    text.reserve(bytes + 200);
+    char line[160];
+    for (int i = first; text.size() < bytes; ++i) {
+        std::snprintf(line, sizeof line, "%9d %12.4f %12.4f %12.4f %10.4f %10.4f\n", i, 150.0 + i % 97,
+                      148.0 + i % 89, -2.0 + (i % 7) * 0.5, 0.25 * (i % 13), 1.0 + (i % 5));
+        text += line;
+    }
+    return text;
+}
+
+// An output view as the model windows make it, on screen.
+std::unique_ptr<QPlainTextEdit> outputView() {
+    auto view = std::make_unique<QPlainTextEdit>();
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->resize(900, 600);
+    view->show();
+    return view;
+}
+
+struct Timing {
+    double first = 0, whole = 0, longestPause = 0;
+};
+
+// Pushes the text into the view and runs the events until it is whole.
+Timing show(QPlainTextEdit& view, ControlBinder& binder, ControlBoard& board, const std::string& text) {
+    Timing timing;
+    QElapsedTimer clock, sinceTick;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        timing.longestPause =
+            std::max(timing.longestPause, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    board["testResultsView"].text = text;
+    ticker.start(0);
+    clock.start();
+    sinceTick.start();
+    binder.push(board, {});
+    timing.first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const ReportFiller* filler = ReportFiller::of(&view);
+    while (!filler->complete()) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    timing.whole = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    timing.longestPause = std::max(timing.longestPause, timing.first);
+    return timing;
+}
+
+void record(benchmark::State& state, const Timing& timing) {
+    state.counters["first_ms"] = timing.first;
+    state.counters["whole_ms"] = timing.whole;
+    state.counters["longest_pause_ms"] = timing.longestPause;
+}
+
+// A report shown in an empty view; with range(1) the same view then gets it again with a second report
+// added (the 16 MB report and then 32 MB).
+void BM_ReportShown(benchmark::State& state) {
+    application();
+    const std::string first = report(static_cast<std::size_t>(state.range(0)) << 20);
+    const std::string extended = first + "\n" + report(first.size(), 1000000);
+    for (auto _ : state) {
+        const auto view = outputView();
+        ControlBoard board;
+        board.declare("testResultsView");
+        ControlBinder binder;
+        binder.bind("testResultsView", view.get(), ControlBinder::Kind::Output);
+        Timing timing = show(*view, binder, board, first);
+        if (state.range(1) != 0) timing = show(*view, binder, board, extended);
+        record(state, timing);
+    }
+}
+BENCHMARK(BM_ReportShown)
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Args({50, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ReportSetAtOnce(benchmark::State& state) {
+    application();
+    const QString text = QString::fromStdString(report(static_cast<std::size_t>(state.range(0)) << 20));
+    for (auto _ : state) {
+        const auto view = outputView();
+        QElapsedTimer clock;
+        clock.start();
+        view->setPlainText(text);
+        QCoreApplication::processEvents();
+        state.counters["longest_pause_ms"] = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+}
+BENCHMARK(BM_ReportSetAtOnce)->Arg(16)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// Lays a report into its read-only view a piece at a time, so that a report of tens of megabytes never
+// holds the window: the first piece goes in at once (a report of up to kFirstPiece bytes is then shown
+// whole before `show` returns), the rest from a zero timer in slices of at most kSlice of the interface
+// thread, each piece ending at a line end. A report that extends the one shown keeps what is already in
+// the view and only its new end is added; any other report replaces it.
+
+#include <QBasicTimer>
+#include <QObject>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+class QPlainTextEdit;
+
+namespace norvatek {
+
+class ReportFiller : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t kFirstPiece = 256 * 1024;
+    static constexpr std::chrono::milliseconds kSlice{40};
+
+    // The view's filler (made with the view's first report; it lives as long as the view).
+    static ReportFiller* of(QPlainTextEdit* view);
+
+    // Shows `text` in the view; once the text up to `position` (a position in the text, clamped to its
+    // end) is in the view, puts the cursor there and scrolls it into sight.
+    void show(const std::string& text, std::optional<std::size_t> position);
+    // Whether the whole report is in the view.
+    bool complete() const { return m_loaded == m_text.size(); }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    explicit ReportFiller(QPlainTextEdit* view);
+    // Adds pieces until at least `least` bytes went in and `budget` has passed, or the report is whole.
+    void fill(std::size_t least, std::chrono::milliseconds budget);
+    void showPositionWhenLoaded();
+
+    QPlainTextEdit* m_view;
+    std::string m_text;                     // the report the view shows, or is being filled with
+    std::size_t m_loaded = 0;               // its bytes already in the view, up to a line end
+    std::optional<std::size_t> m_position;  // where to put the cursor once the text up to there is in
+    QBasicTimer m_timer;
+};
+
+}  // namespace norvatek
