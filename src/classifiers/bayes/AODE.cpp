@@ -35,8 +35,9 @@ void pollStopWhileCounting(long rowsCounted) {
 void OneDependenceBase::buildClassifier(const InstancesDataset& data) {
     m_Instances.reset();
     m_NumInstances = 0;
+    setTrainingFailed(false);
     if (const auto refusal = m_Counts.layout(data, true, keepsCountsWithoutClass())) {
-        platform::alert(errorTitle(), *refusal, {"OK"});
+        failTraining(errorTitle(), *refusal, {"OK"});
         return;
     }
     auto rows = data.copy();
@@ -378,13 +379,14 @@ void WAODE::buildClassifier(const InstancesDataset& data) {
     m_Instances.reset();
     m_mutualInformation.clear();
     m_NumInstances = 0;
+    setTrainingFailed(false);
     if (data.numAttributes() <= 1) {
-        platform::alert(bayesmsg::kWAODETitle, bayesmsg::kOnlyClass, {"OK"});
+        failTraining(bayesmsg::kWAODETitle, bayesmsg::kOnlyClass, {"OK"});
         return;
     }
     SlotCounts counts;
     if (const auto refusal = counts.layout(data, false, false)) {
-        platform::alert(bayesmsg::kWAODETitle, *refusal, {"OK"});
+        failTraining(bayesmsg::kWAODETitle, *refusal, {"OK"});
         return;
     }
     m_Counts = std::move(counts);

@@ -39,7 +39,7 @@ void HNB::buildClassifier(const InstancesDataset& data) {
     bool nominal = classAttribute && classAttribute->isNominal();
     for (long a = 0; a < data.numAttributes() && nominal; ++a) nominal = data.attributeIndex(a)->isNominal();
     if (!nominal) {
-        platform::alert(bayesmsg::kHNBError, bayesmsg::kHNBNominalOnly, {"OK"});
+        failTraining(bayesmsg::kHNBError, bayesmsg::kHNBNominalOnly, {"OK"});
         return;
     }
     auto rows = data.copy();

@@ -89,14 +89,25 @@ std::optional<std::vector<double>> AbstractClassifier::distributionForInstance(c
     }
     if (endDefaultPrediction()) return std::nullopt;
     if (kind == AttributeProperties::NOMINAL) {
-        if (!Instance::isMissingValue(prediction)) {
-            const auto index = static_cast<std::size_t>(prediction);
-            if (index < dist.size()) dist[index] = 1.0;
-        }
+        // A prediction outside the class's indices (a regression on the index, an edited model) predicts
+        // no class; it is compared as a number before it becomes an index.
+        if (prediction > -1.0 && prediction < static_cast<double>(dist.size()))
+            dist[static_cast<std::size_t>(prediction)] = 1.0;
     } else {
         dist[0] = prediction;
     }
     return dist;
+}
+
+void AbstractClassifier::buildClassifier(const InstancesDataset& /*data*/) {
+    failTraining(classifiermsg::kClassifierError,
+                 platform::stringWithFormat(classifiermsg::kNoPredictionDefined, className()));
+}
+
+void AbstractClassifier::failTraining(const std::string& title, const std::string& text,
+                                      std::vector<std::string> buttons) {
+    alert(title, text, std::move(buttons));
+    m_TrainingFailed = true;
 }
 
 bool AbstractClassifier::trainForReport(AbstractClassifier& learner, const InstancesDataset& data) {

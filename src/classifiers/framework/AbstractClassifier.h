@@ -34,6 +34,10 @@ public:
     // 1 at the predicted index (all zeros when the prediction is missing); zeros for other class kinds.
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
 
+    // A class that trains nothing of its own (the bases of the wrappers and combiners, named on their own)
+    // has no prediction: its training fails after its alert.
+    void buildClassifier(const InstancesDataset& data) override;
+
     // ---- Failed training -----------------------------------------------------------------------------
     // True when the last training failed after its alert (an optimisation that gave no number, data the
     // learner cannot use): the learner then has no model, and the evaluation, job or window that asked for
@@ -98,6 +102,8 @@ public:
 
 protected:
     void setTrainingFailed(bool failed) { m_TrainingFailed = failed; }
+    // Shows why the training failed and marks it failed: the learner has no model.
+    void failTraining(const std::string& title, const std::string& text, std::vector<std::string> buttons = {"Ok"});
 
     bool m_DoNotCheckCapabilities = false;
     bool m_Debug = false;

@@ -64,12 +64,13 @@ std::string FilteredClassifier::getFilterSpec() const {
 }
 
 void FilteredClassifier::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
     if (!m_Classifier) {
-        platform::alert(kFilteredClassifierError, kNoBaseClassifiers);
+        failTraining(kFilteredClassifierError, kNoBaseClassifiers);
         return;
     }
     if (!m_Filter) {
-        platform::alert(kFilteredClassifierError, kNoFilterSet);
+        failTraining(kFilteredClassifierError, kNoFilterSet);
         return;
     }
     auto rows = std::make_shared<InstancesDataset>();
@@ -77,7 +78,11 @@ void FilteredClassifier::buildClassifier(const InstancesDataset& data) {
     rows->deleteWithMissingClass();
     m_Filter->setInputFormat(*rows);
     const auto filtered = Filter::useFilter(*rows, *m_Filter);
-    if (!filtered) return;
+    if (!filtered) {
+        // The filter has shown why it could not filter the rows.
+        setTrainingFailed(true);
+        return;
+    }
     m_FilteredInstances = filtered->stringFreeStructure();
     m_Classifier->buildClassifier(*filtered);
 }
@@ -286,17 +291,21 @@ void AggregateableFilteredClassifier::loadFilter() {
 }
 
 void AggregateableFilteredClassifier::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
     if (!m_pathToFilter.empty()) loadFilter();
     if (!m_Classifier) {
-        platform::alert(kFilterErrorLower, kNoBaseClassifierSet);
+        failTraining(kFilterErrorLower, kNoBaseClassifierSet);
         return;
     }
     if (!m_preConstructedFilter) {
-        platform::alert(kFilterErrorLower, kNoFilterSet);
+        failTraining(kFilterErrorLower, kNoFilterSet);
         return;
     }
     const auto filtered = Filter::useFilter(data, *m_preConstructedFilter);
-    if (!filtered) return;
+    if (!filtered) {
+        setTrainingFailed(true);
+        return;
+    }
     m_filteredInstances = filtered->stringFreeStructure();
     m_Classifier->buildClassifier(*filtered);
 }

@@ -133,6 +133,7 @@ inline constexpr const char* kOneRTitle = "One R Model Error";
 inline constexpr const char* kOneROnlyClass =
     "Cannot build model (only class attribute present in data!), using ZeroR model instead!";
 inline constexpr const char* kOneRNoAttributes = "No attributes found to work with!";
+inline constexpr const char* kOneRNominalClassOnly = "OneR learns a nominal class; the class \"%@\" is not nominal.";
 inline constexpr const char* kOneROnlyMissing = "Only missing values in the training data!";
 
 // Meta-classifier bases

@@ -123,6 +123,13 @@ void OneR::buildClassifier(const InstancesDataset& data) {
     rows->deleteWithMissingClass();
     m_rule.reset();
     m_ZeroR.reset();
+    setTrainingFailed(false);
+    // The rules count rows per class value: a class of other values has no rule.
+    if (const auto classAttribute = data.classAttribute(); !classAttribute || !classAttribute->isNominal()) {
+        failTraining(classifiermsg::kOneRTitle,
+                     stringWithFormat(classifiermsg::kOneRNominalClassOnly, classAttribute ? classAttribute->name() : ""));
+        return;
+    }
     const auto useZeroR = [&] {
         m_ZeroR = std::make_shared<ZeroR>();
         m_ZeroR->buildClassifier(*rows);

@@ -65,13 +65,17 @@ void SingleClassifierEnhancer::initWithCoder(platform::KeyedUnarchiver& coder) {
 
 // ---- Iterated ------------------------------------------------------------------------------------------
 
-void IteratedSingleClassifierEnhancer::buildClassifier(const InstancesDataset& /*data*/) {
+void IteratedSingleClassifierEnhancer::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
     if (!m_Classifier) {
-        platform::alert(classifiermsg::kIteratedTitle, classifiermsg::kNoBaseClassifier);
+        failTraining(classifiermsg::kIteratedTitle, classifiermsg::kNoBaseClassifier);
         return;
     }
     m_Classifiers = AbstractClassifier::makeCopies(m_Classifier.get(), m_NumIterations)
                         .value_or(std::vector<std::shared_ptr<AbstractClassifier>>{});
+    // The copies are for the iterated learners built on this class, which train and combine them; this
+    // class itself predicts nothing, so its own training fails.
+    AbstractClassifier::buildClassifier(data);
 }
 
 std::vector<Option> IteratedSingleClassifierEnhancer::listOptions() const {

@@ -99,6 +99,14 @@ TEST(AbstractClassifier, DefaultDistributionFromThePrediction) {
     EXPECT_EQ(*learner.distributionForInstance(*nominal->instance(0)), (Values{0, 0, 0}));
     learner.prediction = 7.25;
     EXPECT_EQ(*learner.distributionForInstance(*numeric->instance(0)), (Values{7.25}));
+    // A prediction that is no index of the class (a regression on the index, an edited model) predicts no
+    // class; it is compared before it is converted (the conversion of these is undefined).
+    for (const double outside : {-1.0, -7.5, 3.0, 1e300, -1e300, double(INFINITY)}) {
+        learner.prediction = outside;
+        EXPECT_EQ(*learner.distributionForInstance(*nominal->instance(0)), (Values{0, 0, 0})) << outside;
+    }
+    learner.prediction = 1.75;
+    EXPECT_EQ(*learner.distributionForInstance(*nominal->instance(0)), (Values{0, 1, 0}));
 }
 
 TEST(AbstractClassifier, ALearnerWithNeitherPredictionGetsOneAlertAndMissing) {
