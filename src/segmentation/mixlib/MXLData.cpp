@@ -82,6 +82,19 @@ std::ifstream openForReading(const std::string& fileName, std::int32_t code) {
     return file;
 }
 
+// Opens a data file for nbSample samples of pbDimension values: each value takes at least one character
+// and all but the last a blank after it, so a file of fewer than 2 values - 1 bytes ends before them (59).
+// Checked before any sample is made, so that a declared size far beyond the file costs nothing.
+std::ifstream openDataFile(const std::string& fileName, std::int64_t nbSample, std::int32_t pbDimension) {
+    std::ifstream file = openForReading(fileName, 25);
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(std::filesystem::u8path(fileName), ec);
+    if (ec) raiseMixtureError(25);
+    const std::int64_t values = std::max<std::int64_t>(nbSample, 0) * std::max(pbDimension, 0);
+    if (static_cast<std::uintmax_t>(values) > (bytes + 1) / 2) raiseMixtureError(59);
+    return file;
+}
+
 bool multiplyChecked(std::int64_t a, std::int64_t b, std::int64_t& result) {
     return !__builtin_mul_overflow(a, b, &result);
 }
@@ -139,12 +152,8 @@ void MXLData::setWeight(const std::string& fileName) {
 
 MXLGaussianData::MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension, const std::string& fileName)
     : MXLData(nbSample, pbDimension) {
+    std::ifstream file = openDataFile(fileName, nbSample, pbDimension);
     computeConstants();
-    tabSample.reserve(weight.size());
-    for (std::int64_t i = 0; i < nbSample; ++i)
-        tabSample.push_back(std::make_shared<MXLGaussianSample>(pbDimension));
-    pointRows();
-    std::ifstream file = openForReading(fileName, 25);
     sourceFile = fileName;
     read(file);
 }
@@ -202,18 +211,21 @@ void MXLGaussianData::copyContiguousValues() {
 }
 
 void MXLGaussianData::read(std::istream& stream) {
+    // Each sample is made once its values are read, so the memory taken follows what the file holds.
     TokenReader reader(stream);
     std::string_view token;
+    tabSample.clear();
     for (std::int64_t i = 0; i < nbSample; ++i) {
-        double* row = tabSampleValues[static_cast<std::size_t>(i)];
-        for (std::int32_t j = 0; j < pbDimension; ++j) {
+        auto sample = std::make_shared<MXLGaussianSample>(pbDimension);
+        for (double& value : sample->values) {
             // An early end and a token that is no number both mean the file does not hold the samples.
-            if (!reader.next(token) || !parseNumber(token, row[j])) raiseMixtureError(59);
+            if (!reader.next(token) || !parseNumber(token, value)) raiseMixtureError(59);
         }
-        weight[static_cast<std::size_t>(i)] = 1.0;
+        tabSample.push_back(std::move(sample));
     }
+    weight.assign(static_cast<std::size_t>(nbSample), 1.0);
     weightTotal = static_cast<double>(nbSample);
-    copyContiguousValues();
+    pointRows();
 }
 
 void MXLGaussianData::print(std::ostream& stream) const {
@@ -241,10 +253,7 @@ std::vector<std::shared_ptr<MXLGaussianSample>> MXLGaussianData::cloneSamples() 
 MXLBinaryData::MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension, const std::string& fileName,
                              std::vector<std::int32_t> modalities)
     : MXLData(nbSample, pbDimension), nbModality(std::move(modalities)) {
-    tabSample.reserve(weight.size());
-    for (std::int64_t i = 0; i < nbSample; ++i)
-        tabSample.push_back(std::make_shared<MXLBinarySample>(pbDimension));
-    std::ifstream file = openForReading(fileName, 25);
+    std::ifstream file = openDataFile(fileName, nbSample, pbDimension);
     sourceFile = fileName;
     read(file);
 }
@@ -273,19 +282,22 @@ MXLBinaryData::MXLBinaryData(const MXLBinaryData& other)
     : MXLData(other), tabSample(other.cloneSamples()), nbModality(other.nbModality) {}
 
 void MXLBinaryData::read(std::istream& stream) {
+    // Each sample is made once its values are read, so the memory taken follows what the file holds.
     TokenReader reader(stream);
     std::string_view token;
+    tabSample.clear();
     for (std::int64_t i = 0; i < nbSample; ++i) {
-        auto& values = tabSample[static_cast<std::size_t>(i)]->values;
+        auto sample = std::make_shared<MXLBinarySample>(pbDimension);
         for (std::int32_t j = 0; j < pbDimension; ++j) {
             if (!reader.next(token)) raiseMixtureError(59);
             std::int32_t value = 0;
             if (!parseNumber(token, value) || value < 1 || value > nbModality[static_cast<std::size_t>(j)])
                 raiseMixtureError(80);
-            values[static_cast<std::size_t>(j)] = value;
+            sample->values[static_cast<std::size_t>(j)] = value;
         }
-        weight[static_cast<std::size_t>(i)] = 1.0;
+        tabSample.push_back(std::move(sample));
     }
+    weight.assign(static_cast<std::size_t>(nbSample), 1.0);
     weightTotal = static_cast<double>(nbSample);
 }
 

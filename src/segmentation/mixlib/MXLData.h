@@ -55,7 +55,8 @@ public:
     // The file the values were read from (empty for data made in memory).
     std::string sourceFile;
 
-    // Reads every sample's values, sets every weight to 1 and the total to nbSample.
+    // Reads nbSample samples (each made once its values are read), sets every weight to 1 and the total to
+    // nbSample.
     virtual void read(std::istream& stream) = 0;
     virtual void print(std::ostream& stream) const = 0;
     virtual std::unique_ptr<MXLData> clone() const = 0;
@@ -68,8 +69,8 @@ public:
 
 class MXLGaussianData : public MXLData {
 public:
-    // Reads the data file; raises 25 when it cannot be opened and 59 when it ends early or holds a token
-    // that is no number.
+    // Reads the data file; raises 25 when it cannot be opened and 59 when it is too small for the declared
+    // sizes (before anything is allocated), ends early or holds a token that is no number.
     MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension, const std::string& fileName);
     // Takes over the samples and the weights.
     MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension,
@@ -108,7 +109,8 @@ private:
 
 class MXLBinaryData : public MXLData {
 public:
-    // Reads the data file; raises 25, 59, or 80 for a value outside 1..nbModality[j] or no integer.
+    // Reads the data file; raises 25, 59 (as above), or 80 for a value outside 1..nbModality[j] or no
+    // integer.
     MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension, const std::string& fileName,
                   std::vector<std::int32_t> nbModality);
     MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension, std::vector<std::int32_t> nbModality,

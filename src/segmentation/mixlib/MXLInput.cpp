@@ -1,8 +1,10 @@
 #include "segmentation/mixlib/MXLInput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -111,16 +113,23 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
     for (std::int32_t& clusters : input.tabNbCluster) {
         clusters = readNumber<std::int32_t>(stream);
         if (clusters < 1) raiseMixtureError(9);  // a mixture needs at least one cluster
+        // Every cluster needs a sample of its own; the tables of a larger count would be sized to it.
+        if (clusters > input.nbSample) raiseMixtureError(8);
     }
 
     if (lookUp(stream, "nbmodality")) {
         input.binaryDataType = true;
         input.tabModelType[0] = std::make_shared<MXLModelType>(MXLModelKind::Binary_pk_Ekjh, 0);
         input.nbModality.assign(at(input.pbDimension), 0);
+        std::int64_t totalModalities = 0;
         for (std::int32_t& modalities : input.nbModality) {
             modalities = readNumber<std::int32_t>(stream);
             if (modalities < 2) raiseMixtureError(56);
+            totalModalities += modalities;
         }
+        // The binary models index one entry per cluster and modality with 32-bit numbers.
+        const std::int32_t mostClusters = *std::max_element(input.tabNbCluster.begin(), input.tabNbCluster.end());
+        if (totalModalities * mostClusters > std::numeric_limits<std::int32_t>::max()) raiseMixtureError(67);
     }
 
     lookUp(stream, "datafile", 48);

@@ -30,8 +30,7 @@ struct Keywords : testing::TempFolder {
 
 const std::string kBase = "NbLines 6\nPbDimension 2\nNbNbCluster 1\nListNbCluster 2\nDataFile data.txt\n";
 
-std::string with(const std::string& from, const std::string& to) {
-    std::string text = kBase;
+std::string with(const std::string& from, const std::string& to, std::string text = kBase) {
     text.replace(text.find(from), from.size(), to);
     return text;
 }
@@ -102,6 +101,40 @@ TEST(MXLInput, KeywordLimitsAndRefusals) {
     for (const auto& c : cases) EXPECT_EQ(folder.read(c.text), c.code) << c.text;
 }
 
+// Sizes the keyword file declares are weighed against the data file and against what the models can index
+// before anything is allocated: a declaration far beyond a small file is refused at once with the
+// library's code, not after gigabytes of samples, clusters or modality tables.
+TEST(MXLInput, DeclaredSizesBeyondTheDataAreRefusedAtOnce) {
+    Keywords folder;
+    folder.write("binary.txt", "1 2\n2 1\n1 1\n2 2\n1 2\n2 1\n");
+    const std::string binary = with("DataFile data.txt", "DataFile binary.txt") + "NbModality 2 2\n";
+    const std::string tenClusters = "NbNbCluster 10\nListNbCluster" + [] {
+        std::string list;
+        for (int i = 0; i < 10; ++i) list += " 1000000";
+        return list;
+    }();
+    const struct {
+        std::string text;
+        int code;
+    } cases[] = {
+        // More values than a file of this size can hold.
+        {with("NbLines 6\nPbDimension 2", "NbLines 1000000\nPbDimension 10000"), 59},
+        {with("NbLines 6\nPbDimension 2", "NbLines 1000000\nPbDimension 1"), 59},
+        {with("NbLines 6", "NbLines 7"), 59},
+        // More clusters than samples.
+        {with("NbNbCluster 1\nListNbCluster 2", tenClusters), 8},
+        {with("ListNbCluster 2", "ListNbCluster 6"), 0},
+        {with("ListNbCluster 2", "ListNbCluster 7"), 8},
+        // The same for qualitative data.
+        {binary, 0},
+        {with("NbLines 6", "NbLines 1000000", binary), 59},
+        {with("NbNbCluster 1\nListNbCluster 2", tenClusters, binary), 8},
+        // Modality tables the models' indexes cannot address.
+        {with("DataFile data.txt", "DataFile binary.txt") + "NbModality 1000000000 1000000000\n", 67},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folder.read(c.text), c.code) << c.text;
+}
+
 TEST(MXLInput, DefaultsWeightsAndBlockCounts) {
     Keywords folder;
     MXLInput input;
@@ -166,8 +199,10 @@ TEST(MXLMain, EstimationOrderFailuresAndFiles) {
     EXPECT_LT(failed, 12);
     EXPECT_NE(console.str().find("...running"), std::string::npos);
 
-    // Every estimation fails: 51. One that cannot be selected by any criterion: 53, only the error file.
-    ASSERT_EQ(folder.read(with("ListNbCluster 2", "ListNbCluster 7"), &input), 0);
+    // Every estimation fails (six equal samples): 51. One that cannot be selected by any criterion: 53,
+    // only the error file.
+    folder.write("same.txt", "1 1\n1 1\n1 1\n1 1\n1 1\n1 1\n");
+    ASSERT_EQ(folder.read(with("DataFile data.txt", "DataFile same.txt"), &input), 0);
     MXLMain all(input);
     EXPECT_EQ(codeOf([&] { all.runEstimations(nullptr, true); }), 51);
     MXLOutputControler files(folder.path(""));
