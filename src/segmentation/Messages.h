@@ -24,6 +24,11 @@ inline constexpr const char* kTooFewEntities =
     "A mixture is fitted to at least 2 entities; the data hold %ld.";
 inline constexpr const char* kMoreComponentsThanEntities =
     "%ld components need at least as many entities; the data hold %ld.";
+// User parameters a sample cannot be simulated from, refused at set-up (printf format: the component).
+inline constexpr const char* kParametersRefused = "Segmentation Parameters Refused";
+inline constexpr const char* kCovarianceNotPositiveDefinite =
+    "The covariance matrix of component %ld is not positive definite (a variance of 0 or below, or a "
+    "correlation of 1 or more in size): no sample can be simulated from it.";
 inline constexpr const char* kInformationMethod = "Information Based Method";
 inline constexpr const char* kInformationMethodText =
     "Please place the original sample at the start of the input file";

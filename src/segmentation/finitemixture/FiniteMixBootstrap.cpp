@@ -152,10 +152,9 @@ void FiniteMixEngine::drawComponentCounts(long n, long g, const std::vector<doub
         if (counts[k] < 2) error = 23;
 }
 
-void FiniteMixEngine::drawNormalPoints(long count, long p, long k, const std::vector<double>& means,
-                                       const std::vector<double>& covariances, std::vector<double>& points) {
-    const double* s = covariances.data() + k * p * p;
-    std::vector<double> L(p * p, 0.0);
+bool FiniteMixEngine::lowerCholesky(const double* s, long p, std::vector<double>& L) {
+    L.assign(p * p, 0.0);
+    bool positive = s[0] > 0.0;
     for (long j = 0; j < p; ++j) L[j * p] = s[j * p] / std::sqrt(s[0]);
     for (long i = 1; i < p; ++i) {
         for (long j = 1; j < i; ++j) {
@@ -165,8 +164,17 @@ void FiniteMixEngine::drawNormalPoints(long count, long p, long k, const std::ve
         }
         double diagonal = s[i * p + i];
         for (long m = 0; m < i; ++m) diagonal -= L[i * p + m] * L[i * p + m];
+        positive = positive && diagonal > 0.0;
         L[i * p + i] = std::sqrt(diagonal);
     }
+    for (double entry : L) positive = positive && std::isfinite(entry);
+    return positive;
+}
+
+void FiniteMixEngine::drawNormalPoints(long count, long p, long k, const std::vector<double>& means,
+                                       const std::vector<double>& covariances, std::vector<double>& points) {
+    std::vector<double> L;
+    lowerCholesky(covariances.data() + k * p * p, p, L);
     std::vector<double> z(p);
     for (long c = 0; c < count; ++c) {
         for (long j = 0; j < p; ++j) z[j] = standardNormal();

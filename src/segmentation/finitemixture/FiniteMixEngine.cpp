@@ -391,6 +391,7 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
     if (options[22] == 1) {
         if (!readUserParameters()) return unreadable();
         completeCovariances();
+        if (mode == 0 && !simulationCovariancesUsable()) return fail(2, false);
     }
     if (options[23] == 1) {
         if (!inputOpen) return unreadable();
@@ -520,6 +521,18 @@ void FiniteMixEngine::completeCovariances() {
         for (long r = 0; r < p; ++r)
             for (long c = 0; c < r; ++c) s[c * p + r] = s[r * p + c];
     }
+}
+
+bool FiniteMixEngine::simulationCovariancesUsable() {
+    const long p = run.p;
+    std::vector<double> L;
+    for (long k = 0; k < run.components; ++k) {
+        if (lowerCholesky(run.covariances.data() + k * p * p, p, L)) continue;
+        platform::alert(segmentationmsg::kParametersRefused,
+                        fmt::sprintf(segmentationmsg::kCovarianceNotPositiveDefinite, k + 1));
+        return false;
+    }
+    return true;
 }
 
 bool FiniteMixEngine::readUserParameters() {

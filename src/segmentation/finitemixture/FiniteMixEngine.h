@@ -277,6 +277,12 @@ private:
     std::ostream& replicateListing();
     void drawNormalPoints(long count, long p, long k, const std::vector<double>& means,
                           const std::vector<double>& covariances, std::vector<double>& points);
+    // The lower Cholesky factor L (p x p) of the symmetric matrix s read from its lower triangle; false
+    // when s is not positive definite (a pivot of 0 or below, or not a number), L then unusable.
+    static bool lowerCholesky(const double* s, long p, std::vector<double>& L);
+    // Mode 0: every component's matrix must give a Cholesky factor; false after the alert naming the first
+    // that does not.
+    bool simulationCovariancesUsable();
 
     std::ofstream m_testFile;  // the per-test file of a bootstrap test in modes 2 and 3
     std::optional<std::string> m_writeFailure;  // why the first file of the run failed

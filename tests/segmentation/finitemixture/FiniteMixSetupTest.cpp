@@ -267,6 +267,46 @@ TEST(FiniteMixSetup, DataNoMixtureCanBeFittedToAreRefusedNamingTheCause) {
     }
 }
 
+// A simulated sample is drawn through the Cholesky factor of each component's covariance matrix: one
+// that is not positive definite would give a sample of NaN reported as a success. It is refused at
+// set-up, naming the component, and nothing is simulated.
+TEST(FiniteMixSetup, SimulationRefusesCovariancesNoSampleCanBeDrawnFrom) {
+    const struct {
+        const char* name;
+        const char* parameters;  // means, lower triangles, proportions of two components of two variables
+        long refused;            // the component named, 0 when the sample is drawn
+    } cases[] = {
+        {"positive definite", kTwoComponents, 0},
+        {"a negative variance", "0 0  3 3\n1 0.2 1\n1 -0.1 -2\n0.4 0.6\n", 2},
+        {"negative variances", "0 0  3 3\n-1 0 -1\n1 -0.1 2\n0.4 0.6\n", 1},
+        {"a zero covariance matrix", "0 0  3 3\n0 0 0\n1 -0.1 2\n0.4 0.6\n", 1},
+        {"a correlation of 1", "0 0  3 3\n1 0.2 1\n1 1 1\n0.4 0.6\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::EngineHarness h(grid(50, 2), 2);
+        h.input(c.parameters);
+        h.engine.prefs.ng0 = 2;
+        platform::RecordingAlerts alerts;
+        if (c.refused == 0) {
+            ASSERT_EQ(h.setup(0), Outcome::Ready);
+            h.engine.runAnalysis();
+            EXPECT_EQ(h.engine.run.code, 0);
+            for (long i = 0; i < 50 * 2; ++i) ASSERT_TRUE(std::isfinite(h.engine.run.data[i])) << i;
+            EXPECT_EQ(alerts.count(), 0u);
+            continue;
+        }
+        EXPECT_EQ(h.setup(0), Outcome::Failed);
+        EXPECT_EQ(h.engine.run.code, 2);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Segmentation Parameters Refused");
+        EXPECT_EQ(alerts.last().informativeText,
+                  "The covariance matrix of component " + std::to_string(c.refused) +
+                      " is not positive definite (a variance of 0 or below, or a correlation of 1 or more in "
+                      "size): no sample can be simulated from it.");
+    }
+}
+
 TEST(FiniteMixSetup, OptionsFromThePreferences) {
     // The share of the data of a random start.
     for (const auto& [text, share] :
