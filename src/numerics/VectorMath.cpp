@@ -7,10 +7,12 @@
 #include <immintrin.h>
 #define NORVATEK_VECTOR_MATH 1
 // The C library's vector variants: two values with SSE2 (every x86-64), four with AVX2 (chosen at run time).
+// The four-wide ones take their vector in an AVX register; declared for AVX2, so that both compilers pass
+// it there from the AVX2 callers (a declaration without the target would change the calling convention).
 extern "C" __m128d _ZGVbN2v_exp(__m128d);
 extern "C" __m128d _ZGVbN2v_log(__m128d);
-extern "C" __m256d _ZGVdN4v_exp(__m256d);
-extern "C" __m256d _ZGVdN4v_log(__m256d);
+extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_exp(__m256d);
+extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_log(__m256d);
 #endif
 
 namespace norvatek::numerics {

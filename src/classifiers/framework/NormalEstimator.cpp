@@ -85,10 +85,6 @@ void NormalEstimator::addWeightedValues(std::span<const double> data, std::span<
 
 namespace {
 
-// The one function taking and returning vectors is always inlined, so no call passes one across the
-// differing conventions of the vector and plain builds.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 constexpr std::size_t kLanes = 4;
 using Lanes = double __attribute__((vector_size(32)));
 using LaneBits = std::int64_t __attribute__((vector_size(32)));
@@ -97,15 +93,16 @@ using LaneBits = std::int64_t __attribute__((vector_size(32)));
 enum State : std::size_t { kSumOfWeights, kSumOfValues, kSumOfValuesSq, kDeviations, kMean, kPreviousMean, kLastSpread, kPrecision, kStates };
 
 // round() lane by lane: std::rint taken as rounding |t| at 2^52 with t's sign put back (exact for
-// |t| < 2^52; larger t are whole already).
-[[gnu::always_inline]] inline Lanes roundLanes(Lanes data, Lanes precision) {
+// |t| < 2^52; larger t are whole already). Vectors go in and out by reference: the AVX2 and the plain
+// clones of its callers pass vectors by value in different registers, which a compiler may refuse.
+[[gnu::always_inline]] inline void roundLanes(const Lanes& data, const Lanes& precision, Lanes& x) {
     const Lanes twoTo52 = {0x1p52, 0x1p52, 0x1p52, 0x1p52};
     const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
     const Lanes t = data / precision;
     const LaneBits tBits = (LaneBits)t;
     const Lanes magnitude = (Lanes)(tBits & ~sign);
     const Lanes rounded = (Lanes)((LaneBits)((magnitude + twoTo52) - twoTo52) | (tBits & sign));
-    return (magnitude < twoTo52 ? rounded : t) * precision;
+    x = (magnitude < twoTo52 ? rounded : t) * precision;
 }
 
 // The steps of addWeightedValues lane by lane, lane j reading columns[j]. A lane
@@ -122,7 +119,8 @@ void feedLanes(double* state, const double* const* columns, const double* weight
         if (weight == 0.0 || std::isnan(weight)) continue;
         const Lanes data = {c0[i], c1[i], c2[i], c3[i]};
         const LaneBits present = data == data;
-        const Lanes x = roundLanes(data, precision);
+        Lanes x;
+        roundLanes(data, precision, x);
         const Lanes sumOfWeights = v[kSumOfWeights] + weight;
         const Lanes sumOfValues = v[kSumOfValues] + x * weight;
         const Lanes sumOfValuesSq = v[kSumOfValuesSq] + x * x * weight;
@@ -153,7 +151,8 @@ void intervalLanes(const double* data, const double* means, const double* deviat
         std::memcpy(&mean, means + i, sizeof mean);
         std::memcpy(&sd, deviations + i, sizeof sd);
         std::memcpy(&precision, precisions + i, sizeof precision);
-        const Lanes x = roundLanes(value, precision);
+        Lanes x;
+        roundLanes(value, precision, x);
         const Lanes half = precision / 2.0;
         const Lanes up = (x - mean + half) / sd;
         const Lanes down = (x - mean - half) / sd;

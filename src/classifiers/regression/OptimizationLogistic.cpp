@@ -97,9 +97,10 @@ double softmaxBlock(long first, long count, long classes, const double* scores, 
 
 #if defined(__x86_64__) && defined(__GLIBC__)
 #define NORVATEK_SOFTMAX_AVX2 1
-// The C library's four-wide exponential and logarithm (the ones the vector functions use on AVX2).
-extern "C" __m256d _ZGVdN4v_exp(__m256d);
-extern "C" __m256d _ZGVdN4v_log(__m256d);
+// The C library's four-wide exponential and logarithm (the ones the vector functions use on AVX2), declared
+// for AVX2 like their callers, so that the vector goes in an AVX register under either compiler.
+extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_exp(__m256d);
+extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_log(__m256d);
 
 bool hasAvx2() {
     static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
