@@ -374,6 +374,41 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
         return f * f * sum / (2.0 * static_cast<double>(ncol));
     };
 
+    // The tolerance eps1 on the criterion leaves the variance parameters short of the optimum in their 5th
+    // or 6th digit. Once it is met, Newton steps go on until the full step at the point changes no parameter
+    // by more than 1e-8 of its size plus its standard error: the estimates then agree with the optimum to
+    // the digits the report prints. The step is measured in hess, wvec and fv1 .. fv2, which are free here;
+    // H stays as plder left it for the exit. The largest relative change, or infinity when H is no positive
+    // definite matrix at the point.
+    const auto stepChange = [&]() {
+        symmetricCopy(H, npar, ncol, hess);
+        if (linpack::dchdc(hess, ncol, ncol, fv1, nullptr, 0) < ncol) return HUGE_VAL;
+        std::copy(grad, grad + ncol, wvec);
+        if (linpack::dtrsl(hess, ncol, ncol, wvec, 11) != 0 || linpack::dtrsl(hess, ncol, ncol, wvec, 1) != 0)
+            return HUGE_VAL;
+        double change = 0.0;
+        for (Int i = 1; i <= ncol; ++i) {
+            // The i-th diagonal entry of H^-1 = R^-1 R^-T, the squared standard error of parameter i.
+            std::fill(fv2, fv2 + ncol, 0.0);
+            fv2[i - 1] = 1.0;
+            if (linpack::dtrsl(hess, ncol, ncol, fv2, 11) != 0) return HUGE_VAL;
+            double value = 0.0;
+            if (i <= p) {
+                value = beta[i - 1];
+            } else {
+                Int j = 1;  // column j of W holds the parameters p + j(j-1)/2 + 1 .. p + j(j+1)/2
+                while (p + j * (j + 1) / 2 < i) ++j;
+                value = at(W, q, i - p - j * (j - 1) / 2, j);
+            }
+            change = std::max(change, std::abs(wvec[i - 1]) / (std::abs(value) + std::sqrt(sumsq(fv2, ncol))));
+        }
+        return change;
+    };
+    constexpr double kSettled = 1e-8;
+    // Past the criterion: each further step must shrink the change, else rounding has the last word.
+    double lastChange = HUGE_VAL;
+    bool stalled = false;
+
     for (;;) {
         if (platform::pollStopRequest()) {
             ctx.stopped = true;
@@ -394,7 +429,13 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
             info += 200;
             return;
         }
-        if ((lamFirst > 0.0 && crit2 <= eps1sq) || niter > maxit) break;
+        const bool polishing = lamFirst > 0.0 && crit2 <= eps1sq;
+        if (niter > maxit || stalled) break;
+        if (polishing) {
+            const double change = stepChange();
+            if (change < kSettled || !(change < lastChange)) break;
+            lastChange = change;
+        }
 
         // Make H positive definite by shifting its diagonal past its smallest eigenvalue.
         for (bool first = true;; first = false) {
@@ -431,6 +472,7 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
             return;
         }
         for (Int k = 0; k < ncol; ++k) grad[k] = -grad[k];
+        if (polishing) f = std::min(f, 0.5);  // the full Newton step first: twice it lands across the optimum
         f *= 2.0;
         crit2 = criterion();
         const double lold = lglik;
@@ -448,12 +490,15 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
             trace(ctx, " criterion sq: ", crit2);
         }
         ++niter;
-        if (!(lamFirst <= 0.0 || crit2 >= eps1sq)) continue;
+        if (!polishing && !(lamFirst <= 0.0 || crit2 >= eps1sq)) continue;
 
-        // Step halving until the likelihood rises; the trial factor lives in hess.
+        // Step halving until the likelihood rises; the trial factor lives in hess. So close to the optimum
+        // the gain of a step may be below the rounding of the likelihood: there a loss within that
+        // rounding does not count against the step.
+        const double noise = polishing ? 1e-13 * std::max(1.0, std::abs(lold)) : 0.0;
         double sigmaTrial = sigma;
         bool increased = false;
-        while (lglik <= lold) {
+        while (lglik <= lold - noise) {
             if (f <= ctx.eps2) break;
             for (Int b = 1; b <= q; ++b)
                 for (Int a = 1; a <= q; ++a)
@@ -476,7 +521,13 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
             }
             dsigma(ctx, p, nobs, q, m, rsd, ssq, rss, sigmaTrial);
             f /= 2.0;
-            increased = lglik > lold;
+            increased = lglik > lold - noise;
+        }
+        if (!increased && polishing) {
+            // The criterion was met and no step improves on the point: it stands, and the next evaluation
+            // at it (H and the estimates of the point) ends the iterations.
+            stalled = true;
+            continue;
         }
         if (!increased) {
             say(ctx, " factor reduced to minimum: ", f);

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -416,6 +418,81 @@ TEST(MixedEffectsRun, AnAliasedFixedEffectIsLeftOutAndNamed) {
                 << c.method << "\n" << reports[0];
         }
     }
+}
+
+// The random-effects covariance the report prints (sigma squared * D), by columns, its upper triangle
+// mirrored (the report puts correlations below the diagonal).
+std::vector<double> reportedCovariance(const std::string& report, std::size_t q) {
+    std::vector<double> D(q * q, NAN);
+    auto at = report.find("(sigma squared * D)");
+    if (at == std::string::npos) return D;
+    for (int skip = 0; skip < 3; ++skip) at = report.find('\n', at) + 1;  // the heading, the rule, the names
+    for (std::size_t i = 0; i < q; ++i) {
+        const char* line = report.c_str() + at;
+        for (std::size_t j = 0; j < q; ++j) {
+            char* end = nullptr;
+            const double v = std::strtod(line, &end);
+            line = end;
+            if (j >= i) D[i + j * q] = D[j + i * q] = v;
+        }
+        at = report.find('\n', at) + 1;
+    }
+    return D;
+}
+
+TEST(MixedEffectsRun, NewtonRaphsonReachesTheOptimum) {
+    // Past the tolerance on its criterion, Newton-Raphson goes on until the estimates settle: beta, D and
+    // sigma squared are those of the optimum to the digits the report prints, whether EM went first or
+    // not. The six rows of the aliased example (without age2, random intercept) and an unbalanced
+    // sleepstudy (random intercept and slope); lme_reference.R (the <tag>_opt rows: beta, D, sigma^2,
+    // logLik) gives the optimum. Before, the fit stopped where the criterion first fell below its
+    // tolerance: D 7.447301 for 7.447402 (ML) and 11.309666 for 11.293211 (REML) on the six rows.
+    const auto& d = mixedfit::test::lmeRef("sleep_data");
+    std::string sleep6 = "@dataset s\n@variable y numeric\n@variable x numeric\n@variable g numeric\n@data\n";
+    for (std::size_t r = 0; r + 2 < d.size(); r += 3)
+        if (d[r + 2] <= 6 && static_cast<long>(d[r + 1] + d[r + 2]) % 3 != 0)
+            sleep6 += fmt::format("{},{},{}\n", d[r], d[r + 1], d[r + 2]);
+    const std::string six = "@dataset r\n@variable g numeric\n@variable x numeric\n@variable y numeric\n@data\n"
+                            "1,1,5.1\n1,2,6.3\n2,3,1.2\n2,4,3.0\n3,5,6.4\n3,6,7.9\n";
+    const struct {
+        const char* tag;
+        const std::string& data;
+        Strings random;
+    } datasets[] = {{"six", six, {"Intercept"}}, {"sleep6", sleep6, {"Intercept", "x"}}};
+    for (const auto& ds : datasets)
+        for (const char* method : {"ML", "REML"})
+            for (const std::int64_t nem : {0, 25}) {
+                const bool reml = method == std::string("REML");
+                const std::string what = fmt::format("{} {} nem {}", ds.tag, method, nem);
+                const auto& ref = mixedfit::test::lmeRef(std::string(ds.tag) + (reml ? "_reml_opt" : "_ml_opt"));
+                RunFixture r(ds.data.c_str());
+                r.spec->fixed_Effects = makeTextList({"Intercept", "x"});
+                r.spec->random_Effects = makeTextList(ds.random);
+                r.spec->grouping_Effects = makeTextList({"g"});
+                r.spec->method = method;
+                r.spec->m_nr = true;
+                r.spec->lme_Control.set("niterEM", nem);
+                MixedModelCall fitted;
+                r.lme.fitMixed = [&](LmeStats& stats, MixedModelCall& call) {
+                    const auto code = stats.fitMixedModel(call);
+                    fitted = call;
+                    return code;
+                };
+                r.lme.lme_Repeated(r.status);
+                const std::string& report = *r.lme.outputResults();
+                ASSERT_EQ(fitted.info, 0) << what << "\n" << report;
+                const std::size_t q = ds.random.size(), p = 2;
+                for (std::size_t k = 0; k < p; ++k)
+                    EXPECT_NEAR(fitted.beta[k], ref[k], 1e-7 * std::abs(ref[k])) << what << " beta " << k;
+                const std::vector<double> D = reportedCovariance(report, q);
+                for (std::size_t k = 0; k < q * q; ++k)
+                    EXPECT_NEAR(D[k], ref[p + k], 1e-7 * std::abs(ref[p + k]) + 5e-7) << what << " D " << k << "\n" << report;
+                EXPECT_NEAR(fitted.sigsqr, ref[p + q * q], 1e-7 * ref[p + q * q]) << what;
+                const double nu = static_cast<double>(fitted.nobs - (reml ? 2 : 0));
+                EXPECT_NEAR(fitted.lglik, ref[p + q * q + 1] + nu / 2.0 * std::log(2.0 * std::numbers::pi),
+                            1e-10 * std::abs(ref[p + q * q + 1]))
+                    << what;
+            }
 }
 
 TEST(MixedEffectsRun, MaximumIterationsZeroReportsTheStartingValues) {
