@@ -6,7 +6,13 @@
 // whole_ms, until the whole report is in the view; longest_pause_ms, the longest stretch in which the
 // window handled no event (a zero timer ticking beside the view measures it). BM_ReportSetAtOnce is the
 // view filled in one call, the way that held the window for the whole of it.
+//
+// The distribution explorer's redraw of a Poisson distribution (lambda 1000) over 0..190000, 190001 bars in
+// each of its two charts: the compute action, the events that follow and the window painted, in a window of
+// 1366 x 768.
 
+#include "app/explorer/DistributionBrowser.h"
+#include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/shell/ControlBinder.h"
 #include "app/shell/ReportFiller.h"
 
@@ -14,6 +20,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -131,5 +140,35 @@ void BM_ReportSetAtOnce(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReportSetAtOnce)->Arg(16)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExplorerWideRedraw(benchmark::State& state) {
+    application();
+    ZoridStatDistributionPreferences pane;
+    pane.resize(1366, 768);
+    pane.show();
+    QCoreApplication::processEvents();
+    const QListWidget* list = pane.discreteDistributionBrowser()->column(0);
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->text() == QLatin1String("Poisson")) pane.discreteDistributionBrowser()->selectRow(0, row);
+    pane.inputMatrixRow(7)->setText(QStringLiteral("1000"));
+    pane.variableLowerText()->setText(QStringLiteral("900"));
+    pane.variableUpperText()->setText(QStringLiteral("1100"));
+    for (auto _ : state) {
+        // From a narrow range to the wide one, so that every iteration draws the wide one anew.
+        pane.inputLowerRangeText()->setText(QStringLiteral("900"));
+        pane.inputUpperRangeText()->setText(QStringLiteral("1100"));
+        pane.takeInputValue();
+        QCoreApplication::processEvents();
+        pane.inputLowerRangeText()->setText(QStringLiteral("0"));
+        pane.inputUpperRangeText()->setText(QStringLiteral("190000"));
+        QElapsedTimer clock;
+        clock.start();
+        pane.takeInputValue();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(pane.grab());
+        state.counters["wide_redraw_ms"] = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+}
+BENCHMARK(BM_ExplorerWideRedraw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "distributions/Messages.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "numerics/DistributionFunctions.h"
+#include "numerics/MathLib.h"
 #include "numerics/NumericsError.h"
 #include "platform/Alert.h"
 
@@ -479,6 +480,18 @@ bool tooWide(double min, double max, double step) {
 
 }  // namespace
 
+namespace {
+
+// Silences the special functions' reports while alive (their quiet hook).
+struct QuietMathErrors {
+    QuietMathErrors() { cephes::set_math_error_hook(this); }
+    ~QuietMathErrors() { cephes::set_math_error_hook(nullptr); }
+    QuietMathErrors(const QuietMathErrors&) = delete;
+    QuietMathErrors& operator=(const QuietMathErrors&) = delete;
+};
+
+}  // namespace
+
 void ZoridStatDistributions::calculateProbabilities(const std::string& name,
                                                     const DistributionParameters& parameters) {
     const double min = param(parameters, "minrange");
@@ -507,6 +520,10 @@ void ZoridStatDistributions::calculateProbabilities(const std::string& name,
         return;
     }
     try {
+        // Far in its tails a table's values underflow to their exact 0 or 1, and the special functions
+        // would report each such point: two lines of log a point, 375,000 for a Poisson table of 190,001
+        // points, which took longer than the table. Nothing here reads their error flag.
+        const QuietMathErrors quiet;
         Evaluator evaluator = makeEvaluator(*dist, parameters);
         // The hypergeometric tables end at the number drawn.
         const std::optional<double> last = *dist == Dist::Hypergeometric
@@ -551,6 +568,10 @@ void ZoridStatDistributions::calculateCDFProbabilities(const std::string& name, 
         return;
     }
     try {
+        // Far in its tails a table's values underflow to their exact 0 or 1, and the special functions
+        // would report each such point: two lines of log a point, 375,000 for a Poisson table of 190,001
+        // points, which took longer than the table. Nothing here reads their error flag.
+        const QuietMathErrors quiet;
         Evaluator evaluator = makeEvaluator(*dist, parameters);
         double cdfLow = 0.0, cdfHigh = 0.0;
         if (isDiscrete(*dist)) {

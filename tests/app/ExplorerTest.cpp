@@ -1,6 +1,7 @@
 // The distribution explorer: start-up, choosing distributions, the compute action, bad input and the
 // charts' data source, driven through the pane's own controls.
 
+#include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/explorer/DistributionBrowser.h"
@@ -23,6 +24,9 @@
 #include <QValueAxis>
 #include <QtTest/QTest>
 
+#include <gmock/gmock.h>
+
+#include <cmath>
 #include <memory>
 
 using namespace norvatek;
@@ -386,7 +390,13 @@ TEST_F(Screenshot, DistributionExplorer) {
     EXPECT_TRUE(alerts().empty());
 }
 
+// A wide discrete range after a narrow one: both charts show the new distribution, their points thinned to
+// one group of records a pixel of the plot, and the x axis keeps the new range's whole numbers, none over
+// another, when the window changes size (the labels of the narrow range used to come back, all at 0).
 TEST_F(Explorer, BothChartsFollowTheCurrentDistribution) {
+    pane->resize(1300, 760);
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
     choose(QStringLiteral("Poisson"));
     const auto draw = [this](const char* lambda, const char* to) {
         pane->inputMatrixRow(7)->setText(QString::fromLatin1(lambda));  // lambda
@@ -409,8 +419,21 @@ TEST_F(Explorer, BothChartsFollowTheCurrentDistribution) {
     EXPECT_NEAR(highest("MassDensity", 0, 190000), 0.01261461, 1e-6);
     EXPECT_LT(highest("CumulativeMassDensity", 0, 20), 1e-300);
     EXPECT_NEAR(highest("CumulativeMassDensity", 150000, 190000), 1.0, 1e-12);
-    // 190001 bars are drawn as at most kMostDrawnGroups, each as high as the highest it stands for.
-    for (const char* plot : {"MassDensity", "CumulativeMassDensity"})
-        EXPECT_LE(points(pane->plot(QString::fromLatin1(plot))).size(),
-                  4 * static_cast<qsizetype>(ZoridStatDistributionPreferences::kMostDrawnGroups));
+
+    pane->resize(900, 600);
+    QTest::qWait(100);
+    for (QChart* graph : {pane->pmfGraph(), pane->cmfGraph()}) {
+        SCOPED_TRACE(graph->title().toStdString());
+        // 190001 bars are drawn as one bar (four corners) a pixel, each as high as the highest it stands for.
+        const QRectF plot = graph->plotArea();
+        for (const QAbstractSeries* series : graph->series())
+            EXPECT_LE(points(qobject_cast<const QAreaSeries*>(series)).size(), 4 * (plot.width() + 1));
+        const QStringList labels = ZoridStatDistributionPreferences::xAxisLabels(graph);
+        EXPECT_GE(labels.size(), 3); std::printf("labels %s width %g\n", qPrintable(labels.join(",")), plot.width());
+        for (const QString& label : labels) {
+            const double value = label.toDouble();
+            EXPECT_TRUE(std::fmod(value, 10000) == 0 && value >= 0 && value <= 190000) << label.toStdString();
+        }
+    }
+    EXPECT_THAT(norvatek::testing::overlappingLabels(*pane), ::testing::IsEmpty());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a person can read in a window, checked on the widgets as they are laid out: every table shows its
-// rows (up to a dozen) without scrolling, numbers and headers in tables are not cut short, and no chart
-// label ends in an ellipsis (the charts cut labels that do not fit their room so).
+// rows (up to a dozen) without scrolling, numbers and headers in tables are not cut short, no chart
+// label ends in an ellipsis (the charts cut labels that do not fit their room so) and no two labels of a
+// chart lie over each other.
 
 #include "app/shell/ReadableTables.h"
 
@@ -13,6 +14,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
+#include <QPolygonF>
 #include <QStyle>
 #include <QTableView>
 #include <QWidget>
@@ -42,6 +44,20 @@ inline bool isNumber(const QString& text) {
 
 inline bool elided(const QString& text) {
     return text.contains(QChar(0x2026)) || text.endsWith(QLatin1String("..."));
+}
+
+// The texts a shown chart draws (titles and labels), with their items.
+inline std::vector<std::pair<QString, const QGraphicsItem*>> chartTexts(const QChartView& view) {
+    std::vector<std::pair<QString, const QGraphicsItem*>> texts;
+    if (!view.isVisible() || !view.chart() || !view.chart()->scene()) return texts;
+    for (const QGraphicsItem* item : view.chart()->scene()->items()) {
+        if (!item->isVisible()) continue;
+        if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item))
+            texts.emplace_back(rich->toPlainText(), item);
+        else if (const auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+            texts.emplace_back(simple->text(), item);
+    }
+    return texts;
 }
 
 }  // namespace detail
@@ -101,17 +117,25 @@ inline std::vector<std::string> elidedTexts(const QWidget& root) {
             }
         }
     }
-    for (const QChartView* view : root.findChildren<QChartView*>()) {
-        if (!view->isVisible() || !view->chart() || !view->chart()->scene()) continue;
-        for (const QGraphicsItem* item : view->chart()->scene()->items()) {
-            if (!item->isVisible()) continue;
-            QString text;
-            if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item))
-                text = rich->toPlainText();
-            else if (const auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
-                text = simple->text();
+    for (const QChartView* view : root.findChildren<QChartView*>())
+        for (const auto& [text, item] : detail::chartTexts(*view))
             if (detail::elided(text)) found.push_back(detail::nameOf(view) + ": " + text.toStdString());
-        }
+    return found;
+}
+
+// "<chart>: <text> over <text>" for each two texts of a shown chart whose boxes overlap (a turned label's
+// box turned with it).
+inline std::vector<std::string> overlappingLabels(const QWidget& root) {
+    std::vector<std::string> found;
+    for (const QChartView* view : root.findChildren<QChartView*>()) {
+        std::vector<std::pair<QString, QPolygonF>> texts;
+        for (const auto& [text, item] : detail::chartTexts(*view))
+            if (!text.trimmed().isEmpty()) texts.emplace_back(text, item->mapToScene(item->boundingRect()));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                if (texts[i].second.intersects(texts[j].second))
+                    found.push_back(detail::nameOf(view) + ": " + texts[i].first.toStdString() + " over " +
+                                    texts[j].first.toStdString());
     }
     return found;
 }

@@ -62,6 +62,7 @@ protected:
             QTest::qWait(300);
             EXPECT_THAT(crampedTables(app.window), IsEmpty());
             EXPECT_THAT(elidedTexts(app.window), IsEmpty());
+            EXPECT_THAT(overlappingLabels(app.window), IsEmpty());
             const std::string suffix = size.width() == 1366 ? "" : "-1920x1080";
             saveScreenshot(app.window, ("norvatek-tab-" + name + suffix + ".png").c_str());
         }

@@ -10,6 +10,7 @@
 #include "DistributionsTestSupport.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
+#include "platform/Log.h"
 
 namespace norvatek {
 namespace {
@@ -569,6 +570,18 @@ TEST(DistributionTables, DiscreteCumulativesFarIntoBothTails) {
         EXPECT_TRUE(close(d.intervalProbabilities().at("cdfHigh"), c.cumulative, 1e-7));
         EXPECT_TRUE(close(d.intervalProbabilities().at("probLowHigh"), c.cumulative, 1e-7));
     }
+}
+
+// A table reaching far into a tail writes nothing to the log: the underflow of each point there is its
+// exact 0 or 1 (ppois(190000, 1000) = 1 in R), not a fault to report 190,000 times.
+TEST(DistributionTables, AWideTableWritesNothingToTheLog) {
+    platform::RecordingLog log;
+    ZoridStatDistributions d;
+    d.calculateProbabilities("Poisson", with({{"lambda", 1000}}, 0, 190000, 1000));
+    ASSERT_EQ(d.pointsForCumulativeDensity().size(), 190001u);
+    EXPECT_EQ(d.pointsForCumulativeDensity().back().y, 1.0);
+    EXPECT_TRUE(close(d.probabilityX(), 0.50840936716850604));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().size() << " lines, the first " << log.lines().front();
 }
 
 struct IntervalCase {

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace norvatek {
 namespace {
@@ -152,6 +153,14 @@ void ZoridStatDistributionPreferences::buildGraphs(ChartFamily& family) {
             if (!red) fadeIn(plot);
             m_plots[identifier] = plot;
         }
+        // The points are thinned to the plot's pixels: drawn again when it becomes wider or narrower.
+        connect(graph, &QChart::plotAreaChanged, this,
+                [this, graph, width = std::make_shared<int>(0)](const QRectF& area) {
+                    const int pixels = static_cast<int>(area.width());
+                    if (pixels == *width) return;
+                    *width = pixels;
+                    reloadGraph(graph);
+                });
         // The view hands back (and no longer owns) the chart it showed before, its own default one the
         // first time.
         QChart* previous = hosts[g]->chart();
@@ -256,19 +265,20 @@ double ZoridStatDistributionPreferences::numberForPlot(const QString& identifier
     return *answer;
 }
 
-QList<QPointF> ZoridStatDistributionPreferences::drawnPoints(const std::vector<QPointF>& records, bool bars) {
-    // More records than a chart has pixels are drawn in groups of neighbours: as many bars or line points
-    // again would take seconds to paint and show nothing more.
-    const std::size_t group =
-        std::max<std::size_t>(1, (records.size() + kMostDrawnGroups - 1) / kMostDrawnGroups);
+QList<QPointF> ZoridStatDistributionPreferences::drawnPoints(const std::vector<QPointF>& records, bool bars,
+                                                             std::size_t groups) {
+    // More records than the plot has pixels across are drawn in groups of neighbours, one group a pixel:
+    // as many bars or line points again would take seconds to paint and show nothing more.
+    groups = std::clamp<std::size_t>(groups, 1, kMostDrawnGroups);
+    const std::size_t group = std::max<std::size_t>(1, (records.size() + groups - 1) / groups);
     QList<QPointF> upper;
-    upper.reserve(static_cast<qsizetype>(bars ? 4 * kMostDrawnGroups : 2 * kMostDrawnGroups));
+    upper.reserve(static_cast<qsizetype>(bars ? 4 * groups : 2 * groups));
     for (std::size_t first = 0; first < records.size(); first += group) {
         const std::size_t end = std::min(records.size(), first + group);
         const auto begin = records.begin();
-        const auto [lowest, highest] =
-            std::minmax_element(begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(end),
-                                [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+        const auto [lowest, highest] = std::minmax_element(
+            begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(end),
+            [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
         if (bars) {
             // One bar over the group, as high as its highest record.
             const double left = records[first].x() + kBarOffset;
@@ -291,19 +301,29 @@ QList<QPointF> ZoridStatDistributionPreferences::drawnPoints(const std::vector<Q
 void ZoridStatDistributionPreferences::reloadGraph(QChart* graph) {
     if (!graph) return;
     const bool bars = graph == m_pmfGraph || graph == m_cmfGraph;
+    // One group of records a pixel of the plot; before the graph is laid out, the most groups.
+    const double pixels = graph->plotArea().width();
+    const std::size_t groups = pixels >= 1.0 ? static_cast<std::size_t>(pixels) : kMostDrawnGroups;
+    // The interval is read once for the whole reload, as the data source reads it for each record.
+    const double low = fieldNumber(m_variableLowerText), high = fieldNumber(m_variableUpperText);
     for (QAbstractSeries* series : graph->series()) {
         auto* plot = qobject_cast<QAreaSeries*>(series);
         if (!plot) continue;
-        const QString identifier = plot->name();
-        const int records = numberOfRecordsForPlot(identifier);
+        const explorer::PlotKind* kind = explorer::plotKindNamed(plot->name().toStdString());
+        if (!kind) continue;
+        const auto& points = kind->cumulative ? m_zoridStatDistributions->pointsForCumulativeDensity()
+                                              : m_zoridStatDistributions->pointsForProbabilityDensity();
+        const int records = numberOfRecordsForPlot(plot->name());
         std::vector<QPointF> answered;
         answered.reserve(static_cast<std::size_t>(std::max(records, 0)));
         for (int r = 0; r < records; ++r) {
-            const double x = numberForPlot(identifier, 0, r);
-            const double y = numberForPlot(identifier, 1, r);
-            if (std::isfinite(x) && std::isfinite(y)) answered.emplace_back(x, y);
+            const auto x = explorer::plotValue(*kind, points, 0, r, low, high);
+            const auto y = explorer::plotValue(*kind, points, 1, r, low, high);
+            if (!x || !y) continue;
+            m_coordinatePoint = *y;
+            if (std::isfinite(*x) && std::isfinite(*y)) answered.emplace_back(*x, *y);
         }
-        const QList<QPointF> upper = drawnPoints(answered, bars);
+        const QList<QPointF> upper = drawnPoints(answered, bars, groups);
         QList<QPointF> base;
         if (!upper.isEmpty()) base << QPointF(upper.first().x(), 0.0) << QPointF(upper.last().x(), 0.0);
         plot->upperSeries()->replace(upper);

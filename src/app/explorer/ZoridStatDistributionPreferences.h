@@ -116,10 +116,11 @@ public:
         return explorer::axisWholeNumbers(low, high);
     }
     // The points a plot draws for its records (in order of x): bars 0.5 wide, or a line through them.
-    // Beyond kMostDrawnGroups records, neighbours are drawn together: one bar over each group as high as
-    // its highest record, or the line through each group's lowest and highest value.
+    // Beyond `groups` records (the plot's width in pixels, at most kMostDrawnGroups), neighbours are drawn
+    // together: one bar over each group as high as its highest record, or the line through each group's
+    // lowest and highest value.
     static constexpr std::size_t kMostDrawnGroups = 2000;
-    static QList<QPointF> drawnPoints(const std::vector<QPointF>& records, bool bars);
+    static QList<QPointF> drawnPoints(const std::vector<QPointF>& records, bool bars, std::size_t groups);
 
     // The content size that shows one handbook page whole on a screen of `screen` (the visible frame):
     // the page's row size scaled by min((H - 70) / h, W / w), rounded down.

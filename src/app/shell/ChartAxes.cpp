@@ -15,6 +15,10 @@ namespace {
 
 // The least free room between two labels, in pixels.
 constexpr double kLabelGap = 10.0;
+// The room the chart keeps on either side of a category label within its share of the axis.
+constexpr double kChartLabelPadding = 5.0;
+// The name of the object that holds a category axis's relabelling.
+constexpr const char* kRelabelling = "norvatekRelabelling";
 
 QString tickText(double value, int decimals) {
     return QString::number(value + 0.0, 'f', decimals);  // + 0.0: no "-0"
@@ -90,9 +94,14 @@ void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<d
             for (std::size_t i = 0; i < count; ++i)
                 widest = std::max(widest, labelExtent(labels[static_cast<qsizetype>(i)], axis->labelsFont(),
                                                       true, axis->labelsAngle()));
-            while (every < count &&
-                   room * gap * static_cast<double>(every) / (high - low) < widest + kLabelGap)
-                ++every;
+            // The kept labels must not run into each other, and the chart gives each of the k kept ones
+            // a k + 1-th of the axis (less its padding) before it cuts the label short.
+            const auto fits = [&](std::size_t n) {
+                const double kept = static_cast<double>((count + n - 1) / n);
+                return room * gap * static_cast<double>(n) / (high - low) >= widest + kLabelGap &&
+                       room / (kept + 1.0) >= widest + 2.0 * kChartLabelPadding;
+            };
+            while (every < count && !fits(every)) ++every;
         }
         if (every == *shown) return;
         *shown = every;
@@ -100,10 +109,15 @@ void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<d
         for (std::size_t i = 0; i < count; i += every)
             axis->append(labels[static_cast<qsizetype>(i)], positions[i]);
     };
+    // One relabelling per axis: that of an earlier call, with the labels of an earlier range, goes with its
+    // connection (left alone, it put the old labels back at the next change of the plot area).
+    delete axis->findChild<QObject*>(QString::fromLatin1(kRelabelling), Qt::FindDirectChildrenOnly);
+    auto* relabelling = new QObject(axis);
+    relabelling->setObjectName(QString::fromLatin1(kRelabelling));
     // Before the chart is laid out its plot area is unknown: its width less the usual margins stands in.
     const QRectF area = chart->plotArea();
     relabel(area.width() > 0 ? area.width() : chart->size().width() - 100.0);
-    QObject::connect(chart, &QChart::plotAreaChanged, axis,
+    QObject::connect(chart, &QChart::plotAreaChanged, relabelling,
                      [relabel](const QRectF& plot) { relabel(plot.width()); });
 }
 
