@@ -62,6 +62,7 @@ Int setup_factor(AdditiveState& s, AdditiveLabels& labels, Int j, Int t, std::st
         const Int c = t + k - 1;
         s.term_column[c - 1] = j;
         s.term_type[c - 1] = c + 100;
+        s.level[static_cast<std::size_t>(c - 1)] = k + 1;
         labels.terms[static_cast<std::size_t>(c - 1)] = levelLabel(k + 1);
         for (Int i = 1; i <= n; ++i)
             col(s.X, n, c, i) = x[i - 1] == levels[static_cast<std::size_t>(k)] ? 1.0 : 0.0;
@@ -399,11 +400,13 @@ void drop_aliased_columns(const AdditiveFitContext& ctx, AdditiveState& s, Addit
         s.term_df[kept - 1] = s.term_df[k - 1];
         s.term_type[kept - 1] = s.term_type[k - 1];
         s.term_count[kept - 1] = s.term_count[k - 1];
+        s.level[static_cast<std::size_t>(kept - 1)] = s.level[static_cast<std::size_t>(k - 1)];
         labels.terms[static_cast<std::size_t>(kept - 1)] = labels.terms[static_cast<std::size_t>(k - 1)];
     }
     labels.terms.erase(labels.terms.begin() + kept, labels.terms.begin() + p);
     s.modelColumns -= p - kept;
     s.p = kept;
+    s.level.resize(static_cast<std::size_t>(kept));
 }
 
 Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveState& s, AdditiveLabels& labels,
@@ -521,6 +524,7 @@ Int additive_model_fit(AdditiveFitContext& ctx, const RoleMap& roles, Int n, Int
     s.p = p;
     s.q = q;
     s.data = data;
+    s.level.assign(static_cast<std::size_t>(p), 0);
     // Doubles from the second block, integers in the idle integer slots of the first.
     double* d = store.d(second);
     const auto takeD = [&d](Int count) {

@@ -39,6 +39,9 @@ struct AdditiveState {
     double interceptCoefficient = 0.0;
     // Labels of the data columns whose model column was left out as exactly collinear with earlier ones.
     std::vector<std::string> omitted;
+    // Per model column: the level of its factor that an indicator column stands for (2 .. L), 0 for the
+    // other columns. It goes with the column when an aliased column before it is left out.
+    std::vector<Int> level;
 };
 
 // The labels of the fit: the data columns' labels, the term labels (rewritten per model column: "linear",

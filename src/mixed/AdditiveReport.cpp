@@ -183,15 +183,16 @@ void print_plotting_info(const AdditiveFitContext& ctx, const AdditiveState& s, 
                             std::sqrt(scale * cv(p, p)));
     else
         out += fmt::sprintf("  intercept:  %10.4f   standard error:  %10.4f\n", 0.0, 0.0);
-    Int level = 1;
     for (Int k = 1; k <= reported(ctx, s); ++k) {
         const Int c = s.term_column[k - 1];
         const double* x = s.X + (k - 1) * n;
         if (s.column_role[c - 1] == 1) {
             out += fmt::sprintf("%20s  dof:  %9.2f \n", label(labels.columns, c), s.term_df[k - 1]);
         } else {
+            // The level the indicator stands for, whatever columns were left out before it and whatever
+            // factors came before.
             const Int L = s.column_role[c - 1] - 100;
-            level = level + 1 <= L ? level + 1 : 2;
+            const Int level = s.level[static_cast<std::size_t>(k - 1)];
             out += fmt::sprintf(" %20s  %6ld  %6ld   dof:   %9.2f\n", label(labels.columns, c), static_cast<long>(level),
                                 static_cast<long>(L), s.term_df[k - 1]);
         }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -359,6 +362,69 @@ TEST(GeneralizedLinearModels, AnAliasedColumnIsLeftOutAndNamed) {
             EXPECT_NEAR(with.result.beta[col], c.coef[k], 1e-7 * std::abs(c.coef[k])) << c.what << " " << k;
             EXPECT_NEAR(std::sqrt(with.result.scale * with.result.cov[col * 3]), c.se[k], 1e-7 * c.se[k]) << c.what;
         }
+    }
+}
+
+TEST(GeneralizedLinearModels, ThePlottingTableNumbersEachIndicatorByItsLevel) {
+    // An indicator left out as aliased with a predictor before its factor leaves the other levels their
+    // numbers, and a factor's numbering does not run on from the factor before it. Before, the numbers
+    // counted the indicator columns printed: levels 2 and 4 showed as 2 and 3, and the five levels of b
+    // after the three of a as 4, 5, 2, 3.
+    const int n = 30;
+    std::vector<double> y, f, a, b, level2, level3;
+    for (int i = 0; i < n; ++i) {
+        y.push_back(0.7 * i + std::sin(1.3 * i));
+        f.push_back(i % 4);
+        a.push_back(i % 3);
+        b.push_back(i % 5);
+        level2.push_back(i % 4 == 1 ? 1.0 : 0.0);  // the indicator of f's second level (value 1)
+        level3.push_back(i % 4 == 2 ? 1.0 : 0.0);
+    }
+    using Column = std::pair<std::string, std::pair<const std::vector<double>*, additive::Role>>;
+    const struct {
+        const char* what;
+        std::vector<Column> columns;  // after the response
+        std::vector<std::pair<const char*, long>> headings;  // factor and level of each indicator heading
+        bool aliased;
+    } cases[] = {
+        {"level 3 aliased", {{"x", {&level3, {"predictor", 1}}}, {"f", {&f, {"factor", 3}}}}, {{"f", 2}, {"f", 4}}, true},
+        {"level 2 aliased", {{"x", {&level2, {"predictor", 1}}}, {"f", {&f, {"factor", 3}}}}, {{"f", 3}, {"f", 4}}, true},
+        {"two factors", {{"a", {&a, {"factor", 2}}}, {"b", {&b, {"factor", 4}}}},
+         {{"a", 2}, {"a", 3}, {"b", 2}, {"b", 3}, {"b", 4}, {"b", 5}}, false},
+    };
+    for (const auto& c : cases) {
+        additive::RoleMap roles;
+        roles.set("y", {"response", 0});
+        std::vector<double> data = y;
+        additive::AdditiveLabels labels{{"y"}, {}, Lme().dummyLabels};
+        additive::Int p = 1;  // the intercept
+        std::map<std::string, long> levels;
+        for (const auto& [name, column] : c.columns) {
+            roles.set(name, column.second);
+            data.insert(data.end(), column.first->begin(), column.first->end());
+            labels.columns.push_back(name);
+            labels.terms.push_back(name);
+            p += column.second.df;
+            if (column.second.mode == "factor") levels[name] = column.second.df + 1;
+        }
+        roles.set("weights_var", {"weight", 0});
+        data.insert(data.end(), n, 1.0);
+        labels.columns.push_back("weights_var");
+        additive::AdditiveFitContext ctx = gaussianWithIntercept();
+        std::string out;
+        platform::RecordingAlerts quiet;
+        ASSERT_EQ(additive::additive_model_fit(ctx, roles, n, static_cast<additive::Int>(labels.columns.size()), p, 0,
+                                               data.data(), labels, out),
+                  0)
+            << c.what << "\n" << out;
+        Strings want, got;
+        for (const auto& [name, level] : c.headings)
+            want.push_back(fmt::sprintf(" %20s  %6ld  %6ld   dof:   %9.2f", name, level, levels[name], 1.0));
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("   dof:   ") != std::string::npos) got.push_back(line);
+        EXPECT_EQ(got, want) << c.what << "\n" << out;
+        EXPECT_EQ(out.find(" Omitted due to exact collinearity: f \n") != std::string::npos, c.aliased) << c.what;
     }
 }
 
