@@ -379,8 +379,9 @@ bool FiniteMixEngine::testReplicate(fm::EmWorkspace& fit, long covarianceType, l
     records.d[b] = -2.0 * (records.L0[b] - records.L1[b]);
     if (options[10] != 2) {
         std::ostream& out = testOutput();
-        out << std::setw(4) << b << std::setprecision(3) << std::setw(15) << records.L0[b] << std::setw(15)
-            << records.L1[b] << std::setw(15) << records.d[b] << (records.d[b] > 0.0 ? "\n" : "  <Problem\n");
+        out << std::setw(4) << b << std::setprecision(3) << fm::logLikelihoodField(records.L0[b])
+            << fm::logLikelihoodField(records.L1[b]) << fm::logLikelihoodField(records.d[b])
+            << (records.d[b] > 0.0 ? "\n" : "  <Problem\n");
     }
     return true;
 }
@@ -501,8 +502,9 @@ double FiniteMixEngine::bootstrapTest(fm::EmWorkspace& fit, long covarianceType,
             if (!positive) records.anyFailed = true;
             if (records.d[b] >= observed) ++running;
             if (rows && positive)
-                out << std::setw(4) << b << "    " << std::setprecision(3) << std::setw(15) << records.L0[b]
-                    << std::setw(15) << records.L1[b] << std::setw(15) << records.d[b] << "\n"
+                out << std::setw(4) << b << "    " << std::setprecision(3)
+                    << fm::logLikelihoodField(records.L0[b]) << fm::logLikelihoodField(records.L1[b])
+                    << fm::logLikelihoodField(records.d[b]) << "\n"
                     << 100.0f * static_cast<float>(running + 1) / denominator << "\n";
         }
         for (long b : order) {

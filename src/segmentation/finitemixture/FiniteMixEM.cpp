@@ -5,6 +5,8 @@
 #include <exception>
 #include <iomanip>
 
+#include <fmt/format.h>
+
 #include "distributions/ZoridStatDistributions.h"
 #include "numerics/Cholesky.h"
 #include "numerics/SVD.h"
@@ -404,6 +406,8 @@ void impliedGrouping(EmWorkspace& ws, std::vector<double>& sums) {
     }
 }
 
+std::string logLikelihoodField(double value) { return fmt::format("{:15.3f}", value); }
+
 double runEM(EmWorkspace& ws, const EmControl& c) {
     const int cap = std::max(1, c.cap);
     ws.L.assign(cap, 0.0);
@@ -427,10 +431,11 @@ double runEM(EmWorkspace& ws, const EmControl& c) {
         if (ws.error > 0) break;
         if (c.stochastic && ws.uniform) stochasticAllocation(ws);
         if (traced) {
+            // The stream keeps its precision of 3 for what follows.
             *ws.log << std::setprecision(3) << "  After iteration " << std::setw(3) << k
-                    << " the log likelihood = " << std::setw(15) << ws.L[k] << "\n";
+                    << " the log likelihood = " << logLikelihoodField(ws.L[k]) << "\n";
             if (c.accelerate)
-                *ws.log << "  Aitkins accelerated estimate= " << std::setw(15) << latest << "\n";
+                *ws.log << "  Aitkins accelerated estimate= " << logLikelihoodField(latest) << "\n";
         }
         if (warned && ws.error == -53)
             *ws.log << "  Warning: Estimated Nu exceeds 300\n           (Nu set to equal 300)\n";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace norvatek::fm {
@@ -85,5 +86,10 @@ void impliedGrouping(EmWorkspace& ws, std::vector<double>& sums);
 // the fit in the workspace. The reports that close a final fit are the engine's. Polls the stop request
 // (raising StopRequestedError).
 double runEM(EmWorkspace& ws, const EmControl& c);
+
+// A log-likelihood (or a statistic of two) as the logs and the test tables print it: three decimals in a
+// field of 15, so that values which differ only after their third significant digit print apart (at three
+// significant digits every fit of a data set of some hundred entities printed alike, "-1.11e+03").
+std::string logLikelihoodField(double value);
 
 }  // namespace norvatek::fm

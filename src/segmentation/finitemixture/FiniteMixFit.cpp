@@ -67,8 +67,8 @@ double FiniteMixEngine::runEM(fm::EmWorkspace& fit, long covarianceType) {
         listDensitiesAndGrouping(fit, k);
         return L;
     }
-    log << std::setprecision(3) << "  Final Log-likelihood is " << std::setw(15)
-        << fit.L[static_cast<std::size_t>(k)] << "\n";
+    log << std::setprecision(3) << "  Final Log-likelihood is "
+        << fm::logLikelihoodField(fit.L[static_cast<std::size_t>(k)]) << "\n";
     if (!c.spaceSaving && !(fit.g == 1 && options[6] == 0)) {
         listDensitiesAndGrouping(fit, k);
     } else if (options[2] == 1) {

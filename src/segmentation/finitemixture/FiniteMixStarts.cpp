@@ -23,11 +23,6 @@ constexpr double kMissing = -90.0;
 const double kNoPair = static_cast<double>(1e20f);
 constexpr int kSlots = 20;
 
-// A start's log-likelihood in its field of 15 with three decimals: starts that differ only after the
-// third significant digit still print apart, so the listing shows which one won. The stream keeps its
-// precision of 3 for what follows, as before.
-std::string startValue(double logLikelihood) { return fmt::format("{:15.3f}", logLikelihood); }
-
 const char* const kMethodNames[] = {"NEAREST NEIGHBOR ",  "FARTHEST NEIGHBOR",  "GROUP AVERAGE    ",
                                     "MEDIAN            ", "CENTROID          ", "FLEXIBLE SORTING  ",
                                     "INCREMENTAL SUM SQ"};
@@ -384,7 +379,7 @@ void FiniteMixEngine::hierarchicalStarts(fm::EmWorkspace& fit, long covarianceTy
         }
         evaluateStart(fit, covarianceType, labels, record);
         log << " Log Likelihood value from EM algorithm from this grouping is" << std::setprecision(3)
-            << startValue(record.latest) << "\n";
+            << fm::logLikelihoodField(record.latest) << "\n";
         if (record.bestFlag == 1 && record.latest == record.best)
             record.methodText =
                 std::string(kStandardisationNames[start.standardisation]) + " " + kMethodNames[start.method];
@@ -429,7 +424,7 @@ void FiniteMixEngine::randomStarts(fm::EmWorkspace& fit, long covarianceType, St
         }
         evaluateStart(fit, covarianceType, labels, record);
         log << "  Log Likelihood value from EM algorithm started from this grouping is:  "
-            << std::setprecision(3) << startValue(record.latest) << "\n";
+            << std::setprecision(3) << fm::logLikelihoodField(record.latest) << "\n";
         if (record.bestFlag == 1 && record.latest == record.best) record.methodText = "Random Start  000";
     }
 }
@@ -458,7 +453,7 @@ void FiniteMixEngine::kmeansStarts(fm::EmWorkspace& fit, long covarianceType, St
         }
         evaluateStart(fit, covarianceType, labels, record);
         log << "Log Likelihood values from EM algorithm started from this group is: "
-            << std::setprecision(3) << startValue(record.latest) << "\n";
+            << std::setprecision(3) << fm::logLikelihoodField(record.latest) << "\n";
         if (record.bestFlag == 1 && record.latest == record.best) record.methodText = "K-Means 000";
     }
 }

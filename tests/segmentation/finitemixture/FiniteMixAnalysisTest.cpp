@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -288,6 +289,50 @@ TEST(FiniteMixAnalysis, SameSeedsWriteTheSameFiles) {
     RangeRun a(2, 3, 0, 3), b(2, 3, 0, 3);
     EXPECT_EQ(files(a), files(b));
     EXPECT_NE(files(a).at("boot2vs3.out"), "");
+}
+
+TEST(FiniteMixAnalysis, LogLikelihoodsPrintWithThreeDecimalsInTheirField) {
+    // The iteration lines (with the accelerated estimates), the closing line of every fit and the rows of
+    // the bootstrap test show each value with three decimals in its field of 15: at three significant
+    // digits the faithful fits printed "-301" or "-1.11e+03" and the statistic "0.418" beside them.
+    testing::EngineHarness h(faithful(80), 2);
+    h.engine.prefs.ng0 = 2;
+    h.engine.prefs.ng1 = 3;
+    h.engine.prefs.bootstrapSEMethod = 1;
+    h.engine.prefs.bootstrapTestReplications = 3;
+    h.engine.prefs.randomStart = 2;
+    h.engine.prefs.kmeansStart = 1;
+    h.engine.prefs.seedX = 11;
+    ASSERT_EQ(h.setup(3), Outcome::Ready);
+    h.engine.options[20] = 1;  // the bootstrap refits then run accelerated
+    h.engine.runAnalysis();
+    ASSERT_EQ(h.engine.run.code, 0);
+    const std::regex field(" *-?[0-9]+\\.[0-9]{3}");
+    const auto threeDecimals = [&](const std::string& f) { return f.size() == 15 && std::regex_match(f, field); };
+    const std::string log = h.read("ZoridLogNumericComplete.out");
+    for (const std::string lead :
+         {"the log likelihood = ", "  Aitkins accelerated estimate= ", "  Final Log-likelihood is "}) {
+        long lines = 0;
+        for (std::size_t at = log.find(lead); at != std::string::npos; at = log.find(lead, at + 1), ++lines) {
+            const std::size_t from = at + lead.size();
+            const std::string f = log.substr(from, log.find('\n', from) - from);
+            EXPECT_TRUE(threeDecimals(f)) << lead << "[" << f << "]";
+        }
+        EXPECT_GT(lines, 0) << lead;
+    }
+    // The rows of boot2vs3.out: replicate number (width 4), in the sorted table four blanks, then L0, L1
+    // and -2 log lambda to the end of the line (as each replicate ends, the determinants of the one before
+    // lead its line).
+    std::istringstream table(h.read("boot2vs3.out"));
+    const std::regex row("[ 0-9]{3}[0-9](    )?(.{15})(.{15})(.{15})(  <Problem)?$");
+    long rows = 0;
+    for (std::string line; std::getline(table, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, row)) continue;
+        ++rows;
+        for (int k = 2; k <= 4; ++k) EXPECT_TRUE(threeDecimals(m[k].str())) << line;
+    }
+    EXPECT_EQ(rows, 6);  // three replicates as they end, then in sorted order
 }
 
 TEST(FiniteMixAnalysis, InformationStandardErrorsAlone) {
