@@ -571,12 +571,12 @@ std::vector<Option> SGDText::listOptions() const {
 
 void SGDText::setOptions(std::vector<std::string>& options) {
     // The learner's own values are read before anything is set (the base's options, the model's reset): a
-    // refused value leaves the learner as it was.
+    // refused value leaves the learner as it was. Only the loss codes there are (0 to 4) are taken, and no
+    // negative count of passes (0 trains nothing).
     std::optional<SelectedTag> lossFunction;
     if (auto v = Utilities::getOption("loss-function", options); v && !v->empty()) {
         lossFunction.emplace();
-        lossFunction->selectedTag(integerOptionValue("loss-function", *v, kAnyInteger.first, kAnyInteger.second),
-                                  TAGS_SELECTION());
+        lossFunction->selectedTag(integerOptionValue("loss-function", *v, SGD::HINGE, SGD::HUBER), TAGS_SELECTION());
     }
     const bool outputProbabilities = Utilities::getFlag("output-probs", options);
     const auto number = [&](const char* name) -> std::optional<double> {
@@ -591,7 +591,7 @@ void SGDText::setOptions(std::vector<std::string>& options) {
     };
     const auto lambda = number("lambda");
     const auto learningRate = number("learning-rate");
-    const auto epochs = integer("epochs", kAnyInteger.first);
+    const auto epochs = integer("epochs", 0);
     const bool wordFrequencies = Utilities::getFlag("word-freq", options);
     const auto pruneRate = integer("prune-rate", 0);
     const auto minFrequency = number("min-freq");
