@@ -80,8 +80,10 @@ void OneRattributeEval::setOptions(std::vector<std::string>& options) {
     std::optional<long> seed, folds, bucketSize;
     if (auto s = Utilities::getOption("S", options); s && !s->empty()) seed = asopt::toLong("S", *s);
     if (auto f = Utilities::getOption("F", options); f && !f->empty()) folds = asopt::toLong("F", *f);
+    // The size is handed to the learner, so it takes what the learner takes: 0 (a fresh evaluator's own
+    // value) merges no bucket for its size.
     if (auto b = Utilities::getOption("B", options); b && !b->empty())
-        bucketSize = asopt::toLong("B", *b, 1, std::numeric_limits<long>::max());
+        bucketSize = asopt::toLong("B", *b, 0, std::numeric_limits<long>::max());
     if (seed) setSeed(*seed);
     if (folds) setFolds(*folds);
     if (bucketSize) setMinimumBucketSize(*bucketSize);

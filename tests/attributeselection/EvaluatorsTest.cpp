@@ -314,6 +314,17 @@ TEST_F(Evaluators, CorrelationAndOneR) {
     crossValidated.buildEvaluator(*playTennis());
     const double merit = crossValidated.evaluateAttribute(0);
     EXPECT_TRUE(merit >= 0 && merit <= 100);
+    // The minimum bucket size goes to the learner, so the evaluator takes what the learner takes: 0 (no
+    // bucket merged for its size) was refused with "Illegal Option Value!".
+    const std::size_t before = alerts.count();
+    OneRattributeEval smallest;
+    Strings zero{"-D", "-B 0"};
+    EXPECT_NO_THROW(smallest.setOptions(zero));
+    EXPECT_EQ(smallest.getMinimumBucketSize(), 0);
+    smallest.buildEvaluator(*iris());
+    // Sepal length: the rule of OneR -B 0 classifies 115 of the 150 flowers correctly (-B 6: 112).
+    EXPECT_NEAR(smallest.evaluateAttribute(0), 100.0 * 115 / 150, 1e-9);
+    EXPECT_EQ(alerts.count(), before);
 
     // The ranking of iris by gain ratio through the driver, with the class last.
     AttributeSelection_cmd entry;

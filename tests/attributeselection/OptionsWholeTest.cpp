@@ -21,7 +21,7 @@ TEST(AttributeSelectionOptions, ARefusedValueLeavesTheObjectAsItWas) {
         {freshObject<Ranker>(), {"-T 0.5"}, {"-N x"}},
         {freshObject<ReliefFAttributeEval>(), {"-M 50", "-K 4"}, {"-A x"}},
         {freshObject<CfsSubsetEval>(), {"-M", "-P 2"}, {"-E 0"}},
-        {freshObject<OneRattributeEval>(), {"-S 3", "-F 5"}, {"-B 0"}},
+        {freshObject<OneRattributeEval>(), {"-S 3", "-F 5"}, {"-B -1"}},
         {freshObject<PrincipalComponents>(), {"-R 0.5"}, {"-A -2"}},
     });
 }
