@@ -273,11 +273,19 @@ std::optional<std::vector<std::optional<std::string>>> CSVToZoridHeaderMapTask::
 }
 
 void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::optional<std::vector<std::string>>& names) {
+    const auto values = splitRow(row);
+    if (!values) {
+        const std::int64_t before = m_parsingErrors++;
+        if (before < kAlertedParseFailures)
+            platform::alert("CSV To Zorid Error",
+                            fmt::sprintf("CSV Parsing Error: %s \n\nFor line:%s\n", "a quoted field is not closed",
+                                         std::string(row)),
+                            {"Ok"});
+        throw ParseError();
+    }
     if (m_attributeTypes.empty()) {
         // Dates are read with the format itself.
         m_formatter = std::make_unique<platform::DateFormatter>(m_dateFormat);
-        const auto values = splitRow(row);
-        if (!values) throw ParseError();
         const long n = static_cast<long>(values->size());
         if (!names) {
             m_attributeNames.clear();
@@ -297,16 +305,6 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
         processNominalSpecs(n);
         processRowValues(*values, m_attributeNames);
         return;
-    }
-    const auto values = splitRow(row);
-    if (!values) {
-        const std::int64_t before = m_parsingErrors++;
-        if (before < kAlertedParseFailures)
-            platform::alert("CSV To Zorid Error",
-                            fmt::sprintf("CSV Parsing Error: %s \n\nFor line:%s\n", "a quoted field is not closed",
-                                         std::string(row)),
-                            {"Ok"});
-        throw ParseError();
     }
     processRowValues(*values, m_attributeNames);
 }

@@ -3,6 +3,7 @@
 #include "bigdata/BigDataText.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/Messages.h"
+#include "data/DataErrors.h"
 
 #include <fmt/printf.h>
 
@@ -75,7 +76,13 @@ std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
         if (!haveNames) {
             haveNames = true;
             if (m_nameReader) {
-                for (const auto& name : m_nameReader->parseRowOnly(line)) file.names.push_back(name.value_or(""));
+                std::vector<std::optional<std::string>> names;
+                try {
+                    names = m_nameReader->parseRowOnly(line);
+                } catch (const ParseError&) {
+                    return fmt::sprintf(bigdatamsg::kUnclosedQuoteInNames, file.path);
+                }
+                for (const auto& name : names) file.names.push_back(name.value_or(""));
             } else {
                 file.names = bigdatatext::splitAt(line, ',');
             }

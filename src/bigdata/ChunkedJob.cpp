@@ -134,6 +134,8 @@ std::vector<Option> ChunkedJob::listOptions() const {
 }
 
 void ChunkedJob::setOptions(std::vector<std::string>& options) {
+    // A job's options may name learners and filters, which the job looks up when it reads them.
+    registerBigDataClasses();
     // Every shared value is read before any is set, and set only after the job has read its own (which it
     // checks before it sets them): a refused value leaves the job's settings as they were.
     const auto input = Utilities::getOption("i", options);

@@ -87,6 +87,7 @@ public:
     virtual std::string runReport() const { return {}; }
 
     void setInput(std::string path) { m_input = std::move(path); }
+    const std::string& getInput() const { return m_input; }
     void setOutput(std::string path) { m_output = std::move(path); }
     const std::string& getOutput() const { return m_output; }
     void setChunkRows(long rows) { m_chunkRows = rows; }

@@ -47,7 +47,13 @@ std::vector<Option> ClassifierJob::ownOptions() const {
 void ClassifierJob::readJobOptions(std::vector<std::string>& options) {
     const auto fraction = getNumberOption("pred-frac", options, 0.0, 1.0);
     readClassOption(options, "last");
-    m_evaluationPath = Utilities::getOption("evaluation", options).value_or("");
+    const auto evaluationPath = Utilities::getOption("evaluation", options).value_or("");
+    // The training task reads what is left in every chunk; read here once, a refused value (an unknown
+    // learner, a learner's option, a fold past the folds) stops the job before any data is read, with one
+    // message.
+    auto trainingOptions = options;
+    ZoridClassifierMapTask().setOptions(trainingOptions);
+    m_evaluationPath = evaluationPath;
     if (fraction) m_predFrac = *fraction;
 }
 

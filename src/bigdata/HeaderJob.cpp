@@ -7,6 +7,7 @@
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
+#include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 
 #include <nlohmann/json.hpp>
@@ -140,6 +141,11 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
     }
     CSVToZoridHeaderReduceTask reduce;
     m_header = quartiles ? reduce.aggregateHeadersAndQuartiles(holders) : reduce.aggregate(headers);
+    // Every row left out (each has said why): a header without columns would pass for a summary.
+    if (m_header && m_header->numAttributes() == 0) {
+        platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kNoRowRead, getInput()), {"Ok"});
+        return false;
+    }
     return m_header && headerReady();
 }
 

@@ -106,6 +106,10 @@ inline constexpr const char* kRowsOfOtherLength =
     "%ld rows were left out: their number of fields differs from the header's.";
 inline constexpr const char* kUnreadableRows = "%ld rows were left out: they could not be read.";
 inline constexpr const char* kNoRows = "The file %s has a header and no rows: there is nothing to summarise.";
+inline constexpr const char* kNoRowRead =
+    "Not one row of %s could be read (see the messages before): there is nothing to summarise.";
+inline constexpr const char* kUnclosedQuoteInNames =
+    "The header line of %s has a quoted field that is not closed: its columns cannot be named.";
 inline constexpr const char* kNoRowsInFolder =
     "The CSV files of %s have headers and no rows: there is nothing to summarise.";
 inline constexpr const char* kChunkFileChanged =

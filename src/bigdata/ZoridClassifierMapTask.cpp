@@ -9,6 +9,7 @@
 #include "classifiers/trees/REPTree.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/Messages.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
 #include "data/options/Environment.h"
@@ -20,6 +21,7 @@
 #include "filters/StreamableFilter.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
 
 #include <fmt/printf.h>
 
@@ -41,6 +43,11 @@ std::optional<long> integerOf(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// After the registry's alert that it knows no class of that name.
+[[noreturn]] void refuseUnknownClass(const std::string& name) {
+    throw OptionValueError(datamsg::kClassError, platform::stringWithFormat(datamsg::kCannotFindClass, name));
 }
 
 }  // namespace
@@ -78,27 +85,32 @@ std::vector<Option> ZoridClassifierMapTask::listOptions() const {
 }
 
 void ZoridClassifierMapTask::setOptions(std::vector<std::string>& options) {
-    const auto className = Utilities::getOption("W", options);
-    if (!DistributedJobConfig::isEmpty(className)) {
+    // Every value is read and checked before any is set: a refused one leaves the task as it was, and the
+    // run that gave the options goes no further.
+    std::shared_ptr<AbstractClassifier> classifier;
+    if (const auto className = Utilities::getOption("W", options); !DistributedJobConfig::isEmpty(className)) {
         auto classifierOptions = Utilities::partitionOptions(options).value_or(std::vector<std::string>{});
-        if (auto classifier = AbstractClassifier::forName(*className, classifierOptions)) setClassifier(classifier);
+        classifier = AbstractClassifier::forName(*className, classifierOptions);
+        // The registry has said that it knows no such learner; another trained in its place would be a
+        // model nobody asked for.
+        if (!classifier) refuseUnknownClass(*className);
     }
-    setForceBatchLearningForUpdateableClassifiers(Utilities::getFlag("force-batch", options));
-    // A fold outside the folds is refused by the fold split itself; -1 (or 0) is no fold.
-    if (const auto fold = getIntegerOption("fold-number", options, -1, kMaxFolds)) setFoldNumber(*fold);
+    const bool forceBatch = Utilities::getFlag("force-batch", options);
+    const auto fold = getIntegerOption("fold-number", options, -1, kMaxFolds);
     // Fewer than 2 folds is no cross-validation.
-    if (const auto folds = getIntegerOption("total-folds", options, 0, kMaxFolds)) setTotalNumFolds(*folds);
-    setUseReservoirSamplingWhenBatchLearning(Utilities::getFlag("use-sampling", options));
-    setForceVotedEnsembleCreation(Utilities::getFlag("force-vote", options));
+    const auto folds = getIntegerOption("total-folds", options, 0, kMaxFolds);
+    // -1 (or 0) is no fold; a fold past the folds would hold nothing out.
+    const long foldCount = std::max(folds.value_or(m_totalFolds), 1L);
+    if (fold && *fold > foldCount) integerOptionValue("fold-number", std::to_string(*fold), -1, foldCount);
+    const bool useSampling = Utilities::getFlag("use-sampling", options);
+    const bool forceVote = Utilities::getFlag("force-vote", options);
     // The reservoir is kept in memory: its size is bounded (below 1 the task refuses to sample).
-    if (const auto size = getIntegerOption("sample-size", options, kAnyInteger.first, kMaxSampleSize))
-        setReservoirSampleSize(*size);
-    if (const auto seed = Utilities::getOption("seed", options); !DistributedJobConfig::isEmpty(seed)) {
-        // A seed naming an environment variable is read when the variable is known (seedValue).
-        if (seed->find('$') == std::string::npos)
-            integerOptionValue("seed", *seed, kAnyInteger.first, kAnyInteger.second);
-        setSeed(*seed);
-    }
+    const auto size = getIntegerOption("sample-size", options, kAnyInteger.first, kMaxSampleSize);
+    const auto seed = Utilities::getOption("seed", options);
+    // A seed naming an environment variable is read when the variable is known (seedValue).
+    if (!DistributedJobConfig::isEmpty(seed) && seed->find('$') == std::string::npos)
+        integerOptionValue("seed", *seed, kAnyInteger.first, kAnyInteger.second);
+    std::vector<std::shared_ptr<Filter>> filters;
     for (auto spec = Utilities::getOption("filter", options); !DistributedJobConfig::isEmpty(spec);
          spec = Utilities::getOption("filter", options)) {
         // "Remove -R 1" as written by hand, or "Remove  \"-R 1\"" as getFilterSpec writes it.
@@ -110,9 +122,19 @@ void ZoridClassifierMapTask::setOptions(std::vector<std::string>& options) {
         const std::string name = parts.front();
         parts.front().clear();
         auto filter = Utilities::forName<Filter>(name, &parts);
-        if (!filter) continue;  // the registry has said that it knows no such filter
-        m_filtersToUse.push_back(std::move(filter));
+        if (!filter) refuseUnknownClass(name);
+        filters.push_back(std::move(filter));
     }
+
+    if (classifier) setClassifier(classifier);
+    setForceBatchLearningForUpdateableClassifiers(forceBatch);
+    if (fold) setFoldNumber(*fold);
+    if (folds) setTotalNumFolds(*folds);
+    setUseReservoirSamplingWhenBatchLearning(useSampling);
+    setForceVotedEnsembleCreation(forceVote);
+    if (size) setReservoirSampleSize(*size);
+    if (!DistributedJobConfig::isEmpty(seed)) setSeed(*seed);
+    for (auto& filter : filters) m_filtersToUse.push_back(std::move(filter));
 }
 
 std::vector<std::string> ZoridClassifierMapTask::getOptions() const {

@@ -15,6 +15,7 @@
 #include "classifiers/bayes/NaiveBayes.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/options/OptionValues.h"
 #include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -259,6 +260,66 @@ TEST(JobRunner, TheConsoleProgramRefusesAnIllegalOptionValueAndWritesNothing) {
                             [](const std::string& line) { return line.find("terminate called") != std::string::npos; }),
               0);
     EXPECT_FALSE(std::filesystem::exists(folder.path("header")));
+}
+
+// A job that cannot do what it was asked fails with its reason, once, and writes nothing: an unknown
+// learner or filter was once replaced by the default tree, a learner's refused option and a fold past the
+// folds trained on every row, and a file whose every row is unreadable gave a header without columns.
+TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
+    TempFolder folder;
+    const std::string unclosedRow = folder.write("row.csv", "x,y\n\"1,2\n");
+    const std::string unclosedNames = folder.write("names.csv", "\"x,y\n1,2\n");
+    const struct {
+        const char* kind;
+        std::vector<std::string> options;
+        const char* title;
+        std::string text;
+    } cases[] = {
+        {"classifier", {"-i " + kTestData, "-W NoSuch"}, "Class Error", "Can't find a class called NoSuch"},
+        {"classifier", {"-i " + kTestData, "-W REPTree -M nan"}, "Class Error",
+         "Can't find a class called REPTree -M nan"},
+        {"classifier", {"-i " + kTestData, "-W REPTree", "--", "-M nan"}, "Illegal Option Value!",
+         "The option -M cannot take the value nan: a finite number from 0 to the largest number is expected."},
+        {"classifier", {"-i " + kTestData, "-total-folds 5", "-fold-number 99"}, "Illegal Option Value!",
+         "The option -fold-number cannot take the value 99: a whole number from -1 to 5 is expected."},
+        {"classifier", {"-i " + kTestData, "-filter NoSuchFilter"}, "Class Error",
+         "Can't find a class called NoSuchFilter"},
+        {"header", {"-i " + unclosedRow}, "Big Data Job Error",
+         "Not one row of " + unclosedRow + " could be read (see the messages before): there is nothing to "
+                                           "summarise."},
+        {"header", {"-i " + unclosedNames}, "Big Data Job Error",
+         "The header line of " + unclosedNames + " has a quoted field that is not closed: its columns cannot be "
+                                                 "named."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::RecordingAlerts alerts;
+        auto job = jobNamed(c.kind);
+        auto options = c.options;
+        options.insert(options.end(), {"-o " + folder.path("out"), "-threads 1"});
+        bool ran = false;
+        try {
+            ran = runJob(*job, options);
+        } catch (const OptionValueError&) {
+            // refused with the options, after its alert
+        }
+        EXPECT_FALSE(ran);
+        std::size_t times = 0;
+        for (const auto& alert : alerts.alerts()) times += alert.title == c.title && alert.informativeText == c.text;
+        EXPECT_EQ(times, 1u);
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+    }
+
+    // The console program ends with a failure, the reason said once and no result.
+    const std::string errors = folder.path("errors");
+    std::string command = "mpirun -np 1 ";
+    if (::geteuid() == 0) command += "--allow-run-as-root ";
+    command += quoted(NORVATEK_JOB_PROGRAM) + " classifier -i " + quoted(kTestData) + " -o " +
+               quoted(folder.path("model")) + " -W NoSuch > /dev/null 2> " + quoted(errors);
+    EXPECT_NE(std::system(command.c_str()), 0);
+    const auto lines = readLines(errors);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Class Error: Can't find a class called NoSuch"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
 }
 
 namespace {
