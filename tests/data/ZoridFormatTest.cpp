@@ -1,4 +1,5 @@
 #include "data/DataErrors.h"
+#include "data/io/CSVLoader.h"
 #include "data/io/ZoridLoader.h"
 #include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
@@ -340,6 +341,35 @@ TEST_F(ZoridFormat, RefusedRows) {
     EXPECT_TRUE(ok->instance(2)->isMissing(0));
     EXPECT_EQ(ok->instance(3)->valueIndex(0), 0.0);  // not listed in a sparse row
     EXPECT_EQ(ok->instance(3)->valueIndex(1), 1.0);
+}
+
+// A number too small for a double reads as 0 with its sign in both loaders, on the quick and the general
+// path alike (the native reader refused it, where the CSV loader read 0); one too large stays refused.
+TEST_F(ZoridFormat, NumbersTooSmallForADoubleReadAsTheCsvLoaderReadsThem) {
+    for (const char* text : {"1e-400", "-1e-400", "0.0000001e-320", "4.9e-324", "1e-310", "-2.5e-308"}) {
+        platform::RecordingAlerts alerts;
+        const auto quick = load(std::string("@dataset d\n@variable a numeric\n@data\n") + text + "\n");
+        const auto general = load(std::string("@dataset d\n@variable a string\n@variable b numeric\n@data\ns,") +
+                                  text + "\n");
+        CSVLoader csvLoader;
+        csvLoader.setFile(write("in.csv", std::string("a\n") + text + "\n"));
+        const auto csv = csvLoader.getDataSet();
+        ASSERT_TRUE(quick && general && csv) << text;
+        const double fromCsv = csv->instance(0)->valueIndex(0);
+        for (const double read : {quick->instance(0)->valueIndex(0), general->instance(0)->valueIndex(1)})
+            EXPECT_EQ(std::memcmp(&read, &fromCsv, sizeof read), 0) << text << ": " << read << " " << fromCsv;
+        EXPECT_TRUE(alerts.empty()) << text;
+    }
+    const auto zero = load("@dataset d\n@variable a numeric\n@data\n-1e-400\n");
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->instance(0)->valueIndex(0), 0.0);
+    EXPECT_TRUE(std::signbit(zero->instance(0)->valueIndex(0)));
+    const auto subnormal = load("@dataset d\n@variable a numeric\n@data\n1e-310\n");
+    ASSERT_TRUE(subnormal);
+    EXPECT_EQ(subnormal->instance(0)->valueIndex(0), 1e-310);
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(load("@dataset d\n@variable a numeric\n@data\n1e400\n"), nullptr);
+    EXPECT_TRUE(alerts.contains("Error in the data", "numeric value expected, found: 1e400"));
 }
 
 TEST_F(ZoridFormat, RowsReadSideBySideAreTheRowsReadOneByOne) {

@@ -5,6 +5,7 @@
 #include "data/core/Utilities.h"
 #include "data/io/RowBlocks.h"
 #include "data/io/RowReadProgress.h"
+#include "data/text/DecimalText.h"
 #include "data/text/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
@@ -132,6 +133,14 @@ std::optional<double> parseNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
     const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // A number too small to represent is 0 with its sign, as the CSV loader reads it; one too large
+        // is refused below.
+        const bool negative = !text.empty() && text.front() == '-';
+        const auto magnitude = parseDecimal(negative ? text.substr(1) : text);
+        if (magnitude && *magnitude == 0.0) return negative ? -0.0 : 0.0;
+        return std::nullopt;
+    }
     if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
     // Only the spelled-out forms ("inf", "nan" and the like) read as a value that is not finite, and only
     // the writer's own spellings above are taken.
