@@ -229,6 +229,7 @@ inline constexpr const char* kCapacityPositive = "Capacity has to be positive!";
 inline constexpr const char* kCannotMixModes =
     "Cannot mix getting Instances in both incremental and batch modes";
 inline constexpr const char* kErrorReadingRecord = "Error reading record: %@";
+inline constexpr const char* kRecordLineAndField = " (line %ld, field %ld)";
 inline constexpr const char* kIllFormattedTitle = "File may be empty or ill-formatted";
 inline constexpr const char* kIllFormattedText =
     "Please make sure the Dataset/File is available and in the right format";

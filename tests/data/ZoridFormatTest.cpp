@@ -296,35 +296,46 @@ TEST_F(ZoridFormat, DatePatternsThatCannotReadBackTheirOwnDatesAreRefused) {
 
 TEST_F(ZoridFormat, RefusedRows) {
     const std::string header = "@dataset d\n@variable a numeric\n@variable b {x,y}\n@data\n";
+    // The record is named with its line and the field refused on it: the value's column, in a sparse row
+    // the pair, and one past the values for a weight or a value too many.
     struct Case {
         const char* row;
         const char* informative;
+        long field;
     };
     const Case cases[] = {
-        {",x", "same values are not valid"},
-        {"1.5,z", "nominal value not declared in header"},
-        {"1", "The row holds 1 values where the header declares 2: 1"},
-        {"1,x,y", "The row holds 3 values where the header declares 2: 1,x,y"},
-        {"abc,x", "numeric value expected, found: abc"},
-        {"inf,x", "numeric value expected, found: inf"},
-        {"nan,x", "numeric value expected, found: nan"},
-        {"0x10,x", "numeric value expected, found: 0x10"},
-        {"1e999,x", "numeric value expected, found: 1e999"},
-        {"1,x,{,2", "Misconfigured weight with {, but not } or vice versa"},
-        {"1,x,{,2,3}", "Misconfigured weight with {, but not } or vice versa"},
-        {"{0 1, 1 z}", "nominal value not declared in header"},
-        {"{1 x, 0 1}", "indices have to be ordered"},
-        {"{5 1}", "index out of bounds"},
-        {"{1e30 1}", "index is not a position: 1e30"},
-        {"{NaN 1}", "index is not a position: NaN"},
-        {"{Infinity 1}", "index is not a position: Infinity"},
+        {",x", "same values are not valid", 1},
+        {"1.5,z", "nominal value not declared in header", 2},
+        {"1", "The row holds 1 values where the header declares 2: 1", 2},
+        {"1,x,y", "The row holds 3 values where the header declares 2: 1,x,y", 3},
+        {"abc,x", "numeric value expected, found: abc", 1},
+        {"inf,x", "numeric value expected, found: inf", 1},
+        {"nan,x", "numeric value expected, found: nan", 1},
+        {"0x10,x", "numeric value expected, found: 0x10", 1},
+        {"1e999,x", "numeric value expected, found: 1e999", 1},
+        {"1,x,{,2", "Misconfigured weight with {, but not } or vice versa", 3},
+        {"1,x,{,2,3}", "Misconfigured weight with {, but not } or vice versa", 3},
+        {"{0 1, 1 z}", "nominal value not declared in header", 2},
+        {"{1 x, 0 1}", "indices have to be ordered", 2},
+        {"{5 1}", "index out of bounds", 1},
+        {"{1e30 1}", "index is not a position: 1e30", 1},
+        {"{NaN 1}", "index is not a position: NaN", 1},
+        {"{Infinity 1}", "index is not a position: Infinity", 1},
     };
     for (const auto& c : cases) {
         platform::RecordingAlerts alerts;
         EXPECT_EQ(load(header + "1,y\n" + c.row + "\n"), nullptr) << c.row;
         EXPECT_TRUE(alerts.contains("Error in the data", c.informative)) << c.row;
-        EXPECT_TRUE(alerts.contains("Data source error", std::string("Error reading record: ") + c.row))
-            << c.row;
+        const std::string record =
+            std::string("Error reading record: ") + c.row + " (line 6, field " + std::to_string(c.field) + ")";
+        EXPECT_TRUE(alerts.contains("Data source error", record)) << record;
+    }
+    {
+        // Lines counted as an editor counts them: a CR LF ends one line; blank lines count.
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(load("@dataset d\r\n@variable a numeric\r\n@variable b {x,y}\r\n@data\r\n1,y\r\n\r\n2,z\r\n"),
+                  nullptr);
+        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 2,z (line 7, field 2)"));
     }
     // A read that failed fails again: no dataset that silently lacks the refused row.
     ZoridLoader loader;
@@ -332,7 +343,7 @@ TEST_F(ZoridFormat, RefusedRows) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         platform::RecordingAlerts alerts;
         EXPECT_THROW(loader.getDataSet(), ParseError) << attempt;
-        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 2,z")) << attempt;
+        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 2,z (line 6, field 2)")) << attempt;
     }
     const auto ok = load(header + "1.5 ; x\n?,y,{,2}\n. x\n{1 y}\n");
     ASSERT_TRUE(ok);
@@ -429,7 +440,7 @@ TEST_F(ZoridFormat, TheFirstRefusedRowInTheFileIsReported) {
         EXPECT_THROW(loader.getDataSet(), ParseError);
         EXPECT_EQ(alerts.alerts().size(), 2u) << chunk;
         EXPECT_TRUE(alerts.contains("Error in the data", "nominal value not declared in header")) << chunk;
-        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 5,z")) << chunk;
+        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 5,z (line 125, field 2)")) << chunk;
     }
 }
 

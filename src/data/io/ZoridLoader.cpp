@@ -119,7 +119,9 @@ void ZoridLoader::requireSource() const {
 }
 
 void ZoridLoader::refuseRow() {
-    m_failure = platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine());
+    m_failure = platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()) +
+                platform::stringWithFormat(datamsg::kRecordLineAndField, m_parser->lastLineNumber(),
+                                           m_parser->lastField());
     if (m_structure) m_structure->deleteAll();
     sourceError(*m_failure);
 }

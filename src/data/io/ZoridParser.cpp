@@ -334,11 +334,12 @@ void readStretch(std::string_view text, Stretch& stretch,
     progress.add(count % RowReadProgress::kBatch);
 }
 
-bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens) {
+// `field` is set to the number of the pair being read (1 for the first), the field a refusal names.
+bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens, long& field) {
     const long n = dataset.numAttributes();
     std::vector<double> values(static_cast<std::size_t>(n), 0.0);  // attributes not listed hold 0
     long previous = -1;
-    while (true) {
+    for (field = 1;; ++field) {
         const auto index = tokens.next();
         if (!index) return refuse(datamsg::kNotAValidValue);
         if (index->is("}")) break;
@@ -363,6 +364,22 @@ bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens) {
 }  // namespace
 
 ZoridParser::ZoridParser(std::string_view text) : m_text(text) {}
+
+long ZoridParser::lastLineNumber() const {
+    // Counted as an editor counts lines: a carriage return and line feed end one line, not two.
+    const std::size_t end = static_cast<std::size_t>(m_lastLine.data() - m_text.data());
+    long number = 1;
+    for (std::size_t i = 0; i < end;) {
+        const std::size_t length = platform::lineEndLength(m_text, i, platform::CrLf::OneLineEnd);
+        if (length == 0) {
+            ++i;
+        } else {
+            ++number;
+            i += length;
+        }
+    }
+    return number;
+}
 
 bool ZoridParser::nextNonBlankLine(std::string_view& line) {
     while (m_next <= m_text.size()) {
@@ -517,7 +534,7 @@ ZoridParser::RowResult ZoridParser::readInstance(InstancesDataset& dataset) {
     std::string_view line;
     if (!nextNonBlankLine(line)) return RowResult::End;
     m_lastLine = line;
-    return readRow(dataset, line) ? RowResult::Row : RowResult::Refused;
+    return readRow(dataset, line, m_lastField) ? RowResult::Row : RowResult::Refused;
 }
 
 ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::size_t chunkBytes) {
@@ -569,7 +586,7 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
     for (Stretch& stretch : stretches) {
         for (const auto& [row, line] : stretch.left) {
             m_lastLine = line;
-            if (!readRow(*scratch, line)) return RowResult::Refused;
+            if (!readRow(*scratch, line, m_lastField)) return RowResult::Refused;
             const Instance& read = *scratch->instance(0);
             for (std::size_t c = 0; c < columns; ++c)
                 stretch.values[row * columns + c] = read.valueIndex(static_cast<long>(c));
@@ -596,7 +613,13 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
 }
 
 bool ZoridParser::readRow(InstancesDataset& dataset, std::string_view line) {
+    long field = 0;
+    return readRow(dataset, line, field);
+}
+
+bool ZoridParser::readRow(InstancesDataset& dataset, std::string_view line, long& field) {
     const long n = dataset.numAttributes();
+    field = 1;
     if (n == 0) return refuse(datamsg::kNoHeaderInformation);
     LineTokens tokens(line);
     if (tokens.startsWithSeparator()) return refuse(datamsg::kSameValuesNotValid);
@@ -604,14 +627,16 @@ bool ZoridParser::readRow(InstancesDataset& dataset, std::string_view line) {
     values.reserve(static_cast<std::size_t>(n));
     Token token;
     for (long i = 0; i < n; ++i) {
+        field = i + 1;
         const bool got = tokens.next(token);
-        if (i == 0 && got && token.is("{")) return readSparseRow(dataset, tokens);
+        if (i == 0 && got && token.is("{")) return readSparseRow(dataset, tokens, field);
         if (!got || token.is("{") || token.is("}"))
             return refuse(stringWithFormat(datamsg::kWrongNumberOfValues, i, n, line));
         const auto v = valueOf(*dataset.attributeIndex(i), i, token);
         if (!v) return false;
         values.push_back(*v);
     }
+    field = n + 1;  // what follows the values: the weight, or a value too many
     const auto weight = weightPart(tokens, n, n, line);
     if (!weight) return false;
     dataset.addOwned(Instance::make(*weight, std::move(values)));

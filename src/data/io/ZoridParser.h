@@ -25,9 +25,13 @@ public:
     void readHeader(InstancesDataset& dataset);
 
     enum class RowResult { Row, End, Refused };
-    // Reads the next row and appends it. After a refusal, lastLine() is the refused line.
+    // Reads the next row and appends it. After a refusal, lastLine() is the refused line, lastLineNumber()
+    // its number in the text (from 1) and lastField() the number of the value refused on it (from 1; in a
+    // sparse row the pair, and one past the last value for the weight or a value too many).
     RowResult readInstance(InstancesDataset& dataset);
     std::string_view lastLine() const { return m_lastLine; }
+    long lastLineNumber() const;
+    long lastField() const { return m_lastField; }
     // Back to the first row, to read the rows again.
     void rewindToRows() { m_next = m_rowsStart; }
 
@@ -47,6 +51,8 @@ public:
 
     // Reads one row from a line of text into the dataset (appended); false after the alert.
     static bool readRow(InstancesDataset& dataset, std::string_view line);
+    // The same, with the number of the field being read when the row is refused in `field`.
+    static bool readRow(InstancesDataset& dataset, std::string_view line, long& field);
 
 private:
     // The next line that is not blank, or nothing at the end of the text.
@@ -60,6 +66,7 @@ private:
     std::size_t m_next = 0;
     std::size_t m_rowsStart = 0;
     std::string_view m_lastLine;
+    long m_lastField = 0;
 };
 
 }  // namespace norvatek
