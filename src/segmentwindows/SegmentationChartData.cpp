@@ -21,6 +21,17 @@ ChartRange barRange(double min, double max) {
     return paddedRange(std::min(min, 0.0), std::max(max, 0.0));
 }
 
+ChartRange roomyBarRange(double min, double max) {
+    ChartRange range = barRange(min, max);
+    const double room = 0.1 * range.length;
+    if (std::isfinite(max) && max > 0) range.length += room;
+    if (std::isfinite(min) && min < 0) {
+        range.location -= room;
+        range.length += room;
+    }
+    return range;
+}
+
 std::string SegmentationChartData::sliceLabel(std::size_t record) const {
     if (record >= dataForChart.size()) return {};
     return fmt::sprintf("%2.0f%%", dataForChart[record] * 100.0);

@@ -31,6 +31,9 @@ ChartRange paddedRange(double min, double max);
 // The value range of a bar chart whose bars stand on 0 and reach `min` and `max`: it holds 0 as well, so
 // that every bar shows its whole length (an axis starting at the smallest bar would hide that bar).
 ChartRange barRange(double min, double max);
+// The bar range with head room: a tenth of it more beyond the longest bar on each side bars reach, so that
+// no bar touches the edge of the plot.
+ChartRange roomyBarRange(double min, double max);
 
 // Whether a chart is still to be built at its next drawing.
 enum class ChartInit { Unset, Yes, No };

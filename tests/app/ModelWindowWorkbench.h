@@ -37,14 +37,26 @@ struct ModelWindowWorkbench {
     }
     // "Make Zorid" with Group (column 2) nominal; no copy saved.
     void importSample(platform::RecordingAlerts& alerts) {
+        importCsv(alerts, std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv", "2");
+    }
+    // The CSV file at `path` kept as CSV.
+    void keepCsv(platform::RecordingAlerts& alerts, const std::string& path) {
+        alerts.scriptAnswer(0);  // "Keep CSV"
+        pane->controller().services().openFile = [path] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path};
+        };
+        pane->findChild<QPushButton*>("loadDataButton")->click();
+        alerts.clear();
+    }
+    // "Make Zorid" of the CSV file at `path` with the columns `nominal` (a range) nominal; no copy saved.
+    void importCsv(platform::RecordingAlerts& alerts, const std::string& path, const std::string& nominal) {
         alerts.scriptAnswer(1);  // "Make Zorid"
-        pane->controller().services().openFile = [] {
-            return OpenPanelResult{OpenPanelResult::Outcome::Chosen,
-                                   std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv"};
+        pane->controller().services().openFile = [path] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path};
         };
         pane->findChild<QPushButton*>("loadDataButton")->click();
         CsvImportFields fields = CsvImportFields::openingValues();
-        fields.nominal = "2";
+        fields.nominal = nominal;
         pane->importPanel()->setFields(fields);
         pane->controller().services().saveFile = [] { return std::optional<std::string>(); };
         pane->importPanel()->okButton()->click();

@@ -1,8 +1,8 @@
 #pragma once
 // What a person can read in a window, checked on the widgets as they are laid out: every table shows its
-// rows (up to a dozen) without scrolling, numbers and headers in tables are not cut short, no chart
-// label ends in an ellipsis (the charts cut labels that do not fit their room so) and no two labels of a
-// chart lie over each other.
+// rows (up to a dozen) without scrolling, numbers and headers in tables are not cut short, every field
+// shows its whole value, no chart label ends in an ellipsis (the charts cut labels that do not fit their
+// room so) and no two labels of a chart lie over each other.
 
 #include "app/shell/ReadableTables.h"
 
@@ -13,7 +13,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QPolygonF>
 #include <QStyle>
 #include <QTableView>
@@ -120,6 +124,28 @@ inline std::vector<std::string> elidedTexts(const QWidget& root) {
     for (const QChartView* view : root.findChildren<QChartView*>())
         for (const auto& [text, item] : detail::chartTexts(*view))
             if (detail::elided(text)) found.push_back(detail::nameOf(view) + ": " + text.toStdString());
+    return found;
+}
+
+// "<field>: <text>" for each shown field whose text is wider than the room it has for it (the field then
+// shows only a part of it). The fields inside pop-ups and steppers are theirs to size.
+inline std::vector<std::string> cutFields(const QWidget& root) {
+    std::vector<std::string> found;
+    for (const QLineEdit* field : root.findChildren<QLineEdit*>()) {
+        if (!field->isVisible() || field->text().isEmpty()) continue;
+        if (qobject_cast<const QComboBox*>(field->parentWidget()) ||
+            qobject_cast<const QAbstractSpinBox*>(field->parentWidget()))
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth =
+            field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        const QMargins margins = field->textMargins();
+        const int room = contents.width() - margins.left() - margins.right() - 2 * 2;  // a line edit's own 2
+        if (field->fontMetrics().horizontalAdvance(field->text()) > room)
+            found.push_back(detail::nameOf(field) + ": " + field->text().toStdString());
+    }
     return found;
 }
 

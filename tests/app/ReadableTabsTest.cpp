@@ -1,7 +1,7 @@
-// Every module tab as a new user meets it, on a small laptop screen (1366 x 768) and on a large one
-// (1920 x 1080), after a run in it: each table shows its rows (up to a dozen) without scrolling and no
-// number or label is cut short. The pictures (norvatek-tab-<name>.png at 1366 x 768, and at 1920 x 1080) are
-// saved for a person to look at.
+// Every module tab as a new user meets it, on a small laptop screen (1366 x 768), a middling one (1400 x
+// 900) and a large one (1920 x 1080), after a run in it: each table shows its rows (up to a dozen) without
+// scrolling, every field its whole value, and no number or label is cut short or lies over another. The
+// pictures (norvatek-tab-<name>.png at 1366 x 768, and at the other sizes) are saved for a person to look at.
 
 #include "ModelWindowWorkbench.h"
 #include "Readability.h"
@@ -24,6 +24,7 @@
 #include <gmock/gmock.h>
 
 #include <QTableView>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -55,15 +56,24 @@ protected:
         if (inner)
             if (auto* tabs = qobject_cast<QTabWidget*>(inner->parentWidget()->parentWidget()))
                 tabs->setCurrentWidget(inner);
-        for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        for (const QSize size : {QSize(1366, 768), QSize(1400, 900), QSize(1920, 1080)}) {
             SCOPED_TRACE(name + " at " + std::to_string(size.width()) + " x " +
                          std::to_string(size.height()));
             app.window.resize(size);
             QTest::qWait(300);
+            // A loaded machine may take longer to draw and fit the charts of many rows.
+            (void)QTest::qWaitFor(
+                [&app] {
+                    return crampedTables(app.window).empty() && cutFields(app.window).empty() &&
+                           elidedTexts(app.window).empty() && overlappingLabels(app.window).empty();
+                },
+                3000);
             EXPECT_THAT(crampedTables(app.window), IsEmpty());
+            EXPECT_THAT(cutFields(app.window), IsEmpty());
             EXPECT_THAT(elidedTexts(app.window), IsEmpty());
             EXPECT_THAT(overlappingLabels(app.window), IsEmpty());
-            const std::string suffix = size.width() == 1366 ? "" : "-1920x1080";
+            const std::string suffix =
+                size.width() == 1366 ? "" : "-" + std::to_string(size.width()) + "x" + std::to_string(size.height());
             saveScreenshot(app.window, ("norvatek-tab-" + name + suffix + ".png").c_str());
         }
     }
@@ -85,6 +95,23 @@ TEST_F(Readable, StatisticsTabAfterATest) {
     tests->charts()->variablesPopup1()->setCurrentText(QStringLiteral("Height"));
     tests->charts()->variablesPopup2()->setCurrentText(QStringLiteral("Weight"));
     checkTab(app, "statistical_inference", app.pane, "statistical_inference-statistics-after-a-test");
+}
+
+// A dataset of 10^5 rows whose first variable is Reaction, kept as CSV: the selected variable's fields show
+// "Reaction" and "100000" whole (they showed "eaction" and ".00000").
+TEST_F(Readable, StatisticsTabWithALargeDataset) {
+    ModelWindowWorkbench app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    const std::string file = (root() / "reaction.csv").string();
+    {
+        std::ofstream out(file);
+        out << "Reaction,Days\n";
+        for (int i = 0; i < 100000; ++i) out << 200 + i % 267 << "," << i % 10 << "\n";
+    }
+    app.keepCsv(alerts(), file);
+    ASSERT_EQ(app.pane->findChild<QLineEdit*>(QStringLiteral("sampleSizeField"))->text(), QStringLiteral("100000"));
+    ASSERT_EQ(app.pane->findChild<QLineEdit*>(QStringLiteral("variableNameField"))->text(), QStringLiteral("Reaction"));
+    checkTab(app, "statistical_inference", app.pane, "statistical_inference-statistics-large-dataset");
 }
 
 // Every module tab and every tab inside it, with the sample dataset imported as native data (so that the

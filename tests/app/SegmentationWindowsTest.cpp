@@ -2,6 +2,7 @@
 // mixture model is set up and run from the options pane, and its files and segment tables are those of
 // the library run alone; pictures of the pane and the options pane are saved for a person to look at.
 
+#include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/segment/FiniteMixPreferencesPane.h"
@@ -20,6 +21,7 @@
 #include <QButtonGroup>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QScatterSeries>
 #include <QLegend>
 #include <QChart>
 #include <QChartView>
@@ -527,6 +529,74 @@ TEST_F(SegmentationWindowsTest, AStoppedFiniteMixtureRunLeavesNoFileAndThePaneUs
     finiteMixtureRun(app)->click();
     EXPECT_EQ(app.finished, 1);
     EXPECT_TRUE(fs::exists(app.home() / "ZoridDataAndCompleteClassification.out"));
+}
+
+// sleepstudy's Reaction and Days in three segments, on a small laptop screen and on a larger one: the
+// Averages chart shows each segment's label whole (it showed "S...") with room above its tallest bar (which
+// touched the top), and for each segment the scattergram's axes hold every point whole inside the plot
+// (they ended at the outermost points, which were cut in half), labelled at more than one tick.
+TEST_F(SegmentationWindowsTest, TheChartsShowTheirLabelsWholeAndHoldTheirData) {
+    Workbench app;
+    ASSERT_NE(app.pane, nullptr);
+    auto* workspace = app.window.findChild<DynamicStatisticsPane*>();
+    ASSERT_NE(workspace, nullptr);
+    alerts().scriptAnswer(0);  // "Keep CSV"
+    workspace->controller().services().openFile = [] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, NORVATEK_FIXTURES_DIR "/app/sleepstudy.csv"};
+    };
+    workspace->findChild<QPushButton*>("loadDataButton")->click();
+    app.choose({"Reaction", "Days"});
+    app.pane->modelSelection()->button(0)->click();
+    app.pane->setupModelButton()->click();
+    FiniteMixPreferencesPane* prefs = app.pane->preferencesPane();
+    qobject_cast<QPushButton*>(prefs->widgetNamed(QStringLiteral("defaultButton")))->click();
+    qobject_cast<QPushButton*>(prefs->widgetNamed(QStringLiteral("okButton")))->click();
+    finiteMixtureRun(app)->click();
+    ASSERT_EQ(app.finished, 1);
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("segmentation")));
+    QWidget* page = app.pane->chartView(0)->parentWidget();
+    app.pane->sections()->setCurrentWidget(page);
+    auto* segments = app.window.findChild<QComboBox*>(QStringLiteral("segmentSelectButton"));
+    ASSERT_GE(segments->count(), 2);
+
+    for (const QSize size : {QSize(1366, 768), QSize(1400, 900)}) {
+        app.window.resize(size);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+        for (int segment = 0; segment < segments->count(); ++segment) {
+            SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()) + ", segment " +
+                         std::to_string(segment));
+            segments->setCurrentIndex(segment);
+            app.window.findChild<QPushButton*>(QStringLiteral("mixModelRefreshButton"))->click();
+            QTest::qWait(200);
+            EXPECT_THAT(norvatek::testing::elidedTexts(*page), ::testing::IsEmpty());
+            EXPECT_THAT(norvatek::testing::overlappingLabels(*page), ::testing::IsEmpty());
+
+            // The tallest average stands below the top of the plot.
+            QChart* bars = app.pane->chartView(1)->chart();
+            auto* averages = qobject_cast<QBarSeries*>(bars->series().front());
+            double tallest = 0;
+            for (const QBarSet* set : averages->barSets())
+                for (int i = 0; i < set->count(); ++i) tallest = std::max(tallest, set->at(i));
+            EXPECT_GE(bars->mapToPosition(QPointF(0, tallest), averages).y() - bars->plotArea().top(), 5.0);
+
+            // Every point whole inside the scattergram's plot; numbers at two ticks or more below it.
+            QChart* scatter = app.pane->chartView(2)->chart();
+            auto* points = qobject_cast<QScatterSeries*>(scatter->series().front());
+            const double half = points->markerSize() / 2;
+            const QRectF inside = scatter->plotArea().adjusted(half, half, -half, -half);
+            for (const QPointF& point : points->points())
+                EXPECT_TRUE(inside.contains(scatter->mapToPosition(point, points))) << point.x() << ", " << point.y();
+            int ticks = 0;
+            for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*app.pane->chartView(2))) {
+                bool number = false;
+                text.toDouble(&number);
+                if (number && item->sceneBoundingRect().top() >= scatter->plotArea().bottom()) ++ticks;
+            }
+            EXPECT_GE(ticks, 2);
+        }
+        saveScreenshot(app.window, size.width() == 1366 ? "norvatek-segmentation-charts-1366x768.png"
+                                                        : "norvatek-segmentation-charts-1400x900.png");
+    }
 }
 
 using Screenshot = norvatek::testing::ShellTest;

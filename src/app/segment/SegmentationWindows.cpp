@@ -503,12 +503,6 @@ QChart* newChart(const QString& title, QChart::ChartTheme theme) {
     return chart;
 }
 
-void replaceChart(QChartView* view, QChart* chart) {
-    QChart* old = view->chart();
-    view->setChart(chart);
-    delete old;
-}
-
 // A value axis over the range, never of length 0.
 QValueAxis* valueAxis(const ChartRange& range, const QString& title) {
     auto* axis = new QValueAxis;
@@ -590,19 +584,21 @@ void SegmentationPane::drawCharts() {
     bars->addSeries(series);
     auto* segments = new QBarCategoryAxis;
     for (const auto& label : data.segmentLabels) segments->append(qtext(label));
-    segments->setLabelsAngle(-45);
     segments->setLabelsColor(Qt::gray);
     QFont labels = segments->labelsFont();
     labels.setPointSize(7);
     segments->setLabelsFont(labels);
     bars->addAxis(segments, Qt::AlignBottom);
-    QValueAxis* averages = valueAxis(barRange(data.histogramValueMin, data.histogramValueMax),
+    QValueAxis* averages = valueAxis(roomyBarRange(data.histogramValueMin, data.histogramValueMax),
                                      QString::fromUtf8(segmentwinmsg::kAverageAxis));
     bars->addAxis(averages, Qt::AlignLeft);
     series->attachAxis(segments);
     series->attachAxis(averages);
     replaceChart(m_chartViews[1], bars);
     keepAxisLabelsWhole(bars);
+    // Upright where each segment's label fits its share of the axis: turned ones need more height than the
+    // chart has on a small screen, where they were cut to "S...".
+    turnCategoryLabelsOnlyWhenCrowded(bars, segments, -45);
 
     // The scattergram of the two chosen variables over the chosen segment.
     QChart* scatter = newChart(QString::fromUtf8(segmentwinmsg::kScattergramTitle), QChart::ChartThemeBlueCerulean);
@@ -625,6 +621,9 @@ void SegmentationPane::drawCharts() {
     points->attachAxis(y);
     scatter->legend()->setVisible(false);
     replaceChart(m_chartViews[2], scatter);
+    // The axes reach beyond the outermost points by half a marker and more, so that every point is drawn
+    // whole inside them (they ended at those points, cut in half).
+    keepMarkersInside(scatter, x, y, points->markerSize());
     keepAxisLabelsWhole(scatter);
 
     // The legend area: an empty graph of its own, rebuilt at every drawing (so a bar legend goes away).

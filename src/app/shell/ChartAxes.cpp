@@ -1,11 +1,14 @@
 #include "app/shell/ChartAxes.h"
 
+#include <QBarCategoryAxis>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QFontMetricsF>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -119,6 +122,49 @@ void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<d
     relabel(area.width() > 0 ? area.width() : chart->size().width() - 100.0);
     QObject::connect(chart, &QChart::plotAreaChanged, relabelling,
                      [relabel](const QRectF& plot) { relabel(plot.width()); });
+}
+
+void replaceChart(QChartView* view, QChart* chart) {
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
+
+void keepMarkersInside(QChart* chart, QValueAxis* x, QValueAxis* y, double markerSize) {
+    const std::array<double, 4> data = {x->min(), x->max(), y->min(), y->max()};
+    const double room = markerSize / 2.0 + 2.0;  // pixels between a point at an end and the plot's edge
+    const auto widen = [room](QValueAxis* axis, double low, double high, double pixels) {
+        const double span = high - low;
+        if (!(span > 0)) return;
+        const double margin = pixels > 4.0 * room ? span * room / (pixels - 2.0 * room) : 0.05 * span;
+        // Changed only by half a pixel or more: the new labels may move the plot's edge a little.
+        const double pixel = (span + 2.0 * margin) / std::max(pixels, 1.0);
+        if (std::abs(axis->min() - (low - margin)) >= pixel / 2 ||
+            std::abs(axis->max() - (high + margin)) >= pixel / 2)
+            axis->setRange(low - margin, high + margin);
+    };
+    const auto fit = [x, y, data, widen](const QRectF& plot) {
+        widen(x, data[0], data[1], plot.width());
+        widen(y, data[2], data[3], plot.height());
+    };
+    fit(chart->plotArea());
+    QObject::connect(chart, &QChart::plotAreaChanged, x, fit);
+}
+
+void turnCategoryLabelsOnlyWhenCrowded(QChart* chart, QBarCategoryAxis* axis, double angle) {
+    const auto turn = [axis, angle](const QRectF& plot) {
+        const qsizetype count = axis->count();
+        if (count == 0 || plot.width() <= 0) return;
+        double widest = 0.0;
+        for (const QString& label : axis->categories())
+            widest = std::max(widest, labelExtent(label, axis->labelsFont(), true, 0.0));
+        // The chart gives each label a share of the axis one more than there are categories.
+        const double share = plot.width() / static_cast<double>(count + 1);
+        const double wanted = widest + 2.0 * kChartLabelPadding <= share ? 0.0 : angle;
+        if (axis->labelsAngle() != wanted) axis->setLabelsAngle(static_cast<int>(wanted));
+    };
+    turn(chart->plotArea());
+    QObject::connect(chart, &QChart::plotAreaChanged, axis, turn);
 }
 
 }  // namespace norvatek

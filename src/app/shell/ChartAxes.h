@@ -9,8 +9,10 @@
 
 #include <vector>
 
+class QBarCategoryAxis;
 class QCategoryAxis;
 class QChart;
+class QChartView;
 class QFont;
 class QValueAxis;
 
@@ -31,6 +33,11 @@ struct TickStep {
 TickStep fittingTickStep(double low, double high, double length, const QFont& font, bool horizontal,
                          double angle);
 
+// Shows `chart` in the view in place of the chart it showed, which is deleted. The old chart leaves the
+// scene at once with all its items: emptying a chart in place left its axes' items to a later deletion,
+// and a painting in between put the old titles and labels on screen under the new ones, for good.
+void replaceChart(QChartView* view, QChart* chart);
+
 // Fits every value axis of the chart now and whenever its plot area changes.
 void keepAxisLabelsWhole(QChart* chart);
 
@@ -38,5 +45,13 @@ void keepAxisLabelsWhole(QChart* chart);
 // that the kept ones have room, now and whenever the plot area changes.
 void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
                          const QStringList& labels, double low, double high);
+
+// Widens both axes beyond the ranges they have now by the room a marker of `markerSize` pixels needs
+// around a point at either end, now and whenever the plot area changes.
+void keepMarkersInside(QChart* chart, QValueAxis* x, QValueAxis* y, double markerSize);
+
+// Shows the categories' labels upright where each fits its share of the axis, turned by `angle` degrees
+// where they do not, now and whenever the plot area changes.
+void turnCategoryLabelsOnlyWhenCrowded(QChart* chart, QBarCategoryAxis* axis, double angle);
 
 }  // namespace norvatek

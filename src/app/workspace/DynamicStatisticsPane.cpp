@@ -5,6 +5,7 @@
 #include "app/dataview/DataViewWindowController.h"
 #include "app/dataview/RowEditCommands.h"
 #include "app/shell/PanelChoice.h"
+#include "app/shell/ReadableFields.h"
 #include "app/shell/ReadableTables.h"
 #include "app/shell/ScrollableColumn.h"
 #include "app/shell/VozazovStatAppDelegate.h"
@@ -316,6 +317,8 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     m_missingField = readOnlyField(QStringLiteral("missingField"), chosen);
     m_measurementField->setMinimumWidth(
         m_measurementField->fontMetrics().horizontalAdvance(QStringLiteral("RELATIONAL")) + 12);
+    for (QLineEdit* field : {m_variableNameField, m_measurementField, m_sampleSizeField, m_missingField})
+        keepTextWhole(field);
     // The chooser of the variable whose statistics the table beside shows, and what is said of them; here
     // rather than above that table, which then takes only the height of its rows.
     m_comboHistVariables = new QComboBox(chosen);
@@ -487,6 +490,7 @@ void DynamicStatisticsPane::showStatistics() {
     m_missingField->setText(text(m_controller.missingField()));
     m_statisticsNote->setText(text(m_controller.statisticsNote()));
     m_statisticsNote->setVisible(!m_controller.statisticsNote().empty());
+    emit statisticsShown();
 }
 
 DynamicStatisticsPane* addStatisticsWorkspace(QWidget* page) {

@@ -68,6 +68,11 @@ public:
     QLabel* dataSetSize() const { return m_dataSetSize; }
     QLabel* dataSetNumberVariables() const { return m_dataSetNumberVariables; }
 
+signals:
+    // The statistics of the histogram variable are shown: after a load, a refresh, or another variable
+    // chosen in the variables table or the histogram list.
+    void statisticsShown();
+
 private:
     WorkspaceServices makeServices();
     QWidget* buildDatasetBox();

@@ -80,7 +80,8 @@ WorkspaceChartsView::WorkspaceChartsView(DynamicStatisticsPane& pane, QWidget* p
             [this, chosen](int i) { chosen(m_pane.controller().variablesPopup1(), i); });
     connect(m_y, &QComboBox::currentIndexChanged, this,
             [this, chosen](int i) { chosen(m_pane.controller().variablesPopup2(), i); });
-    connect(m_pane.histogramVariables(), &QComboBox::currentIndexChanged, this, [this] { refreshGraphs(); });
+    connect(&m_pane, &DynamicStatisticsPane::statisticsShown, this,
+            &WorkspaceChartsView::refreshWhenVariablesChanged);
     platform::NotificationCenter::defaultCenter().addObserver(this, notifications::kDataDidChange,
                                                               [this](const platform::Notification&) {
                                                                   if (isVisible()) refreshGraphs();
@@ -98,6 +99,25 @@ WorkspaceChartsView::~WorkspaceChartsView() {
 void WorkspaceChartsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshGraphs();
+}
+
+void WorkspaceChartsView::refreshWhenVariablesChanged() {
+    if (m_refreshPending) return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            if (!isVisible()) return;  // showing the view draws it
+            auto& controller = m_pane.controller();
+            const auto x = controller.variablesPopup1().selectedItem();
+            const auto y = controller.variablesPopup2().selectedItem();
+            const auto h = controller.comboHistVariables().selectedItem();
+            if (!x || !y || !h) return;
+            if (m_drawn && *m_drawn == std::array<std::string, 3>{*x, *y, *h}) return;
+            refreshGraphs();
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkspaceChartsView::fillPopups() {
@@ -123,12 +143,12 @@ void WorkspaceChartsView::refreshGraphs() {
     if (!m_data.updateCharts(controller.modelData(), *x, *y, *h)) return;
     drawScattergram(QString::fromStdString(*x), QString::fromStdString(*y));
     drawHistogram(QString::fromStdString(*h));
+    m_drawn = std::array<std::string, 3>{*x, *y, *h};
 }
 
 void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& yName) {
-    QChart* chart = m_scatterView->chart();
-    chart->removeAllSeries();
-    for (auto* axis : chart->axes()) chart->removeAxis(axis), delete axis;
+    QChart* chart = makeChart(QChart::ChartThemeDark);
+    replaceChart(m_scatterView, chart);
     chart->setTitle(tr("Variables Scattergram"));
     auto* xAxis = new QValueAxis;
     auto* yAxis = new QValueAxis;
@@ -145,8 +165,9 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
     // Where the points crowd shows as bright yellow, where they are few as dim yellow: one series per
-    // level of crowding, the faint ones first so that the stronger markers lie on top of them. The markers of a line series without its line are painted by one item; a
-    // scatter series makes an item per point, which takes minutes for a hundred thousand of them.
+    // level of crowding, the faint ones first so that the stronger markers lie on top of them. The markers of
+    // a line series without its line are painted by one item; a scatter series makes an item per point, which
+    // takes minutes for a hundred thousand of them.
     std::vector<QList<QPointF>> levels(WorkspaceChartData::kDensityLevels);
     for (std::size_t i = 0; i < m_data.drawnScattergram.size(); ++i) {
         const auto [px, py] = m_data.drawnScattergram[i];
@@ -173,9 +194,8 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
 }
 
 void WorkspaceChartsView::drawHistogram(const QString& h) {
-    QChart* chart = m_histogramView->chart();
-    chart->removeAllSeries();
-    for (auto* axis : chart->axes()) chart->removeAxis(axis), delete axis;
+    QChart* chart = makeChart(QChart::ChartThemeBlueCerulean);
+    replaceChart(m_histogramView, chart);
     chart->setTitle(tr("Histogram of %1").arg(h));
     auto* set = new QBarSet(h);
     set->setColor(Qt::yellow);

@@ -1,11 +1,17 @@
 #pragma once
 // The scattergram and the histogram of the workspace, drawn from WorkspaceChartData: the X and Y
 // variables are chosen in the view's two pop-ups, the histogram variable is the pane's. Redrawn when a
-// variable changes, when the dataset changes and when the view is shown.
+// variable changes (the pane's histogram variable as soon as its statistics are shown, whether chosen in
+// the list or in the variables table), when the dataset changes and when the view is shown; each
+// drawing puts new charts in place of the ones shown.
 
 #include "workspace/WorkspaceChartData.h"
 
 #include <QWidget>
+
+#include <array>
+#include <optional>
+#include <string>
 
 class QChart;
 class QChartView;
@@ -33,6 +39,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Redraws once the events of the current action are through, unless the charts show the variables
+    // chosen by then (a load redraws at its data change).
+    void refreshWhenVariablesChanged();
     void fillPopups();
     void drawScattergram(const QString& x, const QString& y);
     void drawHistogram(const QString& h);
@@ -44,6 +53,8 @@ private:
     QChartView* m_scatterView = nullptr;
     QChartView* m_histogramView = nullptr;
     bool m_filling = false;
+    bool m_refreshPending = false;
+    std::optional<std::array<std::string, 3>> m_drawn;  // X, Y and histogram variable drawn
 };
 
 }  // namespace norvatek

@@ -1,0 +1,142 @@
+// The workspace's scattergram and histogram follow the data and the variables at once: choosing another
+// variable in the variables table or the histogram list, or loading another dataset, draws both charts
+// anew (the new titles, axes and labels only) and paints the whole of them.
+
+#include "ModelWindowWorkbench.h"
+#include "Readability.h"
+#include "ShellFixture.h"
+#include "app/shell/TabView.h"
+#include "app/workspace/StatisticsTestsPanel.h"
+#include "app/workspace/WorkspaceChartsView.h"
+
+#include <QAbstractAxis>
+#include <QChart>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QSet>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace norvatek;
+using namespace norvatek::testing;
+
+namespace {
+
+// What a chart view painted since `forget`: the region of its viewport, and the texts of the chart at each
+// painting (all a painting can put on screen); and when it was last painted.
+struct Paintings : QObject {
+    explicit Paintings(QChartView* view) : view(view) {
+        view->viewport()->installEventFilter(this);
+        sinceLastPaint.start();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent*>(event)->region();
+            for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*view)) texts.insert(text);
+            sinceLastPaint.restart();
+        }
+        return false;
+    }
+    void forget() {
+        region = QRegion();
+        texts.clear();
+    }
+    bool whole() const { return region.contains(view->viewport()->rect()); }
+    QChartView* view;
+    QRegion region;
+    QSet<QString> texts;
+    QElapsedTimer sinceLastPaint;
+};
+
+struct Charts {
+    ModelWindowWorkbench app;
+    WorkspaceChartsView* view = nullptr;
+    std::vector<std::unique_ptr<Paintings>> painted;
+
+    Charts() {
+        app.window.tabView()->setCurrentWidget(
+            app.window.modulePage(QStringLiteral("statistical_inference")));
+        view = app.pane->findChild<StatisticsTestsPanel*>()->charts();
+        for (QChartView* chart : {view->scattergramView(), view->histogramView()})
+            painted.push_back(std::make_unique<Paintings>(chart));
+    }
+    // Waits until neither chart has been painted for a while (a loaded machine takes longer to draw).
+    void settle() const {
+        QTest::qWait(150);
+        const auto still = [this] {
+            return std::ranges::all_of(painted, [](const auto& region) {
+                return region->sinceLastPaint.elapsed() >= 300;
+            });
+        };
+        if (!QTest::qWaitFor(still, 10000)) ADD_FAILURE() << "the charts are painted again and again";
+    }
+    void forget() {
+        for (auto& paintings : painted) paintings->forget();
+    }
+    bool bothPaintedWhole() const { return painted[0]->whole() && painted[1]->whole(); }
+    // Every text either chart painted since `forget`.
+    QSet<QString> paintedTexts() const { return painted[0]->texts + painted[1]->texts; }
+    QString histogramTitle() const { return view->histogramView()->chart()->title(); }
+    QString axisTitle(QChartView* chart, Qt::Orientation orientation) const {
+        const auto axes = chart->chart()->axes(orientation);
+        return axes.isEmpty() ? QString() : axes.front()->titleText();
+    }
+};
+
+using WorkspaceChartsTest = ShellTest;
+
+}  // namespace
+
+TEST_F(WorkspaceChartsTest, ChoosingAVariableRedrawsBothChartsWholeAtOnce) {
+    Charts charts;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&charts.app.window));
+    charts.settle();
+    ASSERT_EQ(charts.histogramTitle(), QStringLiteral("Histogram of Group"));
+
+    // A row of the variables table (the histogram kept the earlier variable until the tab was switched).
+    charts.app.pane->variablesTable()->selectRow(3);  // "Age"
+    charts.forget();
+    charts.settle();
+    EXPECT_EQ(charts.histogramTitle(), QStringLiteral("Histogram of Age"));
+    EXPECT_EQ(charts.axisTitle(charts.view->histogramView(), Qt::Horizontal), QStringLiteral("Age"));
+    EXPECT_TRUE(charts.bothPaintedWhole());
+
+    // The histogram list.
+    choose(charts.app.pane, "comboHistVariables", "Height");
+    charts.forget();
+    charts.settle();
+    EXPECT_EQ(charts.histogramTitle(), QStringLiteral("Histogram of Height"));
+    EXPECT_TRUE(charts.bothPaintedWhole());
+}
+
+// mtcars, then sleepstudy, each made native from its CSV file: the charts show the new variables' titles
+// and no painting puts anything of the dataset before on screen ("Grmpg" was "Group" under "mpg": the old
+// axes' titles and labels were painted until their deletion, after the new ones were drawn).
+TEST_F(WorkspaceChartsTest, AnotherDatasetRedrawsBothChartsWholeWithItsOwnTitles) {
+    Charts charts;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&charts.app.window));
+    charts.settle();
+    const struct {
+        const char* file;
+        QString x, y;
+        QStringList before;
+    } loads[] = {{"filters/mtcars.csv", "mpg", "cyl", {"Group", "Age"}},
+                 {"app/sleepstudy.csv", "Reaction", "Days", {"mpg", "cyl"}}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.file);
+        charts.app.importCsv(alerts(), std::string(NORVATEK_FIXTURES_DIR) + "/" + load.file, "");
+        charts.forget();
+        charts.settle();
+        EXPECT_EQ(charts.histogramTitle(), QStringLiteral("Histogram of ") + load.x);
+        EXPECT_EQ(charts.axisTitle(charts.view->scattergramView(), Qt::Horizontal), load.x);
+        EXPECT_EQ(charts.axisTitle(charts.view->scattergramView(), Qt::Vertical), load.y);
+        for (const QString& old : load.before)
+            EXPECT_FALSE(charts.paintedTexts().contains(old)) << old.toStdString();
+        EXPECT_TRUE(charts.bothPaintedWhole());
+    }
+}
