@@ -6,6 +6,7 @@
 #include "matrix/Matrix.h"
 #include "matrix/MatrixFamilySupport.h"
 #include "matrix/Messages.h"
+#include "platform/CFormat.h"
 #include "platform/Log.h"
 
 namespace norvatek {
@@ -376,7 +377,7 @@ void Matrix::matrix_print(const MatrixPtr& M, const char* msg) {
             m_outputResults += "\n\n";
     }
     for (long i = 0; i < M->m_m; ++i) {
-        for (long j = 0; j < M->m_n; ++j) appendf(m_outputResults, "%#12.5g \n\n", M->get(i, j));
+        for (long j = 0; j < M->m_n; ++j) m_outputResults += c_format("%#12.5g \n\n", M->get(i, j));
         m_outputResults += "\n";
     }
     m_outputResults += "\n";

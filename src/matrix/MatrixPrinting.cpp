@@ -13,6 +13,7 @@
 #include "matrix/ObservationLabels.h"
 #include "matrix/PrintSink.h"
 #include "platform/Alert.h"
+#include "platform/CFormat.h"
 
 namespace norvatek {
 
@@ -35,7 +36,7 @@ std::string rightAligned(std::string_view text, long width) {
 }
 
 std::string shortForm(double x) {
-    return fmt::sprintf("%g", x);
+    return c_format("%g", x);
 }
 
 bool hasTitle(const char* msg) {
@@ -60,7 +61,7 @@ struct RowLabels {
 std::string Matrix::make_numstr(double x) {
     if (x == 0.0) x = 0.0;  // either sign of zero prints as 0
     if (std::isnan(x)) return "nan";
-    std::string text = fmt::sprintf("%#.5g", x);
+    std::string text = c_format("%#.5g", x);
     if (text.find(".00000") != std::string::npos) {
         text.pop_back();
     } else {

@@ -190,6 +190,9 @@ TEST(FamilyElements, PrintIntoLog) {
     Matrix s;
     s.matrix_print(ptr({{2}}), "A");
     EXPECT_EQ(s.outputResults(), "A (1 x 1)\n\n      2.0000 \n\n\n\n");
+    Matrix wide;
+    wide.matrix_print(ptr({{25565}}), nullptr);
+    EXPECT_EQ(wide.outputResults(), "      25565. \n\n\n\n");
     Matrix t;
     t.matrix_print(nullptr, "A");
     t.matrix_print(nullptr, nullptr);

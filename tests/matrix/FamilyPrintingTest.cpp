@@ -68,6 +68,8 @@ TEST(FamilyPrinting, GoldenTexts) {
         {printed(ptr({{0.123456, -0.0}}), nullptr), "     0.12346       0.0000 \n\n"},
         {printed(ptr({{1e6, 2}}), nullptr), "  1e+06       2 \n\n"},
         {printed(ptr({{1234567, 2}}), nullptr), "  1.2346e+06       2.0000 \n\n"},
+        // Five significant digits before the point keep C's bare trailing point.
+        {printed(ptr({{25565, 0.123456}}), nullptr), "      25565.      0.12346 \n\n"},
         {printed(named, nullptr, 0, &headings),
          "              x            y \n a            1            2 \nbb            3            4 \n\n"},
         {printed(dated, "D", 0, nullptr, &labels), "D (2 x 1) \n\n1983    0.5 \n1984   1.25 \n\n"},
@@ -83,6 +85,8 @@ TEST(FamilyPrinting, FiveDigitNumbersAndWidths) {
     EXPECT_EQ(Matrix::make_numstr(std::nan("")), "nan");
     EXPECT_EQ(Matrix::make_numstr(2.0), "2.0000");
     EXPECT_EQ(Matrix::make_numstr(-123.456), "-123.46");
+    EXPECT_EQ(Matrix::make_numstr(25565), "25565.");
+    EXPECT_EQ(Matrix::make_numstr(12345.6), "12346.");
     EXPECT_EQ(Matrix::max_numchars(ptr({{1, 22, 0.123456, 4}})), 8);
     EXPECT_EQ(Matrix::max_numchars(ptr({{1, 22}})), 2);
     EXPECT_EQ(Matrix::max_label_length({"a", "abc", "ab"}, 2), 3);

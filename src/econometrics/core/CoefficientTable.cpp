@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "data/core/Utilities.h"
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/GeneratedSeries.h"
 #include "econometrics/core/ModelPrinting.h"

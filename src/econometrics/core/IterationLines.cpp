@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"

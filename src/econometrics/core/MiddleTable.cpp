@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "distributions/ZoridStatDistributions.h"
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/ReportHelpers.h"

@@ -7,7 +7,7 @@
 
 #include "data/core/Utilities.h"
 #include "distributions/ZoridStatDistributions.h"
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/IterationLines.h"
 #include "econometrics/core/ModelPrinting.h"

@@ -10,7 +10,7 @@
 #include "econometrics/core/Records.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "numerics/PValueCalculator.h"
 #include "platform/Index.h"

@@ -8,7 +8,7 @@
 
 #include "data/core/Utilities.h"
 #include "distributions/ZoridStatDistributions.h"
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"

@@ -7,7 +7,7 @@
 #include "econometrics/core/ObsLabels.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "platform/Index.h"
 

@@ -15,7 +15,7 @@
 #include <fmt/printf.h>
 
 #include "distributions/ZoridStatDistributions.h"
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 #include "econometrics/core/SeriesTransforms.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"

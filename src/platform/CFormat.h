@@ -1,8 +1,9 @@
 #pragma once
-// Numbers in the engine's reports are formatted exactly as the C library's printf family formats them in the
-// "C" locale: the alternate form of %g keeps its trailing point ("25565.", not "25565.0"), NaN prints as
-// "nan" in its field, and the decimal point is "." whatever locale the process runs in. Every report of the
-// engine formats its C-style numeric fields through this one helper.
+// Numbers in the reports are formatted exactly as the C library's printf family formats them in the "C"
+// locale: the alternate form of %g keeps its trailing point ("25565.", not "25565.0"), NaN prints as "nan"
+// in its field, and the decimal point is "." whatever locale the process runs in. Every report (the
+// econometrics engine's, the matrices printed into them) formats its C-style numeric fields through this
+// one helper.
 
 #include <cstdio>
 #include <string>

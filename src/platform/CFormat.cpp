@@ -1,4 +1,4 @@
-#include "econometrics/core/CFormat.h"
+#include "platform/CFormat.h"
 
 #include <locale.h>
 
