@@ -23,6 +23,7 @@ inline constexpr const char* kDigestErrorText = "Digest error.";
 inline constexpr const char* kDigestError = "Digest Error";
 inline constexpr const char* kQuantileEstimateError = "Quantile estimate error.";
 inline constexpr const char* kInvalidBuffer = "Invalid format for buffer.";
+inline constexpr const char* kByteGreaterThanSix = "Byte greated than 6.";
 inline constexpr const char* kInvalidSerializedHistogram = "Invalid format for serialized histogram.";
 
 // Quantile estimators.

@@ -328,20 +328,27 @@ bool take(std::span<const std::uint8_t> bytes, std::size_t& position, T& value) 
 }  // namespace
 
 void TDigest::encode(std::vector<std::uint8_t>& buffer, std::uint64_t n) {
+    constexpr int kMostContinued = 6;
+    int continued = 0;
     while (n >= 0x80) {
         buffer.push_back(static_cast<std::uint8_t>((n & 0x7F) | 0x80));
         n >>= 7;
+        if (++continued == kMostContinued) {
+            platform::alert(bigdatamsg::kDigestError, bigdatamsg::kByteGreaterThanSix);
+            return;
+        }
     }
     buffer.push_back(static_cast<std::uint8_t>(n));
 }
 
 std::uint64_t TDigest::decode(std::span<const std::uint8_t> bytes, std::size_t& position) {
+    constexpr int kMostBytes = 5;
     std::uint64_t value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-        if (position >= bytes.size()) break;
+    for (int read = 0; position < bytes.size(); ++read) {
         const std::uint8_t b = bytes[position++];
-        value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        value |= static_cast<std::uint64_t>(b & 0x7F) << (7 * read);
         if (!(b & 0x80)) return value;
+        if (read + 1 == kMostBytes) break;
     }
     platform::alert(bigdatamsg::kDigestError, bigdatamsg::kInvalidBuffer);
     return value;

@@ -72,10 +72,12 @@ public:
     std::size_t smallByteSize() const;
     void asBytes(std::vector<std::uint8_t>& buffer) const;
     void asSmallBytes(std::vector<std::uint8_t>& buffer) const;
-    // Unsigned LEB128: seven bits a byte, least significant first.
+    // Seven bits a byte, least significant first, 0x80 on every byte but the last. At most six bytes: a
+    // value from 2^42 up is cut after its sixth byte, with no last byte, after an alert.
     static void encode(std::vector<std::uint8_t>& buffer, std::uint64_t n);
-    // Reads one integer at `position` and moves past it; the value gathered so far after an alert when
-    // the bytes end or run past ten.
+    // Reads one integer of at most five bytes at `position` and moves past it; the value gathered so far
+    // after an alert when the bytes end or a fifth byte still has 0x80 set. Counts from 2^35 up therefore
+    // encode but do not decode.
     static std::uint64_t decode(std::span<const std::uint8_t> bytes, std::size_t& position);
     // A digest holding the centroids of either encoding as they were written (with seed `gen`), or
     // nothing after an alert when the bytes are not such an encoding.

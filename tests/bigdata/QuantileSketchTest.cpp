@@ -128,15 +128,45 @@ TEST(TDigest, Encodings) {
     std::vector<std::uint8_t> bytes;
     TDigest::encode(bytes, 300);
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xAC, 0x02}));
+    // Up to five bytes read back; a sixth byte is written below 2^42 but refused by the reader, and from
+    // 2^42 up the writer stops after six bytes. Each refusal alerts.
     const struct {
         std::uint64_t value;
-    } counts[] = {{5}, {300}, {1ull << 35}, {1ull << 40}, {~0ull}};
+        std::size_t bytes;
+        const char* encodeAlert;
+        const char* decodeAlert;
+    } counts[] = {
+        {5, 1, nullptr, nullptr},
+        {300, 2, nullptr, nullptr},
+        {(1ull << 35) - 1, 5, nullptr, nullptr},
+        {1ull << 35, 6, nullptr, "Invalid format for buffer."},
+        {(1ull << 42) - 1, 6, nullptr, "Invalid format for buffer."},
+        {1ull << 42, 6, "Byte greated than 6.", "Invalid format for buffer."},
+        {~0ull, 6, "Byte greated than 6.", "Invalid format for buffer."},
+    };
     for (const auto& c : counts) {
         std::vector<std::uint8_t> buffer;
-        TDigest::encode(buffer, c.value);
+        {
+            platform::RecordingAlerts alerts;
+            TDigest::encode(buffer, c.value);
+            EXPECT_EQ(buffer.size(), c.bytes) << c.value;
+            EXPECT_EQ(alerts.count(), c.encodeAlert ? 1u : 0u) << c.value;
+            if (c.encodeAlert) {
+                EXPECT_TRUE(alerts.contains("Digest Error", c.encodeAlert));
+            }
+        }
+        platform::RecordingAlerts alerts;
         std::size_t at = 0;
-        EXPECT_EQ(TDigest::decode(buffer, at), c.value);
-        EXPECT_EQ(at, buffer.size());
+        const std::uint64_t back = TDigest::decode(buffer, at);
+        EXPECT_EQ(alerts.count(), c.decodeAlert ? 1u : 0u) << c.value;
+        if (c.decodeAlert) {
+            EXPECT_TRUE(alerts.contains("Digest Error", c.decodeAlert));
+            EXPECT_EQ(at, 5u);
+            EXPECT_EQ(back, c.value & ((1ull << 35) - 1));  // the value gathered from five bytes
+        } else {
+            EXPECT_EQ(back, c.value);
+            EXPECT_EQ(at, buffer.size());
+        }
     }
 
     TDigest digest(50, 4);
@@ -155,11 +185,19 @@ TEST(TDigest, Encodings) {
         }
         EXPECT_EQ(back->quantile(0.3), digest.quantile(0.3));
     }
+    // A count the compact reader cannot take back is reported, never read as another count.
     TDigest heavy(50, 4);
     heavy.add(2.5, std::int64_t{1} << 40);
     heavy.add(7.5, 3);
     std::vector<std::uint8_t> data;
     heavy.asSmallBytes(data);
+    {
+        platform::RecordingAlerts alerts;
+        TDigest::fromBytes(data);
+        EXPECT_TRUE(alerts.contains("Digest Error", "Invalid format for buffer."));
+    }
+    data.clear();
+    heavy.asBytes(data);
     EXPECT_EQ(TDigest::fromBytes(data)->size(), (std::int64_t{1} << 40) + 3);
 
     // Bytes no digest writes are refused: another tag, means that descend, a count below 1, no compression.
