@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -88,9 +89,8 @@ std::optional<UDate> parseWhole(const icu::SimpleDateFormat& format, const icu::
     return date;
 }
 
-}  // namespace
-
-struct DateFormatter::Impl {
+// The reader and writer of one pattern.
+struct PatternReader {
     std::unique_ptr<icu::SimpleDateFormat> format;
     // For patterns with literal digits: the same pattern with the digits as placeholders.
     std::unique_ptr<icu::SimpleDateFormat> placeholders;
@@ -98,13 +98,35 @@ struct DateFormatter::Impl {
     // The reader lets a text end before the pattern's closing literal; such a text is refused here.
     icu::UnicodeString closingLiteral;
 
+    // Nothing when the pattern is not a valid date pattern.
+    static std::optional<PatternReader> make(const icu::UnicodeString& pattern);
+    std::optional<UDate> parse(const icu::UnicodeString& text) const;
     // A pattern with literal digits ("ss4") is ambiguous to a left-to-right reader: the number before
     // the digit may take it. The text is read as the date whose formatted text it is: each choice of
     // the text's digits as the literals is tried until the date written back gives the same text.
     std::optional<UDate> parseWithLiteralDigits(const icu::UnicodeString& text) const;
 };
 
-std::optional<UDate> DateFormatter::Impl::parseWithLiteralDigits(const icu::UnicodeString& text) const {
+std::optional<PatternReader> PatternReader::make(const icu::UnicodeString& pattern) {
+    PatternReader reader;
+    UErrorCode status = U_ZERO_ERROR;
+    reader.format = strictFormat(pattern, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    reader.literalDigitCount = literalDigits(pattern).size();
+    reader.closingLiteral = trailingLiteral(pattern);
+    if (reader.literalDigitCount > 0) {
+        reader.placeholders = strictFormat(withPlaceholders(pattern), status);
+        if (U_FAILURE(status)) reader.placeholders.reset();
+    }
+    return reader;
+}
+
+std::optional<UDate> PatternReader::parse(const icu::UnicodeString& text) const {
+    if (!text.endsWith(closingLiteral)) return std::nullopt;
+    return literalDigitCount > 0 ? parseWithLiteralDigits(text) : parseWhole(*format, text);
+}
+
+std::optional<UDate> PatternReader::parseWithLiteralDigits(const icu::UnicodeString& text) const {
     const auto writesBack = [&](UDate date) {
         icu::UnicodeString again;
         format->format(date, again);
@@ -140,17 +162,50 @@ std::optional<UDate> DateFormatter::Impl::parseWithLiteralDigits(const icu::Unic
     return search(search, 0, 0);
 }
 
+// Year fields of the era's own count ("y") turned into signed years ("u": 1 BC is 0, 2 BC is -1), when the
+// pattern writes years but no era; nothing otherwise.
+std::optional<icu::UnicodeString> signedYearPattern(const icu::UnicodeString& pattern) {
+    icu::UnicodeString out;
+    bool quoted = false, year = false;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        char16_t c = pattern[i];
+        if (c == u'\'') quoted = !quoted;
+        if (!quoted && c == u'G') return std::nullopt;
+        if (!quoted && c == u'y') {
+            c = u'u';
+            year = true;
+        }
+        out.append(c);
+    }
+    if (!year) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+struct DateFormatter::Impl {
+    PatternReader plain;
+    // Dates before year 1, for a pattern that writes years without an era: written and read with a signed
+    // year, since the year of the era alone would read back as a year after Christ.
+    std::optional<PatternReader> signedYear;
+    UDate firstOfYearOne = 0;  // milliseconds; earlier dates take the signed year
+};
+
 DateFormatter::DateFormatter(std::string_view pattern) : m_pattern(pattern), m_impl(std::make_unique<Impl>()) {
-    UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
-    m_impl->format = strictFormat(text, status);
-    if (U_FAILURE(status)) throw NorvatekError("Invalid date format: " + std::string(pattern));
-    m_impl->literalDigitCount = literalDigits(text).size();
-    m_impl->closingLiteral = trailingLiteral(text);
-    if (m_impl->literalDigitCount > 0) {
-        m_impl->placeholders = strictFormat(withPlaceholders(text), status);
-        if (U_FAILURE(status)) m_impl->placeholders.reset();
+    auto plain = PatternReader::make(text);
+    if (!plain) throw NorvatekError("Invalid date format: " + std::string(pattern));
+    m_impl->plain = std::move(*plain);
+    if (const auto variant = signedYearPattern(text)) {
+        m_impl->signedYear = PatternReader::make(*variant);
+        std::unique_ptr<icu::Calendar> calendar(m_impl->plain.format->getCalendar()->clone());
+        calendar->clear();
+        calendar->set(UCAL_ERA, 1);  // after Christ
+        calendar->set(1, UCAL_JANUARY, 1, 0, 0, 0);
+        UErrorCode status = U_ZERO_ERROR;
+        m_impl->firstOfYearOne = calendar->getTime(status);
+        if (U_FAILURE(status)) m_impl->signedYear.reset();
     }
 }
 
@@ -161,16 +216,18 @@ DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
 std::optional<double> DateFormatter::parse(std::string_view text) const {
     const icu::UnicodeString input =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    if (!input.endsWith(m_impl->closingLiteral)) return std::nullopt;
-    const auto date = m_impl->literalDigitCount > 0 ? m_impl->parseWithLiteralDigits(input)
-                                                    : parseWhole(*m_impl->format, input);
+    auto date = m_impl->plain.parse(input);
+    if (!date && m_impl->signedYear) date = m_impl->signedYear->parse(input);
     if (!date) return std::nullopt;
     return *date / 1000.0;
 }
 
 std::string DateFormatter::format(double secondsSince1970) const {
+    const UDate date = secondsSince1970 * 1000.0;
+    const bool beforeYearOne = m_impl->signedYear && date < m_impl->firstOfYearOne;
+    const PatternReader& writer = beforeYearOne ? *m_impl->signedYear : m_impl->plain;
     icu::UnicodeString out;
-    m_impl->format->format(secondsSince1970 * 1000.0, out);
+    writer.format->format(date, out);
     std::string text;
     out.toUTF8String(text);
     return text;

@@ -1,6 +1,9 @@
 #pragma once
 // Dates with Unicode date patterns ("yyyy-MM-dd'T'HH:mm:ss"), in the current locale and time zone, parsed
-// strictly (a month 13 or a trailing text is refused).
+// strictly (a month 13 or a trailing text is refused). A pattern that writes years but no era writes a
+// date before year 1 with a signed year, 1 BC as year 0 and 2 BC as -1 ("-0001-01-03T00:00:00"), and
+// reads both forms, so that such a date reads back as itself instead of as a year after Christ; a pattern
+// with an era ("G") writes and reads the era.
 
 #include <memory>
 #include <optional>

@@ -230,7 +230,7 @@ TEST(Instance, NumberTextReadsBackAndKeepsTheSixDecimalText) {
         const std::string six = Utilities::doubleToString(v, 6);
         double sixBack = 0;
         std::from_chars(six.data(), six.data() + six.size(), sixBack);
-        if (sixBack == v) {
+        if (sixBack == v && std::signbit(sixBack) == std::signbit(v)) {
             ASSERT_EQ(text, six) << "value " << v;
         } else {
             // Otherwise it is the general formatter's shortest text.

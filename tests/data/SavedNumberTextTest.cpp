@@ -66,14 +66,14 @@ std::vector<double> denseValues() {
     return values;
 }
 
-// The native format's text for a number, the long way: the six-decimal text when it reads back, else the
-// shortest.
+// The native format's text for a number, the long way: the six-decimal text when it reads back (-0 with
+// its sign), else the shortest.
 std::string nativeText(double value) {
     std::string text = Utilities::doubleToString(value, 6);
     if (!std::isfinite(value)) return text;
     double back = 0;
     const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
-    if (res.ec == std::errc() && back == value) return text;
+    if (res.ec == std::errc() && back == value && std::signbit(back) == std::signbit(value)) return text;
     return fmt::format("{}", value);
 }
 

@@ -255,6 +255,38 @@ TEST_F(ZoridFormat, RelationalDeclarationsNestedTooDeepAreRefused) {
                                 "The relational variable r64 is nested 65 levels deep; at most 64 levels are read"));
 }
 
+// Dates before year 1 are written with a signed year (1 BC is year 0) and read back as themselves, a leap
+// day of the calendar of that time included; a pattern with an era writes the era. -0 keeps its sign.
+TEST_F(ZoridFormat, DatesBeforeYearOneAndNegativeZeroReadBack) {
+    auto ds = InstancesDataset::create("d", {Attr::date("when"), Attr::date("era", "yyyy-MM-dd G"),
+                                             Attr::numeric("x")});
+    struct Row {
+        double date;
+        const char* written;
+    };
+    const Row rows[] = {
+        {-571560619000, "-16142-04-21T01:23:20"},  // 16143 BC; without its sign read back as AD 16143
+        {-62288524800, "-0004-02-29T00:00:00"},    // 29 February 5 BC; 29 February AD 5 does not exist
+        {-62135856000, "0000-12-31T00:00:00"},     // 31 December 1 BC
+        {-62135769600, "0001-01-01T00:00:00"},     // the day after it, AD 1, written as before
+        {1582934400, "2020-02-29T00:00:00"},
+    };
+    for (const auto& r : rows) ds->add(*Instance::make(1, {r.date, r.date, -0.0}));
+    for (long i = 0; i < ds->numInstances(); ++i)
+        EXPECT_EQ(ds->instance(i)->toStringIndex(0), rows[i].written) << i;
+    EXPECT_EQ(ds->instance(1)->toStringIndex(1), "\"0005-02-29 BC\"");
+    EXPECT_EQ(ds->instance(0)->toStringIndex(2), "-0");
+
+    const auto back = saveAndLoad(ds);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->numInstances(), ds->numInstances());
+    for (long i = 0; i < ds->numInstances(); ++i) {
+        EXPECT_EQ(back->instance(i)->valueIndex(0), rows[i].date) << i;
+        EXPECT_EQ(back->instance(i)->valueIndex(1), std::floor(rows[i].date / 86400) * 86400) << i;
+        EXPECT_TRUE(std::signbit(back->instance(i)->valueIndex(2))) << i;
+    }
+}
+
 // A date pattern is taken only when the dates it writes read back as themselves: with any other, a saved
 // dataset could not be read again, or would read as other dates.
 TEST_F(ZoridFormat, DatePatternsThatCannotReadBackTheirOwnDatesAreRefused) {

@@ -31,9 +31,10 @@ std::string formatQuote(std::string_view text) {
 }
 
 // A number as the reader will read it back to the same double: the plain six-decimal text wherever that is
-// exact (3, 0.1, -2.5), otherwise the shortest text that is (1/3, 4e-07, 1e+20), so that saving and loading
-// never changes a value.
+// exact (3, 0.1, -2.5), otherwise the shortest text that is (1/3, 4e-07, 1e+20, -0), so that saving and
+// loading never changes a value.
 std::string exactNumberText(double value) {
+    if (value == 0.0 && std::signbit(value)) return "-0";  // "0" would read back as +0
     std::string text = Utilities::doubleToString(value, 6);
     if (!std::isfinite(value)) return text;
     double back = 0;
