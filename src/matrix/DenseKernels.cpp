@@ -1,5 +1,6 @@
 #include "matrix/DenseKernels.h"
 
+#include <cblas.h>
 #include <lapacke.h>
 
 #include <algorithm>
@@ -221,20 +222,103 @@ void symmetricEigen(const double* const* a, long n, double* values, double* cons
 
 // ---- LU of the object -----------------------------------------------------------------------------------------
 
+namespace {
+
+// A magnitude within this relative distance of the largest in its column ties with it: two rows whose
+// values agree in exact arithmetic can come out a few units in the last place apart, in either order,
+// from two orders of summation.
+constexpr double kPivotTie = 1e-12;
+
+// Column-major blocks, element (i, j) at a[i + j * lda].
+
+// Rows [j, rows) of column j of the block at a: the first whose magnitude ties with the largest.
+long firstLargest(const double* column, long j, long rows) {
+    double largest = 0.0;
+    for (long i = j; i < rows; ++i) largest = std::max(largest, std::fabs(column[i]));
+    if (largest == 0.0) return j;
+    const double tied = largest * (1.0 - kPivotTie);
+    long p = j;
+    while (std::fabs(column[p]) < tied) ++p;
+    return p;
+}
+
+// The rows x cols panel at a (rows >= cols) <- its factors, row exchanges within the panel only;
+// interchanges[j] <- the panel row exchanged with row j. Halves are factored in turn and the right half
+// brought up to date with a triangular solve and a product, so that the work runs in BLAS.
+void factorPanel(double* a, long lda, long rows, long cols, long* interchanges) {
+    constexpr long kNarrow = 8;
+    if (cols <= kNarrow) {
+        for (long j = 0; j < cols; ++j) {
+            double* column = a + j * lda;
+            const long p = firstLargest(column, j, rows);
+            interchanges[j] = p;
+            if (p != j)
+                for (long c = 0; c < cols; ++c) std::swap(a[j + c * lda], a[p + c * lda]);
+            if (column[j] != 0.0) {
+                const double reciprocal = 1.0 / column[j];
+                for (long i = j + 1; i < rows; ++i) column[i] *= reciprocal;
+            }
+            for (long c = j + 1; c < cols; ++c) {
+                double* other = a + c * lda;
+                const double u = other[j];
+                if (u != 0.0)
+                    for (long i = j + 1; i < rows; ++i) other[i] -= column[i] * u;
+            }
+        }
+        return;
+    }
+    const long left = cols / 2, right = cols - left;
+    factorPanel(a, lda, rows, left, interchanges);
+    double* b = a + left * lda;
+    for (long j = 0; j < left; ++j)
+        if (interchanges[j] != j) cblas_dswap(li(right), b + j, li(lda), b + interchanges[j], li(lda));
+    cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, li(left), li(right), 1.0, a, li(lda), b,
+                li(lda));
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, li(rows - left), li(right), li(left), -1.0, a + left, li(lda),
+                b, li(lda), 1.0, b + left, li(lda));
+    factorPanel(b + left, lda, rows - left, right, interchanges + left);
+    for (long j = left; j < cols; ++j) {
+        interchanges[j] += left;
+        if (interchanges[j] != j) cblas_dswap(li(left), a + j, li(lda), a + interchanges[j], li(lda));
+    }
+}
+
+}  // namespace
+
 void luInPlace(double* const* a, long m, long n, std::vector<long>& interchanges) {
     const long k = std::min(m, n);
     interchanges.assign(static_cast<std::size_t>(std::max(k, 0L)), 0);
     if (k < 1) return;
     std::vector<double> block = columnMajor(a, m, n);
-    std::vector<lapack_int> pivots(static_cast<std::size_t>(k));
-    // info > 0 only reports an exactly zero pivot, whose column below it is zero and left undivided.
-    LAPACKE_dgetrf(LAPACK_COL_MAJOR, li(m), li(n), block.data(), li(m), pivots.data());
+    double* const base = block.data();
+    // Right-looking by panels of kPanel columns; the trailing update is one product per panel.
+    constexpr long kPanel = 64;
+    for (long j0 = 0; j0 < k; j0 += kPanel) {
+        const long width = std::min(kPanel, k - j0);
+        double* const panel = base + j0 + j0 * m;
+        factorPanel(panel, m, m - j0, width, interchanges.data() + j0);
+        const long rest = n - j0 - width;
+        for (long j = j0; j < j0 + width; ++j) {
+            interchanges[j] += j0;
+            if (interchanges[j] == j) continue;
+            cblas_dswap(li(j0), base + j, li(m), base + interchanges[j], li(m));
+            if (rest > 0)
+                cblas_dswap(li(rest), base + j + (j0 + width) * m, li(m), base + interchanges[j] + (j0 + width) * m,
+                            li(m));
+        }
+        if (rest <= 0) continue;
+        double* const right = base + j0 + (j0 + width) * m;
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, li(width), li(rest), 1.0, panel,
+                    li(m), right, li(m));
+        if (j0 + width < m)
+            cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, li(m - j0 - width), li(rest), li(width), -1.0,
+                        panel + width, li(m), right, li(m), 1.0, right + width, li(m));
+    }
     constexpr long kTile = 32;
     for (long i0 = 0; i0 < m; i0 += kTile)
         for (long j0 = 0; j0 < n; j0 += kTile)
             for (long i = i0; i < std::min(i0 + kTile, m); ++i)
                 for (long j = j0; j < std::min(j0 + kTile, n); ++j) a[i][j] = block[i + j * m];
-    for (long j = 0; j < k; ++j) interchanges[j] = pivots[j] - 1;
 }
 
 // ---- Singular value decomposition ------------------------------------------------------------------------------

@@ -79,9 +79,11 @@ void symmetricEigen(const double* const* a, long n, double* values, double* cons
 // did not converge.
 bool lapackSymmetricEigen(const double* const* a, long n, double* values, double* const* vectors, bool descending);
 
-// The m x n block a <- the packed factors of P A = L U by LAPACK's blocked partial pivoting (the multipliers
-// of L below the diagonal, U on and above it; a zero pivot leaves its column undivided); interchanges[j]
-// (min(m, n) entries) <- the row exchanged with row j at step j, from 0.
+// The m x n block a <- the packed factors of P A = L U by blocked partial pivoting over BLAS (the
+// multipliers of L below the diagonal, U on and above it; a zero pivot leaves its column undivided);
+// interchanges[j] (min(m, n) entries) <- the row exchanged with row j at step j, from 0. The pivot is the
+// first row whose magnitude ties with the largest of its column, within a relative 1e-12: rows equal in
+// exact arithmetic are taken in order whatever the rounding of the sums that made them.
 void luInPlace(double* const* a, long m, long n, std::vector<long>& interchanges);
 
 // A = U diag(w) V' of an m x n matrix: u (m x n, columns beyond min(m, n) zero), w (n values, descending,

@@ -20,8 +20,8 @@ void LUDecomposition::luDecomposition(const Matrix& A) {
     std::iota(piv.begin(), piv.end(), 0L);
     pivsign = 1;
     double** lu = LU.A();
-    // A large finite matrix in LAPACK's blocked form: the same pivots (the first largest magnitude) and
-    // factors up to rounding. NaN keeps the loops below, whose comparisons decide what it does.
+    // A large finite matrix in blocks: the same pivots (the first of tied largest magnitudes) and factors up
+    // to rounding. NaN keeps the loops below, whose comparisons decide what it does.
     const auto& elements = LU.elements();
     if (std::max(m, n) >= dense::kLapackOrder && std::min(m, n) >= 1 &&
         std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); })) {

@@ -4,8 +4,11 @@
 // then the largest remaining element becomes its pivot. Misuse (a B of the wrong height, a singular or
 // non-square matrix) is reported by modal alerts titled "Linear Regression Error".
 //
-// From the order at which the dense kernels turn to LAPACK, a finite matrix is factored by LAPACK's blocked
-// partial pivoting: the same pivots (the first of the largest magnitudes) and factors up to rounding.
+// From the order at which the dense kernels turn to LAPACK, a finite matrix is factored in blocks over BLAS:
+// the same pivots and factors up to rounding. There a tie is taken within the rounding of the sums (a
+// relative 1e-12): the first of the rows whose magnitudes tie with the largest is the pivot, so that rows
+// equal in exact arithmetic (common in matrices of small integers) are taken in order on every machine
+// and thread count, as the loop below takes the first of exactly equal ones.
 //
 // For m < n the factor U has only m rows; rows beyond them count as zero, so such a matrix is singular.
 

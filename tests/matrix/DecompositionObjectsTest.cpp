@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "matrix/MatrixTestSupport.h"
 #include "matrix/SingularValueDecomposition.h"
 #include "matrix/reference/PeripheryReference.h"
+#include "numerics/BlasThreads.h"
 #include "numerics/NumericsTestSupport.h"
 #include "platform/Alert.h"
 
@@ -178,6 +181,55 @@ TEST(LUDecomposition, LargeMatricesKeepThePivotOrderAndFactors) {
                 }
             }
     }
+}
+
+// A matrix of small integers has rows that tie exactly in a column; the pivot is the first of them, as
+// the loop below the LAPACK order takes it, whatever the rounding of the blocked sums and on any number
+// of BLAS threads. (LAPACK's own routine took a later row of a tie here, one unit in the last place larger
+// in its sums.)
+TEST(LUDecomposition, LargeMatricesTakeTheFirstOfTiedRows) {
+    const long n = 64;
+    std::mt19937_64 random(50);
+    Matrix A(n, n);
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j) A.set(i, j, static_cast<double>(static_cast<long>(random() % 3) - 1));
+    // The pivots of the column-by-column loop: each column brought up to date by dot products, then the
+    // first of its largest magnitudes below the diagonal.
+    std::vector<long> expected(n);
+    {
+        Matrix lu = A;
+        std::iota(expected.begin(), expected.end(), 0L);
+        std::vector<double> column(n);
+        for (long j = 0; j < n; ++j) {
+            for (long i = 0; i < n; ++i) {
+                double s = 0.0;
+                for (long k = 0; k < std::min(i, j); ++k) s += lu.get(i, k) * column[k];
+                column[i] = lu.get(i, j) - s;
+                lu.set(i, j, column[i]);
+            }
+            long p = j;
+            for (long i = j + 1; i < n; ++i)
+                if (std::fabs(column[i]) > std::fabs(column[p])) p = i;
+            if (p != j) {
+                for (long c = 0; c < n; ++c) {
+                    const double t = lu.get(p, c);
+                    lu.set(p, c, lu.get(j, c));
+                    lu.set(j, c, t);
+                }
+                std::swap(expected[p], expected[j]);
+            }
+            if (lu.get(j, j) != 0.0)
+                for (long i = j + 1; i < n; ++i) lu.set(i, j, lu.get(i, j) / lu.get(j, j));
+        }
+    }
+    const int threads = numerics::blasThreads();
+    for (const int t : {1, 8}) {
+        numerics::setBlasThreads(t);
+        LUDecomposition lu;
+        lu.luDecomposition(A);
+        EXPECT_EQ(lu.getPivot(), expected) << t << " threads";
+    }
+    numerics::setBlasThreads(threads);
 }
 
 TEST(LUDecomposition, MisuseShowsItsAlerts) {
