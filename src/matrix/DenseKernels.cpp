@@ -209,6 +209,97 @@ bool lapackSymmetricEigen(const double* const* a, long n, double* values, double
     return true;
 }
 
+namespace {
+
+// A power of two that brings the largest magnitude of the block near 1 when it lies beyond the range in
+// which LAPACK's reductions neither overflow nor underflow (LAPACK's drivers scale such matrices too).
+double safeScale(const std::vector<double>& block) {
+    double largest = 0.0;
+    for (double x : block) largest = std::max(largest, std::fabs(x));
+    if (largest == 0.0 || (largest > 0x1p-480 && largest < 0x1p480)) return 1.0;
+    return std::ldexp(1.0, -std::ilogb(largest));
+}
+
+// Column-major rows x cols block -> row pointers, in tiles.
+void toRows(const double* block, long rows, long cols, double* const* out) {
+    constexpr long kTile = 32;
+    for (long i0 = 0; i0 < rows; i0 += kTile)
+        for (long j0 = 0; j0 < cols; j0 += kTile)
+            for (long j = j0; j < std::min(j0 + kTile, cols); ++j)
+                for (long i = i0; i < std::min(i0 + kTile, rows); ++i) out[i][j] = block[i + j * rows];
+}
+
+}  // namespace
+
+bool lapackTridiagonalEigen(const double* const* a, long n, double* values, double* const* vectors,
+                            LapackReduction& reduction) {
+    // Read column by column the row-major block is the same symmetric matrix.
+    std::vector<double> block = rowMajor(a, n, n);
+    reduction.scale = safeScale(block);
+    if (reduction.scale != 1.0)
+        for (double& x : block) x *= reduction.scale;
+    std::vector<double> d(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(std::max(n - 1, 1L)), 0.0),
+        tau(static_cast<std::size_t>(std::max(n - 1, 1L)), 0.0);
+    if (LAPACKE_dsytrd(LAPACK_COL_MAJOR, 'U', li(n), block.data(), li(n), d.data(), e.data(), tau.data()) != 0)
+        return false;
+    reduction.diagonal = d;
+    reduction.offDiagonal.assign(e.begin(), e.begin() + std::max(n - 1, 0L));
+    reduction.tauLeft.assign(tau.begin(), tau.begin() + std::max(n - 1, 0L));
+    reduction.tauRight.clear();
+    std::vector<double> z(static_cast<std::size_t>(n * n));
+    if (LAPACKE_dstedc(LAPACK_COL_MAJOR, 'I', li(n), d.data(), e.data(), z.data(), li(n)) != 0) return false;
+    reduction.reducedVectors = z;
+    if (n > 1 &&
+        LAPACKE_dormtr(LAPACK_COL_MAJOR, 'L', 'U', 'N', li(n), li(n), block.data(), li(n), tau.data(), z.data(),
+                       li(n)) != 0)
+        return false;
+    for (long k = 0; k < n; ++k) values[k] = d[k] / reduction.scale;
+    toRows(z.data(), n, n, vectors);
+    return true;
+}
+
+bool lapackBidiagonalSvd(const double* const* columns, long rows, long cols, long uCols, double* values,
+                         double* const* u, double* const* v, LapackReduction& reduction) {
+    // The columns given one after another are the column-major block.
+    std::vector<double> block = rowMajor(columns, cols, rows);
+    reduction.scale = safeScale(block);
+    if (reduction.scale != 1.0)
+        for (double& x : block) x *= reduction.scale;
+    std::vector<double> d(static_cast<std::size_t>(cols)), e(static_cast<std::size_t>(cols), 0.0),
+        tauq(static_cast<std::size_t>(cols)), taup(static_cast<std::size_t>(cols));
+    if (LAPACKE_dgebrd(LAPACK_COL_MAJOR, li(rows), li(cols), block.data(), li(rows), d.data(), e.data(), tauq.data(),
+                       taup.data()) != 0)
+        return false;
+    reduction.diagonal = d;
+    reduction.offDiagonal.assign(e.begin(), e.begin() + (cols - 1));
+    reduction.tauLeft = tauq;
+    reduction.tauRight.assign(taup.begin(), taup.begin() + (cols - 1));
+    // U = Q [Ub 0; 0 I] and V' = Vb' P'.
+    std::vector<double> left(static_cast<std::size_t>(rows * uCols), 0.0), vt(static_cast<std::size_t>(cols * cols));
+    std::vector<double> ub(static_cast<std::size_t>(cols * cols)), q(1);
+    std::vector<lapack_int> iq(1);
+    if (LAPACKE_dbdsdc(LAPACK_COL_MAJOR, 'U', 'I', li(cols), d.data(), e.data(), ub.data(), li(cols), vt.data(),
+                       li(cols), q.data(), iq.data()) != 0)
+        return false;
+    // Vb's columns are the rows of Vb'.
+    reduction.reducedVectors.resize(static_cast<std::size_t>(cols * cols));
+    for (long i = 0; i < cols; ++i)
+        for (long k = 0; k < cols; ++k) reduction.reducedVectors[i + k * cols] = vt[k + i * cols];
+    for (long j = 0; j < cols; ++j) std::copy_n(ub.data() + j * cols, cols, left.data() + j * rows);
+    for (long j = cols; j < uCols; ++j) left[j + j * rows] = 1.0;
+    if (LAPACKE_dormbr(LAPACK_COL_MAJOR, 'Q', 'L', 'N', li(rows), li(uCols), li(cols), block.data(), li(rows),
+                       tauq.data(), left.data(), li(rows)) != 0 ||
+        LAPACKE_dormbr(LAPACK_COL_MAJOR, 'P', 'R', 'T', li(cols), li(cols), li(rows), block.data(), li(rows),
+                       taup.data(), vt.data(), li(cols)) != 0)
+        return false;
+    for (long k = 0; k < cols; ++k) values[k] = d[k] / reduction.scale;
+    toRows(left.data(), rows, uCols, u);
+    // V is the transpose of V': its rows are V''s columns.
+    for (long i = 0; i < cols; ++i)
+        for (long j = 0; j < cols; ++j) v[i][j] = vt[j + i * cols];
+    return true;
+}
+
 void symmetricEigen(const double* const* a, long n, double* values, double* const* vectors) {
     if (n < kLapackOrder) {
         const Symmeig eigen(container(a, n, n), vectors != nullptr);

@@ -79,6 +79,34 @@ void symmetricEigen(const double* const* a, long n, double* values, double* cons
 // did not converge.
 bool lapackSymmetricEigen(const double* const* a, long n, double* values, double* const* vectors, bool descending);
 
+// A reduction of LAPACK's together with the decomposition made from it, for a caller that needs to know
+// how the reduction chose its reflections: the diagonal, the off-diagonal (offDiagonal[i] beside diagonal
+// i and i + 1) and the Householder scalars of each reflection (tau 0: none was needed, the element was
+// left as it stood; otherwise the element beside the diagonal was offDiagonal (1 - tau) before it). The
+// matrix is reduced as scale A, scale a power of two that keeps it clear of overflow and underflow.
+struct LapackReduction {
+    std::vector<double> diagonal, offDiagonal, tauLeft, tauRight;
+    double scale = 1.0;
+    // The vectors of the reduced form (column-major, vector k in column k): of the tridiagonal matrix, or the
+    // right singular vectors of the bidiagonal one.
+    std::vector<double> reducedVectors;
+};
+
+// The symmetric eigenproblem of the n x n matrix a through its tridiagonal form reduced from the last row
+// up (so the last row of the transformation is the last unit row; tauLeft holds the n - 1 scalars, the
+// reflection of row i + 1 at i): values (n, ascending) and vectors (n x n, vector k in column k). False
+// when LAPACK did not converge.
+bool lapackTridiagonalEigen(const double* const* a, long n, double* values, double* const* vectors,
+                            LapackReduction& reduction);
+
+// A = U S V' of the rows x cols matrix given by its columns (columns[j] the j-th column, rows long; rows >=
+// cols) through its upper bidiagonal form reduced from the first column (so the first row of the right
+// transformation is the first unit row; diagonal, offDiagonal, tauLeft and tauRight as the reduction made
+// them): values (cols, descending), u (rows x uCols, uCols cols or rows for the whole orthogonal factor)
+// and v (cols x cols). False when LAPACK did not converge.
+bool lapackBidiagonalSvd(const double* const* columns, long rows, long cols, long uCols, double* values,
+                         double* const* u, double* const* v, LapackReduction& reduction);
+
 // The m x n block a <- the packed factors of P A = L U by blocked partial pivoting over BLAS (the
 // multipliers of L below the diagonal, U on and above it; a zero pivot leaves its column undivided);
 // interchanges[j] (min(m, n) entries) <- the row exchanged with row j at step j, from 0. The pivot is the

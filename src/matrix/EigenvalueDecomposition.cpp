@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "matrix/DenseKernels.h"
+#include "matrix/FollowedRows.h"
 #include "matrix/Messages.h"
 #include "numerics/NumericsError.h"
 #include "platform/Log.h"
@@ -18,6 +20,87 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Iterations allowed per eigenvalue (the QR iteration takes its exceptional shifts at 10 and 30); a
 // well-posed matrix needs a handful.
 constexpr long kMaxIterationsPerValue = 100;
+// An element beside the diagonal within kSignNoise n |A| of zero is rounding: the two reductions may
+// reflect it differently.
+constexpr double kSignNoise = 64 * kEps;
+
+// The implicit QL iterations of tql2 on the tridiagonal matrix (d, e), e[i] beside d[i] and d[i + 1] and
+// e[n - 1] = 0: d <- the eigenvalues in ascending order. Each rotation of the eigenvector columns i and
+// i + 1 goes to rotate(i, c, s) (columns (c x_i - s x_i+1, s x_i + c x_i+1)), each exchange of columns in
+// the sort to exchange(i, k); false at the iteration cap.
+template <class Rotate, class Exchange>
+bool qlIterations(long n, double* d, double* e, Rotate&& rotate, Exchange&& exchange) {
+    double f = 0.0;
+    double tst1 = 0.0;
+    for (long l = 0; l < n; ++l) {
+        tst1 = std::max(tst1, std::fabs(d[l]) + std::fabs(e[l]));
+        long m = l;
+        while (m < n - 1 && !(std::fabs(e[m]) <= kEps * tst1)) ++m;
+
+        if (m > l) {
+            long iter = 0;
+            do {
+                if (++iter > kMaxIterationsPerValue) return false;
+                // Shift from the leading 2 x 2 block.
+                double g = d[l];
+                double p = (d[l + 1] - g) / (2.0 * e[l]);
+                double r = std::hypot(p, 1.0);
+                if (p < 0) r = -r;
+                d[l] = e[l] / (p + r);
+                d[l + 1] = e[l] * (p + r);
+                const double dl1 = d[l + 1];
+                double h = g - d[l];
+                for (long i = l + 2; i < n; ++i) d[i] -= h;
+                f += h;
+
+                // Implicit QL transformation.
+                p = d[m];
+                double c = 1.0;
+                double c2 = c;
+                double c3 = c;
+                const double el1 = e[l + 1];
+                double s = 0.0;
+                double s2 = 0.0;
+                for (long i = m - 1; i >= l; --i) {
+                    c3 = c2;
+                    c2 = c;
+                    s2 = s;
+                    g = c * e[i];
+                    h = c * p;
+                    r = std::hypot(p, e[i]);
+                    e[i + 1] = s * r;
+                    s = e[i] / r;
+                    c = p / r;
+                    p = c * d[i] - s * g;
+                    d[i + 1] = h + s * (c * g + s * d[i]);
+                    rotate(i, c, s);
+                }
+                p = -s * s2 * c3 * el1 * e[l] / dl1;
+                e[l] = s * p;
+                d[l] = c * p;
+            } while (!(std::fabs(e[l]) <= kEps * tst1));
+        }
+        d[l] += f;
+        e[l] = 0.0;
+    }
+
+    // Selection sort into ascending order, the first of equal smallest values kept in place.
+    for (long i = 0; i < n - 1; ++i) {
+        long k = i;
+        double p = d[i];
+        for (long j = i + 1; j < n; ++j) {
+            if (d[j] < p) {
+                k = j;
+                p = d[j];
+            }
+        }
+        if (k == i) continue;
+        d[k] = d[i];
+        d[i] = p;
+        exchange(i, k);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -36,12 +119,12 @@ void EigenvalueDecomposition::eigenvalueDecomposition(const Matrix& A) {
 
     if (n == 0) return;
     if (issymmetric) {
-        // A large finite matrix in LAPACK's blocked divide and conquer, which gives the same ascending
-        // values and orthonormal columns; non-finite input keeps the iterations, which report their stop.
+        // A large finite matrix in LAPACK's divide and conquer, which gives the same ascending values and
+        // orthonormal columns; non-finite input keeps the iterations, which report their stop.
         const auto& elements = A.elements();
         if (n >= dense::kLapackOrder &&
             std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); }) &&
-            dense::lapackSymmetricEigen(A.A(), n, d.data(), V.A(), false))
+            fromLapack(A))
             return;
         V = A;
         tred2();
@@ -52,6 +135,66 @@ void EigenvalueDecomposition::eigenvalueDecomposition(const Matrix& A) {
         orthes();
         hqr2();
     }
+}
+
+namespace {
+
+// tred2's tridiagonal form against LAPACK's reduction of the same matrix, also from the last row up: both
+// reflect each row onto the element beside the diagonal and give it the sign opposite to that element's,
+// so the two forms agree up to rounding and the signs of coordinates, which come from two differences of
+// convention. Where nothing of a row is left but that element, LAPACK leaves it and tred2 still reflects
+// it, turning the sign of the coordinate beside the diagonal; and an element of zero takes the sign
+// opposite to +0 in LAPACK and + in tred2, which the signs of coordinates cannot express.
+struct IterationsForm {
+    std::vector<double> coordinateSigns;  // coordinate t of tred2's form is coordinateSigns[t] times LAPACK's
+    std::vector<double> offDiagonal;      // tred2's, offDiagonal[i] beside d[i] and d[i + 1], then a 0
+};
+
+// Nothing when an element beside the diagonal is zero or within `noise` of it, where the two reductions,
+// rounding differently, may reflect differently.
+std::optional<IterationsForm> iterationsForm(const dense::LapackReduction& r, long n, double noise) {
+    IterationsForm form;
+    form.coordinateSigns.assign(static_cast<std::size_t>(n), 1.0);
+    form.offDiagonal.assign(static_cast<std::size_t>(n), 0.0);
+    for (long i = n - 1; i >= 1; --i) {
+        const double beta = r.offDiagonal[i - 1], tau = r.tauLeft[i - 1];
+        if (tau == 0.0) {
+            if (beta != 0.0 && std::fabs(beta) <= noise) return std::nullopt;
+            if (beta != 0.0) form.coordinateSigns[i - 1] = -1.0;
+        } else {
+            const double element = beta * (1.0 - tau);
+            if (std::fabs(element) <= noise) return std::nullopt;
+        }
+    }
+    for (long i = 0; i + 1 < n; ++i)
+        form.offDiagonal[i] = form.coordinateSigns[i] * form.coordinateSigns[i + 1] * r.offDiagonal[i];
+    return form;
+}
+
+}  // namespace
+
+bool EigenvalueDecomposition::fromLapack(const Matrix& A) {
+    dense::LapackReduction reduction;
+    if (!dense::lapackTridiagonalEigen(A.A(), n, d.data(), V.A(), reduction)) return false;
+    double frobenius = 0.0;
+    for (double x : A.elements()) frobenius += x * x;
+    const double noise = kSignNoise * static_cast<double>(n) * std::sqrt(frobenius) * reduction.scale;
+    const auto form = iterationsForm(reduction, n, noise);
+    if (!form) return false;
+    // The QL iterations on tred2's form, following only the rows of their rotations that the vectors need.
+    std::vector<double> diagonal = reduction.diagonal, off = form->offDiagonal;
+    FollowedRows followed(reduction.reducedVectors, n, n - 1);
+    if (!qlIterations(
+            n, diagonal.data(), off.data(), [&](long i, double c, double s) { followed.combine(i, i + 1, c, -s, s, c); },
+            [&](long i, long k) { followed.exchange(i, k); }))
+        return false;
+    double** v = V.A();
+    for (long k = 0; k < n; ++k) {
+        const int sign = followed.signOf(k, reduction.reducedVectors, form->coordinateSigns);
+        if (sign < 0 || (sign == 0 && largestOfColumn(V, k) < 0.0))
+            for (long i = 0; i < n; ++i) v[i][k] = -v[i][k];
+    }
+    return true;
 }
 
 Matrix EigenvalueDecomposition::getD() const {
@@ -166,82 +309,19 @@ void EigenvalueDecomposition::tql2() {
 
     for (long i = 1; i < n; ++i) e[i - 1] = e[i];
     e[n - 1] = 0.0;
-
-    double f = 0.0;
-    double tst1 = 0.0;
-    for (long l = 0; l < n; ++l) {
-        tst1 = std::max(tst1, std::fabs(d[l]) + std::fabs(e[l]));
-        long m = l;
-        while (m < n - 1 && !(std::fabs(e[m]) <= kEps * tst1)) ++m;
-
-        if (m > l) {
-            long iter = 0;
-            do {
-                if (++iter > kMaxIterationsPerValue) return failToConverge("tql2");
-                // Shift from the leading 2 x 2 block.
-                double g = d[l];
-                double p = (d[l + 1] - g) / (2.0 * e[l]);
-                double r = std::hypot(p, 1.0);
-                if (p < 0) r = -r;
-                d[l] = e[l] / (p + r);
-                d[l + 1] = e[l] * (p + r);
-                const double dl1 = d[l + 1];
-                double h = g - d[l];
-                for (long i = l + 2; i < n; ++i) d[i] -= h;
-                f += h;
-
-                // Implicit QL transformation.
-                p = d[m];
-                double c = 1.0;
-                double c2 = c;
-                double c3 = c;
-                const double el1 = e[l + 1];
-                double s = 0.0;
-                double s2 = 0.0;
-                for (long i = m - 1; i >= l; --i) {
-                    c3 = c2;
-                    c2 = c;
-                    s2 = s;
-                    g = c * e[i];
-                    h = c * p;
-                    r = std::hypot(p, e[i]);
-                    e[i + 1] = s * r;
-                    s = e[i] / r;
-                    c = p / r;
-                    p = c * d[i] - s * g;
-                    d[i + 1] = h + s * (c * g + s * d[i]);
-                    double* vi = column(i);
-                    double* vi1 = column(i + 1);
-                    for (long k = 0; k < n; ++k) {
-                        h = vi1[k];
-                        vi1[k] = s * vi[k] + c * h;
-                        vi[k] = c * vi[k] - s * h;
-                    }
-                }
-                p = -s * s2 * c3 * el1 * e[l] / dl1;
-                e[l] = s * p;
-                d[l] = c * p;
-            } while (!(std::fabs(e[l]) <= kEps * tst1));
-        }
-        d[l] += f;
-        e[l] = 0.0;
-    }
-
-    // Selection sort into ascending order, the first of equal smallest values kept in place.
-    for (long i = 0; i < n - 1; ++i) {
-        long k = i;
-        double p = d[i];
-        for (long j = i + 1; j < n; ++j) {
-            if (d[j] < p) {
-                k = j;
-                p = d[j];
+    const bool converged = qlIterations(
+        n, d.data(), e.data(),
+        [&](long i, double c, double s) {
+            double* vi = column(i);
+            double* vi1 = column(i + 1);
+            for (long k = 0; k < n; ++k) {
+                const double h = vi1[k];
+                vi1[k] = s * vi[k] + c * h;
+                vi[k] = c * vi[k] - s * h;
             }
-        }
-        if (k == i) continue;
-        d[k] = d[i];
-        d[i] = p;
-        std::swap_ranges(column(i), column(i) + n, column(k));
-    }
+        },
+        [&](long i, long k) { std::swap_ranges(column(i), column(i) + n, column(k)); });
+    if (!converged) return failToConverge("tql2");
     for (long i = 0; i < n; ++i)
         for (long j = 0; j < n; ++j) v[i][j] = vt[j * n + i];
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "matrix/DenseKernels.h"
+#include "matrix/FollowedRows.h"
 #include "platform/Log.h"
 
 namespace norvatek {
@@ -17,6 +19,9 @@ constexpr double kTiny = 0x1p-966;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // QR sweeps allowed per singular value; a well-posed matrix needs two or three.
 constexpr long kMaxSweepsPerValue = 100;
+// A reflected element within kSignNoise max(m, n) |A| of zero is rounding: LAPACK's reduction and the
+// sweeps' may reflect it differently.
+constexpr double kSignNoise = 64 * kEps;
 
 // Householder reduction of a (rows >= cols) to bidiagonal form: the diagonal into s, the superdiagonal
 // into e; the left and right Householder vectors stay in u and v for the generation step.
@@ -127,32 +132,15 @@ void rotateColumns(double** x, long rows, long j, long l, double cs, double sn) 
     }
 }
 
-}  // namespace
-
-bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, Matrix& vOut,
-                                           std::vector<double>& s) {
-    const long rows = a.getRowDimension(), cols = a.getColumnDimension();
-    s.assign(static_cast<std::size_t>(cols), 0.0);
-    std::vector<double> e(static_cast<std::size_t>(cols), 0.0);
-    // The work runs on transposed copies, so that every column operation walks contiguous memory.
-    Matrix aT = a.transpose(), uT(uCols, rows), vT(cols, cols);
-    double** A = aT.A();
-    double** u = uT.A();
-    double** v = vT.A();
-    const auto finish = [&](bool converged) {
-        uOut = uT.transpose();
-        vOut = vT.transpose();
-        return converged;
-    };
-    if (rows == 0 || cols == 0) return finish(true);
-
-    const Bidiagonal b = bidiagonalise(A, rows, cols, u, v, s, e);
-    long p = cols;  // rows >= cols
-    if (b.nct < cols) s[b.nct] = A[b.nct][b.nct];
-    if (b.nrt + 1 < p) e[b.nrt] = A[p - 1][b.nrt];
-    e[p - 1] = 0.0;
-    generateFactors(b, rows, cols, uCols, u, v, s, e);
-
+// The bidiagonal matrix (s, e) of a rows x cols reduction (rows >= cols; e[cols - 1] = 0) brought to its
+// singular values by implicitly shifted QR sweeps with deflation: s <- the values, non-negative and in
+// descending order. The plane rotations, sign changes and exchanges of the singular vectors go to `ops`:
+// rotateV(j, l, cs, sn) and rotateU(j, l, cs, sn) turn columns j and l into (cs x_j + sn x_l, -sn x_j +
+// cs x_l), negateV(k) changes the sign of a column of V, exchangeV(k) and exchangeU(k) exchange columns k
+// and k + 1. False at the cap on sweeps.
+template <class Ops>
+bool sweepBidiagonal(long rows, long cols, double* s, double* e, Ops&& ops) {
+    long p = cols;
     const long pp = p - 1;
     long sweeps = 0;
     while (p > 0) {
@@ -198,7 +186,7 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
                         f = -sn * e[j - 1];
                         e[j - 1] = cs * e[j - 1];
                     }
-                    rotateColumns(v, cols, j, p - 1, cs, sn);
+                    ops.rotateV(j, p - 1, cs, sn);
                 }
                 break;
             }
@@ -210,12 +198,12 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
                     s[j] = t;
                     f = -sn * e[j];
                     e[j] = cs * e[j];
-                    rotateColumns(u, rows, j, k - 1, cs, sn);
+                    ops.rotateU(j, k - 1, cs, sn);
                 }
                 break;
             }
             case 3: {  // one QR sweep with the shift from the trailing 2 x 2 block
-                if (++sweeps > kMaxSweepsPerValue) return finish(false);
+                if (++sweeps > kMaxSweepsPerValue) return false;
                 const double scale = std::max({std::fabs(s[p - 1]), std::fabs(s[p - 2]), std::fabs(e[p - 2]),
                                                std::fabs(s[k]), std::fabs(e[k])});
                 const double sp = s[p - 1] / scale, spm1 = s[p - 2] / scale, epm1 = e[p - 2] / scale;
@@ -236,7 +224,7 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
                     e[j] = cs * e[j] - sn * s[j];
                     g = sn * s[j + 1];
                     s[j + 1] = cs * s[j + 1];
-                    rotateColumns(v, cols, j, j + 1, cs, sn);
+                    ops.rotateV(j, j + 1, cs, sn);
                     t = std::hypot(f, g);
                     cs = f / t;
                     sn = g / t;
@@ -245,7 +233,7 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
                     s[j + 1] = -sn * e[j] + cs * s[j + 1];
                     g = sn * e[j + 1];
                     e[j + 1] = cs * e[j + 1];
-                    if (j < rows - 1) rotateColumns(u, rows, j, j + 1, cs, sn);
+                    if (j < rows - 1) ops.rotateU(j, j + 1, cs, sn);
                 }
                 e[p - 2] = f;
                 break;
@@ -253,13 +241,12 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
             default: {  // s[k] converged: made non-negative and moved into descending order
                 if (s[k] <= 0.0) {
                     s[k] = s[k] < 0.0 ? -s[k] : 0.0;
-                    for (long i = 0; i <= pp; ++i) v[k][i] = -v[k][i];
+                    ops.negateV(k);
                 }
                 while (k < pp && s[k] < s[k + 1]) {
                     std::swap(s[k], s[k + 1]);
-                    for (long i = 0; i < cols; ++i) std::swap(v[k][i], v[k + 1][i]);
-                    if (k < rows - 1)
-                        for (long i = 0; i < rows; ++i) std::swap(u[k][i], u[k + 1][i]);
+                    ops.exchangeV(k);
+                    if (k < rows - 1) ops.exchangeU(k);
                     ++k;
                 }
                 sweeps = 0;
@@ -267,7 +254,52 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
             }
         }
     }
-    return finish(true);
+    return true;
+}
+
+// The rotations applied to whole factors, kept transposed (u: uCols rows of `rows`, v: cols rows of cols).
+struct Rotations {
+    double** u;
+    double** v;
+    long rows;
+    long cols;
+    void rotateV(long j, long l, double cs, double sn) { rotateColumns(v, cols, j, l, cs, sn); }
+    void rotateU(long j, long l, double cs, double sn) { rotateColumns(u, rows, j, l, cs, sn); }
+    void negateV(long k) {
+        for (long i = 0; i < cols; ++i) v[k][i] = -v[k][i];
+    }
+    void exchangeV(long k) { std::swap_ranges(v[k], v[k] + cols, v[k + 1]); }
+    void exchangeU(long k) { std::swap_ranges(u[k], u[k] + rows, u[k + 1]); }
+};
+
+}  // namespace
+
+bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, Matrix& vOut,
+                                           std::vector<double>& s) {
+    const long rows = a.getRowDimension(), cols = a.getColumnDimension();
+    s.assign(static_cast<std::size_t>(cols), 0.0);
+    std::vector<double> e(static_cast<std::size_t>(cols), 0.0);
+    // The work runs on transposed copies, so that every column operation walks contiguous memory.
+    Matrix aT = a.transpose(), uT(uCols, rows), vT(cols, cols);
+    double** A = aT.A();
+    double** u = uT.A();
+    double** v = vT.A();
+    const auto finish = [&](bool converged) {
+        uOut = uT.transpose();
+        vOut = vT.transpose();
+        return converged;
+    };
+    if (rows == 0 || cols == 0) return finish(true);
+
+    const Bidiagonal b = bidiagonalise(A, rows, cols, u, v, s, e);
+    long p = cols;  // rows >= cols
+    if (b.nct < cols) s[b.nct] = A[b.nct][b.nct];
+    if (b.nrt + 1 < p) e[b.nrt] = A[p - 1][b.nrt];
+    e[p - 1] = 0.0;
+    generateFactors(b, rows, cols, uCols, u, v, s, e);
+
+    const bool converged = sweepBidiagonal(rows, cols, s.data(), e.data(), Rotations{u, v, rows, cols});
+    return finish(converged);
 }
 
 void SingularValueDecomposition::singularValueDecomposition(const Matrix& A) {
@@ -292,20 +324,102 @@ void SingularValueDecomposition::singularValueDecomposition(const Matrix& A) {
             for (long j = 0; j < F->getColumnDimension(); ++j) F->set(i, j, kNaN);
 }
 
+namespace {
+
+// The bidiagonal form of the sweeps against LAPACK's reduction of the same block (rows >= cols), both from
+// the first column: both reflect onto the diagonal and superdiagonal elements with the sign opposite to
+// theirs, so the two forms agree up to rounding and the signs of rows and columns, which come from two
+// differences of convention. Where nothing of a column (row) is left but that element, LAPACK leaves it
+// and the sweeps' reduction still reflects it, turning the sign of its row (column); and an element of
+// zero takes the sign opposite to -0 in LAPACK and - in the sweeps' reduction, which the signs of rows
+// and columns cannot express.
+struct SweepsForm {
+    std::vector<double> columnSigns;  // column t of the sweeps' form is columnSigns[t] times LAPACK's
+    std::vector<double> diagonal, superDiagonal;  // the sweeps' form; superDiagonal ends with a 0
+};
+
+// Nothing when a reflected element is zero or within `noise` of it, where the two reductions, rounding
+// differently, may reflect differently.
+std::optional<SweepsForm> sweepsForm(const dense::LapackReduction& r, long rows, long cols, double noise) {
+    const long nct = std::min(rows - 1, cols), nrt = std::max(0L, std::min(cols - 2, rows));
+    SweepsForm form;
+    form.columnSigns.assign(static_cast<std::size_t>(cols), 1.0);
+    form.diagonal.assign(static_cast<std::size_t>(cols), 0.0);
+    form.superDiagonal.assign(static_cast<std::size_t>(cols), 0.0);
+    // One reflection: the sign it gives its row or column against LAPACK's, or 0 when it cannot be told.
+    const auto sign = [&](double beta, double tau, bool reflected) {
+        if (tau == 0.0) {
+            if (beta == 0.0 || !reflected) return 1.0;
+            return std::fabs(beta) <= noise ? 0.0 : -1.0;
+        }
+        return std::fabs(beta * (1.0 - tau)) <= noise ? 0.0 : 1.0;
+    };
+    for (long k = 0; k < cols; ++k) {
+        const double rowSign = sign(r.diagonal[k], r.tauLeft[k], k < nct);
+        if (rowSign == 0.0) return std::nullopt;
+        form.diagonal[k] = rowSign * form.columnSigns[k] * r.diagonal[k];
+        if (k + 1 < cols) {
+            const double columnSign = sign(r.offDiagonal[k], r.tauRight[k], k < nrt);
+            if (columnSign == 0.0) return std::nullopt;
+            form.columnSigns[k + 1] = columnSign;
+            form.superDiagonal[k] = rowSign * columnSign * r.offDiagonal[k];
+        }
+    }
+    return form;
+}
+
+// The sweeps' rotations of V followed on a few rows; U is not needed.
+struct FollowedV {
+    FollowedRows& rows;
+    void rotateV(long j, long l, double cs, double sn) { rows.combine(j, l, cs, sn, -sn, cs); }
+    void rotateU(long, long, double, double) {}
+    void negateV(long k) { rows.negate(k); }
+    void exchangeV(long k) { rows.exchange(k, k + 1); }
+    void exchangeU(long) {}
+};
+
+}  // namespace
+
 bool SingularValueDecomposition::fromLapack(const Matrix& A) {
     const auto& elements = A.elements();
     if (std::max(m, n) < dense::kLapackOrder || std::min(m, n) < 1 ||
         !std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); }))
         return false;
-    dense::SingularSystem system;
-    if (!dense::lapackSingularSystem(A.A(), m, n, true, system)) return false;
-    // The system's U has n columns, zero beyond min(m, n), and its w n values, zero beyond them.
-    const long k = std::min(m, n);
-    U = Matrix(m, k);
-    for (long i = 0; i < m; ++i) std::copy_n(system.u[i], k, U.A()[i]);
-    V = Matrix(n, n);
-    for (long i = 0; i < n; ++i) std::copy_n(system.v[i], n, V.A()[i]);
-    s.assign(system.w.begin(), system.w.begin() + std::min(m + 1, n));
+    // The block decomposed, as by the sweeps: A, or A' for a wide A; its columns are the rows of A' (of A).
+    const bool wide = m < n;
+    const long rows = wide ? n : m, cols = wide ? m : n;
+    const Matrix transposed = wide ? Matrix() : A.transpose();
+    Matrix left(rows, n), right(cols, cols);
+    std::vector<double> values(static_cast<std::size_t>(cols));
+    dense::LapackReduction reduction;
+    if (!dense::lapackBidiagonalSvd(wide ? A.A() : transposed.A(), rows, cols, n, values.data(), left.A(), right.A(),
+                                    reduction))
+        return false;
+    double frobenius = 0.0;
+    for (double x : elements) frobenius += x * x;
+    const double noise = kSignNoise * static_cast<double>(rows) * std::sqrt(frobenius) * reduction.scale;
+    auto form = sweepsForm(reduction, rows, cols, noise);
+    if (!form) return false;
+    // The sweeps on their own form, following only the rows of V's rotations that the vectors need (the
+    // reduction leaves the first coordinate of V alone).
+    FollowedRows followed(reduction.reducedVectors, cols, 0);
+    if (!sweepBidiagonal(rows, cols, form->diagonal.data(), form->superDiagonal.data(), FollowedV{followed}))
+        return false;
+    for (long k = 0; k < cols; ++k) {
+        const int sign = followed.signOf(k, reduction.reducedVectors, form->columnSigns);
+        if (sign > 0 || (sign == 0 && largestOfColumn(right, k) >= 0.0)) continue;
+        for (long i = 0; i < cols; ++i) right.set(i, k, -right.get(i, k));
+        for (long i = 0; i < rows; ++i) left.set(i, k, -left.get(i, k));
+    }
+    if (wide) {
+        V = std::move(left);
+        U = std::move(right);
+        values.push_back(0.0);
+    } else {
+        U = std::move(left);
+        V = std::move(right);
+    }
+    s = std::move(values);
     return true;
 }
 

@@ -123,6 +123,49 @@ TEST(SingularValueDecomposition, LargeTallSquareAndWideKeepTheirShapesAndOrder) 
     for (double v : svd.getSingularValues()) EXPECT_TRUE(std::isnan(v));
 }
 
+// From order 64 LAPACK does the work; the sweeps run alone on the same matrix give the reference, each
+// pair of vectors with its sign, so that a result does not change sign with the order at which LAPACK takes
+// over, nor with the number of BLAS threads. Besides general matrices: one already upper bidiagonal (every
+// column and row reduced to one element, which the two reductions treat differently) and one whose first
+// column has a zero on the diagonal.
+TEST(SingularValueDecomposition, LargeMatricesMatchTheSweepsSignsIncluded) {
+    Matrix bidiagonal(90, 70);
+    for (long j = 0; j < 70; ++j) {
+        bidiagonal.set(j, j, (j % 3 == 0 ? -1.0 : 1.0) * (2.0 + static_cast<double>((j * 7) % 5)));
+        if (j + 1 < 70) bidiagonal.set(j, j + 1, (j % 4 == 1 ? -1.0 : 1.0) * (1.0 + static_cast<double>(j % 3) / 4));
+    }
+    Matrix zeroCorner = rows(norvatek::test::lcgRows(70, 66, 5));
+    zeroCorner.set(0, 0, 0.0);
+    const Matrix cases[] = {rows(norvatek::test::lcgRows(90, 70, 777)), rows(norvatek::test::lcgRows(64, 64, 3)),
+                            rows(norvatek::test::lcgRows(70, 90, 777)), rows(norvatek::test::lcgRows(200, 150, 9)),
+                            bidiagonal, zeroCorner};
+    const int threads = numerics::blasThreads();
+    for (const Matrix& A : cases) {
+        const long m = A.getRowDimension(), n = A.getColumnDimension();
+        SCOPED_TRACE(std::to_string(m) + " x " + std::to_string(n));
+        Matrix U, V;
+        std::vector<double> s;
+        ASSERT_TRUE(m >= n ? SingularValueDecomposition::decompose(A, n, U, V, s)
+                           : SingularValueDecomposition::decompose(A.transpose(), n, V, U, s));
+        // Eight threads on the smaller matrices (on a busy machine each BLAS call waits for its threads).
+        for (const int t : {1, 8}) {
+            if (t > 1 && m * n > 90 * 90) continue;
+            numerics::setBlasThreads(t);
+            SingularValueDecomposition svd;
+            svd.singularValueDecomposition(A);
+            for (long k = 0; k < std::min(m, n); ++k) EXPECT_NEAR(svd.getSingularValues()[k], s[k], 1e-12 * m) << k;
+            for (const auto& [mine, want] : {std::pair{svd.getU(), U}, std::pair{svd.getV(), V}}) {
+                ASSERT_EQ(mine.getRowDimension(), want.getRowDimension());
+                ASSERT_EQ(mine.getColumnDimension(), want.getColumnDimension());
+                for (long i = 0; i < want.getRowDimension(); ++i)
+                    for (long j = 0; j < want.getColumnDimension(); ++j)
+                        ASSERT_NEAR(mine.get(i, j), want.get(i, j), 1e-6) << i << " " << j << ", " << t << " threads";
+            }
+        }
+    }
+    numerics::setBlasThreads(threads);
+}
+
 TEST(LUDecomposition, FactorsSolveAndDeterminant) {
     LUDecomposition lu;
     lu.luDecomposition(rows({{1, 2}, {3, 4}}));

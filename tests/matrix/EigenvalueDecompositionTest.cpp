@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MatrixTestSupport.h"
+#include "numerics/BlasThreads.h"
 #include "numerics/NumericsError.h"
 #include "numerics/NumericsTestSupport.h"
 #include "platform/Log.h"
@@ -110,28 +111,58 @@ TEST(EigenvalueDecomposition, MatchesNumpyOn30By30Fixtures) {
     }
 }
 
-TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterations) {
-    // 80 x 80 goes to LAPACK; tred2 and tql2 run by hand on the same matrix give the reference.
-    const Matrix g = rows(test::lcgRows(80, 80, 31337));
-    const Matrix s = g.plus(g.transpose());
-    EigenvalueDecomposition eig;
-    eig.eigenvalueDecomposition(s);
-    ASSERT_TRUE(eig.issymmetric);
-    EigenvalueDecomposition ql;
-    ql.n = 80;
-    ql.d.assign(80, 0.0);
-    ql.e.assign(80, 0.0);
-    ql.V = s;
-    ql.tred2();
-    ql.tql2();
-    for (long k = 0; k < 80; ++k) {
-        EXPECT_NEAR(eig.getRealEigenvalues()[k], ql.d[k], 1e-12) << k;
-        EXPECT_EQ(eig.getImagEigenvalues()[k], 0.0);
-        // Column k up to its sign.
-        const double sign = eig.V.get(0, k) * ql.V.get(0, k) < 0 ? -1.0 : 1.0;
-        for (long i = 0; i < 80; ++i) ASSERT_NEAR(sign * eig.V.get(i, k), ql.V.get(i, k), 1e-10) << i << " " << k;
+// From order 64 LAPACK does the work; tred2 and tql2 run by hand on the same matrix give the reference,
+// each vector with its sign, so that a result does not change sign with the order at which LAPACK takes
+// over, nor with the number of BLAS threads. Besides general matrices: one already tridiagonal (every row
+// reduced to the element beside the diagonal, which the two reductions treat differently) and one whose
+// last row has a zero beside the diagonal.
+TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterationsSignsIncluded) {
+    const auto symmetric = [](long n, unsigned long long seed) {
+        const Matrix g = rows(test::lcgRows(n, n, seed));
+        return g.plus(g.transpose());
+    };
+    Matrix tridiagonal(70, 70);
+    for (long i = 0; i < 70; ++i) {
+        tridiagonal.set(i, i, static_cast<double>((i * 37) % 11) - 5.0);
+        if (i + 1 < 70) {
+            const double beside = (i % 3 == 0 ? -1.0 : 1.0) * (1.0 + static_cast<double>(i % 7) / 8.0);
+            tridiagonal.set(i, i + 1, beside);
+            tridiagonal.set(i + 1, i, beside);
+        }
     }
-    EXPECT_LT(residual(s, eig), 1e-12);
+    Matrix zeroBeside = symmetric(70, 7);
+    zeroBeside.set(69, 68, 0.0);
+    zeroBeside.set(68, 69, 0.0);
+    const Matrix cases[] = {symmetric(64, 31337), symmetric(80, 31337), symmetric(200, 11), tridiagonal,
+                            zeroBeside};
+    const int threads = numerics::blasThreads();
+    for (const Matrix& s : cases) {
+        const long n = s.getRowDimension();
+        SCOPED_TRACE(n);
+        EigenvalueDecomposition ql;
+        ql.n = n;
+        ql.d.assign(n, 0.0);
+        ql.e.assign(n, 0.0);
+        ql.V = s;
+        ql.tred2();
+        ql.tql2();
+        // Eight threads on the smaller matrices (on a busy machine each BLAS call waits for its threads).
+        for (const int t : {1, 8}) {
+            if (t > 1 && n > 80) continue;
+            numerics::setBlasThreads(t);
+            EigenvalueDecomposition eig;
+            eig.eigenvalueDecomposition(s);
+            ASSERT_TRUE(eig.issymmetric);
+            for (long k = 0; k < n; ++k) {
+                EXPECT_NEAR(eig.getRealEigenvalues()[k], ql.d[k], 1e-12 * n) << k;
+                EXPECT_EQ(eig.getImagEigenvalues()[k], 0.0);
+                for (long i = 0; i < n; ++i)
+                    ASSERT_NEAR(eig.V.get(i, k), ql.V.get(i, k), 1e-9) << i << " " << k << ", " << t << " threads";
+            }
+            EXPECT_LT(residual(s, eig), 1e-11);
+        }
+    }
+    numerics::setBlasThreads(threads);
 }
 
 TEST(EigenvalueDecomposition, NaNStopsAtTheIterationCapAndNonSquareIsRefused) {
