@@ -4,6 +4,7 @@
 
 #include "ModelWindowWorkbench.h"
 #include "Readability.h"
+#include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/TabView.h"
 #include "app/workspace/StatisticsTestsPanel.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QSet>
+#include <QXYSeries>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
@@ -125,8 +127,10 @@ TEST_F(WorkspaceChartsTest, AnotherDatasetRedrawsBothChartsWholeWithItsOwnTitles
         const char* file;
         QString x, y;
         QStringList before;
-    } loads[] = {{"filters/mtcars.csv", "mpg", "cyl", {"Group", "Age"}},
-                 {"app/sleepstudy.csv", "Reaction", "Days", {"mpg", "cyl"}}};
+        const char* picture;
+    } loads[] = {{"filters/mtcars.csv", "mpg", "cyl", {"Group", "Age"}, "norvatek-workspace-charts-mtcars.png"},
+                 {"app/sleepstudy.csv", "Reaction", "Days", {"mpg", "cyl"},
+                  "norvatek-workspace-charts-sleepstudy.png"}};
     for (const auto& load : loads) {
         SCOPED_TRACE(load.file);
         charts.app.importCsv(alerts(), std::string(NORVATEK_FIXTURES_DIR) + "/" + load.file, "");
@@ -138,5 +142,17 @@ TEST_F(WorkspaceChartsTest, AnotherDatasetRedrawsBothChartsWholeWithItsOwnTitles
         for (const QString& old : load.before)
             EXPECT_FALSE(charts.paintedTexts().contains(old)) << old.toStdString();
         EXPECT_TRUE(charts.bothPaintedWhole());
+        // Every point of the scattergram whole inside its plot (those at the ends were cut in half).
+        QChart* scatter = charts.view->scattergramView()->chart();
+        for (QAbstractSeries* series : scatter->series()) {
+            auto* points = qobject_cast<QXYSeries*>(series);
+            ASSERT_NE(points, nullptr);
+            const double half = points->markerSize() / 2;
+            const QRectF inside = scatter->plotArea().adjusted(half, half, -half, -half);
+            for (const QPointF& point : points->points())
+                EXPECT_TRUE(inside.contains(scatter->mapToPosition(point, points)))
+                    << point.x() << ", " << point.y();
+        }
+        saveScreenshot(*charts.view, load.picture);
     }
 }

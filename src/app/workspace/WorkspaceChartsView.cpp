@@ -190,6 +190,8 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);
     }
+    // Beyond the outermost points by half a marker and more: points at the ends were cut in half.
+    keepMarkersInside(chart, xAxis, yAxis, m_data.markerSize());
     keepAxisLabelsWhole(chart);
 }
 
