@@ -43,8 +43,7 @@ std::optional<std::string> readTextFile(const std::string& path, std::string* re
     const auto size = fs::file_size(path, ec);
     // A large file's room is asked for in huge pages: first touching it in small pages costs more than
     // reading it.
-    bytes.reserve(ec ? 0 : static_cast<std::size_t>(size));
-    adviseHugePages(bytes.data(), bytes.capacity());
+    reserveHugePaged(bytes, ec ? 0 : static_cast<std::size_t>(size));
     bytes.resize(ec ? 0 : static_cast<std::size_t>(size));
     std::size_t used = std::fread(bytes.data(), 1, bytes.size(), file);
     if (used == bytes.size()) {

@@ -17,17 +17,46 @@
 
 namespace norvatek::platform {
 
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+#ifdef __linux__
+#ifdef MADV_COLLAPSE
+constexpr int kCollapse = MADV_COLLAPSE;
+#else
+constexpr int kCollapse = 25;  // systems before 6.1 refuse it, which only leaves the page small
+#endif
+#endif
+}  // namespace
+
 void adviseHugePages(const void* start, std::size_t bytes) {
 #ifdef __linux__
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    if (bytes == 0) return;
+    // Whole small pages: the system backs with a huge page only a 2 MB page that lies wholly in advised
+    // memory, so advising the partly covered pages at the ends changes nothing unless their rest is
+    // advised too, or is no more than the allocator's own header of a block mapped on its own.
+    constexpr std::uintptr_t kPage = 4096;
     const auto first = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (first + bytes) & ~(kHugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    const std::uintptr_t begin = first & ~(kPage - 1);
+    const std::uintptr_t end = (first + bytes + kPage - 1) & ~(kPage - 1);
+    if (end - begin < kHugePage) return;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // A block mapped on its own starts on a 2 MB boundary with the allocator's header, already written:
+    // its first 2 MB page would stay in small pages, so it is made a huge page now (a copy of that one
+    // small page), as its later pages will be when first written.
+    if (begin % kHugePage == 0) madvise(reinterpret_cast<void*>(begin), kHugePage, kCollapse);
 #else
     (void)start;
     (void)bytes;
 #endif
+}
+
+std::size_t hugePagedBytes(std::size_t bytes) {
+    // A block this large is mapped on its own; the allocator adds a header of a few words and maps whole
+    // small pages, so asking for a little less than whole huge pages gives a mapping of whole huge pages.
+    constexpr std::size_t kHeaderRoom = 64;
+    if (bytes < kHugePage) return bytes;
+    const std::size_t rounded = (bytes + kHeaderRoom + kHugePage - 1) / kHugePage * kHugePage - kHeaderRoom;
+    return rounded - bytes <= bytes / 8 ? rounded : bytes;
 }
 
 namespace {
@@ -36,7 +65,7 @@ std::optional<std::size_t> readInto(const std::string& path, std::unique_ptr<cha
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
     const auto size = static_cast<std::size_t>(in.tellg());
-    bytes = std::make_unique_for_overwrite<char[]>(size);
+    bytes = std::make_unique_for_overwrite<char[]>(std::max(size, hugePagedBytes(size)));
     adviseHugePages(bytes.get(), size);
     in.seekg(0);
     in.read(bytes.get(), static_cast<std::streamsize>(size));

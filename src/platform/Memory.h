@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -11,8 +12,17 @@ namespace norvatek::platform {
 
 // Asks the system to back the whole 2 MB pages inside [start, start + bytes) with huge pages, before they
 // are first written: a buffer of hundreds of megabytes then costs a few hundred page faults instead of
-// tens of thousands. Only a request; nothing happens where the system does not offer it.
+// tens of thousands. Only a request; nothing happens where the system does not offer it. The pages around
+// the range's ends are advised with it, so that a block whose ends lie in 2 MB pages of its own (see
+// hugePagedBytes) or next to another advised block is backed by huge pages up to its ends.
 void adviseHugePages(const void* start, std::size_t bytes);
+
+// The bytes to ask the allocator for when `bytes` are needed for a block that adviseHugePages will cover:
+// a large block is rounded up so that the allocator maps it as whole 2 MB pages of its own, which the
+// system places on 2 MB boundaries; its pages are then all huge, where an unrounded block keeps up to 4 MB
+// of small pages at its ends, each a fault of its own when first written (a fresh process pays for them on
+// every large buffer). Blocks that rounding would grow by more than an eighth keep their size.
+std::size_t hugePagedBytes(std::size_t bytes);
 
 // An allocator whose every allocation is advised for huge pages before anything writes it: for containers
 // that are filled once and large (a loader's values and rows). For vectors with the standard allocator,
@@ -24,23 +34,33 @@ struct HugePageAllocator {
     template <class U>
     explicit HugePageAllocator(const HugePageAllocator<U>&) {}
     T* allocate(std::size_t n) {
-        T* p = std::allocator<T>().allocate(n);
-        adviseHugePages(p, n * sizeof(T));
+        const std::size_t bytes = hugePagedBytes(n * sizeof(T));
+        T* p = static_cast<T*>(::operator new(bytes));
+        adviseHugePages(p, bytes);
         return p;
     }
-    void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p); }
     bool operator==(const HugePageAllocator&) const { return true; }
 };
 
-// Empties values and gives it room for count elements; room it has to take anew is advised for huge pages
-// before anything writes it.
+// Gives `values` (a vector or a string) room for at least count elements; room it has to take anew is
+// taken as hugePagedBytes says and advised for huge pages, beyond what it already holds (which moves there
+// first), before anything else writes it.
+template <typename Container>
+void reserveHugePaged(Container& values, std::size_t count) {
+    using T = typename Container::value_type;
+    if (values.capacity() >= count) return;
+    values.reserve(std::max(count, hugePagedBytes(count * sizeof(T)) / sizeof(T)));
+    adviseHugePages(values.data() + values.size(), (values.capacity() - values.size()) * sizeof(T));
+}
+
+// Empties values and gives it room for count elements as reserveHugePaged does.
 template <typename T>
 void clearHugePaged(std::vector<T>& values, std::size_t count) {
     values.clear();
     if (values.capacity() >= count) return;
     std::vector<T>().swap(values);
-    values.reserve(count);
-    adviseHugePages(values.data(), count * sizeof(T));
+    reserveHugePaged(values, count);
 }
 
 // values <- count copies of value, in room taken as clearHugePaged takes it.

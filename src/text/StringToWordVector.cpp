@@ -200,8 +200,6 @@ void StringToWordVector::convertFirstBatch() {
     const auto& input = m_InputFormat->enumerateInstances();
     const std::size_t width = static_cast<std::size_t>(m_OutputFormat ? m_OutputFormat->numAttributes() : 0);
     auto block = std::make_shared<RowBlock>();
-    block->values.reserve(input.size() * width);
-    platform::adviseHugePages(block->values.data(), block->values.capacity() * sizeof(double));
     block->values.assign(input.size() * width, 0.0);
     block->rows.resize(input.size());
     std::vector<std::shared_ptr<Instance>> rows;

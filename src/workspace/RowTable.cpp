@@ -131,8 +131,7 @@ const std::vector<double>& RowTable::numbers(std::size_t column) const {
     auto& cached = m_numbers[column];
     if (!cached) {
         auto values = std::make_shared<std::vector<double>>();
-        values->reserve(m_rows);
-        platform::adviseHugePages(values->data(), m_rows * sizeof(double));
+        platform::reserveHugePaged(*values, m_rows);
         for (std::size_t r = 0; r < m_rows; ++r)
             values->push_back(
                 platform::readNumber(cell(r, column)).value_or(std::numeric_limits<double>::quiet_NaN()));
@@ -165,10 +164,8 @@ void RowTable::reserve(std::size_t rows, std::size_t textBytes) {
             cells.strings.reserve(rows);
             continue;
         }
-        cells.ends.reserve(rows);
-        platform::adviseHugePages(cells.ends.data(), rows * sizeof(std::uint32_t));
-        cells.text.reserve(share);
-        platform::adviseHugePages(cells.text.data(), share);
+        platform::reserveHugePaged(cells.ends, rows);
+        platform::reserveHugePaged(cells.text, share);
     }
 }
 
@@ -212,11 +209,9 @@ RowTable RowTable::join(std::vector<std::string> keys, std::vector<RowCells>& pi
     platform::parallelFor(0, static_cast<long>(columns), threads, [&](long column) {
         Cells& cells = table.m_columns[static_cast<std::size_t>(column)];
         const std::size_t bytes = firstByte.back()[static_cast<std::size_t>(column)];
-        cells.text.reserve(bytes);
-        platform::adviseHugePages(cells.text.data(), bytes);
+        platform::reserveHugePaged(cells.text, bytes);
         cells.text.resize(bytes);
-        cells.ends.reserve(table.m_rows);
-        platform::adviseHugePages(cells.ends.data(), table.m_rows * sizeof(std::uint32_t));
+        platform::reserveHugePaged(cells.ends, table.m_rows);
         cells.ends.resize(table.m_rows);
     });
     platform::parallelFor(0, static_cast<long>(pieces.size()), threads, [&](long k) {

@@ -61,8 +61,7 @@ std::optional<RowTable::RowCells> readStretch(std::string_view part, std::size_t
                                               RowReadProgress& progress) {
     RowTable::RowCells cells;
     cells.width = width;
-    cells.text.reserve(part.size());
-    platform::adviseHugePages(cells.text.data(), part.size());
+    platform::reserveHugePaged(cells.text, part.size());
     FieldScanner scanner(part, workspaceSyntax(), onBlanks);
     std::vector<ScannedField> fields;
     std::vector<std::string_view> values(width);

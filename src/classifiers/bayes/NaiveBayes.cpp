@@ -146,7 +146,8 @@ ClassRows readClassRows(const InstancesDataset& data, long tracked) {
 std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, const std::vector<std::size_t>& sequence,
                                       std::size_t width) {
     const std::size_t n = sequence.size();
-    auto table = std::make_unique_for_overwrite<double[]>(n * width);
+    const std::size_t room = platform::hugePagedBytes(n * width * sizeof(double)) / sizeof(double);
+    auto table = std::make_unique_for_overwrite<double[]>(std::max(room, n * width));
     // Fresh room (a cross-validation trains on a new copy every fold): a few faults in huge pages
     // instead of one every 4 KB.
     platform::adviseHugePages(table.get(), n * width * sizeof(double));

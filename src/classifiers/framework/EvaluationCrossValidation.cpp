@@ -23,9 +23,8 @@ constexpr long kRowsPerPoll = 1000;
 void reserveMore(std::string& text, double more) {
     const auto needed = text.size() + static_cast<std::size_t>(std::max(more, 0.0));
     if (needed <= text.capacity()) return;
-    text.reserve(std::max(needed, 2 * text.capacity()));
     // The room not yet written is taken in huge pages (a listing of 10^5 lines is some 14 MB).
-    platform::adviseHugePages(text.data() + text.size(), text.capacity() - text.size());
+    platform::reserveHugePaged(text, std::max(needed, 2 * text.capacity()));
 }
 
 // A copy of the row that points at the row's dataset and has no class value: what the learner sees. It is

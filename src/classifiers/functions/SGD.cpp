@@ -167,9 +167,7 @@ bool SGD::buildFromValues(const InstancesDataset& data) {
     // Large arrays, asked for in huge pages: touching fresh memory page by page costs more than the copy.
     const auto hugeArray = [](std::size_t size) {
         std::vector<double> array;
-        array.reserve(size);
-        platform::adviseHugePages(array.data(), size * sizeof(double));
-        array.resize(size);
+        platform::assignHugePaged(array, size, 0.0);
         return array;
     };
     std::vector<double> values = hugeArray(static_cast<std::size_t>(n) * w);

@@ -25,7 +25,6 @@
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 #include "platform/Index.h"
-#include "platform/Memory.h"
 
 namespace norvatek {
 
@@ -254,16 +253,12 @@ bool logistic_values_usable(std::vector<double>& y) {
 // The dependent series, and for interval data the two bound columns. False when the run stops here.
 bool fill_dependent(VozazovStat_DIZO_dataset& dset, const RunLayout& layout, const DriverRequest& req) {
     const std::int64_t n = layout.n;
-    std::vector<double> y;
-    platform::assignHugePaged(y, at(n), 0.0);
+    // Written where the series already is: a copy would take as much fresh memory again, which a first run
+    // in a process pays for page by page.
+    std::vector<double>& y = dset.Z[1];
     for (std::int64_t i = 0; i < n; ++i) y[at(i)] = engine_value(req.dependent->get(i, 0));
     if (layout.word == "LOGISTIC" && n > 0 && !logistic_values_usable(y)) return false;
-    if (!layout.intreg) {
-        // The series takes the values over without a copy.
-        dset.Z[1] = std::move(y);
-        return true;
-    }
-    dset.Z[1] = y;
+    if (!layout.intreg) return true;
     // A one-column dependent holds the only bound named, the other stays NA.
     if (req.dependent->getColumnDimension() >= 2) {
         for (std::int64_t i = 0; i < n; ++i) dset.Z[2][at(i)] = engine_value(req.dependent->get(i, 1));
