@@ -7,13 +7,15 @@
 #include "data/io/ZoridLoader.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
-#include "platform/ParallelFor.h"
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -234,6 +236,107 @@ void AbstractFileSaver::finishBatch() {
     setWriteMode(CANCEL);
 }
 
+namespace {
+
+// The rows of a dataset turned into text a stretch (chunk) at a time on worker threads, and written in
+// order by the calling thread as each stretch is done: formatting runs on every core while the file is
+// written. Each worker takes the next stretch to format; a window of slots bounds the texts waiting to be
+// written, and each slot's text is reused, so that only the window's worth of memory is ever taken.
+class RowTextPipeline {
+public:
+    using Format = std::function<void(std::size_t chunk, std::string& text)>;
+    using Write = std::function<bool(std::string_view text)>;
+
+    RowTextPipeline(std::size_t chunks, std::size_t workers, Format format)
+        : m_chunks(chunks), m_format(std::move(format)), m_slots(std::min(chunks, workers + 2)),
+          m_done(m_slots.size(), kNone) {
+        workers = std::min(workers, chunks);
+        if (workers > 1)
+            for (std::size_t w = 0; w < workers; ++w) m_workers.emplace_back([this] { work(); });
+    }
+    ~RowTextPipeline() { stop(); }
+
+    // Hands every stretch's text to `write` in order, until a write answers false. Rethrows the first
+    // exception a format threw.
+    void writeAll(const Write& write) {
+        for (std::size_t chunk = 0; chunk < m_chunks; ++chunk) {
+            const std::size_t slot = chunk % m_slots.size();
+            if (m_workers.empty()) {
+                m_format(chunk, m_slots[slot]);
+            } else {
+                std::unique_lock lock(m_lock);
+                m_changed.wait(lock, [&] { return m_done[slot] == chunk || m_error; });
+                if (m_error) break;
+            }
+            const bool written = write(m_slots[slot]);
+            {
+                std::lock_guard lock(m_lock);
+                m_written = chunk + 1;
+                if (!written) m_stopped = true;
+            }
+            m_changed.notify_all();
+            if (!written) break;
+        }
+        stop();
+        if (m_error) std::rethrow_exception(m_error);
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    void work() {
+        while (true) {
+            const std::size_t chunk = m_next++;
+            if (chunk >= m_chunks) return;
+            const std::size_t slot = chunk % m_slots.size();
+            {
+                // The slot is free once the stretch it held before is written.
+                std::unique_lock lock(m_lock);
+                m_changed.wait(lock, [&] { return m_written + m_slots.size() > chunk || m_stopped; });
+                if (m_stopped) return;
+            }
+            try {
+                m_format(chunk, m_slots[slot]);
+            } catch (...) {
+                std::lock_guard lock(m_lock);
+                if (!m_error) m_error = std::current_exception();
+                m_stopped = true;
+                m_changed.notify_all();
+                return;
+            }
+            {
+                std::lock_guard lock(m_lock);
+                m_done[slot] = chunk;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        for (auto& worker : m_workers) worker.join();
+        m_workers.clear();
+    }
+
+    const std::size_t m_chunks;
+    const Format m_format;
+    std::vector<std::string> m_slots;
+    std::vector<std::size_t> m_done;  // the stretch whose text each slot holds, ready to be written
+    std::atomic<std::size_t> m_next{0};
+    std::size_t m_written = 0;
+    bool m_stopped = false;
+    std::exception_ptr m_error;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace
+
 void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLineFeed,
                                   const RowText& appendRow) {
     std::ostream& out = *getWriter();
@@ -246,60 +349,45 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
             sideBySide && (type == AttributeProperties::NUMERIC || type == AttributeProperties::NOMINAL ||
                            type == AttributeProperties::STRING);
     }
-    const long cores = sideBySide ? std::max(1L, static_cast<long>(std::thread::hardware_concurrency())) : 1;
-    constexpr std::size_t kChunkRows = 4096;
-    const std::size_t chunks = (rows.size() + kChunkRows - 1) / kChunkRows;
-    // Two banks of a few chunks per core: while one bank is written out in order, the next is formatted,
-    // and the texts waiting to be written stay small.
-    const auto perBank = static_cast<std::size_t>(2 * cores);
-    std::array<std::vector<std::string>, 2> banks{std::vector<std::string>(perBank),
-                                                  std::vector<std::string>(perBank)};
-    std::array<std::size_t, 2> filled{0, 0};
-    bool lineFeedOwed = false;
-    const auto writeBank = [&](std::size_t bank) {
-        for (std::size_t k = 0; k < filled[bank] && out; ++k) {
-            std::string_view text = banks[bank][k];
-            if (text.empty()) continue;
-            if (!lastLineFeed) {
-                // The line feed after a row goes out only once another row follows.
-                if (lineFeedOwed) out.put('\n');
-                text.remove_suffix(1);
-                lineFeedOwed = true;
+    const std::size_t cores = sideBySide ? std::max(1U, std::thread::hardware_concurrency()) : 1;
+    // Stretches of several hundred kilobytes, many per core so that the cores stay busy to the end: their
+    // texts wait in memory of their own, which a fresh process takes from the system page by page.
+    const std::size_t chunkRows = std::clamp<std::size_t>(rows.size() / (8 * cores), 256, 4096);
+    const std::size_t chunks = (rows.size() + chunkRows - 1) / chunkRows;
+    const auto columns = static_cast<std::size_t>(std::max(1L, dataset.numAttributes()));
+    RowTextPipeline pipeline(chunks, cores, [&](std::size_t chunk, std::string& text) {
+        const std::size_t begin = chunk * chunkRows;
+        const std::size_t end = std::min(rows.size(), begin + chunkRows);
+        // Room for a stretch of numbers at once: a text that grows by doubling writes fresh memory twice.
+        if (text.capacity() == 0) text.reserve((end - begin) * columns * 12);
+        text.clear();
+        for (std::size_t r = begin; r < end; ++r)
+            if (rows[r]) {
+                appendRow(*rows[r], text);
+                text += '\n';
             }
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    });
+    bool lineFeedOwed = false;
+    std::size_t unsynced = 0;
+    pipeline.writeAll([&](std::string_view text) {
+        if (text.empty()) return true;
+        if (!lastLineFeed) {
+            // The line feed after a row goes out only once another row follows.
+            if (lineFeedOwed) out.put('\n');
+            text.remove_suffix(1);
+            lineFeedOwed = true;
         }
-        // The disk starts on the bank while the next is formatted: the flush before the file is put in
-        // place then waits for the last bank only.
-        if (out.flush()) platform::startWriteback(m_tempPath);
-    };
-    std::thread writer;
-    struct Join {
-        std::thread& thread;
-        ~Join() {
-            if (thread.joinable()) thread.join();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        // The disk starts on what is written while the rest is formatted: the flush before the file is
+        // put in place then waits for the last stretches only.
+        unsynced += text.size();
+        if (unsynced >= (std::size_t{32} << 20) && out.flush()) {
+            platform::startWriteback(m_tempPath);
+            unsynced = 0;
         }
-    } join{writer};
-    std::size_t bank = 0;
-    for (std::size_t first = 0; first < chunks; first += perBank, bank ^= 1) {
-        const std::size_t count = std::min(perBank, chunks - first);
-        std::vector<std::string>& texts = banks[bank];
-        platform::parallelFor(0, static_cast<long>(count), count > 1 ? cores : 1, [&](long k) {
-            std::string& text = texts[static_cast<std::size_t>(k)];
-            text.clear();
-            const std::size_t begin = (first + static_cast<std::size_t>(k)) * kChunkRows;
-            const std::size_t end = std::min(rows.size(), begin + kChunkRows);
-            for (std::size_t r = begin; r < end; ++r)
-                if (rows[r]) {
-                    appendRow(*rows[r], text);
-                    text += '\n';
-                }
-        });
-        if (writer.joinable()) writer.join();
-        // The stream is only looked at once its writer is done; a failed write ends the saving.
-        if (!out) return;
-        filled[bank] = count;
-        writer = std::thread(writeBank, bank);
-    }
+        // A failed write ends the saving, which commitFile then reports.
+        return static_cast<bool>(out);
+    });
 }
 
 void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* refusedTitle,
