@@ -5,6 +5,8 @@
 
 #include "platform/Alert.h"
 
+#include "first_run.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -37,7 +39,8 @@ inline std::string numericCsvIn(const std::string& folder) {
 
 // Times loading `path` with a fresh loader per iteration (`prepare` sets its options before the file is
 // named), after one load that is not timed: each loader is timed with the memory an earlier load left to
-// the allocator, whichever benchmark ran before it (the first load of a process pays for fresh pages).
+// the allocator, whichever benchmark ran before it (the first load of a process pays for fresh pages, and
+// is what a fresh process started for the first run times: there the untimed load is left out).
 // Reports the rows read and the file's bytes per second.
 template <class Loader, class Prepare>
 void timeLoads(benchmark::State& state, const std::string& path, Prepare prepare) {
@@ -48,7 +51,7 @@ void timeLoads(benchmark::State& state, const std::string& path, Prepare prepare
         loader.setFile(path);
         return loader.getDataSet();
     };
-    loadOnce();
+    if (!norvatek::bench::inFirstRunProcess()) loadOnce();
     long rows = 0;
     for (auto _ : state) {
         const auto dataset = loadOnce();

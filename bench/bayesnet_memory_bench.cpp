@@ -3,13 +3,15 @@
 // formula of bayesnet_bench. Reported per size: the peak resident memory of the process (sizes run in
 // ascending order, so each peak is that size's), the number of table entries (configurations), the entry
 // objects held in memory and the largest parent cardinality. Run one size alone
-// (--benchmark_filter=K2DefaultMemory/20000) for its own peak.
+// (--benchmark_filter=K2DefaultMemory/20000) for its own peak; the largest size shows the first run and the
+// peak of a fresh process running it alone (first_ms, first_peak_MB).
 
 #include <benchmark/benchmark.h>
 
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/K2.h"
 #include "bayesnet_data.h"
+#include "first_run.h"
 
 #include <sys/resource.h>
 
@@ -47,8 +49,15 @@ void K2DefaultMemory(benchmark::State& state) {
     state.counters["entries"] = entries;
     state.counters["stored"] = stored;
     state.counters["largest_q"] = largest;
+    if (state.range(0) != 100000) return;
+    // The largest size alone in a fresh process: its first run, and the peak of a process that did
+    // nothing else.
+    if (const auto first = bench::firstRunReport("K2DefaultMemory/100000")) {
+        state.counters["first_ms"] = bench::reportMilliseconds(*first);
+        state.counters["first_peak_MB"] = first->value("peak_MB", 0.0);
+    }
 }
 BENCHMARK(K2DefaultMemory)->Arg(10000)->Arg(19000)->Arg(20000)->Arg(50000)->Arg(100000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Quantile sketches on 10^7 values: t-digest adds at compression 100 and the three quartiles, a merge of
 // 64 digests, and three P-squared estimators. The values are exp(3u) with u from the 64-bit LCG of
 // bigdata_quantiles_peer.py, which times numpy.quantile at the three quartiles on the same values; the
-// digest's benchmark runs it and shows the ratio (x_numpy, ours / numpy) and the rank error of each
-// estimated quartile (err_q1, err_q2, err_q3: |F_n(estimate) − q|) with the number of centroids.
+// digest's benchmark runs it after each of its own passes and shows the ratio of the fastest passes
+// (x_numpy, ours / numpy), the first run of a fresh process on each side (first_ms, numpy_first_ms) and
+// the rank error of each estimated quartile (err_q1, err_q2, err_q3: |F_n(estimate) − q|) with the number
+// of centroids.
 
 #include "bigdata/IncrementalQuantileEstimator.h"
 #include "bigdata/TDigest.h"
+#include "first_run.h"
 #include "peer_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +49,7 @@ double rankError(double x, double q) {
 
 void TDigestAdds(benchmark::State& state) {
     const auto& data = values();
-    double seconds = 0;
+    double fastest = INFINITY, peerFastest = INFINITY, peerFirst = INFINITY;
     double quartiles[3] = {};
     std::int64_t centroids = 0;
     for (auto _ : state) {
@@ -55,16 +58,27 @@ void TDigestAdds(benchmark::State& state) {
         for (double x : data) digest.add(x);
         for (int k = 0; k < 3; ++k) quartiles[k] = digest.quantile(0.25 * (k + 1));
         centroids = digest.centroidCount();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        fastest = std::min(fastest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(quartiles);
+        // The peer after each pass of ours, so that both sides see the same load.
+        if (bench::inFirstRunProcess()) continue;
+        state.PauseTiming();
+        if (const auto peer = bench::pythonPeerFigures("bigdata_quantiles_peer.py")) {
+            peerFastest = std::min(peerFastest, peer->at("ms"));
+            peerFirst = std::min(peerFirst, peer->at("first-ms"));
+        }
+        state.ResumeTiming();
     }
     state.counters["centroids"] = static_cast<double>(centroids);
     for (int k = 0; k < 3; ++k)
         state.counters["err_q" + std::to_string(k + 1)] = rankError(quartiles[k], 0.25 * (k + 1));
-    if (const auto peer = bench::pythonPeerMilliseconds("bigdata_quantiles_peer.py"))
-        state.counters["x_numpy"] = seconds * 1e3 / static_cast<double>(state.iterations()) / *peer;
+    bench::reportFirstRun(state, "TDigestAdds");
+    if (std::isfinite(peerFastest)) {
+        state.counters["x_numpy"] = fastest / peerFastest;
+        state.counters["numpy_first_ms"] = peerFirst;
+    }
 }
-BENCHMARK(TDigestAdds)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TDigestAdds)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(bench::onePassWhenFirst);
 
 void TDigestMergeOf64(benchmark::State& state) {
     const auto& data = values();

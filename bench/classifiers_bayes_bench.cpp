@@ -1,8 +1,8 @@
 // Naive Bayes on 10^5 x 20 numeric rows (3 classes; training, then predicting every row), its stratified
 // 10-fold cross-validation, and multinomial naive Bayes on 10^4 documents x 1000 word counts (5 classes).
-// The data come from the 64-bit LCG below; classifiers_bayes_peers.sh times GaussianNB (fit and
-// predict_proba, and cross_val_score) and MultinomialNB of scikit-learn on the same data in one run and
-// prints the ratios.
+// The data come from the 64-bit LCG below; classifiers_bayes_peer.py times GaussianNB (fit and
+// predict_proba, and cross_val_score) and MultinomialNB of scikit-learn on the same data, alternately with
+// these, and prints the ratios. Each also shows the first run of a fresh process (first_ms).
 
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/bayes/NaiveBayes.h"
@@ -12,6 +12,7 @@
 #include "data/core/DataClasses.h"
 #include "platform/Random.h"
 #include "data/core/InstancesDataset.h"
+#include "first_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,8 +79,9 @@ void NaiveBayesNumeric(benchmark::State& state) {
         for (const auto& row : data->enumerateInstances()) sum += (*nb.distributionForInstance(*row))[0];
     }
     benchmark::DoNotOptimize(sum);
+    bench::reportFirstRun(state, "NaiveBayesNumeric");
 }
-BENCHMARK(NaiveBayesNumeric)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(NaiveBayesNumeric)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
 
 // Stratified 10-fold cross-validation of naive Bayes on the numeric rows: ten models trained, every row
 // predicted once, the evaluation sums kept.
@@ -96,8 +98,9 @@ void NaiveBayesNumericCV(benchmark::State& state) {
         evaluation.crossValidateModel(nb, *data, 10, nullptr);
         benchmark::DoNotOptimize(evaluation.pctCorrect());
     }
+    bench::reportFirstRun(state, "NaiveBayesNumericCV");
 }
-BENCHMARK(NaiveBayesNumericCV)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(NaiveBayesNumericCV)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
 
 void MultinomialCounts(benchmark::State& state) {
     const auto data = countData();
@@ -108,7 +111,8 @@ void MultinomialCounts(benchmark::State& state) {
         for (const auto& row : data->enumerateInstances()) sum += (*mnb.distributionForInstance(*row))[0];
     }
     benchmark::DoNotOptimize(sum);
+    bench::reportFirstRun(state, "MultinomialCounts");
 }
-BENCHMARK(MultinomialCounts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MultinomialCounts)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
 
 }  // namespace

@@ -1,10 +1,12 @@
 // SGD with hinge loss on 10^5 x 20 numeric rows (10 epochs, then predicting every row) and AODE on 10^5 x
 // 20 nominal attributes of 5 values (training, then predicting every row), from the 64-bit LCG below.
 // classifiers_sgd_aode_peers.sh times SGDClassifier and CategoricalNB of scikit-learn on the same data.
+// Each also shows the first run of a fresh process (first_ms).
 
 #include "classifiers/bayes/AODE.h"
 #include "classifiers/functions/SGD.h"
 #include "data/core/InstancesDataset.h"
+#include "first_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,8 +74,9 @@ void SGDHinge(benchmark::State& state) {
         for (const auto& row : data->enumerateInstances()) sum += (*sgd.distributionForInstance(*row))[0];
     }
     benchmark::DoNotOptimize(sum);
+    bench::reportFirstRun(state, "SGDHinge");
 }
-BENCHMARK(SGDHinge)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SGDHinge)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
 
 void AODENominal(benchmark::State& state) {
     const auto data = nominalData();
@@ -84,7 +87,8 @@ void AODENominal(benchmark::State& state) {
         for (const auto& row : data->enumerateInstances()) sum += (*aode.distributionForInstance(*row))[0];
     }
     benchmark::DoNotOptimize(sum);
+    bench::reportFirstRun(state, "AODENominal");
 }
-BENCHMARK(AODENominal)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AODENominal)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // native format's times over the CSV loader's and saver's come from the same machine state. The data is
 // written once into $NORVATEK_NATIVE_BENCH_DIR (a temporary folder when unset) as numeric.csv and, saved by
 // the native saver from that file's dataset, numeric.zorid; the files are kept there so that
-// data_native_peers.sh can time other tools on the very same data.
+// data_native_peers.sh can time other tools on the very same data. Each shows the first run of a fresh
+// process (first_ms) beside the best of three.
 
 #include "data/io/CSVLoader.h"
 #include "data/io/CSVSaver.h"
@@ -61,16 +62,18 @@ void bestOfThree(benchmark::internal::Benchmark* benchmark) {
         ->ComputeStatistics("min", [](const std::vector<double>& times) {
             return *std::min_element(times.begin(), times.end());
         })
-        ->ReportAggregatesOnly(true);
+        ->Apply(bench::onePassWhenFirst);
 }
 
 void BM_NativeLoad(benchmark::State& state) {
     timeLoads<ZoridLoader>(state, nativeFile(), [](ZoridLoader&) {});
+    bench::reportFirstRun(state, "BM_NativeLoad");
 }
 BENCHMARK(BM_NativeLoad)->Apply(bestOfThree);
 
 void BM_CsvLoad(benchmark::State& state) {
     timeLoads<CSVLoader>(state, csvFile(), [](CSVLoader&) {});
+    bench::reportFirstRun(state, "BM_CsvLoad");
 }
 BENCHMARK(BM_CsvLoad)->Apply(bestOfThree);
 
@@ -87,7 +90,8 @@ void save(benchmark::State& state, const char* name) {
         return saver.lastFileCommitted();
     };
     // One save first, not timed, as for the loads; each timed save then replaces a file of the same size.
-    saveOnce();
+    // (A fresh process started for the first run times the first save.)
+    if (!bench::inFirstRunProcess()) saveOnce();
     for (auto _ : state)
         if (!saveOnce()) state.SkipWithError("the file was not saved");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -97,11 +101,13 @@ void save(benchmark::State& state, const char* name) {
 
 void BM_NativeSave(benchmark::State& state) {
     save<ZoridSaver>(state, "saved.zorid");
+    bench::reportFirstRun(state, "BM_NativeSave");
 }
 BENCHMARK(BM_NativeSave)->Apply(bestOfThree);
 
 void BM_CsvSave(benchmark::State& state) {
     save<CSVSaver>(state, "saved.csv");
+    bench::reportFirstRun(state, "BM_CsvSave");
 }
 BENCHMARK(BM_CsvSave)->Apply(bestOfThree);
 

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Times loading and saving 10^6 rows of 20 numbers here (data_native_bench: the native format and CSV) and
-# in the peers, on the very same data in one run, and prints each time and the ratios (ours over the
-# peer's; below 1: we are faster). Peers, from Debian: Python's pickle (python3, with python3-pandas
-# holding the data as a data frame, pickled with the highest protocol to a file and read back), and
-# R's data.table fwrite (r-base-core, r-cran-data.table) on its default threads, writing the table fread
-# read from the same CSV file. Best of three runs each; ours on all cores.
+# in the peers, on the very same data, every side once a round in three rounds (bench/peer_rounds.py), and
+# prints each side's best of the same count of runs and its first run in a fresh process, and the ratios
+# (ours over the other's; below 1: we are faster). Peers, from Debian: Python's pickle (python3, with
+# python3-pandas holding the data as a data frame, pickled with the highest protocol to a file and read
+# back), and R's data.table fwrite (r-base-core, r-cran-data.table) writing the table fread read from the
+# same CSV file, on the threads our side has (every core this process may run on: pin the script with
+# taskset to compare on fewer).
 # Our saver writes a temporary file beside the target, flushes it to the disk and renames it over the
 # target, so that a failed or interrupted save never leaves a half-written file. A plain pickle.dump does
 # none of that; "pickle save, durable" times pickle doing the same (write a temporary file, fsync it,
@@ -25,76 +27,85 @@ fi
 
 NORVATEK_NATIVE_BENCH_DIR=${NORVATEK_NATIVE_BENCH_DIR:-${TMPDIR:-/tmp}/norvatek-native-bench}
 export NORVATEK_NATIVE_BENCH_DIR
-OURS=$("$BENCH" --benchmark_format=json 2>/dev/null)
+# The files the peers read are the benchmark's: one quick run writes them when missing.
+"$BENCH" --benchmark_filter=BM_CsvSave --benchmark_repetitions=1 >/dev/null 2>&1
 
-FWRITE=$(Rscript -e '
+FWRITE=$(mktemp --suffix=.R)
+PEER=$(mktemp --suffix=.py)
+trap 'rm -f "$FWRITE" "$PEER"' EXIT
+cat > "$FWRITE" <<'R'
 suppressMessages(library(data.table))
+setDTthreads(0)
 dir <- Sys.getenv("NORVATEK_NATIVE_BENCH_DIR")
 x <- fread(file.path(dir, "numeric.csv"))
 out <- file.path(dir, "fwrite.csv")
-cat(min(sapply(1:3, function(i) system.time(fwrite(x, out))[["elapsed"]])) * 1000, getDTthreads(), "\n")
+for (k in 0:3) cat(if (k == 0) "first-ms" else "ms", system.time(fwrite(x, out))[["elapsed"]] * 1000, "\n")
+cat("threads", getDTthreads(), "\n")
 unlink(out)
-')
-
-OURS="$OURS" FWRITE="$FWRITE" $PYTHON - <<'PY'
-import json, os, pickle, time
+R
+cat > "$PEER" <<'PY'
+import os, pickle, sys
 import pandas as pd
+import peer_rounds
 
 folder = os.environ["NORVATEK_NATIVE_BENCH_DIR"]
-ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(os.environ["OURS"])["benchmarks"]
-        if b.get("aggregate_name") == "min"}
-fwrite_ms, fwrite_threads = os.environ["FWRITE"].split()
-fwrite_ms = float(fwrite_ms)
-
-frame = pd.read_csv(os.path.join(folder, "numeric.csv"))
 path = os.path.join(folder, "frame.pickle")
 
-def best(f):
-    times = []
-    for _ in range(3):
-        start = time.perf_counter()
-        f()
-        times.append((time.perf_counter() - start) * 1000)
-    return min(times)
+def frame():
+    return pd.read_csv(os.path.join(folder, "numeric.csv"))
 
-def dump():
-    with open(path, "wb") as out:
-        pickle.dump(frame, out, protocol=pickle.HIGHEST_PROTOCOL)
+def save():
+    data = frame()
+    def dump():
+        with open(path, "wb") as out:
+            pickle.dump(data, out, protocol=pickle.HIGHEST_PROTOCOL)
+    return dump
+
+def save_durably():
+    data = frame()
+    def dump():
+        temporary = path + ".partial"
+        with open(temporary, "wb") as out:
+            pickle.dump(data, out, protocol=pickle.HIGHEST_PROTOCOL)
+            out.flush()
+            os.fsync(out.fileno())
+        os.replace(temporary, path)
+        directory = os.open(folder, os.O_RDONLY)
+        try:
+            os.fsync(directory)
+        finally:
+            os.close(directory)
+    return dump
 
 def load():
-    with open(path, "rb") as source:
-        pickle.load(source)
+    if not os.path.exists(path):
+        save()()
+    def read():
+        with open(path, "rb") as source:
+            pickle.load(source)
+    return read
 
-def dump_durably():
-    temporary = path + ".partial"
-    with open(temporary, "wb") as out:
-        pickle.dump(frame, out, protocol=pickle.HIGHEST_PROTOCOL)
-        out.flush()
-        os.fsync(out.fileno())
-    os.replace(temporary, path)
-    directory = os.open(folder, os.O_RDONLY)
-    try:
-        os.fsync(directory)
-    finally:
-        os.close(directory)
-
-pickle_save = best(dump)
-pickle_save_durable = best(dump_durably)
-pickle_load = best(load)
-os.remove(path)
-
-print(f"{'work':<34}{'ms':>9}")
-for name, ms in [("native load (ours)", ours["BM_NativeLoad"]), ("CSV load (ours)", ours["BM_CsvLoad"]),
-                 ("pickle load", pickle_load), ("native save (ours)", ours["BM_NativeSave"]),
-                 ("CSV save (ours)", ours["BM_CsvSave"]), ("pickle save", pickle_save),
-                 ("pickle save, durable", pickle_save_durable),
-                 (f"fwrite ({fwrite_threads} threads)", fwrite_ms)]:
-    print(f"{name:<34}{ms:>9.0f}")
+peer_rounds.serve_peer({"save": save, "save_durably": save_durably, "load": load})
+program, fwrite = sys.argv[1], sys.argv[2]
+ours = lambda name: lambda: peer_rounds.ours(program, name, 3)[:2]
+python = lambda work: lambda: peer_rounds.python_side(__file__, work, 3)
+best = peer_rounds.rounds({
+    "native load (ours)": ours("BM_NativeLoad"), "CSV load (ours)": ours("BM_CsvLoad"),
+    "pickle load": python("load"),
+    "native save (ours)": ours("BM_NativeSave"), "CSV save (ours)": ours("BM_CsvSave"),
+    "pickle save": python("save"), "pickle save, durable": python("save_durably"),
+    f"fwrite ({len(os.sched_getaffinity(0))} threads)": lambda: peer_rounds.command_side(["Rscript", fwrite])})
+if os.path.exists(path):
+    os.remove(path)
+print(f"{'work':<34}{'best ms':>9}{'first ms':>10}")
+for name, (ms, first) in best.items():
+    print(f"{name:<34}{ms:>9.0f}{first:>10.0f}")
 print()
-print(f"native load / CSV load     {ours['BM_NativeLoad'] / ours['BM_CsvLoad']:6.2f}")
-print(f"native load / pickle load  {ours['BM_NativeLoad'] / pickle_load:6.2f}")
-print(f"native save / CSV save     {ours['BM_NativeSave'] / ours['BM_CsvSave']:6.2f}")
-print(f"native save / pickle save  {ours['BM_NativeSave'] / pickle_save:6.2f}")
-print(f"native save / durable pickle {ours['BM_NativeSave'] / pickle_save_durable:6.2f}")
-print(f"CSV save / fwrite          {ours['BM_CsvSave'] / fwrite_ms:6.2f}")
+fwrite_name = next(name for name in best if name.startswith("fwrite"))
+for a, b in [("native load (ours)", "CSV load (ours)"), ("native load (ours)", "pickle load"),
+             ("native save (ours)", "CSV save (ours)"), ("native save (ours)", "pickle save"),
+             ("native save (ours)", "pickle save, durable"), ("CSV save (ours)", fwrite_name)]:
+    print(f"{a.replace(' (ours)', '') + ' / ' + b.replace(' (ours)', ''):<44}{best[a][0] / best[b][0]:6.2f}"
+          f"   first {best[a][1] / best[b][1]:6.2f}")
 PY
+PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" $PYTHON "$PEER" "$BENCH" "$FWRITE"

@@ -1,7 +1,8 @@
 // Least squares of 10^6 observations on 10 regressors and a constant through the run dispatcher: the
 // request's matrices become the dataset record, the estimator reads it, the model is printed. Besides the
 // time it reports the process's peak resident memory against the size of the data (the regressors and
-// the dependent, 88 MB). bench/econometrics_driver_peers.sh times R lm.fit on the same data in one run.
+// the dependent, 88 MB), and the first run of a fresh process (first_ms). bench/econometrics_driver_peers.sh
+// times R lm.fit on the same data, alternately with this.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "matrix/Matrix.h"
+#include "first_run.h"
 
 namespace norvatek {
 namespace {
@@ -61,8 +63,9 @@ void BM_DriverOlsMillionByTen(benchmark::State& state) {
     const double data = static_cast<double>(kRows * (kRegressors + 1)) * sizeof(double) / 1e6;
     state.counters["peak_MB"] = peakMegabytes();
     state.counters["peak_over_data"] = peakMegabytes() / data;
+    bench::reportFirstRun(state, "BM_DriverOlsMillionByTen");
 }
-BENCHMARK(BM_DriverOlsMillionByTen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverOlsMillionByTen)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 }  // namespace
 }  // namespace norvatek

@@ -1,21 +1,26 @@
 // Benchmarks of the square decompositions at 1000 x 1000: the matrix family's QR (factors alone, and a
 // solve with one right-hand side) and the eigenvalue, LU and singular value decomposition objects. The
 // inputs come from the formula of matrix_bench.cpp; bench/matrix_decompositions_peer.py times the same
-// work in numpy/scipy on the same data in one run and prints both.
+// work in numpy/scipy on the same data in one run and prints both. Each also shows the first run of a
+// fresh process (first_ms).
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "matrix/EigenvalueDecomposition.h"
 #include "matrix/LUDecomposition.h"
 #include "matrix/Matrix.h"
 #include "matrix/SingularValueDecomposition.h"
 
+#include "first_run.h"
+
 namespace {
 
 using norvatek::Matrix;
 using norvatek::MatrixPtr;
+namespace bench = norvatek::bench;
 
 double element(long i, long j, long salt) {
     return static_cast<double>((i * 7919 + j * 104729 + i * j * 31 + salt * 17) % 1000) / 1000.0 - 0.5;
@@ -44,8 +49,9 @@ void BM_SquareQrFactors(benchmark::State& state) {
         auto r = std::make_shared<Matrix>(n, n);
         benchmark::DoNotOptimize(service.matrix_QR_decomp(m, r));
     }
+    bench::reportFirstRun(state, "BM_SquareQrFactors/" + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_SquareQrFactors)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SquareQrFactors)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 // B <- the solution of A x = b through QR.
 void BM_SquareQrSolve(benchmark::State& state) {
@@ -57,8 +63,9 @@ void BM_SquareQrSolve(benchmark::State& state) {
         auto x = std::make_shared<Matrix>(b);
         benchmark::DoNotOptimize(service.QR_solve(a, x, n, n));
     }
+    bench::reportFirstRun(state, "BM_SquareQrSolve/" + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_SquareQrSolve)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SquareQrSolve)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 void BM_ObjectSymmetricEigen(benchmark::State& state) {
     const Matrix a = symmetric(state.range(0));
@@ -67,8 +74,9 @@ void BM_ObjectSymmetricEigen(benchmark::State& state) {
         eig.eigenvalueDecomposition(a);
         benchmark::DoNotOptimize(eig.getRealEigenvalues().data());
     }
+    bench::reportFirstRun(state, "BM_ObjectSymmetricEigen/" + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_ObjectSymmetricEigen)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectSymmetricEigen)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 void BM_ObjectLu(benchmark::State& state) {
     const Matrix a = generated(state.range(0), state.range(0), 1);
@@ -77,8 +85,9 @@ void BM_ObjectLu(benchmark::State& state) {
         lu.luDecomposition(a);
         benchmark::DoNotOptimize(lu.det());
     }
+    bench::reportFirstRun(state, "BM_ObjectLu/" + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_ObjectLu)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectLu)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 void BM_ObjectSvd1000(benchmark::State& state) {
     const Matrix a = generated(state.range(0), state.range(0), 1);
@@ -87,7 +96,8 @@ void BM_ObjectSvd1000(benchmark::State& state) {
         svd.singularValueDecomposition(a);
         benchmark::DoNotOptimize(svd.getSingularValues().data());
     }
+    bench::reportFirstRun(state, "BM_ObjectSvd1000/" + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_ObjectSvd1000)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectSvd1000)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 }  // namespace

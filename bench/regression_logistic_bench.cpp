@@ -1,7 +1,7 @@
 // Multinomial logistic regression on 10^5 x 20 with three classes, and the quasi-Newton minimiser on the
 // 100-dimensional Rosenbrock function from (-1.2, 1, -1.2, 1, ...). bench/regression_logistic_peer.sh
 // times nnet::multinom and scikit-learn LogisticRegression on the same data and scipy's L-BFGS-B on the
-// same function.
+// same function. Each also shows the first run of a fresh process (first_ms).
 //
 // Data: x_ij = sin((0.37 + 0.011 j) i + 1.3 j) (i, j from 0); score_i = sum over j < 5 of (j + 1) x_ij / 3
 // + 0.8 sin(1.7 i); class 0 when score < -0.5, 2 when score > 0.5, else 1.
@@ -11,6 +11,8 @@
 #include "classifiers/regression/RegressionClasses.h"
 #include "data/core/InstancesDataset.h"
 #include "numerics/BlasThreads.h"
+
+#include "first_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +57,7 @@ void BM_MultinomialLogistic(benchmark::State& state) {
         learner.buildClassifier(*data);
         benchmark::DoNotOptimize(learner.getm_LL());
     }
+    bench::reportFirstRun(state, "BM_MultinomialLogistic/" + std::to_string(state.range(0)));
 }
 
 class Rosenbrock : public Optimization {
@@ -85,6 +88,7 @@ void BM_MinimiserRosenbrock(benchmark::State& state) {
         f.setMaxIteration(100000);
         benchmark::DoNotOptimize(f.findArgmin(start, bounds));
     }
+    bench::reportFirstRun(state, "BM_MinimiserRosenbrock/" + std::to_string(state.range(0)));
 }
 
 }  // namespace
@@ -94,5 +98,11 @@ double fastest(const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
 }
 
-BENCHMARK(BM_MultinomialLogistic)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_MinimiserRosenbrock)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultinomialLogistic)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest)
+    ->Apply(bench::onePassWhenFirst);
+BENCHMARK(BM_MinimiserRosenbrock)->Arg(100)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);

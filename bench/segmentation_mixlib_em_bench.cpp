@@ -1,11 +1,14 @@
 // 100 EM iterations of the mixture library on 10^5 samples of 5 variables with 4 clusters, for the free
 // covariance model (Gaussian_pk_Lk_Ck) and the common-shape model with free volumes (Gaussian_pk_Lk_C),
-// both from one partition. segmentation_mixlib_em_peer.py times the same work in R (mclust me) and
-// scikit-learn (GaussianMixture, max_iter 100, tol 0) in the same run.
+// both from one partition, and the first run of a fresh process (first_ms). segmentation_mixlib_em_peer.py
+// times the same 100 iterations from the same start in R (mclust me, one iteration a call) and
+// scikit-learn (GaussianMixture, max_iter 100, tol 0), alternately with these.
 
 #include <benchmark/benchmark.h>
 
 #include "segmentation/mixlib/MXLAlgo.h"
+
+#include "first_run.h"
 
 namespace {
 
@@ -61,11 +64,13 @@ void runEM(benchmark::State& state, MXLModelKind kind) {
 
 void BM_MixlibEM_Lk_Ck(benchmark::State& state) {
     runEM(state, MXLModelKind::Gaussian_pk_Lk_Ck);
+    bench::reportFirstRun(state, "BM_MixlibEM_Lk_Ck");
 }
 void BM_MixlibEM_Lk_C(benchmark::State& state) {
     runEM(state, MXLModelKind::Gaussian_pk_Lk_C);
+    bench::reportFirstRun(state, "BM_MixlibEM_Lk_C");
 }
-BENCHMARK(BM_MixlibEM_Lk_Ck)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MixlibEM_Lk_C)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixlibEM_Lk_Ck)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
+BENCHMARK(BM_MixlibEM_Lk_C)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 }  // namespace

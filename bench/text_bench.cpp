@@ -10,6 +10,7 @@
 // CountVectorizer + SGDClassifier (30 epochs, constant rate); and the valence scorer on 10^4 sentences
 // (NORVATEK_TEXT_SENTENCES, one a line, written by text_peers.sh) with the lexicon the build writes, against
 // the reference script of its rules (tests/fixtures/text/make_valence.py) on the same sentences and lexicon.
+// The word vectors and the two learners also show the first run of a fresh process (first_ms).
 
 #include "data/core/InstancesDataset.h"
 #include "text/NaiveBayesMultinomialText.h"
@@ -19,6 +20,8 @@
 #include "text/StringToWordVector.h"
 #include "text/TokenCleaner.h"
 #include "text/WordTokenizer.h"
+
+#include "first_run.h"
 
 #include <benchmark/benchmark.h>
 #include <libstemmer.h>
@@ -147,8 +150,16 @@ void WordVectors(benchmark::State& state) {
         benchmark::DoNotOptimize(out->numInstances());
         state.counters["words"] = static_cast<double>(filter.m_DictionaryField().size());
     }
+    bench::reportFirstRun(state, "WordVectors/" + std::to_string(state.range(0)));
 }
-BENCHMARK(WordVectors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest);
+BENCHMARK(WordVectors)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest)
+    ->Apply(bench::onePassWhenFirst);
 
 // Text naive Bayes: training on the documents, then every document classified.
 void NaiveBayesText(benchmark::State& state) {
@@ -162,8 +173,14 @@ void NaiveBayesText(benchmark::State& state) {
         for (long r = 0; r < data->numInstances(); ++r) sum += (*model.distributionForInstance(*data->instance(r)))[0];
         benchmark::DoNotOptimize(sum);
     }
+    bench::reportFirstRun(state, "NaiveBayesText");
 }
-BENCHMARK(NaiveBayesText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest);
+BENCHMARK(NaiveBayesText)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest)
+    ->Apply(bench::onePassWhenFirst);
 
 // Text SGD: 30 epochs of hinge loss, then every document classified.
 void SGDTextEpochs(benchmark::State& state) {
@@ -178,8 +195,14 @@ void SGDTextEpochs(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         state.counters["words"] = static_cast<double>(model.getDictionarySize());
     }
+    bench::reportFirstRun(state, "SGDTextEpochs");
 }
-BENCHMARK(SGDTextEpochs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest);
+BENCHMARK(SGDTextEpochs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest)
+    ->Apply(bench::onePassWhenFirst);
 
 // The valence scorer, one sentence at a time.
 void ValenceSentences(benchmark::State& state) {

@@ -4,9 +4,10 @@
 # same run: RegexpTokenizer with the word tokenizer's delimiters written out, lower-casing, and
 # SnowballStemmer("english"). Best of three for the peer. Then the word-vector filter and the text learners
 # on synthetic documents against scikit-learn, and the valence scorer on 10^4 sentences against the
-# reference script of its rules with the lexicon the build wrote. Each document line prints the ratio of
-# our best of three runs to the peer's (one thread each side: the peers run with OPENBLAS_NUM_THREADS=1). Needs
-# python3-sklearn and python3-nltk.
+# reference script of its rules with the lexicon the build wrote. The document lines run both sides
+# alternately (bench/peer_rounds.py) and print the ratio of our best of nine runs to the peer's, and of
+# the first runs in fresh processes (one thread each side: the peers run with OPENBLAS_NUM_THREADS=1).
+# Needs python3-sklearn and python3-nltk.
 #
 # Usage: bench/text_peers.sh <path to the text_bench program>
 set -eu
@@ -51,8 +52,9 @@ with open(sys.argv[2], "w", encoding="utf-8") as f:
             tokens.append(t + rng.choice(marks))
         f.write(" ".join(tokens) + "\n")
 PY
+export NORVATEK_TEXT_WORDS="$WORDS" NORVATEK_TEXT_DOCS="$DOCS" NORVATEK_TEXT_SENTENCES="$SENTENCES"
 OURS=${TMPDIR:-/tmp}/norvatek-text-bench.json
-NORVATEK_TEXT_WORDS="$WORDS" NORVATEK_TEXT_DOCS="$DOCS" NORVATEK_TEXT_SENTENCES="$SENTENCES" "$BENCH" \
+"$BENCH" --benchmark_filter='TokenizeAndStem|StemOnly|DictionaryPass|ValenceSentences' \
     --benchmark_out="$OURS" --benchmark_out_format=json
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 $PYTHON - "$HERE/../tests/fixtures/text" "$LEXICON" "$SENTENCES" <<'PY'
@@ -71,50 +73,58 @@ for _ in range(3):
     best = elapsed if best is None else min(best, elapsed)
 print("Reference script of the valence rules: %d sentences in %.0f ms" % (len(sentences), best * 1000))
 PY
-$PYTHON - "$DOCS" "$OURS" <<'PY'
-import json, sys, time
-from sklearn.feature_extraction.text import CountVectorizer, TfidfVectorizer
-docs = open(sys.argv[1]).read().splitlines()
-ours = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[2]))["benchmarks"] if b.get("aggregate_name") == "min"}
-for name, bench, make in (("CountVectorizer", "WordVectors/0/iterations:1/repeats:3",
-                           lambda: CountVectorizer(token_pattern=r"\S+", lowercase=False, max_features=1000)),
-                          ("TfidfVectorizer(smooth_idf=False, norm=None)", "WordVectors/1/iterations:1/repeats:3",
-                           lambda: TfidfVectorizer(token_pattern=r"\S+", lowercase=False, smooth_idf=False, norm=None,
-                                                   max_features=1000))):
-    best = None
-    for _ in range(3):
-        t0 = time.perf_counter()
-        m = make().fit_transform(docs).toarray()
-        elapsed = time.perf_counter() - t0
-        best = elapsed if best is None else min(best, elapsed)
-    print("%s on 10^4 documents, dense output: %.0f ms; %s %.0f ms, ratio %.2f" %
-          (name, best * 1000, bench, ours[bench], ours[bench] / (best * 1000)))
-PY
-$PYTHON - "$DOCS" "$OURS" <<'PY'
-import json, sys, time
+# The word-vector filter and the text learners alternately with their peers, three rounds
+# (bench/peer_rounds.py): each side's best of three runs a round and its first run in a fresh process.
+LEARNERS=$(mktemp --suffix=.py)
+trap 'rm -f "$LEARNERS"' EXIT
+cat > "$LEARNERS" <<'PY'
+import os, sys
 import numpy as np
-from sklearn.feature_extraction.text import CountVectorizer
+import peer_rounds
+from sklearn.feature_extraction.text import CountVectorizer, TfidfVectorizer
 from sklearn.linear_model import SGDClassifier
 from sklearn.naive_bayes import MultinomialNB
-docs = open(sys.argv[1]).read().splitlines()
-y = np.arange(len(docs)) % 2
-ours = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[2]))["benchmarks"] if b.get("aggregate_name") == "min"}
-for name, bench, make in (("CountVectorizer(binary) + MultinomialNB, fit + predict_proba", "NaiveBayesText/iterations:1/repeats:3",
-                           lambda: MultinomialNB(alpha=1.0)),
-                   ("CountVectorizer(binary) + SGDClassifier(hinge, 30 epochs), fit + predict", "SGDTextEpochs/iterations:1/repeats:3",
-                    lambda: SGDClassifier(loss="hinge", alpha=1e-4, learning_rate="constant", eta0=0.01,
-                                          max_iter=30, tol=None, shuffle=False))):
-    best = None
-    for _ in range(3):
-        t0 = time.perf_counter()
-        X = CountVectorizer(token_pattern=r"\S+", lowercase=False, binary=True).fit_transform(docs)
-        m = make().fit(X, y)
-        p = m.predict_proba(X) if isinstance(m, MultinomialNB) else m.predict(X)
-        elapsed = time.perf_counter() - t0
-        best = elapsed if best is None else min(best, elapsed)
-    print("%s on 10^4 documents: %.0f ms; %s %.0f ms, ratio %.2f" %
-          (name, best * 1000, bench, ours[bench], ours[bench] / (best * 1000)))
+
+def documents():
+    return open(os.environ["NORVATEK_TEXT_DOCS"]).read().splitlines()
+
+def vectors(make):
+    def work():
+        docs = documents()
+        return lambda: make().fit_transform(docs).toarray()
+    return work
+
+def learner(make):
+    def work():
+        docs = documents()
+        y = np.arange(len(docs)) % 2
+        def run():
+            X = CountVectorizer(token_pattern=r"\S+", lowercase=False, binary=True).fit_transform(docs)
+            m = make().fit(X, y)
+            return m.predict_proba(X) if isinstance(m, MultinomialNB) else m.predict(X)
+        return run
+    return work
+
+WORKS = {
+    "count": vectors(lambda: CountVectorizer(token_pattern=r"\S+", lowercase=False, max_features=1000)),
+    "tfidf": vectors(lambda: TfidfVectorizer(token_pattern=r"\S+", lowercase=False, smooth_idf=False, norm=None,
+                                             max_features=1000)),
+    "nb": learner(lambda: MultinomialNB(alpha=1.0)),
+    "sgd": learner(lambda: SGDClassifier(loss="hinge", alpha=1e-4, learning_rate="constant", eta0=0.01,
+                                         max_iter=30, tol=None, shuffle=False)),
+}
+peer_rounds.serve_peer(WORKS)
+for label, ours, work in (
+        ("CountVectorizer, 10^4 documents, dense output (WordVectors/0)", "WordVectors/0", "count"),
+        ("TfidfVectorizer(smooth_idf=False, norm=None) (WordVectors/1)", "WordVectors/1", "tfidf"),
+        ("CountVectorizer(binary) + MultinomialNB, fit + predict_proba (NaiveBayesText)", "NaiveBayesText", "nb"),
+        ("CountVectorizer(binary) + SGDClassifier(hinge, 30 epochs), fit + predict (SGDTextEpochs)",
+         "SGDTextEpochs", "sgd")):
+    print(label)
+    peer_rounds.show("", *peer_rounds.alternate(lambda: peer_rounds.ours(sys.argv[1], ours, 3)[:2],
+                                               lambda: peer_rounds.python_side(__file__, work, 3)), width=0)
 PY
+PYTHONPATH="$HERE" $PYTHON "$LEARNERS" "$BENCH"
 $PYTHON - "$WORDS" "$HERE" <<'PY'
 import sys, time
 from nltk.stem.snowball import SnowballStemmer

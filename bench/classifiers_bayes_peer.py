@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Times classifiers_bayes_bench and scikit-learn on the same data (the same LCG), alternately in three
+rounds (peer_rounds.py), and prints each side's best of the same count of runs and its first run in a
+fresh process, with the ratios ours / peer: GaussianNB on 10^5 x 20 numeric rows trained and predicting
+every row (predict_proba), its stratified 10-fold cross_val_score, and MultinomialNB on 10^4 x 1000
+counts. One thread each side (OMP_NUM_THREADS=1, OPENBLAS_NUM_THREADS=1 for both).
+
+Usage: /usr/bin/python3 bench/classifiers_bayes_peer.py <path to classifiers_bayes_bench>
+(needs python3-numpy and python3-sklearn)
+"""
+import os
+
+os.environ["OMP_NUM_THREADS"] = os.environ["OPENBLAS_NUM_THREADS"] = "1"
+
+import sys  # noqa: E402
+
+import numpy as np  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peer_rounds  # noqa: E402
+
+PASSES = 3
+
+
+def numeric():
+    u = peer_rounds.lcg_uniforms(100000 * 20).reshape(100000, 20)
+    y = np.arange(100000) % 3
+    return y[:, None] + 2 * u - 1 + np.arange(20) / 10.0, y
+
+
+def gaussian_fit_predict():
+    from sklearn.naive_bayes import GaussianNB
+    X, y = numeric()
+    return lambda: GaussianNB().fit(X, y).predict_proba(X)
+
+
+def gaussian_cv():
+    from sklearn.model_selection import StratifiedKFold, cross_val_score
+    from sklearn.naive_bayes import GaussianNB
+    X, y = numeric()
+    folds = StratifiedKFold(10, shuffle=True, random_state=1)
+    return lambda: cross_val_score(GaussianNB(), X, y, cv=folds)
+
+
+def multinomial_counts():
+    from sklearn.naive_bayes import MultinomialNB
+    uv = peer_rounds.lcg_uniforms(10000 * 1000 * 2).reshape(10000, 1000, 2)
+    yc = np.arange(10000) % 5
+    Xc = np.floor(4 * uv[:, :, 0] ** 8) + np.where(np.arange(1000)[None, :] % 5 == yc[:, None],
+                                                   np.floor(2 * uv[:, :, 1]), 0)
+    return lambda: MultinomialNB().fit(Xc, yc).predict_proba(Xc)
+
+
+WORKS = {"gaussian_fit_predict": gaussian_fit_predict, "gaussian_cv": gaussian_cv,
+         "multinomial_counts": multinomial_counts}
+
+
+def main():
+    program = sys.argv[1]
+    for label, ours, peer in [("GaussianNB 1e5 x 20, fit + predict_proba", "NaiveBayesNumeric", "gaussian_fit_predict"),
+                              ("GaussianNB 1e5 x 20, 10-fold cross_val_score", "NaiveBayesNumericCV", "gaussian_cv"),
+                              ("MultinomialNB 1e4 x 1000, fit + predict_proba", "MultinomialCounts", "multinomial_counts")]:
+        peer_rounds.show(label, *peer_rounds.alternate(
+            lambda: peer_rounds.ours(program, ours, PASSES)[:2],
+            lambda: peer_rounds.python_side(__file__, peer, PASSES)))
+
+
+if __name__ == "__main__":
+    peer_rounds.serve_peer(WORKS)
+    main()
