@@ -52,6 +52,11 @@ void SerialQueue::sync(const std::function<void()>& work) {
     doneSignal.wait(lock, [&] { return done; });
 }
 
+bool SerialQueue::isStopping() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
 bool SerialQueue::isCurrent() const {
     return std::this_thread::get_id() == m_worker.get_id();
 }

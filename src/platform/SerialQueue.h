@@ -34,6 +34,8 @@ public:
     void sync(const std::function<void()>& work);
     // True on the queue's worker thread.
     bool isCurrent() const;
+    // True once destruction has begun: work not yet started is dropped, and a long item may end early.
+    bool isStopping() const;
 
 private:
     friend class RepeatingTimer;

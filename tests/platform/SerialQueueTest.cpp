@@ -57,9 +57,11 @@ TEST(SerialQueue, DestructionWaitsForTheRunningItemAndDropsTheRest) {
     {
         SerialQueue queue("test");
         std::atomic<bool> started{false};
+        // The running item holds on until destruction has begun, however late the test thread gets there,
+        // so the items behind it are always still queued when the destructor drops them.
         queue.async([&] {
             started = true;
-            std::this_thread::sleep_for(30ms);
+            while (!queue.isStopping()) std::this_thread::sleep_for(1ms);
             ++finished;
         });
         for (int i = 0; i < 5; ++i) queue.async([&] { finished += 100; });
