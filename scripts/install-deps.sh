@@ -6,7 +6,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ clang-16 pkg-config
   libfmt-dev libicu-dev libpugixml-dev nlohmann-json3-dev
   libopenblas-dev liblapack-dev liblapacke-dev libnewmat10-dev
   qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libqpdf-dev libgl-dev

@@ -14,6 +14,9 @@ NORVATEK_CMAKE_ARGS="-DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF ${NORV
   bash scripts/build.sh
 # Everything the build used must come from the install list, or a fresh machine stops at configure.
 bash scripts/check-install-closure.sh build
+# Every file under src/ compiles with clang too, which the sanitizer and fuzz builds use: unoptimised, so that
+# it costs a fraction of the build above.
+bash scripts/clang-check.sh
 # Pictures of the main window and the statistics pane (build/norvatek-*.png), taken under a virtual display when
 # xvfb-run is installed.
 if command -v xvfb-run >/dev/null 2>&1 && [ -x build/tests/app/app_tests ]; then
