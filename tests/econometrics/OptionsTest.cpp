@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "econometrics/core/Messages.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
 
@@ -13,6 +15,23 @@ TEST(ErrorCodes, TextsAreBoundedAndCode50RepeatsCode10) {
     EXPECT_STREQ(roziv_errmsg(23), "One or more \"added\" vars were already present");
     EXPECT_STREQ(roziv_errmsg(43), "Maximum length of command line (16384 bytes) exceeded");
     for (std::int64_t code : {0, 1, 51, -1, 52, 1000}) EXPECT_EQ(roziv_errmsg(code), nullptr) << code;
+}
+
+// A routine of the engine answers a named code: a bare number neither converts nor constructs, and a
+// number kept in a record comes back as the same code.
+static_assert(!std::is_convertible_v<int, EngineError>);
+static_assert(!std::is_constructible_v<EngineError, int>);
+static_assert(!std::is_convertible_v<EngineError, std::int64_t>);
+
+TEST(ErrorCodes, NamedAnswersKeepTheirNumbers) {
+    constexpr EngineError nan = E_NAN;
+    EXPECT_EQ(nan.code(), 36);
+    EXPECT_TRUE(static_cast<bool>(nan));
+    EXPECT_FALSE(static_cast<bool>(EngineError{}));
+    EXPECT_EQ(EngineError::fromStored(45), E_NOT_POSITIVE_DEFINITE);
+    EXPECT_STREQ(roziv_errmsg(EngineError::fromStored(45).code()), "Matrix is not positive definite");
+    EXPECT_EQ(end_block_ci("end system"), CI_SYSTEM);
+    EXPECT_EQ(CI_SYSTEM, 122);
 }
 
 TEST(OptionTable, LongOptionLookup) {

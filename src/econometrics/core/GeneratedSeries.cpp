@@ -102,10 +102,10 @@ int check_vals(std::span<const double> x, std::span<const double> y, std::int64_
         else if (!na(a) && na(b))
             oldMissing = true;
         else
-            return 3;
+            return VALS_DIFFER;
     }
-    if (newMissing && oldMissing) return 3;
-    return oldMissing ? 2 : (newMissing ? 1 : 0);
+    if (newMissing && oldMissing) return VALS_DIFFER;
+    return oldMissing ? VALS_OLD_MISSING : (newMissing ? VALS_NEW_MISSING : VALS_EQUAL);
 }
 
 std::string maybe_trim_varname(std::string_view name) {
@@ -159,14 +159,14 @@ int VozazovStat_DIZO_utils::transform_handle_duplicate(std::int64_t ci, std::int
                                                        VozazovStat_DIZO_dataset& dset, std::int64_t origv) {
     // A series that was there before this run (v < origv) belongs to the user: it is never overwritten,
     // and the new series takes another name.
-    if (v < origv || series_get_label(dset, v).value_or("") != label) return 3;
+    if (v < origv || series_get_label(dset, v).value_or("") != label) return TRANSFORM_NAME_TAKEN;
     auto target = dset.series(v);
     std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(dset.n), target.begin());
     if (!label.empty()) series_set_label(dset, v, label);
     series_set_transform(dset, v, ci);
     series_set_lag(dset, v, lag);
     series_zero_flags(dset, v);
-    return 1;
+    return TRANSFORM_IN_PLACE;
 }
 
 int VozazovStat_DIZO_utils::check_add_transform(std::int64_t ci, std::int64_t lag, std::int64_t vnum,
@@ -175,21 +175,21 @@ int VozazovStat_DIZO_utils::check_add_transform(std::int64_t ci, std::int64_t la
                                                 std::int64_t origv) {
     if (vnum < dset.v) {
         const int diff = check_vals(x, dset.series(vnum), dset.n);
-        if (diff == 0 || diff == 1) return 1;
-        if (diff == 2) {
+        if (diff == VALS_EQUAL || diff == VALS_NEW_MISSING) return TRANSFORM_IN_PLACE;
+        if (diff == VALS_OLD_MISSING) {
             auto target = dset.series(vnum);
             std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(dset.n), target.begin());
-            return 1;
+            return TRANSFORM_IN_PLACE;
         }
         return transform_handle_duplicate(ci, lag, vnum, x, label, dset, origv);
     }
-    if (dataset_add_series(dset, 1) != 0) return 2;
+    if (dataset_add_series(dset, 1) != 0) return TRANSFORM_NOT_ADDED;
     const std::int64_t added = dset.v - 1;
     series_set_name(dset, added, vname);
     series_set_label(dset, added, label);
     auto target = dset.series(added);
     std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(dset.n), target.begin());
-    return 0;
+    return TRANSFORM_ADDED;
 }
 
 std::int64_t VozazovStat_DIZO_utils::get_transform(std::int64_t ci, std::int64_t v, std::int64_t aux, double value,
@@ -216,7 +216,10 @@ std::int64_t VozazovStat_DIZO_utils::get_transform(std::int64_t ci, std::int64_t
     std::string label;
     if (ci == CI_LAG) {
         const auto existing = get_lag_ID(v, aux, dset);
-        if (existing > 0) return check_add_transform(ci, lag, existing, x, "", "", dset, origv) == 1 ? existing : -1;
+        if (existing > 0)
+            return check_add_transform(ci, lag, existing, x, "", "", dset, origv) == TRANSFORM_IN_PLACE
+                       ? existing
+                       : -1;
     }
     const bool product = ci == CI_SQUARE && aux != v;
     if (product)
@@ -229,8 +232,8 @@ std::int64_t VozazovStat_DIZO_utils::get_transform(std::int64_t ci, std::int64_t
     if (startlen > 32) return -1;
     std::string name;
     std::int64_t vnum = -1;
-    int r = 3;
-    for (std::int64_t len = startlen; len <= 32 && r == 3; ++len) {
+    int r = TRANSFORM_NAME_TAKEN;
+    for (std::int64_t len = startlen; len <= 32 && r == TRANSFORM_NAME_TAKEN; ++len) {
         if (len == 32)
             name = make_varname_unique(name, 0, dset);
         else
@@ -238,8 +241,8 @@ std::int64_t VozazovStat_DIZO_utils::get_transform(std::int64_t ci, std::int64_t
         vnum = series_index(&dset, name);
         r = check_add_transform(ci, lag, vnum, x, name, label, dset, origv);
     }
-    if (r != 0 && r != 1) return -1;
-    if (r == 0 && vnum > 0) {
+    if (r != TRANSFORM_ADDED && r != TRANSFORM_IN_PLACE) return -1;
+    if (r == TRANSFORM_ADDED && vnum > 0) {
         if (ci == CI_DIFF || ci == CI_LAG || ci == CI_DUMMY) {
             series_set_parent(dset, vnum, dset.name(v));
             series_set_transform(dset, vnum, ci);

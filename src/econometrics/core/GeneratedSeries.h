@@ -31,8 +31,20 @@ std::string make_transform_varname(std::string_view parent, std::int64_t ci, std
 std::string make_xp_varname(std::int64_t v1, std::int64_t v2, const VozazovStat_DIZO_dataset& dset, std::int64_t len);
 // An existing series that is the given lag of series v; -1 when there is none.
 std::int64_t get_lag_ID(std::int64_t v, std::int64_t lag, const VozazovStat_DIZO_dataset& dset);
-// 0 equal, 1 differ only where the new series is missing, 2 only where the old one is, 3 otherwise.
+// How a new series compares with one already there: equal, different only where the new one is missing,
+// only where the old one is, or otherwise.
+inline constexpr int VALS_EQUAL = 0;
+inline constexpr int VALS_NEW_MISSING = 1;
+inline constexpr int VALS_OLD_MISSING = 2;
+inline constexpr int VALS_DIFFER = 3;
 int check_vals(std::span<const double> x, std::span<const double> y, std::int64_t n);
+// What became of a transform offered under a name: added as a new series, kept in (or written over) the
+// series of that name, not added (the dataset would not grow), or the name belongs to another series.
+inline constexpr int TRANSFORM_ADDED = 0;
+inline constexpr int TRANSFORM_IN_PLACE = 1;
+inline constexpr int TRANSFORM_NOT_ADDED = 2;
+inline constexpr int TRANSFORM_NAME_TAKEN = 3;
+
 // A name of at most 17 characters for coefficient tables ("a_very_long_v~_12").
 std::string maybe_trim_varname(std::string_view name);
 

@@ -12,7 +12,7 @@ namespace norvatek::econmsg {
 
 // One row per error code, in code order; a code without a text has none (0 success, 1, 51).
 struct ErrorText {
-    EngineError code;
+    EngineErrorCode code;
     const char* text;
 };
 inline constexpr std::array<ErrorText, E_CODE_COUNT> kErrorTable = {{

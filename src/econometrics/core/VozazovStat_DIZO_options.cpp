@@ -15,23 +15,57 @@ namespace {
 // Rows of the commands the estimators use, the loop-control rows and the rows whose parameter is
 // optional. The row order within a command is the order in which flag texts list the options.
 const std::vector<roziv_option> kOptionTable = {
-    {57, 0x20000, "robust", 0},       {57, 0x4, "cluster", 2},         {57, 0x200000, "verbose", 0},
-    {67, 0x1000, "ymax", 2},          {68, 0x1000, "multinomial", 0},  {68, 0x8000, "p-values", 0},
-    {68, 0x20000, "robust", 0},       {68, 0x4, "cluster", 2},         {68, 0x200000, "verbose", 0},
-    {80, 0x40, "opg", 0},             {80, 0x1000, "model1", 0},       {80, 0x20000, "robust", 0},
-    {80, 0x4, "cluster", 2},          {80, 0x200000, "verbose", 0},    {84, 0x20, "print-final", 0},
-    {84, 0x200, "jackknife", 0},      {84, 0x2000, "no-df-corr", 0},   {84, 0x4000, "vcv", 0},
-    {84, 0x20000, "robust", 0},       {84, 0x10000, "quiet", 0},       {84, 0x40000, "simple-print", 0},
-    {84, 0x200000, "anova", 0},       {84, 0x4, "cluster", 2},         {93, 0x20000, "robust", 0},
-    {93, 0x4, "cluster", 2},          {93, 0x200000, "verbose", 0},    {96, 0x8000, "p-values", 0},
-    {96, 0x20000, "robust", 0},       {96, 0x4, "cluster", 2},         {96, 0x200000, "verbose", 0},
-    {96, 0x10, "random-effects", 0},  {96, 0x40, "quadpoints", 2},     {98, 0x100, "intervals", 1},
-    {98, 0x2000, "no-df-corr", 0},    {98, 0x20000, "robust", 0},      {124, 0x800, "llimit", 2},
-    {124, 0x1000, "rlimit", 2},       {124, 0x20000, "robust", 0},     {124, 0x4, "cluster", 2},
-    {124, 0x200000, "verbose", 0},    {131, 0x20000, "robust", 0},     {134, 0x4, "continue", 0},
-    {134, 0x2000, "next", 0},         {134, 0x10000, "quit", 0},       {38, 0x100000, "plot", 1},
-    {47, 0x800, "with-lines", 1},     {47, 0x1000, "with-impulses", 1}, {47, 0x8000, "with-lp", 1},
-    {85, 0x1, "auto", 1},             {90, 0x40000, "save", 1},        {129, 0x100, "impulse-responses", 1},
+    {CI_INTREG, 0x20000, "robust", 0},
+    {CI_INTREG, 0x4, "cluster", 2},
+    {CI_INTREG, 0x200000, "verbose", 0},
+    {CI_LOGISTIC, 0x1000, "ymax", 2},
+    {CI_LOGIT, 0x1000, "multinomial", 0},
+    {CI_LOGIT, 0x8000, "p-values", 0},
+    {CI_LOGIT, 0x20000, "robust", 0},
+    {CI_LOGIT, 0x4, "cluster", 2},
+    {CI_LOGIT, 0x200000, "verbose", 0},
+    {CI_NEGBIN, 0x40, "opg", 0},
+    {CI_NEGBIN, 0x1000, "model1", 0},
+    {CI_NEGBIN, 0x20000, "robust", 0},
+    {CI_NEGBIN, 0x4, "cluster", 2},
+    {CI_NEGBIN, 0x200000, "verbose", 0},
+    {CI_OLS, 0x20, "print-final", 0},
+    {CI_OLS, 0x200, "jackknife", 0},
+    {CI_OLS, 0x2000, "no-df-corr", 0},
+    {CI_OLS, 0x4000, "vcv", 0},
+    {CI_OLS, 0x20000, "robust", 0},
+    {CI_OLS, 0x10000, "quiet", 0},
+    {CI_OLS, 0x40000, "simple-print", 0},
+    {CI_OLS, 0x200000, "anova", 0},
+    {CI_OLS, 0x4, "cluster", 2},
+    {CI_POISSON, 0x20000, "robust", 0},
+    {CI_POISSON, 0x4, "cluster", 2},
+    {CI_POISSON, 0x200000, "verbose", 0},
+    {CI_PROBIT, 0x8000, "p-values", 0},
+    {CI_PROBIT, 0x20000, "robust", 0},
+    {CI_PROBIT, 0x4, "cluster", 2},
+    {CI_PROBIT, 0x200000, "verbose", 0},
+    {CI_PROBIT, 0x10, "random-effects", 0},
+    {CI_PROBIT, 0x40, "quadpoints", 2},
+    {CI_QUANTREG, 0x100, "intervals", 1},
+    {CI_QUANTREG, 0x2000, "no-df-corr", 0},
+    {CI_QUANTREG, 0x20000, "robust", 0},
+    {CI_TOBIT, 0x800, "llimit", 2},
+    {CI_TOBIT, 0x1000, "rlimit", 2},
+    {CI_TOBIT, 0x20000, "robust", 0},
+    {CI_TOBIT, 0x4, "cluster", 2},
+    {CI_TOBIT, 0x200000, "verbose", 0},
+    {CI_WLS, 0x20000, "robust", 0},
+    {CI_LOOP_CONTROL, 0x4, "continue", 0},
+    {CI_LOOP_CONTROL, 0x2000, "next", 0},
+    {CI_LOOP_CONTROL, 0x10000, "quit", 0},
+    {CI_PLOT_OPTION, 0x100000, "plot", 1},
+    {CI_GRAPH_STYLE, 0x800, "with-lines", 1},
+    {CI_GRAPH_STYLE, 0x1000, "with-impulses", 1},
+    {CI_GRAPH_STYLE, 0x8000, "with-lp", 1},
+    {CI_AUTO_OPTION, 0x1, "auto", 1},
+    {CI_SAVE_OPTION, 0x40000, "save", 1},
+    {CI_IMPULSE_RESPONSES, 0x100, "impulse-responses", 1},
 };
 
 const std::vector<std::string> kAllOptionNames = {
@@ -177,15 +211,20 @@ std::vector<std::string> get_opts_for_command(std::int64_t ci) {
 
 std::vector<std::string> get_all_option_strings() { return kAllOptionNames; }
 
-std::int64_t end_block_ci(std::string_view line) {
-    if (line.size() <= 4) return 32;
+CommandIndex end_block_ci(std::string_view line) {
+    if (line.size() <= 4) return CI_END;
     std::size_t pos = 4;
     const auto word = scanWord(line, pos, 8);
-    static const std::array<std::pair<const char*, std::int64_t>, 7> blocks = {
-        {{"nls", 81}, {"mle", 75}, {"gmm", 46}, {"restrict", 104}, {"kalman", 59}, {"foreign", 39}, {"system", 122}}};
+    static const std::array<std::pair<const char*, CommandIndex>, 7> blocks = {{{"nls", CI_NLS},
+                                                                                {"mle", CI_MLE},
+                                                                                {"gmm", CI_GMM},
+                                                                                {"restrict", CI_RESTRICT},
+                                                                                {"kalman", CI_KALMAN},
+                                                                                {"foreign", CI_FOREIGN},
+                                                                                {"system", CI_SYSTEM}}};
     for (const auto& [name, ci] : blocks)
         if (word == name) return ci;
-    return 32;
+    return CI_END;
 }
 
 std::string get_cmdword(std::string_view line) {
@@ -302,28 +341,30 @@ const optparm_* VozazovStat_DIZO_options::matching_optparm(std::int64_t ci, std:
     return nullptr;
 }
 
-int VozazovStat_DIZO_options::real_push_option_param(std::int64_t ci, std::int32_t opt, std::string value,
-                                                     int checked) {
-    if (!checked && option_parm_status(ci, opt) == OPTPARM_NONE) return 2;
+EngineError VozazovStat_DIZO_options::real_push_option_param(std::int64_t ci, std::int32_t opt,
+                                                             std::string value, int checked) {
+    if (!checked && option_parm_status(ci, opt) == OPTPARM_NONE) return E_DATA;
     for (auto& parm : m_context.optionParameters) {
         if (parm.ci == ci && parm.opt == opt) {
             parm.val = std::move(value);
-            return 0;
+            return E_OK;
         }
     }
     m_context.optionParameters.push_back({ci, opt, std::move(value)});
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_options::push_option_param(std::int64_t ci, std::int32_t opt, std::string value) {
+EngineError VozazovStat_DIZO_options::push_option_param(std::int64_t ci, std::int32_t opt,
+                                                        std::string value) {
     return real_push_option_param(ci, opt, std::move(value), 0);
 }
 
-int VozazovStat_DIZO_options::set_optval_string(std::int64_t ci, std::int32_t opt, std::string_view text) {
+EngineError VozazovStat_DIZO_options::set_optval_string(std::int64_t ci, std::int32_t opt,
+                                                        std::string_view text) {
     return real_push_option_param(ci, opt, std::string(text), 1);
 }
 
-int VozazovStat_DIZO_options::set_optval_double(std::int64_t ci, std::int32_t opt, double x) {
+EngineError VozazovStat_DIZO_options::set_optval_double(std::int64_t ci, std::int32_t opt, double x) {
     return real_push_option_param(ci, opt, fmt::sprintf("%g", x), 1);
 }
 
@@ -400,7 +441,7 @@ std::int32_t VozazovStat_DIZO_options::get_long_opts(std::string& line, std::int
                 err = E_SYNTAX;
                 return 0;
             }
-            err = handle_optval(line, pos, ci, opt, status);
+            err = handle_optval(line, pos, ci, opt, status).code();
         } else if (status == OPTPARM_REQUIRED) {
             appendf(*outputResults, econmsg::kOptionNeedsParameter, name);
             err = E_SYNTAX;
@@ -412,33 +453,33 @@ std::int32_t VozazovStat_DIZO_options::get_long_opts(std::string& line, std::int
     return flags;
 }
 
-int VozazovStat_DIZO_options::handle_optval(std::string& line, std::size_t position, std::int64_t ci,
-                                            std::int32_t opt, std::int64_t status) {
+EngineError VozazovStat_DIZO_options::handle_optval(std::string& line, std::size_t position, std::int64_t ci,
+                                                    std::int32_t opt, std::int64_t status) {
     std::string value;
     std::size_t remove = 0;
     if (position + 1 < line.size() && line[position + 1] == '"') {
         const auto close = line.find('"', position + 2);
-        if (close == std::string::npos || close == position + 2) return 19;
+        if (close == std::string::npos || close == position + 2) return E_SYNTAX;
         value = line.substr(position + 2, close - (position + 2));
         remove = value.size() + 3;
     } else {
         std::size_t end = position + 1;
         while (end < line.size() && line[end] != ' ' && line[end] != '=') ++end;
-        if (end == position + 1) return 19;
+        if (end == position + 1) return E_SYNTAX;
         value = line.substr(position + 1, end - (position + 1));
         remove = value.size() + 1;
     }
-    if (status != OPTPARM_OPTIONAL && status != OPTPARM_REQUIRED) return 2;
-    const int result = real_push_option_param(ci, opt, std::move(value), 1);
-    if (result == 0) line.erase(position, remove);
+    if (status != OPTPARM_OPTIONAL && status != OPTPARM_REQUIRED) return E_DATA;
+    const EngineError result = real_push_option_param(ci, opt, std::move(value), 1);
+    if (!result) line.erase(position, remove);
     return result;
 }
 
 std::int32_t VozazovStat_DIZO_options::get_roziv_options(std::string&, std::int64_t*) { return 0; }
 
-int VozazovStat_DIZO_options::inapplicable_option_error(std::int64_t ci, std::int32_t opt) {
+EngineError VozazovStat_DIZO_options::inapplicable_option_error(std::int64_t ci, std::int32_t opt) {
     appendf(*outputResults, econmsg::kInapplicableOption, print_flags(opt, ci));
-    return 40;
+    return E_OPTIONS;
 }
 
 int VozazovStat_DIZO_options::check_for_loop_only_options(std::int64_t ci, std::int32_t opt) {

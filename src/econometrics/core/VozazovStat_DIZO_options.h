@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 
 namespace norvatek {
@@ -36,7 +37,7 @@ inline constexpr std::int64_t OPTPARM_REQUIRED = 2;
 inline constexpr std::int64_t OPT_AMBIGUOUS = 3;
 
 struct roziv_option {
-    std::int64_t ci;
+    CommandIndex ci;
     std::int32_t o;
     const char* longopt;
     std::int64_t parminfo;
@@ -57,7 +58,7 @@ std::int32_t valid_long_opt(std::int64_t ci, std::string_view name, std::int64_t
 std::vector<std::string> get_opts_for_command(std::int64_t ci);
 // Every long name of the table, sorted by plain byte comparison.
 std::vector<std::string> get_all_option_strings();
-std::int64_t end_block_ci(std::string_view line);
+CommandIndex end_block_ci(std::string_view line);
 std::string get_cmdword(std::string_view line);
 
 // ---- Flag arithmetic ---------------------------------------------------------------------------------
@@ -84,10 +85,10 @@ public:
 
     // ---- Option parameters ----
     const optparm_* matching_optparm(std::int64_t ci, std::int32_t opt) const;
-    int real_push_option_param(std::int64_t ci, std::int32_t opt, std::string value, int checked);
-    int push_option_param(std::int64_t ci, std::int32_t opt, std::string value);
-    int set_optval_string(std::int64_t ci, std::int32_t opt, std::string_view text);
-    int set_optval_double(std::int64_t ci, std::int32_t opt, double x);
+    EngineError real_push_option_param(std::int64_t ci, std::int32_t opt, std::string value, int checked);
+    EngineError push_option_param(std::int64_t ci, std::int32_t opt, std::string value);
+    EngineError set_optval_string(std::int64_t ci, std::int32_t opt, std::string_view text);
+    EngineError set_optval_double(std::int64_t ci, std::int32_t opt, double x);
     std::optional<std::string> get_optval_string(std::int64_t ci, std::int32_t opt) const;
     double get_optval_double(std::int64_t ci, std::int32_t opt) const;
     std::int64_t get_optval_int(std::int64_t ci, std::int32_t opt, std::int64_t* err) const;
@@ -98,11 +99,11 @@ public:
     std::int32_t get_short_opts(std::string& line, std::int64_t ci, std::int64_t& err);
     std::int32_t get_long_opts(std::string& line, std::int64_t ci, std::int64_t& err);
     // At line[position] == '=': reads, stores and removes the value.
-    int handle_optval(std::string& line, std::size_t position, std::int64_t ci, std::int32_t opt,
-                      std::int64_t status);
+    EngineError handle_optval(std::string& line, std::size_t position, std::int64_t ci, std::int32_t opt,
+                              std::int64_t status);
     std::int32_t get_roziv_options(std::string& line, std::int64_t* err);
 
-    int inapplicable_option_error(std::int64_t ci, std::int32_t opt);
+    EngineError inapplicable_option_error(std::int64_t ci, std::int32_t opt);
     int check_for_loop_only_options(std::int64_t ci, std::int32_t opt);
     void option_flags_cleanup() { outputResults->clear(); }
 

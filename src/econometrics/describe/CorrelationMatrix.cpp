@@ -44,17 +44,19 @@ std::unique_ptr<VMatrix> VozazovStat_DIZO_describe::corrlist(RozivList& list, co
     v->t1 = dset.t1;
     v->t2 = dset.t2;
     const int flag = (opt & OPT_COVARIANCE) ? 1 : 0;
-    const int code = (opt & OPT_UNIFORM) ? uniform_corrcov_matrix(*v, dset, flag) : max_corrcov_matrix(*v, dset, flag);
+    const EngineError code =
+        (opt & OPT_UNIFORM) ? uniform_corrcov_matrix(*v, dset, flag) : max_corrcov_matrix(*v, dset, flag);
     if (code) {
-        if (err) *err = code;
+        if (err) *err = code.code();
         return nullptr;
     }
     for (auto s : list) v->names.push_back(dset.name(s));
-    v->ci = flag ? 0 : 18;
+    v->ci = flag ? CI_NONE : CI_CORR;
     return v;
 }
 
-int VozazovStat_DIZO_describe::max_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset, int flag) const {
+EngineError VozazovStat_DIZO_describe::max_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset,
+                                                          int flag) const {
     const std::int64_t m = v.dim, T = v.t2 - v.t1 + 1;
     std::int64_t nmin = T, nmax = 0;
     for (std::int64_t i = 0; i < m; ++i)
@@ -79,11 +81,12 @@ int VozazovStat_DIZO_describe::max_corrcov_matrix(VMatrix& v, const VozazovStat_
         v.n = (nmax > 0 && static_cast<double>(nmax - nmin) / static_cast<double>(nmax) < 0.1) ? nmin : 0;
     else
         v.n = T;
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_describe::uniform_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset,
-                                                      int flag) const {
+EngineError VozazovStat_DIZO_describe::uniform_corrcov_matrix(VMatrix& v,
+                                                              const VozazovStat_DIZO_dataset& dset,
+                                                              int flag) const {
     const std::int64_t m = v.dim;
     std::vector<std::span<const double>> x;
     for (std::int64_t i = 0; i < m; ++i) x.push_back(dset.series(v.list[at(i)]));
@@ -101,7 +104,7 @@ int VozazovStat_DIZO_describe::uniform_corrcov_matrix(VMatrix& v, const VozazovS
         for (std::int64_t i = 0; i < m; ++i) mean[at(i)] += x[at(i)][at(t)];
         ++N;
     }
-    if (N < 2) return 35;
+    if (N < 2) return E_MISSING;
     for (auto& s : mean) s /= static_cast<double>(N);
     std::fill(v.vec.begin(), v.vec.end(), 0.0);
     for (std::int64_t t = v.t1; t <= v.t2; ++t) {
@@ -125,7 +128,7 @@ int VozazovStat_DIZO_describe::uniform_corrcov_matrix(VMatrix& v, const VozazovS
                 e = NA;
         }
     v.n = N;
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_describe::printcorr(const VMatrix& v) {
@@ -186,14 +189,14 @@ void VozazovStat_DIZO_describe::print_corrmat(const VMatrix& v, const VozazovSta
     *outputResults += "\n";
 }
 
-std::int64_t VozazovStat_DIZO_describe::dizo_corrmx(RozivList& list, const VozazovStat_DIZO_dataset& dset,
-                                                    std::int32_t opt) {
-    if (list.empty()) return 0;
+EngineError VozazovStat_DIZO_describe::dizo_corrmx(RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                                   std::int32_t opt) {
+    if (list.empty()) return E_OK;
     std::int64_t err = 0;
     auto v = corrlist(list, dset, opt, &err);
-    if (!v) return err;
+    if (!v) return EngineError::fromStored(err);
     print_corrmat(*v, dset);
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

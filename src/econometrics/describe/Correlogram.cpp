@@ -184,8 +184,10 @@ void VozazovStat_DIZO_describe::corrgm_min_max(const std::vector<double>& acf, c
         *ymin = -*ymax;
 }
 
-int VozazovStat_DIZO_describe::corrgram_graph(const std::string& vname, const std::vector<double>& acf, std::int64_t m,
-                                              const std::vector<double>* pacf, double pm, std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::corrgram_graph(const std::string& vname,
+                                                      const std::vector<double>& acf, std::int64_t m,
+                                                      const std::vector<double>* pacf, double pm,
+                                                      std::int32_t opt) {
     std::string& out = *outputResults;
     const std::string L = fmt::sprintf("%.2f/T^%.1f", 1.96, 0.5);
     double ymin = 0, ymax = 0;
@@ -214,7 +216,7 @@ int VozazovStat_DIZO_describe::corrgram_graph(const std::string& vname, const st
         out += "e\n";
         out += "unset multiplot\n";
     }
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_describe::corrgm_ascii_plot(const std::string& vname, const std::vector<double>& acf,
@@ -228,30 +230,30 @@ int VozazovStat_DIZO_describe::corrgm_ascii_plot(const std::string& vname, const
     return 0;
 }
 
-std::int64_t VozazovStat_DIZO_describe::corrgram(std::int64_t v, std::int64_t order, std::int64_t nparam,
-                                                 const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::corrgram(std::int64_t v, std::int64_t order, std::int64_t nparam,
+                                                const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     std::string& out = *outputResults;
     const std::vector<double> values = missingMarked(dset.series(v));
     const Series y = values;
     if (order < 0) {
         out += fmt::sprintf("Invalid lag order %ld", order);
-        return 2;
+        return E_DATA;
     }
     std::int64_t t1 = dset.t1, t2 = dset.t2;
-    if (const int err = series_adjust_sample(y, t1, t2)) return err;
+    if (const auto err = EngineError::fromStored(series_adjust_sample(y, t1, t2))) return err;
     const std::int64_t T = t2 - t1 + 1;
-    if (T < 4) return 47;
+    if (T < 4) return E_TOO_FEW_OBS;
     const std::string vname = series_get_graph_name(dset, v);
     if (dizo_isconst(t1, t2, y)) {
         out += fmt::sprintf("%s is a constant", dset.name(v));
-        return 2;
+        return E_DATA;
     }
     const double ybar = dizo_mean(t1, t2, y);
-    if (na(ybar)) return 2;
+    if (na(ybar)) return E_DATA;
     if (order == 0) order = auto_acf_order(T);
     if (order > T - dset.pd) order = std::min(order, T - 1);
     // Without a lag there is nothing to correlate (a series of 4 observations has default order 0).
-    if (order < 1) return 47;
+    if (order < 1) return E_TOO_FEW_OBS;
     std::vector<double> acf(at(order)), pacf;
     for (std::int64_t k = 1; k <= order; ++k) acf[at(k - 1)] = dizo_acf(k, t1, t2, y, ybar);
     if ((opt & CG_ASCII) && (opt & CG_SCRIPT)) opt &= ~CG_ASCII;
@@ -288,7 +290,7 @@ std::int64_t VozazovStat_DIZO_describe::corrgram(std::int64_t v, std::int64_t or
     out += "\n";
     utils->record_test_result(Q, pval, "Ljung-Box");
     if (!(opt & (CG_ASCII | CG_QUIET))) return corrgram_graph(vname, acf, order, perr ? nullptr : &pacf, pm[1], opt);
-    return perr;
+    return EngineError::fromStored(perr);
 }
 
 // ---- Cross-correlation -------------------------------------------------------------------------------------------
@@ -306,19 +308,19 @@ double VozazovStat_DIZO_describe::dizo_xcf(std::int64_t k, std::int64_t t1, std:
     return num / std::sqrt(sxx * syy);
 }
 
-int VozazovStat_DIZO_describe::xcf_data_check(Series x, Series y, std::int64_t T, int* badvar) {
-    if (T < 5) return 47;
+EngineError VozazovStat_DIZO_describe::xcf_data_check(Series x, Series y, std::int64_t T, int* badvar) {
+    if (T < 5) return E_TOO_FEW_OBS;
     for (std::int64_t i = 0; i < T; ++i)
-        if (na(x[at(i)]) || na(y[at(i)])) return 35;
+        if (na(x[at(i)]) || na(y[at(i)])) return E_MISSING;
     if (std::all_of(x.begin(), x.begin() + T, [&](double v) { return v == x[0]; })) {
         *badvar = 1;
-        return 2;
+        return E_DATA;
     }
     if (std::all_of(y.begin(), y.begin() + T, [&](double v) { return v == y[0]; })) {
         *badvar = 2;
-        return 2;
+        return E_DATA;
     }
-    return 0;
+    return E_OK;
 }
 
 std::shared_ptr<Matrix> VozazovStat_DIZO_describe::real_xcf_vec(Series x, Series y, std::int64_t p, std::int64_t T,
@@ -359,17 +361,17 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::xcf_vec(Series x, Series y, s
     const std::int64_t T = t2 - t1 + 1;
     const Series xs = x.subspan(at(t1), at(T)), ys = y.subspan(at(t1), at(T));
     int badvar = 0;
-    if (const int e = xcf_data_check(xs, ys, T, &badvar)) {
-        if (e == 2 && badvar) *outputResults += fmt::sprintf("Argument %ld is a constant", badvar);
-        *err = e;
+    if (const EngineError e = xcf_data_check(xs, ys, T, &badvar)) {
+        if (e == E_DATA && badvar) *outputResults += fmt::sprintf("Argument %ld is a constant", badvar);
+        *err = e.code();
         return nullptr;
     }
     return real_xcf_vec(xs, ys, p, T, err);
 }
 
-int VozazovStat_DIZO_describe::xcorrgm_graph(const std::string& xname, const std::string& yname,
-                                             const std::vector<double>& xcf, std::int64_t m, const double* pm,
-                                             bool allpos) {
+EngineError VozazovStat_DIZO_describe::xcorrgm_graph(const std::string& xname, const std::string& yname,
+                                                     const std::vector<double>& xcf, std::int64_t m,
+                                                     const double* pm, bool allpos) {
     std::string& out = *outputResults;
     const std::string L = fmt::sprintf("%.2f/T^%.1f", 1.96, 0.5);
     out += "set xzeroaxis\n";
@@ -386,7 +388,7 @@ int VozazovStat_DIZO_describe::xcorrgm_graph(const std::string& xname, const std
             L, -pm[1]);
     for (std::int64_t k = -m; k <= m; ++k) out += fmt::sprintf("%ld %g\n", k, xcf[at(k + m)]);
     out += "e\n";
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_describe::xcorrgm_ascii_plot(const std::vector<double>& xcf, std::int64_t m) {
@@ -399,22 +401,22 @@ int VozazovStat_DIZO_describe::xcorrgm_ascii_plot(const std::vector<double>& xcf
     return 0;
 }
 
-std::int64_t VozazovStat_DIZO_describe::xcorrgram(const RozivList& list, std::int64_t order,
-                                                  const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::xcorrgram(const RozivList& list, std::int64_t order,
+                                                 const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     std::string& out = *outputResults;
     if (order < 0) {
         out += fmt::sprintf("Invalid lag order %ld", order);
-        return 2;
+        return E_DATA;
     }
-    if (list.size() != 2) return 2;
+    if (list.size() != 2) return E_DATA;
     const auto x = dset.series(list[0]), y = dset.series(list[1]);
     std::int64_t t1 = dset.t1, t2 = dset.t2;
-    if (const int err = list_adjust_sample(list, t1, t2, dset)) return err;
+    if (const auto err = EngineError::fromStored(list_adjust_sample(list, t1, t2, dset))) return err;
     const std::int64_t T = t2 - t1 + 1;
     const Series xs = x.subspan(at(t1)), ys = y.subspan(at(t1));
     int badvar = 0;
-    if (const int err = xcf_data_check(xs, ys, T, &badvar)) {
-        if (err == 2 && badvar) out += fmt::sprintf("%s is a constant", dset.name(list[at(badvar - 1)]));
+    if (const EngineError err = xcf_data_check(xs, ys, T, &badvar)) {
+        if (err == E_DATA && badvar) out += fmt::sprintf("%s is a constant", dset.name(list[at(badvar - 1)]));
         return err;
     }
     if (order == 0)
@@ -423,7 +425,7 @@ std::int64_t VozazovStat_DIZO_describe::xcorrgram(const RozivList& list, std::in
         order = (T - 1) / 2;
     std::int64_t err = 0;
     const auto m = real_xcf_vec(xs, ys, order, T, &err);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     std::vector<double> xcf(at(2 * order + 1));
     for (std::int64_t i = 0; i <= 2 * order; ++i) xcf[at(i)] = m->get(static_cast<long>(i), 0);
     if ((opt & CG_ASCII) && !(opt & CG_QUIET)) xcorrgm_ascii_plot(xcf, order);
@@ -444,7 +446,7 @@ std::int64_t VozazovStat_DIZO_describe::xcorrgram(const RozivList& list, std::in
         const bool allpos = std::none_of(xcf.begin(), xcf.end(), [](double r) { return r < 0; });
         return xcorrgm_graph(dset.name(list[0]), dset.name(list[1]), xcf, order, pm, allpos);
     }
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

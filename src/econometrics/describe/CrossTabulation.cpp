@@ -179,9 +179,9 @@ bool discrete_series(const VozazovStat_DIZO_dataset& dset, std::int64_t v) {
 }
 }  // namespace
 
-std::int64_t VozazovStat_DIZO_describe::crosstab(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
-                                                 std::int32_t opt) {
-    if (list.size() < 2) return 19;
+EngineError VozazovStat_DIZO_describe::crosstab(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                                std::int32_t opt) {
+    if (list.size() < 2) return E_SYNTAX;
     RozivList W{static_cast<std::int64_t>(list.size())};
     for (std::int64_t v : list) {
         if (discrete_series(dset, v))
@@ -191,16 +191,16 @@ std::int64_t VozazovStat_DIZO_describe::crosstab(const RozivList& list, const Vo
     }
     if (W[0] == 0 || W[0] == 1) {
         *outputResults += "xtab: variables must be discrete";
-        return 39;
+        return E_WRONG_TYPE;
     }
     for (std::int64_t i = 2; i <= W[0]; ++i)
         for (std::int64_t j = 1; j < i; ++j) {
             std::int64_t err = 0;
             auto tab = get_xtab(W[at(j)], W[at(i)], dset, &err);
-            if (!tab) return err;
+            if (!tab) return EngineError::fromStored(err);
             print_xtab(*tab, opt);
         }
-    return 0;
+    return E_OK;
 }
 
 std::unique_ptr<Xtab> VozazovStat_DIZO_describe::single_crosstab(const RozivList& list,

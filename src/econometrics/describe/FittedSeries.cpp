@@ -79,20 +79,20 @@ std::int64_t VozazovStat_DIZO_describe::genr_fit_resid(const VozazovStat_DIZO_mo
     return 0;
 }
 
-std::int64_t VozazovStat_DIZO_describe::model_error_dist(const VozazovStat_DIZO_model& pmod,
-                                                         VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::model_error_dist(const VozazovStat_DIZO_model& pmod,
+                                                        VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     const std::int64_t t1 = dset.t1, t2 = dset.t2, v0 = dset.v;
-    if (pmod.uhat.empty()) return 2;
+    if (pmod.uhat.empty()) return E_DATA;
     VozazovStat_DIZO_modelling modelling(utils->context());
     modelling.utils = utils;
     modelling.outputResults = outputResults;
     PRN prn;
     prn.format = PRN_FORMAT_TXT;
-    if (modelling.roziv_model_get_normality_test(pmod, &prn) == 0) return 0;
+    if (modelling.roziv_model_get_normality_test(pmod, &prn) == 0) return E_OK;
     if (pmod.ci == CI_INTREG || pmod.ci == CI_LOGIT || pmod.ci == CI_PROBIT || pmod.ci == CI_TOBIT)
         return E_STAT_NOT_AVAILABLE;
-    if (modelling.exact_fit_check(pmod)) return 0;
-    if (genr_fit_resid(pmod, dset, 47) != 0) return 13;
+    if (modelling.exact_fit_check(pmod)) return E_OK;
+    if (genr_fit_resid(pmod, dset, 47) != 0) return E_ALLOC;
     // The sample and the series are put back whatever the distribution gives.
     struct Restore {
         VozazovStat_DIZO_dataset& d;
@@ -113,7 +113,7 @@ std::int64_t VozazovStat_DIZO_describe::model_error_dist(const VozazovStat_DIZO_
         else
             print_freq(f.get(), 0, nullptr);
     }
-    return err;
+    return EngineError::fromStored(err);
 }
 
 }  // namespace norvatek

@@ -32,19 +32,19 @@ int VozazovStat_DIZO_describe::freq_add_arrays(FreqDist& f, std::int64_t n) {
     return 0;
 }
 
-std::int64_t VozazovStat_DIZO_describe::freq_setup(std::int64_t v, const VozazovStat_DIZO_dataset& dset,
-                                                   std::int64_t* pn, double* pxmax, double* pxmin,
-                                                   std::int64_t* nbins, double* binwidth) {
+EngineError VozazovStat_DIZO_describe::freq_setup(std::int64_t v, const VozazovStat_DIZO_dataset& dset,
+                                                  std::int64_t* pn, double* pxmax, double* pxmin,
+                                                  std::int64_t* nbins, double* binwidth) {
     double xmin = NA, xmax = NA;
     const std::int64_t n = dizo_minmax(dset.t1, dset.t2, dset.series(v), &xmin, &xmax);
     if (n < 8) {
         *outputResults += fmt::sprintf("Insufficient data to build frequency distribution for variable %s",
                                        dset.name(v));
-        return 47;
+        return E_TOO_FEW_OBS;
     }
     if (xmax - xmin == 0) {
         *outputResults += fmt::sprintf("%s is a constant", dset.name(v));
-        return 2;
+        return E_DATA;
     }
     std::int64_t k = *nbins;
     if (k <= 0) {
@@ -63,7 +63,7 @@ std::int64_t VozazovStat_DIZO_describe::freq_setup(std::int64_t v, const Vozazov
     *pxmin = xmin;
     *nbins = k;
     *binwidth = (xmax - xmin) / static_cast<double>(k - 1);
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_describe::freq_dist_stat(FreqDist& f, Series x, std::int32_t opt, std::int64_t k) const {
@@ -133,7 +133,7 @@ std::unique_ptr<FreqDist> VozazovStat_DIZO_describe::get_freq(std::int64_t v, co
     std::int64_t n = 0, k = nbins;
     double xmax = NA, xmin = NA, w = NA;
     if (const auto code = freq_setup(v, dset, &n, &xmax, &xmin, &k, &w)) {
-        if (err) *err = code;
+        if (err) *err = code.code();
         return nullptr;
     }
     const bool user = !na(fmin) && !na(fwid);

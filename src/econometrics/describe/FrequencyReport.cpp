@@ -25,40 +25,43 @@ constexpr std::int32_t FQ_GAMMA = 0x4000, FQ_NORMAL = 0x1000000, FQ_SILENT = 0x4
                        FQ_MIN = 0x1000, FQ_BINWIDTH = 0x400000, FQ_QUIET = 0x10000;
 }  // namespace
 
-int VozazovStat_DIZO_describe::check_freq_opts(std::int32_t opt, std::int64_t* n_bin, double* fmin, double* fwid) {
+EngineError VozazovStat_DIZO_describe::check_freq_opts(std::int32_t opt, std::int64_t* n_bin, double* fmin,
+                                                       double* fwid) {
     VozazovStat_DIZO_options options(utils->context());
     if (opt & FQ_NBINS) {
-        if (opt & (FQ_MIN | FQ_BINWIDTH)) return 40;
+        if (opt & (FQ_MIN | FQ_BINWIDTH)) return E_OPTIONS;
         std::int64_t err = 0;
         const std::int64_t k = options.get_optval_int(CI_FREQ, FQ_NBINS, &err);
-        if (err) return static_cast<int>(err);
-        if (k < 2 || k > 10000) return 18;
+        if (err) return EngineError::fromStored(err);
+        if (k < 2 || k > 10000) return E_INVALID_ARG;
         *n_bin = k;
-        return 0;
+        return E_OK;
     }
     if (opt & FQ_MIN) {
-        if (!(opt & FQ_BINWIDTH)) return 16;
+        if (!(opt & FQ_BINWIDTH)) return E_ARGS;
         const double lo = options.get_optval_double(CI_FREQ, FQ_MIN);
-        if (na(lo)) return 16;
+        if (na(lo)) return E_ARGS;
         *fmin = lo;
         const double w = options.get_optval_double(CI_FREQ, FQ_BINWIDTH);
-        if (na(w)) return 16;
-        if (w <= 0) return 18;
+        if (na(w)) return E_ARGS;
+        if (w <= 0) return E_INVALID_ARG;
         *fwid = w;
-        return 0;
+        return E_OK;
     }
-    if (opt & FQ_BINWIDTH) return 16;
-    return 0;
+    if (opt & FQ_BINWIDTH) return E_ARGS;
+    return E_OK;
 }
 
-std::int64_t VozazovStat_DIZO_describe::freqdist(std::int64_t v, const VozazovStat_DIZO_dataset& dset,
-                                                 std::int64_t* graph, std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::freqdist(std::int64_t v, const VozazovStat_DIZO_dataset& dset,
+                                                std::int64_t* graph, std::int32_t opt) {
     double fmin = NA, fwid = NA;
     std::int64_t nbins = 0;
-    std::int64_t err = check_freq_opts(opt, &nbins, &fmin, &fwid);
+    EngineError err = check_freq_opts(opt, &nbins, &fmin, &fwid);
     std::int64_t plot = (graph && !(opt & (FQ_SILENT | FQ_QUIET))) ? *graph : 0;
-    if (err == 0) {
-        auto f = get_freq(v, dset, fmin, fwid, nbins, 1, opt, &err);
+    if (!err) {
+        std::int64_t stored = E_OK;
+        auto f = get_freq(v, dset, fmin, fwid, nbins, 1, opt, &stored);
+        err = EngineError::fromStored(stored);
         if (f) {
             const int d = (opt & FQ_GAMMA) ? 3 : (opt & FQ_NORMAL) ? 2 : 0;
             if (opt & FQ_SILENT) {
@@ -91,7 +94,7 @@ std::int64_t VozazovStat_DIZO_describe::freqdist(std::int64_t v, const VozazovSt
             }
         }
     }
-    if (graph) *graph = err == 0 ? plot : 0;
+    if (graph) *graph = err ? 0 : plot;
     return err;
 }
 

@@ -95,9 +95,9 @@ std::int64_t VozazovStat_DIZO_describe::mdist_saver(VozazovStat_DIZO_dataset& ds
     return v;
 }
 
-std::int64_t VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivList& list,
-                                                                  VozazovStat_DIZO_dataset& dset, std::int32_t opt,
-                                                                  MahalDist* md) {
+EngineError VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivList& list,
+                                                                 VozazovStat_DIZO_dataset& dset,
+                                                                 std::int32_t opt, MahalDist* md) {
     const std::int64_t save1 = dset.t1, save2 = dset.t2;
     struct Restore {
         VozazovStat_DIZO_dataset& d;
@@ -108,18 +108,18 @@ std::int64_t VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivLis
         }
     } restore{dset, save1, save2};
     list_adjust_sample(list, dset.t1, dset.t2, dset);
-    if (dset.t2 - dset.t1 + 1 < 2) return 2;
+    if (dset.t2 - dset.t1 + 1 < 2) return E_DATA;
     std::int64_t err = 0;
     std::vector<double> means;
     auto S = covariance_matrix_from_varlist(list, dset, &means, &err);
-    if (!S) return err;
+    if (!S) return EngineError::fromStored(err);
     PrnSink sink(nullptr, *outputResults);
     if (opt & 0x200000) Matrix::matrix_print_to_prn(S, "Covariance matrix", &sink);
     Matrix ops;
     const long inv = positive_definite(*S) ? ops.invert_symmetric_matrix(S) : static_cast<long>(matrixerr::kNotPositiveDefinite);
     if (inv) {
         *outputResults += "error inverting covariance matrix\n";
-        return inv;
+        return EngineError::fromStored(inv);
     }
     if (opt & 0x200000) Matrix::matrix_print_to_prn(S, "Inverse Covariance matrix", &sink);
     const std::int64_t saved = (opt & 0x40000) ? mdist_saver(dset) : 0;
@@ -156,11 +156,12 @@ std::int64_t VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivLis
     }
     if (saved) *outputResults += "\nDistances saved as '" + dset.name(saved) + "'\n";
     *outputResults += "\n";
-    return qerr;
+    return EngineError::fromStored(qerr);
 }
 
-std::int64_t VozazovStat_DIZO_describe::mahalanobis_distance(const RozivList& list, VozazovStat_DIZO_dataset& dset,
-                                                             std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::mahalanobis_distance(const RozivList& list,
+                                                            VozazovStat_DIZO_dataset& dset,
+                                                            std::int32_t opt) {
     return real_mahalanobis_distance(list, dset, opt, nullptr);
 }
 
@@ -169,7 +170,7 @@ std::unique_ptr<MahalDist> VozazovStat_DIZO_describe::get_mahal_distances(const 
                                                                           std::int32_t opt, std::int64_t* err) {
     auto md = mahal_dist_new(list, dset.n);
     if (const auto code = real_mahalanobis_distance(list, dset, opt, md.get())) {
-        if (err) *err = code;
+        if (err) *err = code.code();
         return nullptr;
     }
     return md;

@@ -94,16 +94,16 @@ int VozazovStat_DIZO_describe::dizo_moments(std::int64_t t1, std::int64_t t2, Se
     return 0;
 }
 
-int VozazovStat_DIZO_describe::series_get_moments(std::int64_t t1, std::int64_t t2, Series x, double* skew,
-                                                 double* xkurt, std::int64_t* pn) {
+EngineError VozazovStat_DIZO_describe::series_get_moments(std::int64_t t1, std::int64_t t2, Series x,
+                                                          double* skew, double* xkurt, std::int64_t* pn) {
     if (t2 < t1) {
         if (pn) *pn = 0;
-        return 2;
+        return E_DATA;
     }
     double sum = 0;
     const std::int64_t n = valid_sum(t1, t2, x, &sum);
     if (pn) *pn = n;
-    if (n < 3) return 2;
+    if (n < 3) return E_DATA;
     const double dn = static_cast<double>(n);
     const CentralSums c = central_sums(t2 - t1 + 1, sum / dn, [&](std::int64_t i, double* v) {
         *v = x[at(t1 + i)];
@@ -113,10 +113,10 @@ int VozazovStat_DIZO_describe::series_get_moments(std::int64_t t1, std::int64_t 
     if (var > 0) {
         *skew = (c.s3 / dn) / std::pow(var, 1.5);
         *xkurt = (c.s4 / dn) / (var * var) - 3.0;
-        return 0;
+        return E_OK;
     }
     *skew = *xkurt = NA;
-    return 1;
+    return E_FAILED;
 }
 
 int VozazovStat_DIZO_describe::get_moments(const Matrix& M, std::int64_t row, double* skew, double* kurt) {
@@ -166,9 +166,9 @@ double VozazovStat_DIZO_describe::doornik_chisq(double skew, double xkurt, std::
     return z1 * z1 + z2 * z2;
 }
 
-std::int64_t VozazovStat_DIZO_describe::multivariate_normality_test(const std::shared_ptr<Matrix>& E,
-                                                                    const std::shared_ptr<Matrix>& Sigma) {
-    if (!E || !Sigma) return 2;
+EngineError VozazovStat_DIZO_describe::multivariate_normality_test(const std::shared_ptr<Matrix>& E,
+                                                                   const std::shared_ptr<Matrix>& Sigma) {
+    if (!E || !Sigma) return E_DATA;
     const long p = E->getColumnDimension(), n = E->getRowDimension();
     Matrix ops;
     auto S = std::make_shared<Matrix>(*Sigma);
@@ -176,13 +176,13 @@ std::int64_t VozazovStat_DIZO_describe::multivariate_normality_test(const std::s
     auto C = std::make_shared<Matrix>(p, p);
     for (long i = 0; i < p && i < S->getRowDimension() && i < S->getColumnDimension(); ++i)
         V->set(i, 0, 1.0 / std::sqrt(S->get(i, i)));
-    if (const long e = ops.matrix_diagonal_sandwich(V, S, C)) return e;
+    if (const long e = ops.matrix_diagonal_sandwich(V, S, C)) return EngineError::fromStored(e);
     *outputResults += "\n";
     *outputResults += "Residual correlation matrix, C:\n" + C->toString();
     long err = 0;
     const auto lambda = ops.symmetric_matrix_eigenvals(C, 1, &err);
-    if (err) return err;
-    if (!lambda) return 1;
+    if (err) return EngineError::fromStored(err);
+    if (!lambda) return E_FAILED;
     *outputResults += fmt::sprintf("%s\n\n", "Eigenvalues of C");
     for (long i = 0; i < p; ++i) *outputResults += fmt::sprintf(" %10g\n", lambda->get(i, 0));
     *outputResults += "\n";
@@ -211,20 +211,20 @@ std::int64_t VozazovStat_DIZO_describe::multivariate_normality_test(const std::s
             for (long l = 0; l < p; ++l) s += root.get(i, l) * X.get(l, t);
             R.set(i, t, s);
         }
-    std::int64_t code = 0;
+    EngineError code;
     double X2 = 0;
     for (long j = 0; j < p; ++j) {
         double s = 0, k = 0;
         get_moments(R, j, &s, &k);
         if (na(s) || na(k)) {
-            code = 1;
+            code = E_FAILED;
             break;
         }
         const double z1 = dh_root_b1_to_z1(s, static_cast<double>(n));
         const double z2 = dh_b2_to_z2(s * s, k, static_cast<double>(n));
         X2 += z1 * z1 + z2 * z2;
     }
-    if (code == 0 && std::isfinite(X2)) {
+    if (!code && std::isfinite(X2)) {
         PValueCalculator pvc;
         const double pv = pvc.chisq_cdf_comp(2.0 * static_cast<double>(p), X2);
         *outputResults += "Doornik-Hansen test";

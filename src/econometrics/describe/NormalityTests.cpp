@@ -49,10 +49,14 @@ const char* testName(std::int32_t opt) {
 // Why a test gave no result, by its error code.
 const char* naReason(std::int64_t err) {
     switch (err) {
-        case 1: return "the series has no spread";
-        case 2: return "too few observations";
-        case 13: return "Out of memory!";
-        case 36: return "Not a Number in calculation";
+        case E_FAILED:
+            return "the series has no spread";
+        case E_DATA:
+            return "too few observations";
+        case E_ALLOC:
+            return "Out of memory!";
+        case E_NAN:
+            return "Not a Number in calculation";
         default: return "the test could not be computed";
     }
 }
@@ -65,21 +69,21 @@ double VozazovStat_DIZO_describe::poly(const double* c, int k, double x) {
     return r;
 }
 
-std::int64_t VozazovStat_DIZO_describe::sw_sample_check(std::int64_t n, std::int64_t nu) {
+EngineError VozazovStat_DIZO_describe::sw_sample_check(std::int64_t n, std::int64_t nu) {
     // The messages of a refused sample go to the process log.
     if (n < 3 || nu < 3) {
         std::fputs("There is no way to run SW test for less then 3 obs\n", stderr);
-        return 2;
+        return E_DATA;
     }
     if (nu > n || (n < 20 && nu != n)) {
         std::fputs("sw_w: not enough uncensored obserations\n", stderr);
-        return 2;
+        return E_DATA;
     }
     if (static_cast<double>(n - nu) / static_cast<double>(n) > 0.8) {
         std::fputs("sw_w: too many censored obserations\n", stderr);
-        return 2;
+        return E_DATA;
     }
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_describe::sw_coeff(std::int64_t n, std::int64_t h, std::vector<double>& a) {
@@ -117,12 +121,12 @@ void VozazovStat_DIZO_describe::sw_coeff(std::int64_t n, std::int64_t h, std::ve
     for (std::int64_t i = i1; i < h; ++i) a[at(i)] = -a[at(i)] / fac;
 }
 
-std::int64_t VozazovStat_DIZO_describe::sw_w(const std::vector<double>& x, std::int64_t n, std::int64_t nu,
-                                             const std::vector<double>& a, double* W, double* pval) {
+EngineError VozazovStat_DIZO_describe::sw_w(const std::vector<double>& x, std::int64_t n, std::int64_t nu,
+                                            const std::vector<double>& a, double* W, double* pval) {
     const double range = x[at(nu - 1)] - x[0];
     if (range < small) {
         *outputResults += "sw_w: range is too small\n";
-        return 1;
+        return E_FAILED;
     }
     auto coef = [&](std::int64_t k) {
         if (k < n - 1 - k) return -a[at(k)];
@@ -150,7 +154,7 @@ std::int64_t VozazovStat_DIZO_describe::sw_w(const std::vector<double>& x, std::
     if (n == 3) {
         *pval = (std::asin(std::sqrt(*W)) - pi6) * stqr;
         if (*pval < 0) *pval = 0;
-        return 0;
+        return E_OK;
     }
     double y = std::log(w1);
     const double dn = static_cast<double>(n), xx = std::log(dn);
@@ -159,7 +163,7 @@ std::int64_t VozazovStat_DIZO_describe::sw_w(const std::vector<double>& x, std::
         const double gamma = poly(g, 2, dn);
         if (y >= gamma) {
             *pval = small;
-            return 0;
+            return E_OK;
         }
         y = -std::log(gamma - y);
         m = poly(c3, 4, dn);
@@ -181,11 +185,11 @@ std::int64_t VozazovStat_DIZO_describe::sw_w(const std::vector<double>& x, std::
     }
     PValueCalculator pvc;
     *pval = pvc.normal_cdf_comp((y - m) / s);
-    return 0;
+    return E_OK;
 }
 
-std::int64_t VozazovStat_DIZO_describe::shapiro_wilk(Series x, std::int64_t t1, std::int64_t t2, double* W,
-                                                     double* pval) {
+EngineError VozazovStat_DIZO_describe::shapiro_wilk(Series x, std::int64_t t1, std::int64_t t2, double* W,
+                                                    double* pval) {
     *W = *pval = NA;
     auto v = present(x, t1, t2);
     const auto n = static_cast<std::int64_t>(v.size());
@@ -213,13 +217,13 @@ double VozazovStat_DIZO_describe::lilliefors_pval(std::int64_t N, double D) {
     return round2(p);
 }
 
-std::int64_t VozazovStat_DIZO_describe::lilliefors_test(Series x, std::int64_t t1, std::int64_t t2, double* L,
-                                                        double* pval) {
+EngineError VozazovStat_DIZO_describe::lilliefors_test(Series x, std::int64_t t1, std::int64_t t2, double* L,
+                                                       double* pval) {
     *L = *pval = NA;
-    if (t2 < t1) return 2;
+    if (t2 < t1) return E_DATA;
     auto v = present(x, t1, t2);
     const auto n = static_cast<std::int64_t>(v.size());
-    if (n < 5) return 2;
+    if (n < 5) return E_DATA;
     const double dn = static_cast<double>(n);
     double mean = 0;
     for (double e : v) mean += e;
@@ -228,7 +232,7 @@ std::int64_t VozazovStat_DIZO_describe::lilliefors_test(Series x, std::int64_t t
     for (double e : v) ss += (e - mean) * (e - mean);
     const double s = std::sqrt(ss / (dn - 1));
     // A series without spread has no distribution shape to test (every z would be 0 / 0).
-    if (!(s > 0)) return 1;
+    if (!(s > 0)) return E_FAILED;
     std::sort(v.begin(), v.end());
     PValueCalculator pvc;
     double D = 0;
@@ -238,25 +242,25 @@ std::int64_t VozazovStat_DIZO_describe::lilliefors_test(Series x, std::int64_t t
     }
     *L = D;
     *pval = lilliefors_pval(n, D);
-    return 0;
+    return E_OK;
 }
 
-std::int64_t VozazovStat_DIZO_describe::skew_kurt_test(Series x, std::int64_t t1, std::int64_t t2, double* test,
-                                                       double* pval, std::int32_t opt) const {
+EngineError VozazovStat_DIZO_describe::skew_kurt_test(Series x, std::int64_t t1, std::int64_t t2,
+                                                      double* test, double* pval, std::int32_t opt) const {
     double S = 0, K = 0;
     std::int64_t n = 0;
     PValueCalculator pvc;
-    if (const int code = series_get_moments(t1, t2, x, &S, &K, &n)) {
+    if (const EngineError code = series_get_moments(t1, t2, x, &S, &K, &n)) {
         if (!na(*test)) *pval = pvc.chisq_cdf_comp(2, *test);
         return code;
     }
     *test = (opt & OPT_JB) ? static_cast<double>(n) / 6.0 * (S * S + K * K / 4.0) : doornik_chisq(S, K, n);
     if (na(*test) || !std::isfinite(*test)) {
         *test = NA;
-        return 36;
+        return E_NAN;
     }
     *pval = pvc.chisq_cdf_comp(2, *test);
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_describe::print_normality_stat(std::int32_t opt, double test, double pval) {
@@ -272,30 +276,31 @@ void VozazovStat_DIZO_describe::print_normality_na(std::int32_t opt, std::int64_
     *outputResults += fmt::sprintf(" %s = NA (%s)\n\n", testName(opt), naReason(err));
 }
 
-std::int64_t VozazovStat_DIZO_describe::dizo_normality_test(const std::string& vname,
-                                                            const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::dizo_normality_test(const std::string& vname,
+                                                           const VozazovStat_DIZO_dataset& dset,
+                                                           std::int32_t opt) {
     int chosen = 0;
     for (std::int32_t bit : {OPT_ALL, OPT_DH, OPT_SW, OPT_LILLIE, OPT_JB})
         if (opt & bit) ++chosen;
-    if (chosen > 1) return 40;
+    if (chosen > 1) return E_OPTIONS;
     const std::int64_t v = current_series_index(&dset, vname);
-    if (v < 0) return 15;
+    if (v < 0) return E_UNKNOWN_VARIABLE;
     if (opt & OPT_ALL) opt |= OPT_DH | OPT_SW | OPT_LILLIE | OPT_JB;
     if (!(opt & (OPT_DH | OPT_SW | OPT_LILLIE | OPT_JB))) opt |= OPT_DH;
     const bool print = !(opt & OPT_SILENT);
     if (print) *outputResults += fmt::sprintf("Test for normality of %s:", vname) + ((opt & OPT_ALL) ? "\n\n" : "\n");
     const std::vector<double> x = missingMarked(dset.series(v));
     double test = NA, pval = NA, dhtest = NA, dhpval = NA;
-    std::int64_t err = 0;
+    EngineError err;
     bool any = false;
     // A test without a result says so, with the reason, instead of printing a statistic of no meaning.
     const auto report = [&](std::int32_t bit) {
-        if (err == 0) any = true;
+        if (!err) any = true;
         if (!print) return;
-        if (err == 0)
+        if (!err)
             print_normality_stat(bit, test, pval);
         else
-            print_normality_na(bit, err);
+            print_normality_na(bit, err.code());
     };
     if (opt & OPT_DH) {
         err = skew_kurt_test(x, dset.t1, dset.t2, &test, &pval, OPT_DH);
@@ -319,7 +324,7 @@ std::int64_t VozazovStat_DIZO_describe::dizo_normality_test(const std::string& v
     }
     if (!na(dhtest) && !na(dhpval))
         utils->record_test_result(dhtest, dhpval, "Normality");
-    else if (!na(test) && !na(pval) && err == 0)
+    else if (!na(test) && !na(pval) && !err)
         utils->record_test_result(test, pval, "Normality");
     else if (!any)
         utils->record_test_result(NA, NA, "Normality");  // no earlier test's result stands for this one

@@ -120,8 +120,8 @@ void VozazovStat_DIZO_describe::pergm_print(const std::string& vname, const std:
     out += "\n";
 }
 
-int VozazovStat_DIZO_describe::pergm_graph(const std::string& vname, std::int64_t T, std::int64_t L,
-                                           const std::vector<double>& dens, std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::pergm_graph(const std::string& vname, std::int64_t T, std::int64_t L,
+                                                   const std::vector<double>& dens, std::int32_t opt) {
     std::string& out = *outputResults;
     const std::int64_t N = T / 2;
     out += "set xtics nomirror\n";
@@ -159,11 +159,11 @@ int VozazovStat_DIZO_describe::pergm_graph(const std::string& vname, std::int64_
         out += fmt::sprintf("%g %g\n", xv, (opt & PG_LOG) ? std::log(dens[at(j)]) : dens[at(j)]);
     }
     out += "e\n";
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_describe::fract_int_GPH(std::int64_t T, std::int64_t m, const std::vector<double>& dens,
-                                             double* d, double* se) {
+EngineError VozazovStat_DIZO_describe::fract_int_GPH(std::int64_t T, std::int64_t m,
+                                                     const std::vector<double>& dens, double* d, double* se) {
     // Least squares of ln I_j on a constant and ln(4 sin^2(pi j / T)), j = 1..m.
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     std::vector<double> xv(at(m)), yv(at(m));
@@ -179,7 +179,7 @@ int VozazovStat_DIZO_describe::fract_int_GPH(std::int64_t T, std::int64_t m, con
         sxx += (xv[at(j)] - xbar) * (xv[at(j)] - xbar);
         sxy += (xv[at(j)] - xbar) * (yv[at(j)] - ybar);
     }
-    if (m < 3 || sxx <= 0) return 2;
+    if (m < 3 || sxx <= 0) return E_DATA;
     const double slope = sxy / sxx, icpt = ybar - slope * xbar;
     double ssr = 0;
     for (std::int64_t j = 0; j < m; ++j) {
@@ -188,36 +188,37 @@ int VozazovStat_DIZO_describe::fract_int_GPH(std::int64_t T, std::int64_t m, con
     }
     *d = -slope;
     *se = std::sqrt(ssr / (md - 2) / sxx);
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_describe::finalize_fractint(const std::vector<double>& dens, std::int64_t t1, std::int64_t t2,
-                                                 std::int64_t width, const std::string& vname, std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::finalize_fractint(const std::vector<double>& dens, std::int64_t t1,
+                                                         std::int64_t t2, std::int64_t width,
+                                                         const std::string& vname, std::int32_t opt) {
     std::string& out = *outputResults;
     const std::int64_t T = t2 - t1 + 1, N = T / 2;
     const std::int64_t m = width > 0 ? std::min(width, N) : auto_spectrum_order(T, 0);
     if (!(opt & PG_QUIET)) out += fmt::sprintf("\n%s, T = %ld\n\n", vname, T);
-    if (!(opt & (PG_GPH_ALL | PG_GPH))) return 0;
+    if (!(opt & (PG_GPH_ALL | PG_GPH))) return E_OK;
     double d = 0, se = 0;
-    if (const int err = fract_int_GPH(T, m, dens, &d, &se)) return err;
-    if ((opt & PG_QUIET) && !(opt & PG_GPH)) return 0;
+    if (const EngineError err = fract_int_GPH(T, m, dens, &d, &se)) return err;
+    if ((opt & PG_QUIET) && !(opt & PG_GPH)) return E_OK;
     const double t = d / se, p = utils->zoridStat().student_pvalue_2(m - 2, t);
     if (opt & PG_GPH) utils->record_test_result(t, p, "fractional integration");
     if (!(opt & PG_QUIET))
         out += fmt::sprintf("%s (m = %ld)\n  %s = %g (%g)\n  %s: t(%ld) = %g, %s %.4f\n\n", "GPH test", m,
                             "Estimated degree of integration", d, se, "test statistic", m - 2, t, "with p-value", p);
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_describe::pergm_or_fractint(Series x, std::int64_t t1, std::int64_t t2, std::int64_t width,
-                                                 const std::string* vname, std::int32_t opt,
-                                                 std::shared_ptr<Matrix>* pmat) {
-    if (const int err = series_adjust_sample(x, t1, t2)) return err;
+EngineError VozazovStat_DIZO_describe::pergm_or_fractint(Series x, std::int64_t t1, std::int64_t t2,
+                                                         std::int64_t width, const std::string* vname,
+                                                         std::int32_t opt, std::shared_ptr<Matrix>* pmat) {
+    if (const auto err = EngineError::fromStored(series_adjust_sample(x, t1, t2))) return err;
     const std::int64_t T = t2 - t1 + 1, N = T / 2;
-    if (T < 12) return 47;
+    if (T < 12) return E_TOO_FEW_OBS;
     if (dizo_isconst(t1, t2, x)) {
         if (vname) *outputResults += fmt::sprintf("%s is a constant", *vname);
-        return 2;
+        return E_DATA;
     }
     const std::string name = vname ? *vname : std::string();
     std::vector<double> dens;
@@ -227,7 +228,7 @@ int VozazovStat_DIZO_describe::pergm_or_fractint(Series x, std::int64_t t1, std:
         if (opt & PG_BARTLETT) L = width <= 0 ? auto_spectrum_order(T, opt) : std::min(width, N);
         std::int64_t err = 0;
         dens = pergm_compute_density(x, t1, t2, L, (opt & PG_BARTLETT) != 0, &err);
-        if (err) return static_cast<int>(err);
+        if (err) return EngineError::fromStored(err);
     }
     if (pmat) {
         auto m = std::make_shared<Matrix>(static_cast<long>(N), 2L);
@@ -236,15 +237,15 @@ int VozazovStat_DIZO_describe::pergm_or_fractint(Series x, std::int64_t t1, std:
             m->set(static_cast<long>(j - 1), 1, dens[at(j)]);
         }
         *pmat = m;
-        return 0;
+        return E_OK;
     }
     if (opt & PG_FRACT) return finalize_fractint(dens, t1, t2, width, name, opt);
     pergm_print(name, dens, T, L, opt);
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_describe::periodogram(std::int64_t v, std::int64_t width, const VozazovStat_DIZO_dataset& dset,
-                                           std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::periodogram(std::int64_t v, std::int64_t width,
+                                                   const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     const std::string name = dset.name(v);
     return pergm_or_fractint(dset.series(v), dset.t1, dset.t2, width, &name, opt, nullptr);
 }
@@ -252,13 +253,13 @@ int VozazovStat_DIZO_describe::periodogram(std::int64_t v, std::int64_t width, c
 std::shared_ptr<Matrix> VozazovStat_DIZO_describe::periodogram_func(Series x, std::int64_t t1, std::int64_t t2,
                                                                     std::int64_t width, std::int64_t* err) {
     std::shared_ptr<Matrix> m;
-    *err = pergm_or_fractint(x, t1, t2, width, nullptr, width >= 0 ? PG_BARTLETT : 0, &m);
+    *err = pergm_or_fractint(x, t1, t2, width, nullptr, width >= 0 ? PG_BARTLETT : 0, &m).code();
     return *err ? nullptr : m;
 }
 
-int VozazovStat_DIZO_describe::fractint(std::int64_t v, std::int64_t order, const VozazovStat_DIZO_dataset& dset,
-                                        std::int32_t opt) {
-    if (const int err = incompatible_options(opt, PG_GPH_ALL | PG_GPH)) return err;
+EngineError VozazovStat_DIZO_describe::fractint(std::int64_t v, std::int64_t order,
+                                                const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+    if (const auto err = EngineError::fromStored(incompatible_options(opt, PG_GPH_ALL | PG_GPH))) return err;
     const std::string name = dset.name(v);
     return pergm_or_fractint(dset.series(v), dset.t1, dset.t2, order, &name, opt | PG_FRACT, nullptr);
 }

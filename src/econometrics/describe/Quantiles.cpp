@@ -99,17 +99,17 @@ double VozazovStat_DIZO_describe::dizo_median(std::int64_t t1, std::int64_t t2, 
     return dizo_quantile(t1, t2, x, 0.5, 0, &err);
 }
 
-std::int64_t VozazovStat_DIZO_describe::dizo_array_quantiles(std::vector<double>& x, std::int64_t n,
-                                                             std::vector<double>& p, std::int64_t k) {
-    if (n <= 0 || k <= 0) return 2;
-    std::int64_t code = 0;
+EngineError VozazovStat_DIZO_describe::dizo_array_quantiles(std::vector<double>& x, std::int64_t n,
+                                                            std::vector<double>& p, std::int64_t k) {
+    if (n <= 0 || k <= 0) return E_DATA;
+    EngineError code;
     bool have_range = false;
     double xmin = NA, xmax = NA;
     for (std::int64_t i = 0; i < k; ++i) {
         const double pi = p[at(i)];
         if (!(pi > 0 && pi < 1)) {
             p[at(i)] = NA;
-            code = 1;
+            code = E_FAILED;
             continue;
         }
         QuantilePosition q;

@@ -26,23 +26,23 @@ std::vector<double> present(std::span<const double> x, std::int64_t t1, std::int
 }
 
 // 0, or the code with the message already written.
-std::int64_t two_samples(const VozazovStat_DIZO_describe& d, const RozivList& list,
-                         const VozazovStat_DIZO_dataset& dset, TwoSamples* s) {
-    if (list.size() < 2) return 16;
+EngineError two_samples(const VozazovStat_DIZO_describe& d, const RozivList& list,
+                        const VozazovStat_DIZO_dataset& dset, TwoSamples* s) {
+    if (list.size() < 2) return E_ARGS;
     s->a = present(dset.series(list[0]), dset.t1, dset.t2);
     s->b = present(dset.series(list[1]), dset.t1, dset.t2);
     if (s->a.empty() || s->b.empty()) {
         *d.outputResults += "Sample range has no valid observations.";
-        return 1;
+        return E_FAILED;
     }
     if (s->a.size() == 1 || s->b.size() == 1) {
         *d.outputResults += "Sample range has only one observation.";
-        return 1;
+        return E_FAILED;
     }
     const auto last = [](const std::vector<double>& v) { return static_cast<std::int64_t>(v.size()) - 1; };
     d.dizo_moments(0, last(s->a), s->a, &s->meanA, &s->sA, nullptr, nullptr, 1);
     d.dizo_moments(0, last(s->b), s->b, &s->meanB, &s->sB, nullptr, nullptr, 1);
-    return 0;
+    return E_OK;
 }
 
 void counts(std::string& out, const VozazovStat_DIZO_dataset& dset, const RozivList& list, const TwoSamples& s) {
@@ -51,8 +51,8 @@ void counts(std::string& out, const VozazovStat_DIZO_dataset& dset, const RozivL
 }
 }  // namespace
 
-std::int64_t VozazovStat_DIZO_describe::means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
-                                                   std::int32_t opt) {
+EngineError VozazovStat_DIZO_describe::means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                                  std::int32_t opt) {
     TwoSamples s;
     if (const auto code = two_samples(*this, list, dset, &s)) return code;
     const double nA = static_cast<double>(s.a.size()), nB = static_cast<double>(s.b.size());
@@ -79,10 +79,11 @@ std::int64_t VozazovStat_DIZO_describe::means_test(const RozivList& list, const 
     out += fmt::sprintf("   p-value (two-tailed) = %g\n\n", p);
     if (p > 0.1) out += "   The difference is not statistically significant.\n\n";
     utils->record_test_result(t, p, "difference of means");
-    return 0;
+    return E_OK;
 }
 
-std::int64_t VozazovStat_DIZO_describe::vars_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_describe::vars_test(const RozivList& list,
+                                                 const VozazovStat_DIZO_dataset& dset) {
     TwoSamples s;
     if (const auto code = two_samples(*this, list, dset, &s)) return code;
     const double vA = s.sA * s.sA, vB = s.sB * s.sB;
@@ -111,7 +112,7 @@ std::int64_t VozazovStat_DIZO_describe::vars_test(const RozivList& list, const V
     out += fmt::sprintf("   p-value (two-tailed) = %g\n\n", p);
     if (p > 0.1) out += "   The difference is not statistically significant.\n\n";
     utils->record_test_result(F, p, "difference of variances");
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

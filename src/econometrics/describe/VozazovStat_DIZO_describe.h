@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 
@@ -126,8 +127,8 @@ public:
     double dizo_quantile(std::int64_t t1, std::int64_t t2, Series x, double p, std::int32_t opt, std::int64_t* err);
     double dizo_median(std::int64_t t1, std::int64_t t2, Series x);
     // Every p[i] becomes its quantile (NA when it does not exist); 1 when some p was outside (0, 1).
-    static std::int64_t dizo_array_quantiles(std::vector<double>& x, std::int64_t n, std::vector<double>& p,
-                                             std::int64_t k);
+    static EngineError dizo_array_quantiles(std::vector<double>& x, std::int64_t n, std::vector<double>& p,
+                                            std::int64_t k);
     static double dizo_array_quantile(std::vector<double>& x, std::int64_t n, double p);
     // The valid values of series v over the sample, ascending; *n in: the least count, out: the count.
     std::vector<double> dizo_sorted_series(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
@@ -137,14 +138,15 @@ public:
     // Kurtosis is the excess; skewness and kurtosis use divisor n, the standard deviation n - k.
     int dizo_moments(std::int64_t t1, std::int64_t t2, Series x, double* xbar, double* std, double* skew,
                      double* kurt, std::int64_t k) const;
-    static int series_get_moments(std::int64_t t1, std::int64_t t2, Series x, double* skew, double* xkurt,
-                                  std::int64_t* pn);
+    static EngineError series_get_moments(std::int64_t t1, std::int64_t t2, Series x, double* skew,
+                                          double* xkurt, std::int64_t* pn);
     // Raw kurtosis (no subtraction of 3).
     static int get_moments(const Matrix& M, std::int64_t row, double* skew, double* kurt);
     static double dh_root_b1_to_z1(double rb1, double n);
     static double dh_b2_to_z2(double b1, double b2, double n);
     static double doornik_chisq(double skew, double xkurt, std::int64_t n);
-    std::int64_t multivariate_normality_test(const std::shared_ptr<Matrix>& E, const std::shared_ptr<Matrix>& Sigma);
+    EngineError multivariate_normality_test(const std::shared_ptr<Matrix>& E,
+                                            const std::shared_ptr<Matrix>& Sigma);
 
     // ---- Summary statistics and their report (option 0x40000: mean, extremes, s.d. only; 0x2: no heading) ----
     std::unique_ptr<Summary> summary_new(const RozivList& list, std::int32_t opt) const;
@@ -169,11 +171,11 @@ public:
     // Constant series leave `list`; null with *err set (2, 13, 35) on failure.
     std::unique_ptr<VMatrix> corrlist(RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
                                       std::int64_t* err);
-    int max_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset, int flag) const;
-    int uniform_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset, int flag) const;
+    EngineError max_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset, int flag) const;
+    EngineError uniform_corrcov_matrix(VMatrix& v, const VozazovStat_DIZO_dataset& dset, int flag) const;
     void print_corrmat(const VMatrix& v, const VozazovStat_DIZO_dataset& dset);
     void printcorr(const VMatrix& v);
-    std::int64_t dizo_corrmx(RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError dizo_corrmx(RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
 
     // ---- Confidence intervals (to the output text) and sample lines (to `out`) ----
     void text_print_model_confints(const CoeffIntervals_& cf);
@@ -186,8 +188,8 @@ public:
     //      for a discrete series, 0x8 discrete form) ----
     static std::unique_ptr<FreqDist> freq_new();
     static int freq_add_arrays(FreqDist& f, std::int64_t n);
-    std::int64_t freq_setup(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int64_t* pn, double* pxmax,
-                            double* pxmin, std::int64_t* nbins, double* binwidth);
+    EngineError freq_setup(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int64_t* pn,
+                           double* pxmax, double* pxmin, std::int64_t* nbins, double* binwidth);
     void freq_dist_stat(FreqDist& f, Series x, std::int32_t opt, std::int64_t k) const;
     std::unique_ptr<FreqDist> get_discrete_freq(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
                                                 std::int64_t* err);
@@ -199,9 +201,10 @@ public:
 
     // ---- The frequency command and report (0x2000 nbins, 0x1000 min, 0x400000 binwidth, 0x40000 silent,
     //      0x10000 quiet) ----
-    int check_freq_opts(std::int32_t opt, std::int64_t* n_bin, double* fmin, double* fwid);
+    EngineError check_freq_opts(std::int32_t opt, std::int64_t* n_bin, double* fmin, double* fwid);
     // graph: the plot request in, whether a plot was written out (may be null).
-    std::int64_t freqdist(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int64_t* graph, std::int32_t opt);
+    EngineError freqdist(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int64_t* graph,
+                         std::int32_t opt);
     void print_freq(const FreqDist* f, std::int64_t v, const VozazovStat_DIZO_dataset* dset);
     void print_freq_test(const FreqDist& f);
     void record_freq_test(const FreqDist& f);
@@ -214,7 +217,7 @@ public:
                                    std::int64_t* err);
     static std::shared_ptr<Matrix> xtab_to_matrix(const Xtab* tab);
     void print_xtab(const Xtab& tab, std::int32_t opt);
-    std::int64_t crosstab(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError crosstab(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     std::unique_ptr<Xtab> single_crosstab(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
                                           std::int64_t* err);
 
@@ -222,7 +225,8 @@ public:
     std::vector<double> get_fit_or_resid(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
                                          std::int32_t idx, std::string& vname, std::string& vlabel, std::int64_t* err);
     std::int64_t genr_fit_resid(const VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset, std::int32_t idx);
-    std::int64_t model_error_dist(const VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError model_error_dist(const VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
+                                 std::int32_t opt);
 
     // ---- Correlograms (0x1 text plot, 0x40 plot script, 0x10000 quiet, 0x20000 residuals) ----
     static std::string series_get_graph_name(const VozazovStat_DIZO_dataset& dset, std::int64_t i);
@@ -232,23 +236,23 @@ public:
     double ljung_box(std::int64_t m, std::int64_t t1, std::int64_t t2, Series y, std::int64_t* err);
     std::shared_ptr<Matrix> acf_vec(Series x, std::int64_t order, const VozazovStat_DIZO_dataset* dset, std::int64_t n,
                                     std::int64_t* err);
-    std::int64_t corrgram(std::int64_t v, std::int64_t order, std::int64_t nparam, const VozazovStat_DIZO_dataset& dset,
-                          std::int32_t opt);
+    EngineError corrgram(std::int64_t v, std::int64_t order, std::int64_t nparam,
+                         const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     static void corrgm_min_max(const std::vector<double>& acf, const std::vector<double>* pacf, std::int64_t m,
                                double pm, double* ymin, double* ymax);
-    int corrgram_graph(const std::string& vname, const std::vector<double>& acf, std::int64_t m,
-                       const std::vector<double>* pacf, double pm, std::int32_t opt);
+    EngineError corrgram_graph(const std::string& vname, const std::vector<double>& acf, std::int64_t m,
+                               const std::vector<double>* pacf, double pm, std::int32_t opt);
     int corrgm_ascii_plot(const std::string& vname, const std::vector<double>& acf, std::int64_t m);
     double dizo_xcf(std::int64_t k, std::int64_t t1, std::int64_t t2, Series x, Series y, double xbar,
                     double ybar) const;
-    static int xcf_data_check(Series x, Series y, std::int64_t T, int* badvar);
+    static EngineError xcf_data_check(Series x, Series y, std::int64_t T, int* badvar);
     std::shared_ptr<Matrix> real_xcf_vec(Series x, Series y, std::int64_t p, std::int64_t T, std::int64_t* err);
     std::shared_ptr<Matrix> xcf_vec(Series x, Series y, std::int64_t p, const VozazovStat_DIZO_dataset* dset,
                                     std::int64_t n, std::int64_t* err);
-    std::int64_t xcorrgram(const RozivList& list, std::int64_t order, const VozazovStat_DIZO_dataset& dset,
-                           std::int32_t opt);
-    int xcorrgm_graph(const std::string& xname, const std::string& yname, const std::vector<double>& xcf,
-                      std::int64_t m, const double* pm, bool allpos);
+    EngineError xcorrgram(const RozivList& list, std::int64_t order, const VozazovStat_DIZO_dataset& dset,
+                          std::int32_t opt);
+    EngineError xcorrgm_graph(const std::string& xname, const std::string& yname,
+                              const std::vector<double>& xcf, std::int64_t m, const double* pm, bool allpos);
     int xcorrgm_ascii_plot(const std::vector<double>& xcf, std::int64_t m);
 
     // ---- Spectrum and fractional integration (0x4000 Bartlett, 0x800 log, 0x8 degrees, 0x20 fractional
@@ -258,23 +262,26 @@ public:
     // dens[1..N] at the Fourier frequencies 2 pi j / T; dens[0] is not used.
     std::vector<double> pergm_compute_density(Series x, std::int64_t t1, std::int64_t t2, std::int64_t L,
                                               bool bartlett, std::int64_t* err);
-    int pergm_or_fractint(Series x, std::int64_t t1, std::int64_t t2, std::int64_t width, const std::string* vname,
-                          std::int32_t opt, std::shared_ptr<Matrix>* pmat);
-    int periodogram(std::int64_t v, std::int64_t width, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError pergm_or_fractint(Series x, std::int64_t t1, std::int64_t t2, std::int64_t width,
+                                  const std::string* vname, std::int32_t opt, std::shared_ptr<Matrix>* pmat);
+    EngineError periodogram(std::int64_t v, std::int64_t width, const VozazovStat_DIZO_dataset& dset,
+                            std::int32_t opt);
     std::shared_ptr<Matrix> periodogram_func(Series x, std::int64_t t1, std::int64_t t2, std::int64_t width,
                                              std::int64_t* err);
-    int fractint(std::int64_t v, std::int64_t order, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    int finalize_fractint(const std::vector<double>& dens, std::int64_t t1, std::int64_t t2, std::int64_t width,
-                          const std::string& vname, std::int32_t opt);
-    static int fract_int_GPH(std::int64_t T, std::int64_t m, const std::vector<double>& dens, double* d, double* se);
+    EngineError fractint(std::int64_t v, std::int64_t order, const VozazovStat_DIZO_dataset& dset,
+                         std::int32_t opt);
+    EngineError finalize_fractint(const std::vector<double>& dens, std::int64_t t1, std::int64_t t2,
+                                  std::int64_t width, const std::string& vname, std::int32_t opt);
+    static EngineError fract_int_GPH(std::int64_t T, std::int64_t m, const std::vector<double>& dens,
+                                     double* d, double* se);
     void pergm_print(const std::string& vname, const std::vector<double>& dens, std::int64_t T, std::int64_t L,
                      std::int32_t opt);
-    int pergm_graph(const std::string& vname, std::int64_t T, std::int64_t L, const std::vector<double>& dens,
-                    std::int32_t opt);
+    EngineError pergm_graph(const std::string& vname, std::int64_t T, std::int64_t L,
+                            const std::vector<double>& dens, std::int32_t opt);
 
     // ---- Two-sample tests on list[0] and list[1] (option 0x4000: separate variances) ----
-    std::int64_t means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    std::int64_t vars_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset);
+    EngineError means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError vars_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset);
 
     // ---- Mahalanobis distances (option 0x40000: save as a series; 0x200000: print the covariance matrix) ----
     static std::unique_ptr<MahalDist> mahal_dist_new(const RozivList& list, std::int64_t n);
@@ -282,26 +289,27 @@ public:
     std::shared_ptr<Matrix> covariance_matrix_from_varlist(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
                                                            std::vector<double>* means, std::int64_t* err) const;
     std::int64_t mdist_saver(VozazovStat_DIZO_dataset& dset);
-    std::int64_t real_mahalanobis_distance(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt,
-                                           MahalDist* md);
-    std::int64_t mahalanobis_distance(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError real_mahalanobis_distance(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                          std::int32_t opt, MahalDist* md);
+    EngineError mahalanobis_distance(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     std::unique_ptr<MahalDist> get_mahal_distances(const RozivList& list, VozazovStat_DIZO_dataset& dset,
                                                    std::int32_t opt, std::int64_t* err);
 
     // ---- Normality tests (0x1 all, 0x8 Doornik-Hansen, 0x400000 Shapiro-Wilk, 0x800 Lilliefors, 0x200
     //      Jarque-Bera, 0x10000 silent); Shapiro-Wilk is computed in double precision ----
-    std::int64_t dizo_normality_test(const std::string& vname, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    std::int64_t shapiro_wilk(Series x, std::int64_t t1, std::int64_t t2, double* W, double* pval);
-    static std::int64_t sw_sample_check(std::int64_t n, std::int64_t nu);
+    EngineError dizo_normality_test(const std::string& vname, const VozazovStat_DIZO_dataset& dset,
+                                    std::int32_t opt);
+    EngineError shapiro_wilk(Series x, std::int64_t t1, std::int64_t t2, double* W, double* pval);
+    static EngineError sw_sample_check(std::int64_t n, std::int64_t nu);
     static void sw_coeff(std::int64_t n, std::int64_t h, std::vector<double>& a);
-    std::int64_t sw_w(const std::vector<double>& x, std::int64_t n, std::int64_t nu, const std::vector<double>& a,
-                      double* W, double* pval);
+    EngineError sw_w(const std::vector<double>& x, std::int64_t n, std::int64_t nu,
+                     const std::vector<double>& a, double* W, double* pval);
     static double poly(const double* c, int k, double x);
-    static std::int64_t lilliefors_test(Series x, std::int64_t t1, std::int64_t t2, double* L, double* pval);
+    static EngineError lilliefors_test(Series x, std::int64_t t1, std::int64_t t2, double* L, double* pval);
     static double lilliefors_pval(std::int64_t N, double D);
     static double round2(double x);
-    std::int64_t skew_kurt_test(Series x, std::int64_t t1, std::int64_t t2, double* test, double* pval,
-                                std::int32_t opt) const;
+    EngineError skew_kurt_test(Series x, std::int64_t t1, std::int64_t t2, double* test, double* pval,
+                               std::int32_t opt) const;
     void print_normality_stat(std::int32_t opt, double test, double pval);
     // The line of a test that gave no result: its name, "NA" and the reason its error code stands for.
     void print_normality_na(std::int32_t opt, std::int64_t err);
@@ -317,7 +325,8 @@ public:
     // One byte per coefficient, 1 = tested; empty with *err set (13 or 2) on failure.
     std::vector<char> mask_from_test_list(const RozivList* list, const VozazovStat_DIZO_model& pmod,
                                           std::int64_t* err) const;
-    int wald_test(const RozivList* list, VozazovStat_DIZO_model& pmod, double* chisq, double* F) const;
+    EngineError wald_test(const RozivList* list, VozazovStat_DIZO_model& pmod, double* chisq,
+                          double* F) const;
     double wald_omit_F(const RozivList* list, VozazovStat_DIZO_model& pmod) const;
     double wald_omit_chisq(const RozivList* list, VozazovStat_DIZO_model& pmod) const;
 };

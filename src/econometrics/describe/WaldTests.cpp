@@ -48,28 +48,28 @@ std::vector<char> VozazovStat_DIZO_describe::mask_from_test_list(const RozivList
     return mask;
 }
 
-int VozazovStat_DIZO_describe::wald_test(const RozivList* list, VozazovStat_DIZO_model& pmod, double* chisq,
-                                         double* F) const {
+EngineError VozazovStat_DIZO_describe::wald_test(const RozivList* list, VozazovStat_DIZO_model& pmod,
+                                                 double* chisq, double* F) const {
     std::int64_t err = 0;
     const auto mask = mask_from_test_list(list, pmod, &err);
-    if (err != 0) return static_cast<int>(err);
-    if (std::find(mask.begin(), mask.end(), 1) == mask.end()) return 2;
+    if (err != 0) return EngineError::fromStored(err);
+    if (std::find(mask.begin(), mask.end(), 1) == mask.end()) return E_DATA;
     auto V = vcv_matrix_from_model(pmod, mask.data(), &err);
-    if (!V) return static_cast<int>(err != 0 ? err : 13);
+    if (!V) return err != 0 ? EngineError::fromStored(err) : E_ALLOC;
     auto b = coeff_vector_from_model(pmod, mask.data(), &err);
-    if (!b) return static_cast<int>(err != 0 ? err : 13);
-    if (V->getRowDimension() != V->getColumnDimension()) return 37;
+    if (!b) return err != 0 ? EngineError::fromStored(err) : E_ALLOC;
+    if (V->getRowDimension() != V->getColumnDimension()) return E_NONCONFORMABLE;
     if (V->getRowDimension() == 1) {
         V->set(0, 0, 1.0 / V->get(0, 0));
     } else if (const long code = V->invert_symmetric_matrix(V); code != 0) {
-        return static_cast<int>(code);
+        return EngineError::fromStored(code);
     }
     long qerr = 0;
     const double W = V->scalar_qform(b, V, &qerr);
-    if (qerr != 0) return static_cast<int>(qerr);
+    if (qerr != 0) return EngineError::fromStored(qerr);
     if (chisq) *chisq = W;
     if (F) *F = W / static_cast<double>(b->getRowDimension());
-    return 0;
+    return E_OK;
 }
 
 double VozazovStat_DIZO_describe::wald_omit_F(const RozivList* list, VozazovStat_DIZO_model& pmod) const {
