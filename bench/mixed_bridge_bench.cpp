@@ -13,7 +13,7 @@
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
-#include "filters/MixedPreparationFilters.h"
+#include "modelwindows/MixedPreparationFilters.h"
 #include "mixed/Lme.h"
 #include "platform/Alert.h"
 

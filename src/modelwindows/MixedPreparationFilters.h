@@ -1,7 +1,8 @@
 #pragma once
 // The two dataset filters of the regression front end's data preparation, for `Lme` to use: missing
 // values filled with means and modes, and many-valued nominal attributes turned into f/t indicators.
-// Header only, so that the filter library itself does not depend on the mixed-models library.
+// They live with the model windows, which hand them to `Lme`: the filter library stays below the
+// mixed-model and econometrics engines, and the learners built on it do not depend on them.
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "data/core/InstancesDataset.h"
 #include "data/text/UnicodeText.h"
-#include "filters/MixedPreparationFilters.h"
+#include "modelwindows/MixedPreparationFilters.h"
 #include "mixed/Lme.h"
 #include "modelwindows/InitializationData.h"
 #include "modelwindows/Messages.h"

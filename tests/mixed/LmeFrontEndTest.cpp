@@ -15,7 +15,7 @@
 #include "data/core/Instance.h"
 #include "data/io/ZoridParser.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
-#include "filters/MixedPreparationFilters.h"
+#include "modelwindows/MixedPreparationFilters.h"
 #include "mixed/EffectLists.h"
 #include "mixed/Lme.h"
 #include "mixed/LmeModelStructure.h"

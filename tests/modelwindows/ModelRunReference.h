@@ -3,7 +3,7 @@
 // by hand, reports with their dates masked, and numbers read off a report with the precision printed.
 
 #include "data/core/InstancesDataset.h"
-#include "filters/MixedPreparationFilters.h"
+#include "modelwindows/MixedPreparationFilters.h"
 #include "mixed/Lme.h"
 
 #include <cmath>
