@@ -8,6 +8,7 @@
 
 #include "matrix/Matrix.h"
 #include "matrix/Messages.h"
+#include "numerics/LineSearch.h"
 #include "numerics/NumVector.h"
 #include "numerics/NumericsError.h"
 #include "numerics/QRdcmp.h"
@@ -49,69 +50,6 @@ double relativeStep(const Vec& a, const Vec& b) {
 
 double maxStep(const Vec& x) {
     return kMaxStepScale * std::max(std::sqrt(dot(x, x)), static_cast<double>(x.count()));
-}
-
-// A value that marks a failed evaluation is infinitely bad for the line search.
-double sanitised(double f) {
-    return std::isfinite(f) ? f : kInfinity;
-}
-
-// Backtracking line search from xold along p on the objective phi: x and f receive the accepted point
-// and its value; check is set when the step became negligible (x is then xold and f fold).
-template <typename Phi>
-void lnsrch(const Vec& xold, double fold, const Vec& g, Vec& p, Vec& x, double& f, double stpmax, bool& check,
-            Phi&& phi) {
-    constexpr double kAlf = 1e-4;
-    const long n = xold.count();
-    check = false;
-    const double length = std::sqrt(dot(p, p));
-    if (length > stpmax)
-        for (double& v : p) v *= stpmax / length;
-    const double slope = dot(g, p);
-    if (n <= 0 || !(slope < 0.0)) numericsFail(matrixmsg::kRoundoffLnsrch);
-    double test = 0.0;
-    for (long i = 0; i < n; ++i) test = std::max(test, std::fabs(p[i]) / std::max(std::fabs(xold[i]), 1.0));
-    const double alamin = kEps / test;
-    double alam = 1.0, alam2 = 0.0, f2 = 0.0;
-    for (;;) {
-        for (long i = 0; i < n; ++i) x[i] = xold[i] + alam * p[i];
-        f = sanitised(phi(x));
-        if (alam < alamin) {
-            x = xold;
-            f = fold;
-            check = true;
-            return;
-        }
-        if (f <= fold + kAlf * alam * slope) return;
-        double tmplam;
-        if (!std::isfinite(f)) {
-            // No value to model: the largest cut allowed.
-            tmplam = 0.1 * alam;
-        } else if (alam == 1.0 || !std::isfinite(f2)) {
-            // Quadratic through fold, the slope and f.
-            tmplam = -slope * alam * alam / (2.0 * (f - fold - slope * alam));
-        } else {
-            // Cubic through fold, the slope, f and the previous value f2.
-            const double rhs1 = f - fold - alam * slope, rhs2 = f2 - fold - alam2 * slope;
-            const double a = (rhs1 / (alam * alam) - rhs2 / (alam2 * alam2)) / (alam - alam2);
-            const double b = (-alam2 * rhs1 / (alam * alam) + alam * rhs2 / (alam2 * alam2)) / (alam - alam2);
-            if (a == 0.0) {
-                tmplam = -slope / (2.0 * b);
-            } else {
-                const double disc = b * b - 3.0 * a * slope;
-                if (disc < 0.0)
-                    tmplam = 0.5 * alam;
-                else if (b <= 0.0)
-                    tmplam = (-b + std::sqrt(disc)) / (3.0 * a);
-                else
-                    tmplam = -slope / (b + std::sqrt(disc));
-            }
-        }
-        tmplam = std::min(tmplam, 0.5 * alam);
-        alam2 = alam;
-        f2 = f;
-        alam = std::max(tmplam, 0.1 * alam);
-    }
 }
 
 // ---- Newton method: Broyden's method on the gradient -------------------------------------------------------

@@ -78,7 +78,6 @@ inline constexpr const char* kSingularUpdate = "singular update in broydn";
 inline constexpr const char* kMaxitsBroydn = "MAXITS exceeded in broydn";
 inline constexpr const char* kTooManyIterationsDfpmin =
     "too many iterations in dfpmin:Broyden-Fletcher-Goldfarb-Shanno";
-inline constexpr const char* kRoundoffLnsrch = "Roundoff problem in lnsrch.";
 
 // Regression analysis.
 inline constexpr const char* kModelFailed = "Model Failed";

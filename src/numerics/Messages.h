@@ -130,6 +130,9 @@ inline constexpr const char* kToeplzArrive = "toeplz - should not arrive here!";
 // The slope bracket of the robust line fit widens geometrically; a cap stops it on data without a root.
 inline constexpr const char* kFitmedNoBracket = "no bracket for the slope in Fitmed";
 
+// The line search of the quasi-Newton and Broyden solvers (no descent along the search direction).
+inline constexpr const char* kRoundoffLnsrch = "Roundoff problem in lnsrch.";
+
 // Eigen solvers.
 inline constexpr const char* kTqliIterations = "Too many iterations in tqli";
 inline constexpr const char* kHqrIterations = "Too many iterations in hqr";

@@ -327,6 +327,9 @@ std::optional<std::vector<double>> Optimization::findArgmin(const std::vector<do
 }
 
 // ---- The line search ------------------------------------------------------------------------------------------
+// Not the unconstrained backtracking of numerics/LineSearch.h: this one keeps the free variables within their
+// bounds (fixing one on the bound that limits the step), tests the curvature condition as well and may
+// lengthen a step that meets only the sufficient decrease.
 
 std::optional<std::vector<double>> Optimization::lnsrch(const std::vector<double>& xold, const std::vector<double>& gradient,
                                                         std::vector<double>& direct, double stpmax,

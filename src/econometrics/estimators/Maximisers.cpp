@@ -216,6 +216,8 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
             gnacc += std::fabs(b[i] * g[i]);
         }
         if (sumgrad > 0.0) {
+            // This engine's own search, not the cubic backtracking of numerics/LineSearch.h: the step is cut
+            // by 0.2 until the criterion rises by 1e-7 of the slope times the step.
             steplen = 1.0;
             bool accepted = false;
             do {
@@ -407,7 +409,8 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
         }
         f = cfunc(bw);
         steplen = 1.0;
-        // An unusable value keeps halving; a finite worse one halves down to the smallest step.
+        // Step halving (not the backtracking of numerics/LineSearch.h): an unusable value keeps halving; a finite
+        // worse one halves down to the smallest step.
         while (bad(f) || (f < f0 && steplen > 1.0e-6)) {
             steplen /= 2.0;
             if (steplen < 1.0e-300) break;

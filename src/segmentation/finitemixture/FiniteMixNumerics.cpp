@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "numerics/LineSearch.h"
 #include "numerics/NumericsError.h"
 #include "numerics/QRdcmp.h"
 #include "platform/Random.h"
@@ -14,6 +15,10 @@ namespace norvatek::fm {
 namespace {
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+// The solvers' line search takes its first cut from the quadratic model as it comes (it may exceed half
+// the step by a hair), and when it gets stuck it hands back the last trial value with the old point.
+constexpr LineSearchRules kLineSearch{.capQuadraticCut = false, .oldValueWhenStuck = false};
 
 double norm(const NumVector<double>& v) {
     double sum = 0.0;
@@ -71,56 +76,6 @@ zoridMatrix<double> forwardJacobian(const VectorFunction& F, NumVector<double> x
     return jacobian;
 }
 
-void lnsrch(const NumVector<double>& xold, double fold, const NumVector<double>& g, NumVector<double>& p,
-            NumVector<double>& x, double& f, double stpmax, bool& check, const Function& func) {
-    constexpr double ALF = 1e-4;
-    const long n = xold.size();
-    check = false;
-    const double length = norm(p);
-    if (length > stpmax)
-        for (long i = 0; i < n; ++i) p[i] *= stpmax / length;
-    double slope = 0.0;
-    for (long i = 0; i < n; ++i) slope += g[i] * p[i];
-    if (slope >= 0.0) numericsFail("Roundoff problem in lnsrch.");
-    double test = 0.0;
-    for (long i = 0; i < n; ++i) test = std::max(test, std::abs(p[i]) / std::max(std::abs(xold[i]), 1.0));
-    const double alamin = kEpsilon / test;
-    double alam = 1.0, alam2 = 0.0, f2 = 0.0;
-    for (;;) {
-        for (long i = 0; i < n; ++i) x[i] = xold[i] + alam * p[i];
-        f = func(x);
-        if (alam < alamin) {
-            for (long i = 0; i < n; ++i) x[i] = xold[i];
-            check = true;
-            return;
-        }
-        if (f <= fold + ALF * alam * slope) return;
-        double tmplam;
-        if (alam == 1.0) {
-            tmplam = -slope / (2.0 * (f - fold - slope));
-        } else {
-            const double rhs1 = f - fold - alam * slope, rhs2 = f2 - fold - alam2 * slope;
-            const double a = (rhs1 / (alam * alam) - rhs2 / (alam2 * alam2)) / (alam - alam2);
-            const double b = (-alam2 * rhs1 / (alam * alam) + alam * rhs2 / (alam2 * alam2)) / (alam - alam2);
-            if (a == 0.0) {
-                tmplam = -slope / (2.0 * b);
-            } else {
-                const double disc = b * b - 3.0 * a * slope;
-                if (disc < 0.0)
-                    tmplam = 0.5 * alam;
-                else if (b <= 0.0)
-                    tmplam = (-b + std::sqrt(disc)) / (3.0 * a);
-                else
-                    tmplam = -slope / (b + std::sqrt(disc));
-            }
-            tmplam = std::min(tmplam, 0.5 * alam);
-        }
-        alam2 = alam;
-        f2 = f;
-        alam = std::max(tmplam, 0.1 * alam);
-    }
-}
-
 void dfpmin(NumVector<double>& p, double gtol, int& iterations, double& fret, const Function& func) {
     constexpr int ITMAX = 200;
     constexpr double TOLX = 4.0 * kEpsilon, STPMX = 100.0;
@@ -137,7 +92,7 @@ void dfpmin(NumVector<double>& p, double gtol, int& iterations, double& fret, co
     for (int its = 0; its < ITMAX; ++its) {
         iterations = its;
         bool check = false;
-        lnsrch(p, fp, g, xi, pnew, fret, stpmax, check, func);
+        lnsrch(p, fp, g, xi, pnew, fret, stpmax, check, func, kLineSearch);
         fp = fret;
         for (long i = 0; i < n; ++i) {
             xi[i] = pnew[i] - p[i];
@@ -249,7 +204,7 @@ void broydn(NumVector<double>& x, bool& check, const VectorFunction& F) {
         NumVector<double> step(n);
         qr->rsolve(p, step);
         for (long i = 0; i < n; ++i) p[i] = step[i];
-        lnsrch(xold, fold, g, p, x, f, stpmax, check, merit);
+        lnsrch(xold, fold, g, p, x, f, stpmax, check, merit, kLineSearch);
         test = 0.0;
         for (long i = 0; i < n; ++i) test = std::max(test, std::abs(fvec[i]));
         if (test < TOLF) {

@@ -1,9 +1,10 @@
 #pragma once
 // The finite-mixture engine's own numeric routines: its uniform draw (the platform generator, seeded
 // from the run's three seeds, so that a run repeats exactly), and the two solvers of the degrees-of-
-// freedom step of t mixtures with their backtracking line search: the BFGS quasi-Newton minimiser and
-// Broyden's method for systems of equations (Dennis and Schnabel, 1983). Failures raise NumericsError
-// (a std::runtime_error) with the solvers' fixed texts.
+// freedom step of t mixtures: the BFGS quasi-Newton minimiser and Broyden's method for systems of
+// equations (Dennis and Schnabel, 1983), with the numerical library's backtracking line search
+// (numerics/LineSearch.h). Failures raise NumericsError (a std::runtime_error) with the solvers' fixed
+// texts.
 
 #include <cstdint>
 #include <functional>
@@ -26,11 +27,6 @@ NumVector<double> forwardGradient(const Function& f, NumVector<double> x, double
 // The forward-difference Jacobian of F at x, fx = F(x).
 zoridMatrix<double> forwardJacobian(const VectorFunction& F, NumVector<double> x,
                                     const NumVector<double>& fx);
-
-// Backtracking line search along p from xold; x and f receive the accepted point; check is set when the
-// step became too small (x = xold). Raises "Roundoff problem in lnsrch." when p is no descent direction.
-void lnsrch(const NumVector<double>& xold, double fold, const NumVector<double>& g, NumVector<double>& p,
-            NumVector<double>& x, double& f, double stpmax, bool& check, const Function& func);
 
 // Minimises func from p (replaced by the minimum); fret the minimum value; iterations the count used.
 void dfpmin(NumVector<double>& p, double gtol, int& iterations, double& fret, const Function& func);

@@ -107,6 +107,20 @@ TEST(FiniteMixSolvers, MatchScipy) {
     EXPECT_FALSE(check);
 }
 
+TEST(FiniteMixSolvers, StepBackFromValuesThatOverflow) {
+    // From (10, 10) the minimiser's long first steps reach points where exp overflows: the line search steps
+    // back from the infinite values (it used to turn them into a step of NaN and search on for ever) and
+    // the minimum (log 5, 2) is still found.
+    NumVector<double> p = {10.0, 10.0};
+    int iterations = 0;
+    double fret = 0.0;
+    dfpmin(p, 1e-10, iterations, fret,
+           [](const NumVector<double>& x) { return std::exp(x[0]) - 5 * x[0] + std::cosh(x[1] - 2); });
+    EXPECT_NEAR(p[0], std::log(5.0), 1e-5);
+    EXPECT_NEAR(p[1], 2.0, 1e-5);
+    EXPECT_NEAR(fret, 6 - 5 * std::log(5.0), 1e-9);
+}
+
 TEST(FiniteMixSolvers, Failures) {
     // A function that does not depend on the point has no descent direction.
     NumVector<double> p = {1.0, 2.0};
