@@ -1,4 +1,4 @@
-#include "app/shell/AnnotationGeometry.h"
+#include "handbookwindows/AnnotationGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/shell/HandbookNavigation.h"
+#include "handbookwindows/HandbookNavigation.h"
 
 #include <unicode/uchar.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/HandbookSourceList.h"
+#include "handbookwindows/HandbookSourceList.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // selection the additions follow, and what may be selected, edited and shown with which icon. No Qt here;
 // the sidebar's tree view shows `contents()` and mirrors `selection()`.
 
-#include "app/shell/TreeData.h"
+#include "handbookwindows/TreeData.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,4 +1,4 @@
-#include "app/shell/PdfObjects.h"
+#include "handbookwindows/PdfObjects.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>

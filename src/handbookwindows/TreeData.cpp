@@ -1,4 +1,4 @@
-#include "app/shell/TreeData.h"
+#include "handbookwindows/TreeData.h"
 
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedArchive.h"

@@ -129,6 +129,9 @@ std::shared_ptr<InstancesDataset> TextProcessController::rawTextData() { return 
 void TextProcessController::setRawTextData(std::shared_ptr<InstancesDataset> dataset) {
     rawTextDataSlot() = std::move(dataset);
 }
+void TextProcessController::postTextDataLoaded() {
+    if (getModelData()) platform::NotificationCenter::defaultCenter().post(kTextDataLoaded);
+}
 
 // ---- Choice lists ------------------------------------------------------------------------------------------
 

@@ -298,6 +298,8 @@ private:
     void runWordVector();
     std::optional<std::string> dependentTitle() const;
     void setWordVectorDefaults();
+    // Tells the workspace to adopt the text module's dataset (there is nothing to adopt without one).
+    static void postTextDataLoaded();
     void afterLoad();
 
     TagCloudText m_tagCloud;

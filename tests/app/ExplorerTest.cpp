@@ -5,8 +5,8 @@
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/explorer/DistributionBrowser.h"
-#include "app/explorer/PDFViewerController.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "app/handbook/PDFViewerController.h"
 #include "app/shell/MainWindow.h"
 #include "distributions/Messages.h"
 

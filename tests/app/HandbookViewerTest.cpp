@@ -4,11 +4,11 @@
 // Trimmed means; a link on page i) and its locked copy, made by make_handbook_fixture.py.
 
 #include "ShellFixture.h"
-#include "app/explorer/PDFViewerController.h"
-#include "app/shell/AnnotationPanel.h"
-#include "app/shell/HandbookViewer.h"
-#include "app/shell/PdfObjects.h"
-#include "app/shell/SourceListViews.h"
+#include "app/handbook/AnnotationPanel.h"
+#include "app/handbook/HandbookViewer.h"
+#include "app/handbook/PDFViewerController.h"
+#include "app/handbook/SourceListViews.h"
+#include "handbookwindows/PdfObjects.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 

@@ -1,10 +1,10 @@
 // The handbook viewer's window-free rules: annotation geometry, page labels, the outline that follows
 // the page, search contexts, the source-list nodes and the entries list.
 
-#include "app/shell/AnnotationGeometry.h"
-#include "app/shell/HandbookNavigation.h"
-#include "app/shell/HandbookSourceList.h"
-#include "app/shell/TreeData.h"
+#include "handbookwindows/AnnotationGeometry.h"
+#include "handbookwindows/HandbookNavigation.h"
+#include "handbookwindows/HandbookSourceList.h"
+#include "handbookwindows/TreeData.h"
 #include "platform/KeyedArchive.h"
 
 #include <nlohmann/json.hpp>

@@ -1,12 +1,12 @@
 #include "app/explorer/ZoridStatDistributionPreferences.h"
-#include "platform/NumberText.h"
 #include "app/shell/ScrollableColumn.h"
+#include "platform/NumberText.h"
 
 #include "app/explorer/DistributionBrowser.h"
+#include "app/handbook/PDFViewerController.h"
 #include "explorerwindows/Messages.h"
-#include "app/explorer/PDFViewerController.h"
-#include "platform/PropertyList.h"
 #include "platform/Alert.h"
+#include "platform/PropertyList.h"
 #include "platform/Resources.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
-#include "app/shell/AnnotationPanel.h"
+#include "app/handbook/AnnotationPanel.h"
 
-#include "app/explorer/PDFViewerController.h"
+#include "app/handbook/PDFViewerController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Text.h"
 

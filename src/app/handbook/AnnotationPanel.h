@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/shell/PdfObjects.h"
+#include "handbookwindows/PdfObjects.h"
 
 #include <functional>
 #include <optional>

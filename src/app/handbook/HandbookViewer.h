@@ -5,8 +5,8 @@
 // reader's controls: outline drawer, page navigation and the go-to-page sheet, view modes, search, the
 // find panel, edit and test modes, the annotation panel, saving and printing.
 
-#include "app/shell/AnnotationPanel.h"
-#include "app/shell/HandbookSourceList.h"
+#include "app/handbook/AnnotationPanel.h"
+#include "handbookwindows/HandbookSourceList.h"
 
 #include <poppler-qt6.h>
 

@@ -1,7 +1,7 @@
-#include "app/explorer/PDFViewerController.h"
+#include "app/handbook/PDFViewerController.h"
 
-#include "app/shell/AnnotationPanel.h"
-#include "app/shell/HandbookMessages.h"
+#include "app/handbook/AnnotationPanel.h"
+#include "handbookwindows/Messages.h"
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"

@@ -11,8 +11,8 @@
 // Posts "newActiveAnnotation" (object: this view) when the active annotation changes; emits
 // documentEdited() when an edit leaves the document with unsaved changes.
 
-#include "app/shell/AnnotationGeometry.h"
-#include "app/shell/PdfObjects.h"
+#include "handbookwindows/AnnotationGeometry.h"
+#include "handbookwindows/PdfObjects.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

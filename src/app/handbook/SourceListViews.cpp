@@ -1,8 +1,8 @@
-#include "app/shell/SourceListViews.h"
+#include "app/handbook/SourceListViews.h"
 
-#include "app/explorer/PDFViewerController.h"
-#include "app/shell/AnnotationPanel.h"
-#include "app/shell/HandbookSourceList.h"
+#include "app/handbook/AnnotationPanel.h"
+#include "app/handbook/PDFViewerController.h"
+#include "handbookwindows/HandbookSourceList.h"
 #include "platform/NotificationCenter.h"
 
 #include <poppler-qt6.h>

@@ -3,7 +3,7 @@
 // view, with a strip of page thumbnails) and the icon view (the visible entries of a folder, listed on a
 // thread of their own), the row painter of the source list, and the bookmark editor.
 
-#include "app/shell/AnnotationGeometry.h"
+#include "handbookwindows/AnnotationGeometry.h"
 
 #include <QDialog>
 #include <QStyledItemDelegate>
