@@ -57,14 +57,15 @@ std::vector<std::string> bayeswin::Browser::selectedTitles() const {
     return titles;
 }
 
-BayesDataSource BayesDataSource::workspace() {
+BayesDataSource BayesDataSource::workspace(std::shared_ptr<const CurrentDataset> dataset) {
+    const DatasetSource current(std::move(dataset));
     BayesDataSource source;
-    source.instances = [] { return DynamicStatisticsController::getZoridInstances(); };
-    source.variableNames = [] {
-        const auto keys = DynamicStatisticsController::getKeyVariables();
+    source.instances = [current] { return current.instances(); };
+    source.variableNames = [current] {
+        const auto keys = current.keyVariables();
         return keys ? *keys : std::vector<std::string>();
     };
-    source.format = [] { return DynamicStatisticsController::getZoridFormat(); };
+    source.format = [current] { return current.format(); };
     return source;
 }
 

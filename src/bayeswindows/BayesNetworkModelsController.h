@@ -11,6 +11,7 @@
 #include "platform/ControlBoard.h"
 #include "platform/FilePanels.h"
 #include "platform/OptionalJson.h"
+#include "workspace/CurrentDataset.h"
 
 #include <functional>
 #include <memory>
@@ -100,7 +101,8 @@ struct BayesDataSource {
     std::function<std::shared_ptr<InstancesDataset>()> instances;
     std::function<std::vector<std::string>()> variableNames;
     std::function<std::optional<std::string>()> format;
-    static BayesDataSource workspace();
+    // The window's current dataset (none given: the application's).
+    static BayesDataSource workspace(std::shared_ptr<const CurrentDataset> dataset = nullptr);
 };
 
 // The answer of the open panel of the supplied-validation choice.

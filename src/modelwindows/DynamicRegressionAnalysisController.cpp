@@ -125,10 +125,10 @@ void DynamicRegressionAnalysisController::awakeFromNib() {
 void DynamicRegressionAnalysisController::newDataLoaded() {
     ControlBoard& c = controls();
     m_appExistOrOldData = false;
-    const auto keys = DynamicStatisticsController::getKeyVariables();
+    const auto keys = m_dataset.keyVariables();
     list(ListRole::All) = keys ? *keys : std::vector<std::string>{};
     m_variableNames = list(ListRole::All);
-    m_zoridFormat = DynamicStatisticsController::getZoridFormat();
+    m_zoridFormat = m_dataset.format();
     const bool csv = m_zoridFormat == "CSV";
 
     std::vector<std::string> models;
@@ -155,7 +155,7 @@ void DynamicRegressionAnalysisController::newDataLoaded() {
     }
     c["modelSelectionPopup"].selectTitle(msg::kSelectAModel);
 
-    const auto rows = DynamicStatisticsController::getModelData();
+    const auto rows = m_dataset.modelData();
     m_modelData = std::make_shared<RowTable>(rows ? *rows : RowTable{});
     takeCurrentDataset();
 

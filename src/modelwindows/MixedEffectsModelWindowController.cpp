@@ -73,11 +73,11 @@ void MixedEffectsModelWindowController::awakeFromNib() {
 
 void MixedEffectsModelWindowController::newDataLoaded() {
     takeCurrentDataset();
-    if (DynamicStatisticsController::getZoridFormat() != "zorid") {
+    if (m_dataset.format() != "zorid") {
         controls().setAllEnabled(false);
         return;
     }
-    const auto keys = DynamicStatisticsController::getKeyVariables();
+    const auto keys = m_dataset.keyVariables();
     modelVariablesPermList() = keys ? *keys : std::vector<std::string>{};
     std::vector<std::string> models;
     if (m_mixedEffectsModelDict->contains(kMixedModels))

@@ -520,13 +520,13 @@ Lme& ModelWindowFamily::frontEndWithNewSpecification() {
 }
 
 void ModelWindowFamily::takeCurrentDataset() {
-    m_instanceDataset = DynamicStatisticsController::getZoridInstances();
+    m_instanceDataset = m_dataset.instances();
     m_interactionDataset.reset();
 }
 
 std::shared_ptr<InstancesDataset> ModelWindowFamily::interactionDataset() {
     if (!m_interactionDataset) {
-        const auto current = DynamicStatisticsController::getZoridInstances();
+        const auto current = m_dataset.instances();
         if (current) m_interactionDataset = current->copy();
     }
     return m_interactionDataset;

@@ -50,6 +50,9 @@ public:
     ControlBoard& controls() { return m_controls; }
     const ControlBoard& controls() const { return m_controls; }
     ModelWindowServices& services() { return m_services; }
+    // The current dataset this window reads when "DataDidChangeNotification" arrives (none given: the
+    // application's).
+    void setCurrentDataset(std::shared_ptr<const CurrentDataset> dataset) { m_dataset = DatasetSource(std::move(dataset)); }
 
     // ---- Variable lists and browsers ---------------------------------------------------------------------
     enum class ListRole { All, First, Second, Group };
@@ -107,6 +110,8 @@ public:
     const std::string& fail() const { return m_fail; }
 
 protected:
+    DatasetSource m_dataset;
+
     // Names of this window's controls.
     struct Names {
         std::string all, first, second, group;         // browsers

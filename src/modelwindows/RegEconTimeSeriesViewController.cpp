@@ -86,11 +86,11 @@ void RegEconTimeSeriesViewController::awakeFromNib() {
 
 void RegEconTimeSeriesViewController::newDataLoaded() {
     takeCurrentDataset();
-    if (DynamicStatisticsController::getZoridFormat() != "zorid") {
+    if (m_dataset.format() != "zorid") {
         controls().setAllEnabled(false);
         return;
     }
-    const auto keys = DynamicStatisticsController::getKeyVariables();
+    const auto keys = m_dataset.keyVariables();
     modelVariablesPermList() = keys ? *keys : std::vector<std::string>{};
     controls().setAllEnabled(true);
     setupDIZOEffectsModel();

@@ -127,10 +127,10 @@ void DynamicSegmentationController::resetClassState() {
 // ---- Following the current dataset -------------------------------------------------------------------------
 
 void DynamicSegmentationController::newDataLoaded() {
-    const auto keys = DynamicStatisticsController::getKeyVariables();
+    const auto keys = m_dataset.keyVariables();
     m_keyPathAttributes = keys ? *keys : std::vector<std::string>{};
     classState().loaded = m_keyPathAttributes;
-    const auto rows = DynamicStatisticsController::getModelData();
+    const auto rows = m_dataset.modelData();
     *m_modelData = rows ? *rows : RowTable();
     reloadBrowser();
     selectAllBrowserRows();

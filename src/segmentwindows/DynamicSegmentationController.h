@@ -14,6 +14,7 @@
 #include "segmentwindows/SegmentationChartData.h"
 #include "segmentwindows/SegmentationResults.h"
 #include "segmentwindows/WindowControls.h"
+#include "workspace/CurrentDataset.h"
 #include "workspace/RowTable.h"
 
 #include <functional>
@@ -58,6 +59,9 @@ public:
     ~DynamicSegmentationController();
     DynamicSegmentationController(const DynamicSegmentationController&) = delete;
     DynamicSegmentationController& operator=(const DynamicSegmentationController&) = delete;
+    // The current dataset this window reads when "DataDidChangeNotification" arrives (none given: the
+    // application's).
+    void setCurrentDataset(std::shared_ptr<const CurrentDataset> dataset) { m_dataset = DatasetSource(std::move(dataset)); }
 
     void setViewHooks(SegmentationViewHooks hooks) { m_view = std::move(hooks); }
     SegmentationServices& services() { return m_services; }
@@ -139,6 +143,7 @@ public:
     const SegmentationChartData& chartData() const { return m_chart; }
 
 private:
+    DatasetSource m_dataset;
     void reloadBrowser();
     void selectAllBrowserRows();
     void refillChosenVariables();

@@ -274,13 +274,13 @@ void TextProcessController::resetAll() {
 }
 
 void TextProcessController::newDataLoaded() {
-    m_instances = DynamicStatisticsController::getZoridInstances();
-    if (auto rows = DynamicStatisticsController::getModelData()) *m_modelData = *rows;
+    m_instances = m_dataset.instances();
+    if (auto rows = m_dataset.modelData()) *m_modelData = *rows;
     // The rows changed in place: the table shows them afresh (its columns were those of the rows before).
     notifyTable();
 
     m_keyPathAttributes.clear();
-    if (auto keys = DynamicStatisticsController::getKeyVariables()) m_keyPathAttributes = *keys;
+    if (auto keys = m_dataset.keyVariables()) m_keyPathAttributes = *keys;
     m_allVariableNames = m_keyPathAttributes;
     reloadBrowser();
     selectAllBrowserRows();
@@ -299,13 +299,13 @@ void TextProcessController::newDataLoaded() {
 void TextProcessController::processTextFileData() {
     platform::setMessage(kProcessTextStatus);
     if (!m_modelDataPath) {
-        if (auto path = DynamicStatisticsController::getModelDataPath()) m_modelDataPath = *path;
+        if (auto path = m_dataset.modelDataPath()) m_modelDataPath = *path;
     }
-    if (auto controller = DynamicStatisticsController::getModelDataController(); controller && controller->content())
+    if (auto controller = m_dataset.modelDataController(); controller && controller->content())
         m_modelData = std::make_shared<RowTable>(*controller->content());
     control("cancelButton").enabled = true;
     m_keyPathAttributes.clear();
-    if (auto keys = DynamicStatisticsController::getKeyVariables()) m_keyPathAttributes = *keys;
+    if (auto keys = m_dataset.keyVariables()) m_keyPathAttributes = *keys;
     loadSegmentationData(m_modelData, m_modelDataPath);
     reloadBrowser();
     platform::clearMessage("");

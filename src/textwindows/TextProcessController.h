@@ -89,6 +89,9 @@ public:
     ~TextProcessController();
     TextProcessController(const TextProcessController&) = delete;
     TextProcessController& operator=(const TextProcessController&) = delete;
+    // The current dataset this window reads when "DataDidChangeNotification" arrives (none given: the
+    // application's).
+    void setCurrentDataset(std::shared_ptr<const CurrentDataset> dataset) { m_dataset = DatasetSource(std::move(dataset)); }
 
     void setViewHooks(TextPanelViewHooks hooks) { m_view = std::move(hooks); }
     TextPanelServices& services() { return m_services; }
@@ -252,6 +255,7 @@ public:
     const std::string& defaultCloudInit() const { return m_defaultCloudInit; }
 
 private:
+    DatasetSource m_dataset;
     bool configureSelection(AttributeSelection_cmd& driver, std::shared_ptr<ASEvaluation>& evaluator,
                             std::string& evaluatorTitle);
     void notifyControls();

@@ -40,22 +40,6 @@ namespace {
 
 constexpr const char* kTextDataLoaded = "TextDataLoadedNotification";
 
-// The class-level slots: one set for the application, taken over by the last workspace constructed.
-struct Slots {
-    const DynamicStatisticsController* owner = nullptr;
-    std::shared_ptr<std::vector<std::string>> keys;
-    std::shared_ptr<RowTable> modelData;
-    std::shared_ptr<std::string> path;
-    std::shared_ptr<ModelDataController> controller;
-    std::optional<std::string> format;
-    std::shared_ptr<InstancesDataset> instances;
-};
-
-Slots& slots() {
-    static Slots s;
-    return s;
-}
-
 std::string lastPathComponent(const std::string& path) {
     return fs::path(path).filename().string();
 }
@@ -121,7 +105,7 @@ void ModelDataController::restore(std::size_t row, const std::string& key, const
     m_restoring = false;
 }
 
-// ---- Construction and the class-level slots ---------------------------------------------------------------
+// ---- Construction and the class-level getters -------------------------------------------------------------
 
 CsvImportFields CsvImportFields::openingValues() {
     return {"", "", "", "yyyy-MM-dd'T'HH:mm:ss", "?", "\""};
@@ -133,18 +117,15 @@ CsvImportFields CsvImportFields::resetValues() {
 
 DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices services)
     : m_services(std::move(services)),
-      m_keyPathAttributes(std::make_shared<std::vector<std::string>>(
-          std::vector<std::string>{"observation", "firstVariable", "secondVariable", "thirdVariable",
-                                   "fourthVariable", "fifthVariable", "sixthVariable"})),
-      m_modelData(std::make_shared<RowTable>()),
-      m_modelDataPath(std::make_shared<std::string>()),
-      m_modelDataController(std::make_shared<ModelDataController>(m_modelData)),
+      m_current(std::make_shared<CurrentDataset>()),
+      m_keyPathAttributes(m_current->keyVariables()),
+      m_modelData(m_current->modelData()),
+      m_modelDataPath(m_current->modelDataPath()),
+      m_modelDataController(m_current->modelDataController()),
       m_variablesDict(*m_keyPathAttributes) {
     m_testDictionary = std::make_unique<nlohmann::ordered_json>(readPropertyListResource("TestStatistics"));
-    Slots& s = slots();
-    s = Slots{this,   m_keyPathAttributes, m_modelData, m_modelDataPath, m_modelDataController, std::nullopt,
-              nullptr};
-    setDatasetLoadedQuery([this] { return m_loaded; });
+    CurrentDataset::install(m_current);
+    setDatasetLoadedQuery([this] { return m_current->loaded(); });
     m_modelDataController->setChangeHandler([this] { rowsEdited(); });
     // The window's undo manager may be given after construction (tests do), so it is looked up per edit.
     m_modelDataController->setUndoRegistrar(
@@ -166,29 +147,30 @@ DynamicStatisticsController::~DynamicStatisticsController() {
     // A window may keep the rows' controller longer than this workspace lives.
     m_modelDataController->setChangeHandler({});
     m_modelDataController->setUndoRegistrar({});
-    if (slots().owner == this) {
-        slots() = Slots{};
+    if (CurrentDataset::application() == m_current) {
+        CurrentDataset::install(nullptr);
         setDatasetLoadedQuery({});
     }
 }
 
+// The class-level names read the application's current dataset.
 std::shared_ptr<const std::vector<std::string>> DynamicStatisticsController::getKeyVariables() {
-    return slots().keys;
+    return DatasetSource{}.keyVariables();
 }
 std::shared_ptr<const RowTable> DynamicStatisticsController::getModelData() {
-    return slots().modelData;
+    return DatasetSource{}.modelData();
 }
 std::shared_ptr<const std::string> DynamicStatisticsController::getModelDataPath() {
-    return slots().path;
+    return DatasetSource{}.modelDataPath();
 }
 std::optional<std::string> DynamicStatisticsController::getZoridFormat() {
-    return slots().format;
+    return DatasetSource{}.format();
 }
 std::shared_ptr<InstancesDataset> DynamicStatisticsController::getZoridInstances() {
-    return slots().instances;
+    return DatasetSource{}.instances();
 }
 std::shared_ptr<ModelDataController> DynamicStatisticsController::getModelDataController() {
-    return slots().controller;
+    return DatasetSource{}.modelDataController();
 }
 
 const std::vector<std::string>& DynamicStatisticsController::keyStatistics() {
@@ -345,7 +327,7 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
     const std::string name = lastPathComponent(path);
     m_information = {name, name, static_cast<long>(m_keyPathAttributes->size()),
                      static_cast<long>(m_modelData->rowCount())};
-    slots().format = "CSV";
+    m_current->setFormat("CSV");
     finishCsvLoad();
 }
 
@@ -488,11 +470,11 @@ bool DynamicStatisticsController::installInstances(std::shared_ptr<InstancesData
         return false;
     }
     installRows(rowsFromInstances(*dataset));
-    slots().instances = dataset;
+    m_current->setInstances(dataset);
     m_information = {useRelationName ? dataset->relationName() : fileName, fileName,
                      static_cast<long>(m_keyPathAttributes->size()),
                      static_cast<long>(m_modelData->rowCount())};
-    slots().format = "zorid";
+    m_current->setFormat("zorid");
     notify(m_view.datasetChanged);
     loadZoridVariablesForPlotting(*dataset);
     publish();
@@ -615,7 +597,7 @@ void DynamicStatisticsController::installRows(RowTable&& table) {
     m_variablesDict = *m_keyPathAttributes;
     m_modelDataController->setSelectionIndexes(m_modelData->empty() ? std::vector<std::size_t>{}
                                                                     : std::vector<std::size_t>{0});
-    m_loaded = true;
+    m_current->setLoaded();
 }
 
 void DynamicStatisticsController::publish() {
@@ -639,7 +621,7 @@ void DynamicStatisticsController::refreshGraphs() {
 }
 
 void DynamicStatisticsController::calculateDescriptiveStatistics() {
-    if (slots().format == "CSV")
+    if (m_current->format() == "CSV")
         calculateCSVDescriptiveStatistics();
     else
         calculateZoridDescriptiveStatistics();
@@ -722,7 +704,7 @@ void DynamicStatisticsController::calculateZoridDescriptiveStatistics() {
     m_statisticsDict.clear();
     m_statisticsNote.clear();
     const auto variable = m_comboHistVariables.selectedItem();
-    const auto dataset = slots().instances;
+    const auto dataset = m_current->instances();
     const auto attribute = variable && dataset ? dataset->attributeName(*variable) : nullptr;
     const auto column = variable ? m_modelData->columnIndex(*variable) : std::nullopt;
     if (!attribute || !column) {
@@ -859,7 +841,7 @@ void DynamicStatisticsController::loadVariablesForPlotting() {
 void DynamicStatisticsController::loadZoridVariablesForPlotting(const InstancesDataset& dataset) {
     resetVariableLists();
     m_variablesDict = *m_keyPathAttributes;
-    const auto current = slots().instances;
+    const auto current = m_current->instances();
     for (long a = 0; a < dataset.numAttributes(); ++a) {
         const auto& attribute = *dataset.attributeIndex(a);
         const auto column = m_modelData->columnIndex(attribute.name());

@@ -1,8 +1,8 @@
 #pragma once
 // The statistics workspace: the one holder of the current dataset. It loads the dataset (its own reader
 // of delimited text, the CSV import through the data layer's loader, native-format files and the text
-// module's datasets), keeps it as rows, column keys and an InstancesDataset, publishes it through the
-// class-level getters and "DataDidChangeNotification", and computes the descriptive statistics of one
+// module's datasets) into its CurrentDataset (rows, column keys, an InstancesDataset, the format), hands
+// that object to the windows, posts "DataDidChangeNotification" after each change, and computes the descriptive statistics of one
 // variable at a time.
 //
 // A load reads into new objects and replaces the current dataset only when it has succeeded, so a failed
@@ -10,6 +10,7 @@
 // and save panels, the import panel, redrawing) goes through the hooks in WorkspaceServices and
 // WorkspaceViewHooks; this class holds no widget, so tests drive it without a window.
 
+#include "workspace/CurrentDataset.h"
 #include "workspace/RowTable.h"
 #include "data/core/InstancesDataset.h"
 #include "distributions/ZoridStatDistributions.h"
@@ -147,8 +148,8 @@ struct DatasetInformation {
 class DynamicStatisticsController {
 public:
     // Construction: the placeholder keys, the constant tables, the test list, the distribution object;
-    // observes "ApplicationDidLaunchNotification" and "TextDataLoadedNotification" and takes over the
-    // class-level slots (the last workspace constructed wins).
+    // observes "ApplicationDidLaunchNotification" and "TextDataLoadedNotification" and installs its
+    // dataset as the application's (the last workspace constructed wins the class-level getters).
     explicit DynamicStatisticsController(WorkspaceServices services = {});
     ~DynamicStatisticsController();
     DynamicStatisticsController(const DynamicStatisticsController&) = delete;
@@ -157,7 +158,10 @@ public:
     void setViewHooks(WorkspaceViewHooks hooks) { m_view = std::move(hooks); }
     WorkspaceServices& services() { return m_services; }
 
-    // ---- Class-level getters: the live objects of the current dataset --------------------------------
+    // The current dataset this workspace owns and writes: what its windows are given.
+    std::shared_ptr<const CurrentDataset> currentDataset() const { return m_current; }
+
+    // ---- Class-level getters: the live objects of the application's current dataset -------------------
     static std::shared_ptr<const std::vector<std::string>> getKeyVariables();
     static std::shared_ptr<const RowTable> getModelData();
     static std::shared_ptr<const std::string> getModelDataPath();  // the current data file
@@ -253,7 +257,7 @@ public:
     // ---- State read by the window and the tests ------------------------------------------------------
     const std::vector<std::string>& keyPathAttributes() const { return *m_keyPathAttributes; }
     const RowTable& modelData() const { return *m_modelData; }
-    // The live rows (the object behind getModelData while this workspace holds the slots).
+    // The live rows (the current dataset's rows).
     std::shared_ptr<const RowTable> sharedModelData() const { return m_modelData; }
     const std::vector<std::string>& variablesDict() const { return m_variablesDict; }
     const DatasetInformation& datasetInformation() const { return m_information; }
@@ -263,7 +267,7 @@ public:
     bool dataHasVariableNames() const { return m_dataHasVariableNames; }
     void setDataHasVariableNames(bool on) { m_dataHasVariableNames = on; }
     bool initialDataFlag() const { return m_initialDataFlag; }
-    bool datasetLoaded() const { return m_loaded; }
+    bool datasetLoaded() const { return m_current->loaded(); }
     ChoiceList& variablesPopup1() { return m_variablesPopup1; }
     ChoiceList& variablesPopup2() { return m_variablesPopup2; }
     ChoiceList& comboHistVariables() { return m_comboHistVariables; }
@@ -306,6 +310,8 @@ private:
     WorkspaceServices m_services;
     WorkspaceViewHooks m_view;
 
+    // The live objects below are the current dataset's own (shared, never replaced).
+    std::shared_ptr<CurrentDataset> m_current;
     std::shared_ptr<std::vector<std::string>> m_keyPathAttributes;
     std::shared_ptr<RowTable> m_modelData;
     std::shared_ptr<std::string> m_modelDataPath;
@@ -325,7 +331,6 @@ private:
     bool m_defaultChartInit = true;
     bool m_isCSVTransformed = false;
     bool m_dataHasVariableNames = true;
-    bool m_loaded = false;
 
     ChoiceList m_variablesPopup1, m_variablesPopup2, m_comboHistVariables;
     std::vector<std::string> m_browserVariables, m_browserVariablesOne, m_browserVariablesTwo,

@@ -61,8 +61,8 @@ TransformationPanel::TransformationPanel(DynamicStatisticsController& workspace)
     transformationMethod(false);
     platform::NotificationCenter::defaultCenter().addObserver(
         this, notifications::kDataDidChange, [this](const platform::Notification&) {
-            transformationMethod(DynamicStatisticsController::getZoridFormat() == "zorid" &&
-                                 DynamicStatisticsController::getZoridInstances());
+            const auto current = m_workspace.currentDataset();
+            transformationMethod(current->format() == "zorid" && current->instances());
         });
 }
 
@@ -146,7 +146,7 @@ void TransformationPanel::transformationMethod(bool enable) {
     dependentEnabled = false;
     // The dependent of a discretization: the attributes of the current dataset.
     dependentDiscretize.clear();
-    if (const auto data = DynamicStatisticsController::getZoridInstances(); enable && data) {
+    if (const auto data = m_workspace.currentDataset()->instances(); enable && data) {
         for (const auto& attribute : data->enumerateAttributes()) dependentDiscretize.items.push_back(attribute->name());
         if (!dependentDiscretize.items.empty()) dependentDiscretize.selected = 0;
     }
@@ -170,7 +170,7 @@ bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>
             chosen.push_back(names[i]);
     if (chosen.empty()) return refuse(msg::kNoVariables, msg::kSelectVariablesNotObservation);
 
-    const auto current = DynamicStatisticsController::getZoridInstances();
+    const auto current = m_workspace.currentDataset()->instances();
     if (!current) return refuse(msg::kChoosingError, msg::kNoDataset);
     std::string range;
     for (const auto& name : chosen) {

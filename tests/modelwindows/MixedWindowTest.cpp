@@ -62,6 +62,24 @@ TEST_F(MixedWindowTest, SetUpAfterADataChange) {
     EXPECT_FALSE(c.at("okButton").enabled);
 }
 
+TEST_F(MixedWindowTest, AWindowReadsTheDatasetItWasGiven) {
+    MixedEffectsModelWindowController window;
+    window.setCurrentDataset(workspace().currentDataset());
+    makeCurrent(testData());
+    // A workspace constructed later loads CSV rows of its own and tells every window.
+    DynamicStatisticsController other;
+    const auto path = root() / "other.csv";
+    writeFile(path, "x,y\n1,2\n2,3\n");
+    other.setFilePathModel(path.string());
+    other.readOwnCsv(DynamicStatisticsController::CsvSource::LastFile);
+    ASSERT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
+    // The window still shows its own workspace's native dataset.
+    EXPECT_TRUE(window.controls().at("okButton").enabled);
+    const auto& all = window.list(Role::All);
+    EXPECT_NE(std::find(all.begin(), all.end(), "Before"), all.end());
+    EXPECT_EQ(std::find(all.begin(), all.end(), "x"), all.end());
+}
+
 TEST_F(MixedWindowTest, RefusalsShowTheirAlert) {
     const auto start = root() / "start.txt";
     writeFile(start, "70\n12 1\n");  // two variances for one random effect

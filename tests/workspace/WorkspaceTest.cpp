@@ -783,3 +783,26 @@ TEST_F(WorkspaceTest, ANativeFileNameIsShownAsItIsWritten) {
     EXPECT_EQ(DynamicStatisticsController::getModelData()->keys(),
               (std::vector<std::string>{"a", "Observation"}));
 }
+
+TEST_F(WorkspaceTest, TwoWorkspacesEachKeepTheirOwnDataset) {
+    auto first = makeWorkspace();
+    auto second = launched();  // both hear the launch; the class-level names answer with the second
+    choose(dataFile("n.zorid", "@dataset n\n@variable a numeric\n@variable b numeric\n@data\n1,2\n3,5\n"));
+    first->loadZoridFormat();
+    choose(dataFile("s.csv", "Observation,x\n1,7\n2,8\n3,9\n"));
+    second->loadExistingDataModel();
+
+    const auto one = first->currentDataset();
+    const auto two = second->currentDataset();
+    EXPECT_EQ(one->format(), "zorid");
+    ASSERT_TRUE(one->instances());
+    EXPECT_EQ(one->instances()->numInstances(), 2);
+    EXPECT_EQ(one->modelData()->keys(), (std::vector<std::string>{"a", "b", "Observation"}));
+    EXPECT_EQ(two->format(), "CSV");
+    EXPECT_FALSE(two->instances());  // the first's native load is none of the second's
+    EXPECT_EQ(two->modelData()->rowCount(), 3u);
+    // The class-level names read one dataset whole: never the first's instances with the second's rows.
+    EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
+    EXPECT_FALSE(DynamicStatisticsController::getZoridInstances());
+    EXPECT_EQ(DynamicStatisticsController::getModelData(), two->modelData());
+}

@@ -148,7 +148,7 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
             // One history of the rows' edits, whichever window makes or undoes them.
             m_dataViewController->setUndoStack(m_undoStack);
         }
-        m_dataViewController->setModelDataController(DynamicStatisticsController::getModelDataController());
+        m_dataViewController->setModelDataController(m_controller.currentDataset()->modelDataController());
         QStringList keys;
         for (const auto& key : m_controller.keyPathAttributes()) keys << text(key);
         m_dataViewController->setKeyPathAttributes(keys);
