@@ -47,7 +47,7 @@ bool ZoridStatDistributions::calculateMoments(const std::vector<std::string>& va
     std::vector<double> numbers;
     numbers.reserve(values.size());
     for (const std::string& text : values)
-        if (const auto number = platform::readNumber(text)) numbers.push_back(*number);
+        if (const auto number = platform::readNumber(text, platform::NumberRule::DataCell)) numbers.push_back(*number);
     return calculateMoments(numbers);
 }
 

@@ -125,7 +125,12 @@ std::optional<double> readNumber(std::string_view text, NumberRule rule) {
     // are cut at the x, and a second sign is no number.
     const bool digitFirst = !text.empty() && isDigit(text[0]);
     const bool pointFirst = text.size() > 1 && text[0] == '.' && isDigit(text[1]);
-    if (!digitFirst && !pointFirst) return std::nullopt;
+    if (!digitFirst && !pointFirst) {
+        if (!rule.writtenInfinities) return std::nullopt;
+        while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+        if (text != "Infinity") return std::nullopt;
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
     double value = 0.0;
     const auto [end, ec] =
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);

@@ -23,6 +23,9 @@ struct NumberRule {
     // Whether "inf", "+inf" and "-inf" in any letter case, with nothing before them and only blanks and
     // tabs after them, are the infinities.
     bool infinityWords = false;
+    // Whether "Infinity", "+Infinity" and "-Infinity", as the dataset writers spell the infinities, after
+    // the skipped space and with only blanks and tabs after them, are the infinities.
+    bool writtenInfinities = false;
 
     // Data cells and matrix tokens: the number at the start, after blanks and tabs.
     static const NumberRule Leading;
@@ -32,6 +35,11 @@ struct NumberRule {
     static const NumberRule AttributeMetadata;
     // A bound of an attribute's numeric range: as its metadata, and the infinities by name.
     static const NumberRule AttributeBound;
+    // The cells of a table read from a data file: as Leading, and the infinities as the writers spell them,
+    // so that a file the dataset savers wrote reads back.
+    static const NumberRule DataCell;
+    // A data cell that must hold a number and nothing else: as Whole, with the writers' infinities.
+    static const NumberRule WholeDataCell;
 
     friend constexpr bool operator==(const NumberRule&, const NumberRule&) = default;
 };
@@ -40,6 +48,8 @@ inline constexpr NumberRule NumberRule::Leading{};
 inline constexpr NumberRule NumberRule::Whole{NumberRule::Space::Blanks, true, false};
 inline constexpr NumberRule NumberRule::AttributeMetadata{NumberRule::Space::WhiteSpace, false, false};
 inline constexpr NumberRule NumberRule::AttributeBound{NumberRule::Space::WhiteSpace, false, true};
+inline constexpr NumberRule NumberRule::DataCell{NumberRule::Space::Blanks, false, false, true};
+inline constexpr NumberRule NumberRule::WholeDataCell{NumberRule::Space::Blanks, true, false, true};
 
 std::optional<double> readNumber(std::string_view text, NumberRule rule = NumberRule::Leading);
 

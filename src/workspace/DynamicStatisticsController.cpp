@@ -45,7 +45,7 @@ std::string lastPathComponent(const std::string& path) {
 }
 
 bool isWholeNumber(std::string_view text) {
-    return platform::readNumber(text, platform::NumberRule::Whole).has_value();
+    return platform::readNumber(text, platform::NumberRule::WholeDataCell).has_value();
 }
 
 // The shortest text that reads back to the number; "NaN" for a missing value.

@@ -134,7 +134,7 @@ const std::vector<double>& RowTable::numbers(std::size_t column) const {
         platform::reserveHugePaged(*values, m_rows);
         for (std::size_t r = 0; r < m_rows; ++r)
             values->push_back(
-                platform::readNumber(cell(r, column)).value_or(std::numeric_limits<double>::quiet_NaN()));
+                platform::readNumber(cell(r, column), platform::NumberRule::DataCell).value_or(std::numeric_limits<double>::quiet_NaN()));
         cached = std::move(values);
     }
     return *cached;

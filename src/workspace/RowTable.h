@@ -45,8 +45,9 @@ public:
     // A new observation: every cell missing ("."), an "Observation" column numbered after the last row.
     std::vector<std::string> newObservation() const;
 
-    // Each cell's leading number, NaN where it holds none ("." and other texts): the one reading of cells
-    // that every statistic of the workspace shares.
+    // Each cell's leading number, NaN where it holds none ("." and other texts), the infinities as the
+    // dataset savers write them ("Infinity", "-Infinity") included: the one reading of cells that every
+    // statistic of the workspace shares.
     const std::vector<double>& numbers(std::size_t column) const;
     // The same by key; nullptr when there is no such column.
     const std::vector<double>* numbers(const std::string& key) const override;

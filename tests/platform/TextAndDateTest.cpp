@@ -73,6 +73,11 @@ TEST(NumberText, NamedRulesWhereTheyDifferFromTheCells) {
         {"bound", NumberRule::AttributeBound, "INF", inf},
         {"bound", NumberRule::AttributeBound, "-Inf \t", -inf},
         {"bound", NumberRule::AttributeBound, "+iNf", inf},
+        // A data file's cells: the infinities as the dataset savers write them read back.
+        {"cell", NumberRule::DataCell, "Infinity", inf},
+        {"cell", NumberRule::DataCell, " -Infinity\t", -inf},
+        {"cell", NumberRule::DataCell, "+Infinity", inf},
+        {"whole cell", NumberRule::WholeDataCell, "-Infinity ", -inf},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readNumber(c.text, c.rule), c.expected) << c.name << " " << c.text;
@@ -81,6 +86,10 @@ TEST(NumberText, NamedRulesWhereTheyDifferFromTheCells) {
     // The infinities by name stand alone: no blank before them, nothing but blanks after them.
     for (const char* text : {" inf", "infinity", "inf x", "--inf", "\finf"})
         EXPECT_EQ(readNumber(text, NumberRule::AttributeBound), std::nullopt) << text;
+    // The writers' spelling only, and nothing but blanks after it.
+    for (const char* text : {"infinity", "INFINITY", "inf", "Infinityx", "Infinity 1", "--Infinity"})
+        EXPECT_EQ(readNumber(text, NumberRule::DataCell), std::nullopt) << text;
+    EXPECT_EQ(readNumber("2abc", NumberRule::WholeDataCell), std::nullopt);
 }
 
 TEST(Text, FormatUsesPointWhateverTheLocale) {

@@ -492,6 +492,20 @@ TEST_F(WorkspaceTest, ACellThatIsNoNumberLeavesItsVariableOutWhereverItStands) {
               "D: holds \"1,2\" in row 4, which is not a number");
 }
 
+// A file the CSV saver wrote reads back: its infinities ("Infinity", "-Infinity") are numbers, so their
+// variable is offered with them, where it was left out as holding text.
+TEST_F(WorkspaceTest, TheInfinitiesTheCsvSaverWritesAreNumbers) {
+    auto workspace = launched();
+    alerts().clear();
+    choose(dataFile("infinite.csv", "Observation,x,y\n1,1,Infinity\n2,2,-Infinity\n3,3,5\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_THAT(workspace->browserVariables(), ElementsAre("X", "Y"));
+    EXPECT_FALSE(alerts().contains(workspacemsg::kVariablesLeftOut));
+    const auto y = workspace->modelData().numbers("Y");
+    ASSERT_TRUE(y);
+    EXPECT_EQ(*y, (std::vector<double>{INFINITY, -INFINITY, 5.0}));
+}
+
 TEST_F(WorkspaceTest, AllTextDataIsLoadedButOffersNoVariable) {
     auto workspace = launched();
     choose(dataFile("names.csv", "Observation,name,city\n1,ann,Oslo\n2,bob,Rome\n"));
