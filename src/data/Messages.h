@@ -378,6 +378,12 @@ inline constexpr const char* kCsvNoHeaderLine =
     "Please make sure the dataset/File is available and in the right format, with the first row "
     "containing the names of the variables";
 inline constexpr const char* kCsvNoSourceSpecified = "No Source has been specified";
+// What a file that cannot be loaded was found to be, after the text of the alert and ": ".
+inline constexpr const char* kCsvWhatWasFound = "%@: %@";
+inline constexpr const char* kCsvFileIsEmpty = "the file is empty";
+inline constexpr const char* kCsvFileHoldsBlankLinesOnly = "the file holds nothing but blank lines";
+inline constexpr const char* kCsvNulByte = "the file is not text: line %ld holds a NUL byte, as binary data does";
+inline constexpr const char* kCsvNotUtf8 = "the file is not text: line %ld holds bytes that are not UTF-8";
 inline constexpr const char* kOutputSaveFileError = "Output/Save File Error";
 inline constexpr const char* kFileNotFoundAtLocation = "File not found at location:%@!";
 inline constexpr const char* kNoSuitableConverter = "No suitable converter found for%@!";

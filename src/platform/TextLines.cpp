@@ -43,8 +43,9 @@ std::vector<std::string_view> splitLines(std::string_view text, CrLf crlf) {
     return lines;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+std::size_t validUtf8Length(std::string_view bytes) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = begin;
     const auto* const end = p + bytes.size();
     while (p < end) {
         // Runs of ASCII eight bytes at a time.
@@ -76,15 +77,19 @@ bool isValidUtf8(std::string_view bytes) {
             if (c == 0xF0) low = 0x90;
             if (c == 0xF4) high = 0x8F;
         } else {
-            return false;
+            return static_cast<std::size_t>(p - begin);
         }
-        if (end - p < length) return false;
-        if (p[1] < low || p[1] > high) return false;
+        if (end - p < length) return static_cast<std::size_t>(p - begin);
+        if (p[1] < low || p[1] > high) return static_cast<std::size_t>(p - begin);
         for (int k = 2; k < length; ++k)
-            if ((p[k] & 0xC0) != 0x80) return false;
+            if ((p[k] & 0xC0) != 0x80) return static_cast<std::size_t>(p - begin);
         p += length;
     }
-    return true;
+    return bytes.size();
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    return validUtf8Length(bytes) == bytes.size();
 }
 
 }  // namespace norvatek::platform

@@ -50,5 +50,8 @@ std::vector<std::string_view> splitLines(std::string_view text, CrLf crlf = CrLf
 // Whether the bytes are well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates,
 // nothing beyond U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
+// Where the bytes stop being well-formed UTF-8: the start of the first sequence that is not, or the size of
+// the bytes when all are.
+std::size_t validUtf8Length(std::string_view bytes);
 
 }  // namespace norvatek::platform

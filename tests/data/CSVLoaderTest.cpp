@@ -279,13 +279,22 @@ TEST_F(CSVLoaderTest, UnreadableFilesAlertClearly) {
         std::string bytes;
         const char* text;
     } cases[] = {
-        {"binary", std::string("a,b\n\x01\x00\x02,3\n", 10),
-         "Please make sure the dataset/File is available and in the right format"},
-        {"latin1", "name\ncaf\xE9\n",
-         "Please make sure the dataset/File is available and in the right format"},
-        {"empty", " \n\n",
+        // What is wrong, and where, after the loader's own words.
+        {"binary", std::string("a,b\r\n1,2\r\n\x01\x00\x02,3\n", 16),
+         "Please make sure the dataset/File is available and in the right format: the file is not text: line 3 "
+         "holds a NUL byte, as binary data does"},
+        {"binary header", std::string("\x7F" "ELF\x02\x01\x00\x00\n", 9),
+         "Please make sure the dataset/File is available and in the right format: the file is not text: line 1 "
+         "holds a NUL byte, as binary data does"},
+        {"latin1", "name\n\ncaf\xE9\n",
+         "Please make sure the dataset/File is available and in the right format: the file is not text: line 3 "
+         "holds bytes that are not UTF-8"},
+        {"blank", " \n\n",
          "Please make sure the dataset/File is available and in the right format, with the first row "
-         "containing the names of the variables"},
+         "containing the names of the variables: the file holds nothing but blank lines"},
+        {"empty", "",
+         "Please make sure the dataset/File is available and in the right format, with the first row "
+         "containing the names of the variables: the file is empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

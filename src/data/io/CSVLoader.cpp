@@ -109,6 +109,20 @@ bool isText(std::string_view bytes) {
     return bytes.find('\0') == std::string_view::npos && platform::isValidUtf8(bytes);
 }
 
+// Why bytes that are not text are not, with the line where that shows first: a NUL byte, or bytes that are
+// not UTF-8.
+std::string whyNotText(std::string_view bytes) {
+    const std::size_t nul = std::min(bytes.find('\0'), bytes.size());
+    const std::size_t invalid = platform::validUtf8Length(bytes.substr(0, nul));
+    if (invalid < nul) return platform::stringWithFormat(datamsg::kCsvNotUtf8, lineNumberAt(bytes, invalid));
+    return platform::stringWithFormat(datamsg::kCsvNulByte, lineNumberAt(bytes, nul));
+}
+
+// The alert text that leads with `text` and says what was found.
+std::string whatWasFound(const char* text, const std::string& found) {
+    return platform::stringWithFormat(datamsg::kCsvWhatWasFound, text, found);
+}
+
 // The columns with the kinds the ranges force on them.
 std::vector<Column> forcedColumns(std::size_t width, const Range& nominal, const Range& string,
                                   const Range& date) {
@@ -520,11 +534,14 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     auto bytes = platform::MappedFile::open(*m_File);
     std::string_view body = bytes ? bytes->bytes() : std::string_view();
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-    const auto notText = [] {
-        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
+    const auto notText = [body] {
+        platform::alert(datamsg::kCannotOpenTitle, whatWasFound(datamsg::kCsvRightFormat, whyNotText(body)));
         return nullptr;
     };
-    if (!bytes) return notText();
+    if (!bytes) {
+        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
+        return nullptr;
+    }
     FieldSyntax syntax;
     syntax.enclosures = m_Enclosures == "\\t" ? std::string("\t") : m_Enclosures;
     // A file that is not text is refused as such before anything its bytes spell is looked at; the rows
@@ -542,7 +559,9 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     }
     if (!hasHeader) {
         if (!isText(body)) return notText();
-        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvNoHeaderLine);
+        platform::alert(datamsg::kCannotOpenTitle,
+                        whatWasFound(datamsg::kCsvNoHeaderLine,
+                                     body.empty() ? datamsg::kCsvFileIsEmpty : datamsg::kCsvFileHoldsBlankLinesOnly));
         return nullptr;
     }
     const std::size_t first = reader.nextRecordStart();
@@ -602,7 +621,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
         readPiece(pieces[static_cast<std::size_t>(k)], rules, progress, true);
     });
     if (!std::all_of(pieces.begin(), pieces.end(), [](const Piece& piece) { return piece.isText; })) {
-        platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
+        platform::alert(datamsg::kCannotOpenTitle, whatWasFound(datamsg::kCsvRightFormat, whyNotText(body)));
         return nullptr;
     }
 

@@ -6,11 +6,8 @@
 #include <optional>
 
 namespace norvatek {
-namespace {
-
 using platform::lineEndLength;
 
-// The line (from 1) on which position `end` lies.
 long lineNumberAt(std::string_view s, std::size_t end) {
     long line = 1;
     for (std::size_t i = 0; i < end;) {
@@ -24,8 +21,6 @@ long lineNumberAt(std::string_view s, std::size_t end) {
     }
     return line;
 }
-
-}  // namespace
 
 FieldScanner::FieldScanner(std::string_view text, const FieldSyntax& syntax)
     : FieldScanner(text, syntax, holdsNoSeparator(text, syntax)) {

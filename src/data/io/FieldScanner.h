@@ -18,6 +18,10 @@
 
 namespace norvatek {
 
+// The number (from 1) of the line of `text` in which the byte at `end` stands, a carriage return and line
+// feed ending one line.
+long lineNumberAt(std::string_view text, std::size_t end);
+
 struct ScannedField {
     std::string_view text;
     bool quoted = false;

@@ -3,6 +3,7 @@
 #include "data/DataErrors.h"
 #include "data/Messages.h"
 #include "data/core/Utilities.h"
+#include "data/io/FieldScanner.h"
 #include "data/io/RowBlocks.h"
 #include "data/io/RowReadProgress.h"
 #include "data/text/DecimalText.h"
@@ -366,19 +367,7 @@ bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens, long& field) {
 ZoridParser::ZoridParser(std::string_view text) : m_text(text) {}
 
 long ZoridParser::lastLineNumber() const {
-    // Counted as an editor counts lines: a carriage return and line feed end one line, not two.
-    const std::size_t end = static_cast<std::size_t>(m_lastLine.data() - m_text.data());
-    long number = 1;
-    for (std::size_t i = 0; i < end;) {
-        const std::size_t length = platform::lineEndLength(m_text, i, platform::CrLf::OneLineEnd);
-        if (length == 0) {
-            ++i;
-        } else {
-            ++number;
-            i += length;
-        }
-    }
-    return number;
+    return lineNumberAt(m_text, static_cast<std::size_t>(m_lastLine.data() - m_text.data()));
 }
 
 bool ZoridParser::nextNonBlankLine(std::string_view& line) {

@@ -27,7 +27,8 @@ public:
     enum class RowResult { Row, End, Refused };
     // Reads the next row and appends it. After a refusal, lastLine() is the refused line, lastLineNumber()
     // its number in the text (from 1) and lastField() the number of the value refused on it (from 1; in a
-    // sparse row the pair, and one past the last value for the weight or a value too many).
+    // sparse row the pair, and one past the last value for the weight or a value too many). Lines are counted
+    // as an editor counts them, a carriage return and line feed ending one.
     RowResult readInstance(InstancesDataset& dataset);
     std::string_view lastLine() const { return m_lastLine; }
     long lastLineNumber() const;
