@@ -76,10 +76,15 @@ std::optional<std::string> value(const char* name, std::vector<std::string>& opt
 
 // A nested specification cut at its double quotes: the class name, then the tokenizer's own options
 // (NGramTokenizer"-min 1"-max 3" gives NGramTokenizer, -min 1, -max 3 and an empty piece). The option
-// reader for whole option texts would run the quoted options into the class name. Without quotes the text
-// is a class name followed by its options as written on a command line.
+// reader for whole option texts would run the quoted options into the class name. Without quotes, or with
+// a blank between the class name and the first quote (as getOptions writes the tokenizer's options, each
+// element quoted with its escapes where it needs it), the text is a class name followed by its options as
+// written on a command line.
 std::vector<std::string> specificationPieces(std::string_view specification) {
-    if (specification.find('"') == std::string_view::npos) return specificationOptions(specification);
+    const std::string_view trimmed = platform::trimBlanks(specification);
+    const auto firstQuote = trimmed.find('"');
+    if (firstQuote == std::string_view::npos || (firstQuote > 0 && platform::isBlank(trimmed[firstQuote - 1])))
+        return specificationOptions(specification);
     std::vector<std::string> pieces;
     for (std::string_view rest = platform::trimBlanks(specification);;) {
         const auto quote = rest.find('"');
@@ -109,6 +114,22 @@ std::unique_ptr<ITokenizer> tokenizerOf(const std::string& specification) {
     if (std::any_of(pieces.begin(), pieces.end(), [](const std::string& piece) { return !piece.empty(); }))
         refuse();
     return tokenizer;
+}
+
+// The tokenizer as a "-tokenizer" value: its class name, then its options as the nested options of the
+// learners are written, so that setOptions makes the same tokenizer again. The class name stands alone
+// when it alone gives the options back (a tokenizer as made, or as set from its bare name), and for a
+// tokenizer that takes no options from its owner.
+std::string tokenizerSpecification(const ITokenizer& tokenizer) {
+    const std::string name = tokenizer.className();
+    if (!dynamic_cast<const OptionHandler*>(&tokenizer)) return name;
+    const std::vector<std::string> own = tokenizer.getOptions();
+    const auto fresh = platform::ClassRegistry::createAs<ITokenizer>(name);
+    if (own.empty() || !fresh || fresh->getOptions() == own) return name;
+    std::vector<std::string> none;
+    fresh->setOptions(none);
+    if (fresh->getOptions() == own) return name;
+    return name + " " + Utilities::joinOptions(own);
 }
 
 }  // namespace
@@ -180,7 +201,7 @@ std::vector<std::string> StringToWordVector::getOptions() const {
         if (std::filesystem::is_regular_file(*m_Stopwords, ec))
             options.push_back(platform::stringWithFormat("-stopwords %@", *m_Stopwords));
     }
-    if (m_Tokenizer) options.push_back(platform::stringWithFormat("-tokenizer %@", m_Tokenizer->className()));
+    if (m_Tokenizer) options.push_back(platform::stringWithFormat("-tokenizer %@", tokenizerSpecification(*m_Tokenizer)));
     return options;
 }
 

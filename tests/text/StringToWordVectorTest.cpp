@@ -6,6 +6,7 @@
 #include "text/NGramTokenizer.h"
 #include "text/StringToWordVector.h"
 #include "text/TextClasses.h"
+#include "text/WordTokenizer.h"
 #include "text/WordList.h"
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace norvatek::testing {
@@ -231,6 +233,56 @@ TEST(StringToWordVector, OptionsAndTheStopList) {
     StringToWordVector fresh;
     fresh.input(*data->instance(0));
     EXPECT_TRUE(alerts.contains("Source data error", "No imput instance format defined"));
+}
+
+// getOptions writes the tokenizer with its options, so that handing them to setOptions makes the same
+// tokenizer: it wrote the class name alone, and the n-gram sizes or the delimiters went back to their
+// defaults. A tokenizer that its bare name gives back is still written by its name alone.
+TEST(StringToWordVector, GetOptionsWritesTheTokenizerWithItsOptions) {
+    registerTextClasses();
+    const struct {
+        const char* what;
+        std::function<void(StringToWordVector&)> setUp;
+        std::string element;  // the tokenizer's element of getOptions
+        bool sameTokenizer;   // whether the copy's tokenizer has the very options (the made one's set differs)
+    } cases[] = {
+        {"n-gram sizes from the text window",
+         [](StringToWordVector& f) {
+             Strings o = {"-tokenizer NGramTokenizer\"-min 2\"-max 2\""};
+             f.setOptions(o);
+         },
+         "-tokenizer NGramTokenizer \"-max 2\" \"-min 2\"", true},
+        {"delimiters with a tab",
+         [](StringToWordVector& f) {
+             Strings o = {"-tokenizer WordTokenizer -delimiters \\t;x"};
+             f.setOptions(o);
+         },
+         "-tokenizer WordTokenizer \"-delimiters \\\\t;x\"", true},
+        {"the bare name",
+         [](StringToWordVector& f) {
+             Strings o = {"-tokenizer WordTokenizer"};
+             f.setOptions(o);
+         },
+         "-tokenizer WordTokenizer", true},
+        {"the default", [](StringToWordVector&) {}, "-tokenizer WordTokenizer", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::RecordingAlerts alerts;
+        StringToWordVector filter;
+        c.setUp(filter);
+        const Strings written = filter.getOptions();
+        EXPECT_EQ(written.back(), c.element);
+        StringToWordVector copy;
+        Strings options = written;
+        copy.setOptions(options);
+        EXPECT_EQ(copy.getOptions(), written);
+        EXPECT_EQ(copy.getTokenizer()->className(), filter.getTokenizer()->className());
+        if (c.sameTokenizer) {
+            EXPECT_EQ(copy.getTokenizer()->getOptions(), filter.getTokenizer()->getOptions());
+        }
+        EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    }
 }
 
 TEST(StringToWordVector, TheTokenizerTakesItsOwnOptionsAndAnUnreadableOneIsRefused) {
