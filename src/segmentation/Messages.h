@@ -86,6 +86,7 @@ inline constexpr const char* kMixtureRunError = "General Mixed Model Error!";
 inline constexpr const char* kMixtureRunErrorText =
     "The following Error was found: %s.  Review the model setup and rerun again.";
 inline constexpr const char* kResultsNotWritten = "the result files could not be written (%s)";
+inline constexpr const char* kSelectionFailed = "the selection by the %s criterion failed: %s";
 inline constexpr const char* kStopped = "Stopped by the user.";
 
 }  // namespace norvatek::segmentationmsg

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <ostream>
 
 #include "matrix/HouseholderQR.h"
@@ -45,6 +46,23 @@ MXLCriterionKind labelCriterion(const std::vector<MXLCriterionKind>& criteria) {
     if (criteria.empty() || std::find(criteria.begin(), criteria.end(), MXLCriterionKind::BIC) != criteria.end())
         return MXLCriterionKind::BIC;
     return criteria.front();
+}
+
+// Why the selection by `kind` chose no model, when it chose none: the first error of its criterion on an
+// estimation (that is why the estimation could not compete), else the selection's own error.
+std::optional<std::string> selectionFailure(const MXLOutput& output, MXLCriterionKind kind) {
+    for (std::size_t s = 0; s < output.selectionOutputs.size() && s < output.selectionKinds.size(); ++s) {
+        if (output.selectionKinds[s] != kind || output.selectionOutputs[s].errorType == 0) continue;
+        std::int32_t code = output.selectionOutputs[s].errorType;
+        if (s < output.condExe.criterionErrors.size())
+            for (const std::int32_t error : output.condExe.criterionErrors[s])
+                if (error != 0) {
+                    code = error;
+                    break;
+                }
+        return fmt::sprintf(segmentationmsg::kSelectionFailed, criterionKindText(kind), mixtureErrorText(code));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -121,6 +139,12 @@ void MixLib::mixLibRun() {
     } catch (const std::exception& error) {
         platform::alert(segmentationmsg::kMixtureRunError,
                         fmt::sprintf(segmentationmsg::kMixtureRunErrorText, error.what()));
+        return;
+    }
+    // The clusters handed back are those the criterion chose: when it chose none, that is the failure.
+    if (const auto failure = output ? selectionFailure(*output, labelKind) : std::nullopt) {
+        platform::alert(segmentationmsg::kMixtureRunError,
+                        fmt::sprintf(segmentationmsg::kMixtureRunErrorText, *failure));
         return;
     }
     try {

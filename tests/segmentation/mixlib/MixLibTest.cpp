@@ -225,6 +225,32 @@ TEST(MixLib, AClockSeededRunWritesItsSeedAndThatSeedRepeatsIt) {
     }
 }
 
+// The criterion whose clusters a run hands back may choose no model while another criterion of the run
+// does: the run then says that this selection failed and why (it reported a result file it could not open).
+// Two clusters started from halves holding the same values stay alike, so NEC cannot compare them with one.
+TEST(MixLib, ACriterionThatChoosesNoModelSaysWhy) {
+    testing::TempFolder folder;
+    folder.write("same.txt", "1\n2\n3\n4\n1\n2\n3\n4\n");
+    folder.write("halves.txt", "1 0\n1 0\n1 0\n1 0\n0 1\n0 1\n0 1\n0 1\n");
+    const std::string keywords = folder.write(
+        "run.mxl",
+        "NbLines\n8\nPbDimension\n1\nNbNbCluster\n1\nListNbCluster\n2\nDataFile\nsame.txt\nNbModel\n1\n"
+        "ListModel\nGaussian_pk_Lk_C\nNbCriterion\n2\nListCriterion\nNEC\nICL\nNbStrategy\n1\nInitType\n"
+        "USER_PARTITION\nInitFile\nhalves.txt\nNbAlgorithm\n1\nAlgorithm\nEM\nStopRule\nNBITERATION_EPSILON\n"
+        "StopRuleValue\n100 0.000001\n");
+    MixLib lib;
+    lib.setQuietMode(true);
+    platform::RecordingAlerts alerts;
+    lib.openModelFile(keywords);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "General Mixed Model Error!");
+    EXPECT_EQ(alerts.last().informativeText,
+              "The following Error was found: the selection by the NEC criterion failed: NEC criterion, the "
+              "diferrence between log-likelihood for k and 1 cluster is null.  Review the model setup and rerun "
+              "again.");
+    EXPECT_TRUE(lib.xmodmix.empty());
+}
+
 TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
     RunFolder folder;
     MixLib lib;
