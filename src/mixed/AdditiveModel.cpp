@@ -381,9 +381,13 @@ void drop_aliased_columns(const AdditiveFitContext& ctx, AdditiveState& s, Addit
     for (const Int k : aliased) {
         dropped[static_cast<std::size_t>(k - 1)] = true;
         const Int c = s.term_column[k - 1];
-        s.omitted.push_back(c >= 1 && c <= static_cast<Int>(labels.columns.size())
-                                ? labels.columns[static_cast<std::size_t>(c - 1)]
-                                : std::string());
+        std::string name = c >= 1 && c <= static_cast<Int>(labels.columns.size())
+                               ? labels.columns[static_cast<std::size_t>(c - 1)]
+                               : std::string();
+        // A factor's indicator is named by the level it stands for, as the tables name it.
+        const Int level = static_cast<std::size_t>(k - 1) < s.level.size() ? s.level[static_cast<std::size_t>(k - 1)] : 0;
+        if (level > 0) name += fmt::sprintf(" (Level %ld)", static_cast<long>(level));
+        s.omitted.push_back(std::move(name));
     }
     if (labels.terms.size() < static_cast<std::size_t>(p)) labels.terms.resize(static_cast<std::size_t>(p));
     Int kept = 0;

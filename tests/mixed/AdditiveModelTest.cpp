@@ -385,12 +385,14 @@ TEST(GeneralizedLinearModels, ThePlottingTableNumbersEachIndicatorByItsLevel) {
         const char* what;
         std::vector<Column> columns;  // after the response
         std::vector<std::pair<const char*, long>> headings;  // factor and level of each indicator heading
-        bool aliased;
+        const char* omitted;  // the line naming the indicator left out, by its level; none when none is
     } cases[] = {
-        {"level 3 aliased", {{"x", {&level3, {"predictor", 1}}}, {"f", {&f, {"factor", 3}}}}, {{"f", 2}, {"f", 4}}, true},
-        {"level 2 aliased", {{"x", {&level2, {"predictor", 1}}}, {"f", {&f, {"factor", 3}}}}, {{"f", 3}, {"f", 4}}, true},
+        {"level 3 aliased", {{"x", {&level3, {"predictor", 1}}}, {"f", {&f, {"factor", 3}}}}, {{"f", 2}, {"f", 4}},
+         " Omitted due to exact collinearity: f (Level 3) \n"},
+        {"level 2 aliased", {{"x", {&level2, {"predictor", 1}}}, {"f", {&f, {"factor", 3}}}}, {{"f", 3}, {"f", 4}},
+         " Omitted due to exact collinearity: f (Level 2) \n"},
         {"two factors", {{"a", {&a, {"factor", 2}}}, {"b", {&b, {"factor", 4}}}},
-         {{"a", 2}, {"a", 3}, {"b", 2}, {"b", 3}, {"b", 4}, {"b", 5}}, false},
+         {{"a", 2}, {"a", 3}, {"b", 2}, {"b", 3}, {"b", 4}, {"b", 5}}, nullptr},
     };
     for (const auto& c : cases) {
         additive::RoleMap roles;
@@ -424,7 +426,11 @@ TEST(GeneralizedLinearModels, ThePlottingTableNumbersEachIndicatorByItsLevel) {
         for (std::string line; std::getline(lines, line);)
             if (line.find("   dof:   ") != std::string::npos) got.push_back(line);
         EXPECT_EQ(got, want) << c.what << "\n" << out;
-        EXPECT_EQ(out.find(" Omitted due to exact collinearity: f \n") != std::string::npos, c.aliased) << c.what;
+        if (c.omitted) {
+            EXPECT_NE(out.find(c.omitted), std::string::npos) << c.what << "\n" << out;
+        } else {
+            EXPECT_EQ(out.find("Omitted due to exact collinearity"), std::string::npos) << c.what;
+        }
     }
 }
 
