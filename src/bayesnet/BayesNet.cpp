@@ -551,6 +551,7 @@ void BayesNet::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
+    coder.ignore("ADTree");  // always nil: written for other readers
     m_DiscretizeFilter = coder.decodeObjectOfClass<DiscretizeSupervised>("DiscretizeFilter");
     m_nNonDiscreteAttribute = static_cast<long>(coder.decodeInt("NonDiscretizeAttribute"));
     m_MissingValuesFilter = coder.decodeObjectOfClass<ReplaceMissingValues>("MissingValuesFilter");
@@ -570,7 +571,12 @@ void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
 void BayesNet::restoreNetwork(platform::KeyedUnarchiver& coder) {
     const auto damaged = [] { throw platform::ArchiveError("Damaged network in the BayesNet archive"); };
     const platform::Json parents = coder.decodeJson("ParentSets");
-    if (!m_Instances || !parents.is_array()) return;
+    if (!m_Instances || !parents.is_array()) {
+        // A network without its data has no tables (both lists are written empty).
+        coder.ignore("DistributionSizes");
+        coder.ignore("Distributions");
+        return;
+    }
     const long n = getNrOfNodes();
     if (static_cast<long>(parents.size()) != n) damaged();
     for (long k = 0; k < n; ++k) {

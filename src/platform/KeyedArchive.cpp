@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <utility>
 #include <fstream>
 #include <iterator>
 
@@ -18,9 +22,43 @@ namespace {
 
 constexpr const char* kArchiverName = "NorvatekKeyedArchiver";
 
-ArchiveError typeError(std::string_view key, const char* expected) {
-    return ArchiveError("Archive value \"" + std::string(key) + "\" is not " + expected);
+ArchiveError valueError(std::string_view key, std::string_view reason) {
+    return ArchiveError("Archive value \"" + std::string(key) + "\" " + std::string(reason));
 }
+
+ArchiveError typeError(std::string_view key, const char* expected) {
+    return valueError(key, std::string("is not ") + expected);
+}
+
+// The whole number a value holds, refused (before any conversion) when it is not whole or lies outside
+// [low, high].
+std::int64_t wholeNumber(const Json& v, std::string_view key, std::int64_t low, std::int64_t high) {
+    const auto outside = [&] {
+        return valueError(key, "is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    };
+    if (v.is_boolean()) return wholeNumber(Json(v.get<bool>() ? 1 : 0), key, low, high);
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (high < 0 || u > static_cast<std::uint64_t>(high)) throw outside();
+        return static_cast<std::int64_t>(u);
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i < low || i > high) throw outside();
+        return i;
+    }
+    if (!v.is_number_float()) throw typeError(key, "a number");
+    const double d = v.get<double>();
+    // 2^63 is the first double beyond every int64; every double below it and above -2^63 converts.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(d >= -kLimit && d < kLimit) || d != std::trunc(d)) throw outside();
+    const auto i = static_cast<std::int64_t>(d);
+    if (i < low || i > high) throw outside();
+    return i;
+}
+
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
 // The CRC-32 of the bytes (the polynomial of zlib and PNG): a changed or lost byte of an archive changes it.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
@@ -220,10 +258,14 @@ KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 const Json* KeyedUnarchiver::find(std::string_view key) const {
     if (m_stack.empty()) return nullptr;
+    auto& read = m_keysRead.back();
+    if (std::find(read.begin(), read.end(), key) == read.end()) read.emplace_back(key);
     const Json& object = (*m_objects)[m_stack.back()];
     auto it = object.find(std::string(key));
     return it == object.end() ? nullptr : &*it;
 }
+
+void KeyedUnarchiver::refuse(std::string_view key, std::string_view reason) { throw valueError(key, reason); }
 
 bool KeyedUnarchiver::containsValueForKey(std::string_view key) const { return find(key) != nullptr; }
 
@@ -235,12 +277,69 @@ double KeyedUnarchiver::decodeDouble(std::string_view key) const {
 }
 
 std::int64_t KeyedUnarchiver::decodeInt(std::string_view key) const {
+    return decodeIntInRange(key, kInt64Min, kInt64Max);
+}
+
+std::int64_t KeyedUnarchiver::decodeIntInRange(std::string_view key, std::int64_t low, std::int64_t high) const {
     const Json* v = find(key);
-    if (!v || v->is_null()) return 0;
-    if (v->is_number_integer()) return v->get<std::int64_t>();
-    if (v->is_number_float()) return static_cast<std::int64_t>(v->get<double>());
-    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-    throw typeError(key, "a number");
+    return wholeNumber(!v || v->is_null() ? Json(0) : *v, key, low, high);
+}
+
+double KeyedUnarchiver::decodeFinite(std::string_view key) const {
+    const double v = decodeDouble(key);
+    require(std::isfinite(v), key, "is not a finite number");
+    return v;
+}
+
+double KeyedUnarchiver::decodeCount(std::string_view key) const {
+    const double v = decodeDouble(key);
+    require(std::isfinite(v) && v >= 0, key, "is not a finite number of at least 0");
+    return v;
+}
+
+double KeyedUnarchiver::decodePositive(std::string_view key) const {
+    const double v = decodeDouble(key);
+    require(std::isfinite(v) && v > 0, key, "is not a finite number above 0");
+    return v;
+}
+
+namespace {
+
+void requireSize(std::size_t got, std::optional<std::size_t> size, std::string_view key) {
+    if (size && got != *size) throw valueError(key, "is not a list of " + std::to_string(*size) + " values");
+}
+
+}  // namespace
+
+std::vector<double> KeyedUnarchiver::decodeFinites(std::string_view key, std::optional<std::size_t> size) const {
+    auto values = decodeDoubles(key);
+    requireSize(values.size(), size, key);
+    for (const double v : values) require(std::isfinite(v), key, "holds a number that is not finite");
+    return values;
+}
+
+std::vector<double> KeyedUnarchiver::decodeCounts(std::string_view key, std::optional<std::size_t> size) const {
+    auto values = decodeDoubles(key);
+    requireSize(values.size(), size, key);
+    for (const double v : values)
+        require(std::isfinite(v) && v >= 0, key, "holds a number that is not finite or is below 0");
+    return values;
+}
+
+std::vector<int> KeyedUnarchiver::decodeIndices(std::string_view key, long count,
+                                                std::optional<std::size_t> size) const {
+    const Json* v = find(key);
+    if (!v || v->is_null()) {
+        requireSize(0, size, key);
+        return {};
+    }
+    if (!v->is_array()) throw typeError(key, "a list of numbers");
+    requireSize(v->size(), size, key);
+    std::vector<int> out;
+    out.reserve(v->size());
+    for (const auto& x : *v)
+        out.push_back(static_cast<int>(wholeNumber(x, key, 0, std::min<std::int64_t>(count - 1, INT32_MAX))));
+    return out;
 }
 
 bool KeyedUnarchiver::decodeBool(std::string_view key) const {
@@ -279,7 +378,7 @@ std::vector<int> KeyedUnarchiver::decodeInts(std::string_view key) const {
     out.reserve(v->size());
     for (const auto& x : *v) {
         if (!x.is_number()) throw typeError(key, "a list of numbers");
-        out.push_back(x.get<int>());
+        out.push_back(static_cast<int>(wholeNumber(x, key, INT32_MIN, INT32_MAX)));
     }
     return out;
 }
@@ -303,49 +402,67 @@ Json KeyedUnarchiver::decodeJson(std::string_view key) const {
 }
 
 std::shared_ptr<Codable> KeyedUnarchiver::decodeObject(std::string_view key) {
+    const bool ownerAllowed = std::exchange(m_ownerAllowed, false);
     const Json* ref = find(key);
     if (!ref) return nullptr;
-    return objectFor(*ref);
+    return objectFor(*ref, key, ownerAllowed);
 }
 
 void KeyedUnarchiver::decodeObjectList(std::string_view key,
                                        const std::function<void(std::shared_ptr<Codable>)>& take) {
     const Json* refs = find(key);
     if (!refs || refs->is_null()) return;
-    if (!refs->is_array()) throw ArchiveError("Archive value \"" + std::string(key) + "\" is not a list");
-    for (const auto& ref : *refs) take(objectFor(ref));
+    if (!refs->is_array()) throw typeError(key, "a list");
+    const bool membersAllowed = std::exchange(m_membersAllowed, false);
+    for (const auto& ref : *refs) take(objectFor(ref, key, membersAllowed));
 }
 
-std::shared_ptr<Codable> KeyedUnarchiver::objectFor(const Json& ref) {
+std::shared_ptr<Codable> KeyedUnarchiver::objectFor(const Json& ref, std::string_view key, bool ownerAllowed) {
     if (ref.is_null()) return nullptr;
     if (!ref.is_object() || !ref.contains("$ref") || !ref["$ref"].is_number_unsigned())
-        throw ArchiveError("The archive is damaged: a bad object reference");
+        throw typeError(key, "an object reference");
     const auto index = ref["$ref"].get<std::size_t>();
-    if (index >= m_decoded.size()) throw ArchiveError("The archive is damaged: a reference out of range");
-    if (m_decoded[index]) return m_decoded[index];
+    if (index >= m_decoded.size()) refuse(key, "refers to an object the archive does not hold");
+    if (m_decoded[index]) {
+        if (!ownerAllowed && std::find(m_stack.begin(), m_stack.end(), index) != m_stack.end())
+            refuse(key, "refers to an object that holds it");
+        return m_decoded[index];
+    }
     if (m_stack.size() >= kMaxObjectDepth)
         throw ArchiveError("The archive is damaged: its objects refer to each other more than " +
                            std::to_string(kMaxObjectDepth) + " levels deep");
-    const std::string className = (*m_objects)[index]["$class"].get<std::string>();
+    const Json& object = (*m_objects)[index];
+    const std::string className = object["$class"].get<std::string>();
     auto codable = std::dynamic_pointer_cast<Codable>(ClassRegistry::create(className));
     if (!codable) throw ArchiveError("Unknown class \"" + className + "\" in archive");
-    // Cached before decoding so that a cycle comes back to this same object.
+    // Cached before decoding so that a row's reference to its dataset comes back to this same object.
     m_decoded[index] = codable;
     m_stack.push_back(index);
+    m_keysRead.emplace_back();
+    struct Pop {
+        KeyedUnarchiver& u;
+        ~Pop() {
+            u.m_stack.pop_back();
+            u.m_keysRead.pop_back();
+        }
+    } pop{*this};
     try {
         codable->initWithCoder(*this);
-    } catch (const ArchiveError&) {
-        m_stack.pop_back();
-        throw;
     } catch (const Json::exception& e) {
-        m_stack.pop_back();
-        throw ArchiveError(std::string("The archive is damaged: ") + e.what());
+        const auto& read = m_keysRead.back();
+        throw read.empty() ? ArchiveError(std::string("The archive is damaged: ") + e.what())
+                           : valueError(read.back(), std::string("is damaged: ") + e.what());
     }
-    m_stack.pop_back();
+    // A key the class does not read belongs to another class: the object was renamed, and what it holds
+    // is not what this class's model is made of.
+    const auto& read = m_keysRead.back();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.key() != "$class" && std::find(read.begin(), read.end(), it.key()) == read.end())
+            refuse(it.key(), "does not belong to an object of class \"" + className + "\"");
     return codable;
 }
 
-std::shared_ptr<Codable> KeyedUnarchiver::decodeTopObject() { return objectFor((*m_tree)["$top"]); }
+std::shared_ptr<Codable> KeyedUnarchiver::decodeTopObject() { return objectFor((*m_tree)["$top"], "$top", false); }
 
 std::shared_ptr<Codable> KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::uint8_t> data) {
     Json tree;

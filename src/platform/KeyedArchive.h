@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ namespace norvatek::platform {
 
 using Json = nlohmann::ordered_json;
 
-// A damaged, truncated or foreign archive, or an object of an unexpected class in it.
+// A damaged, truncated or foreign archive, or an object of an unexpected class in it. A value an object
+// cannot hold is refused with its key named: "Archive value \"key\" ...".
 class ArchiveError : public NorvatekError {
 public:
     using NorvatekError::NorvatekError;
@@ -86,7 +88,8 @@ public:
     KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
 
     bool containsValueForKey(std::string_view key) const;
-    // Absent keys give 0, false, the empty text or the empty list; a value of the wrong type throws.
+    // Absent keys give 0, false, the empty text or the empty list; a value of the wrong type throws. A
+    // whole number is refused when it is not whole or does not fit the type, before it is converted.
     double decodeDouble(std::string_view key) const;
     std::int64_t decodeInt(std::string_view key) const;
     bool decodeBool(std::string_view key) const;
@@ -96,8 +99,43 @@ public:
     std::vector<std::string> decodeStrings(std::string_view key) const;
     Json decodeJson(std::string_view key) const;
 
-    // nullptr for an absent key or an archived nil.
+    // ---- Checked readers ---------------------------------------------------------------------------------
+    // An archive may have been edited or damaged and sealed again: what an object reads back must be a value
+    // it can use. These refuse (ArchiveError naming the key) any other, before it is converted or used; an
+    // absent key reads as the plain readers answer it (0, the empty list) and is checked as that value.
+    // A whole number from `low` to `high`.
+    std::int64_t decodeIntInRange(std::string_view key, std::int64_t low, std::int64_t high) const;
+    // A position in a list of `count` elements (0 to count - 1).
+    long decodeIndex(std::string_view key, long count) const {
+        return static_cast<long>(decodeIntInRange(key, 0, count - 1));
+    }
+    // A finite number; a count is also not negative, a positive number above 0.
+    double decodeFinite(std::string_view key) const;
+    double decodeCount(std::string_view key) const;
+    double decodePositive(std::string_view key) const;
+    // Lists of such numbers; with `size`, a list of exactly that many.
+    std::vector<double> decodeFinites(std::string_view key, std::optional<std::size_t> size = std::nullopt) const;
+    std::vector<double> decodeCounts(std::string_view key, std::optional<std::size_t> size = std::nullopt) const;
+    std::vector<int> decodeIndices(std::string_view key, long count,
+                                   std::optional<std::size_t> size = std::nullopt) const;
+    // Refuses the archive for the value of `key`: "Archive value \"key\" " followed by `reason`.
+    // A value the class writes for the archive's other readers and takes nothing from: not a stranger's key.
+    void ignore(std::string_view key) const { find(key); }
+    [[noreturn]] static void refuse(std::string_view key, std::string_view reason);
+    static void require(bool holds, std::string_view key, std::string_view reason) {
+        if (!holds) refuse(key, reason);
+    }
+
+    // nullptr for an absent key or an archived nil. An object is made of the objects it refers to, so one
+    // that refers to an object still being decoded (itself or an object holding it) is refused: it would
+    // make a learner or filter that contains itself. Only decodeOwner takes such a reference.
     std::shared_ptr<Codable> decodeObject(std::string_view key);
+    // The object that holds this one (a row's dataset), which may be the object still being decoded.
+    template <typename T>
+    std::shared_ptr<T> decodeOwner(std::string_view key) {
+        m_ownerAllowed = true;
+        return decodeObjectOfClass<T>(key);
+    }
     template <typename T>
     std::shared_ptr<T> decodeObjectOfClass(std::string_view key) {
         auto object = decodeObject(key);
@@ -121,6 +159,18 @@ public:
         return out;
     }
 
+    // The rows a dataset holds, which refer back to it: one of them may be the row being decoded (a row
+    // archived on its own brings its dataset).
+    template <typename T>
+    std::vector<std::shared_ptr<T>> decodeMembers(std::string_view key) {
+        m_membersAllowed = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_membersAllowed};
+        return decodeObjects<T>(key);
+    }
+
     std::shared_ptr<Codable> decodeTopObject();
     static std::shared_ptr<Codable> unarchiveObjectWithData(std::span<const std::uint8_t> data);
     static std::shared_ptr<Codable> unarchiveObjectWithFile(const std::string& path);
@@ -134,12 +184,19 @@ public:
 
 private:
     const Json* find(std::string_view key) const;
-    std::shared_ptr<Codable> objectFor(const Json& ref);
+    std::shared_ptr<Codable> objectFor(const Json& ref, std::string_view key, bool ownerAllowed);
 
     std::unique_ptr<Json> m_tree;
     const Json* m_objects = nullptr;
     std::vector<std::shared_ptr<Codable>> m_decoded;
     std::vector<std::size_t> m_stack;
+    // The keys each object on the stack has read: an object whose archive holds a key its class does not
+    // read is another class's object under this class's name, and is refused.
+    mutable std::vector<std::vector<std::string>> m_keysRead;
+    // Set by decodeOwner for the one reference it reads.
+    bool m_ownerAllowed = false;
+    // Set by decodeMembers for the list it reads.
+    bool m_membersAllowed = false;
 };
 
 // A deep copy made by archiving and unarchiving, as learners and option holders are copied.

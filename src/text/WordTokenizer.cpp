@@ -83,6 +83,7 @@ void WordTokenizer::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void WordTokenizer::initWithCoder(platform::KeyedUnarchiver& coder) {
     *this = WordTokenizer();
+    coder.ignore("Tokenizer");  // always empty: written for other readers
     if (coder.containsValueForKey("Delimiters"))
         m_delimiters = CharacterSet::fromText(toUnits(coder.decodeString("Delimiters")));
     if (coder.containsValueForKey("Separator"))

@@ -358,6 +358,9 @@ void AODEsr::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Limit = coder.decodeInt("Limit");
     m_Laplace = coder.decodeBool("Laplace");
     m_MWeight = coder.decodeDouble("MWeight");
+    // The model's counts in the layout other readers take; the learner reads them back from its own.
+    for (const char* key : {"TotalAttValues", "StartAtIndex", "NumAttValues", "Frequencies", "SumInstances"})
+        coder.ignore(key);
     decodeModel(coder);
 }
 

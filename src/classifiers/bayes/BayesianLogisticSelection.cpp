@@ -263,6 +263,8 @@ void BayesianLogisticRegression::encodeWithCoder(platform::KeyedArchiver& coder)
 
 void BayesianLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
     *this = BayesianLogisticRegression();
+    // Written for other readers of the archive: the learner keeps no such values.
+    for (const char* key : {"LogLikelihood", "InputHyperparameterValues", "Tags_Method", "Tags_Prior"}) coder.ignore(key);
     m_NormalizeData = coder.decodeBool("NormalizeData");
     m_Tolerance = coder.decodeDouble("Tolerance");
     m_Threshold = coder.decodeDouble("Threshold");

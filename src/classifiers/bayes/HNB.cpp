@@ -176,6 +176,8 @@ void HNB::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_NumInstances = coder.decodeInt("NumInstances");
     m_ClassIndex = coder.decodeInt("ClassIndex");
     m_condiMutualInfo = coder.decodeDoubles("CondiMutualInfo");
+    // Found again from the attributes' values by findStarts; written for other readers.
+    coder.ignore("TotalAttValues");
     if (static_cast<long>(m_NumAttValues.size()) == m_NumAttributes) findStarts();
 }
 

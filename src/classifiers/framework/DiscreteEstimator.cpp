@@ -66,8 +66,13 @@ void DiscreteEstimator::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void DiscreteEstimator::initWithCoder(platform::KeyedUnarchiver& coder) {
     Estimator::initWithCoder(coder);
-    m_Counts = coder.decodeDoubles("Counts");
-    m_SumOfCounts = coder.decodeDouble("SumOfCounts");
+    m_Counts = coder.decodeCounts("Counts");
+    m_SumOfCounts = coder.decodeCount("SumOfCounts");
+    // The total is what every probability is divided by: it must be the counts' own.
+    double sum = 0.0;
+    for (double count : m_Counts) sum += count;
+    coder.require(std::fabs(m_SumOfCounts - sum) <= 1e-9 * std::max(1.0, sum), "SumOfCounts",
+                  "is not the sum of the counts");
 }
 
 }  // namespace norvatek

@@ -75,10 +75,20 @@ void ZeroR::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void ZeroR::initWithCoder(platform::KeyedUnarchiver& coder) {
-    m_ClassValue = coder.decodeDouble("ClassValue");
-    m_Counts.reset();
-    if (coder.containsValueForKey("Counts")) m_Counts = coder.decodeDoubles("Counts");
     m_Class = coder.decodeObjectOfClass<AttributeProperties>("Class");
+    m_Counts.reset();
+    if (m_Class && m_Class->isNominal()) {
+        // The prediction is the class distribution and its most likely class.
+        const long classes = m_Class->numValues();
+        m_ClassValue = static_cast<double>(coder.decodeIndex("ClassValue", classes));
+        m_Counts = coder.decodeCounts("Counts", static_cast<std::size_t>(classes));
+        double sum = 0.0;
+        for (double p : *m_Counts) sum += p;
+        coder.require(std::fabs(sum - 1.0) <= 1e-9, "Counts", "are not probabilities summing to 1");
+    } else {
+        m_ClassValue = coder.decodeFinite("ClassValue");
+        if (coder.containsValueForKey("Counts")) m_Counts = coder.decodeDoubles("Counts");
+    }
 }
 
 }  // namespace norvatek

@@ -540,6 +540,7 @@ void SGD::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
+    coder.ignore("tagsSelection");  // the fixed table of losses, written for other readers
     m_nominalToBinary = coder.decodeObjectOfClass<Filter>("NominalToBinary");
     m_replaceMissing = coder.decodeObjectOfClass<ReplaceMissingValues>("missing");
     m_lambda = coder.decodeDouble("lambda");

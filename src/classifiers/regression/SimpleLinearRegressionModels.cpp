@@ -274,11 +274,14 @@ void SimpleLinearRegressionModels::encodeWithCoder(platform::KeyedArchiver& code
 
 void SimpleLinearRegressionModels::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_attribute = coder.decodeObjectOfClass<AttributeProperties>("Attribute");
-    m_attributeIndex = coder.decodeInt("AttributeIndex");
+    m_attributeIndex = static_cast<long>(coder.decodeIntInRange("AttributeIndex", 0, std::numeric_limits<int>::max()));
+    // The row's value is read at this index: it is the chosen attribute's.
+    coder.require(!m_attribute || m_attributeIndex == m_attribute->index(), "AttributeIndex",
+                  "is not the index of the model's attribute");
     m_slope = coder.decodeDouble("Slope");
     m_intercept = coder.decodeDouble("Intercept");
     m_suppressErrorMessage = coder.decodeBool("SuppressErrorMessage");
-    m_df = static_cast<long>(coder.decodeDouble("df"));
+    m_df = static_cast<long>(coder.decodeIntInRange("df", std::numeric_limits<long>::min(), std::numeric_limits<long>::max()));
     m_seSlope = coder.decodeDouble("seSlope");
     m_seIntercept = coder.decodeDouble("seIntecept");
     m_tstatSlope = coder.decodeDouble("tstatSlope");

@@ -347,8 +347,8 @@ void appendRecords(const Tree& node, Json& records) {
     for (const auto& child : node.m_Successors) appendRecords(*child, records);
 }
 
-[[noreturn]] void damaged() {
-    throw platform::ArchiveError("Damaged tree in the REPTree archive");
+[[noreturn]] void damaged(const std::string& what = "a node that does not fit the tree or its header") {
+    platform::KeyedUnarchiver::refuse("TreeNodes", "holds " + what);
 }
 
 std::vector<double> numbers(const Json& record, const char* key) {
@@ -388,7 +388,22 @@ std::unique_ptr<Tree> treeFromRecords(const Json& records, std::size_t& next,
         if (count != branches) damaged();
     }
     node->m_Prop = numbers(record, "Prop");
-    if (record.contains("ClassProbs")) node->m_ClassProbs = numbers(record, "ClassProbs");
+    if (record.contains("ClassProbs")) {
+        // What a leaf predicts: a distribution over the classes, or the one number of a numeric class.
+        auto probs = numbers(record, "ClassProbs");
+        const bool nominal = header->classAttribute()->isNominal();
+        const std::size_t size = nominal ? static_cast<std::size_t>(header->numClasses()) : 1;
+        double sum = 0.0;
+        bool sound = probs.size() == size;
+        for (double p : probs) {
+            sound = sound && std::isfinite(p) && (!nominal || (p >= 0.0 && p <= 1.0));
+            sum += p;
+        }
+        if (!sound || (nominal && std::fabs(sum - 1.0) > 1e-6))
+            damaged(nominal ? "a node whose \"ClassProbs\" are not probabilities of its classes summing to 1"
+                            : "a node whose \"ClassProbs\" is not one finite number");
+        node->m_ClassProbs = std::move(probs);
+    }
     node->m_Distribution = numbers(record, "Distribution");
     node->m_HoldOutDist = numbers(record, "HoldOutDist");
     const auto error = record.value("HoldOutError", Json());

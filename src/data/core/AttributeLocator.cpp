@@ -155,9 +155,11 @@ void AttributeLocator::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void AttributeLocator::initWithCoder(platform::KeyedUnarchiver& coder) {
-    const auto indices = coder.decodeInts("AllowedIndices");
     auto data = coder.decodeObjectOfClass<InstancesDataset>("Data");
-    const long type = coder.decodeInt("Type");
+    // Each index names an attribute of the data it locates in.
+    const auto indices = data ? coder.decodeIndices("AllowedIndices", data->numAttributes())
+                              : coder.decodeInts("AllowedIndices");
+    const long type = static_cast<long>(coder.decodeInt("Type"));
     if (data) {
         initialize(std::move(data), type, std::vector<long>(indices.begin(), indices.end()));
     } else {

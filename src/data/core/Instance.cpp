@@ -307,7 +307,7 @@ void Instance::encodeWithCoder(platform::KeyedArchiver& coder) const {
 void Instance::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_AttValues.assign(coder.decodeDoubles("AttributeValues"));
     m_Weight = coder.decodeDouble("Weight");
-    auto dataset = coder.decodeObjectOfClass<InstancesDataset>("Dataset");
+    auto dataset = coder.decodeOwner<InstancesDataset>("Dataset");
     m_Dataset = dataset.get();
     if (!dataset) return;
     // A row unarchived on its own keeps its dataset alive. When that dataset holds this very row, it

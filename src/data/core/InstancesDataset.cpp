@@ -453,7 +453,7 @@ void InstancesDataset::encodeWithCoder(platform::KeyedArchiver& coder) const {
 void InstancesDataset::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Attributes = std::make_shared<AttributeList>(coder.decodeObjects<AttributeProperties>("Attributes"));
     std::erase(*m_Attributes, nullptr);
-    m_Instances = coder.decodeObjects<Instance>("Instances");
+    m_Instances = coder.decodeMembers<Instance>("Instances");
     // The rows name this dataset already; it is owned by whoever unarchived it, not by its rows.
     for (auto& row : m_Instances)
         if (row && row->dataset() == this) row->releaseDatasetHold();

@@ -31,6 +31,7 @@
 #include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -437,4 +438,93 @@ TEST(ArchiveRoundTrip, EveryRegisteredEstimatorEstimatesAsBeforeAfterArchiving) 
     }
     for (const auto& name : registered<Estimator>())
         EXPECT_TRUE(name == "Estimator" || covered.contains(name)) << name << " has no archive case";
+}
+
+// ---- Edited archives ---------------------------------------------------------------------------------------
+
+namespace {
+
+// One value of a trained learner's archive, edited as a hand-edited or damaged model file would hold it.
+struct EditedValue {
+    const char* learner;
+    const char* data;
+    const char* objectClass;  // the first object of this class holding `key` is edited
+    const char* key;
+    std::function<void(platform::Json& object)> edit;
+    const char* refusal;  // what the refusal says, the value's name in double quotes first
+};
+
+platform::Json& objectHolding(platform::Json& tree, const std::string& objectClass, const std::string& key) {
+    for (auto& object : tree["$objects"])
+        if (object["$class"] == objectClass && object.contains(key)) return object;
+    throw std::runtime_error("the archive holds no " + objectClass + " with " + key);
+}
+
+}  // namespace
+
+TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
+    registerAll();
+    using platform::Json;
+    const auto set = [](const char* key, Json value) {
+        return [=](Json& object) { object[key] = value; };
+    };
+    const auto setFirst = [](const char* key, Json value) {
+        return [=](Json& object) { object[key][0] = value; };
+    };
+    const std::vector<EditedValue> cases{
+        // An attribute index of -1 was looked up when the first row was predicted (std::out_of_range).
+        {"LogisticRegression", "iris", "StringLocator", "AllowedIndices", setFirst("AllowedIndices", -1),
+         "\"AllowedIndices\" is not a whole number from 0 to"},
+        {"LinearRegression", "mtcars", "StringLocator", "AllowedIndices", setFirst("AllowedIndices", -1),
+         "\"AllowedIndices\" is not a whole number from 0 to"},
+        // Every probability divided by a total of 0: the class distribution could not be normalised.
+        {"NaiveBayes", "iris", "DiscreteEstimator", "SumOfCounts", set("SumOfCounts", 0),
+         "\"SumOfCounts\" is not the sum of the counts"},
+        {"NaiveBayes", "iris", "DiscreteEstimator", "Counts", setFirst("Counts", -2),
+         "\"Counts\" holds a number that is not finite or is below 0"},
+        {"ZeroR", "iris", "ZeroR", "Counts", setFirst("Counts", 0.5),
+         "\"Counts\" are not probabilities summing to 1"},
+        {"ZeroR", "iris", "ZeroR", "ClassValue", set("ClassValue", 3), "\"ClassValue\" is not a whole number from 0 to 2"},
+        // A leaf predicting -1 for a class gave a distribution that was not one.
+        {"REPTree", "iris", "REPTree", "TreeNodes",
+         [](Json& object) {
+             for (auto& node : object["TreeNodes"])
+                 if (node.contains("ClassProbs")) node["ClassProbs"][0] = -1;
+         },
+         "\"TreeNodes\" holds a node whose \"ClassProbs\" are not probabilities"},
+        {"REPTree", "mtcars", "REPTree", "TreeNodes",
+         [](Json& object) {
+             for (auto& node : object["TreeNodes"])
+                 if (node.contains("ClassProbs")) node["ClassProbs"].push_back(1);
+         },
+         "\"TreeNodes\" holds a node whose \"ClassProbs\" is not one finite number"},
+        // Numbers beyond the range of the integer they are read into were converted regardless.
+        {"LogisticRegression", "iris", "SimpleLinearRegressionModels", "df", set("df", 1e300),
+         "\"df\" is not a whole number from"},
+        {"LogisticRegression", "iris", "SimpleLinearRegressionModels", "AttributeIndex", set("AttributeIndex", 3),
+         "\"AttributeIndex\" is not the index of the model's attribute"},
+        {"NaiveBayes", "iris", "InstancesDataset", "ClassIndex", set("ClassIndex", 1e300),
+         "\"ClassIndex\" is not a whole number from"},
+        // A vote among learners one of which is the vote itself recursed without end when it predicted.
+        {"Vote", "iris", "Vote", "Classifiers", setFirst("Classifiers", Json{{"$ref", 0}}),
+         "\"Classifiers\" refers to an object that holds it"},
+        // Another learner's name on a naive Bayes model loaded as an empty tree.
+        {"NaiveBayes", "iris", "NaiveBayes", "Distributions", set("$class", "REPTree"),
+         "does not belong to an object of class \"REPTree\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.learner) + " " + c.objectClass + "." + c.key);
+        platform::RecordingAlerts quiet;
+        const auto data = dataNamed(c.data);
+        const auto learner = trained(LearnerCase{c.learner, c.data, {}}, *data);
+        ASSERT_TRUE(learner);
+        auto tree = platform::KeyedArchiver::archivedTree(*learner);
+        c.edit(objectHolding(tree, c.objectClass, c.key));
+        try {
+            platform::KeyedUnarchiver::unarchiveWithData<AbstractClassifier>(Json::to_cbor(tree));
+            ADD_FAILURE() << "the edited archive loaded";
+        } catch (const platform::ArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+        }
+    }
 }
