@@ -247,6 +247,8 @@ void TreeData::initWithCoder(platform::KeyedUnarchiver& coder) {
         if (key == "isLeaf") setValueForKey(key, coder.decodeBool(key));
         else setValueForKey(key, coder.containsValueForKey(key) ? Json(coder.decodeString(key)) : Json());
     }
+    // A leaf is written with its (empty) list of children too: read past it.
+    if (m_isLeaf) coder.ignore("children");
     m_children = m_isLeaf ? TreeNodes{} : coder.decodeObjects<TreeData>("children");
 }
 
