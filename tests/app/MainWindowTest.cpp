@@ -2,6 +2,9 @@
 // stop button, the menus and quitting.
 
 #include "ShellFixture.h"
+#include "app/bayes/BayesModelsWindow.h"
+#include "app/model/RegEconTimeSeriesView.h"
+#include "app/segment/SegmentationWindows.h"
 #include "app/shell/BrowserView.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
@@ -11,13 +14,16 @@
 #include "app/shell/WindowLayout.h"
 #include "app/shell/ZoridStatPreferences.h"
 #include "app/text/TextProcessPane.h"
+#include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/ApplicationLoop.h"
 #include "platform/NotificationCenter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -301,6 +307,62 @@ TEST_F(MainWindowTest, TheTextPanelHoldsTheApplicationController) {
     auto* pane = app.window.findChild<TextProcessPane*>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->controller().appControl, &app.delegate);
+}
+
+// Two application windows, each with its own workspace: the data loaded in one reaches the model, Bayes,
+// text and segmentation windows of that window only, whichever workspace was made or loaded last.
+TEST_F(MainWindowTest, TheWindowsOfTwoMainWindowsReadTheirOwnWorkspaces) {
+    const auto first = root() / "first.zorid";
+    const auto second = root() / "second.zorid";
+    writeFile(first, "@dataset first\n@variable a numeric\n@variable b numeric\n@data\n1,2\n3,5\n4,4\n");
+    writeFile(second,
+              "@dataset second\n@variable u numeric\n@variable v numeric\n@variable w numeric\n@data\n"
+              "1,2,3\n3,5,1\n4,4,2\n");
+    MainWindow one(nullptr, MainWindow::Workspace::Own);
+    MainWindow two(nullptr, MainWindow::Workspace::Own);
+    const auto load = [](MainWindow& window, const std::filesystem::path& path) {
+        DynamicStatisticsPane* pane = window.statisticsWorkspace();
+        ASSERT_NE(pane, nullptr);
+        pane->controller().services().openFile = [path] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.string()};
+        };
+        pane->findChild<QPushButton*>(QStringLiteral("loadZoridButton"))->click();
+        QCoreApplication::processEvents();
+    };
+    load(one, first);
+    load(two, second);
+
+    const auto items = [](QWidget* widget) {
+        QStringList texts;
+        if (auto* box = qobject_cast<QComboBox*>(widget))
+            for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+        if (auto* list = qobject_cast<QListWidget*>(widget))
+            for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        return texts;
+    };
+    const std::pair<const char*, QWidget* (*)(MainWindow&)> shown[] = {
+        {"econometrics response",
+         [](MainWindow& w) -> QWidget* {
+             return w.findChild<RegEconTimeSeriesView*>()->findChild<QComboBox*>(
+                 QStringLiteral("dependentVariable"));
+         }},
+        {"Bayes class",
+         [](MainWindow& w) -> QWidget* { return w.findChild<BayesModelsWindow*>()->dependentVariable(); }},
+        {"text class",
+         [](MainWindow& w) -> QWidget* {
+             return w.findChild<TextProcessPane*>()->control("dependentVariablePopUp");
+         }},
+        {"segmentation variables",
+         [](MainWindow& w) -> QWidget* { return w.findChild<SegmentationPane*>()->variablesBrowser(); }},
+    };
+    for (const auto& [name, widget] : shown) {
+        const QStringList ofOne = items(widget(one));
+        const QStringList ofTwo = items(widget(two));
+        EXPECT_TRUE(ofOne.contains(QStringLiteral("a")) && !ofOne.contains(QStringLiteral("u")))
+            << name << ": " << ofOne.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(ofTwo.contains(QStringLiteral("u")) && !ofTwo.contains(QStringLiteral("a")))
+            << name << ": " << ofTwo.join(QLatin1Char(',')).toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, CloseAndOpenMenuItemsMinimizeAndRestoreTheWindow) {

@@ -295,7 +295,7 @@ void BayesModelsWindow::showOptionsWindow() {
     m_optionsWindow->showModel();
 }
 
-BayesModelsWindow* addBayesModelsWindow(QWidget* page) {
+BayesModelsWindow* addBayesModelsWindow(QWidget* page, std::shared_ptr<const CurrentDataset> dataset) {
     registerBayesMenuWindows();
     if (!page) return nullptr;
     auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("bayesianBigDataTextTabs"));
@@ -305,7 +305,7 @@ BayesModelsWindow* addBayesModelsWindow(QWidget* page) {
         if (!page->layout()) new QVBoxLayout(page);
         page->layout()->addWidget(tabs);
     }
-    auto* window = new BayesModelsWindow(tabs);
+    auto* window = new BayesModelsWindow(tabs, BayesDataSource::workspace(std::move(dataset)));
     tabs->addTab(window, QObject::tr("Bayesian Models"));
     return window;
 }

@@ -96,9 +96,9 @@ private:
     AtlasCanvasView* m_canvas = nullptr;
 };
 
-// Adds the Bayes models window to the page as a tab of its module tabs, and registers the Bayes windows of
-// the application menu; answers the window.
-BayesModelsWindow* addBayesModelsWindow(QWidget* page);
+// Adds the Bayes models window to the page as a tab of its module tabs, reading `dataset` (the application's
+// when null), and registers the Bayes windows of the application menu; answers the window.
+BayesModelsWindow* addBayesModelsWindow(QWidget* page, std::shared_ptr<const CurrentDataset> dataset);
 // The application menu's own Bayes options window and empty network viewer.
 void registerBayesMenuWindows();
 

@@ -143,8 +143,10 @@ bool RegressionRecordsModel::setData(const QModelIndex& index, const QVariant& v
     return true;
 }
 
-DynamicRegressionAnalysisView::DynamicRegressionAnalysisView(QWidget* parent)
+DynamicRegressionAnalysisView::DynamicRegressionAnalysisView(QWidget* parent,
+                                                             std::shared_ptr<const CurrentDataset> dataset)
     : ModelWindowPane(parent), m_controller(makeServices()) {
+    m_controller.setCurrentDataset(std::move(dataset));
     setObjectName(QStringLiteral("regressionMainView"));
     m_undo = new QUndoStack(this);
     m_records = new RegressionRecordsModel(m_controller, *m_undo, this);

@@ -40,7 +40,9 @@ private:
 class DynamicRegressionAnalysisView : public ModelWindowPane {
     Q_OBJECT
 public:
-    explicit DynamicRegressionAnalysisView(QWidget* parent = nullptr);
+    // The window reads `dataset` (the application's when null).
+    explicit DynamicRegressionAnalysisView(QWidget* parent = nullptr,
+                                           std::shared_ptr<const CurrentDataset> dataset = nullptr);
     DynamicRegressionAnalysisController& controller() { return m_controller; }
     QUndoStack& undoStack() { return *m_undo; }
     RegressionRecordsModel& records() { return *m_records; }

@@ -12,8 +12,10 @@
 
 namespace norvatek {
 
-MixedEffectsModelWindow::MixedEffectsModelWindow(QWidget* parent)
+MixedEffectsModelWindow::MixedEffectsModelWindow(QWidget* parent,
+                                                 std::shared_ptr<const CurrentDataset> dataset)
     : ModelWindowPane(parent), m_controller(makeServices()) {
+    m_controller.setCurrentDataset(std::move(dataset));
     setObjectName(QStringLiteral("mixMainView"));
     // Built in this order, which is the order of the tab chain.
     QWidget* modelColumn = buildModelColumn();

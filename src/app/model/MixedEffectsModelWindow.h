@@ -11,7 +11,9 @@ namespace norvatek {
 class MixedEffectsModelWindow : public ModelWindowPane {
     Q_OBJECT
 public:
-    explicit MixedEffectsModelWindow(QWidget* parent = nullptr);
+    // The window reads `dataset` (the application's when null).
+    explicit MixedEffectsModelWindow(QWidget* parent = nullptr,
+                                     std::shared_ptr<const CurrentDataset> dataset = nullptr);
     MixedEffectsModelWindowController& controller() { return m_controller; }
 
 private:

@@ -14,8 +14,9 @@ namespace norvatek {
 
 using Role = ModelWindowFamily::ListRole;
 
-RegEconTimeSeriesView::RegEconTimeSeriesView(QWidget* parent)
+RegEconTimeSeriesView::RegEconTimeSeriesView(QWidget* parent, std::shared_ptr<const CurrentDataset> dataset)
     : ModelWindowPane(parent), m_controller(makeServices()) {
+    m_controller.setCurrentDataset(std::move(dataset));
     setObjectName(QStringLiteral("dizoMainView"));
     // Built in this order, which is the order of the tab chain.
     QWidget* modelColumn = buildModelColumn();

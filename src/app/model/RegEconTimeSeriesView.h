@@ -10,7 +10,9 @@ namespace norvatek {
 class RegEconTimeSeriesView : public ModelWindowPane {
     Q_OBJECT
 public:
-    explicit RegEconTimeSeriesView(QWidget* parent = nullptr);
+    // The window reads `dataset` (the application's when null).
+    explicit RegEconTimeSeriesView(QWidget* parent = nullptr,
+                                   std::shared_ptr<const CurrentDataset> dataset = nullptr);
     RegEconTimeSeriesViewController& controller() { return m_controller; }
 
 private:

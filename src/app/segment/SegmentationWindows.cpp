@@ -314,11 +314,12 @@ void MixLibOptionsPane::showState() {
 
 // ---- Segmentation pane -------------------------------------------------------------------------------------
 
-SegmentationPane::SegmentationPane(QWidget* parent)
+SegmentationPane::SegmentationPane(QWidget* parent, std::shared_ptr<const CurrentDataset> dataset)
     : QWidget(parent),
       m_controller(SegmentationServices{[] { return PreferenceController::finiteMixtureResults(); },
                                         [] { return MixLibOptionsController::results(); }}) {
     setObjectName(QStringLiteral("segmentationPane"));
+    m_controller.setCurrentDataset(std::move(dataset));
     auto* outer = new QHBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     outer->addWidget(splitter);
@@ -663,9 +664,9 @@ void SegmentationPane::showBarTitles() {
     legend->setPen(QPen(Qt::gray, 1));
 }
 
-SegmentationPane* addSegmentationWindows(QWidget* page) {
+SegmentationPane* addSegmentationWindows(QWidget* page, std::shared_ptr<const CurrentDataset> dataset) {
     if (!page) return nullptr;
-    auto* pane = new SegmentationPane(page);
+    auto* pane = new SegmentationPane(page, std::move(dataset));
     if (!page->layout()) new QVBoxLayout(page);
     page->layout()->addWidget(pane);
     return pane;

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QBoxLayout;
 class QButtonGroup;
@@ -88,7 +89,9 @@ private:
 class SegmentationPane : public QWidget {
     Q_OBJECT
 public:
-    explicit SegmentationPane(QWidget* parent = nullptr);
+    // The pane reads `dataset` (the application's when null).
+    explicit SegmentationPane(QWidget* parent = nullptr,
+                              std::shared_ptr<const CurrentDataset> dataset = nullptr);
     ~SegmentationPane() override;
 
     DynamicSegmentationController& controller() { return m_controller; }
@@ -136,7 +139,9 @@ private:
     bool m_showing = false;
 };
 
-// Puts the segmentation pane into the "segmentation" tab's page and answers it.
-SegmentationPane* addSegmentationWindows(QWidget* segmentationPage);
+// Puts the segmentation pane into the "segmentation" tab's page, reading `dataset` (the application's when
+// null), and answers it.
+SegmentationPane* addSegmentationWindows(QWidget* segmentationPage,
+                                         std::shared_ptr<const CurrentDataset> dataset);
 
 }  // namespace norvatek

@@ -4,7 +4,6 @@
 #include "app/shell/Messages.h"
 #include "app/shell/Notifications.h"
 #include "app/shell/VozazovStatAppDelegate.h"
-#include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -99,12 +98,10 @@ int runApplication(int argc, char** argv) {
     if (!applicationSupportFolderUsable()) return 1;
 
     VozazovStatAppDelegate delegate;
-    MainWindow window;
-    window.connectDelegate(delegate);
-
-    // The statistics workspace copies the resources and loads the sample dataset when launching
+    // The window's statistics workspace copies the resources and loads the sample dataset when launching
     // finishes.
-    addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
+    MainWindow window(nullptr, MainWindow::Workspace::Own);
+    window.connectDelegate(delegate);
 
     window.show();
     delegate.applicationDidFinishLaunching();

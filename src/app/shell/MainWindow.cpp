@@ -13,6 +13,7 @@
 #include "app/shell/WindowLayout.h"
 #include "app/shell/ZoridStatPreferences.h"
 #include "app/text/TextProcessPane.h"
+#include "app/workspace/DynamicStatisticsPane.h"
 
 #include <QAction>
 #include <QUndoStack>
@@ -50,16 +51,22 @@ QString label(const char* text) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent, Workspace workspace) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     buildTabs();
     addDistributionExplorer(modulePage(QStringLiteral("statistical_inference")));
+    // The workspace's tab goes before the explorer's; its dataset is the one the windows below read.
+    std::shared_ptr<const CurrentDataset> dataset;
+    if (workspace == Workspace::Own) {
+        m_workspace = addStatisticsWorkspace(modulePage(QStringLiteral("statistical_inference")));
+        dataset = m_workspace->controller().currentDataset();
+    }
     registerDataViewWindow();
-    addRegressionEconometricsWindows(modulePage(QStringLiteral("regression_econometrics")));
-    addBayesModelsWindow(modulePage(QStringLiteral("bayesian_bigdata_text")));
+    addRegressionEconometricsWindows(modulePage(QStringLiteral("regression_econometrics")), dataset);
+    addBayesModelsWindow(modulePage(QStringLiteral("bayesian_bigdata_text")), dataset);
     addBigDataPane(modulePage(QStringLiteral("bayesian_bigdata_text")));
-    addTextProcessPane(modulePage(QStringLiteral("bayesian_bigdata_text")));
-    addSegmentationWindows(modulePage(QStringLiteral("segmentation")));
+    addTextProcessPane(modulePage(QStringLiteral("bayesian_bigdata_text")), dataset);
+    addSegmentationWindows(modulePage(QStringLiteral("segmentation")), dataset);
     buildStatusLine();
     buildMenus();
     restoreWindowGeometry(this);

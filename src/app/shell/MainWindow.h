@@ -4,6 +4,12 @@
 // ZoridStatPreferences, and connects the menus and the status line to the application delegate.
 //
 // Module panes go into their tab's page: modulePage("segmentation")->layout()->addWidget(pane).
+//
+// The application's window builds the statistics workspace itself, before the windows that read a dataset
+// (the model, Bayes, text and segmentation windows), and hands each of them that workspace's current
+// dataset, so that every window of this window reads this workspace's data whatever other workspace
+// exists. A window built without it (as tests build one around a workspace of their own) leaves those
+// windows reading the application's dataset.
 
 #include <QMainWindow>
 
@@ -16,6 +22,7 @@ class QPushButton;
 namespace norvatek {
 
 class BrowserView;
+class DynamicStatisticsPane;
 class TabView;
 class VozazovStatAppDelegate;
 class ZoridStatPreferences;
@@ -23,7 +30,8 @@ class ZoridStatPreferences;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    enum class Workspace { None, Own };
+    explicit MainWindow(QWidget* parent = nullptr, Workspace workspace = Workspace::None);
     ~MainWindow() override;
 
     // Connects the status line, the stop button and the menus to the delegate, and makes this its window.
@@ -32,6 +40,8 @@ public:
     BrowserView* mainView() const { return m_mainView; }
     TabView* tabView() const { return m_mainTabView; }
     ZoridStatPreferences* preferences() const { return m_preferences; }
+    // The workspace the window built, or nullptr.
+    DynamicStatisticsPane* statisticsWorkspace() const { return m_workspace; }
     // The page of a module tab by identifier ("welcome", "segmentation", ...), or nullptr.
     QWidget* modulePage(const QString& identifier) const;
     QLineEdit* msgTxtFieldObj() const { return m_msgTxtFieldObj; }
@@ -54,6 +64,7 @@ private:
     BrowserView* m_mainView = nullptr;
     TabView* m_mainTabView = nullptr;
     ZoridStatPreferences* m_preferences = nullptr;
+    DynamicStatisticsPane* m_workspace = nullptr;
     QLineEdit* m_msgTxtFieldObj = nullptr;
     QProgressBar* m_progressInd = nullptr;
     QPushButton* m_executionModelStopButton = nullptr;

@@ -69,7 +69,9 @@ TextPanelServices TextProcessPane::makeServices() {
     return services;
 }
 
-TextProcessPane::TextProcessPane(QWidget* parent) : QWidget(parent), m_controller(makeServices()) {
+TextProcessPane::TextProcessPane(QWidget* parent, std::shared_ptr<const CurrentDataset> dataset)
+    : QWidget(parent), m_controller(makeServices()) {
+    m_controller.setCurrentDataset(std::move(dataset));
     setObjectName(QStringLiteral("textProcessPane"));
     auto* layout = new QHBoxLayout(this);
 
@@ -443,7 +445,7 @@ void TextProcessPane::showTagCloud() {
     cursor.insertText(QString::fromLatin1(TagCloudText::kFooter), QTextCharFormat());
 }
 
-TextProcessPane* addTextProcessPane(QWidget* page) {
+TextProcessPane* addTextProcessPane(QWidget* page, std::shared_ptr<const CurrentDataset> dataset) {
     if (!page) return nullptr;
     // The page's module tabs, made by the first module that needs them.
     auto* tabs =
@@ -454,7 +456,7 @@ TextProcessPane* addTextProcessPane(QWidget* page) {
         if (!page->layout()) new QVBoxLayout(page);
         page->layout()->addWidget(tabs);
     }
-    auto* pane = new TextProcessPane(tabs);
+    auto* pane = new TextProcessPane(tabs, std::move(dataset));
     tabs->addTab(pane, QObject::tr("Text Analytics"));
     return pane;
 }

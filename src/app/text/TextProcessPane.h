@@ -28,7 +28,9 @@ class TextOptionsWindow;
 class TextProcessPane : public QWidget {
     Q_OBJECT
 public:
-    explicit TextProcessPane(QWidget* parent = nullptr);
+    // The panel reads `dataset` (the application's when null).
+    explicit TextProcessPane(QWidget* parent = nullptr,
+                             std::shared_ptr<const CurrentDataset> dataset = nullptr);
     ~TextProcessPane() override;
 
     TextProcessController& controller() { return m_controller; }
@@ -81,7 +83,9 @@ private:
     bool m_showing = false;
 };
 
-// Adds the panel to the "Bayesian, Big Data & Text" page, as a tab of the page's module tabs.
-TextProcessPane* addTextProcessPane(QWidget* bayesianBigDataTextPage);
+// Adds the panel to the "Bayesian, Big Data & Text" page, as a tab of the page's module tabs, reading
+// `dataset` (the application's when null).
+TextProcessPane* addTextProcessPane(QWidget* bayesianBigDataTextPage,
+                                    std::shared_ptr<const CurrentDataset> dataset);
 
 }  // namespace norvatek
