@@ -9,6 +9,8 @@
 #include "text/TextLearnerSupport.h"
 #include "text/WordTokenizer.h"
 
+#include <nlohmann/json.hpp>
+
 namespace norvatek {
 namespace {
 
@@ -72,6 +74,8 @@ void SentimentAnalysis::prepareIdioms() {
     for (const auto& idiom : m_negIdioms.elements()) m_idioms.push_back(toUnits(idiom));
     m_idiomMatcher = std::make_shared<IdiomMatcher>(m_idioms);
 }
+
+void SentimentAnalysis::setM_netDict(nlohmann::ordered_json netDict) { m_netDictField = std::move(netDict); }
 
 std::unique_ptr<SentimentAnalysis> SentimentAnalysis::clone() const {
     auto copy = std::make_unique<SentimentAnalysis>(*this);

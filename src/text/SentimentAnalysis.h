@@ -5,11 +5,12 @@
 // under "+POSITIVE+", "-NEGATIVE-", "*STOCK*" and "*MKTINDX*" for the tag cloud. Word frequencies are on
 // after creation.
 
+#include "platform/JsonValue.h"
 #include "text/IdiomMatcher.h"
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/WordList.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <memory>
@@ -52,7 +53,7 @@ public:
     // published for the text window.
     std::optional<std::string> toString() const override;
     const nlohmann::ordered_json& m_netDict() const { return m_netDictField; }
-    void setM_netDict(nlohmann::ordered_json netDict) { m_netDictField = std::move(netDict); }
+    void setM_netDict(nlohmann::ordered_json netDict);
     // The class maps as the last report left them (words with counts above 1, without the tags).
     const std::map<std::string, WordMap>& reportedClassMaps() const { return m_reportedMaps; }
 
@@ -93,7 +94,7 @@ private:
     std::vector<std::u16string> m_idioms;
     std::size_t m_positiveIdioms = 0;
     std::shared_ptr<const IdiomMatcher> m_idiomMatcher;
-    mutable nlohmann::ordered_json m_netDictField = nlohmann::ordered_json::object();
+    mutable platform::JsonValue m_netDictField = platform::JsonValue::object();
     mutable std::map<std::string, WordMap> m_reportedMaps;
 };
 

@@ -5,6 +5,8 @@
 #include "platform/Text.h"
 #include "text/SentimentAnalysis.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -143,7 +145,7 @@ std::optional<std::string> SentimentAnalysis::toString() const {
         r += "\tPositivity: " + left(plain(entry["positivity"])) + "\n";
         r += "\tSentiment:  " + left(plain(entry["sentiment"])) + "\n";
     };
-    for (const auto& [key, value] : m_netDictField.items()) {
+    for (const auto& [key, value] : m_netDictField->items()) {
         if (key == "sentiment") {
             siteLines("All Sites", value);
             continue;

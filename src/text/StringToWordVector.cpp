@@ -12,6 +12,8 @@
 #include "text/TextLearnerSupport.h"
 #include "text/WordTokenizer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -261,7 +263,7 @@ void StringToWordVector::resetStatistics() {
     const long classes = classAttribute && classAttribute->isNominal() ? classAttribute->numValues() : 0;
     m_probOfClassField = std::vector<double>(static_cast<std::size_t>(classes), 1.0);
     m_statistics.assign(static_cast<std::size_t>(classes), {});
-    if (m_netDictField.is_null()) m_netDictField = nlohmann::ordered_json::object();
+    if (m_netDictField->is_null()) m_netDictField = nlohmann::ordered_json::object();
 }
 
 bool StringToWordVector::determineDictionary() {

@@ -9,10 +9,11 @@
 #include "data/options/Range.h"
 #include "data/options/Tag.h"
 #include "filters/Filter.h"
+#include "platform/JsonValue.h"
 #include "text/ITokenizer.h"
 #include "text/TokenCleaner.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <memory>
@@ -176,7 +177,7 @@ private:
     std::optional<std::vector<double>> m_probOfClassField;
     std::vector<WordWeights> m_statistics;
     std::map<std::string, WordWeights> m_published;
-    nlohmann::ordered_json m_netDictField;
+    platform::JsonValue m_netDictField;
     struct StemTable {
         std::map<std::string, std::string> stems;
         std::multimap<std::string, std::string> wordsByStem;  // words of one stem in word order

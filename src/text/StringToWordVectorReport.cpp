@@ -8,6 +8,8 @@
 #include "platform/Text.h"
 #include "text/StringToWordVector.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>

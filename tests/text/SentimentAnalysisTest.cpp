@@ -6,6 +6,8 @@
 #include "text/SentimentAnalysis.h"
 #include "text/TextClasses.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
