@@ -1,10 +1,12 @@
 // The application's views under load, on the offscreen platform, as a person meets them.
 //
 // Reports in the model windows' output view: a report of 16 MB (the predictions of a 10-fold
-// cross-validation on 10^5 rows), the same report with a second one added (32 MB), and one of 50 MB.
-// Counters: first_ms, the time until the view shows the start of the report (the push returns);
-// whole_ms, until the whole report is in the view; longest_pause_ms, the longest stretch in which the
-// window handled no event (a zero timer ticking beside the view measures it). BM_ReportSetAtOnce is the
+// cross-validation on 10^5 rows), the same report with a second one added (32 MB), one of 50 MB, and one
+// of 50 MB in place of another as long.
+// Counters: first_ms, the time until the view shows the start of the report (the push returns), and
+// first_cpu_ms, the CPU time of that step; whole_ms, until the whole report is in the view;
+// longest_pause_ms, the longest stretch in which the window handled no event (a zero timer ticking beside
+// the view measures it), and longest_pause_cpu_ms, the most CPU time the thread took between two ticks. BM_ReportSetAtOnce is the
 // view filled in one call, the way that held the window for the whole of it.
 //
 // The distribution explorer's redraw of a Poisson distribution (lambda 1000) over 0..190000, 190001 bars in
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -39,9 +42,11 @@ QApplication& application() {
     static int argc = 1;
     static char name[] = "app_views_bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // It lives as long as the process: destroyed among the static objects at exit, it ended every run
+    // with a segmentation fault.
+    static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }
@@ -70,45 +75,65 @@ std::unique_ptr<QPlainTextEdit> outputView() {
 }
 
 struct Timing {
-    double first = 0, whole = 0, longestPause = 0;
+    double first = 0, firstCpu = 0, whole = 0, longestPause = 0, longestPauseCpu = 0;
 };
+
+// The CPU time of the calling thread, in ms: beside the wall time of a step, what the step itself took on
+// a machine whose other work holds the thread off its core.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // Pushes the text into the view and runs the events until it is whole.
 Timing show(QPlainTextEdit& view, ControlBinder& binder, ControlBoard& board, const std::string& text) {
     Timing timing;
     QElapsedTimer clock, sinceTick;
+    double cpuAtTick = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         timing.longestPause =
             std::max(timing.longestPause, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
+        const double cpu = threadCpuMs();
+        timing.longestPauseCpu = std::max(timing.longestPauseCpu, cpu - cpuAtTick);
+        cpuAtTick = cpu;
     });
     board["testResultsView"].text = text;
     ticker.start(0);
     clock.start();
     sinceTick.start();
+    const double cpu = cpuAtTick = threadCpuMs();
     binder.push(board, {});
     timing.first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    timing.firstCpu = threadCpuMs() - cpu;
     const ReportFiller* filler = ReportFiller::of(&view);
     while (!filler->complete()) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     timing.whole = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     timing.longestPause = std::max(timing.longestPause, timing.first);
+    timing.longestPauseCpu = std::max(timing.longestPauseCpu, timing.firstCpu);
     return timing;
 }
 
 void record(benchmark::State& state, const Timing& timing) {
     state.counters["first_ms"] = timing.first;
+    state.counters["first_cpu_ms"] = timing.firstCpu;
     state.counters["whole_ms"] = timing.whole;
     state.counters["longest_pause_ms"] = timing.longestPause;
+    state.counters["longest_pause_cpu_ms"] = timing.longestPauseCpu;
 }
 
-// A report shown in an empty view; with range(1) the same view then gets it again with a second report
-// added (the 16 MB report and then 32 MB).
+// A report shown in an empty view; with range(1) 1 the same view then gets it again with a second report
+// added (the 16 MB report and then 32 MB), with 2 another report as long replaces it (the view's 50 MB go
+// and 50 MB come). The counters are those of the second showing.
 void BM_ReportShown(benchmark::State& state) {
     application();
     const std::string first = report(static_cast<std::size_t>(state.range(0)) << 20);
-    const std::string extended = first + "\n" + report(first.size(), 1000000);
+    const std::string second = state.range(1) == 1 ? first + "\n" + report(first.size(), 1000000)
+                               : state.range(1) == 2 ? report(first.size(), 2000000)
+                                                     : std::string();
     for (auto _ : state) {
         const auto view = outputView();
         ControlBoard board;
@@ -116,7 +141,7 @@ void BM_ReportShown(benchmark::State& state) {
         ControlBinder binder;
         binder.bind("testResultsView", view.get(), ControlBinder::Kind::Output);
         Timing timing = show(*view, binder, board, first);
-        if (state.range(1) != 0) timing = show(*view, binder, board, extended);
+        if (state.range(1) != 0) timing = show(*view, binder, board, second);
         record(state, timing);
     }
 }
@@ -124,6 +149,7 @@ BENCHMARK(BM_ReportShown)
     ->Args({16, 0})
     ->Args({16, 1})
     ->Args({50, 0})
+    ->Args({50, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
@@ -229,6 +230,42 @@ TEST(ControlBinderTest, ALongReportIsShownAPieceAtATimeWhileTheWindowGoesOn) {
     binder.push(board, {});
     EXPECT_EQ(view.toPlainText(), QStringLiteral("Other report\n"));
     EXPECT_EQ(view.document()->firstBlock().userState(), -1);
+}
+
+// A second report that comes while the first is still going into the view: one that extends it shows
+// whole after the lines already in, one that replaces it shows whole on its own, in the font the window
+// gave the view.
+TEST(ControlBinderTest, AReportComingWhileAnotherIsStillFillingTheViewShowsWhole) {
+    std::string report;
+    for (int line = 0; report.size() < 4u * 1024 * 1024; ++line)
+        report += "Inst " + std::to_string(line) + "   actual 172.5   predicted 171.9   error -0.6\n";
+    const struct {
+        const char* name;
+        std::string second;
+    } cases[] = {{"extended", report + "\nSecond run\n"}, {"replaced", "Other run\n" + report}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlBoard board;
+        board.declare("testResultsView").text = report;
+        QPlainTextEdit view;
+        view.setReadOnly(true);
+        QFont font = view.font();
+        font.setPointSize(11);
+        font.setFamily(QStringLiteral("Monospace"));
+        view.setFont(font);
+        ControlBinder binder;
+        binder.bind("testResultsView", &view, ControlBinder::Kind::Output);
+
+        binder.push(board, {});
+        const ReportFiller* filler = ReportFiller::of(&view);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(filler->complete());
+        board["testResultsView"].text = c.second;
+        binder.push(board, {});
+        QTRY_VERIFY_WITH_TIMEOUT(filler->complete(), 60000);
+        EXPECT_EQ(view.toPlainText().toStdString(), c.second);
+        EXPECT_EQ(view.document()->defaultFont().toString(), font.toString());
+    }
 }
 
 }  // namespace

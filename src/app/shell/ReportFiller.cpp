@@ -1,5 +1,7 @@
 #include "app/shell/ReportFiller.h"
 
+#include "platform/Memory.h"
+
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -18,13 +20,43 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 ReportFiller::ReportFiller(QPlainTextEdit* view) : QObject(view), m_view(view) {
     setObjectName(QStringLiteral("reportFiller"));
-    // The view is read only: an undo history of the insertions would only double the memory.
-    view->document()->setUndoRedoEnabled(false);
+    // The view shows documents of the filler's own, so that a report replacing another goes into a fresh
+    // one: emptying a document of 50 MB in place held the window for a tenth of a second, and so would
+    // the view deleting its own document when another is set (it is swapped out here while empty).
+    if (view->document()->isEmpty())
+        replaceDocument();
+    else
+        view->document()->setUndoRedoEnabled(false);
 }
 
 ReportFiller* ReportFiller::of(QPlainTextEdit* view) {
     if (auto* filler = view->findChild<ReportFiller*>(QString(), Qt::FindDirectChildrenOnly)) return filler;
     return new ReportFiller(view);
+}
+
+void ReportFiller::replaceDocument() {
+    QTextDocument* old = m_view->document();
+    auto* fresh = new QTextDocument(this);
+    fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+    fresh->setDefaultFont(old->defaultFont());
+    fresh->setDefaultTextOption(old->defaultTextOption());
+    fresh->setDocumentMargin(old->documentMargin());
+    // The view is read only: an undo history of the insertions would only double the memory.
+    fresh->setUndoRedoEnabled(false);
+    const bool ours = old->parent() == this;
+    m_view->setDocument(fresh);
+    // An old report's document goes from the event loop, a step of its own.
+    if (ours) old->deleteLater();
+}
+
+void ReportFiller::take(const std::string& text, std::size_t kept) {
+    m_text.resize(kept);
+    // The room stays from one report to the next and grows by half at least, in whole huge pages where
+    // the system offers them: writing fresh memory costs a fault per 4 KB page, a fifth of a second for
+    // 50 MB under a hypervisor, where memory already written takes a copy at memory speed.
+    if (m_text.capacity() < text.size())
+        platform::reserveHugePaged(m_text, std::max(text.size(), m_text.capacity() + m_text.capacity() / 2));
+    m_text.append(text, kept);
 }
 
 void ReportFiller::show(const std::string& text, std::optional<std::size_t> position) {
@@ -33,12 +65,12 @@ void ReportFiller::show(const std::string& text, std::optional<std::size_t> posi
     if (text != m_text) {
         const bool extends =
             m_loaded > 0 && text.size() >= m_loaded && text.compare(0, m_loaded, m_text, 0, m_loaded) == 0;
-        if (!extends && !m_view->document()->isEmpty()) {
-            m_view->clear();
-            m_view->document()->setUndoRedoEnabled(false);
+        if (!extends) {
+            if (!m_view->document()->isEmpty()) replaceDocument();
+            m_loaded = 0;
         }
-        if (!extends) m_loaded = 0;
-        m_text = text;
+        // What the view already holds is kept; only the rest of the report is taken.
+        take(text, m_loaded);
     }
     m_position = position;
     fill(kFirstPiece, std::chrono::milliseconds(0));

@@ -3,7 +3,8 @@
 // holds the window: the first piece goes in at once (a report of up to kFirstPiece bytes is then shown
 // whole before `show` returns), the rest from a zero timer in slices of at most kSlice of the interface
 // thread, each piece ending at a line end. A report that extends the one shown keeps what is already in
-// the view and only its new end is added; any other report replaces it.
+// the view and only its new end is added; any other report replaces it, in a fresh document. Beyond a
+// compare and a copy of the report's new bytes, no step takes time in proportion to the report.
 
 #include <QBasicTimer>
 #include <QObject>
@@ -40,6 +41,10 @@ private:
     // Adds pieces until at least `least` bytes went in and `budget` has passed, or the report is whole.
     void fill(std::size_t least, std::chrono::milliseconds budget);
     void showPositionWhenLoaded();
+    // Shows a fresh, empty document in place of the view's.
+    void replaceDocument();
+    // m_text <- its first `kept` bytes, then `text` from there on.
+    void take(const std::string& text, std::size_t kept);
 
     QPlainTextEdit* m_view;
     std::string m_text;                     // the report the view shows, or is being filled with
