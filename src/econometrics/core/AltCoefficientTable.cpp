@@ -143,18 +143,18 @@ void alt_print_coeff(const model_coeff_& mc, const PRN* prn, std::string& text) 
         csv_print_coeff(mc, prn_delim(prn), text);
 }
 
-std::int64_t prepare_model_coeff(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                 std::int64_t i, std::int64_t adfnum, model_coeff_& mc, const PRN*) {
+EngineError prepare_model_coeff(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                std::int64_t i, std::int64_t adfnum, model_coeff_& mc, const PRN*) {
     model_coeff_init(mc);
     mc.ints[SHOW_PVALUE] = binary_choice(pmod) ? ((pmod.opt & 0x8000) ? 1 : 0) : 1;
     mc.name = utf8Truncate(roziv_model_get_param_name(&pmod, &dset, i), 31);
-    std::int64_t err = 0;
+    EngineError err;
     const double b = at(i) < pmod.coeff.size() ? pmod.coeff[at(i)] : NA;
     const double se = at(i) < pmod.sderr.size() ? pmod.sderr[at(i)] : NA;
     if (finite_value(b))
         mc.values[ESTIMATE] = b;
     else
-        err = 1;
+        err = E_FAILED;
     if (finite_value(se)) mc.values[STDERR] = se;
     if (!na(mc.values[ESTIMATE]) && !na(mc.values[STDERR]) && mc.values[STDERR] > 0) {
         const double t = mc.values[ESTIMATE] / mc.values[STDERR];
@@ -193,12 +193,12 @@ void alt_print_count_offset(const VozazovStat_DIZO_model& pmod, const VozazovSta
     }
 }
 
-std::int64_t alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                    const PRN* prn) {
+EngineError alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                   const PRN* prn) {
     std::string& text = out(pmod);
     if (roziv_model_get_item(&pmod, "rq_sequence")) {
         piece(text, "Sorry, not implemented yet!\n");
-        return 1;
+        return E_FAILED;
     }
     const std::int64_t width = alt_print_coeff_table_start(&pmod, pmod.ci, prn, text);
     const std::int64_t n = pmod.ci == CI_PANEL ? count(pmod.list) - 1 : pmod.ncoeff;
@@ -213,10 +213,10 @@ std::int64_t alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const Vo
     const std::int64_t adfnum = pmod.aux == 9 || pmod.aux == 10 ? int_item(pmod, "dfnum") : -1;
     if (pmod.ci == CI_BIPROBIT) print_coeff_left_string(roziv_model_get_depvar_name(pmod, dset), prn, text);
 
-    std::int64_t err = 0;
+    EngineError err;
     model_coeff_ mc;
     for (std::int64_t i = 0; i < n; ++i) {
-        if (prepare_model_coeff(pmod, dset, i, adfnum, mc, prn)) err = 1;
+        if (prepare_model_coeff(pmod, dset, i, adfnum, mc, prn)) err = E_FAILED;
         if (i == seppos) {
             if (pmod.ci == CI_BIPROBIT)
                 print_coeff_left_string(septext, prn, text);
@@ -238,16 +238,16 @@ std::int64_t alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const Vo
 
 // ---- Tables from arrays and matrices -------------------------------------------------------------------------------
 
-std::int64_t print_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b, std::span<const double> se,
-                          std::span<const std::string> names, std::int64_t nc, std::int64_t df, std::int64_t ci,
-                          const PRN* prn) {
+EngineError print_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
+                         std::span<const double> se, std::span<const std::string> names, std::int64_t nc,
+                         std::int64_t df, std::int64_t ci, const PRN* prn) {
     return plain_format(prn) ? plain_print_aux_coeffs(pmod, b, se, names, nc, df, ci, prn)
                              : alt_print_aux_coeffs(pmod, b, se, names, nc, df, ci, prn);
 }
 
-std::int64_t plain_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
-                                    std::span<const double> se, std::span<const std::string> names, std::int64_t nc,
-                                    std::int64_t df, std::int64_t ci, const PRN* prn) {
+EngineError plain_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
+                                   std::span<const double> se, std::span<const std::string> names,
+                                   std::int64_t nc, std::int64_t df, std::int64_t ci, const PRN* prn) {
     std::array<const char*, 4> headings{"coefficient", "std. error", ci == CI_MATRIX_TABLE ? "z" : "t-ratio",
                                         "p-value"};
     std::array<std::int64_t, 4> lmax{}, rmax{}, w{}, addoff{};
@@ -255,7 +255,7 @@ std::int64_t plain_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::spa
     std::int64_t namelen = 8;
     const auto& z = report_distributions(pmod);
     for (std::int64_t i = 0; i < nc; ++i) {
-        if (!finite_value(b[at(i)])) return 36;
+        if (!finite_value(b[at(i)])) return E_NAN;
         double t = NA, p = NA;
         if (!na(se[at(i)]) && se[at(i)] > 0) {
             t = b[at(i)] / se[at(i)];
@@ -298,14 +298,14 @@ std::int64_t plain_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::spa
         if (!na(vals[at(i)][3].x)) put_asts(vals[at(i)][3].x, text);
         text += " \n";
     }
-    return 0;
+    return E_OK;
 }
 
-std::int64_t alt_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
-                                  std::span<const double> se, std::span<const std::string> names, std::int64_t nc,
-                                  std::int64_t df, std::int64_t ci, const PRN* prn) {
+EngineError alt_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
+                                 std::span<const double> se, std::span<const std::string> names,
+                                 std::int64_t nc, std::int64_t df, std::int64_t ci, const PRN* prn) {
     for (std::int64_t i = 0; i < nc; ++i)
-        if (!finite_value(b[at(i)])) return 36;
+        if (!finite_value(b[at(i)])) return E_NAN;
     std::string& text = out(pmod);
     alt_print_coeff_table_start(nullptr, ci, prn, text);
     model_coeff_ mc;
@@ -323,11 +323,11 @@ std::int64_t alt_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<
         alt_print_coeff(mc, prn, text);
     }
     print_coeff_table_end(nullptr, prn, text);
-    return 0;
+    return E_OK;
 }
 
-std::int64_t print_model_from_matrices(const VozazovStat_DIZO_model& pmod, const Matrix& coeffs, const Matrix* adds,
-                                       std::string_view names, PRN* prn) {
+EngineError print_model_from_matrices(const VozazovStat_DIZO_model& pmod, const Matrix& coeffs,
+                                      const Matrix* adds, std::string_view names, PRN* prn) {
     const std::int64_t k = coeffs.getRowDimension();
     const std::int64_t a = adds ? adds->getRowDimension() : 0;
     std::vector<std::string> parts;
@@ -344,7 +344,7 @@ std::int64_t print_model_from_matrices(const VozazovStat_DIZO_model& pmod, const
     std::string& text = out(pmod);
     if (static_cast<std::int64_t>(parts.size()) < k + a) {
         printf(text, "modprint: expected %ld names", k + a);
-        return 2;
+        return E_DATA;
     }
     if (plain_format(prn)) text += " \n";
     if (csv_format(prn)) set_csv_delim(prn);
@@ -362,7 +362,7 @@ std::int64_t print_model_from_matrices(const VozazovStat_DIZO_model& pmod, const
     }
     if (plain_format(prn)) text += " \n";
     model_format_end(prn, text);
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

@@ -212,7 +212,8 @@ std::int64_t n_hidden_missing_obs(const VozazovStat_DIZO_dataset& dset) {
 }
 
 std::int64_t guess_daily_pd(const VozazovStat_DIZO_dataset& dset) {
-    if (dset.n < 1 || !dset.S || dset.S->empty()) return 7;
+    constexpr std::int64_t fiveDays = 5, sixDays = 6, sevenDays = 7;
+    if (dset.n < 1 || !dset.S || dset.S->empty()) return sevenDays;
     const auto& S = *dset.S;
     const std::int64_t w0 = get_day_of_week(S[0]);
     bool saturday = false;
@@ -227,14 +228,14 @@ std::int64_t guess_daily_pd(const VozazovStat_DIZO_dataset& dset) {
         if (t == 0 ? wd == 0 : wd == (previous + 1) % 7) ++consecutive;
         previous = wd;
     }
-    if (saturday && sunday) return 7;
-    if (consecutive >= 11) return sunday ? 7 : (saturday ? 6 : 5);
+    if (saturday && sunday) return sevenDays;
+    if (consecutive >= 11) return sunday ? sevenDays : (saturday ? sixDays : fiveDays);
     if (dset.n < 8) {
-        if (6 - w0 >= dset.n) return 7;
-        return saturday ? 7 : 5;
+        if (6 - w0 >= dset.n) return sevenDays;
+        return saturday ? sevenDays : fiveDays;
     }
-    if (sunday) return 5;
-    return saturday ? 6 : 5;
+    if (sunday) return fiveDays;
+    return saturday ? sixDays : fiveDays;
 }
 
 std::string MS_excel_date_string(std::int64_t serial, std::int64_t pd, int d1904) {

@@ -316,9 +316,9 @@ void print_count_offset(const VozazovStat_DIZO_model& pmod, const VozazovStat_DI
 
 // ---- The plain table ----------------------------------------------------------------------------------------
 
-std::int64_t plain_print_coefficients(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                      const PRN* prn) {
-    if (pmod.ncoeff <= 0 || pmod.coeff.empty()) return 0;
+EngineError plain_print_coefficients(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                     const PRN* prn) {
+    if (pmod.ncoeff <= 0 || pmod.coeff.empty()) return E_OK;
     if (roziv_model_get_item(&pmod, "rq_sequence")) return print_rq_sequence(pmod, dset, prn);
     if (pmod.ci == CI_HIGH_PRECISION_OLS) return plain_print_mp_coeffs(pmod, dset, prn);
     return plain_print_coeffs(pmod, dset, prn);
@@ -338,8 +338,8 @@ double coefficient_pvalue(const VozazovStat_DIZO_model& pmod, double t, std::int
 
 }  // namespace
 
-std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                const PRN* prn) {
+EngineError plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                               const PRN* prn) {
     std::vector<double> b(pmod.coeff), se(pmod.sderr);
     std::int64_t n = pmod.ncoeff;
     std::int64_t dfd = pmod.dfd;
@@ -347,7 +347,7 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
         std::int64_t k = 0;
         const auto err =
             pmod.ci == CI_AR ? get_ar_data(pmod, &b, &se, &k, &dfd) : get_arch_data(pmod, &b, &se, &k);
-        if (err != 0) return err;
+        if (err) return err;
         n = pmod.ncoeff + k;
     }
     se.resize(std::max(se.size(), at(n)), NA);
@@ -389,7 +389,7 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
         get_number_dims(cell, &cols.lmax[at(j)], &cols.rmax[at(j)]);
     };
     for (std::int64_t i = 0; i < n; ++i) {
-        if (na(b[at(i)]) || !std::isfinite(b[at(i)])) return 36;
+        if (na(b[at(i)]) || !std::isfinite(b[at(i)])) return E_NAN;
         names[at(i)] = roziv_model_get_param_name(&pmod, &dset, i);
         namelen = std::max(namelen, char_len(names[at(i)]));
         double t = NA, p = NA;
@@ -470,7 +470,7 @@ std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazo
     if (pmod.ci == CI_POISSON || pmod.ci == CI_NEGBIN)
         print_count_offset(pmod, dset, namelen, colsep, cols.w[0], cols.lmax[0], cols.addoff[0], prn);
     if (pmod.ci == CI_AR) print_ar_sum(pmod, prn);
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

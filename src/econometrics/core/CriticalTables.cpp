@@ -130,16 +130,16 @@ double IPS_crit(double level, std::int64_t N, std::int64_t T, int trend) {
     return NA;
 }
 
-int get_IPS_limits(std::int64_t N, std::int64_t* N1, std::int64_t* N2, std::int64_t T, std::int64_t* T1,
-                   std::int64_t* T2) {
-    if (N < 5 || T < 5) return 2;
+EngineError get_IPS_limits(std::int64_t N, std::int64_t* N1, std::int64_t* N2, std::int64_t T,
+                           std::int64_t* T1, std::int64_t* T2) {
+    if (N < 5 || T < 5) return E_DATA;
     if (N >= 100 && T >= 100) {
         *N1 = *N2 = *T1 = *T2 = 100;
-        return 0;
+        return E_OK;
     }
     gridLimits(kIpsN, N, N1, N2);
     gridLimits(kIpsT, T, T1, T2);
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek
@@ -150,20 +150,20 @@ int get_IPS_limits(std::int64_t N, std::int64_t* N1, std::int64_t* N2, std::int6
 
 namespace norvatek {
 
-int VozazovStat_DIZO_utils::dw_lookup(std::int64_t n, std::int64_t k, std::shared_ptr<Matrix>* pm) {
+EngineError VozazovStat_DIZO_utils::dw_lookup(std::int64_t n, std::int64_t k, std::shared_ptr<Matrix>* pm) {
     if (n < 6) {
         *outputResults += "DW: n must be at least 6";
-        return 2;
+        return E_DATA;
     }
     std::int64_t rounded = std::min<std::int64_t>(n, 2000);
     const auto row = dw_row(&rounded);
     const std::int64_t kk = std::min<std::int64_t>(k, 20);
-    if (kk < 1) return 2;
+    if (kk < 1) return E_DATA;
     const double dl = kDurbinWatsonBounds[row][kk - 1][0];
     const double du = kDurbinWatsonBounds[row][kk - 1][1];
     if (dl == 0.0 || du == 0.0) {
         *outputResults += fmt::sprintf("No critical values available for n=%ld and k=%ld\n", n, k);
-        return 2;
+        return E_DATA;
     }
     auto m = std::make_shared<Matrix>(4, 1, 0.0);
     m->set(0, 0, dl);
@@ -171,7 +171,7 @@ int VozazovStat_DIZO_utils::dw_lookup(std::int64_t n, std::int64_t k, std::share
     m->set(2, 0, static_cast<double>(rounded));
     m->set(3, 0, static_cast<double>(kk));
     *pm = std::move(m);
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_utils::rank_sum_lookup(std::int64_t na, std::int64_t nb) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "econometrics/core/EngineCodes.h"
+
 namespace norvatek {
 
 class Matrix;
@@ -22,7 +24,7 @@ const std::int64_t* rank_table_values(std::int64_t row);
 std::shared_ptr<Matrix> stock_yogo_lookup(std::int64_t n, std::int64_t K2, int which);
 // NA where the table has no value.
 double IPS_crit(double level, std::int64_t N, std::int64_t T, int trend);
-int get_IPS_limits(std::int64_t N, std::int64_t* N1, std::int64_t* N2, std::int64_t T, std::int64_t* T1,
-                   std::int64_t* T2);
+EngineError get_IPS_limits(std::int64_t N, std::int64_t* N1, std::int64_t* N2, std::int64_t T,
+                           std::int64_t* T1, std::int64_t* T2);
 
 }  // namespace norvatek

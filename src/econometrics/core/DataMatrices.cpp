@@ -32,8 +32,8 @@ std::optional<std::int64_t> subsetRows(const RozivList& list, const VozazovStat_
     const std::int64_t all = t2 - t1 + 1;
     if (mask) return all - Matrix::get_mask_count(mask, static_cast<long>(all));
     if (op == kSubsetSampleAdjusted) {
-        if (const int code = list_adjust_sample(list, t1, t2, dset)) {
-            setError(err, code);
+        if (const auto code = list_adjust_sample(list, t1, t2, dset)) {
+            setError(err, code.code());
             return std::nullopt;
         }
         return t2 - t1 + 1;

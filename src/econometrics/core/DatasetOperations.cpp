@@ -30,6 +30,13 @@ void rewriteEndobs(VozazovStat_DIZO_dataset& dset) { dset.endobs = utf8Truncate(
 
 constexpr double kUnset = 999.0;
 
+constexpr std::int64_t labelLength(std::string_view label) {
+    return static_cast<std::int64_t>(label.size());
+}
+constexpr std::int64_t kAnnualLabelLength = labelLength("1990");
+constexpr std::int64_t kQuarterlyLabelLength = labelLength("1990:1");
+constexpr std::int64_t kMonthlyLabelLength = labelLength("1990:01");
+
 }  // namespace
 
 std::unique_ptr<VozazovStat_DIZO_dataset> dataset_from_columns(const std::vector<NamedColumn>& columns) {
@@ -68,38 +75,38 @@ std::vector<std::vector<double>> data_array_from_model_copy(const VozazovStat_DI
     return rows;
 }
 
-int dataset_add_allocated_series(VozazovStat_DIZO_dataset& dset, std::vector<double> x) {
-    if (refuseBorrowed(dset)) return 2;
+EngineError dataset_add_allocated_series(VozazovStat_DIZO_dataset& dset, std::vector<double> x) {
+    if (refuseBorrowed(dset)) return E_DATA;
     x.resize(at(dset.n), NA);
     return real_add_series(1, &x, dset);
 }
 
-int dataset_add_series_as(VozazovStat_DIZO_dataset& dset, std::span<const double> x, std::string_view name,
-                          std::string* messages) {
-    if (refuseBorrowed(dset)) return 2;
+EngineError dataset_add_series_as(VozazovStat_DIZO_dataset& dset, std::span<const double> x,
+                                  std::string_view name, std::string* messages) {
+    if (refuseBorrowed(dset)) return E_DATA;
     if (!dset.varinfo) {
         if (messages) *messages += "Please open a data file first";
-        return 1;
+        return E_FAILED;
     }
     std::vector<double> values(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), at(dset.n))));
     values.resize(at(dset.n), NA);
-    if (const int err = real_add_series(1, &values, dset)) return err;
+    if (const auto err = real_add_series(1, &values, dset)) return err;
     series_set_name(dset, dset.v - 1, name);
     ++dset.varinfo->back().stack_level;
-    return 0;
+    return E_OK;
 }
 
-int dataset_copy_series_as(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::string_view name) {
+EngineError dataset_copy_series_as(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::string_view name) {
     std::vector<double> values(dset.series(v).begin(), dset.series(v).end());
-    if (const int err = real_add_series(1, &values, dset)) return err;
+    if (const auto err = real_add_series(1, &values, dset)) return err;
     series_set_name(dset, dset.v - 1, name);
     if (dset.varinfo) ++dset.varinfo->back().stack_level;
-    return 0;
+    return E_OK;
 }
 
-int dataset_replace_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::vector<double> x,
-                           std::string_view descrip, int flag) {
-    if (v < 0 || v >= dset.v) return 2;
+EngineError dataset_replace_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::vector<double> x,
+                                   std::string_view descrip, int flag) {
+    if (v < 0 || v >= dset.v) return E_DATA;
     if (dset.varinfo) dizo_varinfo_init((*dset.varinfo)[at(v)]);
     series_set_label(dset, v, descrip);
     auto target = dset.series(v);
@@ -110,38 +117,38 @@ int dataset_replace_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::
         std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), target.size())), target.begin());
     }
     dset.dataset_changed = 1;
-    return 0;
+    return E_OK;
 }
 
-int dataset_rename_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, const char* name) {
-    if (v < 0 || v >= dset.v || !name) return 2;
+EngineError dataset_rename_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, const char* name) {
+    if (v < 0 || v >= dset.v || !name) return E_DATA;
     series_set_name(dset, v, name);
-    return 0;
+    return E_OK;
 }
 
-int shrink_dataset_to_size(VozazovStat_DIZO_dataset& dset, std::int64_t nv, int drop) {
-    if (!drop && !(dset.varname && dset.varinfo)) return 13;
+EngineError shrink_dataset_to_size(VozazovStat_DIZO_dataset& dset, std::int64_t nv, int drop) {
+    if (!drop && !(dset.varname && dset.varinfo)) return E_ALLOC;
     dset.Z.resize(at(nv));
     if (dset.auxiliary == 2) dset.borrowed.resize(at(nv));
     dset.v = nv;
-    return 0;
+    return E_OK;
 }
 
-int dataset_drop_last_variables(VozazovStat_DIZO_dataset& dset, std::int64_t delvar) {
-    if (delvar < 1) return 0;
+EngineError dataset_drop_last_variables(VozazovStat_DIZO_dataset& dset, std::int64_t delvar) {
+    if (delvar < 1) return E_OK;
     const std::int64_t newv = dset.v - delvar;
     if (newv < 1) {
         platform::logError("dataset_drop_last_vars: dset->v = {}, delvars = {}  -> newv = {}", dset.v, delvar, newv);
-        return 2;
+        return E_DATA;
     }
     if (dset.varname && static_cast<std::int64_t>(dset.varname->size()) > newv) dset.varname->resize(at(newv));
     if (dset.varinfo && static_cast<std::int64_t>(dset.varinfo->size()) > newv) dset.varinfo->resize(at(newv));
     return shrink_dataset_to_size(dset, newv, 0);
 }
 
-int overwrite_err(std::string_view name, std::string& messages) {
+EngineError overwrite_err(std::string_view name, std::string& messages) {
     messages += fmt::sprintf("The variable %s is read-only", std::string(name));
-    return 2;
+    return E_DATA;
 }
 
 std::int64_t roziv_namechar_spn(std::string_view text) {
@@ -180,10 +187,10 @@ bool series_is_log(const VozazovStat_DIZO_dataset& dset, std::int64_t i, std::st
 
 // ---- Observations -------------------------------------------------------------------------------------------
 
-int dataset_add_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m, std::int32_t opt) {
-    if (refuseBorrowed(dset)) return 2;
-    if (m <= 0) return 0;
-    if (isPanel(dset) && dset.pd > 0 && m % dset.pd != 0) return 11;
+EngineError dataset_add_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m, std::int32_t opt) {
+    if (refuseBorrowed(dset)) return E_DATA;
+    if (m <= 0) return E_OK;
+    if (isPanel(dset) && dset.pd > 0 && m % dset.pd != 0) return E_PERIODICITY;
     const std::int64_t oldn = dset.n;
     for (std::int64_t i = 0; i < dset.v; ++i) dset.Z[at(i)].resize(at(oldn + m), i == 0 ? 1.0 : NA);
     if (dset.markers && dset.S) {
@@ -201,12 +208,12 @@ int dataset_add_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m, std
         maybe_extend_dummies(dset, oldn);
     }
     rewriteEndobs(dset);
-    return 0;
+    return E_OK;
 }
 
-int real_insert_observation(std::int64_t t, VozazovStat_DIZO_dataset& dset) {
-    if (refuseBorrowed(dset)) return 2;
-    if (t < 0 || t > dset.n) return 2;
+EngineError real_insert_observation(std::int64_t t, VozazovStat_DIZO_dataset& dset) {
+    if (refuseBorrowed(dset)) return E_DATA;
+    if (t < 0 || t > dset.n) return E_DATA;
     for (std::int64_t i = 0; i < dset.v; ++i) {
         auto& series = dset.Z[at(i)];
         series.insert(series.begin() + t, i == 0 ? 1.0 : NA);
@@ -218,13 +225,13 @@ int real_insert_observation(std::int64_t t, VozazovStat_DIZO_dataset& dset) {
     if (dset.n == dset.t2 + 1) dset.t2 = dset.n;
     ++dset.n;
     rewriteEndobs(dset);
-    return 0;
+    return E_OK;
 }
 
-int dataset_drop_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m) {
-    if (refuseBorrowed(dset)) return 2;
-    if (isPanel(dset) && dset.pd > 0 && m % dset.pd != 0) return 11;
-    if (m <= 0) return 0;
+EngineError dataset_drop_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m) {
+    if (refuseBorrowed(dset)) return E_DATA;
+    if (isPanel(dset) && dset.pd > 0 && m % dset.pd != 0) return E_PERIODICITY;
+    if (m <= 0) return E_OK;
     const std::int64_t newn = std::max<std::int64_t>(dset.n - m, 0);
     for (auto& series : dset.Z) series.resize(at(newn));
     if (dset.markers && dset.S && static_cast<std::int64_t>(dset.S->size()) > newn) dset.S->resize(at(newn));
@@ -233,7 +240,7 @@ int dataset_drop_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m) {
     if (dset.t1 > newn - 1) dset.t1 = std::max<std::int64_t>(newn - 1, 0);
     dset.n = newn;
     rewriteEndobs(dset);
-    return 0;
+    return E_OK;
 }
 
 bool is_linear_trend(std::span<const double> x) {
@@ -372,9 +379,9 @@ std::int64_t max_obs_marker_length(const VozazovStat_DIZO_dataset& dset) {
     }
     const bool dated = dset.structure == TIME_SERIES && dset.pd >= 5 && dset.pd <= 7 && dset.sd0 > 10000.0;
     if (!dated) {
-        if (dset.pd == 1 || dset.pd == 10) return 4;
-        if (dset.pd == 4) return 6;
-        if (dset.pd == 12) return 7;
+        if (dset.pd == 1 || dset.pd == 10) return kAnnualLabelLength;
+        if (dset.pd == 4) return kQuarterlyLabelLength;
+        if (dset.pd == 12) return kMonthlyLabelLength;
     }
     return static_cast<std::int64_t>(ntodate(dset.t2, dset).size());
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 
 namespace norvatek {
@@ -35,25 +36,25 @@ std::vector<std::span<const double>> data_array_from_model(const VozazovStat_DIZ
 std::vector<std::vector<double>> data_array_from_model_copy(const VozazovStat_DIZO_model& model,
                                                             const VozazovStat_DIZO_dataset& dset);
 
-int dataset_add_allocated_series(VozazovStat_DIZO_dataset& dset, std::vector<double> x);
-// 1 (with "Please open a data file first") for a record without series information.
-int dataset_add_series_as(VozazovStat_DIZO_dataset& dset, std::span<const double> x, std::string_view name,
-                          std::string* messages);
-int dataset_copy_series_as(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::string_view name);
-int dataset_replace_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::vector<double> x,
-                           std::string_view descrip, int flag);
-int dataset_rename_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, const char* name);
-int dataset_drop_last_variables(VozazovStat_DIZO_dataset& dset, std::int64_t delvar);
-int shrink_dataset_to_size(VozazovStat_DIZO_dataset& dset, std::int64_t nv, int drop);
-int overwrite_err(std::string_view name, std::string& messages);
+EngineError dataset_add_allocated_series(VozazovStat_DIZO_dataset& dset, std::vector<double> x);
+// E_FAILED (with "Please open a data file first") for a record without series information.
+EngineError dataset_add_series_as(VozazovStat_DIZO_dataset& dset, std::span<const double> x,
+                                  std::string_view name, std::string* messages);
+EngineError dataset_copy_series_as(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::string_view name);
+EngineError dataset_replace_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, std::vector<double> x,
+                                   std::string_view descrip, int flag);
+EngineError dataset_rename_series(VozazovStat_DIZO_dataset& dset, std::int64_t v, const char* name);
+EngineError dataset_drop_last_variables(VozazovStat_DIZO_dataset& dset, std::int64_t delvar);
+EngineError shrink_dataset_to_size(VozazovStat_DIZO_dataset& dset, std::int64_t nv, int drop);
+EngineError overwrite_err(std::string_view name, std::string& messages);
 bool series_is_log(const VozazovStat_DIZO_dataset& dset, std::int64_t i, std::string* parent);
 std::int64_t roziv_namechar_spn(std::string_view text);
 bool found_log_parent(std::string_view text, std::string* parent);
 
 // Observation operations; opt 0x1 extends trends and periodic dummies, 0x8 drops observation markers.
-int dataset_add_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m, std::int32_t opt);
-int real_insert_observation(std::int64_t t, VozazovStat_DIZO_dataset& dset);
-int dataset_drop_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m);
+EngineError dataset_add_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m, std::int32_t opt);
+EngineError real_insert_observation(std::int64_t t, VozazovStat_DIZO_dataset& dset);
+EngineError dataset_drop_observations(VozazovStat_DIZO_dataset& dset, std::int64_t m);
 bool is_linear_trend(std::span<const double> x);
 bool is_quadratic_trend(std::span<const double> x);
 bool is_trend_variable(std::span<const double> x);

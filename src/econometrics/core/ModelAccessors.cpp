@@ -258,7 +258,7 @@ double VozazovStat_DIZO_modelling::get_vcv_element(VozazovStat_DIZO_model& model
     if (i < 0 || j < 0) return NA;
     if (model.vcv.empty()) {
         auto& make = makevcv();
-        if (!make || make(model, model.sigma) != 0 || model.vcv.empty()) return NA;
+        if (!make || make(model, model.sigma) || model.vcv.empty()) return NA;
     }
     return roziv_model_get_vcv_element(model, i, j, model.ncoeff);
 }

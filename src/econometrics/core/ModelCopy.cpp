@@ -271,9 +271,9 @@ std::shared_ptr<Matrix> vcv_matrix_from_model(VozazovStat_DIZO_model& model, con
     const std::int64_t k = model.ncoeff;
     if (model.vcv.empty()) {
         auto& make = VozazovStat_DIZO_modelling::makevcv();
-        const int code = make ? make(model, model.sigma) : 31;
-        if (code != 0 || model.vcv.empty()) {
-            if (err) *err = code != 0 ? code : 31;
+        const EngineError code = make ? make(model, model.sigma) : E_STAT_NOT_AVAILABLE;
+        if (code || model.vcv.empty()) {
+            if (err) *err = code ? code.code() : E_STAT_NOT_AVAILABLE;
             return nullptr;
         }
     }

@@ -129,11 +129,11 @@ double vcv_get_se(double x, int restricted) {
     return std::sqrt(x);
 }
 
-int roziv_model_write_vcv(VozazovStat_DIZO_model& model, const Matrix* V) {
-    if (!V || V->getRowDimension() == 0 || V->getColumnDimension() == 0) return 0;
-    if (V->getRowDimension() != V->getColumnDimension()) return 37;
+EngineError roziv_model_write_vcv(VozazovStat_DIZO_model& model, const Matrix* V) {
+    if (!V || V->getRowDimension() == 0 || V->getColumnDimension() == 0) return E_OK;
+    if (V->getRowDimension() != V->getColumnDimension()) return E_NONCONFORMABLE;
     const std::int64_t n = V->getRowDimension();
-    if (model.sderr.empty()) return 13;
+    if (model.sderr.empty()) return E_ALLOC;
     if (static_cast<std::int64_t>(model.sderr.size()) < n) model.sderr.resize(at(n), NA);
     model.vcv.assign(at(n * (n + 1) / 2), 0.0);
     const int restricted = roziv_model_get_int(&model, "restricted") != 0;
@@ -144,7 +144,7 @@ int roziv_model_write_vcv(VozazovStat_DIZO_model& model, const Matrix* V) {
             if (c == j) model.sderr[at(j)] = vcv_get_se(V->get(j, j), restricted);
         }
     }
-    return 0;
+    return E_OK;
 }
 
 double roziv_model_get_vcv_element(const VozazovStat_DIZO_model& model, std::int64_t i, std::int64_t j,
@@ -170,7 +170,7 @@ std::unique_ptr<VMatrix> VozazovStat_DIZO_modelling::roziv_model_get_vcv(Vozazov
     const bool subset = model.ci == CI_PANEL && k >= static_cast<std::int64_t>(model.list.size());
     if (subset) k = static_cast<std::int64_t>(model.list.size()) - 1;
     if (model.vcv.empty()) {
-        if (!makevcv() || makevcv()(model, model.sigma) != 0 || model.vcv.empty()) return nullptr;
+        if (!makevcv() || makevcv()(model, model.sigma) || model.vcv.empty()) return nullptr;
     }
     auto vm = vmatrix_new();
     vm->ci = model.ci;
@@ -184,22 +184,24 @@ std::unique_ptr<VMatrix> VozazovStat_DIZO_modelling::roziv_model_get_vcv(Vozazov
 
 // ---- Hessian, outer-product and sandwich covariances ---------------------------------------------------------------
 
-int VozazovStat_DIZO_modelling::roziv_model_add_hessian_vcv(VozazovStat_DIZO_model& model, const Matrix& H) {
-    const int err = roziv_model_write_vcv(model, &H);
-    if (err == 0) roziv_model_set_vcv_info(model, 3, 1);
+EngineError VozazovStat_DIZO_modelling::roziv_model_add_hessian_vcv(VozazovStat_DIZO_model& model,
+                                                                    const Matrix& H) {
+    const auto err = roziv_model_write_vcv(model, &H);
+    if (!err) roziv_model_set_vcv_info(model, 3, 1);
     return err;
 }
 
-int VozazovStat_DIZO_modelling::roziv_model_add_OPG_vcv(VozazovStat_DIZO_model& model, const Matrix& G) {
+EngineError VozazovStat_DIZO_modelling::roziv_model_add_OPG_vcv(VozazovStat_DIZO_model& model,
+                                                                const Matrix& G) {
     Matrix GG = crossProduct(G);
     const long k = GG.getRowDimension();
     try {
         GG.zoridStat().cholesky_Solve(GG.A(), nullptr, k, nullptr);
     } catch (const NumericsError&) {
-        return 45;
+        return E_NOT_POSITIVE_DEFINITE;
     }
-    const int err = roziv_model_write_vcv(model, &GG);
-    if (err == 0) roziv_model_set_vcv_info(model, 3, 3);
+    const auto err = roziv_model_write_vcv(model, &GG);
+    if (!err) roziv_model_set_vcv_info(model, 3, 3);
     return err;
 }
 
@@ -226,18 +228,18 @@ std::vector<double> VozazovStat_DIZO_modelling::make_cluster_vals(const VozazovS
     return values;
 }
 
-int VozazovStat_DIZO_modelling::model_make_clustered_GG(VozazovStat_DIZO_model& model, std::int64_t ci,
-                                                        const Matrix& G, Matrix& GG,
-                                                        const VozazovStat_DIZO_dataset& dset, std::int64_t* pcvar,
-                                                        std::int64_t* pnc) {
+EngineError VozazovStat_DIZO_modelling::model_make_clustered_GG(VozazovStat_DIZO_model& model,
+                                                                std::int64_t ci, const Matrix& G, Matrix& GG,
+                                                                const VozazovStat_DIZO_dataset& dset,
+                                                                std::int64_t* pcvar, std::int64_t* pnc) {
     const VozazovStat_DIZO_options options(m_context);
     const auto name = options.get_optval_string(ci, OPT_C);
-    if (!name) return 19;
+    if (!name) return E_SYNTAX;
     const auto cvar = current_series_index(&dset, *name);
-    if (cvar < 1 || cvar >= dset.v) return 15;
+    if (cvar < 1 || cvar >= dset.v) return E_UNKNOWN_VARIABLE;
     std::int64_t err = 0;
     const auto values = make_cluster_vals(model, cvar, dset, &err);
-    if (err) return static_cast<int>(err);
+    if (err) return EngineError::fromStored(err);
 
     // The score sums of every cluster in one pass over the used observations.
     const long k = G.getColumnDimension();
@@ -257,25 +259,27 @@ int VozazovStat_DIZO_modelling::model_make_clustered_GG(VozazovStat_DIZO_model& 
             for (long j = 0; j < k; ++j) GG.set(i, j, GG.get(i, j) + e[at(i)] * e[at(j)]);
     *pcvar = cvar;
     *pnc = static_cast<std::int64_t>(values.size());
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_modelling::roziv_model_add_QML_vcv(VozazovStat_DIZO_model& model, std::int64_t ci,
-                                                        const Matrix& H, const Matrix& G,
-                                                        const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_modelling::roziv_model_add_QML_vcv(VozazovStat_DIZO_model& model,
+                                                                std::int64_t ci, const Matrix& H,
+                                                                const Matrix& G,
+                                                                const VozazovStat_DIZO_dataset& dset,
+                                                                std::int32_t opt) {
     const long k = H.getRowDimension();
-    if (H.getColumnDimension() != k || G.getColumnDimension() != k) return 37;
+    if (H.getColumnDimension() != k || G.getColumnDimension() != k) return E_NONCONFORMABLE;
     std::int64_t cvar = 0;
     std::int64_t clusters = 0;
     Matrix GG(k, k, 0.0);
     if (opt & OPT_C) {
-        if (const int err = model_make_clustered_GG(model, ci, G, GG, dset, &cvar, &clusters)) return err;
+        if (const auto err = model_make_clustered_GG(model, ci, G, GG, dset, &cvar, &clusters)) return err;
     } else {
         GG = crossProduct(G);
     }
     Matrix V = sandwich(H, GG);
     if (opt & OPT_C) V.timesEquals(static_cast<double>(clusters) / static_cast<double>(clusters - 1));
-    if (const int err = roziv_model_write_vcv(model, &V)) return err;
+    if (const auto err = roziv_model_write_vcv(model, &V)) return err;
     if (opt & OPT_C) {
         roziv_model_set_int(model, "n_clusters", clusters);
         roziv_model_set_vcv_info(model, 6, cvar);
@@ -284,15 +288,16 @@ int VozazovStat_DIZO_modelling::roziv_model_add_QML_vcv(VozazovStat_DIZO_model& 
         roziv_model_set_vcv_info(model, 3, 4);
     }
     model.opt |= OPT_R;
-    return 0;
+    return E_OK;
 }
 
 // ---- Coefficients and intervals ------------------------------------------------------------------------------------
 
-int roziv_model_write_coeffs(VozazovStat_DIZO_model& model, std::span<const double> b, std::int64_t k) {
+EngineError roziv_model_write_coeffs(VozazovStat_DIZO_model& model, std::span<const double> b,
+                                     std::int64_t k) {
     model.coeff.assign(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(at(k), b.size())));
     model.ncoeff = k;
-    return 0;
+    return E_OK;
 }
 
 double coeff_pval(const ZoridStatDistributions& z, std::int64_t ci, double x, std::int64_t df) {
@@ -323,29 +328,29 @@ std::unique_ptr<CoeffIntervals_> VozazovStat_DIZO_modelling::roziv_model_get_coe
     return cf;
 }
 
-int VozazovStat_DIZO_modelling::reset_coeff_intervals(CoeffIntervals_& cf, double alpha) const {
-    if (!(alpha > 0.0 && alpha < 1.0)) return 2;
+EngineError VozazovStat_DIZO_modelling::reset_coeff_intervals(CoeffIntervals_& cf, double alpha) const {
+    if (!(alpha > 0.0 && alpha < 1.0)) return E_DATA;
     const auto& z = utils->zoridStat();
     const double t = cf.asy ? z.normal_cdf_inverse(1.0 - alpha / 2.0) : z.student_cdf_inverse(cf.df, 1.0 - alpha / 2.0);
     for (auto& e : cf.maxerr)
         if (e > 0) e *= t / cf.t;
     cf.t = t;
     cf.alpha = alpha;
-    return 0;
+    return E_OK;
 }
 
 // ---- Parameter names ------------------------------------------------------------------------------------------------
 
-int roziv_model_allocate_param_names(VozazovStat_DIZO_model& model, std::int64_t k) {
+EngineError roziv_model_allocate_param_names(VozazovStat_DIZO_model& model, std::int64_t k) {
     model.params.assign(at(std::max<std::int64_t>(k, 0)), std::string());
-    return model.errcode;
+    return EngineError::fromStored(model.errcode);
 }
 
-int roziv_model_set_param_name(VozazovStat_DIZO_model& model, std::int64_t i, const char* name) {
-    if (i < 0 || i >= model.nparams() || !name) return 2;
+EngineError roziv_model_set_param_name(VozazovStat_DIZO_model& model, std::int64_t i, const char* name) {
+    if (i < 0 || i >= model.nparams() || !name) return E_DATA;
     const std::string_view text(name);
     model.params[at(i)] = text.size() < 16 ? std::string(text) : utf8Truncate(text, 14) + "~";
-    return 0;
+    return E_OK;
 }
 
 void roziv_model_add_allocated_varnames(VozazovStat_DIZO_model& model, std::vector<std::string> names) {

@@ -19,10 +19,11 @@ auto findItem(std::vector<model_data_item>& items, std::string_view key) {
 }  // namespace
 
 std::uint64_t model_data_item::size() const {
+    static constexpr std::uint64_t kMissObsBytes = sizeof(std::int64_t) + sizeof(const char*);
     struct Size {
         std::uint64_t operator()(std::monostate) const { return 0; }
-        std::uint64_t operator()(std::int64_t) const { return 8; }
-        std::uint64_t operator()(double) const { return 8; }
+        std::uint64_t operator()(std::int64_t) const { return sizeof(std::int64_t); }
+        std::uint64_t operator()(double) const { return sizeof(double); }
         std::uint64_t operator()(const std::shared_ptr<RozivList>& l) const { return l ? l->size() : 0; }
         std::uint64_t operator()(const std::vector<std::int64_t>& v) const { return 8 * v.size(); }
         std::uint64_t operator()(const std::vector<double>& v) const { return 8 * v.size(); }
@@ -30,7 +31,7 @@ std::uint64_t model_data_item::size() const {
         std::uint64_t operator()(const std::vector<std::complex<double>>& v) const { return 16 * v.size(); }
         std::uint64_t operator()(const VCVInfo_&) const { return sizeof(VCVInfo_); }
         std::uint64_t operator()(const CoeffSep&) const { return 72; }
-        std::uint64_t operator()(const MissObs&) const { return 16; }
+        std::uint64_t operator()(const MissObs&) const { return kMissObsBytes; }
         std::uint64_t operator()(const std::shared_ptr<Matrix>&) const { return 0; }
     };
     return std::visit(Size{}, value);

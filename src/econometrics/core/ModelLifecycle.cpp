@@ -118,7 +118,7 @@ int ls_criteria(VozazovStat_DIZO_model& model) {
                                    &model.criterion[1], &model.criterion[2]);
 }
 
-int roziv_model_add_y_median(VozazovStat_DIZO_model& model, std::span<const double> y) {
+EngineError roziv_model_add_y_median(VozazovStat_DIZO_model& model, std::span<const double> y) {
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(std::max<std::int64_t>(model.t2 - model.t1 + 1, 0)));
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
@@ -128,11 +128,11 @@ int roziv_model_add_y_median(VozazovStat_DIZO_model& model, std::span<const doub
                                 : !model.missmask || i >= model.missmask->size() || (*model.missmask)[i] != '1';
         if (usable) values.push_back(y[i]);
     }
-    if (values.empty()) return 2;
+    if (values.empty()) return E_DATA;
     std::sort(values.begin(), values.end());
     const std::size_t m = values.size();
     const double median = m % 2 ? values[m / 2] : 0.5 * (values[m / 2 - 1] + values[m / 2]);
-    return roziv_model_set_double(model, "ymedian", median);
+    return EngineError::fromStored(roziv_model_set_double(model, "ymedian", median));
 }
 
 void roziv_model_set_name(VozazovStat_DIZO_model& model, std::string_view name) {

@@ -43,10 +43,11 @@ std::int64_t ordered_model(const VozazovStat_DIZO_model& model) {
 std::int64_t arma_depvar_pos(const VozazovStat_DIZO_model& model) {
     const bool seasonal = item(model, "arma_P") || item(model, "arima_D") || item(model, "arma_Q");
     const bool differenced = item(model, "arima_d") || item(model, "arima_D");
-    if (seasonal && differenced) return 9;
-    if (differenced) return 5;
-    if (seasonal) return 7;
-    return 4;
+    constexpr std::int64_t plainPos = 4, differencedPos = 5, seasonalPos = 7, seasonalDifferencedPos = 9;
+    if (seasonal && differenced) return seasonalDifferencedPos;
+    if (differenced) return differencedPos;
+    if (seasonal) return seasonalPos;
+    return plainPos;
 }
 
 std::int64_t roziv_model_get_depvar(const VozazovStat_DIZO_model& model) {

@@ -112,16 +112,16 @@ bool pvalue_line_applies(const VozazovStat_DIZO_model& pmod) {
 
 }  // namespace
 
-std::int64_t printmodel(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
-                        PRN* prn) {
-    if (!prn || (opt & OPT_PRINT_QUIET)) return 0;
+EngineError printmodel(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                       PRN* prn) {
+    if (!prn || (opt & OPT_PRINT_QUIET)) return E_OK;
     if (csv_format(prn)) set_csv_delim(prn);
     std::string& text = out(pmod);
     if (plain_format(prn)) print_model_iter_info(pmod, prn);
     model_format_start(prn, text);
     print_model_heading(pmod, dset, opt, prn);
-    const std::int64_t err = plain_format(prn) ? plain_print_coefficients(pmod, dset, prn)
-                                               : alt_print_coefficients(pmod, dset, prn);
+    const EngineError err = plain_format(prn) ? plain_print_coefficients(pmod, dset, prn)
+                                              : alt_print_coefficients(pmod, dset, prn);
     print_coeff_table_end(&pmod, prn, text);
 
     if (!aux_tail(pmod, prn)) {
@@ -138,7 +138,7 @@ std::int64_t printmodel(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dat
     if (opt & OPT_PRINT_VCV) outcovmx(pmod, dset, prn);
     if (!(opt & OPT_PRINT_SIMPLE) && any_tests(pmod)) print_model_tests(pmod, prn);
     model_format_end(prn, text);
-    if (err != 0) pmod.errcode = E_NAN;
+    if (err) pmod.errcode = E_NAN;
     return err;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -34,8 +35,8 @@ inline constexpr std::int32_t OPT_PRINT_SIMPLE = 0x40000;
 inline constexpr std::int32_t OPT_PRINT_ANOVA = 0x200000;
 
 // Prints the whole report. 0, or the coefficient printer's nonzero code (the model's errcode then 36).
-std::int64_t printmodel(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
-                        PRN* prn);
+EngineError printmodel(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                       PRN* prn);
 
 // ---- Heading ------------------------------------------------------------------------------------------------
 void print_model_heading(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
@@ -164,11 +165,11 @@ struct printval {
 };
 std::vector<std::vector<printval>> allocate_printvals(std::int64_t n, std::int64_t m);
 // 0 without coefficients; otherwise the code of the table printer that applies.
-std::int64_t plain_print_coefficients(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                      const PRN* prn);
+EngineError plain_print_coefficients(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                     const PRN* prn);
 // 0; 36 for a coefficient that is NA or not finite; 2 when AR or ARCH terms are missing.
-std::int64_t plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                const PRN* prn);
+EngineError plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                               const PRN* prn);
 void get_number_dims(printval& val, std::int64_t* lmax, std::int64_t* rmax);
 void print_padded_head(std::string_view heading, std::int64_t w, std::string& out);
 void print_padded_value(const printval& val, std::int64_t w, std::int64_t lmax, std::int64_t addoff,
@@ -195,44 +196,44 @@ std::string& cut_trailing_point(std::string& text);
 std::string print_pval_str(double x);
 
 // ---- Quantile regression over several tau ---------------------------------------------------------------------------
-std::int64_t print_rq_sequence(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                               const PRN* prn);
-std::int64_t alt_print_rq_sequence(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                   const PRN* prn);
+EngineError print_rq_sequence(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                              const PRN* prn);
+EngineError alt_print_rq_sequence(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                  const PRN* prn);
 
 // ---- RTF, TeX and CSV tables ------------------------------------------------------------------------------------------
 // 1 when a coefficient was NA or not finite, or for a quantile-regression sequence; else 0.
-std::int64_t alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                    const PRN* prn);
-std::int64_t prepare_model_coeff(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                 std::int64_t i, std::int64_t adfnum, model_coeff_& mc, const PRN* prn);
+EngineError alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                   const PRN* prn);
+EngineError prepare_model_coeff(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                std::int64_t i, std::int64_t adfnum, model_coeff_& mc, const PRN* prn);
 void alt_print_coeff(const model_coeff_& mc, const PRN* prn, std::string& out);
 std::string rtf_print_double(double x);
 void alt_print_count_offset(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn);
 
 // ---- Tables from arrays and matrices -----------------------------------------------------------------------------------
-std::int64_t print_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b, std::span<const double> se,
-                          std::span<const std::string> names, std::int64_t nc, std::int64_t df, std::int64_t ci,
-                          const PRN* prn);
-std::int64_t plain_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
-                                    std::span<const double> se, std::span<const std::string> names, std::int64_t nc,
-                                    std::int64_t df, std::int64_t ci, const PRN* prn);
-std::int64_t alt_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
-                                  std::span<const double> se, std::span<const std::string> names, std::int64_t nc,
-                                  std::int64_t df, std::int64_t ci, const PRN* prn);
+EngineError print_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
+                         std::span<const double> se, std::span<const std::string> names, std::int64_t nc,
+                         std::int64_t df, std::int64_t ci, const PRN* prn);
+EngineError plain_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
+                                   std::span<const double> se, std::span<const std::string> names,
+                                   std::int64_t nc, std::int64_t df, std::int64_t ci, const PRN* prn);
+EngineError alt_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span<const double> b,
+                                 std::span<const double> se, std::span<const std::string> names,
+                                 std::int64_t nc, std::int64_t df, std::int64_t ci, const PRN* prn);
 // Rows of `coeffs`: estimate and standard error; rows of `adds`: one extra statistic each; `names` holds
 // the names of both, separated by commas or blanks. 0, or 2 for too few names.
-std::int64_t print_model_from_matrices(const VozazovStat_DIZO_model& pmod, const Matrix& coeffs, const Matrix* adds,
-                                       std::string_view names, PRN* prn);
+EngineError print_model_from_matrices(const VozazovStat_DIZO_model& pmod, const Matrix& coeffs,
+                                      const Matrix* adds, std::string_view names, PRN* prn);
 
 // ---- High-precision OLS, AR and ARCH terms, ARMA roots, analysis of variance ---------------------------------------------
-std::int64_t plain_print_mp_coeffs(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                   const PRN* prn);
+EngineError plain_print_mp_coeffs(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                  const PRN* prn);
 // The model's coefficients followed by its AR (ARCH) terms; 2 when the terms are missing.
-std::int64_t get_ar_data(const VozazovStat_DIZO_model& pmod, std::vector<double>* pb, std::vector<double>* pse,
-                         std::int64_t* pk, std::int64_t* dfd);
-std::int64_t get_arch_data(const VozazovStat_DIZO_model& pmod, std::vector<double>* pb, std::vector<double>* pse,
-                           std::int64_t* pk);
+EngineError get_ar_data(const VozazovStat_DIZO_model& pmod, std::vector<double>* pb, std::vector<double>* pse,
+                        std::int64_t* pk, std::int64_t* dfd);
+EngineError get_arch_data(const VozazovStat_DIZO_model& pmod, std::vector<double>* pb,
+                          std::vector<double>* pse, std::int64_t* pk);
 void print_ar_sum(const VozazovStat_DIZO_model& pmod, const PRN* prn);
 void alt_print_rho_terms(const VozazovStat_DIZO_model& pmod, const PRN* prn);
 void print_rho(const VozazovStat_DIZO_model& pmod, const ARINFO& arinfo, std::int64_t c, std::int64_t dfd,
@@ -243,6 +244,6 @@ void root_start(const VozazovStat_DIZO_model& pmod, std::string_view label, cons
 void print_root(const VozazovStat_DIZO_model& pmod, double re, double im, double mod, double fr, std::int64_t i,
                 bool hline, const PRN* prn);
 // 0 when the table was printed; 8 for a model that is not OLS with a constant and both sums of squares.
-std::int64_t ols_print_anova(const VozazovStat_DIZO_model& pmod, const PRN* prn);
+EngineError ols_print_anova(const VozazovStat_DIZO_model& pmod, const PRN* prn);
 
 }  // namespace norvatek

@@ -178,15 +178,16 @@ int VozazovStat_DIZO_modelling::roziv_model_add_normality_test(VozazovStat_DIZO_
     return 0;
 }
 
-int VozazovStat_DIZO_modelling::roziv_model_get_normality_test(const VozazovStat_DIZO_model& model, const PRN* prn) {
+EngineError VozazovStat_DIZO_modelling::roziv_model_get_normality_test(const VozazovStat_DIZO_model& model,
+                                                                       const PRN* prn) {
     for (std::int64_t i = 0; i < model.ntests(); ++i) {
         const auto& test = model.tests[static_cast<std::size_t>(i)];
         if (test.type != 8) continue;
         utils->record_test_result(test.value, test.pvalue, "Normality");
         roziv_model_test_print(model, i, prn);
-        return 0;
+        return E_OK;
     }
-    return 31;
+    return E_STAT_NOT_AVAILABLE;
 }
 
 void VozazovStat_DIZO_modelling::roziv_model_test_print(const VozazovStat_DIZO_model& model, std::int64_t i,

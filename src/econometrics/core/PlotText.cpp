@@ -47,13 +47,13 @@ void VozazovStat_DIZO_utils::maybe_set_yrange(const FreqDist_& freq, double lamb
         *outputResults += fmt::sprintf("set yrange [0.0:%.10g]\n", 1.1 * lambda * ymax);
 }
 
-int VozazovStat_DIZO_utils::plot_freq(const FreqDist_& freq, int dist) {
+EngineError VozazovStat_DIZO_utils::plot_freq(const FreqDist_& freq, int dist) {
     std::string& out = *outputResults;
     const std::int64_t K = freq.numbins;
-    if (K == 0) return 2;
+    if (K == 0) return E_DATA;
     if (K == 1) {
         out += fmt::sprintf("'%s' is a constant", freq.varname);
-        return 2;
+        return E_DATA;
     }
     const auto& m = freq.midpt;
     const double w = freq.discrete ? minskip(freq) : freq.endpt[at(K - 1)] - freq.endpt[at(K - 2)];
@@ -97,7 +97,7 @@ int VozazovStat_DIZO_utils::plot_freq(const FreqDist_& freq, int dist) {
     }
     out += fmt::sprintf("set xlabel '%s'\n", freq.varname);
     out += fmt::sprintf("set ylabel '%s'\n", dist == D_NONE ? "Relative frequency" : "Density");
-    if (std::isnan(lambda)) return 1;
+    if (std::isnan(lambda)) return E_FAILED;
     std::string style = "w impulses linewidth 3";
     if (!freq.discrete) {
         out += "set style fill solid 0.6\n";
@@ -122,7 +122,7 @@ int VozazovStat_DIZO_utils::plot_freq(const FreqDist_& freq, int dist) {
     for (std::int64_t i = 0; i < K; ++i)
         out += fmt::sprintf("%.10g %.10g\n", m[at(i)], lambda * static_cast<double>(freq.f[at(i)]));
     out += "e\n";
-    return 0;
+    return E_OK;
 }
 
 namespace {

@@ -40,7 +40,8 @@ std::string model_missmask(const RozivList& list, std::int64_t t1, std::int64_t 
 
 bool model_has_missing_obs(const VozazovStat_DIZO_model& model) { return model.t2 - model.t1 + 1 > model.nobs; }
 
-int list_adjust_sample(const RozivList& list, std::int64_t& t1, std::int64_t& t2, const VozazovStat_DIZO_dataset& dset) {
+EngineError list_adjust_sample(const RozivList& list, std::int64_t& t1, std::int64_t& t2,
+                               const VozazovStat_DIZO_dataset& dset) {
     std::int64_t first = t1;
     std::int64_t last = t2;
     auto missing = [&](std::int64_t t) {
@@ -53,8 +54,8 @@ int list_adjust_sample(const RozivList& list, std::int64_t& t1, std::int64_t& t2
     t1 = first;
     t2 = last;
     for (std::int64_t t = first; t <= last; ++t)
-        if (missing(t)) return 35;
-    return 0;
+        if (missing(t)) return E_MISSING;
+    return E_OK;
 }
 
 std::string build_refmask_from_model(const VozazovStat_DIZO_model& model) {
@@ -172,9 +173,10 @@ int VozazovStat_DIZO_ddset::repack_missing_daily_obs(VozazovStat_DIZO_model& mod
     return roziv_model_set_data(model, "missobs", MissObs{k, mask}, ITEM_TYPE_STRUCT);
 }
 
-int VozazovStat_DIZO_ddset::undo_daily_repack(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_ddset::undo_daily_repack(VozazovStat_DIZO_model& model,
+                                                      VozazovStat_DIZO_dataset& dset) {
     const auto* item = roziv_model_get_item(&model, "missobs");
-    if (roziv_model_get_int(&model, "daily_repack") == 0 || !item) return 2;
+    if (roziv_model_get_int(&model, "daily_repack") == 0 || !item) return E_DATA;
     const MissObs mobs = std::get<MissObs>(roziv_model_detach_data_item(model, "missobs")->value);
     const std::int64_t k = mobs.misscount;
     const std::int64_t last = model.t2 + k;
@@ -192,7 +194,7 @@ int VozazovStat_DIZO_ddset::undo_daily_repack(VozazovStat_DIZO_model& model, Voz
         if (static_cast<std::int64_t>(series->size()) > last) spread(*series, false);
     model.t2 = last;
     model.errcode = E_OK;
-    return 0;
+    return E_OK;
 }
 
 bool VozazovStat_DIZO_ddset::set_miss(const RozivList* list, std::string_view value, VozazovStat_DIZO_dataset& dset) {

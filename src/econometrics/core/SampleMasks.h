@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 
@@ -24,7 +25,8 @@ bool really_missing(std::int64_t v, std::int64_t t, const VozazovStat_DIZO_datas
 std::string model_missmask(const RozivList& list, std::int64_t t1, std::int64_t t2, const VozazovStat_DIZO_dataset& dset,
                            std::int64_t dwt, std::int64_t* misscount);
 bool model_has_missing_obs(const VozazovStat_DIZO_model& model);
-int list_adjust_sample(const RozivList& list, std::int64_t& t1, std::int64_t& t2, const VozazovStat_DIZO_dataset& dset);
+EngineError list_adjust_sample(const RozivList& list, std::int64_t& t1, std::int64_t& t2,
+                               const VozazovStat_DIZO_dataset& dset);
 std::string build_refmask_from_model(const VozazovStat_DIZO_model& model);
 double missing_obs_fraction(const VozazovStat_DIZO_dataset& dset);
 bool any_missing_user_values(const VozazovStat_DIZO_dataset& dset);
@@ -44,7 +46,7 @@ public:
     int apply_reference_missmask(VozazovStat_DIZO_model& model);
     bool reference_missmask_present() const { return m_context.referenceMissmask.has_value(); }
     int repack_missing_daily_obs(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
-    int undo_daily_repack(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
+    EngineError undo_daily_repack(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
     bool set_miss(const RozivList* list, std::string_view value, VozazovStat_DIZO_dataset& dset);
 
 private:

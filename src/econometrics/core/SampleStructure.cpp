@@ -73,23 +73,24 @@ int VozazovStat_DIZO_utils::catch_setobs_errors(std::string_view stobs, std::int
     return 0;
 }
 
-int VozazovStat_DIZO_utils::set_obs(std::string_view line, VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_utils::set_obs(std::string_view line, VozazovStat_DIZO_dataset& dset,
+                                            std::int32_t opt) {
     const bool noData = dset.n == 0 || dset.Z.empty();
-    if ((opt & (OPT_RESTRUCTURE | OPT_PANEL_VARS)) && noData) return 44;
+    if ((opt & (OPT_RESTRUCTURE | OPT_PANEL_VARS)) && noData) return E_NO_DATASET;
     outputResults->clear();
-    if ((opt & (OPT_RESTRUCTURE | OPT_PANEL_VARS)) || line == "setobs") return 0;
+    if ((opt & (OPT_RESTRUCTURE | OPT_PANEL_VARS)) || line == "setobs") return E_OK;
 
     std::string freqText, stobs;
     if (!readFrequencyAndStart(line, freqText, stobs)) {
         *outputResults += "Failed to parse line as frequency, startobs";
-        return 1;
+        return E_FAILED;
     }
     std::int64_t err = 0;
     const std::int64_t pd = dizo_int_from_string(freqText.c_str(), &err);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     if (pd < 1 || (dset.n > 0 && pd > dset.n && !(opt & OPT_TIME_SERIES))) {
         *outputResults += fmt::sprintf("frequency (%ld) does not make seem to make sense", pd);
-        return 1;
+        return E_FAILED;
     }
     std::int64_t structure = STRUCTURE_UNKNOWN;
     if (opt & OPT_CROSS_SECTION)
@@ -105,7 +106,7 @@ int VozazovStat_DIZO_utils::set_obs(std::string_view line, VozazovStat_DIZO_data
 
     auto invalid = [&] {
         *outputResults += fmt::sprintf("starting obs '%s' is invalid", stobs);
-        return 1;
+        return E_FAILED;
     };
     double sd0 = 1.0;
     if (likely_calendar_obs_string(stobs)) {
@@ -125,7 +126,7 @@ int VozazovStat_DIZO_utils::set_obs(std::string_view line, VozazovStat_DIZO_data
         if (dailyOrWeekly(pd) && minor == 0 && !panelOrCross) {
             structure = TIME_SERIES;
         } else {
-            if (catch_setobs_errors(stobs, pd, dset.n, minor, opt)) return 1;
+            if (catch_setobs_errors(stobs, pd, dset.n, minor, opt)) return E_FAILED;
             if (pd == 1) {
                 stobs = fmt::format("{}", major);
                 if (structure == STRUCTURE_UNKNOWN) structure = major > 1 ? TIME_SERIES : CROSS_SECTION;
@@ -143,7 +144,7 @@ int VozazovStat_DIZO_utils::set_obs(std::string_view line, VozazovStat_DIZO_data
     dset.sd0 = sd0;
     dset.stobs = ntodate(0, dset);
     dset.endobs = ntodate(dset.n - 1, dset);
-    return structure == STACKED_CROSS_SECTION && noData ? 44 : 0;
+    return structure == STACKED_CROSS_SECTION && noData ? E_NO_DATASET : E_OK;
 }
 
 }  // namespace norvatek

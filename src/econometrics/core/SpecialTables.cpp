@@ -41,11 +41,11 @@ std::string rq_line(const Matrix& seq, double tau, long row) {
 
 }  // namespace
 
-std::int64_t print_rq_sequence(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                               const PRN*) {
+EngineError print_rq_sequence(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                              const PRN*) {
     const auto tauvec = roziv_model_get_matrix(&pmod, "rq_tauvec");
     const auto seqPtr = roziv_model_get_matrix(&pmod, "rq_sequence");
-    if (!tauvec || !seqPtr) return 0;
+    if (!tauvec || !seqPtr) return E_OK;
     const Matrix tau = tauvec->copy();
     const Matrix seq = seqPtr->copy();
     const long ntau = tau.getRowDimension();
@@ -79,14 +79,14 @@ std::int64_t print_rq_sequence(const VozazovStat_DIZO_model& pmod, const Vozazov
         }
         if (i < pmod.ncoeff - 1) text += " \n";
     }
-    return 0;
+    return E_OK;
 }
 
-std::int64_t alt_print_rq_sequence(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                   const PRN*) {
+EngineError alt_print_rq_sequence(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                  const PRN*) {
     const auto tau = roziv_model_get_matrix(&pmod, "rq_tauvec");
     const auto seq = roziv_model_get_matrix(&pmod, "rq_sequence");
-    if (!tau || !seq) return 2;
+    if (!tau || !seq) return E_DATA;
     const long ntau = tau->getRowDimension();
     std::string& text = out(pmod);
     for (std::int64_t i = 0; i < pmod.ncoeff; ++i) {
@@ -95,20 +95,20 @@ std::int64_t alt_print_rq_sequence(const VozazovStat_DIZO_model& pmod, const Voz
             text += Utilities::padRight(rq_line(*seq, tau->get(j, 0), static_cast<long>(i) * ntau + j), 12);
         if (i < pmod.ncoeff - 1) text += " \n";
     }
-    return 0;
+    return E_OK;
 }
 
 // ---- High-precision OLS ---------------------------------------------------------------------------------------------
 
-std::int64_t plain_print_mp_coeffs(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                   const PRN* prn) {
+EngineError plain_print_mp_coeffs(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                  const PRN* prn) {
     const std::int64_t minus = roziv_print_has_minus(prn) ? 1 : 0;
     auto vals = allocate_printvals(pmod.ncoeff, 2);
     std::vector<std::string> names(at(pmod.ncoeff));
     std::int64_t N = 8;
     for (std::int64_t i = 0; i < pmod.ncoeff; ++i) {
         const double b = pmod.coeff[at(i)];
-        if (na(b) || !std::isfinite(b)) return 36;
+        if (na(b) || !std::isfinite(b)) return E_NAN;
         const double se = at(i) < pmod.sderr.size() ? pmod.sderr[at(i)] : NA;
         vals[at(i)][0] = printval{print_fifteen(b, minus), 2, 19, b};
         vals[at(i)][1] = printval{print_fifteen(se, minus), 2, 19, se};
@@ -133,19 +133,19 @@ std::int64_t plain_print_mp_coeffs(const VozazovStat_DIZO_model& pmod, const Voz
         print_padded_value(vals[at(i)][1], 21, 2, 0, text);
         text += " \n";
     }
-    return 0;
+    return E_OK;
 }
 
 // ---- AR and ARCH terms --------------------------------------------------------------------------------------------
 
-std::int64_t get_ar_data(const VozazovStat_DIZO_model& pmod, std::vector<double>* pb, std::vector<double>* pse,
-                         std::int64_t* pk, std::int64_t* dfd) {
+EngineError get_ar_data(const VozazovStat_DIZO_model& pmod, std::vector<double>* pb, std::vector<double>* pse,
+                        std::int64_t* pk, std::int64_t* dfd) {
     const auto& ar = pmod.arinfo;
-    if (!ar || ar->arlist.empty()) return 2;
+    if (!ar || ar->arlist.empty()) return E_DATA;
     const std::int64_t k = ar->arlist[0];
     if (k < 0 || count(ar->arlist) < k + 1 || static_cast<std::int64_t>(ar->rho.size()) < k ||
         static_cast<std::int64_t>(ar->sderr.size()) < k)
-        return 2;
+        return E_DATA;
     std::vector<double> b(pmod.coeff.begin(), pmod.coeff.begin() + static_cast<std::ptrdiff_t>(pmod.ncoeff));
     std::vector<double> se(pmod.sderr.begin(), pmod.sderr.begin() + static_cast<std::ptrdiff_t>(pmod.ncoeff));
     b.insert(b.end(), ar->rho.begin(), ar->rho.begin() + k);
@@ -154,17 +154,17 @@ std::int64_t get_ar_data(const VozazovStat_DIZO_model& pmod, std::vector<double>
     *pb = std::move(b);
     *pse = std::move(se);
     *pk = k;
-    return 0;
+    return E_OK;
 }
 
-std::int64_t get_arch_data(const VozazovStat_DIZO_model& pmod, std::vector<double>* pb, std::vector<double>* pse,
-                           std::int64_t* pk) {
+EngineError get_arch_data(const VozazovStat_DIZO_model& pmod, std::vector<double>* pb,
+                          std::vector<double>* pse, std::int64_t* pk) {
     const auto* ac = doubles_item(pmod, "arch_coeff");
     const auto* as = doubles_item(pmod, "arch_sderr");
     const auto q = int_item(pmod, "arch_order");
     if (!ac || !as || q <= 0 || static_cast<std::int64_t>(ac->size()) < q + 1 ||
         static_cast<std::int64_t>(as->size()) < q + 1)
-        return 2;
+        return E_DATA;
     std::vector<double> b(pmod.coeff.begin(), pmod.coeff.begin() + static_cast<std::ptrdiff_t>(pmod.ncoeff));
     std::vector<double> se(pmod.sderr.begin(), pmod.sderr.begin() + static_cast<std::ptrdiff_t>(pmod.ncoeff));
     b.insert(b.end(), ac->begin(), ac->begin() + q + 1);
@@ -172,7 +172,7 @@ std::int64_t get_arch_data(const VozazovStat_DIZO_model& pmod, std::vector<doubl
     *pb = std::move(b);
     *pse = std::move(se);
     *pk = q + 1;
-    return 0;
+    return E_OK;
 }
 
 void print_ar_sum(const VozazovStat_DIZO_model& pmod, const PRN*) {
@@ -321,7 +321,7 @@ void print_arma_roots(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
 
 // ---- Analysis of variance ------------------------------------------------------------------------------------------
 
-std::int64_t ols_print_anova(const VozazovStat_DIZO_model& pmod, const PRN*) {
+EngineError ols_print_anova(const VozazovStat_DIZO_model& pmod, const PRN*) {
     if (pmod.ci != CI_OLS || !pmod.ifc || na(pmod.ess) || na(pmod.tss)) return E_NOT_FOR_ESTIMATOR;
     const double ssr = pmod.dfn != 0 ? pmod.tss - pmod.ess : 0.0;
     const double msr = ssr / static_cast<double>(pmod.dfn);
@@ -359,7 +359,7 @@ std::int64_t ols_print_anova(const VozazovStat_DIZO_model& pmod, const PRN*) {
     } else {
         printf(text, "  F(%ld, %ld) = %g / %g (%s)\n\n", pmod.dfn, pmod.dfd, msr, mse, "undefined");
     }
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

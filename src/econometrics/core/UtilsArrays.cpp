@@ -99,13 +99,13 @@ std::optional<std::vector<std::string>> strings_array_dup(const std::vector<std:
 
 void strings_array_free(std::optional<std::vector<std::string>>& strings, std::int64_t) { strings.reset(); }
 
-int strings_array_sort(std::vector<std::string>* strings, std::int64_t* n, std::int32_t opt) {
-    if (!strings || !n) return 2;
+EngineError strings_array_sort(std::vector<std::string>* strings, std::int64_t* n, std::int32_t opt) {
+    if (!strings || !n) return E_DATA;
     strings->resize(static_cast<std::size_t>(std::clamp<std::int64_t>(*n, 0, static_cast<std::int64_t>(strings->size()))));
     std::sort(strings->begin(), strings->end());
     if (opt & 0x100000) strings->erase(std::unique(strings->begin(), strings->end()), strings->end());
     *n = static_cast<std::int64_t>(strings->size());
-    return 0;
+    return E_OK;
 }
 
 int strings_array_cmp(const std::vector<std::string>& a, const std::vector<std::string>& b, std::int64_t n) {
@@ -214,9 +214,9 @@ std::shared_ptr<void> user_var_get_value(const user_var_* uvar) { return uvar ? 
 
 std::int32_t user_var_get_type(const user_var_* uvar) { return uvar ? uvar->type : 0; }
 
-int panel_variance_info(std::span<const double> x, const VozazovStat_DIZO_dataset* dset, double xbar, double* psw,
-                        double* psb) {
-    if (!dset || dset->structure != STACKED_TIME_SERIES || dset->pd < 1) return 11;
+EngineError panel_variance_info(std::span<const double> x, const VozazovStat_DIZO_dataset* dset, double xbar,
+                                double* psw, double* psb) {
+    if (!dset || dset->structure != STACKED_TIME_SERIES || dset->pd < 1) return E_PERIODICITY;
     const std::int64_t pd = dset->pd;
     const std::int64_t units = (dset->t2 - dset->t1 + 1) / pd;
     double within = 0.0;
@@ -247,7 +247,7 @@ int panel_variance_info(std::span<const double> x, const VozazovStat_DIZO_datase
     }
     *psw = total > used ? std::sqrt(within / static_cast<double>(total - used)) : NA;
     *psb = used >= 2 ? std::sqrt(between / static_cast<double>(used - 1)) : NA;
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

@@ -38,16 +38,16 @@ bool reglist_check_for_const(RozivList& list, const VozazovStat_DIZO_dataset& ds
     return pos > 0;
 }
 
-int dizo_list_split_on_separator(const RozivList& list, RozivList& first, RozivList& second) {
+EngineError dizo_list_split_on_separator(const RozivList& list, RozivList& first, RozivList& second) {
     const auto sep = std::find(list.begin(), list.end(), LISTSEP);
-    if (sep == list.end()) return 19;
+    if (sep == list.end()) return E_SYNTAX;
     first.assign(list.begin(), sep);
     second.assign(sep + 1, list.end());
-    return 0;
+    return E_OK;
 }
 
-int list_members_replaced(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int64_t ref_id,
-                          std::int64_t model_count, std::string& report) {
+EngineError list_members_replaced(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                  std::int64_t ref_id, std::int64_t model_count, std::string& report) {
     const std::int64_t ref = ref_id == 0 ? model_count : ref_id;
     bool replaced = false;
     for (auto member : list) {
@@ -66,9 +66,9 @@ int list_members_replaced(const RozivList& list, const VozazovStat_DIZO_dataset&
             break;
         }
     }
-    if (!replaced) return 0;
+    if (!replaced) return E_OK;
     report += " Can't do this: some vars in original model have been redefined";
-    return 2;
+    return E_DATA;
 }
 
 }  // namespace norvatek

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 
 namespace norvatek {
@@ -23,10 +24,10 @@ bool true_const(std::int64_t v, const VozazovStat_DIZO_dataset& dset);
 bool reglist_check_for_const(RozivList& list, const VozazovStat_DIZO_dataset& dset);
 void reglist_move_const(RozivList& list, std::int64_t k);
 // 19 without a separator; the parts before and after the first separator otherwise.
-int dizo_list_split_on_separator(const RozivList& list, RozivList& first, RozivList& second);
+EngineError dizo_list_split_on_separator(const RozivList& list, RozivList& first, RozivList& second);
 // 2 (with a message appended to `report`) when a member lies beyond the dataset or was replaced after
 // model ref_id; ref_id 0 means the given current model count.
-int list_members_replaced(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int64_t ref_id,
-                          std::int64_t model_count, std::string& report);
+EngineError list_members_replaced(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                  std::int64_t ref_id, std::int64_t model_count, std::string& report);
 
 }  // namespace norvatek

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/Records.h"
 #include "matrix/ObservationLabels.h"
@@ -129,12 +130,13 @@ int reallocate_markers(VozazovStat_DIZO_dataset& dset, std::int64_t n);
 void free_Z(VozazovStat_DIZO_dataset& dset);
 void free_varinfo(VozazovStat_DIZO_dataset& dset, std::int64_t v);
 
-// ---- Adding series -------------------------------------------------------------------------------------------
-// k new series with an empty name and fresh information; their values are not set. 0 or 13.
-int real_add_series(std::int64_t k, std::vector<double>* x, VozazovStat_DIZO_dataset& dset);
-int dataset_expand_varinfo(std::int64_t v0, std::int64_t k, VozazovStat_DIZO_dataset& dset);
-// k new series of zeros; 2 for a record that borrows its series.
-int dataset_add_series(VozazovStat_DIZO_dataset& dset, std::int64_t k);
-int dataset_add_NA_series(VozazovStat_DIZO_dataset& dset);
+// ---- Adding series
+// ------------------------------------------------------------------------------------------- k new series
+// with an empty name and fresh information; their values are not set. E_OK or E_ALLOC.
+EngineError real_add_series(std::int64_t k, std::vector<double>* x, VozazovStat_DIZO_dataset& dset);
+EngineError dataset_expand_varinfo(std::int64_t v0, std::int64_t k, VozazovStat_DIZO_dataset& dset);
+// k new series of zeros; E_DATA for a record that borrows its series.
+EngineError dataset_add_series(VozazovStat_DIZO_dataset& dset, std::int64_t k);
+EngineError dataset_add_NA_series(VozazovStat_DIZO_dataset& dset);
 
 }  // namespace norvatek

@@ -36,7 +36,7 @@ public:
 
     // Computes a model's packed covariance sigma^2 (X'X)^-1 from its X'X; the least-squares module
     // installs it. Without it a model lacking a covariance has none to give.
-    using MakeVcv = std::function<int(VozazovStat_DIZO_model&, double sigma)>;
+    using MakeVcv = std::function<EngineError(VozazovStat_DIZO_model&, double sigma)>;
     static MakeVcv& makevcv();
 
     // ---- Covariance ----
@@ -44,22 +44,24 @@ public:
                                       std::int64_t order, std::int64_t flags, double bw);
     int roziv_model_set_vcv_info(VozazovStat_DIZO_model& model, std::int64_t vmaj, std::int64_t vmin);
     std::unique_ptr<VMatrix> roziv_model_get_vcv(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset* dset);
-    int roziv_model_add_hessian_vcv(VozazovStat_DIZO_model& model, const Matrix& H);
-    int roziv_model_add_OPG_vcv(VozazovStat_DIZO_model& model, const Matrix& G);
-    int roziv_model_add_QML_vcv(VozazovStat_DIZO_model& model, std::int64_t ci, const Matrix& H, const Matrix& G,
-                                const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    int model_make_clustered_GG(VozazovStat_DIZO_model& model, std::int64_t ci, const Matrix& G, Matrix& GG,
-                                const VozazovStat_DIZO_dataset& dset, std::int64_t* pcvar, std::int64_t* pnc);
+    EngineError roziv_model_add_hessian_vcv(VozazovStat_DIZO_model& model, const Matrix& H);
+    EngineError roziv_model_add_OPG_vcv(VozazovStat_DIZO_model& model, const Matrix& G);
+    EngineError roziv_model_add_QML_vcv(VozazovStat_DIZO_model& model, std::int64_t ci, const Matrix& H,
+                                        const Matrix& G, const VozazovStat_DIZO_dataset& dset,
+                                        std::int32_t opt);
+    EngineError model_make_clustered_GG(VozazovStat_DIZO_model& model, std::int64_t ci, const Matrix& G,
+                                        Matrix& GG, const VozazovStat_DIZO_dataset& dset, std::int64_t* pcvar,
+                                        std::int64_t* pnc);
     std::vector<double> make_cluster_vals(const VozazovStat_DIZO_model& model, std::int64_t cvar,
                                           const VozazovStat_DIZO_dataset& dset, std::int64_t* err);
     double coeff_pval(std::int64_t ci, double x, std::int64_t df) const;
     std::unique_ptr<CoeffIntervals_> roziv_model_get_coeff_intervals(const VozazovStat_DIZO_model& model,
                                                                      const VozazovStat_DIZO_dataset* dset) const;
-    int reset_coeff_intervals(CoeffIntervals_& cf, double alpha) const;
+    EngineError reset_coeff_intervals(CoeffIntervals_& cf, double alpha) const;
 
     // ---- Tests ----
     int roziv_model_add_normality_test(VozazovStat_DIZO_model& model, double X2) const;
-    int roziv_model_get_normality_test(const VozazovStat_DIZO_model& model, const PRN* prn);
+    EngineError roziv_model_get_normality_test(const VozazovStat_DIZO_model& model, const PRN* prn);
     void roziv_model_test_print(const VozazovStat_DIZO_model& model, std::int64_t i, const PRN* prn);
     void roziv_model_print_last_test(const VozazovStat_DIZO_model& model, const PRN* prn);
     void roziv_model_test_print_direct(const ModelTest_& test, int heading, const PRN* prn);
@@ -129,16 +131,18 @@ private:
 std::int64_t roziv_model_get_vcv_type(const VozazovStat_DIZO_model& model);
 std::int64_t roziv_model_get_cluster_var(const VozazovStat_DIZO_model& model);
 int roziv_model_new_vcv(VozazovStat_DIZO_model& model, std::int64_t* nelem);
-// 0 (also for an absent or empty V), 37 for a V that is not square, 13 without standard errors.
-int roziv_model_write_vcv(VozazovStat_DIZO_model& model, const Matrix* V);
+// E_OK (also for an absent or empty V), E_NONCONFORMABLE for a V that is not square, E_ALLOC without
+// standard errors.
+EngineError roziv_model_write_vcv(VozazovStat_DIZO_model& model, const Matrix* V);
 double vcv_get_se(double x, int restricted);
 double roziv_model_get_vcv_element(const VozazovStat_DIZO_model& model, std::int64_t i, std::int64_t j,
                                    std::int64_t np);
 std::vector<double> copy_vcv_subset(const VozazovStat_DIZO_model& model);
-int roziv_model_write_coeffs(VozazovStat_DIZO_model& model, std::span<const double> b, std::int64_t k);
-int roziv_model_allocate_param_names(VozazovStat_DIZO_model& model, std::int64_t k);
+EngineError roziv_model_write_coeffs(VozazovStat_DIZO_model& model, std::span<const double> b,
+                                     std::int64_t k);
+EngineError roziv_model_allocate_param_names(VozazovStat_DIZO_model& model, std::int64_t k);
 // Names of 16 characters or more keep 14 and get "~".
-int roziv_model_set_param_name(VozazovStat_DIZO_model& model, std::int64_t i, const char* name);
+EngineError roziv_model_set_param_name(VozazovStat_DIZO_model& model, std::int64_t i, const char* name);
 void roziv_model_add_allocated_varnames(VozazovStat_DIZO_model& model, std::vector<std::string> names);
 std::string roziv_model_get_param_name(const VozazovStat_DIZO_model* model, const VozazovStat_DIZO_dataset* dset,
                                        std::int64_t i);
@@ -175,7 +179,7 @@ std::int64_t get_submask_length(const SubsampleMask& mask);
 int submask_match(const SubsampleMask* s1, const SubsampleMask* s2, std::int64_t n);
 int mle_criteria(VozazovStat_DIZO_model& model, std::int64_t addk);
 int ls_criteria(VozazovStat_DIZO_model& model);
-int roziv_model_add_y_median(VozazovStat_DIZO_model& model, std::span<const double> y);
+EngineError roziv_model_add_y_median(VozazovStat_DIZO_model& model, std::span<const double> y);
 void roziv_model_set_name(VozazovStat_DIZO_model& model, std::string_view name);
 std::optional<std::string> roziv_model_get_name(const VozazovStat_DIZO_model* model);
 std::int64_t highest_numbered_var_in_model(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);

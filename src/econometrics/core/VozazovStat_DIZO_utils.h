@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/Records.h"
@@ -112,18 +113,18 @@ public:
 
     // ---- Sample structure --------------------------------------------------------------------------------
     // "setobs <frequency> <start>": sets pd, structure, sd0, stobs and endobs; 0 or an error code.
-    int set_obs(std::string_view line, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError set_obs(std::string_view line, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     int catch_setobs_errors(std::string_view stobs, std::int64_t pd, std::int64_t n, std::int64_t min,
                             std::int32_t opt);
 
     // ---- Critical values -----------------------------------------------------------------------------------
     // (dL, dU, rounded n, capped k) of the 5% Durbin-Watson bounds; 2 with a message when there are none.
-    int dw_lookup(std::int64_t n, std::int64_t k, std::shared_ptr<Matrix>* pm);
+    EngineError dw_lookup(std::int64_t n, std::int64_t k, std::shared_ptr<Matrix>* pm);
     void rank_sum_lookup(std::int64_t na, std::int64_t nb);
 
     // ---- Plot-script text (appended to the message text) ---------------------------------------------------
     // 0; 2 for fewer than two bins; 1 when the scale is not a number.
-    int plot_freq(const FreqDist_& freq, int dist);
+    EngineError plot_freq(const FreqDist_& freq, int dist);
     void maybe_set_yrange(const FreqDist_& freq, double lambda);
     // Data blocks ended by "e": positions 0..t2 - t0 stand for order[i] (x = i + 1) or t0 + i (x[t0 + i]).
     void print_y_data(std::span<const double> x, std::span<const double> y, const std::int64_t* order,
@@ -215,7 +216,7 @@ std::optional<std::vector<std::string>> strings_array_dup(const std::vector<std:
 void strings_array_free(std::optional<std::vector<std::string>>& strings, std::int64_t n);
 // Sorts the first n texts by byte order; with flag 0x100000 duplicates are removed and n becomes the
 // number of distinct texts. 2 when either pointer is null.
-int strings_array_sort(std::vector<std::string>* strings, std::int64_t* n, std::int32_t opt);
+EngineError strings_array_sort(std::vector<std::string>* strings, std::int64_t* n, std::int32_t opt);
 int strings_array_cmp(const std::vector<std::string>& a, const std::vector<std::string>& b, std::int64_t n);
 double dizo_double_from_string(const char* text, std::int64_t* err);
 std::int64_t dizo_int_from_string(const char* text, std::int64_t* err);
@@ -252,7 +253,7 @@ const RozivList* get_list_by_name(std::string_view name);
 std::shared_ptr<void> user_var_get_value(const user_var_* uvar);
 std::int32_t user_var_get_type(const user_var_* uvar);
 // Within and between standard deviations of a panel series; 11 when the dataset is not a panel.
-int panel_variance_info(std::span<const double> x, const VozazovStat_DIZO_dataset* dset, double xbar,
-                        double* psw, double* psb);
+EngineError panel_variance_info(std::span<const double> x, const VozazovStat_DIZO_dataset* dset, double xbar,
+                                double* psw, double* psb);
 
 }  // namespace norvatek

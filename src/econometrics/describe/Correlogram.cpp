@@ -411,7 +411,7 @@ EngineError VozazovStat_DIZO_describe::xcorrgram(const RozivList& list, std::int
     if (list.size() != 2) return E_DATA;
     const auto x = dset.series(list[0]), y = dset.series(list[1]);
     std::int64_t t1 = dset.t1, t2 = dset.t2;
-    if (const auto err = EngineError::fromStored(list_adjust_sample(list, t1, t2, dset))) return err;
+    if (const auto err = list_adjust_sample(list, t1, t2, dset)) return err;
     const std::int64_t T = t2 - t1 + 1;
     const Series xs = x.subspan(at(t1)), ys = y.subspan(at(t1));
     int badvar = 0;

@@ -67,16 +67,16 @@ std::vector<double> VozazovStat_DIZO_describe::get_fit_or_resid(const VozazovSta
     return x;
 }
 
-std::int64_t VozazovStat_DIZO_describe::genr_fit_resid(const VozazovStat_DIZO_model& pmod,
-                                                       VozazovStat_DIZO_dataset& dset, std::int32_t idx) {
+EngineError VozazovStat_DIZO_describe::genr_fit_resid(const VozazovStat_DIZO_model& pmod,
+                                                      VozazovStat_DIZO_dataset& dset, std::int32_t idx) {
     std::string name, label;
     std::int64_t err = 0;
     auto x = get_fit_or_resid(pmod, dset, idx, name, label, &err);
-    if (err) return err;
-    if (const int e = dataset_add_allocated_series(dset, std::move(x))) return e;
+    if (err) return EngineError::fromStored(err);
+    if (const auto e = dataset_add_allocated_series(dset, std::move(x))) return e;
     series_set_name(dset, dset.v - 1, name);
     series_set_label(dset, dset.v - 1, label);
-    return 0;
+    return E_OK;
 }
 
 EngineError VozazovStat_DIZO_describe::model_error_dist(const VozazovStat_DIZO_model& pmod,
@@ -88,11 +88,11 @@ EngineError VozazovStat_DIZO_describe::model_error_dist(const VozazovStat_DIZO_m
     modelling.outputResults = outputResults;
     PRN prn;
     prn.format = PRN_FORMAT_TXT;
-    if (modelling.roziv_model_get_normality_test(pmod, &prn) == 0) return E_OK;
+    if (!modelling.roziv_model_get_normality_test(pmod, &prn)) return E_OK;
     if (pmod.ci == CI_INTREG || pmod.ci == CI_LOGIT || pmod.ci == CI_PROBIT || pmod.ci == CI_TOBIT)
         return E_STAT_NOT_AVAILABLE;
     if (modelling.exact_fit_check(pmod)) return E_OK;
-    if (genr_fit_resid(pmod, dset, 47) != 0) return E_ALLOC;
+    if (genr_fit_resid(pmod, dset, 47)) return E_ALLOC;
     // The sample and the series are put back whatever the distribution gives.
     struct Restore {
         VozazovStat_DIZO_dataset& d;

@@ -224,7 +224,8 @@ public:
     // ---- A model's series and its error distribution (codes 47 uhat, 53 usq, 48 yhat, 50 ahat, 51 h) ----
     std::vector<double> get_fit_or_resid(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
                                          std::int32_t idx, std::string& vname, std::string& vlabel, std::int64_t* err);
-    std::int64_t genr_fit_resid(const VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset, std::int32_t idx);
+    EngineError genr_fit_resid(const VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
+                               std::int32_t idx);
     EngineError model_error_dist(const VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
                                  std::int32_t opt);
 

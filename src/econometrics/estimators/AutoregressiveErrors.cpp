@@ -73,7 +73,7 @@ double VozazovStat_DIZO_estimate::estimate_rho(const RozivList& list, VozazovSta
                                                int* err) {
     KeepSample keep(dset);
     std::string& out = *outputResults;
-    *err = list_adjust_sample(list, dset.t1, dset.t2, dset);
+    *err = static_cast<int>(list_adjust_sample(list, dset.t1, dset.t2, dset).code());
     if (*err) return NA;
     const bool quiet = opt & AR_Q;
     const std::int32_t iopt = LSQ_A | (opt & AR_P);
@@ -215,8 +215,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar_model(const RozivList& list
     VozazovStat_DIZO_model model, rhomod;
     roziv_model_init(model, &dset);
     RozivList arlist, reglist;
-    if (const int e = dizo_list_split_on_separator(list, arlist, reglist)) {
-        model.errcode = e;
+    if (const auto e = dizo_list_split_on_separator(list, arlist, reglist)) {
+        model.errcode = e.code();
         return model;
     }
     if (arlist.size() == 1 && arlist[0] == 1) return ar1_model(reglist, dset, opt);

@@ -336,7 +336,7 @@ int VozazovStat_DIZO_negbin::biprobit_vcv(VozazovStat_DIZO_model& pmod, bp_conta
             for (std::int64_t j = 0; j < np; ++j) G.set(static_cast<long>(i), static_cast<long>(j), bp.score[at(i * np + j)]);
         VozazovStat_DIZO_modelling modelling(m_context);
         modelling.utils = utils;
-        return modelling.roziv_model_add_OPG_vcv(pmod, G);
+        return static_cast<int>(modelling.roziv_model_add_OPG_vcv(pmod, G).code());
     }
     int err = 0;
     const auto Hinv = biprobit_hessian_inverse(theta, bp, &err);

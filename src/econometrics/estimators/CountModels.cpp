@@ -285,7 +285,7 @@ int VozazovStat_DIZO_poisson::poisson_robust_vcv(VozazovStat_DIZO_model& model, 
     VozazovStat_DIZO_modelling modelling(m_context);
     modelling.utils = utils;
     modelling.outputResults = outputResults;
-    return modelling.roziv_model_add_QML_vcv(model, CI_POISSON, *V, Gm, dset, opt);
+    return static_cast<int>(modelling.roziv_model_add_QML_vcv(model, CI_POISSON, *V, Gm, dset, opt).code());
 }
 
 }  // namespace norvatek

@@ -239,8 +239,9 @@ int VozazovStat_DIZO_estimate::whites_test(VozazovStat_DIZO_model& model, Vozazo
     if (model.list.empty() || dizo_list_has_separator(model.list) || model.ci == CI_ARMA ||
         model.ci == CI_GMM || model.ci == CI_LOGISTIC || model.ci == CI_MLE || model.ci == CI_NLS)
         return 8;
-    if (const int err = list_members_replaced(model.list, dset, model.ID, m_context.modelCount, *outputResults))
-        return err;
+    if (const auto err =
+            list_members_replaced(model.list, dset, model.ID, m_context.modelCount, *outputResults))
+        return static_cast<int>(err.code());
     KeepDataset keep(dset);
     impose_model_smpl(model, dset);
     const bool bp = opt & HET_B;

@@ -43,7 +43,7 @@ void VozazovStat_DIZO_interval::BFGS_defaults(VozazovStat_DIZO_utils& utils, std
 
 int VozazovStat_DIZO_interval::create_midpoint_y(const RozivList& list, VozazovStat_DIZO_dataset& dset,
                                                  RozivList& newlist) {
-    if (const int err = dataset_add_series(dset, 1)) return err;
+    if (const auto err = dataset_add_series(dset, 1)) return static_cast<int>(err.code());
     const std::int64_t mid = dset.v - 1;
     auto y = dset.series(mid);
     const auto lo = dset.series(list[0]), hi = dset.series(list[1]);
@@ -75,7 +75,7 @@ void VozazovStat_DIZO_interval::maybe_reposition_const(RozivList& list, const Vo
 
 int VozazovStat_DIZO_interval::tobit_add_lo_hi(const VozazovStat_DIZO_model& model, double llim, double rlim,
                                                VozazovStat_DIZO_dataset& dset, RozivList& newlist) {
-    if (const int err = dataset_add_series(dset, 2)) return err;
+    if (const auto err = dataset_add_series(dset, 2)) return static_cast<int>(err.code());
     const std::int64_t lov = dset.v - 2, hiv = dset.v - 1;
     auto lo = dset.series(lov), hi = dset.series(hiv);
     const auto y = dset.series(model.list[0]);

@@ -540,11 +540,11 @@ void VozazovStat_DIZO_estimate::diaginv(std::span<const double> xpx, std::span<d
     if (k > 0) diag[at(k - 1)] = xpx[pos(k - 1, k - 1, k)] * xpx[pos(k - 1, k - 1, k)];
 }
 
-int VozazovStat_DIZO_estimate::makevcv(VozazovStat_DIZO_model& model, double sigma) {
-    if (!model.vcv.empty()) return 0;
+EngineError VozazovStat_DIZO_estimate::makevcv(VozazovStat_DIZO_model& model, double sigma) {
+    if (!model.vcv.empty()) return E_OK;
     if (model.xpx.empty()) {
         *outputResults += "Variance Covariance Matrix error: x'x = NULL\n";
-        return 31;
+        return E_STAT_NOT_AVAILABLE;
     }
     const std::int64_t k = model.ncoeff;
     // The inverse factor R^-1 (upper triangular) row by row; (X'X)^-1 = R^-1 R^-T.
@@ -567,7 +567,7 @@ int VozazovStat_DIZO_estimate::makevcv(VozazovStat_DIZO_model& model, double sig
             for (std::int64_t m = j; m < k; ++m) s += rinv[at(i * k + m)] * rinv[at(j * k + m)];
             model.vcv[pos(i, j, k)] = scale ? s * s2 : s;
         }
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_estimate::make_ess(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const {
@@ -649,7 +649,7 @@ std::vector<double> VozazovStat_DIZO_estimate::dizo_XTX(const VozazovStat_DIZO_m
 // ---- Standard errors of an AR(1) model with a lagged dependent variable -----------------------------------------
 
 int VozazovStat_DIZO_estimate::transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source) {
-    if (const int code = makevcv(source, source.sigma); code != 0) return code;
+    if (const auto code = makevcv(source, source.sigma)) return static_cast<int>(code.code());
     const std::int64_t k = target.ncoeff, ks = source.ncoeff;
     if (target.vcv.empty()) target.vcv.assign(at(k * (k + 1) / 2), 0.0);
     for (std::int64_t i = 0; i < k; ++i)

@@ -52,7 +52,7 @@ double VozazovStat_DIZO_discrete::get_real_lmax(std::span<const double> y, const
 }
 
 int VozazovStat_DIZO_discrete::make_logistic_depvar(VozazovStat_DIZO_dataset& dset, std::int64_t dv, double lmax) {
-    if (const int err = dataset_add_series(dset, 1)) return err;
+    if (const auto err = dataset_add_series(dset, 1)) return static_cast<int>(err.code());
     const auto y = dset.series(dv);
     auto z = dset.series(dset.v - 1);
     for (std::int64_t t = 0; t < dset.n; ++t) z[at(t)] = na(y[at(t)]) ? NA : std::log(y[at(t)] / (lmax - y[at(t)]));

@@ -26,8 +26,10 @@ int add_ml_covariance(EngineContext& context, const std::shared_ptr<VozazovStat_
     VozazovStat_DIZO_modelling modelling(context);
     modelling.utils = utils;
     modelling.outputResults = out;
-    if (opt & robust) return modelling.roziv_model_add_QML_vcv(model, ci, V, to_matrix(rows(), T, k), dset, opt);
-    return modelling.roziv_model_add_hessian_vcv(model, V);
+    if (opt & robust)
+        return static_cast<int>(
+            modelling.roziv_model_add_QML_vcv(model, ci, V, to_matrix(rows(), T, k), dset, opt).code());
+    return static_cast<int>(modelling.roziv_model_add_hessian_vcv(model, V).code());
 }
 
 }  // namespace norvatek

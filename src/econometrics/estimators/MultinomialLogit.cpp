@@ -170,7 +170,7 @@ void VozazovStat_DIZO_discrete::mnl_finish(mnl_info& mnl, VozazovStat_DIZO_model
                                            const std::vector<std::int64_t>& valcount,
                                            const std::vector<std::int64_t>& yvals,
                                            const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
-    model.errcode = roziv_model_write_coeffs(model, mnl.theta, mnl.npar);
+    model.errcode = roziv_model_write_coeffs(model, mnl.theta, mnl.npar).code();
     if (model.errcode == 0) model.errcode = mnl_add_variance_matrix(model, mnl, dset, opt);
     if (model.errcode == 0) {
         model.ci = CI_LOGIT;
@@ -179,7 +179,7 @@ void VozazovStat_DIZO_discrete::mnl_finish(mnl_info& mnl, VozazovStat_DIZO_model
         roziv_model_set_int(model, "multinom", mnl.n);
         roziv_model_set_int(model, "cblock", mnl.k);
         model.sigma = model.ess = model.adjrsq = model.rsq = model.fstt = NA;
-        model.errcode = roziv_model_allocate_param_names(model, mnl.npar);
+        model.errcode = roziv_model_allocate_param_names(model, mnl.npar).code();
     }
     if (model.errcode == 0) {
         for (std::int64_t j = 0; j < mnl.n; ++j)

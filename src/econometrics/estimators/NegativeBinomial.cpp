@@ -170,7 +170,7 @@ int VozazovStat_DIZO_poisson::negbin_model_add_vcv(VozazovStat_DIZO_model& model
         Matrix G(static_cast<long>(nb.T), static_cast<long>(np));
         for (std::int64_t t = 0; t < nb.T; ++t)
             for (std::int64_t j = 0; j < np; ++j) G.set(static_cast<long>(t), static_cast<long>(j), nb.G[at(t * np + j)]);
-        return modelling.roziv_model_add_OPG_vcv(model, G);
+        return static_cast<int>(modelling.roziv_model_add_OPG_vcv(model, G).code());
     }
     GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
         return negbin_score(b, &g, nb);
@@ -212,7 +212,8 @@ int VozazovStat_DIZO_poisson::transcribe_negbin_results(VozazovStat_DIZO_model& 
     }
     model.dfd -= 1;
     model.dfn += 1;
-    if (const int err = roziv_model_write_coeffs(model, nb.theta, k + 1)) return err;
+    if (const auto err = roziv_model_write_coeffs(model, nb.theta, k + 1))
+        return static_cast<int>(err.code());
     model.sderr.assign(at(k + 1), NA);
     if (const int err = negbin_model_add_vcv(model, nb, dset, opt)) return err;
     model.lnL = negbin_loglik(nb.theta, nb);

@@ -316,9 +316,9 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
                 for (std::int64_t s = 0; s < OC.nobs; ++s)
                     for (std::int64_t j = 0; j < k; ++j)
                         Gm.set(static_cast<long>(s), static_cast<long>(j), OC.G[at(s * k + j)]);
-                model.errcode = modelling.roziv_model_add_QML_vcv(model, ci, V, Gm, dset, opt);
+                model.errcode = modelling.roziv_model_add_QML_vcv(model, ci, V, Gm, dset, opt).code();
             } else {
-                model.errcode = modelling.roziv_model_add_hessian_vcv(model, V);
+                model.errcode = modelling.roziv_model_add_hessian_vcv(model, V).code();
             }
         }
         if (model.errcode == 0) {

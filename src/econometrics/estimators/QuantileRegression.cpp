@@ -248,7 +248,7 @@ int VozazovStat_DIZO_quantreg::rq_write_variance(const std::vector<double>& V, s
     Matrix M(static_cast<long>(p), static_cast<long>(p));
     for (std::int64_t i = 0; i < p; ++i)
         for (std::int64_t j = 0; j < p; ++j) M.set(static_cast<long>(i), static_cast<long>(j), V[at(i * p + j)]);
-    return roziv_model_write_vcv(pmod, &M);
+    return static_cast<int>(roziv_model_write_vcv(pmod, &M).code());
 }
 
 int VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,

@@ -275,10 +275,10 @@ int VozazovStat_DIZO_discrete::transcribe_reprobit(VozazovStat_DIZO_model& pmod,
     roziv_model_allocate_param_names(pmod, npar);
     for (std::int64_t i = 0; i < k; ++i) roziv_model_set_param_name(pmod, i, dset.name(C.list[at(i + 1)]).c_str());
     roziv_model_set_param_name(pmod, k, "ln(sigma_u^2)");
-    if ((err = roziv_model_write_coeffs(pmod, theta, npar))) return err;
+    if ((err = static_cast<int>(roziv_model_write_coeffs(pmod, theta, npar).code()))) return err;
     VozazovStat_DIZO_modelling modelling(m_context);
     modelling.utils = utils;
-    if ((err = modelling.roziv_model_add_hessian_vcv(pmod, V))) return err;
+    if ((err = static_cast<int>(modelling.roziv_model_add_hessian_vcv(pmod, V).code()))) return err;
     pmod.rsq = pmod.adjrsq = NA;
     rep.add_rho_LR_test(pmod, 2.0 * (C.ll - pmod.lnL));
     pmod.lnL = C.ll;

@@ -271,7 +271,7 @@ int VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_model& mode
         for (long i = 0; i < k; ++i)
             for (long j = 0; j < k; ++j) V.set(i, j, V.get(i, j) * f);
     }
-    if (const int err = roziv_model_write_vcv(model, &V); err != 0) return err;
+    if (const auto err = roziv_model_write_vcv(model, &V)) return static_cast<int>(err.code());
     VozazovStat_DIZO_modelling modelling(m_context);
     modelling.roziv_model_set_vcv_info(model, 6, cvar);
     roziv_model_set_int(model, "n_clusters", M);

@@ -115,7 +115,7 @@ public:
                  const VozazovStat_DIZO_dataset& dset, double rho, std::int32_t opt);
     int cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss);
     static void diaginv(std::span<const double> xpx, std::span<double> diag, std::int64_t k);
-    int makevcv(VozazovStat_DIZO_model& model, double sigma);
+    EngineError makevcv(VozazovStat_DIZO_model& model, double sigma);
     // Replaces the covariance by the jackknife (HC3a) estimate; its error code.
     int jackknife_vcv(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     int ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
