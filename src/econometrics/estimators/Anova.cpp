@@ -84,13 +84,13 @@ bool additive_sse(const AnovaRecord& r, double* sse) {
 VozazovStat_DIZO_anova::VozazovStat_DIZO_anova(EngineContext& context)
     : utils(std::make_shared<VozazovStat_DIZO_utils>(context)) {}
 
-int VozazovStat_DIZO_anova::dizo_anova(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
-                                       std::int32_t opt) {
-    if (list.size() < 2 || list.size() > 3) return 2;
+EngineError VozazovStat_DIZO_anova::dizo_anova(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                               std::int32_t opt) {
+    if (list.size() < 2 || list.size() > 3) return E_DATA;
     AnovaRecord rec;
     std::int64_t t1 = dset.t1, t2 = dset.t2;
     list_adjust_sample(list, t1, t2, dset);
-    if (t2 - t1 + 1 < 2) return 47;
+    if (t2 - t1 + 1 < 2) return E_TOO_FEW_OBS;
     const auto y = dset.series(list[0]);
     const auto x = dset.series(list[1]);
     const bool twoWay = list.size() == 3;
@@ -99,11 +99,11 @@ int VozazovStat_DIZO_anova::dizo_anova(const RozivList& list, const VozazovStat_
     std::string& out = *outputResults;
     if (!series_is_discrete(dset, list[1]) && !dizo_isdiscrete(t1, t2, x)) {
         out += "anova: the treatment variable must be discrete\n";
-        return 2;
+        return E_DATA;
     }
     if (twoWay && !series_is_discrete(dset, list[2]) && !dizo_isdiscrete(t1, t2, b)) {
         out += "anova: the block variable must be discrete\n";
-        return 2;
+        return E_DATA;
     }
     double ysum = 0;
     for (std::int64_t t = t1; t <= t2; ++t) {
@@ -114,17 +114,17 @@ int VozazovStat_DIZO_anova::dizo_anova(const RozivList& list, const VozazovStat_
         ysum += y[at(t)];
     }
     rec.n = static_cast<std::int64_t>(rec.yvec.size());
-    if (rec.n < 2) return 47;
+    if (rec.n < 2) return E_TOO_FEW_OBS;
     rec.tvals = distinct_sorted(rec.tvec);
     if (rec.tvals.size() < 2) {
         out += "Insufficient observations\n";
-        return 2;
+        return E_DATA;
     }
     if (twoWay) {
         rec.bvals = distinct_sorted(rec.bvec);
         if (rec.bvals.size() < 2) {
             out += "Insufficient observations\n";
-            return 2;
+            return E_DATA;
         }
     }
     rec.nt = static_cast<std::int64_t>(rec.tvals.size());
@@ -156,7 +156,7 @@ int VozazovStat_DIZO_anova::dizo_anova(const RozivList& list, const VozazovStat_
         }
         if (!additive_sse(rec, &rec.SSE)) {
             out += "anova: treatments and blocks are confounded\n";
-            return 3;
+            return E_COLLINEAR;
         }
         rec.SSTr = rec.SST - rec.SSB - rec.SSE;
     } else {
@@ -185,7 +185,7 @@ int VozazovStat_DIZO_anova::dizo_anova(const RozivList& list, const VozazovStat_
             anova_print_means(means, ybar);
         }
     }
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_anova::anova_add_F_statv(AnovaRecord& rec) const {
@@ -252,7 +252,7 @@ namespace norvatek {
 int VozazovStat_DIZO_estimate::anova(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt, PRN*) {
     VozazovStat_DIZO_anova analysis(m_context);
     analysis.outputResults = outputResults;
-    return analysis.dizo_anova(list, dset, opt);
+    return static_cast<int>(analysis.dizo_anova(list, dset, opt).code());
 }
 
 }  // namespace norvatek

@@ -25,22 +25,24 @@ namespace {
 constexpr std::int32_t ARCH_M = 0x1000, ARCH_Q = 0x10000, ARCH_S = 0x40000;
 }  // namespace
 
-int VozazovStat_DIZO_estimate::arch_test(VozazovStat_DIZO_model& model, std::int64_t order,
-                                         const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
-    if (model.missmask) return 35;
+EngineError VozazovStat_DIZO_estimate::arch_test(VozazovStat_DIZO_model& model, std::int64_t order,
+                                                 const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+    if (model.missmask) return E_MISSING;
     if (order == 0) order = dset.pd;
     return real_arch_test(std::span<const double>(model.uhat).subspan(at(model.t1)), model.nobs, order, &model, opt);
 }
 
-int VozazovStat_DIZO_estimate::array_arch_test(std::span<const double> u, std::int64_t order, std::int32_t opt) {
+EngineError VozazovStat_DIZO_estimate::array_arch_test(std::span<const double> u, std::int64_t order,
+                                                       std::int32_t opt) {
     return real_arch_test(u, static_cast<std::int64_t>(u.size()), order, nullptr, opt);
 }
 
-int VozazovStat_DIZO_estimate::real_arch_test(std::span<const double> u, std::int64_t T, std::int64_t order,
-                                              VozazovStat_DIZO_model* model, std::int32_t opt) {
+EngineError VozazovStat_DIZO_estimate::real_arch_test(std::span<const double> u, std::int64_t T,
+                                                      std::int64_t order, VozazovStat_DIZO_model* model,
+                                                      std::int32_t opt) {
     if (order < 1 || order >= T) {
         *outputResults += fmt::sprintf("Invalid lag order for arch (%ld)\n", order);
-        return 2;
+        return E_DATA;
     }
     const std::int64_t Tp = T - order, k = order + 1;
     std::vector<double> X(at(Tp * k)), y(at(Tp));
@@ -56,7 +58,7 @@ int VozazovStat_DIZO_estimate::real_arch_test(std::span<const double> u, std::in
             Xy[at(i)] += X[at(t * k + i)] * y[at(t)];
             for (std::int64_t j = 0; j < k; ++j) XX[at(i * k + j)] += X[at(t * k + i)] * X[at(t * k + j)];
         }
-    if (const int err = invert_spd(XX, k)) return err;
+    if (const auto err = invert_spd(XX, k)) return err;
     std::vector<double> b(at(k), 0.0);
     for (std::int64_t i = 0; i < k; ++i)
         for (std::int64_t j = 0; j < k; ++j) b[at(i)] += XX[at(i * k + j)] * Xy[at(j)];
@@ -78,7 +80,7 @@ int VozazovStat_DIZO_estimate::real_arch_test(std::span<const double> u, std::in
         for (double& v : V) v *= s2;
     }
     arch_test_save_or_print(b, (opt & ARCH_Q) ? nullptr : &V, Tp, order, rsq, model, opt);
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_estimate::arch_test_save_or_print(const std::vector<double>& b, const std::vector<double>* V,

@@ -168,14 +168,14 @@ double score_weight(const VozazovStat_DIZO_discrete& d, const bin_info& bin, std
 }
 }  // namespace
 
-int VozazovStat_DIZO_discrete::binary_score(std::vector<double>& g, const bin_info& bin) const {
+EngineError VozazovStat_DIZO_discrete::binary_score(std::vector<double>& g, const bin_info& bin) const {
     std::fill(g.begin(), g.end(), 0.0);
     for (std::int64_t t = 0; t < bin.T; ++t) {
         const double w = score_weight(*this, bin, t);
-        if (!std::isfinite(w)) return 36;
+        if (!std::isfinite(w)) return E_NAN;
         for (std::int64_t j = 0; j < bin.k; ++j) g[at(j)] += w * bin.x(t, j);
     }
-    return 0;
+    return E_OK;
 }
 
 std::vector<double> VozazovStat_DIZO_discrete::binary_score_matrix(const bin_info& bin) const {
@@ -216,7 +216,7 @@ int VozazovStat_DIZO_discrete::binary_variance_matrix(VozazovStat_DIZO_model& mo
     const std::int64_t k = bin.k;
     std::vector<double> H;
     binary_hessian(H, bin);
-    if (const int err = invert_spd(H, k)) return err;
+    if (const auto err = invert_spd(H, k)) return static_cast<int>(err.code());
     return add_ml_covariance(m_context, utils, outputResults, model, bin.ci, H, k, bin.T,
                              [&] { return binary_score_matrix(bin); }, dset, opt);
 }
@@ -327,7 +327,7 @@ double ones_regression_stat(const std::vector<double>& rows, std::int64_t T, std
             for (std::int64_t j = 0; j < m; ++j) EE[at(i * m + j)] += e[i] * e[j];
         }
     }
-    if ((*err = invert_spd(EE, m))) return NA;
+    if ((*err = static_cast<int>(invert_spd(EE, m).code()))) return NA;
     std::vector<double> b(at(m), 0.0);
     for (std::int64_t i = 0; i < m; ++i)
         for (std::int64_t j = 0; j < m; ++j) b[at(i)] += EE[at(i * m + j)] * Ey[at(j)];
@@ -471,10 +471,13 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
     GradFunc score = [&](std::vector<double>&, std::vector<double>& g, const CritFunc&) {
         return binary_score(g, bin);
     };
-    HessFunc hessian = [&](std::vector<double>&, std::vector<double>& H) { return binary_hessian(H, bin); };
+    HessFunc hessian = [&](std::vector<double>&, std::vector<double>& H) {
+        return EngineError::fromStored(binary_hessian(H, bin));
+    };
     std::int64_t iters = 0;
     model.errcode = bfgs->newton_raphson_max(bin.theta, bin.k, 100, 1.0e-8, 1.0e-7, &iters, 0, loglik, score,
-                                             hessian, opt & DC_OPT_V);
+                                             hessian, opt & DC_OPT_V)
+                        .code();
     if (bin.pp_err) {
         model.errcode = E_NO_CONVERGENCE;
         out += "Perfect prediction obtained: no MLE exists\n";

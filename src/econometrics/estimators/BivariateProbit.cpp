@@ -137,10 +137,11 @@ int VozazovStat_DIZO_negbin::biprobit_first_pass(bp_container& bp, VozazovStat_D
     return 0;
 }
 
-int VozazovStat_DIZO_negbin::bp_cont_fill_data(bp_container& bp, const VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_negbin::bp_cont_fill_data(bp_container& bp,
+                                                       const VozazovStat_DIZO_dataset& dset) {
     const std::int64_t T = bp.t2 - bp.t1 + 1;
     bp.nobs = T - std::count(bp.mask.begin(), bp.mask.end(), 1);
-    if (bp.nobs <= 0) return 2;
+    if (bp.nobs <= 0) return E_DATA;
     for (std::int64_t j = 0; j < T; ++j) {
         if (bp.mask[at(j)]) continue;
         const std::int64_t t = bp.t1 + j;
@@ -150,16 +151,16 @@ int VozazovStat_DIZO_negbin::bp_cont_fill_data(bp_container& bp, const VozazovSt
     // The regressors of the kept observations, row by row as the subset matrices hold them.
     std::int64_t err = 0;
     const auto X1 = matrix_data_subset_masked(bp.X1list, dset, bp.t1, bp.t2, bp.mask.data(), &err);
-    if (!X1) return static_cast<int>(err);
+    if (!X1) return EngineError::fromStored(err);
     const auto X2 = matrix_data_subset_masked(bp.X2list, dset, bp.t1, bp.t2, bp.mask.data(), &err);
-    if (!X2) return static_cast<int>(err);
+    if (!X2) return EngineError::fromStored(err);
     bp.reg1 = X1->elements();
     bp.reg2 = X2->elements();
     bp.fitted1.assign(at(bp.nobs), 0.0);
     bp.fitted2.assign(at(bp.nobs), 0.0);
     bp.score.assign(at(bp.nobs * bp.npar), 0.0);
     bp.sscore.assign(at(bp.npar), 0.0);
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_negbin::bp_container_fill(bp_container& bp, VozazovStat_DIZO_model& pmod,
@@ -168,7 +169,7 @@ int VozazovStat_DIZO_negbin::bp_container_fill(bp_container& bp, VozazovStat_DIZ
     bp.t2 = pmod.t2;
     if (const int err = bp_base_info(bp)) return err;
     if (const int err = biprobit_first_pass(bp, pmod, dset, verbose)) return err;
-    return bp_cont_fill_data(bp, dset);
+    return static_cast<int>(bp_cont_fill_data(bp, dset).code());
 }
 
 std::vector<double> VozazovStat_DIZO_negbin::make_bp_theta(const bp_container& bp) {
@@ -296,7 +297,7 @@ std::vector<double> VozazovStat_DIZO_negbin::biprobit_hessian_inverse(const std:
                                                                       bp_container& bp, int* err) const {
     std::vector<double> H;
     *err = biprobit_hessian(theta, H, bp);
-    if (*err == 0) *err = invert_spd(H, bp.npar);
+    if (*err == 0) *err = static_cast<int>(invert_spd(H, bp.npar).code());
     if (*err) H.clear();
     return H;
 }
@@ -309,10 +310,12 @@ int VozazovStat_DIZO_negbin::bp_do_maxlik(bp_container& bp, std::int32_t opt) {
     bfgs->outputResults = outputResults;
     CritFunc loglik = [&](std::vector<double>& b) { return biprob_loglik(b, bp); };
     GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
-        return biprob_score(b, &g, bp);
+        return EngineError::fromStored(biprob_score(b, &g, bp));
     };
-    HessFunc hessian = [&](std::vector<double>& b, std::vector<double>& H) { return biprobit_hessian(b, H, bp); };
-    int err = 0;
+    HessFunc hessian = [&](std::vector<double>& b, std::vector<double>& H) {
+        return EngineError::fromStored(biprobit_hessian(b, H, bp));
+    };
+    EngineError err;
     if (optM == 1) {
         std::int64_t fn = 0, gr = 0;
         err = bfgs->BFGS_max(theta, bp.npar, 1000, 1e-6, &fn, &gr, loglik, 0, score, nullptr, opt & BP_OPT_V);
@@ -321,8 +324,8 @@ int VozazovStat_DIZO_negbin::bp_do_maxlik(bp_container& bp, std::int32_t opt) {
         err = bfgs->newton_raphson_max(theta, bp.npar, 1000, 1e-6, 1e-5, &iters, 0, loglik, score, hessian, opt);
     }
     // The container holds the values at the final point.
-    if (err == 0 && na(biprob_loglik(theta, bp))) err = E_NAN;
-    return err;
+    if (!err && na(biprob_loglik(theta, bp))) err = E_NAN;
+    return static_cast<int>(err.code());
 }
 
 int VozazovStat_DIZO_negbin::biprobit_vcv(VozazovStat_DIZO_model& pmod, bp_container& bp,

@@ -75,9 +75,9 @@ int VozazovStat_DIZO_poisson::count_data_estimate(VozazovStat_DIZO_model& model,
     if (offvar > 0) {
         offset.v = offvar;
         offset.off = dset.series(offvar);
-        if (const int err = get_offset_info(model, offset)) {
-            model.errcode = err;
-            return err;
+        if (const auto err = get_offset_info(model, offset)) {
+            model.errcode = err.code();
+            return static_cast<int>(err.code());
         }
         poff = &offset;
     }
@@ -91,17 +91,18 @@ int VozazovStat_DIZO_poisson::count_data_estimate(VozazovStat_DIZO_model& model,
     return do_poisson(model, poff, dset, opt2, prn);
 }
 
-int VozazovStat_DIZO_poisson::get_offset_info(const VozazovStat_DIZO_model& model, offset_info& offset) const {
+EngineError VozazovStat_DIZO_poisson::get_offset_info(const VozazovStat_DIZO_model& model,
+                                                      offset_info& offset) const {
     double sum = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
         if (na(model.uhat[at(t)])) continue;
         const double x = offset.off[at(t)];
-        if (na(x) || std::isnan(x)) return 35;
-        if (x < 0) return 2;
+        if (na(x) || std::isnan(x)) return E_MISSING;
+        if (x < 0) return E_DATA;
         sum += x;
     }
     offset.mean = sum / static_cast<double>(model.nobs);
-    return offset.mean == 0 ? 2 : 0;
+    return offset.mean == 0 ? E_DATA : E_OK;
 }
 
 // ---- Poisson by iteratively reweighted least squares -----------------------------------------------------------

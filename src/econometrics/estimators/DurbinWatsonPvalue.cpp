@@ -242,7 +242,7 @@ double VozazovStat_DIZO_qrregress::dw_pval(const std::vector<double>& u, const s
     for (std::int64_t t = 0; t < n; ++t)
         for (std::int64_t i = 0; i < k; ++i)
             for (std::int64_t j = 0; j < k; ++j) XX[at(i * k + j)] += X[at(t * k + i)] * X[at(t * k + j)];
-    if ((*err = invert_spd(XX, k))) return NA;
+    if ((*err = static_cast<int>(invert_spd(XX, k).code()))) return NA;
     // M = I - X (X'X)^-1 X'.
     std::vector<double> XV(at(n * k), 0.0), M(at(n * n), 0.0);
     for (std::int64_t t = 0; t < n; ++t)

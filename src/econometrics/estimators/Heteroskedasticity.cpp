@@ -24,6 +24,10 @@ using estimator_pieces::at;
 namespace {
 constexpr std::int32_t HET_B = 0x2, HET_Q = 0x10000, HET_R = 0x20000, HET_S = 0x40000, HET_X = 0x800000;
 
+// The terms an auxiliary regression adds to the regressors.
+constexpr int kNoAuxiliaryTerms = 0, kAuxiliarySquares = 1, kAuxiliaryLogs = 2,
+              kAuxiliarySquaresAndProducts = 7;
+
 // The dataset's sample and series count as they were, however a test ends.
 struct KeepDataset {
     VozazovStat_DIZO_dataset& d;
@@ -53,7 +57,7 @@ RozivList VozazovStat_DIZO_estimate::augment_regression_list(const RozivList& li
                                                              VozazovStat_DIZO_dataset& dset) {
     RozivList out = list;
     std::int64_t c = 0;
-    if (aux == 7) {
+    if (aux == kAuxiliarySquaresAndProducts) {
         const std::int64_t pos = dizo_list_const_pos(list, 2, dset);
         if (pos > 0) c = list[at(pos)];
     }
@@ -61,10 +65,10 @@ RozivList VozazovStat_DIZO_estimate::augment_regression_list(const RozivList& li
     for (std::int64_t i = 1; i < n; ++i) {
         const std::int64_t vi = list[at(i)];
         if (vi == 0) continue;
-        if (aux == 1 || aux == 7) {
+        if (aux == kAuxiliarySquares || aux == kAuxiliarySquaresAndProducts) {
             const std::int64_t sq = utils->xpxgenr(vi, vi, dset);
             if (sq > 0) out.push_back(sq);
-            if (aux == 7)
+            if (aux == kAuxiliarySquaresAndProducts)
                 for (std::int64_t j = i + 1; j < n; ++j) {
                     const std::int64_t vj = list[at(j)];
                     if (vj == c) continue;
@@ -74,7 +78,7 @@ RozivList VozazovStat_DIZO_estimate::augment_regression_list(const RozivList& li
                         series_set_name(dset, cross, fmt::sprintf("X%ld_X%ld", i - 1, j - 1));
                     }
                 }
-        } else if (aux == 2 && dizo_ispositive(dset.t1, dset.t2, dset.series(vi), 1)) {
+        } else if (aux == kAuxiliaryLogs && dizo_ispositive(dset.t1, dset.t2, dset.series(vi), 1)) {
             const std::int64_t lv = utils->loggenr(vi, dset);
             if (lv > 0) out.push_back(lv);
         }
@@ -99,10 +103,11 @@ bool VozazovStat_DIZO_estimate::observation_is_dummied(const VozazovStat_DIZO_mo
     return false;
 }
 
-int VozazovStat_DIZO_estimate::get_hsk_weights(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_estimate::get_hsk_weights(VozazovStat_DIZO_model& model,
+                                                       VozazovStat_DIZO_dataset& dset) {
     RozivList list = model.list;
     const std::int64_t v0 = dset.v;
-    if (dataset_add_series(dset, 1) != 0) return 13;
+    if (dataset_add_series(dset, 1) != 0) return E_ALLOC;
     const std::int64_t w = v0;
     auto weights = dset.series(w);
     for (std::int64_t t = 0; t < dset.n; ++t) {
@@ -118,7 +123,7 @@ int VozazovStat_DIZO_estimate::get_hsk_weights(VozazovStat_DIZO_model& model, Vo
             weights[at(t)] = -1e16;
         }
     }
-    list = augment_regression_list(list, 1, dset);
+    list = augment_regression_list(list, kAuxiliarySquares, dset);
     list[0] = w;
     const std::int64_t t1 = dset.t1, t2 = dset.t2;
     dset.t1 = model.t1;
@@ -134,7 +139,7 @@ int VozazovStat_DIZO_estimate::get_hsk_weights(VozazovStat_DIZO_model& model, Vo
     } else {
         dataset_drop_last_variables(dset, dset.v - w);
     }
-    return static_cast<int>(aux.errcode);
+    return EngineError::fromStored(aux.errcode);
 }
 
 VozazovStat_DIZO_model VozazovStat_DIZO_estimate::hsk_model(const RozivList& list, VozazovStat_DIZO_dataset& dset) {
@@ -146,8 +151,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::hsk_model(const RozivList& lis
     const std::int64_t v0 = dset.v;
     VozazovStat_DIZO_model ols = lsq(list, dset, CI_OLS, LSQ_A);
     if (ols.errcode) return ols;
-    if (const int err = get_hsk_weights(ols, dset)) {
-        ols.errcode = err;
+    if (const auto err = get_hsk_weights(ols, dset)) {
+        ols.errcode = err.code();
         return ols;
     }
     RozivList wlist{dset.v - 1, list[0]};
@@ -168,9 +173,9 @@ int VozazovStat_DIZO_estimate::get_whites_aux(const VozazovStat_DIZO_model& mode
         ncross += counter--;
     }
     const std::int64_t d = model.dfd;
-    if (nsq >= d) return 0;
-    if (ncross >= d - nsq) return 1;
-    return 7;
+    if (nsq >= d) return kNoAuxiliaryTerms;
+    if (ncross >= d - nsq) return kAuxiliarySquares;
+    return kAuxiliarySquaresAndProducts;
 }
 
 double VozazovStat_DIZO_estimate::get_BP_LM(const VozazovStat_DIZO_model& model, const RozivList& list,
@@ -233,24 +238,24 @@ void VozazovStat_DIZO_estimate::print_HET_1(double z, double pval) {
     out += fmt::sprintf("%s = 2 * P(z > %f) = %.3g\n\n", "with p-value", z, pval);
 }
 
-int VozazovStat_DIZO_estimate::whites_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
-                                           std::int32_t opt) {
+EngineError VozazovStat_DIZO_estimate::whites_test(VozazovStat_DIZO_model& model,
+                                                   VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     if (model.ci == CI_IV) return tsls_hetero_test(model, dset, opt);
     if (model.list.empty() || dizo_list_has_separator(model.list) || model.ci == CI_ARMA ||
         model.ci == CI_GMM || model.ci == CI_LOGISTIC || model.ci == CI_MLE || model.ci == CI_NLS)
-        return 8;
+        return E_NOT_FOR_ESTIMATOR;
     if (const auto err =
             list_members_replaced(model.list, dset, model.ID, m_context.modelCount, *outputResults))
-        return static_cast<int>(err.code());
+        return err;
     KeepDataset keep(dset);
     impose_model_smpl(model, dset);
     const bool bp = opt & HET_B;
-    int aux_kind = 0;
+    int aux_kind = kNoAuxiliaryTerms;
     if (!bp) {
-        aux_kind = (opt & HET_X) ? 1 : get_whites_aux(model, dset);
-        if (aux_kind == 0) return 4;
+        aux_kind = (opt & HET_X) ? kAuxiliarySquares : get_whites_aux(model, dset);
+        if (aux_kind == kNoAuxiliaryTerms) return E_DEGREES_OF_FREEDOM;
     }
-    if (dataset_add_series(dset, 1) != 0) return 13;
+    if (dataset_add_series(dset, 1) != 0) return E_ALLOC;
     const std::int64_t u2 = dset.v - 1;
     series_set_name(dset, u2, "uhatsq");
     auto z = dset.series(u2);
@@ -264,13 +269,13 @@ int VozazovStat_DIZO_estimate::whites_test(VozazovStat_DIZO_model& model, Vozazo
     double LM = NA;
     if (!bp) {
         aux = lsq(list, dset, CI_OLS, LSQ_A | LSQ_Q);
-        if (aux.errcode) return static_cast<int>(aux.errcode);
+        if (aux.errcode) return EngineError::fromStored(aux.errcode);
         LM = static_cast<double>(aux.nobs) * aux.rsq;
         aux.aux = 7;
     } else {
         int err = 0;
         LM = get_BP_LM(model, list, aux, dset, opt, &err);
-        if (err) return err;
+        if (err) return EngineError::fromStored(err);
     }
     const std::int64_t df = aux.ncoeff - 1;
     const double pval = utils->zoridStat().chisq_cdf_comp(static_cast<double>(df), LM);
@@ -286,25 +291,25 @@ int VozazovStat_DIZO_estimate::whites_test(VozazovStat_DIZO_model& model, Vozazo
     }
     if (opt & HET_S) attach_test(m_context, model, bp ? 20 : 12, 2, df, LM, pval, testopt);
     utils->record_test_result(LM, pval, bp ? "Breusch-Pagan" : "White's");
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_estimate::tsls_hetero_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
-                                                std::int32_t opt) {
+EngineError VozazovStat_DIZO_estimate::tsls_hetero_test(VozazovStat_DIZO_model& model,
+                                                        VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     KeepDataset keep(dset);
     const std::int64_t q = dset.v;
     // First stage: the dependent variable on the instruments (the list after its separator) and the constant;
     // without a separator, on the model's own regressors.
     RozivList first{model.list[0]}, main, instruments;
-    if (dizo_list_split_on_separator(model.list, main, instruments) == 0 && !instruments.empty()) {
+    if (!dizo_list_split_on_separator(model.list, main, instruments) && !instruments.empty()) {
         if (std::find(instruments.begin(), instruments.end(), 0) == instruments.end()) first.push_back(0);
         first.insert(first.end(), instruments.begin(), instruments.end());
     } else {
         first.insert(first.end(), model.list.begin() + 1, model.list.end());
     }
     VozazovStat_DIZO_model fs = lsq(first, dset, CI_OLS, LSQ_A);
-    if (fs.errcode) return static_cast<int>(fs.errcode);
-    if (dataset_add_series(dset, 2) != 0) return 13;
+    if (fs.errcode) return EngineError::fromStored(fs.errcode);
+    if (dataset_add_series(dset, 2) != 0) return E_ALLOC;
     series_set_name(dset, q + 1, "yhat^2");
     auto u2 = dset.series(q), y2 = dset.series(q + 1);
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
@@ -314,7 +319,7 @@ int VozazovStat_DIZO_estimate::tsls_hetero_test(VozazovStat_DIZO_model& model, V
     }
     impose_model_smpl(model, dset);
     VozazovStat_DIZO_model test = lsq({q, 0, q + 1}, dset, CI_OLS, LSQ_A);
-    if (test.errcode) return static_cast<int>(test.errcode);
+    if (test.errcode) return EngineError::fromStored(test.errcode);
     const double z = std::fabs(test.coeff[1]) / test.sderr[1];
     const double pval = 2 * (1 - utils->zoridStat().normal_cdf(z));
     if (opt & HET_Q) {
@@ -328,7 +333,7 @@ int VozazovStat_DIZO_estimate::tsls_hetero_test(VozazovStat_DIZO_model& model, V
     }
     if (opt & HET_S) attach_test(m_context, model, 19, 10, 0, z, pval, 0);
     utils->record_test_result(z, pval, "HET_1");
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

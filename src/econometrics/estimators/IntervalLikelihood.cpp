@@ -179,7 +179,7 @@ std::vector<double> VozazovStat_DIZO_interval::interval_hessian_inverse(const st
                                                                         int_container& IC, int* err) const {
     std::vector<double> V;
     *err = interval_hessian(theta, V, IC);
-    if (*err == 0) *err = invert_spd(V, IC.k);
+    if (*err == 0) *err = static_cast<int>(invert_spd(V, IC.k).code());
     if (*err) V.clear();
     return V;
 }
@@ -270,9 +270,9 @@ int VozazovStat_DIZO_interval::intreg_normtest(const int_container& IC, double* 
             for (std::int64_t b = a; b < w; ++b) A[at(a * w + b)] += M[at(j * w + a)] * M[at(j * w + b)];
     for (std::int64_t a = 0; a < w; ++a)
         for (std::int64_t b = 0; b < a; ++b) A[at(a * w + b)] = A[at(b * w + a)];
-    if (const int err = invert_spd(A, w)) {
+    if (const auto err = invert_spd(A, w)) {
         *teststat = NA;
-        return err;
+        return static_cast<int>(err.code());
     }
     // v = (0, ..., 0, sm3, sm4): only the last 2 x 2 block of the inverse counts.
     const double a33 = A[at((w - 2) * w + w - 2)], a34 = A[at((w - 2) * w + w - 1)], a44 = A[at(w * w - 1)];

@@ -41,9 +41,9 @@ void VozazovStat_DIZO_interval::BFGS_defaults(VozazovStat_DIZO_utils& utils, std
 
 // ---- Bounds ---------------------------------------------------------------------------------------------------
 
-int VozazovStat_DIZO_interval::create_midpoint_y(const RozivList& list, VozazovStat_DIZO_dataset& dset,
-                                                 RozivList& newlist) {
-    if (const auto err = dataset_add_series(dset, 1)) return static_cast<int>(err.code());
+EngineError VozazovStat_DIZO_interval::create_midpoint_y(const RozivList& list,
+                                                         VozazovStat_DIZO_dataset& dset, RozivList& newlist) {
+    if (const auto err = dataset_add_series(dset, 1)) return err;
     const std::int64_t mid = dset.v - 1;
     auto y = dset.series(mid);
     const auto lo = dset.series(list[0]), hi = dset.series(list[1]);
@@ -55,14 +55,14 @@ int VozazovStat_DIZO_interval::create_midpoint_y(const RozivList& list, VozazovS
             y[at(t)] = l;
         } else if (l > h) {
             *outputResults += fmt::sprintf(" Obs %ld: lower bound (%g)  exceeds upper (%g)\n", t + 1, l, h);
-            return 2;
+            return E_DATA;
         } else {
             y[at(t)] = (l + h) / 2;
         }
     }
     newlist = {mid};
     newlist.insert(newlist.end(), list.begin() + 2, list.end());
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_interval::maybe_reposition_const(RozivList& list, const VozazovStat_DIZO_dataset& dset) {
@@ -73,9 +73,10 @@ void VozazovStat_DIZO_interval::maybe_reposition_const(RozivList& list, const Vo
     list[2] = c;
 }
 
-int VozazovStat_DIZO_interval::tobit_add_lo_hi(const VozazovStat_DIZO_model& model, double llim, double rlim,
-                                               VozazovStat_DIZO_dataset& dset, RozivList& newlist) {
-    if (const auto err = dataset_add_series(dset, 2)) return static_cast<int>(err.code());
+EngineError VozazovStat_DIZO_interval::tobit_add_lo_hi(const VozazovStat_DIZO_model& model, double llim,
+                                                       double rlim, VozazovStat_DIZO_dataset& dset,
+                                                       RozivList& newlist) {
+    if (const auto err = dataset_add_series(dset, 2)) return err;
     const std::int64_t lov = dset.v - 2, hiv = dset.v - 1;
     auto lo = dset.series(lov), hi = dset.series(hiv);
     const auto y = dset.series(model.list[0]);
@@ -95,7 +96,7 @@ int VozazovStat_DIZO_interval::tobit_add_lo_hi(const VozazovStat_DIZO_model& mod
     }
     newlist = {lov, hiv};
     newlist.insert(newlist.end(), model.list.begin() + 1, model.list.end());
-    return 0;
+    return E_OK;
 }
 
 // ---- Drivers --------------------------------------------------------------------------------------------------
@@ -107,10 +108,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
     if (list.size() > 3) maybe_reposition_const(list, dset);
     RozivList ylist;
     const std::int64_t v0 = dset.v;
-    if (const int err = create_midpoint_y(list, dset, ylist)) {
+    if (const auto err = create_midpoint_y(list, dset, ylist)) {
         // The midpoints are of no use after a refusal: the dataset gets back its series.
         if (dset.v > v0) dataset_drop_last_variables(dset, dset.v - v0);
-        model.errcode = err;
+        model.errcode = err.code();
         return model;
     }
     VozazovStat_DIZO_estimate ols(m_context);
@@ -122,7 +123,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
         return model;
     }
     estimator_pieces::omit_dropped(list, model);
-    model.errcode = do_interval(list, dset, model, (opt & IV_OPT_C) ? opt | IV_OPT_R : opt);
+    model.errcode = do_interval(list, dset, model, (opt & IV_OPT_C) ? opt | IV_OPT_R : opt).code();
     clear_model_xpx(model);
     return model;
 }
@@ -139,9 +140,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::tobit_via_intreg(const RozivLi
         return model;
     }
     RozivList ilist;
-    model.errcode = tobit_add_lo_hi(model, llim, rlim, dset, ilist);
+    model.errcode = tobit_add_lo_hi(model, llim, rlim, dset, ilist).code();
     if (model.errcode == 0)
-        model.errcode = do_interval(ilist, dset, model, ((opt & IV_OPT_C) ? opt | IV_OPT_R : opt) | IV_OPT_T);
+        model.errcode =
+            do_interval(ilist, dset, model, ((opt & IV_OPT_C) ? opt | IV_OPT_R : opt) | IV_OPT_T).code();
     clear_model_xpx(model);
     if (model.errcode == 0) {
         // A side without a limit records none.
@@ -158,8 +160,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::tobit_via_intreg(const RozivLi
     return model;
 }
 
-int VozazovStat_DIZO_interval::do_interval(const RozivList& list, VozazovStat_DIZO_dataset& dset,
-                                           VozazovStat_DIZO_model& model, std::int32_t opt) {
+EngineError VozazovStat_DIZO_interval::do_interval(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                                   VozazovStat_DIZO_model& model, std::int32_t opt) {
     int_container IC = int_container_new(list, dset, model);
     std::int64_t maxit = 0;
     double tol = 0;
@@ -169,27 +171,29 @@ int VozazovStat_DIZO_interval::do_interval(const RozivList& list, VozazovStat_DI
     CritFunc loglik = [&](std::vector<double>& b) { return interval_loglik(b, IC); };
     // The score of the point asked for, whatever was evaluated last.
     GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
-        if (na(interval_loglik(b, IC))) return 36;
-        return interval_score(g, IC);
+        if (na(interval_loglik(b, IC))) return EngineError(E_NAN);
+        return EngineError::fromStored(interval_score(g, IC));
     };
-    HessFunc hessian = [&](std::vector<double>& b, std::vector<double>& H) { return interval_hessian(b, H, IC); };
+    HessFunc hessian = [&](std::vector<double>& b, std::vector<double>& H) {
+        return EngineError::fromStored(interval_hessian(b, H, IC));
+    };
     std::int64_t fncount = 0, grcount = 0, polish = 0;
-    int err = 0;
+    EngineError err;
     if (optM == 1) {
         err = bfgs->BFGS_max(IC.theta, IC.k, maxit, tol, &fncount, &grcount, loglik, 0, score, nullptr,
                              opt & IV_OPT_V);
         // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
-        if (err == 0) err = bfgs->newton_polish(IC.theta, IC.k, loglik, score, hessian, &polish);
+        if (!err) err = bfgs->newton_polish(IC.theta, IC.k, loglik, score, hessian, &polish);
     } else
         err = bfgs->newton_raphson_max(IC.theta, IC.k, maxit, 1.0e-7, 1.0e-7, &fncount, 0, loglik, score, hessian,
                                        opt & IV_OPT_V);
     if (err) return err;
     IC.ll = interval_loglik(IC.theta, IC);
-    if (na(IC.ll)) return 36;
-    err = fill_intreg_model(IC, model, fncount, grcount, dset, opt);
+    if (na(IC.ll)) return E_NAN;
+    err = EngineError::fromStored(fill_intreg_model(IC, model, fncount, grcount, dset, opt));
     // The iterations shown are the total: BFGS steps and the Newton steps after them.
-    if (err == 0 && grcount > 0) roziv_model_set_int(model, "iters", grcount - 1 + polish);
-    if (err == 0) {
+    if (!err && grcount > 0) roziv_model_set_int(model, "iters", grcount - 1 + polish);
+    if (!err) {
         double X2 = NA;
         if (intreg_normtest(IC, &X2) == 0) {
             VozazovStat_DIZO_modelling modelling(m_context);
@@ -272,24 +276,26 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::duration_model(const RozivList
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
     std::int64_t censvar = 0;
-    model.errcode = duration_precheck(list, dset, model, &censvar);
+    model.errcode = duration_precheck(list, dset, model, &censvar).code();
     return model;
 }
 
-int VozazovStat_DIZO_discrete::duration_precheck(const RozivList& list, VozazovStat_DIZO_dataset& dset,
-                                                 VozazovStat_DIZO_model& pmod, std::int64_t* censvar) {
+EngineError VozazovStat_DIZO_discrete::duration_precheck(const RozivList& list,
+                                                         VozazovStat_DIZO_dataset& dset,
+                                                         VozazovStat_DIZO_model& pmod,
+                                                         std::int64_t* censvar) {
     *censvar = 0;
-    if (dizo_list_const_pos(list, 1, dset) <= 0) return 30;
+    if (dizo_list_const_pos(list, 1, dset) <= 0) return E_NO_CONSTANT;
     const auto n = static_cast<std::int64_t>(list.size());
     const std::int64_t sep = dizo_list_separator_position(list);
-    if (sep > 0 && sep != n - 2) return 19;
+    if (sep > 0 && sep != n - 2) return E_SYNTAX;
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
     if (sep > 0) {
         const std::int64_t cv = list[at(n - 1)];
         if (dizo_isdummy(dset.t1, dset.t2, dset.series(cv)) == 0) {
             *outputResults += fmt::sprintf("The variable '%s' is not a 0/1 variable\n", dset.name(cv));
-            return 2;
+            return E_DATA;
         }
         RozivList olist(list.begin(), list.end() - 1);
         olist[at(sep)] = cv;
@@ -303,8 +309,8 @@ int VozazovStat_DIZO_discrete::duration_precheck(const RozivList& list, VozazovS
     } else {
         pmod = ols.lsq(list, dset, CI_OLS, LSQ_A);
     }
-    if (pmod.errcode) return static_cast<int>(pmod.errcode);
-    int err = 0;
+    if (pmod.errcode) return EngineError::fromStored(pmod.errcode);
+    EngineError err;
     const auto y = dset.series(list[0]);
     for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t) {
         if (na(pmod.uhat[at(t)]) || y[at(t)] > 0) continue;

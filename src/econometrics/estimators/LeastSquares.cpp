@@ -219,7 +219,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         ls_criteria(model);
     }
     if (!(opt & LSQ_A) && !na(model.lnL)) log_depvar_ll(model, dset);
-    if (jackknife) model.errcode = jackknife_vcv(model, dset);
+    if (jackknife) model.errcode = jackknife_vcv(model, dset).code();
     return finish();
 }
 
@@ -291,12 +291,12 @@ void VozazovStat_DIZO_estimate::model_free_storage(VozazovStat_DIZO_model& model
     model.sderr.clear();
 }
 
-int VozazovStat_DIZO_estimate::check_panel_options(std::int32_t opt) {
-    if ((opt & LSQ_N) && !(opt & LSQ_U)) return 40;
-    if ((opt & LSQ_U) && (opt & LSQ_W)) return 40;
-    if ((opt & LSQ_T) && !(opt & LSQ_W)) return 40;
+EngineError VozazovStat_DIZO_estimate::check_panel_options(std::int32_t opt) {
+    if ((opt & LSQ_N) && !(opt & LSQ_U)) return E_OPTIONS;
+    if ((opt & LSQ_U) && (opt & LSQ_W)) return E_OPTIONS;
+    if ((opt & LSQ_T) && !(opt & LSQ_W)) return E_OPTIONS;
     const int set = ((opt & LSQ_B) != 0) + ((opt & LSQ_P) != 0) + ((opt & LSQ_U) != 0);
-    return set > 1 ? 40 : 0;
+    return set > 1 ? E_OPTIONS : E_OK;
 }
 
 // ---- The Cholesky route ---------------------------------------------------------------------------------------
@@ -317,16 +317,18 @@ int VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_model& mod
     if (model.uhat.empty()) platform::assignHugePaged(model.uhat, at(model.full_n), NA);
     if (model.yhat.empty()) platform::assignHugePaged(model.yhat, at(model.full_n), NA);
     double ysum = 0, ypy = 0;
-    model.errcode = XTX_XTy(model.list, model.t1, model.t2, dset, model.nwt, rho, pwe, model.xpx, &xpy, &ysum, &ypy,
-                            model.missmask ? &*model.missmask : nullptr);
+    model.errcode = XTX_XTy(model.list, model.t1, model.t2, dset, model.nwt, rho, pwe, model.xpx, &xpy, &ysum,
+                            &ypy, model.missmask ? &*model.missmask : nullptr)
+                        .code();
     if (model.errcode == 0) regress(model, xpy, ysum, ypy, dset, rho, opt);
     return model.errcode;
 }
 
-int VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2,
-                                       const VozazovStat_DIZO_dataset& dset, std::int64_t nwt, double rho, bool pwe,
-                                       std::vector<double>& xpx, std::vector<double>* xpy, double* ysum, double* ypy,
-                                       const std::string* mask) const {
+EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2,
+                                               const VozazovStat_DIZO_dataset& dset, std::int64_t nwt,
+                                               double rho, bool pwe, std::vector<double>& xpx,
+                                               std::vector<double>* xpy, double* ysum, double* ypy,
+                                               const std::string* mask) const {
     const std::int64_t start = xpy ? 1 : 0;
     const std::int64_t k = count(list) - start;
     const auto y = dset.series(list[0]);
@@ -351,7 +353,7 @@ int VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64_t t1, s
         *ysum = s;
         *ypy = ss;
         // A dependent variable whose (transformed) sum of squares is not positive has nothing to fit.
-        if (ss <= 0) return 5;
+        if (ss <= 0) return E_ZERO_DEPENDENT;
         xpy->assign(at(k), 0.0);
     }
     xpx.assign(at(k * (k + 1) / 2), 0.0);
@@ -392,10 +394,10 @@ int VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64_t t1, s
     }
     std::int64_t p = 0;
     for (std::int64_t i = 0; i < k; ++i) {
-        if (xpx[at(p)] < kEpsilon) return 3;
+        if (xpx[at(p)] < kEpsilon) return E_COLLINEAR;
         p += k - i;
     }
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double ysum,
@@ -406,8 +408,8 @@ void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vect
     const double zz = ysum * ysum / static_cast<double>(model.nobs);
     model.tss = ypy - zz;
     double rss = 0;
-    if (const int code = cholbeta(model, xpy, &rss); code != 0) {
-        model.errcode = code;
+    if (const auto code = cholbeta(model, xpy, &rss)) {
+        model.errcode = code.code();
         return;
     }
     if (rho != 0) {
@@ -462,7 +464,8 @@ std::size_t pos(std::int64_t i, std::int64_t j, std::int64_t k) {
 }
 }  // namespace
 
-int VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss) {
+EngineError VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy,
+                                                double* rss) {
     const std::int64_t k = model.ncoeff;
     auto& a = model.xpx;
     if (model.coeff.empty()) model.coeff.assign(at(k), 0.0);
@@ -470,7 +473,7 @@ int VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, std::vect
     if (a[0] <= 0.0) {
         *outputResults += fmt::sprintf("%s %d: xpx <= 0.0\n", "code/EconometricsTimeSeries/VozazovStat_DIZO_Estimate",
                                        __LINE__);
-        return 36;
+        return E_NAN;
     }
     const double g = 1.0 / std::sqrt(a[0]);
     a[0] = g;
@@ -491,7 +494,7 @@ int VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, std::vect
         if (!(test >= kCollinear)) {
             platform::logInfo("cholbeta: test[{}] = {:g}", j, test);
             if (rss) *rss = -1;
-            return 3;
+            return E_COLLINEAR;
         }
         if (test < 1e-8) roziv_model_set_int(model, "near-singular", 1);
         const double d = 1.0 / std::sqrt(ajj - s);
@@ -518,10 +521,10 @@ int VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, std::vect
         if (std::isnan(b[at(i)])) {
             *outputResults += fmt::sprintf("%s %d: coeff %ld is NaN\n",
                                            "code/EconometricsTimeSeries/VozazovStat_DIZO_Estimate", __LINE__, i);
-            return 36;
+            return E_NAN;
         }
     model.coeff = std::move(b);
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_estimate::diaginv(std::span<const double> xpx, std::span<double> diag, std::int64_t k) {
@@ -640,21 +643,22 @@ std::vector<double> VozazovStat_DIZO_estimate::dizo_XTX(const VozazovStat_DIZO_m
     if (na(rho)) rho = 0;
     const bool pwe = model.ci == CI_AR1 && (model.opt & LSQ_P);
     std::vector<double> xpx;
-    const int code = XTX_XTy(*xlist, model.t1, model.t2, dset, model.nwt, rho, pwe, xpx, nullptr, nullptr, nullptr,
-                             model.missmask ? &*model.missmask : nullptr);
-    if (err) *err = code;
-    return code == 0 ? xpx : std::vector<double>{};
+    const auto code = XTX_XTy(*xlist, model.t1, model.t2, dset, model.nwt, rho, pwe, xpx, nullptr, nullptr,
+                              nullptr, model.missmask ? &*model.missmask : nullptr);
+    if (err) *err = code.code();
+    return code ? std::vector<double>{} : xpx;
 }
 
 // ---- Standard errors of an AR(1) model with a lagged dependent variable -----------------------------------------
 
-int VozazovStat_DIZO_estimate::transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source) {
-    if (const auto code = makevcv(source, source.sigma)) return static_cast<int>(code.code());
+EngineError VozazovStat_DIZO_estimate::transcribe_ld_vcv(VozazovStat_DIZO_model& target,
+                                                         VozazovStat_DIZO_model& source) {
+    if (const auto code = makevcv(source, source.sigma)) return code;
     const std::int64_t k = target.ncoeff, ks = source.ncoeff;
     if (target.vcv.empty()) target.vcv.assign(at(k * (k + 1) / 2), 0.0);
     for (std::int64_t i = 0; i < k; ++i)
         for (std::int64_t j = i; j < k; ++j) target.vcv[at(ijton(i, j, k))] = source.vcv[at(ijton(i, j, ks))];
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset) {
@@ -706,7 +710,7 @@ int VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model& model,
     int err = static_cast<int>(amod.errcode);
     if (err == 0) {
         for (std::int64_t i = 0; i < model.ncoeff; ++i) model.sderr[at(i)] = amod.sderr[at(i)];
-        err = transcribe_ld_vcv(model, amod);
+        err = static_cast<int>(transcribe_ld_vcv(model, amod).code());
     }
     clear_model(amod);
     dataset_drop_last_variables(dset, q);

@@ -51,12 +51,13 @@ double VozazovStat_DIZO_discrete::get_real_lmax(std::span<const double> y, const
     return NA;
 }
 
-int VozazovStat_DIZO_discrete::make_logistic_depvar(VozazovStat_DIZO_dataset& dset, std::int64_t dv, double lmax) {
-    if (const auto err = dataset_add_series(dset, 1)) return static_cast<int>(err.code());
+EngineError VozazovStat_DIZO_discrete::make_logistic_depvar(VozazovStat_DIZO_dataset& dset, std::int64_t dv,
+                                                            double lmax) {
+    if (const auto err = dataset_add_series(dset, 1)) return err;
     const auto y = dset.series(dv);
     auto z = dset.series(dset.v - 1);
     for (std::int64_t t = 0; t < dset.n; ++t) z[at(t)] = na(y[at(t)]) ? NA : std::log(y[at(t)] / (lmax - y[at(t)]));
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_discrete::rewrite_logistic_stats(const VozazovStat_DIZO_dataset& dset,
@@ -99,8 +100,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::logistic_model(const RozivList
         model.errcode = E_DATA;
         return model;
     }
-    if (const int err = make_logistic_depvar(dset, dv, real)) {
-        model.errcode = err;
+    if (const auto err = make_logistic_depvar(dset, dv, real)) {
+        model.errcode = err.code();
         return model;
     }
     copy[0] = dset.v - 1;
@@ -162,15 +163,15 @@ std::array<double, 3> VozazovStat_DIZO_discrete::fisher_tails(const cross_table&
     return {std::min(PL, 1.0), std::min(PR, 1.0), std::min(P2, 1.0)};
 }
 
-int VozazovStat_DIZO_discrete::fishers_exact_test(const cross_table& tab, PRN*) {
-    if (tab.rows != 2 || tab.cols != 2) return 2;
+EngineError VozazovStat_DIZO_discrete::fishers_exact_test(const cross_table& tab, PRN*) {
+    if (tab.rows != 2 || tab.cols != 2) return E_DATA;
     const auto [PL, PR, P2] = fisher_tails(tab);
     *outputResults += fmt::sprintf("\n%s:\n", "Fisher's Exact Test");
     *outputResults += fmt::sprintf("  Left:   P-value = %g\n", PL);
     *outputResults += fmt::sprintf("  Right:  P-value = %g\n", PR);
     *outputResults += fmt::sprintf("  2-Tail: P-value = %g\n", P2);
     *outputResults += "\n";
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

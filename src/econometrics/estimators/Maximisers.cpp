@@ -33,7 +33,7 @@ void syslog(const std::string& text) { platform::logInfo("{}", text); }
 
 // Between iterations: the status line shows the count, and the stop button ends the maximisation ("The
 // operation was canceled").
-constexpr int kStopped = 34;
+constexpr EngineErrorCode kStopped = E_CANCELED;
 bool stop_requested(std::string& out, std::int64_t iter) {
     platform::setMessage(fmt::format("Maximising the likelihood: iteration {}", iter));
     if (!platform::pollStopRequest()) return false;
@@ -52,14 +52,14 @@ void extrapolate(double* d) {
 
 }  // namespace
 
-int invert_spd(std::vector<double>& A, std::int64_t n) {
+EngineError invert_spd(std::vector<double>& A, std::int64_t n) {
     const auto N = at(n);
     // Cholesky factor L (lower) in place, then L^-1, then A^-1 = L^-T L^-1.
     std::vector<double> L(N * N, 0.0);
     for (std::size_t j = 0; j < N; ++j) {
         double d = A[j * N + j];
         for (std::size_t k = 0; k < j; ++k) d -= L[j * N + k] * L[j * N + k];
-        if (!(d > 0.0) || !std::isfinite(d)) return 45;
+        if (!(d > 0.0) || !std::isfinite(d)) return E_NOT_POSITIVE_DEFINITE;
         const double ljj = std::sqrt(d);
         L[j * N + j] = ljj;
         for (std::size_t i = j + 1; i < N; ++i) {
@@ -83,7 +83,7 @@ int invert_spd(std::vector<double>& A, std::int64_t n) {
             for (std::size_t k = i; k < N; ++k) s += Li[k * N + i] * Li[k * N + j];
             A[i * N + j] = A[j * N + i] = s;
         }
-    return 0;
+    return E_OK;
 }
 
 VozazovStat_DIZO_bfgs::VozazovStat_DIZO_bfgs(EngineContext& context)
@@ -116,8 +116,9 @@ void VozazovStat_DIZO_bfgs::BFGS_defaults(std::int64_t* maxit, double* tol, std:
     }
 }
 
-int VozazovStat_DIZO_bfgs::optim_get_user_values(std::vector<double>& b, std::int64_t n, std::int64_t* maxit,
-                                                 double* reltol, double* gradmax, std::int32_t opt) {
+EngineError VozazovStat_DIZO_bfgs::optim_get_user_values(std::vector<double>& b, std::int64_t n,
+                                                         std::int64_t* maxit, double* reltol, double* gradmax,
+                                                         std::int32_t opt) {
     const std::int64_t nv = utilsClass->n_init_vals();
     if (nv > 0) {
         if (nv < n) {
@@ -137,7 +138,7 @@ int VozazovStat_DIZO_bfgs::optim_get_user_values(std::vector<double>& b, std::in
             utilsClass->free_init_vals();
         }
     }
-    if (!maxit) return 0;
+    if (!maxit) return E_OK;
     const std::int64_t uit = utilsClass->libset_get_int("bfgs_maxiter");
     if (uit >= 0)
         *maxit = uit;
@@ -151,12 +152,13 @@ int VozazovStat_DIZO_bfgs::optim_get_user_values(std::vector<double>& b, std::in
         *reltol = utilsClass->libset_get_double("bfgs_toler");
     }
     *gradmax = utilsClass->libset_get_double("bfgs_maxgrad");
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double reltol,
-                                    std::int64_t* fncount, std::int64_t* grcount, const CritFunc& cfunc,
-                                    int crittype, const GradFunc& gradfunc, const Matrix* H0, std::int32_t opt) {
+EngineError VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit,
+                                            double reltol, std::int64_t* fncount, std::int64_t* grcount,
+                                            const CritFunc& cfunc, int crittype, const GradFunc& gradfunc,
+                                            const Matrix* H0, std::int32_t opt) {
     double gradmax = 0.0;
     optim_get_user_values(b, n, &maxit, &reltol, &gradmax, opt);
     const GradFunc grad = gradfunc ? gradfunc
@@ -171,7 +173,7 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
             for (std::size_t j = 0; j <= i; ++j) h(i, j) = i == j ? 1.0 : 0.0;
     };
     if (H0 && H0->getRowDimension() > 0) {
-        if (H0->getRowDimension() != n || H0->getColumnDimension() != n) return 37;
+        if (H0->getRowDimension() != n || H0->getColumnDimension() != n) return E_NONCONFORMABLE;
         for (std::size_t i = 0; i < N; ++i)
             for (std::size_t j = 0; j <= i; ++j) h(i, j) = H0->get(static_cast<long>(i), static_cast<long>(j));
     } else {
@@ -183,7 +185,7 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
         out += "BFGS: initial value of objective function is not finite\n";
         if (fncount) *fncount = 1;
         if (grcount) *grcount = 0;
-        return 36;
+        return E_NAN;
     }
     std::vector<double> g(N, 0.0), t(N, 0.0), X(N, 0.0), c(N, 0.0);
     const double f0 = f;
@@ -192,12 +194,12 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
     if (maxit == 0) {
         if (fncount) *fncount = 1;
         if (grcount) *grcount = 1;
-        return 0;
+        return E_OK;
     }
     std::int64_t verbskip = std::max<std::int64_t>(1, utilsClass->libset_get_int("bfgs_verbskip"));
     std::int64_t iter = 1, fcount = 1, gcount = 1, ilast = 1;
     double steplen = 0.0, gnacc = 0.0;
-    int err = 0;
+    EngineError err;
     std::int64_t ndelta = 0;
     do {
         if ((opt & MAX_OPT_V) && (verbskip == 1 || iter % verbskip == 0))
@@ -279,7 +281,7 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
                 if (gcount == 1) {
                     bool nan = false;
                     for (double x : g) nan = nan || std::isnan(x);
-                    err = nan ? 36 : 33;
+                    err = nan ? E_NAN : E_NO_CONVERGENCE;
                 }
             } else {
                 ilast = gcount;
@@ -317,21 +319,22 @@ int VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t n, std:
     return err;
 }
 
-int VozazovStat_DIZO_bfgs::NR_invert_hessian(std::vector<double>& H, const std::vector<double>& Hcpy) {
+EngineError VozazovStat_DIZO_bfgs::NR_invert_hessian(std::vector<double>& H,
+                                                     const std::vector<double>& Hcpy) {
     const auto N = static_cast<std::size_t>(std::llround(std::sqrt(static_cast<double>(H.size()))));
-    int err = 0;
+    EngineError err;
     for (std::size_t i = 0; i < N; ++i)
         if (H[i * N + i] < 1.0e-28) {
             syslog(fmt::sprintf("NR_invert_hessian: non-positive diagonal (hii=%g)\n", H[i * N + i]));
-            err = 1;
+            err = E_FAILED;
             break;
         }
-    if (err == 0) {
+    if (!err) {
         std::vector<double> A = H;
         err = invert_spd(A, static_cast<std::int64_t>(N));
-        if (err == 0) {
+        if (!err) {
             H = A;
-            return 0;
+            return E_OK;
         }
         if (err == 45) {
             double lambda = 1.0;
@@ -347,23 +350,24 @@ int VozazovStat_DIZO_bfgs::NR_invert_hessian(std::vector<double>& H, const std::
                     }
                 if (invert_spd(A, static_cast<std::int64_t>(N)) == 0) {
                     H = A;
-                    return 0;
+                    return E_OK;
                 }
                 ++round;
             } while (lambda > 0.1);
             H = Hcpy;
         }
     }
-    syslog(fmt::sprintf("newton hessian fixup: err = %ld -> desperation!\n", static_cast<long>(err)));
+    syslog(fmt::sprintf("newton hessian fixup: err = %ld -> desperation!\n", static_cast<long>(err.code())));
     for (std::size_t i = 0; i < N; ++i)
         for (std::size_t j = 0; j < N; ++j) H[i * N + j] = i == j ? 1.0 / (std::fabs(Hcpy[i * N + i]) + 1.0) : 0.0;
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit,
-                                              double crittol, double gradtol, std::int64_t* itercount,
-                                              int crittype, const CritFunc& cfunc, const GradFunc& gradfunc,
-                                              const HessFunc& hessfunc, std::int32_t opt) {
+EngineError VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64_t n,
+                                                      std::int64_t maxit, double crittol, double gradtol,
+                                                      std::int64_t* itercount, int crittype,
+                                                      const CritFunc& cfunc, const GradFunc& gradfunc,
+                                                      const HessFunc& hessfunc, std::int32_t opt) {
     optim_get_user_values(b, n, nullptr, nullptr, nullptr, opt);
     std::string& out = *outputResults;
     const auto N = at(n);
@@ -378,14 +382,15 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
     if (bad(f)) {
         out += "Initial value of objective function is not finite\n";
         if (itercount) *itercount = 0;
-        return 36;
+        return E_NAN;
     }
-    if (int e = gradient(bw)) return e;
-    if (int e = hessian(bw)) return e;
+    if (const auto e = gradient(bw)) return e;
+    if (const auto e = hessian(bw)) return e;
     Hcpy = H;
     NR_invert_hessian(H, Hcpy);
     std::int64_t iter = 0;
-    int status = 2, err = 0;
+    int status = 2;
+    EngineError err;
     double steplen = 1.0, gradnorm = 0.0;
     for (;;) {
         b0 = bw;
@@ -423,11 +428,11 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
             break;
         }
         if (opt & MAX_OPT_V) print_iter_info(iter, f, crittype, n, bw.data(), g.data(), steplen, out);
-        if (int e = gradient(bw)) {
+        if (const auto e = gradient(bw)) {
             err = e;
             break;
         }
-        if (int e = hessian(bw)) {
+        if (const auto e = hessian(bw)) {
             err = e;
             break;
         }
@@ -476,11 +481,12 @@ int VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, std::int64
         out += fmt::sprintf("Warning: couldn't improve criterion (gradient = %g)\n", gradnorm);
     else
         out += "Warning: couldn't improve criterion\n";
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::int64_t n, const CritFunc& cfunc,
-                                         const GradFunc& gradfunc, const HessFunc& hessfunc, std::int64_t* steps) {
+EngineError VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::int64_t n,
+                                                 const CritFunc& cfunc, const GradFunc& gradfunc,
+                                                 const HessFunc& hessfunc, std::int64_t* steps) {
     const auto N = at(n);
     *steps = 0;
     std::vector<double> g(N), H, x(N);
@@ -488,17 +494,17 @@ int VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::int64_t n,
                                    : GradFunc([this](std::vector<double>& v, std::vector<double>& s,
                                                      const CritFunc& f) { return numeric_gradient(v, s, f); });
     double f = cfunc(b);
-    if (bad(f)) return 36;
+    if (bad(f)) return E_NAN;
     constexpr int kMaxSteps = 50;
     for (int step = 0; step < kMaxSteps; ++step) {
-        if (int e = grad(b, g, cfunc)) return e;
-        if (int e = hessfunc ? hessfunc(b, H) : hessian_from_score(b, H, grad, cfunc)) return e;
-        if (broken(g) || broken(H)) return 36;
+        if (const auto e = grad(b, g, cfunc)) return e;
+        if (const auto e = hessfunc ? hessfunc(b, H) : hessian_from_score(b, H, grad, cfunc)) return e;
+        if (broken(g) || broken(H)) return E_NAN;
         // d = H^-1 g, the Newton step for the negative Hessian H.
         std::vector<double> Hi = H;
         if (invert_spd(Hi, n) != 0) {
             syslog("newton_polish: the Hessian is not negative definite at the maximiser's point\n");
-            return 0;
+            return E_OK;
         }
         std::vector<double> d(N, 0.0);
         for (std::size_t i = 0; i < N; ++i)
@@ -507,7 +513,7 @@ int VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::int64_t n,
         double change = 0;
         for (std::size_t i = 0; i < N; ++i)
             change = std::max(change, std::fabs(d[i]) / (std::fabs(b[i]) + std::sqrt(std::fabs(Hi[i * N + i]))));
-        if (change < 1e-8) return 0;
+        if (change < 1e-8) return E_OK;
         // Close to the optimum the gain of a step is below the rounding of the criterion: a loss within that
         // rounding does not count against it.
         const double noise = 1e-13 * std::max(1.0, std::fabs(f));
@@ -518,16 +524,16 @@ int VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::int64_t n,
             if (!bad(fx) && fx >= f - noise) break;
         }
         // No step gains: b is the optimum to the precision of the criterion, unless the score says otherwise.
-        if (bad(fx) || fx < f - noise) return change < 1e-4 ? 0 : 33;
+        if (bad(fx) || fx < f - noise) return change < 1e-4 ? E_OK : E_NO_CONVERGENCE;
         b = x;
         f = fx;
         ++*steps;
     }
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_bfgs::simple_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func,
-                                           bool* redo) {
+EngineError VozazovStat_DIZO_bfgs::simple_gradient(std::vector<double>& b, std::vector<double>& g,
+                                                   const CritFunc& func, bool* redo) {
     const double h = 1.0e-8;
     for (std::size_t i = 0; i < b.size(); ++i) {
         const double bi = b[i];
@@ -536,20 +542,20 @@ int VozazovStat_DIZO_bfgs::simple_gradient(std::vector<double>& b, std::vector<d
             b[i] = bi;
             syslog("numerical gradient: switching to Richardson\n");
             if (redo) *redo = true;
-            return 0;
+            return E_OK;
         }
         const double f1 = func(b);
         b[i] = bi + h;
         const double f2 = func(b);
         b[i] = bi;
-        if (bad(f1) || bad(f2)) return 1;
+        if (bad(f1) || bad(f2)) return E_FAILED;
         g[i] = (f2 - f1) / (2.0 * h);
     }
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_bfgs::richardson_gradient(std::vector<double>& b, std::vector<double>& g,
-                                               const CritFunc& func) {
+EngineError VozazovStat_DIZO_bfgs::richardson_gradient(std::vector<double>& b, std::vector<double>& g,
+                                                       const CritFunc& func) {
     double d[4];
     for (std::size_t i = 0; i < b.size(); ++i) {
         const double bi = b[i];
@@ -561,7 +567,7 @@ int VozazovStat_DIZO_bfgs::richardson_gradient(std::vector<double>& b, std::vect
             const double f2 = func(b);
             if (bad(f1) || bad(f2)) {
                 b[i] = bi;
-                return 1;
+                return E_FAILED;
             }
             d[k] = (f2 - f1) / (2.0 * h);
             h /= 2.0;
@@ -570,24 +576,25 @@ int VozazovStat_DIZO_bfgs::richardson_gradient(std::vector<double>& b, std::vect
         extrapolate(d);
         g[i] = d[0];
     }
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_bfgs::numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func) {
+EngineError VozazovStat_DIZO_bfgs::numeric_gradient(std::vector<double>& b, std::vector<double>& g,
+                                                    const CritFunc& func) {
     if (richardson) return richardson_gradient(b, g, func);
     bool redo = false;
-    const int err = simple_gradient(b, g, func, &redo);
+    const EngineError err = simple_gradient(b, g, func, &redo);
     return redo ? richardson_gradient(b, g, func) : err;
 }
 
-int numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func) {
+EngineError numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func) {
     if (auto* current = EngineContext::current().currentMaximiser) return current->numeric_gradient(b, g, func);
     VozazovStat_DIZO_bfgs plain;
     return plain.numeric_gradient(b, g, func);
 }
 
-int VozazovStat_DIZO_bfgs::hessian_from_score(std::vector<double>& b, std::vector<double>& H,
-                                              const GradFunc& gradfunc, const CritFunc& cfunc) {
+EngineError VozazovStat_DIZO_bfgs::hessian_from_score(std::vector<double>& b, std::vector<double>& H,
+                                                      const GradFunc& gradfunc, const CritFunc& cfunc) {
     const std::size_t n = b.size();
     const double eps = 1.0e-5;
     std::vector<double> splus(n), sminus(n);
@@ -595,12 +602,12 @@ int VozazovStat_DIZO_bfgs::hessian_from_score(std::vector<double>& b, std::vecto
     for (std::size_t i = 0; i < n; ++i) {
         const double x = b[i];
         b[i] = x + eps;
-        if (int e = gradfunc(b, splus, cfunc)) {
+        if (const auto e = gradfunc(b, splus, cfunc)) {
             b[i] = x;
             return e;
         }
         b[i] = x - eps;
-        if (int e = gradfunc(b, sminus, cfunc)) {
+        if (const auto e = gradfunc(b, sminus, cfunc)) {
             b[i] = x;
             return e;
         }
@@ -609,33 +616,35 @@ int VozazovStat_DIZO_bfgs::hessian_from_score(std::vector<double>& b, std::vecto
     }
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < i; ++j) H[i * n + j] = H[j * n + i] = 0.5 * (H[i * n + j] + H[j * n + i]);
-    return 0;
+    return E_OK;
 }
 
 std::vector<double> VozazovStat_DIZO_bfgs::hessian_inverse_from_score(std::vector<double>& b, std::int64_t n,
                                                                       const GradFunc& gradfunc,
                                                                       const CritFunc& cfunc, int* err) {
     std::vector<double> H(at(n) * at(n), 0.0);
-    *err = hessian_from_score(b, H, gradfunc, cfunc);
-    if (*err == 0) *err = invert_spd(H, n);
-    if (*err != 0) {
-        if (*err == 45) syslog("hessian_inverse_from_score: failed\n");
+    EngineError code = hessian_from_score(b, H, gradfunc, cfunc);
+    if (!code) code = invert_spd(H, n);
+    *err = static_cast<int>(code.code());
+    if (code) {
+        if (code == E_NOT_POSITIVE_DEFINITE) syslog("hessian_inverse_from_score: failed\n");
         return {};
     }
     return H;
 }
 
-int VozazovStat_DIZO_bfgs::numerical_hessian(std::vector<double>& b, std::vector<double>& H, const CritFunc& func) {
+EngineError VozazovStat_DIZO_bfgs::numerical_hessian(std::vector<double>& b, std::vector<double>& H,
+                                                     const CritFunc& func) {
     const std::size_t n = b.size();
     H.assign(n * n, 0.0);
-    if (n < 1) return 0;
+    if (n < 1) return E_OK;
     std::vector<double> h0(n), h(n), Hd(n), Hs(n * n, 0.0);
     for (std::size_t i = 0; i < n; ++i) h0[i] = std::fabs(b[i]) < 0.01 ? 1.0e-4 : 1.0e-4 * b[i];
     const double f0 = func(b);
     auto fail = [&](const std::string& line) {
         syslog(line);
         *outputResults += "Failed to compute numerical Hessian\n";
-        return 36;
+        return E_NAN;
     };
     double d[4];
     for (std::size_t i = 0; i < n; ++i) {
@@ -683,15 +692,15 @@ int VozazovStat_DIZO_bfgs::numerical_hessian(std::vector<double>& b, std::vector
             }
             H[i * n + j] = H[j * n + i] = -v;
         }
-    return 0;
+    return E_OK;
 }
 
 std::vector<double> VozazovStat_DIZO_bfgs::numerical_hessian_inverse(std::vector<double>& b, std::int64_t n,
                                                                      const CritFunc& func, int* err) {
     std::vector<double> H;
-    *err = numerical_hessian(b, H, func);
+    *err = static_cast<int>(numerical_hessian(b, H, func).code());
     if (*err) return {};
-    *err = invert_spd(H, n);
+    *err = static_cast<int>(invert_spd(H, n).code());
     if (*err) {
         syslog("numerical_hessian_inverse: failed\n");
         *outputResults += "Failed to compute numerical Hessian\n";
@@ -700,8 +709,8 @@ std::vector<double> VozazovStat_DIZO_bfgs::numerical_hessian_inverse(std::vector
     return H;
 }
 
-int VozazovStat_DIZO_bfgs::NR_fallback_hessian(std::vector<double>& b, std::vector<double>& H,
-                                               const GradFunc& gradfunc, const CritFunc& cfunc) {
+EngineError VozazovStat_DIZO_bfgs::NR_fallback_hessian(std::vector<double>& b, std::vector<double>& H,
+                                                       const GradFunc& gradfunc, const CritFunc& cfunc) {
     return gradfunc ? hessian_from_score(b, H, gradfunc, cfunc) : numerical_hessian(b, H, cfunc);
 }
 

@@ -86,7 +86,7 @@ double VozazovStat_DIZO_discrete::mn_logit_loglik(const std::vector<double>& the
     return std::isfinite(ll) ? ll : NA;
 }
 
-int VozazovStat_DIZO_discrete::mn_logit_score(std::vector<double>& s, mnl_info& mnl) {
+EngineError VozazovStat_DIZO_discrete::mn_logit_score(std::vector<double>& s, mnl_info& mnl) {
     const std::int64_t n = mnl.n, k = mnl.k;
     std::fill(s.begin(), s.end(), 0.0);
     for (std::int64_t t = 0; t < mnl.T; ++t) {
@@ -101,8 +101,8 @@ int VozazovStat_DIZO_discrete::mn_logit_score(std::vector<double>& s, mnl_info& 
         }
     }
     for (double x : s)
-        if (!std::isfinite(x)) return 36;
-    return 0;
+        if (!std::isfinite(x)) return E_NAN;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_discrete::mnl_hessian(std::vector<double>& H, const mnl_info& mnl) {
@@ -130,7 +130,7 @@ int VozazovStat_DIZO_discrete::mnl_add_variance_matrix(VozazovStat_DIZO_model& m
     const std::int64_t np = mnl.npar;
     std::vector<double> H;
     mnl_hessian(H, mnl);
-    if (const int err = invert_spd(H, np)) return err;
+    if (const auto err = invert_spd(H, np)) return static_cast<int>(err.code());
     const auto rows = [&] {
         const std::int64_t n = mnl.n, k = mnl.k;
         std::vector<double> G(at(mnl.T * np));
@@ -256,20 +256,24 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
         mn_logit_loglik(b, mnl);
         return mn_logit_score(g, mnl);
     };
-    HessFunc hessian = [&](std::vector<double>&, std::vector<double>& H) { return mnl_hessian(H, mnl); };
+    HessFunc hessian = [&](std::vector<double>&, std::vector<double>& H) {
+        return EngineError::fromStored(mnl_hessian(H, mnl));
+    };
     // Clustering implies a sandwich: both the maximiser and the covariance step see flag r with flag c.
     const std::int32_t vopt = (opt & DC_OPT_C) ? opt | DC_OPT_R : opt;
     std::int64_t iters = 0;
     if (optM == 1) {
         std::int64_t fn = 0, gr = 0, polish = 0;
-        model.errcode = bfgs->BFGS_max(mnl.theta, mnl.npar, 1000, 0.0, &fn, &gr, loglik, 0, score, nullptr, vopt);
+        model.errcode =
+            bfgs->BFGS_max(mnl.theta, mnl.npar, 1000, 0.0, &fn, &gr, loglik, 0, score, nullptr, vopt).code();
         // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
         if (model.errcode == 0 && !mnl.pp_err)
-            model.errcode = bfgs->newton_polish(mnl.theta, mnl.npar, loglik, score, hessian, &polish);
+            model.errcode = bfgs->newton_polish(mnl.theta, mnl.npar, loglik, score, hessian, &polish).code();
         iters = gr - 1 + polish;
     } else {
-        model.errcode = bfgs->newton_raphson_max(mnl.theta, mnl.npar, 1000, 1e-7, 1e-7, &iters, 0, loglik, score,
-                                                 hessian, opt);
+        model.errcode = bfgs->newton_raphson_max(mnl.theta, mnl.npar, 1000, 1e-7, 1e-7, &iters, 0, loglik,
+                                                 score, hessian, opt)
+                            .code();
     }
     if (mnl.pp_err) {
         *outputResults += "Perfect prediction obtained: no MLE exists\n";

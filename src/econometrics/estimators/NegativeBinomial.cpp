@@ -44,16 +44,16 @@ int VozazovStat_DIZO_poisson::negbin_init(negbin_info& nb, const VozazovStat_DIZ
     return 0;
 }
 
-int VozazovStat_DIZO_poisson::negbin_update_mu(negbin_info& nb, const std::vector<double>& theta) {
+EngineError VozazovStat_DIZO_poisson::negbin_update_mu(negbin_info& nb, const std::vector<double>& theta) {
     for (std::int64_t t = 0; t < nb.T; ++t) {
         double xb = 0;
         for (std::int64_t i = 0; i < nb.k; ++i) xb += nb.X[at(t * nb.k + i)] * theta[at(i)];
         double mu = std::exp(xb);
-        if (mu == 0 || !std::isfinite(mu)) return 36;
+        if (mu == 0 || !std::isfinite(mu)) return E_NAN;
         if (!nb.offset.empty()) mu *= nb.offset[at(t)];
         nb.mu[at(t)] = mu;
     }
-    return 0;
+    return E_OK;
 }
 
 double VozazovStat_DIZO_poisson::negbin_loglik(const std::vector<double>& theta, negbin_info& nb) const {
@@ -77,12 +77,12 @@ double VozazovStat_DIZO_poisson::negbin_loglik(const std::vector<double>& theta,
     return nb.ll;
 }
 
-int VozazovStat_DIZO_poisson::negbin_score(const std::vector<double>& theta, std::vector<double>* g,
-                                           negbin_info& nb) const {
+EngineError VozazovStat_DIZO_poisson::negbin_score(const std::vector<double>& theta, std::vector<double>* g,
+                                                   negbin_info& nb) const {
     const std::int64_t k = nb.k, np = k + 1;
     const double alpha = theta[at(k)];
     nb.theta = theta;
-    if (negbin_update_mu(nb, theta) != 0) return 36;
+    if (negbin_update_mu(nb, theta) != 0) return E_NAN;
     if (g) std::fill(g->begin(), g->begin() + np, 0.0);
     const auto& z = zoridStat();
     double psi = 1 / alpha, dg = z.digamma(psi, nullptr), dpsi = -1 / (alpha * alpha), c = 0;
@@ -102,7 +102,7 @@ int VozazovStat_DIZO_poisson::negbin_score(const std::vector<double>& theta, std
         if (g)
             for (std::int64_t i = 0; i < np; ++i) (*g)[at(i)] += Gt[i];
     }
-    return 0;
+    return E_OK;
 }
 
 std::vector<double> VozazovStat_DIZO_poisson::negbin_init_H(negbin_info& nb) const {
@@ -120,7 +120,7 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
                                         VozazovStat_DIZO_dataset& dset, std::int32_t opt, std::string* prn) {
     negbin_info nb;
     constexpr std::int64_t maxit = 100;
-    int err = negbin_init(nb, model, dset, offset, opt, prn);
+    EngineError err = EngineError::fromStored(negbin_init(nb, model, dset, offset, opt, prn));
     const std::int64_t np = nb.k + 1;
     bfgs->utilsClass = utils;
     bfgs->outputResults = outputResults;
@@ -129,7 +129,7 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
         return negbin_score(b, &g, nb);
     };
     std::int64_t fncount = 0, grcount = 0, polish = 0;
-    if (err == 0) {
+    if (!err) {
         if (optM == 2) {
             err = bfgs->newton_raphson_max(nb.theta, np, maxit, 1.0e-7, 1.0e-7, &fncount, 0, loglik, score, nullptr,
                                            opt & CNT_OPT_V);
@@ -148,29 +148,30 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
             err = bfgs->BFGS_max(nb.theta, np, bmaxit, tol, &fncount, &grcount, loglik, 0, score,
                                  H0.empty() ? nullptr : &H, opt & CNT_OPT_V);
             // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
-            if (err == 0) err = bfgs->newton_polish(nb.theta, np, loglik, score, nullptr, &polish);
+            if (!err) err = bfgs->newton_polish(nb.theta, np, loglik, score, nullptr, &polish);
         }
     }
-    if (err == 0) err = transcribe_negbin_results(model, nb, dset, offset, fncount, grcount, opt);
+    if (!err) err = transcribe_negbin_results(model, nb, dset, offset, fncount, grcount, opt);
     // The iterations shown are the total: BFGS steps and the Newton steps after them.
-    if (err == 0 && grcount > 0) roziv_model_set_int(model, "iters", grcount - 1 + polish);
-    if (err != 0 && model.errcode == 0) model.errcode = err;
+    if (!err && grcount > 0) roziv_model_set_int(model, "iters", grcount - 1 + polish);
+    if (err && model.errcode == 0) model.errcode = err.code();
     return static_cast<int>(model.errcode);
 }
 
-int VozazovStat_DIZO_poisson::negbin_model_add_vcv(VozazovStat_DIZO_model& model, negbin_info& nb,
-                                                   const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_poisson::negbin_model_add_vcv(VozazovStat_DIZO_model& model, negbin_info& nb,
+                                                           const VozazovStat_DIZO_dataset& dset,
+                                                           std::int32_t opt) {
     const std::int64_t np = nb.k + 1;
     VozazovStat_DIZO_modelling modelling(m_context);
     modelling.utils = utils;
     modelling.outputResults = outputResults;
     // The score rows at the estimates, whatever point was evaluated last.
-    if (negbin_score(nb.theta, nullptr, nb) != 0) return 36;
+    if (negbin_score(nb.theta, nullptr, nb) != 0) return E_NAN;
     if (opt & CNT_OPT_G) {
         Matrix G(static_cast<long>(nb.T), static_cast<long>(np));
         for (std::int64_t t = 0; t < nb.T; ++t)
             for (std::int64_t j = 0; j < np; ++j) G.set(static_cast<long>(t), static_cast<long>(j), nb.G[at(t * np + j)]);
-        return static_cast<int>(modelling.roziv_model_add_OPG_vcv(model, G).code());
+        return modelling.roziv_model_add_OPG_vcv(model, G);
     }
     GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
         return negbin_score(b, &g, nb);
@@ -178,15 +179,15 @@ int VozazovStat_DIZO_poisson::negbin_model_add_vcv(VozazovStat_DIZO_model& model
     std::vector<double> theta = nb.theta;
     int err = 0;
     const auto H = bfgs->hessian_inverse_from_score(theta, np, score, nullptr, &err);
-    if (err) return err;
-    if (negbin_score(nb.theta, nullptr, nb) != 0) return 36;
-    return add_ml_covariance(m_context, utils, outputResults, model, model.ci, H, np, nb.T,
-                             [&] { return nb.G; }, dset, opt);
+    if (err) return EngineError::fromStored(err);
+    if (negbin_score(nb.theta, nullptr, nb)) return E_NAN;
+    return EngineError::fromStored(add_ml_covariance(
+        m_context, utils, outputResults, model, model.ci, H, np, nb.T, [&] { return nb.G; }, dset, opt));
 }
 
-int VozazovStat_DIZO_poisson::transcribe_negbin_results(VozazovStat_DIZO_model& model, negbin_info& nb,
-                                                        const VozazovStat_DIZO_dataset& dset, const offset_info* offset,
-                                                        std::int64_t fncount, std::int64_t grcount, std::int32_t opt) {
+EngineError VozazovStat_DIZO_poisson::transcribe_negbin_results(
+    VozazovStat_DIZO_model& model, negbin_info& nb, const VozazovStat_DIZO_dataset& dset,
+    const offset_info* offset, std::int64_t fncount, std::int64_t grcount, std::int32_t opt) {
     const std::int64_t k = nb.k;
     model.ci = CI_NEGBIN;
     if (grcount < 1) {
@@ -197,7 +198,7 @@ int VozazovStat_DIZO_poisson::transcribe_negbin_results(VozazovStat_DIZO_model& 
     }
     if (offset) roziv_model_set_int(model, "offset_var", offset->v);
     // The means at the estimates.
-    if (negbin_update_mu(nb, nb.theta) != 0) return 36;
+    if (negbin_update_mu(nb, nb.theta) != 0) return E_NAN;
     std::int64_t s = 0;
     for (std::int64_t t = model.t1; t <= model.t2 && s < nb.T; ++t) {
         if (na(model.yhat[at(t)])) continue;
@@ -212,15 +213,15 @@ int VozazovStat_DIZO_poisson::transcribe_negbin_results(VozazovStat_DIZO_model& 
     }
     model.dfd -= 1;
     model.dfn += 1;
-    if (const auto err = roziv_model_write_coeffs(model, nb.theta, k + 1))
-        return static_cast<int>(err.code());
+    if (const auto err = roziv_model_write_coeffs(model, nb.theta, k + 1)) return err;
     model.sderr.assign(at(k + 1), NA);
-    if (const int err = negbin_model_add_vcv(model, nb, dset, opt)) return err;
+    if (const auto err = negbin_model_add_vcv(model, nb, dset, opt)) return err;
+
     model.lnL = negbin_loglik(nb.theta, nb);
     mle_criteria(model, 0);
     model.chisq = model.fstt = model.adjrsq = model.rsq = model.ess = model.sigma = NA;
     if (opt & CNT_OPT_M) model.opt |= CNT_OPT_M;
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

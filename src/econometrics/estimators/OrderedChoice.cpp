@@ -46,10 +46,11 @@ void theta_from_star(op_container& OC, const std::vector<double>& star) {
 }
 }  // namespace
 
-int VozazovStat_DIZO_discrete::ordered_depvar_check(std::int64_t v, const VozazovStat_DIZO_dataset& dset) {
-    if (series_is_discrete(dset, v) || dizo_is_oprobit_ok(dset.t1, dset.t2, dset.series(v))) return 0;
+EngineError VozazovStat_DIZO_discrete::ordered_depvar_check(std::int64_t v,
+                                                            const VozazovStat_DIZO_dataset& dset) {
+    if (series_is_discrete(dset, v) || dizo_is_oprobit_ok(dset.t1, dset.t2, dset.series(v))) return E_OK;
     *outputResults += fmt::sprintf("The variable '%s' is not discrete\n", dset.name(v));
-    return 2;
+    return E_DATA;
 }
 
 RozivList VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset) {
@@ -195,7 +196,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
                                                                    std::int64_t ci, std::int32_t opt) {
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
-    if ((model.errcode = ordered_depvar_check(list[0], dset))) return model;
+    if ((model.errcode = ordered_depvar_check(list[0], dset).code())) return model;
     const RozivList purged = list_purge_const(list, dset);
     RozivList oplist = list;
     oplist.push_back(list[0]);
@@ -273,17 +274,19 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
             for (std::int64_t j = i + 1; j < OC.k; ++j) s[at(i)] += OC.g[at(j)];
             if (i > OC.nx) s[at(i)] *= std::exp(b[at(i)]);
         }
-        return 0;
+        return E_OK;
     };
     std::int64_t fn = 0, gr = 0, maxit = 0;
     double tol = 0;
     // The interval fit's defaults: the library settings reset, their iteration limit, tolerance 1e-7.
     VozazovStat_DIZO_interval::BFGS_defaults(*utils, &maxit, &tol, ci);
-    model.errcode = bfgs->BFGS_max(star, OC.k, maxit, tol, &fn, &gr, loglik, 0, score, nullptr, opt & DC_OPT_V);
+    model.errcode =
+        bfgs->BFGS_max(star, OC.k, maxit, tol, &fn, &gr, loglik, 0, score, nullptr, opt & DC_OPT_V).code();
     // BFGS stops at a tolerance on the criterion; Newton steps (on differences of the score) take the
     // estimates to the optimum.
     std::int64_t polish = 0;
-    if (model.errcode == 0) model.errcode = bfgs->newton_polish(star, OC.k, loglik, score, nullptr, &polish);
+    if (model.errcode == 0)
+        model.errcode = bfgs->newton_polish(star, OC.k, loglik, score, nullptr, &polish).code();
     if (model.errcode == 0) {
         theta_from_star(OC, star);
         // Negative Hessian in the natural parameters, by differences of the score.
@@ -303,7 +306,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
             for (std::int64_t j = 0; j < i; ++j) H[at(i * k + j)] = H[at(j * k + i)] = 0.5 * (H[at(i * k + j)] + H[at(j * k + i)]);
         // The fitted values, residuals and score rows at the estimates, not at the last probe.
         const double lnL = op_loglik(OC);
-        if (model.errcode == 0 && (model.errcode = invert_spd(H, k)))
+        if (model.errcode == 0 && (model.errcode = invert_spd(H, k).code()))
             *outputResults += "ordered_hessian_inverse: inversion failed\n";
         if (model.errcode == 0) {
             Matrix V(static_cast<long>(k), static_cast<long>(k));

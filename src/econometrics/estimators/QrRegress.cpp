@@ -69,23 +69,24 @@ void VozazovStat_DIZO_qrregress::get_model_data(const VozazovStat_DIZO_model& mo
     }
 }
 
-int VozazovStat_DIZO_qrregress::QR_decomp_plus(const std::shared_ptr<Matrix>& Q, const std::shared_ptr<Matrix>& R,
-                                               long* rank, int* warn) const {
+EngineError VozazovStat_DIZO_qrregress::QR_decomp_plus(const std::shared_ptr<Matrix>& Q,
+                                                       const std::shared_ptr<Matrix>& R, long* rank,
+                                                       int* warn) const {
     if (warn) *warn = 0;
     m_columnNorms = column_norms(*Q);
-    if (const long err = Q->matrix_QR_decomp(Q, R); err != 0) return static_cast<int>(err);
+    if (const long err = Q->matrix_QR_decomp(Q, R); err != 0) return EngineError::fromStored(err);
     long err = 0;
     double rcd = 0;
     R->check_QR_rank(R, &err, &rcd);
-    if (err != 0) return static_cast<int>(err);
+    if (err != 0) return EngineError::fromStored(err);
     // The rank counts the regressors that are not redundant, by the same test that drops them.
     long r = 0;
     for (long i = 0; i < R->getRowDimension(); ++i) r += redundant(R->get(i, i), m_columnNorms[at(i)]) ? 0 : 1;
     if (rank) *rank = r;
-    if (r < R->getRowDimension()) return 3;
+    if (r < R->getRowDimension()) return E_COLLINEAR;
     R->invert_triangular_matrix(R, 'U');
     if (warn && rcd < 1e-7) *warn = 1;
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_qrregress::drop_redundant_vars(VozazovStat_DIZO_model& model,
@@ -119,23 +120,23 @@ int VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model, 
     get_model_data(model, dset, *Q, y.get());
     long rank = 0;
     int warn = 0;
-    int err = QR_decomp_plus(Q, R, &rank, &warn);
-    if (err == 3 && !(opt & 0x1000000)) {
+    EngineError err = QR_decomp_plus(Q, R, &rank, &warn);
+    if (err == E_COLLINEAR && !(opt & 0x1000000)) {
         drop_redundant_vars(model, dset, *R, rank, opt);
         k = static_cast<long>(model.list.size()) - 1;
         Q = std::make_shared<Matrix>(T, k, 0.0);
         R = std::make_shared<Matrix>(k, k, 0.0);
         get_model_data(model, dset, *Q, y.get());
         err = QR_decomp_plus(Q, R, nullptr, &warn);
-        if (err == 0) {
+        if (!err) {
             VozazovStat_DIZO_estimate est(m_context);
             est.outputResults = outputResults;
             est.maybe_shift_ldepvar(model, dset);
         }
     }
-    if (err != 0) {
-        model.errcode = err;
-        return err;
+    if (err) {
+        model.errcode = err.code();
+        return static_cast<int>(err.code());
     }
     // g = Q'y, b = R^-1 g, fit = Q g.
     std::vector<double> g(at(k), 0.0), b(at(k), 0.0), fit(at(T), 0.0);
@@ -166,20 +167,20 @@ int VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model, 
         if (opt & LSQ_C)
             err = qr_make_cluster_vcv(model, 84, dset, V, opt);
         else if (opt & LSQ_T)
-            err = qr_make_hac(model, dset, V);
+            err = EngineError::fromStored(qr_make_hac(model, dset, V));
         else
-            err = qr_make_hccme(model, dset, *Q, V);
+            err = EngineError::fromStored(qr_make_hccme(model, dset, *Q, V));
     } else {
-        err = qr_make_regular_vcv(model, V, opt);
+        err = EngineError::fromStored(qr_make_regular_vcv(model, V, opt));
     }
-    if (err == 0) {
+    if (!err) {
         qr_compute_stats(model, dset, T, opt);
         if (warn) roziv_model_set_int(model, "near-singular", 1);
         // The exact p-value of the Durbin-Watson statistic on request; its failure leaves the fit alone.
         if ((opt & LSQ_I) && !model.missmask) qr_dw_stats(model, dset);
     }
-    model.errcode = err;
-    return err;
+    model.errcode = err.code();
+    return static_cast<int>(err.code());
 }
 
 void VozazovStat_DIZO_qrregress::get_resids_and_SSR(VozazovStat_DIZO_model& model,

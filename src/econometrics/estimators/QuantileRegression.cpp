@@ -69,9 +69,9 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::lad(const RozivList& list, Voz
 
 // ---- Drivers ------------------------------------------------------------------------------------------------
 
-int VozazovStat_DIZO_quantreg::check_user_tau(const std::vector<double>& tauvec) {
-    if (tauvec.empty()) return 2;
-    int err = 0;
+EngineError VozazovStat_DIZO_quantreg::check_user_tau(const std::vector<double>& tauvec) {
+    if (tauvec.empty()) return E_DATA;
+    EngineError err;
     for (double t : tauvec)
         if (t < 0.01 || t > 0.99) {
             *outputResults += " quantreg: tau must be >= .01 and <= .99\n";
@@ -104,21 +104,22 @@ void VozazovStat_DIZO_quantreg::rq_transpose_X(std::vector<double>& X, std::int6
     X = std::move(T);
 }
 
-int VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec, VozazovStat_DIZO_model& pmod,
-                                         VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec,
+                                                 VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
+                                                 std::int32_t opt) {
     std::vector<double> y, X;
     const std::int64_t n = pmod.nobs, p = pmod.ncoeff;
-    int err = check_user_tau(tauvec);
+    EngineError err = check_user_tau(tauvec);
     const bool intervals = opt & RQ_OPT_I;
-    if (err == 0 && intervals && pmod.list.size() <= 2) {
+    if (!err && intervals && pmod.list.size() <= 2) {
         *outputResults += "quantreg: can't do confidence intervals with only one regressor\n";
         err = E_DATA;
     }
-    if (err == 0) {
+    if (!err) {
         if (intervals && tauvec.size() == 1) {
             rq_make_matrices(pmod, dset, y, X, true);
             err = rq_fit_fn(y, X, p, tauvec, opt, pmod);
-            if (err == 0) {
+            if (!err) {
                 rq_transpose_X(X, p, n);
                 err = rq_fit_br(y, X, p, tauvec, opt, pmod);
             }
@@ -127,7 +128,7 @@ int VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec, Voza
             err = intervals ? rq_fit_br(y, X, p, tauvec, opt, pmod) : rq_fit_fn(y, X, p, tauvec, opt, pmod);
         }
     }
-    if (err == 0) {
+    if (!err) {
         roziv_model_add_y_median(pmod, dset.series(pmod.list[0]));
         pmod.ci = CI_LAD;
         roziv_model_set_int(pmod, "rq", 1);
@@ -137,21 +138,22 @@ int VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec, Voza
         }
         VozazovStat_DIZO_modelling modelling(m_context);
         modelling.roziv_model_set_vcv_info(pmod, 5, (opt & RQ_OPT_R) ? 1 : 0);
-        return 0;
+        return E_OK;
     }
-    if (pmod.errcode == 0) pmod.errcode = err;
+    if (pmod.errcode == 0) pmod.errcode = err.code();
     return err;
 }
 
-int VozazovStat_DIZO_quantreg::lad_driver(VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_quantreg::lad_driver(VozazovStat_DIZO_model& pmod,
+                                                  VozazovStat_DIZO_dataset& dset) {
     std::vector<double> y, X;
     rq_make_matrices(pmod, dset, y, X, false);
-    const int err = lad_fit_br(pmod, dset, y, X);
-    if (err == 0) {
+    const auto err = lad_fit_br(pmod, dset, y, X);
+    if (!err) {
         roziv_model_add_y_median(pmod, dset.series(pmod.list[0]));
         pmod.ci = CI_LAD;
     } else if (pmod.errcode == 0) {
-        pmod.errcode = err;
+        pmod.errcode = err.code();
     }
     return err;
 }
@@ -231,33 +233,35 @@ std::vector<double> VozazovStat_DIZO_quantreg::get_XTX_inverse(const std::vector
                 s += tall ? X[at(t * cols + a)] * X[at(t * cols + b)] : X[at(a * cols + t)] * X[at(b * cols + t)];
             A[at(a * k + b)] = A[at(b * k + a)] = s;
         }
-    *err = invert_spd(A, k);
+    *err = static_cast<int>(invert_spd(A, k).code());
     if (*err) A.clear();
     return A;
 }
 
-int VozazovStat_DIZO_quantreg::rq_write_variance(const std::vector<double>& V, std::int64_t p,
-                                                 VozazovStat_DIZO_model& pmod, std::vector<double>* se) {
+EngineError VozazovStat_DIZO_quantreg::rq_write_variance(const std::vector<double>& V, std::int64_t p,
+                                                         VozazovStat_DIZO_model& pmod,
+                                                         std::vector<double>* se) {
     if (se) {
         for (std::int64_t i = 0; i < p; ++i) {
             const double v = V[at(i * p + i)];
             (*se)[at(i)] = (unusable(v) || v < 0) ? NA : std::sqrt(v);
         }
-        return 0;
+        return E_OK;
     }
     Matrix M(static_cast<long>(p), static_cast<long>(p));
     for (std::int64_t i = 0; i < p; ++i)
         for (std::int64_t j = 0; j < p; ++j) M.set(static_cast<long>(i), static_cast<long>(j), V[at(i * p + j)]);
-    return static_cast<int>(roziv_model_write_vcv(pmod, &M).code());
+    return roziv_model_write_vcv(pmod, &M);
 }
 
-int VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
-                                             const std::vector<double>& XT, std::int64_t p, double tau, fn_info& rq,
-                                             std::vector<double>* se) {
+EngineError VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod,
+                                                     const std::vector<double>& y,
+                                                     const std::vector<double>& XT, std::int64_t p,
+                                                     double tau, fn_info& rq, std::vector<double>* se) {
     const std::int64_t n = static_cast<std::int64_t>(y.size());
     int err = 0;
     auto V = get_XTX_inverse(XT, p, n, &err);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     int herr = 0;
     const double h = hs_bandwidth(tau, n, &herr);
     std::int64_t m = std::max<std::int64_t>(p + 1, static_cast<std::int64_t>(std::ceil(static_cast<double>(n) * h))) + 1;
@@ -268,12 +272,12 @@ int VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const
     const double tol = 3.666857212021562e-11 * ymax;
     std::vector<double> resid(rq.wn.begin(), rq.wn.begin() + n);
     const std::int64_t pz = std::count_if(resid.begin(), resid.end(), [&](double u) { return std::fabs(u) < tol; });
-    if (herr) return herr;
+    if (herr) return EngineError::fromStored(herr);
     // Only the n residual rows exist: the window of sorted residuals stops at the last one.
     m = std::min(m, n - pz);
     if (m < 3) {
         *outputResults += "rq_fn_iid_VCV: too few non-zero residuals for the sparsity\n";
-        return 2;
+        return E_DATA;
     }
     std::vector<double> sorted = resid;
     std::stable_sort(sorted.begin(), sorted.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
@@ -286,7 +290,7 @@ int VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const
     }
     if (const int ret = rq_call_FN(m, 2, R.data(), u.data(), rq, 0.5)) {
         platform::logWarning("{}", fmt::sprintf("rq_fn_iid_VCV: rqfn: info = %ld\n", rq.info));
-        return ret;
+        return EngineError::fromStored(ret);
     }
     const double s = rq.wp[1];
     for (double& v : V) v *= s * s * tau * (1 - tau);
@@ -300,22 +304,23 @@ void VozazovStat_DIZO_quantreg::bad_f_count(const std::vector<double>& f) {
                                        100.0 * static_cast<double>(bad) / static_cast<double>(f.size()));
 }
 
-int VozazovStat_DIZO_quantreg::rq_fn_nid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
-                                             const std::vector<double>& XT, std::int64_t p, double tau, fn_info& rq,
-                                             std::vector<double>* se) {
+EngineError VozazovStat_DIZO_quantreg::rq_fn_nid_VCV(VozazovStat_DIZO_model& pmod,
+                                                     const std::vector<double>& y,
+                                                     const std::vector<double>& XT, std::int64_t p,
+                                                     double tau, fn_info& rq, std::vector<double>* se) {
     const std::int64_t n = static_cast<std::int64_t>(y.size());
     int err = 0;
     const double h = hs_bandwidth(tau, n, &err);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     std::vector<double> b(at(p));
     if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau + h)) {
         *outputResults += fmt::sprintf("tau + h: info = %ld\n", rq.info);
-        return ret;
+        return EngineError::fromStored(ret);
     }
     std::copy(rq.wp.begin(), rq.wp.begin() + p, b.begin());
     if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau - h)) {
         *outputResults += fmt::sprintf("tau - h: info = %ld\n", rq.info);
-        return ret;
+        return EngineError::fromStored(ret);
     }
     for (std::int64_t i = 0; i < p; ++i) b[at(i)] -= rq.wp[at(i)];
     constexpr double tol = 3.666857212021562e-11;
@@ -336,7 +341,7 @@ int VozazovStat_DIZO_quantreg::rq_fn_nid_VCV(VozazovStat_DIZO_model& pmod, const
     // A singular weighted cross-product leaves the covariance unusable rather than made up.
     if (invert_spd(F, p) != 0) {
         *outputResults += "rq_fn_nid_VCV: the density-weighted cross-product is singular\n";
-        return 45;
+        return E_NOT_POSITIVE_DEFINITE;
     }
     std::vector<double> FX(at(p * p), 0.0), V(at(p * p), 0.0);
     for (std::int64_t a = 0; a < p; ++a)
@@ -351,9 +356,9 @@ int VozazovStat_DIZO_quantreg::rq_fn_nid_VCV(VozazovStat_DIZO_model& pmod, const
     return rq_write_variance(V, p, pmod, se);
 }
 
-int VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p,
-                                         const std::vector<double>& tauvec, std::int32_t opt,
-                                         VozazovStat_DIZO_model& pmod) {
+EngineError VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, const std::vector<double>& XT,
+                                                 std::int64_t p, const std::vector<double>& tauvec,
+                                                 std::int32_t opt, VozazovStat_DIZO_model& pmod) {
     const std::int64_t n = static_cast<std::int64_t>(y.size()), ntau = static_cast<std::int64_t>(tauvec.size());
     fn_info rq;
     fn_info_alloc(rq, n, p, tauvec[0], opt);
@@ -362,8 +367,8 @@ int VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, const std
         tbeta.assign(at(p * ntau * 2), 0.0);
         se.assign(at(p), 0.0);
     }
-    int err = 0;
-    for (std::int64_t i = 0; i < ntau && err == 0; ++i) {
+    EngineError err;
+    for (std::int64_t i = 0; i < ntau && !err; ++i) {
         const double tau = tauvec[at(i)];
         platform::setMessage(fmt::format("Quantile regression: tau = {}", tau));
         if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau)) {
@@ -371,7 +376,7 @@ int VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, const std
                 *outputResults += fmt::sprintf("rqfn: no convergence in %ld iterations\n", rq.nit[0]);
             else
                 *outputResults += fmt::sprintf("rqfn gave info = %ld\n", rq.info);
-            err = ret;
+            err = EngineError::fromStored(ret);
             break;
         }
         if (ntau == 1)
@@ -380,15 +385,15 @@ int VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, const std
             write_tbeta_block_fn(tbeta, ntau, rq.wp.data(), p, i, 0);
         err = (opt & RQ_OPT_R) ? rq_fn_nid_VCV(pmod, y, XT, p, tau, rq, ntau > 1 ? &se : nullptr)
                                : rq_fn_iid_VCV(pmod, y, XT, p, tau, rq, ntau > 1 ? &se : nullptr);
-        if (ntau > 1 && err == 0) write_tbeta_block_fn(tbeta, ntau, se.data(), p, i, 1);
+        if (ntau > 1 && !err) write_tbeta_block_fn(tbeta, ntau, se.data(), p, i, 1);
     }
-    if (ntau > 1 && err == 0) rq_attach_multi_results(pmod, tauvec, tbeta, 2, 0.0);
+    if (ntau > 1 && !err) rq_attach_multi_results(pmod, tauvec, tbeta, 2, 0.0);
     return err;
 }
 
 // ---- Simplex ---------------------------------------------------------------------------------------------------
 
-int VozazovStat_DIZO_quantreg::get_ci_alpha(double* alpha) {
+EngineError VozazovStat_DIZO_quantreg::get_ci_alpha(double* alpha) {
     VozazovStat_DIZO_options options(m_context);
     const double x = options.get_optval_double(CI_QUANTREG, RQ_OPT_I);
     if (na(x)) {
@@ -399,9 +404,9 @@ int VozazovStat_DIZO_quantreg::get_ci_alpha(double* alpha) {
         *alpha = 1 - x;
     } else {
         *outputResults += "Confidence level out of bounds\n";
-        return 2;
+        return E_DATA;
     }
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_quantreg::br_info_alloc(br_info& rq, std::int64_t n, std::int64_t p, double tau, double alpha,
@@ -440,8 +445,9 @@ int VozazovStat_DIZO_quantreg::br_info_alloc(br_info& rq, std::int64_t n, std::i
     return 0;
 }
 
-int VozazovStat_DIZO_quantreg::real_br_calc(const std::vector<double>& y, const std::vector<double>& X, double tau,
-                                            br_info& rq, bool calc_ci, bool main_fit) {
+EngineError VozazovStat_DIZO_quantreg::real_br_calc(const std::vector<double>& y,
+                                                    const std::vector<double>& X, double tau, br_info& rq,
+                                                    bool calc_ci, bool main_fit) {
     const bool ci = calc_ci && rq.intervals;
     const int code = zoridStat().rqbr_(rq.n, rq.p, X.data(), y.data(), tau, rq.tol, rq.coeff.data(), rq.resid.data(),
                                        rq.s.data(), rq.wa.data(), rq.wb.data(), rq.sol.data(), rq.dsol.data(),
@@ -450,10 +456,10 @@ int VozazovStat_DIZO_quantreg::real_br_calc(const std::vector<double>& y, const 
     switch (code) {
         case RQBR_MAXIT:
             *outputResults += fmt::sprintf("Maximum number of iterations (%ld) exceeded\n", rq.rmax);
-            return 33;
+            return E_NO_CONVERGENCE;
         case RQBR_PREMATURE:
             *outputResults += "Premature end: conditioning problem in X?\n";
-            return 33;
+            return E_NO_CONVERGENCE;
         case RQBR_NONUNIQUE:
             // Only the fit that is reported says so; the bandwidth fits and bootstrap replications are
             // working steps, noted in the log.
@@ -463,30 +469,32 @@ int VozazovStat_DIZO_quantreg::real_br_calc(const std::vector<double>& y, const 
             } else {
                 platform::logInfo("quantile regression at tau = {}: solution may be non-unique", tau);
             }
-            return 0;
-        default: return 0;
+            return E_OK;
+        default:
+            return E_OK;
     }
 }
 
-int VozazovStat_DIZO_quantreg::make_iid_qn(const std::vector<double>& X, std::int64_t n, std::int64_t p,
-                                           std::vector<double>& qn) {
+EngineError VozazovStat_DIZO_quantreg::make_iid_qn(const std::vector<double>& X, std::int64_t n,
+                                                   std::int64_t p, std::vector<double>& qn) {
     int err = 0;
     const auto V = get_XTX_inverse(X, n, p, &err);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     for (std::int64_t i = 0; i < p; ++i) qn[at(i)] = 1 / V[at(i * p + i)];
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_quantreg::make_nid_qn(const std::vector<double>& y, const std::vector<double>& X, br_info& rq) {
+EngineError VozazovStat_DIZO_quantreg::make_nid_qn(const std::vector<double>& y, const std::vector<double>& X,
+                                                   br_info& rq) {
     const std::int64_t n = rq.n, p = rq.p;
     const double tau = rq.tau;
     int err = 0;
     const double h = hs_bandwidth(tau, n, &err);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     // Fits at tau + h and tau - h in the record's own work arrays (the main fit follows and overwrites them).
     std::vector<double> diff(at(p));
     for (const double t : {tau + h, tau - h}) {
-        if (const int e = real_br_calc(y, X, t, rq, false, false)) return e;
+        if (const auto e = real_br_calc(y, X, t, rq, false, false)) return e;
         for (std::int64_t j = 0; j < p; ++j) diff[at(j)] += (t > tau ? 1 : -1) * rq.coeff[at(j)];
     }
     const double eps = rq.tol;
@@ -506,7 +514,7 @@ int VozazovStat_DIZO_quantreg::make_nid_qn(const std::vector<double>& y, const s
                 c[at(a)] += f[at(i)] * other(i, a) * X[at(i * p + j)];
                 for (std::int64_t b = 0; b < k; ++b) A[at(a * k + b)] += f[at(i)] * other(i, a) * other(i, b);
             }
-        if (k > 0 && invert_spd(A, k) != 0) return 45;
+        if (k > 0 && invert_spd(A, k) != 0) return E_NOT_POSITIVE_DEFINITE;
         std::vector<double> beta(at(k), 0.0);
         for (std::int64_t a = 0; a < k; ++a)
             for (std::int64_t b = 0; b < k; ++b) beta[at(a)] += A[at(a * k + b)] * c[at(b)];
@@ -518,10 +526,10 @@ int VozazovStat_DIZO_quantreg::make_nid_qn(const std::vector<double>& y, const s
         }
         rq.qn[at(j)] = ss;
     }
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_quantreg::rq_interpolate_intervals(br_info& rq) {
+EngineError VozazovStat_DIZO_quantreg::rq_interpolate_intervals(br_info& rq) {
     const double cut = rq.cut;
     for (std::int64_t j = 0; j < rq.p; ++j) {
         const double lower = rq.ciAt(1, j) - (cut - std::fabs(rq.tnAt(1, j))) *
@@ -541,54 +549,55 @@ int VozazovStat_DIZO_quantreg::rq_interpolate_intervals(br_info& rq) {
             *outputResults += fmt::sprintf("rq->ci: %s\n", ci.toString());
             *outputResults += fmt::sprintf("rq->tnmat: %s\n", tn.toString());
             *outputResults += "Couldn't calculate confidence intervals for this model\n";
-            return 36;
+            return E_NAN;
         }
         rq.ci[at(1 * rq.p + j)] = lower;
         rq.ci[at(2 * rq.p + j)] = upper;
     }
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_quantreg::rq_attach_intervals(VozazovStat_DIZO_model& pmod, const br_info& rq, double alpha) {
+EngineError VozazovStat_DIZO_quantreg::rq_attach_intervals(VozazovStat_DIZO_model& pmod, const br_info& rq,
+                                                           double alpha) {
     auto m = std::make_shared<Matrix>(static_cast<long>(rq.p), 2L);
     for (std::int64_t j = 0; j < rq.p; ++j) {
         const double lo = rq.ciAt(1, j), hi = rq.ciAt(2, j);
-        if (unusable(lo) || unusable(hi) || (lo == 0 && hi == 0)) return 33;
+        if (unusable(lo) || unusable(hi) || (lo == 0 && hi == 0)) return E_NO_CONVERGENCE;
         m->set(static_cast<long>(j), 0, lo);
         m->set(static_cast<long>(j), 1, hi);
     }
     roziv_model_set_matrix_as_data(pmod, "coeff_intervals", m);
     roziv_model_set_double(pmod, "qr_alpha", alpha);
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_quantreg::rq_fit_br(const std::vector<double>& y, const std::vector<double>& X, std::int64_t p,
-                                         const std::vector<double>& tauvec, std::int32_t opt,
-                                         VozazovStat_DIZO_model& pmod) {
+EngineError VozazovStat_DIZO_quantreg::rq_fit_br(const std::vector<double>& y, const std::vector<double>& X,
+                                                 std::int64_t p, const std::vector<double>& tauvec,
+                                                 std::int32_t opt, VozazovStat_DIZO_model& pmod) {
     const std::int64_t n = static_cast<std::int64_t>(y.size()), ntau = static_cast<std::int64_t>(tauvec.size());
     double alpha = 0;
-    if (const int err = get_ci_alpha(&alpha)) return err;
+    if (const auto err = get_ci_alpha(&alpha)) return err;
     br_info rq;
     br_info_alloc(rq, n, p, tauvec[0], alpha, opt);
     std::vector<double> tbeta;
     if (ntau > 1) tbeta.assign(at(p * ntau * 3), 0.0);
-    int err = 0;
-    for (std::int64_t i = 0; i < ntau && err == 0; ++i) {
+    EngineError err;
+    for (std::int64_t i = 0; i < ntau && !err; ++i) {
         rq.tau = tauvec[at(i)];
         platform::setMessage(fmt::format("Quantile regression: tau = {}", rq.tau));
         err = (opt & RQ_OPT_R) ? make_nid_qn(y, X, rq) : make_iid_qn(X, n, p, rq.qn);
-        if (err == 0) err = real_br_calc(y, X, rq.tau, rq, true, true);
-        if (err == 0 && rq.intervals) err = rq_interpolate_intervals(rq);
+        if (!err) err = real_br_calc(y, X, rq.tau, rq, true, true);
+        if (!err && rq.intervals) err = rq_interpolate_intervals(rq);
         if (err) break;
         if (ntau == 1) {
             if (rq.intervals) err = rq_attach_intervals(pmod, rq, alpha);
-            if (err == 0) rq_transcribe_results(pmod, y, rq.tau, rq.coeff.data(), rq.resid.data(), 1);
+            if (!err) rq_transcribe_results(pmod, y, rq.tau, rq.coeff.data(), rq.resid.data(), 1);
         } else {
             write_tbeta_block_br(tbeta, ntau, rq, i);
         }
     }
-    if (err == 0 && rq.warning) roziv_model_set_int(pmod, "nonunique", 1);
-    if (ntau > 1 && err == 0) rq_attach_multi_results(pmod, tauvec, tbeta, 3, alpha);
+    if (!err && rq.warning) roziv_model_set_int(pmod, "nonunique", 1);
+    if (ntau > 1 && !err) rq_attach_multi_results(pmod, tauvec, tbeta, 3, alpha);
     return err;
 }
 
@@ -665,27 +674,29 @@ void VozazovStat_DIZO_quantreg::write_tbeta_block_br(std::vector<double>& tbeta,
     }
 }
 
-int VozazovStat_DIZO_quantreg::write_tbeta_block_fn(std::vector<double>& tbeta, std::int64_t nt, const double* x,
-                                                    std::int64_t p, std::int64_t k, std::int64_t j) {
+EngineError VozazovStat_DIZO_quantreg::write_tbeta_block_fn(std::vector<double>& tbeta, std::int64_t nt,
+                                                            const double* x, std::int64_t p, std::int64_t k,
+                                                            std::int64_t j) {
     for (std::int64_t i = 0; i < p; ++i) {
         if (unusable(x[i])) {
             *outputResults += fmt::sprintf("write_tbeta_block_fn: x[%ld] = %g\n", i, x[i]);
-            return 36;
+            return E_NAN;
         }
         tbeta[at((k + i * nt) * 2 + j)] = x[i];
     }
-    return 0;
+    return E_OK;
 }
 
 // ---- Least absolute deviation --------------------------------------------------------------------------------
 
-int VozazovStat_DIZO_quantreg::lad_fit_br(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                          std::vector<double>& y, std::vector<double>& X) {
+EngineError VozazovStat_DIZO_quantreg::lad_fit_br(VozazovStat_DIZO_model& pmod,
+                                                  const VozazovStat_DIZO_dataset& dset,
+                                                  std::vector<double>& y, std::vector<double>& X) {
     const std::int64_t n = static_cast<std::int64_t>(y.size()), p = pmod.ncoeff;
     br_info rq;
     br_info_alloc(rq, n, p, 0.5, 0.0, RQ_OPT_L);
-    int err = real_br_calc(y, X, 0.5, rq, false, true);
-    if (err == 0) {
+    EngineError err = real_br_calc(y, X, 0.5, rq, false, true);
+    if (!err) {
         rq_transcribe_results(pmod, y, 0.5, rq.coeff.data(), rq.resid.data(), 2);
         if (rq.warning) roziv_model_set_int(pmod, "nonunique", 1);
         err = lad_bootstrap_vcv(pmod, dset, y, X, rq);
@@ -700,12 +711,14 @@ std::vector<std::int64_t> VozazovStat_DIZO_quantreg::good_observations_array(con
     return good;
 }
 
-int VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                                 std::vector<double>& y, std::vector<double>& X, br_info& rq) {
+EngineError VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod,
+                                                         const VozazovStat_DIZO_dataset& dset,
+                                                         std::vector<double>& y, std::vector<double>& X,
+                                                         br_info& rq) {
     constexpr std::int64_t reps = 500;
     const std::int64_t k = pmod.ncoeff, n = pmod.nobs;
     std::int64_t nelem = 0;
-    if (const int err = roziv_model_new_vcv(pmod, &nelem)) return err;
+    if (const int err = roziv_model_new_vcv(pmod, &nelem)) return EngineError::fromStored(err);
     std::vector<double> B(at(k * reps)), mean(at(k), 0.0);
     const std::vector<std::int64_t> good = model_has_missing_obs(pmod) ? good_observations_array(pmod)
                                                                       : std::vector<std::int64_t>{};
@@ -718,11 +731,11 @@ int VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, c
             y[at(i)] = dset.value(pmod.list[0], t);
             for (std::int64_t j = 0; j < k; ++j) X[at(i * k + j)] = dset.value(pmod.list[at(j + 1)], t);
         }
-        if (const int err = real_br_calc(y, X, 0.5, rq, false, false)) return err;
+        if (const auto err = real_br_calc(y, X, 0.5, rq, false, false)) return err;
         for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = rq.coeff[at(j)];
         if (r % 50 == 0) {
             platform::setMessage(fmt::format("LAD bootstrap: replication {} of {}", r, reps));
-            if (platform::pollStopRequest()) return 34;
+            if (platform::pollStopRequest()) return E_CANCELED;
         }
     }
     for (std::int64_t j = 0; j < k; ++j) {
@@ -741,7 +754,7 @@ int VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, c
         pmod.sderr[at(c)] = std::sqrt(ss / static_cast<double>(reps));
     }
     for (double& v : pmod.vcv) v /= static_cast<double>(reps);
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

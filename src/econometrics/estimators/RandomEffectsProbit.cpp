@@ -53,11 +53,12 @@ int VozazovStat_DIZO_reprobit::reprobit_obs_accounts(reprob_container& C, const 
     return 0;
 }
 
-int VozazovStat_DIZO_reprobit::params_init_from_pooled(const VozazovStat_DIZO_model& pmod, reprob_container& C,
-                                                       std::vector<double>& theta) {
+EngineError VozazovStat_DIZO_reprobit::params_init_from_pooled(const VozazovStat_DIZO_model& pmod,
+                                                               reprob_container& C,
+                                                               std::vector<double>& theta) {
     if (C.npar != pmod.ncoeff + 1) {
         platform::logInfo("{}", fmt::sprintf("What??? %ld vs %ld\n", pmod.ncoeff, C.npar - 1));
-        return 37;
+        return E_NONCONFORMABLE;
     }
     double num = 0.0, den = 0.0, prev = 0.0;
     for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t) {
@@ -79,7 +80,7 @@ int VozazovStat_DIZO_reprobit::params_init_from_pooled(const VozazovStat_DIZO_mo
     C.beta.assign(at(k), 0.0);
     for (std::int64_t j = 0; j < k; ++j) theta[at(j)] = C.beta[at(j)] = pmod.coeff[at(j)] / (1.0 - rho0);
     theta[at(k)] = C.scale = std::log(s2);
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_reprobit::rep_container_fill(reprob_container& C, const VozazovStat_DIZO_model& pmod,
@@ -88,7 +89,7 @@ int VozazovStat_DIZO_reprobit::rep_container_fill(reprob_container& C, const Voz
     if (const int err = reprobit_obs_accounts(C, pmod, dset)) return err;
     C.qp = qp;
     const std::int64_t k = C.npar - 1;
-    if (const int err = params_init_from_pooled(pmod, C, theta)) return err;
+    if (const auto err = params_init_from_pooled(pmod, C, theta)) return static_cast<int>(err.code());
     C.y.clear();
     C.X.clear();
     const auto dep = dset.series(C.depvar);
@@ -151,8 +152,8 @@ double VozazovStat_DIZO_reprobit::reprobit_loglik(const std::vector<double>& the
     return C.ll;
 }
 
-int VozazovStat_DIZO_reprobit::reprobit_score(const std::vector<double>& theta, std::vector<double>& g,
-                                              reprob_container& C) const {
+EngineError VozazovStat_DIZO_reprobit::reprobit_score(const std::vector<double>& theta,
+                                                      std::vector<double>& g, reprob_container& C) const {
     update_ndx_prob(C, theta);
     const std::int64_t qp = C.qp, k = C.npar - 1;
     std::fill(g.begin(), g.end(), 0.0);
@@ -188,8 +189,8 @@ int VozazovStat_DIZO_reprobit::reprobit_score(const std::vector<double>& theta, 
         s += n;
     }
     for (double x : g)
-        if (!std::isfinite(x)) return 36;
-    return 0;
+        if (!std::isfinite(x)) return E_NAN;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_reprobit::add_rho_LR_test(VozazovStat_DIZO_model& model, double LR) const {
@@ -235,24 +236,25 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::reprobit_estimate(const RozivL
     VozazovStat_DIZO_reprobit rep(zoridStat());
     reprob_container C = VozazovStat_DIZO_reprobit::rep_container_new(list);
     std::vector<double> theta;
-    int err = rep.rep_container_fill(C, pmod, dset, qp, theta);
-    if (err == 0) {
+    EngineError err = EngineError::fromStored(rep.rep_container_fill(C, pmod, dset, qp, theta));
+    if (!err) {
         const MaximiserObjective f = [&](const std::vector<double>& b) { return rep.reprobit_loglik(b, C); };
-        int gerr = 0;
+        EngineError gerr;
         const MaximiserGradient g = [&](const std::vector<double>& b, std::vector<double>& grad, long,
                                         const MaximiserObjective&) { gerr = rep.reprobit_score(b, grad, C); };
         try {
             const long r = optM == 2 ? newton_raphson_max(theta, static_cast<long>(C.npar), false, f, g)
                                      : BFGS_max(theta, static_cast<long>(C.npar), false, f, g);
-            err = r != 0 ? 33 : gerr;
+            err = r != 0 ? EngineError(E_NO_CONVERGENCE) : gerr;
         } catch (const NumericsError&) {
             err = E_NO_CONVERGENCE;
         }
         // The likelihood at the final point, whatever the maximiser evaluated last.
-        if (err == 0 && na(rep.reprobit_loglik(theta, C))) err = E_NAN;
+        if (!err && na(rep.reprobit_loglik(theta, C))) err = E_NAN;
     }
-    if (err == 0) err = transcribe_reprobit(pmod, C, rep, theta, dset);
-    if (err != 0 && pmod.errcode == 0) pmod.errcode = err;
+    if (!err) err = EngineError::fromStored(transcribe_reprobit(pmod, C, rep, theta, dset));
+    if (err && pmod.errcode == 0) pmod.errcode = err.code();
+
     return pmod;
 }
 

@@ -223,22 +223,22 @@ std::int64_t VozazovStat_DIZO_qrregress::cval_count_max(const VozazovStat_DIZO_m
     return best;
 }
 
-int VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci,
-                                                    const VozazovStat_DIZO_dataset& dset, const Matrix& XX,
-                                                    std::int32_t) {
+EngineError VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci,
+                                                            const VozazovStat_DIZO_dataset& dset,
+                                                            const Matrix& XX, std::int32_t) {
     if (model.ci != CI_OLS && model.ci != CI_IV) return E_NOT_FOR_ESTIMATOR;
     VozazovStat_DIZO_options options(m_context);
     const auto name = options.get_optval_string(ci, LSQ_C);
-    if (!name) return 19;
+    if (!name) return E_SYNTAX;
     const std::int64_t cvar = current_series_index(&dset, *name);
-    if (!(cvar > 0 && cvar < dset.v)) return 15;
+    if (!(cvar > 0 && cvar < dset.v)) return E_UNKNOWN_VARIABLE;
     const auto cZ = dset.series(cvar);
     std::vector<double> cvals;
     for (std::int64_t t = model.t1; t < model.t1 + model.nobs && t < dset.n; ++t)
         if (!na(cZ[at(t)])) cvals.push_back(cZ[at(t)]);
     std::sort(cvals.begin(), cvals.end());
     cvals.erase(std::unique(cvals.begin(), cvals.end()), cvals.end());
-    if (cvals.size() < 2) return 2;
+    if (cvals.size() < 2) return E_DATA;
 
     const std::int64_t k = model.ncoeff;
     const auto M = static_cast<std::int64_t>(cvals.size());
@@ -261,9 +261,9 @@ int VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_model& mode
     }
     if (valid < 2) {
         *outputResults += "Invalid clustering variable\n";
-        return 2;
+        return E_DATA;
     }
-    if (total < model.nobs) return 35;
+    if (total < model.nobs) return E_MISSING;
     Matrix V = sandwich(XX, W, k);
     if (!(model.opt & LSQ_N)) {
         const auto N = static_cast<double>(model.nobs);
@@ -271,19 +271,20 @@ int VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_model& mode
         for (long i = 0; i < k; ++i)
             for (long j = 0; j < k; ++j) V.set(i, j, V.get(i, j) * f);
     }
-    if (const auto err = roziv_model_write_vcv(model, &V)) return static_cast<int>(err.code());
+    if (const auto err = roziv_model_write_vcv(model, &V)) return err;
     VozazovStat_DIZO_modelling modelling(m_context);
     modelling.roziv_model_set_vcv_info(model, 6, cvar);
     roziv_model_set_int(model, "n_clusters", M);
-    return 0;
+    return E_OK;
 }
 
 // ---- Jackknife ---------------------------------------------------------------------------------------------------------
 
-int VozazovStat_DIZO_estimate::jackknife_vcv(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_estimate::jackknife_vcv(VozazovStat_DIZO_model& model,
+                                                     const VozazovStat_DIZO_dataset& dset) {
     const std::int64_t T = model.nobs, k = model.ncoeff;
     model.vcv.clear();
-    if (makevcv(model, 1.0) != 0) return 13;
+    if (makevcv(model, 1.0) != 0) return E_ALLOC;
     std::vector<std::int64_t> rows;
     for (std::int64_t t = model.t1; t <= model.t2; ++t)
         if (!masked(model, t)) rows.push_back(t);
@@ -323,7 +324,7 @@ int VozazovStat_DIZO_estimate::jackknife_vcv(VozazovStat_DIZO_model& model, cons
     model.opt |= LSQ_R | LSQ_J;
     VozazovStat_DIZO_modelling modelling(m_context);
     modelling.roziv_model_set_vcv_info(model, 1, 4);
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

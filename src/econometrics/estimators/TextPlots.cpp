@@ -119,9 +119,10 @@ std::int64_t VozazovStat_DIZO_ascii::z_to_xyz(std::int64_t v1, std::int64_t v2, 
     return static_cast<std::int64_t>(x.size());
 }
 
-int VozazovStat_DIZO_ascii::graphyzx(std::span<const double> y1, std::span<const double> y2, std::span<const double> x,
-                                     std::int64_t n, const std::string& yname, const std::string& y2name,
-                                     const std::string& xname, std::int32_t opt) {
+EngineError VozazovStat_DIZO_ascii::graphyzx(std::span<const double> y1, std::span<const double> y2,
+                                             std::span<const double> x, std::int64_t n,
+                                             const std::string& yname, const std::string& y2name,
+                                             const std::string& xname, std::int32_t opt) {
     VozazovStat_DIZO_describe describe(m_context);
     double ymin = NA, ymax = NA, xmin = NA, xmax = NA;
     describe.dizo_minmax(0, n - 1, y1, &ymin, &ymax);
@@ -133,7 +134,7 @@ int VozazovStat_DIZO_ascii::graphyzx(std::span<const double> y1, std::span<const
         if (!na(hi)) ymax = na(ymax) ? hi : std::max(ymax, hi);
     }
     describe.dizo_minmax(0, n - 1, x, &xmin, &xmax);
-    if (na(ymin) || na(ymax) || na(xmin) || na(xmax)) return 35;
+    if (na(ymin) || na(ymax) || na(xmin) || na(xmax)) return E_MISSING;
     const int R = (opt & PLOT_OPT_O) ? 40 : two ? 16 : 18;
     std::vector<std::vector<char>> grid(static_cast<std::size_t>(R + 1), std::vector<char>(62, ' '));
     for (int r = 0; r <= R; ++r) grid[static_cast<std::size_t>(r)][0] = r % 5 == 0 ? '+' : '|';
@@ -202,19 +203,20 @@ int VozazovStat_DIZO_ascii::graphyzx(std::span<const double> y1, std::span<const
     const auto c = static_cast<std::int64_t>(hi.size());
     bufspace(c <= 6 ? 73 - s : 79 - s - c, out);
     out += fmt::sprintf("%s\n\n", hi);
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_ascii::graphyx(std::span<const double> y, std::span<const double> x, std::int64_t n,
-                                    const std::string& yname, const std::string& xname) {
+EngineError VozazovStat_DIZO_ascii::graphyx(std::span<const double> y, std::span<const double> x,
+                                            std::int64_t n, const std::string& yname,
+                                            const std::string& xname) {
     return graphyzx(y, {}, x, n, yname, "", xname, 0);
 }
 
-int VozazovStat_DIZO_ascii::ascii_scatter(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
-                                          std::int32_t opt) {
+EngineError VozazovStat_DIZO_ascii::ascii_scatter(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                                  std::int32_t opt) {
     std::vector<double> a, b, c;
     std::string& out = *outputResults;
-    int err = 0;
+    EngineError err;
     out += "\n";
     if (list.size() == 2) {
         const std::int64_t n = z_to_xy(list[0], list[1], a, b, dset);
@@ -227,7 +229,8 @@ int VozazovStat_DIZO_ascii::ascii_scatter(const RozivList& list, const VozazovSt
     return err;
 }
 
-int VozazovStat_DIZO_ascii::ascii_plot(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_ascii::ascii_plot(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                               std::int32_t opt) {
     std::string& out = *outputResults;
     out += "\n";
     const std::int64_t v1 = list[0];
@@ -296,13 +299,14 @@ int VozazovStat_DIZO_ascii::ascii_plot(const RozivList& list, const VozazovStat_
         if (c1 == 70 || c2 == 70) out += "\n";
     }
     out += "\n\n";
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_ascii::textplot(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
-    if (list.empty()) return 16;
+EngineError VozazovStat_DIZO_ascii::textplot(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
+                                             std::int32_t opt) {
+    if (list.empty()) return E_ARGS;
     if (opt & PLOT_OPT_S) return ascii_plot(list, dset, opt);
-    if (list.size() < 2) return 16;
+    if (list.size() < 2) return E_ARGS;
     return ascii_scatter(list, dset, opt);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 
@@ -39,7 +40,7 @@ public:
     std::shared_ptr<VozazovStat_DIZO_utils> utils;
 
     // List: response, treatment[, block]. 0, or 2, 3 (blocks and treatments confounded), 13 or 47.
-    int dizo_anova(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError dizo_anova(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     void anova_add_F_statv(AnovaRecord& rec) const;
     int print_anova(const AnovaRecord& rec) const;
     int anova_print_means(const AnovaRecord& rec, double ybar) const;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 
@@ -30,14 +31,15 @@ public:
     std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
 
     // 0, 13, 16 (a one-member list without the time-series flag) or 35.
-    int textplot(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    int ascii_plot(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    int ascii_scatter(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError textplot(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError ascii_plot(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError ascii_scatter(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     // y2 and y2name may be empty (one series); 35 when a range is missing, nothing drawn.
-    int graphyzx(std::span<const double> y1, std::span<const double> y2, std::span<const double> x, std::int64_t n,
-                 const std::string& yname, const std::string& y2name, const std::string& xname, std::int32_t opt);
-    int graphyx(std::span<const double> y, std::span<const double> x, std::int64_t n, const std::string& yname,
-                const std::string& xname);
+    EngineError graphyzx(std::span<const double> y1, std::span<const double> y2, std::span<const double> x,
+                         std::int64_t n, const std::string& yname, const std::string& y2name,
+                         const std::string& xname, std::int32_t opt);
+    EngineError graphyx(std::span<const double> y, std::span<const double> x, std::int64_t n,
+                        const std::string& yname, const std::string& xname);
     static std::int64_t z_to_xy(std::int64_t v1, std::int64_t v2, std::vector<double>& x, std::vector<double>& y,
                                 const VozazovStat_DIZO_dataset& dset);
     static std::int64_t z_to_xyz(std::int64_t v1, std::int64_t v2, std::int64_t v3, std::vector<double>& x,

@@ -4,12 +4,16 @@
 // extrapolation), numerical Hessians and their inverses. The criterion is maximised; callbacks capture
 // whatever work record they need.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 
 namespace norvatek {
@@ -19,10 +23,34 @@ class Matrix;
 
 // The criterion at b (b may be changed and restored by the caller's derivatives), or NA.
 using CritFunc = std::function<double(std::vector<double>& b)>;
-// Fills g[0..n-1] at b; 0 or an error code.
-using GradFunc = std::function<int(std::vector<double>& b, std::vector<double>& g, const CritFunc& f)>;
-// Fills the n x n row-major negative Hessian at b; 0 or an error code.
-using HessFunc = std::function<int(std::vector<double>& b, std::vector<double>& H)>;
+// A derivative callback: it answers an EngineError. A callable that answers the code as a plain number (0
+// or a code of the same table) is taken in through EngineError::fromStored where it is wrapped, once.
+template <class... Args>
+class EngineCallback {
+public:
+    EngineCallback() = default;
+    EngineCallback(std::nullptr_t) {}
+    template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, EngineCallback> && std::is_invocable_v<F&, Args...>)
+        EngineCallback(F f) {
+        if constexpr (std::is_convertible_v<std::invoke_result_t<F&, Args...>, EngineError>)
+            m_f = std::move(f);
+        else
+            m_f = [g = std::move(f)](Args... args) mutable {
+                return EngineError::fromStored(g(std::forward<Args>(args)...));
+            };
+    }
+    EngineError operator()(Args... args) const { return m_f(std::forward<Args>(args)...); }
+    explicit operator bool() const { return static_cast<bool>(m_f); }
+
+private:
+    std::function<EngineError(Args...)> m_f;
+};
+
+// Fills g[0..n-1] at b; E_OK or an error code.
+using GradFunc = EngineCallback<std::vector<double>&, std::vector<double>&, const CritFunc&>;
+// Fills the n x n row-major negative Hessian at b; E_OK or an error code.
+using HessFunc = EngineCallback<std::vector<double>&, std::vector<double>&>;
 
 inline constexpr std::int32_t MAX_OPT_Q = 0x10000;   // quiet
 inline constexpr std::int32_t MAX_OPT_V = 0x200000;  // verbose
@@ -41,48 +69,51 @@ public:
 
     void BFGS_defaults(std::int64_t* maxit, double* tol, std::int64_t ci);
     // b holds the start values and receives the last point of the line search.
-    int BFGS_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double reltol, std::int64_t* fncount,
-                 std::int64_t* grcount, const CritFunc& cfunc, int crittype, const GradFunc& gradfunc,
-                 const Matrix* H, std::int32_t opt);
+    EngineError BFGS_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double reltol,
+                         std::int64_t* fncount, std::int64_t* grcount, const CritFunc& cfunc, int crittype,
+                         const GradFunc& gradfunc, const Matrix* H, std::int32_t opt);
     // b keeps its start values on an error.
-    int newton_raphson_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double crittol,
-                           double gradtol, std::int64_t* itercount, int crittype, const CritFunc& cfunc,
-                           const GradFunc& gradfunc, const HessFunc& hessfunc, std::int32_t opt);
+    EngineError newton_raphson_max(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double crittol,
+                                   double gradtol, std::int64_t* itercount, int crittype,
+                                   const CritFunc& cfunc, const GradFunc& gradfunc, const HessFunc& hessfunc,
+                                   std::int32_t opt);
 
     // Newton steps from the point a maximiser stopped at, until no estimate changes by more than 1e-8 of
     // its size (or of its standard error, for one near 0): the tolerance of a quasi-Newton stop leaves the
     // estimates short of the optimum in their 4th to 6th digit. The negative Hessian comes from `hessfunc`,
-    // or else from differences of the score. 0 (b at the optimum, *steps the Newton steps taken) or 33
-    // when the steps find no better point than b while the score is not small.
-    int newton_polish(std::vector<double>& b, std::int64_t n, const CritFunc& cfunc, const GradFunc& gradfunc,
-                      const HessFunc& hessfunc, std::int64_t* steps);
+    // or else from differences of the score. E_OK (b at the optimum, *steps the Newton steps taken) or
+    // E_NO_CONVERGENCE when the steps find no better point than b while the score is not small.
+    EngineError newton_polish(std::vector<double>& b, std::int64_t n, const CritFunc& cfunc,
+                              const GradFunc& gradfunc, const HessFunc& hessfunc, std::int64_t* steps);
 
-    int hessian_from_score(std::vector<double>& b, std::vector<double>& H, const GradFunc& gradfunc,
-                           const CritFunc& cfunc);
+    EngineError hessian_from_score(std::vector<double>& b, std::vector<double>& H, const GradFunc& gradfunc,
+                                   const CritFunc& cfunc);
     // Empty with *err set on failure.
     std::vector<double> hessian_inverse_from_score(std::vector<double>& b, std::int64_t n, const GradFunc& gradfunc,
                                                    const CritFunc& cfunc, int* err);
-    int numerical_hessian(std::vector<double>& b, std::vector<double>& H, const CritFunc& func);
+    EngineError numerical_hessian(std::vector<double>& b, std::vector<double>& H, const CritFunc& func);
     std::vector<double> numerical_hessian_inverse(std::vector<double>& b, std::int64_t n, const CritFunc& func,
                                                   int* err);
-    int NR_fallback_hessian(std::vector<double>& b, std::vector<double>& H, const GradFunc& gradfunc,
-                            const CritFunc& cfunc);
-    int simple_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func, bool* redo);
-    int richardson_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
-    int numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
-    // H (n x n, the negative Hessian) becomes its inverse, or a diagonal substitute; always 0.
-    int NR_invert_hessian(std::vector<double>& H, const std::vector<double>& Hcpy);
-    int optim_get_user_values(std::vector<double>& b, std::int64_t n, std::int64_t* maxit, double* reltol,
-                              double* gradmax, std::int32_t opt);
+    EngineError NR_fallback_hessian(std::vector<double>& b, std::vector<double>& H, const GradFunc& gradfunc,
+                                    const CritFunc& cfunc);
+    EngineError simple_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func,
+                                bool* redo);
+    EngineError richardson_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
+    EngineError numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
+    // H (n x n, the negative Hessian) becomes its inverse, or a diagonal substitute; always E_OK.
+    EngineError NR_invert_hessian(std::vector<double>& H, const std::vector<double>& Hcpy);
+    EngineError optim_get_user_values(std::vector<double>& b, std::int64_t n, std::int64_t* maxit,
+                                      double* reltol, double* gradmax, std::int32_t opt);
 
 private:
     EngineContext& m_context;
 };
 
 // The default gradient callback: the context's current maximiser's numerical gradient.
-int numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
+EngineError numeric_gradient(std::vector<double>& b, std::vector<double>& g, const CritFunc& func);
 
-// In-place inverse of a symmetric positive definite n x n row-major matrix; 45 when it is not.
-int invert_spd(std::vector<double>& A, std::int64_t n);
+// In-place inverse of a symmetric positive definite n x n row-major matrix; E_NOT_POSITIVE_DEFINITE when
+// it is not.
+EngineError invert_spd(std::vector<double>& A, std::int64_t n);
 
 }  // namespace norvatek

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -103,14 +104,15 @@ public:
     static reprob_container rep_container_new(const RozivList& list);
     static int reprobit_obs_accounts(reprob_container& C, const VozazovStat_DIZO_model& pmod,
                                      const VozazovStat_DIZO_dataset& dset);
-    static int params_init_from_pooled(const VozazovStat_DIZO_model& pmod, reprob_container& C,
-                                       std::vector<double>& theta);
+    static EngineError params_init_from_pooled(const VozazovStat_DIZO_model& pmod, reprob_container& C,
+                                               std::vector<double>& theta);
     int rep_container_fill(reprob_container& C, const VozazovStat_DIZO_model& pmod,
                            const VozazovStat_DIZO_dataset& dset, std::int64_t qp, std::vector<double>& theta);
     static void update_ndx_prob(reprob_container& C, const std::vector<double>& theta);
     double reprobit_loglik(const std::vector<double>& theta, reprob_container& C) const;
     // The exact score of the log-likelihood (the ln sigma_u^2 component included); 0 or 36.
-    int reprobit_score(const std::vector<double>& theta, std::vector<double>& g, reprob_container& C) const;
+    EngineError reprobit_score(const std::vector<double>& theta, std::vector<double>& g,
+                               reprob_container& C) const;
     int add_rho_LR_test(VozazovStat_DIZO_model& model, double LR) const;
 
 private:
@@ -145,7 +147,7 @@ public:
     std::optional<std::string> classifier_check(RozivList& list, const VozazovStat_DIZO_dataset& dset, int* err);
     static bool perfect_prediction_check(const bin_info& bin);
     double binary_loglik(const std::vector<double>& theta, bin_info& bin) const;
-    int binary_score(std::vector<double>& g, const bin_info& bin) const;
+    EngineError binary_score(std::vector<double>& g, const bin_info& bin) const;
     int binary_hessian(std::vector<double>& H, const bin_info& bin) const;
     std::vector<double> binary_score_matrix(const bin_info& bin) const;
     int binary_variance_matrix(VozazovStat_DIZO_model& model, const bin_info& bin, const VozazovStat_DIZO_dataset& dset,
@@ -164,7 +166,7 @@ public:
     VozazovStat_DIZO_model ordered_probit(RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     VozazovStat_DIZO_model ordered_estimate(RozivList& list, VozazovStat_DIZO_dataset& dset, std::int64_t ci,
                                             std::int32_t opt);
-    int ordered_depvar_check(std::int64_t v, const VozazovStat_DIZO_dataset& dset);
+    EngineError ordered_depvar_check(std::int64_t v, const VozazovStat_DIZO_dataset& dset);
     // Removes the constant and any regressor that with the others makes up a constant; answers the latter.
     RozivList list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset);
     double op_loglik(op_container& OC) const;
@@ -179,7 +181,7 @@ public:
     std::int64_t mn_value_count(std::span<const double> y, VozazovStat_DIZO_model& pmod,
                                 std::vector<std::int64_t>& valcount, std::vector<std::int64_t>& yvals);
     static double mn_logit_loglik(const std::vector<double>& theta, mnl_info& mnl);
-    static int mn_logit_score(std::vector<double>& s, mnl_info& mnl);
+    static EngineError mn_logit_score(std::vector<double>& s, mnl_info& mnl);
     static int mnl_hessian(std::vector<double>& H, const mnl_info& mnl);
     int mnl_add_variance_matrix(VozazovStat_DIZO_model& model, mnl_info& mnl, const VozazovStat_DIZO_dataset& dset,
                                 std::int32_t opt);
@@ -203,8 +205,8 @@ public:
     // Checks the input of a duration model (the duration, the regressors with the constant, optionally the
     // separator and a 0/1 censoring series) and estimates nothing.
     VozazovStat_DIZO_model duration_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    int duration_precheck(const RozivList& list, VozazovStat_DIZO_dataset& dset, VozazovStat_DIZO_model& pmod,
-                          std::int64_t* censvar);
+    EngineError duration_precheck(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                                  VozazovStat_DIZO_model& pmod, std::int64_t* censvar);
 
     // ---- Count models (command 93 Poisson, 80 negative binomial; a list may end with LISTSEP and an exposure
     //      series) ----
@@ -216,7 +218,7 @@ public:
     VozazovStat_DIZO_model logistic_model(const RozivList& list, double lmax, VozazovStat_DIZO_dataset& dset);
     int logistic_ymax_lmax(std::span<const double> y, const VozazovStat_DIZO_dataset& dset, double* ymax, double* lmax);
     double get_real_lmax(std::span<const double> y, const VozazovStat_DIZO_dataset& dset, double lmax);
-    static int make_logistic_depvar(VozazovStat_DIZO_dataset& dset, std::int64_t dv, double lmax);
+    static EngineError make_logistic_depvar(VozazovStat_DIZO_dataset& dset, std::int64_t dv, double lmax);
     int rewrite_logistic_stats(const VozazovStat_DIZO_dataset& dset, VozazovStat_DIZO_model& pmod, std::int64_t dv,
                                double lmax);
     static double choose(double n, double k);
@@ -225,7 +227,7 @@ public:
     static std::array<double, 3> fisher_tails(const cross_table& tab);
     // Appends the three lines to the output text; 2 (nothing printed) when the table is not 2 x 2.
     // 2 for a table that is not 2 x 2; the print sink is not used (the text goes to outputResults).
-    int fishers_exact_test(const cross_table& tab, PRN* prn = nullptr);
+    EngineError fishers_exact_test(const cross_table& tab, PRN* prn = nullptr);
 
     // ---- Bivariate probit (the work goes to a VozazovStat_DIZO_negbin) ----
     VozazovStat_DIZO_model biprobit_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);

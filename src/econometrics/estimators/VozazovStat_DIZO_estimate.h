@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -70,27 +71,28 @@ public:
 
     // ---- Heteroskedasticity ----
     VozazovStat_DIZO_model hsk_model(const RozivList& list, VozazovStat_DIZO_dataset& dset);
-    int get_hsk_weights(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
+    EngineError get_hsk_weights(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
     // aux 1 squares, 2 logs, 7 squares and cross-products; element 0 is left to the caller.
     RozivList augment_regression_list(const RozivList& list, int aux, VozazovStat_DIZO_dataset& dset);
     static bool observation_is_dummied(const VozazovStat_DIZO_model& model, RozivList& list,
                                        const VozazovStat_DIZO_dataset& dset, std::int64_t s);
     // White's test, or Breusch-Pagan with flag b (Koenker's variant with r); q the short text, s attaches
     // the test, x squares only.
-    int whites_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError whites_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     int get_whites_aux(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
     double get_BP_LM(const VozazovStat_DIZO_model& model, const RozivList& list, VozazovStat_DIZO_model& aux,
                      VozazovStat_DIZO_dataset& dset, std::int32_t opt, int* err);
-    int tsls_hetero_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError tsls_hetero_test(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
+                                 std::int32_t opt);
     void print_whites_test(double LM, std::int64_t df, double pval, std::int32_t opt);
     void print_HET_1(double z, double pval);
 
     // ---- ARCH ----
-    int arch_test(VozazovStat_DIZO_model& model, std::int64_t order, const VozazovStat_DIZO_dataset& dset,
-                  std::int32_t opt);
-    int array_arch_test(std::span<const double> u, std::int64_t order, std::int32_t opt);
-    int real_arch_test(std::span<const double> u, std::int64_t T, std::int64_t order, VozazovStat_DIZO_model* model,
-                       std::int32_t opt);
+    EngineError arch_test(VozazovStat_DIZO_model& model, std::int64_t order,
+                          const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError array_arch_test(std::span<const double> u, std::int64_t order, std::int32_t opt);
+    EngineError real_arch_test(std::span<const double> u, std::int64_t T, std::int64_t order,
+                               VozazovStat_DIZO_model* model, std::int32_t opt);
     void arch_test_save_or_print(const std::vector<double>& b, const std::vector<double>* V, std::int64_t T,
                                  std::int64_t order, double rsq, VozazovStat_DIZO_model* model, std::int32_t opt);
     void print_arch_regression(const std::vector<double>& b, const std::vector<double>& V, std::int64_t T,
@@ -101,25 +103,26 @@ public:
 
     // Analysis of variance into this object's report text; its error code.
     int anova(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt, PRN* prn);
-    static int check_panel_options(std::int32_t opt);
+    static EngineError check_panel_options(std::int32_t opt);
 
     // ---- The Cholesky route ----
     int dizo_choleski_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, double rho, bool pwe,
                               std::int32_t opt);
     // Packed X'X (and X'y, y sum, y'y when xpy is given) over t1..t2; 0, 3 (a diagonal below the
     // machine epsilon) or 5 (y'y not positive).
-    int XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2, const VozazovStat_DIZO_dataset& dset,
-                std::int64_t nwt, double rho, bool pwe, std::vector<double>& xpx, std::vector<double>* xpy,
-                double* ysum, double* ypy, const std::string* mask) const;
+    EngineError XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2,
+                        const VozazovStat_DIZO_dataset& dset, std::int64_t nwt, double rho, bool pwe,
+                        std::vector<double>& xpx, std::vector<double>* xpy, double* ysum, double* ypy,
+                        const std::string* mask) const;
     void regress(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double ysum, double ypy,
                  const VozazovStat_DIZO_dataset& dset, double rho, std::int32_t opt);
-    int cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss);
+    EngineError cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss);
     static void diaginv(std::span<const double> xpx, std::span<double> diag, std::int64_t k);
     EngineError makevcv(VozazovStat_DIZO_model& model, double sigma);
     // Replaces the covariance by the jackknife (HC3a) estimate; its error code.
-    int jackknife_vcv(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+    EngineError jackknife_vcv(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     int ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
-    int transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source);
+    EngineError transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source);
     int make_ess(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
     int hatvar(VozazovStat_DIZO_model& model, std::int64_t n, const VozazovStat_DIZO_dataset& dset) const;
     int dizo_null_regress(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -70,15 +71,15 @@ public:
     // censor nothing on their side.
     VozazovStat_DIZO_model tobit_via_intreg(const RozivList& list, double llim, double rlim,
                                             VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    int create_midpoint_y(const RozivList& list, VozazovStat_DIZO_dataset& dset, RozivList& newlist);
+    EngineError create_midpoint_y(const RozivList& list, VozazovStat_DIZO_dataset& dset, RozivList& newlist);
     static void maybe_reposition_const(RozivList& list, const VozazovStat_DIZO_dataset& dset);
-    int tobit_add_lo_hi(const VozazovStat_DIZO_model& model, double llim, double rlim, VozazovStat_DIZO_dataset& dset,
-                        RozivList& newlist);
+    EngineError tobit_add_lo_hi(const VozazovStat_DIZO_model& model, double llim, double rlim,
+                                VozazovStat_DIZO_dataset& dset, RozivList& newlist);
     // Resets the library settings; the iteration limit from them (1000, or 600 for commands 46 and 75,
     // when unset) and the tolerance 1e-7. The ordered and negative binomial fits use it too.
     static void BFGS_defaults(VozazovStat_DIZO_utils& utils, std::int64_t* maxit, double* tol, std::int64_t ci);
-    int do_interval(const RozivList& list, VozazovStat_DIZO_dataset& dset, VozazovStat_DIZO_model& model,
-                    std::int32_t opt);
+    EngineError do_interval(const RozivList& list, VozazovStat_DIZO_dataset& dset,
+                            VozazovStat_DIZO_model& model, std::int32_t opt);
     int fill_intreg_model(int_container& IC, VozazovStat_DIZO_model& model, std::int64_t fncount,
                           std::int64_t grcount, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
 

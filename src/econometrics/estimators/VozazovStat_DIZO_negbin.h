@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -64,7 +65,7 @@ public:
     static int bp_base_info(bp_container& bp);
     int biprobit_first_pass(bp_container& bp, VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
                             bool verbose);
-    static int bp_cont_fill_data(bp_container& bp, const VozazovStat_DIZO_dataset& dset);
+    static EngineError bp_cont_fill_data(bp_container& bp, const VozazovStat_DIZO_dataset& dset);
     static std::vector<double> make_bp_theta(const bp_container& bp);
 
     // ---- Likelihood ----

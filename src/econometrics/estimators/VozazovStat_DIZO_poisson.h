@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -61,7 +62,7 @@ public:
     // The model record of the initial least squares, rewritten in place; its error code.
     int count_data_estimate(VozazovStat_DIZO_model& model, std::int64_t ci, std::int64_t offvar,
                             VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    int get_offset_info(const VozazovStat_DIZO_model& model, offset_info& offset) const;
+    EngineError get_offset_info(const VozazovStat_DIZO_model& model, offset_info& offset) const;
 
     // ---- Poisson ----
     int do_poisson(VozazovStat_DIZO_model& model, const offset_info* offset, VozazovStat_DIZO_dataset& dset,
@@ -80,18 +81,18 @@ public:
                   std::int32_t opt, std::string* prn);
     int negbin_init(negbin_info& nb, const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                     const offset_info* offset, std::int32_t opt, std::string* prn) const;
-    static int negbin_update_mu(negbin_info& nb, const std::vector<double>& theta);
+    static EngineError negbin_update_mu(negbin_info& nb, const std::vector<double>& theta);
     // NA for alpha <= 0 or any unusable term.
     double negbin_loglik(const std::vector<double>& theta, negbin_info& nb) const;
     // Fills G (and g when given) at theta.
-    int negbin_score(const std::vector<double>& theta, std::vector<double>* g, negbin_info& nb) const;
+    EngineError negbin_score(const std::vector<double>& theta, std::vector<double>* g, negbin_info& nb) const;
     // (G'G)^-1 at theta, or empty.
     std::vector<double> negbin_init_H(negbin_info& nb) const;
-    int negbin_model_add_vcv(VozazovStat_DIZO_model& model, negbin_info& nb, const VozazovStat_DIZO_dataset& dset,
-                             std::int32_t opt);
-    int transcribe_negbin_results(VozazovStat_DIZO_model& model, negbin_info& nb, const VozazovStat_DIZO_dataset& dset,
-                                  const offset_info* offset, std::int64_t fncount, std::int64_t grcount,
-                                  std::int32_t opt);
+    EngineError negbin_model_add_vcv(VozazovStat_DIZO_model& model, negbin_info& nb,
+                                     const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError transcribe_negbin_results(VozazovStat_DIZO_model& model, negbin_info& nb,
+                                          const VozazovStat_DIZO_dataset& dset, const offset_info* offset,
+                                          std::int64_t fncount, std::int64_t grcount, std::int32_t opt);
 
 private:
     EngineContext& m_context;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -36,8 +37,8 @@ public:
                         Matrix* y) const;
     // Q <- the orthonormal factor, R <- the inverse of the triangular factor; 3 when a regressor is redundant
     // (the rest of it after the regressors before it is below 1e-7 of its length).
-    int QR_decomp_plus(const std::shared_ptr<Matrix>& Q, const std::shared_ptr<Matrix>& R, long* rank,
-                       int* warn) const;
+    EngineError QR_decomp_plus(const std::shared_ptr<Matrix>& Q, const std::shared_ptr<Matrix>& R, long* rank,
+                               int* warn) const;
     void drop_redundant_vars(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& R,
                              long rank, std::int32_t opt);
     void get_resids_and_SSR(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
@@ -92,8 +93,8 @@ public:
     // R (k x T, row-major) <- X' diag(d) for the T x k row-major X: R(i, j) = X(j, i) d(j).
     static void do_X_prime_diag(std::span<const double> X, std::int64_t T, std::int64_t k, std::span<const double> d,
                                 std::vector<double>& R);
-    int qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci, const VozazovStat_DIZO_dataset& dset,
-                            const Matrix& XX, std::int32_t opt);
+    EngineError qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci,
+                                    const VozazovStat_DIZO_dataset& dset, const Matrix& XX, std::int32_t opt);
     std::int64_t cval_count(const VozazovStat_DIZO_model& model, double cvi, std::span<const double> cZ) const;
     std::int64_t cval_count_max(const VozazovStat_DIZO_model& model, std::span<const double> cvals,
                                 std::span<const double> cZ) const;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
@@ -59,49 +60,52 @@ public:
     const ZoridStatDistributions& zoridStat() const;
 
     // ---- Drivers ----
-    int rq_driver(const std::vector<double>& tauvec, VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
-                  std::int32_t opt);
-    int lad_driver(VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset);
-    int check_user_tau(const std::vector<double>& tauvec);
+    EngineError rq_driver(const std::vector<double>& tauvec, VozazovStat_DIZO_model& pmod,
+                          VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError lad_driver(VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset);
+    EngineError check_user_tau(const std::vector<double>& tauvec);
     // y (n) and X, n x p row-major or, transposed, p x n (p runs of n).
     static void rq_make_matrices(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
                                  std::vector<double>& y, std::vector<double>& X, bool transposed);
     static void rq_transpose_X(std::vector<double>& X, std::int64_t rows, std::int64_t cols);
 
     // ---- Interior point ----
-    int rq_fit_fn(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p,
-                  const std::vector<double>& tauvec, std::int32_t opt, VozazovStat_DIZO_model& pmod);
+    EngineError rq_fit_fn(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p,
+                          const std::vector<double>& tauvec, std::int32_t opt, VozazovStat_DIZO_model& pmod);
     static void fn_info_alloc(fn_info& rq, std::int64_t n, std::int64_t p, double tau, std::int32_t opt);
     static void rq_workspace_init(fn_info& rq, std::int64_t n, std::int64_t p, const double* XT, double tau);
     int rq_call_FN(std::int64_t n, std::int64_t p, const double* XT, const double* y, fn_info& rq, double tau);
-    int rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y, const std::vector<double>& XT,
-                      std::int64_t p, double tau, fn_info& rq, std::vector<double>* se);
-    int rq_fn_nid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y, const std::vector<double>& XT,
-                      std::int64_t p, double tau, fn_info& rq, std::vector<double>* se);
+    EngineError rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
+                              const std::vector<double>& XT, std::int64_t p, double tau, fn_info& rq,
+                              std::vector<double>* se);
+    EngineError rq_fn_nid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
+                              const std::vector<double>& XT, std::int64_t p, double tau, fn_info& rq,
+                              std::vector<double>* se);
     // V: p x p row-major.
-    static int rq_write_variance(const std::vector<double>& V, std::int64_t p, VozazovStat_DIZO_model& pmod,
-                                 std::vector<double>* se);
+    static EngineError rq_write_variance(const std::vector<double>& V, std::int64_t p,
+                                         VozazovStat_DIZO_model& pmod, std::vector<double>* se);
     // The inverse of the regressors' cross-product, for either orientation; empty with *err on failure.
     static std::vector<double> get_XTX_inverse(const std::vector<double>& X, std::int64_t rows, std::int64_t cols,
                                                int* err);
     double hs_bandwidth(double tau, std::int64_t n, int* err);
-    int get_ci_alpha(double* alpha);
+    EngineError get_ci_alpha(double* alpha);
     void bad_f_count(const std::vector<double>& f);
 
     // ---- Simplex ----
-    int rq_fit_br(const std::vector<double>& y, const std::vector<double>& X, std::int64_t p,
-                  const std::vector<double>& tauvec, std::int32_t opt, VozazovStat_DIZO_model& pmod);
+    EngineError rq_fit_br(const std::vector<double>& y, const std::vector<double>& X, std::int64_t p,
+                          const std::vector<double>& tauvec, std::int32_t opt, VozazovStat_DIZO_model& pmod);
     int br_info_alloc(br_info& rq, std::int64_t n, std::int64_t p, double tau, double alpha, std::int32_t opt);
     // One simplex fit; `main_fit` is the fit that is reported (its non-unique warning is the model's), not a
     // bandwidth fit or a bootstrap replication.
-    int real_br_calc(const std::vector<double>& y, const std::vector<double>& X, double tau, br_info& rq,
-                     bool calc_ci, bool main_fit);
-    static int make_iid_qn(const std::vector<double>& X, std::int64_t n, std::int64_t p, std::vector<double>& qn);
+    EngineError real_br_calc(const std::vector<double>& y, const std::vector<double>& X, double tau,
+                             br_info& rq, bool calc_ci, bool main_fit);
+    static EngineError make_iid_qn(const std::vector<double>& X, std::int64_t n, std::int64_t p,
+                                   std::vector<double>& qn);
     // The rank-test scales without the iid assumption: each regressor's sum of squares left after a
     // regression on the others weighted by the local densities f_i = 2h / (x_i'(b(tau + h) - b(tau - h))).
-    int make_nid_qn(const std::vector<double>& y, const std::vector<double>& X, br_info& rq);
-    int rq_interpolate_intervals(br_info& rq);
-    int rq_attach_intervals(VozazovStat_DIZO_model& pmod, const br_info& rq, double alpha);
+    EngineError make_nid_qn(const std::vector<double>& y, const std::vector<double>& X, br_info& rq);
+    EngineError rq_interpolate_intervals(br_info& rq);
+    EngineError rq_attach_intervals(VozazovStat_DIZO_model& pmod, const br_info& rq, double alpha);
 
     // ---- Results ----
     void rq_transcribe_results(VozazovStat_DIZO_model& pmod, const std::vector<double>& y, double tau, const double* b,
@@ -111,14 +115,14 @@ public:
                                        const std::vector<double>& tbeta, std::int64_t cols, double alpha);
     static void correct_multi_tau_model(VozazovStat_DIZO_model& pmod);
     static void write_tbeta_block_br(std::vector<double>& tbeta, std::int64_t nt, const br_info& rq, std::int64_t k);
-    int write_tbeta_block_fn(std::vector<double>& tbeta, std::int64_t nt, const double* x, std::int64_t p,
-                             std::int64_t k, std::int64_t j);
+    EngineError write_tbeta_block_fn(std::vector<double>& tbeta, std::int64_t nt, const double* x,
+                                     std::int64_t p, std::int64_t k, std::int64_t j);
 
     // ---- Least absolute deviation ----
-    int lad_fit_br(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::vector<double>& y,
-                   std::vector<double>& X);
-    int lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, std::vector<double>& y,
-                          std::vector<double>& X, br_info& rq);
+    EngineError lad_fit_br(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                           std::vector<double>& y, std::vector<double>& X);
+    EngineError lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
+                                  std::vector<double>& y, std::vector<double>& X, br_info& rq);
     static std::vector<std::int64_t> good_observations_array(const VozazovStat_DIZO_model& pmod);
 
 private:
