@@ -72,7 +72,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_negbin::bp_preliminary_ols(const RozivLi
     return model;
 }
 
-int VozazovStat_DIZO_negbin::bp_base_info(bp_container& bp) {
+EngineError VozazovStat_DIZO_negbin::bp_base_info(bp_container& bp) {
     const auto n = static_cast<std::int64_t>(bp.list.size());
     bp.depvar1 = bp.list[0];
     bp.depvar2 = bp.list[1];
@@ -88,11 +88,11 @@ int VozazovStat_DIZO_negbin::bp_base_info(bp_container& bp) {
     bp.k1 = static_cast<std::int64_t>(bp.X1list.size());
     bp.k2 = static_cast<std::int64_t>(bp.X2list.size());
     bp.npar = bp.k1 + bp.k2 + 1;
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_negbin::biprobit_first_pass(bp_container& bp, VozazovStat_DIZO_model& pmod,
-                                                 VozazovStat_DIZO_dataset& dset, bool verbose) {
+EngineError VozazovStat_DIZO_negbin::biprobit_first_pass(bp_container& bp, VozazovStat_DIZO_model& pmod,
+                                                         VozazovStat_DIZO_dataset& dset, bool verbose) {
     const std::int64_t T = bp.t2 - bp.t1 + 1;
     RozivList list1{bp.depvar1}, list2{bp.depvar2};
     list1.insert(list1.end(), bp.X1list.begin(), bp.X1list.end());
@@ -115,7 +115,7 @@ int VozazovStat_DIZO_negbin::biprobit_first_pass(bp_container& bp, VozazovStat_D
         probit.outputResults = outputResults;
         VozazovStat_DIZO_model m = probit.binary_probit(eq == 0 ? list1 : list2, dset, popt);
         m_context.referenceMissmask.reset();
-        if (m.errcode) return static_cast<int>(m.errcode);
+        if (m.errcode) return EngineError::fromStored(m.errcode);
         if (verbose) {
             m.aux = 23;
             m.outputResults = outputResults;
@@ -134,7 +134,7 @@ int VozazovStat_DIZO_negbin::biprobit_first_pass(bp_container& bp, VozazovStat_D
         }
     }
     bp.arho = 0;
-    return 0;
+    return E_OK;
 }
 
 EngineError VozazovStat_DIZO_negbin::bp_cont_fill_data(bp_container& bp,
@@ -163,13 +163,13 @@ EngineError VozazovStat_DIZO_negbin::bp_cont_fill_data(bp_container& bp,
     return E_OK;
 }
 
-int VozazovStat_DIZO_negbin::bp_container_fill(bp_container& bp, VozazovStat_DIZO_model& pmod,
-                                               VozazovStat_DIZO_dataset& dset, bool verbose) {
+EngineError VozazovStat_DIZO_negbin::bp_container_fill(bp_container& bp, VozazovStat_DIZO_model& pmod,
+                                                       VozazovStat_DIZO_dataset& dset, bool verbose) {
     bp.t1 = pmod.t1;
     bp.t2 = pmod.t2;
-    if (const int err = bp_base_info(bp)) return err;
-    if (const int err = biprobit_first_pass(bp, pmod, dset, verbose)) return err;
-    return static_cast<int>(bp_cont_fill_data(bp, dset).code());
+    if (const auto err = bp_base_info(bp)) return err;
+    if (const auto err = biprobit_first_pass(bp, pmod, dset, verbose)) return err;
+    return bp_cont_fill_data(bp, dset);
 }
 
 std::vector<double> VozazovStat_DIZO_negbin::make_bp_theta(const bp_container& bp) {
@@ -229,9 +229,9 @@ double VozazovStat_DIZO_negbin::biprob_loglik(const std::vector<double>& theta, 
     return bp.ll;
 }
 
-int VozazovStat_DIZO_negbin::biprob_score(const std::vector<double>& theta, std::vector<double>* g,
-                                          bp_container& bp) const {
-    if (const int err = biprob_prelim(theta, bp)) return err;
+EngineError VozazovStat_DIZO_negbin::biprob_score(const std::vector<double>& theta, std::vector<double>* g,
+                                                  bp_container& bp) const {
+    if (const int err = biprob_prelim(theta, bp)) return EngineError::fromStored(err);
     const std::int64_t np = bp.npar;
     std::fill(bp.sscore.begin(), bp.sscore.end(), 0.0);
     for (std::int64_t i = 0; i < bp.nobs; ++i) {
@@ -244,12 +244,12 @@ int VozazovStat_DIZO_negbin::biprob_score(const std::vector<double>& theta, std:
     }
     if (g && np > 0)
         for (std::int64_t j = 0; j < np; ++j) (*g)[at(j)] = bp.sscore[at(j)];
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_negbin::biprobit_hessian(const std::vector<double>& theta, std::vector<double>& H,
-                                              bp_container& bp) const {
-    if (const int err = biprob_score(theta, nullptr, bp)) return err;
+EngineError VozazovStat_DIZO_negbin::biprobit_hessian(const std::vector<double>& theta,
+                                                      std::vector<double>& H, bp_container& bp) const {
+    if (const auto err = biprob_score(theta, nullptr, bp)) return err;
     const std::int64_t np = bp.npar, k1 = bp.k1, k2 = bp.k2, a = np - 1;
     H.assign(at(np * np), 0.0);
     for (std::int64_t i = 0; i < bp.nobs; ++i)
@@ -290,13 +290,13 @@ int VozazovStat_DIZO_negbin::biprobit_hessian(const std::vector<double>& theta, 
         H[at(a * np + k1 + j)] -= H23[at(j)];
     }
     H[at(a * np + a)] -= d;
-    return 0;
+    return E_OK;
 }
 
 std::vector<double> VozazovStat_DIZO_negbin::biprobit_hessian_inverse(const std::vector<double>& theta,
                                                                       bp_container& bp, int* err) const {
     std::vector<double> H;
-    *err = biprobit_hessian(theta, H, bp);
+    *err = static_cast<int>(biprobit_hessian(theta, H, bp).code());
     if (*err == 0) *err = static_cast<int>(invert_spd(H, bp.npar).code());
     if (*err) H.clear();
     return H;
@@ -304,16 +304,16 @@ std::vector<double> VozazovStat_DIZO_negbin::biprobit_hessian_inverse(const std:
 
 // ---- Estimation -----------------------------------------------------------------------------------------------
 
-int VozazovStat_DIZO_negbin::bp_do_maxlik(bp_container& bp, std::int32_t opt) {
+EngineError VozazovStat_DIZO_negbin::bp_do_maxlik(bp_container& bp, std::int32_t opt) {
     std::vector<double> theta = make_bp_theta(bp);
     bfgs->utilsClass = utils;
     bfgs->outputResults = outputResults;
     CritFunc loglik = [&](std::vector<double>& b) { return biprob_loglik(b, bp); };
     GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
-        return EngineError::fromStored(biprob_score(b, &g, bp));
+        return biprob_score(b, &g, bp);
     };
     HessFunc hessian = [&](std::vector<double>& b, std::vector<double>& H) {
-        return EngineError::fromStored(biprobit_hessian(b, H, bp));
+        return biprobit_hessian(b, H, bp);
     };
     EngineError err;
     if (optM == 1) {
@@ -325,13 +325,13 @@ int VozazovStat_DIZO_negbin::bp_do_maxlik(bp_container& bp, std::int32_t opt) {
     }
     // The container holds the values at the final point.
     if (!err && na(biprob_loglik(theta, bp))) err = E_NAN;
-    return static_cast<int>(err.code());
+    return err;
 }
 
-int VozazovStat_DIZO_negbin::biprobit_vcv(VozazovStat_DIZO_model& pmod, bp_container& bp,
-                                          const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_negbin::biprobit_vcv(VozazovStat_DIZO_model& pmod, bp_container& bp,
+                                                  const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     const std::vector<double> theta = make_bp_theta(bp);
-    if (const int err = biprob_score(theta, nullptr, bp)) return err;
+    if (const auto err = biprob_score(theta, nullptr, bp)) return err;
     const std::int64_t np = bp.npar;
     if (opt & BP_OPT_G) {
         Matrix G(static_cast<long>(bp.nobs), static_cast<long>(np));
@@ -339,13 +339,14 @@ int VozazovStat_DIZO_negbin::biprobit_vcv(VozazovStat_DIZO_model& pmod, bp_conta
             for (std::int64_t j = 0; j < np; ++j) G.set(static_cast<long>(i), static_cast<long>(j), bp.score[at(i * np + j)]);
         VozazovStat_DIZO_modelling modelling(m_context);
         modelling.utils = utils;
-        return static_cast<int>(modelling.roziv_model_add_OPG_vcv(pmod, G).code());
+        return modelling.roziv_model_add_OPG_vcv(pmod, G);
     }
     int err = 0;
     const auto Hinv = biprobit_hessian_inverse(theta, bp, &err);
-    if (err) return err;
-    return add_ml_covariance(m_context, utils, outputResults, pmod, CI_BIPROBIT, Hinv, np, bp.nobs,
-                             [&] { return bp.score; }, dset, opt);
+    if (err) return EngineError::fromStored(err);
+    return EngineError::fromStored(add_ml_covariance(
+        m_context, utils, outputResults, pmod, CI_BIPROBIT, Hinv, np, bp.nobs, [&] { return bp.score; }, dset,
+        opt));
 }
 
 int VozazovStat_DIZO_negbin::bp_add_hat_matrices(VozazovStat_DIZO_model& pmod, bp_container& bp,
@@ -394,8 +395,9 @@ int VozazovStat_DIZO_negbin::add_indep_LR_test(VozazovStat_DIZO_model& pmod, dou
     return 0;
 }
 
-int VozazovStat_DIZO_negbin::biprobit_fill_model(VozazovStat_DIZO_model& pmod, bp_container& bp,
-                                                 const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_negbin::biprobit_fill_model(VozazovStat_DIZO_model& pmod, bp_container& bp,
+                                                         const VozazovStat_DIZO_dataset& dset,
+                                                         std::int32_t opt) {
     const std::int64_t k = bp.k1 + bp.k2;
     pmod.ncoeff = k;
     roziv_model_allocate_param_names(pmod, k);
@@ -420,9 +422,9 @@ int VozazovStat_DIZO_negbin::biprobit_fill_model(VozazovStat_DIZO_model& pmod, b
     pmod.t2 = bp.t2;
     pmod.nobs = bp.nobs;
     roziv_model_set_coeff_separator(pmod, dset.name(bp.depvar2).c_str(), bp.k1);
-    if (const int err = biprobit_vcv(pmod, bp, dset, opt)) return err;
-    if (const int err = bp_add_hat_matrices(pmod, bp, opt)) return err;
-    return add_indep_LR_test(pmod, 2 * (bp.ll - bp.ll0));
+    if (const auto err = biprobit_vcv(pmod, bp, dset, opt)) return err;
+    if (const int err = bp_add_hat_matrices(pmod, bp, opt)) return EngineError::fromStored(err);
+    return EngineError::fromStored(add_indep_LR_test(pmod, 2 * (bp.ll - bp.ll0)));
 }
 
 VozazovStat_DIZO_model VozazovStat_DIZO_negbin::biprobit_estimate(const RozivList& list, VozazovStat_DIZO_dataset& dset,
@@ -438,11 +440,11 @@ VozazovStat_DIZO_model VozazovStat_DIZO_negbin::biprobit_estimate(const RozivLis
     bp.list = list;
     VozazovStat_DIZO_model model = bp_preliminary_ols(list, dset);
     if (model.errcode) return model;
-    model.errcode = bp_container_fill(bp, model, dset, (opt & BP_OPT_V) != 0);
+    model.errcode = bp_container_fill(bp, model, dset, (opt & BP_OPT_V) != 0).code();
     if (model.errcode) return model;
     if (opt & BP_OPT_C) opt |= BP_OPT_R;
-    model.errcode = bp_do_maxlik(bp, opt);
-    if (model.errcode == 0) model.errcode = biprobit_fill_model(model, bp, dset, opt);
+    model.errcode = bp_do_maxlik(bp, opt).code();
+    if (model.errcode == 0) model.errcode = biprobit_fill_model(model, bp, dset, opt).code();
     return model;
 }
 

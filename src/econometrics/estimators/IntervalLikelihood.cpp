@@ -184,19 +184,19 @@ std::vector<double> VozazovStat_DIZO_interval::interval_hessian_inverse(const st
     return V;
 }
 
-int VozazovStat_DIZO_interval::intreg_model_add_vcv(VozazovStat_DIZO_model& model, int_container& IC,
-                                                    const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
-                                                    double* lnsigma_var) {
+EngineError VozazovStat_DIZO_interval::intreg_model_add_vcv(VozazovStat_DIZO_model& model, int_container& IC,
+                                                            const VozazovStat_DIZO_dataset& dset,
+                                                            std::int32_t opt, double* lnsigma_var) {
     const std::int64_t k = IC.k;
     int err = 0;
     const auto Hinv = interval_hessian_inverse(IC.theta, IC, &err);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     err = add_ml_covariance(m_context, utils, outputResults, model, model.ci, Hinv, k, IC.nobs,
                             [&] { return IC.G; }, dset, opt);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     *lnsigma_var = roziv_model_get_vcv_element(model, k - 1, k - 1, k);
     interval_trim_vcv(model, IC.nx);
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_interval::interval_trim_vcv(VozazovStat_DIZO_model& model, std::int64_t nx) {

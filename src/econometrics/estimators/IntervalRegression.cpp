@@ -190,7 +190,7 @@ EngineError VozazovStat_DIZO_interval::do_interval(const RozivList& list, Vozazo
     if (err) return err;
     IC.ll = interval_loglik(IC.theta, IC);
     if (na(IC.ll)) return E_NAN;
-    err = EngineError::fromStored(fill_intreg_model(IC, model, fncount, grcount, dset, opt));
+    err = fill_intreg_model(IC, model, fncount, grcount, dset, opt);
     // The iterations shown are the total: BFGS steps and the Newton steps after them.
     if (!err && grcount > 0) roziv_model_set_int(model, "iters", grcount - 1 + polish);
     if (!err) {
@@ -203,9 +203,10 @@ EngineError VozazovStat_DIZO_interval::do_interval(const RozivList& list, Vozazo
     return err;
 }
 
-int VozazovStat_DIZO_interval::fill_intreg_model(int_container& IC, VozazovStat_DIZO_model& model,
-                                                 std::int64_t fncount, std::int64_t grcount,
-                                                 const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+EngineError VozazovStat_DIZO_interval::fill_intreg_model(int_container& IC, VozazovStat_DIZO_model& model,
+                                                         std::int64_t fncount, std::int64_t grcount,
+                                                         const VozazovStat_DIZO_dataset& dset,
+                                                         std::int32_t opt) {
     const bool tobit = opt & IV_OPT_T;
     const std::int64_t nx = IC.nx, k = IC.k;
     model.ci = tobit ? CI_TOBIT : CI_INTREG;
@@ -214,8 +215,8 @@ int VozazovStat_DIZO_interval::fill_intreg_model(int_container& IC, VozazovStat_
     model.sigma = std::exp(IC.theta[at(k - 1)]);
     for (std::int64_t i = 0; i < nx; ++i) model.coeff[at(i)] = IC.theta[at(i)];
     double lnsigma_var = NA;
-    if (const int err = intreg_model_add_vcv(model, IC, dset, opt, &lnsigma_var)) {
-        if (model.errcode == 0) model.errcode = err;
+    if (const auto err = intreg_model_add_vcv(model, IC, dset, opt, &lnsigma_var)) {
+        if (model.errcode == 0) model.errcode = err.code();
         return err;
     }
     if (!na(lnsigma_var)) roziv_model_set_double(model, "se_sigma", std::sqrt(lnsigma_var * model.sigma * model.sigma));
@@ -251,7 +252,7 @@ int VozazovStat_DIZO_interval::fill_intreg_model(int_container& IC, VozazovStat_
         finite = finite && std::isfinite(model.coeff[at(i)]) && std::isfinite(model.sderr[at(i)]) &&
                  !na(model.sderr[at(i)]);
     if (!finite) model.errcode = E_NAN;
-    return model.errcode;
+    return EngineError::fromStored(model.errcode);
 }
 
 // ---- The discrete-choice entries ----------------------------------------------------------------------------

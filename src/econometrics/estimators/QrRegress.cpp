@@ -110,8 +110,8 @@ void VozazovStat_DIZO_qrregress::drop_redundant_vars(VozazovStat_DIZO_model& mod
     roziv_model_set_list_as_data(model, "droplist", dropped);
 }
 
-int VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
-                                                 std::int32_t opt) {
+EngineError VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model,
+                                                         VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     auto k = static_cast<long>(model.list.size()) - 1;
     const auto T = static_cast<long>(model.nobs);
     auto Q = std::make_shared<Matrix>(T, k, 0.0);
@@ -136,7 +136,7 @@ int VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model, 
     }
     if (err) {
         model.errcode = err.code();
-        return static_cast<int>(err.code());
+        return err;
     }
     // g = Q'y, b = R^-1 g, fit = Q g.
     std::vector<double> g(at(k), 0.0), b(at(k), 0.0), fit(at(T), 0.0);
@@ -167,11 +167,11 @@ int VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model, 
         if (opt & LSQ_C)
             err = qr_make_cluster_vcv(model, 84, dset, V, opt);
         else if (opt & LSQ_T)
-            err = EngineError::fromStored(qr_make_hac(model, dset, V));
+            err = qr_make_hac(model, dset, V);
         else
-            err = EngineError::fromStored(qr_make_hccme(model, dset, *Q, V));
+            err = qr_make_hccme(model, dset, *Q, V);
     } else {
-        err = EngineError::fromStored(qr_make_regular_vcv(model, V, opt));
+        err = qr_make_regular_vcv(model, V, opt);
     }
     if (!err) {
         qr_compute_stats(model, dset, T, opt);
@@ -180,7 +180,7 @@ int VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model, 
         if ((opt & LSQ_I) && !model.missmask) qr_dw_stats(model, dset);
     }
     model.errcode = err.code();
-    return static_cast<int>(err.code());
+    return err;
 }
 
 void VozazovStat_DIZO_qrregress::get_resids_and_SSR(VozazovStat_DIZO_model& model,
@@ -275,7 +275,8 @@ void VozazovStat_DIZO_qrregress::qr_compute_stats(VozazovStat_DIZO_model& model,
     }
 }
 
-int VozazovStat_DIZO_qrregress::qr_make_vcv(VozazovStat_DIZO_model& model, const Matrix& v, int flag) const {
+EngineError VozazovStat_DIZO_qrregress::qr_make_vcv(VozazovStat_DIZO_model& model, const Matrix& v,
+                                                    int flag) const {
     const std::int64_t k = model.ncoeff;
     model.vcv.assign(at(k * (k + 1) / 2), 0.0);
     if (model.sderr.size() < at(k)) model.sderr.resize(at(k), 0.0);
@@ -291,11 +292,11 @@ int VozazovStat_DIZO_qrregress::qr_make_vcv(VozazovStat_DIZO_model& model, const
                 if (flag == 2) model.sderr[at(i)] *= model.sigma;
             }
         }
-    return 0;
+    return E_OK;
 }
 
-int VozazovStat_DIZO_qrregress::qr_make_regular_vcv(VozazovStat_DIZO_model& model, const Matrix& v,
-                                                    std::int32_t opt) const {
+EngineError VozazovStat_DIZO_qrregress::qr_make_regular_vcv(VozazovStat_DIZO_model& model, const Matrix& v,
+                                                            std::int32_t opt) const {
     return qr_make_vcv(model, v, (opt & 0x800000) ? 2 : 0);
 }
 

@@ -83,13 +83,14 @@ EngineError VozazovStat_DIZO_reprobit::params_init_from_pooled(const VozazovStat
     return E_OK;
 }
 
-int VozazovStat_DIZO_reprobit::rep_container_fill(reprob_container& C, const VozazovStat_DIZO_model& pmod,
-                                                  const VozazovStat_DIZO_dataset& dset, std::int64_t qp,
-                                                  std::vector<double>& theta) {
-    if (const int err = reprobit_obs_accounts(C, pmod, dset)) return err;
+EngineError VozazovStat_DIZO_reprobit::rep_container_fill(reprob_container& C,
+                                                          const VozazovStat_DIZO_model& pmod,
+                                                          const VozazovStat_DIZO_dataset& dset,
+                                                          std::int64_t qp, std::vector<double>& theta) {
+    if (const int err = reprobit_obs_accounts(C, pmod, dset)) return EngineError::fromStored(err);
     C.qp = qp;
     const std::int64_t k = C.npar - 1;
-    if (const auto err = params_init_from_pooled(pmod, C, theta)) return static_cast<int>(err.code());
+    if (const auto err = params_init_from_pooled(pmod, C, theta)) return err;
     C.y.clear();
     C.X.clear();
     const auto dep = dset.series(C.depvar);
@@ -106,14 +107,14 @@ int VozazovStat_DIZO_reprobit::rep_container_fill(reprob_container& C, const Voz
     Matrix m;
     long err = 0;
     auto gh = m.gauss_hermite_matrix_new(static_cast<long>(qp), &err);
-    if (err || !gh) return err ? static_cast<int>(err) : 13;
+    if (err || !gh) return err ? EngineError::fromStored(err) : EngineError(E_ALLOC);
     C.nodes.resize(at(qp));
     C.wts.resize(at(qp));
     for (std::int64_t j = 0; j < qp; ++j) {
         C.nodes[at(j)] = gh->get(static_cast<long>(j), 0);
         C.wts[at(j)] = gh->get(static_cast<long>(j), 1);
     }
-    return 0;
+    return E_OK;
 }
 
 void VozazovStat_DIZO_reprobit::update_ndx_prob(reprob_container& C, const std::vector<double>& theta) {
@@ -236,7 +237,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::reprobit_estimate(const RozivL
     VozazovStat_DIZO_reprobit rep(zoridStat());
     reprob_container C = VozazovStat_DIZO_reprobit::rep_container_new(list);
     std::vector<double> theta;
-    EngineError err = EngineError::fromStored(rep.rep_container_fill(C, pmod, dset, qp, theta));
+    EngineError err = rep.rep_container_fill(C, pmod, dset, qp, theta);
     if (!err) {
         const MaximiserObjective f = [&](const std::vector<double>& b) { return rep.reprobit_loglik(b, C); };
         EngineError gerr;
@@ -252,24 +253,25 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::reprobit_estimate(const RozivL
         // The likelihood at the final point, whatever the maximiser evaluated last.
         if (!err && na(rep.reprobit_loglik(theta, C))) err = E_NAN;
     }
-    if (!err) err = EngineError::fromStored(transcribe_reprobit(pmod, C, rep, theta, dset));
+    if (!err) err = transcribe_reprobit(pmod, C, rep, theta, dset);
     if (err && pmod.errcode == 0) pmod.errcode = err.code();
 
     return pmod;
 }
 
-int VozazovStat_DIZO_discrete::transcribe_reprobit(VozazovStat_DIZO_model& pmod, reprob_container& C,
-                                                   const VozazovStat_DIZO_reprobit& rep, std::vector<double>& theta,
-                                                   const VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_discrete::transcribe_reprobit(VozazovStat_DIZO_model& pmod, reprob_container& C,
+                                                           const VozazovStat_DIZO_reprobit& rep,
+                                                           std::vector<double>& theta,
+                                                           const VozazovStat_DIZO_dataset& dset) {
     const std::int64_t k = pmod.ncoeff, npar = C.npar;
     CritFunc cf = [&](std::vector<double>& b) { return rep.reprobit_loglik(b, C); };
     GradFunc gf = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
         return rep.reprobit_score(b, g, C);
     };
-    int err = 0;
+    int herr = 0;
     const double ll = C.ll;
-    auto H = bfgs->hessian_inverse_from_score(theta, npar, gf, cf, &err);
-    if (err) return err;
+    auto H = bfgs->hessian_inverse_from_score(theta, npar, gf, cf, &herr);
+    if (herr) return EngineError::fromStored(herr);
     C.ll = ll;
     Matrix V(static_cast<long>(npar), static_cast<long>(npar));
     for (std::int64_t i = 0; i < npar; ++i)
@@ -277,10 +279,10 @@ int VozazovStat_DIZO_discrete::transcribe_reprobit(VozazovStat_DIZO_model& pmod,
     roziv_model_allocate_param_names(pmod, npar);
     for (std::int64_t i = 0; i < k; ++i) roziv_model_set_param_name(pmod, i, dset.name(C.list[at(i + 1)]).c_str());
     roziv_model_set_param_name(pmod, k, "ln(sigma_u^2)");
-    if ((err = static_cast<int>(roziv_model_write_coeffs(pmod, theta, npar).code()))) return err;
+    if (const auto err = roziv_model_write_coeffs(pmod, theta, npar)) return err;
     VozazovStat_DIZO_modelling modelling(m_context);
     modelling.utils = utils;
-    if ((err = static_cast<int>(modelling.roziv_model_add_hessian_vcv(pmod, V).code()))) return err;
+    if (const auto err = modelling.roziv_model_add_hessian_vcv(pmod, V)) return err;
     pmod.rsq = pmod.adjrsq = NA;
     rep.add_rho_LR_test(pmod, 2.0 * (C.ll - pmod.lnL));
     pmod.lnL = C.ll;
@@ -302,7 +304,7 @@ int VozazovStat_DIZO_discrete::transcribe_reprobit(VozazovStat_DIZO_model& pmod,
     roziv_model_set_int(pmod, "Tmin", tmin);
     roziv_model_set_int(pmod, "Tmax", C.Tmax);
     pmod.opt |= DC_OPT_E;
-    return 0;
+    return E_OK;
 }
 
 }  // namespace norvatek

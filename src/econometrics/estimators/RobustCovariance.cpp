@@ -132,19 +132,21 @@ std::vector<double> VozazovStat_DIZO_qrregress::HAC_XOX(std::span<const double> 
     return S;
 }
 
-int VozazovStat_DIZO_qrregress::qr_make_hac(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
-                                            const Matrix& XTXi) {
+EngineError VozazovStat_DIZO_qrregress::qr_make_hac(VozazovStat_DIZO_model& model,
+                                                    const VozazovStat_DIZO_dataset& dset,
+                                                    const Matrix& XTXi) {
     const auto X = make_data_X(model, dset);
     const auto u = estimated_residuals(model, dset);
     VCVInfo_ vi;
     int err = 0;
     const auto S = HAC_XOX(u, X, model.ncoeff, &vi, &err);
-    if (err != 0) return err;
+    if (err != 0) return EngineError::fromStored(err);
     const Matrix V = sandwich(XTXi, S, model.ncoeff);
-    if ((err = qr_make_vcv(model, V, 1)) != 0) return err;
+    if (const auto verr = qr_make_vcv(model, V, 1)) return verr;
+
     VozazovStat_DIZO_modelling modelling(m_context);
     modelling.roziv_model_set_full_vcv_info(model, vi.vmaj, vi.vmin, vi.order, vi.flags, vi.bw);
-    return 0;
+    return E_OK;
 }
 
 std::vector<double> VozazovStat_DIZO_qrregress::prewhiten_uhat(std::span<const double> u, std::int64_t T,
@@ -164,12 +166,14 @@ std::vector<double> VozazovStat_DIZO_qrregress::prewhiten_uhat(std::span<const d
 
 // ---- Heteroskedasticity-consistent --------------------------------------------------------------------------------
 
-int VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
-                                              const Matrix& Q, const Matrix& XTXi) {
+EngineError VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& model,
+                                                      const VozazovStat_DIZO_dataset& dset, const Matrix& Q,
+                                                      const Matrix& XTXi) {
     const std::int64_t T = model.nobs, k = static_cast<std::int64_t>(model.list.size()) - 1;
     const auto X = make_data_X(model, dset);
     auto d = estimated_residuals(model, dset);
-    if (static_cast<std::int64_t>(d.size()) != T || static_cast<std::int64_t>(X.size()) != T * k) return 1;
+    if (static_cast<std::int64_t>(d.size()) != T || static_cast<std::int64_t>(X.size()) != T * k)
+        return E_FAILED;
     for (auto& e : d) e *= e;
     const std::int64_t hc = utils->libset_get_int("hc_version");
     VozazovStat_DIZO_modelling modelling(m_context);

@@ -106,8 +106,9 @@ public:
                                      const VozazovStat_DIZO_dataset& dset);
     static EngineError params_init_from_pooled(const VozazovStat_DIZO_model& pmod, reprob_container& C,
                                                std::vector<double>& theta);
-    int rep_container_fill(reprob_container& C, const VozazovStat_DIZO_model& pmod,
-                           const VozazovStat_DIZO_dataset& dset, std::int64_t qp, std::vector<double>& theta);
+    EngineError rep_container_fill(reprob_container& C, const VozazovStat_DIZO_model& pmod,
+                                   const VozazovStat_DIZO_dataset& dset, std::int64_t qp,
+                                   std::vector<double>& theta);
     static void update_ndx_prob(reprob_container& C, const std::vector<double>& theta);
     double reprobit_loglik(const std::vector<double>& theta, reprob_container& C) const;
     // The exact score of the log-likelihood (the ln sigma_u^2 component included); 0 or 36.
@@ -193,8 +194,9 @@ public:
     // ---- Random-effects probit (a panel: structure 2, pd periods per unit) ----
     VozazovStat_DIZO_model reprobit_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     VozazovStat_DIZO_model reprobit_estimate(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
-    int transcribe_reprobit(VozazovStat_DIZO_model& pmod, reprob_container& C, const VozazovStat_DIZO_reprobit& rep,
-                            std::vector<double>& theta, const VozazovStat_DIZO_dataset& dset);
+    EngineError transcribe_reprobit(VozazovStat_DIZO_model& pmod, reprob_container& C,
+                                    const VozazovStat_DIZO_reprobit& rep, std::vector<double>& theta,
+                                    const VozazovStat_DIZO_dataset& dset);
 
     // ---- Interval regression and tobit (the work goes to an interval object) ----
     // Interval list: lower-bound series, upper-bound series, then the regressors. Always Newton-Raphson.

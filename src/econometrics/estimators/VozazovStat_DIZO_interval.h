@@ -80,8 +80,9 @@ public:
     static void BFGS_defaults(VozazovStat_DIZO_utils& utils, std::int64_t* maxit, double* tol, std::int64_t ci);
     EngineError do_interval(const RozivList& list, VozazovStat_DIZO_dataset& dset,
                             VozazovStat_DIZO_model& model, std::int32_t opt);
-    int fill_intreg_model(int_container& IC, VozazovStat_DIZO_model& model, std::int64_t fncount,
-                          std::int64_t grcount, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError fill_intreg_model(int_container& IC, VozazovStat_DIZO_model& model, std::int64_t fncount,
+                                  std::int64_t grcount, const VozazovStat_DIZO_dataset& dset,
+                                  std::int32_t opt);
 
     // ---- Likelihood ----
     static int_container int_container_new(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
@@ -93,8 +94,9 @@ public:
     // The k x k row-major negative Hessian.
     int interval_hessian(const std::vector<double>& theta, std::vector<double>& V, int_container& IC) const;
     std::vector<double> interval_hessian_inverse(const std::vector<double>& theta, int_container& IC, int* err) const;
-    int intreg_model_add_vcv(VozazovStat_DIZO_model& model, int_container& IC, const VozazovStat_DIZO_dataset& dset,
-                             std::int32_t opt, double* lnsigma_var);
+    EngineError intreg_model_add_vcv(VozazovStat_DIZO_model& model, int_container& IC,
+                                     const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                     double* lnsigma_var);
     static void interval_trim_vcv(VozazovStat_DIZO_model& model, std::int64_t nx);
     void int_compute_gresids(int_container& IC) const;
     // The nobs x (k + 2) moment rows.

@@ -61,10 +61,11 @@ public:
     VozazovStat_DIZO_model biprobit_estimate(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     VozazovStat_DIZO_model bp_preliminary_ols(const RozivList& list, VozazovStat_DIZO_dataset& dset);
     static RozivList prelim_list(const RozivList& list);
-    int bp_container_fill(bp_container& bp, VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset, bool verbose);
-    static int bp_base_info(bp_container& bp);
-    int biprobit_first_pass(bp_container& bp, VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
-                            bool verbose);
+    EngineError bp_container_fill(bp_container& bp, VozazovStat_DIZO_model& pmod,
+                                  VozazovStat_DIZO_dataset& dset, bool verbose);
+    static EngineError bp_base_info(bp_container& bp);
+    EngineError biprobit_first_pass(bp_container& bp, VozazovStat_DIZO_model& pmod,
+                                    VozazovStat_DIZO_dataset& dset, bool verbose);
     static EngineError bp_cont_fill_data(bp_container& bp, const VozazovStat_DIZO_dataset& dset);
     static std::vector<double> make_bp_theta(const bp_container& bp);
 
@@ -72,18 +73,20 @@ public:
     // 1 when |alpha| > 18.
     static int biprob_prelim(const std::vector<double>& theta, bp_container& bp);
     double biprob_loglik(const std::vector<double>& theta, bp_container& bp) const;
-    int biprob_score(const std::vector<double>& theta, std::vector<double>* g, bp_container& bp) const;
+    EngineError biprob_score(const std::vector<double>& theta, std::vector<double>* g,
+                             bp_container& bp) const;
     // The npar x npar row-major negative Hessian (score rows of the same theta included).
-    int biprobit_hessian(const std::vector<double>& theta, std::vector<double>& H, bp_container& bp) const;
+    EngineError biprobit_hessian(const std::vector<double>& theta, std::vector<double>& H,
+                                 bp_container& bp) const;
     std::vector<double> biprobit_hessian_inverse(const std::vector<double>& theta, bp_container& bp, int* err) const;
 
-    int bp_do_maxlik(bp_container& bp, std::int32_t opt);
-    int biprobit_vcv(VozazovStat_DIZO_model& pmod, bp_container& bp, const VozazovStat_DIZO_dataset& dset,
-                     std::int32_t opt);
+    EngineError bp_do_maxlik(bp_container& bp, std::int32_t opt);
+    EngineError biprobit_vcv(VozazovStat_DIZO_model& pmod, bp_container& bp,
+                             const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     int bp_add_hat_matrices(VozazovStat_DIZO_model& pmod, bp_container& bp, std::int32_t opt) const;
     int add_indep_LR_test(VozazovStat_DIZO_model& pmod, double LR) const;
-    int biprobit_fill_model(VozazovStat_DIZO_model& pmod, bp_container& bp, const VozazovStat_DIZO_dataset& dset,
-                            std::int32_t opt);
+    EngineError biprobit_fill_model(VozazovStat_DIZO_model& pmod, bp_container& bp,
+                                    const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
 
 private:
     EngineContext& m_context;

@@ -29,7 +29,8 @@ public:
 
     // Estimates the model (list, sample, mask, weight and rho as the least-squares run set them); the
     // error code, also stored in the model.
-    int roziv_qr_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError roziv_qr_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
+                                 std::int32_t opt);
 
     // Rows of the estimated observations: the (transformed) regressors into Q (T x k) and the dependent
     // variable into y (T x 1) when given.
@@ -48,8 +49,8 @@ public:
     void qr_compute_stats(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int64_t n,
                           std::int32_t opt) const;
     // flag 0 classical (times sigma^2), 1 robust (as it is), 2 (X'X)^-1 with "vcv_xpx".
-    int qr_make_vcv(VozazovStat_DIZO_model& model, const Matrix& v, int flag) const;
-    int qr_make_regular_vcv(VozazovStat_DIZO_model& model, const Matrix& v, std::int32_t opt) const;
+    EngineError qr_make_vcv(VozazovStat_DIZO_model& model, const Matrix& v, int flag) const;
+    EngineError qr_make_regular_vcv(VozazovStat_DIZO_model& model, const Matrix& v, std::int32_t opt) const;
     // The regressors of the estimated observations (nobs x ncoeff), weighted, never quasi-differenced.
     std::vector<double> make_data_X(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
     // The residuals of the estimated observations, in the rows of make_data_X.
@@ -77,7 +78,8 @@ public:
     static double vecsum(const std::vector<double>& v);
 
     // ---- Robust covariances ----
-    int qr_make_hac(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& XTXi);
+    EngineError qr_make_hac(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                            const Matrix& XTXi);
     // Sum over lags of the weighted autocovariances of the scores X_t u_t (k x k, row-major).
     std::vector<double> HAC_XOX(std::span<const double> u, std::span<const double> X, std::int64_t k,
                                 VCVInfo_* vi, int* err);
@@ -88,8 +90,8 @@ public:
     std::int64_t get_hac_lag(std::int64_t T) const;
     bool data_based_hac_bandwidth() const;
     static std::vector<double> prewhiten_uhat(std::span<const double> u, std::int64_t T, double* pa);
-    int qr_make_hccme(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& Q,
-                      const Matrix& XTXi);
+    EngineError qr_make_hccme(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                              const Matrix& Q, const Matrix& XTXi);
     // R (k x T, row-major) <- X' diag(d) for the T x k row-major X: R(i, j) = X(j, i) d(j).
     static void do_X_prime_diag(std::span<const double> X, std::int64_t T, std::int64_t k, std::span<const double> d,
                                 std::vector<double>& R);
