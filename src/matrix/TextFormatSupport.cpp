@@ -71,7 +71,9 @@ long headerCount(std::string_view token) {
 }
 
 bool headerOfNoRows(const std::vector<std::string_view>& tokens) {
-    return !tokens.empty() && platform::readNumber(tokens.front()) == 0.0;
+    // A fraction below 1 counts no rows as well; a negative count is left to negativeHeaderCount's refusal.
+    return !tokens.empty() && !(platform::readNumber(tokens.front()).value_or(0.0) < 0.0) &&
+           headerCount(tokens.front()) == 0;
 }
 
 std::optional<std::string> negativeHeaderCount(const std::vector<std::string_view>& tokens,

@@ -17,8 +17,8 @@ std::vector<std::string_view> scanTokens(std::string_view line);
 // A count of a text format's header: the whole part of the number as a 32-bit value; negative counts 0 (the
 // readers refuse them first, see negativeHeaderCount).
 long headerCount(std::string_view token);
-// Whether the header's first count, the row count, is 0: such a line is ignored, as every line whose leading
-// number is 0.
+// Whether the header's first count, the row count, is 0 (0 or a fraction below 1): such a line
+// is ignored, as every line whose leading number is 0.
 bool headerOfNoRows(const std::vector<std::string_view>& tokens);
 // The refusal of a header with a negative count among the first `names.size()` tokens ("The header declares
 // -1 columns: a count cannot be negative"), or nothing.

@@ -62,6 +62,9 @@ TEST(MatrixTextFormat, ScanCases) {
         {"comments only", "% nothing\n%\n", 0, 0, {}, ""},
         // A header of no rows is a line to ignore; a negative count is refused, not taken as 0.
         {"header of no rows ignored", "0 2000000000\n2 1\n5\n6\n", 2, 1, {5, 6}, ""},
+        // A row count below 1 counts no rows, so its header is ignored too: taken as a matrix of no rows, it
+        // would be written with a header of 0 rows, which the reader ignores, and the shape would be lost.
+        {"header of a fraction of a row ignored", "0.5 2\n2 1\n5\n6\n", 2, 1, {5, 6}, ""},
         {"negative column count", "5 -1\n", 0, 0, {}, "The header declares -1 columns: a count cannot be negative"},
         {"negative row count", "-3 2\n1 2\n", 0, 0, {}, "The header declares -3 rows: a count cannot be negative"},
         {"sizes beyond the input",
