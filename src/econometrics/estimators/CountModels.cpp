@@ -67,9 +67,9 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::count_model(const RozivList& l
     return model;
 }
 
-int VozazovStat_DIZO_poisson::count_data_estimate(VozazovStat_DIZO_model& model, std::int64_t ci,
-                                                  std::int64_t offvar, VozazovStat_DIZO_dataset& dset,
-                                                  std::int32_t opt) {
+EngineError VozazovStat_DIZO_poisson::count_data_estimate(VozazovStat_DIZO_model& model, std::int64_t ci,
+                                                          std::int64_t offvar, VozazovStat_DIZO_dataset& dset,
+                                                          std::int32_t opt) {
     offset_info offset;
     const offset_info* poff = nullptr;
     if (offvar > 0) {
@@ -77,15 +77,15 @@ int VozazovStat_DIZO_poisson::count_data_estimate(VozazovStat_DIZO_model& model,
         offset.off = dset.series(offvar);
         if (const auto err = get_offset_info(model, offset)) {
             model.errcode = err.code();
-            return static_cast<int>(err.code());
+            return err;
         }
         poff = &offset;
     }
     std::string* prn = (opt & CNT_OPT_V) ? outputResults.get() : nullptr;
     const std::int32_t opt2 = (opt & CNT_OPT_C) ? opt | CNT_OPT_R : opt;
     if (ci == CI_NEGBIN) {
-        int err = do_poisson(model, poff, dset, CNT_OPT_A, nullptr);
-        if (err == 0) err = do_negbin(model, poff, dset, opt2, prn);
+        EngineError err = do_poisson(model, poff, dset, CNT_OPT_A, nullptr);
+        if (!err) err = EngineError::fromStored(do_negbin(model, poff, dset, opt2, prn));
         return err;
     }
     return do_poisson(model, poff, dset, opt2, prn);
@@ -107,8 +107,9 @@ EngineError VozazovStat_DIZO_poisson::get_offset_info(const VozazovStat_DIZO_mod
 
 // ---- Poisson by iteratively reweighted least squares -----------------------------------------------------------
 
-int VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, const offset_info* offset,
-                                         VozazovStat_DIZO_dataset& dset, std::int32_t opt, std::string*) {
+EngineError VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, const offset_info* offset,
+                                                 VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                                 std::string*) {
     constexpr double tol = 1.0e-6;
     constexpr std::int64_t maxit = 100;
     const std::int64_t save_t1 = dset.t1, save_t2 = dset.t2, v0 = dset.v;
@@ -178,7 +179,7 @@ int VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, const of
     if (dset.v > v0) dataset_drop_last_variables(dset, dset.v - v0);
     dset.t1 = save_t1;
     dset.t2 = save_t2;
-    return static_cast<int>(model.errcode);
+    return EngineError::fromStored(model.errcode);
 }
 
 int VozazovStat_DIZO_poisson::transcribe_poisson_results(VozazovStat_DIZO_model& model, VozazovStat_DIZO_model& src,
@@ -247,8 +248,9 @@ void VozazovStat_DIZO_poisson::add_pseudoR2(VozazovStat_DIZO_model& model, std::
     model.adjrsq = 1 - (model.lnL - static_cast<double>(model.ncoeff)) / L0;
 }
 
-int VozazovStat_DIZO_poisson::overdispersion_test(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
-                                                  std::int32_t opt) {
+EngineError VozazovStat_DIZO_poisson::overdispersion_test(VozazovStat_DIZO_model& model,
+                                                          const VozazovStat_DIZO_dataset& dset,
+                                                          std::int32_t opt) {
     const std::int64_t k = model.ncoeff, m = k + 1;
     const auto y = dset.series(model.list[0]);
     std::vector<double> X, G;
@@ -265,12 +267,12 @@ int VozazovStat_DIZO_poisson::overdispersion_test(VozazovStat_DIZO_model& model,
         ++T;
     }
     if (opt & CNT_OPT_R)
-        if (const int err = poisson_robust_vcv(model, G, T, dset, opt)) return err;
+        if (const int err = poisson_robust_vcv(model, G, T, dset, opt)) return EngineError::fromStored(err);
     int err = 0;
     const double stat = ones_regression_stat(X, T, m, &err);
-    if (err) return err;
+    if (err) return EngineError::fromStored(err);
     if (stat > 0) roziv_model_set_double(model, "overdisp", stat);
-    return 0;
+    return E_OK;
 }
 
 int VozazovStat_DIZO_poisson::poisson_robust_vcv(VozazovStat_DIZO_model& model, const std::vector<double>& G,

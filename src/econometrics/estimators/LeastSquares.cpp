@@ -193,7 +193,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
 
     if (ci == CI_AR1) {
         if (compute_ar_stats(model, dset, rho)) return finish();
-        if (ldv != 0 && ldepvar_std_errors(model, dset) != 0) return finish();
+        if (ldv != 0 && ldepvar_std_errors(model, dset)) return finish();
         if ((opt & LSQ_H) && (opt & LSQ_B)) roziv_model_set_int(model, "no-corc", 1);
     }
     if (ci == CI_WLS) {
@@ -301,14 +301,15 @@ EngineError VozazovStat_DIZO_estimate::check_panel_options(std::int32_t opt) {
 
 // ---- The Cholesky route ---------------------------------------------------------------------------------------
 
-int VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
-                                                     double rho, bool pwe, std::int32_t opt) {
+EngineError VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_model& model,
+                                                             VozazovStat_DIZO_dataset& dset, double rho,
+                                                             bool pwe, std::int32_t opt) {
     const std::int64_t k = model.ncoeff;
     const std::int64_t nxpx = k * (k + 1) / 2;
     if (nxpx == 0) {
         *outputResults += "problem: nxpx = 0\n";
         model.errcode = E_DATA;
-        return model.errcode;
+        return EngineError::fromStored(model.errcode);
     }
     std::vector<double> xpy(at(k), 0.0);
     model.xpx.assign(at(nxpx), 0.0);
@@ -321,7 +322,7 @@ int VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_model& mod
                             &ypy, model.missmask ? &*model.missmask : nullptr)
                         .code();
     if (model.errcode == 0) regress(model, xpy, ysum, ypy, dset, rho, opt);
-    return model.errcode;
+    return EngineError::fromStored(model.errcode);
 }
 
 EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2,
@@ -609,7 +610,8 @@ int VozazovStat_DIZO_estimate::hatvar(VozazovStat_DIZO_model& model, std::int64_
     return 0;
 }
 
-int VozazovStat_DIZO_estimate::dizo_null_regress(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_estimate::dizo_null_regress(VozazovStat_DIZO_model& model,
+                                                         const VozazovStat_DIZO_dataset& dset) {
     model.uhat.assign(at(model.full_n), NA);
     model.yhat.assign(at(model.full_n), NA);
     model.nobs = 0;
@@ -629,7 +631,7 @@ int VozazovStat_DIZO_estimate::dizo_null_regress(VozazovStat_DIZO_model& model, 
         model.errcode = E_DATA;
     else
         model.sigma = model.ess == 0 ? 0.0 : std::sqrt(model.ess / static_cast<double>(model.nobs - 1));
-    return model.errcode;
+    return EngineError::fromStored(model.errcode);
 }
 
 std::vector<double> VozazovStat_DIZO_estimate::dizo_XTX(const VozazovStat_DIZO_model& model,
@@ -661,14 +663,15 @@ EngineError VozazovStat_DIZO_estimate::transcribe_ld_vcv(VozazovStat_DIZO_model&
     return E_OK;
 }
 
-int VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset) {
+EngineError VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model& model,
+                                                          VozazovStat_DIZO_dataset& dset) {
     const double rho = roziv_model_get_double(&model, "rho_in");
     const std::int64_t t1 = dset.t1, t2 = dset.t2;
     const std::int64_t q = count(model.list) + 1 - model.ifc;
     const std::int64_t v0 = dset.v;
     if (dataset_add_series(dset, q) != 0) {
         model.errcode = E_ALLOC;
-        return 1;
+        return E_FAILED;
     }
     const std::int64_t n = dset.n;
     RozivList aux{v0};
@@ -707,16 +710,16 @@ int VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model& model,
     VozazovStat_DIZO_estimate auxiliary(m_context);
     auxiliary.outputResults = outputResults;
     auto amod = auxiliary.lsq(aux, dset, CI_OLS, LSQ_A);
-    int err = static_cast<int>(amod.errcode);
-    if (err == 0) {
+    EngineError err = EngineError::fromStored(amod.errcode);
+    if (!err) {
         for (std::int64_t i = 0; i < model.ncoeff; ++i) model.sderr[at(i)] = amod.sderr[at(i)];
-        err = static_cast<int>(transcribe_ld_vcv(model, amod).code());
+        err = transcribe_ld_vcv(model, amod);
     }
     clear_model(amod);
     dataset_drop_last_variables(dset, q);
     dset.t1 = t1;
     dset.t2 = t2;
-    if (err != 0 && model.errcode == 0) model.errcode = err;
+    if (err && model.errcode == 0) model.errcode = err.code();
     return err;
 }
 

@@ -106,8 +106,8 @@ public:
     static EngineError check_panel_options(std::int32_t opt);
 
     // ---- The Cholesky route ----
-    int dizo_choleski_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset, double rho, bool pwe,
-                              std::int32_t opt);
+    EngineError dizo_choleski_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
+                                      double rho, bool pwe, std::int32_t opt);
     // Packed X'X (and X'y, y sum, y'y when xpy is given) over t1..t2; 0, 3 (a diagonal below the
     // machine epsilon) or 5 (y'y not positive).
     EngineError XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2,
@@ -121,11 +121,11 @@ public:
     EngineError makevcv(VozazovStat_DIZO_model& model, double sigma);
     // Replaces the covariance by the jackknife (HC3a) estimate; its error code.
     EngineError jackknife_vcv(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
-    int ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
+    EngineError ldepvar_std_errors(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset);
     EngineError transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source);
     int make_ess(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
     int hatvar(VozazovStat_DIZO_model& model, std::int64_t n, const VozazovStat_DIZO_dataset& dset) const;
-    int dizo_null_regress(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+    EngineError dizo_null_regress(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     std::vector<double> dizo_XTX(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                                  std::int64_t* err) const;
     bool check_weight_var(VozazovStat_DIZO_model& model, std::span<const double> w, std::int64_t* effobs);

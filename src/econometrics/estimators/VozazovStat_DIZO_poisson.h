@@ -60,18 +60,19 @@ public:
     const ZoridStatDistributions& zoridStat() const;
 
     // The model record of the initial least squares, rewritten in place; its error code.
-    int count_data_estimate(VozazovStat_DIZO_model& model, std::int64_t ci, std::int64_t offvar,
-                            VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError count_data_estimate(VozazovStat_DIZO_model& model, std::int64_t ci, std::int64_t offvar,
+                                    VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     EngineError get_offset_info(const VozazovStat_DIZO_model& model, offset_info& offset) const;
 
     // ---- Poisson ----
-    int do_poisson(VozazovStat_DIZO_model& model, const offset_info* offset, VozazovStat_DIZO_dataset& dset,
-                   std::int32_t opt, std::string* prn);
+    EngineError do_poisson(VozazovStat_DIZO_model& model, const offset_info* offset,
+                           VozazovStat_DIZO_dataset& dset, std::int32_t opt, std::string* prn);
     int transcribe_poisson_results(VozazovStat_DIZO_model& model, VozazovStat_DIZO_model& src,
                                    std::span<const double> y, std::int64_t iter, const offset_info* offset);
     double poisson_ll(std::span<const double> y, std::span<const double> mu, std::int64_t t1, std::int64_t t2) const;
     void add_pseudoR2(VozazovStat_DIZO_model& model, std::span<const double> y, const offset_info* offset) const;
-    int overdispersion_test(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    EngineError overdispersion_test(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                                    std::int32_t opt);
     // G: the T x k row-major score rows.
     int poisson_robust_vcv(VozazovStat_DIZO_model& model, const std::vector<double>& G, std::int64_t T,
                            const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
