@@ -564,12 +564,16 @@ void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Debug = coder.decodeBool("Debug");
     m_ParentSets.clear();
     m_Distributions.clear();
+    // The class's values are the network's classes: a prediction weighs each of them.
+    platform::KeyedUnarchiver::require(
+        m_NumClasses == (m_Instances && m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0),
+        "NumClasses", "is not the number of the data's classes");
     if (m_Instances) initStructure();
     restoreNetwork(coder);
 }
 
 void BayesNet::restoreNetwork(platform::KeyedUnarchiver& coder) {
-    const auto damaged = [] { throw platform::ArchiveError("Damaged network in the BayesNet archive"); };
+    using Coder = platform::KeyedUnarchiver;
     const platform::Json parents = coder.decodeJson("ParentSets");
     if (!m_Instances || !parents.is_array()) {
         // A network without its data has no tables (both lists are written empty).
@@ -578,30 +582,37 @@ void BayesNet::restoreNetwork(platform::KeyedUnarchiver& coder) {
         return;
     }
     const long n = getNrOfNodes();
-    if (static_cast<long>(parents.size()) != n) damaged();
+    Coder::require(static_cast<long>(parents.size()) == n, "ParentSets",
+                   "is not a list of parents for each of the " + std::to_string(n) + " nodes");
     for (long k = 0; k < n; ++k) {
-        if (!parents[static_cast<std::size_t>(k)].is_array()) damaged();
-        for (const auto& p : parents[static_cast<std::size_t>(k)]) {
-            if (!p.is_number_integer() || p.get<long>() < 0 || p.get<long>() >= n || p.get<long>() == k) damaged();
+        const auto& list = parents[static_cast<std::size_t>(k)];
+        Coder::require(list.is_array(), "ParentSets", "holds a node's parents that are not a list");
+        for (const auto& p : list) {
+            Coder::require(p.is_number_integer() && p.get<long>() >= 0 && p.get<long>() < n && p.get<long>() != k,
+                           "ParentSets", "holds a parent that is not another node of the network");
             m_ParentSets[static_cast<std::size_t>(k)]->addParent(p.get<long>(), *m_Instances);
         }
     }
     const auto sizes = coder.decodeInts("DistributionSizes");
     const auto tables = coder.decodeObjects<DiscreteEstimatorBayes>("Distributions");
     if (sizes.empty() && tables.empty()) return;
-    if (static_cast<long>(sizes.size()) != n) damaged();
+    Coder::require(static_cast<long>(sizes.size()) == n, "DistributionSizes",
+                   "is not a list of " + std::to_string(n) + " values");
     std::size_t next = 0;
     for (long k = 0; k < n; ++k) {
         const int size = sizes[static_cast<std::size_t>(k)];
         // Each node has a table for every configuration of its parents (estimators may give it more).
-        if (size < getParentCardinality(k) || next + static_cast<std::size_t>(size) > tables.size()) damaged();
+        Coder::require(size >= getParentCardinality(k), "DistributionSizes",
+                       "holds fewer tables than a node's parents have configurations");
+        Coder::require(next + static_cast<std::size_t>(size) <= tables.size(), "Distributions",
+                       "holds fewer tables than \"DistributionSizes\" counts");
         auto& node = m_Distributions.emplace_back();
         for (int j = 0; j < size; ++j, ++next) {
-            if (!tables[next]) damaged();
+            Coder::require(tables[next] != nullptr, "Distributions", "holds a nil table");
             node.push_back(tables[next]);
         }
     }
-    if (next != tables.size()) damaged();
+    Coder::require(next == tables.size(), "Distributions", "holds more tables than \"DistributionSizes\" counts");
 }
 
 void registerBayesNetClasses() {

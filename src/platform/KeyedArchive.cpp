@@ -346,7 +346,8 @@ bool KeyedUnarchiver::decodeBool(std::string_view key) const {
     const Json* v = find(key);
     if (!v || v->is_null()) return false;
     if (v->is_boolean()) return v->get<bool>();
-    if (v->is_number()) return v->get<double>() != 0.0;
+    // A flag written as a number is 0 or 1.
+    if (v->is_number()) return wholeNumber(*v, key, 0, 1) != 0;
     throw typeError(key, "a flag");
 }
 

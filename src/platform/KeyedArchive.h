@@ -141,7 +141,7 @@ public:
         auto object = decodeObject(key);
         if (!object) return nullptr;
         auto typed = std::dynamic_pointer_cast<T>(object);
-        if (!typed) throw ArchiveError("Unexpected class \"" + object->className() + "\" in archive");
+        if (!typed) refuse(key, "is an object of class \"" + object->className() + "\", which does not belong here");
         return typed;
     }
     // Decodes the list under `key` in order, handing each object (nullptr for a nil entry) to `take` as
@@ -150,10 +150,10 @@ public:
     template <typename T>
     std::vector<std::shared_ptr<T>> decodeObjects(std::string_view key) {
         std::vector<std::shared_ptr<T>> out;
-        decodeObjectList(key, [&out](std::shared_ptr<Codable> object) {
+        decodeObjectList(key, [&out, key](std::shared_ptr<Codable> object) {
             auto typed = std::dynamic_pointer_cast<T>(object);
             if (object && !typed)
-                throw ArchiveError("Unexpected class \"" + object->className() + "\" in archive");
+                refuse(key, "holds an object of class \"" + object->className() + "\", which does not belong here");
             out.push_back(std::move(typed));
         });
         return out;

@@ -8,8 +8,10 @@
 #include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <functional>
 
 namespace norvatek {
 namespace {
@@ -52,6 +54,46 @@ TEST(NetworkArchive, ACopiedNetworkKeepsItsStructureAndTables) {
             ASSERT_TRUE(expected && got);
             ASSERT_EQ(got->size(), expected->size());
             EXPECT_EQ(std::memcmp(got->data(), expected->data(), got->size() * sizeof(double)), 0);
+        }
+    }
+}
+
+// An edited network is refused with the value named before anything uses it: a parent outside the network,
+// tables fewer than a node's parent configurations, more classes than the data's (a prediction weighed a
+// class for which no node has a table).
+TEST(NetworkArchive, AnEditedNetworkIsRefusedWithTheValueNamed) {
+    registerBayesNetClasses();
+    using platform::Json;
+    platform::RecordingAlerts alerts;
+    BayesNet network;
+    std::vector<std::string> options{"-Q", "TAN"};
+    network.setOptions(options);
+    network.buildClassifier(*testing::playTennis());
+    const Json tree = platform::KeyedArchiver::archivedTree(network);
+    const struct {
+        const char* key;
+        std::function<void(Json&)> edit;
+        const char* refusal;
+    } cases[] = {
+        {"ParentSets", [](Json& v) { v[1].push_back(99); },
+         "Archive value \"ParentSets\" holds a parent that is not another node of the network"},
+        {"ParentSets", [](Json& v) { v.erase(v.size() - 1); },
+         "Archive value \"ParentSets\" is not a list of parents for each of the 5 nodes"},
+        {"DistributionSizes", [](Json& v) { v[1] = 0; },
+         "Archive value \"DistributionSizes\" holds fewer tables than a node's parents have configurations"},
+        {"DistributionSizes", [](Json& v) { v[1] = 1000; },
+         "Archive value \"Distributions\" holds fewer tables than \"DistributionSizes\" counts"},
+        {"NumClasses", [](Json& v) { v = 5; }, "Archive value \"NumClasses\" is not the number of the data's classes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Json edited = tree;
+        c.edit(edited["$objects"][0][c.key]);
+        try {
+            platform::KeyedUnarchiver::unarchiveWithData<BayesNet>(Json::to_cbor(edited));
+            ADD_FAILURE() << "the edited network loaded";
+        } catch (const platform::ArchiveError& error) {
+            EXPECT_EQ(std::string(error.what()), c.refusal);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace norvatek {
 namespace {
@@ -117,7 +118,7 @@ void OneDependenceBase::encodeModel(platform::KeyedArchiver& coder) const {
 void OneDependenceBase::decodeModel(platform::KeyedUnarchiver& coder) {
     m_NumInstances = coder.containsValueForKey("TrainedInstances") ? coder.decodeInt("TrainedInstances") : 0;
     m_Instances = coder.decodeObjectOfClass<InstancesDataset>("Header");
-    m_Counts.decode(coder);
+    m_Counts.decode(coder, m_Instances.get());
 }
 
 // ---- AODE ------------------------------------------------------------------------------------------------
@@ -218,7 +219,8 @@ void AODE::encodeWithCoder(platform::KeyedArchiver& coder) const {
 void AODE::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_MEstimates = coder.decodeBool("MEstimates");
     m_Limit = coder.decodeInt("Limit");
-    m_Weight = coder.decodeInt("Weight");
+    // The m-estimate's weight, at least 1 as the option sets it.
+    m_Weight = static_cast<long>(coder.decodeIntInRange("Weight", 1, INT32_MAX));
     decodeModel(coder);
 }
 
@@ -357,7 +359,7 @@ void AODEsr::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Critical = coder.decodeInt("Critical");
     m_Limit = coder.decodeInt("Limit");
     m_Laplace = coder.decodeBool("Laplace");
-    m_MWeight = coder.decodeDouble("MWeight");
+    m_MWeight = coder.decodePositive("MWeight");
     // The model's counts in the layout other readers take; the learner reads them back from its own.
     for (const char* key : {"TotalAttValues", "StartAtIndex", "NumAttValues", "Frequencies", "SumInstances"})
         coder.ignore(key);

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace norvatek {
 
@@ -166,19 +167,27 @@ void HNB::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void HNB::initWithCoder(platform::KeyedUnarchiver& coder) {
+    using Coder = platform::KeyedUnarchiver;
     *this = HNB();
-    m_ClassAttAttCounts = coder.decodeDoubles("ClassAttCounts");
-    m_ClassCounts = coder.decodeDoubles("ClassCounts");
-    m_NumAttributes = coder.decodeInt("NumAttributes");
-    const auto values = coder.decodeInts("NumAttValues");
+    m_NumAttributes = static_cast<long>(coder.decodeIntInRange("NumAttributes", 0, INT32_MAX));
+    const auto values = coder.decodeIndices("NumAttValues", INT32_MAX);
+    Coder::require(static_cast<long>(values.size()) == m_NumAttributes, "NumAttValues",
+                   "is not a number of values for each attribute");
     m_NumAttValues.assign(values.begin(), values.end());
-    m_NumClasses = coder.decodeInt("NumClasses");
-    m_NumInstances = coder.decodeInt("NumInstances");
-    m_ClassIndex = coder.decodeInt("ClassIndex");
-    m_condiMutualInfo = coder.decodeDoubles("CondiMutualInfo");
+    m_NumClasses = static_cast<long>(coder.decodeIntInRange("NumClasses", 0, INT32_MAX));
+    m_NumInstances = static_cast<long>(coder.decodeIntInRange("NumInstances", 0, INT32_MAX));
+    m_ClassIndex = static_cast<long>(coder.decodeIntInRange("ClassIndex", -1, m_NumAttributes - 1));
     // Found again from the attributes' values by findStarts; written for other readers.
     coder.ignore("TotalAttValues");
-    if (static_cast<long>(m_NumAttValues.size()) == m_NumAttributes) findStarts();
+    findStarts();
+    // The tables' sizes follow from the attributes' values, as training lays them out.
+    const double entries = static_cast<double>(m_NumClasses) * static_cast<double>(m_TotalAttValues) *
+                           static_cast<double>(m_TotalAttValues);
+    Coder::require(entries <= SlotCounts::kMaxEntries, "NumAttValues", "holds more values than the counts can hold");
+    const auto T = static_cast<std::size_t>(m_TotalAttValues);
+    m_ClassAttAttCounts = coder.decodeCounts("ClassAttCounts", static_cast<std::size_t>(m_NumClasses) * T * T);
+    m_ClassCounts = coder.decodeCounts("ClassCounts", static_cast<std::size_t>(m_NumClasses));
+    m_condiMutualInfo = coder.decodeFinites("CondiMutualInfo", static_cast<std::size_t>(m_NumAttributes * m_NumAttributes));
 }
 
 }  // namespace norvatek

@@ -759,8 +759,21 @@ void NaiveBayes::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_ClassDistribution = coder.decodeObjectOfClass<DiscreteEstimator>("ClassDistribution");
     m_UseKernelEstimator = coder.decodeBool("UseKernelEstimator");
     m_UseDiscretization = coder.decodeBool("UseDiscretization");
-    m_NumClasses = coder.decodeInt("NumClasses");
+    m_NumClasses = coder.decodeIntInRange("NumClasses", 0, INT32_MAX);
     m_Instances = coder.decodeObjectOfClass<InstancesDataset>("Instances");
+    if (m_Instances) {
+        // A trained model: an estimator for each attribute and class, the class distribution over the classes.
+        using Coder = platform::KeyedUnarchiver;
+        Coder::require(m_NumClasses == m_Instances->numClasses(), "NumClasses", "is not the number of the data's classes");
+        Coder::require(static_cast<long>(m_Distributions.size()) == m_Instances->numAttributes(), "Distributions",
+                       "is not a row of estimators for each attribute");
+        for (const auto& row : m_Distributions)
+            Coder::require(static_cast<long>(row.size()) == m_NumClasses &&
+                               std::all_of(row.begin(), row.end(), [](const auto& e) { return e != nullptr; }),
+                           "Distributions", "holds a row that is not an estimator for each class");
+        Coder::require(m_ClassDistribution && m_ClassDistribution->getNumSymbols() == m_NumClasses, "ClassDistribution",
+                       "is not a distribution over the data's classes");
+    }
     m_Disc = coder.decodeObjectOfClass<DiscretizeSupervised>("Disc");
     m_displayModelInOldFormat = coder.decodeBool("DisplayModel");
 }

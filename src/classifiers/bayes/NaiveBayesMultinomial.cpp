@@ -11,7 +11,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace norvatek {
 namespace {
@@ -154,10 +156,17 @@ void NaiveBayesMultinomial::encodeWithCoder(platform::KeyedArchiver& coder) cons
 
 void NaiveBayesMultinomial::initWithCoder(platform::KeyedUnarchiver& coder) {
     *this = NaiveBayesMultinomial();
-    m_numClasses = coder.decodeInt("NumClasses");
-    m_numAttributes = coder.decodeInt("NumAttributes");
-    m_probOfWordGivenClass = unflatten(coder.decodeDoubles("ProbOfWordGivenClass"), m_numClasses);
-    m_probOfClass = coder.decodeDoubles("ProbOfClass");
+    using Coder = platform::KeyedUnarchiver;
+    m_numClasses = coder.decodeIntInRange("NumClasses", 0, INT32_MAX);
+    m_numAttributes = coder.decodeIntInRange("NumAttributes", 0, INT32_MAX);
+    // A log probability for each class and attribute, a probability for each class.
+    const auto logs = coder.decodeDoubles("ProbOfWordGivenClass");
+    Coder::require(logs.size() == static_cast<std::size_t>(m_numClasses * m_numAttributes), "ProbOfWordGivenClass",
+                   "is not a number for each class and attribute");
+    for (const double p : logs)
+        Coder::require(!std::isnan(p) && p < HUGE_VAL, "ProbOfWordGivenClass", "holds a number that is not a logarithm");
+    m_probOfWordGivenClass = unflatten(logs, m_numClasses);
+    m_probOfClass = coder.decodeCounts("ProbOfClass", static_cast<std::size_t>(m_numClasses));
     m_headerInfo = coder.decodeObjectOfClass<InstancesDataset>("HeaderInfo");
     if (coder.containsValueForKey("LnFactorialCache")) m_lnFactorialCache = coder.decodeDoubles("LnFactorialCache");
     if (m_lnFactorialCache.size() < 2) m_lnFactorialCache = {0.0, 0.0};
@@ -284,9 +293,16 @@ void ComplementNaiveBayes::initWithCoder(platform::KeyedUnarchiver& coder) {
     *this = ComplementNaiveBayes();
     smoothingParameter = coder.decodeDouble("SmoothingParameter");
     m_normalizeWordWeights = coder.decodeBool("NormalizedWordWeights");
-    numClasses = coder.decodeInt("NumClasses");
-    if (coder.containsValueForKey("WordWeights")) wordWeights = unflatten(coder.decodeDoubles("WordWeights"), numClasses);
+    numClasses = coder.decodeIntInRange("NumClasses", 0, INT32_MAX);
+    if (coder.containsValueForKey("WordWeights")) wordWeights = unflatten(coder.decodeFinites("WordWeights"), numClasses);
     header = coder.decodeObjectOfClass<InstancesDataset>("Header");
+    // A weight for each class and attribute of the header the learner was trained on.
+    if (wordWeights)
+        platform::KeyedUnarchiver::require(
+            header && header->numClasses() == numClasses && static_cast<long>(wordWeights->size()) == numClasses &&
+                std::all_of(wordWeights->begin(), wordWeights->end(),
+                            [&](const auto& row) { return static_cast<long>(row.size()) == header->numAttributes(); }),
+            "WordWeights", "is not a weight for each class and attribute of the header");
     m_Instances = coder.decodeObjectOfClass<InstancesDataset>("Instances");
 }
 

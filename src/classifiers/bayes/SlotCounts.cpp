@@ -106,22 +106,33 @@ void SlotCounts::encode(platform::KeyedArchiver& coder) const {
     coder.encodeDouble(sumInstances, "CountsSumInstances");
 }
 
-void SlotCounts::decode(platform::KeyedUnarchiver& coder) {
+void SlotCounts::decode(platform::KeyedUnarchiver& coder, const InstancesDataset* header) {
+    using Coder = platform::KeyedUnarchiver;
     *this = SlotCounts();
     if (!coder.containsValueForKey("CountsNumClasses")) return;
-    numClasses = coder.decodeInt("CountsNumClasses");
-    numAttributes = coder.decodeInt("CountsNumAttributes");
-    classIndex = coder.decodeInt("CountsClassIndex");
-    totalSlots = coder.decodeInt("CountsTotalSlots");
+    // The counts are laid out over the header they were taken on (no header, no counts): every size and
+    // slot must be that layout's, and every count a weight.
     missingSlots = coder.decodeBool("CountsMissingSlots");
+    const bool withNoClass = !coder.decodeDoubles("CountsPairsNoClass").empty();
+    SlotCounts expected;
+    if (header) expected.layout(*header, missingSlots, withNoClass);
+    const auto exactly = [&coder](const char* key, long value) {
+        return static_cast<long>(coder.decodeIntInRange(key, value, value));
+    };
+    numClasses = exactly("CountsNumClasses", expected.numClasses);
+    numAttributes = exactly("CountsNumAttributes", expected.numAttributes);
+    classIndex = exactly("CountsClassIndex", expected.classIndex);
+    totalSlots = exactly("CountsTotalSlots", expected.totalSlots);
     start = longs(coder.decodeInts("CountsStart"));
+    Coder::require(start == expected.start, "CountsStart", "is not the first slot of each attribute of the header");
     numValues = longs(coder.decodeInts("CountsNumValues"));
-    classCounts = coder.decodeDoubles("CountsClass");
-    frequencies = coder.decodeDoubles("CountsFrequencies");
-    sumForCounts = coder.decodeDoubles("CountsSumFor");
-    pairs = coder.decodeDoubles("CountsPairs");
-    pairsNoClass = coder.decodeDoubles("CountsPairsNoClass");
-    sumInstances = coder.decodeDouble("CountsSumInstances");
+    Coder::require(numValues == expected.numValues, "CountsNumValues", "is not the values of each attribute of the header");
+    classCounts = coder.decodeCounts("CountsClass", expected.classCounts.size());
+    frequencies = coder.decodeCounts("CountsFrequencies", expected.frequencies.size());
+    sumForCounts = coder.decodeCounts("CountsSumFor", expected.sumForCounts.size());
+    pairs = coder.decodeCounts("CountsPairs", expected.pairs.size());
+    pairsNoClass = coder.decodeCounts("CountsPairsNoClass", expected.pairsNoClass.size());
+    sumInstances = coder.decodeCount("CountsSumInstances");
 }
 
 }  // namespace norvatek

@@ -59,7 +59,8 @@ struct SlotCounts {
     bool trained() const { return numClasses > 0 && !classCounts.empty(); }
 
     void encode(platform::KeyedArchiver& coder) const;
-    void decode(platform::KeyedUnarchiver& coder);
+    // Refuses counts that are not laid out over `header` (nullptr: a learner not trained).
+    void decode(platform::KeyedUnarchiver& coder, const InstancesDataset* header);
 };
 
 }  // namespace norvatek

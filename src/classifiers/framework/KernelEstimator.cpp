@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace norvatek {
 
@@ -162,11 +163,13 @@ void KernelEstimator::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void KernelEstimator::initWithCoder(platform::KeyedUnarchiver& coder) {
     Estimator::initWithCoder(coder);
+    // The kernels' centres in ascending order, each with its weight.
     const std::vector<double> values = coder.decodeDoubles("Values");
-    const std::vector<double> weights = coder.decodeDoubles("Weights");
-    if (values.size() != weights.size() || !std::is_sorted(values.begin(), values.end()) ||
-        std::adjacent_find(values.begin(), values.end()) != values.end())
-        throw platform::ArchiveError("Kernel estimator archive: kernels are not ascending and paired");
+    platform::KeyedUnarchiver::require(
+        std::none_of(values.begin(), values.end(), [](double v) { return std::isnan(v); }) &&
+            std::adjacent_find(values.begin(), values.end(), std::greater_equal<>()) == values.end(),
+        "Values", "are not kernel centres in ascending order");
+    const std::vector<double> weights = coder.decodeCounts("Weights", values.size());
     m_Blocks.clear();
     for (std::size_t start = 0; start < values.size(); start += kMaxBlock / 2) {
         const std::size_t end = std::min(values.size(), start + kMaxBlock / 2);

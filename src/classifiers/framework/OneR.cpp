@@ -97,16 +97,34 @@ void OneRRule::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void OneRRule::initWithCoder(platform::KeyedUnarchiver& coder) {
+    using Coder = platform::KeyedUnarchiver;
+    constexpr std::int64_t kMaxCount = std::numeric_limits<long>::max();
     m_class = coder.decodeObjectOfClass<AttributeProperties>("Class");
-    m_numInst = coder.decodeInt("NumInst");
+    Coder::require(m_class && m_class->isNominal(), "Class", "is not a nominal attribute");
+    m_numInst = static_cast<long>(coder.decodeIntInRange("NumInst", 0, kMaxCount));
     m_attr = coder.decodeObjectOfClass<AttributeProperties>("Attribute");
-    m_correct = coder.decodeInt("Correct");
-    m_classifications = coder.decodeDoubles("Classifications");
-    m_missingValueClass =
-        coder.containsValueForKey("MissingValueClass") ? coder.decodeInt("MissingValueClass") : -1;
+    Coder::require(m_attr != nullptr, "Attribute", "is not an attribute");
+    m_correct = static_cast<long>(coder.decodeIntInRange("Correct", 0, kMaxCount));
+    // Each interval or value of the attribute predicts one of the classes.
+    const auto classes = m_class->numValues();
+    const auto classifications = coder.decodeIndices("Classifications", classes);
+    m_classifications.assign(classifications.begin(), classifications.end());
+    m_missingValueClass = coder.containsValueForKey("MissingValueClass")
+                              ? static_cast<long>(coder.decodeIntInRange("MissingValueClass", -1, classes - 1))
+                              : -1;
     m_breakpoints.reset();
-    if (coder.containsValueForKey("Breakpoints")) m_breakpoints = coder.decodeDoubles("Breakpoints");
-    if (!m_class || !m_attr) throw platform::ArchiveError("OneR rule archive without its attributes");
+    if (coder.containsValueForKey("Breakpoints")) {
+        m_breakpoints = coder.decodeDoubles("Breakpoints");
+        for (const double b : *m_breakpoints) Coder::require(!std::isnan(b), "Breakpoints", "holds a missing value");
+    }
+    if (m_attr->isNominal()) {
+        Coder::require(m_classifications.size() == static_cast<std::size_t>(m_attr->numValues()), "Classifications",
+                       "is not one class for each value of the attribute");
+    } else {
+        // One class for each interval: one more than the breakpoints between them.
+        Coder::require(m_breakpoints.has_value() && m_classifications.size() == m_breakpoints->size() + 1,
+                       "Classifications", "is not one class for each interval between the breakpoints");
+    }
 }
 
 // ---- OneR ----------------------------------------------------------------------------------------------

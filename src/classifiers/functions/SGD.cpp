@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace norvatek {
 namespace {
@@ -543,12 +544,12 @@ void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
     coder.ignore("tagsSelection");  // the fixed table of losses, written for other readers
     m_nominalToBinary = coder.decodeObjectOfClass<Filter>("NominalToBinary");
     m_replaceMissing = coder.decodeObjectOfClass<ReplaceMissingValues>("missing");
-    m_lambda = coder.decodeDouble("lambda");
-    m_learningRate = coder.decodeDouble("learningRate");
+    m_lambda = coder.decodeFinite("lambda");
+    m_learningRate = coder.decodeFinite("learningRate");
     m_weights.reset();
-    if (coder.containsValueForKey("weights")) m_weights = coder.decodeDoubles("weights");
+    if (coder.containsValueForKey("weights")) m_weights = coder.decodeFinites("weights");
     m_scale = 1.0;
-    m_epochs = coder.decodeInt("epochs");
+    m_epochs = coder.decodeIntInRange("epochs", 0, INT32_MAX);
     m_epsilon = coder.decodeDouble("epsilon");
     m_t = static_cast<double>(coder.decodeInt("iteration"));
     m_numInstances = coder.decodeDouble("instances");
@@ -556,7 +557,7 @@ void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_dontNormalize = coder.decodeBool("normalize");
     m_dontReplaceMissing = coder.decodeBool("replaceMissing");
     m_data = coder.decodeObjectOfClass<InstancesDataset>("data");
-    m_loss = coder.containsValueForKey("loss") ? coder.decodeInt("loss") : HINGE;
+    m_loss = coder.containsValueForKey("loss") ? coder.decodeIntInRange("loss", HINGE, HUBER) : HINGE;
     m_normalize = coder.decodeObjectOfClass<NormalizeAttribute>("normalizeFilter");
     setSeed(coder.containsValueForKey("Seed") ? coder.decodeInt("Seed") : 1);
 }

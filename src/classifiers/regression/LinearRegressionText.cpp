@@ -183,14 +183,14 @@ void LinearRegression::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void LinearRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_TransformedData = coder.decodeObjectOfClass<InstancesDataset>("TransformedData");
-    m_Coefficients = coder.decodeDoubles("Coefficients");
+    m_Coefficients = coder.decodeFinites("Coefficients");
     m_SelectedAttributes.clear();
     for (int flag : coder.decodeInts("SelectedAttributes")) m_SelectedAttributes.push_back(flag != 0);
     if (coder.containsValueForKey("Ridge")) m_Ridge = coder.decodeDouble("Ridge");
     m_TransformFilter = coder.decodeObjectOfClass<NominalToBinary>("TransformFilter");
     m_MissingFilter = coder.decodeObjectOfClass<ReplaceMissingValues>("MissingFIlter");
-    m_ClassStdDev = coder.decodeDouble("ClassStandardDeviation");
-    m_ClassMean = coder.decodeDouble("ClassMean");
+    m_ClassStdDev = coder.decodeFinite("ClassStandardDeviation");
+    m_ClassMean = coder.decodeFinite("ClassMean");
     if (coder.containsValueForKey("ClassIndex")) m_ClassIndex = coder.decodeInt("ClassIndex");
     m_Means = coder.decodeDoubles("Means");
     m_StdDevs = coder.decodeDoubles("StandardDeviation");

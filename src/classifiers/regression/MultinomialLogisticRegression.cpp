@@ -601,6 +601,21 @@ void MultinomialLogisticRegression::initWithCoder(platform::KeyedUnarchiver& cod
     m_structure = coder.decodeObjectOfClass<InstancesDataset>("Structure");
     if (coder.containsValueForKey("MaxIts")) m_MaxIts = coder.decodeInt("MaxIts");
     if (coder.containsValueForKey("LogLikelihood")) m_LL = coder.decodeDouble("LogLikelihood");
+    if (!m_TransformedData) return;
+    // A trained model: its sizes are those of the data it was trained on, and its coefficients numbers with
+    // a row for each predictor (and the intercept) and a column for each class but the last.
+    using Coder = platform::KeyedUnarchiver;
+    Coder::require(m_NumClasses == m_TransformedData->numClasses(), "NumClasses", "is not the number of the data's classes");
+    Coder::require(m_ClassIndex == m_TransformedData->classIndex(), "ClassIndex", "is not the index of the data's class");
+    Coder::require(m_NumPredictors == m_TransformedData->numAttributes() - 1, "NumPredictors",
+                   "is not the number of the data's attributes besides the class");
+    if (m_Par.getRowDimension() == 0) return;
+    Coder::require(m_Par.getRowDimension() == (m_Intercept ? m_NumPredictors + 1 : m_NumPredictors) &&
+                       m_Par.getColumnDimension() == std::max(m_NumClasses - 1, 0L),
+                   "Par", "is not a coefficient for each predictor and class but the last");
+    for (long r = 0; r < m_Par.getRowDimension(); ++r)
+        for (long k = 0; k < m_Par.getColumnDimension(); ++k)
+            Coder::require(std::isfinite(m_Par.get(r, k)), "Par", "holds a coefficient that is not a finite number");
 }
 
 }  // namespace norvatek

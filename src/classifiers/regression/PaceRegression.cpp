@@ -314,7 +314,7 @@ void PaceRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey("PaceEstimator")) paceEstimator = coder.decodeInt("PaceEstimator");
     if (coder.containsValueForKey("OlscThreshold")) olscThreshold = coder.decodeInt("OlscThreshold");
     m_Coefficients.reset();
-    if (coder.containsValueForKey("Coefficients")) m_Coefficients = coder.decodeDoubles("Coefficients");
+    if (coder.containsValueForKey("Coefficients")) m_Coefficients = coder.decodeFinites("Coefficients");
     m_Debug = coder.decodeBool("Debud");
     m_NominalToBinary = coder.decodeObjectOfClass<NominalToBinary>("NominalToBinary");
     m_ReplaceMissingValues = coder.decodeObjectOfClass<ReplaceMissingValues>("ReplaceMissingValues");

@@ -386,6 +386,9 @@ std::unique_ptr<Tree> treeFromRecords(const Json& records, std::size_t& next,
         const auto& splitAttribute = *header->attributeIndex(node->m_Attribute);
         const std::size_t branches = splitAttribute.isNominal() ? static_cast<std::size_t>(splitAttribute.numValues()) : 2;
         if (count != branches) damaged();
+        // A numeric split compares each value with its point (a nominal split has none).
+        if (!splitAttribute.isNominal() && std::isnan(node->m_SplitPoint))
+            damaged("a node whose \"SplitPoint\" is not a number");
     }
     node->m_Prop = numbers(record, "Prop");
     if (record.contains("ClassProbs")) {

@@ -616,8 +616,8 @@ void AttributeProperties::encodeWithCoder(platform::KeyedArchiver& coder) const 
 
 void AttributeProperties::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Name_ = coder.decodeString("Name");
-    m_Type_ = static_cast<long>(coder.decodeInt("Type"));
-    m_Weight_ = coder.decodeDouble("Weight");
+    m_Type_ = static_cast<long>(coder.decodeIntInRange("Type", NUMERIC, RELATIONAL));
+    m_Weight_ = coder.decodeFinite("Weight");
     if (coder.containsValueForKey("Values") || coder.containsValueForKey("Relations")) {
         m_Values_ = std::make_shared<AttributeValueList>();
         m_Values_->values = coder.decodeStrings("Values");
