@@ -564,10 +564,12 @@ void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Debug = coder.decodeBool("Debug");
     m_ParentSets.clear();
     m_Distributions.clear();
-    // The class's values are the network's classes: a prediction weighs each of them.
-    platform::KeyedUnarchiver::require(
-        m_NumClasses == (m_Instances && m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0),
-        "NumClasses", "is not the number of the data's classes");
+    // The class's values are the network's classes: a prediction weighs each of them (a network without its
+    // data, whose training was refused, predicts nothing).
+    if (m_Instances)
+        platform::KeyedUnarchiver::require(
+            m_NumClasses == (m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0), "NumClasses",
+            "is not the number of the data's classes");
     if (m_Instances) initStructure();
     restoreNetwork(coder);
 }
