@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -222,14 +223,13 @@ void Matrix::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void Matrix::initWithCoder(platform::KeyedUnarchiver& coder) {
     *this = Matrix();
-    const long rows = static_cast<long>(coder.decodeInt("m"));
-    const long cols = static_cast<long>(coder.decodeInt("n"));
+    const long rows = static_cast<long>(coder.decodeIntInRange("m", 0, INT32_MAX));
+    const long cols = static_cast<long>(coder.decodeIntInRange("n", 0, INT32_MAX));
     const auto values = coder.decodeDoubles("ArrayA");
-    if (rows < 0 || cols < 0 ||
-        (rows > 0 && cols > 0 && values.size() != static_cast<std::size_t>(rows * cols)))
-        throw platform::ArchiveError("Matrix archive holds " + std::to_string(values.size()) +
-                                     " elements for a " + std::to_string(rows) + " x " +
-                                     std::to_string(cols) + " matrix");
+    platform::KeyedUnarchiver::require(
+        rows == 0 || cols == 0 || values.size() == static_cast<std::size_t>(rows * cols), "ArrayA",
+        "holds " + std::to_string(values.size()) + " elements for a " + std::to_string(rows) + " x " +
+            std::to_string(cols) + " matrix");
     allocate(rows, cols, 0.0);
     std::copy(values.begin(), values.begin() + static_cast<long>(m_block.size()), m_block.begin());
 }

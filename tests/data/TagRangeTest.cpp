@@ -5,6 +5,10 @@
 #include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
 
 namespace norvatek {
 namespace {
@@ -148,6 +152,41 @@ TEST(Ranges, ArchiveRoundTrip) {
     EXPECT_EQ(copy->getSelection(), r.getSelection());
     const auto unset = platform::copyByArchiving(Range("2"));
     EXPECT_EQ(unset->getUpper(), -1);
+}
+
+// A saved range's limit is the last column its flags select from; its users walk every column up to it, so
+// an edited limit is refused rather than walked to. A list reset after its limit was set keeps no flags.
+TEST(Ranges, EditedUpperLimitIsRefused) {
+    registerDataClasses();
+    Range reset("1-3");
+    reset.setUpper(6);
+    reset.setRanges("2");
+    const auto kept = platform::copyByArchiving(reset);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->getUpper(), 6);
+    kept->setUpper(6);
+    EXPECT_EQ(kept->getSelection(), std::vector<long>{1});
+
+    Range flagged("1,3");
+    flagged.setUpper(4);
+    struct Case {
+        const Range* range;
+        double upper;
+    };
+    for (const auto& c : {Case{&flagged, 3}, Case{&flagged, 1000}, Case{&flagged, -1},
+                          Case{&flagged, 2147483648.0}, Case{&reset, 2147483648.0}, Case{&reset, -2}}) {
+        SCOPED_TRACE(c.upper);
+        auto tree = platform::KeyedArchiver::archivedTree(*c.range);
+        for (auto& object : tree["$objects"])
+            if (object["$class"] == "Range") object["Upper"] = c.upper;
+        try {
+            platform::KeyedUnarchiver::unarchiveWithData<Range>(platform::Json::to_cbor(tree));
+            ADD_FAILURE() << "the edited range loaded";
+        } catch (const platform::ArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find("Archive value \"Upper\""), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 }  // namespace

@@ -197,7 +197,14 @@ void Range::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (flags.is_array())
         for (const auto& f : flags) m_SelectFlags.push_back(f.is_boolean() && f.get<bool>());
     m_Invert = coder.decodeBool("Invert");
-    m_Upper = coder.containsValueForKey("Upper") ? static_cast<long>(coder.decodeInt("Upper")) : -1;
+    // No dataset holds more columns than an int counts, and the range's users walk every column up to its
+    // limit. A list reset after the limit was set keeps no flags; otherwise there is one flag per column.
+    m_Upper = coder.containsValueForKey("Upper")
+                  ? static_cast<long>(coder.decodeIntInRange("Upper", -1, INT_MAX - 1))
+                  : -1;
+    platform::KeyedUnarchiver::require(
+        m_SelectFlags.empty() || m_Upper + 1 == static_cast<long>(m_SelectFlags.size()), "Upper",
+        "is not the last of the columns its flags select from");
 }
 
 }  // namespace norvatek

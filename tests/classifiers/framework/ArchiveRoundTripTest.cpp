@@ -739,11 +739,9 @@ EditedUse filterUse(const FilterCase& c) {
 }
 
 // Objects whose decoders do not yet check every value they read, with what the table finds in them.
-const std::string kRangeUpper = "a column range's upper end of 2^31 flags every column up to it without end";
 const std::string kCutPoint = "a cut point of the discretizing filter that is not a number";
 const std::string kNormalPrecision = "a normal estimator's precision that is not a number";
 const std::map<std::string, std::string> kUncheckedYet{
-    {"FilteredClassifier on iris", kRangeUpper},
     {"FilteredClassifierUpdateable on iris", kCutPoint},
     {"AggregateableFilteredClassifier on iris", "an edited value ends the program (a fault not yet found)"},
     {"AggregateableFilteredClassifierUpdateable on iris", kNormalPrecision},
@@ -757,16 +755,9 @@ const std::map<std::string, std::string> kUncheckedYet{
     {"REPTree on mtcars", "an edited value ends the program (a fault not yet found)"},
     {"SGD on cancer", "a header whose class index is not the model's"},
     {"SGD on mtcars -F 2", "a normalizing filter's scale or translation that is not a number"},
-    {"LinearRegression on mtcars", kRangeUpper},
-    {"LeastMedianLinearRegression on mtcars", kRangeUpper},
-    {"MultinomialLogisticRegression on iris", kRangeUpper},
     {"LogisticRegression on iris", "an edited value ends the program (a fault not yet found)"},
-    {"NominalToBinary", kRangeUpper},
-    {"NumericToBinary", kRangeUpper},
     {"NumericToNominal", "numbers of decimals that are not numbers"},
     {"ReplaceMissingValues", "modes and means that are not numbers"},
-    {"Remove", kRangeUpper},
-    {"RemoveUseless", kRangeUpper},
     {"NormalizeAttribute", "a scale or translation that is not a number"},
     {"Center", "means that are not numbers"},
     {"Standardize", "means or standard deviations that are not numbers"},
