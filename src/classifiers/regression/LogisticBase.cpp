@@ -7,7 +7,9 @@
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include "platform/Index.h"
 
@@ -516,18 +518,31 @@ void LogisticBase::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_errorOnProbabilities = coder.decodeBool("ErrorOnProbabilities");
     m_fixedNumIterations = coder.decodeInt("FixedNumIterations");
     m_heuristicStop = coder.decodeInt("HeuristicStop");
-    m_numRegressions = coder.decodeInt("NumRegressions");
+    const auto numRegressions = coder.decodeIntInRange("NumRegressions", 0, INT32_MAX);
     m_maxIterations = coder.decodeInt("MaxIterations");
     m_regressions = coder.decodeObjects<SimpleLinearRegressionModels>("Regressions");
-    m_numClasses = coder.decodeInt("NumClasses");
+    // One function per class and iteration, each there: prediction sums the first NumRegressions of each
+    // class's row of the table.
+    m_numClasses = coder.decodeIntInRange("NumClasses", 0, INT32_MAX);
+    if (m_train)
+        platform::KeyedUnarchiver::require(m_numClasses == m_train->numClasses(), "NumClasses",
+                                           "is not the number of the training data's classes");
     m_useAIC = coder.decodeBool("UseAIC");
     m_weightTrimBeta = coder.decodeDouble("WeightTrimBeta");
     m_numParameters = coder.decodeDouble("NumParameters");
     if (coder.containsValueForKey("ZMAX")) Z_MAX = coder.decodeDouble("ZMAX");
     if (coder.containsValueForKey("NumFoldBoosting")) m_numFoldsBoosting = coder.decodeInt("NumFoldBoosting");
+    const auto functions = static_cast<std::int64_t>(m_regressions.size());
     m_tableIterations = coder.containsValueForKey("TableIterations")
-                            ? coder.decodeInt("TableIterations")
-                            : (m_numClasses > 0 ? static_cast<long>(m_regressions.size()) / m_numClasses : 0);
+                            ? coder.decodeIntInRange("TableIterations", 0, INT32_MAX)
+                            : (m_numClasses > 0 ? functions / m_numClasses : 0);
+    platform::KeyedUnarchiver::require(
+        m_numClasses * m_tableIterations == functions &&
+            std::ranges::none_of(m_regressions, [](const auto& r) { return !r; }),
+        "Regressions", "is not one function for each class and iteration");
+    platform::KeyedUnarchiver::require(numRegressions <= m_tableIterations, "NumRegressions",
+                                       "is more than the iterations of the table of functions");
+    m_numRegressions = numRegressions;
 }
 
 }  // namespace norvatek

@@ -278,8 +278,8 @@ void SimpleLinearRegressionModels::initWithCoder(platform::KeyedUnarchiver& code
     // The row's value is read at this index: it is the chosen attribute's.
     coder.require(!m_attribute || m_attributeIndex == m_attribute->index(), "AttributeIndex",
                   "is not the index of the model's attribute");
-    m_slope = coder.decodeDouble("Slope");
-    m_intercept = coder.decodeDouble("Intercept");
+    m_slope = coder.decodeFinite("Slope");
+    m_intercept = coder.decodeFinite("Intercept");
     m_suppressErrorMessage = coder.decodeBool("SuppressErrorMessage");
     m_df = static_cast<long>(coder.decodeIntInRange("df", std::numeric_limits<long>::min(), std::numeric_limits<long>::max()));
     m_seSlope = coder.decodeDouble("seSlope");

@@ -458,7 +458,9 @@ void InstancesDataset::initWithCoder(platform::KeyedUnarchiver& coder) {
     for (auto& row : m_Instances)
         if (row && row->dataset() == this) row->releaseDatasetHold();
     m_RelationName = coder.decodeString("RelationName");
-    m_ClassIndex = static_cast<long>(coder.decodeInt("ClassIndex"));
+    // A class among the attributes; a dataset emptied of its attributes keeps the class index 0 it had.
+    m_ClassIndex = static_cast<long>(coder.decodeIntInRange(
+        "ClassIndex", -1, std::max<std::int64_t>(static_cast<std::int64_t>(m_Attributes->size()) - 1, 0)));
     m_ValueBuffer = coder.decodeDoubles("ValueBuffer");
     m_IndicesBuffer = coder.decodeInts("IndicesBuffer");
     rebuildNameIndex();

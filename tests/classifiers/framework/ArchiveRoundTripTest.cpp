@@ -506,6 +506,16 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
          "\"AttributeIndex\" is not the index of the model's attribute"},
         {"NaiveBayes", "iris", "InstancesDataset", "ClassIndex", set("ClassIndex", 1e300),
          "\"ClassIndex\" is not a whole number from"},
+        // A header whose class index is past its attributes ended the program when a tree read its class.
+        {"REPTree", "iris", "InstancesDataset", "ClassIndex", set("ClassIndex", 1000),
+         "\"ClassIndex\" is not a whole number from -1 to 4"},
+        // More boosting iterations than the table of functions holds were read past its end.
+        {"LogisticRegression", "iris", "LogisticBase", "NumRegressions", set("NumRegressions", 1000),
+         "\"NumRegressions\" is more than the iterations of the table of functions"},
+        {"LogisticRegression", "iris", "SimpleLinearRegressionModels", "Slope",
+         set("Slope", std::numeric_limits<double>::quiet_NaN()), "\"Slope\" is not a finite number"},
+        {"MultinomialLogisticRegression", "iris", "Matrix", "m", set("m", 1000),
+         "\"ArrayA\" holds 10 elements for a 1000 x 2 matrix"},
         // A vote among learners one of which is the vote itself recursed without end when it predicted.
         {"Vote", "iris", "Vote", "Classifiers", setFirst("Classifiers", Json{{"$ref", 0}}),
          "\"Classifiers\" refers to an object that holds it"},
@@ -743,7 +753,6 @@ const std::string kCutPoint = "a cut point of the discretizing filter that is no
 const std::string kNormalPrecision = "a normal estimator's precision that is not a number";
 const std::map<std::string, std::string> kUncheckedYet{
     {"FilteredClassifierUpdateable on iris", kCutPoint},
-    {"AggregateableFilteredClassifier on iris", "an edited value ends the program (a fault not yet found)"},
     {"AggregateableFilteredClassifierUpdateable on iris", kNormalPrecision},
     {"NaiveBayes on iris", kNormalPrecision},
     {"NaiveBayesUpdateable on iris", kNormalPrecision},
@@ -751,11 +760,8 @@ const std::map<std::string, std::string> kUncheckedYet{
     {"NaiveBayes on iris -D", kCutPoint},
     {"WAODE on weather", "counts below 0 or not numbers"},
     {"BayesianLogisticRegression on cancer", "a threshold or coefficients that are not numbers"},
-    {"REPTree on iris", "an edited value ends the program (a fault not yet found)"},
-    {"REPTree on mtcars", "an edited value ends the program (a fault not yet found)"},
     {"SGD on cancer", "a header whose class index is not the model's"},
     {"SGD on mtcars -F 2", "a normalizing filter's scale or translation that is not a number"},
-    {"LogisticRegression on iris", "an edited value ends the program (a fault not yet found)"},
     {"NumericToNominal", "numbers of decimals that are not numbers"},
     {"ReplaceMissingValues", "modes and means that are not numbers"},
     {"NormalizeAttribute", "a scale or translation that is not a number"},
