@@ -773,6 +773,12 @@ void NaiveBayes::initWithCoder(platform::KeyedUnarchiver& coder) {
                            "Distributions", "holds a row that is not an estimator for each class");
         Coder::require(m_ClassDistribution && m_ClassDistribution->getNumSymbols() == m_NumClasses, "ClassDistribution",
                        "is not a distribution over the data's classes");
+        // Each attribute's probabilities are raised to its weight: a negative power turns a probability of 0
+        // into an infinite score.
+        for (long k = 0; k < m_Instances->numAttributes(); ++k)
+            if (const auto& attribute = m_Instances->attributeIndex(k); k != m_Instances->classIndex())
+                Coder::require(attribute->weight() >= 0, "Weight",
+                               "of the attribute \"" + attribute->name() + "\" is below 0");
     }
     m_Disc = coder.decodeObjectOfClass<DiscretizeSupervised>("Disc");
     m_displayModelInOldFormat = coder.decodeBool("DisplayModel");

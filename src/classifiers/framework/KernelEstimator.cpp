@@ -181,9 +181,14 @@ void KernelEstimator::initWithCoder(platform::KeyedUnarchiver& coder) {
         m_Blocks.push_back(std::move(block));
     }
     m_NumValues = static_cast<long>(values.size());
-    m_SumOfWeights = coder.decodeDouble("SumOfWeights");
-    m_StandardDev = coder.decodeDouble("StandardDev");
-    m_Precision = coder.decodeDouble("Precision");
+    // Every probability is divided by the total weight and measured in kernels of this width and precision.
+    m_SumOfWeights = coder.decodeCount("SumOfWeights");
+    double sum = 0.0;
+    for (double weight : weights) sum += weight;
+    coder.require(std::fabs(m_SumOfWeights - sum) <= 1e-9 * std::max(1.0, sum), "SumOfWeights",
+                  "is not the sum of the weights");
+    m_StandardDev = coder.decodePositive("StandardDev");
+    m_Precision = coder.decodePositive("Precision");
     m_AllWeightsOne = coder.containsValueForKey("AllWeightsOne") ? coder.decodeBool("AllWeightsOne") : true;
 }
 

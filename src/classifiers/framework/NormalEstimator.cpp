@@ -254,11 +254,10 @@ void NormalEstimator::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_SumOfValuesSq = coder.decodeDouble("SumOfValuesSq");
     m_SumOfSquaredDeviations = coder.decodeDouble("SumOfSquaredDeviations");
     // The density every prediction takes: a mean, and a spread that is not negative.
-    m_Mean = coder.decodeDouble("Mean");
-    platform::KeyedUnarchiver::require(!std::isnan(m_Mean), "Mean", "is not a number");
-    m_StandardDev = coder.decodeDouble("StandardDev");
-    platform::KeyedUnarchiver::require(m_StandardDev >= 0, "StandardDev", "is not a number of at least 0");
-    m_Precision = coder.decodeDouble("Precision");
+    m_Mean = coder.decodeFinite("Mean");
+    m_StandardDev = coder.decodeCount("StandardDev");
+    // Every value is rounded to a multiple of the precision (0 in an estimator made without one).
+    m_Precision = coder.decodeCount("Precision");
 }
 
 }  // namespace norvatek

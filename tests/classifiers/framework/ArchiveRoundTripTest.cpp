@@ -516,6 +516,13 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
          set("Slope", std::numeric_limits<double>::quiet_NaN()), "\"Slope\" is not a finite number"},
         {"MultinomialLogisticRegression", "iris", "Matrix", "m", set("m", 1000),
          "\"ArrayA\" holds 10 elements for a 1000 x 2 matrix"},
+        // A precision that is not a number rounded every value to one; a negative attribute weight raised a
+        // probability of 0 to an infinite score.
+        {"NaiveBayes", "iris", "NormalEstimator", "Precision",
+         set("Precision", std::numeric_limits<double>::quiet_NaN()),
+         "\"Precision\" is not a finite number of at least 0"},
+        {"NaiveBayes", "iris", "AttributeProperties", "Weight", set("Weight", -1),
+         "\"Weight\" of the attribute \"x0\" is below 0"},
         // A vote among learners one of which is the vote itself recursed without end when it predicted.
         {"Vote", "iris", "Vote", "Classifiers", setFirst("Classifiers", Json{{"$ref", 0}}),
          "\"Classifiers\" refers to an object that holds it"},
@@ -753,10 +760,6 @@ const std::string kCutPoint = "a cut point of the discretizing filter that is no
 const std::string kNormalPrecision = "a normal estimator's precision that is not a number";
 const std::map<std::string, std::string> kUncheckedYet{
     {"FilteredClassifierUpdateable on iris", kCutPoint},
-    {"AggregateableFilteredClassifierUpdateable on iris", kNormalPrecision},
-    {"NaiveBayes on iris", kNormalPrecision},
-    {"NaiveBayesUpdateable on iris", kNormalPrecision},
-    {"NaiveBayes on iris -K", "a kernel estimator's sum of weights or spread that is not a number"},
     {"NaiveBayes on iris -D", kCutPoint},
     {"WAODE on weather", "counts below 0 or not numbers"},
     {"BayesianLogisticRegression on cancer", "a threshold or coefficients that are not numbers"},
