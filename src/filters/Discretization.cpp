@@ -164,11 +164,33 @@ void Discretization::decodeDiscretization(platform::KeyedUnarchiver& coder) {
     restoreRange(coder, "DiscretizeCols", m_DiscretizeCols);
     m_CutPoints.reset();
     if (coder.containsValueForKey("CutPoints")) {
+        // A list of finite cut points in ascending order for each attribute: a value is placed among them by
+        // a binary search.
+        const platform::Json lists = coder.decodeJson("CutPoints");
+        coder.require(lists.is_array(), "CutPoints", "is not a list of cut points for each attribute");
         CutPoints cuts;
-        for (const auto& list : coder.decodeJson("CutPoints")) cuts.push_back(list.get<std::vector<double>>());
+        for (const auto& list : lists) {
+            coder.require(
+                list.is_array() && std::all_of(list.begin(), list.end(),
+                                               [](const platform::Json& x) { return x.is_number(); }),
+                "CutPoints", "is not a list of cut points for each attribute");
+            auto points = list.get<std::vector<double>>();
+            coder.require(
+                std::all_of(points.begin(), points.end(), [](double x) { return std::isfinite(x); }) &&
+                    std::is_sorted(points.begin(), points.end()),
+                "CutPoints", "holds cut points that are not finite numbers in ascending order");
+            cuts.push_back(std::move(points));
+        }
         m_CutPoints = std::move(cuts);
     }
     m_MakeBinary = coder.decodeBool("MakeBinary");
+}
+
+void Discretization::requireCutPointsOfInput() const {
+    platform::KeyedUnarchiver::require(
+        !m_CutPoints || !m_InputFormat ||
+            static_cast<long>(m_CutPoints->size()) == m_InputFormat->numAttributes(),
+        "CutPoints", "is not a list of cut points for each attribute");
 }
 
 }  // namespace norvatek

@@ -65,6 +65,8 @@ protected:
 
     void encodeDiscretization(platform::KeyedArchiver& coder) const;
     void decodeDiscretization(platform::KeyedUnarchiver& coder);
+    // After the input format is read: a list of cut points for each of its attributes.
+    void requireCutPointsOfInput() const;
 
     Range m_DiscretizeCols;
     std::optional<CutPoints> m_CutPoints;

@@ -521,6 +521,10 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
         {"NaiveBayes", "iris", "NormalEstimator", "Precision",
          set("Precision", std::numeric_limits<double>::quiet_NaN()),
          "\"Precision\" is not a finite number of at least 0"},
+        // A cut point that is not a number placed values by a binary search over an unordered list.
+        {"FilteredClassifierUpdateable", "iris", "DiscretizeSupervised", "CutPoints",
+         [](Json& object) { object["CutPoints"][0][0] = std::numeric_limits<double>::quiet_NaN(); },
+         "\"CutPoints\" holds cut points that are not finite numbers in ascending order"},
         {"NaiveBayes", "iris", "AttributeProperties", "Weight", set("Weight", -1),
          "\"Weight\" of the attribute \"x0\" is below 0"},
         // A vote among learners one of which is the vote itself recursed without end when it predicted.
@@ -756,11 +760,7 @@ EditedUse filterUse(const FilterCase& c) {
 }
 
 // Objects whose decoders do not yet check every value they read, with what the table finds in them.
-const std::string kCutPoint = "a cut point of the discretizing filter that is not a number";
-const std::string kNormalPrecision = "a normal estimator's precision that is not a number";
 const std::map<std::string, std::string> kUncheckedYet{
-    {"FilteredClassifierUpdateable on iris", kCutPoint},
-    {"NaiveBayes on iris -D", kCutPoint},
     {"WAODE on weather", "counts below 0 or not numbers"},
     {"BayesianLogisticRegression on cancer", "a threshold or coefficients that are not numbers"},
     {"SGD on cancer", "a header whose class index is not the model's"},
@@ -770,8 +770,6 @@ const std::map<std::string, std::string> kUncheckedYet{
     {"NormalizeAttribute", "a scale or translation that is not a number"},
     {"Center", "means that are not numbers"},
     {"Standardize", "means or standard deviations that are not numbers"},
-    {"DiscretizeSupervised", kCutPoint},
-    {"DiscretizeUnSupervised", kCutPoint},
 };
 
 }  // namespace
