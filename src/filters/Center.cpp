@@ -36,8 +36,9 @@ void Center::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void Center::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Means.reset();
-    if (coder.containsValueForKey("Means")) m_Means = coder.decodeDoubles("Means");
+    if (coder.containsValueForKey("Means")) m_Means = coder.decodeFinites("Means");
     Filter::initWithCoder(coder);
+    requireOneForEachAttribute(m_Means, "Means");
 }
 
 void Standardize::discardStatistics() {
@@ -75,8 +76,9 @@ void Standardize::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void Standardize::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_StdDevs.reset();
-    if (coder.containsValueForKey("StdDevs")) m_StdDevs = coder.decodeDoubles("StdDevs");
+    if (coder.containsValueForKey("StdDevs")) m_StdDevs = coder.decodeCounts("StdDevs");
     Center::initWithCoder(coder);
+    requireOneForEachAttribute(m_StdDevs, "StdDevs");
 }
 
 }  // namespace norvatek

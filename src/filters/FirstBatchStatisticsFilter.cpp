@@ -1,7 +1,9 @@
 #include "filters/FirstBatchStatisticsFilter.h"
 
+#include "data/core/InstancesDataset.h"
 #include "filters/Messages.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
 
 namespace norvatek {
 
@@ -54,6 +56,13 @@ void FirstBatchStatisticsFilter::convertInstance(const Instance& instance) {
     auto row = Instance::make(instance.weight(), std::move(values));
     row->setDataset(instance.dataset());
     push(std::move(row));
+}
+
+void FirstBatchStatisticsFilter::requireOneForEachAttribute(const std::optional<std::vector<double>>& values,
+                                                            std::string_view key) const {
+    platform::KeyedUnarchiver::require(
+        !values || !m_InputFormat || static_cast<long>(values->size()) == m_InputFormat->numAttributes(), key,
+        "is not a list of one value for each attribute");
 }
 
 }  // namespace norvatek

@@ -6,7 +6,10 @@
 
 #include "filters/Filter.h"
 
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace norvatek {
 
@@ -32,6 +35,10 @@ protected:
 
     // Numeric (or date), not the class attribute of the input format.
     bool processed(long position) const;
+    // After the input format is read back from an archive: statistics, when there are any, hold one value
+    // for each of its attributes, which the conversion reads by position.
+    void requireOneForEachAttribute(const std::optional<std::vector<double>>& values,
+                                    std::string_view key) const;
 };
 
 }  // namespace norvatek

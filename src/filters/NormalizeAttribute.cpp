@@ -95,14 +95,24 @@ void NormalizeAttribute::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void NormalizeAttribute::initWithCoder(platform::KeyedUnarchiver& coder) {
-    m_Scale = coder.containsValueForKey("Scale") ? coder.decodeDouble("Scale") : 1.0;
-    m_Translation = coder.decodeDouble("Translation");
+    m_Scale = coder.containsValueForKey("Scale") ? coder.decodeFinite("Scale") : 1.0;
+    m_Translation = coder.decodeFinite("Translation");
     discardStatistics();
     if (coder.containsValueForKey("MinArray") && coder.containsValueForKey("MaxArray")) {
         m_MinArray = coder.decodeDoubles("MinArray");
         m_MaxArray = coder.decodeDoubles("MaxArray");
+        // A column without values (or not rescaled) has neither end; another has two finite ends in order.
+        coder.require(m_MinArray->size() == m_MaxArray->size(), "MaxArray", "is not as long as \"MinArray\"");
+        for (std::size_t j = 0; j < m_MinArray->size(); ++j) {
+            const double low = (*m_MinArray)[j], high = (*m_MaxArray)[j];
+            coder.require((std::isnan(low) && std::isnan(high)) ||
+                              (std::isfinite(low) && std::isfinite(high) && low <= high),
+                          "MinArray",
+                          "and \"MaxArray\" hold a column whose ends are not two finite numbers in order");
+        }
     }
     Filter::initWithCoder(coder);
+    requireOneForEachAttribute(m_MinArray, "MinArray");
 }
 
 }  // namespace norvatek

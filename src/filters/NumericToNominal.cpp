@@ -130,7 +130,8 @@ void NumericToNominal::encodeWithCoder(platform::KeyedArchiver& coder) const {
 void NumericToNominal::initWithCoder(platform::KeyedUnarchiver& coder) {
     restoreRange(coder, "Cols", m_Cols);
     m_Decimals.clear();
-    for (double d : coder.decodeDoubles("Decimals")) m_Decimals.push_back(static_cast<long>(d));
+    // The decimals of each attribute's labels, as many as its values were given to tell them apart.
+    for (int d : coder.decodeIndices("Decimals", kWidestDecimals + 1)) m_Decimals.push_back(d);
     SimpleBatchFilter::initWithCoder(coder);
 }
 

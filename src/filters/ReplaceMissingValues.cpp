@@ -4,6 +4,8 @@
 #include "filters/Messages.h"
 #include "platform/KeyedArchive.h"
 
+#include <cmath>
+
 namespace norvatek {
 
 bool ReplaceMissingValues::setInputFormat(const InstancesDataset& instanceInfo) {
@@ -123,6 +125,27 @@ void ReplaceMissingValues::initWithCoder(platform::KeyedUnarchiver& coder) {
     else
         m_ModesAndMeans.reset();
     PotentialClassIgnorer::initWithCoder(coder);
+    if (!m_ModesAndMeans || !m_InputFormat) return;
+    // What fills a missing value: a label of a nominal attribute (none for one without labels), a finite
+    // number for a numeric one.
+    const auto& fill = *m_ModesAndMeans;
+    coder.require(static_cast<long>(fill.size()) == m_InputFormat->numAttributes(), "ModesAndMeans",
+                  "is not a list of one value for each attribute");
+    for (long j = 0; j < m_InputFormat->numAttributes(); ++j) {
+        const auto& attribute = *m_InputFormat->attributeIndex(j);
+        const double v = fill[static_cast<std::size_t>(j)];
+        if (attribute.isNominal())
+            coder.require(
+                attribute.numValues() == 0
+                    ? Instance::isMissingValue(v)
+                    : v >= 0 && v < static_cast<double>(attribute.numValues()) && v == std::floor(v),
+                "ModesAndMeans",
+                "holds a value that is not a label of its attribute \"" + attribute.name() + "\"");
+        else if (attribute.isNumeric())
+            coder.require(
+                std::isfinite(v), "ModesAndMeans",
+                "holds a value for the attribute \"" + attribute.name() + "\" that is not a finite number");
+    }
 }
 
 }  // namespace norvatek

@@ -3,6 +3,9 @@
 #include "filters/Center.h"
 #include "filters/NormalizeAttribute.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+
+#include <nlohmann/json.hpp>
 
 namespace norvatek::testing {
 namespace {
@@ -41,6 +44,35 @@ TEST(NormalizeAttribute, MapsTheFirstBatchRangeWithoutClipping) {
     NormalizeAttribute unset;
     EXPECT_FALSE(unset.batchFinished());
     EXPECT_TRUE(alerts.contains("Normalizing Error", "No input instance format defined"));
+}
+
+// A column without values has neither end of its range: the filter's saved copy keeps that, while an end
+// edited to what no column holds is refused with its name.
+TEST(NormalizeAttribute, AColumnWithoutValuesKeepsNoRangeThroughItsArchive) {
+    registerClasses();
+    const auto data = dataset({Attr::numeric("x"), Attr::numeric("empty")}, {{2, NA}, {6, NA}});
+    NormalizeAttribute filter;
+    runThrough(filter, *data);
+    const auto copy = platform::copyByArchiving(filter);
+    ASSERT_TRUE(copy);
+    const auto later = dataset({Attr::numeric("x"), Attr::numeric("empty")}, {{4, 7}});
+    ASSERT_TRUE(copy->input(*later->instance(0)));
+    expectSameValues(copy->output()->toDoubleArray(), {0.5, 0});
+
+    for (const char* key : {"MinArray", "MaxArray"}) {
+        auto tree = platform::KeyedArchiver::archivedTree(filter);
+        for (auto& object : tree["$objects"])
+            if (object["$class"] == "NormalizeAttribute") object[key][0] = std::nan("");
+        try {
+            platform::KeyedUnarchiver::unarchiveWithData<Filter>(platform::Json::to_cbor(tree));
+            ADD_FAILURE() << key << ": the edited filter loaded";
+        } catch (const platform::ArchiveError& error) {
+            EXPECT_NE(
+                std::string(error.what()).find("Archive value \"MinArray\" and \"MaxArray\" hold a column"),
+                std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 TEST(NormalizeAttribute, MtcarsMatchesMinMaxScaling) {

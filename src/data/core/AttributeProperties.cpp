@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <typeinfo>
@@ -624,8 +625,19 @@ void AttributeProperties::initWithCoder(platform::KeyedUnarchiver& coder) {
         m_Values_->relations = coder.decodeObjects<InstancesDataset>("Relations");
         m_Hashtable_ = std::make_shared<AttributeValueMap>();
         const Json map = coder.decodeJson("Hashtable");
+        // Each label's position among the values, which a nominal value is read back by.
         if (map.is_object())
-            for (const auto& [text, i] : map.items()) m_Hashtable_->map[text] = i.get<long>();
+            for (const auto& [text, i] : map.items()) {
+                const double position = i.is_number() ? i.get<double>() : -1.0;
+                const bool whole = position >= 0 && position <= INT32_MAX && position == std::floor(position);
+                coder.require(
+                    whole && (m_Type_ != NOMINAL ||
+                              (position < static_cast<double>(m_Values_->values.size()) &&
+                               m_Values_->values[static_cast<std::size_t>(position)] == text)),
+                    "Hashtable",
+                    "holds a label \"" + text + "\" whose position is not its place among the values");
+                m_Hashtable_->map[text] = static_cast<long>(position);
+            }
         // The nested datasets are mapped by identity, which only the restored objects have.
         rebuildRelationMap();
     }

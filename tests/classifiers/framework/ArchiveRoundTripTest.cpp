@@ -765,11 +765,6 @@ const std::map<std::string, std::string> kUncheckedYet{
     {"BayesianLogisticRegression on cancer", "a threshold or coefficients that are not numbers"},
     {"SGD on cancer", "a header whose class index is not the model's"},
     {"SGD on mtcars -F 2", "a normalizing filter's scale or translation that is not a number"},
-    {"NumericToNominal", "numbers of decimals that are not numbers"},
-    {"ReplaceMissingValues", "modes and means that are not numbers"},
-    {"NormalizeAttribute", "a scale or translation that is not a number"},
-    {"Center", "means that are not numbers"},
-    {"Standardize", "means or standard deviations that are not numbers"},
 };
 
 }  // namespace
