@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <QComboBox>
@@ -265,6 +268,46 @@ TEST(ControlBinderTest, AReportComingWhileAnotherIsStillFillingTheViewShowsWhole
         QTRY_VERIFY_WITH_TIMEOUT(filler->complete(), 60000);
         EXPECT_EQ(view.toPlainText().toStdString(), c.second);
         EXPECT_EQ(view.document()->defaultFont().toString(), font.toString());
+    }
+}
+
+// A report replaced by another: its document goes, whether or not a word of it was chosen with a double or
+// triple click (the view keeps a cursor of that choice in it), and the view shows the new report, where a
+// double click chooses a word of the new report. The text of the old one never returns.
+TEST(ControlBinderTest, AReplacedReportGoesEvenWithAWordOfItChosenAndTheViewGoesOnWithTheNewOne) {
+    std::string report;
+    for (int line = 0; report.size() < 1024 * 1024; ++line)
+        report += "Inst " + std::to_string(line) + "   actual 172.5   predicted 171.9   error -0.6\n";
+    const struct {
+        const char* name;
+        int clicks;
+    } cases[] = {{"untouched", 0}, {"a word chosen", 2}, {"a line chosen", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlBoard board;
+        board.declare("testResultsView").text = report;
+        QPlainTextEdit view;
+        view.setReadOnly(true);
+        view.resize(600, 300);
+        view.show();
+        ControlBinder binder;
+        binder.bind("testResultsView", &view, ControlBinder::Kind::Output);
+        binder.push(board, {});
+        const ReportFiller* filler = ReportFiller::of(&view);
+        QTRY_VERIFY_WITH_TIMEOUT(filler->complete(), 60000);
+        const QPoint inFirstWord(view.cursorRect(QTextCursor(view.document())).center() + QPoint(6, 0));
+        if (c.clicks >= 2) QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, inFirstWord);
+        if (c.clicks == 3) QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, inFirstWord);
+        EXPECT_EQ(view.textCursor().hasSelection(), c.clicks > 0);
+        const QPointer<QTextDocument> first = view.document();
+
+        board["testResultsView"].text = "Other report\n" + report;
+        binder.push(board, {});
+        QTRY_VERIFY_WITH_TIMEOUT((QThreadPool::globalInstance()->waitForDone(), first.isNull()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(filler->complete(), 60000);
+        EXPECT_EQ(view.toPlainText().toStdString(), "Other report\n" + report);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, inFirstWord);
+        EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("Other"));
     }
 }
 

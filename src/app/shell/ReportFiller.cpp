@@ -1,20 +1,35 @@
 #include "app/shell/ReportFiller.h"
 
 #include "platform/Memory.h"
+#include "platform/ParallelFor.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cstring>
 
 namespace norvatek {
 namespace {
 
 // A piece of the report: about this many bytes, then up to the next line end.
 constexpr std::size_t kPiece = 64 * 1024;
+
+// Copies `bytes` into memory never written before. Each page's first write is a page fault, some 4 ms of
+// the thread per megabyte under a hypervisor, so a long copy is shared out in slices of a megabyte among
+// a few threads, this one among them: the faults are taken side by side.
+void copyIntoFresh(char* to, const char* from, std::size_t bytes) {
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    const auto slices = static_cast<long>((bytes + kSlice - 1) / kSlice);
+    platform::parallelFor(0, slices, slices > 4 ? 4 : 1, [&](long slice) {
+        const std::size_t start = static_cast<std::size_t>(slice) * kSlice;
+        std::memcpy(to + start, from + start, std::min(kSlice, bytes - start));
+    });
+}
 
 }  // namespace
 
@@ -45,26 +60,63 @@ void ReportFiller::replaceDocument() {
     fresh->setUndoRedoEnabled(false);
     const bool ours = old->parent() == this;
     m_view->setDocument(fresh);
-    // An old report's document goes from the event loop, a step of its own.
-    if (ours) old->deleteLater();
+    if (ours) retire(old);
+}
+
+void ReportFiller::retire(QTextDocument* old) {
+    // Deleting a document of tens of megabytes walks every line of it: a tenth of a second and more of
+    // the interface thread, so it goes to another thread, where nothing waits for it. Only if nothing
+    // here still points into it: the view let go of it when it took the fresh one, but its text control
+    // keeps the cursors of a word or line chosen by a double or triple click, and one of those touched
+    // while the document goes would be a race. A character put at its start moves every cursor still in
+    // it, and each cursor moved says so: the one that put it there is the only one when no other is left.
+    int cursors = 0;
+    const auto counting =
+        connect(old, &QTextDocument::cursorPositionChanged, this, [&cursors] { ++cursors; });
+    QTextCursor(old).insertText(QStringLiteral(" "));
+    disconnect(counting);
+    if (cursors > 1) {
+        // Deleted here, from the event loop, a step of its own; the cursors left are then let go of.
+        old->deleteLater();
+        return;
+    }
+    old->setParent(nullptr);
+    old->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([old] { delete old; });
 }
 
 void ReportFiller::take(const std::string& text, std::size_t kept) {
-    m_text.resize(kept);
+    if (m_capacity >= text.size()) {
+        // Memory written before takes the copy at memory speed.
+        if (text.size() > kept) std::memcpy(m_room.get() + kept, text.data() + kept, text.size() - kept);
+        m_size = text.size();
+        return;
+    }
     // The room stays from one report to the next and grows by half at least, in whole huge pages where
-    // the system offers them: writing fresh memory costs a fault per 4 KB page, a fifth of a second for
-    // 50 MB under a hypervisor, where memory already written takes a copy at memory speed.
-    if (m_text.capacity() < text.size())
-        platform::reserveHugePaged(m_text, std::max(text.size(), m_text.capacity() + m_text.capacity() / 2));
-    m_text.append(text, kept);
+    // the system offers them, advised before anything is written into it.
+    const std::size_t capacity =
+        platform::hugePagedBytes(std::max(text.size(), m_capacity + m_capacity / 2));
+    std::unique_ptr<char[]> room(new char[capacity]);
+    platform::adviseHugePages(room.get(), capacity);
+    copyIntoFresh(room.get(), m_room.get(), kept);
+    copyIntoFresh(room.get() + kept, text.data() + kept, text.size() - kept);
+    // The old room is handed back to the system on another thread: unmapping tens of megabytes takes
+    // milliseconds too.
+    if (char* old = m_room.release(); old && m_capacity >= (std::size_t{1} << 20))
+        QThreadPool::globalInstance()->start([old] { delete[] old; });
+    else
+        delete[] old;
+    m_room = std::move(room);
+    m_capacity = capacity;
+    m_size = text.size();
 }
 
 void ReportFiller::show(const std::string& text, std::optional<std::size_t> position) {
     // The view emptied by someone else holds nothing of the report any more.
     if (m_view->document()->isEmpty()) m_loaded = 0;
-    if (text != m_text) {
-        const bool extends =
-            m_loaded > 0 && text.size() >= m_loaded && text.compare(0, m_loaded, m_text, 0, m_loaded) == 0;
+    if (text != report()) {
+        const bool extends = m_loaded > 0 && text.size() >= m_loaded &&
+                             std::string_view(text).substr(0, m_loaded) == report().substr(0, m_loaded);
         if (!extends) {
             if (!m_view->document()->isEmpty()) replaceDocument();
             m_loaded = 0;
@@ -96,12 +148,13 @@ void ReportFiller::fill(std::size_t least, std::chrono::milliseconds budget) {
     const QTextCursor kept = m_view->textCursor();
     const int anchor = kept.anchor(), position = kept.position();
     while (!complete() && (m_loaded - start < least || clock.elapsed() < budget.count())) {
-        std::size_t stop = std::min(m_text.size(), m_loaded + kPiece);
-        if (stop < m_text.size()) {
-            const std::size_t lineEnd = m_text.find('\n', stop);
-            stop = lineEnd == std::string::npos ? m_text.size() : lineEnd + 1;
+        const std::string_view text = report();
+        std::size_t stop = std::min(text.size(), m_loaded + kPiece);
+        if (stop < text.size()) {
+            const std::size_t lineEnd = text.find('\n', stop);
+            stop = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
         }
-        end.insertText(QString::fromUtf8(m_text.data() + m_loaded, static_cast<qsizetype>(stop - m_loaded)));
+        end.insertText(QString::fromUtf8(text.data() + m_loaded, static_cast<qsizetype>(stop - m_loaded)));
         m_loaded = stop;
     }
     if (QTextCursor cursor = m_view->textCursor();

@@ -11,10 +11,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace norvatek {
 
@@ -31,7 +34,7 @@ public:
     // end) is in the view, puts the cursor there and scrolls it into sight.
     void show(const std::string& text, std::optional<std::size_t> position);
     // Whether the whole report is in the view.
-    bool complete() const { return m_loaded == m_text.size(); }
+    bool complete() const { return m_loaded == m_size; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -43,11 +46,16 @@ private:
     void showPositionWhenLoaded();
     // Shows a fresh, empty document in place of the view's.
     void replaceDocument();
-    // m_text <- its first `kept` bytes, then `text` from there on.
+    // Deletes a document the view no longer shows, off the interface thread where it is safe.
+    void retire(QTextDocument* old);
+    // The report <- its first `kept` bytes, then `text` from there on.
     void take(const std::string& text, std::size_t kept);
+    std::string_view report() const { return {m_room.get(), m_size}; }
 
     QPlainTextEdit* m_view;
-    std::string m_text;                     // the report the view shows, or is being filled with
+    // The report the view shows, or is being filled with: its first m_size bytes of m_capacity.
+    std::unique_ptr<char[]> m_room;
+    std::size_t m_size = 0, m_capacity = 0;
     std::size_t m_loaded = 0;               // its bytes already in the view, up to a line end
     std::optional<std::size_t> m_position;  // where to put the cursor once the text up to there is in
     QBasicTimer m_timer;
