@@ -3,7 +3,7 @@
 #include "attributeselection/BestFirst.h"
 #include "attributeselection/Messages.h"
 #include "attributeselection/Ranker.h"
-#include "classifiers/framework/SpecificationOptions.h"
+#include "classifiers/framework/OptionElements.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
@@ -96,8 +96,8 @@ std::vector<Option> AttributeSelection::listOptions() const {
 namespace {
 
 // "Name option option ..." split into the class name and its options.
-std::pair<std::string, std::vector<std::string>> splitSpecification(const std::string& specification) {
-    auto parts = specificationOptions(specification);
+std::pair<std::string, std::vector<std::string>> splitOptionText(const std::string& optionText) {
+    auto parts = optionElements(optionText);
     if (parts.empty()) return {};
     std::string name = parts.front();
     parts.front().clear();
@@ -113,12 +113,12 @@ void AttributeSelection::setOptions(std::vector<std::string>& options) {
         return;
     }
     if (auto e = Utilities::getOption("E", options); e && !e->empty()) {
-        auto [name, rest] = splitSpecification(*e);
+        auto [name, rest] = splitOptionText(*e);
         m_ASEvaluator = ASEvaluation::forName(name, rest);
         if (m_ASEvaluator && m_ASEvaluator->getAttributeEvaluator()) m_ASSearch = std::make_shared<Ranker>();
     }
     if (auto s = Utilities::getOption("S", options); s && !s->empty()) {
-        auto [name, rest] = splitSpecification(*s);
+        auto [name, rest] = splitOptionText(*s);
         m_ASSearch = ASSearch::forName(name, rest);
     }
 }

@@ -3,7 +3,7 @@
 #include "attributeselection/Messages.h"
 #include "attributeselection/OptionValues.h"
 #include "attributeselection/Ranker.h"
-#include "classifiers/framework/SpecificationOptions.h"
+#include "classifiers/framework/OptionElements.h"
 #include "data/core/Utilities.h"
 #include "data/io/DataSourcesConverters.h"
 #include "platform/Alert.h"
@@ -200,7 +200,7 @@ std::optional<std::string> AttributeSelection_cmd::selectWithCheckedOptions(
     driver.setSeed(seed && !seed->empty() ? asopt::toLong("n", *seed) : 1);
     std::shared_ptr<ASSearch> search;
     if (auto s = Utilities::getOption("s", options); s && !s->empty()) {
-        auto elements = specificationOptions(asopt::trimmed(*s));
+        auto elements = optionElements(asopt::trimmed(*s));
         const std::string name = elements.empty() ? "" : elements.front();
         if (!elements.empty()) elements.erase(elements.begin());
         search = ASSearch::forName(name, std::move(elements));

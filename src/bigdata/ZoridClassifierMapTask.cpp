@@ -15,9 +15,9 @@
 #include "data/options/Environment.h"
 #include "filters/MakePreconstructedFilter.h"
 #include "filters/MultiFilter.h"
+#include "filters/OptionElements.h"
 #include "filters/Preconstructed.h"
 #include "filters/ReservoirSample.h"
-#include "filters/SpecificationOptions.h"
 #include "filters/StreamableFilter.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
@@ -111,10 +111,10 @@ void ZoridClassifierMapTask::setOptions(std::vector<std::string>& options) {
     if (!DistributedJobConfig::isEmpty(seed) && seed->find('$') == std::string::npos)
         integerOptionValue("seed", *seed, kAnyInteger.first, kAnyInteger.second);
     std::vector<std::shared_ptr<Filter>> filters;
-    for (auto spec = Utilities::getOption("filter", options); !DistributedJobConfig::isEmpty(spec);
-         spec = Utilities::getOption("filter", options)) {
+    for (auto optionText = Utilities::getOption("filter", options); !DistributedJobConfig::isEmpty(optionText);
+         optionText = Utilities::getOption("filter", options)) {
         // "Remove -R 1" as written by hand, or "Remove  \"-R 1\"" as getFilterSpec writes it.
-        auto parts = specificationOptions(*spec);
+        auto parts = optionElements(*optionText);
         if (parts.empty()) {
             platform::alert(bigdatamsg::kClassifierEvaluationError, bigdatamsg::kInvalidFilterSpec, {"Ok"});
             break;

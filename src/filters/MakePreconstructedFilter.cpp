@@ -2,7 +2,7 @@
 
 #include "data/core/Utilities.h"
 #include "filters/Messages.h"
-#include "filters/SpecificationOptions.h"
+#include "filters/OptionElements.h"
 #include "filters/StreamableFilter.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -75,9 +75,9 @@ std::vector<Option> MakePreconstructedFilter::listOptions() const {
 }
 
 void MakePreconstructedFilter::setOptions(std::vector<std::string>& options) {
-    const auto spec = Utilities::getOption("filter", options);
-    if (!spec) return;
-    auto parts = specificationOptions(*spec);
+    const auto optionText = Utilities::getOption("filter", options);
+    if (!optionText) return;
+    auto parts = optionElements(*optionText);
     if (parts.empty()) return;
     const std::string name = parts.front();
     parts.front().clear();

@@ -2,7 +2,7 @@
 
 #include "data/core/Utilities.h"
 #include "filters/AllFilter.h"
-#include "filters/SpecificationOptions.h"
+#include "filters/OptionElements.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
 
@@ -100,9 +100,9 @@ void MultiFilter::setOptions(std::vector<std::string>& options) {
     SimpleStreamFilter::setOptions(options);
     std::vector<std::shared_ptr<Filter>> filters;
     bool anyGiven = false;
-    while (auto spec = Utilities::getOption("F", options)) {
+    while (auto optionText = Utilities::getOption("F", options)) {
         anyGiven = true;
-        auto parts = specificationOptions(*spec);
+        auto parts = optionElements(*optionText);
         if (parts.empty()) continue;
         const std::string name = parts.front();
         parts.front().clear();

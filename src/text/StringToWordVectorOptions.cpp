@@ -4,7 +4,7 @@
 #include "data/core/Utilities.h"
 #include "data/io/Loader.h"
 #include "data/options/OptionValues.h"
-#include "filters/SpecificationOptions.h"
+#include "filters/OptionElements.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Text.h"
@@ -74,19 +74,19 @@ std::optional<std::string> value(const char* name, std::vector<std::string>& opt
     return v;
 }
 
-// A nested specification cut at its double quotes: the class name, then the tokenizer's own options
+// A nested option text cut at its double quotes: the class name, then the tokenizer's own options
 // (NGramTokenizer"-min 1"-max 3" gives NGramTokenizer, -min 1, -max 3 and an empty piece). The option
 // reader for whole option texts would run the quoted options into the class name. Without quotes, or with
 // a blank between the class name and the first quote (as getOptions writes the tokenizer's options, each
 // element quoted with its escapes where it needs it), the text is a class name followed by its options as
 // written on a command line.
-std::vector<std::string> specificationPieces(std::string_view specification) {
-    const std::string_view trimmed = platform::trimBlanks(specification);
+std::vector<std::string> optionTextPieces(std::string_view optionText) {
+    const std::string_view trimmed = platform::trimBlanks(optionText);
     const auto firstQuote = trimmed.find('"');
     if (firstQuote == std::string_view::npos || (firstQuote > 0 && platform::isBlank(trimmed[firstQuote - 1])))
-        return specificationOptions(specification);
+        return optionElements(optionText);
     std::vector<std::string> pieces;
-    for (std::string_view rest = platform::trimBlanks(specification);;) {
+    for (std::string_view rest = platform::trimBlanks(optionText);;) {
         const auto quote = rest.find('"');
         pieces.emplace_back(platform::trimWhiteSpace(rest.substr(0, quote)));
         if (quote == std::string_view::npos) break;
@@ -97,14 +97,14 @@ std::vector<std::string> specificationPieces(std::string_view specification) {
 
 // The tokenizer a "-tokenizer" value names, with its options. A name that names no tokenizer, or options
 // the tokenizer does not take, would leave every text without words: such a value is refused.
-std::unique_ptr<ITokenizer> tokenizerOf(const std::string& specification) {
-    auto pieces = specificationPieces(specification);
+std::unique_ptr<ITokenizer> tokenizerOf(const std::string& optionText) {
+    auto pieces = optionTextPieces(optionText);
     std::unique_ptr<ITokenizer> tokenizer;
     if (!pieces.empty())
         if (auto made = platform::ClassRegistry::createAs<ITokenizer>(pieces.front())) tokenizer = made->clone();
     const auto refuse = [&] {
         const std::string text = platform::stringWithFormat(datamsg::kIllegalOptionValueText, "tokenizer",
-                                                            specification, textmsg::kExpectedTokenizer);
+                                                            optionText, textmsg::kExpectedTokenizer);
         platform::alert(datamsg::kIllegalOptionValue, text);
         throw OptionValueError(datamsg::kIllegalOptionValue, text);
     };
@@ -120,7 +120,7 @@ std::unique_ptr<ITokenizer> tokenizerOf(const std::string& specification) {
 // learners are written, so that setOptions makes the same tokenizer again. The class name stands alone
 // when it alone gives the options back (a tokenizer as made, or as set from its bare name), and for a
 // tokenizer that takes no options from its owner.
-std::string tokenizerSpecification(const ITokenizer& tokenizer) {
+std::string tokenizerOptionText(const ITokenizer& tokenizer) {
     const std::string name = tokenizer.className();
     if (!dynamic_cast<const OptionHandler*>(&tokenizer)) return name;
     const std::vector<std::string> own = tokenizer.getOptions();
@@ -151,9 +151,9 @@ void StringToWordVector::setOptions(std::vector<std::string>& options) {
     // The window's name for the normalisation mode is read as the filter's own.
     auto mode = getIntegerOption("filter-type", options, kAnyInteger.first, kAnyInteger.second);
     if (!mode) mode = getIntegerOption("norm-func", options, kAnyInteger.first, kAnyInteger.second);
-    const auto specification = value("tokenizer", options);
+    const auto optionText = value("tokenizer", options);
     std::unique_ptr<ITokenizer> tokenizer =
-        specification ? tokenizerOf(*specification) : std::make_unique<WordTokenizer>();
+        optionText ? tokenizerOf(*optionText) : std::make_unique<WordTokenizer>();
     setSelectedRange(value("range-strings", options).value_or("first-last"));
     setInvertSelection(Utilities::getFlag("invert", options));
     setAttributeNamePrefix(value("prefix", options).value_or(""));
@@ -201,7 +201,7 @@ std::vector<std::string> StringToWordVector::getOptions() const {
         if (std::filesystem::is_regular_file(*m_Stopwords, ec))
             options.push_back(platform::stringWithFormat("-stopwords %@", *m_Stopwords));
     }
-    if (m_Tokenizer) options.push_back(platform::stringWithFormat("-tokenizer %@", tokenizerSpecification(*m_Tokenizer)));
+    if (m_Tokenizer) options.push_back(platform::stringWithFormat("-tokenizer %@", tokenizerOptionText(*m_Tokenizer)));
     return options;
 }
 

@@ -15,7 +15,7 @@
 #include "bigdata/job/MapReduceExecutor.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
-#include "filters/SpecificationOptions.h"
+#include "filters/OptionElements.h"
 #include "platform/Alert.h"
 #include "platform/StatusLine.h"
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
                 // Each "-name" with its value in one element, as the option readers expect; a value with
                 // blanks (a filter's class name and options) comes as one quoted argument.
                 // The job's name stands first, where an option text has its class name.
-                auto joined = specificationOptions(std::string(argv[1]) + " " + Utilities::joinOptions(options));
+                auto joined = optionElements(std::string(argv[1]) + " " + Utilities::joinOptions(options));
                 joined.erase(joined.begin());
                 bool ready = false;
                 try {

@@ -2,7 +2,7 @@
 
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Messages.h"
-#include "filters/SpecificationOptions.h"
+#include "filters/OptionElements.h"
 #include "platform/Files.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
@@ -169,8 +169,8 @@ const Instance& AbstractOutput::preProcessInstance(const Instance& row, Instance
     return row;
 }
 
-std::shared_ptr<AbstractOutput> AbstractOutput::fromCommandline(std::string_view specification) {
-    std::vector<std::string> options = specificationOptions(specification);
+std::shared_ptr<AbstractOutput> AbstractOutput::fromCommandline(std::string_view optionText) {
+    std::vector<std::string> options = optionElements(optionText);
     if (options.empty()) return nullptr;
     const std::string className = options.front();
     options.front().clear();

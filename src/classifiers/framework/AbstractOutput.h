@@ -90,7 +90,7 @@ public:
 
     // A writer from an option text: its class name followed by its options; nothing when no writer
     // class has the name.
-    static std::shared_ptr<AbstractOutput> fromCommandline(std::string_view specification);
+    static std::shared_ptr<AbstractOutput> fromCommandline(std::string_view optionText);
 
 protected:
     virtual void doPrintHeader() {}

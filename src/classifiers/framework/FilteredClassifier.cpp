@@ -3,7 +3,7 @@
 #include "classifiers/framework/Drawable.h"
 #include "classifiers/framework/Messages.h"
 #include "classifiers/framework/PartitionGenerator.h"
-#include "filters/SpecificationOptions.h"
+#include "filters/OptionElements.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "filters/AllFilter.h"
@@ -182,9 +182,9 @@ void FilteredClassifier::setOptions(std::vector<std::string>& options) {
     std::vector<std::string> ahead = options;
     Utilities::partitionOptions(ahead);
     const auto given = Utilities::getOption("F", ahead);
-    std::string spec = given.value_or("");
-    if (spec.empty()) spec = defaultFilterString();
-    auto elements = specificationOptions(spec);
+    std::string optionText = given.value_or("");
+    if (optionText.empty()) optionText = defaultFilterString();
+    auto elements = optionElements(optionText);
     if (elements.empty()) {
         platform::alert(kFilteredClassifierError, kInvalidFilterSpec);
         return;

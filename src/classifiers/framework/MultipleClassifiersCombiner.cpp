@@ -1,7 +1,7 @@
 #include "classifiers/framework/MultipleClassifiersCombiner.h"
 
 #include "classifiers/framework/Messages.h"
-#include "filters/SpecificationOptions.h"
+#include "filters/OptionElements.h"
 #include "classifiers/framework/ZeroR.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
@@ -39,9 +39,9 @@ void MultipleClassifiersCombiner::setOptions(std::vector<std::string>& options) 
 bool MultipleClassifiersCombiner::setCombinerOptions(std::vector<std::string>& options) {
     std::vector<std::shared_ptr<AbstractClassifier>> classifiers;
     while (true) {
-        const auto specification = Utilities::getOption("B", options);
-        if (!specification || specification->empty()) break;
-        auto elements = specificationOptions(*specification);
+        const auto optionText = Utilities::getOption("B", options);
+        if (!optionText || optionText->empty()) break;
+        auto elements = optionElements(*optionText);
         if (elements.empty()) {
             platform::alert(classifiermsg::kClassifierEvaluationError, classifiermsg::kInvalidClassifierSpec);
             return false;

@@ -1,4 +1,4 @@
-#include "filters/SpecificationOptions.h"
+#include "filters/OptionElements.h"
 
 #include "data/core/Utilities.h"
 #include "data/text/NumberText.h"
@@ -18,8 +18,8 @@ bool isValue(const std::string& element) {
 
 }  // namespace
 
-std::vector<std::string> specificationOptions(std::string_view specification) {
-    std::vector<std::string> tokens = Utilities::splitOptions(specification);
+std::vector<std::string> optionElements(std::string_view optionText) {
+    std::vector<std::string> tokens = Utilities::splitOptions(optionText);
     // A whole option text in quotes ("\"OneR -B 3\"") is read inside its quotes.
     if (tokens.size() == 1 && tokens.front().find_first_of(" \t") != std::string::npos)
         tokens = Utilities::splitOptions(tokens.front());

@@ -11,6 +11,6 @@
 
 namespace norvatek {
 
-std::vector<std::string> specificationOptions(std::string_view specification);
+std::vector<std::string> optionElements(std::string_view optionText);
 
 }  // namespace norvatek
