@@ -47,6 +47,24 @@ std::optional<OpenPanelResult> askThenChoose(const char* title, const char* text
     return chosen;
 }
 
+// Runs a load with the status line saying what it reads: the dataset, a null one when the reader refused
+// the data (after its own alert), or nothing when the user stopped the load (the status line says so).
+std::optional<std::shared_ptr<InstancesDataset>> readStopping(
+    const char* reading, const std::function<std::shared_ptr<InstancesDataset>()>& load) {
+    platform::setMessage(platform::stringWithFormat(kTextRunStatus, reading));
+    std::shared_ptr<InstancesDataset> dataset;
+    try {
+        dataset = load();
+    } catch (const platform::StopRequestedError&) {
+        platform::clearMessage(kTextRunStoppedStatus);
+        return std::nullopt;
+    } catch (const NorvatekError&) {
+        dataset = nullptr;
+    }
+    platform::clearMessage("");
+    return dataset;
+}
+
 }  // namespace
 
 void TextProcessController::setWordVectorDefaults() {
@@ -76,21 +94,16 @@ void TextProcessController::openTextFile() {
     std::shared_ptr<InstancesDataset> dataset;
     {
         platform::StopScope running;
-        platform::setMessage(platform::stringWithFormat(kTextRunStatus, "reading the text file"));
-        try {
+        const auto read = readStopping("reading the text file", [&] {
             ZoridLoader loader;
             loader.setSourceFile(chosen->path);
-            dataset = loader.getDataSet();
-        } catch (const platform::StopRequestedError&) {
-            platform::clearMessage(kTextRunStoppedStatus);
-            return;
-        } catch (const NorvatekError&) {
-            // The reader has shown its own alert; the alert below says the load was abandoned.
-            dataset = nullptr;
-        }
-        platform::clearMessage("");
+            return loader.getDataSet();
+        });
+        if (!read) return;
+        dataset = *read;
     }
-    // A file that does not read leaves the data loaded before in place.
+    // A file that does not read leaves the data loaded before in place; the reader has shown its own
+    // alert, this one says the load was abandoned.
     if (!dataset) {
         platform::alert(kMissingModelDataBangTitle, kUnreadableTextFileText, {"Cancel"});
         platform::stopProgress();
@@ -172,20 +185,12 @@ void TextProcessController::openTextDirectory() {
 void TextProcessController::processDirectory() {
     m_optionsDirectory = textoptions::directoryOptions(m_controls);
     platform::StopScope running;
-    platform::setMessage(platform::stringWithFormat(kTextRunStatus, "reading the text folder"));
     TextDirectoryConverter loader;
     auto options = m_optionsDirectory;
     loader.setOptions(options);
-    std::shared_ptr<InstancesDataset> dataset;
-    try {
-        dataset = loader.getDataSet();
-    } catch (const platform::StopRequestedError&) {
-        platform::clearMessage(kTextRunStoppedStatus);
-        return;
-    } catch (const NorvatekError&) {
-        dataset = nullptr;
-    }
-    platform::clearMessage("");
+    const auto read = readStopping("reading the text folder", [&] { return loader.getDataSet(); });
+    if (!read) return;
+    const std::shared_ptr<InstancesDataset> dataset = *read;
     // Without a dataset nothing is announced: the data loaded before stays. A folder that is gone (or
     // lost its sub-folders) since it was chosen reads as a dataset without classes: nothing to use either.
     const auto classAttribute = dataset && dataset->classIndex() >= 0 ? dataset->classAttribute() : nullptr;
