@@ -100,7 +100,7 @@ TEST(Maximisers, EdgeCases) {
     auto constant_gradient = [](double value) {
         return GradFunc([value](std::vector<double>&, std::vector<double>& g, const CritFunc&) {
             g[0] = value;
-            return 0;
+            return EngineError(E_OK);
         });
     };
     struct Case {

@@ -23,23 +23,15 @@ class Matrix;
 
 // The criterion at b (b may be changed and restored by the caller's derivatives), or NA.
 using CritFunc = std::function<double(std::vector<double>& b)>;
-// A derivative callback: it answers an EngineError. A callable that answers the code as a plain number (0
-// or a code of the same table) is taken in through EngineError::fromStored where it is wrapped, once.
+// A derivative callback: it answers an EngineError.
 template <class... Args>
 class EngineCallback {
 public:
     EngineCallback() = default;
     EngineCallback(std::nullptr_t) {}
     template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, EngineCallback> && std::is_invocable_v<F&, Args...>)
-        EngineCallback(F f) {
-        if constexpr (std::is_convertible_v<std::invoke_result_t<F&, Args...>, EngineError>)
-            m_f = std::move(f);
-        else
-            m_f = [g = std::move(f)](Args... args) mutable {
-                return EngineError::fromStored(g(std::forward<Args>(args)...));
-            };
-    }
+    requires(!std::is_same_v<std::decay_t<F>, EngineCallback> && std::is_invocable_r_v<EngineError, F&, Args...>)
+        EngineCallback(F f) : m_f(std::move(f)) {}
     EngineError operator()(Args... args) const { return m_f(std::forward<Args>(args)...); }
     explicit operator bool() const { return static_cast<bool>(m_f); }
 
