@@ -271,7 +271,7 @@ std::vector<TextRow> RowTable::rowDictionaries() const {
 }
 
 bool isMissingText(std::string_view text) {
-    return text == "." || text == "NaN" || text == "nan" || text == "-nan";
+    return text == "." || text == "?" || text == "NaN" || text == "nan" || text == "-nan";
 }
 
 }  // namespace norvatek

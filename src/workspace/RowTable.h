@@ -107,7 +107,8 @@ private:
     mutable std::vector<std::shared_ptr<const std::vector<double>>> m_numbers;
 };
 
-// Whether a cell holds a missing value: "." or the text of a missing number.
+// Whether a cell holds a missing value: ".", the missing mark "?" of the CSV files (as the CSV saver writes
+// a missing value and the CSV loader reads it), or the text of a missing number.
 bool isMissingText(std::string_view text);
 
 }  // namespace norvatek

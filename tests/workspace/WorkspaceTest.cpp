@@ -9,6 +9,7 @@
 #include "workspace/Messages.h"
 #include "workspace/WorkspaceCsvReader.h"
 #include "data/core/AttributeProperties.h"
+#include "data/io/CSVSaver.h"
 #include "data/io/TextDirectoryConverter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
@@ -506,6 +507,33 @@ TEST_F(WorkspaceTest, TheInfinitiesTheCsvSaverWritesAreNumbers) {
     EXPECT_EQ(*y, (std::vector<double>{INFINITY, -INFINITY, 5.0}));
 }
 
+// A column with a missing value, saved by the CSV saver (which marks the value "?") and read back, is a
+// numeric variable with that value missing, where it was left out as holding the text "?".
+TEST_F(WorkspaceTest, TheCsvSaversMissingMarkReadsBackAsAMissingValue) {
+    auto saved = InstancesDataset::create("r", {AttributeProperties::numeric("Observation"),
+                                                AttributeProperties::numeric("x")});
+    saved->addOwned(Instance::make(1.0, {1.0, 4.0}));
+    saved->addOwned(Instance::make(1.0, {2.0, Instance::MISSING_VALUE}));
+    saved->addOwned(Instance::make(1.0, {3.0, 6.0}));
+    const auto path = root() / "saved.csv";
+    CSVSaver saver;
+    saver.setFile(path.string());
+    saver.setInstances(saved);
+    saver.writeBatch();
+    ASSERT_EQ(readFile(path), "Observation,x\n1,4\n2,?\n3,6\n");
+
+    auto workspace = launched();
+    alerts().clear();
+    choose(path);
+    workspace->loadExistingDataModel();
+    EXPECT_THAT(workspace->browserVariables(), ElementsAre("X"));
+    EXPECT_FALSE(alerts().contains(workspacemsg::kAllNonNumeric));
+    EXPECT_EQ(workspace->comboHistVariables().selectedItem(), "X");
+    EXPECT_EQ(statistic(*workspace, "Missing Values:"), 1);
+    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 3);
+    EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 5.0);
+}
+
 TEST_F(WorkspaceTest, AllTextDataIsLoadedButOffersNoVariable) {
     auto workspace = launched();
     choose(dataFile("names.csv", "Observation,name,city\n1,ann,Oslo\n2,bob,Rome\n"));
@@ -519,7 +547,8 @@ TEST_F(WorkspaceTest, AllTextDataIsLoadedButOffersNoVariable) {
 }
 
 TEST_F(WorkspaceTest, VariablesLeftOutAreNamedInOneMessageWithTheirReason) {
-    // As iris's species, a column of "?" and a column of one value: the numeric ones stay listed.
+    // As iris's species, a column of one number beside the missing marks "?" and "NaN", and a column of one
+    // value: the numeric ones stay listed.
     auto workspace = launched();
     alerts().clear();
     choose(dataFile("mixed.csv", "Observation,len,species,ozone,flag\n"
@@ -530,7 +559,7 @@ TEST_F(WorkspaceTest, VariablesLeftOutAreNamedInOneMessageWithTheirReason) {
     EXPECT_EQ(alerts().last().title, workspacemsg::kVariablesLeftOut);
     EXPECT_EQ(alerts().last().informativeText,
               "Species: holds \"setosa\" in row 1, which is not a number\n"
-              "Ozone: holds \"?\" in row 1, which is not a number\n"
+              "Ozone: holds a single value\n"
               "Flag: holds a single value");
 }
 
