@@ -267,7 +267,8 @@ void BayesianLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder)
     for (const char* key : {"LogLikelihood", "InputHyperparameterValues", "Tags_Method", "Tags_Prior"}) coder.ignore(key);
     m_NormalizeData = coder.decodeBool("NormalizeData");
     m_Tolerance = coder.decodeDouble("Tolerance");
-    m_Threshold = coder.decodeDouble("Threshold");
+    // A row's class is whether its score's probability exceeds the threshold.
+    m_Threshold = coder.decodeFinite("Threshold");
     m_PriorClass = coder.decodeInt("PriorClass");
     m_NumFolds = coder.decodeInt("NumFolds");
     m_HyperparameterSelection = coder.decodeInt("HyperparameterSelection");
@@ -278,7 +279,7 @@ void BayesianLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder)
                                 : std::nullopt;
     m_maxIterations = coder.decodeInt("maxInterations");
     m_iterationCounter = coder.decodeInt("iterationCounter");
-    m_BetaVector = coder.decodeDoubles("BetaVecro");
+    m_BetaVector = coder.decodeFinites("BetaVecro");
     m_DeltaBeta = coder.decodeDoubles("DeltaBeta");
     m_Delta = coder.decodeDoubles("Delta");
     m_DeltaUpdate = coder.decodeDoubles("DeltaUpdate");

@@ -525,6 +525,9 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
         {"FilteredClassifierUpdateable", "iris", "DiscretizeSupervised", "CutPoints",
          [](Json& object) { object["CutPoints"][0][0] = std::numeric_limits<double>::quiet_NaN(); },
          "\"CutPoints\" holds cut points that are not finite numbers in ascending order"},
+        // A threshold that is not a number classed every row as the first class.
+        {"BayesianLogisticRegression", "cancer", "BayesianLogisticRegression", "Threshold",
+         set("Threshold", std::numeric_limits<double>::quiet_NaN()), "\"Threshold\" is not a finite number"},
         {"NaiveBayes", "iris", "AttributeProperties", "Weight", set("Weight", -1),
          "\"Weight\" of the attribute \"x0\" is below 0"},
         // A vote among learners one of which is the vote itself recursed without end when it predicted.
@@ -762,9 +765,7 @@ EditedUse filterUse(const FilterCase& c) {
 // Objects whose decoders do not yet check every value they read, with what the table finds in them.
 const std::map<std::string, std::string> kUncheckedYet{
     {"WAODE on weather", "counts below 0 or not numbers"},
-    {"BayesianLogisticRegression on cancer", "a threshold or coefficients that are not numbers"},
     {"SGD on cancer", "a header whose class index is not the model's"},
-    {"SGD on mtcars -F 2", "a normalizing filter's scale or translation that is not a number"},
 };
 
 }  // namespace
