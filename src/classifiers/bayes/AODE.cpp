@@ -9,6 +9,7 @@
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -513,24 +514,49 @@ void WAODE::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void WAODE::initWithCoder(platform::KeyedUnarchiver& coder) {
+    using Coder = platform::KeyedUnarchiver;
     m_Counts = SlotCounts();
-    m_Counts.missingSlots = false;
-    m_Counts.pairs = coder.decodeDoubles("ClassAttCounts");
-    m_Counts.classCounts = coder.decodeDoubles("ClassCounts");
-    const auto values = coder.decodeInts("NumAttValues");
-    m_Counts.numValues.assign(values.begin(), values.end());
-    m_Counts.totalSlots = coder.decodeInt("TotalAttValues");
-    m_Counts.numClasses = coder.decodeInt("NumClasses");
-    m_Counts.numAttributes = coder.decodeInt("NumAttributes");
-    m_NumInstances = coder.decodeInt("NumInstances");
-    m_Counts.classIndex = coder.decodeInt("ClassIndex");
-    const auto starts = coder.decodeInts("StartAttIndex");
-    m_Counts.start.assign(starts.begin(), starts.end());
-    m_Counts.sumInstances = static_cast<double>(m_NumInstances);
-    m_mutualInformation = coder.decodeDoubles("CondiMutualInfo");
     m_Header = coder.decodeObjectOfClass<InstancesDataset>("Header");
     m_Internals = coder.decodeBool("Internals");
-    m_Counts.frequencies = coder.decodeDoubles("AttCounts");
+    // The counts are laid out over the header they were taken on (no header, no counts): every size and slot
+    // must be that layout's, every count a number of rows, the classes' counts summing to the rows counted.
+    SlotCounts expected;
+    if (m_Header)
+        Coder::require(!expected.layout(*m_Header, false, false), "Header",
+                       "is not a header of nominal attributes the counts can be laid out over");
+    const auto exactly = [&coder](const char* key, long value) {
+        return static_cast<long>(coder.decodeIntInRange(key, value, value));
+    };
+    const auto slots = [&coder](const char* key) {
+        const auto values = coder.decodeInts(key);
+        return std::vector<long>(values.begin(), values.end());
+    };
+    m_Counts.missingSlots = false;
+    m_Counts.numClasses = exactly("NumClasses", expected.numClasses);
+    m_Counts.numAttributes = exactly("NumAttributes", expected.numAttributes);
+    m_Counts.classIndex = exactly("ClassIndex", expected.classIndex);
+    m_Counts.totalSlots = exactly("TotalAttValues", expected.totalSlots);
+    m_Counts.start = slots("StartAttIndex");
+    Coder::require(m_Counts.start == expected.start, "StartAttIndex",
+                   "is not the first slot of each attribute of the header");
+    m_Counts.numValues = slots("NumAttValues");
+    Coder::require(m_Counts.numValues == expected.numValues, "NumAttValues",
+                   "is not the values of each attribute of the header");
+    m_Counts.classCounts = coder.decodeCounts("ClassCounts", expected.classCounts.size());
+    m_Counts.frequencies = coder.decodeCounts("AttCounts", expected.frequencies.size());
+    m_Counts.pairs = coder.decodeCounts("ClassAttCounts", expected.pairs.size());
+    m_NumInstances = static_cast<long>(coder.decodeIntInRange("NumInstances", 0, INT32_MAX));
+    double rows = 0.0;
+    for (double count : m_Counts.classCounts) rows += count;
+    Coder::require(rows == static_cast<double>(m_NumInstances), "NumInstances",
+                   "is not the rows the classes count");
+    m_Counts.sumInstances = static_cast<double>(m_NumInstances);
+    // Each attribute's model is weighted by its mutual information with the class, which is not negative (but
+    // for the rounding of a sum of terms that cancel).
+    m_mutualInformation =
+        coder.decodeFinites("CondiMutualInfo", static_cast<std::size_t>(expected.numAttributes));
+    Coder::require(std::ranges::all_of(m_mutualInformation, [](double info) { return info >= -1e-9; }),
+                   "CondiMutualInfo", "holds a weight below 0");
 }
 
 }  // namespace norvatek

@@ -560,6 +560,16 @@ void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_loss = coder.containsValueForKey("loss") ? coder.decodeIntInRange("loss", HINGE, HUBER) : HINGE;
     m_normalize = coder.decodeObjectOfClass<NormalizeAttribute>("normalizeFilter");
     setSeed(coder.containsValueForKey("Seed") ? coder.decodeInt("Seed") : 1);
+    if (!m_weights) return;
+    // A trained model answers for the class of its header: two labels for the hinge and log losses, a
+    // number for the others, with a weight for each of the header's attributes and the bias.
+    const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
+    const bool nominal = m_loss == HINGE || m_loss == LOGLOSS;
+    coder.require(classAttribute && (nominal ? classAttribute->isNominal() && classAttribute->numValues() == 2
+                                             : classAttribute->isNumeric()),
+                  "data", "is not a header whose class the model's loss learns");
+    coder.require(static_cast<long>(m_weights->size()) == m_data->numAttributes() + 1, "weights",
+                  "is not one weight for each attribute of the header and the bias");
 }
 
 }  // namespace norvatek

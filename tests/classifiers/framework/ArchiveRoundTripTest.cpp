@@ -528,6 +528,11 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
         // A threshold that is not a number classed every row as the first class.
         {"BayesianLogisticRegression", "cancer", "BayesianLogisticRegression", "Threshold",
          set("Threshold", std::numeric_limits<double>::quiet_NaN()), "\"Threshold\" is not a finite number"},
+        // A class count below 0 gave probabilities that were not numbers; a loss of another kind than the
+        // header's class made the gradient descent learner answer one number for its two classes.
+        {"WAODE", "weather", "WAODE", "ClassAttCounts", setFirst("ClassAttCounts", -1),
+         "\"ClassAttCounts\" holds a number that is not finite or is below 0"},
+        {"SGD", "cancer", "SGD", "loss", set("loss", 2), "\"data\" is not a header whose class the model's loss learns"},
         {"NaiveBayes", "iris", "AttributeProperties", "Weight", set("Weight", -1),
          "\"Weight\" of the attribute \"x0\" is below 0"},
         // A vote among learners one of which is the vote itself recursed without end when it predicted.
@@ -762,18 +767,12 @@ EditedUse filterUse(const FilterCase& c) {
             }};
 }
 
-// Objects whose decoders do not yet check every value they read, with what the table finds in them.
-const std::map<std::string, std::string> kUncheckedYet{
-    {"WAODE on weather", "counts below 0 or not numbers"},
-    {"SGD on cancer", "a header whose class index is not the model's"},
-};
 
 }  // namespace
 
 TEST(ArchiveEdits, EveryEditedValueOfEveryLearnerIsRefusedByNameOrHarmless) {
     registerAll();
     for (const auto& c : learnerCases()) {
-        if (kUncheckedYet.contains(caseName(c))) continue;
         SCOPED_TRACE(caseName(c));
         expectEditsRefusedOrHarmless(caseName(c), learnerUse(c));
     }
@@ -782,7 +781,6 @@ TEST(ArchiveEdits, EveryEditedValueOfEveryLearnerIsRefusedByNameOrHarmless) {
 TEST(ArchiveEdits, EveryEditedValueOfEveryFilterIsRefusedByNameOrHarmless) {
     registerAll();
     for (const auto& c : filterCases()) {
-        if (kUncheckedYet.contains(c.name)) continue;
         SCOPED_TRACE(c.name);
         expectEditsRefusedOrHarmless(c.name, filterUse(c));
     }
