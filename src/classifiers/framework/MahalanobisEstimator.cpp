@@ -67,16 +67,20 @@ void MahalanobisEstimator::initWithCoder(platform::KeyedUnarchiver& coder) {
     Estimator::initWithCoder(coder);
     m_CovarianceInverse.reset();
     if (coder.containsValueForKey("CovarianceInverse")) {
-        const std::vector<double> cells = coder.decodeDoubles("CovarianceInverse");
-        if (cells.size() != 4)
-            throw platform::ArchiveError("Mahalanobis estimator archive: inverse is not 2x2");
+        // The inverse of a covariance: its quadratic form, the exponent of the density, is positive.
+        const std::vector<double> cells = coder.decodeFinites("CovarianceInverse", 4);
+        const double a = cells[0], offDiagonal = (cells[1] + cells[2]) / 2.0, d = cells[3];
+        coder.require(a > 0 && a * d - offDiagonal * offDiagonal > 0, "CovarianceInverse",
+                      "is not the inverse of a covariance");
         Matrix inverse(2, 2);
         for (long i = 0; i < 4; ++i) inverse.set(i / 2, i % 2, cells[static_cast<std::size_t>(i)]);
         m_CovarianceInverse = std::move(inverse);
     }
-    m_Determinant = coder.decodeDouble("Determinant");
-    m_ConstDelta = coder.decodeDouble("ConstDelta");
-    m_ValueMean = coder.decodeDouble("ValueMean");
+    // The density divides by the covariance's determinant, which is above 0 when there is an inverse.
+    m_Determinant =
+        m_CovarianceInverse ? coder.decodePositive("Determinant") : coder.decodeDouble("Determinant");
+    m_ConstDelta = coder.decodeFinite("ConstDelta");
+    m_ValueMean = coder.decodeFinite("ValueMean");
 }
 
 }  // namespace norvatek

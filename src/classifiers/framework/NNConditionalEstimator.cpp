@@ -6,6 +6,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
@@ -97,14 +98,23 @@ void NNConditionalEstimator::encodeWithCoder(platform::KeyedArchiver& coder) con
 
 void NNConditionalEstimator::initWithCoder(platform::KeyedUnarchiver& coder) {
     Estimator::initWithCoder(coder);
-    m_Values = coder.decodeDoubles("Values");
-    m_CondValues = coder.decodeDoubles("CondValues");
-    m_Weights = coder.decodeDoubles("Weights");
-    if (m_CondValues.size() != m_Values.size() || m_Weights.size() != m_Values.size())
-        throw platform::ArchiveError("Conditional estimator archive: pair lists differ in length");
-    m_SumOfWeights = coder.decodeDouble("SumOfWeights");
+    // Pairs of finite values with their weights; the total weight is theirs, and the covariance every
+    // estimate is made of is finite.
+    m_Values = coder.decodeFinites("Values");
+    m_CondValues = coder.decodeFinites("CondValues", m_Values.size());
+    m_Weights = coder.decodeCounts("Weights", m_Values.size());
+    m_SumOfWeights = coder.decodeCount("SumOfWeights");
+    double sum = 0.0;
+    for (double weight : m_Weights) sum += weight;
+    coder.require(std::fabs(m_SumOfWeights - sum) <= 1e-9 * std::max(1.0, sum), "SumOfWeights",
+                  "is not the sum of the weights");
     m_AllWeightsOne = coder.containsValueForKey("AllWeightsOne") ? coder.decodeBool("AllWeightsOne") : true;
     m_Covariance.reset();
+    const Matrix& spread = covariance();
+    for (long i = 0; i < spread.getRowDimension(); ++i)
+        for (long j = 0; j < spread.getColumnDimension(); ++j)
+            coder.require(std::isfinite(spread.get(i, j)), "Values",
+                          "hold pairs whose covariance is not finite");
 }
 
 }  // namespace norvatek

@@ -376,23 +376,24 @@ TEST(ArchiveRoundTrip, EveryRegisteredFilterFiltersAsBeforeAfterArchiving) {
         EXPECT_TRUE(kNotFilters.contains(name) || covered.contains(name)) << name << " has no archive case";
 }
 
-TEST(ArchiveRoundTrip, EveryRegisteredEstimatorEstimatesAsBeforeAfterArchiving) {
-    registerAll();
-    const auto iris = dataNamed("iris");
-    const std::vector<double> probes{-1.0, 0.0, 0.2, 1.0, 1.3, 2.0, 3.5, 5.1, 7.9, 12.0};
-    // Each case trains an estimator; `probe` answers it at a value (and a given value for the conditional ones).
-    struct EstimatorCase {
-        const char* name;
-        std::function<std::shared_ptr<Estimator>()> make;
-    };
-    const auto column = [&](std::shared_ptr<Estimator> e, long attribute) {
+namespace {
+
+// Each case trains an estimator on a column of iris (the conditional ones on two).
+struct EstimatorCase {
+    const char* name;
+    std::function<std::shared_ptr<Estimator>()> make;
+};
+
+const std::vector<EstimatorCase>& estimatorCases() {
+    static const auto iris = dataNamed("iris");
+    static const auto column = [](std::shared_ptr<Estimator> e, long attribute) {
         for (const auto& row : iris->enumerateInstances()) e->addValue(row->valueIndex(attribute), row->weight());
         return e;
     };
-    const std::vector<EstimatorCase> cases{
-        {"DiscreteEstimator", [&] { return column(std::make_shared<DiscreteEstimator>(3, true), 4); }},
-        {"NormalEstimator", [&] { return column(std::make_shared<NormalEstimator>(0.1), 0); }},
-        {"KernelEstimator", [&] { return column(std::make_shared<KernelEstimator>(0.1), 2); }},
+    static const std::vector<EstimatorCase> cases{
+        {"DiscreteEstimator", [] { return column(std::make_shared<DiscreteEstimator>(3, true), 4); }},
+        {"NormalEstimator", [] { return column(std::make_shared<NormalEstimator>(0.1), 0); }},
+        {"KernelEstimator", [] { return column(std::make_shared<KernelEstimator>(0.1), 2); }},
         {"MahalanobisEstimator",
          [] {
              auto e = std::make_shared<MahalanobisEstimator>();
@@ -405,19 +406,32 @@ TEST(ArchiveRoundTrip, EveryRegisteredEstimatorEstimatesAsBeforeAfterArchiving) 
              return e;
          }},
         {"NDConditionalEstimator",
-         [&] {
+         [] {
              auto e = std::make_shared<NDConditionalEstimator>();
              e->ndConditionalEstimator(3, 0.1);
              for (const auto& row : iris->enumerateInstances()) e->addValue(row->valueIndex(0), row->valueIndex(4), 1.0);
              return e;
          }},
         {"NNConditionalEstimator",
-         [&] {
+         [] {
              auto e = std::make_shared<NNConditionalEstimator>();
              for (const auto& row : iris->enumerateInstances()) e->addValue(row->valueIndex(2), row->valueIndex(3), 1.0);
              return e;
          }},
     };
+    return cases;
+}
+
+// Where the estimators are asked: values (and given values for the conditional ones).
+const std::vector<double> kProbes{-1.0, 0.0, 0.2, 1.0, 1.3, 2.0, 3.5, 5.1, 7.9, 12.0};
+const std::vector<double> kGivens{0.0, 1.0, 2.0, 1.7};
+
+}  // namespace
+
+TEST(ArchiveRoundTrip, EveryRegisteredEstimatorEstimatesAsBeforeAfterArchiving) {
+    registerAll();
+    const auto& cases = estimatorCases();
+    const auto& probes = kProbes;
     std::set<std::string> covered;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,7 +445,7 @@ TEST(ArchiveRoundTrip, EveryRegisteredEstimatorEstimatesAsBeforeAfterArchiving) 
         for (double x : probes) {
             ASSERT_TRUE(same(copy->getProbability(x), estimator->getProbability(x))) << "at " << x;
             if (!conditional) continue;
-            for (double given : {0.0, 1.0, 2.0, 1.7})
+            for (double given : kGivens)
                 ASSERT_TRUE(same(conditionalCopy->getProbability(x, given),
                                  const_cast<ConditionalEstimator*>(conditional)->getProbability(x, given)))
                     << "at " << x << " given " << given;
@@ -783,5 +797,39 @@ TEST(ArchiveEdits, EveryEditedValueOfEveryFilterIsRefusedByNameOrHarmless) {
     for (const auto& c : filterCases()) {
         SCOPED_TRACE(c.name);
         expectEditsRefusedOrHarmless(c.name, filterUse(c));
+    }
+}
+
+namespace {
+
+// An estimator's probabilities at the probes (and given values). An edited estimator answers soundly with
+// probabilities that are finite and not below 0.
+EditedUse estimatorUse(const EstimatorCase& c) {
+    return {[c] { return std::static_pointer_cast<platform::Codable>(c.make()); },
+            loaderOf<Estimator>(),
+            [](platform::Codable& object) {
+                auto& estimator = dynamic_cast<Estimator&>(object);
+                auto* conditional = dynamic_cast<ConditionalEstimator*>(&estimator);
+                Answers out;
+                for (double x : kProbes) {
+                    out.push_back(estimator.getProbability(x));
+                    if (conditional)
+                        for (double given : kGivens) out.push_back(conditional->getProbability(x, given));
+                }
+                return out;
+            },
+            [](const Answers& got, const Answers& original) {
+                return got.size() == original.size() &&
+                       std::all_of(got.begin(), got.end(), [](double p) { return std::isfinite(p) && p >= 0; });
+            }};
+}
+
+}  // namespace
+
+TEST(ArchiveEdits, EveryEditedValueOfEveryEstimatorIsRefusedByNameOrHarmless) {
+    registerAll();
+    for (const auto& c : estimatorCases()) {
+        SCOPED_TRACE(c.name);
+        expectEditsRefusedOrHarmless(c.name, estimatorUse(c));
     }
 }
