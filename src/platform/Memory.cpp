@@ -8,6 +8,9 @@
 #include <mutex>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -47,6 +50,33 @@ void adviseHugePages(const void* start, std::size_t bytes) {
 #else
     (void)start;
     (void)bytes;
+#endif
+}
+
+#ifdef __GLIBC__
+namespace {
+int g_largeBlocksMapped = 0;  // the LargeBlocksMapped alive
+}  // namespace
+#endif
+
+LargeBlocksMapped::LargeBlocksMapped() {
+#ifdef __GLIBC__
+    // The common heap keeps no more than a megabyte free at its end either: a block that leaves it for
+    // room of its own would otherwise be given that room there.
+    if (g_largeBlocksMapped++ == 0) {
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    }
+#endif
+}
+
+LargeBlocksMapped::~LargeBlocksMapped() {
+#ifdef __GLIBC__
+    // The bounds the allocator moves its own to, at most, as large blocks are freed.
+    if (--g_largeBlocksMapped == 0) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    }
 #endif
 }
 

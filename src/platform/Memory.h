@@ -24,6 +24,20 @@ void adviseHugePages(const void* start, std::size_t bytes);
 // every large buffer). Blocks that rounding would grow by more than an eighth keep their size.
 std::size_t hugePagedBytes(std::size_t bytes);
 
+// While one lives, the allocator maps every block of a megabyte or more on its own. A block grown by
+// reallocation (a text document's characters and its tables of fragments and lines) then keeps its pages
+// as it grows, where one in the common heap is copied whole into memory never written before: at tens of
+// megabytes, a fifth of a second and more of the thread that grows it. When the last one goes, large
+// blocks are placed as the allocator places them once it has settled on its own: below 32 MB in the common
+// heap, which keeps up to 64 MB free for the next. Only for the thread that runs the event loop.
+class LargeBlocksMapped {
+public:
+    LargeBlocksMapped();
+    ~LargeBlocksMapped();
+    LargeBlocksMapped(const LargeBlocksMapped&) = delete;
+    LargeBlocksMapped& operator=(const LargeBlocksMapped&) = delete;
+};
+
 // An allocator whose every allocation is advised for huge pages before anything writes it: for containers
 // that are filled once and large (a loader's values and rows). For vectors with the standard allocator,
 // clearHugePaged and the helpers after it.

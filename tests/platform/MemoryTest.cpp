@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +15,38 @@ namespace norvatek::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef __GLIBC__
+// While a LargeBlocksMapped lives, a block of a megabyte or more is mapped on its own, also when it grows
+// from the common heap, so that growing it further moves its pages instead of copying them; afterwards a
+// block of a few megabytes comes from the common heap again, where the freed ones are reused.
+TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
+    const auto mapped = [] { return mallinfo2().hblkhd; };
+    // Written, so that the compiler keeps each block.
+    const auto take = [](std::size_t bytes) {
+        void* block = std::malloc(bytes);
+        static_cast<volatile char*>(block)[bytes - 1] = 1;
+        return block;
+    };
+    void* grown = take(64 << 10);
+    // A process that has freed a block of 16 MB takes smaller ones from the common heap.
+    std::free(take(16 << 20));
+    {
+        const LargeBlocksMapped scope;
+        const std::size_t before = mapped();
+        void* block = take(2 << 20);
+        EXPECT_GE(mapped() - before, std::size_t{2} << 20);
+        std::free(block);
+        grown = std::realloc(grown, 8 << 20);
+        EXPECT_GE(mapped() - before, std::size_t{8} << 20);
+    }
+    std::free(grown);
+    const std::size_t before = mapped();
+    void* block = take(4 << 20);
+    EXPECT_EQ(mapped(), before);
+    std::free(block);
+}
+#endif
 
 // A mapped file hands back the pages of what was read; what is looked at again is read from the file again.
 TEST(MappedFile, BytesStayReadableAfterTheirPagesAreHandedBack) {

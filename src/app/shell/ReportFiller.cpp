@@ -147,6 +147,8 @@ void ReportFiller::fill(std::size_t least, std::chrono::milliseconds budget) {
     // The view's cursor stays where it was: at the end it would move along with each piece.
     const QTextCursor kept = m_view->textCursor();
     const int anchor = kept.anchor(), position = kept.position();
+    // The document's buffers grow as the pieces go in; mapped on their own they grow without being copied.
+    const platform::LargeBlocksMapped growing;
     while (!complete() && (m_loaded - start < least || clock.elapsed() < budget.count())) {
         const std::string_view text = report();
         std::size_t stop = std::min(text.size(), m_loaded + kPiece);
