@@ -21,6 +21,13 @@ namespace fs = std::filesystem;
 // from the common heap, so that growing it further moves its pages instead of copying them; afterwards a
 // block of a few megabytes comes from the common heap again, where the freed ones are reused.
 TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
+#endif
+#endif
     const auto mapped = [] { return mallinfo2().hblkhd; };
     // Written, so that the compiler keeps each block.
     const auto take = [](std::size_t bytes) {
