@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -242,6 +241,10 @@ namespace {
 // order by the calling thread as each stretch is done: formatting runs on every core while the file is
 // written. Each worker takes the next stretch to format; a window of slots bounds the texts waiting to be
 // written, and each slot's text is reused, so that only the window's worth of memory is ever taken.
+// The threads hand stretches over through one atomic per slot and the count of stretches written, each
+// waited on only by the threads that need it: a stretch formatted wakes the writer alone, and no handover
+// takes a lock (one lock and one condition for everything had every handover wake every thread, and the
+// writer queue behind them for the lock).
 class RowTextPipeline {
 public:
     using Format = std::function<void(std::size_t chunk, std::string& text)>;
@@ -249,7 +252,8 @@ public:
 
     RowTextPipeline(std::size_t chunks, std::size_t workers, Format format)
         : m_chunks(chunks), m_format(std::move(format)), m_slots(std::min(chunks, workers + 2)),
-          m_done(m_slots.size(), kNone) {
+          m_done(m_slots.size()) {
+        for (auto& done : m_done) done.store(kNone, std::memory_order_relaxed);
         workers = std::min(workers, chunks);
         if (workers > 1)
             for (std::size_t w = 0; w < workers; ++w) m_workers.emplace_back([this] { work(); });
@@ -264,18 +268,19 @@ public:
             if (m_workers.empty()) {
                 m_format(chunk, m_slots[slot]);
             } else {
-                std::unique_lock lock(m_lock);
-                m_changed.wait(lock, [&] { return m_done[slot] == chunk || m_error; });
-                if (m_error) break;
+                std::size_t done = m_done[slot].load(std::memory_order_acquire);
+                while (done != chunk && done != kFailed) {
+                    m_done[slot].wait(done, std::memory_order_acquire);
+                    done = m_done[slot].load(std::memory_order_acquire);
+                }
+                if (done == kFailed) break;
             }
             const bool written = write(m_slots[slot]);
-            {
-                std::lock_guard lock(m_lock);
-                m_written = chunk + 1;
-                if (!written) m_stopped = true;
-            }
-            m_changed.notify_all();
             if (!written) break;
+            // (Unless a failed format has stopped the writing meanwhile.)
+            std::size_t expected = chunk;
+            m_written.compare_exchange_strong(expected, chunk + 1, std::memory_order_release);
+            m_written.notify_all();
         }
         stop();
         if (m_error) std::rethrow_exception(m_error);
@@ -283,41 +288,51 @@ public:
 
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // In every slot once a format has failed or the writing stopped.
+    static constexpr std::size_t kFailed = kNone - 1;
+    // The count of stretches written once the writing stopped: every slot is free, and nothing is formatted.
+    static constexpr std::size_t kStopped = kNone / 2;
 
     void work() {
         while (true) {
-            const std::size_t chunk = m_next++;
+            const std::size_t chunk = m_next.fetch_add(1, std::memory_order_relaxed);
             if (chunk >= m_chunks) return;
             const std::size_t slot = chunk % m_slots.size();
-            {
-                // The slot is free once the stretch it held before is written.
-                std::unique_lock lock(m_lock);
-                m_changed.wait(lock, [&] { return m_written + m_slots.size() > chunk || m_stopped; });
-                if (m_stopped) return;
+            // The slot is free once the stretch it held before is written.
+            std::size_t written = m_written.load(std::memory_order_acquire);
+            while (written + m_slots.size() <= chunk) {
+                m_written.wait(written, std::memory_order_acquire);
+                written = m_written.load(std::memory_order_acquire);
             }
+            if (written >= kStopped) return;
             try {
                 m_format(chunk, m_slots[slot]);
             } catch (...) {
-                std::lock_guard lock(m_lock);
-                if (!m_error) m_error = std::current_exception();
-                m_stopped = true;
-                m_changed.notify_all();
+                {
+                    std::lock_guard lock(m_errorLock);
+                    if (!m_error) m_error = std::current_exception();
+                }
+                fail();
                 return;
             }
-            {
-                std::lock_guard lock(m_lock);
-                m_done[slot] = chunk;
-            }
-            m_changed.notify_all();
+            m_done[slot].store(chunk, std::memory_order_release);
+            m_done[slot].notify_one();
+        }
+    }
+
+    // Every waiting thread released: workers find the writing stopped, the writer a failed slot.
+    void fail() {
+        m_written.store(kStopped, std::memory_order_release);
+        m_written.notify_all();
+        for (auto& done : m_done) {
+            done.store(kFailed, std::memory_order_release);
+            done.notify_all();
         }
     }
 
     void stop() {
-        {
-            std::lock_guard lock(m_lock);
-            m_stopped = true;
-        }
-        m_changed.notify_all();
+        if (m_workers.empty()) return;
+        fail();
         for (auto& worker : m_workers) worker.join();
         m_workers.clear();
     }
@@ -325,13 +340,11 @@ private:
     const std::size_t m_chunks;
     const Format m_format;
     std::vector<std::string> m_slots;
-    std::vector<std::size_t> m_done;  // the stretch whose text each slot holds, ready to be written
+    std::vector<std::atomic<std::size_t>> m_done;  // the stretch whose text each slot holds, ready to be written
     std::atomic<std::size_t> m_next{0};
-    std::size_t m_written = 0;
-    bool m_stopped = false;
+    std::atomic<std::size_t> m_written{0};
     std::exception_ptr m_error;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
+    std::mutex m_errorLock;
     std::vector<std::thread> m_workers;
 };
 
