@@ -554,6 +554,13 @@ void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
     coder.ignore("ADTree");  // always nil: written for other readers
     m_DiscretizeFilter = coder.decodeObjectOfClass<DiscretizeSupervised>("DiscretizeFilter");
     m_nNonDiscreteAttribute = static_cast<long>(coder.decodeInt("NonDiscretizeAttribute"));
+    // A row is discretized when this attribute of it is not nominal: it names one the filter discretizes, or
+    // rows would reach the tables with numbers for labels.
+    if (const auto discretized = m_DiscretizeFilter ? m_DiscretizeFilter->getInputFormat() : nullptr)
+        platform::KeyedUnarchiver::require(
+            m_nNonDiscreteAttribute >= 0 && m_nNonDiscreteAttribute < discretized->numAttributes() &&
+                !discretized->attributeIndex(m_nNonDiscreteAttribute)->isNominal(),
+            "NonDiscretizeAttribute", "is not an attribute the network's discretizing filter discretizes");
     m_MissingValuesFilter = coder.decodeObjectOfClass<ReplaceMissingValues>("MissingValuesFilter");
     m_NumClasses = static_cast<long>(coder.decodeInt("NumClasses"));
     m_Instances = coder.decodeObjectOfClass<InstancesDataset>("Instances");

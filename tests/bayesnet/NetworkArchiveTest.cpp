@@ -3,6 +3,7 @@
 
 #include "BayesNetTestSupport.h"
 #include "bayesnet/BayesNet.h"
+#include "classifiers/framework/ArchiveEdits.h"
 #include "data/io/DataSourcesConverters.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -16,20 +17,29 @@
 namespace norvatek {
 namespace {
 
-TEST(NetworkArchive, ACopiedNetworkKeepsItsStructureAndTables) {
-    registerBayesNetClasses();
+// Networks trained on nominal data and on numbers the network discretizes.
+struct NetworkCase {
+    const char* name;
+    std::shared_ptr<InstancesDataset> data;
+    std::vector<std::string> options;
+};
+
+std::vector<NetworkCase> networkCases() {
     auto iris = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/iris.csv");
-    ASSERT_TRUE(iris);
+    EXPECT_TRUE(iris);
+    if (!iris) return {};
     iris->setClassIndex(iris->numAttributes() - 1);
-    const struct {
-        const char* name;
-        std::shared_ptr<InstancesDataset> data;
-        std::vector<std::string> options;
-    } cases[] = {
+    return {
         {"naive structure on PlayTennis", testing::playTennis(), {}},
         {"tree-augmented on PlayTennis", testing::playTennis(), {"-Q TAN"}},
         {"tree-augmented on discretized iris", iris, {"-Q TAN"}},
     };
+}
+
+TEST(NetworkArchive, ACopiedNetworkKeepsItsStructureAndTables) {
+    registerBayesNetClasses();
+    const auto cases = networkCases();
+    ASSERT_EQ(cases.size(), 3u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::RecordingAlerts alerts;
@@ -95,6 +105,27 @@ TEST(NetworkArchive, AnEditedNetworkIsRefusedWithTheValueNamed) {
         } catch (const platform::ArchiveError& error) {
             EXPECT_EQ(std::string(error.what()), c.refusal);
         }
+    }
+}
+
+// Every number of a trained network's archive, edited to what a damaged or hand-edited file may hold, is
+// refused with a value named or changes nothing the network predicts (or, a finite number, predicts soundly).
+TEST(NetworkArchive, EveryEditedValueIsRefusedByNameOrHarmless) {
+    registerBayesNetClasses();
+    const auto cases = networkCases();
+    ASSERT_EQ(cases.size(), 3u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = c.data;
+        testing::expectEditsRefusedOrHarmless(c.name, testing::distributionsUse(
+                                                          [c, data] {
+                                                              auto network = std::make_shared<BayesNet>();
+                                                              auto options = c.options;
+                                                              network->setOptions(options);
+                                                              network->buildClassifier(*data);
+                                                              return network;
+                                                          },
+                                                          data));
     }
 }
 
