@@ -89,7 +89,7 @@ inline std::vector<Edit> hostileEdits(const Json& tree) {
             }
         }
         for (const auto& name : classes)
-            if (name != objects[o]["$class"]) edits.push_back({root / "$class", name});
+            if (objects[o]["$class"] != name) edits.push_back({root / "$class", name});
     }
     return edits;
 }
