@@ -293,6 +293,8 @@ inline constexpr const char* kNoInstancesInformation = "No instances information
 inline constexpr const char* kNoOutputFile = "No output file has been set: nothing was saved.";
 inline constexpr const char* kWriteFailed =
     "The file %@ could not be written; any earlier file of that name is unchanged.";
+// A write whose file replaced the earlier one, but whose last flush failed (the reason follows).
+inline constexpr const char* kWrittenNotFlushed = "The file %@ was written; %@.";
 
 }  // namespace norvatek::datamsg
 

@@ -107,11 +107,31 @@ void setWriteFailureForTesting(std::function<std::optional<int>(const std::strin
 
 namespace {
 
+constexpr const char* kFolderNotFlushed =
+    "it is in place, but its folder could not be flushed to the disk, so a crash may still undo it: ";
+
+// Flushes the folder holding `file` (its entries, the file's name among them) to the disk; answers the error
+// number, 0 when done.
+int flushFolderOf(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (const auto injected = injectedFailure(folder.string())) return *injected;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) != 0 ? errno : 0;
+    // A file system that cannot flush a folder (it keeps its names safe by itself) is no failure.
+    if (error == EINVAL || error == ENOTSUP) error = 0;
+    ::close(fd);
+    return error;
+}
+
 // Ends the writing of a temporary file whose descriptor is open (`error`: a failure so far, 0 for none): the
 // bytes are on the disk before the name changes, so a full disk or a failing device is reported now, not
 // discovered in a file that is already in place; a replaced file's owner and mode carry over. On failure the
-// temporary file is removed and the reason answered.
-std::optional<std::string> finishTemporary(int fd, int error, const fs::path& temp, const fs::path& target) {
+// temporary file is removed and the reason answered. Once renamed, the folder is flushed as well; should that
+// fail, the reason is answered with `inPlace` set, since the file has then replaced the earlier one.
+std::optional<std::string> finishTemporary(int fd, int error, const fs::path& temp, const fs::path& target,
+                                           bool* inPlace) {
+    if (inPlace) *inPlace = false;
     std::error_code ec;
     if (!error && ::fsync(fd) != 0) error = errno;
     struct stat old {};
@@ -131,12 +151,19 @@ std::optional<std::string> finishTemporary(int fd, int error, const fs::path& te
         fs::remove(temp, ignored);
         return ec.message();
     }
+    // The new name is itself a write to the folder: until the folder is on the disk too, a crash can bring
+    // back the earlier file (or none), so a save is only done once the folder is flushed.
+    if (const int folderError = flushFolderOf(target)) {
+        if (inPlace) *inPlace = true;
+        return std::string(kFolderNotFlushed) + std::strerror(folderError);
+    }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text) {
+std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text, bool* inPlace) {
+    if (inPlace) *inPlace = false;
     // A link is written through: the file it points to gets the new text and the link stays a link.
     const fs::path target = resolvedTarget(fs::path(path));
     std::error_code ec;
@@ -152,7 +179,7 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, std:
     int error = 0;
     if (const auto injected = injectedFailure(path)) error = *injected;
     if (!error) error = writeAll(fd, text);
-    return finishTemporary(fd, error, temp, target);
+    return finishTemporary(fd, error, temp, target, inPlace);
 }
 
 std::optional<std::string> copyFileAtomically(const std::string& source, const std::string& target) {
@@ -170,7 +197,8 @@ std::optional<std::string> copyFileAtomically(const std::string& source, const s
 
 std::string atomicTarget(const std::string& path) { return resolvedTarget(fs::path(path)).string(); }
 
-std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target) {
+std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target, bool* inPlace) {
+    if (inPlace) *inPlace = false;
     const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -178,7 +206,7 @@ std::optional<std::string> putInPlace(const std::string& temporary, const std::s
         fs::remove(temporary, ec);
         return std::string(std::strerror(error));
     }
-    return finishTemporary(fd, injectedFailure(target).value_or(0), temporary, target);
+    return finishTemporary(fd, injectedFailure(target).value_or(0), temporary, target, inPlace);
 }
 
 void startWriteback(const std::string& temporary) {

@@ -17,10 +17,15 @@ std::optional<std::string> readTextFile(const std::string& path, std::string* re
 // flush to the disk and the close are checked: on failure (a full disk among them) the temporary file is
 // removed, any earlier file is left as it was, and the reason is answered. A file that is replaced keeps
 // its permissions; a symbolic link is written through (the file it points to is replaced, the link stays).
-std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text);
+// The folder is flushed after the rename, so that a crash cannot undo a finished write; when that flush
+// fails the reason is answered too, but the file is already in place, which `inPlace` (when given) says.
+std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text,
+                                                   bool* inPlace = nullptr);
 
-// Makes writeTextFileAtomically fail with the error number the function answers for a path (nothing: the
-// write goes ahead), as a full disk would; an empty function ends it. For tests without a full disk at hand.
+// Makes the atomic writes fail with the error number the function answers for a path (nothing: the write
+// goes ahead), as a full disk would; an empty function ends it. For tests without a full disk at hand. It is
+// asked with the path written (a failed write: nothing is replaced), then, once the file is renamed, with
+// the path of its folder (a failed flush of the folder: the file is in place).
 void setWriteFailureForTesting(std::function<std::optional<int>(const std::string& path)> failure);
 
 // Copies the file at `source` to `target` the same way: a temporary copy beside the target, flushed to the
@@ -33,9 +38,11 @@ std::optional<std::string> copyFileAtomically(const std::string& source, const s
 std::string atomicTarget(const std::string& path);
 
 // Puts a complete temporary file in place of `target` (as answered by atomicTarget): its bytes flushed to
-// the disk, the replaced file's permissions given to it, then renamed over the target. On failure (a full
-// disk among them) the temporary file is removed, the target is left as it was and the reason answered.
-std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target);
+// the disk, the replaced file's permissions given to it, then renamed over the target and the folder
+// flushed. On failure (a full disk among them) the temporary file is removed, the target is left as it was
+// and the reason answered; a failed flush of the folder is answered with `inPlace` set, as above.
+std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target,
+                                      bool* inPlace = nullptr);
 
 // Starts the disk writing what a writer has written to `temporary` so far, without waiting for it: a writer
 // that streams a large file asks now and then, so that the flush of putInPlace finds little left to wait

@@ -626,6 +626,32 @@ TEST_F(ZoridFormat, AFullDiskFailsTheSaveAndASaveKeepsPermissionsAndLinks) {
     EXPECT_EQ(entries(), 2);
 }
 
+// A save whose file is renamed into place but whose folder then fails to reach the disk is a failed save,
+// told as what it is: the earlier file is gone, and a crash may still undo the new one.
+TEST_F(ZoridFormat, AFolderThatCannotBeFlushedFailsTheSaveWithTheFileInPlace) {
+    auto ds = InstancesDataset::create("d", {Attr::numeric("a")});
+    ds->add(*Instance::make(1, {1}));
+    const std::string target = write("flushed.Zorid", "old contents");
+    platform::RecordingAlerts alerts;
+    const std::string folder = m_dir.string();
+    platform::setWriteFailureForTesting(
+        [&](const std::string& p) { return p == folder ? std::optional<int>(EIO) : std::nullopt; });
+    ZoridSaver saver;
+    saver.setFile(target);
+    saver.setInstances(ds);
+    saver.writeBatch();
+    platform::setWriteFailureForTesting({});
+    EXPECT_FALSE(saver.lastFileCommitted());
+    EXPECT_EQ(alerts.last(),
+              (platform::AlertRequest{"Data save error",
+                                      "The file " + target +
+                                          " was written; it is in place, but its folder could not be flushed to "
+                                          "the disk, so a crash may still undo it: " + std::strerror(EIO) + ".",
+                                      {"Ok"}}));
+    EXPECT_EQ(read(target), "@dataset d\n\n@variable a numeric\n\n@data\n1");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(ZoridFormat, IncrementalSaving) {
     auto ds = InstancesDataset::create("d", {Attr::numeric("a"), Attr::nominal("b", {"x", "y"})});
     ZoridSaver saver;

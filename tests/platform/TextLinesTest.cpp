@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,5 +128,61 @@ TEST(Files, WholeReadsAndAtomicWritesAndCopies) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 3u);
+    fs::remove_all(folder);
+}
+
+TEST(Files, AFailedFlushOfTheFolderAfterTheRenameIsReportedWithTheFileInPlace) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("norvatek-folder-flush-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "saved.txt").string();
+    const std::string source = (folder / "source.txt").string();
+    ASSERT_FALSE(writeTextFileAtomically(file, "old"));
+    ASSERT_FALSE(writeTextFileAtomically(source, "copied"));
+    std::vector<std::string> asked;
+    // Only the folder fails: the file's own bytes reach the disk and it is renamed into place.
+    setWriteFailureForTesting([&](const std::string& path) {
+        asked.push_back(path);
+        return fs::path(path) == folder ? std::optional<int>(EIO) : std::nullopt;
+    });
+    const std::string reason = std::string("it is in place, but its folder could not be flushed to the disk, so a "
+                                           "crash may still undo it: ") + std::strerror(EIO);
+    const std::string temporary = (folder / "put.tmp").string();
+    struct Case {
+        const char* what;
+        std::function<std::optional<std::string>(bool*)> save;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"write", [&](bool* inPlace) { return writeTextFileAtomically(file, "new", inPlace); }, "new"},
+        {"put in place",
+         [&](bool* inPlace) {
+             std::ofstream(temporary, std::ios::binary) << "streamed";
+             return putInPlace(temporary, file, inPlace);
+         },
+         "streamed"},
+        {"copy", [&](bool*) { return copyFileAtomically(source, file); }, "copied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        bool inPlace = false;
+        const auto failure = c.save(&inPlace);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(*failure, reason);
+        if (std::string_view(c.what) != "copy") {
+            EXPECT_TRUE(inPlace);
+        }
+        EXPECT_EQ(asked.back(), folder.string());
+        EXPECT_EQ(readTextFile(file), c.text);
+        long entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+        EXPECT_EQ(entries, 2);  // the file and the copy's source: no temporary file is left
+    }
+    setWriteFailureForTesting({});
+    bool inPlace = true;
+    EXPECT_FALSE(writeTextFileAtomically(file, "done", &inPlace));
+    EXPECT_FALSE(inPlace);
+    EXPECT_EQ(readTextFile(file), "done");
     fs::remove_all(folder);
 }

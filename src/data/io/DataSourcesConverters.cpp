@@ -263,8 +263,11 @@ bool DataSourcesConverters::write(const std::shared_ptr<InstancesDataset>& datas
     const auto path = localPathOf(*m_Stream);
     if (!path) return false;
     // The text goes to a temporary file beside the destination, which is replaced only when complete.
-    if (platform::writeTextFileAtomically(*path, dataset->toString())) {
-        platform::alert(datamsg::kDataSaveError, platform::stringWithFormat(datamsg::kWriteFailed, *path));
+    bool inPlace = false;
+    if (const auto failure = platform::writeTextFileAtomically(*path, dataset->toString(), &inPlace)) {
+        platform::alert(datamsg::kDataSaveError,
+                        inPlace ? platform::stringWithFormat(datamsg::kWrittenNotFlushed, *path, *failure)
+                                : platform::stringWithFormat(datamsg::kWriteFailed, *path));
         return false;
     }
     return true;

@@ -192,11 +192,19 @@ bool AbstractFileSaver::commitFile() {
     // A full disk shows in the stream, or at the latest when the bytes are flushed to the disk in
     // putInPlace; either way the temporary file goes and the destination stays as it was.
     std::optional<std::string> failure;
+    bool inPlace = false;
     if (written && closed) {
-        failure = platform::putInPlace(m_tempPath, m_target);
+        failure = platform::putInPlace(m_tempPath, m_target, &inPlace);
     } else {
         std::error_code ec;
         fs::remove(m_tempPath, ec);
+    }
+    if (failure && inPlace) {
+        // The earlier file is gone already: the user is told that the save may not last, not that nothing
+        // changed.
+        platform::alert(datamsg::kDataSaveError,
+                        platform::stringWithFormat(datamsg::kWrittenNotFlushed, *m_destination, *failure));
+        return false;
     }
     if (!written || !closed || failure) {
         platform::alert(datamsg::kDataSaveError,
