@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 namespace norvatek::testing {
 namespace {
@@ -188,20 +190,36 @@ TEST(ControlBinderTest, AFollowedBoardTakesEachEditAsItIsMade) {
 }
 
 
+// The prediction lines of a cross-validation, about `bytes` long, as the output view is given them.
+std::string predictionReport(std::size_t bytes) {
+    std::string report;
+    for (int line = 0; report.size() < bytes; ++line)
+        report += "Inst " + std::to_string(line) + "   actual 172.5   predicted 171.9   error -0.6\n";
+    return report;
+}
+
+// A read-only view bound as the output of a board that holds `report`.
+struct BoundOutputView {
+    explicit BoundOutputView(const std::string& report) {
+        board.declare("testResultsView").text = report;
+        view.setReadOnly(true);
+        binder.bind("testResultsView", &view, ControlBinder::Kind::Output);
+    }
+    ControlBoard board;
+    QPlainTextEdit view;
+    ControlBinder binder;
+};
+
 // A report of megabytes goes into the output view a piece at a time: the window handles its events while
 // the rest follows, until the whole report is shown. A report that extends the one shown (a second run
 // added without clearing) keeps the lines already in the view and adds only its new end; "End" puts the
 // cursor at the end once it is there.
 TEST(ControlBinderTest, ALongReportIsShownAPieceAtATimeWhileTheWindowGoesOn) {
-    std::string report;
-    for (int line = 0; report.size() < 4u * 1024 * 1024; ++line)
-        report += "Inst " + std::to_string(line) + "   actual 172.5   predicted 171.9   error -0.6\n";
-    ControlBoard board;
-    board.declare("testResultsView").text = report;
-    QPlainTextEdit view;
-    view.setReadOnly(true);
-    ControlBinder binder;
-    binder.bind("testResultsView", &view, ControlBinder::Kind::Output);
+    const std::string report = predictionReport(4u * 1024 * 1024);
+    BoundOutputView output(report);
+    ControlBoard& board = output.board;
+    QPlainTextEdit& view = output.view;
+    ControlBinder& binder = output.binder;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -239,25 +257,21 @@ TEST(ControlBinderTest, ALongReportIsShownAPieceAtATimeWhileTheWindowGoesOn) {
 // whole after the lines already in, one that replaces it shows whole on its own, in the font the window
 // gave the view.
 TEST(ControlBinderTest, AReportComingWhileAnotherIsStillFillingTheViewShowsWhole) {
-    std::string report;
-    for (int line = 0; report.size() < 4u * 1024 * 1024; ++line)
-        report += "Inst " + std::to_string(line) + "   actual 172.5   predicted 171.9   error -0.6\n";
+    const std::string report = predictionReport(4u * 1024 * 1024);
     const struct {
         const char* name;
         std::string second;
     } cases[] = {{"extended", report + "\nSecond run\n"}, {"replaced", "Other run\n" + report}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlBoard board;
-        board.declare("testResultsView").text = report;
-        QPlainTextEdit view;
-        view.setReadOnly(true);
+        BoundOutputView output(report);
+        ControlBoard& board = output.board;
+        QPlainTextEdit& view = output.view;
+        ControlBinder& binder = output.binder;
         QFont font = view.font();
         font.setPointSize(11);
         font.setFamily(QStringLiteral("Monospace"));
         view.setFont(font);
-        ControlBinder binder;
-        binder.bind("testResultsView", &view, ControlBinder::Kind::Output);
 
         binder.push(board, {});
         const ReportFiller* filler = ReportFiller::of(&view);
@@ -275,23 +289,19 @@ TEST(ControlBinderTest, AReportComingWhileAnotherIsStillFillingTheViewShowsWhole
 // triple click (the view keeps a cursor of that choice in it), and the view shows the new report, where a
 // double click chooses a word of the new report. The text of the old one never returns.
 TEST(ControlBinderTest, AReplacedReportGoesEvenWithAWordOfItChosenAndTheViewGoesOnWithTheNewOne) {
-    std::string report;
-    for (int line = 0; report.size() < 1024 * 1024; ++line)
-        report += "Inst " + std::to_string(line) + "   actual 172.5   predicted 171.9   error -0.6\n";
+    const std::string report = predictionReport(1024 * 1024);
     const struct {
         const char* name;
         int clicks;
     } cases[] = {{"untouched", 0}, {"a word chosen", 2}, {"a line chosen", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlBoard board;
-        board.declare("testResultsView").text = report;
-        QPlainTextEdit view;
-        view.setReadOnly(true);
+        BoundOutputView output(report);
+        ControlBoard& board = output.board;
+        QPlainTextEdit& view = output.view;
+        ControlBinder& binder = output.binder;
         view.resize(600, 300);
         view.show();
-        ControlBinder binder;
-        binder.bind("testResultsView", &view, ControlBinder::Kind::Output);
         binder.push(board, {});
         const ReportFiller* filler = ReportFiller::of(&view);
         QTRY_VERIFY_WITH_TIMEOUT(filler->complete(), 60000);
