@@ -2,7 +2,7 @@
 //
 // Reports in the model windows' output view: a report of 16 MB (the predictions of a 10-fold
 // cross-validation on 10^5 rows), the same report with a second one added (32 MB), one of 50 MB, and one
-// of 50 MB in place of another as long.
+// of 50 MB in place of another as long (also after a word of the first was chosen by a double click).
 // Counters: first_ms, the time until the view shows the start of the report (the push returns), and
 // first_cpu_ms, the CPU time of that step; whole_ms, until the whole report is in the view;
 // longest_pause_ms, the longest stretch in which the window handled no event (a zero timer ticking beside
@@ -27,6 +27,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,14 +126,24 @@ void record(benchmark::State& state, const Timing& timing) {
     state.counters["longest_pause_cpu_ms"] = timing.longestPauseCpu;
 }
 
+// A double click on the first word of the view (the line's first number, after its leading blanks): the
+// word is chosen, and the view keeps a cursor of that choice in its document until the next double click.
+void chooseFirstWord(QPlainTextEdit& view) {
+    QTextCursor first(view.document());
+    first.movePosition(QTextCursor::NextWord);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect(first).center() + QPoint(2, 0));
+}
+
 // A report shown in an empty view; with range(1) 1 the same view then gets it again with a second report
 // added (the 16 MB report and then 32 MB), with 2 another report as long replaces it (the view's 50 MB go
-// and 50 MB come). The counters are those of the second showing.
+// and 50 MB come), with 3 the same after a word of the first report was chosen by a double click (the
+// replaced document cannot then go off the interface thread). The counters are those of the second
+// showing.
 void BM_ReportShown(benchmark::State& state) {
     application();
     const std::string first = report(static_cast<std::size_t>(state.range(0)) << 20);
     const std::string second = state.range(1) == 1 ? first + "\n" + report(first.size(), 1000000)
-                               : state.range(1) == 2 ? report(first.size(), 2000000)
+                               : state.range(1) >= 2 ? report(first.size(), 2000000)
                                                      : std::string();
     for (auto _ : state) {
         const auto view = outputView();
@@ -141,6 +152,7 @@ void BM_ReportShown(benchmark::State& state) {
         ControlBinder binder;
         binder.bind("testResultsView", view.get(), ControlBinder::Kind::Output);
         Timing timing = show(*view, binder, board, first);
+        if (state.range(1) == 3) chooseFirstWord(*view);
         if (state.range(1) != 0) timing = show(*view, binder, board, second);
         record(state, timing);
     }
@@ -150,6 +162,7 @@ BENCHMARK(BM_ReportShown)
     ->Args({16, 1})
     ->Args({50, 0})
     ->Args({50, 2})
+    ->Args({50, 3})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
