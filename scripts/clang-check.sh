@@ -10,9 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/clang-env.sh
-# The build type of the sanitizer build (NDEBUG included, so that the same code is compiled), at -O0.
+# The build type of the sanitizer build (NDEBUG included, so that the same code is compiled), at -O0, file by
+# file as the sanitizer build compiles them.
 cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVATEK_WERROR=ON \
-  -DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF \
+  -DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF -DNORVATEK_UNITY=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" >/dev/null
 mapfile -t objects < <(ninja -C build-clang -t targets all | sed -n 's/^\(src\/[^:]*\.o\): .*/\1/p')
 ninja -C build-clang -j"$(nproc)" "${objects[@]}"

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/clang-env.sh
 cmake -S . -B build-fuzz -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVATEK_FUZZ=ON -DNORVATEK_BUILD_APP=OFF -DNORVATEK_BUILD_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVATEK_FUZZ=ON -DNORVATEK_BUILD_APP=OFF -DNORVATEK_BUILD_BENCH=OFF -DNORVATEK_UNITY=OFF
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done

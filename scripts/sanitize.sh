@@ -6,11 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/clang-env.sh
-# Without precompiled headers: they put the standard headers in front of every file, and this build is
-# where a file that forgets one of its own includes is caught.
+# Without precompiled headers and without unity batches: both put other headers in front of a file, and this
+# build is where a file that forgets one of its own includes is caught.
 cmake -S . -B build-san -G Ninja \
   -DNORVATEK_SANITIZE=ON -DNORVATEK_WERROR=ON -DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF \
-  -DNORVATEK_CTEST_EACH_TEST=ON -DNORVATEK_PCH=OFF
+  -DNORVATEK_CTEST_EACH_TEST=ON -DNORVATEK_PCH=OFF -DNORVATEK_UNITY=OFF
 cmake --build build-san -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -50,7 +50,7 @@ constexpr const char* kSeedTipText =
 
 namespace {
 
-long drawBelow(long bound) {
+long randomBelow(long bound) {
     return static_cast<long>(bayesnet::draw32() % static_cast<std::uint32_t>(bound));
 }
 
@@ -333,10 +333,10 @@ void RepeatedClimbing<Base>::generateRandomNet(BayesNet& network, const Instance
         for (long i = 0; i < n; ++i)
             if (i != classIndex) network.getParentSet(i).addParent(classIndex, data);
     if (n == 0) return;
-    const long attempts = drawBelow(n * n);
+    const long attempts = randomBelow(n * n);
     for (long a = 0; a < attempts; ++a) {
-        const long tail = drawBelow(n);
-        const long head = drawBelow(n);
+        const long tail = randomBelow(n);
+        const long head = randomBelow(n);
         if (network.getParentSet(head).getNrOfParents() < this->getMaxNrOfParents() &&
             SearchAlgorithm::addArcMakesSense(network, data, head, tail))
             network.getParentSet(head).addParent(tail, data);
@@ -553,14 +553,14 @@ void Annealing<Base>::search(BayesNet& network, const InstancesDataset& data) {
     double current = networkScoreOf(*this, network);
     double bestScore = current;
     auto best = bayesnet::copyParentSets(network);
-    auto accepts = [&](double delta) { return delta > acceptanceThreshold(drawBelow(10000), temperature); };
+    auto accepts = [&](double delta) { return delta > acceptanceThreshold(randomBelow(10000), temperature); };
     for (long run = 0; run < m_nRuns; ++run) {
         long tail = 0;
         long head = 0;
         bool deletion = false;
         do {
-            tail = drawBelow(n);
-            do head = drawBelow(n);
+            tail = randomBelow(n);
+            do head = randomBelow(n);
             while (head == tail);
             deletion = SearchAlgorithm::isArc(network, head, tail);
         } while (!deletion && !SearchAlgorithm::addArcMakesSense(network, data, head, tail));
@@ -660,7 +660,7 @@ BayesNetRepresentation::BayesNetRepresentation(long nodes, BayesNet* network, Sc
 
 long BayesNetRepresentation::drawOffDiagonal() const {
     long position = 0;
-    do position = drawBelow(m_nNodes * m_nNodes);
+    do position = randomBelow(m_nNodes * m_nNodes);
     while (isSquare(position));
     return position;
 }
@@ -721,7 +721,7 @@ bool BayesNetRepresentation::crossOverAt(const BayesNetRepresentation& other, lo
 void BayesNetRepresentation::crossOver(const BayesNetRepresentation& other) {
     // A cut at 0 copies the other, which is acyclic, so the draws end.
     if (m_nNodes >= 1)
-        while (!crossOverAt(other, drawBelow(m_nNodes * m_nNodes))) {
+        while (!crossOverAt(other, randomBelow(m_nNodes * m_nNodes))) {
         }
     calcScore();
 }
@@ -822,12 +822,12 @@ void GeneticEvolution<Base>::search(BayesNet& network, const InstancesDataset& d
         std::vector<BayesNetRepresentation> offspring;
         offspring.reserve(static_cast<std::size_t>(descendants));
         for (long i = 0; i < descendants; ++i) {
-            offspring.push_back(population[static_cast<std::size_t>(drawBelow(members))]);
+            offspring.push_back(population[static_cast<std::size_t>(randomBelow(members))]);
             auto& child = offspring.back();
             const bool crossOver = m_bUseMutation && m_bUseCrossOver ? (bayesnet::draw32() & 1u) != 0
                                                                      : !m_bUseMutation;
             if (crossOver)
-                child.crossOver(population[static_cast<std::size_t>(drawBelow(members))]);
+                child.crossOver(population[static_cast<std::size_t>(randomBelow(members))]);
             else
                 child.mutate();
             consider(child);
@@ -836,7 +836,7 @@ void GeneticEvolution<Base>::search(BayesNet& network, const InstancesDataset& d
         if (m_bUseTournamentSelection) {
             std::vector<char> picked(static_cast<std::size_t>(descendants), 0);
             auto drawUnpicked = [&] {
-                long i = drawBelow(descendants);
+                long i = randomBelow(descendants);
                 while (picked[static_cast<std::size_t>(i)]) i = (i + 1) % descendants;
                 return i;
             };

@@ -21,7 +21,7 @@ namespace norvatek {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int64_t kAlertedParseFailures = 50;
 
 using bigdatatext::splitAt;
@@ -326,7 +326,7 @@ void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<s
         const std::string& name = names[c];
         const bool missing = !x || *x == m_MissingValue || trimBlanks(*x).empty();
         if (missing) {
-            updateStats(name, kNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC, i);
+            updateStats(name, kQuietNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC, i);
             continue;
         }
         switch (kind) {
@@ -339,17 +339,17 @@ void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<s
                 } else if (kind == UNDETERMINED) {
                     kind = NOMINAL;
                     m_nominalVals[i] = {*x};
-                    updateStats(name, kNaN, *x, NOMINAL, i);
+                    updateStats(name, kQuietNaN, *x, NOMINAL, i);
                 } else {
                     kind = STRING;
-                    updateStats(name, kNaN, *x, STRING, i);
+                    updateStats(name, kQuietNaN, *x, STRING, i);
                 }
                 break;
             }
             case DATE: {
                 // A date that does not parse is a missing value, never 0 seconds.
                 const auto seconds = m_formatter ? m_formatter->parse(trimBlanks(*x)) : std::nullopt;
-                updateStats(name, seconds.value_or(kNaN), std::nullopt, NUMERIC, i);
+                updateStats(name, seconds.value_or(kQuietNaN), std::nullopt, NUMERIC, i);
                 break;
             }
             case NOMINAL: {
@@ -360,10 +360,10 @@ void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<s
                 } else if (std::find(labels.begin(), labels.end(), *x) == labels.end()) {
                     labels.push_back(*x);
                 }
-                updateStats(name, kNaN, label, NOMINAL, i);
+                updateStats(name, kQuietNaN, label, NOMINAL, i);
                 break;
             }
-            case STRING: updateStats(name, kNaN, *x, STRING, i); break;
+            case STRING: updateStats(name, kQuietNaN, *x, STRING, i); break;
             default: break;
         }
     }
@@ -669,7 +669,7 @@ std::vector<std::string> CSVToZoridHeaderMapTask::instanceHeaderToAttributeNameL
 std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::shared_ptr<InstancesDataset>& h,
                                                                 bool setStringValues,
                                                                 const std::vector<std::optional<std::string>>& r) const {
-    std::vector<double> values(static_cast<std::size_t>(h->numAttributes()), kNaN);
+    std::vector<double> values(static_cast<std::size_t>(h->numAttributes()), kQuietNaN);
     for (long i = 0; i < h->numAttributes() && i < static_cast<long>(r.size()); ++i) {
         const auto& x = r[static_cast<std::size_t>(i)];
         if (!x || *x == m_MissingValue || trimBlanks(*x).empty()) continue;
@@ -705,7 +705,7 @@ std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::share
                 const std::string format = a->getDateFormat();
                 if (!m_rowDateFormatter || m_rowDateFormatter->pattern() != format)
                     m_rowDateFormatter = std::make_unique<platform::DateFormatter>(format);
-                value = m_rowDateFormatter->parse(trimBlanks(*x)).value_or(kNaN);
+                value = m_rowDateFormatter->parse(trimBlanks(*x)).value_or(kQuietNaN);
             }
         }
     }

@@ -29,7 +29,7 @@ bool numericLike(const AttributeProperties& a) {
     return a.isNumeric();  // numeric or date
 }
 
-std::vector<std::string> labelsOf(const AttributeProperties& a) {
+std::vector<std::string> labelsOfAttribute(const AttributeProperties& a) {
     std::vector<std::string> out;
     for (long i = 0; i < a.numValues(); ++i) out.push_back(a.value(i));
     return out;
@@ -57,7 +57,7 @@ void mergeMetrics(NumericStats::Metrics& into, const NumericStats::Metrics& othe
 
 bool inNumericFormat(const AttributeProperties& s) {
     bool count = false, stdDev = false;
-    for (const auto& label : labelsOf(s)) {
+    for (const auto& label : labelsOfAttribute(s)) {
         count = count || label.starts_with("count_");
         stdDev = stdDev || label.starts_with("stdDev_");
     }
@@ -173,7 +173,7 @@ CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregate(const s
             for (const auto& h : headers) {
                 const auto& a = h->attributeIndex(i);
                 if (!a->isNominal()) continue;
-                for (const auto& label : labelsOf(*a))
+                for (const auto& label : labelsOfAttribute(*a))
                     if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
             }
             merged.push_back(AttributeProperties::nominal(m->name(), std::move(labels)));

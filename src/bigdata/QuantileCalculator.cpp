@@ -35,7 +35,7 @@ bool QuantileCalculator::feed(long index, double value, double weight) {
 }
 
 namespace {
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -46,9 +46,9 @@ std::string_view trimmed(std::string_view text) {
 void QuantileCalculator::update(const std::vector<std::string>& row, const std::string& missingValue) {
     for (const auto& [index, estimators] : m_estimators) {
         if (index >= static_cast<long>(row.size())) continue;
-        const std::string_view cell = trimmed(row[static_cast<std::size_t>(index)]);
+        const std::string_view cell = trimmedView(row[static_cast<std::size_t>(index)]);
         // Blank cells and texts are no values: they never count as 0.
-        if (cell.empty() || cell == trimmed(missingValue)) continue;
+        if (cell.empty() || cell == trimmedView(missingValue)) continue;
         const double value = summary::readNumber(cell);
         if (std::isnan(value)) continue;
         if (!feed(index, value, 1.0)) return;

@@ -23,7 +23,7 @@ constexpr std::int64_t kKeyLimit = 2147483647;
 constexpr long kUnitsPerKey = 318;
 constexpr long kValuesPerKey = 30;
 
-void say(std::string& message, const char* text) {
+void appendMessage(std::string& message, const char* text) {
     message += text;
     message += '\n';
 }
@@ -224,7 +224,7 @@ public:
             if (m_key[base + slot] == kEmpty) {
                 const long entry = newEntry(half, past, frequency);
                 if (entry < 0) {
-                    say(message, distmsg::kFisher52);
+                    appendMessage(message, distmsg::kFisher52);
                     return false;
                 }
                 m_key[base + slot] = key;
@@ -232,7 +232,7 @@ public:
                 return true;
             }
         }
-        say(message, distmsg::kFisher51);
+        appendMessage(message, distmsg::kFisher51);
         return false;
     }
 
@@ -272,7 +272,7 @@ public:
                 return true;
             }
         }
-        say(message, distmsg::kFisher150);
+        appendMessage(message, distmsg::kFisher150);
         return false;
     }
     double& longest(long slot) { return m_cacheLongest[slot]; }
@@ -300,7 +300,7 @@ private:
             if (next < 0) {
                 const long created = newEntry(half, past, frequency);
                 if (created < 0) {
-                    say(message, distmsg::kFisher53);
+                    appendMessage(message, distmsg::kFisher53);
                     return false;
                 }
                 next = created;
@@ -357,7 +357,7 @@ public:
         for (long i = 1; i <= m_rows; ++i) {
             const std::int64_t radix = m_p.nodeTotals[i - 1] + 1;
             if (m_kyy[i - 1] > kKeyLimit / radix) {
-                say(message, distmsg::kFisher25);
+                appendMessage(message, distmsg::kFisher25);
                 return false;
             }
             m_kyy[i] = m_kyy[i - 1] * radix;
@@ -517,23 +517,23 @@ long fixedUnits(long nrow, long ncol, std::int64_t total) {
 void rxc_fisher_exact(long nrow, long ncol, const double* table, long ldtabl, double, double, double,
                       double& prt, double& pre, long workspace, std::string& message) {
     message.clear();
-    if (ncol > ldtabl) return say(message, distmsg::kFisher11);
+    if (ncol > ldtabl) return appendMessage(message, distmsg::kFisher11);
     std::int64_t total = 0;
     for (long i = 0; i < nrow; ++i)
         for (long j = 0; j < ncol; ++j) {
             const double cell = table[i * ldtabl + j];
-            if (cell < 0.0) return say(message, distmsg::kFisher12);
+            if (cell < 0.0) return appendMessage(message, distmsg::kFisher12);
             total += static_cast<std::int64_t>(cell);
         }
     if (total == 0) {
-        say(message, distmsg::kFisher13);
+        appendMessage(message, distmsg::kFisher13);
         prt = pre = kFisherMissing;
         return;
     }
-    if (ncol <= 1 || nrow <= 1) return say(message, distmsg::kFisher22);
+    if (ncol <= 1 || nrow <= 1) return appendMessage(message, distmsg::kFisher22);
     const long iwkmax = workspace - workspace % 2;
     const long ldkey = (iwkmax - fixedUnits(nrow, ncol, total)) / kUnitsPerKey - 1;
-    if (ldkey < 1) return say(message, distmsg::kFisher21);
+    if (ldkey < 1) return appendMessage(message, distmsg::kFisher21);
 
     // Stages run over the larger dimension, nodes hold the totals of the smaller one.
     NetworkProblem problem;

@@ -10,7 +10,7 @@
 namespace norvatek {
 namespace {
 
-double logChoose(long a, long b) {
+double logBinomial(long a, long b) {
     return gammln(a + 1.0) - gammln(b + 1.0) - gammln(static_cast<double>(a - b) + 1.0);
 }
 
@@ -23,7 +23,7 @@ long supportHigh(const HyperGeometricdist& d) {
 }
 
 double supportMass(const HyperGeometricdist& d, long j) {
-    return std::exp(logChoose(d.successes, j) + logChoose(d.popsize - d.successes, d.draws - j) - d.fac);
+    return std::exp(logBinomial(d.successes, j) + logBinomial(d.popsize - d.successes, d.draws - j) - d.fac);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void addMessage(std::string& message, const char* text) {
 }
 
 // Tied times form one step of the walks; a NaN time is tied with itself, so that every walk moves on.
-bool tied(double a, double b) {
+bool tiedTimes(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
@@ -35,7 +35,7 @@ void kaplanMeier(long first, long last, std::span<const double> time, std::span<
     for (long i = first; i <= last;) {
         long deaths = 0;
         long j = i;
-        for (; j <= last && tied(time[j], time[i]); ++j) {
+        for (; j <= last && tiedTimes(time[j], time[i]); ++j) {
             kaplan[j] = km;
             deaths += status[j];
         }
@@ -56,7 +56,7 @@ void accumulateStratum(long first, long last, long s, long ngroup, double rho, s
         const double w = rho == 0.0 ? 1.0 : std::pow(kaplan[i], rho);
         double deaths = 0.0;
         long j = i;
-        for (; j >= first && tied(time[j], time[i]); --j) {
+        for (; j >= first && tiedTimes(time[j], time[i]); --j) {
             const long g = group[j];
             risk[g] += 1.0;
             obs[s][g] += static_cast<double>(status[j]) * w;

@@ -12,7 +12,7 @@ namespace norvatek {
 namespace {
 
 // The most decimals tried before two values are accepted as one label.
-constexpr long kWidestDecimals = 20;
+constexpr long kWidestNominalDecimals = 20;
 
 std::vector<std::string> labelsOf(const std::vector<double>& sortedValues, long decimals) {
     std::vector<std::string> labels;
@@ -66,7 +66,7 @@ std::shared_ptr<InstancesDataset> NumericToNominal::determineOutputFormat(const 
             const std::vector<double> values(seen.begin(), seen.end());
             long decimals = MAX_DECIMALS;
             labels = labelsOf(values, decimals);
-            while (hasRepeats(labels) && decimals < kWidestDecimals) labels = labelsOf(values, ++decimals);
+            while (hasRepeats(labels) && decimals < kWidestNominalDecimals) labels = labelsOf(values, ++decimals);
             m_Decimals[static_cast<std::size_t>(j)] = decimals;
         }
         auto nominal = AttributeProperties::nominal(attribute->name(), std::move(labels));
@@ -131,7 +131,7 @@ void NumericToNominal::initWithCoder(platform::KeyedUnarchiver& coder) {
     restoreRange(coder, "Cols", m_Cols);
     m_Decimals.clear();
     // The decimals of each attribute's labels, as many as its values were given to tell them apart.
-    for (int d : coder.decodeIndices("Decimals", kWidestDecimals + 1)) m_Decimals.push_back(d);
+    for (int d : coder.decodeIndices("Decimals", kWidestNominalDecimals + 1)) m_Decimals.push_back(d);
     SimpleBatchFilter::initWithCoder(coder);
 }
 

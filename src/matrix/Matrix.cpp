@@ -16,7 +16,7 @@
 namespace norvatek {
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 Matrix::Matrix() = default;
@@ -127,7 +127,7 @@ void Matrix::matrixFrom2DArray(const std::vector<std::vector<double>>& columns) 
     }
     const long cols = static_cast<long>(columns.size());
     const long rows = static_cast<long>(columns.front().size());
-    allocate(rows, cols, kNaN);
+    allocate(rows, cols, kQuietNaN);
     for (long j = 0; j < cols; ++j) {
         const auto& column = columns[j];
         const long available = std::min<long>(rows, static_cast<long>(column.size()));
@@ -149,7 +149,7 @@ bool Matrix::matrixSizevalRow(const double* packed, long length, long rows) {
 
 void Matrix::resize(long rows, long cols) {
     Matrix fresh;
-    fresh.allocate(rows, cols, kNaN);
+    fresh.allocate(rows, cols, kQuietNaN);
     const long keepRows = std::min(rows, m_m);
     const long keepCols = std::min(cols, m_n);
     for (long i = 0; i < keepRows; ++i)
@@ -176,7 +176,7 @@ Matrix Matrix::identity(long rows, long cols) {
 // ---- Conversions and copies --------------------------------------------------------------------------
 
 double Matrix::at(long i, long j) const {
-    return inside(i, j) ? get(i, j) : kNaN;
+    return inside(i, j) ? get(i, j) : kQuietNaN;
 }
 
 std::vector<std::vector<double>> Matrix::matrixTo2DArray() const {

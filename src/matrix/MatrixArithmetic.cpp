@@ -21,10 +21,10 @@ namespace {
 // index from 0.0) the reports' last digits follow; larger ones go to BLAS.
 constexpr double kBlasProductThreshold = 32.0 * 32.0 * 32.0;
 
-long count(const std::vector<long>& list, long all) {
+long countIndices(const std::vector<long>& list, long all) {
     return list.empty() ? all : static_cast<long>(list.size());
 }
-long pick(const std::vector<long>& list, long k) {
+long pickIndex(const std::vector<long>& list, long k) {
     return list.empty() ? k : list[k];
 }
 
@@ -40,11 +40,11 @@ Matrix Matrix::getMatrix(long i0, long i1, long j0, long j1) const {
 }
 
 Matrix Matrix::getMatrix(const std::vector<long>& r, const std::vector<long>& c) const {
-    const long rows = count(r, m_m);
-    const long cols = count(c, m_n);
+    const long rows = countIndices(r, m_m);
+    const long cols = countIndices(c, m_n);
     Matrix out(rows, cols);
     for (long a = 0; a < rows; ++a)
-        for (long b = 0; b < cols; ++b) out.set(a, b, at(pick(r, a), pick(c, b)));
+        for (long b = 0; b < cols; ++b) out.set(a, b, at(pickIndex(r, a), pickIndex(c, b)));
     return out;
 }
 

@@ -23,13 +23,13 @@ using family::vectorLength;
 namespace {
 
 // Products with fewer multiply-adds than this run in the plain loop.
-constexpr double kBlasProductThreshold = 32.0 * 32.0 * 32.0;
+constexpr double kBlasThreshold = 32.0 * 32.0 * 32.0;
 
 // A small entry of the left factor of a quadratic form (or a NaN one) takes no part in it.
 constexpr double kQformNegligible = 1e-20;
 
 bool useBlas(long m, long n, long k) {
-    return static_cast<double>(m) * static_cast<double>(n) * static_cast<double>(k) >= kBlasProductThreshold;
+    return static_cast<double>(m) * static_cast<double>(n) * static_cast<double>(k) >= kBlasThreshold;
 }
 
 // C (m x n, leading dimension ldc) <- alpha op(A) op(B) + beta C, row-major; op(A) is m x k and op(B) k x n.

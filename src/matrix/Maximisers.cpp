@@ -18,7 +18,7 @@ namespace norvatek {
 
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;
+constexpr double kMachineEps = 2.220446049250313e-16;
 constexpr long kMaxIterations = 200;
 constexpr double kMaxStepScale = 100.0;  // STPMX
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -98,7 +98,7 @@ private:
 
 // Returns check: false when F vanished or x stopped moving, true when the line search failed.
 bool broydn(Vec& x, GradientRoot& F) {
-    constexpr double kTolf = 1e-8, kTolx = kEps, kTolmin = 1e-12;
+    constexpr double kTolf = 1e-8, kTolx = kMachineEps, kTolmin = 1e-12;
     const long n = x.count();
     double f = F.sumSquares(x);
     if (maxAbs(F.fvec) < 0.01 * kTolf) return false;
@@ -124,7 +124,7 @@ bool broydn(Vec& x, GradientRoot& F) {
                 double sum = 0.0;
                 for (long j = 0; j < n; ++j) sum += qr->qt[j][i] * t[j];
                 w[i] = F.fvec[i] - fvcold[i] - sum;
-                if (std::fabs(w[i]) >= kEps * (std::fabs(F.fvec[i]) + std::fabs(fvcold[i])))
+                if (std::fabs(w[i]) >= kMachineEps * (std::fabs(F.fvec[i]) + std::fabs(fvcold[i])))
                     skip = false;
                 else
                     w[i] = 0.0;
@@ -196,7 +196,7 @@ private:
 };
 
 void dfpmin(Vec& p, NegatedObjective& phi) {
-    constexpr double kGtol = 1e-13, kTolx = 4 * kEps;
+    constexpr double kGtol = 1e-13, kTolx = 4 * kMachineEps;
     const long n = p.count();
     Vec g(n), dg(n), hdg(n), pnew(n), xi(n);
     double fp = phi.value(p);
@@ -233,7 +233,7 @@ void dfpmin(Vec& p, NegatedObjective& phi) {
         }
         double fac = dot(dg, xi), fae = dot(dg, hdg);
         const double sumdg = dot(dg, dg), sumxi = dot(xi, xi);
-        if (fac > std::sqrt(kEps * sumdg * sumxi)) {
+        if (fac > std::sqrt(kMachineEps * sumdg * sumxi)) {
             fac = 1.0 / fac;
             const double fad = 1.0 / fae;
             for (long i = 0; i < n; ++i) dg[i] = fac * xi[i] - fad * hdg[i];

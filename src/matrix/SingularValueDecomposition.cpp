@@ -14,14 +14,14 @@ namespace norvatek {
 
 namespace {
 
-constexpr double kEps = 0x1p-52;
+constexpr double kSvdEps = 0x1p-52;
 constexpr double kTiny = 0x1p-966;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // QR sweeps allowed per singular value; a well-posed matrix needs two or three.
 constexpr long kMaxSweepsPerValue = 100;
-// A reflected element within kSignNoise max(m, n) |A| of zero is rounding: LAPACK's reduction and the
+// A reflected element within kSvdSignNoise max(m, n) |A| of zero is rounding: LAPACK's reduction and the
 // sweeps' may reflect it differently.
-constexpr double kSignNoise = 64 * kEps;
+constexpr double kSvdSignNoise = 64 * kSvdEps;
 
 // Householder reduction of a (rows >= cols) to bidiagonal form: the diagonal into s, the superdiagonal
 // into e; the left and right Householder vectors stay in u and v for the generation step.
@@ -147,7 +147,7 @@ bool sweepBidiagonal(long rows, long cols, double* s, double* e, Ops&& ops) {
         // k: the largest index below p - 1 whose superdiagonal element is negligible, or -1.
         long k;
         for (k = p - 2; k >= 0; --k) {
-            if (std::fabs(e[k]) <= kTiny + kEps * (std::fabs(s[k]) + std::fabs(s[k + 1]))) {
+            if (std::fabs(e[k]) <= kTiny + kSvdEps * (std::fabs(s[k]) + std::fabs(s[k + 1]))) {
                 e[k] = 0.0;
                 break;
             }
@@ -159,7 +159,7 @@ bool sweepBidiagonal(long rows, long cols, double* s, double* e, Ops&& ops) {
             long ks;
             for (ks = p - 1; ks > k; --ks) {
                 const double t = (ks != p ? std::fabs(e[ks]) : 0.0) + (ks != k + 1 ? std::fabs(e[ks - 1]) : 0.0);
-                if (std::fabs(s[ks]) <= kTiny + kEps * t) {
+                if (std::fabs(s[ks]) <= kTiny + kSvdEps * t) {
                     s[ks] = 0.0;
                     break;
                 }
@@ -397,7 +397,7 @@ bool SingularValueDecomposition::fromLapack(const Matrix& A) {
         return false;
     double frobenius = 0.0;
     for (double x : elements) frobenius += x * x;
-    const double noise = kSignNoise * static_cast<double>(rows) * std::sqrt(frobenius) * reduction.scale;
+    const double noise = kSvdSignNoise * static_cast<double>(rows) * std::sqrt(frobenius) * reduction.scale;
     auto form = sweepsForm(reduction, rows, cols, noise);
     if (!form) return false;
     // The sweeps on their own form, following only the rows of V's rotations that the vectors need (the
@@ -436,7 +436,7 @@ double SingularValueDecomposition::cond() const {
 
 long SingularValueDecomposition::rank() const {
     if (s.empty()) return 0;
-    const double tol = static_cast<double>(std::max(m, n)) * s[0] * kEps;
+    const double tol = static_cast<double>(std::max(m, n)) * s[0] * kSvdEps;
     long r = 0;
     for (double x : s)
         if (x > tol) ++r;

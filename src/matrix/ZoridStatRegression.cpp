@@ -155,7 +155,7 @@ std::string listDescription(const std::vector<std::string>& names) {
 }
 
 // Characters (code points) of a UTF-8 text.
-long characterCount(const std::string& text) {
+long textCharacterCount(const std::string& text) {
     return static_cast<long>(std::count_if(
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
@@ -165,7 +165,7 @@ public:
     Report() { m_out.imbue(std::locale::classic()); }
     // Right-aligned in a field of `width` characters; never cut.
     Report& w(int width, const std::string& item) {
-        m_out << std::string(static_cast<std::size_t>(std::max(0L, width - characterCount(item))), ' ')
+        m_out << std::string(static_cast<std::size_t>(std::max(0L, width - textCharacterCount(item))), ' ')
               << item;
         return *this;
     }

@@ -13,13 +13,13 @@
 namespace norvatek::effectlists {
 
 namespace {
-bool refuse(std::string& status, const std::string& text) {
+bool refuseEffect(std::string& status, const std::string& text) {
     status = "YES";
     platform::alert(mixedmsg::kSpecErrorTitle, text);
     return false;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& name) {
+bool listContains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
@@ -37,13 +37,13 @@ std::vector<std::vector<long>> attributeColumns(const InstancesDataset& data, co
 }  // namespace
 
 bool checkSpecification(const std::shared_ptr<LmeModelStructure>& spec, std::string& status) {
-    return spec ? true : refuse(status, mixedmsg::kNoSpecification);
+    return spec ? true : refuseEffect(status, mixedmsg::kNoSpecification);
 }
 
 bool checkPrerequisites(const InstancesDataset* data, const TextList& mainList, const std::string& response,
                         std::string& status) {
-    if (!data) return refuse(status, mixedmsg::kMissingData);
-    if (!mainList && response.empty()) return refuse(status, mixedmsg::kFixedEffectsFormula);
+    if (!data) return refuseEffect(status, mixedmsg::kMissingData);
+    if (!mainList && response.empty()) return refuseEffect(status, mixedmsg::kFixedEffectsFormula);
     return true;
 }
 
@@ -51,7 +51,7 @@ bool checkRows(const InstancesDataset& data, const std::string& response, std::s
     const long classIndex = data.classIndex();
     for (long i = 0; i < data.numInstances(); ++i)
         if (!classResponse || (classIndex >= 0 && !std::isnan(data.instance(i)->valueIndex(classIndex)))) return true;
-    return refuse(status, fmt::sprintf(mixedmsg::kNoUsableRows, response));
+    return refuseEffect(status, fmt::sprintf(mixedmsg::kNoUsableRows, response));
 }
 
 bool checkNames(const InstancesDataset& data, std::initializer_list<const std::vector<std::string>*> lists,
@@ -61,7 +61,7 @@ bool checkNames(const InstancesDataset& data, std::initializer_list<const std::v
         const auto columns = attributeColumns(data, *list);
         for (std::size_t e = 0; e < list->size(); ++e)
             if ((*list)[e] != kIntercept && columns[e].empty())
-                return refuse(status, fmt::sprintf(mixedmsg::kUnknownEffect, (*list)[e]));
+                return refuseEffect(status, fmt::sprintf(mixedmsg::kUnknownEffect, (*list)[e]));
     }
     return true;
 }
@@ -70,7 +70,7 @@ bool appendSubsetRows(InstancesDataset& data, const std::vector<double>& subset,
     const long n = data.numInstances();
     for (double row : subset)
         if (!(row >= 0 && row < static_cast<double>(n)) || row != std::floor(row))
-            return refuse(status, fmt::sprintf(mixedmsg::kSubsetOutside, static_cast<long>(row), n - 1));
+            return refuseEffect(status, fmt::sprintf(mixedmsg::kSubsetOutside, static_cast<long>(row), n - 1));
     for (double row : subset) {
         auto copy = data.instance(static_cast<long>(row))->copy();
         copy->setDataset(&data);
@@ -147,12 +147,12 @@ void sortRows(InstancesDataset& data, const std::vector<std::string>& names) {
 }
 
 void filterEffects(std::vector<std::string>& list, const std::vector<std::string>& labels) {
-    std::erase_if(list, [&](const std::string& e) { return e != kIntercept && !contains(labels, e); });
+    std::erase_if(list, [&](const std::string& e) { return e != kIntercept && !listContains(labels, e); });
 }
 
 Matrix valueColumns(const InstancesDataset& data, const std::vector<std::string>& list) {
     const long n = data.numInstances();
-    const long k = static_cast<long>(list.size()) - (contains(list, kIntercept) ? 1 : 0);
+    const long k = static_cast<long>(list.size()) - (listContains(list, kIntercept) ? 1 : 0);
     Matrix m(n, k);
     const auto columns = attributeColumns(data, list);
     for (long i = 0; i < n; ++i) {
@@ -193,7 +193,7 @@ Matrix placeIntercept(std::vector<std::string>& list, const Matrix& values) {
 
 bool checkWeights(const Matrix& weights, std::string& status) {
     for (long i = 0; i < weights.getRowDimension(); ++i)
-        if (weights.get(i, 0) <= 0.0) return refuse(status, mixedmsg::kBadWeights);
+        if (weights.get(i, 0) <= 0.0) return refuseEffect(status, mixedmsg::kBadWeights);
     return true;
 }
 

@@ -76,7 +76,7 @@ struct Names {
     }
 };
 
-bool refuse(const char* title, const char* form, const std::string& term) {
+bool refuseTerm(const char* title, const char* form, const std::string& term) {
     platform::alert(title, fmt::sprintf(form, term));
     return false;
 }
@@ -116,15 +116,15 @@ std::shared_ptr<InstancesDataset> Lme::mixedEffectsFrame(const std::shared_ptr<I
         for (const std::string& term : split(withoutWhiteSpace(*formula), "+")) {
             if (term.find('*') != std::string::npos) {
                 const auto pair = split(term, "*");
-                if (pair.size() != 2) return refuse(texts.interactionTitle, texts.interactionForm, term), std::nullopt;
+                if (pair.size() != 2) return refuseTerm(texts.interactionTitle, texts.interactionForm, term), std::nullopt;
                 const auto a = names.find(pair[0]), b = names.find(pair[1]);
-                if (!a || !b) return refuse(mixedmsg::kSpecErrorTitle, texts.interactionName, term), std::nullopt;
+                if (!a || !b) return refuseTerm(mixedmsg::kSpecErrorTitle, texts.interactionName, term), std::nullopt;
                 effects.push_back(*a + "*" + *b);
             } else if (term.find_first_of("|/") != std::string::npos) {
                 const auto pair = split(term, "|/");
-                if (pair.size() != 2) return refuse(texts.nestingTitle, texts.nestingForm, term), std::nullopt;
+                if (pair.size() != 2) return refuseTerm(texts.nestingTitle, texts.nestingForm, term), std::nullopt;
                 const auto a = names.find(pair[0]), b = names.find(pair[1]);
-                if (!a || !b) return refuse(mixedmsg::kSpecErrorTitle, texts.nestingName, term), std::nullopt;
+                if (!a || !b) return refuseTerm(mixedmsg::kSpecErrorTitle, texts.nestingName, term), std::nullopt;
                 const bool nested = isNested(*data, *a, *b);
                 const auto expanded = !nested        ? makeFactorialInteraction({*a, *b})
                                       : randomPart ? makeNestedInteraction({*b, *a})
@@ -132,7 +132,7 @@ std::shared_ptr<InstancesDataset> Lme::mixedEffectsFrame(const std::shared_ptr<I
                 effects.insert(effects.end(), expanded.begin(), expanded.end());
             } else {
                 const auto a = names.find(term);
-                if (!a) return refuse(mixedmsg::kSpecErrorTitle, texts.name, term), std::nullopt;
+                if (!a) return refuseTerm(mixedmsg::kSpecErrorTitle, texts.name, term), std::nullopt;
                 effects.push_back(*a);
             }
         }

@@ -20,7 +20,7 @@ namespace norvatek {
 
 namespace {
 
-bool refuse(std::string& status, const std::string& text) {
+bool refuseRepeated(std::string& status, const std::string& text) {
     status = "YES";
     platform::alert(mixedmsg::kSpecErrorTitle, text);
     return false;
@@ -32,9 +32,9 @@ bool refuse(std::string& status, const std::string& text) {
 bool fitIsPossible(const Matrix& Y, long fixedEffects, long randomEffects, long groups, const std::string& response,
                    std::string& status) {
     const long n = Y.getRowDimension();
-    if (n <= fixedEffects) return refuse(status, fmt::sprintf(mixedmsg::kMixedTooFewRows, n, fixedEffects));
+    if (n <= fixedEffects) return refuseRepeated(status, fmt::sprintf(mixedmsg::kMixedTooFewRows, n, fixedEffects));
     if (n <= randomEffects * groups)
-        return refuse(status, fmt::sprintf(mixedmsg::kMixedRowsPerGroup, n, randomEffects * groups, groups));
+        return refuseRepeated(status, fmt::sprintf(mixedmsg::kMixedRowsPerGroup, n, randomEffects * groups, groups));
     std::optional<double> first;
     for (long i = 0; i < n; ++i) {
         const double y = Y.get(i, 0);
@@ -42,7 +42,7 @@ bool fitIsPossible(const Matrix& Y, long fixedEffects, long randomEffects, long 
         if (!first) first = y;
         else if (y != *first) return true;
     }
-    return refuse(status, fmt::sprintf(mixedmsg::kMixedConstantResponse, response));
+    return refuseRepeated(status, fmt::sprintf(mixedmsg::kMixedConstantResponse, response));
 }
 
 // The fixed-effects design without the columns exactly collinear with the columns before them (the

@@ -8,7 +8,7 @@ namespace norvatek::mixedfit {
 
 namespace {
 
-double el(const double* a, Int ld, Int i, Int j) { return a[i + j * ld]; }
+double elementAt(const double* a, Int ld, Int i, Int j) { return a[i + j * ld]; }
 
 std::string nameOf(const std::vector<std::string>& names, Int k) {
     return k < static_cast<Int>(names.size()) ? names[static_cast<std::size_t>(k)] : std::string();
@@ -20,8 +20,8 @@ double zValue(double beta, double variance) { return variance > 0.0 ? beta / std
 // Rows of an n x n matrix: the first element with `first`, the others with `rest`, then a line end.
 void rows(std::string& out, const double* a, Int ld, Int n, const char* first, const char* rest) {
     for (Int r = 0; r < n; ++r) {
-        out += fmt::sprintf(first, el(a, ld, r, 0));
-        for (Int c = 1; c < n; ++c) out += fmt::sprintf(rest, el(a, ld, r, c));
+        out += fmt::sprintf(first, elementAt(a, ld, r, 0));
+        for (Int c = 1; c < n; ++c) out += fmt::sprintf(rest, elementAt(a, ld, r, c));
         out += "\n";
     }
 }
@@ -49,7 +49,7 @@ void final_report(const FitLib& context, Int q, Int p, Int m, Int ncol, const do
     out += "  Effect            * \t\t  Estimate \t\t Standard Error\n";
     out += "+++++++++++          +++++++++++++\n";
     for (Int k = 0; k < p; ++k) {
-        const double v = el(pmat, p, k, k);
+        const double v = elementAt(pmat, p, k, k);
         out += fmt::sprintf("%20s               * \t\t %f \t\t %f\n", nameOf(fixed, k), zValue(beta[k], v),
                             std::sqrt(v));
     }
@@ -97,7 +97,7 @@ void final_report(const FitLib& context, Int q, Int p, Int m, Int ncol, const do
         for (Int i = 1; i <= m; ++i) {
             out += fmt::sprintf("%3ld \t %8s \t ", static_cast<long>(i), nameOf(labels, i - 1));
             out += "\t";
-            for (Int j = 0; j < q; ++j) out += fmt::sprintf("%10.3f", el(bmat, q, j, i - 1));
+            for (Int j = 0; j < q; ++j) out += fmt::sprintf("%10.3f", elementAt(bmat, q, j, i - 1));
             out += "\n";
         }
     }
@@ -118,7 +118,7 @@ void final_report_numbered(FitLib& context, Int q, Int p, Int m, Int ncol, const
     out += "+++++++++++++++++++++++++++++++++++++++++++++++\n";
     out += "Effect \t   \t Estimate\t Standard Error";
     for (Int k = 0; k < p; ++k) {
-        const double var = el(pmat, p, k, k);
+        const double var = elementAt(pmat, p, k, k);
         out += fmt::sprintf("%s  \t * \t %f    \t %f\n", nameOf(fixed, k), zValue(beta[k], var), std::sqrt(var));
     }
     out += " random effects variance/covariance matrix \n";
@@ -144,7 +144,7 @@ void final_report_numbered(FitLib& context, Int q, Int p, Int m, Int ncol, const
     for (Int i = 1; i <= m; ++i) {
         out += fmt::sprintf("%ld \t %f \t %f \t %f\n", static_cast<long>(i), v[i - 1], pairs[2 * (i - 1)],
                             pairs[2 * (i - 1) + 1]);
-        for (Int j = 0; j < q; ++j) out += fmt::sprintf("%f \t", el(bmat, q, j, i - 1));
+        for (Int j = 0; j < q; ++j) out += fmt::sprintf("%f \t", elementAt(bmat, q, j, i - 1));
         out += "\n";
     }
     out += "\n";

@@ -26,7 +26,7 @@ namespace norvatek {
 namespace msg = modelwindowsmsg;
 namespace {
 
-void removeEvery(std::vector<std::string>& names, const std::string& name) {
+void eraseEvery(std::vector<std::string>& names, const std::string& name) {
     names.erase(std::remove(names.begin(), names.end(), name), names.end());
 }
 
@@ -210,7 +210,7 @@ void ModelWindowFamily::selectDependent() {
     m_modelBrowserVariables = m_modelVariablesPerm;
     for (const auto& name : removed)
         for (ListRole role : {ListRole::All, ListRole::First, ListRole::Second, ListRole::Group})
-            removeEvery(list(role), name);
+            eraseEvery(list(role), name);
 }
 
 void ModelWindowFamily::groupVariables() {
@@ -232,9 +232,9 @@ void ModelWindowFamily::removeVariables() {
     if (from) {
         const std::vector<std::string> selected = m_controls[browserName(*from)].selection;
         for (const auto& title : selected) {
-            removeEvery(list(*from), title);
+            eraseEvery(list(*from), title);
             if (title == kIntercept && *from != ListRole::Group) continue;
-            removeEvery(m_modelBrowserVariables, title);
+            eraseEvery(m_modelBrowserVariables, title);
             m_modelBrowserVariables.push_back(title);
         }
         clearSelection(*from);
@@ -249,7 +249,7 @@ void ModelWindowFamily::resetBrowsers() {
     m_group.clear();
     m_modelBrowserVariables = m_modelVariablesPerm;
     if (const auto dependent = m_controls["dependentVariable"].selectedTitle())
-        removeEvery(m_modelBrowserVariables, *dependent);
+        eraseEvery(m_modelBrowserVariables, *dependent);
     for (ListRole role : {ListRole::All, ListRole::First, ListRole::Second, ListRole::Group}) clearSelection(role);
 }
 

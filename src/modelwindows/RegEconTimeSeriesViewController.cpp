@@ -33,7 +33,7 @@ std::vector<std::string> sortedKeys(const nlohmann::ordered_json& dictionary) {
     return keys;
 }
 
-bool contains(const std::vector<std::string>& names, const std::string& name) {
+bool containsName(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -333,9 +333,9 @@ bool RegEconTimeSeriesViewController::prepareModelData(Lme& front, LmeModelStruc
     const std::vector<std::string> regressors = *spec.regressorEffects, grouping = *spec.grouping_Effects;
     std::vector<std::string> designRegressors = designColumns(prepared, regressors, *spec.fixed_Effects);
     std::vector<std::string> designGroups = groupingColumns(prepared, grouping);
-    if (contains(regressors, kIntercept)) designRegressors.insert(designRegressors.begin(), kIntercept);
+    if (containsName(regressors, kIntercept)) designRegressors.insert(designRegressors.begin(), kIntercept);
     if (spec.weightEffects && !spec.weightEffects->empty()) spec.weights = spec.weightEffects->front();
-    if (contains(grouping, kIntercept)) designGroups.insert(designGroups.begin(), kIntercept);
+    if (containsName(grouping, kIntercept)) designGroups.insert(designGroups.begin(), kIntercept);
     *spec.regressorEffects = std::move(designRegressors);
     *spec.grouping_Effects = std::move(designGroups);
     return true;

@@ -12,7 +12,7 @@ namespace norvatek::cephes {
 
 namespace {
 
-constexpr double EPS = 1.0e-13;      // tolerance of the integer tests
+constexpr double HYP_EPS = 1.0e-13;      // tolerance of the integer tests
 constexpr double ETHRESH = 1.0e-12;  // error estimate above which partial loss is reported
 
 }  // namespace
@@ -21,7 +21,7 @@ double hys2f1(double a, double b, double c, double x, double* loss) {
     double s = 1.0, u = 1.0, k = 0.0, umax = 0.0;
     long i = 0;
     do {
-        if (std::fabs(c + k) < EPS) {
+        if (std::fabs(c + k) < HYP_EPS) {
             *loss = 1.0;
             return MAXNUM;
         }
@@ -68,7 +68,7 @@ double psiExpansion(double a, double b, double c, double x, double d, double id)
         p *= s * (a + t + d1) / (t + 1.0);
         p *= (b + t + d1) / (t + 1.0 + e);
         t += 1.0;
-    } while (std::fabs(q / y) > EPS);
+    } while (std::fabs(q / y) > HYP_EPS);
     if (id == 0.0) return y * gamma(c) / (gamma(a) * gamma(b));
 
     double y1 = 1.0;
@@ -107,7 +107,7 @@ double hyt2f1(double a, double b, double c, double x, double* loss) {
     }
     const double d = c - a - b, id = std::round(d);
     if (x > 0.9) {
-        if (std::fabs(d - id) > EPS) {
+        if (std::fabs(d - id) > HYP_EPS) {
             // The power series first; then the transformation to 1 - x (A&S 15.3.6).
             y = hys2f1(a, b, c, x, &err);
             if (err < ETHRESH) {
@@ -139,8 +139,8 @@ double hyp2f1(double a, double b, double c, double x) {
     const double ax = std::fabs(x), s = 1.0 - x;
     double ia = std::round(a), ib = std::round(b);
     int flag = 0;  // 1 a, 2 b a non-positive integer; 4 c - a, 8 c - b a non-positive integer
-    if (a <= 0.0 && std::fabs(a - ia) < EPS) flag |= 1;
-    if (b <= 0.0 && std::fabs(b - ib) < EPS) flag |= 2;
+    if (a <= 0.0 && std::fabs(a - ia) < HYP_EPS) flag |= 1;
+    if (b <= 0.0 && std::fabs(b - ib) < HYP_EPS) flag |= 2;
 
     const auto finish = [&](double value) {
         if (err > ETHRESH) mtherr_no_arg("hyp2f1", kPartialLoss);
@@ -152,12 +152,12 @@ double hyp2f1(double a, double b, double c, double x) {
     };
 
     if (ax < 1.0) {
-        if (std::fabs(b - c) < EPS) return finish(std::pow(s, -a));
-        if (std::fabs(a - c) < EPS) return finish(std::pow(s, -b));
+        if (std::fabs(b - c) < HYP_EPS) return finish(std::pow(s, -a));
+        if (std::fabs(a - c) < HYP_EPS) return finish(std::pow(s, -b));
     }
     if (c <= 0.0) {
         const double ic = std::round(c);
-        if (std::fabs(c - ic) < EPS) {
+        if (std::fabs(c - ic) < HYP_EPS) {
             // A polynomial that terminates before its denominators reach 0 is fine.
             if (!(((flag & 1) && ia > ic) || ((flag & 2) && ib > ic))) return diverges();
             return finish(hyt2f1(a, b, c, x, &err));
@@ -168,15 +168,15 @@ double hyp2f1(double a, double b, double c, double x) {
 
     const double p = c - a, r = c - b;
     ia = std::round(p);
-    if (ia <= 0.0 && std::fabs(p - ia) < EPS) flag |= 4;
+    if (ia <= 0.0 && std::fabs(p - ia) < HYP_EPS) flag |= 4;
     ib = std::round(r);
-    if (ib <= 0.0 && std::fabs(r - ib) < EPS) flag |= 8;
+    if (ib <= 0.0 && std::fabs(r - ib) < HYP_EPS) flag |= 8;
     const double d = c - a - b, id = std::round(d);
 
     // The transformation for a non-positive integer c - a or c - b (A&S 15.3.3).
     const auto transformed = [&] { return finish(std::pow(s, d) * hys2f1(c - a, c - b, c, x, &err)); };
 
-    if (std::fabs(ax - 1.0) < EPS) {
+    if (std::fabs(ax - 1.0) < HYP_EPS) {
         if (x > 0.0) {
             if (flag & 12) return d >= 0.0 ? transformed() : diverges();
             if (d <= 0.0) return diverges();

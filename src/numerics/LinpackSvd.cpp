@@ -24,7 +24,7 @@ using detail::transferSign;
 
 namespace {
 
-constexpr Int kMaxIterations = 30;
+constexpr Int kSvdMaxIterations = 30;
 
 inline void drot(Int n, double* x, double* y, double c, double s) {
     if (n > 0) cblas_drot(static_cast<int>(n), x, 1, y, 1, c, s);
@@ -129,7 +129,7 @@ Int dsvdc(double* x, Int ldx, Int n, Int p, double* s, double* e, double* u, Int
     const Int mm = m;
     Int iter = 0;
     while (m != 0) {
-        if (iter >= kMaxIterations) return m;
+        if (iter >= kSvdMaxIterations) return m;
         // l: the largest index below m whose e(l) is negligible (0 when none); kase:
         // 1 s(m) and e(l - 1) negligible, 2 s(l) negligible, 3 a QR step, 4 e(m - 1) negligible.
         Int l = m - 1;

@@ -21,9 +21,9 @@ using cephes::take_math_error;
 
 namespace {
 
-constexpr double NA = PValueCalculator::NA;
-bool isNA(double v) {
-    return v == NA;
+constexpr double kNA = PValueCalculator::NA;
+bool isNAValue(double v) {
+    return v == kNA;
 }
 
 // The negative abscissae of the n-point Gauss-Legendre rule with their weights.
@@ -94,7 +94,7 @@ double PValueCalculator::invmills(double x) {
 }
 
 double PValueCalculator::bvnorm_cdf(double rho, double a, double b) {
-    if (std::fabs(rho) > 1.0) return NA;
+    if (std::fabs(rho) > 1.0) return kNA;
     if (rho == 0.0) return normal_cdf(a) * normal_cdf(b);
     if (rho == 1.0) return normal_cdf(std::min(a, b));
     if (rho == -1.0) return a > -b ? normal_cdf(a) - normal_cdf(-b) : 0.0;
@@ -161,7 +161,7 @@ double PValueCalculator::bvnorm_integral(double rho, double a, double b) {
 }
 
 double PValueCalculator::log_x_factorial(double x) {
-    if (x < 0.0) return NA;
+    if (x < 0.0) return kNA;
     if (x > 12.0) return library([&] { return cephes::lgam(x + 1.0); });
     const long n = static_cast<long>(x);
     double product = 1.0;
@@ -170,14 +170,14 @@ double PValueCalculator::log_x_factorial(double x) {
 }
 
 double PValueCalculator::tcrit95(long df) {
-    if (df < 1) return NA;
+    if (df < 1) return kNA;
     return library([&] { return cephes::stdtri(static_cast<double>(df), 0.975); });
 }
 
 double PValueCalculator::rhocrit95(long n) {
-    if (n <= 2) return NA;
+    if (n <= 2) return kNA;
     const double t = library([&] { return cephes::stdtri(static_cast<double>(n - 2), 0.975); });
-    if (isNA(t)) return NA;
+    if (isNAValue(t)) return kNA;
     return std::sqrt(t * t / (t * t + static_cast<double>(n - 2)));
 }
 
@@ -202,9 +202,9 @@ int parameterCount(char code) {
 }
 
 bool parametersMissing(char code, const double* params, double x) {
-    if (isNA(x)) return true;
+    if (isNAValue(x)) return true;
     for (int i = 0; i < parameterCount(code); ++i)
-        if (isNA(params[i])) return true;
+        if (isNAValue(params[i])) return true;
     return false;
 }
 
@@ -219,12 +219,12 @@ int PValueCalculator::check_params(char code, const double* params, double x) {
 }
 
 double PValueCalculator::cdf_by_code(char code, const double* params, double x) {
-    if (isNA(x)) return NA;
+    if (isNAValue(x)) return kNA;
     if (code == 'z') return normal_cdf(x);
-    if (parametersMissing(code, params, x)) return NA;
+    if (parametersMissing(code, params, x)) return kNA;
     switch (code) {
         case 't':
-            if (!(params[0] > 0.0)) return NA;
+            if (!(params[0] > 0.0)) return kNA;
             return library([&] { return cephes::stdtr(params[0], x); });
         case 'X':
             return chisq_cdf(static_cast<double>(truncated(params[0])), x);
@@ -241,14 +241,14 @@ double PValueCalculator::cdf_by_code(char code, const double* params, double x) 
         case 'E':
             return GED_cdf(params[0], x);
         default:
-            return NA;
+            return kNA;
     }
 }
 
 double PValueCalculator::pvalue_by_code(char code, const double* params, double x) {
-    if (isNA(x)) return NA;
+    if (isNAValue(x)) return kNA;
     if (code == 'z') return normal_cdf_comp(x);
-    if (parametersMissing(code, params, x)) return NA;
+    if (parametersMissing(code, params, x)) return kNA;
     switch (code) {
         case 't':
             return student_cdf_comp(params[0], x);
@@ -263,21 +263,21 @@ double PValueCalculator::pvalue_by_code(char code, const double* params, double 
         case 'G':
             return library([&] { return cephes::gdtrc(1.0 / params[1], params[0], x); });
         case 'W':
-            if (!(params[0] > 0.0 && params[1] > 0.0) || x < 0.0) return NA;
+            if (!(params[0] > 0.0 && params[1] > 0.0) || x < 0.0) return kNA;
             return x == 0.0 ? 1.0 : std::exp(-std::pow(x / params[1], params[0]));
         case 'E':
             return GED_cdf_comp(params[0], x);
         case 'J':
             return johansen_trace_pvalue(truncated(params[0]), truncated(params[1]), truncated(params[2]), x);
         default:
-            return NA;
+            return kNA;
     }
 }
 
 double PValueCalculator::pdf_by_code(char code, const double* params, double x) {
-    if (isNA(x)) return NA;
+    if (isNAValue(x)) return kNA;
     if (code == 'z') return std::exp(-x * x / 2.0) / kSqrt2Pi;
-    if (parametersMissing(code, params, x)) return NA;
+    if (parametersMissing(code, params, x)) return kNA;
     switch (code) {
         case 't':
             return student_pdf(params[0], x);
@@ -296,7 +296,7 @@ double PValueCalculator::pdf_by_code(char code, const double* params, double x) 
         case 'E':
             return GED_pdf(params[0], x);
         default:
-            return NA;
+            return kNA;
     }
 }
 
@@ -305,7 +305,7 @@ int PValueCalculator::pdf_array_by_code(char code, const double* params, double*
     static constexpr std::string_view known = "tXFGWBPE";
     if (known.find(code) == std::string_view::npos) return 2;
     for (int i = 0; i < parameterCount(code); ++i)
-        if (isNA(params[i])) return 35;
+        if (isNAValue(params[i])) return 35;
     switch (code) {
         case 't':
             return student_pdf_array(x, n, params[0]);
@@ -329,9 +329,9 @@ int PValueCalculator::pdf_array_by_code(char code, const double* params, double*
 }
 
 double PValueCalculator::critval_by_code(char code, const double* params, double a) {
-    if (isNA(a)) return NA;
+    if (isNAValue(a)) return kNA;
     if (code == 'z') return normal_critval(a);
-    if (parametersMissing(code, params, a)) return NA;
+    if (parametersMissing(code, params, a)) return kNA;
     switch (code) {
         case 't':
             return student_critval(params[0], a);
@@ -346,17 +346,17 @@ double PValueCalculator::critval_by_code(char code, const double* params, double
         case 'W':
             return weibull_critval(params[0], params[1], a);
         default:
-            return NA;
+            return kNA;
     }
 }
 
 double PValueCalculator::cdf_inverse_by_code(char code, const double* params, double p) {
-    if (isNA(p)) return NA;
+    if (isNAValue(p)) return kNA;
     if (code == 'z') return library([&] { return cephes::ndtri(p); });
-    if (parametersMissing(code, params, p)) return NA;
+    if (parametersMissing(code, params, p)) return kNA;
     switch (code) {
         case 't':
-            if (params[0] < 0.0) return NA;
+            if (params[0] < 0.0) return kNA;
             return library([&] { return cephes::stdtri(params[0], p); });
         case 'X':
             return chisq_cdf_inverse(truncated(params[0]), p);
@@ -372,7 +372,7 @@ double PValueCalculator::cdf_inverse_by_code(char code, const double* params, do
         case 'E':
             return GED_cdf_inverse(params[0], p);
         default:
-            return NA;
+            return kNA;
     }
 }
 
@@ -397,7 +397,7 @@ double PValueCalculator::johansen_trace_pvalue(long n, long det, long T, double 
                                         {0.422, 0.734, 3.76, 4.32, -0.00606, 0, -0.00718},
                                         {0, 0.836, 3.99, -1.33, -0.00298, -0.00139, -0.00268},
                                         {-1.29, 1.01, 3.92, 4.67, 0.00484, -0.00127, -0.0199}};
-    if (n <= 0 || det < 0 || det > 4) return NA;
+    if (n <= 0 || det < 0 || det > 4) return kNA;
     const double dn = static_cast<double>(n);
     const double x[6] = {dn * dn, dn, 1.0, n == 1 ? 1.0 : 0.0, n == 2 ? 1.0 : 0.0, std::sqrt(dn)};
     double mean = 0.0, variance = 0.0;
@@ -425,7 +425,7 @@ double PValueCalculator::johansen_trace_pvalue(long n, long det, long T, double 
 // --- reports ----------------------------------------------------------------------------------------------
 
 bool PValueCalculator::print_area_right(double x, double pv) {
-    if (isNA(pv)) {
+    if (isNAValue(pv)) {
         output_ += fmt::sprintf("area to the right of %g: NA\n", x);
         return true;
     }
@@ -465,7 +465,7 @@ void PValueCalculator::print_pvalue(char code, const double* params, double x, d
             if (pv < 0.5) {
                 twoTailed(2.0 * pv);
             } else {
-                const double f = params[0] > 0.0 ? library([&] { return cephes::stdtr(params[0], x); }) : NA;
+                const double f = params[0] > 0.0 ? library([&] { return cephes::stdtr(params[0], x); }) : kNA;
                 output_ += fmt::sprintf("(to the left: %g)\n", f);
                 twoTailed(2.0 * f);
             }

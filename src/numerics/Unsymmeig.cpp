@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-double withSignOf(double a, double b) {
+double signedLike(double a, double b) {
     return b >= 0.0 ? std::fabs(a) : -std::fabs(a);
 }
 
@@ -161,7 +161,7 @@ void Unsymmeig::francisStep(long l, long nn, long& m, double x, double y, double
                 r /= x;
             }
         }
-        if ((s = withSignOf(std::sqrt(p * p + q * q + r * r), p)) == 0.0) continue;
+        if ((s = signedLike(std::sqrt(p * p + q * q + r * r), p)) == 0.0) continue;
         if (k == m) {
             if (l != m) a[k][k - 1] = -a[k][k - 1];
         } else {
@@ -274,7 +274,7 @@ void Unsymmeig::shiftedQR(bool withVectors) {
                         a[nn - 1][nn - 1] = y + t;
                     }
                     if (q >= 0.0) {
-                        z = p + withSignOf(z, p);
+                        z = p + signedLike(z, p);
                         wri[nn - 1] = wri[nn] = x + z;
                         if (z != 0.0) wri[nn] = x - w / z;
                         if (withVectors) rotateRealPair(nn, z);

@@ -20,7 +20,7 @@ namespace norvatek::numerics {
 namespace {
 
 #ifdef NORVATEK_VECTOR_MATH
-bool hasAvx2() {
+bool cpuHasAvx2() {
     static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return yes;
 }
@@ -43,7 +43,7 @@ __attribute__((target("avx2"))) std::size_t log4(std::span<double> values) {
 void expInPlace(std::span<double> values) {
     std::size_t i = 0;
 #ifdef NORVATEK_VECTOR_MATH
-    if (hasAvx2()) i = exp4(values);
+    if (cpuHasAvx2()) i = exp4(values);
     for (; i + 2 <= values.size(); i += 2) _mm_storeu_pd(&values[i], _ZGVbN2v_exp(_mm_loadu_pd(&values[i])));
 #endif
     for (; i < values.size(); ++i) values[i] = std::exp(values[i]);
@@ -52,7 +52,7 @@ void expInPlace(std::span<double> values) {
 void logInPlace(std::span<double> values) {
     std::size_t i = 0;
 #ifdef NORVATEK_VECTOR_MATH
-    if (hasAvx2()) i = log4(values);
+    if (cpuHasAvx2()) i = log4(values);
     for (; i + 2 <= values.size(); i += 2) _mm_storeu_pd(&values[i], _ZGVbN2v_log(_mm_loadu_pd(&values[i])));
 #endif
     for (; i < values.size(); ++i) values[i] = std::log(values[i]);

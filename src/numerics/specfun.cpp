@@ -20,7 +20,7 @@ constexpr double kFpmin = std::numeric_limits<double>::min() / kEps;  // 2^-970
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The series and continued fractions converge within a few hundred steps for every finite argument
 // they are used for; the cap only stops runaway loops.
-constexpr int kMaxIterations = 100000;
+constexpr int kSeriesMaxIterations = 100000;
 
 // The 18-point rule of the quadratures for large shape parameters: y = 1 - x over the positive nodes x
 // of the 36-point Gauss-Legendre rule, in ascending order of y, with the nodes' weights (summing to 1).
@@ -196,7 +196,7 @@ double IncompleteGamma::gser(double a, double x) {
     double ap = a;
     double del = 1.0 / a;
     double sum = del;
-    for (int n = 0; n < kMaxIterations; ++n) {
+    for (int n = 0; n < kSeriesMaxIterations; ++n) {
         ++ap;
         del *= x / ap;
         sum += del;
@@ -211,7 +211,7 @@ double IncompleteGamma::gcf(double a, double x) {
     double c = 1.0 / kFpmin;
     double d = 1.0 / b;
     double h = d;
-    for (int i = 1; i <= kMaxIterations; ++i) {
+    for (int i = 1; i <= kSeriesMaxIterations; ++i) {
         const double an = -i * (i - a);
         b += 2.0;
         d = an * d + b;

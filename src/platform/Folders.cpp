@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace norvatek::platform {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_foldersMutex;
 std::string g_override;
 
 std::string defaultSupportFolder() {
@@ -25,7 +25,7 @@ std::string defaultSupportFolder() {
 }  // namespace
 
 std::string applicationSupportFolderLocation() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_foldersMutex);
     return g_override.empty() ? defaultSupportFolder() : g_override;
 }
 
@@ -38,7 +38,7 @@ std::string applicationSupportFolder() {
 }
 
 void setApplicationSupportFolder(const std::string& path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_foldersMutex);
     g_override = path;
 }
 

@@ -5,14 +5,14 @@
 namespace norvatek::platform {
 namespace {
 
-std::mutex g_mutex;
-PreconditionHandler g_handler;
+std::mutex g_preconditionMutex;
+PreconditionHandler g_preconditionHandler;
 
 }  // namespace
 
 PreconditionHandler setPreconditionHandler(PreconditionHandler handler) {
-    std::lock_guard lock(g_mutex);
-    std::swap(g_handler, handler);
+    std::lock_guard lock(g_preconditionMutex);
+    std::swap(g_preconditionHandler, handler);
     return handler;
 }
 
@@ -21,8 +21,8 @@ bool require(bool condition, std::string_view conditionText) {
     const std::string report = "Invalid parameter not satisfying: " + std::string(conditionText);
     PreconditionHandler handler;
     {
-        std::lock_guard lock(g_mutex);
-        handler = g_handler;
+        std::lock_guard lock(g_preconditionMutex);
+        handler = g_preconditionHandler;
     }
     if (handler)
         handler(report);

@@ -7,7 +7,7 @@
 namespace norvatek::platform::random {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_randomMutex;
 thread_local std::mt19937_64* t_engine = nullptr;
 
 std::mt19937_64& engine() {
@@ -34,7 +34,7 @@ std::uint64_t boundedUnlocked(std::uint64_t bound) {
 }  // namespace
 
 void seed(std::uint64_t value) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_randomMutex);
     engine().seed(value);
 }
 
@@ -44,17 +44,17 @@ void seedFromSystem() {
 }
 
 std::uint64_t nextUInt64() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_randomMutex);
     return engine()();
 }
 
 double nextDouble() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_randomMutex);
     return static_cast<double>(engine()() >> 11) * 0x1.0p-53;
 }
 
 std::uint64_t nextBounded(std::uint64_t bound) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_randomMutex);
     return boundedUnlocked(bound);
 }
 
@@ -63,7 +63,7 @@ int nextInt(int bound) { return bound <= 0 ? 0 : static_cast<int>(nextBounded(st
 bool nextBool() { return (nextUInt64() >> 63) != 0; }
 
 double nextGaussian() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_randomMutex);
     std::normal_distribution<double> normal;
     return normal(engine());
 }

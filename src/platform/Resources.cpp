@@ -10,13 +10,13 @@ namespace fs = std::filesystem;
 namespace norvatek::platform {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_resourcesMutex;
 std::vector<std::string> g_extraFolders;
 
 std::vector<fs::path> searchFolders() {
     std::vector<fs::path> folders;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_resourcesMutex);
         folders.assign(g_extraFolders.begin(), g_extraFolders.end());
     }
     if (const char* env = std::getenv("NORVATEK_RESOURCES"); env && *env) folders.emplace_back(env);
@@ -52,7 +52,7 @@ std::optional<std::string> resourcePath(const std::string& name, const std::stri
 }
 
 void addResourceFolder(const std::string& folder) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_resourcesMutex);
     g_extraFolders.insert(g_extraFolders.begin(), folder);
 }
 

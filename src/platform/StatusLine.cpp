@@ -7,8 +7,8 @@
 namespace norvatek::platform {
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<StatusHandler> g_handler;
+std::mutex g_statusMutex;
+std::shared_ptr<StatusHandler> g_statusHandler;
 std::string g_current;
 std::atomic<bool> g_stop{false};
 std::atomic<std::uint64_t> g_stopCount{0};
@@ -17,21 +17,21 @@ std::function<void()> g_hook;
 std::chrono::steady_clock::time_point g_lastPoll;
 
 std::shared_ptr<StatusHandler> handler() {
-    std::lock_guard lock(g_mutex);
-    return g_handler;
+    std::lock_guard lock(g_statusMutex);
+    return g_statusHandler;
 }
 
 }  // namespace
 
 std::shared_ptr<StatusHandler> setStatusHandler(std::shared_ptr<StatusHandler> h) {
-    std::lock_guard lock(g_mutex);
-    std::swap(g_handler, h);
+    std::lock_guard lock(g_statusMutex);
+    std::swap(g_statusHandler, h);
     return h;
 }
 
 void setMessage(std::string_view text) {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_statusMutex);
         g_current = text;
     }
     if (auto h = handler()) h->setMessage(text);
@@ -39,7 +39,7 @@ void setMessage(std::string_view text) {
 
 void clearMessage(std::string_view text) {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_statusMutex);
         g_current = text;
     }
     if (auto h = handler()) h->clearMessage(text);
@@ -54,7 +54,7 @@ void stopProgress() {
 }
 
 std::string currentStatusMessage() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_statusMutex);
     return g_current;
 }
 
@@ -69,7 +69,7 @@ void clearStopRequest() { g_stop = false; }
 bool computationRunning() { return g_running.load() > 0; }
 
 std::function<void()> setResponsivenessHook(std::function<void()> hook) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_statusMutex);
     std::swap(g_hook, hook);
     return hook;
 }
@@ -77,7 +77,7 @@ std::function<void()> setResponsivenessHook(std::function<void()> hook) {
 bool pollStopRequest() {
     std::function<void()> hook;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_statusMutex);
         const auto now = std::chrono::steady_clock::now();
         if (g_hook && now - g_lastPoll >= std::chrono::milliseconds(50)) {
             g_lastPoll = now;

@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Json& member(const Json& object, const char* key) {
+const Json& keywordMember(const Json& object, const char* key) {
     static const Json none;
     if (!object.is_object()) return none;
     const auto it = object.find(key);
@@ -43,26 +43,26 @@ private:
 };
 
 void writeAlgorithm(KeywordWriter& out, const Json& algorithm) {
-    const std::string name = optionText(member(algorithm, "Algorithm"));
+    const std::string name = optionText(keywordMember(algorithm, "Algorithm"));
     out.block("Algorithm", name);
     if (!hasStopRule(name)) return;
-    const std::string rule = optionText(member(algorithm, "StopRule"));
+    const std::string rule = optionText(keywordMember(algorithm, "StopRule"));
     out.block("StopRule", rule);
-    out.block("StopRuleValue", optionText(member(algorithm, "StopRuleValue")));
-    if (rule == "NBITERATION_EPSILON") out.line(optionText(member(algorithm, "StopRuleEpsilon")));
+    out.block("StopRuleValue", optionText(keywordMember(algorithm, "StopRuleValue")));
+    if (rule == "NBITERATION_EPSILON") out.line(optionText(keywordMember(algorithm, "StopRuleEpsilon")));
 }
 
 void writeStrategy(KeywordWriter& out, const Json& strategy, bool first, const std::optional<std::string>& initFile) {
-    const std::string initType = optionText(member(strategy, "InitType"));
+    const std::string initType = optionText(keywordMember(strategy, "InitType"));
     out.block("InitType", initType);
     if (first && (initType == "USER" || initType == "USER_PARTITION")) out.block("InitFile", initFile.value_or(""));
-    const std::string count = optionText(member(strategy, "NbAlgorithm"));
+    const std::string count = optionText(keywordMember(strategy, "NbAlgorithm"));
     out.block("NbAlgorithm", count);
-    const Json& algorithm1 = member(strategy, "Algorithm1");
+    const Json& algorithm1 = keywordMember(strategy, "Algorithm1");
     writeAlgorithm(out, algorithm1);
     // The first strategy goes on to a second algorithm only after one that iterates to a stopping rule.
-    const bool secondAllowed = !first || hasStopRule(optionText(member(algorithm1, "Algorithm")));
-    if (integerValue(count) >= 2 && secondAllowed) writeAlgorithm(out, member(strategy, "Algorithm2"));
+    const bool secondAllowed = !first || hasStopRule(optionText(keywordMember(algorithm1, "Algorithm")));
+    if (integerValue(count) >= 2 && secondAllowed) writeAlgorithm(out, keywordMember(strategy, "Algorithm2"));
 }
 
 // Entries 0 to n - 1 of a list option, n the integer value of its count option (at most the list's size).
@@ -123,11 +123,11 @@ std::string keywordFileText(const KeywordFileInput& input) {
     static const Json empty = Json::object();
     const Json& options = input.options ? *input.options : empty;
     KeywordWriter out;
-    out.block("NbLines", optionText(member(options, "NbLines")));
-    out.block("PbDimension", optionText(member(options, "PbDimension")));
-    out.block("NbNbCluster", optionText(member(options, "NbNbCluster")));
+    out.block("NbLines", optionText(keywordMember(options, "NbLines")));
+    out.block("PbDimension", optionText(keywordMember(options, "PbDimension")));
+    out.block("NbNbCluster", optionText(keywordMember(options, "NbNbCluster")));
     out.line("ListNbCluster");
-    const Json& clusters = member(options, "ListNbCluster");
+    const Json& clusters = keywordMember(options, "ListNbCluster");
     if (clusters.is_array())
         for (const auto& count : clusters) out.line(optionText(count));
     if (!platform::trimWhiteSpace(input.qualitativeModalityText).empty()) {
@@ -137,20 +137,20 @@ std::string keywordFileText(const KeywordFileInput& input) {
     out.block("DataFile", input.dataFile);
     if (input.weightFile) out.block("WeightFile", *input.weightFile);
     if (!input.numberModelsText.empty()) {
-        out.block("NbModel", optionText(member(options, "NbModel")));
-        writeList(out, "ListModel", member(options, "ListModel"), member(options, "NbModel"));
+        out.block("NbModel", optionText(keywordMember(options, "NbModel")));
+        writeList(out, "ListModel", keywordMember(options, "ListModel"), keywordMember(options, "NbModel"));
     }
     if (input.partitionFile) out.block("PartitionFile", *input.partitionFile);
     if (!input.numberCriteriaText.empty()) {
-        out.block("NbCriterion", optionText(member(options, "NbCriterion")));
-        writeList(out, "ListCriterion", member(options, "ListCriterion"), member(options, "NbCriterion"));
+        out.block("NbCriterion", optionText(keywordMember(options, "NbCriterion")));
+        writeList(out, "ListCriterion", keywordMember(options, "ListCriterion"), keywordMember(options, "NbCriterion"));
     }
-    const Json& strategies = member(options, "NbStrategy");
+    const Json& strategies = keywordMember(options, "NbStrategy");
     if (!strategies.is_null()) {
         out.block("NbStrategy", optionText(strategies));
-        writeStrategy(out, member(options, "Strategy1"), true, input.initFile);
+        writeStrategy(out, keywordMember(options, "Strategy1"), true, input.initFile);
         if (integerValue(optionText(strategies)) >= 2)
-            writeStrategy(out, member(options, "Strategy2"), false, input.initFile);
+            writeStrategy(out, keywordMember(options, "Strategy2"), false, input.initFile);
     }
     return out.take();
 }

@@ -26,13 +26,13 @@ constexpr const char* kNotAvailable = "N/A";
 // A full list with the symbol in front: the symbol, 54 values and the segment.
 constexpr std::size_t kFullListSize = 56;
 
-struct ClassState {
+struct SegmentClassState {
     StockRecords records;
     std::vector<ChartRecord> charts;
 };
 
-ClassState& classState() {
-    static ClassState state;
+SegmentClassState& segmentClassState() {
+    static SegmentClassState state;
     return state;
 }
 
@@ -145,7 +145,7 @@ void SegmentController::initializeSegmentData() {
         record->setStockSegment(list.back());
         insertObject(std::move(record), n++);
     }
-    ClassState& state = classState();
+    SegmentClassState& state = segmentClassState();
     state.records.clear();
     for (const auto& record : m_segmentData) state.records.push_back(std::make_shared<MixModelStock>(*record));
     state.charts = std::move(charts);
@@ -216,7 +216,7 @@ void SegmentController::segmentStepperDidChange(int value) {
     else
         m_modelRS = m_listSegments.at(_keysIdentifiers.front());
     updateSegmentStepper();
-    const StockRecords& all = classState().records;
+    const StockRecords& all = segmentClassState().records;
     const std::string wanted = std::to_string(m_modelRS);
     m_selectedSegmentData.clear();
     for (const auto& record : all)
@@ -295,15 +295,15 @@ void SegmentController::removeObject(std::size_t index) {
 }
 
 const StockRecords& SegmentController::permanentModelData() {
-    return classState().records;
+    return segmentClassState().records;
 }
 
 const std::vector<ChartRecord>& SegmentController::permanentSegmentDict() {
-    return classState().charts;
+    return segmentClassState().charts;
 }
 
 void SegmentController::resetClassState() {
-    classState() = ClassState{};
+    segmentClassState() = SegmentClassState{};
 }
 
 }  // namespace norvatek

@@ -11,7 +11,7 @@ namespace norvatek {
 
 namespace {
 
-constexpr const char* kObservation = "Observation";
+constexpr const char* kObservationKey = "Observation";
 constexpr const char* kCrLf = "\r\n";
 
 // A sum that keeps the low-order bits each addition loses (Neumaier), so a mean over many rows is the
@@ -61,7 +61,7 @@ RowTable segmentKeysTable(const RowTable& rows,
 }
 
 std::string segmentKeysText(const RowTable& keys, bool header) {
-    const auto observation = keys.columnIndex(kObservation);
+    const auto observation = keys.columnIndex(kObservationKey);
     const auto segment = keys.columnIndex(kSegmentKey);
     std::vector<std::size_t> columns;
     for (std::size_t c = 0; c < keys.columnCount(); ++c) {
@@ -70,7 +70,7 @@ std::string segmentKeysText(const RowTable& keys, bool header) {
     }
     std::string text;
     if (header) {
-        text += kObservation;
+        text += kObservationKey;
         for (std::size_t c : columns) text += " " + keys.keys()[c];
         text += std::string(" Segment") + kCrLf;
     }

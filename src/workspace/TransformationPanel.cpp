@@ -21,7 +21,7 @@
 #include <cctype>
 
 namespace norvatek {
-namespace msg = transformmsg;
+namespace tmsg = transformmsg;
 namespace {
 
 std::vector<std::string> keysOf(const std::vector<std::pair<std::string, std::string>>& table) {
@@ -127,7 +127,7 @@ void TransformationPanel::selectTransformationMethod() {
     else if (const auto* description = lookUp(DynamicStatisticsController::keyDiscretizeMethods(), *title))
         expressionField.text = *description;
     else
-        platform::alert(msg::kNoMethodSelected, msg::kSelectVariables);
+        platform::alert(tmsg::kNoMethodSelected, tmsg::kSelectVariables);
 }
 
 void TransformationPanel::transformationMethod(bool enable) {
@@ -154,13 +154,13 @@ void TransformationPanel::transformationMethod(bool enable) {
 
 bool TransformationPanel::refuse(const std::string& title, const std::string& text) {
     platform::alert(title, text);
-    platform::clearMessage(msg::kTransformFailed);
+    platform::clearMessage(tmsg::kTransformFailed);
     return false;
 }
 
 bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>& selectedRows) {
-    platform::setMessage(msg::kTransforming);
-    if (selectedRows.empty()) return refuse(msg::kNoVariables, msg::kSelectVariables);
+    platform::setMessage(tmsg::kTransforming);
+    if (selectedRows.empty()) return refuse(tmsg::kNoVariables, tmsg::kSelectVariables);
     const auto& keys = m_workspace.keyPathAttributes();
     const auto& names = m_workspace.variablesDict();
     std::vector<std::string> chosen;
@@ -168,14 +168,14 @@ bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>
         if (std::find(selectedRows.begin(), selectedRows.end(), i) != selectedRows.end() &&
             lower(names[i]) != "observation")
             chosen.push_back(names[i]);
-    if (chosen.empty()) return refuse(msg::kNoVariables, msg::kSelectVariablesNotObservation);
+    if (chosen.empty()) return refuse(tmsg::kNoVariables, tmsg::kSelectVariablesNotObservation);
 
     const auto current = m_workspace.currentDataset()->instances();
-    if (!current) return refuse(msg::kChoosingError, msg::kNoDataset);
+    if (!current) return refuse(tmsg::kChoosingError, tmsg::kNoDataset);
     std::string range;
     for (const auto& name : chosen) {
         const auto attribute = current->attributeName(name);
-        if (!attribute) return refuse(msg::kChoosingError, fmt::sprintf(msg::kUnknownVariable, name));
+        if (!attribute) return refuse(tmsg::kChoosingError, fmt::sprintf(tmsg::kUnknownVariable, name));
         range += fmt::sprintf(range.empty() ? "-R %ld" : ",%ld", attribute->index() + 1);
     }
 
@@ -184,7 +184,7 @@ bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>
     std::vector<std::string> options = {range};
     std::unique_ptr<Filter> filter;
     if (expressionButton.on) {
-        platform::alert(msg::kExpression, msg::kExpressionInfo);
+        platform::alert(tmsg::kExpression, tmsg::kExpressionInfo);
         // The filter's range names the attributes it leaves alone, so the selected variables are
         // transformed when the list is inverted, and the others when the invert box asks for it.
         if (!invertButton.on) options.emplace_back("-V");
@@ -194,7 +194,7 @@ bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>
         const auto title = transformationPopup.selectedItem();
         const std::string* method =
             title ? lookUp(DynamicStatisticsController::keyMathTransformMethods(), *title) : nullptr;
-        if (!method) return refuse(msg::kMethod, msg::kMethodInfo);
+        if (!method) return refuse(tmsg::kMethod, tmsg::kMethodInfo);
         options.push_back("-M " + *method);
         auto numeric = std::make_unique<NumericTransform>();
         numeric->summaryStats(*data);
@@ -202,12 +202,12 @@ bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>
     } else if (discretizeButton.on) {
         const std::string method = transformationPopup.selectedItem().value_or("");
         if (!lookUp(DynamicStatisticsController::keyDiscretizeMethods(), method))
-            return refuse(msg::kChoosingError, fmt::sprintf(msg::kUnknownMethod, method));
+            return refuse(tmsg::kChoosingError, fmt::sprintf(tmsg::kUnknownMethod, method));
         if (method != "Numeric to Nominal") {
             const auto dependent = dependentDiscretize.selectedItem();
-            if (!dependent) return refuse(msg::kDiscretizationError, msg::kNeedsDependent);
+            if (!dependent) return refuse(tmsg::kDiscretizationError, tmsg::kNeedsDependent);
             const auto attribute = data->attributeName(*dependent);
-            if (!attribute || !attribute->isNominal()) return refuse(msg::kClassError, msg::kClassNominal);
+            if (!attribute || !attribute->isNominal()) return refuse(tmsg::kClassError, tmsg::kClassNominal);
             data->setClassIndex(attribute->index());
         }
         if (invertButton.on) options.emplace_back("-V");
@@ -230,7 +230,7 @@ bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>
             filter = std::make_unique<DiscretizeSupervised>();
         }
     } else {
-        return refuse(msg::kChoosingError, msg::kChoosingErrorInfo);
+        return refuse(tmsg::kChoosingError, tmsg::kChoosingErrorInfo);
     }
 
     m_lastOptions = options;
@@ -242,28 +242,28 @@ bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>
         filter->setInputFormat(*data);  // false may only mean the output format waits for the data
         result = Filter::useFilter(*data, *filter);
     } catch (const platform::StopRequestedError&) {
-        platform::clearMessage(msg::kStopped);
+        platform::clearMessage(tmsg::kStopped);
         return false;
     } catch (const NorvatekError& error) {
-        return refuse(msg::kFilterFailed, error.what());
+        return refuse(tmsg::kFilterFailed, error.what());
     }
     if (!result) {
-        platform::clearMessage(msg::kTransformFailed);  // the filter has said why
+        platform::clearMessage(tmsg::kTransformFailed);  // the filter has said why
         return false;
     }
     m_workspace.installTransformedDataset(result);
     transformationMethod(true);
-    platform::clearMessage(msg::kFinished);
+    platform::clearMessage(tmsg::kFinished);
     offerToSave(*result);
     return true;
 }
 
 void TransformationPanel::offerToSave(const InstancesDataset& dataset) {
-    if (platform::alert(msg::kSaveQuestion, msg::kTransformed, {"Save Data", "No"}) != 0) return;
+    if (platform::alert(tmsg::kSaveQuestion, tmsg::kTransformed, {"Save Data", "No"}) != 0) return;
     const auto target = m_workspace.services().saveFile ? m_workspace.services().saveFile() : std::nullopt;
     if (!target) return;
     if (const auto failure = platform::writeTextFileAtomically(*target, dataset.toString()))
-        platform::alert(msg::kSaveDataError, fmt::sprintf(msg::kNotSaved, *failure));
+        platform::alert(tmsg::kSaveDataError, fmt::sprintf(tmsg::kNotSaved, *failure));
 }
 
 }  // namespace norvatek

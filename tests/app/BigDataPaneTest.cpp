@@ -40,7 +40,7 @@ W* child(QWidget& pane, const char* name) {
     return w;
 }
 
-void click(QWidget& pane, const char* name) {
+void clickButton(QWidget& pane, const char* name) {
     auto* b = child<QPushButton>(pane, name);
     ASSERT_TRUE(b->isEnabled()) << name;
     QTest::mouseClick(b, Qt::LeftButton);
@@ -54,7 +54,7 @@ void runSummary(BigDataPane& pane) {
     child<QCheckBox>(pane, "zoridFormat")->setChecked(false);
     child<QLineEdit>(pane, "incomingDataPath")->setText(QString::fromStdString(kFixtures + "incoming50.csv"));
     child<QCheckBox>(pane, "_pcaButton")->setChecked(true);
-    click(pane, "_csvBigDataOptionsOK");
+    clickButton(pane, "_csvBigDataOptionsOK");
 }
 
 // Chooses the dependent variable and runs the model.
@@ -62,7 +62,7 @@ void classify(BigDataPane& pane, const char* dependent, const char* model) {
     child<QComboBox>(pane, "dependentVariable")->setCurrentText(QString::fromLatin1(dependent));
     pane.selectDependent();
     child<QComboBox>(pane, "bigDataModelName")->setCurrentText(QString::fromLatin1(model));
-    click(pane, "_runClassifierButton");
+    clickButton(pane, "_runClassifierButton");
 }
 
 }  // namespace

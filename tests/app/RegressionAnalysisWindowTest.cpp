@@ -56,7 +56,7 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-struct Workbench : norvatek::testing::ModelWindowWorkbench {
+struct AnalysisWorkbench : norvatek::testing::ModelWindowWorkbench {
     DynamicRegressionAnalysisView* regression = window.findChild<DynamicRegressionAnalysisView*>();
 };
 
@@ -115,7 +115,7 @@ using RegressionAnalysisWindowTest = norvatek::testing::ShellTest;
 }  // namespace
 
 TEST_F(RegressionAnalysisWindowTest, LinearAndLogisticRunsGiveTheLearnersReportAndThePeersCoefficients) {
-    Workbench app;
+    AnalysisWorkbench app;
     app.importSample(alerts());
     QWidget* pane = app.regression;
     ASSERT_NE(pane, nullptr);
@@ -200,7 +200,7 @@ TEST_F(RegressionAnalysisWindowTest, LinearAndLogisticRunsGiveTheLearnersReportA
 }
 
 TEST_F(RegressionAnalysisWindowTest, SplineAndLeastSquaresRunsGiveTheFitsReport) {
-    Workbench app;  // the sample dataset is CSV at launch
+    AnalysisWorkbench app;  // the sample dataset is CSV at launch
     QWidget* pane = app.regression;
     ASSERT_NE(pane, nullptr);
     // CSV data offers the least-squares fits alone.
@@ -253,7 +253,7 @@ TEST_F(RegressionAnalysisWindowTest, SplineAndLeastSquaresRunsGiveTheFitsReport)
 }
 
 TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {
-    Workbench app;
+    AnalysisWorkbench app;
     auto& view = *app.regression;
     auto* table = child<QTableView>(&view, "regressionRecordsTable");
     ASSERT_NE(table, nullptr);
@@ -308,7 +308,7 @@ TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneA
 }
 
 TEST_F(RegressionAnalysisWindowTest, AStopEndsTheRunCleanly) {
-    Workbench app;
+    AnalysisWorkbench app;
     app.importSample(alerts());
     QWidget* pane = app.regression;
     choose(pane, "modelSelectionPopup", "Simple Logistic Regression");
@@ -332,7 +332,7 @@ using Screenshot = norvatek::testing::ShellTest;
 
 TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
     NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
-    Workbench app;
+    AnalysisWorkbench app;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     app.importSample(alerts());
 

@@ -47,12 +47,12 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-struct Workbench : norvatek::testing::ModelWindowWorkbench {
+struct RegressionWorkbench : norvatek::testing::ModelWindowWorkbench {
     RegEconTimeSeriesView* econometrics = window.findChild<RegEconTimeSeriesView*>();
     MixedEffectsModelWindow* mixed = window.findChild<MixedEffectsModelWindow*>();
 };
 
-void click(QWidget* pane, const char* name) {
+void clickNamed(QWidget* pane, const char* name) {
     child<QPushButton>(pane, name)->click();
 }
 
@@ -109,7 +109,7 @@ using RegressionWindowsTest = norvatek::testing::ShellTest;
 }  // namespace
 
 TEST_F(RegressionWindowsTest, CsvDataDisablesTheWindowsNativeDataEnablesThem) {
-    Workbench app;  // the sample dataset loads as CSV at launch
+    RegressionWorkbench app;  // the sample dataset loads as CSV at launch
     for (QWidget* pane : {static_cast<QWidget*>(app.econometrics), static_cast<QWidget*>(app.mixed)}) {
         ASSERT_NE(pane, nullptr);
         EXPECT_FALSE(child<QPushButton>(pane, "okButton")->isEnabled());
@@ -142,7 +142,7 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
         {"ANOVA", "", "After", {"Group"}, {"Group", "After"}, {"Group"},
          {{"Treatment", 7623.703564}, {"Residual", 63997.076436}}},
     };
-    Workbench app;
+    RegressionWorkbench app;
     app.importSample(alerts());
     const auto data = DynamicStatisticsController::getZoridInstances();
     ASSERT_NE(data, nullptr);
@@ -151,14 +151,14 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
         choose(pane, "dizoModelName", c.model);
         if (*c.variant) choose(pane, "countDistributionCombo", c.variant);
         choose(pane, "dependentVariable", c.response);
-        click(pane, "refreshButton");
+        clickNamed(pane, "refreshButton");
         select(pane, "allVariablesBrowser", c.regressors);
-        click(pane, "regressorsSelectButton");
-        click(pane, "okButton");
+        clickNamed(pane, "regressorsSelectButton");
+        clickNamed(pane, "okButton");
         EXPECT_TRUE(alerts().contains(msg::kSetUpEconometrics, msg::kSetUpEconometricsInfo)) << c.model;
         // Tobit: "Ok" to the default bounds (no upper censoring, zero and below censored).
         if (std::string(c.model) == "Tobit Regression") alerts().scriptAnswer(1);
-        click(pane, "runButton");
+        clickNamed(pane, "runButton");
         EXPECT_EQ(app.econometrics->controller().fail(), "NO") << c.model;
 
         const std::string report = outputOf(pane, "testDIZOResultsView");
@@ -178,17 +178,17 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
 }
 
 TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItCleanly) {
-    Workbench app;
+    RegressionWorkbench app;
     app.importSample(alerts());
     QWidget* pane = app.mixed;
     const auto chooseModel = [pane] {
         choose(pane, "dependentVariable", "After");
         select(pane, "allVariablesBrowser", {"Intercept", "Before"});
-        click(pane, "fixedEffectsSelectButton");
+        clickNamed(pane, "fixedEffectsSelectButton");
         select(pane, "allVariablesBrowser", {"Intercept"});
-        click(pane, "randomEffectsSelectButton");
+        clickNamed(pane, "randomEffectsSelectButton");
         select(pane, "allVariablesBrowser", {"Group"});
-        click(pane, "groupEffectsSelectButton");
+        clickNamed(pane, "groupEffectsSelectButton");
     };
 
     // Stop pressed while the fit runs: the fit says so and the window stays usable.
@@ -196,7 +196,7 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
     platform::setResponsivenessHook([] { QCoreApplication::processEvents(); });
     QTest::qWait(60);  // the fit's first poll lets the interface handle the press
     QTimer::singleShot(0, [&app] { app.window.executionModelStopButton()->click(); });
-    click(pane, "runButton");
+    clickNamed(pane, "runButton");
     platform::setResponsivenessHook({});
     EXPECT_TRUE(alerts().contains(shellmsg::kStopQuestion, shellmsg::kStopInformative));
     EXPECT_EQ(app.window.msgTxtFieldObj()->text().toStdString(), msg::kStoppedByUser);
@@ -206,8 +206,8 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
     // After ~ Before, random intercept by Group, ML. Peer: R nlme::lme(After ~ Before, random = ~1|Group,
     // method = "ML") on TestData.csv: fixef -20.22613332006605, 1.09917528089781; variances
     // 12.0791741665396 (Group) and 73.1007789580663 (residual).
-    click(pane, "okButton");
-    click(pane, "runButton");
+    clickNamed(pane, "okButton");
+    clickNamed(pane, "runButton");
     EXPECT_EQ(app.mixed->controller().fail(), "NO");
     const std::string report = outputOf(pane, "textMixedResultsView");
     const std::string body = report.substr(report.find('\n', kHeaderStart.size()) + 1);
@@ -245,7 +245,7 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
 }
 
 TEST_F(RegressionWindowsTest, AnInitializationFileThatCannotBeReadNamesItsLineAndField) {
-    Workbench app;
+    RegressionWorkbench app;
     app.importSample(alerts());
     const struct {
         QWidget* pane;
@@ -274,7 +274,7 @@ TEST_F(RegressionWindowsTest, AnInitializationFileThatCannotBeReadNamesItsLineAn
         alerts().scriptAnswer(0);  // the notice: Ok
         alerts().scriptAnswer(0);  // the refusal
         alerts().scriptAnswer(0);  // "New Data"
-        click(c.pane, "okButton");
+        clickNamed(c.pane, "okButton");
         EXPECT_TRUE(alerts().contains(c.title, c.informative)) << c.text;
         EXPECT_FALSE(child<QPushButton>(c.pane, "runButton")->isEnabled()) << c.text;
     }
@@ -284,7 +284,7 @@ using Screenshot = norvatek::testing::ShellTest;
 
 TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
     NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
-    Workbench app;
+    RegressionWorkbench app;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     app.importSample(alerts());
     app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
@@ -296,9 +296,9 @@ TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
     choose(econometrics, "dizoModelName", "Ordinary Least Squares");
     choose(econometrics, "dependentVariable", "Weight");
     select(econometrics, "allVariablesBrowser", {"Intercept", "Height", "Sex"});
-    click(econometrics, "regressorsSelectButton");
-    click(econometrics, "okButton");
-    click(econometrics, "runButton");
+    clickNamed(econometrics, "regressorsSelectButton");
+    clickNamed(econometrics, "okButton");
+    clickNamed(econometrics, "runButton");
     QTest::qWait(200);
     saveScreenshot(app.window, "norvatek-econometrics-window.png");
     EXPECT_EQ(app.econometrics->controller().fail(), "NO");
@@ -307,12 +307,12 @@ TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
     tabs->setCurrentWidget(mixed);
     choose(mixed, "dependentVariable", "After");
     select(mixed, "allVariablesBrowser", {"Intercept", "Before"});
-    click(mixed, "fixedEffectsSelectButton");
+    clickNamed(mixed, "fixedEffectsSelectButton");
     select(mixed, "allVariablesBrowser", {"Intercept"});
-    click(mixed, "randomEffectsSelectButton");
+    clickNamed(mixed, "randomEffectsSelectButton");
     select(mixed, "allVariablesBrowser", {"Group"});
-    click(mixed, "groupEffectsSelectButton");
-    click(mixed, "runButton");
+    clickNamed(mixed, "groupEffectsSelectButton");
+    clickNamed(mixed, "runButton");
     QTest::qWait(200);
     saveScreenshot(app.window, "norvatek-mixed-effects-window.png");
     EXPECT_EQ(app.mixed->controller().fail(), "NO");

@@ -86,13 +86,13 @@ struct StatusRecorder : platform::StatusHandler {
     std::vector<std::string> messages;
 };
 
-struct Workbench {
+struct SegmentWorkbench {
     VozazovStatAppDelegate delegate;
     MainWindow window;
     SegmentationPane* pane = nullptr;
     int finished = 0;
 
-    Workbench() {
+    SegmentWorkbench() {
         window.connectDelegate(delegate);
         addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
         pane = window.modulePage(QStringLiteral("segmentation"))->findChild<SegmentationPane*>();
@@ -106,7 +106,7 @@ struct Workbench {
         status = std::make_shared<StatusRecorder>(nullptr);
         status->next = platform::setStatusHandler(status);
     }
-    ~Workbench() {
+    ~SegmentWorkbench() {
         platform::setStatusHandler(status->next);
         platform::NotificationCenter::defaultCenter().removeObserver(this);
     }
@@ -141,7 +141,7 @@ struct Workbench {
 using SegmentationWindowsTest = norvatek::testing::ShellTest;
 
 TEST_F(SegmentationWindowsTest, TheGeneralMixtureModelRunsFromTheTabOnTheSampleDataset) {
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     // Every variable but "Observation", sorted, all chosen.
     EXPECT_EQ(app.browserRows(), QStringList({"After", "Age", "Before", "Group", "Height", "Income", "Sex",
@@ -232,7 +232,7 @@ TEST_F(SegmentationWindowsTest, TheGeneralMixtureModelRunsFromTheTabOnTheSampleD
 }
 
 TEST_F(SegmentationWindowsTest, EveryCriterionOfThePopUpGivesSegments) {
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     app.choose({"Height", "Weight", "Income"});
     for (const char* criterion : {"ICL", "NEC"}) {
@@ -266,7 +266,7 @@ TEST_F(SegmentationWindowsTest, EveryCriterionOfThePopUpGivesSegments) {
 }
 
 TEST_F(SegmentationWindowsTest, ARunThatIsCancelledOrStoppedChangesNothingAndThePaneStaysUsable) {
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     app.choose({"Height", "Weight", "Income"});
     app.setUpGeneralMixture();
@@ -320,7 +320,7 @@ int checkedRow(QWidget* widget) {
 }
 
 TEST_F(SegmentationWindowsTest, TheFiniteMixturePreferencesFollowTheAnalysis) {
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     app.pane->modelSelection()->button(0)->click();
     app.pane->setupModelButton()->click();
@@ -376,7 +376,7 @@ TEST_F(SegmentationWindowsTest, TheFiniteMixturePreferencesFollowTheAnalysis) {
 }
 
 TEST_F(SegmentationWindowsTest, AFailedFiniteMixtureSetUpStartsOverAndTheWindowStays) {
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     app.pane->modelSelection()->button(0)->click();
     app.pane->setupModelButton()->click();
@@ -395,7 +395,7 @@ TEST_F(SegmentationWindowsTest, AFailedFiniteMixtureSetUpStartsOverAndTheWindowS
 
 // The sample dataset's Height, Weight and Income, the finite mixture set up with g = 3, unrestricted
 // covariances and automatic starts (the defaults), OK.
-void setUpFiniteMixture(Workbench& app) {
+void setUpFiniteMixture(SegmentWorkbench& app) {
     app.choose({"Height", "Weight", "Income"});
     app.pane->modelSelection()->button(0)->click();
     app.pane->setupModelButton()->click();
@@ -404,12 +404,12 @@ void setUpFiniteMixture(Workbench& app) {
     qobject_cast<QPushButton*>(prefs->widgetNamed(QStringLiteral("okButton")))->click();
 }
 
-QPushButton* finiteMixtureRun(Workbench& app) {
+QPushButton* finiteMixtureRun(SegmentWorkbench& app) {
     return qobject_cast<QPushButton*>(app.pane->preferencesPane()->widgetNamed(QStringLiteral("runPreferencesButton")));
 }
 
 TEST_F(SegmentationWindowsTest, TheFiniteMixtureRunsFromTheTabOnTheSampleDataset) {
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     setUpFiniteMixture(app);
     EXPECT_TRUE(alerts().contains(msg::kOptionsSet, msg::kOptionsSetText));
@@ -516,7 +516,7 @@ TEST_F(SegmentationWindowsTest, TheFiniteMixtureRunsFromTheTabOnTheSampleDataset
 }
 
 TEST_F(SegmentationWindowsTest, AStoppedFiniteMixtureRunLeavesNoFileAndThePaneUsable) {
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     setUpFiniteMixture(app);
     platform::setResponsivenessHook([] { platform::requestStop(); });
@@ -536,7 +536,7 @@ TEST_F(SegmentationWindowsTest, AStoppedFiniteMixtureRunLeavesNoFileAndThePaneUs
 // touched the top), and for each segment the scattergram's axes hold every point whole inside the plot
 // (they ended at the outermost points, which were cut in half), labelled at more than one tick.
 TEST_F(SegmentationWindowsTest, TheChartsShowTheirLabelsWholeAndHoldTheirData) {
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     auto* workspace = app.window.findChild<DynamicStatisticsPane*>();
     ASSERT_NE(workspace, nullptr);
@@ -602,7 +602,7 @@ TEST_F(SegmentationWindowsTest, TheChartsShowTheirLabelsWholeAndHoldTheirData) {
 using Screenshot = norvatek::testing::ShellTest;
 
 // The main window at a laptop's size, on screen, with the segmentation tab in front.
-bool showSegmentationTab(Workbench& app) {
+bool showSegmentationTab(SegmentWorkbench& app) {
     app.window.resize(1300, 820);
     if (!QTest::qWaitForWindowExposed(&app.window)) return false;
     app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("segmentation")));
@@ -613,7 +613,7 @@ bool showSegmentationTab(Workbench& app) {
 
 TEST_F(Screenshot, SegmentationPaneAndMixtureOptions) {
     NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     ASSERT_TRUE(showSegmentationTab(app));
     app.choose({"Height", "Weight", "Income"});
@@ -628,7 +628,7 @@ TEST_F(Screenshot, SegmentationPaneAndMixtureOptions) {
 
 TEST_F(Screenshot, FiniteMixturePreferencesOutputAndCharts) {
     NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
-    Workbench app;
+    SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     ASSERT_TRUE(showSegmentationTab(app));
     setUpFiniteMixture(app);

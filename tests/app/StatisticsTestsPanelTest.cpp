@@ -35,13 +35,13 @@ using norvatek::testing::saveScreenshot;
 
 namespace {
 
-struct Workbench {
+struct StatisticsWorkbench {
     VozazovStatAppDelegate delegate;
     MainWindow window;
     DynamicStatisticsPane* pane = nullptr;
     StatisticsTestsPanel* tests = nullptr;
 
-    Workbench() {
+    StatisticsWorkbench() {
         window.connectDelegate(delegate);
         pane = addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
         tests = pane->findChild<StatisticsTestsPanel*>(QStringLiteral("statisticsTestsPanel"));
@@ -62,7 +62,7 @@ using StatisticsTestsPanelTest = norvatek::testing::ShellTest;
 }  // namespace
 
 TEST_F(StatisticsTestsPanelTest, EveryTestNameRunsFromThePane) {
-    Workbench app;
+    StatisticsWorkbench app;
     ASSERT_NE(app.tests, nullptr);
     app.loadVariables();
     int runs = 0, written = 0;
@@ -96,7 +96,7 @@ TEST_F(StatisticsTestsPanelTest, EveryTestNameRunsFromThePane) {
 }
 
 TEST_F(StatisticsTestsPanelTest, AnEmptySelectionSelectsTheWholeBrowserAndClearEmptiesTheView) {
-    Workbench app;
+    StatisticsWorkbench app;
     app.loadVariables();
     app.tests->nonparametricButton()->setChecked(true);
     app.tests->statisticPopup()->setCurrentText(
@@ -111,7 +111,7 @@ TEST_F(StatisticsTestsPanelTest, AnEmptySelectionSelectsTheWholeBrowserAndClearE
 
 TEST_F(StatisticsTestsPanelTest, TheWindowWithTheWorkspaceFitsASmallLaptopScreen) {
     // 1366 x 768 less a title bar and a panel: the status line and Stop stay on the screen.
-    Workbench app;
+    StatisticsWorkbench app;
     app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
     QCoreApplication::processEvents();
     const QSize least = app.window.minimumSizeHint().expandedTo(app.window.minimumSize());
@@ -126,7 +126,7 @@ TEST_F(StatisticsTestsPanelTest, TheWindowWithTheWorkspaceFitsASmallLaptopScreen
 
 TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
     NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
-    Workbench app;
+    StatisticsWorkbench app;
     app.window.resize(1366, 768);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
@@ -153,7 +153,7 @@ TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
 // scattergram draws its points in as many strengths as it takes for the density to show from the crowded
 // middle out to the thin edges. Pictures: norvatek-histogram-many.png, norvatek-scattergram-many.png.
 TEST_F(StatisticsTestsPanelTest, TheChartsOfManyNormalValuesShowTheirShape) {
-    Workbench app;
+    StatisticsWorkbench app;
     app.window.resize(1366, 768);
     app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
     const auto file = root() / "normal.csv";

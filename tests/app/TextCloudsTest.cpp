@@ -54,7 +54,7 @@ void choose(TextProcessPane& pane, const char* name, const std::string& title) {
     emit box->activated(index);
 }
 
-void click(TextProcessPane& pane, const char* name) {
+void clickPaneButton(TextProcessPane& pane, const char* name) {
     auto* button = qobject_cast<QPushButton*>(pane.control(name));
     ASSERT_TRUE(button && button->isEnabled()) << name;
     button->click();
@@ -109,12 +109,12 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     pane.controller().services().chooseFolder = [] {
         return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kReviews.string()};
     };
-    click(pane, "directoryButton");
-    click(pane, "processDirectoryButton");
+    clickPaneButton(pane, "directoryButton");
+    clickPaneButton(pane, "processDirectoryButton");
     choose(pane, "dependentVariablePopUp", "__class__");
     choose(pane, "textToWordAnagramsModel", "Sentiment Analysis");
     pane.controller().control("validationMatrix").selected = 1;
-    click(pane, "processTextButton");
+    clickPaneButton(pane, "processTextButton");
     ASSERT_TRUE(alerts().contains(textwindow::kSentimentDoneTitle));
     auto* site = qobject_cast<QComboBox*>(pane.control("textCloudViewSite"));
     ASSERT_EQ(site->count(), 3) << "All and the two classes";
@@ -218,7 +218,7 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     EXPECT_TRUE(alerts().contains(textwindow::kCloudReadyTitle, textwindow::kCloudReadyText));
 
     // The 3-D view of the run's network.
-    click(pane, "run_NetTreeButton");
+    clickPaneButton(pane, "run_NetTreeButton");
     VisualizationController* view = clouds.visualizationController();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());

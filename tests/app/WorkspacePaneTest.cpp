@@ -37,12 +37,12 @@ using norvatek::testing::saveScreenshot;
 namespace {
 
 // The application as runApplication builds it, without the event loop.
-struct Workbench {
+struct WorkspaceWorkbench {
     VozazovStatAppDelegate delegate;
     MainWindow window;
     DynamicStatisticsPane* pane = nullptr;
 
-    Workbench() {
+    WorkspaceWorkbench() {
         window.connectDelegate(delegate);
         pane = addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
         window.show();
@@ -75,7 +75,7 @@ using WorkspacePaneTest = norvatek::testing::ShellTest;
 }  // namespace
 
 TEST_F(WorkspacePaneTest, LaunchShowsTheSampleDatasetAndOpensTheAnalyticalTabs) {
-    Workbench app;
+    WorkspaceWorkbench app;
     ASSERT_NE(app.pane, nullptr);
     app.launch();
 
@@ -118,7 +118,7 @@ TEST_F(WorkspacePaneTest, LaunchShowsTheSampleDatasetAndOpensTheAnalyticalTabs) 
 }
 
 TEST_F(WorkspacePaneTest, BrowserButtonsMoveTheSelectedVariables) {
-    Workbench app;
+    WorkspaceWorkbench app;
     app.launch();
     using Browser = DynamicStatisticsController::Browser;
     QListWidget* all = app.pane->browser(Browser::All);
@@ -135,7 +135,7 @@ TEST_F(WorkspacePaneTest, BrowserButtonsMoveTheSelectedVariables) {
 }
 
 TEST_F(WorkspacePaneTest, TheImportPanelHandsItsFieldsToTheImport) {
-    Workbench app;
+    WorkspaceWorkbench app;
     app.launch();
     const auto file = root() / "trial.csv";
     std::ofstream(file) << "arm,dose\nA,1\nB,2\nA,4\n";
@@ -163,7 +163,7 @@ TEST_F(WorkspacePaneTest, TheImportPanelHandsItsFieldsToTheImport) {
 // The pane offers a variable only when every cell it holds is a number or missing, wherever a cell that is
 // no number stands; a file that is refused says what was found, and the pane keeps showing the rows before.
 TEST_F(WorkspacePaneTest, ALoadOffersOnlyNumericVariablesAndARefusedFileKeepsTheTable) {
-    Workbench app;
+    WorkspaceWorkbench app;
     app.launch();
     const auto load = [&](const std::string& name, const std::string& contents) {
         const auto file = root() / name;
@@ -197,7 +197,7 @@ TEST_F(WorkspacePaneTest, ALoadOffersOnlyNumericVariablesAndARefusedFileKeepsThe
 }
 
 TEST_F(WorkspacePaneTest, ALargeFileLoadsIntoTheLazyTable) {
-    Workbench app;
+    WorkspaceWorkbench app;
     app.launch();
     const auto file = root() / "large.csv";
     {
@@ -221,7 +221,7 @@ TEST_F(WorkspacePaneTest, ALargeFileLoadsIntoTheLazyTable) {
 }
 
 TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
-    Workbench app;
+    WorkspaceWorkbench app;
     app.launch();
     DataViewWindowController* view = app.showData();
     ASSERT_NE(view, nullptr);
@@ -254,7 +254,7 @@ TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
 }
 
 TEST_F(WorkspacePaneTest, ACellEditIsOneStepOfOneHistoryUndoneAndRedoneFromEitherWindow) {
-    Workbench app;
+    WorkspaceWorkbench app;
     app.launch();
     DataViewWindowController* view = app.showData();
     ASSERT_NE(view, nullptr);
@@ -316,7 +316,7 @@ TEST_F(WorkspacePaneTest, ACellEditIsOneStepOfOneHistoryUndoneAndRedoneFromEithe
 
 TEST_F(WorkspacePaneTest, ScreenshotOfThePaneWithTheSampleDataset) {
     NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
-    Workbench app;
+    WorkspaceWorkbench app;
     app.window.resize(1366, 768);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
     app.launch();

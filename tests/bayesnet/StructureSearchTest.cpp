@@ -326,6 +326,7 @@ TEST(HillClimber, ARefusedInitialNetworkLeavesNoModel) {
 <DEFINITION><FOR>outlook</FOR><GIVEN>temperature</GIVEN><TABLE>1 0 0 0 1 0 0 0 1</TABLE></DEFINITION>
 <DEFINITION><FOR>temperature</FOR><GIVEN>outlook</GIVEN><TABLE>1 0 0 0 1 0 0 0 1</TABLE></DEFINITION>
 </NETWORK></BIF>)";
+    registerBayesNetClasses();
     platform::RecordingAlerts alerts;
     const auto data = norvatek::testing::playTennis();
     // The climber takes the file from its option; every search starts through the base.

@@ -21,7 +21,7 @@ using bayesnet::Operation;
 
 namespace {
 
-std::vector<std::vector<long>> parentLists(const BayesNet& net) {
+std::vector<std::vector<long>> parentListsOf(const BayesNet& net) {
     std::vector<std::vector<long>> out;
     for (long i = 0; i < net.getNrOfNodes(); ++i) out.push_back(net.getParentSet(i).getParents());
     return out;
@@ -29,7 +29,7 @@ std::vector<std::vector<long>> parentLists(const BayesNet& net) {
 
 std::vector<std::set<long>> arcSets(const BayesNet& net) {
     std::vector<std::set<long>> out;
-    for (const auto& parents : parentLists(net)) out.emplace_back(parents.begin(), parents.end());
+    for (const auto& parents : parentListsOf(net)) out.emplace_back(parents.begin(), parents.end());
     return out;
 }
 
@@ -90,12 +90,12 @@ TEST(LAGDHillClimber, LooksPastASingleUselessArcOnXor) {
     registerBayesNetClasses();
     auto data = xorData();
     auto plain = learn(*data, std::make_shared<HillClimber>(), {"-N", "-P 2"});
-    EXPECT_EQ(parentLists(*plain), (std::vector<std::vector<long>>(3)));
+    EXPECT_EQ(parentListsOf(*plain), (std::vector<std::vector<long>>(3)));
 
     auto lagd = learn(*data, std::make_shared<LAGDHillClimber>(), {"-N", "-P 2"});
     long arcs = 0;
     long colliders = 0;
-    for (const auto& parents : parentLists(*lagd)) {
+    for (const auto& parents : parentListsOf(*lagd)) {
         arcs += static_cast<long>(parents.size());
         colliders += parents.size() == 2 ? 1 : 0;
     }
@@ -108,8 +108,8 @@ TEST(LAGDHillClimber, LooksPastASingleUselessArcOnXor) {
     for (const auto& extra : {std::vector<std::string>{"-L 1"}, std::vector<std::string>{"-G 0"}}) {
         std::vector<std::string> options{"-N", "-P 2"};
         options.insert(options.end(), extra.begin(), extra.end());
-        EXPECT_EQ(parentLists(*learn(*data, std::make_shared<LAGDHillClimber>(), options)),
-                  parentLists(*plain))
+        EXPECT_EQ(parentListsOf(*learn(*data, std::make_shared<LAGDHillClimber>(), options)),
+                  parentListsOf(*plain))
             << extra[0];
         options = {"-N", "-R", "-P 3"};
         options.insert(options.end(), extra.begin(), extra.end());
@@ -179,7 +179,7 @@ TEST(RepeatedHillClimber, RandomStartsKeepTheClassArcsAndStayAcyclic) {
         long randomArcs = 0;
         for (int draw = 0; draw < 30; ++draw) {
             search.generateRandomNet(net, *data);
-            const auto parents = parentLists(net);
+            const auto parents = parentListsOf(net);
             EXPECT_TRUE(acyclic(parents));
             for (long i = 0; i < 8; ++i) {
                 if (i == c) continue;
@@ -212,7 +212,7 @@ TEST(TabuSearch, TheListBarsRecentStepsAndTheBestVisitedStructureIsKept) {
         auto net = learn(*data, tabu,
                          {"-L " + std::to_string(c.length), "-U 3", "-N", "-P 2"}, true);
         EXPECT_EQ(tabu->getOutputResults(), c.log) << c.length;
-        EXPECT_EQ(parentLists(*net), (std::vector<std::vector<long>>(2))) << "every step lowered the score";
+        EXPECT_EQ(parentListsOf(*net), (std::vector<std::vector<long>>(2))) << "every step lowered the score";
     }
 
     // One attribute: no step exists; the walk ends with the start and a log line, nothing thrown.
@@ -268,7 +268,7 @@ TEST(SimulatedAnnealing, ThresholdOptionsAndCooling) {
     long most = 0;
     for (long i = 0; i < 8; ++i) most = std::max(most, net->getNrOfParents(i));
     EXPECT_GE(most, 2);
-    EXPECT_TRUE(acyclic(parentLists(*net)));
+    EXPECT_TRUE(acyclic(parentListsOf(*net)));
 }
 
 TEST(GeneticSearch, OperatorsKeepIndividualsAcyclicAndSelectionByRank) {
@@ -281,7 +281,7 @@ TEST(GeneticSearch, OperatorsKeepIndividualsAcyclicAndSelectionByRank) {
     auto valid = [&](const BayesNetRepresentation& r) {
         for (long i = 0; i < n; ++i)
             if (r.bits()[static_cast<std::size_t>(i * n + i)]) return false;
-        return !r.hasCycles() && acyclic(parentLists(net));
+        return !r.hasCycles() && acyclic(parentListsOf(net));
     };
     BayesNetRepresentation a(n, &net, noScore);
     BayesNetRepresentation b(n, &net, noScore);
@@ -322,7 +322,7 @@ TEST(GeneticSearch, OperatorsKeepIndividualsAcyclicAndSelectionByRank) {
     EXPECT_EQ(genetic->getOutputResults(),
               "Descendant PopulationSize should be at least equal to the population Size"
               "At least one of mutation or cross-over should be used");
-    EXPECT_TRUE(acyclic(parentLists(*learnt)));
+    EXPECT_TRUE(acyclic(parentListsOf(*learnt)));
 }
 
 // The help texts of the seven settings, the same for both twins.
@@ -391,7 +391,7 @@ TEST(Searches, EveryWalkEndsAcyclicAndNoWorseThanItsStart) {
         BayesNet net;
         net.setSearchAlgorithm(search);
         net.buildClassifier(*data);
-        EXPECT_TRUE(acyclic(parentLists(net))) << c.className;
+        EXPECT_TRUE(acyclic(parentListsOf(net))) << c.className;
 
         // The score of the naive Bayes start and of the result under the search's own settings.
         BayesNet start;

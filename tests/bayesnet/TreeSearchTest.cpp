@@ -16,7 +16,7 @@ using namespace norvatek;
 
 namespace {
 
-std::shared_ptr<BayesNet> learn(const InstancesDataset& data, std::shared_ptr<SearchAlgorithm> search,
+std::shared_ptr<BayesNet> learnWith(const InstancesDataset& data, std::shared_ptr<SearchAlgorithm> search,
                                 std::vector<std::string> options = {}) {
     search->setOptions(options);
     auto net = std::make_shared<BayesNet>();
@@ -40,7 +40,7 @@ TEST(NaiveBayesSearch, TheClassIsTheOnlyParentWhereverItStands) {
     for (long classIndex : {0L, 2L, 4L}) {
         auto data = norvatek::testing::playTennis();
         data->setClassIndex(classIndex);
-        auto net = learn(*data, std::make_shared<NaiveBayesSearch>());
+        auto net = learnWith(*data, std::make_shared<NaiveBayesSearch>());
         for (long i = 0; i < 5; ++i)
             EXPECT_EQ(net->getParentSet(i).getParents(),
                       i == classIndex ? std::vector<long>{} : std::vector<long>{classIndex})
@@ -50,7 +50,7 @@ TEST(NaiveBayesSearch, TheClassIsTheOnlyParentWhereverItStands) {
 
 TEST(TAN, TheTreeIsTheMaximumSpanningTreeOfConditionalInformation) {
     auto data = norvatek::testing::commuteData();
-    auto net = learn(*data, std::make_shared<TAN>(), {"-S ENTROPY"});
+    auto net = learnWith(*data, std::make_shared<TAN>(), {"-S ENTROPY"});
     std::set<std::pair<long, long>> expected;
     std::ifstream in(norvatek::testing::bayesFixture("commute-tan.txt"));
     for (long a, b; in >> a >> b;) expected.emplace(a, b);
@@ -76,7 +76,7 @@ TEST(TAN, TheTreeIsTheMaximumSpanningTreeOfConditionalInformation) {
     std::ofstream(path) << bif + "</NETWORK></BIF>";
     auto corrected = std::make_shared<TAN>();
     corrected->setInitialBIFFile(path);
-    const auto before = learn(*data, corrected, {"-S ENTROPY", "-mbc"});
+    const auto before = learnWith(*data, corrected, {"-S ENTROPY", "-mbc"});
     for (long i = 0; i < 8; ++i)
         EXPECT_EQ(before->getParentSet(i).getParents(), net->getParentSet(i).getParents()) << i;
 }
@@ -104,7 +104,7 @@ TEST(TAN, EqualWeightsFollowTheScanAndSmallDataGetNoTree) {
                 search = std::make_shared<TANGlobal>();
             else
                 search = std::make_shared<TAN>();
-            auto net = learn(*data, search, {"-S ENTROPY"});
+            auto net = learnWith(*data, search, {"-S ENTROPY"});
             if (!global) {
                 EXPECT_EQ(treeArcs(*net, attributes), expected) << attributes;
             }

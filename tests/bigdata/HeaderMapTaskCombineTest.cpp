@@ -16,7 +16,7 @@ using namespace norvatek;
 using Task = CSVToZoridHeaderMapTask;
 
 namespace {
-Task withOptions(std::vector<std::string> options) {
+Task taskWithOptions(std::vector<std::string> options) {
     Task task;
     task.setOptions(options);
     return task;
@@ -28,7 +28,7 @@ TEST(HeaderMapTaskCombine, MergesTasksIntoTheFirst) {
     EXPECT_EQ(Task::combine({}), nullptr);
     EXPECT_TRUE(alerts.contains("Stats Error", "MapTask combine: no tasks to combine!"));
 
-    Task a = withOptions({"-compute-quartiles"}), b = withOptions({"-compute-quartiles"});
+    Task a = taskWithOptions({"-compute-quartiles"}), b = taskWithOptions({"-compute-quartiles"});
     for (int i = 0; i < 50; ++i) a.processRow(std::to_string(i) + ",x", std::nullopt);
     for (int i = 50; i < 100; ++i) b.processRow(std::to_string(i) + ",y", std::nullopt);
     Task* combined = Task::combine({&a, &b});
@@ -45,18 +45,18 @@ TEST(HeaderMapTaskCombine, MergesTasksIntoTheFirst) {
 }
 
 TEST(HeaderMapTaskCombine, HeaderFromTheOptionsAlone) {
-    Task missingLabels = withOptions({"-N 1"});
+    Task missingLabels = taskWithOptions({"-N 1"});
     std::string problems;
     EXPECT_FALSE(missingLabels.headerAvailableImmediately(2, std::nullopt, &problems));
     EXPECT_EQ(problems, "Attribute number 1 (att 1) is specified as type nominal, but no acceptable values have been "
                         "supplied for this attribute!\n");
-    Task labelled = withOptions({"-N 1", "-L 1:b,a"});
+    Task labelled = taskWithOptions({"-N 1", "-L 1:b,a"});
     const auto header = labelled.getHeader(2, std::nullopt);
     EXPECT_EQ(header->attributeIndex(0)->numValues(), 2);
     EXPECT_EQ(header->attributeIndex(0)->value(0), "a");
     EXPECT_TRUE(header->attributeIndex(1)->isNumeric());
     platform::RecordingAlerts alerts;
-    Task again = withOptions({"-N 1"});
+    Task again = taskWithOptions({"-N 1"});
     EXPECT_THROW(again.getHeader(2, std::nullopt), ParseError);
 }
 
@@ -64,7 +64,7 @@ TEST(HeaderMapTaskCombine, RowsOfAGivenHeader) {
     auto header = InstancesDataset::create(
         "ZoridDataset", {AttributeProperties::nominal("c", {"a", "b", "other"}), AttributeProperties::numeric("v"),
                          AttributeProperties::string("s")});
-    Task task = withOptions({"-L 1:a,b", "-default-label 1:other"});
+    Task task = taskWithOptions({"-L 1:a,b", "-default-label 1:other"});
     task.initParserOnly(std::vector<std::string>{"c", "v", "s"});
     const auto fields = task.parseRowOnly("z,  ,\"x,y\"");
     ASSERT_EQ(fields.size(), 3u);

@@ -36,7 +36,7 @@ std::vector<CSVToZoridHeaderMapTask> mapChunks(const std::vector<std::string>& l
     return tasks;
 }
 
-std::vector<std::string> labelsOf(const AttributeProperties& a) {
+std::vector<std::string> labelsOfAttribute(const AttributeProperties& a) {
     std::vector<std::string> out;
     for (long i = 0; i < a.numValues(); ++i) out.push_back(a.value(i));
     return out;
@@ -113,7 +113,7 @@ TEST(HeaderReduceTask, ChunksMergeToTheStatisticsOfAllRows) {
                     EXPECT_EQ(stats->getWeight(label), weight) << n.name << " " << label << " " << chunks;
                 EXPECT_EQ(stats->getNumMissing(), 0.0);
             }
-            EXPECT_EQ(labelsOf(*Reduce::stripSummaryAtts(merged)->attributeIndex(2)),
+            EXPECT_EQ(labelsOfAttribute(*Reduce::stripSummaryAtts(merged)->attributeIndex(2)),
                       (std::vector<std::string>{"1", "0"}));
 
             // Combined tasks agree. Labels hold six decimals, but the counts, sums and sums of squares of
@@ -143,7 +143,7 @@ TEST(HeaderReduceTask, TheReduceDerivesMeanAndDeviationThatMapHeadersLeaveOpen) 
     for (const char* row : {"1", "3"}) task.processRow(row, std::vector<std::string>{"v"});
     const auto mapped = task.getHeader();
     const auto has = [](const AttributeProperties& a, const char* label) {
-        const auto labels = labelsOf(a);
+        const auto labels = labelsOfAttribute(a);
         return std::find(labels.begin(), labels.end(), label) != labels.end();
     };
     EXPECT_TRUE(has(*mapped->attributeIndex(1), "count_2.000000"));
@@ -161,9 +161,9 @@ TEST(HeaderReduceTask, LabelUnionsAndKindConflicts) {
     platform::RecordingAlerts alerts;
     const auto merged = Reduce().aggregate({first.getHeader(), second.getHeader()});
     ASSERT_NE(merged, nullptr);
-    EXPECT_EQ(labelsOf(*merged->attributeIndex(0)), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(labelsOfAttribute(*merged->attributeIndex(0)), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(merged->attributeIndex(1)->isNominal());  // numeric with nominal merges as nominal
-    EXPECT_EQ(labelsOf(*merged->attributeIndex(1)), (std::vector<std::string>{"u", "v"}));
+    EXPECT_EQ(labelsOfAttribute(*merged->attributeIndex(1)), (std::vector<std::string>{"u", "v"}));
     EXPECT_EQ(alerts.count(), 1u);  // the kind alert, once
     EXPECT_EQ(valueFromAttribute(merged->attributeName("zorid_summary_x").get(), "b"), 2.0);
 

@@ -15,7 +15,7 @@ namespace {
 
 using Attr = AttributeProperties;
 const double inf = std::numeric_limits<double>::infinity();
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Attribute, KindsAndNames) {
     EXPECT_EQ(Attr::typeToStringType(7), "unknown( 7 )");
@@ -196,12 +196,12 @@ TEST(Attribute, IsInRange) {
     a.setNumericRange("(0,1]");
     EXPECT_FALSE(a.isInRange(0));
     EXPECT_TRUE(a.isInRange(1));
-    EXPECT_TRUE(a.isInRange(NaN));
+    EXPECT_TRUE(a.isInRange(kQuietNaN));
     auto n = Attr::nominal("n", {"a", "b", "c"});
     EXPECT_TRUE(n->isInRange(2.9));
     EXPECT_FALSE(n->isInRange(3));
     EXPECT_FALSE(n->isInRange(-1));
-    EXPECT_TRUE(n->isInRange(NaN));
+    EXPECT_TRUE(n->isInRange(kQuietNaN));
     EXPECT_TRUE(Attr::date("d")->isInRange(-1e12));
 }
 

@@ -19,7 +19,7 @@ struct Case {
     double expected;
 };
 
-double evaluate(const Statistics& s, const Case& c) {
+double evaluateCase(const Statistics& s, const Case& c) {
     const std::string f = c.function;
     if (f == "lnGamma") return s.lnGamma(c.a);
     if (f == "incompleteGamma") return s.incompleteGamma(c.a, c.b);
@@ -84,7 +84,7 @@ TEST(DataStatisticsTest, AgreesWithScipySpecialToOnePartIn1e13) {
     platform::RecordingAlerts alerts;
     const Statistics s;
     for (const Case& c : kScipyCases)
-        EXPECT_NEAR(evaluate(s, c), c.expected, 1e-13 * std::fabs(c.expected))
+        EXPECT_NEAR(evaluateCase(s, c), c.expected, 1e-13 * std::fabs(c.expected))
             << c.function << "(" << c.a << ", " << c.b << ", " << c.x << ")";
     EXPECT_TRUE(alerts.empty());
 }

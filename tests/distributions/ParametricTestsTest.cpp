@@ -26,14 +26,14 @@ Triple run(const Kernel& kernel) {
     return t;
 }
 
-struct Case {
+struct ParametricCase {
     const char* call;
     Kernel kernel;
     Triple expected;
 };
 
 TEST(ParametricTests, AgreeWithR) {
-    const Case cases[] = {
+    const ParametricCase cases[] = {
         {"t.test(x, mu = 5.2)",
          [](double& b, double& l, double& r) { ttest_one_sample(kX, 8, 5.2, b, l, r); },
          {0.13780416588793154, 0.93109791705603429, 0.06890208294396577}},
@@ -57,7 +57,7 @@ TEST(ParametricTests, AgreeWithR) {
          [](double& b, double& l, double& r) { variance_test(kX, 8, 0.25, b, l, r); },
          {2 * 0.35101737646608511, 0.64898262353391489, 0.35101737646608511}},
     };
-    for (const Case& c : cases) {
+    for (const ParametricCase& c : cases) {
         const Triple t = run(c.kernel);
         EXPECT_TRUE(relativelyClose(t.both, c.expected.both, 1e-10)) << c.call << " two-tailed";
         EXPECT_TRUE(relativelyClose(t.left, c.expected.left, 1e-10)) << c.call << " left";

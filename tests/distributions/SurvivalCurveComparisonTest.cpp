@@ -69,7 +69,7 @@ struct Outcome {
     std::string message;
 };
 
-Outcome run(long ngroup, long nstrat, const SurvivalData& d, double rho,
+Outcome compareCurves(long ngroup, long nstrat, const SurvivalData& d, double rho,
             const NumVector<double>& offset = {}) {
     Outcome o;
     survival_curve_test(ngroup, nstrat, d.time, d.status, d.strata, d.group, rho, offset, o.obs, o.exp,
@@ -89,7 +89,7 @@ SurvivalData small(std::vector<double> time, std::vector<long> status, std::vect
 }
 
 TEST(SurvivalCurveComparison, OneEventInEachOfTwoGroupsGivesChiSquareOne) {
-    const Outcome o = run(2, 1, small({1, 2}, {1, 1}, {0, 1}), 0.0);
+    const Outcome o = compareCurves(2, 1, small({1, 2}, {1, 1}, {0, 1}), 0.0);
     EXPECT_EQ(o.message, "");
     EXPECT_NEAR(o.chisq, 1.0, 1e-14);
     EXPECT_NEAR(o.pvalue, 0.317310507862914, 1e-14);  // pchisq(1, 1, lower.tail = FALSE)
@@ -141,7 +141,7 @@ TEST(SurvivalCurveComparison, TwoGroupsMatchTheReferenceWithAndWithoutStrata) {
     for (const AmlCase& c : cases) {
         SCOPED_TRACE(c.name);
         const long nstrat = c.stratified ? 2 : 1;
-        const Outcome o = run(2, nstrat, ordered(amlRows(), c.stratified, false), c.rho);
+        const Outcome o = compareCurves(2, nstrat, ordered(amlRows(), c.stratified, false), c.rho);
         ASSERT_EQ(o.message, "");
         ASSERT_EQ(o.obs.nrows(), nstrat);
         for (long s = 0; s < nstrat; ++s)
@@ -180,7 +180,7 @@ TEST(SurvivalCurveComparison, ThreeGroupsHaveTwoDegreesOfFreedom) {
     };
     for (const Case& c : cases) {
         const long nstrat = c.stratified ? 2 : 1;
-        const Outcome o = run(3, nstrat, ordered(amlRows(), c.stratified, true), c.rho);
+        const Outcome o = compareCurves(3, nstrat, ordered(amlRows(), c.stratified, true), c.rho);
         ASSERT_EQ(o.message, "");
         for (long g = 0; g < 3; ++g) {
             double e = 0.0;
@@ -195,7 +195,7 @@ TEST(SurvivalCurveComparison, ThreeGroupsHaveTwoDegreesOfFreedom) {
 }
 
 TEST(SurvivalCurveComparison, NoEventsMeansNothingExpected) {
-    const Outcome o = run(2, 1, small({1, 2, 3, 4}, {0, 0, 0, 0}, {0, 1, 0, 1}), 0.0);
+    const Outcome o = compareCurves(2, 1, small({1, 2, 3, 4}, {0, 0, 0, 0}, {0, 1, 0, 1}), 0.0);
     EXPECT_EQ(o.message, "");
     EXPECT_EQ(o.exp[0][0] + o.exp[0][1], 0.0);
     EXPECT_EQ(o.chisq, 0.0);
@@ -204,7 +204,7 @@ TEST(SurvivalCurveComparison, NoEventsMeansNothingExpected) {
 
 TEST(SurvivalCurveComparison, KaplanMeierIsLeftContinuousAndOnlyWrittenForRhoOtherThanZero) {
     const SurvivalData d = ordered(amlRows(), false, false);
-    const Outcome logRank = run(2, 1, d, 0.0);
+    const Outcome logRank = compareCurves(2, 1, d, 0.0);
     for (double km : logRank.kaplan) EXPECT_EQ(km, 0.0);  // fresh storage, never written
 
     // survfit(Surv(time, status) ~ 1): the estimate just before each ordered time.
@@ -231,14 +231,14 @@ TEST(SurvivalCurveComparison, KaplanMeierIsLeftContinuousAndOnlyWrittenForRhoOth
                                0.220841959972395,
                                0.165631469979296,
                                0.082815734989648};
-    const Outcome peto = run(2, 1, d, 1.0);
+    const Outcome peto = compareCurves(2, 1, d, 1.0);
     ASSERT_EQ(peto.kaplan.count(), 23);
     for (long i = 0; i < 23; ++i) EXPECT_NEAR(peto.kaplan[i], expected[i], 1e-13) << i;
 }
 
 TEST(SurvivalCurveComparison, OneSampleAgainstExpectedSurvival) {
     // Offsets (0.5, 0.5) with two events: exp = 2 log 2.
-    Outcome o = run(1, 1, small({1, 2}, {1, 1}, {0, 0}), 0.0, NumVector<double>{0.5, 0.5});
+    Outcome o = compareCurves(1, 1, small({1, 2}, {1, 1}, {0, 0}), 0.0, NumVector<double>{0.5, 0.5});
     ASSERT_EQ(o.message, "");
     const double e = 2.0 * std::log(2.0);
     EXPECT_EQ(o.obs[0][0], 2.0);
@@ -259,7 +259,7 @@ TEST(SurvivalCurveComparison, OneSampleAgainstExpectedSurvival) {
         d.status[i] = rows[i].status;
     }
     const NumVector<double> p{0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.25, 0.2, 0.5, 0.6, 0.7};
-    o = run(1, 1, d, 0.0, p);
+    o = compareCurves(1, 1, d, 0.0, p);
     ASSERT_EQ(o.message, "");
     EXPECT_EQ(o.obs[0][0], 8.0);
     EXPECT_NEAR(o.exp[0][0], 8.56579537325545, 1e-12);
@@ -273,13 +273,13 @@ TEST(SurvivalCurveComparison, BadInputIsReportedInTheMessageText) {
         const char* name;
         std::string message;
     } cases[] = {
-        {"one group", run(1, 1, small({1, 2}, {1, 1}, {0, 0}), 0.0).message},
+        {"one group", compareCurves(1, 1, small({1, 2}, {1, 1}, {0, 0}), 0.0).message},
         {"offset above 1",
-         run(1, 1, small({1, 2}, {1, 1}, {0, 0}), 0.0, NumVector<double>{0.5, 1.5}).message},
-        {"offset and groups", run(2, 1, two, 0.0, NumVector<double>{0.5, 0.5}).message},
+         compareCurves(1, 1, small({1, 2}, {1, 1}, {0, 0}), 0.0, NumVector<double>{0.5, 1.5}).message},
+        {"offset and groups", compareCurves(2, 1, two, 0.0, NumVector<double>{0.5, 0.5}).message},
         {"weighted one sample",
-         run(1, 1, small({1, 2}, {1, 1}, {0, 0}), 1.0, NumVector<double>{0.5, 0.5}).message},
-        {"group index beyond ngroup", run(2, 1, small({1, 2}, {1, 1}, {0, 2}), 0.0).message},
+         compareCurves(1, 1, small({1, 2}, {1, 1}, {0, 0}), 1.0, NumVector<double>{0.5, 0.5}).message},
+        {"group index beyond ngroup", compareCurves(2, 1, small({1, 2}, {1, 1}, {0, 2}), 0.0).message},
     };
     const std::string expected[] = {distmsg::kSurvivalOneGroup, distmsg::kSurvivalOffsetRange,
                                     distmsg::kSurvivalOffsetAndGroups, distmsg::kSurvivalOneSampleRho,
@@ -292,18 +292,18 @@ TEST(SurvivalCurveComparison, BadInputIsReportedInTheMessageText) {
     SurvivalData shuffled = small({1, 2, 3, 4}, {1, 1, 1, 1}, {0, 1, 0, 1});
     const long labels[] = {1, 2, 1, 2};
     for (long i = 0; i < 4; ++i) shuffled.strata[i] = labels[i];
-    EXPECT_EQ(run(2, 2, shuffled, 0.0).message, std::string(distmsg::kSurvivalStrataOrder) + "\n");
+    EXPECT_EQ(compareCurves(2, 2, shuffled, 0.0).message, std::string(distmsg::kSurvivalStrataOrder) + "\n");
     shuffled.strata[2] = shuffled.strata[3] = 3;
-    EXPECT_EQ(run(2, 3, shuffled, 0.0).message, "");
-    EXPECT_EQ(run(2, 2, shuffled, 0.0).message, std::string(distmsg::kSurvivalStrataOrder) + "\n");
+    EXPECT_EQ(compareCurves(2, 3, shuffled, 0.0).message, "");
+    EXPECT_EQ(compareCurves(2, 2, shuffled, 0.0).message, std::string(distmsg::kSurvivalStrataOrder) + "\n");
 
     // A time that is not a number must not stall the walks over the times.
-    const Outcome nan = run(2, 1, small({1, std::nan(""), 3}, {1, 1, 1}, {0, 1, 0}), 1.0);
+    const Outcome nan = compareCurves(2, 1, small({1, std::nan(""), 3}, {1, 1, 1}, {0, 1, 0}), 1.0);
     EXPECT_EQ(nan.message, "");
 
     SurvivalData shortStrata = two;
     shortStrata.strata = NumVector<long>(1, 1L);
-    EXPECT_EQ(run(2, 1, shortStrata, 0.0).message, std::string(distmsg::kSurvivalLengthMismatch) + "\n");
+    EXPECT_EQ(compareCurves(2, 1, shortStrata, 0.0).message, std::string(distmsg::kSurvivalLengthMismatch) + "\n");
 }
 
 // ---- Generalised Cholesky ------------------------------------------------------------------------------

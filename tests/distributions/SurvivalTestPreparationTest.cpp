@@ -51,8 +51,8 @@ Columns aml() {
 const std::string kLogRank = distmsg::kSurvivalLogRank;
 const std::string kWilcoxon = distmsg::kSurvivalWilcoxon;
 
-struct Request {
-    Request(std::vector<TextRow> rows_, std::string test_ = kLogRank,
+struct PreparationRequest {
+    PreparationRequest(std::vector<TextRow> rows_, std::string test_ = kLogRank,
             std::vector<std::string> one_ = {"time", "status"}, std::vector<std::string> two_ = {},
             std::optional<std::string> group_ = std::string("g"), std::optional<double> statistic_ = 0.0)
         : rows(std::move(rows_)),
@@ -75,7 +75,7 @@ struct Answer {
     std::vector<platform::AlertRequest> alerts;
 };
 
-Answer run(const Request& r) {
+Answer prepare(const PreparationRequest& r) {
     platform::RecordingAlerts alerts;
     ZoridStatDistributions d;
     Answer a;
@@ -93,7 +93,7 @@ void expectNear(const nlohmann::ordered_json& values, const std::vector<double>&
 }
 
 TEST(SurvivalTestPreparation, LogRankRecordsCountsChiSquareAndPValue) {
-    const Answer a = run({rowsOf(aml())});
+    const Answer a = prepare({rowsOf(aml())});
     EXPECT_TRUE(a.alerts.empty());
     EXPECT_FALSE(a.flag);
     EXPECT_TRUE(a.summaryFollows);
@@ -109,10 +109,10 @@ TEST(SurvivalTestPreparation, LogRankRecordsCountsChiSquareAndPValue) {
 }
 
 TEST(SurvivalTestPreparation, WilcoxonAddsKaplanMeierValuesPerGroupAndEndsTheRequest) {
-    Request r(rowsOf(aml()));
+    PreparationRequest r(rowsOf(aml()));
     r.test = kWilcoxon;
     r.statistic = 0.0;  // rho = max(1, 0)
-    const Answer a = run(r);
+    const Answer a = prepare(r);
     EXPECT_FALSE(a.flag);
     EXPECT_FALSE(a.summaryFollows);
     std::vector<std::string> keys;
@@ -138,9 +138,9 @@ TEST(SurvivalTestPreparation, WilcoxonAddsKaplanMeierValuesPerGroupAndEndsTheReq
 
 TEST(SurvivalTestPreparation, StrataGroupCodesAndMissingCells) {
     // A third Sample 1 column is the stratum.
-    Request r(rowsOf(aml()));
+    PreparationRequest r(rowsOf(aml()));
     r.one = {"time", "status", "z"};
-    Answer a = run(r);
+    Answer a = prepare(r);
     ASSERT_FALSE(a.flag);
     expectNear(a.entry["Observed Frequency:"], {3, 6, 4, 5}, 1e-12);
     expectNear(a.entry["Expected Frequency:"],
@@ -153,9 +153,9 @@ TEST(SurvivalTestPreparation, StrataGroupCodesAndMissingCells) {
     std::vector<std::string> codes;
     for (int i = 1; i <= 23; ++i) codes.push_back(std::to_string(5 + 2 * (i % 3)));
     three.push_back({"g3", codes});
-    r = Request(rowsOf(three));
+    r = PreparationRequest(rowsOf(three));
     r.group = "g3";
-    a = run(r);
+    a = prepare(r);
     ASSERT_FALSE(a.flag);
     expectNear(a.entry["Observed Frequency:"], {4, 8, 6}, 1e-12);
     expectNear(a.entry["Expected Frequency:"], {4.56360689160528, 6.17173566214823, 7.26465744624649}, 1e-10);
@@ -170,16 +170,16 @@ TEST(SurvivalTestPreparation, StrataGroupCodesAndMissingCells) {
         for (std::size_t c = 0; c < 4; ++c) holes[c].second.push_back(row[c]);
     holes[3].second[0] = "3";  // the first row's group is then the only 3 ...
     holes[0].second[0] = ".";  // ... and its time is missing
-    a = run({rowsOf(holes)});
+    a = prepare({rowsOf(holes)});
     ASSERT_FALSE(a.flag);
     expectNear(a.entry["Observed Frequency:"], {6, 11}, 1e-12);  // aml without its first row
     EXPECT_EQ(a.entry["Expected Frequency:"].size(), 2u);
 }
 
 TEST(SurvivalTestPreparation, ASingleTimeColumnCountsEveryTimeAsAnEvent) {
-    Request r(rowsOf(aml()));
+    PreparationRequest r(rowsOf(aml()));
     r.one = {"time"};
-    const Answer a = run(r);
+    const Answer a = prepare(r);
     ASSERT_FALSE(a.flag);
     expectNear(a.entry["Observed Frequency:"], {11, 12}, 1e-12);
     expectNear(a.entry["Expected Frequency:"], {14.1609046197517, 8.8390953802483}, 1e-10);
@@ -193,11 +193,11 @@ TEST(SurvivalTestPreparation, OneSampleAgainstOffsets) {
     first12.push_back({"p", texts({0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.25, 0.2, 0.5, 0.6, 0.7})});
 
     // Time alone: every time an event.
-    Request r(rowsOf(first12));
+    PreparationRequest r(rowsOf(first12));
     r.one = {"time"};
     r.two = {"p"};
     r.group.reset();
-    Answer a = run(r);
+    Answer a = prepare(r);
     ASSERT_FALSE(a.flag);
     expectNear(a.entry["Observed Frequency:"], {12}, 1e-12);
     expectNear(a.entry["Expected Frequency:"], {8.56579537325545}, 1e-12);
@@ -207,14 +207,14 @@ TEST(SurvivalTestPreparation, OneSampleAgainstOffsets) {
     // Time and status (an empty group name is no group).
     r.one = {"time", "status"};
     r.group = std::string();
-    a = run(r);
+    a = prepare(r);
     ASSERT_FALSE(a.flag);
     expectNear(a.entry["Observed Frequency:"], {8}, 1e-12);
     EXPECT_NEAR(a.entry["Chi-Squared:"].get<double>(), 0.0373724085677773, 1e-10);
     EXPECT_NEAR(a.entry["p_value:"].get<double>(), 0.846708797131808, 1e-10);
 
     // Offsets 0.25 and 0.8 are probabilities like any other.
-    a = run(
+    a = prepare(
         {rowsOf({{"time", {"1", "2"}}, {"p", {"0.25", "0.8"}}}), kLogRank, {"time"}, {"p"}, std::nullopt});
     EXPECT_FALSE(a.flag);
     EXPECT_TRUE(a.alerts.empty());
@@ -270,7 +270,7 @@ TEST(SurvivalTestPreparation, RefusalsAlertSetTheFlagAndEndTheRequest) {
         for (auto& [name, cells] : columns)
             if (name == c.column) cells[0] = c.cell;
         for (const std::string& test : {kLogRank, kWilcoxon}) {
-            const Answer a = run({rowsOf(columns), test, c.one, c.two, c.group});
+            const Answer a = prepare({rowsOf(columns), test, c.one, c.two, c.group});
             EXPECT_TRUE(a.flag);
             EXPECT_FALSE(a.summaryFollows);
             ASSERT_EQ(a.alerts.size(), 1u);
@@ -285,7 +285,7 @@ TEST(SurvivalTestPreparation, AFailedComparisonAlertsAndRecordsNothing) {
     // One group only.
     const Columns columns = {{"time", {"1", "2", "3"}}, {"status", {"1", "1", "0"}}, {"g", {"4", "4", "4"}}};
     for (const std::string& test : {kLogRank, kWilcoxon}) {
-        const Answer a = run({rowsOf(columns), test});
+        const Answer a = prepare({rowsOf(columns), test});
         EXPECT_TRUE(a.flag);
         EXPECT_EQ(a.summaryFollows, test == kLogRank);
         ASSERT_EQ(a.alerts.size(), 1u);
@@ -299,7 +299,7 @@ TEST(SurvivalTestPreparation, AFailedComparisonAlertsAndRecordsNothing) {
 TEST(SurvivalTestPreparation, TheWilcoxonTestHasNoOneSampleForm) {
     // The one-sample statistic is formed for rho = 0 only; the weighted form says so instead of
     // recording a statistic it did not compute.
-    const Answer a = run(
+    const Answer a = prepare(
         {rowsOf({{"time", {"1", "2"}}, {"p", {"0.25", "0.8"}}}), kWilcoxon, {"time"}, {"p"}, std::nullopt});
     EXPECT_TRUE(a.flag);
     EXPECT_FALSE(a.summaryFollows);

@@ -33,7 +33,7 @@ RozivList regressors(RozivList list, std::int64_t from, std::int64_t to) {
     return list;
 }
 
-void expectRelative(const std::vector<double>& got, const std::vector<double>& want, double tol, const std::string& what) {
+void expectRelativeAll(const std::vector<double>& got, const std::vector<double>& want, double tol, const std::string& what) {
     ASSERT_GE(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_NEAR(got[i], want[i], tol * std::fabs(want[i])) << what << " " << i;
@@ -52,8 +52,8 @@ TEST(Poisson, WarpbreaksAndInsuranceMatchGlm) {
         auto m = dc.count_model(regressors({1}, 2, 4), CI_POISSON, *d, opt);
         ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
         EXPECT_EQ(m.ci, CI_POISSON);
-        expectRelative(m.coeff, R.at("poisson coef"), 1e-6, "coef");
-        expectRelative(m.sderr, R.at(opt ? "poisson sandwich_se" : "poisson se"), 1e-6, "se");
+        expectRelativeAll(m.coeff, R.at("poisson coef"), 1e-6, "coef");
+        expectRelativeAll(m.sderr, R.at(opt ? "poisson sandwich_se" : "poisson se"), 1e-6, "se");
         EXPECT_NEAR(m.lnL, R.at("poisson lnL")[0], 1e-6 * std::fabs(m.lnL));
         EXPECT_NEAR(m.rsq, R.at("poisson rsq")[0], 1e-6 * m.rsq);
         EXPECT_GT(roziv_model_get_double(&m, "overdisp"), 0.0);
@@ -71,10 +71,10 @@ TEST(Poisson, WarpbreaksAndInsuranceMatchGlm) {
     list.push_back(2);
     auto m = dc.count_model(list, CI_POISSON, *d, 0);
     ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
-    expectRelative(m.coeff, R.at("offset coef"), 1e-6, "offset coef");
+    expectRelativeAll(m.coeff, R.at("offset coef"), 1e-6, "offset coef");
     // The covariance is that of the last weighted regression, whose weights are the means of the iteration
     // before: 7e-6 from the covariance at the final means here.
-    expectRelative(m.sderr, R.at("offset se"), 1e-5, "offset se");
+    expectRelativeAll(m.sderr, R.at("offset se"), 1e-5, "offset se");
     EXPECT_NEAR(m.lnL, R.at("offset lnL")[0], 1e-6 * std::fabs(m.lnL));
     EXPECT_NEAR(m.rsq, R.at("offset rsq")[0], 1e-6 * m.rsq);
     EXPECT_EQ(roziv_model_get_int(&m, "offset_var"), 2);
@@ -139,9 +139,9 @@ TEST(NegativeBinomial, QuineMatchesPeers) {
         // BFGS stops at a relative gain of 1e-7 in the criterion, estimates 4e-3 short; the Newton steps
         // after it reach the optimum as Newton-Raphson does.
         const double tol = 1e-6, setol = 1e-5;
-        if (tag == "nb2") expectRelative(m.coeff, R.at("nb2 coef"), tol, "glm.nb");
-        expectRelative(m.coeff, R.at("sm_" + tag + " coef"), tol, tag + " coef");
-        expectRelative(m.sderr, R.at("sm_" + tag + " se"), setol, tag + " se");
+        if (tag == "nb2") expectRelativeAll(m.coeff, R.at("nb2 coef"), tol, "glm.nb");
+        expectRelativeAll(m.coeff, R.at("sm_" + tag + " coef"), tol, tag + " coef");
+        expectRelativeAll(m.sderr, R.at("sm_" + tag + " se"), setol, tag + " se");
         EXPECT_NEAR(m.lnL, R.at("sm_" + tag + " lnL")[0], 1e-6 * std::fabs(m.lnL)) << tag;
         EXPECT_EQ((m.opt & CNT_OPT_M) != 0, tag == "nb1");
         EXPECT_GT(roziv_model_get_int(&m, "iters"), 0) << tag;
@@ -191,9 +191,9 @@ TEST(Logistic, CurveAndLimits) {
     auto m = dc.logistic_model({1, 0, 2}, NA, *d);
     ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
     EXPECT_EQ(m.ci, 67);
-    expectRelative(m.coeff, R.at("logistic coef"), 1e-10, "coef");
-    expectRelative(m.sderr, R.at("logistic se"), 1e-10, "se");
-    expectRelative(std::vector<double>(m.yhat.begin(), m.yhat.end()), R.at("logistic yhat"), 1e-10, "yhat");
+    expectRelativeAll(m.coeff, R.at("logistic coef"), 1e-10, "coef");
+    expectRelativeAll(m.sderr, R.at("logistic se"), 1e-10, "se");
+    expectRelativeAll(std::vector<double>(m.yhat.begin(), m.yhat.end()), R.at("logistic yhat"), 1e-10, "yhat");
     EXPECT_NEAR(m.uhat[9], 88 - R.at("logistic yhat")[9], 1e-9);
     EXPECT_NEAR(roziv_model_get_double(&m, "ess_orig"), R.at("logistic ess_orig")[0], 1e-9);
     EXPECT_EQ(roziv_model_get_double(&m, "lmax"), 100.0);

@@ -17,7 +17,7 @@ namespace norvatek {
 namespace {
 
 using Series = std::vector<double>;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(DatasetRecord, Creation) {
     auto dset = create_new_dataset(3, 5, 0);
@@ -45,9 +45,9 @@ TEST(DatasetRecord, Creation) {
 
 TEST(DatasetRecord, ColumnsAtTheBoundaryAndListSamples) {
     Series x(10, 2.0), y(10, 3.0);
-    x[0] = kNaN;
-    x[1] = kNaN;
-    y[9] = kNaN;
+    x[0] = kQuietNaN;
+    x[1] = kQuietNaN;
+    y[9] = kQuietNaN;
     auto dset = dataset_from_columns({{"x", x}, {"y", y}});
     EXPECT_EQ(dset->value(1, 0), NA);
     EXPECT_EQ(dset->value(2, 9), NA);

@@ -29,7 +29,7 @@ namespace {
 
 // quine: 1 Days, 2 EthN, 3 SexM, 4 AgeF1, 5 AgeF2, 6 AgeF3, 7 LrnSL; then 8 x (a real-valued regressor),
 // 9 x2 = 2 x, 10 c = 0.3 everywhere, 11 age (0 to 3), 12 Days + 1, 13 xpos = (x > 0.5), 14 two = 2.
-enum Series : std::int64_t {
+enum SeriesId : std::int64_t {
     kDays = 1, kEth, kSex, kAge1, kAge2, kAge3, kLrn, kX, kX2, kConst, kAge, kDays1, kXpos, kTwo
 };
 

@@ -21,7 +21,7 @@
 namespace norvatek {
 namespace {
 
-std::map<std::string, std::vector<double>> reference() { return testing::readTaggedValues("interval_reference.txt"); }
+std::map<std::string, std::vector<double>> intervalReference() { return testing::readTaggedValues("interval_reference.txt"); }
 
 std::unique_ptr<VozazovStat_DIZO_dataset> affairs() { return testing::readCsvDataset("affairs.csv"); }
 
@@ -32,7 +32,7 @@ const std::vector<double> kDist = {2,  10, 4,  22, 16, 10, 18, 26, 34, 17, 28, 1
                                    34, 46, 26, 36, 60, 80, 20, 26, 54, 32, 40, 32, 40, 50, 42, 56, 76,
                                    84, 36, 46, 68, 32, 48, 52, 56, 64, 66, 54, 70, 92, 93, 120, 85};
 
-void expectRelative(const std::vector<double>& got, const std::vector<double>& want, double tol, const std::string& what) {
+void expectRelativeEach(const std::vector<double>& got, const std::vector<double>& want, double tol, const std::string& what) {
     ASSERT_GE(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_NEAR(got[i], want[i], tol * std::fabs(want[i])) << what << " " << i;
@@ -102,7 +102,7 @@ TEST(IntervalLikelihood, AnalyticHessianMatchesCentralDifferences) {
 // ---- Tobit ------------------------------------------------------------------------------------------------------
 
 TEST(Tobit, AffairsMatchesReference) {
-    const auto R = reference();
+    const auto R = intervalReference();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         const char* tag;
@@ -123,8 +123,8 @@ TEST(Tobit, AffairsMatchesReference) {
         // BFGS stops once a step gains less than 1e-7 of the criterion, 1% short of AER::tobit's constant;
         // Newton steps from there reach the optimum, as Newton-Raphson does from the start.
         const double tol = 1e-6, lnLtol = 1e-9;
-        expectRelative(m.coeff, R.at(tag + " coef"), tol, tag + " coef");
-        expectRelative(m.sderr, R.at(tag + " se"), tol, tag + " se");
+        expectRelativeEach(m.coeff, R.at(tag + " coef"), tol, tag + " coef");
+        expectRelativeEach(m.sderr, R.at(tag + " se"), tol, tag + " se");
         EXPECT_NEAR(m.lnL, R.at(tag + " lnL")[0], lnLtol * std::fabs(m.lnL)) << tag;
         EXPECT_NEAR(m.sigma, R.at(tag + " sigma")[0], tol * m.sigma) << tag;
         EXPECT_NEAR(roziv_model_get_double(&m, "se_sigma"), R.at(tag + " se_sigma")[0], tol * m.sigma) << tag;
@@ -185,7 +185,7 @@ TEST(Tobit, BoundsFromLimits) {
 // ---- Interval regression --------------------------------------------------------------------------------------
 
 TEST(IntervalRegression, CarsMatchesReference) {
-    const auto R = reference();
+    const auto R = intervalReference();
     const std::vector<double>& lo = R.at("cars lo");
     const std::vector<double>& hi = R.at("cars hi");
     // The constant listed last is moved first.
@@ -197,8 +197,8 @@ TEST(IntervalRegression, CarsMatchesReference) {
         auto m = dc.interval_model(list, *d, 0);
         ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
         EXPECT_EQ(m.ci, CI_INTREG);
-        expectRelative(m.coeff, R.at("intreg coef"), 1e-6, "coef");
-        expectRelative(m.sderr, R.at("intreg se"), 1e-6, "se");
+        expectRelativeEach(m.coeff, R.at("intreg coef"), 1e-6, "coef");
+        expectRelativeEach(m.sderr, R.at("intreg se"), 1e-6, "se");
         EXPECT_NEAR(m.lnL, R.at("intreg lnL")[0], 1e-6 * std::fabs(m.lnL));
         EXPECT_NEAR(m.sigma, R.at("intreg sigma")[0], 1e-6 * m.sigma);
         EXPECT_NEAR(roziv_model_get_double(&m, "se_sigma"), R.at("intreg se_sigma")[0], 1e-6);

@@ -29,11 +29,11 @@ namespace {
 
 using testing::readTaggedValues;
 
-std::unique_ptr<VozazovStat_DIZO_dataset> freeny() { return testing::freenyDataset(); }
+std::unique_ptr<VozazovStat_DIZO_dataset> freenyData() { return testing::freenyDataset(); }
 
 const RozivList kFreenyList{1, 0, 2, 3, 4, 5};
 
-void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tol, const std::string& what) {
+void expectNearAll(const std::vector<double>& got, const std::vector<double>& want, double tol, const std::string& what) {
     ASSERT_GE(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_NEAR(got[i], want[i], tol * std::max(1.0, std::fabs(want[i]))) << what << " " << i;
@@ -136,7 +136,7 @@ TEST(DurbinWatson, ImhofAndTheExactPvalue) {
     // lmtest::dwtest(alternative = "greater", exact = TRUE): freeny (autocorrelation_reference.R) and, far
     // in the tail, the first 32 years of LakeHuron on a trend (dw_exact_reference.R), each to 1e-4 relative.
     const auto R = readTaggedValues("autocorrelation_reference.txt");
-    auto d = freeny();
+    auto d = freenyData();
     VozazovStat_DIZO_estimate est(context);
     auto m = est.lsq(kFreenyList, *d, 84, LSQ_I);
     ASSERT_EQ(m.errcode, 0);
@@ -174,14 +174,14 @@ TEST(AutoregressiveErrors, CorrectionsMatchQuasiDifferencedFits) {
         const std::string tag = c.tag;
         EngineContext context;
         VozazovStat_DIZO_estimate est(context);
-        auto d = freeny();
+        auto d = freenyData();
         auto m = est.ar1_model(kFreenyList, *d, c.opt);
         ASSERT_EQ(m.errcode, 0) << tag << *est.outputResults;
         ASSERT_NE(m.arinfo, nullptr);
         // The normal equations of freeny's regressors (condition number 4.5e4) keep about 8 digits: the final
         // rho agrees to 4e-10 and the coefficients to 1.3e-8 of their size (lm at this very rho differs as much).
         EXPECT_NEAR(m.arinfo->rho[0], R.at(tag + " rho")[0], 1e-9) << tag;
-        expectNear(m.coeff, R.at(tag + " coef"), 2e-8, tag);
+        expectNearAll(m.coeff, R.at(tag + " coef"), 2e-8, tag);
         EXPECT_EQ(d->t1, 0);
         EXPECT_EQ(d->t2, 38);
         if (tag == "hilu") {
@@ -195,7 +195,7 @@ TEST(AutoregressiveErrors, CorrectionsMatchQuasiDifferencedFits) {
     // Quiet: no text, the same estimate.
     EngineContext context;
     VozazovStat_DIZO_estimate est(context);
-    auto d = freeny();
+    auto d = freenyData();
     int err = 0;
     const double rho = est.estimate_rho(kFreenyList, *d, 0x10000, &err);
     EXPECT_EQ(err, 0);
@@ -212,9 +212,9 @@ TEST(AutoregressiveErrors, CorrectionsMatchQuasiDifferencedFits) {
     auto ar = est.ar_model(arlist, *d, 0);
     ASSERT_EQ(ar.errcode, 0) << *est.outputResults;
     EXPECT_EQ(ar.ci, 5);
-    expectNear(ar.coeff, R.at("ar coef"), 1e-8, "AR(1, 4)");
+    expectNearAll(ar.coeff, R.at("ar coef"), 1e-8, "AR(1, 4)");
     ASSERT_NE(ar.arinfo, nullptr);
-    expectNear(ar.arinfo->rho, R.at("ar rho"), 1e-8, "AR rho");
+    expectNearAll(ar.arinfo->rho, R.at("ar rho"), 1e-8, "AR rho");
     EXPECT_EQ(VozazovStat_DIZO_estimate::ar_list_max({1, 4, 2}), 4);
     EXPECT_EQ(d->v, 6);
 }
@@ -257,7 +257,7 @@ TEST(Heteroskedasticity, WhiteAndBreuschPagan) {
 
 TEST(Arch, TestOrdersTextsAndModel) {
     const auto R = readTaggedValues("heteroskedasticity_reference.txt");
-    auto d = freeny();
+    auto d = freenyData();
     for (std::int64_t order : {1, 2, 4}) {
         EngineContext context;
         VozazovStat_DIZO_estimate est(context);
@@ -313,8 +313,8 @@ TEST(BivariateProbit, BirthweightAgainstTheOracle) {
     ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
     EXPECT_EQ(m.ci, CI_BIPROBIT);
     const auto& theta = R.at("bp theta");
-    expectNear(m.coeff, std::vector<double>(theta.begin(), theta.begin() + 8), 1e-5, "beta, gamma");
-    expectNear(m.sderr, R.at("bp se"), 1e-5, "se");
+    expectNearAll(m.coeff, std::vector<double>(theta.begin(), theta.begin() + 8), 1e-5, "beta, gamma");
+    expectNearAll(m.sderr, R.at("bp se"), 1e-5, "se");
     EXPECT_NEAR(m.rho, R.at("bp rho")[0], 1e-5);
     EXPECT_NEAR(m.lnL, R.at("bp lnL")[0], 1e-5 * std::fabs(m.lnL));
     ASSERT_EQ(m.ntests(), 1);

@@ -8,7 +8,7 @@
 namespace norvatek::testing {
 namespace {
 
-std::shared_ptr<InstancesDataset> runThrough(Filter& filter, const InstancesDataset& data) {
+std::shared_ptr<InstancesDataset> runRemoval(Filter& filter, const InstancesDataset& data) {
     filter.setInputFormat(data);
     return Filter::useFilter(data, filter);
 }
@@ -38,7 +38,7 @@ TEST(Remove, RangeDeletesOrKeepsInItsOrder) {
         Remove filter;
         auto options = c.options;
         filter.setOptions(options);
-        auto out = runThrough(filter, *threeColumns());
+        auto out = runRemoval(filter, *threeColumns());
         ASSERT_TRUE(out);
         EXPECT_EQ(namesOf(*out), c.names);
         EXPECT_EQ(out->classIndex(), c.classIndex);
@@ -48,7 +48,7 @@ TEST(Remove, RangeDeletesOrKeepsInItsOrder) {
     Remove swap;
     std::vector<std::string> options{"-R 2,1", "-V"};
     swap.setOptions(options);
-    EXPECT_EQ(rowsOf(*runThrough(swap, *threeColumns())), (std::vector<Values>{{2, 1}, {4, 3}}));
+    EXPECT_EQ(rowsOf(*runRemoval(swap, *threeColumns())), (std::vector<Values>{{2, 1}, {4, 3}}));
 
     platform::RecordingAlerts alerts;
     Remove unset;
@@ -69,7 +69,7 @@ TEST(RemoveUseless, DropsConstantEmptyAndIdentifierLikeAttributesButNeverTheClas
                                       static_cast<double>(i % 7), 1}));
     data->setClassIndex(5);
     RemoveUseless filter;
-    auto out = runThrough(filter, *data);
+    auto out = runRemoval(filter, *data);
     ASSERT_TRUE(out);
     EXPECT_EQ(namesOf(*out), (std::vector<std::string>{"almost", "useful", "cls"}));
     EXPECT_EQ(out->classIndex(), 2);
@@ -97,7 +97,7 @@ TEST(ReorderUnsupervised, OrdersRepeatsAndReverses) {
         SCOPED_TRACE(c.order);
         ReorderUnsupervised filter;
         filter.setAttributeIndices(c.order);
-        auto out = runThrough(filter, *threeColumns());
+        auto out = runRemoval(filter, *threeColumns());
         EXPECT_EQ(namesOf(*out), c.names);
         EXPECT_EQ(out->classIndex(), c.classIndex);
     }
@@ -105,7 +105,7 @@ TEST(ReorderUnsupervised, OrdersRepeatsAndReverses) {
     platform::RecordingAlerts alerts;
     ReorderUnsupervised bad;
     bad.setAttributeIndices("1,7,3-9");
-    auto out = runThrough(bad, *threeColumns());
+    auto out = runRemoval(bad, *threeColumns());
     EXPECT_EQ(namesOf(*out), (std::vector<std::string>{"a"}));
     EXPECT_TRUE(alerts.contains("Reorder Attributes", "7  is not a valid index for the range '1- 3!"));
 }
@@ -116,7 +116,7 @@ TEST(ReorderUnsupervised, DatesKeepTheirSeconds) {
     auto data = dataset({Attr::numeric("n"), Attr::date("when")}, {{0.1, 1700000123}});
     ReorderUnsupervised filter;
     filter.setAttributeIndices("2,1");
-    auto out = runThrough(filter, *data);
+    auto out = runRemoval(filter, *data);
     EXPECT_EQ(out->instance(0)->toDoubleArray(), (Values{1700000123, 0.1}));
 }
 

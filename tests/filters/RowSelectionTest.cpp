@@ -15,7 +15,7 @@ std::shared_ptr<InstancesDataset> numbered(int n) {
     return column(values);
 }
 
-std::shared_ptr<InstancesDataset> runThrough(Filter& filter, const InstancesDataset& data) {
+std::shared_ptr<InstancesDataset> runSelection(Filter& filter, const InstancesDataset& data) {
     filter.setInputFormat(data);
     return Filter::useFilter(data, filter);
 }
@@ -38,19 +38,19 @@ TEST(RemoveRange, DropsOrKeepsTheNamedRowsOfTheFirstBatch) {
         RemoveRange filter;
         auto options = c.options;
         filter.setOptions(options);
-        EXPECT_EQ(runThrough(filter, *numbered(10))->attributeToDoubleArray(0), c.expected);
+        EXPECT_EQ(runSelection(filter, *numbered(10))->attributeToDoubleArray(0), c.expected);
         // Later rows all pass.
         EXPECT_EQ(Filter::useFilter(*numbered(3), filter)->attributeToDoubleArray(0), (Values{1, 2, 3}));
     }
     RemoveRange never;
-    EXPECT_EQ(runThrough(never, *numbered(4))->numInstances(), 4);
+    EXPECT_EQ(runSelection(never, *numbered(4))->numInstances(), 4);
 }
 
 Values sample(long size, long seed, int rows) {
     ReservoirSample filter;
     std::vector<std::string> options{"-S " + std::to_string(seed), "-Z " + std::to_string(size)};
     filter.setOptions(options);
-    return runThrough(filter, *numbered(rows))->attributeToDoubleArray(0);
+    return runSelection(filter, *numbered(rows))->attributeToDoubleArray(0);
 }
 
 TEST(ReservoirSample, SampleSizeSeedAndOrder) {

@@ -10,7 +10,7 @@
 namespace norvatek::testing {
 namespace {
 
-std::shared_ptr<InstancesDataset> runThrough(Filter& filter, const InstancesDataset& data) {
+std::shared_ptr<InstancesDataset> runScaling(Filter& filter, const InstancesDataset& data) {
     filter.setInputFormat(data);
     return Filter::useFilter(data, filter);
 }
@@ -32,10 +32,10 @@ TEST(NormalizeAttribute, MapsTheFirstBatchRangeWithoutClipping) {
         NormalizeAttribute filter;
         auto options = c.options;
         filter.setOptions(options);
-        expectSameValues(runThrough(filter, *column(c.input))->attributeToDoubleArray(0), c.expected);
+        expectSameValues(runScaling(filter, *column(c.input))->attributeToDoubleArray(0), c.expected);
     }
     NormalizeAttribute filter;
-    runThrough(filter, *column({2, 4, 6}));
+    runScaling(filter, *column({2, 4, 6}));
     EXPECT_TRUE(filter.input(*column({8})->instance(0)));
     EXPECT_EQ(filter.output()->valueIndex(0), 1.5);
     EXPECT_EQ(NormalizeAttribute().getOptions(), (std::vector<std::string>{"-S 1.000000", "-T 0.000000"}));
@@ -52,7 +52,7 @@ TEST(NormalizeAttribute, AColumnWithoutValuesKeepsNoRangeThroughItsArchive) {
     registerClasses();
     const auto data = dataset({Attr::numeric("x"), Attr::numeric("empty")}, {{2, NA}, {6, NA}});
     NormalizeAttribute filter;
-    runThrough(filter, *data);
+    runScaling(filter, *data);
     const auto copy = platform::copyByArchiving(filter);
     ASSERT_TRUE(copy);
     const auto later = dataset({Attr::numeric("x"), Attr::numeric("empty")}, {{4, 7}});
@@ -81,7 +81,7 @@ TEST(NormalizeAttribute, MtcarsMatchesMinMaxScaling) {
     auto expected = fixture("mtcars_minmax.csv");
     ASSERT_TRUE(cars && expected);
     NormalizeAttribute filter;
-    auto out = runThrough(filter, *cars);
+    auto out = runScaling(filter, *cars);
     for (long j = 0; j < cars->numAttributes(); ++j)
         expectSameValues(out->attributeToDoubleArray(j), expected->attributeToDoubleArray(j), 1e-12);
 }
@@ -92,7 +92,7 @@ TEST(Standardize, MtcarsMatchesScale) {
     auto expected = fixture("mtcars_scaled.csv");
     ASSERT_TRUE(cars && expected);
     Standardize filter;
-    auto out = runThrough(filter, *cars);
+    auto out = runScaling(filter, *cars);
     for (long j = 0; j < cars->numAttributes(); ++j)
         expectSameValues(out->attributeToDoubleArray(j), expected->attributeToDoubleArray(j), 1e-12);
 }
@@ -103,19 +103,19 @@ TEST(Standardize, WeightsCountAsRepeatedRowsAndTheClassStays) {
     weighted->instance(2)->setWeight(2);
     auto repeated = dataset({Attr::numeric("x"), Attr::numeric("cls")}, {{1, 9}, {2, 9}, {4, 9}, {4, 9}}, 1);
     Standardize a, b;
-    const auto once = runThrough(a, *weighted)->attributeToDoubleArray(0);
-    const auto twice = runThrough(b, *repeated)->attributeToDoubleArray(0);
+    const auto once = runScaling(a, *weighted)->attributeToDoubleArray(0);
+    const auto twice = runScaling(b, *repeated)->attributeToDoubleArray(0);
     expectSameValues(once, {twice[0], twice[1], twice[2]}, 1e-15);
-    EXPECT_EQ(runThrough(a, *weighted)->attributeToDoubleArray(1), (Values{9, 9, 9}));
+    EXPECT_EQ(runScaling(a, *weighted)->attributeToDoubleArray(1), (Values{9, 9, 9}));
 
     Standardize plain;
-    expectSameValues(runThrough(plain, *column({1, 2, 3}))->attributeToDoubleArray(0), {-1, 0, 1});
-    expectSameValues(runThrough(plain, *column({5, 5}))->attributeToDoubleArray(0), {0, 0});
+    expectSameValues(runScaling(plain, *column({1, 2, 3}))->attributeToDoubleArray(0), {-1, 0, 1});
+    expectSameValues(runScaling(plain, *column({5, 5}))->attributeToDoubleArray(0), {0, 0});
 
     // A value that cannot be standardized becomes missing; its row stays.
     platform::RecordingAlerts alerts;
     const double inf = std::numeric_limits<double>::infinity();
-    auto out = runThrough(plain, *column({1, inf, 3}));
+    auto out = runScaling(plain, *column({1, inf, 3}));
     ASSERT_EQ(out->numInstances(), 3);
     EXPECT_TRUE(out->instance(1)->isMissing(0) || std::isnan(out->instance(1)->valueIndex(0)));
     EXPECT_TRUE(alerts.contains("Standardize Error", "A NaN value was generated while standardizing attribute x"));
@@ -126,9 +126,9 @@ TEST(Center, SubtractsTheMeanInDoublePrecision) {
     auto data = dataset({Attr::nominal("n", {"a", "b"}), Attr::numeric("x"), Attr::numeric("cls")},
                         {{0, 1, 7}, {1, 2, 8}, {0, 6, 9}}, 2);
     Center filter;
-    auto out = runThrough(filter, *data);
+    auto out = runScaling(filter, *data);
     EXPECT_EQ(rowsOf(*out), (std::vector<Values>{{0, -2, 7}, {1, -1, 8}, {0, 3, 9}}));
-    EXPECT_EQ(runThrough(filter, *column({0.1, 0.1}))->attributeToDoubleArray(0), (Values{0, 0}));
+    EXPECT_EQ(runScaling(filter, *column({0.1, 0.1}))->attributeToDoubleArray(0), (Values{0, 0}));
 }
 
 }  // namespace

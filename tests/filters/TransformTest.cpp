@@ -11,7 +11,7 @@ std::shared_ptr<InstancesDataset> threeNumbers() {
     return dataset({Attr::numeric("a"), Attr::numeric("b"), Attr::numeric("c")}, {{1, 10, 100}, {2, 20, 100}, {3, 30, 100}});
 }
 
-std::shared_ptr<InstancesDataset> runThrough(Filter& filter, const InstancesDataset& data) {
+std::shared_ptr<InstancesDataset> runTransform(Filter& filter, const InstancesDataset& data) {
     filter.setInputFormat(data);
     return Filter::useFilter(data, filter);
 }
@@ -34,12 +34,12 @@ TEST(MathVariablesTransform, DefaultStandardizesAndRangeSelectsInItsOwnSense) {
         MathVariablesTransform filter;
         auto options = c.options;
         filter.setOptions(options);
-        auto out = runThrough(filter, *threeNumbers());
+        auto out = runTransform(filter, *threeNumbers());
         for (long j = 0; j < 3; ++j) expectSameValues(out->attributeToDoubleArray(j), c.expected[static_cast<std::size_t>(j)], 1e-12);
     }
     // Without options a new filter transforms nothing.
     MathVariablesTransform fresh;
-    EXPECT_EQ(rowsOf(*runThrough(fresh, *threeNumbers())), rowsOf(*threeNumbers()));
+    EXPECT_EQ(rowsOf(*runTransform(fresh, *threeNumbers())), rowsOf(*threeNumbers()));
     MathVariablesTransform doubled;
     std::vector<std::string> options{"-E X*2"};
     doubled.setOptions(options);
@@ -53,7 +53,7 @@ TEST(MathVariablesTransform, ClassNominalAndMissingStayAndABadExpressionChangesN
     MathVariablesTransform filter;
     std::vector<std::string> none;
     filter.setOptions(none);
-    auto out = runThrough(filter, *data);
+    auto out = runTransform(filter, *data);
     expectSameValues(out->instance(1)->toDoubleArray(), {1, NA, 6});
     EXPECT_NEAR(out->instance(0)->valueIndex(1), -1 / std::sqrt(2.0), 1e-15);
 
@@ -65,7 +65,7 @@ TEST(MathVariablesTransform, ClassNominalAndMissingStayAndABadExpressionChangesN
         MathVariablesTransform broken;
         std::vector<std::string> options{expression};
         broken.setOptions(options);
-        auto same = runThrough(broken, *data);
+        auto same = runTransform(broken, *data);
         EXPECT_FALSE(alerts.empty());
         expectSameValues(same->instance(0)->toDoubleArray(), {0, 1, 5});
         expectSameValues(same->instance(1)->toDoubleArray(), {1, NA, 6});
@@ -97,18 +97,18 @@ TEST(NumericTransform, MethodsAndRange) {
         std::vector<std::string> options{"-M " + c.method, "-R 1"};
         filter.setOptions(options);
         // The statistics-based methods without summaryStats use the batch itself.
-        expectSameValues(runThrough(filter, *column(c.input))->attributeToDoubleArray(0), c.expected, 1e-15);
+        expectSameValues(runTransform(filter, *column(c.input))->attributeToDoubleArray(0), c.expected, 1e-15);
     }
     NumericTransform only2;
     std::vector<std::string> options{"-M raise:toPower:", "-R 2"};
     only2.setOptions(options);
-    EXPECT_EQ(rowsOf(*runThrough(only2, *threeNumbers()))[1], (Values{2, 400, 100}));
+    EXPECT_EQ(rowsOf(*runTransform(only2, *threeNumbers()))[1], (Values{2, 400, 100}));
     NumericTransform allBut2;
     std::vector<std::string> inverted{"-M raise:toPower:", "-R 2", "-V"};
     allBut2.setOptions(inverted);
-    EXPECT_EQ(rowsOf(*runThrough(allBut2, *threeNumbers()))[1], (Values{4, 20, 10000}));
+    EXPECT_EQ(rowsOf(*runTransform(allBut2, *threeNumbers()))[1], (Values{4, 20, 10000}));
     EXPECT_EQ(NumericTransform().getOptions(), (std::vector<std::string>{"-M abs:"}));
-    EXPECT_EQ(runThrough(allBut2, *threeNumbers())->relationName(), "data_NumericTransform-V-R 2-M raise:toPower:");
+    EXPECT_EQ(runTransform(allBut2, *threeNumbers())->relationName(), "data_NumericTransform-V-R 2-M raise:toPower:");
 }
 
 TEST(NumericTransform, SummaryStatisticsComeFromTheGivenData) {

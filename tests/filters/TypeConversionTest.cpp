@@ -11,7 +11,7 @@
 namespace norvatek::testing {
 namespace {
 
-std::shared_ptr<InstancesDataset> runThrough(Filter& filter, const InstancesDataset& data) {
+std::shared_ptr<InstancesDataset> convertThrough(Filter& filter, const InstancesDataset& data) {
     filter.setInputFormat(data);
     return Filter::useFilter(data, filter);
 }
@@ -37,7 +37,7 @@ TEST(NominalToBinary, ExpandsLabelsAndKeepsMissingValuesMissing) {
         auto options = c.options;
         filter.setOptions(options);
         EXPECT_EQ(options, c.options);  // the caller's list keeps every element
-        auto out = runThrough(filter, *data);
+        auto out = convertThrough(filter, *data);
         ASSERT_TRUE(out);
         EXPECT_EQ(namesOf(*out), c.names);
         for (std::size_t i = 0; i < c.rows.size(); ++i) expectSameValues(rowsOf(*out)[i], c.rows[i]);
@@ -45,7 +45,7 @@ TEST(NominalToBinary, ExpandsLabelsAndKeepsMissingValuesMissing) {
     // -N: nominal binaries labelled f and t; a two-label attribute is left as it is.
     NominalToBinary nominal;
     nominal.setBinaryAttributesNominal(true);
-    auto out = runThrough(nominal, *data);
+    auto out = convertThrough(nominal, *data);
     EXPECT_EQ(namesOf(*out), (std::vector<std::string>{"x=a", "x=b", "x=c", "two"}));
     EXPECT_EQ(*out->instance(0)->stringValueIndex(1), "t");
     EXPECT_EQ(*out->instance(0)->stringValueIndex(3), "q");
@@ -62,7 +62,7 @@ TEST(NominalToBinary, ClassIsNeverExpandedAndMovesBehindExpandedAttributes) {
         auto data = dataset({Attr::nominal("four", {"a", "b", "c", "d"}), Attr::nominal("cls", {"u", "v", "w"})},
                             {{3, 2}}, c.classIndex);
         NominalToBinary filter;
-        auto out = runThrough(filter, *data);
+        auto out = convertThrough(filter, *data);
         EXPECT_EQ(out->classIndex(), c.expected);
         EXPECT_TRUE(out->classAttribute()->isNominal());
         EXPECT_EQ(out->numAttributes(), c.classIndex == 1 ? 5 : 4);
@@ -77,9 +77,9 @@ TEST(NominalToBinary, MtcarsMatchesOneHotEncoding) {
     NumericToNominal nominal;
     std::vector<std::string> options{"-R 2,8-11"};
     nominal.setOptions(options);
-    auto step = runThrough(nominal, *cars);
+    auto step = convertThrough(nominal, *cars);
     NominalToBinary binary;
-    auto out = runThrough(binary, *step);
+    auto out = convertThrough(binary, *step);
     ASSERT_TRUE(out);
     ASSERT_EQ(out->numInstances(), expected->numInstances());
     ASSERT_EQ(out->numAttributes(), expected->numAttributes());
@@ -99,7 +99,7 @@ TEST(NumericToBinary, ZeroIsZeroEverythingElseOne) {
     registerClasses();
     auto data = dataset({Attr::numeric("v"), Attr::numeric("cls")}, {{0, 0}, {-0.0, 1}, {2.5, 2}, {-1, 3}, {NA, 4}}, 1);
     NumericToBinary filter;
-    auto out = runThrough(filter, *data);
+    auto out = convertThrough(filter, *data);
     EXPECT_EQ(namesOf(*out), (std::vector<std::string>{"v_binarized", "cls"}));
     EXPECT_TRUE(out->attributeIndex(0)->isNominal());
     EXPECT_TRUE(out->attributeIndex(1)->isNumeric());
@@ -117,7 +117,7 @@ TEST(NumericToNominal, LabelsAreTheSortedDistinctValuesOfTheFirstBatch) {
     registerClasses();
     auto data = column({3, 1, 3, 2.5, NA});
     NumericToNominal filter;
-    auto out = runThrough(filter, *data);
+    auto out = convertThrough(filter, *data);
     EXPECT_EQ(*out->attributeIndex(0)->enumerateValues(), (std::vector<std::string>{"1", "2.5", "3"}));
     expectSameValues(out->attributeToDoubleArray(0), {2, 0, 2, 1, NA});
     EXPECT_EQ(out->relationName(), "data_NumericToNominal-R first-last");
@@ -130,7 +130,7 @@ TEST(NumericToNominal, LabelsAreTheSortedDistinctValuesOfTheFirstBatch) {
     // Values that six decimals would merge get more decimals instead of one label for both.
     platform::RecordingAlerts alerts;
     NumericToNominal close;
-    auto near = runThrough(close, *column({1.0000001, 1.0000002, 1.0000001}));
+    auto near = convertThrough(close, *column({1.0000001, 1.0000002, 1.0000001}));
     EXPECT_TRUE(alerts.empty());
     EXPECT_EQ(*near->attributeIndex(0)->enumerateValues(), (std::vector<std::string>{"1.0000001", "1.0000002"}));
     EXPECT_EQ(near->attributeToDoubleArray(0), (Values{0, 1, 0}));
@@ -142,7 +142,7 @@ TEST(NumericToNominal, RangeSelectsAttributesAndTheClassStays) {
     NumericToNominal filter;
     std::vector<std::string> options{"-R 2", "-V"};
     filter.setOptions(options);
-    auto out = runThrough(filter, *data);
+    auto out = convertThrough(filter, *data);
     EXPECT_TRUE(out->attributeIndex(0)->isNominal());
     EXPECT_TRUE(out->attributeIndex(1)->isNumeric());
     EXPECT_TRUE(out->attributeIndex(2)->isNominal());  // the class converts too

@@ -19,7 +19,7 @@ using norvatek::testing::rowMajor;
 
 namespace {
 
-std::vector<double> values(const MatrixPtr& m) {
+std::vector<double> peripheryValues(const MatrixPtr& m) {
     return rowMajor(*m);
 }
 
@@ -37,8 +37,8 @@ void expectNearAll(const Matrix& got, const std::vector<std::vector<double>>& wa
 TEST(FamilyRandom, SequencesAndRandomMatrices) {
     Matrix s;
     long err = -1;
-    EXPECT_EQ(values(s.matrix_seq(5, 1, 2, &err)), (std::vector<double>{5, 3, 1}));
-    EXPECT_EQ(values(s.matrix_seq(1, 6, 2, &err)), (std::vector<double>{1, 3, 5}));
+    EXPECT_EQ(peripheryValues(s.matrix_seq(5, 1, 2, &err)), (std::vector<double>{5, 3, 1}));
+    EXPECT_EQ(peripheryValues(s.matrix_seq(1, 6, 2, &err)), (std::vector<double>{1, 3, 5}));
     EXPECT_FALSE(s.matrix_seq(1, 6, 0, &err));
     EXPECT_EQ(err, 2);
 
@@ -49,11 +49,11 @@ TEST(FamilyRandom, SequencesAndRandomMatrices) {
     EXPECT_FALSE(Matrix::random_matrix_new(2, 2, 3));
     const auto normal = Matrix::random_matrix_new(200, 5, Matrix::kNormal);
     double sum = 0.0;
-    for (double v : values(normal)) sum += v;
+    for (double v : peripheryValues(normal)) sum += v;
     EXPECT_LT(std::fabs(sum / 1000.0), 0.2);
     auto filled = std::make_shared<Matrix>(2, 3);
     EXPECT_EQ(Matrix::matrix_random_fill(filled, Matrix::kUniform), 0);
-    for (double v : values(filled)) EXPECT_TRUE(v >= 0.0 && v <= 5.0);
+    for (double v : peripheryValues(filled)) EXPECT_TRUE(v >= 0.0 && v <= 5.0);
     EXPECT_EQ(Matrix::matrix_random_fill(filled, 3), 1);
 }
 
@@ -79,7 +79,7 @@ TEST(FamilyRandom, ExponentialMatchesScipy) {
     EXPECT_NEAR(Matrix::mexp_error_eps(1), 1.0 / 6, 1e-16);
     EXPECT_NEAR(Matrix::mexp_error_eps(2), 1.0 / 1440, 1e-18);
     long err = -1;
-    EXPECT_EQ(values(s.matrix_exp(ptr({{0, 0}, {0, 0}}), &err)), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(peripheryValues(s.matrix_exp(ptr({{0, 0}, {0, 0}}), &err)), (std::vector<double>{1, 0, 0, 1}));
     EXPECT_EQ(err, 0);
     EXPECT_NEAR(s.matrix_exp(ptr({{1}}), &err)->get(0, 0), std::exp(1.0), 1e-12);
     for (const auto& c : norvatek::testing::kExpm) {
@@ -98,7 +98,7 @@ TEST(FamilyRandom, PolynomialRoots) {
     const auto real = s.matrix_polroots(ptr({{2}, {-3}, {1}}), &err);
     ASSERT_TRUE(real);
     EXPECT_EQ(real->getColumnDimension(), 1);
-    auto roots = values(real);
+    auto roots = peripheryValues(real);
     std::sort(roots.begin(), roots.end());
     EXPECT_NEAR(roots[0], 1, 1e-12);
     EXPECT_NEAR(roots[1], 2, 1e-12);
@@ -138,8 +138,8 @@ TEST(FamilyElementWise, BroadcastingCodes) {
     EXPECT_EQ(outer->get(2, 3), 3000);
     EXPECT_EQ(outer->get(1, 1), 20);
     const double nan = std::nan("");
-    EXPECT_EQ(values(s.matrix_dot_op(ptr({{nan, 1}}), ptr({{nan, 1}}), '=', &err)), (std::vector<double>{0, 1}));
-    EXPECT_EQ(values(s.matrix_dot_op(ptr({{1, 2}}), ptr({{2}}), '[', &err)), (std::vector<double>{1, 1}));
+    EXPECT_EQ(peripheryValues(s.matrix_dot_op(ptr({{nan, 1}}), ptr({{nan, 1}}), '=', &err)), (std::vector<double>{0, 1}));
+    EXPECT_EQ(peripheryValues(s.matrix_dot_op(ptr({{1, 2}}), ptr({{2}}), '[', &err)), (std::vector<double>{1, 1}));
     // (-8)^(1/3) is a domain error of pow: the whole operation fails.
     EXPECT_FALSE(s.matrix_dot_op(ptr({{-8}}), ptr({{1.0 / 3}}), '^', &err));
     EXPECT_EQ(err, 2);
@@ -151,20 +151,20 @@ TEST(FamilyElementWise, BroadcastingCodes) {
 TEST(FamilyElementWise, KroneckerAndDirectProducts) {
     Matrix s;
     long err = 0;
-    EXPECT_EQ(values(s.matrix_kronecker_product_new(ptr({{1, 2}}), ptr({{0}, {1}}), &err)),
+    EXPECT_EQ(peripheryValues(s.matrix_kronecker_product_new(ptr({{1, 2}}), ptr({{0}, {1}}), &err)),
               (std::vector<double>{0, 0, 1, 2}));
     // numpy.kron([[1, 2], [3, 4]], [[0, 5], [6, 7]])
-    EXPECT_EQ(values(s.matrix_kronecker_product_new(ptr({{1, 2}, {3, 4}}), ptr({{0, 5}, {6, 7}}), &err)),
+    EXPECT_EQ(peripheryValues(s.matrix_kronecker_product_new(ptr({{1, 2}, {3, 4}}), ptr({{0, 5}, {6, 7}}), &err)),
               (std::vector<double>{0, 5, 0, 10, 6, 7, 12, 14, 0, 15, 0, 20, 18, 21, 24, 28}));
     // numpy.kron(numpy.eye(2), [[1, 2]]) and numpy.kron([[1, 2]], numpy.eye(2))
-    EXPECT_EQ(values(s.matrix_I_kronecker_new(2, ptr({{1, 2}}), &err)), (std::vector<double>{1, 2, 0, 0, 0, 0, 1, 2}));
-    EXPECT_EQ(values(s.matrix_kronecker_I_new(ptr({{1, 2}}), 2, &err)), (std::vector<double>{1, 0, 2, 0, 0, 1, 0, 2}));
+    EXPECT_EQ(peripheryValues(s.matrix_I_kronecker_new(2, ptr({{1, 2}}), &err)), (std::vector<double>{1, 2, 0, 0, 0, 0, 1, 2}));
+    EXPECT_EQ(peripheryValues(s.matrix_kronecker_I_new(ptr({{1, 2}}), 2, &err)), (std::vector<double>{1, 0, 2, 0, 0, 1, 0, 2}));
     EXPECT_EQ(s.matrix_kronecker_product(ptr({{1, 2}}), ptr({{1}}), std::make_shared<Matrix>(2, 2)), 37);
 
     // Horizontal direct product: row i of C is A(i, .) (x) B(i, .); a zero A(i, j) leaves its block alone.
     auto C = std::make_shared<Matrix>(2, 4, -1.0);
     EXPECT_EQ(s.matrix_hdproduct(ptr({{1, 0}, {2, 3}}), ptr({{1, 2}, {3, 4}}), C), 0);
-    EXPECT_EQ(values(C), (std::vector<double>{1, 2, -1, -1, 6, 8, 9, 12}));
+    EXPECT_EQ(peripheryValues(C), (std::vector<double>{1, 2, -1, -1, 6, 8, 9, 12}));
     EXPECT_FALSE(s.matrix_hdproduct_new(ptr({{1}}), ptr({{1}, {2}}), &err));
     EXPECT_EQ(err, 37);
 }
@@ -180,8 +180,8 @@ TEST(FamilyElementWise, PowersMatchNumpy) {
 
     long err = 0;
     const auto A = ptr(norvatek::testing::kPowerInput);
-    EXPECT_EQ(values(s.matrix_pow(A, 0, &err)), values(s.identity_matrix_new(4)));
-    EXPECT_EQ(values(s.matrix_pow(A, 1, &err)), values(A));
+    EXPECT_EQ(peripheryValues(s.matrix_pow(A, 0, &err)), peripheryValues(s.identity_matrix_new(4)));
+    EXPECT_EQ(peripheryValues(s.matrix_pow(A, 1, &err)), peripheryValues(A));
     for (long p = 2; p <= 7; ++p) {
         SCOPED_TRACE(p);
         expectNearAll(*s.matrix_pow(A, p, &err), norvatek::testing::kPowers[p - 2], 1e-14);
@@ -194,13 +194,13 @@ TEST(FamilyElementWise, ComplexProductsAndQuotients) {
     Matrix s;
     long err = 0;
     // (1 + 2i)(3 - i) = 5 + 5i; (1 + 2i) / (3 - i) = 0.1 + 0.7i.
-    EXPECT_EQ(values(s.matrix_complex_multiply(ptr({{1, 2}}), ptr({{3, -1}}), &err)), (std::vector<double>{5, 5}));
-    const auto q = values(s.matrix_complex_divide(ptr({{1, 2}}), ptr({{3, -1}}), &err));
+    EXPECT_EQ(peripheryValues(s.matrix_complex_multiply(ptr({{1, 2}}), ptr({{3, -1}}), &err)), (std::vector<double>{5, 5}));
+    const auto q = peripheryValues(s.matrix_complex_divide(ptr({{1, 2}}), ptr({{3, -1}}), &err));
     EXPECT_NEAR(q[0], 0.1, 1e-15);
     EXPECT_NEAR(q[1], 0.7, 1e-15);
     // Real columns give a real column; so does a complex result whose imaginary parts all vanish.
     EXPECT_EQ(s.matrix_complex_multiply(ptr({{2}, {3}}), ptr({{4}, {5}}), &err)->getColumnDimension(), 1);
-    EXPECT_EQ(values(s.matrix_complex_multiply(ptr({{1, 1}}), ptr({{1, -1}}), &err)), (std::vector<double>{2}));
+    EXPECT_EQ(peripheryValues(s.matrix_complex_multiply(ptr({{1, 1}}), ptr({{1, -1}}), &err)), (std::vector<double>{2}));
     EXPECT_FALSE(s.matrix_complex_multiply(ptr({{1, 2, 3}}), ptr({{1}}), &err));
     EXPECT_EQ(err, 37);
 }

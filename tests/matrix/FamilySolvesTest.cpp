@@ -15,7 +15,7 @@ using norvatek::testing::ptr;
 using norvatek::testing::rowMajor;
 
 namespace {
-std::vector<double> values(const MatrixPtr& m) {
+std::vector<double> solutionValues(const MatrixPtr& m) {
     return rowMajor(*m);
 }
 void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tol) {
@@ -28,7 +28,7 @@ TEST(FamilySolves, PackedCholeskyEdgeCases) {
     Matrix s;
     auto b = ptr({{2}, {1}});
     EXPECT_EQ(s.native_cholesky_decomp_solve(ptr({{4}, {2}, {3}}), b), 0);
-    expectNear(values(b), {0.5, 0}, 1e-15);
+    expectNear(solutionValues(b), {0.5, 0}, 1e-15);
 
     Matrix t;
     EXPECT_EQ(t.native_cholesky_decomp_solve(ptr({{1}, {1}, {1}}), ptr({{1}, {1}})), 3);
@@ -49,10 +49,10 @@ TEST(FamilySolves, LuQrAndGeneralSolves) {
     Matrix s;
     auto B = ptr({{5}, {11}});
     EXPECT_EQ(s.LU_solve(ptr({{1, 2}, {3, 4}}), B), 0);
-    expectNear(values(B), {1, 2}, 1e-14);
+    expectNear(solutionValues(B), {1, 2}, 1e-14);
     auto row = ptr({{5, 11}});
     EXPECT_EQ(s.LU_solve(ptr({{1, 2}, {3, 4}}), row), 0);
-    expectNear(values(row), {1, 2}, 1e-14);
+    expectNear(solutionValues(row), {1, 2}, 1e-14);
     EXPECT_EQ(s.LU_solve(ptr({{1, 2, 3}}), B), 2);
 
     // A tall A with a row B: the row is turned and solved by least squares.
@@ -63,14 +63,14 @@ TEST(FamilySolves, LuQrAndGeneralSolves) {
     long err = -1;
     const auto X = s.matrix_divide(ptr({{1, 2}, {3, 4}}), ptr({{5}, {11}}), 0, &err);
     EXPECT_EQ(err, 0);
-    expectNear(values(X), {1, 2}, 1e-14);
+    expectNear(solutionValues(X), {1, 2}, 1e-14);
     const auto Y = s.matrix_divide(ptr({{5, 11}}), ptr({{1, 3}, {2, 4}}), 1, &err);
-    expectNear(values(Y), {1, 2}, 1e-14);
+    expectNear(solutionValues(Y), {1, 2}, 1e-14);
     EXPECT_FALSE(s.matrix_divide(ptr({{1, 2}, {3, 4}}), ptr({{1}, {2}, {3}}), 0, &err));
     EXPECT_EQ(err, 37);
 
     const auto x = s.toeplitz_solve(ptr({{2}, {1}, {0}}), ptr({{2}, {1}, {0}}), ptr({{3}, {4}, {3}}), &err);
-    expectNear(values(x), {1, 1, 1}, 1e-14);
+    expectNear(solutionValues(x), {1, 1, 1}, 1e-14);
 }
 
 TEST(FamilySolves, EveryRightHandSideOfTallSquareAndDeficientSystems) {
@@ -96,7 +96,7 @@ TEST(FamilySolves, EveryRightHandSideOfTallSquareAndDeficientSystems) {
                           : route == "SVD" ? s.SVD_solve(c.A, c.B, m, n, g)
                                            : s.QR_solve(c.A, c.B, m, n);
         ASSERT_EQ(code, 0);
-        const auto got = values(c.B);
+        const auto got = solutionValues(c.B);
         expectNear({got.begin(), got.begin() + n * g}, c.solution, 1e-14);
     }
 }
@@ -105,13 +105,13 @@ TEST(FamilySolves, FactorsAndRoots) {
     Matrix s;
     auto ones = ptr({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
     EXPECT_EQ(s.matrix_psd_root(ones), 0);
-    EXPECT_EQ(values(ones), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(solutionValues(ones), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0}));
     EXPECT_EQ(s.matrix_psd_root(ptr({{-1}})), 2);
     EXPECT_EQ(s.outputResults(), "Matrix is not positive semidefinite\n");
 
     auto A = ptr({{4, 2}, {2, 3}});
     EXPECT_EQ(s.matrix_cholesky_decomp(A), 0);
-    expectNear(values(A), {2, 0, 1, std::sqrt(2.0)}, 1e-15);
+    expectNear(solutionValues(A), {2, 0, 1, std::sqrt(2.0)}, 1e-15);
     EXPECT_EQ(s.matrix_cholesky_decomp(ptr({{1, 2}, {2, 1}})), 45);
 
     auto T = ptr({{1, 0}, {0, 1e-300}});
@@ -130,36 +130,36 @@ TEST(FamilyInverses, EdgeCases) {
     Matrix s;
     auto A = ptr({{2, 1}, {1, 2}});
     EXPECT_EQ(s.invert_symmetric_matrix(A), 0);
-    expectNear(values(A), {2.0 / 3, -1.0 / 3, -1.0 / 3, 2.0 / 3}, 1e-15);
+    expectNear(solutionValues(A), {2.0 / 3, -1.0 / 3, -1.0 / 3, 2.0 / 3}, 1e-15);
     auto singular = ptr({{1, 1}, {1, 1}});
     EXPECT_EQ(s.invert_symmetric_matrix(singular), 0);
-    expectNear(values(singular), {0.25, 0.25, 0.25, 0.25}, 1e-15);
+    expectNear(solutionValues(singular), {0.25, 0.25, 0.25, 0.25}, 1e-15);
     Matrix t;
     auto unsymmetric = ptr({{1, 2}, {3, 4}});
     EXPECT_EQ(t.invert_symmetric_matrix(unsymmetric), 45);
     EXPECT_NE(t.outputResults().find("invert_symmetric_matrix: matrix is not symmetric\n"), std::string::npos);
-    EXPECT_EQ(values(unsymmetric), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(solutionValues(unsymmetric), (std::vector<double>{1, 2, 3, 4}));
 
     auto U = ptr({{2, 1}, {0, 4}});
     EXPECT_EQ(s.invert_matrix(U), 0);
-    expectNear(values(U), {0.5, -0.125, 0, 0.25}, 1e-15);
+    expectNear(solutionValues(U), {0.5, -0.125, 0, 0.25}, 1e-15);
     auto I = ptr({{1, 0}, {0, 1}});
     EXPECT_EQ(s.invert_matrix(I), 0);
     EXPECT_EQ(s.invert_matrix(ptr({{1, 2, 3}, {4, 5, 6}})), 37);
     auto D = ptr({{2, 0}, {0, 0}});
     EXPECT_EQ(s.invert_diagonal_matrix(D), 3);
-    EXPECT_EQ(values(D), (std::vector<double>{2, 0, 0, 0}));
+    EXPECT_EQ(solutionValues(D), (std::vector<double>{2, 0, 0, 0}));
 
     auto packed = ptr({{2}, {1}, {2}});
     EXPECT_EQ(s.invert_packed_symmetric_matrix(packed), 0);
-    expectNear(values(packed), {2.0 / 3, -1.0 / 3, 2.0 / 3}, 1e-15);
+    expectNear(solutionValues(packed), {2.0 / 3, -1.0 / 3, 2.0 / 3}, 1e-15);
     double ldet = 0;
     auto P = ptr({{2, 1}, {1, 2}});
     EXPECT_EQ(s.invert_symmetric_matrix2(P, &ldet), 0);
     EXPECT_NEAR(ldet, std::log(3.0), 1e-15);
     auto G = ptr({{4, 1}, {2, 3}});
     EXPECT_EQ(s.SVD_invert_matrix(G), 0);
-    expectNear(values(G), {0.3, -0.1, -0.2, 0.4}, 1e-15);
+    expectNear(solutionValues(G), {0.3, -0.1, -0.2, 0.4}, 1e-15);
 }
 
 TEST(FamilyLeastSquares, LongleyThroughQrWithItsCovariance) {
@@ -192,16 +192,16 @@ TEST(FamilyLeastSquares, ExactFitsZeroColumnsAndConstantResponse) {
     auto b = std::make_shared<Matrix>(2, 1), vcv = std::make_shared<Matrix>(2, 2), u = std::make_shared<Matrix>(4, 1);
     double s2 = -1;
     ASSERT_EQ(s.matrix_ols(y, X, b, vcv, u, &s2), 0);
-    expectNear(values(b), {1, 2}, 1e-14);
+    expectNear(solutionValues(b), {1, 2}, 1e-14);
     EXPECT_NEAR(s2, 0, 1e-28);
-    expectNear(values(u), {0, 0, 0, 0}, 1e-14);
+    expectNear(solutionValues(u), {0, 0, 0, 0}, 1e-14);
 
     // A column of zeros: the minimum-norm solution by SVD, s2 written without a covariance.
     auto Z = ptr({{1, 0}, {1, 0}, {1, 0}});
     auto bz = std::make_shared<Matrix>(2, 1);
     s2 = -1;
     ASSERT_EQ(s.matrix_ols(ptr({{1}, {2}, {3}}), Z, bz, nullptr, nullptr, &s2), 0);
-    expectNear(values(bz), {2, 0}, 1e-14);
+    expectNear(solutionValues(bz), {2, 0}, 1e-14);
     EXPECT_NEAR(s2, 1.0, 1e-14);
 
     // Fewer observations than regressors (X of rank 2): the SVD route, s2 = SSR / (T - rank) = (1/3) / 1.
@@ -210,7 +210,7 @@ TEST(FamilyLeastSquares, ExactFitsZeroColumnsAndConstantResponse) {
     ASSERT_EQ(s.matrix_ols(ptr({{1}, {2}, {4}}), ptr({{1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}}), wide, nullptr, nullptr,
                            &s2),
               0);
-    expectNear(values(wide), {4.0 / 3, 7.0 / 3, 0, 0}, 1e-14);
+    expectNear(solutionValues(wide), {4.0 / 3, 7.0 / 3, 0, 0}, 1e-14);
     EXPECT_NEAR(s2, 1.0 / 3, 1e-14);
 
     long err = 0;
@@ -222,16 +222,16 @@ TEST(FamilyEigen, SymmetricGeneralisedAndSingularValues) {
     Matrix s;
     long err = -1;
     auto M = ptr({{2, 1}, {1, 2}});
-    expectNear(values(s.symmetric_matrix_eigenvals(M, 1, &err)), {1, 3}, 1e-15);
+    expectNear(solutionValues(s.symmetric_matrix_eigenvals(M, 1, &err)), {1, 3}, 1e-15);
     EXPECT_NEAR(std::fabs(M->get(0, 0)), std::sqrt(0.5), 1e-15);
     EXPECT_NEAR(M->get(0, 0), -M->get(1, 0), 1e-15);
     EXPECT_NEAR(M->get(0, 1), M->get(1, 1), 1e-15);
-    expectNear(values(s.general_matrix_eigenvals(ptr({{2, 1}, {1, 2}}), 0, &err)), {3, 0, 1, 0}, 1e-15);
+    expectNear(solutionValues(s.general_matrix_eigenvals(ptr({{2, 1}, {1, 2}}), 0, &err)), {3, 0, 1, 0}, 1e-15);
     EXPECT_FALSE(s.symmetric_matrix_eigenvals(ptr({{1, 2, 3}, {4, 5, 6}}), 0, &err));
     EXPECT_EQ(err, 37);
     EXPECT_EQ(s.outputResults(), "general_matrix_eigenvals:\n matrix must be square, is 2 x 3\n");
 
-    expectNear(values(s.gensymm_eigenvals(ptr({{2, 1}, {1, 2}}), ptr({{1, 0}, {0, 1}}), nullptr, &err)), {1, 3},
+    expectNear(solutionValues(s.gensymm_eigenvals(ptr({{2, 1}, {1, 2}}), ptr({{1, 0}, {0, 1}}), nullptr, &err)), {1, 3},
                1e-14);
     Matrix t;
     EXPECT_FALSE(t.gensymm_eigenvals(ptr({{2, 1}, {1, 2}}), ptr({{1, 0}, {0, -1}}), nullptr, &err));
@@ -244,5 +244,5 @@ TEST(FamilyEigen, SymmetricGeneralisedAndSingularValues) {
     EXPECT_EQ(u.outputResults(), "real_matrix_SVD: a is 2 x 3, should be 'thin'\n");
     EXPECT_EQ(u.real_matrix_SVD(nullptr, nullptr, nullptr, nullptr, 0), 0);
 
-    expectNear(values(s.matrix_right_nullspace(ptr({{1, 1}, {1, 1}}), &err)), {1, -1}, 1e-15);
+    expectNear(solutionValues(s.matrix_right_nullspace(ptr({{1, 1}, {1, 1}}), &err)), {1, -1}, 1e-15);
 }

@@ -17,7 +17,7 @@ using norvatek::testing::ptr;
 using norvatek::testing::rowMajor;
 
 namespace {
-std::vector<double> values(const MatrixPtr& m) {
+std::vector<double> statisticValues(const MatrixPtr& m) {
     return rowMajor(*m);
 }
 }  // namespace
@@ -27,12 +27,12 @@ TEST(FamilyStatistics, SumsMeansAndDeviations) {
     long err = 0;
     const auto M = ptr({{1, 2}, {3, 4}});
     const auto means = s.matrix_column_mean(M, &err);
-    EXPECT_EQ(values(means), (std::vector<double>{2, 3}));
+    EXPECT_EQ(statisticValues(means), (std::vector<double>{2, 3}));
     EXPECT_EQ(means->getColumnDimension(), 1);
-    EXPECT_EQ(values(s.matrix_row_mean(M, &err)), (std::vector<double>{1.5, 3.5}));
-    EXPECT_EQ(values(s.matrix_row_sum(M, &err)), (std::vector<double>{3, 7}));
-    EXPECT_EQ(values(s.matrix_column_sd(ptr({{1}, {3}}), &err)), (std::vector<double>{1}));
-    EXPECT_EQ(values(s.matrix_column_sd2(ptr({{1}, {3}}), 1, &err)), (std::vector<double>{std::sqrt(2.0)}));
+    EXPECT_EQ(statisticValues(s.matrix_row_mean(M, &err)), (std::vector<double>{1.5, 3.5}));
+    EXPECT_EQ(statisticValues(s.matrix_row_sum(M, &err)), (std::vector<double>{3, 7}));
+    EXPECT_EQ(statisticValues(s.matrix_column_sd(ptr({{1}, {3}}), &err)), (std::vector<double>{1}));
+    EXPECT_EQ(statisticValues(s.matrix_column_sd2(ptr({{1}, {3}}), 1, &err)), (std::vector<double>{std::sqrt(2.0)}));
     EXPECT_EQ(s.row_sum(M, -1), NADBL);
     EXPECT_EQ(s.row_sum(M, 2), NADBL);
     EXPECT_EQ(s.matrix_row_i_mean(M, 2), NADBL);
@@ -41,7 +41,7 @@ TEST(FamilyStatistics, SumsMeansAndDeviations) {
 
     auto D = ptr({{1, 2}, {3, 6}});
     s.matrix_demean_by_row(D);
-    EXPECT_EQ(values(D), (std::vector<double>{-0.5, 0.5, -1.5, 1.5}));
+    EXPECT_EQ(statisticValues(D), (std::vector<double>{-0.5, 0.5, -1.5, 1.5}));
 }
 
 TEST(FamilyStatistics, VcvCentresItsArgument) {
@@ -50,7 +50,7 @@ TEST(FamilyStatistics, VcvCentresItsArgument) {
     EXPECT_EQ(s.outputResults(), "matrix_vcv: expected rows >= cols\n");
     const auto X = ptr({{1, 2}, {2, 4}, {3, 9}});
     const auto V = s.matrix_vcv(X);
-    EXPECT_EQ(values(X), (std::vector<double>{-1, -3, 0, -1, 1, 4}));
+    EXPECT_EQ(statisticValues(X), (std::vector<double>{-1, -3, 0, -1, 1, 4}));
     EXPECT_DOUBLE_EQ(V->get(0, 0), 2.0 / 3.0);
     EXPECT_DOUBLE_EQ(V->get(0, 1), 7.0 / 3.0);
     EXPECT_DOUBLE_EQ(V->get(1, 1), 26.0 / 3.0);
@@ -76,8 +76,8 @@ TEST(FamilyStatistics, CovarianceAndCorrelationMatchPeer) {
 
     const auto xbar = std::make_shared<Matrix>(), ssx = std::make_shared<Matrix>();
     s.real_covariance_matrix(ptr({{1, 10}, {3, 10}}), 1, xbar, ssx, &err);
-    EXPECT_EQ(values(xbar), (std::vector<double>{2, 10}));
-    EXPECT_EQ(values(ssx), (std::vector<double>{2, 0}));
+    EXPECT_EQ(statisticValues(xbar), (std::vector<double>{2, 10}));
+    EXPECT_EQ(statisticValues(ssx), (std::vector<double>{2, 0}));
 }
 
 TEST(FamilyStatistics, QuantilesOverValuesThatAreNotMissing) {
@@ -94,7 +94,7 @@ TEST(FamilyStatistics, QuantilesOverValuesThatAreNotMissing) {
     const auto Q = s.matrix_quantiles(A, ptr({{0.1}, {0.25}, {0.5}, {0.9}}), &err);
     ASSERT_TRUE(Q);
     const std::vector<double> expected{1, 1.3, 1.75, 1.75, 3.5, 2.5, 6.8999999999999995, 8};
-    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(values(Q)[k], expected[k], 1e-14);
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(statisticValues(Q)[k], expected[k], 1e-14);
     EXPECT_FALSE(s.matrix_quantiles(A, ptr({{0.5}, {1.0}}), &err));
     EXPECT_EQ(err, 18);
 }
@@ -107,7 +107,7 @@ TEST(FamilyStatistics, ElementTests) {
     EXPECT_EQ(s.is_zero_matrix(ptr({{0, -0.0}})), 1);
     EXPECT_EQ(s.is_zero_matrix(ptr({{0, NaN}})), 0);
     long err = 0;
-    EXPECT_EQ(values(s.matrix_isfinite(ptr({{NaN, HUGE_VAL, 1}}), &err)), (std::vector<double>{0, 1, 1}));
+    EXPECT_EQ(statisticValues(s.matrix_isfinite(ptr({{NaN, HUGE_VAL, 1}}), &err)), (std::vector<double>{0, 1, 1}));
     EXPECT_EQ(s.matrices_are_equal(ptr({{1, NaN}}), ptr({{1, NaN}}), &err), 0);
     EXPECT_EQ(s.outputResults(), "matrices_are_equal:\n a(0,1) = nan but b(0,1) = nan\n");
     EXPECT_EQ(s.matrices_are_equal(ptr({{1, 2}}), ptr({{1}, {2}}), &err), -1);
@@ -142,47 +142,47 @@ TEST(FamilyJoins, Concatenations) {
     Matrix s;
     long err = 0;
     const auto B = ptr({{1, 2, 3}, {4, 5, 6}});
-    EXPECT_EQ(values(s.matrix_row_concat(ptr({{7}}), B, &err)), (std::vector<double>{7, 7, 7, 1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(values(s.matrix_row_concat(B, ptr({{1, 2, 3}}), &err)),
+    EXPECT_EQ(statisticValues(s.matrix_row_concat(ptr({{7}}), B, &err)), (std::vector<double>{7, 7, 7, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(statisticValues(s.matrix_row_concat(B, ptr({{1, 2, 3}}), &err)),
               (std::vector<double>{1, 2, 3, 4, 5, 6, 1, 2, 3}));
     EXPECT_FALSE(s.matrix_row_concat(B, ptr({{1, 2}, {3, 4}}), &err));
     EXPECT_EQ(err, 37);
     err = 0;
-    EXPECT_EQ(values(s.matrix_row_concat(std::make_shared<Matrix>(), B, &err)), values(B));
+    EXPECT_EQ(statisticValues(s.matrix_row_concat(std::make_shared<Matrix>(), B, &err)), statisticValues(B));
     EXPECT_FALSE(s.matrix_row_concat(nullptr, B, &err));
     EXPECT_EQ(err, 2);
 
     err = 0;
-    EXPECT_EQ(values(s.matrix_col_concat(ptr({{1, 2}, {3, 4}, {5, 6}}), ptr({{0}}), &err)),
+    EXPECT_EQ(statisticValues(s.matrix_col_concat(ptr({{1, 2}, {3, 4}, {5, 6}}), ptr({{0}}), &err)),
               (std::vector<double>{1, 2, 0, 3, 4, 0, 5, 6, 0}));
-    EXPECT_EQ(values(s.matrix_col_concat(ptr({{1}, {2}}), ptr({{3, 4}, {5, 6}}), &err)),
+    EXPECT_EQ(statisticValues(s.matrix_col_concat(ptr({{1}, {2}}), ptr({{3, 4}, {5, 6}}), &err)),
               (std::vector<double>{1, 3, 4, 2, 5, 6}));
     EXPECT_FALSE(s.matrix_col_concat(ptr({{1}, {2}}), ptr({{3, 4}, {5, 6}, {7, 8}}), &err));
     EXPECT_EQ(err, 37);
 
-    EXPECT_EQ(values(s.matrix_direct_sum(ptr({{1, 2}}), ptr({{3, 4}}), &err)), (std::vector<double>{4, 6}));
-    EXPECT_EQ(values(s.matrix_direct_sum(nullptr, ptr({{3, 4}}), &err)), (std::vector<double>{3, 4}));
+    EXPECT_EQ(statisticValues(s.matrix_direct_sum(ptr({{1, 2}}), ptr({{3, 4}}), &err)), (std::vector<double>{4, 6}));
+    EXPECT_EQ(statisticValues(s.matrix_direct_sum(nullptr, ptr({{3, 4}}), &err)), (std::vector<double>{3, 4}));
 
     const auto A = ptr({{1}, {2}});
     const char mask[] = {0, 1, 0};
     EXPECT_EQ(s.matrix_inplace_colcat(A, ptr({{10, 20, 30}, {40, 50, 60}}), mask), 0);
-    EXPECT_EQ(values(A), (std::vector<double>{1, 20, 2, 50}));
+    EXPECT_EQ(statisticValues(A), (std::vector<double>{1, 20, 2, 50}));
     EXPECT_EQ(s.matrix_inplace_colcat(A, ptr({{1}}), nullptr), 37);
 }
 
 TEST(FamilyJoins, CumulationDifferencesAndLags) {
     Matrix s;
     long err = -1;
-    EXPECT_EQ(values(s.matrix_cumcol(ptr({{1, 1}, {2, 0}, {3, 5}}), &err)), (std::vector<double>{1, 1, 3, 1, 6, 6}));
-    EXPECT_EQ(values(s.matrix_diffcol(ptr({{1}, {4}, {9}}), NADBL, &err)), (std::vector<double>{NADBL, 3, 5}));
+    EXPECT_EQ(statisticValues(s.matrix_cumcol(ptr({{1, 1}, {2, 0}, {3, 5}}), &err)), (std::vector<double>{1, 1, 3, 1, 6, 6}));
+    EXPECT_EQ(statisticValues(s.matrix_diffcol(ptr({{1}, {4}, {9}}), NADBL, &err)), (std::vector<double>{NADBL, 3, 5}));
     const double x = -99;
-    EXPECT_EQ(values(s.matrix_lag(ptr({{1}, {2}, {3}}), ptr({{1}, {-1}}), x)),
+    EXPECT_EQ(statisticValues(s.matrix_lag(ptr({{1}, {2}, {3}}), ptr({{1}, {-1}}), x)),
               (std::vector<double>{x, 2, 1, 3, 2, x}));
-    EXPECT_EQ(values(s.matrix_lag(ptr({{1}, {2}}), ptr({{5}}), x)), (std::vector<double>{x, x}));
+    EXPECT_EQ(statisticValues(s.matrix_lag(ptr({{1}, {2}}), ptr({{5}}), x)), (std::vector<double>{x, x}));
     const auto src = ptr({{1, 2}, {3, 4}, {5, 6}});
     const auto targ = std::make_shared<Matrix>(3, 2, 9.0);
     EXPECT_EQ(s.matrix_inplace_lag(targ, src, 1), 0);
-    EXPECT_EQ(values(targ), (std::vector<double>{0, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(statisticValues(targ), (std::vector<double>{0, 0, 1, 2, 3, 4}));
     EXPECT_EQ(s.matrix_inplace_lag(targ, ptr({{1}}), 1), 37);
 }
 
@@ -191,12 +191,12 @@ TEST(FamilyTriangular, SolvesInversionsAndMirror) {
     const auto L = ptr({{2, 0}, {1, 4}});
     const auto y = std::make_shared<Matrix>(2, 1);
     EXPECT_EQ(s.solveLower(L, y, ptr({{2}, {9}}), 2), 0);
-    EXPECT_EQ(values(y), (std::vector<double>{1, 2}));
+    EXPECT_EQ(statisticValues(y), (std::vector<double>{1, 2}));
     const auto x = std::make_shared<Matrix>(2, 1);
     EXPECT_EQ(s.solveUpper(ptr({{2, 1}, {0, 4}}), x, ptr({{4}, {8}}), 2), 0);
-    EXPECT_EQ(values(x), (std::vector<double>{1, 2}));
+    EXPECT_EQ(statisticValues(x), (std::vector<double>{1, 2}));
     EXPECT_EQ(s.invertLower(L, 2), 0);
-    EXPECT_EQ(values(L), (std::vector<double>{0.5, 0, -0.125, 0.25}));
+    EXPECT_EQ(statisticValues(L), (std::vector<double>{0.5, 0, -0.125, 0.25}));
     const auto U = ptr({{2, 1, 3}, {0, 4, 5}, {0, 0, 8}});
     const auto Uinv = std::make_shared<Matrix>(*U);
     EXPECT_EQ(s.invertUpper(Uinv, 3), 0);
@@ -207,7 +207,7 @@ TEST(FamilyTriangular, SolvesInversionsAndMirror) {
 
     const auto Z = ptr({{0, 0}, {1, 0}});
     EXPECT_EQ(s.invertLower(Z, 2), 1);
-    EXPECT_EQ(values(Z), (std::vector<double>{0, 0, 1, 0}));
+    EXPECT_EQ(statisticValues(Z), (std::vector<double>{0, 0, 1, 0}));
     EXPECT_EQ(s.outputResults(),
               "\nInvert Lower Triangular Matrix error: Diagonal element 0 of the L matrix is zero.\n"
               "\nInvert Lower Triangular Matrix error: Diagonal element 1 of the L matrix is zero.\n");
@@ -215,10 +215,10 @@ TEST(FamilyTriangular, SolvesInversionsAndMirror) {
 
     const auto M = ptr({{1, 2}, {3, 4}});
     EXPECT_EQ(s.matrix_mirror(M, 'U'), 0);
-    EXPECT_EQ(values(M), (std::vector<double>{1, 2, 2, 4}));
+    EXPECT_EQ(statisticValues(M), (std::vector<double>{1, 2, 2, 4}));
     const auto N = ptr({{1, 2}, {3, 4}});
     EXPECT_EQ(s.matrix_mirror(N, 'L'), 0);
-    EXPECT_EQ(values(N), (std::vector<double>{1, 3, 3, 4}));
+    EXPECT_EQ(statisticValues(N), (std::vector<double>{1, 3, 3, 4}));
     Matrix t;
     EXPECT_EQ(t.matrix_mirror(ptr({{1, 2}}), 'U'), 1);
     EXPECT_EQ(t.outputResults(), "matrix_mirror: input is not square\n");

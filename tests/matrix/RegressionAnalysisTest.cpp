@@ -11,7 +11,7 @@ using namespace norvatek;
 
 namespace {
 
-const ZoridStatRegression& regression() {
+const ZoridStatRegression& analysisRegression() {
     return ZoridStatRegression::shared();
 }
 
@@ -39,7 +39,7 @@ struct Outcome {
 Outcome run(const std::vector<RegressionRow>& data, const std::vector<std::string>& independent,
             const std::string& model, long intercept, std::optional<double> tolerance = std::nullopt) {
     Outcome r;
-    regression().regressionAnalysis(data, "y", independent, model, tolerance, intercept, r.output, r.flag);
+    analysisRegression().regressionAnalysis(data, "y", independent, model, tolerance, intercept, r.output, r.flag);
     return r;
 }
 
@@ -104,7 +104,7 @@ TEST(RegressionReport, LineThroughTheOriginWithoutIntercept) {
         X[i][0] = std::stod(data[i].at("x"));
         y[i] = std::stod(data[i].at("y"));
     }
-    const RegressionFit fit = regression().fitBasisModel("Simple Linear Least-Squares", X, y, 0, 1e-5);
+    const RegressionFit fit = analysisRegression().fitBasisModel("Simple Linear Least-Squares", X, y, 0, 1e-5);
     EXPECT_EQ(fit.a[0], 0.0);
     EXPECT_NEAR(fit.a[1], 2.0, 1e-14);
     EXPECT_NEAR(fit.chisq, 0.0, 1e-25);
@@ -146,7 +146,7 @@ TEST(RegressionReport, TooFewRowsFailWithoutTouchingTheOutput) {
         platform::RecordingAlerts alerts;
         Outcome r;
         r.output = "previous";
-        regression().regressionAnalysis(data, "y", {"x"}, "Simple Linear Least-Squares", std::nullopt, 1,
+        analysisRegression().regressionAnalysis(data, "y", {"x"}, "Simple Linear Least-Squares", std::nullopt, 1,
                                         r.output, r.flag);
         EXPECT_EQ(r.flag, "YES");
         EXPECT_EQ(r.output, "previous");
@@ -173,7 +173,7 @@ TEST(RegressionReport, OneVariableModelsWarnAboutFurtherVariables) {
     alerts.scriptAnswer(1);  // Cancel
     Outcome r;
     r.output = "previous";
-    regression().regressionAnalysis(kSmall, "y", {"x", "z"}, "Polynomial Regression", std::nullopt, 1,
+    analysisRegression().regressionAnalysis(kSmall, "y", {"x", "z"}, "Polynomial Regression", std::nullopt, 1,
                                     r.output, r.flag);
     EXPECT_EQ(r.flag, "YES");
     EXPECT_EQ(r.output, "previous");
@@ -186,7 +186,7 @@ TEST(RegressionReport, OneVariableModelsWarnAboutFurtherVariables) {
                   {"Ok", "Cancel"}}));
 
     r.flag = "YES";
-    regression().regressionAnalysis(kSmall, "y", {"x", "z"}, "Least Absolute Deviation", std::nullopt, 1,
+    analysisRegression().regressionAnalysis(kSmall, "y", {"x", "z"}, "Least Absolute Deviation", std::nullopt, 1,
                                     r.output,
                                     r.flag);  // Ok
     EXPECT_EQ(r.flag, "NO");
@@ -245,13 +245,13 @@ TEST(RegressionReport, SeriesModelsAndResidualSign) {
 }
 
 TEST(RegressionReport, AnovaTable) {
-    const std::string table = regression().createAnovaTableForRegression(10, 99, 3.6, 5, 1);
+    const std::string table = analysisRegression().createAnovaTableForRegression(10, 99, 3.6, 5, 1);
     EXPECT_EQ(table,
               "  Source     df   SS       MS     F  \n"
               "  Regression       1        6.4        6.4    5.33333\n"
               "  Deviations       3        3.6        1.2\n"
               "  Total            4         10                      \n");
-    EXPECT_TRUE(contains(regression().createAnovaTableForRegression(10, 0, 0, 2, 1),
+    EXPECT_TRUE(contains(analysisRegression().createAnovaTableForRegression(10, 0, 0, 2, 1),
                          "  Deviations       0          0         NA\n"));
 }
 

@@ -56,7 +56,7 @@ std::vector<double> signFixed(const std::vector<double>& v) {
     return out;
 }
 
-std::vector<double> column(const Matrix& V, long k) {
+std::vector<double> columnOf(const Matrix& V, long k) {
     std::vector<double> out;
     for (long i = 0; i < V.getRowDimension(); ++i) out.push_back(V.get(i, k));
     return out;
@@ -70,7 +70,7 @@ void expectSpectrum(const std::vector<double>& values, const Matrix& vectors, co
     for (long i = 0; i < n; ++i) EXPECT_NEAR(values[i], ref.values[i], 1e-12 * scale) << "value " << i;
     const long picks[] = {0, n / 2, n - 1};
     for (int p = 0; p < 3; ++p) {
-        const auto got = signFixed(column(vectors, picks[p]));
+        const auto got = signFixed(columnOf(vectors, picks[p]));
         const auto& want = ref.vectors[p];
         const double big = std::fabs(*std::max_element(want.begin(), want.end(),
                                                        [](double a, double b) { return std::fabs(a) < std::fabs(b); }));

@@ -20,7 +20,7 @@ const ZoridStatLinearAlgebra& service() {
     return ZoridStatLinearAlgebra::shared();
 }
 
-void expectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tol = 1e-12) {
+void expectNearVector(const std::vector<double>& actual, const std::vector<double>& expected, double tol = 1e-12) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t k = 0; k < actual.size(); ++k) EXPECT_NEAR(actual[k], expected[k], tol) << "at " << k;
 }
@@ -32,27 +32,27 @@ TEST(SolverBackEnd, GeneralInverseUsesGaussJordanOrThePseudoInverse) {
     auto inv = service().findInverseGeneral(rows({{4, 7}, {2, 6}}), &rank);
     ASSERT_TRUE(inv);
     EXPECT_EQ(rank, 2);
-    expectNear(rowMajor(*inv), {0.6, -0.7, -0.2, 0.4});
+    expectNearVector(rowMajor(*inv), {0.6, -0.7, -0.2, 0.4});
 
     // Rank 1: the pseudo-inverse of [[1, 2], [2, 4]] is A / 25 (numpy.linalg.pinv).
     inv = service().findInverseGeneral(rows({{1, 2}, {2, 4}}), &rank);
     EXPECT_EQ(rank, 1);
-    expectNear(rowMajor(*inv), {0.04, 0.08, 0.08, 0.16});
+    expectNearVector(rowMajor(*inv), {0.04, 0.08, 0.08, 0.16});
     EXPECT_TRUE(service().findInverseGeneral(rows({{1, 2}, {2, 4}}), nullptr));
 
     // Non-square: the n x m pseudo-inverse.
     inv = service().findInverseGeneral(rows({{1, 0}, {0, 1}, {0, 0}}), &rank);
     EXPECT_EQ(inv->getRowDimension(), 2);
-    expectNear(rowMajor(*inv), {1, 0, 0, 0, 1, 0});
+    expectNearVector(rowMajor(*inv), {1, 0, 0, 0, 1, 0});
 }
 
 TEST(SolverBackEnd, GaussJordanInverseReportsASingularMatrix) {
     Matrix a = rows({{4, 7}, {2, 6}});
     service().findInverse(a.A(), 2);
-    expectNear(rowMajor(a), {0.6, -0.7, -0.2, 0.4});
+    expectNearVector(rowMajor(a), {0.6, -0.7, -0.2, 0.4});
     Matrix swap = rows({{0, 1}, {-1, 0}});
     service().findInverse(swap.A(), 2);
-    expectNear(rowMajor(swap), {0, -1, 1, 0});
+    expectNearVector(rowMajor(swap), {0, -1, 1, 0});
 
     Matrix singular = rows({{1, 2}, {2, 4}});
     try {
@@ -71,14 +71,14 @@ TEST(SolverBackEnd, CholeskySolveInvertsInPlace) {
     const Matrix y = rows({{2}, {1}});
     Matrix lower(2, 2);
     const Matrix x = service().cholesky_Solve(a.A(), y.A(), 2, lower.A());
-    expectNear(rowMajor(x), {0.5, 0});
-    expectNear(rowMajor(lower), {2, 0, 1, std::sqrt(2.0)});
-    expectNear(rowMajor(a), {0.375, -0.25, -0.25, 0.5});
+    expectNearVector(rowMajor(x), {0.5, 0});
+    expectNearVector(rowMajor(lower), {2, 0, 1, std::sqrt(2.0)});
+    expectNearVector(rowMajor(a), {0.375, -0.25, -0.25, 0.5});
 
     Matrix b = rows({{4, 2}, {2, 3}});
     const Matrix none = service().cholesky_Solve(b.A(), nullptr, 2, nullptr);
     EXPECT_EQ(none.getRowDimension(), 0);
-    expectNear(rowMajor(b), {0.375, -0.25, -0.25, 0.5});
+    expectNearVector(rowMajor(b), {0.375, -0.25, -0.25, 0.5});
 
     Matrix indefinite = rows({{1, 2}, {2, 1}});
     EXPECT_THROW(service().cholesky_Solve(indefinite.A(), y.A(), 2, nullptr), NumericsError);
@@ -89,8 +89,8 @@ TEST(SolverBackEnd, QRSolvesSquareAndTallSystems) {
     const Matrix a = rows({{1, 1}, {1, -1}});
     const Matrix y = rows({{2}, {0}});
     Matrix q(2, 2), r(2, 2);
-    expectNear(rowMajor(service().QR_Solve(a.A(), y.A(), 2, 2, q.A(), r.A())), {1, 1});
-    expectNear(rowMajor(q.timesMatrix(r)), rowMajor(a));
+    expectNearVector(rowMajor(service().QR_Solve(a.A(), y.A(), 2, 2, q.A(), r.A())), {1, 1});
+    expectNearVector(rowMajor(q.timesMatrix(r)), rowMajor(a));
 
     // A tall system gets its least-squares solution (numpy.linalg.lstsq: 7/6, 3/2), not zeros.
     const Matrix tall = rows({{1, 0}, {1, 1}, {1, 2}});
@@ -98,8 +98,8 @@ TEST(SolverBackEnd, QRSolvesSquareAndTallSystems) {
     Matrix tq(3, 2), tr(2, 2);
     const Matrix x = service().QR_Solve(tall.A(), b.A(), 3, 2, tq.A(), tr.A());
     ASSERT_EQ(x.getRowDimension(), 3);
-    expectNear(rowMajor(x), {7.0 / 6.0, 1.5, 0.0});
-    expectNear(rowMajor(tq.timesMatrix(tr)), rowMajor(tall));
+    expectNearVector(rowMajor(x), {7.0 / 6.0, 1.5, 0.0});
+    expectNearVector(rowMajor(tq.timesMatrix(tr)), rowMajor(tall));
     EXPECT_EQ(tr.get(1, 0), 0.0);
 }
 
@@ -109,24 +109,24 @@ TEST(SolverBackEnd, SVDAndLUSolveEveryRightHandSide) {
     Matrix inverse(2, 2);
     double rcond = -1;
     const Matrix xs = service().SVD_Solve(a.A(), B.A(), 2, 2, 2, inverse.A(), &rcond);
-    expectNear(rowMajor(xs), {1, 0.2, 1, 0.6});
-    expectNear(rowMajor(inverse), {0.6, -0.2, -0.2, 0.4});
+    expectNearVector(rowMajor(xs), {1, 0.2, 1, 0.6});
+    expectNearVector(rowMajor(inverse), {0.6, -0.2, -0.2, 0.4});
     // Singular values of [[2, 1], [1, 3]] are (5 +- sqrt 5) / 2.
     EXPECT_NEAR(rcond, (5 - std::sqrt(5.0)) / (5 + std::sqrt(5.0)), 1e-14);
 
     const Matrix xl = service().LU_Solve(a.A(), B.A(), 2, 2, 2);
-    expectNear(rowMajor(xl), {1, 0.2, 1, 0.6});
+    expectNearVector(rowMajor(xl), {1, 0.2, 1, 0.6});
     const Matrix row = rows({{3, 4}});  // one right-hand side given as a row
-    expectNear(rowMajor(service().LU_Solve(a.A(), row.A(), 2, 1, 2)), {1, 1});
+    expectNearVector(rowMajor(service().LU_Solve(a.A(), row.A(), 2, 1, 2)), {1, 1});
 
     // A wide system gets the minimum-norm solution: x + y = 2 -> (1, 1).
     const Matrix wide = rows({{1, 1}});
     const Matrix rhs = rows({{2}});
-    expectNear(rowMajor(service().SVD_Solve(wide.A(), rhs.A(), 1, 2, 1, nullptr)), {1, 1});
+    expectNearVector(rowMajor(service().SVD_Solve(wide.A(), rhs.A(), 1, 2, 1, nullptr)), {1, 1});
     // A tall one the least-squares solution.
     const Matrix tall = rows({{1, 0}, {1, 1}, {1, 2}});
     const Matrix b = rows({{1}, {3}, {4}});
-    expectNear(rowMajor(service().SVD_Solve(tall.A(), b.A(), 3, 2, 1, nullptr)), {7.0 / 6.0, 1.5});
+    expectNearVector(rowMajor(service().SVD_Solve(tall.A(), b.A(), 3, 2, 1, nullptr)), {7.0 / 6.0, 1.5});
 }
 
 TEST(SolverBackEnd, ToeplitzEigenAndDecompose) {
@@ -134,7 +134,7 @@ TEST(SolverBackEnd, ToeplitzEigenAndDecompose) {
     const Matrix y = rows({{3}, {5}});
     const Matrix x = service().toeplitz_solve(g.A(), y.A(), 2, 2);
     EXPECT_EQ(x.getColumnDimension(), 2);
-    expectNear(rowMajor(x), {1, 0, 1, 0});
+    expectNearVector(rowMajor(x), {1, 0, 1, 0});
 
     const Matrix s = rows({{2, 1}, {1, 2}});
     double values[2];
@@ -149,8 +149,8 @@ TEST(SolverBackEnd, ToeplitzEigenAndDecompose) {
     const Matrix a = rows({{3, 0}, {0, 0}, {0, 4}});
     Matrix u(3, 2), sv(2, 1), vt(2, 2), range(3, 2), null(2, 2);
     EXPECT_EQ(service().SVD_Decompose(a.A(), 3, 2, u.A(), sv.A(), vt.A(), range.A(), null.A()), 2);
-    expectNear(rowMajor(sv), {4, 3});
-    expectNear(rowMajor(u.timesMatrix(rows({{4, 0}, {0, 3}})).timesMatrix(vt)), rowMajor(a));
+    expectNearVector(rowMajor(sv), {4, 3});
+    expectNearVector(rowMajor(u.timesMatrix(rows({{4, 0}, {0, 3}})).timesMatrix(vt)), rowMajor(a));
 }
 
 TEST(SolverBackEnd, SVDLeastSquaresKeepsTheMinimumNormSolution) {
@@ -159,9 +159,9 @@ TEST(SolverBackEnd, SVDLeastSquaresKeepsTheMinimumNormSolution) {
     const Matrix y = rows({{2}, {4}, {6}});
     Matrix b(2, 1), vcv(2, 2);
     service().SVD_ols(y, X, b, &vcv);
-    expectNear(rowMajor(b), {1, 1});
+    expectNearVector(rowMajor(b), {1, 1});
     // The kept singular value is sqrt(28) with v = (1, 1)/sqrt 2: vcv = 1/56 everywhere.
-    expectNear(rowMajor(vcv), {1.0 / 56, 1.0 / 56, 1.0 / 56, 1.0 / 56});
+    expectNearVector(rowMajor(vcv), {1.0 / 56, 1.0 / 56, 1.0 / 56, 1.0 / 56});
 }
 
 TEST(SolverBackEnd, RidgeSolveShrinksTowardsZero) {

@@ -13,7 +13,7 @@
 namespace norvatek::additive {
 namespace {
 
-void expectClose(double actual, double wanted, double relative) {
+void expectRelativeClose(double actual, double wanted, double relative) {
     EXPECT_NEAR(actual, wanted, relative * std::max(1.0, std::fabs(wanted)));
 }
 
@@ -33,14 +33,14 @@ TEST(FamiliesAndLinks, MatchRAwayFromTheClamps) {
         std::getline(parts, link, '_');
         SCOPED_TRACE(name);
         const double mu = v[0], y = v[1], w = v[2], den = v[3];
-        expectClose(family_deviance(1, &mu, &y, &w, &den, family), v[4], 1e-13);
-        expectClose(link_value(mu, link), v[5], 1e-13);
-        expectClose(link_derivative(mu, link), v[6], 1e-13);
-        expectClose(working_weight(w, mu, den, family, link), v[7], 1e-13);
+        expectRelativeClose(family_deviance(1, &mu, &y, &w, &den, family), v[4], 1e-13);
+        expectRelativeClose(link_value(mu, link), v[5], 1e-13);
+        expectRelativeClose(link_derivative(mu, link), v[6], 1e-13);
+        expectRelativeClose(working_weight(w, mu, den, family, link), v[7], 1e-13);
         const double eta = 0.4;
         double inverse = 0.0;
         inverse_link(1, &eta, &inverse, link);
-        expectClose(inverse, v[8], 1e-13);
+        expectRelativeClose(inverse, v[8], 1e-13);
     }
     EXPECT_EQ(rows, 12);
     EXPECT_TRUE(alerts.empty());

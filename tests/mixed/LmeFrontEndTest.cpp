@@ -24,7 +24,7 @@
 namespace norvatek {
 namespace {
 
-std::shared_ptr<InstancesDataset> parse(const std::string& text, const std::string& classAttribute) {
+std::shared_ptr<InstancesDataset> parseData(const std::string& text, const std::string& classAttribute) {
     auto ds = ZoridParser::instancesScanner(text);
     ds->setClassIndex(ds->attributeName(classAttribute)->index());
     return ds;
@@ -114,7 +114,7 @@ const char* kPrepared =
     "1,a,u,10\n2,b,v,?\n?,c,u,30\n4,a,?,40\n5,?,v,50\n";
 
 TEST(Lme, PreparationExpandsNominalsDropsMissingResponsesAndLeavesTheInputAlone) {
-    const auto data = parse(kPrepared, "y");
+    const auto data = parseData(kPrepared, "y");
     Lme lme(std::make_shared<MixedPreparationFilters>());
     for (int pass = 0; pass < 2; ++pass) {
         lme.buildClassifier(*data, "General Linear Model");
@@ -159,7 +159,7 @@ TEST(EffectLists, AdmittedNames) {
 }
 
 TEST(EffectLists, ValueColumnsAndInterceptPlacement) {
-    const auto data = parse("@dataset d\n@variable age numeric\n@variable a numeric\n@variable y numeric\n"
+    const auto data = parseData("@dataset d\n@variable age numeric\n@variable a numeric\n@variable y numeric\n"
                             "@variable b {u,v}\n@data\n30,1,5,v\n40,2,6,u\n",
                             "y");
     std::vector<std::string> list = {"age", "Intercept"};
@@ -199,7 +199,7 @@ struct Bridge {
 
     explicit Bridge(const char* model) {
         lme.setLmeModelStructure(spec);
-        lme.setM_TransformedData(parse(kEcon, "y"));
+        lme.setM_TransformedData(parseData(kEcon, "y"));
         lme.dispatch = [this](VozazovStat_DIZO_driver&, const RegressionCall& call) {
             RegressionCall copy;
             copy.D = call.D;
@@ -434,7 +434,7 @@ TEST(EconometricBridge, LeastSquaresThroughTheDispatcherMatchesReference) {
         spec->response = "mpg";
         spec->regressorEffects = makeTextList({"wt", "hp", "Intercept"});
         lme.setLmeModelStructure(spec);
-        lme.setM_TransformedData(parse(text, "mpg"));
+        lme.setM_TransformedData(parseData(text, "mpg"));
         std::string status = "NO";
         lme.dizo_regression(status);
         EXPECT_EQ(status, "NO");

@@ -19,7 +19,7 @@ namespace {
 using linpack::Int;
 constexpr Int n = 40;
 
-const std::map<std::string, std::vector<double>>& reference() {
+const std::map<std::string, std::vector<double>>& linpackReference() {
     static const auto table = test::readNamedRows("numerics/other_linpack.txt");
     return table;
 }
@@ -64,7 +64,7 @@ std::vector<double> columnOf(const std::vector<std::vector<double>>& rows, Int j
 }
 
 void expectClose(const std::vector<double>& got, const std::string& key, double tolerance = 1e-12) {
-    const auto& want = reference().at(key);
+    const auto& want = linpackReference().at(key);
     ASSERT_EQ(got.size(), want.size()) << key;
     double scale = 0.0;
     for (double w : want) scale = std::max(scale, std::fabs(w));
@@ -73,7 +73,7 @@ void expectClose(const std::vector<double>& got, const std::string& key, double 
 
 // The true reciprocal condition number lies at or below the estimate, which is rarely far above it.
 void expectRcond(double estimate, const std::string& key) {
-    const double exact = reference().at(key)[0];
+    const double exact = linpackReference().at(key)[0];
     EXPECT_GE(estimate, exact * (1 - 1e-12)) << key;
     EXPECT_LE(estimate, 10 * exact) << key;
 }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void expectRelative(double actual, double expected, double tolerance) {
+void expectRelativeNear(double actual, double expected, double tolerance) {
     EXPECT_NEAR(actual, expected, tolerance * std::max(1.0, std::fabs(expected))) << "expected " << expected;
 }
 
@@ -22,7 +22,7 @@ TEST(GammlnTest, AgreesWithScipyGammaln) {
     } cases[] = {{0.001, 6.907178885383853}, {0.5, 0.5723649429247},     {1.5, -0.12078223763524526},
                  {3.7, 1.428072326665388},   {10.2, 13.254266744235549}, {171.5, 709.1431630309283},
                  {1e5, 1051287.7089736569}};
-    for (const auto& c : cases) expectRelative(gammln(c.x), c.expected, 1e-14);
+    for (const auto& c : cases) expectRelativeNear(gammln(c.x), c.expected, 1e-14);
     EXPECT_NEAR(gammln(1.0), 0.0, 1e-15);
     EXPECT_NEAR(gammln(2.0), 0.0, 1e-15);
     EXPECT_TRUE(std::isnan(gammln(kNaN)));
@@ -32,15 +32,15 @@ TEST(FactorialTest, CachesAndLogPaths) {
     EXPECT_EQ(factrl(0), 1.0);
     EXPECT_EQ(factrl(10), 3628800.0);
     EXPECT_TRUE(std::isfinite(factrl(170)));
-    expectRelative(factln(1999), std::lgamma(2000.0), 1e-14);
-    expectRelative(factln(2000), std::lgamma(2001.0), 1e-14);
+    expectRelativeNear(factln(1999), std::lgamma(2000.0), 1e-14);
+    expectRelativeNear(factln(2000), std::lgamma(2001.0), 1e-14);
     EXPECT_EQ(bico(5, 2), 10.0);
     EXPECT_EQ(bico(171, 1), 171.0);
     // 170 choose 85 is about 9.1e49: a whole number from the factorial path.
     const double c = bico(170, 85);
     EXPECT_EQ(c, std::floor(c));
-    expectRelative(c, std::exp(std::lgamma(171.0) - 2 * std::lgamma(86.0)), 1e-12);
-    expectRelative(beta(2.0, 3.0), 1.0 / 12.0, 1e-14);
+    expectRelativeNear(c, std::exp(std::lgamma(171.0) - 2 * std::lgamma(86.0)), 1e-12);
+    expectRelativeNear(beta(2.0, 3.0), 1.0 / 12.0, 1e-14);
 }
 
 TEST(ErrorFunctionTest, ComplementaryErrorFunctionsAndInverse) {
@@ -66,7 +66,7 @@ TEST(ErrorFunctionTest, ComplementaryErrorFunctionsAndInverse) {
                     {0.3, 0.7328690779592171},
                     {1.5, -0.4769362762044699},
                     {1.99, -1.8213863677184496}};
-    for (const auto& c : inverses) expectRelative(inverfc(c.p), c.expected, 1e-14);
+    for (const auto& c : inverses) expectRelativeNear(inverfc(c.p), c.expected, 1e-14);
     EXPECT_NEAR(inverfc(1.0), 0.0, 1e-15);
     EXPECT_EQ(inverfc(2.5), -100.0);
     EXPECT_EQ(inverfc(-0.1), 100.0);
@@ -139,7 +139,7 @@ TEST(IncompleteGammaTest, InverseAgreesWithScipyGammaincinv) {
                  {2.5, 0.9, 4.618178449890562},
                  {10, 0.05, 5.425405697091295},
                  {150, 0.5, 149.66679867460903}};
-    for (const auto& c : cases) expectRelative(invgammap(c.p, c.a), c.expected, 1e-8);
+    for (const auto& c : cases) expectRelativeNear(invgammap(c.p, c.a), c.expected, 1e-8);
     EXPECT_EQ(invgammap(0.0, 3.0), 0.0);
     EXPECT_EQ(invgammap(1.0, 4.0), 204.0);  // max(100, a + 100 sqrt(a))
 }
@@ -168,7 +168,7 @@ TEST(InverseXLogXTest, ReturnsTheRootBelowOneOverE) {
     const struct {
         double y, expected;
     } cases[] = {{-0.1, 0.027955199614682576}, {-0.3, 0.16841282478020586}, {-0.05, 0.011111715369838834}};
-    for (const auto& c : cases) expectRelative(invxlogx(c.y), c.expected, 1e-12);
+    for (const auto& c : cases) expectRelativeNear(invxlogx(c.y), c.expected, 1e-12);
     EXPECT_TRUE(std::isnan(invxlogx(kNaN)));
 }
 

@@ -10,7 +10,7 @@
 namespace norvatek {
 namespace {
 
-struct Case {
+struct RangeCase {
     int groups;
     int df;
     double p;
@@ -19,7 +19,7 @@ struct Case {
 
 // scipy.stats.studentized_range.ppf(p, k, df) (scipy 1.10). At 2 degrees of freedom R's qtukey is off by
 // up to 17 % (for k = 2 the exact value is sqrt(2) times Student's quantile: 14.0358 at p = 0.99).
-const Case kScipy[] = {
+const RangeCase kScipy[] = {
         {2, 2, 0.90, 4.12948321},
         {2, 2, 0.95, 6.084869845},
         {2, 2, 0.99, 14.03584786},
@@ -98,7 +98,7 @@ const Case kScipy[] = {
 };
 
 TEST(StudentizedRange, QuantilesAgreeWithScipy) {
-    for (const Case& c : kScipy) {
+    for (const RangeCase& c : kScipy) {
         const double q = studentizedRangeQuantile(c.p, c.groups, c.df);
         EXPECT_NEAR(q / c.q, 1.0, 1e-8) << c.groups << " groups, " << c.df << " df, p " << c.p;
         EXPECT_NEAR(studentizedRangeCdf(c.q, c.groups, c.df), c.p, 1e-9);

@@ -12,7 +12,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Within `ulps` units in the last place of the scalar function; infinities, NaN and zeros exactly.
-void expectClose(double got, double want, int ulps) {
+void expectWithinUlps(double got, double want, int ulps) {
     if (std::isnan(want)) {
         EXPECT_TRUE(std::isnan(got)) << want;
     } else if (std::isinf(want) || want == 0.0) {
@@ -32,13 +32,13 @@ TEST(VectorMath, ExpAndLogAgreeWithTheScalarFunctions) {
     for (std::size_t length = 0; length <= values.size(); length += 7) {
         std::vector<double> exps(values.begin(), values.begin() + static_cast<long>(length));
         numerics::expInPlace(exps);
-        for (std::size_t i = 0; i < length; ++i) expectClose(exps[i], std::exp(values[i]), 4);
+        for (std::size_t i = 0; i < length; ++i) expectWithinUlps(exps[i], std::exp(values[i]), 4);
     }
     std::vector<double> positives = {1.0, 2.0, 0.5, 1e-310, 1e-300, 1e300, kInf, 0.0, -1.0, std::nan(""), 3.0, 1.0 + 1e-15};
     for (int i = 1; i < 30; ++i) positives.push_back(std::exp(0.7 * i - 10.0));
     std::vector<double> logs = positives;
     numerics::logInPlace(logs);
-    for (std::size_t i = 0; i < positives.size(); ++i) expectClose(logs[i], std::log(positives[i]), 4);
+    for (std::size_t i = 0; i < positives.size(); ++i) expectWithinUlps(logs[i], std::log(positives[i]), 4);
 }
 
 }  // namespace

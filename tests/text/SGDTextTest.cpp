@@ -19,7 +19,7 @@ using Attr = AttributeProperties;
 using Strings = std::vector<std::string>;
 
 // Documents (text, class index or NaN, weight): a string and a nominal class "neg"/"pos"/"other".
-std::shared_ptr<InstancesDataset> documents(const std::vector<std::tuple<std::string, double, double>>& rows) {
+std::shared_ptr<InstancesDataset> sgdDocuments(const std::vector<std::tuple<std::string, double, double>>& rows) {
     auto data = InstancesDataset::create("docs", {Attr::string("text"), Attr::nominal("class", {"neg", "pos", "other"})});
     data->setClassIndex(1);
     for (const auto& [t, c, w] : rows) {
@@ -29,7 +29,7 @@ std::shared_ptr<InstancesDataset> documents(const std::vector<std::tuple<std::st
     return data;
 }
 
-std::shared_ptr<SGDText> learner(Strings options) {
+std::shared_ptr<SGDText> sgdLearner(Strings options) {
     auto model = std::make_shared<SGDText>();
     model->setOptions(options);
     return model;
@@ -40,7 +40,7 @@ std::shared_ptr<InstancesDataset> referenceRows(const nlohmann::json& reference)
     std::vector<std::tuple<std::string, double, double>> rows;
     for (const auto& row : reference["rows"])
         rows.emplace_back(row[0].get<std::string>(), row[1].is_null() ? NAN : row[1].get<double>(), row[2].get<double>());
-    return documents(rows);
+    return sgdDocuments(rows);
 }
 
 TEST(SGDText, MatchesReferenceOfTheRules) {
@@ -57,7 +57,7 @@ TEST(SGDText, MatchesReferenceOfTheRules) {
     for (const auto& [key, options] : reference["cases"].items()) {
         auto given = options["options"].get<Strings>();
         given.push_back("-S 7");
-        auto model = learner(given);
+        auto model = sgdLearner(given);
         model->buildClassifier(*data);
         const auto dictionary = *model->getDictionary();
         ASSERT_EQ(dictionary.size(), options["dictionary"].size()) << key;
@@ -82,7 +82,7 @@ TEST(SGDText, TheSeedOptionSeedsTheShuffle) {
     auto data = referenceRows(reference);
     auto build = [&](std::uint64_t processSeed, const std::string& seedOption) {
         platform::random::seed(processSeed);
-        auto model = learner({"-epochs 1", seedOption});
+        auto model = sgdLearner({"-epochs 1", seedOption});
         model->buildClassifier(*data);
         std::vector<double> weights{model->bias()};
         const auto dictionary = *model->getDictionary();
@@ -96,9 +96,9 @@ TEST(SGDText, TheSeedOptionSeedsTheShuffle) {
 
 TEST(SGDText, RulesOfOneUpdate) {
     // Log loss, z = 0: (0.5, 0.5); codes 2 to 4 answer 0 or 1.
-    auto data = documents({{"zulu", NAN, 1}});
+    auto data = sgdDocuments({{"zulu", NAN, 1}});
     for (long code : {1, 2, 3, 4}) {
-        auto model = learner({"-loss-function " + std::to_string(code)});
+        auto model = sgdLearner({"-loss-function " + std::to_string(code)});
         EXPECT_EQ(*model->distributionForInstance(*data->instance(0)),
                   code == 1 ? (std::vector<double>{0.5, 0.5}) : (std::vector<double>{1, 0})) << code;
         model->setBias(0.5);
@@ -107,17 +107,17 @@ TEST(SGDText, RulesOfOneUpdate) {
         }
     }
     // A missing class changes nothing; with 0 epochs the model holds no words and scores with the bias.
-    auto model = learner({"-epochs 0"});
-    model->buildClassifier(*documents({{"alpha bravo", 0, 1}, {"alpha", 1, 1}}));
+    auto model = sgdLearner({"-epochs 0"});
+    model->buildClassifier(*sgdDocuments({{"alpha bravo", 0, 1}, {"alpha", 1, 1}}));
     EXPECT_EQ(model->getDictionarySize(), 0);
     EXPECT_EQ(*model->distributionForInstance(*data->instance(0)), (std::vector<double>{1, 0}));
     const double t = model->m_tField();
-    model->updateClassifier(*documents({{"alpha", NAN, 1}})->instance(0));
+    model->updateClassifier(*sgdDocuments({{"alpha", NAN, 1}})->instance(0));
     EXPECT_EQ(model->m_tField(), t);
     // A word met once in each of two rows is pruned at the end (count 2 < 3); short and digit tokens never count.
     platform::random::seed(1);
-    model = learner({"-epochs 1"});
-    model->buildClassifier(*documents({{"charlie delta ab 12345", 0, 1}, {"charlie delta", 1, 1}, {"delta", 1, 1}}));
+    model = sgdLearner({"-epochs 1"});
+    model->buildClassifier(*sgdDocuments({{"charlie delta ab 12345", 0, 1}, {"charlie delta", 1, 1}, {"delta", 1, 1}}));
     EXPECT_EQ(model->getDictionary()->count("charlie"), 0u);
     EXPECT_EQ(model->getDictionary()->count("delta"), 1u);
     EXPECT_EQ(model->getDictionary()->size(), 1u);
@@ -126,22 +126,22 @@ TEST(SGDText, RulesOfOneUpdate) {
 TEST(SGDText, OptionsReportArchiveAndAggregation) {
     registerTextClasses();
     platform::RecordingAlerts alerts;
-    auto model = learner({});
+    auto model = sgdLearner({});
     auto options = model->getOptions();
     EXPECT_EQ(Strings(options.begin(), options.begin() + 11),
               (Strings{"-loss-function 0", "-learning-rate 0.010000", "-lambda 0.000100", "-epochs 30", "-prune-rate 0",
                        "-min-freq 3.000000", "-min-coeff 0.001000", "-norm 1.000000", "-lnorm 2.000000",
                        "-tokenizer WordTokenizer", "-stemmer EmptyStemmer"}));
     EXPECT_TRUE(alerts.empty());
-    model = learner({"-loss-function 4", "-stemmer PorterStemmer", "-output-debug-info"});
+    model = sgdLearner({"-loss-function 4", "-stemmer PorterStemmer", "-output-debug-info"});
     EXPECT_FALSE(alerts.contains("Conflicting Options Found!"));
     EXPECT_EQ(model->m_lossField(), 4);
     EXPECT_EQ(model->getStemmer().className(), "PorterStemmer");
 
     // Report: loss code 3 reports log loss; words in dictionary order; the bias last.
     platform::random::seed(3);
-    model = learner({"-loss-function 3", "-epochs 2", "-min-freq 1"});
-    auto data = documents({{"echo foxtrot", 0, 1}, {"golf", 1, 1}});
+    model = sgdLearner({"-loss-function 3", "-epochs 2", "-min-freq 1"});
+    auto data = sgdDocuments({{"echo foxtrot", 0, 1}, {"golf", 1, 1}});
     model->buildClassifier(*data);
     // Coefficients written by doubleToString (width 12, 4 decimals), each word followed by its count.
     const auto report = *model->toString();
@@ -159,7 +159,7 @@ TEST(SGDText, OptionsReportArchiveAndAggregation) {
     EXPECT_EQ(*copy->toString(), report);
     EXPECT_EQ(*copy->distributionForInstance(*data->instance(0)), *model->distributionForInstance(*data->instance(0)));
     platform::random::seed(3);
-    auto calibrated = learner({"-output-probs", "-epochs 3", "-min-freq 1"});
+    auto calibrated = sgdLearner({"-output-probs", "-epochs 3", "-min-freq 1"});
     calibrated->buildClassifier(*data);
     const auto probabilities = *calibrated->distributionForInstance(*data->instance(0));
     EXPECT_GT(probabilities[0], 0.0);
@@ -167,7 +167,7 @@ TEST(SGDText, OptionsReportArchiveAndAggregation) {
     auto calibratedCopy = std::dynamic_pointer_cast<SGDText>(AbstractClassifier::makeCopy(*calibrated));
     EXPECT_EQ(*calibratedCopy->distributionForInstance(*data->instance(0)), probabilities);
     // Calibration on without a calibration model: the hinge answer.
-    auto late = learner({"-min-freq 1"});
+    auto late = sgdLearner({"-min-freq 1"});
     late->setOutputProbsForSVM(true);
     late->updateClassifier(*data->instance(0));
     const auto hinge = *late->distributionForInstance(*data->instance(0));

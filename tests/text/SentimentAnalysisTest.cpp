@@ -39,7 +39,7 @@ std::map<std::string, double> counted(SentimentAnalysis& model, const std::strin
     return out;
 }
 
-std::shared_ptr<SentimentAnalysis> learner() {
+std::shared_ptr<SentimentAnalysis> sentimentLearner() {
     auto model = std::make_shared<SentimentAnalysis>();
     Strings options{"-lowercase", "-stoplist", "-word-freq"};
     model->setOptions(options);
@@ -48,7 +48,7 @@ std::shared_ptr<SentimentAnalysis> learner() {
 
 TEST(SentimentAnalysis, CountsOpinionWordsStocksAndIdioms) {
     using Counts = std::map<std::string, double>;
-    auto model = learner();
+    auto model = sentimentLearner();
     EXPECT_EQ(counted(*model, "A good day, not bad at all"), (Counts{{"+POSITIVE+", 1}, {"-NEGATIVE-", 1}, {"bad", 1}, {"good", 1}}));
     EXPECT_EQ(counted(*model, "=good= go=od"), (Counts{{"+POSITIVE+", 1}, {"good", 1}}));
     EXPECT_EQ(counted(*model, "123 3rd ab"), Counts{});
@@ -56,7 +56,7 @@ TEST(SentimentAnalysis, CountsOpinionWordsStocksAndIdioms) {
     EXPECT_EQ(counted(*model, "good", "good news"), (Counts{{"+POSITIVE+", 2}, {"good", 2}}));
 
     // Idioms: found inside longer words, cut out, counted once, in the running totals only.
-    model = learner();
+    model = sentimentLearner();
     // The second "lie in" stays and is tokenized: "lie" is a negative word.
     EXPECT_EQ(counted(*model, "we lie inside, we lie in bed"), (Counts{{"-NEGATIVE-", 1}, {"lie", 1}}));
     EXPECT_EQ(model->m_totInputVector().at("lie in").m_count, 1.0);
@@ -77,7 +77,7 @@ TEST(SentimentAnalysis, CountsOpinionWordsStocksAndIdioms) {
     const auto indices = SentimentAnalysis::indexKeys();
     EXPECT_TRUE(stocks.count("aapl"));
     SentimentAnalysis::setExchangeKeys({"good"}, {"nasdaq"});
-    model = learner();
+    model = sentimentLearner();
     EXPECT_EQ(counted(*model, "good nasdaq"), (Counts{{"good", 1}, {"nasdaq", 1}}));
     EXPECT_EQ(model->m_stockVector(), Strings{"good"});
     EXPECT_EQ(model->m_MKTIndexVector(), Strings{"nasdaq"});
@@ -95,7 +95,7 @@ TEST(SentimentAnalysis, SettingsArchiveAndTraining) {
     fresh.setStemmer("porterstemmer");
     EXPECT_EQ(fresh.getStemmer().className(), "EmptyStemmer");
 
-    auto model = learner();
+    auto model = sentimentLearner();
     model->buildClassifier(*texts({{"good great fine", "", 0}, {"good nice", "", 0}, {"bad awful", "", 1}}));
     EXPECT_EQ(model->m_probOfWordGivenClass()->at("0").at("+POSITIVE+").m_count, 6.0);  // 1 + 3 + 2
     const auto p = *model->distributionForInstance(*texts({{"good", "", NAN}})->instance(0));
@@ -112,7 +112,7 @@ TEST(SentimentAnalysis, SettingsArchiveAndTraining) {
     // An unreadable stop-word file: one alert, and the row counts nothing.
     const auto path = std::filesystem::temp_directory_path() / "sentiment_stopwords.txt";
     std::ofstream(path, std::ios::binary) << "bad\xff\n";
-    auto unreadable = learner();
+    auto unreadable = sentimentLearner();
     Strings withFile{"-stopwords " + path.string(), "-word-freq"};
     unreadable->setOptions(withFile);
     alerts.clear();
@@ -124,7 +124,7 @@ TEST(SentimentAnalysis, SettingsArchiveAndTraining) {
 
 TEST(SentimentAnalysis, Report) {
     EXPECT_EQ(*SentimentAnalysis().toString(), "Sentiment Analysis: No model built yet.\n");
-    auto model = learner();
+    auto model = sentimentLearner();
     Strings options{"-lowercase", "-stoplist", "-word-freq", "-min-freq 1"};
     model->setOptions(options);
     // Class pos: 1 + 6 negative words, the Laplace 1 positive; class neg: 1 + 2 positive, the Laplace 1 negative.
@@ -146,7 +146,7 @@ TEST(SentimentAnalysis, Report) {
     EXPECT_EQ(model->m_probOfWordGivenClass()->at("0").count("+POSITIVE+"), 1u);
 
     // No tags at all.
-    model = learner();
+    model = sentimentLearner();
     model->buildClassifier(*texts({{"plain words only", "", 0}}));
     EXPECT_NE(model->toString()->find("No positive or negative words found in input data."), std::string::npos);
     EXPECT_FALSE(model->m_netDict().contains("sentiment"));

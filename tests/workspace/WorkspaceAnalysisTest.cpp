@@ -61,12 +61,12 @@ void expectRow(const AnovaTable& t, const std::string& source, std::optional<dou
     }
 }
 
-const RowTable kColumns = table({"A", "B", "C"}, {{"1", "4", "7"}, {"2", "5", "8"}, {"3", "6", "9"}});
+const RowTable kAnalysisColumns = table({"A", "B", "C"}, {{"1", "4", "7"}, {"2", "5", "8"}, {"3", "6", "9"}});
 
 }  // namespace
 
 TEST(AnovaTablesTest, ColumnDesignGivesTheTableAndTukeyComparisons) {
-    const AnovaTable t = AnovaTables::oneWayByColumns(kColumns, {"A", "B", "C"});
+    const AnovaTable t = AnovaTables::oneWayByColumns(kAnalysisColumns, {"A", "B", "C"});
     expectRow(t, "Among Groups", 2, 54, 27, 27);
     expectRow(t, "Within Groups/Error", 6, 6, 1, std::nullopt);
     expectRow(t, "Total", 8, 60, std::nullopt, std::nullopt);
@@ -84,7 +84,7 @@ TEST(AnovaTablesTest, ColumnDesignGivesTheTableAndTukeyComparisons) {
 }
 
 TEST(AnovaTablesTest, ColumnDesignTableText) {
-    const AnovaTable t = AnovaTables::oneWayByColumns(kColumns, {"A", "B", "C"});
+    const AnovaTable t = AnovaTables::oneWayByColumns(kAnalysisColumns, {"A", "B", "C"});
     const auto pieces = AnovaTables::tableText(t, "Anova: One-Way", {"A", "B", "C"});
     ASSERT_EQ(pieces.size(), 6u);
     EXPECT_EQ(pieces[0].text, "Anova: One-Way: Anova Table with Variables/Groups: A and B\n");

@@ -43,11 +43,11 @@
 namespace norvatek {
 namespace {
 
-QString qtext(const std::string& text) {
+QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QButtonGroup* radioGroup(QWidget* parent, QBoxLayout* layout, const QString& name,
+QButtonGroup* namedRadioGroup(QWidget* parent, QBoxLayout* layout, const QString& name,
                          std::initializer_list<const char*> titles) {
     auto* group = new QButtonGroup(parent);
     group->setObjectName(name);
@@ -173,7 +173,7 @@ QWidget* MixLibOptionsPane::buildAnalysis() {
     auto* kinds = new QWidget(page);
     auto* kindsLayout = new QVBoxLayout(kinds);
     kindsLayout->setContentsMargins(0, 0, 0, 0);
-    QButtonGroup* analysis = radioGroup(kinds, kindsLayout, QStringLiteral("choiceAnalysisMatrix"),
+    QButtonGroup* analysis = namedRadioGroup(kinds, kindsLayout, QStringLiteral("choiceAnalysisMatrix"),
                                         {"Cluster analysis", "Discriminant analysis"});
     form->addRow(tr("Analysis:"), kinds);
     m_binder.bindRadio("choiceAnalysisMatrix", analysis, kinds);
@@ -278,7 +278,7 @@ QWidget* MixLibOptionsPane::buildLists() {
 
 void MixLibOptionsPane::showBrowserValues() {
     m_browserValues->clear();
-    for (const auto& name : m_controller.browserColumn1()) m_browserValues->addItem(qtext(name));
+    for (const auto& name : m_controller.browserColumn1()) m_browserValues->addItem(fromStd(name));
 }
 
 QSpinBox* MixLibOptionsPane::stepper(const QString& field) const {
@@ -307,7 +307,7 @@ void MixLibOptionsPane::showState() {
     if (m_browserKeys->count() != static_cast<int>(m_controller.keysIdentifiers().size())) {
         const QSignalBlocker block(m_browserKeys);
         m_browserKeys->clear();
-        for (const auto& key : m_controller.keysIdentifiers()) m_browserKeys->addItem(qtext(key));
+        for (const auto& key : m_controller.keysIdentifiers()) m_browserKeys->addItem(fromStd(key));
     }
     m_progress->setRange(0, m_controller.progressSegmentAnimating ? 0 : 1);
 }
@@ -337,12 +337,12 @@ SegmentationPane::SegmentationPane(QWidget* parent, std::shared_ptr<const Curren
     m_browser->setSelectionMode(QAbstractItemView::ExtendedSelection);
     column->addWidget(m_browser, 2);
     auto* choices = new QHBoxLayout;
-    m_variableChoice = radioGroup(left, choices, QStringLiteral("selectVariableMatrix"),
+    m_variableChoice = namedRadioGroup(left, choices, QStringLiteral("selectVariableMatrix"),
                                   {"All variables", "Clear", "Drop selected"});
     column->addLayout(choices);
     auto* models = new QGroupBox(tr("Model"), left);
     auto* modelRows = new QVBoxLayout(models);
-    m_modelChoice = radioGroup(models, modelRows, QStringLiteral("modelSelection"),
+    m_modelChoice = namedRadioGroup(models, modelRows, QStringLiteral("modelSelection"),
                                {segmentwinmsg::kFiniteMixtureModel, segmentwinmsg::kGeneralMixtureModel});
     m_setup = new QPushButton(tr("Set-up Model"), models);
     m_setup->setObjectName(QStringLiteral("setupModelButton"));
@@ -443,7 +443,7 @@ SegmentationPane::~SegmentationPane() {
 void SegmentationPane::showBrowser() {
     m_showing = true;
     m_browser->clear();
-    for (const auto& name : m_controller.browserRows()) m_browser->addItem(qtext(name));
+    for (const auto& name : m_controller.browserRows()) m_browser->addItem(fromStd(name));
     for (std::size_t row : m_controller.browserSelection())
         if (row < static_cast<std::size_t>(m_browser->count())) m_browser->item(static_cast<int>(row))->setSelected(true);
     m_showing = false;
@@ -470,7 +470,7 @@ void SegmentationPane::showControls() {
 void SegmentationPane::showResults() {
     m_binder.push(m_controller.board(), [](const std::string&) { return std::vector<std::string>{}; });
     QStringList files;
-    for (const auto& name : m_controller.outputFilelist()) files << qtext(name);
+    for (const auto& name : m_controller.outputFilelist()) files << fromStd(name);
     QStringList shown;
     for (int r = 0; r < m_outputTable->count(); ++r) shown << m_outputTable->item(r)->text();
     if (shown != files) {
@@ -489,7 +489,7 @@ void SegmentationPane::appendOutput(const std::string& text) {
     font.setPointSize(12);
     format.setFont(font);
     format.setForeground(QColor(Qt::blue));
-    cursor.insertText(qtext(text), format);
+    cursor.insertText(fromStd(text), format);
     m_output->setTextCursor(cursor);
 }
 
@@ -543,7 +543,7 @@ QWidget* SegmentationPane::buildCharts() {
 void SegmentationPane::drawCharts() {
     const SegmentationChartData& data = m_controller.chartData();
     // The pie of the segment proportions; its legend names the segments.
-    QChart* pie = newChart(qtext(data.pieTitle), QChart::ChartThemeDark);
+    QChart* pie = newChart(fromStd(data.pieTitle), QChart::ChartThemeDark);
     auto* slices = new QPieSeries;
     slices->setName(QString::fromUtf8(segmentwinmsg::kSegmentProportion));
     slices->setPieSize(0.7);
@@ -551,18 +551,18 @@ void SegmentationPane::drawCharts() {
     slices->setPieStartAngle(45);
     slices->setPieEndAngle(45 - 360);  // counter-clockwise
     for (std::size_t i = 0; i < data.dataForChart.size(); ++i) {
-        QPieSlice* slice = slices->append(qtext(data.sliceLabel(i)), data.dataForChart[i]);
+        QPieSlice* slice = slices->append(fromStd(data.sliceLabel(i)), data.dataForChart[i]);
         slice->setLabelVisible(true);
         slice->setLabelColor(Qt::lightGray);
         connect(slice, &QPieSlice::clicked, this, [this, i] {
             m_controller.chartData().pieSliceWasSelected(i);
-            m_chartViews[0]->chart()->setTitle(qtext(m_controller.chartData().pieTitle));
+            m_chartViews[0]->chart()->setTitle(fromStd(m_controller.chartData().pieTitle));
         });
     }
     pie->addSeries(slices);
     const auto markers = pie->legend()->markers(slices);
     for (int i = 0; i < markers.size() && i < static_cast<int>(data.segmentLabels.size()); ++i)
-        markers[i]->setLabel(qtext(data.segmentLabels[static_cast<std::size_t>(i)]));
+        markers[i]->setLabel(fromStd(data.segmentLabels[static_cast<std::size_t>(i)]));
     pie->legend()->setAlignment(Qt::AlignRight);
     replaceChart(m_chartViews[0], pie);
 
@@ -573,7 +573,7 @@ void SegmentationPane::drawCharts() {
     const auto& colors = favoriteColors();
     for (std::size_t v = 0; v < data.histogramPointsValue.size(); ++v) {
         const auto& [variable, points] = data.histogramPointsValue[v];
-        auto* set = new QBarSet(qtext(variable));
+        auto* set = new QBarSet(fromStd(variable));
         set->setColor(v < colors.size() ? QColor(QString::fromStdString(colors[v])) : QColor(Qt::transparent));
         for (const ChartPoint& point : points) *set << point.y;
         connect(set, &QBarSet::clicked, this, [this, variable](int) {
@@ -584,7 +584,7 @@ void SegmentationPane::drawCharts() {
     }
     bars->addSeries(series);
     auto* segments = new QBarCategoryAxis;
-    for (const auto& label : data.segmentLabels) segments->append(qtext(label));
+    for (const auto& label : data.segmentLabels) segments->append(fromStd(label));
     segments->setLabelsColor(Qt::gray);
     QFont labels = segments->labelsFont();
     labels.setPointSize(7);
@@ -612,10 +612,10 @@ void SegmentationPane::drawCharts() {
     for (const ChartPoint& point : data.scatterPointsValue) points->append(point.x, point.y);
     scatter->addSeries(points);
     QValueAxis* x =
-        valueAxis(paddedRange(data.scatterValueXMin, data.scatterValueXMax), qtext(data.scatterXVariable));
+        valueAxis(paddedRange(data.scatterValueXMin, data.scatterValueXMax), fromStd(data.scatterXVariable));
     x->setLabelsAngle(-45);
     QValueAxis* y =
-        valueAxis(paddedRange(data.scatterValueYMin, data.scatterValueYMax), qtext(data.scatterYVariable));
+        valueAxis(paddedRange(data.scatterValueYMin, data.scatterValueYMax), fromStd(data.scatterYVariable));
     scatter->addAxis(x, Qt::AlignBottom);
     scatter->addAxis(y, Qt::AlignLeft);
     points->attachAxis(x);
@@ -637,7 +637,7 @@ void SegmentationPane::drawCharts() {
 void SegmentationPane::showBarTitles() {
     const SegmentationChartData& data = m_controller.chartData();
     QChart* bars = m_chartViews[1]->chart();
-    for (QAbstractAxis* axis : bars->axes(Qt::Horizontal)) axis->setTitleText(qtext(data.histogramXAxisTitle));
+    for (QAbstractAxis* axis : bars->axes(Qt::Horizontal)) axis->setTitleText(fromStd(data.histogramXAxisTitle));
     bars->legend()->setVisible(false);
     // After a click on a bar the legend area names every bar series in its colour.
     QChart* area = m_chartViews[3]->chart();
@@ -645,7 +645,7 @@ void SegmentationPane::showBarTitles() {
     auto* entries = new QBarSeries;
     const auto* shown = bars->series().isEmpty() ? nullptr : qobject_cast<QBarSeries*>(bars->series().front());
     for (const std::string& variable : data.barLegend) {
-        auto* entry = new QBarSet(qtext(variable));
+        auto* entry = new QBarSet(fromStd(variable));
         if (shown)
             for (QBarSet* set : shown->barSets())
                 if (set->label() == entry->label()) entry->setColor(set->color());

@@ -45,7 +45,7 @@ namespace {
 
 using Browser = DynamicStatisticsController::Browser;
 
-QString text(const std::string& value) {
+QString toQText(const std::string& value) {
     return QString::fromStdString(value);
 }
 
@@ -115,7 +115,7 @@ CsvImportPanel::CsvImportPanel(QWidget* parent) : QDialog(parent) {
 void CsvImportPanel::setFields(const CsvImportFields& fields) {
     const std::string* values[] = {&fields.nominal,    &fields.string,       &fields.dateAttributes,
                                    &fields.dateFormat, &fields.missingValue, &fields.enclose};
-    for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i]->setText(text(*values[i]));
+    for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i]->setText(toQText(*values[i]));
 }
 
 CsvImportFields CsvImportPanel::fields() const {
@@ -150,9 +150,9 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
         }
         m_dataViewController->setModelDataController(m_controller.currentDataset()->modelDataController());
         QStringList keys;
-        for (const auto& key : m_controller.keyPathAttributes()) keys << text(key);
+        for (const auto& key : m_controller.keyPathAttributes()) keys << toQText(key);
         m_dataViewController->setKeyPathAttributes(keys);
-        m_dataViewController->loadSegmentationData(std::move(rows), text(path));
+        m_dataViewController->loadSegmentationData(std::move(rows), toQText(path));
         m_dataViewController->window()->show();
         m_dataViewController->window()->raise();
         m_dataViewController->window()->activateWindow();
@@ -436,7 +436,7 @@ std::vector<std::string> DynamicStatisticsPane::selectedNames(Browser which) con
 void DynamicStatisticsPane::showDataset() {
     m_model->reload();
     const DatasetInformation& information = m_controller.datasetInformation();
-    m_dataSetName->setText(text(information.name));
+    m_dataSetName->setText(toQText(information.name));
     m_dataSetNumberVariables->setText(QString::number(information.variables));
     m_dataSetSize->setText(QString::number(information.size));
     if (m_controller.modelData().rowCount() > 0) m_dataTable->selectRow(0);
@@ -449,21 +449,21 @@ void DynamicStatisticsPane::showLists() {
         m_variablesTable->setRowCount(static_cast<int>(variables.size()));
         for (std::size_t i = 0; i < variables.size(); ++i) {
             m_variablesTable->setItem(static_cast<int>(i), 0, new QTableWidgetItem(QString::number(i)));
-            m_variablesTable->setItem(static_cast<int>(i), 1, new QTableWidgetItem(text(variables[i])));
+            m_variablesTable->setItem(static_cast<int>(i), 1, new QTableWidgetItem(toQText(variables[i])));
         }
     }
     {
         const QSignalBlocker blocker(m_comboHistVariables);
         m_comboHistVariables->clear();
         for (const auto& name : m_controller.comboHistVariables().items)
-            m_comboHistVariables->addItem(text(name));
+            m_comboHistVariables->addItem(toQText(name));
         if (const auto selected = m_controller.comboHistVariables().selected)
             m_comboHistVariables->setCurrentIndex(static_cast<int>(*selected));
     }
     for (const Browser which : {Browser::All, Browser::X, Browser::Y, Browser::Group}) {
         QListWidget* list = browser(which);
         list->clear();
-        for (const auto& name : m_controller.browserRows(which)) list->addItem(text(name));
+        for (const auto& name : m_controller.browserRows(which)) list->addItem(toQText(name));
     }
 }
 
@@ -474,7 +474,7 @@ void DynamicStatisticsPane::showStatistics() {
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const auto it = values.find(labels[i]);
         const QString value = it == values.end() ? QString() : statisticText(labels[i], it->second);
-        m_statisticsTable->setItem(static_cast<int>(i), 0, new QTableWidgetItem(text(labels[i])));
+        m_statisticsTable->setItem(static_cast<int>(i), 0, new QTableWidgetItem(toQText(labels[i])));
         auto* item = new QTableWidgetItem(value);
         if (it != values.end()) item->setToolTip(QString::number(it->second, 'g', 17));
         m_statisticsTable->setItem(static_cast<int>(i), 1, item);
@@ -484,11 +484,11 @@ void DynamicStatisticsPane::showStatistics() {
         if (const auto selected = m_controller.comboHistVariables().selected)
             m_comboHistVariables->setCurrentIndex(static_cast<int>(*selected));
     }
-    m_variableNameField->setText(text(m_controller.variableNameField()));
-    m_measurementField->setText(text(m_controller.measurementField()));
-    m_sampleSizeField->setText(text(m_controller.sampleSizeField()));
-    m_missingField->setText(text(m_controller.missingField()));
-    m_statisticsNote->setText(text(m_controller.statisticsNote()));
+    m_variableNameField->setText(toQText(m_controller.variableNameField()));
+    m_measurementField->setText(toQText(m_controller.measurementField()));
+    m_sampleSizeField->setText(toQText(m_controller.sampleSizeField()));
+    m_missingField->setText(toQText(m_controller.missingField()));
+    m_statisticsNote->setText(toQText(m_controller.statisticsNote()));
     m_statisticsNote->setVisible(!m_controller.statisticsNote().empty());
     emit statisticsShown();
 }

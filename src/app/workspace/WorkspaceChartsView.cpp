@@ -22,7 +22,7 @@ namespace norvatek {
 
 namespace {
 
-QChart* makeChart(QChart::ChartTheme theme) {
+QChart* makeThemedChart(QChart::ChartTheme theme) {
     auto* chart = new QChart;
     chart->setTheme(theme);
     chart->legend()->hide();
@@ -51,10 +51,10 @@ WorkspaceChartsView::WorkspaceChartsView(DynamicStatisticsPane& pane, QWidget* p
     m_x->setObjectName(QStringLiteral("variablesPopup1"));
     m_y = new QComboBox(this);
     m_y->setObjectName(QStringLiteral("variablesPopup2"));
-    m_scatterView = new QChartView(makeChart(QChart::ChartThemeDark), this);
+    m_scatterView = new QChartView(makeThemedChart(QChart::ChartThemeDark), this);
     m_scatterView->setObjectName(QStringLiteral("chartScattergramView"));
     m_scatterView->setRenderHint(QPainter::Antialiasing);
-    m_histogramView = new QChartView(makeChart(QChart::ChartThemeBlueCerulean), this);
+    m_histogramView = new QChartView(makeThemedChart(QChart::ChartThemeBlueCerulean), this);
     m_histogramView->setObjectName(QStringLiteral("chartHistogramView"));
     m_histogramView->setRenderHint(QPainter::Antialiasing);
 
@@ -147,7 +147,7 @@ void WorkspaceChartsView::refreshGraphs() {
 }
 
 void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& yName) {
-    QChart* chart = makeChart(QChart::ChartThemeDark);
+    QChart* chart = makeThemedChart(QChart::ChartThemeDark);
     replaceChart(m_scatterView, chart);
     chart->setTitle(tr("Variables Scattergram"));
     auto* xAxis = new QValueAxis;
@@ -196,7 +196,7 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
 }
 
 void WorkspaceChartsView::drawHistogram(const QString& h) {
-    QChart* chart = makeChart(QChart::ChartThemeBlueCerulean);
+    QChart* chart = makeThemedChart(QChart::ChartThemeBlueCerulean);
     replaceChart(m_histogramView, chart);
     chart->setTitle(tr("Histogram of %1").arg(h));
     auto* set = new QBarSet(h);

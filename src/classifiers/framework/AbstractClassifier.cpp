@@ -42,7 +42,7 @@ double AbstractClassifier::classifyInstance(const Instance& instance) {
     }
     if (endDefaultPrediction()) return Instance::missingValue();
     if (!dist) {
-        alert(classifiermsg::kClassifierError, classifiermsg::kNullDistribution);
+        alert(classifiermsg::kClassifierError, classifiermsg::kNullDistributionPredicted);
         return 0.0;
     }
     const auto classAttribute = instance.classAttribute();

@@ -4,7 +4,7 @@
 namespace norvatek::classifiermsg {
 
 inline constexpr const char* kClassifierError = "Classifier Error";
-inline constexpr const char* kNullDistribution = "Null distribution predicted!!";
+inline constexpr const char* kNullDistributionPredicted = "Null distribution predicted!!";
 inline constexpr const char* kNoModelClassifier = "No model classifier set";
 // A learner that supplies neither a prediction nor a distribution would otherwise ask itself forever.
 inline constexpr const char* kNoPredictionDefined =

@@ -31,7 +31,7 @@ std::vector<double> mapEach(const std::vector<double>& values, F f) {
 }
 
 // Sum of density_j * weight_j.
-double weightedSum(const std::vector<double>& densities, const std::vector<double>& weights) {
+double weightedDensity(const std::vector<double>& densities, const std::vector<double>& weights) {
     double s = 0.0;
     for (std::size_t j = 0; j < densities.size(); ++j) s += densities[j] * weights[j];
     return s;
@@ -231,7 +231,7 @@ double NormalMixture::fFunc(double x) const {
     if (!m_mixingDistribution) return 0.0;
     const auto& points = m_mixingDistribution->getPointValues();
     const auto& weights = m_mixingDistribution->getFunctionValues();
-    return weightedSum(Utilities::dnormArray(x, points, 1.0), weights);
+    return weightedDensity(Utilities::dnormArray(x, points, 1.0), weights);
 }
 
 std::vector<double> NormalMixture::f(const std::vector<double>& values) const {
@@ -378,7 +378,7 @@ double ChiSquareMixture::f(double x) const {
     if (!m_mixingDistribution) return 0.0;
     const auto& points = m_mixingDistribution->getPointValues();
     const auto& weights = m_mixingDistribution->getFunctionValues();
-    return weightedSum(Utilities::dchisqArray(x, points), weights);
+    return weightedDensity(Utilities::dchisqArray(x, points), weights);
 }
 
 std::vector<double> ChiSquareMixture::f(const std::vector<double>& values) const {

@@ -16,8 +16,8 @@ namespace norvatek {
 
 namespace {
 
-constexpr const char* kTitle = "Linear Regression";
-constexpr double kLargest = 3.4028234663852886e38;
+constexpr const char* kModelTitle = "Linear Regression";
+constexpr double kLargestFloat = 3.4028234663852886e38;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void SimpleLinearRegressionModels::buildClassifier(const InstancesDataset& data)
     if (m_outputAdditionalStats) {
         for (long i = 0; i < data.numInstances(); ++i)
             if (data.instance(i)->weight() != 1.0) {
-                platform::alert(kTitle, "Can only compute additional statistics on unweighted data");
+                platform::alert(kModelTitle, "Can only compute additional statistics on unweighted data");
                 return;
             }
     }
@@ -110,7 +110,7 @@ void SimpleLinearRegressionModels::fit(const InstancesDataset& header, const std
     }
     m_attribute.reset();
     long chosen = -1;
-    double smallest = kLargest;
+    double smallest = kLargestFloat;
     double slope = std::numeric_limits<double>::quiet_NaN();
     double intercept = slope;
     double missingMean = slope;
@@ -165,7 +165,7 @@ void SimpleLinearRegressionModels::computeAdditionalStats(const InstancesDataset
 double SimpleLinearRegressionModels::classifyInstance(const Instance& instance) {
     if (!m_attribute) return m_intercept;
     if (instance.isMissing(m_attributeIndex)) {
-        platform::alert(kTitle, "SimpleLinearRegression: No missing values!");
+        platform::alert(kModelTitle, "SimpleLinearRegression: No missing values!");
         return std::numeric_limits<double>::quiet_NaN();
     }
     return m_intercept + m_slope * instance.valueIndex(m_attributeIndex);
@@ -175,7 +175,7 @@ void SimpleLinearRegressionModels::addModel(const SimpleLinearRegressionModels& 
     if (m_attribute && other.m_attributeIndex != m_attributeIndex) {
         const std::string mine = m_attribute->name();
         const std::string theirs = other.m_attribute ? other.m_attribute->name() : std::string("(null)");
-        platform::alert(kTitle, platform::stringWithFormat("Could not add models. %ld %ld %@ %@ %lf %lf %lf %lf",
+        platform::alert(kModelTitle, platform::stringWithFormat("Could not add models. %ld %ld %@ %@ %lf %lf %lf %lf",
                                                            m_attributeIndex, other.m_attributeIndex, mine, theirs,
                                                            m_slope, other.m_slope, m_intercept, other.m_intercept));
         return;

@@ -20,20 +20,20 @@ namespace {
 
 using Rows = std::vector<std::shared_ptr<Instance>>;
 
-void dataError(const std::string& text) {
+void operationError(const std::string& text) {
     platform::alert(datamsg::kErrorInTheData, text);
 }
 
 // True (after the alert) when the position names no attribute / when l or r names no row.
 bool attributeOutside(long a, long numAttributes) {
     if (a >= 0 && a < numAttributes) return false;
-    dataError(datamsg::kIndexOutOfRange);
+    operationError(datamsg::kIndexOutOfRange);
     return true;
 }
 
 bool rowsOutside(long l, long r, long numRows) {
     if (l >= 0 && r >= 0 && l < numRows && r < numRows) return false;
-    dataError(datamsg::kIndexOutOfRange);
+    operationError(datamsg::kIndexOutOfRange);
     return true;
 }
 
@@ -196,7 +196,7 @@ double InstancesDataset::varianceIndex(long a) const {
     if (attributeOutside(a, numAttributes())) return 0;
     const auto& attribute = *(*m_Attributes)[at(a)];
     if (!attribute.isNumeric() && !attribute.isNominal()) {
-        dataError(platform::stringWithFormat(datamsg::kVarianceNotNumeric, attribute.name()));
+        operationError(platform::stringWithFormat(datamsg::kVarianceNotNumeric, attribute.name()));
         return 0;
     }
     // Two passes: the mean first, then the squared deviations from it, so that large values with a
@@ -222,12 +222,12 @@ double InstancesDataset::varianceIndex(long a) const {
 double InstancesDataset::kthSmallestValueIndex(long a, long k) {
     if (attributeOutside(a, numAttributes())) return 0;
     if (!(*m_Attributes)[at(a)]->isNumeric()) {
-        dataError(datamsg::kKthSmallestNotNumeric);
+        operationError(datamsg::kKthSmallestNotNumeric);
         return 0;
     }
     const long present = missingToEnd(m_Instances, a);
     if (k < 1 || k > present) {
-        dataError(datamsg::kKthSmallestTooLarge);
+        operationError(datamsg::kKthSmallestTooLarge);
         return 0;
     }
     return m_Instances[at(selectRow(m_Instances, a, 0, present - 1, k))]->valueIndex(a);
@@ -334,7 +334,7 @@ std::shared_ptr<InstancesDataset> InstancesDataset::resampleWithWeights(
     std::span<const double> weights) const {
     const long n = numInstances();
     if (static_cast<long>(weights.size()) != n) {
-        dataError(datamsg::kWeightsLengthMismatch);
+        operationError(datamsg::kWeightsLengthMismatch);
         return nullptr;
     }
     auto sample = createFrom(*this, n);
@@ -344,13 +344,13 @@ std::shared_ptr<InstancesDataset> InstancesDataset::resampleWithWeights(
     double sumOfWeights = 0;
     for (const double w : weights) {
         if (!(w >= 0) || std::isinf(w)) {
-            dataError(datamsg::kWeightsNotPositive);
+            operationError(datamsg::kWeightsNotPositive);
             return nullptr;
         }
         sumOfWeights += w;
     }
     if (!(sumOfWeights > 0) || std::isinf(sumOfWeights)) {
-        dataError(datamsg::kWeightsSumNotUsable);
+        operationError(datamsg::kWeightsSumNotUsable);
         return nullptr;
     }
 
@@ -384,7 +384,7 @@ std::shared_ptr<InstancesDataset> InstancesDataset::resampleWithWeights(
 
 void InstancesDataset::stratStep(long numFolds) {
     if (numFolds < 1) {
-        dataError(datamsg::kStratStepNeedsFolds);
+        operationError(datamsg::kStratStepNeedsFolds);
         return;
     }
     Rows reordered;
@@ -396,11 +396,11 @@ void InstancesDataset::stratStep(long numFolds) {
 
 void InstancesDataset::stratify(long numFolds) {
     if (numFolds < 2) {
-        dataError(datamsg::kFoldsGreaterThanOne);
+        operationError(datamsg::kFoldsGreaterThanOne);
         return;
     }
     if (m_ClassIndex < 0) {
-        dataError(datamsg::kClassIndexNegative);
+        operationError(datamsg::kClassIndexNegative);
         return;
     }
     if (m_ClassIndex >= numAttributes() || !(*m_Attributes)[at(m_ClassIndex)]->isNominal()) return;
@@ -432,15 +432,15 @@ struct Fold {
 // The rows of fold numFold, or nothing after the alert.
 std::optional<Fold> foldOf(long numFolds, long numFold, long n) {
     if (numFolds < 2) {
-        dataError(datamsg::kFoldsAtLeastTwo);
+        operationError(datamsg::kFoldsAtLeastTwo);
         return std::nullopt;
     }
     if (numFolds > n) {
-        dataError(datamsg::kMoreFoldsThanInstances);
+        operationError(datamsg::kMoreFoldsThanInstances);
         return std::nullopt;
     }
     if (numFold < 0 || numFold >= numFolds) {
-        dataError(platform::stringWithFormat(datamsg::kFoldNumberOutOfRange, numFold + 1, numFolds));
+        operationError(platform::stringWithFormat(datamsg::kFoldNumberOutOfRange, numFold + 1, numFolds));
         return std::nullopt;
     }
     Fold fold{.first = 0, .size = n / numFolds};

@@ -16,7 +16,7 @@
 namespace norvatek {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 // Function names and the operator letters that stand for them in the converted text.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kFunctionLetters = {{
@@ -307,7 +307,7 @@ bool AttributeExpression::isUnaryItem() const {
 }
 
 double AttributeExpression::applyOperator(double first, double second) const {
-    if (m_operator.size() != 1) return kNaN;
+    if (m_operator.size() != 1) return kNotANumber;
     switch (m_operator[0]) {
         case '+':
             return first + second;
@@ -320,12 +320,12 @@ double AttributeExpression::applyOperator(double first, double second) const {
         case '^':
             return std::pow(first, second);
         default:
-            return kNaN;
+            return kNotANumber;
     }
 }
 
 double AttributeExpression::applyFunction(double value) const {
-    if (m_operator.size() != 1) return kNaN;
+    if (m_operator.size() != 1) return kNotANumber;
     switch (m_operator[0]) {
         case 'l':
             return std::log(value);
@@ -350,7 +350,7 @@ double AttributeExpression::applyFunction(double value) const {
         case '~':
             return -value;
         default:
-            return kNaN;
+            return kNotANumber;
     }
 }
 
@@ -387,7 +387,7 @@ long AttributeExpression::stackPriority(std::string_view s) {
 }
 
 double AttributeExpression::getNaN() {
-    return kNaN;
+    return kNotANumber;
 }
 
 // ---- Texts -------------------------------------------------------------------------------------------

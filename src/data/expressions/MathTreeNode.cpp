@@ -12,7 +12,7 @@
 namespace norvatek {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool isTrue(double value) {
     return value == 1.0;
@@ -32,18 +32,18 @@ struct DictionaryLeaves {
         const auto found = symbols.find(node.sval());
         if (found != symbols.end()) return found->second;
         reportUnknownSymbol(node.sval());
-        return kNaN;
+        return kQuietNaN;
     }
     double rejected() const {
         platform::alert(datamsg::kTransformationError, datamsg::kUnknownSymbolFunction);
-        return kNaN;
+        return kQuietNaN;
     }
 };
 
 // Variables read from their bound positions; misses were reported when the tree was bound.
 struct BoundLeaves {
     std::span<const double> values;
-    double rejected() const { return kNaN; }
+    double rejected() const { return kQuietNaN; }
 };
 
 // The number of children an operator node of this kind needs.
@@ -145,7 +145,7 @@ double MathTreeNode::applyFunction(long position, double x, double y) {
         case 10:
             return std::ceil(x);
         default:
-            return kNaN;
+            return kQuietNaN;
     }
 }
 
@@ -204,7 +204,7 @@ double MathTreeNode::combine(double first, const Leaves& leaves) const {
         case '>':
             return truth(first > second());
         default:
-            return kNaN;
+            return kQuietNaN;
     }
 }
 
@@ -216,7 +216,7 @@ double MathTreeNode::evaluateNode(const Leaves& leaves) const {
             return leaves.variable(*this);
         } else {
             const auto slot = static_cast<std::size_t>(m_slot);
-            return m_slot == kUnbound || slot >= leaves.values.size() ? kNaN : leaves.values[slot];
+            return m_slot == kUnbound || slot >= leaves.values.size() ? kQuietNaN : leaves.values[slot];
         }
     }
     if (m_type == TT_FUN) {
@@ -239,7 +239,7 @@ double MathTreeNode::evaluateNode(const Leaves& leaves) const {
         case '-':
             return -first;  // the unary form: the two-operand form is a chain link
         default:
-            return kNaN;
+            return kQuietNaN;
     }
 }
 

@@ -23,7 +23,7 @@ using T = StringTokenizer;
 // Ends a parse; the alert has been shown when it is thrown.
 struct SyntaxFailure {};
 
-bool isDigit(long c) {
+bool isDigitCode(long c) {
     return c >= '0' && c <= '9';
 }
 
@@ -104,12 +104,12 @@ void MathematicalExpression::readExponent() {
     long c = t.GetChar();
     const bool negative = c == '-';
     if (c == '+' || c == '-') c = t.GetChar();
-    if (!isDigit(c)) {
+    if (!isDigitCode(c)) {
         t.setCharIndex(start);
         return;
     }
     std::string exponent;
-    for (; isDigit(c); c = t.GetChar()) exponent.push_back(static_cast<char>(c));
+    for (; isDigitCode(c); c = t.GetChar()) exponent.push_back(static_cast<char>(c));
     t.setPeekc(c);
 
     char mantissa[32];

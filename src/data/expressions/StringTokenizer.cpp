@@ -51,7 +51,7 @@ std::string toLower(const std::string& text) {
     return out;
 }
 
-bool isDigit(long c) {
+bool isTokenDigit(long c) {
     return c >= '0' && c <= '9';
 }
 bool isOctalDigit(long c) {
@@ -239,7 +239,7 @@ long StringTokenizer::readNumber(long c) {
     for (;; c = GetChar()) {
         if (c == '.' && !point) {
             point = true;
-        } else if (isDigit(c)) {
+        } else if (isTokenDigit(c)) {
             (point ? fractionDigits : integerDigits).push_back(static_cast<char>(c));
         } else {
             break;

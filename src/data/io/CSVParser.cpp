@@ -9,7 +9,7 @@ namespace norvatek {
 namespace {
 
 // Length of the line-end character at i (line feed, carriage return, U+0085, U+2028, U+2029), or 0.
-std::size_t lineEndLength(std::string_view s, std::size_t i) {
+std::size_t csvLineEndLength(std::string_view s, std::size_t i) {
     if (i >= s.size()) return 0;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c == '\n' || c == '\r') return 1;
@@ -20,7 +20,7 @@ std::size_t lineEndLength(std::string_view s, std::size_t i) {
 
 bool holdsLineEnd(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (lineEndLength(s, i) > 0) return true;
+        if (csvLineEndLength(s, i) > 0) return true;
     return false;
 }
 
@@ -51,7 +51,7 @@ void CSVParser::setParserOptions(std::string separator, std::string quoteChar, s
 // ---- Character tests at a position -------------------------------------------------------------------
 
 std::size_t CSVParser::lineEndAt(std::size_t i) const {
-    return lineEndLength(m_csvString, i);
+    return csvLineEndLength(m_csvString, i);
 }
 
 bool CSVParser::startsWith(std::size_t i, std::string_view text) const {

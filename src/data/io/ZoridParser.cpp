@@ -28,10 +28,10 @@ namespace {
 
 using platform::stringWithFormat;
 
-bool isBlank(char c) {
+bool isBlankChar(char c) {
     return c == ' ' || c == '\t' || c == '\f' || c == '\v';
 }
-bool isSeparator(char c) {
+bool isFieldSeparator(char c) {
     return c == ',' || c == ';' || c == '|';
 }
 
@@ -44,7 +44,7 @@ std::string lowerAscii(std::string_view s) {
 
 bool isBlankLine(std::string_view line) {
     for (char c : line)
-        if (!isBlank(c)) return false;
+        if (!isBlankChar(c)) return false;
     return true;
 }
 
@@ -80,8 +80,8 @@ public:
     }
     bool startsWithSeparator() const {
         std::size_t i = 0;
-        while (i < m_line.size() && isBlank(m_line[i])) ++i;
-        return i < m_line.size() && isSeparator(m_line[i]);
+        while (i < m_line.size() && isBlankChar(m_line[i])) ++i;
+        return i < m_line.size() && isFieldSeparator(m_line[i]);
     }
     std::string_view rest() {
         skip();
@@ -111,7 +111,7 @@ public:
             if (m_pos < m_line.size()) ++m_pos;
         } else {
             const std::size_t start = m_pos;
-            while (m_pos < m_line.size() && !isBlank(m_line[m_pos]) && !isSeparator(m_line[m_pos]) &&
+            while (m_pos < m_line.size() && !isBlankChar(m_line[m_pos]) && !isFieldSeparator(m_line[m_pos]) &&
                    m_line[m_pos] != '{' && m_line[m_pos] != '}')
                 ++m_pos;
             t.text.assign(m_line.substr(start, m_pos - start));
@@ -121,7 +121,7 @@ public:
 
 private:
     void skip() {
-        while (m_pos < m_line.size() && (isBlank(m_line[m_pos]) || isSeparator(m_line[m_pos]))) ++m_pos;
+        while (m_pos < m_line.size() && (isBlankChar(m_line[m_pos]) || isFieldSeparator(m_line[m_pos]))) ++m_pos;
     }
     std::string_view m_line;
     std::size_t m_pos = 0;
@@ -263,8 +263,8 @@ bool quickRow(std::string_view line, const std::vector<const AttributeProperties
               std::string& decoded) {
     const char* p = line.data();
     const char* const end = p + line.size();
-    while (p < end && isBlank(*p)) ++p;
-    if (p < end && isSeparator(*p)) return false;
+    while (p < end && isBlankChar(*p)) ++p;
+    if (p < end && isFieldSeparator(*p)) return false;
     for (std::size_t i = 0; i < nominal.size(); ++i) {
         while (p < end && kBytes.between[static_cast<unsigned char>(*p)]) ++p;
         if (p == end || *p == '{' || *p == '}') return false;
@@ -297,7 +297,7 @@ bool quickRow(std::string_view line, const std::vector<const AttributeProperties
             out[i] = static_cast<double>(index);
         }
     }
-    while (p < end && (isBlank(*p) || isSeparator(*p))) ++p;
+    while (p < end && (isBlankChar(*p) || isFieldSeparator(*p))) ++p;
     return p == end;
 }
 
@@ -386,7 +386,7 @@ void ZoridParser::readRelationLine(InstancesDataset& dataset) {
     std::string_view line;
     while (nextNonBlankLine(line)) {
         std::string_view trimmed = line;
-        while (!trimmed.empty() && isBlank(trimmed.front())) trimmed.remove_prefix(1);
+        while (!trimmed.empty() && isBlankChar(trimmed.front())) trimmed.remove_prefix(1);
         if (trimmed.starts_with("//") || trimmed.starts_with("%") || trimmed.starts_with("/*") ||
             trimmed.starts_with("*"))
             continue;

@@ -43,7 +43,7 @@ long leadingInteger(std::string_view s) {
     return negative ? -value : value;
 }
 
-void rangeAlert(const std::string& text) {
+void rangeTextAlert(const std::string& text) {
     platform::alert(datamsg::kRangeError, text);
 }
 
@@ -107,7 +107,7 @@ void Range::setFlags() {
     m_SelectFlags.assign(static_cast<std::size_t>(m_Upper + 1), false);
     for (const auto& element : m_RangeStrings) {
         if (!isValidRange(element)) {
-            rangeAlert(platform::stringWithFormat(datamsg::kInvalidRangeList, element));
+            rangeTextAlert(platform::stringWithFormat(datamsg::kInvalidRangeList, element));
             return;
         }
         for (long i = rangeLower(element); i <= rangeUpper(element); ++i)
@@ -117,7 +117,7 @@ void Range::setFlags() {
 
 bool Range::isInRange(long position) const {
     if (m_Upper == -1) {
-        rangeAlert(datamsg::kNoUpperLimit);
+        rangeTextAlert(datamsg::kNoUpperLimit);
         return false;
     }
     const bool flag = position >= 0 && position < static_cast<long>(m_SelectFlags.size()) &&
@@ -127,7 +127,7 @@ bool Range::isInRange(long position) const {
 
 std::optional<std::vector<long>> Range::getSelection() const {
     if (m_Upper == -1) {
-        rangeAlert(datamsg::kNoUpperLimit);
+        rangeTextAlert(datamsg::kNoUpperLimit);
         return std::nullopt;
     }
     std::vector<long> selection;
@@ -171,7 +171,7 @@ std::optional<std::string> Range::toString() const {
     out += m_Invert ? "1" : "0";
     out += "\n";
     if (m_Upper == -1) {
-        rangeAlert(datamsg::kUpperLimitNotSpecified);
+        rangeTextAlert(datamsg::kUpperLimitNotSpecified);
         return std::nullopt;
     }
     std::string cols;

@@ -7,7 +7,7 @@
 namespace norvatek {
 namespace {
 
-bool isDigit(char c) {
+bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -17,7 +17,7 @@ bool isDecimalText(std::string_view text) {
     bool digit = false;
     bool point = false;
     for (; i < text.size(); ++i) {
-        if (isDigit(text[i])) {
+        if (isAsciiDigit(text[i])) {
             digit = true;
         } else if (text[i] == '.' && !point) {
             point = true;
@@ -31,7 +31,7 @@ bool isDecimalText(std::string_view text) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     if (i == text.size()) return false;
-    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), isDigit);
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), isAsciiDigit);
 }
 
 // The power of ten of the first significant digit, roughly: enough to tell overflow from underflow.

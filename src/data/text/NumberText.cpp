@@ -13,7 +13,7 @@
 namespace norvatek {
 namespace {
 
-bool isDigit(char c) {
+bool isDecimalDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -23,17 +23,17 @@ bool isNumberText(std::string_view text) {
     const std::size_t n = text.size();
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < n && isDigit(text[i])) ++i, ++digits;
+    while (i < n && isDecimalDigit(text[i])) ++i, ++digits;
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && isDigit(text[i])) ++i, ++digits;
+        while (i < n && isDecimalDigit(text[i])) ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exponentDigits = 0;
-        while (i < n && isDigit(text[i])) ++i, ++exponentDigits;
+        while (i < n && isDecimalDigit(text[i])) ++i, ++exponentDigits;
         if (exponentDigits == 0) return false;
     }
     return i == n;
@@ -66,7 +66,7 @@ std::optional<double> numericValue(std::string_view text) {
     // The most common case first: a short plain decimal, read exactly as the general reading would.
     if (const auto value = platform::shortDecimal(text)) return value;
     // Then any whole text that is a plain finite number.
-    if (!text.empty() && (isDigit(text.front()) || text.front() == '-' || text.front() == '.')) {
+    if (!text.empty() && (isDecimalDigit(text.front()) || text.front() == '-' || text.front() == '.')) {
         double value = 0;
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value)) return value;

@@ -8,7 +8,7 @@
 namespace norvatek {
 namespace {
 
-bool refuseBorrowed(const VozazovStat_DIZO_dataset& dset) {
+bool refuseBorrowedSeries(const VozazovStat_DIZO_dataset& dset) {
     if (dset.auxiliary != 2) return false;
     platform::logError("*** Internal error: modifying borrowed data");
     return true;
@@ -43,7 +43,7 @@ EngineError real_add_series(std::int64_t k, std::vector<double>* x, VozazovStat_
 }
 
 EngineError dataset_add_series(VozazovStat_DIZO_dataset& dset, std::int64_t k) {
-    if (refuseBorrowed(dset)) return E_DATA;
+    if (refuseBorrowedSeries(dset)) return E_DATA;
     const std::int64_t v0 = dset.v;
     if (const auto err = real_add_series(k, nullptr, dset)) return err;
     for (std::int64_t i = v0; i < dset.v; ++i) std::fill(dset.Z[static_cast<std::size_t>(i)].begin(), dset.Z[static_cast<std::size_t>(i)].end(), 0.0);
@@ -51,7 +51,7 @@ EngineError dataset_add_series(VozazovStat_DIZO_dataset& dset, std::int64_t k) {
 }
 
 EngineError dataset_add_NA_series(VozazovStat_DIZO_dataset& dset) {
-    if (refuseBorrowed(dset)) return E_DATA;
+    if (refuseBorrowedSeries(dset)) return E_DATA;
     if (const auto err = real_add_series(1, nullptr, dset)) return err;
     auto& series = dset.Z.back();
     std::fill(series.begin(), series.end(), NA);

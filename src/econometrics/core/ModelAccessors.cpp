@@ -22,7 +22,7 @@ void fail(std::int64_t* err, std::int64_t code) {
     if (err) *err = code;
 }
 
-const std::vector<double>* doubles_item(const VozazovStat_DIZO_model& model, std::string_view key) {
+const std::vector<double>* modelDoubles(const VozazovStat_DIZO_model& model, std::string_view key) {
     const auto* item = roziv_model_get_item(&model, key);
     return item ? std::get_if<std::vector<double>>(&item->value) : nullptr;
 }
@@ -32,9 +32,9 @@ const std::vector<double>* series_source(const VozazovStat_DIZO_model& model, st
     switch (idx) {
     case 47: return model.uhat.empty() ? nullptr : &model.uhat;
     case 48: return model.yhat.empty() ? nullptr : &model.yhat;
-    case 49: return doubles_item(model, "llt");
-    case 50: return doubles_item(model, "ahat");
-    case 51: return doubles_item(model, "garch_h");
+    case 49: return modelDoubles(model, "llt");
+    case 50: return modelDoubles(model, "ahat");
+    case 51: return modelDoubles(model, "garch_h");
     default: return nullptr;
     }
 }
@@ -212,7 +212,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_modelling::roziv_model_get_matrix(Vozaz
     if ((idx == 47 || idx == 48) && model.ci == CI_BIPROBIT) {
         m = copy_of(norvatek::roziv_model_get_matrix(&model, idx == 47 ? "bp_uhat" : "bp_yhat"), err);
     } else if (idx == 32 || idx == 51) {
-        if (doubles_item(model, "garch_h"))
+        if (modelDoubles(model, "garch_h"))
             m = model_get_special_vec(model, 51, err);
         else
             *err = E_STAT_NOT_AVAILABLE;

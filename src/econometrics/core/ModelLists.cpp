@@ -15,14 +15,14 @@
 namespace norvatek {
 namespace {
 
-std::int64_t count(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
+std::int64_t listCount(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
 
 std::int64_t item(const VozazovStat_DIZO_model& model, const char* key) { return roziv_model_get_int(&model, key); }
 
 // Members from `from` up to the next separator (or the end).
 RozivList section(const RozivList& list, std::int64_t from) {
     RozivList out;
-    for (std::int64_t i = from; i < count(list) && list[at(i)] != LISTSEP; ++i) out.push_back(list[at(i)]);
+    for (std::int64_t i = from; i < listCount(list) && list[at(i)] != LISTSEP; ++i) out.push_back(list[at(i)]);
     return out;
 }
 
@@ -58,14 +58,14 @@ std::int64_t roziv_model_get_depvar(const VozazovStat_DIZO_model& model) {
     case CI_ARELLANO_BOND:
     case CI_DYNAMIC_PANEL: {
         const auto sep = dizo_list_separator_position(list);
-        return sep > 0 && sep + 1 < count(list) ? list[at(sep + 1)] : 0;
+        return sep > 0 && sep + 1 < listCount(list) ? list[at(sep + 1)] : 0;
     }
     case CI_ARMA: {
         const auto pos = arma_depvar_pos(model);
-        return pos < count(list) ? list[at(pos)] : 0;
+        return pos < listCount(list) ? list[at(pos)] : 0;
     }
     case CI_GARCH:
-        return count(list) > 3 ? list[3] : 0;
+        return listCount(list) > 3 ? list[3] : 0;
     default:
         return list[0];
     }
@@ -90,14 +90,14 @@ std::optional<RozivList> roziv_model_get_x_list(const VozazovStat_DIZO_model& mo
         return sep > 0 ? nonEmpty(section(list, sep + 2)) : std::nullopt;
     }
     case CI_GARCH:
-        return count(list) > 4 ? nonEmpty(RozivList(list.begin() + 4, list.end())) : std::nullopt;
+        return listCount(list) > 4 ? nonEmpty(RozivList(list.begin() + 4, list.end())) : std::nullopt;
     case CI_GMM:
     case CI_MLE:
     case CI_NLS:
         return std::nullopt;
     case CI_ARMA: {
         const auto pos = arma_depvar_pos(model);
-        return pos + 1 < count(list) ? nonEmpty(RozivList(list.begin() + pos + 1, list.end())) : std::nullopt;
+        return pos + 1 < listCount(list) ? nonEmpty(RozivList(list.begin() + pos + 1, list.end())) : std::nullopt;
     }
     default:
         break;
@@ -105,10 +105,10 @@ std::optional<RozivList> roziv_model_get_x_list(const VozazovStat_DIZO_model& mo
     if (ordered_model(model)) return nonEmpty(RozivList(list.begin() + 1, list.end()));
     std::int64_t n = model.ncoeff;
     if (model.ci == CI_DURATION || model.ci == CI_LOGIT || model.ci == CI_NEGBIN || model.ci == CI_PANEL)
-        n = count(list) - 1;
+        n = listCount(list) - 1;
     if (model.ci == CI_HECKIT) n = item(model, "base_coeffs");
     if (n < 1) return std::nullopt;
-    n = std::min(n, count(list) - 1);
+    n = std::min(n, listCount(list) - 1);
     return nonEmpty(RozivList(list.begin() + 1, list.begin() + 1 + n));
 }
 
@@ -229,12 +229,12 @@ int roziv_model_add_panel_varnames(VozazovStat_DIZO_model& model, const VozazovS
     model.params.assign(at(std::max<std::int64_t>(model.ncoeff, 0)), std::string());
     std::int64_t j = 0;
     for (std::int64_t i = 0; i < model.ncoeff; ++i) {
-        const std::int64_t v = i + 1 < count(model.list) ? model.list[at(i + 1)] : dset.v;
+        const std::int64_t v = i + 1 < listCount(model.list) ? model.list[at(i + 1)] : dset.v;
         if (v < dset.v) {
             model.params[at(i)] = dset.name(v);
         } else {
             ++j;
-            const std::int64_t unit = ulist && j < count(*ulist) ? (*ulist)[at(j)] : j;
+            const std::int64_t unit = ulist && j < listCount(*ulist) ? (*ulist)[at(j)] : j;
             model.params[at(i)] = fmt::format("ahat_{}", unit);
         }
     }
@@ -279,7 +279,7 @@ void VozazovStat_DIZO_modelling::roziv_model_get_fitted_formula(const VozazovSta
     auto& out = *outputResults;
     if (model.ci == CI_LOGISTIC) {
         const double lmax = roziv_model_get_double(&model, "lmax");
-        if (model.ifc && model.ncoeff == 2 && count(model.list) > 2 && model.list[2] == xvar && !na(lmax))
+        if (model.ifc && model.ncoeff == 2 && listCount(model.list) > 2 && model.list[2] == xvar && !na(lmax))
             out += fmt::sprintf("yformula: %g/(1.0+exp(-(%g%s%g*x)))", lmax, b[0], b[1] >= 0 ? "+" : "", b[1]);
         return;
     }

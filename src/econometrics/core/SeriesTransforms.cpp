@@ -13,7 +13,7 @@ namespace norvatek {
 namespace {
 
 
-bool isPanel(const VozazovStat_DIZO_dataset& dset) { return dset.structure == STACKED_TIME_SERIES && dset.pd > 0; }
+bool isPanelData(const VozazovStat_DIZO_dataset& dset) { return dset.structure == STACKED_TIME_SERIES && dset.pd > 0; }
 
 bool datedDaily(const VozazovStat_DIZO_dataset& dset) {
     return dset.structure == TIME_SERIES && (dset.pd == 5 || dset.pd == 6 || dset.pd == 7) && dset.sd0 > 10000.0;
@@ -53,7 +53,7 @@ int get_lag(std::int64_t v, std::int64_t lag, std::span<double> xlag, const Voza
     const std::int64_t n = dset.n;
     std::fill(xlag.begin(), xlag.begin() + static_cast<std::ptrdiff_t>(n), NA);
     const bool daily = datedDaily(dset);
-    const bool panel = !daily && isPanel(dset);
+    const bool panel = !daily && isPanelData(dset);
     for (std::int64_t t = std::max<std::int64_t>(lag, 0); t < n; ++t) {
         const std::int64_t s = t - lag;
         if (s < 0 || s >= n) continue;
@@ -78,7 +78,7 @@ int get_log(std::int64_t v, std::span<double> logvec, const VozazovStat_DIZO_dat
 int get_diff(std::int64_t v, std::span<double> diffvec, std::int64_t ci, const VozazovStat_DIZO_dataset& dset) {
     const auto x = dset.series(v);
     const std::int64_t k = ci == CI_SEASONAL_DIFF ? dset.pd : 1;
-    const bool panel = isPanel(dset);
+    const bool panel = isPanelData(dset);
     for (std::int64_t t = std::max(dset.t1, k); t <= dset.t2; ++t) {
         if (panel && panel_unit_first_obs(t, dset)) continue;
         const double now = x[at(t)];
@@ -117,7 +117,7 @@ int get_discdum(std::int64_t v, double value, std::span<double> xvec, const Voza
 }
 
 int orthdev_series(std::span<const double> x, std::span<double> y, const VozazovStat_DIZO_dataset& dset) {
-    const bool panel = isPanel(dset);
+    const bool panel = isPanelData(dset);
     for (std::int64_t t = dset.t1; t < dset.t2; ++t) {
         if (na(x[at(t)])) continue;
         const std::int64_t end = panel ? std::min(dset.t2, (t / dset.pd + 1) * dset.pd - 1) : dset.t2;
@@ -138,7 +138,7 @@ int orthdev_series(std::span<const double> x, std::span<double> y, const Vozazov
 
 int diff_series(std::span<const double> x, std::span<double> y, std::int64_t f, const VozazovStat_DIZO_dataset& dset) {
     const std::int64_t k = f == 281 ? dset.pd : 1;
-    const bool panel = isPanel(dset);
+    const bool panel = isPanelData(dset);
     for (std::int64_t t = std::max(dset.t1, k); t <= dset.t2; ++t) {
         if (panel && t % dset.pd == 0) continue;
         const double now = x[at(t)];
@@ -200,7 +200,7 @@ int cum_series(std::span<const double> x, std::span<double> y, const VozazovStat
     while (s <= dset.t2 && na(x[at(s)])) ++s;
     if (s > dset.t2 || s == dset.t2) return 0;
     y[at(s)] = x[at(s)];
-    if (!isPanel(dset)) {
+    if (!isPanelData(dset)) {
         for (std::int64_t t = s + 1; t <= dset.t2; ++t) {
             if (na(x[at(t)])) break;
             y[at(t)] = y[at(t - 1)] + x[at(t)];

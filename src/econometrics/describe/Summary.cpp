@@ -29,7 +29,7 @@ double coefficient_of_variation(double mean, double sd) {
     return std::fabs(sd / mean);
 }
 
-std::string pad(std::string s, std::size_t width) {
+std::string padded(std::string s, std::size_t width) {
     const auto len = static_cast<std::size_t>(utf8Length(s));
     if (len < width) s.append(width - len, ' ');
     return s;
@@ -150,7 +150,7 @@ void VozazovStat_DIZO_describe::prhdr(const std::string& heading, const VozazovS
 
 void VozazovStat_DIZO_describe::printf15(double x) {
     if (na(x))
-        *outputResults += " " + pad("NA", 14);
+        *outputResults += " " + padded("NA", 14);
     else
         *outputResults += c_format(" %#14.5g", x);
 }
@@ -158,7 +158,7 @@ void VozazovStat_DIZO_describe::printf15(double x) {
 void VozazovStat_DIZO_describe::summary_print_val(double x, std::int64_t digits, std::int64_t places) {
     *outputResults += " ";
     if (na(x)) {
-        *outputResults += pad("NA", 14);
+        *outputResults += padded("NA", 14);
     } else if (digits < 0) {
         *outputResults += fmt::sprintf("%14ld", static_cast<long>(x));
     } else if (digits > 0) {
@@ -171,7 +171,7 @@ void VozazovStat_DIZO_describe::summary_print_val(double x, std::int64_t digits,
 }
 
 void VozazovStat_DIZO_describe::summary_print_varname(const std::string& name, std::int64_t len) {
-    *outputResults += pad(maybe_trim_varname(name), at(len));
+    *outputResults += padded(maybe_trim_varname(name), at(len));
 }
 
 void VozazovStat_DIZO_describe::print_summary_single(const Summary& s, std::int64_t digits, std::int64_t places,
@@ -207,7 +207,7 @@ void VozazovStat_DIZO_describe::print_summary_single(const Summary& s, std::int6
     ++L;
     for (unsigned r = 0; r < 12; ++r) {
         if (hidden & (1u << r)) continue;
-        *outputResults += indent + pad(labels[r], L);
+        *outputResults += indent + padded(labels[r], L);
         if (r == 11)
             summary_print_val(static_cast<double>(s.misscount[0]), -1, 0);
         else
@@ -215,9 +215,9 @@ void VozazovStat_DIZO_describe::print_summary_single(const Summary& s, std::int6
         *outputResults += "\n";
     }
     if (!na(s.sw) && !na(s.sb)) {
-        *outputResults += "\n" + indent + pad("Within s.d.", L);
+        *outputResults += "\n" + indent + padded("Within s.d.", L);
         summary_print_val(s.sw, digits, places);
-        *outputResults += "\n" + indent + pad("Between s.d.", L);
+        *outputResults += "\n" + indent + padded("Between s.d.", L);
         summary_print_val(s.sb, digits, places);
     }
     *outputResults += "\n";
@@ -233,7 +233,7 @@ void VozazovStat_DIZO_describe::print_summary(const Summary& s, const VozazovSta
     const std::int64_t W = longest < 9 ? 10 : longest + 1;
     auto header = [&](std::initializer_list<const char*> labels) {
         *outputResults += std::string(at(W), ' ');
-        for (const char* l : labels) *outputResults += pad(l, 15);
+        for (const char* l : labels) *outputResults += padded(l, 15);
         *outputResults += "\n";
     };
     auto table = [&](std::initializer_list<const char*> labels, auto row) {

@@ -23,15 +23,15 @@
 namespace norvatek {
 
 namespace {
-constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kLsEpsilon = 2.220446049250313e-16;
 // The collinearity bound of the Cholesky pivots; the QR route's redundancy test is its square root.
 constexpr double kCollinear = 1e-14;
-std::int64_t count(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
-bool masked(const std::string* mask, std::int64_t t) {
+std::int64_t listCount(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
+bool isMasked(const std::string* mask, std::int64_t t) {
     return mask && at(t) < mask->size() && (*mask)[at(t)] == '1';
 }
-bool masked(const VozazovStat_DIZO_model& model, std::int64_t t) {
-    return masked(model.missmask ? &*model.missmask : nullptr, t);
+bool isMasked(const VozazovStat_DIZO_model& model, std::int64_t t) {
+    return isMasked(model.missmask ? &*model.missmask : nullptr, t);
 }
 bool time_series(const VozazovStat_DIZO_dataset& dset) {
     return dset.structure == TIME_SERIES || dset.structure == SPECIAL_TIME_SERIES;
@@ -94,8 +94,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         else if (opt & LSQ_H)
             model.opt |= LSQ_H;
     }
-    const bool nullModel = count(list) == 1 && ci == CI_OLS && (opt & LSQ_U);
-    if ((count(list) == 1 && !nullModel) || dset.v == 1) {
+    const bool nullModel = listCount(list) == 1 && ci == CI_OLS && (opt & LSQ_U);
+    if ((listCount(list) == 1 && !nullModel) || dset.v == 1) {
         out += fmt::sprintf("E_DATA: lsq: list count = %lu, dset->v = %ld\n", list.size(), dset.v);
         model.errcode = E_DATA;
         return model;
@@ -158,7 +158,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
     if (!(opt & LSQ_A)) ldv = lagged_depvar_check(model, dset);
     if (rho != 0 && !(opt & LSQ_P)) model.t1 += 1;
 
-    model.ncoeff = count(model.list) - 1;
+    model.ncoeff = listCount(model.list) - 1;
     if (effobs != 0) {
         model.nobs = effobs;
     } else {
@@ -266,7 +266,7 @@ bool VozazovStat_DIZO_estimate::depvar_zero(const VozazovStat_DIZO_model& model,
                                             const VozazovStat_DIZO_dataset& dset) const {
     const auto y = dset.series(yno);
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
-        if (masked(model, t)) continue;
+        if (isMasked(model, t)) continue;
         double x = y[at(t)];
         if (model.nwt) x *= dset.value(model.nwt, t);
         if (x != 0.0) return false;
@@ -281,7 +281,7 @@ void VozazovStat_DIZO_estimate::dropwt(RozivList& list) {
 std::int64_t VozazovStat_DIZO_estimate::model_missval_count(const VozazovStat_DIZO_model& model) {
     std::int64_t k = 0;
     if (model.missmask)
-        for (std::int64_t t = model.t1; t <= model.t2; ++t) k += masked(model, t) ? 1 : 0;
+        for (std::int64_t t = model.t1; t <= model.t2; ++t) k += isMasked(model, t) ? 1 : 0;
     return k;
 }
 
@@ -331,7 +331,7 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
                                                std::vector<double>* xpy, double* ysum, double* ypy,
                                                const std::string* mask) const {
     const std::int64_t start = xpy ? 1 : 0;
-    const std::int64_t k = count(list) - start;
+    const std::int64_t k = listCount(list) - start;
     const auto y = dset.series(list[0]);
     const double pw1 = (rho != 0 && pwe) ? std::sqrt(1.0 - rho * rho) : 0.0;
     if (rho == 0 || !pwe) pwe = false;
@@ -340,7 +340,7 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
     if (xpy) {
         double s = 0, ss = 0;
         for (std::int64_t t = t1; t <= t2; ++t) {
-            if (masked(mask, t)) continue;
+            if (isMasked(mask, t)) continue;
             double x = y[at(t)];
             if (pwe && t == t1)
                 x = pw1 * y[at(t)];
@@ -380,7 +380,7 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
             for (std::int64_t i = 0; i < k; ++i) row[at(i)] = X[at(i)][at(t)] - rho * X[at(i)][at(t - 1)];
             yt = y[at(t)] - rho * y[at(t - 1)];
         } else {
-            if (masked(mask, t)) continue;
+            if (isMasked(mask, t)) continue;
             for (std::int64_t i = 0; i < k; ++i) row[at(i)] = X[at(i)][at(t)];
             yt = y[at(t)];
             if (nwt) wt = w[at(t)];
@@ -395,7 +395,7 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
     }
     std::int64_t p = 0;
     for (std::int64_t i = 0; i < k; ++i) {
-        if (xpx[at(p)] < kEpsilon) return E_COLLINEAR;
+        if (xpx[at(p)] < kLsEpsilon) return E_COLLINEAR;
         p += k - i;
     }
     return E_OK;
@@ -434,7 +434,7 @@ void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vect
         model.sigma = 0;
         model.adjrsq = NA;
     }
-    if (model.tss < kEpsilon) {
+    if (model.tss < kLsEpsilon) {
         model.rsq = NA;
         model.adjrsq = NA;
     }
@@ -579,7 +579,7 @@ int VozazovStat_DIZO_estimate::make_ess(VozazovStat_DIZO_model& model, const Voz
     const std::int64_t k = model.ncoeff;
     double ess = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
-        if (masked(model, t)) continue;
+        if (isMasked(model, t)) continue;
         double w = 1;
         if (model.nwt) {
             w = dset.value(model.nwt, t);
@@ -600,7 +600,7 @@ int VozazovStat_DIZO_estimate::hatvar(VozazovStat_DIZO_model& model, std::int64_
     const auto y = dset.series(model.list[0]);
     for (std::int64_t t = 0; t < n && at(t) < model.uhat.size(); ++t) model.uhat[at(t)] = model.yhat[at(t)] = NA;
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
-        if (masked(model, t)) continue;
+        if (isMasked(model, t)) continue;
         const double root = model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
         double fit = 0;
         for (std::int64_t i = 0; i < k; ++i) fit += model.coeff[at(i)] * dset.value(model.list[at(i + 1)], t) * root;
@@ -667,7 +667,7 @@ EngineError VozazovStat_DIZO_estimate::ldepvar_std_errors(VozazovStat_DIZO_model
                                                           VozazovStat_DIZO_dataset& dset) {
     const double rho = roziv_model_get_double(&model, "rho_in");
     const std::int64_t t1 = dset.t1, t2 = dset.t2;
-    const std::int64_t q = count(model.list) + 1 - model.ifc;
+    const std::int64_t q = listCount(model.list) + 1 - model.ifc;
     const std::int64_t v0 = dset.v;
     if (dataset_add_series(dset, q) != 0) {
         model.errcode = E_ALLOC;

@@ -27,8 +27,8 @@ std::int64_t dummy_weight(const VozazovStat_DIZO_model& model) {
 // A regressor is redundant when the part of it that the regressors before it do not explain (|R(i,i)|) is
 // below 1e-7 of its own length: a scale-free test, so that a regressor and twice it, or a constant beside
 // the intercept, count as collinear whatever the units of the data.
-constexpr double kCollinear = 1e-7;
-bool redundant(double rii, double norm) { return !(std::fabs(rii) >= kCollinear * norm); }
+constexpr double kQrCollinear = 1e-7;
+bool redundant(double rii, double norm) { return !(std::fabs(rii) >= kQrCollinear * norm); }
 
 std::vector<double> column_norms(const Matrix& Q) {
     std::vector<double> norms(at(Q.getColumnDimension()), 0.0);

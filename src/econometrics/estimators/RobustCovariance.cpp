@@ -23,7 +23,7 @@ using namespace estimator_pieces;
 
 namespace {
 // A B A for the symmetric k x k A (a Matrix) and the row-major B.
-Matrix sandwich(const Matrix& A, const std::vector<double>& B, std::int64_t k) {
+Matrix diagonalSandwich(const Matrix& A, const std::vector<double>& B, std::int64_t k) {
     std::vector<double> AB(at(k * k), 0.0);
     for (std::int64_t i = 0; i < k; ++i)
         for (std::int64_t m = 0; m < k; ++m) {
@@ -141,7 +141,7 @@ EngineError VozazovStat_DIZO_qrregress::qr_make_hac(VozazovStat_DIZO_model& mode
     int err = 0;
     const auto S = HAC_XOX(u, X, model.ncoeff, &vi, &err);
     if (err != 0) return EngineError::fromStored(err);
-    const Matrix V = sandwich(XTXi, S, model.ncoeff);
+    const Matrix V = diagonalSandwich(XTXi, S, model.ncoeff);
     if (const auto verr = qr_make_vcv(model, V, 1)) return verr;
 
     VozazovStat_DIZO_modelling modelling(m_context);
@@ -199,7 +199,7 @@ EngineError VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& mo
             const double xa = A[at(a * T + t)];
             for (std::int64_t b = 0; b < k; ++b) B[at(a * k + b)] += xa * X[at(t * k + b)];
         }
-    return qr_make_vcv(model, sandwich(XTXi, B, k), 1);
+    return qr_make_vcv(model, diagonalSandwich(XTXi, B, k), 1);
 }
 
 void VozazovStat_DIZO_qrregress::do_X_prime_diag(std::span<const double> X, std::int64_t T, std::int64_t k,
@@ -268,7 +268,7 @@ EngineError VozazovStat_DIZO_qrregress::qr_make_cluster_vcv(VozazovStat_DIZO_mod
         return E_DATA;
     }
     if (total < model.nobs) return E_MISSING;
-    Matrix V = sandwich(XX, W, k);
+    Matrix V = diagonalSandwich(XX, W, k);
     if (!(model.opt & LSQ_N)) {
         const auto N = static_cast<double>(model.nobs);
         const double f = (N - 1) / (N - static_cast<double>(k)) * static_cast<double>(M) / static_cast<double>(M - 1);

@@ -19,8 +19,8 @@ using estimator_pieces::at;
 
 namespace {
 // A range counts as non-zero above 2^-52.
-constexpr double kTiny = 2.220446049250313e-16;
-bool nonzero(double range) { return std::fabs(range) > kTiny; }
+constexpr double kPlotTiny = 2.220446049250313e-16;
+bool nonzero(double range) { return std::fabs(range) > kPlotTiny; }
 
 // "left", blanks, "right": width characters in all (no blanks when they are already longer).
 std::string spread(const std::string& left, const std::string& right, std::size_t width) {
@@ -269,7 +269,7 @@ EngineError VozazovStat_DIZO_ascii::ascii_plot(const RozivList& list, const Voza
         out += "\n";
     }
     int zero = -1;
-    if (joint.min < -kTiny && joint.max > kTiny) {
+    if (joint.min < -kPlotTiny && joint.max > kPlotTiny) {
         zero = static_cast<int>(joint.min / (joint.max - joint.min) * -70);
         bufspace(zero + 7, out);
         out += "0.0\n";

@@ -14,7 +14,7 @@ namespace norvatek {
 
 namespace {
 
-std::int64_t units(double weight) {
+std::int64_t weightUnits(double weight) {
     return static_cast<std::int64_t>(std::llround(weight));
 }
 
@@ -36,7 +36,7 @@ void MXLDCVCriterion::setModel(MXLModel&) {
 
 void MXLDCVCriterion::makeBlocks() {
     const MXLData& data = *input->data;
-    const std::int64_t W = units(data.weightTotal);
+    const std::int64_t W = weightUnits(data.weightTotal);
     if (10 * nbDCVBlock >= W) nbDCVBlock = W / 10;
     if (nbDCVBlock < 2) raiseMixtureError(88);
     const std::vector<std::int64_t> blockOfUnit =

@@ -47,7 +47,7 @@ void MXLParameter::computeProportions() {
 
 namespace {
 
-void pollStop() {
+void pollModelStop() {
     if (platform::pollStopRequest()) throw platform::StopRequestedError();
 }
 
@@ -433,7 +433,7 @@ void MXLModel::initSmallEM() {
     double bestLikelihood = 0.0;
     int counter = 0, successes = 0;
     while (counter < 50) {
-        pollStop();
+        pollModelStop();
         ++counter;
         try {
             parameter->resetToDefaults();
@@ -455,7 +455,7 @@ void MXLModel::initCEM() {
     double bestCompleted = 0.0;
     int successes = 0;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        pollStop();
+        pollModelStop();
         try {
             parameter->resetToDefaults();
             initRandom();
@@ -482,7 +482,7 @@ void MXLModel::initSEMMax() {
     double bestLikelihood = 0.0;
     int successes = 0;
     for (int attempt = 0; attempt < 500; ++attempt) {
-        pollStop();
+        pollModelStop();
         try {
             parameter->resetToDefaults();
             initRandom();

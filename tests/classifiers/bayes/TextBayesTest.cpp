@@ -19,7 +19,7 @@ namespace {
 using Attr = AttributeProperties;
 using Strings = std::vector<std::string>;
 
-std::string fixture(const std::string& name) {
+std::string fixtureFile(const std::string& name) {
     return std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/bayes/" + name;
 }
 
@@ -37,7 +37,7 @@ std::shared_ptr<InstancesDataset> documents(long words, long classes) {
 // The first 200 digits: weight, 64 counts, class.
 std::shared_ptr<InstancesDataset> digits() {
     auto data = documents(64, 10);
-    std::ifstream in(fixture("digits200.csv"));
+    std::ifstream in(fixtureFile("digits200.csv"));
     for (std::string line; std::getline(in, line);) {
         std::vector<double> fields;
         std::stringstream s(line);
@@ -81,7 +81,7 @@ TEST(NaiveBayesMultinomial, DigitsMatchThePeer) {
     auto data = digits();
     NaiveBayesMultinomial mnb;
     mnb.buildClassifier(*data);
-    std::ifstream in(fixture("digits_mnb.txt"));
+    std::ifstream in(fixtureFile("digits_mnb.txt"));
     auto restored = platform::copyByArchiving<NaiveBayesMultinomial>(mnb);
     for (const auto& row : data->enumerateInstances()) {
         const auto p = *mnb.distributionForInstance(*row);
@@ -145,7 +145,7 @@ TEST(ComplementNaiveBayes, WordWeights) {
 TEST(ComplementNaiveBayes, DigitsMatchThePeer) {
     registerBayesClasses();
     auto data = digits();
-    std::ifstream in(fixture("digits_cnb.txt"));
+    std::ifstream in(fixtureFile("digits_cnb.txt"));
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         double smoothing;
@@ -182,7 +182,7 @@ std::shared_ptr<InstancesDataset> hnbTable(bool classFirst, std::vector<std::vec
     if (classFirst) std::swap(attributes[0], attributes[1]);
     auto data = InstancesDataset::create("hnb", attributes);
     data->setClassIndex(classFirst ? 0 : 1);
-    std::ifstream in(fixture("hnb30.txt"));
+    std::ifstream in(fixtureFile("hnb30.txt"));
     auto missing = [](double v) { return v < 0 ? NAN : v; };
     for (std::string kind; in >> kind;) {
         if (kind == "row") {

@@ -16,7 +16,7 @@ namespace {
 using Attr = AttributeProperties;
 
 // The 14-row weather data.
-std::shared_ptr<InstancesDataset> weather() {
+std::shared_ptr<InstancesDataset> weatherData() {
     auto data = InstancesDataset::create(
         "weather", {Attr::nominal("outlook", {"sunny", "overcast", "rainy"}), Attr::numeric("temperature"),
                     Attr::numeric("humidity"), Attr::nominal("windy", {"TRUE", "FALSE"}),
@@ -73,7 +73,7 @@ TEST(ZeroR, ModeMeanAndWeights) {
 }
 
 TEST(OneR, NominalRuleOfTheWeatherData) {
-    auto data = weather();
+    auto data = weatherData();
     OneR learner;
     std::vector<std::string> none;
     learner.setOptions(none);
@@ -90,7 +90,7 @@ TEST(OneR, NominalRuleOfTheWeatherData) {
 }
 
 TEST(OneR, NumericRulesMergeTheirIntervals) {
-    auto data = only(*weather(), 1);
+    auto data = only(*weatherData(), 1);
     OneR learner;
     learner.setMinBucketSize(3);
     learner.buildClassifier(*data);
@@ -141,7 +141,7 @@ TEST(OneR, FallsBackToZeroR) {
 TEST(OneR, CopiesKeepTheRuleAndOptions) {
     registerDataClasses();
     registerClassifierFrameworkClasses();
-    auto data = weather();
+    auto data = weatherData();
     OneR learner;
     std::vector<std::string> options{"-B 3"};
     learner.setOptions(options);

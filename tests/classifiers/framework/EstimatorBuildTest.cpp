@@ -14,7 +14,7 @@
 namespace norvatek {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 using Attr = AttributeProperties;
 
 // x numeric, class {a, b, c}; rows (x, class, weight).
@@ -22,7 +22,7 @@ std::shared_ptr<InstancesDataset> weightedData() {
     auto data = InstancesDataset::create("w", {Attr::numeric("x"), Attr::nominal("class", {"a", "b", "c"})});
     const struct {
         double x, cls, weight;
-    } rows[] = {{1, 0, 2}, {2, 1, 1}, {kNaN, 1, 1}, {3, 1, 0.5}, {4, 2, 1}};
+    } rows[] = {{1, 0, 2}, {2, 1, 1}, {kQuietNaN, 1, 1}, {3, 1, 0.5}, {4, 2, 1}};
     for (const auto& r : rows) data->add(*Instance::make(r.weight, {r.x, r.cls}));
     data->setClassIndex(1);
     return data;

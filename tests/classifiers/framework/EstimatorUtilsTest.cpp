@@ -16,7 +16,7 @@
 namespace norvatek {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLargestFloat = 3.4028234663852886e38;
 
 std::shared_ptr<InstancesDataset> column(const std::vector<double>& values) {
@@ -30,7 +30,7 @@ TEST(EstimatorUtils, RangeOfAnAttribute) {
         std::vector<double> values;
         double min, max;
         long count;
-    } cases[] = {{{5, 2, 9, kNaN, 4}, 2, 9, 4}, {{kNaN, 7}, 7, 7, 1}, {{kNaN, kNaN}, kNaN, kNaN, 0}};
+    } cases[] = {{{5, 2, 9, kNotANumber, 4}, 2, 9, 4}, {{kNotANumber, 7}, 7, 7, 1}, {{kNotANumber, kNotANumber}, kNotANumber, kNotANumber, 0}};
     for (const auto& c : cases) {
         std::vector<double> minMax;
         EXPECT_EQ(EstimatorUtils().getMinMax(*column(c.values), 0, &minMax), c.count);
@@ -51,10 +51,10 @@ TEST(EstimatorUtils, SmallestGapStopsAtTheFirstMissingValue) {
     const struct {
         std::vector<double> values;
         double gap;
-    } cases[] = {{{1, 1, 1.5, 3, kNaN, 3.1}, 0.5},
-                 {{kNaN, 2, 2.25, 4}, 0.25},
+    } cases[] = {{{1, 1, 1.5, 3, kNotANumber, 3.1}, 0.5},
+                 {{kNotANumber, 2, 2.25, 4}, 0.25},
                  {{3}, kLargestFloat},
-                 {{kNaN, kNaN, kNaN}, kLargestFloat},
+                 {{kNotANumber, kNotANumber, kNotANumber}, kLargestFloat},
                  {{2, 2, 2}, kLargestFloat}};
     for (const auto& c : cases) EXPECT_EQ(EstimatorUtils().findMinDistance(*column(c.values), 0), c.gap);
 }
@@ -63,7 +63,7 @@ TEST(EstimatorUtils, RowsOfOneClassOrValue) {
     auto data =
         InstancesDataset::create("d", {AttributeProperties::numeric("x"), AttributeProperties::numeric("c")});
     // 10 rows, 8 with x present, 2 of those in class 1 (and one class-1 row without x).
-    const double xs[] = {1, 2, kNaN, 4, 5, 6, kNaN, 8, 9, 10};
+    const double xs[] = {1, 2, kNotANumber, 4, 5, 6, kNotANumber, 8, 9, 10};
     const double cs[] = {1, 0, 1, 0, 0, 1, 0, 0, 0, 0};
     for (int i = 0; i < 10; ++i) data->add(*Instance::make(1, {xs[i], cs[i]}));
     auto target = InstancesDataset::createFrom(*data);
@@ -72,7 +72,7 @@ TEST(EstimatorUtils, RowsOfOneClassOrValue) {
 
     EXPECT_EQ(EstimatorUtils().getInstancesFromClass(*data, 1, 1.0)->numInstances(), 3);
     EXPECT_EQ(EstimatorUtils().getInstancesFromValue(*data, 0, 4.0)->numInstances(), 1);
-    EXPECT_EQ(EstimatorUtils().getInstancesFromValue(*data, 0, kNaN)->numInstances(), 0);
+    EXPECT_EQ(EstimatorUtils().getInstancesFromValue(*data, 0, kNotANumber)->numInstances(), 0);
 }
 
 TEST(EstimatorUtils, CutPointTexts) {

@@ -30,7 +30,7 @@ std::shared_ptr<InstancesDataset> rows(long k, long n) {
     return data;
 }
 
-void expectNear(const std::vector<double>& actual, const std::vector<double>& expected) {
+void expectNearVector(const std::vector<double>& actual, const std::vector<double>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-15) << i;
 }
@@ -58,14 +58,14 @@ protected:
 TEST_F(VoteTest, CombinationRules) {
     const auto two = rows(2, 1);
     const auto& row = *two->instance(0);
-    expectNear(*voteOf({{0.2, 0.8}, {0.6, 0.4}}, Vote::AVERAGE_RULE).distributionForInstance(row),
+    expectNearVector(*voteOf({{0.2, 0.8}, {0.6, 0.4}}, Vote::AVERAGE_RULE).distributionForInstance(row),
                {0.4, 0.6});
     const auto product =
         *voteOf({{0.5, 0.5}, {0, 0}, {0.2, 0.8}}, Vote::PRODUCT_RULE).distributionForInstance(row);
     EXPECT_NEAR(product[0], 0.2, 1e-15);
     EXPECT_EQ(*voteOf({{0, 0}}, Vote::PRODUCT_RULE).distributionForInstance(row),
               (std::vector<double>{0, 0}));
-    expectNear(*voteOf({{0.1, 0.3}}, Vote::MIN_RULE).distributionForInstance(row), {0.25, 0.75});
+    expectNearVector(*voteOf({{0.1, 0.3}}, Vote::MIN_RULE).distributionForInstance(row), {0.25, 0.75});
     EXPECT_EQ(*voteOf({{0.2, 0.6}, {0.6, 0.2}}, Vote::MAX_RULE).distributionForInstance(row),
               (std::vector<double>{0.5, 0.5}));
     EXPECT_TRUE(std::isnan(voteOf({{0, 0}}, Vote::AVERAGE_RULE).classifyInstance(row)));
@@ -169,7 +169,7 @@ TEST_F(VoteTest, AggregatedMembersAndText) {
     const auto data = rows(2, 3);
     const auto all = batch.distributionsForInstances(*data);
     ASSERT_EQ(all.size(), 3u);
-    expectNear(all[2], {0.4, 0.6});
+    expectNearVector(all[2], {0.4, 0.6});
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ using namespace norvatek;
 
 namespace {
 
-const double kNaN = std::nan("");
+const double kQuietNaN = std::nan("");
 
 std::string fixturePath(const std::string& name) {
     return std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/" + name;
@@ -85,7 +85,7 @@ std::shared_ptr<InstancesDataset> xgDataset(bool nominalClass) {
 std::vector<double> parseList(const std::string& text) {
     std::vector<double> out;
     std::istringstream words(text);
-    for (std::string w; words >> w;) out.push_back(w == "none" ? kNaN : std::stod(w));
+    for (std::string w; words >> w;) out.push_back(w == "none" ? kQuietNaN : std::stod(w));
     return out;
 }
 
@@ -95,7 +95,7 @@ void preorder(const Tree& node, std::vector<const Tree*>& out) {
     for (const auto& child : node.m_Successors) preorder(*child, out);
 }
 
-void expectNear(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
+void expectNearEach(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(got[i], want[i], 1e-10 * std::max(1.0, std::fabs(want[i]))) << what << " " << i;
@@ -171,7 +171,7 @@ TEST(REPTree, GrowPruneAndBackfitMatchTheStepByStepReference) {
         words >> kind;
         if (kind == "row") {
             std::vector<double> r;
-            for (std::string w; words >> w;) r.push_back(w == "?" ? kNaN : std::stod(w));
+            for (std::string w; words >> w;) r.push_back(w == "?" ? kQuietNaN : std::stod(w));
             rows.push_back(r);
         } else if (kind == "tree") {
             words >> current;
@@ -204,21 +204,21 @@ TEST(REPTree, GrowPruneAndBackfitMatchTheStepByStepReference) {
             if (node.m_Attribute != -1 && !std::isnan(head[1])) {
                 EXPECT_NEAR(node.m_SplitPoint, head[1], 1e-12);
             }
-            expectNear(node.m_Distribution, parseList(parts[1]), "distribution");
-            expectNear(node.m_HoldOutDist, parseList(parts[2]), "hold-out");
+            expectNearEach(node.m_Distribution, parseList(parts[1]), "distribution");
+            expectNearEach(node.m_HoldOutDist, parseList(parts[2]), "hold-out");
             EXPECT_NEAR(node.m_HoldOutError, parseList(parts[3])[0], 1e-9);
             const auto probs = parseList(parts[4]);
             if (std::isnan(probs[0]))
                 EXPECT_FALSE(node.m_ClassProbs);
             else
-                expectNear(node.m_ClassProbs.value_or(std::vector<double>{}), probs, "probabilities");
-            expectNear(node.m_Prop, parseList(parts.size() > 5 ? parts[5] : ""), "proportions");
+                expectNearEach(node.m_ClassProbs.value_or(std::vector<double>{}), probs, "probabilities");
+            expectNearEach(node.m_Prop, parseList(parts.size() > 5 ? parts[5] : ""), "proportions");
         }
         if (!nominal) {
             // A row reaching the branch of label c, which no growing row had, gets its parent's prediction.
             const auto parent = got[6]->m_ClassProbs;
             ASSERT_TRUE(parent);
-            const auto row = Instance::make(1.0, {7.0, 2.0, kNaN});
+            const auto row = Instance::make(1.0, {7.0, 2.0, kQuietNaN});
             row->setDataset(grow.get());
             EXPECT_EQ(tree.distributionForInstance(*row), parent);
         }
@@ -235,7 +235,7 @@ TEST(REPTree, PruningAndPredictionEdgeCases) {
     tree.growAndPrune(*data, nullptr);
     ASSERT_EQ(tree.numNodes(), 3);
     EXPECT_EQ(tree.root()->m_Prop, (std::vector<double>{0.25, 0.75}));
-    const auto missing = Instance::make(1.0, {kNaN, 0.0, kNaN});
+    const auto missing = Instance::make(1.0, {kQuietNaN, 0.0, kQuietNaN});
     missing->setDataset(data.get());
     EXPECT_EQ(tree.distributionForInstance(*missing), (std::vector<double>{0.25, 0.75}));
 

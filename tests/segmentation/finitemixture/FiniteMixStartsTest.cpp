@@ -16,7 +16,7 @@
 namespace norvatek {
 namespace {
 
-const auto& reference() {
+const auto& startsReference() {
     static const auto ref = testing::loadReference("engine/engine_reference.txt");
     return ref;
 }
@@ -35,7 +35,7 @@ bool samePartition(const std::vector<int>& a, const std::vector<double>& b) {
 TEST(FiniteMixStarts, HierarchicalGroupingsMatchThePeers) {
     // R hclust(dist(X)^2 / p, method) and cutree(k = 3); the flexible method: cluster::agnes with
     // par.method = (1 - beta)/2, beta = -0.25. 40 rows of 3 variables with distinct distances.
-    const std::vector<double>& x = reference().at("hc_data");
+    const std::vector<double>& x = startsReference().at("hc_data");
     const struct {
         int method, standardisation;
         const char* peer;
@@ -45,7 +45,7 @@ TEST(FiniteMixStarts, HierarchicalGroupingsMatchThePeers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.peer);
         const std::vector<int> labels = hierarchicalGrouping(40, 3, 3, x, c.standardisation, c.method, -0.25);
-        EXPECT_TRUE(samePartition(labels, reference().at(c.peer)));
+        EXPECT_TRUE(samePartition(labels, startsReference().at(c.peer)));
     }
 }
 
@@ -56,7 +56,7 @@ TEST(FiniteMixStarts, GroupingRules) {
     // A value at or below -90 is missing: the row is compared on its other variable only, and joins row 0.
     EXPECT_EQ(hierarchicalGrouping(3, 2, 2, {0, 0, -99, 0.1, 5, 5}, 0, 1, 0.0), (std::vector<int>{1, 1, 0}));
     // k-means: R kmeans(centers = C0, algorithm = "Lloyd") on (x - mean)/var from rows 1, 15 and 30.
-    const auto& ref = reference();
+    const auto& ref = startsReference();
     std::vector<int> labels;
     const std::vector<long> rows(ref.at("km_rows").begin(), ref.at("km_rows").end());
     EXPECT_EQ(kmeansGrouping(40, 3, 3, ref.at("hc_data"), rows, labels), 0);
@@ -69,7 +69,7 @@ TEST(FiniteMixStarts, GroupingRules) {
 TEST(FiniteMixStarts, HierarchicalStartHonoursTheStopRequest) {
     platform::StopScope scope;
     platform::requestStop();
-    EXPECT_THROW(hierarchicalGrouping(40, 3, 3, reference().at("hc_data"), 0, 2, 0.0),
+    EXPECT_THROW(hierarchicalGrouping(40, 3, 3, startsReference().at("hc_data"), 0, 2, 0.0),
                  platform::StopRequestedError);
     platform::clearStopRequest();
 }

@@ -13,7 +13,7 @@
 namespace norvatek {
 namespace {
 
-std::string fixture(const std::string& name) {
+std::string criterionFixture(const std::string& name) {
     return std::string(NORVATEK_FIXTURES_DIR) + "/segmentation/" + name;
 }
 
@@ -38,7 +38,7 @@ TEST(MXLDCVCriterion, IrisTestErrorComesFromTheNestedFit) {
     // iris_dcv.py: five diagonal blocks, the free-covariance model estimated from the species of each
     // learning block: mean test error 0.026666...; the fit on all the data would give 0.02.
     testing::TempFolder folder;
-    for (const char* name : {"iris.txt", "iris_species.txt"}) folder.write(name, contents(fixture(name)));
+    for (const char* name : {"iris.txt", "iris_species.txt"}) folder.write(name, contents(criterionFixture(name)));
     const std::string keywords = folder.write(
         "run.mxl",
         "NbLines 150\nPbDimension 4\nNbNbCluster 1\nListNbCluster 3\nDataFile iris.txt\n"

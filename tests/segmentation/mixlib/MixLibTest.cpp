@@ -17,7 +17,7 @@ namespace {
 
 using testing::codeOf;
 
-std::string fixture(const std::string& name) {
+std::string mixlibFixture(const std::string& name) {
     return std::string(NORVATEK_FIXTURES_DIR) + "/segmentation/" + name;
 }
 
@@ -38,8 +38,8 @@ std::vector<double> numbers(const std::filesystem::path& path) {
 // A folder holding copies of the faithful run's files (the results go next to the keyword file).
 struct RunFolder : testing::TempFolder {
     explicit RunFolder(const std::string& keywordFile = "faithful_run.mxl") {
-        for (const char* name : {"faithful.txt", "faithful_hc2.txt"}) write(name, contents(fixture(name)));
-        keywords = write("run.mxl", contents(fixture(keywordFile)));
+        for (const char* name : {"faithful.txt", "faithful_hc2.txt"}) write(name, contents(mixlibFixture(name)));
+        keywords = write("run.mxl", contents(mixlibFixture(keywordFile)));
     }
     std::string keywords;
 };
@@ -112,7 +112,7 @@ TEST(MixLib, FaithfulRunMatchesThePeer) {
     // Golden copies of a few result files of this run.
     for (const char* name : {"ZoridGMBICstandard.txt", "ZoridGMBIClikelihood.txt", "ZoridGMICLnumericStandard.txt",
                              "ZoridGMerrorModel.txt"})
-        EXPECT_EQ(contents(folder.path(name)), contents(fixture(std::string("golden/") + name))) << name;
+        EXPECT_EQ(contents(folder.path(name)), contents(mixlibFixture(std::string("golden/") + name))) << name;
     const std::string report = contents(folder.path("ZoridGMBICstandard.txt"));
     EXPECT_NE(report.find("Number of samples : 272.000000\n\n"), std::string::npos);
     EXPECT_NE(report.find("\t\t\tModel Type : Gaussian Ellipsoidal Model : pk_Lk_Ck\n"), std::string::npos);
@@ -335,6 +335,8 @@ TEST(MixLib, StopEndsTheRunBetweenEstimations) {
     platform::RecordingAlerts alerts;
     lib.openModelFile(folder.keywords);
     platform::setResponsivenessHook(previous);
+    // The request outlives the run, as the stop button's does; the next test starts without one.
+    platform::clearStopRequest();
     EXPECT_TRUE(alerts.empty());
     EXPECT_TRUE(lib.xmodmix.empty());
     EXPECT_EQ(platform::currentStatusMessage(), "Stopped by the user.");
@@ -345,7 +347,7 @@ TEST(MixLib, NonAsciiFolderRuns) {
     const std::filesystem::path folder = std::filesystem::u8path(base.path("données été"));
     std::filesystem::create_directories(folder);
     for (const char* name : {"faithful.txt", "faithful_hc2.txt", "faithful_run.mxl"})
-        std::ofstream(folder / name) << contents(fixture(name));
+        std::ofstream(folder / name) << contents(mixlibFixture(name));
     MixLib lib;
     lib.setQuietMode(true);
     platform::RecordingAlerts alerts;
