@@ -16,6 +16,9 @@ inline constexpr const char* kNoDiscretizationWhenUpdateable = "Can't use discre
 inline constexpr const char* kEstimatorError = "Estimator Error";
 inline constexpr const char* kVariableTypeUnknown = "Variable type unknown to Naive Bayes";
 inline constexpr const char* kNaNFromEstimator = "NaN returned from estimator for variable %@ :\n %@";
+// An attribute's probabilities are raised to its weight; the second value says what is wrong with it.
+inline constexpr const char* kAttributeWeightRefused =
+    "The weight of the attribute \"%@\" %@: an attribute's weight must be a finite number of at least 0.";
 
 inline constexpr const char* kNaiveBayesInfo =
     "Class for a Naive Bayes classifier using estimator classes. Numeric estimator precision values are "

@@ -272,7 +272,18 @@ double NaiveBayes::numericPrecision(const InstancesDataset& rows, long attribute
     return meanGap(keys);
 }
 
+std::optional<std::pair<std::string, std::string>> NaiveBayes::attributeWeightFault(const InstancesDataset& header) {
+    for (long k = 0; k < header.numAttributes(); ++k) {
+        const auto& attribute = header.attributeIndex(k);
+        if (k == header.classIndex()) continue;
+        if (!std::isfinite(attribute->weight())) return std::pair{attribute->name(), std::string("is not a finite number")};
+        if (attribute->weight() < 0) return std::pair{attribute->name(), std::string("is below 0")};
+    }
+    return std::nullopt;
+}
+
 void NaiveBayes::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
     // The rows are read where they stand (no copy of the data): only discretization needs rows of its own.
     std::shared_ptr<InstancesDataset> discretized;
     m_Disc.reset();
@@ -290,6 +301,17 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     // Without a class this gives the data's own alert, as dropping the rows of a missing class would.
     if (m_Instances->classIndex() < 0) m_Instances->deleteWithMissingClass();
     m_NumClasses = m_Instances->numClasses();
+    m_cellsFound = false;
+    if (const auto fault = attributeWeightFault(*m_Instances)) {
+        // No model: prediction answers no classes, as before any training.
+        m_Instances.reset();
+        m_Distributions.clear();
+        m_ClassDistribution.reset();
+        m_NumClasses = 0;
+        failTraining(bayesmsg::kNaiveBayesError,
+                     platform::stringWithFormat(bayesmsg::kAttributeWeightRefused, fault->first, fault->second), {"OK"});
+        return;
+    }
 
     const long numAttributes = m_Instances->numAttributes();
     const auto width = static_cast<std::size_t>(std::max<long>(numAttributes, 0));
@@ -413,6 +435,13 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
 
 void NaiveBayes::updateClassifier(const Instance& instance) {
     if (!m_Instances) return;
+    // The header's attributes are the caller's: a weight changed since training leaves the row out.
+    if (const auto fault = attributeWeightFault(*m_Instances)) {
+        platform::alert(bayesmsg::kNaiveBayesError,
+                        platform::stringWithFormat(bayesmsg::kAttributeWeightRefused, fault->first, fault->second),
+                        {"OK"});
+        return;
+    }
     addRow(instance);
 }
 
@@ -773,12 +802,8 @@ void NaiveBayes::initWithCoder(platform::KeyedUnarchiver& coder) {
                            "Distributions", "holds a row that is not an estimator for each class");
         Coder::require(m_ClassDistribution && m_ClassDistribution->getNumSymbols() == m_NumClasses, "ClassDistribution",
                        "is not a distribution over the data's classes");
-        // Each attribute's probabilities are raised to its weight: a negative power turns a probability of 0
-        // into an infinite score.
-        for (long k = 0; k < m_Instances->numAttributes(); ++k)
-            if (const auto& attribute = m_Instances->attributeIndex(k); k != m_Instances->classIndex())
-                Coder::require(attribute->weight() >= 0, "Weight",
-                               "of the attribute \"" + attribute->name() + "\" is below 0");
+        if (const auto fault = attributeWeightFault(*m_Instances))
+            Coder::require(false, "Weight", "of the attribute \"" + fault->first + "\" " + fault->second);
     }
     m_Disc = coder.decodeObjectOfClass<DiscretizeSupervised>("Disc");
     m_displayModelInOldFormat = coder.decodeBool("DisplayModel");

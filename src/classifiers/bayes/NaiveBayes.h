@@ -95,6 +95,10 @@ protected:
     // The precision of a numeric attribute: the mean gap between its distinct present values; the default
     // when there are fewer than two.
     static double numericPrecision(const InstancesDataset& rows, long attribute);
+    // The first attribute of the header (the class aside) whose weight is below 0 or not finite, with what
+    // is wrong ("is below 0", "is not a finite number"), or nothing: each attribute's probabilities are
+    // raised to its weight, and such a power turns a probability of 0 into an infinite score.
+    static std::optional<std::pair<std::string, std::string>> attributeWeightFault(const InstancesDataset& header);
     void addRow(const Instance& instance);
 
     std::vector<std::vector<std::shared_ptr<Estimator>>> m_Distributions;

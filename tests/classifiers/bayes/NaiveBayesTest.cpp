@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace norvatek {
@@ -357,6 +358,50 @@ TEST(NaiveBayes, NumericAccuracyNearTheGaussianPeer) {
         NaiveBayes nb;
         nb.buildClassifier(*data);
         EXPECT_NEAR(trainingAccuracy(nb, *data), peer.at(name), 0.02) << name;
+    }
+}
+
+TEST(NaiveBayes, RefusesAttributeWeightsBelowZeroOrNotFinite) {
+    // Each attribute's probabilities are raised to its weight: -1 raised a probability of 0 (the row's x2
+    // lies 10^6 spreads from every mean) to an infinite score and the distribution to NaN. Such a weight is
+    // refused when the model is trained or a row is added to it; 0 and 2 train.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::string rule = ": an attribute's weight must be a finite number of at least 0.";
+    const std::vector<std::pair<double, std::string>> cases = {
+        {-1.0, "is below 0"}, {-inf, "is not a finite number"}, {inf, "is not a finite number"},
+        {nan, "is not a finite number"}, {0.0, ""}, {2.0, ""}};
+    for (const auto& [weight, fault] : cases) {
+        SCOPED_TRACE(weight);
+        const std::string text = "The weight of the attribute \"x2\" " + fault + rule;
+        auto data = numericCsv("iris.csv", 3);
+        auto far = data->instance(0)->copy();
+        far->setDataset(data.get());
+        far->setValue(2, 1e6);
+        data->attributeIndex(2)->setWeight(weight);
+        platform::RecordingAlerts alerts;
+        for (bool kernel : {false, true}) {
+            NaiveBayes nb;
+            nb.setUseKernelEstimator(kernel);
+            nb.buildClassifier(*data);
+            EXPECT_EQ(nb.trainingFailed(), !fault.empty());
+            const auto p = *nb.distributionForInstance(*far);
+            if (fault.empty()) {
+                ASSERT_EQ(p.size(), 3u);
+                for (double x : p) EXPECT_TRUE(std::isfinite(x));
+            } else {
+                EXPECT_TRUE(p.empty());
+                EXPECT_TRUE(alerts.contains("Naive Bayes Error", text)) << alerts.last().informativeText;
+            }
+        }
+        // Set once the updateable model is trained: the row is left out.
+        data->attributeIndex(2)->setWeight(1.0);
+        NaiveBayesUpdateable updateable;
+        updateable.buildClassifier(*InstancesDataset::createFrom(*data, 0));
+        data->attributeIndex(2)->setWeight(weight);
+        alerts.clear();
+        updateable.updateClassifier(*data->instance(0));
+        EXPECT_EQ(updateable.m_ClassDistributionField()->getSumOfCounts(), fault.empty() ? 4.0 : 3.0);
+        EXPECT_EQ(alerts.contains("Naive Bayes Error", text), !fault.empty());
     }
 }
 
