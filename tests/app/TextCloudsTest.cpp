@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QValueAxis>
@@ -106,6 +107,9 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     MainWindowWithText w;
     TextProcessPane& pane = *w.pane;
     TextCloudViews& clouds = *w.clouds;
+    // The frequency view's own first chart, deleted when the first frequency chart replaces it.
+    const QPointer<QChart> defaultChart = clouds.tagsFrequencyViewer()->chart();
+    ASSERT_FALSE(defaultChart.isNull());
     pane.controller().services().chooseFolder = [] {
         return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kReviews.string()};
     };
@@ -176,6 +180,7 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
             EXPECT_EQ(y->max(), chart.histogramValueMax);
             EXPECT_EQ(clouds.frequencyGraph()->title().toStdString(), std::string("Words Tags Frequency: ") + measure);
         }
+    EXPECT_TRUE(defaultChart.isNull());
 
     // All sites, compound: the thirty most frequent words; a bar click switches the x title back and forth.
     choose(pane, "textCloudViewSite", "All");

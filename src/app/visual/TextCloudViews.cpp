@@ -1,5 +1,6 @@
 #include "app/visual/TextCloudViews.h"
 
+#include "app/shell/ChartAxes.h"
 #include "app/visual/AtlasCanvasView.h"
 #include "app/visual/CloudVisualizationController.h"
 #include "app/visual/VisualizationController.h"
@@ -348,10 +349,9 @@ void TextCloudViews::buildGraph() {
                 toggledAxisTitle(x->titleText().toStdString(), set->label().toStdString())));
         });
 
-    QChart* old = m_frequencyGraph;
+    // The view's chart before (its own default one the first time) is deleted with the replacing.
     m_frequencyGraph = graph;
-    m_tagsFrequencyViewer->setChart(graph);
-    delete old;
+    replaceChart(m_tagsFrequencyViewer, graph);
 }
 
 void TextCloudViews::frequencyGraphSettings(bool newGraph) {
