@@ -29,8 +29,8 @@ using namespace norvatek::testing;
 
 namespace {
 
-// What a chart view painted since `forget`: the region of its viewport, and the texts of the chart at each
-// painting (all a painting can put on screen); and when it was last painted.
+// What a chart view painted since `forget`: the region of its viewport, the texts of the chart at each
+// painting (all a painting can put on screen) and the number of paintings; and when it was last painted.
 struct Paintings : QObject {
     explicit Paintings(QChartView* view) : view(view) {
         view->viewport()->installEventFilter(this);
@@ -40,6 +40,7 @@ struct Paintings : QObject {
         if (event->type() == QEvent::Paint) {
             region += static_cast<QPaintEvent*>(event)->region();
             for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*view)) texts.insert(text);
+            ++count;
             sinceLastPaint.restart();
         }
         return false;
@@ -47,11 +48,13 @@ struct Paintings : QObject {
     void forget() {
         region = QRegion();
         texts.clear();
+        count = 0;
     }
     bool whole() const { return region.contains(view->viewport()->rect()); }
     QChartView* view;
     QRegion region;
     QSet<QString> texts;
+    int count = 0;
     QElapsedTimer sinceLastPaint;
 };
 
@@ -64,18 +67,25 @@ struct Charts {
         app.window.tabView()->setCurrentWidget(
             app.window.modulePage(QStringLiteral("statistical_inference")));
         view = app.pane->findChild<StatisticsTestsPanel*>()->charts();
-        for (QChartView* chart : {view->scattergramView(), view->histogramView()})
+        for (QChartView* chart : {view->scattergramView(), view->histogramView()}) {
             painted.push_back(std::make_unique<Paintings>(chart));
+            chart->viewport()->update();  // painted once more as they stand, for the first settle
+        }
     }
-    // Waits until neither chart has been painted for a while (a loaded machine takes longer to draw).
+    // Waits until both charts have been painted since `forget` and neither is painted again for a while.
+    // A slow build (the sanitizers) may take longer to draw new charts than any fixed wait: a chart not
+    // painted yet is waited for, not taken as still.
     void settle() const {
-        QTest::qWait(150);
+        const auto painting = [this] {
+            return std::ranges::all_of(painted, [](const auto& paintings) { return paintings->count > 0; });
+        };
+        if (!QTest::qWaitFor(painting, 30000)) ADD_FAILURE() << "a chart is not painted";
         const auto still = [this] {
-            return std::ranges::all_of(painted, [](const auto& region) {
-                return region->sinceLastPaint.elapsed() >= 300;
+            return std::ranges::all_of(painted, [](const auto& paintings) {
+                return paintings->sinceLastPaint.elapsed() >= 300;
             });
         };
-        if (!QTest::qWaitFor(still, 10000)) ADD_FAILURE() << "the charts are painted again and again";
+        if (!QTest::qWaitFor(still, 30000)) ADD_FAILURE() << "the charts are painted again and again";
     }
     void forget() {
         for (auto& paintings : painted) paintings->forget();
