@@ -395,8 +395,9 @@ void SGDText::step(const Instance& instance, const Resolved& words, double class
     };
     const double wx = score();
     if (m_loss == HINGE && m_fitLogistic && m_svmProbs && m_fitLogisticStructure) {
-        auto row = Instance::make(instance.weight(), {static_cast<double>(static_cast<float>(wx + m_bias)),
-                                                      static_cast<double>(static_cast<float>(classValue))});
+        // The margin and the class value in double precision, as every model input. (Rounded to single
+        // precision they differed between compilers: GCC 12's vectorizer dropped the pair of roundings.)
+        auto row = Instance::make(instance.weight(), {wx + m_bias, classValue});
         row->setDataset(m_fitLogisticStructure.get());
         m_svmProbs->updateClassifier(*row);
     }

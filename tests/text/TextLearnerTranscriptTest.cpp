@@ -102,29 +102,40 @@ std::shared_ptr<Learner> trained(const Strings& options, const InstancesDataset&
     return model;
 }
 
+// A model's report, its archived tables (`keys`, none for a decoded model) and its distributions for the
+// rows. The rows are classified first: classifying fills the lists of words met that the sentiment report
+// shows, so the parts are taken in this order, not as one expression whose operands each compiler may
+// evaluate in another order.
+template <class Learner>
+std::string shown(Learner& model, const InstancesDataset& data, const Strings& keys) {
+    const std::string probabilities = distributions(model, data);
+    const std::string tables = keys.empty() ? std::string() : archived(model, keys);
+    return *model.toString() + tables + probabilities;
+}
+
 template <class Learner>
 std::string bayesTranscript(const Strings& options) {
     const auto data = corpus(3);
     std::string out = "== " + Learner().className() + " " + Utilities::joinOptions(options) + "\n";
     const Strings keys = {"ProbOfWordGivenClass", "ProbOfClass", "WordsPerClass"};
     auto model = trained<Learner>(options, *data);
-    out += *model->toString() + archived(*model, keys) + distributions(*model, *data);
+    out += shown(*model, *data, keys);
     out += "totals " + words(model->m_totInputVector(), false);
     // Rows added after the build, then a merge with a model of the first half.
     model->updateClassifier(*data->instance(0));
     model->updateClassifier(*data->instance(data->numInstances() - 1));
-    out += *model->toString() + archived(*model, keys) + distributions(*model, *data);
+    out += shown(*model, *data, keys);
     auto half = InstancesDataset::createFrom(*data, 0);
     for (long r = 0; r < data->numInstances() / 2; ++r) half->add(*data->instance(r));
     auto other = trained<Learner>(options, *half);
     if (model->aggregate(*other)) {
         model->finalizeAggregation();
-        out += *model->toString() + archived(*model, keys) + distributions(*model, *data);
+        out += shown(*model, *data, keys);
     }
     // A decoded model answers as its source.
     const auto tree = platform::KeyedArchiver::archivedTree(*model);
     auto decoded = std::dynamic_pointer_cast<Learner>(platform::KeyedUnarchiver(tree).decodeTopObject());
-    out += *decoded->toString() + distributions(*decoded, *data);
+    out += shown(*decoded, *data, {});
     return out;
 }
 
@@ -139,16 +150,17 @@ std::string sgdTranscript(const Strings& options) {
     auto other = trained<SGDText>(options, *data);
     if (model->aggregate(*other)) {
         model->finalizeAggregation();
-        out += *model->toString() + words(*model->getDictionary(), true) + distributions(*model, *data);
+        const std::string probabilities = distributions(*model, *data);
+        out += *model->toString() + words(*model->getDictionary(), true) + probabilities;
     }
     const auto tree = platform::KeyedArchiver::archivedTree(*model);
     auto decoded = std::dynamic_pointer_cast<SGDText>(platform::KeyedUnarchiver(tree).decodeTopObject());
-    out += *decoded->toString() + distributions(*decoded, *data);
+    out += shown(*decoded, *data, {});
     // The same object built again under other cleaning settings cleans the tokens anew.
     model->setLowercaseTokens(!model->getLowercaseTokens());
     model->setStemmer("LovinsStemmer");
     model->buildClassifier(*data);
-    out += *model->toString() + distributions(*model, *data);
+    out += shown(*model, *data, {});
     // Settings changed after the build apply to the rows classified next.
     model->setLowercaseTokens(!model->getLowercaseTokens());
     model->setStemmer("PorterStemmer");
