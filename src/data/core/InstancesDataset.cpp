@@ -4,6 +4,7 @@
 #include "data/io/RowBlocks.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -53,7 +54,9 @@ void InstancesDataset::instances(std::string name, std::shared_ptr<AttributeList
     for (std::size_t i = 0; i < m_Attributes->size(); ++i) (*m_Attributes)[i]->setIndex(static_cast<long>(i));
     rebuildNameIndex();
     m_Instances.clear();
-    m_Instances.reserve(at(std::max(capacity, 0L)));
+    // A loader's million rows are listed here one after another on one thread: room taken in small pages
+    // would stop that thread at every 4 KB of it for a page fault.
+    platform::reserveHugePaged(m_Instances, at(std::max(capacity, 0L)));
 }
 
 std::shared_ptr<InstancesDataset> InstancesDataset::create(std::string name, AttributeList attributes,
