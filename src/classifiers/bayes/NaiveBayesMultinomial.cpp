@@ -34,9 +34,13 @@ std::vector<std::vector<double>> unflatten(const std::vector<double>& flat, long
     return out;
 }
 
-// The training rows with a class, in order.
+// The training rows with a class, in order, on a copy of the header. The rows are copied in one block that
+// holds their values too: a row at a time, ten thousand rows of a thousand counts took as many allocations
+// and, in a process that had not held such rows yet, a page fault every 4 KB of fresh memory (five times
+// the warm training).
 std::shared_ptr<InstancesDataset> rowsWithClass(const InstancesDataset& data) {
-    auto copy = data.copy();
+    auto copy = InstancesDataset::createFrom(data, 0)->copy();
+    data.copyInstances(0, *copy, data.numInstances());
     copy->deleteWithMissingClass();
     return copy;
 }
