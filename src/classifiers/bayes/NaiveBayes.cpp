@@ -140,9 +140,10 @@ ClassRows readClassRows(const InstancesDataset& data, long tracked) {
 }
 
 // The rows' values in one column per attribute (width columns of sequence.size()), row sequence[i] at
-// place i; a row too short is missing there. The rows are read a block at a time, so that each column
-// receives a run of values while the block's rows stay in cache, and the reads of a block's rows wait for
-// memory side by side.
+// place i; a row too short is missing there. The rows are read in their own order a block at a time, so
+// that the reads of a block's rows wait for memory side by side and follow the rows' memory (a fold's copy
+// lays them out in that order), and each column is then put in the sequence's order through a scratch
+// column that stays in cache, where reading the rows in the sequence's order missed the cache at each row.
 std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, const std::vector<std::size_t>& sequence,
                                       std::size_t width) {
     const std::size_t n = sequence.size();
@@ -157,7 +158,7 @@ std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, 
     for (std::size_t r0 = 0; r0 < n; r0 += kBlock) {
         const std::size_t count = std::min(kBlock, n - r0);
         for (std::size_t b = 0; b < count; ++b) {
-            const auto& values = rows[sequence[r0 + b]]->toDoubleArray();
+            const auto& values = rows[r0 + b]->toDoubleArray();
             starts[b] = values.data();
             sizes[b] = values.size();
         }
@@ -165,6 +166,12 @@ std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, 
             double* out = table.get() + k * n + r0;
             for (std::size_t b = 0; b < count; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
         }
+    }
+    const auto scratch = std::make_unique_for_overwrite<double[]>(n);
+    for (std::size_t k = 0; k < width; ++k) {
+        double* column = table.get() + k * n;
+        for (std::size_t i = 0; i < n; ++i) scratch[i] = column[sequence[i]];
+        std::copy_n(scratch.get(), n, column);
     }
     return table;
 }
