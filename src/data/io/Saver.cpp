@@ -400,9 +400,10 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
         }
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         // The disk starts on what is written while the rest is formatted: the flush before the file is
-        // put in place then waits for the last stretches only.
+        // put in place then waits for the last stretches only (8 MB at most: with 32 that flush took a
+        // tenth of a second and more).
         unsynced += text.size();
-        if (unsynced >= (std::size_t{32} << 20) && out.flush()) {
+        if (unsynced >= (std::size_t{8} << 20) && out.flush()) {
             platform::startWriteback(m_tempPath);
             unsynced = 0;
         }
