@@ -14,9 +14,12 @@ cmake -S . -B build-san -G Ninja \
 cmake --build build-san -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The full unwind on every allocation lets the suppressions match leaks of the message-passing runtime's
-# plugins, which are unloaded (and so nameless) by the time the leak report is written.
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+# The programs mpirun starts (the big-data jobs) unwind in full on every allocation, so that the suppressions
+# match leaks of the message-passing runtime's plugins, which are unloaded (and so nameless) by the time the
+# leak report is written. mpirun hands them this setting; every other program keeps the fast unwind, as the
+# full one makes each allocation several times slower.
+export OMPI_MCA_mca_base_env_list="ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 symbolizer=$(command -v "llvm-symbolizer-$CLANG_VERSION" || command -v llvm-symbolizer || true)
 [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
