@@ -78,7 +78,6 @@ private:
     bool m_FindNumBins = false;
     bool m_UseEqualFrequency = false;
     std::string m_DefaultCols = "first-last";
-    bool m_IgnoreClass = false;
 };
 
 }  // namespace norvatek

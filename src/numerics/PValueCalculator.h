@@ -138,7 +138,6 @@ private:
     }
     double gedLambda(double nu, double& g1, double& g3);
 
-    cephes::MathLib lib_;
     std::string output_;
 };
 
