@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <numeric>
 #include <span>
 
@@ -46,10 +47,46 @@ namespace {
 
 constexpr int kRadixBits = 11, kRadixPasses = 6;
 
+// A training's lists of one entry per row, taken from one block of room.
+template <class T>
+using RowList = std::pmr::vector<T>;
+
+// The room for those lists and the table of columns, taken at once. Room of a few hundred kilobytes or
+// more is whole 2 MB pages on 2 MB boundaries inside the block, advised for huge pages: a training in fresh
+// memory (the first in a process, and a fold of a cross-validation whenever the allocator maps its block
+// anew or grows its heap) otherwise stopped at a page fault every 4 KB of a dozen lists, and on a virtual
+// machine such a fault costs some 20 microseconds, as much as the training's own work on those pages.
+// Lists that outgrow the room take more from the common heap.
+class TrainingRoom {
+public:
+    explicit TrainingRoom(std::size_t bytes) {
+        constexpr std::size_t kHugePage = std::size_t{2} << 20;
+        std::byte* start;
+        std::size_t size = bytes;
+        if (bytes >= kHugePage / 8) {
+            size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            // Room for the first 2 MB boundary too; what lies before it is never written.
+            m_block = std::make_unique_for_overwrite<std::byte[]>(size + kHugePage);
+            const auto address = reinterpret_cast<std::uintptr_t>(m_block.get());
+            start = m_block.get() + ((kHugePage - address % kHugePage) % kHugePage);
+            platform::adviseHugePages(start, size);
+        } else {
+            m_block = std::make_unique_for_overwrite<std::byte[]>(size);
+            start = m_block.get();
+        }
+        m_lists.emplace(start, size, std::pmr::new_delete_resource());
+    }
+    std::pmr::memory_resource* lists() { return &*m_lists; }
+
+private:
+    std::unique_ptr<std::byte[]> m_block;
+    std::optional<std::pmr::monotonic_buffer_resource> m_lists;
+};
+
 // Least significant digit first radix passes over the keys' digits [first, last) of 11 bits (passes where
 // every key shares the digit skipped); with `rows`, each key's row moves with it.
-void radixPasses(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch, std::vector<std::uint32_t>* rows,
-                 std::vector<std::uint32_t>* rowScratch, int first, int last) {
+void radixPasses(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scratch, RowList<std::uint32_t>* rows,
+                 RowList<std::uint32_t>* rowScratch, int first, int last) {
     constexpr std::size_t kBuckets = std::size_t{1} << kRadixBits;
     const std::size_t n = keys.size();
     const auto passes = static_cast<std::size_t>(last - first);
@@ -83,7 +120,7 @@ void radixPasses(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& s
 
 // Insertion sort of keys that are nearly in order (with their rows), giving up once it has moved more
 // than `budget` keys; the keys are then still a permutation of what they were.
-bool finishByInsertion(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>* rows, std::size_t budget) {
+bool finishByInsertion(RowList<std::uint64_t>& keys, RowList<std::uint32_t>* rows, std::size_t budget) {
     std::size_t moves = 0;
     for (std::size_t i = 1; i < keys.size(); ++i) {
         const std::uint64_t u = keys[i];
@@ -107,12 +144,13 @@ bool finishByInsertion(std::vector<std::uint64_t>& keys, std::vector<std::uint32
 // The rows with a class value, in the data's order, with their weights, their class values and their
 // values of one attribute (`tracked`, none when negative; a row too short holds it missing).
 struct ClassRows {
-    std::vector<const Instance*> rows;
-    std::vector<double> weights, classes, tracked;
+    explicit ClassRows(std::pmr::memory_resource* room) : rows(room), weights(room), classes(room), tracked(room) {}
+    RowList<const Instance*> rows;
+    RowList<double> weights, classes, tracked;
 };
 
-ClassRows readClassRows(const InstancesDataset& data, long tracked) {
-    ClassRows read;
+ClassRows readClassRows(const InstancesDataset& data, long tracked, std::pmr::memory_resource* room) {
+    ClassRows read(room);
     const long classIndex = data.classIndex();
     if (classIndex < 0) return read;
     const auto count = data.enumerateInstances().size();
@@ -144,14 +182,11 @@ ClassRows readClassRows(const InstancesDataset& data, long tracked) {
 // that the reads of a block's rows wait for memory side by side and follow the rows' memory (a fold's copy
 // lays them out in that order), and each column is then put in the sequence's order through a scratch
 // column that stays in cache, where reading the rows in the sequence's order missed the cache at each row.
-std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, const std::vector<std::size_t>& sequence,
-                                      std::size_t width) {
+// The table is taken from `room`, which owns it.
+double* readColumns(const RowList<const Instance*>& rows, const RowList<std::size_t>& sequence, std::size_t width,
+                    std::pmr::memory_resource* room) {
     const std::size_t n = sequence.size();
-    const std::size_t room = platform::hugePagedBytes(n * width * sizeof(double)) / sizeof(double);
-    auto table = std::make_unique_for_overwrite<double[]>(std::max(room, n * width));
-    // Fresh room (a cross-validation trains on a new copy every fold): a few faults in huge pages
-    // instead of one every 4 KB.
-    platform::adviseHugePages(table.get(), n * width * sizeof(double));
+    auto* const table = static_cast<double*>(room->allocate(n * width * sizeof(double), alignof(double)));
     constexpr std::size_t kBlock = 128;
     const double* starts[kBlock];
     std::size_t sizes[kBlock];
@@ -163,15 +198,15 @@ std::unique_ptr<double[]> readColumns(const std::vector<const Instance*>& rows, 
             sizes[b] = values.size();
         }
         for (std::size_t k = 0; k < width; ++k) {
-            double* out = table.get() + k * n + r0;
+            double* out = table + k * n + r0;
             for (std::size_t b = 0; b < count; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
         }
     }
-    const auto scratch = std::make_unique_for_overwrite<double[]>(n);
+    RowList<double> scratch(n, sequence.get_allocator());
     for (std::size_t k = 0; k < width; ++k) {
-        double* column = table.get() + k * n;
+        double* column = table + k * n;
         for (std::size_t i = 0; i < n; ++i) scratch[i] = column[sequence[i]];
-        std::copy_n(scratch.get(), n, column);
+        std::copy_n(scratch.data(), n, column);
     }
     return table;
 }
@@ -191,8 +226,8 @@ double keyValue(std::uint64_t key) {
 // are sorted first and an insertion sort finishes the few keys that share them, which with values spread
 // over their range is half the work; keys too crowded for that get the lower digits' passes too. With
 // `rows`, each key's row moves with it.
-void sortKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch,
-              std::vector<std::uint32_t>* rows = nullptr, std::vector<std::uint32_t>* rowScratch = nullptr) {
+void sortKeys(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scratch,
+              RowList<std::uint32_t>* rows = nullptr, RowList<std::uint32_t>* rowScratch = nullptr) {
     const std::size_t n = keys.size();
     scratch.resize(n);
     if (rows) rowScratch->resize(n);
@@ -203,9 +238,9 @@ void sortKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scra
 // Ascending order of values that hold no missing value, by a radix sort on their bit patterns (a few
 // linear passes instead of a comparison sort); `keys` are left holding their sorted keys. With `rows`,
 // each value's row moves with it.
-void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& keys,
-                       std::vector<std::uint64_t>& scratch, std::vector<std::uint32_t>* rows = nullptr,
-                       std::vector<std::uint32_t>* rowScratch = nullptr) {
+void sortPresentValues(RowList<double>& values, RowList<std::uint64_t>& keys,
+                       RowList<std::uint64_t>& scratch, RowList<std::uint32_t>* rows = nullptr,
+                       RowList<std::uint32_t>* rowScratch = nullptr) {
     const std::size_t n = values.size();
     keys.resize(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = sortKey(values[i]);
@@ -215,7 +250,7 @@ void sortPresentValues(std::vector<double>& values, std::vector<std::uint64_t>& 
 
 // The mean gap between distinct values of ascending present values, given by their sorted keys (each read
 // back to its value once): (largest - smallest) / (distinct values - 1), summed gap by gap.
-double meanGap(const std::vector<std::uint64_t>& keys) {
+double meanGap(const RowList<std::uint64_t>& keys) {
     double deltaSum = 0.0;
     long steps = 0;
     double previous = keys.empty() ? 0.0 : keyValue(keys[0]);
@@ -234,9 +269,10 @@ double meanGap(const std::vector<std::uint64_t>& keys) {
 // by swaps, the present ones quick-sorted), as positions into `column`. When the present values are known
 // to be distinct, `distinctSorted` holds their rows in ascending order: that is the only order a sort
 // can leave, and the quick sort is skipped.
-std::vector<long> sortedOrder(std::span<const double> column, const std::vector<std::uint32_t>* distinctSorted) {
+RowList<long> sortedOrder(std::span<const double> column, const RowList<std::uint32_t>* distinctSorted,
+                          std::pmr::memory_resource* room) {
     const long n = static_cast<long>(column.size());
-    std::vector<long> order(static_cast<std::size_t>(n));
+    RowList<long> order(static_cast<std::size_t>(n), room);
     std::iota(order.begin(), order.end(), 0L);
     long i = 0, j = n - 1;
     while (i <= j) {
@@ -271,7 +307,7 @@ std::vector<long> sortedOrder(std::span<const double> column, const std::vector<
 }  // namespace
 
 double NaiveBayes::numericPrecision(const InstancesDataset& rows, long attribute) {
-    std::vector<std::uint64_t> keys, scratch;
+    RowList<std::uint64_t> keys, scratch;
     keys.reserve(static_cast<std::size_t>(rows.numInstances()));
     for (const auto& row : rows.enumerateInstances())
         if (!row->isMissing(attribute)) keys.push_back(sortKey(row->valueIndex(attribute)));
@@ -329,21 +365,26 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
 
     // The rows with a class value, read where they stand, with their weights, classes and values of the
     // last numeric attribute.
-    const ClassRows read = readClassRows(source, lastNumeric);
+    // Room for the lists below (a dozen of a double's size or less per row) and the table of columns.
+    TrainingRoom trainingRoom(source.enumerateInstances().size() * (13 + width) * sizeof(double) + (std::size_t{1} << 16));
+    std::pmr::memory_resource* const room = trainingRoom.lists();
+    const ClassRows read = readClassRows(source, lastNumeric, room);
     const std::size_t n = read.rows.size();
-    const std::vector<double>& rowWeights = read.weights;
-    const std::vector<double>& classOf = read.classes;
+    const RowList<double>& rowWeights = read.weights;
+    const RowList<double>& classOf = read.classes;
 
     // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
     // last. When that attribute's present values are distinct, its radix sort (for the precision) gives
     // that order already.
     std::vector<double> precisions(width, DEFAULT_NUM_PRECISION);
-    std::vector<long> order;
-    std::vector<std::uint64_t> keys, scratch;
+    RowList<long> order(room);
+    RowList<std::uint64_t> keys(room), scratch(room);
     if (lastNumeric >= 0) {
         const auto& last = read.tracked;
-        std::vector<double> sorted;
-        std::vector<std::uint32_t> sortedRows, rowScratch;
+        RowList<double> sorted(room);
+        RowList<std::uint32_t> sortedRows(room), rowScratch(room);
+        sorted.reserve(n);
+        sortedRows.reserve(n);
         for (std::size_t r = 0; r < n; ++r)
             if (!std::isnan(last[r])) {
                 sorted.push_back(last[r]);
@@ -352,7 +393,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
         const bool small = n <= UINT32_MAX;
         sortPresentValues(sorted, keys, scratch, small ? &sortedRows : nullptr, small ? &rowScratch : nullptr);
         const bool distinct = small && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-        order = sortedOrder(last, distinct ? &sortedRows : nullptr);
+        order = sortedOrder(last, distinct ? &sortedRows : nullptr, room);
         precisions[static_cast<std::size_t>(lastNumeric)] = meanGap(keys);
     } else {
         order.resize(n);
@@ -369,11 +410,12 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     std::vector<std::size_t> classStart(numClasses + 2, 0);
     for (std::size_t r = 0; r < n; ++r) ++classStart[slotOf(classOf[r]) + 1];
     for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
-    std::vector<std::size_t> sequence(n), next(classStart.begin(), classStart.end() - 1);
+    RowList<std::size_t> sequence(n, room);
+    std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
     for (const long r : order) sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
-    const auto table = readColumns(read.rows, sequence, width);
-    auto column = [&](long k) { return std::span<const double>(table.get() + static_cast<std::size_t>(k) * n, n); };
-    std::vector<double> weights(n);
+    const double* const table = readColumns(read.rows, sequence, width, room);
+    auto column = [&](long k) { return std::span<const double>(table + static_cast<std::size_t>(k) * n, n); };
+    RowList<double> weights(n, room);
     for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
 
     // The precision of every other numeric attribute comes from its sorted present values, which do not
