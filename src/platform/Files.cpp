@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace norvatek::platform {
 
@@ -129,31 +132,65 @@ int flushFolderOf(const fs::path& file) {
 // discovered in a file that is already in place; a replaced file's owner and mode carry over. On failure the
 // temporary file is removed and the reason answered. Once renamed, the folder is flushed as well; should that
 // fail, the reason is answered with `inPlace` set, since the file has then replaced the earlier one.
+// A replaced file at least this large is held open across the rename (see holdReplaced).
+constexpr off_t kHeldReplacedBytes = off_t{8} << 20;
+
+// The file a rename is about to replace, held open when it is large, or -1. Its last name gone, the file's
+// blocks are given back only once nothing holds it any more, which for a file of a few hundred megabytes
+// takes a tenth of a second: held, the rename only changes a name, and the blocks are given back when
+// releaseReplaced lets go of it, after the save is done. The file is whole until then, and a crash
+// meanwhile leaves it to the file system's own clean-up of files without a name.
+int holdReplaced(const fs::path& target, const struct stat& old) {
+    if (old.st_size < kHeldReplacedBytes) return -1;
+    return ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Lets go of a file holdReplaced held, on a thread of its own when it was replaced (whose blocks are then
+// given back without the save waiting).
+void releaseReplaced(int held, bool replaced) {
+    if (held < 0) return;
+    if (replaced) {
+        try {
+            std::thread([held] { ::close(held); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: the blocks are given back here.
+        }
+    }
+    ::close(held);
+}
+
 std::optional<std::string> finishTemporary(int fd, int error, const fs::path& temp, const fs::path& target,
                                            bool* inPlace) {
     if (inPlace) *inPlace = false;
     std::error_code ec;
     if (!error && ::fsync(fd) != 0) error = errno;
     struct stat old {};
+    int held = -1;
     if (!error && fs::is_regular_file(fs::status(target, ec)) && ::stat(target.c_str(), &old) == 0) {
         // Kept where it can be (the owner only for a privileged process); the mode again past the umask.
         [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
         if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+        if (!error) held = holdReplaced(target, old);
     }
     if (::close(fd) != 0 && !error) error = errno;
     if (error) {
+        releaseReplaced(held, false);
         fs::remove(temp, ec);
         return std::string(std::strerror(error));
     }
     fs::rename(temp, target, ec);
     if (ec) {
+        releaseReplaced(held, false);
         std::error_code ignored;
         fs::remove(temp, ignored);
         return ec.message();
     }
     // The new name is itself a write to the folder: until the folder is on the disk too, a crash can bring
     // back the earlier file (or none), so a save is only done once the folder is flushed.
-    if (const int folderError = flushFolderOf(target)) {
+    const int folderError = flushFolderOf(target);
+    releaseReplaced(held, true);
+    if (folderError) {
         if (inPlace) *inPlace = true;
         return std::string(kFolderNotFlushed) + std::strerror(folderError);
     }
@@ -218,6 +255,76 @@ void startWriteback(const std::string& temporary) {
 #else
     (void)temporary;
 #endif
+}
+
+struct BackgroundFlush::State {
+    std::string path;
+    int fd = -1;
+    std::mutex lock;
+    std::condition_variable asked;
+    bool pending = false;
+    bool finished = false;
+    int error = 0;
+    std::thread thread;
+
+    void serve() {
+        std::unique_lock guard(lock);
+        while (true) {
+            asked.wait(guard, [this] { return pending || finished; });
+            if (!pending) return;
+            pending = false;
+            guard.unlock();
+            int failure = injectedFailure(path).value_or(0);
+            if (!failure && ::fdatasync(fd) != 0) failure = errno;
+            guard.lock();
+            if (failure && !error) error = failure;
+        }
+    }
+};
+
+BackgroundFlush::BackgroundFlush(std::string temporary) : m_state(std::make_unique<State>()) {
+    m_state->path = std::move(temporary);
+}
+
+BackgroundFlush::~BackgroundFlush() { finish(); }
+
+void BackgroundFlush::request() {
+    State& state = *m_state;
+    {
+        std::lock_guard guard(state.lock);
+        if (state.finished || state.error) return;
+        if (state.fd < 0) {
+            // Without a descriptor or a thread the flushes are left to putInPlace, which does them all.
+            state.fd = ::open(state.path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (state.fd < 0) {
+                state.finished = true;
+                return;
+            }
+            try {
+                state.thread = std::thread([&state] { state.serve(); });
+            } catch (const std::system_error&) {
+                state.finished = true;
+                return;
+            }
+        }
+        state.pending = true;
+    }
+    state.asked.notify_one();
+}
+
+int BackgroundFlush::finish() {
+    State& state = *m_state;
+    {
+        std::lock_guard guard(state.lock);
+        state.finished = true;
+    }
+    state.asked.notify_one();
+    if (state.thread.joinable()) state.thread.join();
+    if (state.fd >= 0) {
+        ::close(state.fd);
+        state.fd = -1;
+    }
+    return state.error;
 }
 
 }  // namespace norvatek::platform

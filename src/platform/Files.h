@@ -3,6 +3,7 @@
 // a failed write never leaves a half-written file or destroys an earlier one.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,5 +49,29 @@ std::optional<std::string> putInPlace(const std::string& temporary, const std::s
 // that streams a large file asks now and then, so that the flush of putInPlace finds little left to wait
 // for. Only a request; nothing happens where the system does not offer it.
 void startWriteback(const std::string& temporary);
+
+// Flushes to the disk, on a thread of its own, what a writer streaming a large temporary file has written so
+// far, while the writer goes on. A disk that keeps written bytes in a cache of its own takes about as long to
+// flush them as to take them, and it does so only when asked: asked now and then, it has flushed most of the
+// file by the time putInPlace asks for the rest. The thread starts with the first request; a request made
+// while a flush is under way is served by the next one. A failed flush is kept for finish, since the system
+// reports it once, to the flush that met it.
+class BackgroundFlush {
+public:
+    explicit BackgroundFlush(std::string temporary);
+    ~BackgroundFlush();
+    BackgroundFlush(const BackgroundFlush&) = delete;
+    BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+
+    // Asks for a flush of everything written to the file so far; answers at once.
+    void request();
+    // Waits for the flushes asked for and answers the error number of the first that failed, 0 when none
+    // did. No flush is started after it.
+    int finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 }  // namespace norvatek::platform

@@ -4,10 +4,14 @@
 #include "data/io/CSVSaver.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 namespace norvatek {
 namespace {
@@ -70,6 +74,40 @@ TEST_F(CSVSaverTest, BatchSavesOfManyRowsWriteEveryRowInOrder) {
     std::string expected = CSVSaver::headerLine(*ds) + "\n";
     for (const auto& row : ds->enumerateInstances()) expected += CSVSaver::instanceToString(*row, *ds) + "\n";
     EXPECT_EQ(saveBatch(ds), expected);
+}
+
+// A large file's bytes are flushed to the disk on a thread of their own while it is written: a flush failing
+// there fails the save as a failed write does, and the earlier file, itself large (held open while a new one
+// takes its place), stays whole; a save then replaces it.
+TEST_F(CSVSaverTest, AFlushFailingWhileALargeFileIsWrittenFailsTheSave) {
+    auto ds = InstancesDataset::create("r", {Attr::string("s")});
+    const double text = ds->attributeIndex(0)->addStringValue(std::string(std::size_t{1} << 20, 'x'));
+    for (int r = 0; r < 33; ++r) ds->add(*Instance::make(1.0, {text}));
+    const std::string earlier(std::size_t{9} << 20, 'o');
+    const std::string target = m_folder.write("large.csv", earlier);
+    platform::setWriteFailureForTesting([&](const std::string& path) {
+        return path == target + ".part" ? std::optional<int>(EIO) : std::nullopt;
+    });
+    CSVSaver saver;
+    saver.setFile(target);
+    saver.setInstances(ds);
+    saver.writeBatch();
+    platform::setWriteFailureForTesting({});
+    EXPECT_FALSE(saver.lastFileCommitted());
+    EXPECT_EQ(m_alerts.last(),
+              (platform::AlertRequest{"Data save error",
+                                      "The file " + target +
+                                          " could not be written; any earlier file of that name is unchanged.",
+                                      {"Ok"}}));
+    EXPECT_TRUE(platform::readTextFile(target) == earlier);
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(m_folder.path("")),
+                             std::filesystem::directory_iterator());
+    };
+    EXPECT_EQ(entries(), 1);
+
+    EXPECT_EQ(saveBatch(example(), "large.csv"), "a,b\n1,x\n2.5,?\n");
+    EXPECT_EQ(entries(), 1);
 }
 
 TEST_F(CSVSaverTest, RefusesWhatItCannotWrite) {

@@ -158,6 +158,7 @@ void AbstractFileSaver::setDestination(const std::string& path) {
     // replaced once that file is complete. A link is written through: the file it leads to is replaced.
     m_target = platform::atomicTarget(path);
     m_tempPath = m_target + ".part";
+    m_flushError = 0;
     auto writer = std::make_unique<std::ofstream>(m_tempPath, std::ios::binary | std::ios::trunc);
     if (!*writer) {
         platform::alert(datamsg::kOutputFile, datamsg::kErrorCreatingFile);
@@ -185,7 +186,8 @@ bool AbstractFileSaver::commitFile() {
     m_committed = false;
     if (!m_writer || !m_destination) return false;
     m_writer->flush();
-    const bool written = m_writer->good();
+    const bool written = m_writer->good() && m_flushError == 0;
+    m_flushError = 0;
     m_writer->close();
     const bool closed = !m_writer->fail();
     m_writer.reset();
@@ -390,6 +392,8 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
     });
     bool lineFeedOwed = false;
     std::size_t unsynced = 0;
+    std::size_t unflushed = 0;
+    platform::BackgroundFlush flush(m_tempPath);
     pipeline.writeAll([&](std::string_view text) {
         if (text.empty()) return true;
         if (!lastLineFeed) {
@@ -399,17 +403,24 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
             lineFeedOwed = true;
         }
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        // The disk starts on what is written while the rest is formatted: the flush before the file is
-        // put in place then waits for the last stretches only (8 MB at most: with 32 that flush took a
-        // tenth of a second and more).
+        // The disk starts on what is written while the rest is formatted (every 8 MB), and flushes its
+        // own cache of it on the flushing thread (every 32 MB): the flush before the file is put in place
+        // then waits for the last stretches only, 5-20 ms instead of 60-100 for 10^6 rows of 20 numbers.
         unsynced += text.size();
+        unflushed += text.size();
         if (unsynced >= (std::size_t{8} << 20) && out.flush()) {
             platform::startWriteback(m_tempPath);
             unsynced = 0;
+            if (unflushed >= (std::size_t{32} << 20)) {
+                flush.request();
+                unflushed = 0;
+            }
         }
         // A failed write ends the saving, which commitFile then reports.
         return static_cast<bool>(out);
     });
+    // A failed flush fails the save as a failed write does.
+    m_flushError = flush.finish();
 }
 
 void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* refusedTitle,

@@ -153,6 +153,7 @@ private:
     std::string m_target;  // the file the destination names, its links followed
     std::string m_tempPath;
     std::unique_ptr<std::ofstream> m_writer;
+    int m_flushError = 0;  // the error number of a flush of the file being written that failed, or 0
     std::string m_prefix;
     std::string m_dir;
 };
