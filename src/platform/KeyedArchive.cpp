@@ -106,38 +106,84 @@ constexpr std::size_t kMaxValueDepth = 512;
 // below this.
 constexpr std::size_t kMaxObjectDepth = 256;
 
-// The tree of values as the library's own builder makes it, refusing more than kMaxValueDepth levels.
+// The tree of values CBOR bytes hold, refusing more than kMaxValueDepth levels. A list or record is given
+// the room its header announces before its elements are read: a record grown one key at a time copies every
+// key and value it holds at each growth (its pairs' keys are constant, so they cannot be moved), which made
+// loading a learner holding its training rows spend a fifth of its time copying rows. A damaged header may
+// announce any size, so the room given in all stays within the number of bytes read (each element takes at
+// least one); past that, a list or record grows as it is read.
 class DepthLimitedBuilder {
 public:
-    explicit DepthLimitedBuilder(Json& root) : m_builder(root) {}
+    DepthLimitedBuilder(Json& root, std::size_t room) : m_root(root), m_room(room) {}
     bool tooDeep() const { return m_tooDeep; }
 
-    bool null() { return m_builder.null(); }
-    bool boolean(bool v) { return m_builder.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return m_builder.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return m_builder.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) { return m_builder.number_float(v, s); }
-    bool string(Json::string_t& v) { return m_builder.string(v); }
-    bool binary(Json::binary_t& v) { return m_builder.binary(v); }
-    bool key(Json::string_t& v) { return m_builder.key(v); }
-    bool start_object(std::size_t n) { return deeper() && m_builder.start_object(n); }
-    bool end_object() { return shallower() && m_builder.end_object(); }
-    bool start_array(std::size_t n) { return deeper() && m_builder.start_array(n); }
-    bool end_array() { return shallower() && m_builder.end_array(); }
-    bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
-        return m_builder.parse_error(at, token, e);
+    bool null() { return place(nullptr); }
+    bool boolean(bool v) { return place(v); }
+    bool number_integer(Json::number_integer_t v) { return place(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return place(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return place(v); }
+    bool string(Json::string_t& v) { return place(v); }
+    bool binary(Json::binary_t& v) { return place(std::move(v)); }
+    bool key(Json::string_t& v) {
+        // A key read twice keeps its place and takes the later value, as in the library's own builder.
+        m_element = &m_open.back()->get_ref<Json::object_t&>()[v];
+        return true;
     }
+    bool start_object(std::size_t n) { return open<Json::object_t>(Json::value_t::object, n); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t n) { return open<Json::array_t>(Json::value_t::array, n); }
+    bool end_array() { return close(); }
+    // Thrown as the library's own builder throws it.
+    [[noreturn]] bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { throw e; }
 
 private:
+    // The value put where the next one belongs: the root, the end of the open list or the open record's key.
+    template <typename Value>
+    Json& placed(Value&& value) {
+        if (m_open.empty()) {
+            m_root = Json(std::forward<Value>(value));
+            return m_root;
+        }
+        if (m_open.back()->is_array()) {
+            auto& array = m_open.back()->get_ref<Json::array_t&>();
+            array.emplace_back(std::forward<Value>(value));
+            return array.back();
+        }
+        *m_element = Json(std::forward<Value>(value));
+        return *m_element;
+    }
+    template <typename Value>
+    bool place(Value&& value) {
+        placed(std::forward<Value>(value));
+        return true;
+    }
+    template <typename Elements>
+    bool open(Json::value_t type, std::size_t announced) {
+        if (!deeper()) return false;
+        Json& value = placed(type);
+        value.get_ref<Elements&>().reserve(roomFor(announced));
+        m_open.push_back(&value);
+        return true;
+    }
+    std::size_t roomFor(std::size_t announced) {
+        // An indefinite length announces std::size_t(-1).
+        if (announced > m_room) return 0;
+        m_room -= announced;
+        return announced;
+    }
     bool deeper() {
         m_tooDeep = ++m_depth > kMaxValueDepth;
         return !m_tooDeep;
     }
-    bool shallower() {
+    bool close() {
         --m_depth;
+        m_open.pop_back();
         return true;
     }
-    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    Json& m_root;
+    std::vector<Json*> m_open;
+    Json* m_element = nullptr;
+    std::size_t m_room;
     std::size_t m_depth = 0;
     bool m_tooDeep = false;
 };
@@ -147,7 +193,7 @@ private:
 template <typename Bytes>
 Json fromCbor(const Bytes& bytes) {
     Json tree;
-    DepthLimitedBuilder builder(tree);
+    DepthLimitedBuilder builder(tree, bytes.size());
     const bool read = Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::json::input_format_t::cbor);
     if (builder.tooDeep())
         throw ArchiveError("The archive is damaged: its values are nested more than " +

@@ -227,6 +227,29 @@ TEST(KeyedArchive, ObjectListsRefuseWrongClassesAndNonLists) {
     EXPECT_TRUE(KeyedUnarchiver::unarchiveWithData<Node>(Json::to_cbor(absent))->leaves.empty());
 }
 
+// A list or record is given the room its header announces before it is read; a damaged header announcing
+// more elements than the data holds, at every level, is refused as damaged without that room being taken.
+TEST(KeyedArchive, SizesAnnouncedBeyondTheDataAreRefused) {
+    const auto nested = [](std::vector<std::uint8_t> header, std::size_t levels, std::vector<std::uint8_t> tail) {
+        std::vector<std::uint8_t> data;
+        for (std::size_t i = 0; i < levels; ++i) data.insert(data.end(), header.begin(), header.end());
+        data.insert(data.end(), tail.begin(), tail.end());
+        return data;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> data;
+    } cases[]{
+        {"a list of 2^31 numbers holding one", nested({0x9a, 0x80, 0x00, 0x00, 0x00}, 1, {0x00})},
+        {"a record of 2^62 keys holding one", nested({0xbb, 0x40, 0, 0, 0, 0, 0, 0, 0}, 1, {0x61, 'a', 0x00})},
+        // 2^31 elements of 16 bytes at each of 500 levels would be 2^44 bytes.
+        {"500 nested lists of 2^31 elements", nested({0x9a, 0x80, 0x00, 0x00, 0x00}, 500, {0x00})},
+        {"500 nested records of 2^31 keys", nested({0xba, 0x80, 0x00, 0x00, 0x00, 0x61, 'a'}, 500, {0x00})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(c.data), "The archive is damaged or not an archive") << c.what;
+}
+
 // Reading an archive recurses once per level of its values and once per object that refers to another;
 // nesting beyond what any archive needs is refused with its depth named, before the stack runs out.
 TEST(KeyedArchive, NestingDeeperThanAnyArchiveIsRefused) {

@@ -20,7 +20,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace norvatek::testing {
@@ -38,60 +40,105 @@ inline std::string listText(const std::vector<double>& values) {
     return text;
 }
 
-// One edit of an archive tree: the value at `path` replaced, or (an empty path) the object's class renamed.
-struct Edit {
-    Json::json_pointer path;
-    Json value;
-    std::string text() const {
-        const bool finite = !value.is_number_float() || std::isfinite(value.get<double>());
-        return path.to_string() + " = " + (finite ? value.dump() : std::to_string(value.get<double>()));
-    }
-};
-
-// The numbers inside a value, followed into lists and records; of a long list its first two and its
-// last element (the rows of a table are alike).
-inline void numberPaths(const Json& value, const Json::json_pointer& at,
-                        std::vector<Json::json_pointer>& out) {
-    if (value.is_number() || value.is_boolean()) {
-        out.push_back(at);
-    } else if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i)
-            if (i < 2 || i + 1 == value.size()) numberPaths(value[i], at / i, out);
-    } else if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) numberPaths(it.value(), at / it.key(), out);
+// The text of a place in an archive tree as a JSON pointer names it: "~" and "/" in a key escaped.
+inline void appendPathToken(std::string& path, std::string_view token) {
+    path += '/';
+    for (const char ch : token) {
+        if (ch == '~') path += "~0";
+        else if (ch == '/') path += "~1";
+        else path += ch;
     }
 }
 
-// Each number of each object's values replaced by what a damaged or hand-edited file may hold (negative,
-// not a number, infinite, huge, an index past any bound of the small data, past a 32-bit integer), a
-// reference turned to the top object (a learner holding itself), and each object renamed as the other
-// classes of the archive.
-inline std::vector<Edit> hostileEdits(const Json& tree) {
+inline std::string editText(const std::string& path, const Json& value) {
+    const bool finite = !value.is_number_float() || std::isfinite(value.get<double>());
+    return path + " = " + (finite ? value.dump() : std::to_string(value.get<double>()));
+}
+
+// Holds `value` in the place of a tree's value while it lives, then puts the value back: one tree serves
+// every edit, however the check of an edit ends.
+class EditInPlace {
+public:
+    EditInPlace(Json& slot, Json value) : m_slot(slot), m_saved(std::exchange(slot, std::move(value))) {}
+    ~EditInPlace() { m_slot = std::move(m_saved); }
+    EditInPlace(const EditInPlace&) = delete;
+    EditInPlace& operator=(const EditInPlace&) = delete;
+
+private:
+    Json& m_slot;
+    Json m_saved;
+};
+
+// Calls visit(slot, isReference, path) for each number inside a value, followed into lists and records; of a
+// long list its first two and its last element (the rows of a table are alike). `path` is the value's place
+// on entry and each slot's during its visit; `isReference` says the slot is a "$ref".
+template <typename Visit>
+void forEachNumber(Json& value, bool isReference, std::string& path, const Visit& visit) {
+    const std::size_t length = path.size();
+    if (value.is_number() || value.is_boolean()) {
+        visit(value, isReference, path);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i >= 2 && i + 1 != value.size()) continue;
+            path += '/';
+            path += std::to_string(i);
+            forEachNumber(value[i], false, path, visit);
+            path.resize(length);
+        }
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            appendPathToken(path, it.key());
+            forEachNumber(it.value(), it.key() == "$ref", path, visit);
+            path.resize(length);
+        }
+    }
+}
+
+// Edits a tree in place as a damaged or hand-edited file may hold it, calling check(path, value) with each
+// edit made and putting the value back after it: each number of each object's values replaced by what such a
+// file holds (negative, not a number, infinite, huge, an index past any bound of the small data, past a
+// 32-bit integer), a reference turned to the top object (a learner holding itself), and each object renamed
+// as the other classes of the archive.
+template <typename Check>
+void forEachHostileEdit(Json& tree, const Check& check) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<Json> numbers{-1, nan, inf, 1e300, 1000, 2147483648.0};
+    const Json topReference = 0;
+    auto& objects = tree.at("$objects");
     std::set<std::string> classes;
-    for (const auto& object : tree["$objects"]) classes.insert(object["$class"].get<std::string>());
-    std::vector<Edit> edits;
-    const auto& objects = tree["$objects"];
+    for (const auto& object : objects) classes.insert(object.at("$class").get<std::string>());
+    std::string path;
     for (std::size_t o = 0; o < objects.size(); ++o) {
-        const auto root = Json::json_pointer() / "$objects" / o;
+        path = "/$objects/" + std::to_string(o);
+        const std::size_t length = path.size();
         for (auto it = objects[o].begin(); it != objects[o].end(); ++it) {
             if (it.key() == "$class") continue;
-            std::vector<Json::json_pointer> paths;
-            numberPaths(it.value(), root / it.key(), paths);
-            for (const auto& path : paths) {
-                if (path.back() == "$ref") {
-                    edits.push_back({path, 0});
-                    continue;
-                }
-                for (const auto& n : numbers) edits.push_back({path, n});
-            }
+            appendPathToken(path, it.key());
+            forEachNumber(it.value(), it.key() == "$ref", path,
+                          [&](Json& slot, bool isReference, const std::string& at) {
+                              if (isReference) {
+                                  const EditInPlace edit(slot, topReference);
+                                  check(at, topReference);
+                                  return;
+                              }
+                              for (const auto& n : numbers) {
+                                  const EditInPlace edit(slot, n);
+                                  check(at, n);
+                              }
+                          });
+            path.resize(length);
         }
-        for (const auto& name : classes)
-            if (objects[o]["$class"] != name) edits.push_back({root / "$class", name});
+        Json& className = objects[o].at("$class");
+        const std::string own = className.get<std::string>();
+        path += "/$class";
+        for (const auto& name : classes) {
+            if (name == own) continue;
+            const Json renamed = name;
+            const EditInPlace edit(className, renamed);
+            check(path, renamed);
+        }
     }
-    return edits;
 }
 
 // What a loaded object answers for the test's inputs, or nullopt when it refuses to answer.
@@ -114,45 +161,52 @@ inline void expectEditsRefusedOrHarmless(const std::string& name, const EditedUs
     const auto original = use.makeOriginal();
     ASSERT_TRUE(original) << name;
     const Answers expected = use.answer(*original);
-    const Json tree = platform::KeyedArchiver::archivedTree(*original);
+    Json tree = platform::KeyedArchiver::archivedTree(*original);
+    std::vector<std::uint8_t> bytes;
     long failures = 0;
-    for (const auto& edit : hostileEdits(tree)) {
-        if (failures >= 5) break;
-        Json edited = tree;
-        edited[edit.path] = edit.value;
+    forEachHostileEdit(tree, [&](const std::string& path, const Json& value) {
+        if (failures >= 5) return;
+        // The alerts of one edit's load and answers are not kept for the next.
+        struct Forget {
+            platform::RecordingAlerts& alerts;
+            ~Forget() { alerts.clear(); }
+        } forget{quiet};
+        bytes.clear();
+        Json::to_cbor(tree, bytes);
         std::shared_ptr<platform::Codable> loaded;
         try {
-            loaded = use.load(Json::to_cbor(edited));
+            loaded = use.load(bytes);
         } catch (const platform::ArchiveError& error) {
             const std::string what = error.what();
             // A value may be refused by the object holding it or by an object using it (a header without the
             // class a tree predicts); a renamed object for a value it does not read or by its holder.
             if (what.find("Archive value \"") == std::string::npos) {
-                ADD_FAILURE() << name << ": " << edit.text() << " refused without naming a value: " << what;
+                ADD_FAILURE() << name << ": " << editText(path, value) << " refused without naming a value: "
+                              << what;
                 ++failures;
             }
-            continue;
+            return;
         } catch (const std::exception& error) {
-            ADD_FAILURE() << name << ": " << edit.text() << " failed to load with " << typeid(error).name()
-                          << ": " << error.what();
+            ADD_FAILURE() << name << ": " << editText(path, value) << " failed to load with "
+                          << typeid(error).name() << ": " << error.what();
             ++failures;
-            continue;
+            return;
         }
-        if (!loaded) continue;
+        if (!loaded) return;
         Answers got;
         try {
             got = use.answer(*loaded);
         } catch (const std::exception& error) {
-            ADD_FAILURE() << name << ": " << edit.text() << " loaded, then failed with "
+            ADD_FAILURE() << name << ": " << editText(path, value) << " loaded, then failed with "
                           << typeid(error).name() << ": " << error.what();
             ++failures;
-            continue;
+            return;
         }
         bool equal = got.size() == expected.size();
         for (std::size_t k = 0; equal && k < got.size(); ++k) equal = sameBits(got[k], expected[k]);
-        if (equal) continue;
-        const bool finiteEdit = edit.value.is_number() && !std::isnan(edit.value.get<double>());
-        if (finiteEdit && use.sound(got, expected)) continue;
+        if (equal) return;
+        const bool finiteEdit = value.is_number() && !std::isnan(value.get<double>());
+        if (finiteEdit && use.sound(got, expected)) return;
         std::size_t k = 0;
         while (k < got.size() && k < expected.size() && sameBits(got[k], expected[k])) ++k;
         const auto around = [k](const Answers& a) {
@@ -160,10 +214,10 @@ inline void expectEditsRefusedOrHarmless(const std::string& name, const EditedUs
             return listText(Answers(a.begin() + static_cast<long>(std::min(from, a.size())),
                                     a.begin() + static_cast<long>(std::min(from + 8, a.size()))));
         };
-        ADD_FAILURE() << name << ": " << edit.text() << " loaded and answers " << around(got) << " against "
-                      << around(expected) << " (answer " << k << ")";
+        ADD_FAILURE() << name << ": " << editText(path, value) << " loaded and answers " << around(got)
+                      << " against " << around(expected) << " (answer " << k << ")";
         ++failures;
-    }
+    });
 }
 
 template <typename T>
