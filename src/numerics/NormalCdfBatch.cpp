@@ -20,10 +20,20 @@ namespace norvatek {
 namespace {
 
 using Policy = detail::StatisticsPolicy;
+
+// A processor with vectors of eight also fuses multiplies and adds, which would round differently from
+// the scalar routine: the kernels written for every width forbid the fusing (clang reads a pragma in the
+// code that multiplies, GCC an option of the function the kernel is compiled into).
+#if defined(__clang__)
+#define NORVATEK_NO_FUSED_MULTIPLY_ADD _Pragma("clang fp contract(off)")
+#define NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION
+#else
+#define NORVATEK_NO_FUSED_MULTIPLY_ADD
+#define NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION optimize("fp-contract=off")
+#endif
 constexpr double kSqrtHalf = 0.7071067811865476;
 constexpr std::size_t kWidth = 4;
 using Vec = double __attribute__((vector_size(32)));
-using Mask = std::int64_t __attribute__((vector_size(32)));
 
 // The arguments' three kinds, each in a list of its own: x = a / sqrt 2 with its position for the
 // central lanes (|x| < 1, erf's rational function alone) and the outer lanes (1 <= |x| < 8, exp(-x^2)
@@ -97,15 +107,16 @@ alignas(32) constexpr PackTables kPack = packTables();
     return kPack.count[mask];
 }
 
-// Lanes::add for whole vectors: the chosen lanes of each vector are packed to the front and stored with
-// their positions; the list grows by their number (what lies beyond is overwritten later).
-__attribute__((target("avx2"))) std::size_t splitAvx2(const double* a, std::size_t n, Lanes& lanes) {
+// Lanes::add for whole vectors from position `from` on: the chosen lanes of each vector are packed to the
+// front and stored with their positions; the list grows by their number (what lies beyond is overwritten
+// later). Answers the position where whole vectors end.
+__attribute__((target("avx2"))) std::size_t splitAvx2(const double* a, std::size_t n, Lanes& lanes, std::size_t from) {
     const __m256d sqrtHalf = _mm256_set1_pd(kSqrtHalf), one = _mm256_set1_pd(1.0), eight = _mm256_set1_pd(8.0);
     const __m256d sign = _mm256_set1_pd(-0.0);
     // Kept in registers: the stores below may alias anything.
     double *centralX = lanes.centralX + lanes.central, *outerX = lanes.outerX + lanes.outer;
     std::uint32_t *centralAt = lanes.centralAt + lanes.central, *outerAt = lanes.outerAt + lanes.outer;
-    std::size_t i = 0;
+    std::size_t i = from;
     for (; i + kWidth <= n; i += kWidth) {
         const __m256d x = _mm256_mul_pd(_mm256_loadu_pd(a + i), sqrtHalf);
         const __m256d z = _mm256_andnot_pd(sign, x);
@@ -133,28 +144,33 @@ __attribute__((target("avx2"))) std::size_t splitAvx2(const double* a, std::size
 // The central lanes, in place: erf's rational function r = z T(z^2) / U(z^2) with z = |x|; below the
 // split 0.5 + 0.5 erf(x), where erf(x) is -r for negative x (rounding is symmetric in the sign), from the
 // split on half of erfc(z) = 1 - r, taken from 1 for positive x. The same operations in the same order
-// as the scalar routine.
-__attribute__((target_clones("avx2", "default")))
-void centralLanes(double* xs, std::size_t n) {
+// as the scalar routine, in vectors of type V (its lanes a whole divisor of n).
+template <class V>
+[[gnu::always_inline]] inline void centralLanesOf(double* xs, std::size_t n) {
+    NORVATEK_NO_FUSED_MULTIPLY_ADD
     namespace c = cephes::coefficients;
-    for (std::size_t i = 0; i < n; i += kWidth) {
-        Vec x;
+    for (std::size_t i = 0; i < n; i += sizeof(V) / sizeof(double)) {
+        V x;
         std::memcpy(&x, xs + i, sizeof x);
-        const Vec z = x < 0.0 ? -x : x;
-        const Vec z2 = z * z;
-        Vec t = {c::erf_T[0], c::erf_T[0], c::erf_T[0], c::erf_T[0]};
+        const V z = x < 0.0 ? -x : x;
+        const V z2 = z * z;
+        V t = V{} + c::erf_T[0];
         for (std::size_t k = 1; k < c::erf_T.size(); ++k) t = t * z2 + c::erf_T[k];
-        Vec u = z2 + c::erf_U[0];
+        V u = z2 + c::erf_U[0];
         for (std::size_t k = 1; k < c::erf_U.size(); ++k) u = u * z2 + c::erf_U[k];
-        const Vec r = z * t / u;
-        const Vec erfx = x < 0.0 ? -r : r;
-        const Vec central = 0.5 + 0.5 * erfx;
-        const Vec y = 0.5 * (1.0 - r);
-        const Vec outer = x > 0.0 ? 1.0 - y : y;
-        const Mask inside = z < Policy::ndtrSplit;
-        const Vec result = inside ? central : outer;
+        const V r = z * t / u;
+        const V erfx = x < 0.0 ? -r : r;
+        const V central = 0.5 + 0.5 * erfx;
+        const V y = 0.5 * (1.0 - r);
+        const V outer = x > 0.0 ? 1.0 - y : y;
+        const V result = z < Policy::ndtrSplit ? central : outer;
         std::memcpy(xs + i, &result, sizeof result);
     }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void centralLanes(double* xs, std::size_t n) {
+    centralLanesOf<Vec>(xs, n);
 }
 
 // The exponent -z^2 of each outer lane.
@@ -170,28 +186,86 @@ void outerExponents(const double* xs, double* es, std::size_t n) {
 }
 
 // The outer lanes, in place, with es holding exp(-z^2): half of erfc(z) = (e P(z)) / Q(z), taken from 1
-// for positive x.
-__attribute__((target_clones("avx2", "default")))
-void outerLanes(double* xs, const double* es, std::size_t n) {
+// for positive x; in vectors of type V (its lanes a whole divisor of n).
+template <class V>
+[[gnu::always_inline]] inline void outerLanesOf(double* xs, const double* es, std::size_t n) {
+    NORVATEK_NO_FUSED_MULTIPLY_ADD
     namespace c = cephes::coefficients;
-    for (std::size_t i = 0; i < n; i += kWidth) {
-        Vec x, e;
+    for (std::size_t i = 0; i < n; i += sizeof(V) / sizeof(double)) {
+        V x, e;
         std::memcpy(&x, xs + i, sizeof x);
         std::memcpy(&e, es + i, sizeof e);
-        const Vec z = x < 0.0 ? -x : x;
-        Vec p = {c::erfc_P[0], c::erfc_P[0], c::erfc_P[0], c::erfc_P[0]};
+        const V z = x < 0.0 ? -x : x;
+        V p = V{} + c::erfc_P[0];
         for (std::size_t k = 1; k < c::erfc_P.size(); ++k) p = p * z + c::erfc_P[k];
-        Vec q = z + c::erfc_Q[0];
+        V q = z + c::erfc_Q[0];
         for (std::size_t k = 1; k < c::erfc_Q.size(); ++k) q = q * z + c::erfc_Q[k];
-        const Vec y = 0.5 * (e * p / q);
-        const Vec result = x > 0.0 ? 1.0 - y : y;
+        const V y = 0.5 * (e * p / q);
+        const V result = x > 0.0 ? 1.0 - y : y;
         std::memcpy(xs + i, &result, sizeof result);
     }
 }
 
-// The list's length rounded up to whole vectors, the lanes added filled with `harmless`.
-std::size_t padList(double* xs, std::size_t n, double harmless) {
-    const std::size_t padded = (n + kWidth - 1) / kWidth * kWidth;
+__attribute__((target_clones("avx2", "default")))
+void outerLanes(double* xs, const double* es, std::size_t n) {
+    outerLanesOf<Vec>(xs, es, n);
+}
+
+#ifdef NORVATEK_NORMAL_CDF_AVX2
+// The same in vectors of eight, where the processor has them: twice the lanes per operation.
+using Vec8 = double __attribute__((vector_size(64)));
+
+bool hasAvx512() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+    return yes;
+}
+
+// splitAvx2 eight at a time, each list's chosen lanes compressed to its front in a register and stored
+// whole (a list has room for a vector's worth past its end).
+__attribute__((target("avx512f,avx512vl"))) std::size_t splitAvx512(const double* a, std::size_t n, Lanes& lanes) {
+    const __m512d sqrtHalf = _mm512_set1_pd(kSqrtHalf), one = _mm512_set1_pd(1.0), eight = _mm512_set1_pd(8.0);
+    const __m256i laneNumbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    double *centralX = lanes.centralX + lanes.central, *outerX = lanes.outerX + lanes.outer;
+    std::uint32_t *centralAt = lanes.centralAt + lanes.central, *outerAt = lanes.outerAt + lanes.outer;
+    std::size_t i = 0;
+    for (; i + 2 * kWidth <= n; i += 2 * kWidth) {
+        const __m512d x = _mm512_mul_pd(_mm512_loadu_pd(a + i), sqrtHalf);
+        const __m512d z = _mm512_abs_pd(x);
+        const __mmask8 central = _mm512_cmp_pd_mask(z, one, _CMP_LT_OQ);
+        const __mmask8 finite = _mm512_cmp_pd_mask(z, eight, _CMP_LT_OQ);
+        const __mmask8 outer = static_cast<__mmask8>(finite & ~central);
+        const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(i)), laneNumbers);
+        _mm512_storeu_pd(centralX, _mm512_maskz_compress_pd(central, x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(centralAt), _mm256_maskz_compress_epi32(central, at));
+        const int centralCount = __builtin_popcount(central);
+        centralX += centralCount;
+        centralAt += centralCount;
+        _mm512_storeu_pd(outerX, _mm512_maskz_compress_pd(outer, x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outerAt), _mm256_maskz_compress_epi32(outer, at));
+        const int outerCount = __builtin_popcount(outer);
+        outerX += outerCount;
+        outerAt += outerCount;
+        if (finite != 0xff)
+            for (std::uint32_t j = 0; j < 2 * kWidth; ++j)
+                if (!(finite & (1u << j))) lanes.otherAt[lanes.other++] = static_cast<std::uint32_t>(i + j);
+    }
+    lanes.central = static_cast<std::size_t>(centralX - lanes.centralX);
+    lanes.outer = static_cast<std::size_t>(outerX - lanes.outerX);
+    return i;
+}
+
+__attribute__((target("avx512f"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void centralLanes8(double* xs, std::size_t n) {
+    centralLanesOf<Vec8>(xs, n);
+}
+
+__attribute__((target("avx512f"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void outerLanes8(double* xs, const double* es, std::size_t n) {
+    outerLanesOf<Vec8>(xs, es, n);
+}
+#endif
+
+// The list's length rounded up to whole vectors of `width`, the lanes added filled with `harmless`.
+std::size_t padList(double* xs, std::size_t n, double harmless, std::size_t width) {
+    const std::size_t padded = (n + width - 1) / width * width;
     std::fill(xs + n, xs + padded, harmless);
     return padded;
 }
@@ -200,6 +274,7 @@ std::size_t padList(double* xs, std::size_t n, double harmless) {
 
 void NormalCdfBatch::normalProbabilities(const double* a, double* out, std::size_t n) {
     if (n == 0) return;
+    // Every list has room for its padding to whole vectors of eight.
     const std::size_t room = n + 2 * kWidth;
     m_values.resize(3 * room);
     m_lanes.resize(3 * room);
@@ -208,16 +283,31 @@ void NormalCdfBatch::normalProbabilities(const double* a, double* out, std::size
     double* es = m_values.data() + 2 * room;
     std::size_t i = 0;
 #ifdef NORVATEK_NORMAL_CDF_AVX2
-    if (hasAvx2()) i = splitAvx2(a, n, lanes);
+    if (hasAvx512()) i = splitAvx512(a, n, lanes);
+    if (hasAvx2()) i = splitAvx2(a, n, lanes, i);
 #endif
     for (; i < n; ++i) lanes.add(a[i], static_cast<std::uint32_t>(i));
 
-    centralLanes(lanes.centralX, padList(lanes.centralX, lanes.central, 0.0));
-    const std::size_t outer = padList(lanes.outerX, lanes.outer, 2.0);
+    bool wide = false;
+#ifdef NORVATEK_NORMAL_CDF_AVX2
+    wide = hasAvx512();
+#endif
+    const std::size_t width = wide ? 2 * kWidth : kWidth;
+    const std::size_t central = padList(lanes.centralX, lanes.central, 0.0, width);
+    const std::size_t outer = padList(lanes.outerX, lanes.outer, 2.0, width);
     outerExponents(lanes.outerX, es, outer);
     // exp(-z^2) four at a time (a whole number of vectors, so every lane takes the same routine).
     numerics::expInPlace(std::span<double>(es, outer));
-    outerLanes(lanes.outerX, es, outer);
+#ifdef NORVATEK_NORMAL_CDF_AVX2
+    if (wide) {
+        centralLanes8(lanes.centralX, central);
+        outerLanes8(lanes.outerX, es, outer);
+    }
+#endif
+    if (!wide) {
+        centralLanes(lanes.centralX, central);
+        outerLanes(lanes.outerX, es, outer);
+    }
 
     for (std::size_t k = 0; k < lanes.central; ++k) out[lanes.centralAt[k]] = lanes.centralX[k];
     for (std::size_t k = 0; k < lanes.outer; ++k) out[lanes.outerAt[k]] = lanes.outerX[k];
@@ -225,3 +315,6 @@ void NormalCdfBatch::normalProbabilities(const double* a, double* out, std::size
 }
 
 }  // namespace norvatek
+
+#undef NORVATEK_NO_FUSED_MULTIPLY_ADD
+#undef NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION

@@ -18,7 +18,7 @@ namespace {
 // 1e-15 relative where exp(-a^2 / 2) does (the vector exp against the scalar one; 6.3e-16, 5 ulps, at
 // most here): a dense grid over the whole normal range, a few ulps either side of each place the scalar
 // routine switches formulas (|a / sqrt 2| at the split, 1 and 8), the far tails, signed zeros,
-// subnormals, infinities and NaN, in batches of every length around the vector width.
+// subnormals, infinities and NaN, in batches of every length around the vector widths (four and eight).
 TEST(NormalCdfBatch, AgreesWithTheScalarRoutine) {
     std::vector<double> args;
     for (double a = -40.0; a <= 40.0; a += 1.0 / 2048) args.push_back(a);
@@ -36,7 +36,7 @@ TEST(NormalCdfBatch, AgreesWithTheScalarRoutine) {
     const Statistics stats;
     NormalCdfBatch batch;
     for (const std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7},
-                                     std::size_t{120}, args.size()}) {
+                                     std::size_t{9}, std::size_t{17}, std::size_t{120}, args.size()}) {
         for (std::size_t start = 0; start < args.size(); start += length) {
             const std::size_t n = std::min(length, args.size() - start);
             std::vector<double> out(n);

@@ -20,6 +20,10 @@
 #include <numeric>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace norvatek {
 
 void EstimatorRow::encodeWithCoder(platform::KeyedArchiver& coder) const {
@@ -525,6 +529,44 @@ void keepInRange(std::span<double> scores, double largest) {
         for (double& p : scores) p *= 1e75;
 }
 
+#if defined(__SSE2__)
+constexpr std::size_t kClassLanes = 4;
+
+// scores[c] (c < classes <= 4) times the usable factor upper[i + c] - lower[i + c] of every attribute's
+// cells, attribute by attribute (i in steps of `classes` below `count`), each attribute's scores kept in
+// range: the product of every row, with the classes side by side in the lanes of two vectors. Each lane
+// takes the same operations in the same order as one class of the scalar loop. The lanes past the classes
+// start at 0 and stay 0 (or NaN), which neither counts as the largest score nor as one at 1e-75 or
+// above. Up to three values past each list's last cell are read.
+void multiplyClassLanes(double* scores, std::size_t classes, const double* upper, const double* lower,
+                        std::size_t count) {
+    alignas(16) double start[kClassLanes] = {0.0, 0.0, 0.0, 0.0};
+    std::copy_n(scores, classes, start);
+    __m128d low = _mm_load_pd(start), high = _mm_load_pd(start + 2);
+    const __m128d zero = _mm_setzero_pd(), tiny = _mm_set1_pd(1e-75), up = _mm_set1_pd(1e75);
+    for (std::size_t i = 0; i < count; i += classes) {
+        // usableFactor: the maximum answers its second operand for NaN and for anything below it.
+        const __m128d factorLow = _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(upper + i), _mm_loadu_pd(lower + i)), tiny);
+        const __m128d factorHigh =
+            _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(upper + i + 2), _mm_loadu_pd(lower + i + 2)), tiny);
+        low = _mm_mul_pd(low, factorLow);
+        high = _mm_mul_pd(high, factorHigh);
+        const int positive = _mm_movemask_pd(_mm_cmpgt_pd(low, zero)) | _mm_movemask_pd(_mm_cmpgt_pd(high, zero));
+        const int large = _mm_movemask_pd(_mm_cmpge_pd(low, tiny)) | _mm_movemask_pd(_mm_cmpge_pd(high, tiny));
+        if (positive && !large) {
+            low = _mm_mul_pd(low, up);
+            high = _mm_mul_pd(high, up);
+        }
+    }
+    _mm_store_pd(start, low);
+    _mm_store_pd(start + 2, high);
+    std::copy_n(start, classes, scores);
+}
+#else
+constexpr std::size_t kClassLanes = 0;
+void multiplyClassLanes(double*, std::size_t, const double*, const double*, std::size_t) {}
+#endif
+
 }  // namespace
 
 const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long classIndex) {
@@ -622,7 +664,8 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     std::fill(values + cells, values + room, 0.0);
     // Upper ends first, lower ends after them.
     m_bounds.resize(2 * room);
-    m_masses.resize(2 * room);
+    // With room for the vectors of classes read past the last cell.
+    m_masses.resize(2 * room + 4);
     double* bounds = m_bounds.data();
     const double* masses = m_masses.data();
     NormalEstimator::intervalBounds(values, means, deviations, precisions, room, bounds, bounds + room);
@@ -635,13 +678,17 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     if (complete && normal.everyAttributeNormal && classes > 0 && classes <= kFewClasses) {
         double scores[kFewClasses];
         std::copy(probs.begin(), probs.end(), scores);
-        for (std::size_t i = 0; i < normal.count; i += classes) {
-            double largest = 0.0;
-            for (std::size_t c = 0; c < classes; ++c) {
-                scores[c] *= usableFactor(masses[i + c] - masses[room + i + c]);
-                if (scores[c] > largest) largest = scores[c];
+        if (classes <= kClassLanes) {
+            multiplyClassLanes(scores, classes, masses, masses + room, normal.count);
+        } else {
+            for (std::size_t i = 0; i < normal.count; i += classes) {
+                double largest = 0.0;
+                for (std::size_t c = 0; c < classes; ++c) {
+                    scores[c] *= usableFactor(masses[i + c] - masses[room + i + c]);
+                    if (scores[c] > largest) largest = scores[c];
+                }
+                keepInRange(std::span<double>(scores, classes), largest);
             }
-            keepInRange(std::span<double>(scores, classes), largest);
         }
         if (std::none_of(scores, scores + classes, [](double p) { return std::isnan(p); })) {
             std::copy(scores, scores + classes, probs.begin());
