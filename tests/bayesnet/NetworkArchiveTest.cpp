@@ -116,16 +116,19 @@ TEST(NetworkArchive, EveryEditedValueIsRefusedByNameOrHarmless) {
     ASSERT_EQ(cases.size(), 3u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto data = c.data;
-        testing::expectEditsRefusedOrHarmless(c.name, testing::distributionsUse(
-                                                          [c, data] {
-                                                              auto network = std::make_shared<BayesNet>();
-                                                              auto options = c.options;
-                                                              network->setOptions(options);
-                                                              network->buildClassifier(*data);
-                                                              return network;
-                                                          },
-                                                          data));
+        testing::expectEditsRefusedOrHarmless(c.name, [&c] {
+            // Rows of its own for each use: each checks its edits on a thread of its own.
+            const auto data = c.data->copy();
+            return testing::distributionsUse(
+                [c, data] {
+                    auto network = std::make_shared<BayesNet>();
+                    auto options = c.options;
+                    network->setOptions(options);
+                    network->buildClassifier(*data);
+                    return network;
+                },
+                data);
+        });
     }
 }
 

@@ -6,12 +6,14 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
+#include "platform/AlertCapture.h"
 #include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -154,70 +157,88 @@ struct EditedUse {
     std::function<bool(const Answers& got, const Answers& original)> sound;
 };
 
+// Loads a tree holding one edit and checks the object: refused with a value named, or answering exactly as
+// the original (a value it does not use) or, for an edit to a number, soundly. Adds a failure and answers
+// true otherwise. `bytes` is room for the tree's encoding, kept from one edit to the next.
+inline bool editFails(const std::string& name, const EditedUse& use, const Answers& expected, const Json& tree,
+                      std::vector<std::uint8_t>& bytes, const std::string& path, const Json& value) {
+    bytes.clear();
+    Json::to_cbor(tree, bytes);
+    std::shared_ptr<platform::Codable> loaded;
+    try {
+        loaded = use.load(bytes);
+    } catch (const platform::ArchiveError& error) {
+        const std::string what = error.what();
+        // A value may be refused by the object holding it or by an object using it (a header without the
+        // class a tree predicts); a renamed object for a value it does not read or by its holder.
+        if (what.find("Archive value \"") != std::string::npos) return false;
+        ADD_FAILURE() << name << ": " << editText(path, value) << " refused without naming a value: " << what;
+        return true;
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << name << ": " << editText(path, value) << " failed to load with " << typeid(error).name()
+                      << ": " << error.what();
+        return true;
+    }
+    if (!loaded) return false;
+    Answers got;
+    try {
+        got = use.answer(*loaded);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << name << ": " << editText(path, value) << " loaded, then failed with "
+                      << typeid(error).name() << ": " << error.what();
+        return true;
+    }
+    bool equal = got.size() == expected.size();
+    for (std::size_t k = 0; equal && k < got.size(); ++k) equal = sameBits(got[k], expected[k]);
+    if (equal) return false;
+    const bool finiteEdit = value.is_number() && !std::isnan(value.get<double>());
+    if (finiteEdit && use.sound(got, expected)) return false;
+    std::size_t k = 0;
+    while (k < got.size() && k < expected.size() && sameBits(got[k], expected[k])) ++k;
+    const auto around = [k](const Answers& a) {
+        const std::size_t from = k < 4 ? 0 : k - 4;
+        return listText(Answers(a.begin() + static_cast<long>(std::min(from, a.size())),
+                                a.begin() + static_cast<long>(std::min(from + 8, a.size()))));
+    };
+    ADD_FAILURE() << name << ": " << editText(path, value) << " loaded and answers " << around(got) << " against "
+                  << around(expected) << " (answer " << k << ")";
+    return true;
+}
+
 // Every edit is refused with a value named, or the loaded object answers exactly as the original (a value
-// it does not use) or, for an edit to a number, soundly. At most five failures are shown for an object.
-inline void expectEditsRefusedOrHarmless(const std::string& name, const EditedUse& use) {
+// it does not use) or, for an edit to a number, soundly. About five failures are shown for an object. The
+// edits are shared among a few threads, each with its own copy of the tree and its own use: `makeUse` is
+// called on this thread, once for each, so that no two threads share the test's data.
+inline void expectEditsRefusedOrHarmless(const std::string& name, const std::function<EditedUse()>& makeUse) {
     platform::RecordingAlerts quiet;
-    const auto original = use.makeOriginal();
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    std::vector<EditedUse> uses;
+    for (unsigned t = 0; t < threads; ++t) uses.push_back(makeUse());
+    const auto original = uses.front().makeOriginal();
     ASSERT_TRUE(original) << name;
-    const Answers expected = use.answer(*original);
-    Json tree = platform::KeyedArchiver::archivedTree(*original);
-    std::vector<std::uint8_t> bytes;
-    long failures = 0;
-    forEachHostileEdit(tree, [&](const std::string& path, const Json& value) {
-        if (failures >= 5) return;
-        // The alerts of one edit's load and answers are not kept for the next.
-        struct Forget {
-            platform::RecordingAlerts& alerts;
-            ~Forget() { alerts.clear(); }
-        } forget{quiet};
-        bytes.clear();
-        Json::to_cbor(tree, bytes);
-        std::shared_ptr<platform::Codable> loaded;
-        try {
-            loaded = use.load(bytes);
-        } catch (const platform::ArchiveError& error) {
-            const std::string what = error.what();
-            // A value may be refused by the object holding it or by an object using it (a header without the
-            // class a tree predicts); a renamed object for a value it does not read or by its holder.
-            if (what.find("Archive value \"") == std::string::npos) {
-                ADD_FAILURE() << name << ": " << editText(path, value) << " refused without naming a value: "
-                              << what;
+    const Answers expected = uses.front().answer(*original);
+    const Json tree = platform::KeyedArchiver::archivedTree(*original);
+    std::atomic<long> failures = 0;
+    const auto checkShare = [&](unsigned share) {
+        Json edited = tree;
+        std::vector<std::uint8_t> bytes;
+        std::size_t index = 0;
+        forEachHostileEdit(edited, [&](const std::string& path, const Json& value) {
+            if (index++ % threads != share || failures >= 5) return;
+            // Alerts raised by one edit's load and answers go with it.
+            const platform::AlertCapture alerts;
+            try {
+                if (editFails(name, uses[share], expected, edited, bytes, path, value)) ++failures;
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << name << ": " << editText(path, value) << " failed with " << typeid(error).name()
+                              << ": " << error.what();
                 ++failures;
             }
-            return;
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << name << ": " << editText(path, value) << " failed to load with "
-                          << typeid(error).name() << ": " << error.what();
-            ++failures;
-            return;
-        }
-        if (!loaded) return;
-        Answers got;
-        try {
-            got = use.answer(*loaded);
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << name << ": " << editText(path, value) << " loaded, then failed with "
-                          << typeid(error).name() << ": " << error.what();
-            ++failures;
-            return;
-        }
-        bool equal = got.size() == expected.size();
-        for (std::size_t k = 0; equal && k < got.size(); ++k) equal = sameBits(got[k], expected[k]);
-        if (equal) return;
-        const bool finiteEdit = value.is_number() && !std::isnan(value.get<double>());
-        if (finiteEdit && use.sound(got, expected)) return;
-        std::size_t k = 0;
-        while (k < got.size() && k < expected.size() && sameBits(got[k], expected[k])) ++k;
-        const auto around = [k](const Answers& a) {
-            const std::size_t from = k < 4 ? 0 : k - 4;
-            return listText(Answers(a.begin() + static_cast<long>(std::min(from, a.size())),
-                                    a.begin() + static_cast<long>(std::min(from + 8, a.size()))));
-        };
-        ADD_FAILURE() << name << ": " << editText(path, value) << " loaded and answers " << around(got)
-                      << " against " << around(expected) << " (answer " << k << ")";
-        ++failures;
-    });
+        });
+    };
+    std::vector<std::jthread> workers;
+    for (unsigned share = 1; share < threads; ++share) workers.emplace_back(checkShare, share);
+    checkShare(0);
 }
 
 template <typename T>

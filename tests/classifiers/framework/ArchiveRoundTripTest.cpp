@@ -620,7 +620,7 @@ TEST(ArchiveEdits, EveryEditedValueOfEveryLearnerIsRefusedByNameOrHarmless) {
     registerAll();
     for (const auto& c : learnerCases()) {
         SCOPED_TRACE(caseName(c));
-        expectEditsRefusedOrHarmless(caseName(c), learnerUse(c));
+        expectEditsRefusedOrHarmless(caseName(c), [&c] { return learnerUse(c); });
     }
 }
 
@@ -628,7 +628,7 @@ TEST(ArchiveEdits, EveryEditedValueOfEveryFilterIsRefusedByNameOrHarmless) {
     registerAll();
     for (const auto& c : filterCases()) {
         SCOPED_TRACE(c.name);
-        expectEditsRefusedOrHarmless(c.name, filterUse(c));
+        expectEditsRefusedOrHarmless(c.name, [&c] { return filterUse(c); });
     }
 }
 
@@ -662,6 +662,6 @@ TEST(ArchiveEdits, EveryEditedValueOfEveryEstimatorIsRefusedByNameOrHarmless) {
     registerAll();
     for (const auto& c : estimatorCases()) {
         SCOPED_TRACE(c.name);
-        expectEditsRefusedOrHarmless(c.name, estimatorUse(c));
+        expectEditsRefusedOrHarmless(c.name, [&c] { return estimatorUse(c); });
     }
 }
