@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace norvatek {
 
@@ -199,7 +200,8 @@ void LinearRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_Intercept = coder.containsValueForKey("Intercept") ? coder.decodeBool("Intercept") : true;
     m_AIC = coder.decodeDouble("AIC");
     m_outputAdditionalStats = coder.decodeBool("AdditionalStats");
-    m_df = static_cast<long>(coder.decodeDouble("df"));
+    m_df = static_cast<long>(
+        coder.decodeIntInRange("df", std::numeric_limits<long>::min(), std::numeric_limits<long>::max()));
     m_RSquared = coder.decodeDouble("RSquared");
     m_RSquaredAdj = coder.decodeDouble("RSquaredAdj");
     m_FStat = coder.decodeDouble("FStat");

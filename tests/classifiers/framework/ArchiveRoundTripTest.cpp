@@ -510,6 +510,8 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
         // Numbers beyond the range of the integer they are read into were converted regardless.
         {"LogisticRegression", "iris", "SimpleLinearRegressionModels", "df", set("df", 1e300),
          "\"df\" is not a whole number from"},
+        {"LinearRegression", "mtcars", "LinearRegression", "df", set("df", std::numeric_limits<double>::infinity()),
+         "\"df\" is not a whole number from"},
         {"LogisticRegression", "iris", "SimpleLinearRegressionModels", "AttributeIndex", set("AttributeIndex", 3),
          "\"AttributeIndex\" is not the index of the model's attribute"},
         {"NaiveBayes", "iris", "InstancesDataset", "ClassIndex", set("ClassIndex", 1e300),
