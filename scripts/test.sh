@@ -17,7 +17,7 @@ NORVATEK_CMAKE_ARGS="-DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF ${NORV
 bash scripts/check-install-closure.sh build
 # Every file under src/ and tests/ compiles with clang too, which the sanitizer and fuzz builds use. The pass
 # runs beside the pictures and the tests at the lowest priority, on the cores they leave idle (the tests take
-# about as long as their longest case, on one core); its output is shown once the tests have ended.
+# about as long as their longest case, on one core); its output (build/clang-check.log) is shown if it fails.
 nice -n 19 bash scripts/clang-check.sh >build/clang-check.log 2>&1 &
 clang_check=$!
 # Pictures of the main window and the statistics pane (build/norvatek-*.png), taken under a virtual display when
