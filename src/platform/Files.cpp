@@ -127,11 +127,6 @@ int flushFolderOf(const fs::path& file) {
     return error;
 }
 
-// Ends the writing of a temporary file whose descriptor is open (`error`: a failure so far, 0 for none): the
-// bytes are on the disk before the name changes, so a full disk or a failing device is reported now, not
-// discovered in a file that is already in place; a replaced file's owner and mode carry over. On failure the
-// temporary file is removed and the reason answered. Once renamed, the folder is flushed as well; should that
-// fail, the reason is answered with `inPlace` set, since the file has then replaced the earlier one.
 // A replaced file at least this large is held open across the rename (see holdReplaced).
 constexpr off_t kHeldReplacedBytes = off_t{8} << 20;
 
@@ -160,6 +155,11 @@ void releaseReplaced(int held, bool replaced) {
     ::close(held);
 }
 
+// Ends the writing of a temporary file whose descriptor is open (`error`: a failure so far, 0 for none): the
+// bytes are on the disk before the name changes, so a full disk or a failing device is reported now, not
+// discovered in a file that is already in place; a replaced file's owner and mode carry over. On failure the
+// temporary file is removed and the reason answered. Once renamed, the folder is flushed as well; should that
+// fail, the reason is answered with `inPlace` set, since the file has then replaced the earlier one.
 std::optional<std::string> finishTemporary(int fd, int error, const fs::path& temp, const fs::path& target,
                                            bool* inPlace) {
     if (inPlace) *inPlace = false;
