@@ -133,8 +133,11 @@ public:
     bool end_object() { return close(); }
     bool start_array(std::size_t n) { return open<Json::array_t>(Json::value_t::array, n); }
     bool end_array() { return close(); }
-    // Thrown as the library's own builder throws it.
-    [[noreturn]] bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { throw e; }
+    // Thrown as the library's own builder throws it: as the kind of error met, not as its base.
+    template <typename Error>
+    [[noreturn]] bool parse_error(std::size_t, const std::string&, const Error& e) {
+        throw e;
+    }
 
 private:
     // The value put where the next one belongs: the root, the end of the open list or the open record's key.
