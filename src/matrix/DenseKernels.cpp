@@ -374,20 +374,15 @@ void factorPanel(double* a, long lda, long rows, long cols, long* interchanges) 
     }
 }
 
-}  // namespace
-
-void luInPlace(double* const* a, long m, long n, std::vector<long>& interchanges) {
+// The m x n column-major block at base <- its packed factors; interchanges as luInPlace gives them.
+void factorColumnMajor(double* const base, long m, long n, long* interchanges) {
     const long k = std::min(m, n);
-    interchanges.assign(static_cast<std::size_t>(std::max(k, 0L)), 0);
-    if (k < 1) return;
-    std::vector<double> block = columnMajor(a, m, n);
-    double* const base = block.data();
     // Right-looking by panels of kPanel columns; the trailing update is one product per panel.
     constexpr long kPanel = 64;
     for (long j0 = 0; j0 < k; j0 += kPanel) {
         const long width = std::min(kPanel, k - j0);
         double* const panel = base + j0 + j0 * m;
-        factorPanel(panel, m, m - j0, width, interchanges.data() + j0);
+        factorPanel(panel, m, m - j0, width, interchanges + j0);
         const long rest = n - j0 - width;
         for (long j = j0; j < j0 + width; ++j) {
             interchanges[j] += j0;
@@ -405,11 +400,41 @@ void luInPlace(double* const* a, long m, long n, std::vector<long>& interchanges
             cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, li(m - j0 - width), li(rest), li(width), -1.0,
                         panel + width, li(m), right, li(m), 1.0, right + width, li(m));
     }
+}
+
+// The n x n block at a <- its transpose, exchanged in cache-sized tiles.
+void transposeSquare(double* a, long n) {
+    constexpr long kTile = 32;
+    for (long i0 = 0; i0 < n; i0 += kTile)
+        for (long j0 = i0; j0 < n; j0 += kTile)
+            for (long i = i0; i < std::min(i0 + kTile, n); ++i)
+                for (long j = std::max(j0, i + 1); j < std::min(j0 + kTile, n); ++j)
+                    std::swap(a[i * n + j], a[j * n + i]);
+}
+
+}  // namespace
+
+void luInPlace(double* a, long m, long n, std::vector<long>& interchanges) {
+    const long k = std::min(m, n);
+    interchanges.assign(static_cast<std::size_t>(std::max(k, 0L)), 0);
+    if (k < 1) return;
+    // A square block is factored where it lies, transposed there and back: a copy would be as large again
+    // in memory never written before, which a first factorization in a process pays for page by page.
+    if (m == n) {
+        transposeSquare(a, n);
+        factorColumnMajor(a, m, n, interchanges.data());
+        transposeSquare(a, n);
+        return;
+    }
+    std::vector<double*> rows(static_cast<std::size_t>(m));
+    for (long i = 0; i < m; ++i) rows[i] = a + i * n;
+    std::vector<double> block = columnMajor(rows.data(), m, n);
+    factorColumnMajor(block.data(), m, n, interchanges.data());
     constexpr long kTile = 32;
     for (long i0 = 0; i0 < m; i0 += kTile)
         for (long j0 = 0; j0 < n; j0 += kTile)
             for (long i = i0; i < std::min(i0 + kTile, m); ++i)
-                for (long j = j0; j < std::min(j0 + kTile, n); ++j) a[i][j] = block[i + j * m];
+                for (long j = j0; j < std::min(j0 + kTile, n); ++j) a[i * n + j] = block[i + j * m];
 }
 
 // ---- Singular value decomposition ------------------------------------------------------------------------------

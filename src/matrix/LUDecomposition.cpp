@@ -26,7 +26,7 @@ void LUDecomposition::luDecomposition(const Matrix& A) {
     if (std::max(m, n) >= dense::kLapackOrder && std::min(m, n) >= 1 &&
         std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); })) {
         std::vector<long> interchanges;
-        dense::luInPlace(lu, m, n, interchanges);
+        dense::luInPlace(lu[0], m, n, interchanges);
         for (long j = 0; j < static_cast<long>(interchanges.size()); ++j) {
             if (interchanges[j] == j) continue;
             std::swap(piv[interchanges[j]], piv[j]);
