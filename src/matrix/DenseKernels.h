@@ -107,11 +107,12 @@ bool lapackTridiagonalEigen(const double* const* a, long n, double* values, doub
 bool lapackBidiagonalSvd(const double* const* columns, long rows, long cols, long uCols, double* values,
                          double* const* u, double* const* v, LapackReduction& reduction);
 
-// The m x n block a (row-major, rows one after another) <- the packed factors of P A = L U by blocked partial pivoting over BLAS (the
-// multipliers of L below the diagonal, U on and above it; a zero pivot leaves its column undivided);
-// interchanges[j] (min(m, n) entries) <- the row exchanged with row j at step j, from 0. The pivot is the
-// first row whose magnitude ties with the largest of its column, within a relative 1e-12: rows equal in
-// exact arithmetic are taken in order whatever the rounding of the sums that made them.
+// The m x n block a (row-major, its rows one after another) <- the packed factors of P A = L U by blocked
+// partial pivoting over BLAS (the multipliers of L below the diagonal, U on and above it; a zero pivot
+// leaves its column undivided); interchanges[j] (min(m, n) entries) <- the row exchanged with row j at step
+// j, from 0. The pivot is the first row whose magnitude ties with the largest of its column, within a
+// relative 1e-12: rows equal in exact arithmetic are taken in order whatever the rounding of the sums that
+// made them.
 void luInPlace(double* a, long m, long n, std::vector<long>& interchanges);
 
 // A = U diag(w) V' of an m x n matrix: u (m x n, columns beyond min(m, n) zero), w (n values, descending,
