@@ -6,6 +6,7 @@
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Memory.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "platform/ThreadGenerator.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace norvatek {
 
@@ -314,21 +316,18 @@ void SGDText::buildClassifier(const InstancesDataset& data) {
     pruneDictionary(true);
 }
 
-SGDText::Resolved SGDText::resolve(const Row& row) {
-    Resolved out;
+void SGDText::resolve(const Row& row, Resolved& out) {
     double length = 0;
     if (m_normalize) {
         for (const auto& word : row) length += std::pow(std::fabs(m_wordFrequencies ? word.count : 1.0), m_lnorm);
         length = std::pow(length, 1.0 / m_lnorm);
     }
-    out.reserve(row.size());
     for (const auto& word : row) {
         const Id found = m_hasDictionary && entryOf(word.id) ? word.id : WordTable::npos;
         const double v = m_wordFrequencies ? word.count : 1.0;
         // The score scales the row to the norm; the gradient step takes the amount as it is.
         out.push_back({found, m_normalize && length > 0 ? v * m_norm / length : v, v});
     }
-    return out;
 }
 
 bool SGDText::train(const InstancesDataset& data) {
@@ -341,7 +340,24 @@ bool SGDText::train(const InstancesDataset& data) {
     const bool prunes = m_periodicP >= 1;
     const auto rows = static_cast<std::size_t>(data.numInstances());
     std::vector<Row> words(prunes ? rows : 0);
-    std::vector<Resolved> resolved(rows);
+    // The rows' words looked up, one row after another in blocks that never move (row r's are spans[r]),
+    // each block twice the one before. A list per row took ten thousands of small blocks, each from
+    // fresh memory in a first build; a growing block would copy what it holds into fresh memory each time.
+    std::vector<Resolved> blocks;
+    std::vector<std::span<const ResolvedWord>> spans(rows);
+    const auto resolveInto = [&](const Row& row) {
+        if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < row.size()) {
+            constexpr std::size_t kLargest = ((std::size_t{8} << 20) - 64) / sizeof(ResolvedWord);
+            const std::size_t room =
+                blocks.empty() ? std::clamp<std::size_t>(32 * rows, 1024, kLargest) : 2 * blocks.back().capacity();
+            blocks.emplace_back();
+            platform::reserveHugePaged(blocks.back(), std::max(room, row.size()));
+        }
+        Resolved& block = blocks.back();
+        const std::size_t begin = block.size();
+        resolve(row, block);
+        return std::span<const ResolvedWord>(block).subspan(begin);
+    };
     std::vector<bool> stepped(rows, false);
     std::vector<double> classValues(rows, 0.0);  // read once: the rows' classes do not change
     for (long epoch = 0; epoch < m_epochs; ++epoch) {
@@ -350,25 +366,24 @@ bool SGDText::train(const InstancesDataset& data) {
             platform::setMessage(platform::stringWithFormat(textmsg::kEpochsStopped, epoch, m_epochs));
             return false;
         }
-        if (epoch == 1 && prunes)
+        if (epoch == 1 && prunes) {
+            blocks.clear();
             for (std::size_t r = 0; r < rows; ++r)
-                if (stepped[r]) resolved[r] = resolve(words[r]);
+                if (stepped[r]) spans[r] = resolveInto(words[r]);
+        }
         for (long r = 0; r < data.numInstances(); ++r) {
             const Instance& row = *data.instance(r);
             const auto i = static_cast<std::size_t>(r);
             if (epoch == 0) {
                 if (!learns(row)) continue;
                 tokenizeInstance(row, true);
-                Resolved found = resolve(m_inputVector);
+                spans[i] = resolveInto(m_inputVector);
                 classValues[i] = row.classValue();
-                step(row, found, classValues[i]);
+                step(row, spans[i], classValues[i]);
                 stepped[i] = true;
-                if (prunes)
-                    words[i] = m_inputVector;
-                else
-                    resolved[i] = std::move(found);
+                if (prunes) words[i] = m_inputVector;
             } else if (stepped[i]) {
-                step(row, resolved[i], classValues[i]);
+                step(row, spans[i], classValues[i]);
             }
         }
     }
@@ -383,10 +398,13 @@ bool SGDText::learns(const Instance& instance) {
 void SGDText::updateClassifier(const Instance& instance, bool updateDictionary) {
     if (!learns(instance)) return;
     tokenizeInstance(instance, updateDictionary);
-    step(instance, resolve(m_inputVector), instance.classValue());
+    Resolved found;
+    found.reserve(m_inputVector.size());
+    resolve(m_inputVector, found);
+    step(instance, found, instance.classValue());
 }
 
-void SGDText::step(const Instance& instance, const Resolved& words, double classValue) {
+void SGDText::step(const Instance& instance, std::span<const ResolvedWord> words, double classValue) {
     const auto score = [&] {
         double sum = 0;
         for (const auto& w : words)

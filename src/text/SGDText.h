@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,11 +164,12 @@ private:
         double stepAmount;
     };
     using Resolved = std::vector<ResolvedWord>;
-    Resolved resolve(const Row& row);
+    // Appends the row's words, looked up, to out.
+    void resolve(const Row& row, Resolved& out);
     // Whether a row takes part in training: it has a dataset with a class, and its class value.
     static bool learns(const Instance& instance);
     // The gradient step of one row of this class value (and the calibration model's update).
-    void step(const Instance& instance, const Resolved& words, double classValue);
+    void step(const Instance& instance, std::span<const ResolvedWord> words, double classValue);
     // Moves the scale into the stored coefficients.
     void foldScale();
     bool ensureStopList();
