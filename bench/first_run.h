@@ -11,13 +11,16 @@
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace norvatek::bench {
 
@@ -41,6 +44,23 @@ inline void onePassWhenFirst(benchmark::internal::Benchmark* benchmark) {
     if (inFirstRunProcess()) benchmark->Iterations(1)->Repetitions(1);
 }
 
+// Waits, two seconds at most, until the threads of this process have stopped using the processor: a
+// library's workers spin for a while after their last task (the BLAS threads for some 150 ms on four
+// cores), and would take the cores from the fresh process timed next.
+inline void awaitIdleThreads() {
+    const auto cpuSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const double before = cpuSeconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (cpuSeconds() - before < 0.002) return;
+    }
+}
+
 // The report of the one pass of benchmark `name` (its full name, arguments included) in a fresh run of
 // this program, or nothing (with the reason on stderr; always nothing in such a fresh process itself). Each
 // name and part runs once per process.
@@ -53,6 +73,7 @@ inline std::optional<nlohmann::json> firstRunReport(const std::string& name, con
     const std::string command = "NORVATEK_BENCH_FIRST_RUN='" + part + "' /proc/" + std::to_string(::getpid()) +
                                 "/exe '--benchmark_filter=^" + name +
                                 "(/|$)' --benchmark_format=json 2>/dev/null";
+    awaitIdleThreads();
     if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
         std::string output;
         char chunk[4096];
