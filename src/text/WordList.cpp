@@ -68,18 +68,28 @@ extern const char* const kBuiltIn_posidioms;
 extern const char* const kBuiltIn_negidioms;
 
 const std::vector<std::u16string>& WordList::builtInEntries(WordListKind kind) {
-    static const std::vector<std::u16string> stop = splitLines(kBuiltIn_stopwords);
-    static const std::vector<std::u16string> pos = splitLines(kBuiltIn_poswords);
-    static const std::vector<std::u16string> neg = splitLines(kBuiltIn_negwords);
-    static const std::vector<std::u16string> posIdioms = splitLines(kBuiltIn_posidioms);
-    static const std::vector<std::u16string> negIdioms = splitLines(kBuiltIn_negidioms);
+    // Each list is split when it is first asked for: a learner's stop list alone does not split the
+    // thousands of opinion words.
     switch (kind) {
-        case WordListKind::StopWords: return stop;
-        case WordListKind::PosWords: return pos;
-        case WordListKind::NegWords: return neg;
-        case WordListKind::PosIdioms: return posIdioms;
-        case WordListKind::NegIdioms: return negIdioms;
+        case WordListKind::StopWords: break;
+        case WordListKind::PosWords: {
+            static const std::vector<std::u16string> pos = splitLines(kBuiltIn_poswords);
+            return pos;
+        }
+        case WordListKind::NegWords: {
+            static const std::vector<std::u16string> neg = splitLines(kBuiltIn_negwords);
+            return neg;
+        }
+        case WordListKind::PosIdioms: {
+            static const std::vector<std::u16string> posIdioms = splitLines(kBuiltIn_posidioms);
+            return posIdioms;
+        }
+        case WordListKind::NegIdioms: {
+            static const std::vector<std::u16string> negIdioms = splitLines(kBuiltIn_negidioms);
+            return negIdioms;
+        }
     }
+    static const std::vector<std::u16string> stop = splitLines(kBuiltIn_stopwords);
     return stop;
 }
 
