@@ -53,6 +53,10 @@ public:
     void encodeObject(const std::shared_ptr<const Codable>& object, std::string_view key) {
         encodeObject(object.get(), key);
     }
+    // An object made only to be encoded (a form of the encoder's own data built for its archive) lives as
+    // long as the archive does: were it freed, a later object could take its address and be stored as a
+    // reference to it.
+    void keepAlive(std::shared_ptr<const Codable> object) { m_kept.push_back(std::move(object)); }
     // A list of objects, each stored once as above; null entries stay null.
     void encodeObjectList(const std::vector<const Codable*>& objects, std::string_view key);
     template <typename T>
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<Json> m_objects;
     std::vector<std::size_t> m_stack;
     std::unordered_map<const Codable*, std::size_t> m_index;
+    std::vector<std::shared_ptr<const Codable>> m_kept;
 };
 
 class KeyedUnarchiver {

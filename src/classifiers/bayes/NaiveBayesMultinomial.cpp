@@ -3,6 +3,7 @@
 #include "classifiers/bayes/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/io/RowBlocks.h"
 #include "data/options/OptionValues.h"
 #include "distributions/SpecialFunctions.h"
 #include "platform/Alert.h"
@@ -12,8 +13,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <span>
 
 namespace norvatek {
 namespace {
@@ -65,18 +69,138 @@ std::string NaiveBayesMultinomial::globalInfo() {
     return bayesmsg::kMultinomialInfo;
 }
 
+// The training rows a model keeps for its archive, each value in the narrowest of three forms that gives
+// every value back bit for bit: a byte for whole numbers from 0 to 255 (word counts), else a float where one
+// holds every value exactly, else a double. Ten thousand documents of a thousand counts take 10 MB instead
+// of a row copy's 80 MB, which a process that has not held such rows yet takes fresh from the system: on
+// this virtual machine that made the first training up to three times as long as the next ones under load,
+// the system making huge pages for the block.
+struct NaiveBayesMultinomial::TrainingRows {
+    template <typename T>
+    using Values = std::vector<T, platform::HugePageAllocator<T>>;
+
+    std::shared_ptr<InstancesDataset> header;  // the rows' dataset without its rows
+    std::size_t count = 0;
+    std::size_t width = 0;
+    Values<std::uint8_t> bytes;
+    Values<float> floats;
+    Values<double> doubles;
+    std::vector<std::pair<std::size_t, double>> weights;  // (row, weight) of the rows whose weight is not 1
+
+    // Keeps the rows' values in the first form that holds them all.
+    void keep(std::span<const Instance* const> rows) {
+        count = rows.size();
+        width = static_cast<std::size_t>(header->numAttributes());
+        for (std::size_t r = 0; r < count; ++r)
+            if (!(rows[r]->weight() == 1.0)) weights.emplace_back(r, rows[r]->weight());
+        if (!fill(bytes, rows) && !fill(floats, rows)) fill(doubles, rows);
+    }
+
+    // A dataset of these rows, as a copy of the training rows makes it.
+    std::shared_ptr<InstancesDataset> dataset() const {
+        auto rows = InstancesDataset::createFrom(*header, 0);
+        ValueStore values(count * width);
+        if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), values.begin());
+        else if (!floats.empty()) std::copy(floats.begin(), floats.end(), values.begin());
+        else std::copy(doubles.begin(), doubles.end(), values.begin());
+        const auto block = RowBlock::make(std::move(values), count, width, weights);
+        for (auto& row : block->rows) rows->addOwned(std::shared_ptr<Instance>(block, &row));
+        return rows;
+    }
+
+private:
+    // The rows' values into `out`, or false (and `out` empty) when one of them does not fit.
+    template <typename T>
+    bool fill(Values<T>& out, std::span<const Instance* const> rows) {
+        out.resize(count * width);
+        T* at = out.data();
+        for (const Instance* row : rows) {
+            if (!narrow(row->toDoubleArray().data(), at)) {
+                Values<T>().swap(out);
+                return false;
+            }
+            at += width;
+        }
+        return true;
+    }
+
+    // A row's values written narrower; true when each comes back bit for bit. A whole number k from 0 to 255
+    // added to 2^52 is 2^52 + k exactly, k in the low bits; anything else (a fraction, -0, a negative or
+    // larger number, NaN) leaves other bits or does not come back by subtracting 2^52. Without a conversion
+    // or a branch the loop runs in vectors.
+    bool narrow(const double* values, std::uint8_t* out) const {
+        constexpr double kShift = 0x1.0p52;
+        const std::size_t n = width;  // a byte written could otherwise be this very member
+        std::uint64_t differs = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double v = values[j];
+            const double shifted = v + kShift;
+            const std::uint64_t low = std::bit_cast<std::uint64_t>(shifted) ^ std::bit_cast<std::uint64_t>(kShift);
+            out[j] = static_cast<std::uint8_t>(low);
+            differs |= (low & ~std::uint64_t{0xFF}) |
+                       (std::bit_cast<std::uint64_t>(shifted - kShift) ^ std::bit_cast<std::uint64_t>(v));
+        }
+        return differs == 0;
+    }
+    bool narrow(const double* values, float* out) const {
+        std::uint64_t differs = 0;
+        // A finite value beyond the floats has no float to convert to (infinities and NaN have one).
+        for (std::size_t j = 0; j < width; ++j) {
+            const double v = values[j];
+            const double magnitude = std::fabs(v);
+            const auto single = static_cast<float>(
+                ((magnitude > std::numeric_limits<float>::max()) & (magnitude != HUGE_VAL)) ? 0.0 : v);
+            out[j] = single;
+            differs |= std::bit_cast<std::uint64_t>(static_cast<double>(single)) ^ std::bit_cast<std::uint64_t>(v);
+        }
+        return differs == 0;
+    }
+    bool narrow(const double* values, double* out) const {
+        std::copy(values, values + width, out);
+        return true;
+    }
+};
+
 void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
-    m_Instances = rowsWithClass(data);
-    m_headerInfo = InstancesDataset::createFrom(*m_Instances, 0);
-    m_numClasses = m_Instances->numClasses();
-    m_numAttributes = m_Instances->numAttributes();
-    const long classIndex = m_Instances->classIndex();
+    m_Instances.reset();
+    m_trainingRows.reset();
+    // The rows with a class, each as long as the header. A dataset without a class, or with a row of another
+    // length (which a copy of the rows refuses with an alert), keeps a copy of its rows as a dataset makes it.
+    const long dataClass = data.classIndex();
+    bool compact = dataClass >= 0;
+    std::vector<const Instance*> rows;
+    rows.reserve(static_cast<std::size_t>(data.numInstances()));
+    for (const auto& row : data.enumerateInstances()) {
+        if (!row) continue;
+        if (row->numAttributes() != data.numAttributes()) compact = false;
+        if (!compact) break;
+        if (!row->isMissing(dataClass)) rows.push_back(row.get());
+    }
+    std::shared_ptr<InstancesDataset> header;
+    if (compact) {
+        header = InstancesDataset::createFrom(data, 0)->copy();
+        auto kept = std::make_shared<TrainingRows>();
+        kept->header = header;
+        kept->keep(rows);
+        m_trainingRows = std::move(kept);
+    } else {
+        m_Instances = rowsWithClass(data);
+        header = m_Instances;
+        rows.clear();
+        for (const auto& row : m_Instances->enumerateInstances()) rows.push_back(row.get());
+    }
+    m_headerInfo = InstancesDataset::createFrom(*header, 0);
+    m_numClasses = header->numClasses();
+    m_numAttributes = header->numAttributes();
+    const long classIndex = header->classIndex();
     const auto classes = static_cast<std::size_t>(std::max<long>(m_numClasses, 0));
     m_probOfWordGivenClass.assign(classes, std::vector<double>(static_cast<std::size_t>(m_numAttributes), 1.0));
     std::vector<double> docs(classes, 0.0), words(classes, 0.0);
     bool negativeAlerted = false;
-    for (const auto& row : m_Instances->enumerateInstances()) {
-        const auto c = static_cast<std::size_t>(row->classValue());
+    double total = 0.0;
+    for (const Instance* row : rows) {
+        total += row->weight();
+        const auto c = static_cast<std::size_t>(compact ? row->valueIndex(classIndex) : row->classValue());
         if (c >= classes) continue;
         docs[c] += row->weight();
         for (long i = 0; i < row->numValues(); ++i) {
@@ -95,7 +219,6 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
     for (std::size_t c = 0; c < classes; ++c)
         for (auto& p : m_probOfWordGivenClass[c])
             p = std::log(p / (static_cast<double>(m_numAttributes) + words[c] - 1.0));
-    const double total = m_Instances->sumOfWeights();
     m_probOfClass.assign(classes, 0.0);
     for (std::size_t c = 0; c < classes; ++c)
         m_probOfClass[c] = (docs[c] + 1.0) / (total + static_cast<double>(m_numClasses));
@@ -155,7 +278,17 @@ void NaiveBayesMultinomial::encodeWithCoder(platform::KeyedArchiver& coder) cons
     coder.encodeDoubles(m_lnFactorialCache, "LnFactorialCache");
     coder.encodeInt(m_numClasses, "NumClasses");
     coder.encodeInt(m_numAttributes, "NumAttributes");
-    coder.encodeObject(m_Instances.get(), "Instances");
+    std::shared_ptr<InstancesDataset> rows = m_Instances;
+    if (!rows && m_trainingRows) {
+        rows = m_trainingRows->dataset();
+        coder.keepAlive(rows);
+    }
+    coder.encodeObject(rows.get(), "Instances");
+}
+
+std::shared_ptr<InstancesDataset> NaiveBayesMultinomial::getTransformedData() const {
+    if (!m_Instances && m_trainingRows) return m_trainingRows->dataset();
+    return m_Instances;
 }
 
 void NaiveBayesMultinomial::initWithCoder(platform::KeyedUnarchiver& coder) {

@@ -29,7 +29,8 @@ public:
     // ln(n!), from a cache grown as far as asked.
     double lnFactorial(long n);
     std::optional<std::string> toString() const override;
-    std::shared_ptr<InstancesDataset> getTransformedData() const override { return m_Instances; }
+    // The training rows with a class, as the archive holds them (a dataset of its own on every call).
+    std::shared_ptr<InstancesDataset> getTransformedData() const override;
 
     const std::vector<std::vector<double>>& m_probOfWordGivenClassField() const { return m_probOfWordGivenClass; }
     const std::vector<double>& m_probOfClassField() const { return m_probOfClass; }
@@ -46,7 +47,11 @@ private:
     long m_numClasses = 0;
     std::vector<double> m_lnFactorialCache{0.0, 0.0};
     std::shared_ptr<InstancesDataset> m_headerInfo;
+    // The training rows: as read from an archive, or, for rows whose values and lengths a compact copy can
+    // hold, nothing and that copy in their place.
     std::shared_ptr<InstancesDataset> m_Instances;
+    struct TrainingRows;
+    std::shared_ptr<const TrainingRows> m_trainingRows;
 };
 
 // Complement naive Bayes: each class weighs a word by the log of its smoothed share among the counts of

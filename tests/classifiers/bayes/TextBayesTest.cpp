@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -102,6 +106,59 @@ TEST(NaiveBayesMultinomial, DigitsMatchThePeer) {
     mnb.buildClassifier(*negative);
     EXPECT_EQ(alerts.count(), 1u);
     EXPECT_TRUE(alerts.contains("Estimator Error", "Numeric attribute values must all be greater or equal to zero."));
+}
+
+// Two trained models in one archive, each encoded with the rows it keeps.
+struct TwoMultinomialModels : platform::Codable {
+    NaiveBayesMultinomial first, second;
+    std::string className() const override { return "TwoMultinomialModels"; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+        coder.encodeObject(&first, "First");
+        coder.encodeObject(&second, "Second");
+    }
+    void initWithCoder(platform::KeyedUnarchiver&) override {}
+};
+
+// The model keeps the training rows that have a class for its archive: every value comes back bit for bit
+// (whole counts, a missing value, -0, a count beyond a byte, fractions and values no float holds), with its
+// weight and in order, from the model and from its archived copy.
+TEST(NaiveBayesMultinomial, KeepsItsTrainingRowsBitForBit) {
+    registerBayesClasses();
+    const std::vector<std::vector<std::pair<double, std::vector<double>>>> cases = {
+        {{1, {0, 3, 0}}, {1, {255, 1, 1}}},
+        {{1, {NAN, -0.0, 1}}, {0.5, {300, 2, 0}}, {1, {1, 1, NAN}}, {1, {4, 0, 1}}},
+        {{1, {0.1, 1e300, 0}}, {3, {2, 5e-324, 1}}, {1, {1, 1, NAN}}},
+    };
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const auto& rows : cases) {
+        auto data = documents(2, 2);
+        for (const auto& [weight, values] : rows) data->add(*Instance::make(weight, values));
+        TwoMultinomialModels models;
+        models.first.buildClassifier(*data);
+        models.second.buildClassifier(*data);
+        const auto copy = platform::copyByArchiving<NaiveBayesMultinomial>(models.first);
+        for (const auto& kept : {models.first.getTransformedData(), copy->getTransformedData()}) {
+            ASSERT_TRUE(kept);
+            long k = 0;
+            for (const auto& row : data->enumerateInstances()) {
+                if (row->classIsMissing()) continue;
+                ASSERT_LT(k, kept->numInstances());
+                const auto& held = *kept->instance(k++);
+                EXPECT_EQ(held.dataset(), kept.get());
+                EXPECT_EQ(held.weight(), row->weight());
+                for (long a = 0; a < 3; ++a) EXPECT_EQ(bits(held.valueIndex(a)), bits(row->valueIndex(a))) << a;
+            }
+            EXPECT_EQ(k, kept->numInstances());
+        }
+        // Each model's rows are an object of their own in an archive holding both.
+        const auto tree = platform::KeyedArchiver::archivedTree(models);
+        std::vector<std::string> instances;
+        for (const auto& object : tree["$objects"])
+            if (object["$class"].get<std::string>() == "NaiveBayesMultinomial")
+                instances.push_back(object["Instances"].dump());
+        ASSERT_EQ(instances.size(), 2u);
+        EXPECT_NE(instances[0], instances[1]);
+    }
 }
 
 TEST(ComplementNaiveBayes, WordWeights) {
