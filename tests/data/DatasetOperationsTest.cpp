@@ -224,6 +224,30 @@ TEST(DatasetOperations, RandomizeIsUniform) {
     }
 }
 
+TEST(DatasetOperations, ListingTheSameRowsShufflesAsAFullCopyDoes) {
+    // Cross-validation shuffles and stratifies such a listing before it copies the rows once: the order
+    // must be the one a full copy takes from the same draws, and the source keeps its own order.
+    auto ds = column(Attr::nominal("c", {"a", "b", "c"}), {0, 1, 2, 2, 0, 1, 1, 2, 0, 0, 2, 1, 1},
+                     {1, 2, 1, 1, 3, 1, 1, 1, 1, 0.5, 1, 1, 1});
+    ds->setClassIndex(1);
+    const auto listing = ds->listingTheSameRows();
+    ASSERT_EQ(listing->numInstances(), ds->numInstances());
+    for (long i = 0; i < ds->numInstances(); ++i) EXPECT_EQ(listing->instance(i), ds->instance(i)) << i;
+    EXPECT_EQ(listing->m_AttributesList(), ds->m_AttributesList());
+    EXPECT_EQ(listing->classIndex(), 1);
+
+    auto full = std::make_shared<InstancesDataset>();
+    full->instances(*ds);
+    for (auto* shuffled : {full.get(), listing.get()}) {
+        platform::random::seed(9);
+        shuffled->randomize();
+        shuffled->stratify(4);
+    }
+    EXPECT_EQ(ids(*listing), ids(*full));
+    EXPECT_NE(ids(*listing), ids(*ds));
+    EXPECT_EQ(ids(*ds), (V{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
 TEST(DatasetOperations, Resample) {
     platform::random::seed(5);
     auto ds = numbers({10, 20, 30, 40}, {1, 2, 3, 4});

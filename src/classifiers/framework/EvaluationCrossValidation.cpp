@@ -110,16 +110,23 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
         platform::alert(datamsg::kErrorInTheData, datamsg::kMoreFoldsThanInstances);
         return false;
     }
-    auto shuffled = std::make_shared<InstancesDataset>();
-    shuffled->instances(data);
+    // The data's own rows are shuffled in a list of their own and copied once, in their new order: every
+    // fold copies most of them, and reads them one after another instead of all over memory.
+    auto shuffled = data.listingTheSameRows();
     shuffled->randomize();
     const auto classAttribute = shuffled->classAttribute();
     if (classAttribute && classAttribute->isNominal()) shuffled->stratify(numFolds);
-    // The shuffled rows copied once more in their new order: every fold copies most of them, and reads them
-    // one after another instead of all over memory.
     auto ordered = std::make_shared<InstancesDataset>();
     ordered->instances(*shuffled);
     shuffled = std::move(ordered);
+    // Room for a recorded prediction of every row, taken at once in huge pages: grown by doubling, the
+    // list was copied into fresh memory some twenty times, and in a process that had not yet freed as much
+    // (its first cross-validation) each copy stopped at a page fault every 4 KB.
+    if (m_ClassIsNominal_ && !m_DiscardPredictions_) {
+        if (!m_Predictions_) m_Predictions_ = std::vector<NominalPrediction>();
+        const auto rows = static_cast<std::size_t>(shuffled->numInstances());
+        platform::reserveHugePaged(*m_Predictions_, m_Predictions_->size() + rows);
+    }
     const std::size_t listingStart = output ? output->size() : 0;
     for (long fold = 0; fold < numFolds; ++fold) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();

@@ -362,6 +362,15 @@ void InstancesDataset::compactify() {
     std::erase(m_Instances, nullptr);
 }
 
+std::shared_ptr<InstancesDataset> InstancesDataset::listingTheSameRows() const {
+    auto listing = std::make_shared<InstancesDataset>();
+    listing->instances(*this, 0);
+    platform::reserveHugePaged(listing->m_Instances, m_Instances.size());
+    for (const auto& row : m_Instances)
+        if (row && listing->fitsHeader(*row)) listing->m_Instances.push_back(row);
+    return listing;
+}
+
 void InstancesDataset::copyInstances(long from, InstancesDataset& dest, long num) const {
     const long first = std::max(from, 0L);
     const long end = std::min(from + num, numInstances());

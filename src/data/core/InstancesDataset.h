@@ -51,6 +51,11 @@ public:
     // A new dataset sharing the attribute objects, with its own lists, name index and copies of the rows
     // (each naming the new dataset).
     std::shared_ptr<InstancesDataset> copy() const;
+    // A dataset with this header (shared) listing this dataset's very rows, not copies, in a list of its
+    // own: for putting the rows in another order before copying them once. The rows keep naming this
+    // dataset and must not be changed through it. A row of another length is left out with an alert, as a
+    // full copy leaves it out.
+    std::shared_ptr<InstancesDataset> listingTheSameRows() const;
 
     // ---- Header access -------------------------------------------------------------------------------
     long numAttributes() const { return static_cast<long>(m_Attributes->size()); }
