@@ -76,6 +76,9 @@ std::string NaiveBayesMultinomial::globalInfo() {
 // this virtual machine that made the first training up to three times as long as the next ones under load,
 // the system making huge pages for the block.
 struct NaiveBayesMultinomial::TrainingRows {
+    // In room advised for huge pages: the 10 MB of those counts in small pages took 2509 page faults and
+    // made the first training and prediction in a fresh process 1.2 to 1.6 times a warm one (70 faults
+    // and 0.8 to 1.2 times advised; four alternated rounds at load 11).
     template <typename T>
     using Values = std::vector<T, platform::HugePageAllocator<T>>;
 
