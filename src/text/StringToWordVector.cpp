@@ -202,7 +202,9 @@ void StringToWordVector::convertFirstBatch() {
     const auto& input = m_InputFormat->enumerateInstances();
     const std::size_t width = static_cast<std::size_t>(m_OutputFormat ? m_OutputFormat->numAttributes() : 0);
     auto block = std::make_shared<RowBlock>();
-    block->values.assign(input.size() * width, 0.0);
+    // Advised for huge pages before it is written: ten thousand rows of a thousand words are 80 MB, a
+    // fault every 4 KB in a first run otherwise.
+    platform::assignHugePaged(block->values, input.size() * width, 0.0);
     block->rows.resize(input.size());
     std::vector<std::shared_ptr<Instance>> rows;
     rows.reserve(input.size());
