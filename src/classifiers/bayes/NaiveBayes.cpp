@@ -88,35 +88,53 @@ private:
 };
 
 // Least significant digit first radix passes over the keys' digits [first, last) of 11 bits (passes where
-// every key shares the digit skipped); with `rows`, each key's row moves with it.
+// every key shares the digit skipped); with `rows`, each key's row moves with it. Each pass takes the keys
+// as four stretches side by side, each with counts and places of its own, the places of a stretch's keys
+// in a bucket following those of the stretches before it: the order is that of one stretch of all the
+// keys (the sort stays stable), while the upper digits (sign and exponent), which take a few values only,
+// no longer make every key wait for the count the key before it moved.
 void radixPasses(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scratch, RowList<std::uint32_t>* rows,
                  RowList<std::uint32_t>* rowScratch, int first, int last) {
-    constexpr std::size_t kBuckets = std::size_t{1} << kRadixBits;
+    constexpr std::size_t kBuckets = std::size_t{1} << kRadixBits, kStretches = 4;
     const std::size_t n = keys.size();
-    const auto passes = static_cast<std::size_t>(last - first);
-    std::vector<std::size_t> counts(kBuckets * passes, 0);
-    for (const std::uint64_t u : keys)
-        for (int p = first; p < last; ++p)
-            ++counts[static_cast<std::size_t>(p - first) * kBuckets + ((u >> (p * kRadixBits)) & (kBuckets - 1))];
+    // The stretches' lengths differ by one at most: the first n % 4 are one longer.
+    std::size_t bounds[kStretches + 1];
+    for (std::size_t t = 0; t <= kStretches; ++t) bounds[t] = n / kStretches * t + std::min(t, n % kStretches);
+    const std::size_t shortest = n / kStretches;
+    // place[stretch * kBuckets + digit]: counts, then where the stretch's next key of that digit goes.
+    std::vector<std::size_t> place(kStretches * kBuckets);
     for (int p = first; p < last; ++p) {
-        std::size_t* count = counts.data() + static_cast<std::size_t>(p - first) * kBuckets;
-        const std::uint64_t digit = (keys.empty() ? 0 : (keys[0] >> (p * kRadixBits))) & (kBuckets - 1);
-        if (count[digit] == n) continue;
+        const int shift = p * kRadixBits;
+        auto each = [&](auto&& take) {
+            for (std::size_t j = 0; j < shortest; ++j)
+                for (std::size_t t = 0; t < kStretches; ++t) take(t, bounds[t] + j);
+            for (std::size_t t = 0; t < kStretches; ++t)
+                for (std::size_t i = bounds[t] + shortest; i < bounds[t + 1]; ++i) take(t, i);
+        };
+        std::fill(place.begin(), place.end(), 0);
+        each([&](std::size_t t, std::size_t i) { ++place[t * kBuckets + ((keys[i] >> shift) & (kBuckets - 1))]; });
+        const std::uint64_t digit = (keys.empty() ? 0 : (keys[0] >> shift)) & (kBuckets - 1);
+        std::size_t sharing = 0;
+        for (std::size_t t = 0; t < kStretches; ++t) sharing += place[t * kBuckets + digit];
+        if (sharing == n) continue;
         std::size_t sum = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
-            const std::size_t c = count[b];
-            count[b] = sum;
-            sum += c;
-        }
+        for (std::size_t b = 0; b < kBuckets; ++b)
+            for (std::size_t t = 0; t < kStretches; ++t) {
+                const std::size_t c = place[t * kBuckets + b];
+                place[t * kBuckets + b] = sum;
+                sum += c;
+            }
         if (rows) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t to = count[(keys[i] >> (p * kRadixBits)) & (kBuckets - 1)]++;
+            each([&](std::size_t t, std::size_t i) {
+                const std::size_t to = place[t * kBuckets + ((keys[i] >> shift) & (kBuckets - 1))]++;
                 scratch[to] = keys[i];
                 (*rowScratch)[to] = (*rows)[i];
-            }
+            });
             rows->swap(*rowScratch);
         } else {
-            for (const std::uint64_t u : keys) scratch[count[(u >> (p * kRadixBits)) & (kBuckets - 1)]++] = u;
+            each([&](std::size_t t, std::size_t i) {
+                scratch[place[t * kBuckets + ((keys[i] >> shift) & (kBuckets - 1))]++] = keys[i];
+            });
         }
         keys.swap(scratch);
     }
@@ -426,9 +444,14 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     // depend on the rows' order; only the gaps are needed, so the keys are sorted and read back one by one.
     for (long k = 0; k < numAttributes; ++k) {
         if (k == lastNumeric || !m_Instances->attributeIndex(k)->isNumeric()) continue;
-        keys.clear();
-        for (const double v : column(k))
-            if (!std::isnan(v)) keys.push_back(sortKey(v));
+        // Every value's key written, the place moving on past present values only.
+        keys.resize(n);
+        std::size_t present = 0;
+        for (const double v : column(k)) {
+            keys[present] = sortKey(v);
+            present += std::isnan(v) ? 0 : 1;
+        }
+        keys.resize(present);
         sortKeys(keys, scratch);
         precisions[static_cast<std::size_t>(k)] = meanGap(keys);
     }

@@ -162,7 +162,9 @@ TEST(NaiveBayes, NumericPrecision) {
     const std::vector<Case> cases = {
         {{1, 2, 2, 4}, 1.5}, {{3, 3, 3}, 0.01}, {{7}, 0.01}, {{}, 0.01}, {{NAN, 5, NAN, 1}, 4.0},
         // Signs mixed, -0 equal to 0: the distinct values -300, 0, 0.5, 2.
-        {{2, -300, 0.5, -0.0, 0.0, -300, 0.5}, 302.0 / 3}};
+        {{2, -300, 0.5, -0.0, 0.0, -300, 0.5}, 302.0 / 3},
+        // Six values, two past whole fours: the distinct -1, 0.25, 3, 5, 9.
+        {{5, -1, 3, -1, 0.25, 9}, 2.5}};
     // Shuffled values that share their leading bits in crowds (1 + k 1e-13) or in pairs (1 + k 1e-6):
     // the mean gap summed over the values in ascending order, whatever way they were sorted.
     std::vector<Case> generated;
