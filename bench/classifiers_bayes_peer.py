@@ -3,7 +3,10 @@
 rounds (peer_rounds.py), and prints each side's best of the same count of runs and its first run in a
 fresh process, with the ratios ours / peer: GaussianNB on 10^5 x 20 numeric rows trained and predicting
 every row (predict_proba), its stratified 10-fold cross_val_score, and MultinomialNB on 10^4 x 1000
-counts. One thread each side (OMP_NUM_THREADS=1, OPENBLAS_NUM_THREADS=1 for both).
+counts. One thread each side (OMP_NUM_THREADS=1, OPENBLAS_NUM_THREADS=1 for both), and both sides of a
+round on the same core, the next round on the next core: on a shared machine the cores differ by a quarter
+in speed for as long as a process runs (what runs beside them), and a side whose best round drew a faster
+core than the other's best would win by that alone.
 
 Usage: /usr/bin/python3 bench/classifiers_bayes_peer.py <path to classifiers_bayes_bench>
 (needs python3-numpy and python3-sklearn)
@@ -55,14 +58,35 @@ WORKS = {"gaussian_fit_predict": gaussian_fit_predict, "gaussian_cv": gaussian_c
          "multinomial_counts": multinomial_counts}
 
 
+class OneCorePerRound:
+    """Pins this script, and so the processes it starts, to one core when ours starts a round (ours comes
+    first in each round); the peer's side of the round runs on the same core."""
+
+    def __init__(self):
+        self.cores = sorted(os.sched_getaffinity(0))
+        self.round = 0
+
+    def ours_first(self, side):
+        def run():
+            os.sched_setaffinity(0, {self.cores[self.round % len(self.cores)]})
+            self.round += 1
+            return side()
+        return run
+
+    def release(self):
+        os.sched_setaffinity(0, self.cores)
+
+
 def main():
     program = sys.argv[1]
+    cores = OneCorePerRound()
     for label, ours, peer in [("GaussianNB 1e5 x 20, fit + predict_proba", "NaiveBayesNumeric", "gaussian_fit_predict"),
                               ("GaussianNB 1e5 x 20, 10-fold cross_val_score", "NaiveBayesNumericCV", "gaussian_cv"),
                               ("MultinomialNB 1e4 x 1000, fit + predict_proba", "MultinomialCounts", "multinomial_counts")]:
         peer_rounds.show(label, *peer_rounds.alternate(
-            lambda: peer_rounds.ours(program, ours, PASSES)[:2],
+            cores.ours_first(lambda: peer_rounds.ours(program, ours, PASSES)[:2]),
             lambda: peer_rounds.python_side(__file__, peer, PASSES)))
+    cores.release()
 
 
 if __name__ == "__main__":
