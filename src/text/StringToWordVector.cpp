@@ -343,8 +343,6 @@ bool StringToWordVector::determineDictionary() {
         if (pruneEvery >= 1 && i > 0 && i % pruneEvery == 0)
             for (auto& dictionary : dictionaries) std::erase_if(dictionary, [](const auto& e) { return e.second.count <= 1; });
     }
-    for (std::size_t c = 0; c < statistics.size(); ++c)
-        for (auto& [word, weight] : statistics[c]) m_statistics[c].emplace(word, weight);
 
     // Thresholds: the W-th largest count, ties kept; W of 0 or less keeps every word.
     std::vector<long> thresholds(static_cast<std::size_t>(n), m_minTermFreq);
@@ -393,6 +391,13 @@ bool StringToWordVector::determineDictionary() {
     m_DictionaryIndex.clear();
     m_DictionaryIndex.reserve(m_Dictionary.size());
     for (const auto& [word, index] : m_Dictionary) m_DictionaryIndex.emplace(word, index);
+    // The counting tables are let go before the word-ordered statistics are made, which then take the room
+    // the tables held rather than memory never written before (in a fresh process a fault every 4 KB).
+    std::vector<Tallies>().swap(dictionaries);
+    for (std::size_t c = 0; c < statistics.size(); ++c) {
+        for (auto& [word, weight] : statistics[c]) m_statistics[c].emplace(word, weight);
+        std::unordered_map<std::string, double>().swap(statistics[c]);
+    }
     m_NumInstances = N;
     m_published.clear();
     for (std::size_t c = 0; c < m_statistics.size(); ++c) m_published[std::to_string(c)] = m_statistics[c];
