@@ -58,6 +58,14 @@ WORKS = {"gaussian_fit_predict": gaussian_fit_predict, "gaussian_cv": gaussian_c
          "multinomial_counts": multinomial_counts}
 
 
+def warm_passes(program, name):
+    """Our benchmark's PASSES passes after the first of its process, with its first run in a fresh process:
+    the peer's passes follow its process's first too, which it reports as its first run. Our process's
+    first pass, right after the data were made, often took a third longer than the next ones."""
+    times, first, _ = peer_rounds.ours(program, name, PASSES + 1)
+    return times[1:], first
+
+
 class OneCorePerRound:
     """Pins this script, and so the processes it starts, to one core when ours starts a round (ours comes
     first in each round); the peer's side of the round runs on the same core."""
@@ -84,7 +92,7 @@ def main():
                               ("GaussianNB 1e5 x 20, 10-fold cross_val_score", "NaiveBayesNumericCV", "gaussian_cv"),
                               ("MultinomialNB 1e4 x 1000, fit + predict_proba", "MultinomialCounts", "multinomial_counts")]:
         peer_rounds.show(label, *peer_rounds.alternate(
-            cores.ours_first(lambda: peer_rounds.ours(program, ours, PASSES)[:2]),
+            cores.ours_first(lambda: warm_passes(program, ours)),
             lambda: peer_rounds.python_side(__file__, peer, PASSES)))
     cores.release()
 
