@@ -80,12 +80,16 @@ LargeBlocksMapped::~LargeBlocksMapped() {
 #endif
 }
 
-std::size_t hugePagedBytes(std::size_t bytes) {
+std::size_t wholeHugePagesBytes(std::size_t bytes) {
     // A block this large is mapped on its own; the allocator adds a header of a few words and maps whole
     // small pages, so asking for a little less than whole huge pages gives a mapping of whole huge pages.
     constexpr std::size_t kHeaderRoom = 64;
     if (bytes < kHugePage) return bytes;
-    const std::size_t rounded = (bytes + kHeaderRoom + kHugePage - 1) / kHugePage * kHugePage - kHeaderRoom;
+    return (bytes + kHeaderRoom + kHugePage - 1) / kHugePage * kHugePage - kHeaderRoom;
+}
+
+std::size_t hugePagedBytes(std::size_t bytes) {
+    const std::size_t rounded = wholeHugePagesBytes(bytes);
     return rounded - bytes <= bytes / 8 ? rounded : bytes;
 }
 

@@ -24,6 +24,10 @@ void adviseHugePages(const void* start, std::size_t bytes);
 // every large buffer). Blocks that rounding would grow by more than an eighth keep their size.
 std::size_t hugePagedBytes(std::size_t bytes);
 
+// The bytes to ask the allocator for so that a block of `bytes` (2 MB or more) is mapped as whole 2 MB pages
+// of its own, whatever the rounding adds: hugePagedBytes without its limit.
+std::size_t wholeHugePagesBytes(std::size_t bytes);
+
 // While one lives, the allocator maps every block of a megabyte or more on its own. A block grown by
 // reallocation (a text document's characters and its tables of fragments and lines) then keeps its pages
 // as it grows, where one in the common heap is copied whole into memory never written before: at tens of
@@ -47,10 +51,15 @@ struct HugePageAllocator {
     HugePageAllocator() = default;
     template <class U>
     explicit HugePageAllocator(const HugePageAllocator<U>&) {}
+    // The block is mapped as whole 2 MB pages, so that it starts on a 2 MB boundary and each of its 2 MB
+    // pages the request fills can be a huge page: a block of 5 MB unrounded starts anywhere and holds one
+    // whole 2 MB page, the rest a fault every 4 KB. Where rounding adds more than an eighth, only the
+    // request's whole 2 MB pages are advised: the small pages of its last part are written one by one, and
+    // the room after the request is never written, so it takes no memory.
     T* allocate(std::size_t n) {
-        const std::size_t bytes = hugePagedBytes(n * sizeof(T));
-        T* p = static_cast<T*>(::operator new(bytes));
-        adviseHugePages(p, bytes);
+        const std::size_t bytes = n * sizeof(T);
+        T* p = static_cast<T*>(::operator new(wholeHugePagesBytes(bytes)));
+        adviseHugePages(p, hugePagedBytes(bytes));
         return p;
     }
     void deallocate(T* p, std::size_t) { ::operator delete(p); }

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,17 +18,23 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifdef __GLIBC__
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // While a LargeBlocksMapped lives, a block of a megabyte or more is mapped on its own, also when it grows
 // from the common heap, so that growing it further moves its pages instead of copying them; afterwards a
 // block of a few megabytes comes from the common heap again, where the freed ones are reused.
 TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
-#endif
-#endif
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
     const auto mapped = [] { return mallinfo2().hblkhd; };
     // Written, so that the compiler keeps each block.
     const auto take = [](std::size_t bytes) {
@@ -52,6 +59,24 @@ TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
     void* block = take(4 << 20);
     EXPECT_EQ(mapped(), before);
     std::free(block);
+}
+
+// A large block of the huge-page allocator starts just past a 2 MB boundary (the allocator's header)
+// whatever its size, so that every 2 MB page its values fill can be a huge page: a block of 5 MB placed
+// anywhere held one whole 2 MB page, and its first writing took a fault every 4 KB for the rest.
+TEST(HugePageAllocator, LargeBlocksStartOnA2MBBoundaryWhateverTheirSize) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
+    // Every block of a megabyte or more mapped on its own, as in a fresh process: the free room that the
+    // tests before kept in the common heap is handed back first.
+    ::malloc_trim(0);
+    const LargeBlocksMapped scope;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    HugePageAllocator<double> allocator;
+    for (const std::size_t count : {std::size_t{262'145}, std::size_t{625'020}, std::size_t{1'179'648}}) {
+        double* block = allocator.allocate(count);
+        EXPECT_LT(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 64u) << count;
+        allocator.deallocate(block, count);
+    }
 }
 #endif
 

@@ -151,7 +151,6 @@ struct Piece {
     ValueStore values;                                    // the values of its rows, one row after another
     std::size_t rows = 0;                                 // how many rows it read
     std::vector<std::pair<std::size_t, double>> weights;  // the rows whose weight is not 1
-    std::shared_ptr<RowBlock> block;                      // its rows, once every record is read
     std::optional<std::string> refusal;                   // why its first bad record refuses the file
     bool isText = true;                                   // its stretch holds valid UTF-8 without NUL bytes
 };
@@ -664,16 +663,15 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     auto dataset =
         InstancesDataset::create(relationNameOf(*m_File), std::move(attributes), static_cast<long>(total));
 
-    // Each piece's rows in one block with its values, made side by side.
-    platform::parallelFor(0, static_cast<long>(pieces.size()), pieces.size() > 1 ? cores : 1, [&](long k) {
-        Piece& piece = pieces[static_cast<std::size_t>(k)];
-        piece.block = RowBlock::make(std::move(piece.values), piece.rows, width, piece.weights);
-    });
+    // The rows of every piece in one list, each borrowing its values from its piece's block.
+    std::vector<StretchRows::Stretch> read;
+    read.reserve(pieces.size());
     for (Piece& piece : pieces) {
-        for (Instance& row : piece.block->rows)
-            dataset->addOwned(std::shared_ptr<Instance>(piece.block, &row));
+        read.push_back({std::move(piece.values), piece.rows, std::move(piece.weights)});
         piece = Piece();
     }
+    const auto rows = StretchRows::make(std::move(read), width, cores);
+    for (Instance& row : rows->rows()) dataset->addOwned(std::shared_ptr<Instance>(rows, &row));
     return dataset;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // What the loaders that read stretches of a file side by side share: where to cut the text into stretches
-// of whole lines, and the storage that turns each stretch's values into rows with two allocations.
+// of whole lines, and the storage that turns the stretches' values into rows with few allocations.
 
 #include "data/core/Instance.h"
 #include "platform/Memory.h"
+#include "platform/ParallelFor.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -38,6 +41,63 @@ struct RowBlock {
         }
         return block;
     }
+};
+
+// The rows of stretches read side by side, each stretch's values in a block of its own, one row after
+// another, and the rows of them all in one list, made once every stretch is read: a stretch's rows alone
+// are a little under 2 MB, never a huge page, and their first writing in a process took a fault every
+// 4 KB. Each row borrows its values from its stretch's block and is handed out as its own shared row
+// that keeps the whole alive.
+class StretchRows {
+public:
+    struct Stretch {
+        ValueStore values;
+        std::size_t rows = 0;
+        std::vector<std::pair<std::size_t, double>> weights;  // (row, weight) in row order; the others 1
+    };
+
+    // Takes each stretch's values; the rows are made side by side on up to `cores` threads.
+    static std::shared_ptr<StretchRows> make(std::vector<Stretch> stretches, std::size_t width, long cores) {
+        auto made = std::shared_ptr<StretchRows>(new StretchRows);
+        std::vector<std::size_t> firstRows;
+        std::size_t total = 0;
+        for (const Stretch& stretch : stretches) {
+            firstRows.push_back(total);
+            total += stretch.rows;
+        }
+        made->m_Stretches = std::move(stretches);
+        made->m_Rows = platform::HugePageAllocator<Instance>().allocate(std::max<std::size_t>(total, 1));
+        made->m_Count = total;
+        const long count = static_cast<long>(made->m_Stretches.size());
+        platform::parallelFor(0, count, count > 1 ? cores : 1, [&](long k) {
+            Stretch& stretch = made->m_Stretches[static_cast<std::size_t>(k)];
+            Instance* rows = made->m_Rows + firstRows[static_cast<std::size_t>(k)];
+            auto weight = stretch.weights.cbegin();
+            for (std::size_t r = 0; r < stretch.rows; ++r) {
+                double w = 1.0;
+                if (weight != stretch.weights.cend() && weight->first == r) w = (weight++)->second;
+                new (rows + r) Instance();
+                rows[r].instanceInBlock(w, std::span<double>(stretch.values.data() + r * width, width));
+            }
+        });
+        return made;
+    }
+
+    StretchRows(const StretchRows&) = delete;
+    StretchRows& operator=(const StretchRows&) = delete;
+    ~StretchRows() {
+        for (std::size_t r = 0; r < m_Count; ++r) m_Rows[r].~Instance();
+        platform::HugePageAllocator<Instance>().deallocate(m_Rows, std::max<std::size_t>(m_Count, 1));
+    }
+
+    // Every stretch's rows, in the stretches' order.
+    std::span<Instance> rows() { return {m_Rows, m_Count}; }
+
+private:
+    StretchRows() = default;
+    std::vector<Stretch> m_Stretches;
+    Instance* m_Rows = nullptr;
+    std::size_t m_Count = 0;
 };
 
 // Positions just after a line feed, about `stride` bytes apart, starting with 0: the text between two is

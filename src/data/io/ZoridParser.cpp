@@ -583,21 +583,17 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
             scratch->deleteAll();
         }
     }
-    std::vector<std::shared_ptr<RowBlock>> blocks(stretches.size());
-    platform::parallelFor(
-        0, static_cast<long>(stretches.size()), stretches.size() > 1 ? cores : 1, [&](long k) {
-            Stretch& stretch = stretches[static_cast<std::size_t>(k)];
-            blocks[static_cast<std::size_t>(k)] =
-                RowBlock::make(std::move(stretch.values), stretch.rows, columns, stretch.weights);
-        });
+    std::vector<StretchRows::Stretch> read;
+    read.reserve(stretches.size());
+    for (Stretch& stretch : stretches)
+        read.push_back({std::move(stretch.values), stretch.rows, std::move(stretch.weights)});
+    const auto rows = StretchRows::make(std::move(read), columns, cores);
     if (dataset.numInstances() == 0 && dataset.classIndex() < 0) {
         // Room for every row at once: the header is set again as it stands, with that capacity.
-        std::size_t total = 0;
-        for (const Stretch& stretch : stretches) total += stretch.rows;
-        dataset.instances(dataset.relationName(), dataset.m_AttributesList(), static_cast<long>(total));
+        dataset.instances(dataset.relationName(), dataset.m_AttributesList(),
+                          static_cast<long>(rows->rows().size()));
     }
-    for (const auto& block : blocks)
-        for (Instance& row : block->rows) dataset.addOwned(std::shared_ptr<Instance>(block, &row));
+    for (Instance& row : rows->rows()) dataset.addOwned(std::shared_ptr<Instance>(rows, &row));
     return RowResult::End;
 }
 
