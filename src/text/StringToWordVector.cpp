@@ -265,6 +265,7 @@ void StringToWordVector::resetStatistics() {
     const long classes = classAttribute && classAttribute->isNominal() ? classAttribute->numValues() : 0;
     m_probOfClassField = std::vector<double>(static_cast<std::size_t>(classes), 1.0);
     m_statistics.assign(static_cast<std::size_t>(classes), {});
+    m_statisticsPublished = false;
     if (m_netDictField->is_null()) m_netDictField = nlohmann::ordered_json::object();
 }
 
@@ -393,14 +394,17 @@ bool StringToWordVector::determineDictionary() {
     for (const auto& [word, index] : m_Dictionary) m_DictionaryIndex.emplace(word, index);
     // The counting tables are let go before the word-ordered statistics are made, which then take the room
     // the tables held rather than memory never written before (in a fresh process a fault every 4 KB).
+    // Until a report the statistics are what is published, and they are kept there alone: the report
+    // takes its copy from there.
     std::vector<Tallies>().swap(dictionaries);
+    m_published.clear();
     for (std::size_t c = 0; c < statistics.size(); ++c) {
-        for (auto& [word, weight] : statistics[c]) m_statistics[c].emplace(word, weight);
+        auto& published = m_published[std::to_string(c)];
+        for (auto& [word, weight] : statistics[c]) published.emplace(word, weight);
         std::unordered_map<std::string, double>().swap(statistics[c]);
     }
+    m_statisticsPublished = true;
     m_NumInstances = N;
-    m_published.clear();
-    for (std::size_t c = 0; c < m_statistics.size(); ++c) m_published[std::to_string(c)] = m_statistics[c];
     auto output = InstancesDataset::create(m_InputFormat->relationName(), attributes);
     output->setM_ClassIndex(classIndex);
     setOutputFormat(output);

@@ -177,6 +177,9 @@ private:
     std::optional<std::vector<double>> m_probOfClassField;
     std::vector<WordWeights> m_statistics;
     std::map<std::string, WordWeights> m_published;
+    // The statistics of the last dictionary pass are in m_published (one map per class key), not yet in
+    // m_statistics: a pass makes them once, and only a report needs them twice.
+    bool m_statisticsPublished = false;
     platform::JsonValue m_netDictField;
     struct StemTable {
         std::map<std::string, std::string> stems;

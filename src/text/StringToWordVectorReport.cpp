@@ -50,6 +50,10 @@ bool contains(const std::vector<std::u16string>& list, const std::string& word) 
 
 std::string StringToWordVector::toString() {
     if (!m_probOfClassField) return "Sentiment Analysis: No model built yet.\n";
+    if (m_statisticsPublished) {
+        for (std::size_t c = 0; c < m_statistics.size(); ++c) m_statistics[c] = m_published.at(std::to_string(c));
+        m_statisticsPublished = false;
+    }
     auto maps = m_statistics;
     const auto classAttribute = m_InputFormat ? m_InputFormat->classAttribute() : nullptr;
     auto label = [&](std::size_t c) {

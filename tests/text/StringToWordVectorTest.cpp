@@ -357,8 +357,15 @@ TEST(StringToWordVector, Report) {
     Strings options = {"-lowercase"};
     filter.setOptions(options);
     run(filter, *data);
+    // Before a report the published maps are the statistics themselves, tags included.
+    EXPECT_EQ(filter.m_probOfWordGivenClass().at("0").at("+POSITIVE+"), 5.0);
+    EXPECT_EQ(filter.m_probOfWordGivenClass().at("0").at("good"), 3.0);
     const std::string first = filter.toString();
     EXPECT_EQ(first, filter.toString());  // the report works on a copy
+    // A second pass over the same rows publishes its statistics again, and its report is the same.
+    run(filter, *data);
+    EXPECT_EQ(filter.m_probOfWordGivenClass().at("0").at("+POSITIVE+"), 5.0);
+    EXPECT_EQ(filter.toString(), first);
     EXPECT_NE(first.find("Number of Classes: 2\n\nWeght of a class\n--------------------------------------\npos\t 4\nneg\t 2\n"),
               std::string::npos)
         << first;
