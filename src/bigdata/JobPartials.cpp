@@ -65,7 +65,18 @@ public:
 
 }  // namespace
 
-Bytes toBytes(const Json& document) { return Json::to_cbor(document); }
+Bytes toBytes(const Json& document) {
+    // Written into room this thread keeps from one partial to the next, then copied once at its size: a
+    // partial written into a list of its own grows it by doubling, copying its bytes each time into memory
+    // never written before (a chunk's header with quartiles is some 130 KB, a fault every 4 KB).
+    thread_local Bytes scratch;
+    scratch.clear();
+    Json::to_cbor(document, scratch);
+    Bytes bytes(scratch.begin(), scratch.end());
+    constexpr std::size_t kKept = std::size_t{1} << 20;
+    if (scratch.capacity() > kKept) Bytes().swap(scratch);
+    return bytes;
+}
 
 Json fromBytes(const Bytes& bytes) {
     try {

@@ -240,8 +240,13 @@ std::optional<TDigest> TDigest::merge(double compression, std::span<const TDiges
     if (digests.front()->m_recordAllData) result.recordAllData();
     std::size_t centroids = 0;
     for (const TDigest* digest : digests) centroids += static_cast<std::size_t>(digest->centroidCount());
-    // All centroids in one merging pass, however many digests there are.
+    // All centroids in one merging pass, however many digests there are, gathered in lists that have
+    // their room from the start instead of copying what they hold at each doubling.
     result.m_bufferCapacity = std::max(result.m_bufferCapacity, centroids + 1);
+    result.makeBufferWeighted();
+    result.m_pending.means.reserve(centroids);
+    result.m_pending.counts.reserve(centroids);
+    if (result.m_recordAllData) result.m_pending.data.reserve(centroids);
     for (const TDigest* digest : digests) result.addDigest(*digest);
     result.flush();
     result.m_bufferCapacity = bufferCapacityFor(compression);
