@@ -6,9 +6,7 @@
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
-#include "platform/Index.h"
 #include "platform/Memory.h"
-#include "platform/Random.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "platform/ThreadGenerator.h"
@@ -305,20 +303,18 @@ void SGDText::buildClassifier(const InstancesDataset& data) {
     m_stopListReady = false;
     m_numInstances = static_cast<double>(data.numInstances());
     m_data = InstancesDataset::createFrom(data, 0);
+    // The data's own rows shuffled in a list of their own: the build reads them, so a copy of the whole
+    // dataset would only take memory (a fault every 4 KB of it in a first build).
+    const auto rows = data.listingTheSameRows();
     if (m_fitLogistic && m_loss == HINGE && data.classIndex() >= 0) initializeSVMProbs(data);
-    const long count = data.numInstances();
-    if (count == 0) return;
-    // The rows in one shuffled order, the dataset's own shuffle made on a list of them instead of a copy
-    // of the whole dataset. It draws from a generator seeded by the seed option, so that equal data and
-    // options give an equal model on every run.
-    std::vector<const Instance*> rows(at(count));
-    for (long r = 0; r < count; ++r) rows[at(r)] = data.instance(r).get();
+    if (rows->numInstances() == 0) return;
     {
+        // The one shuffle draws from a generator seeded by the seed option, so that equal data and options
+        // give an equal model on every run.
         platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(getSeed()));
-        for (long j = count - 1; j > 0; --j)
-            std::swap(rows[at(j)], rows[at(static_cast<long>(platform::random::nextBounded(at(j + 1))))]);
+        rows->randomize();
     }
-    trainRows(rows);
+    train(*rows);
     pruneDictionary(true);
 }
 
@@ -337,12 +333,6 @@ void SGDText::resolve(const Row& row, Resolved& out) {
 }
 
 bool SGDText::train(const InstancesDataset& data) {
-    std::vector<const Instance*> rows(at(data.numInstances()));
-    for (long r = 0; r < data.numInstances(); ++r) rows[at(r)] = data.instance(r).get();
-    return trainRows(rows);
-}
-
-bool SGDText::trainRows(const std::vector<const Instance*>& instances) {
     platform::setMessage(textmsg::kTrainingTextModel);
     // A row's words are the same in every epoch (the stop list and cleaning stay fixed during a build, and
     // only the first epoch prunes), so the later epochs step on the words of the first, looked up once.
@@ -350,7 +340,7 @@ bool SGDText::trainRows(const std::vector<const Instance*>& instances) {
     // looked up for its step there are the ones the later epochs use; with it they are looked up again
     // after the first epoch.
     const bool prunes = m_periodicP >= 1;
-    const std::size_t rows = instances.size();
+    const auto rows = static_cast<std::size_t>(data.numInstances());
     std::vector<Row> words(prunes ? rows : 0);
     // The rows' words looked up, one row after another in blocks that never move (row r's are spans[r]),
     // each block twice the one before. A list per row took ten thousands of small blocks, each from
@@ -383,8 +373,9 @@ bool SGDText::trainRows(const std::vector<const Instance*>& instances) {
             for (std::size_t r = 0; r < rows; ++r)
                 if (stepped[r]) spans[r] = resolveInto(words[r]);
         }
-        for (std::size_t i = 0; i < rows; ++i) {
-            const Instance& row = *instances[i];
+        for (long r = 0; r < data.numInstances(); ++r) {
+            const Instance& row = *data.instance(r);
+            const auto i = static_cast<std::size_t>(r);
             if (epoch == 0) {
                 if (!learns(row)) continue;
                 tokenizeInstance(row, true);

@@ -168,8 +168,6 @@ private:
     void resolve(const Row& row, Resolved& out);
     // Whether a row takes part in training: it has a dataset with a class, and its class value.
     static bool learns(const Instance& instance);
-    // What train does, over these rows in this order.
-    bool trainRows(const std::vector<const Instance*>& instances);
     // The gradient step of one row of this class value (and the calibration model's update).
     void step(const Instance& instance, std::span<const ResolvedWord> words, double classValue);
     // Moves the scale into the stored coefficients.
