@@ -504,6 +504,49 @@ TEST_F(CSVLoaderTest, LargeFilesWithRecordsAcrossLineEnds) {
     }
 }
 
+// Each stretch's values are given room for as many rows as it has line feeds before it is read; rows
+// ended by carriage returns alone outnumber them, and the stretch goes on in room of its own without losing
+// or moving a value. Every row is checked against what it holds, a stretch at a time and the file whole.
+TEST_F(CSVLoaderTest, RowsBeyondTheLineFeedsCountedKeepTheirValues) {
+    const int count = 3000;
+    const auto expected = [](int r) {
+        return std::vector<double>{double(r), r % 11 ? r * 0.25 : Instance::missingValue(), double(-r)};
+    };
+    const struct {
+        const char* name;
+        int feedEvery;  // a line feed ends every such row, a carriage return the others
+    } cases[] = {{"carriage returns alone", 0}, {"a line feed now and then", 97}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "a,b,c\r";
+        for (int r = 0; r < count; ++r) {
+            const bool feed = c.feedEvery > 0 && r % c.feedEvery == 0;
+            text += fmt::format("{},{},{}{}{}", r, r % 11 ? fmt::format("{}", r * 0.25) : "?", -r,
+                                r % 13 ? "" : ",{,0.5}", feed ? "\n" : "\r");
+        }
+        const std::string path = m_folder.write("returns.csv", text);
+        for (const std::size_t chunkBytes : {std::numeric_limits<std::size_t>::max(), std::size_t{600}}) {
+            SCOPED_TRACE(chunkBytes);
+            CSVLoader loader;
+            loader.setChunkBytes(chunkBytes);
+            loader.setFile(path);
+            const auto ds = loader.getDataSet();
+            ASSERT_EQ(ds->numInstances(), count);
+            for (int r = 0; r < count; ++r) {
+                const Instance& row = *ds->instance(r);
+                const auto values = row.toDoubleArray();
+                ASSERT_EQ(values.size(), 3U);
+                for (std::size_t a = 0; a < 3; ++a)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(values[a]),
+                              std::bit_cast<std::uint64_t>(expected(r)[a]))
+                        << "row " << r << " attribute " << a;
+                ASSERT_EQ(row.weight(), r % 13 ? 1.0 : 0.5) << r;
+            }
+            EXPECT_TRUE(m_alerts.alerts().empty());
+        }
+    }
+}
+
 // The rows of a load share blocks of values: each row still changes alone, and keeps its values after the
 // dataset and the loader are gone.
 TEST_F(CSVLoaderTest, LoadedRowsChangeAloneAndOutliveTheirDataset) {

@@ -148,7 +148,7 @@ struct Piece {
     std::size_t firstRecord = 0;  // where its first record starts, blank lines skipped
     std::size_t end = 0;          // where the record after its last one starts
     std::vector<Column> columns;
-    ValueStore values;                                    // the values of its rows, one row after another
+    StretchValues values;                                 // the values of its rows, one row after another
     std::size_t rows = 0;                                 // how many rows it read
     std::vector<std::pair<std::size_t, double>> weights;  // the rows whose weight is not 1
     std::optional<std::string> refusal;                   // why its first bad record refuses the file
@@ -194,7 +194,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
     } catch (const NorvatekError&) {
     }
     std::vector<Column>& columns = piece.columns;
-    ValueStore& stored = piece.values;
+    StretchValues& stored = piece.values;
     std::size_t& rows = piece.rows;
     const std::string& missingValue = *rules.missingValue;
     const std::size_t width = columns.size();
@@ -222,9 +222,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
         }
         // The quick path: a record of plain numbers, each read as the general path reads it.
         if (rules.numberRows && width > 0 && reader.nextNumberFields(width, numberFields.data())) {
-            const std::size_t base = stored.size();
-            stored.resize(base + width);
-            double* values = stored.data() + base;
+            double* values = stored.addRow();
             std::size_t c = 0;
             for (; c < width; ++c) {
                 // The short decimal first, as numericValue itself reads it, without the call through.
@@ -238,7 +236,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 numberRowRead = true;
                 continue;
             }
-            stored.resize(base);
+            stored.removeLastRow();
             reader.seek(start);
         }
         reader.next(fields);
@@ -256,9 +254,8 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 platform::stringWithFormat(datamsg::kCsvOnLine, reader.recordLine());
             return;
         }
-        const std::size_t base = stored.size();
-        stored.resize(base + width, Instance::MISSING_VALUE);
-        double* values = stored.data() + base;
+        double* values = stored.addRow();
+        std::fill_n(values, width, Instance::MISSING_VALUE);
         if (weight != 1.0) piece.weights.emplace_back(rows, weight);
         for (std::size_t c = 0; c < width; ++c) {
             Column& column = columns[c];
@@ -313,21 +310,17 @@ std::size_t lineCount(std::string_view text) {
     return lines;
 }
 
-// Reads the piece from `begin`; with `check`, first checks that its stretch is text (a piece that is not
-// is left unread: the file is refused whole).
-void readPiece(Piece& piece, const RowRules& rules, RowReadProgress& progress, bool check) {
-    const std::string_view stretch =
-        rules.body.substr(piece.begin, std::max(piece.stopAt, piece.begin) - piece.begin);
-    if (check) {
-        piece.isText = isText(stretch);
-        if (!piece.isText) return;
-    }
+// The piece's stretch of text, from `begin`.
+std::string_view stretchOf(const Piece& piece, const RowRules& rules) {
+    return rules.body.substr(piece.begin, std::max(piece.stopAt, piece.begin) - piece.begin);
+}
+
+// Reads the piece from `begin` into the room its values have.
+void readPiece(Piece& piece, const RowRules& rules, RowReadProgress& progress) {
     FieldScanner reader(rules.body, rules.syntax, rules.blankSplit);
     reader.seek(piece.begin);
     piece.columns = *rules.forced;
     piece.values.clear();
-    // Room for one row per line, so that the values are written once, where they stay.
-    piece.values.reserve(lineCount(stretch) * rules.forced->size());
     piece.rows = 0;
     piece.weights.clear();
     piece.refusal.reset();
@@ -366,7 +359,7 @@ struct ReadValues {
     void eachRow(std::size_t c, Visit visit) {
         std::size_t r = 0;
         for (Piece& piece : pieces)
-            for (std::size_t k = 0; k < piece.rows; ++k) visit(r++, piece.values[k * width + c]);
+            for (std::size_t k = 0; k < piece.rows; ++k) visit(r++, piece.values.row(k)[c]);
     }
 };
 
@@ -615,14 +608,26 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
             pieces.emplace_back().begin = cut;
         }
     pieces.back().stopAt = body.size();
-    RowReadProgress progress;
-    platform::parallelFor(0, static_cast<long>(pieces.size()), pieces.size() > 1 ? cores : 1, [&](long k) {
-        readPiece(pieces[static_cast<std::size_t>(k)], rules, progress, true);
+    // Each stretch is first checked to be text and its lines counted, side by side; a file with a stretch
+    // that is not text is refused whole, unread. The values of every piece then go into one block, each
+    // piece's room sized by its lines.
+    const long slots = pieces.size() > 1 ? cores : 1;
+    std::vector<std::size_t> bounds(pieces.size());
+    platform::parallelFor(0, static_cast<long>(pieces.size()), slots, [&](long k) {
+        Piece& piece = pieces[static_cast<std::size_t>(k)];
+        const std::string_view stretch = stretchOf(piece, rules);
+        piece.isText = isText(stretch);
+        if (piece.isText) bounds[static_cast<std::size_t>(k)] = lineCount(stretch);
     });
     if (!std::all_of(pieces.begin(), pieces.end(), [](const Piece& piece) { return piece.isText; })) {
         platform::alert(datamsg::kCannotOpenTitle, whatWasFound(datamsg::kCsvRightFormat, whyNotText(body)));
         return nullptr;
     }
+    auto rooms = StretchValues::inOneBlock(bounds, names.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k) pieces[k].values = std::move(rooms[k]);
+    RowReadProgress progress;
+    platform::parallelFor(0, static_cast<long>(pieces.size()), slots,
+                          [&](long k) { readPiece(pieces[static_cast<std::size_t>(k)], rules, progress); });
 
     std::vector<Column> columns = forced;
     std::size_t total = 0;
@@ -630,7 +635,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     for (Piece& piece : pieces) {
         if (piece.firstRecord != recordStart) {
             piece.begin = recordStart;
-            readPiece(piece, rules, progress, false);
+            readPiece(piece, rules, progress);
         }
         if (piece.refusal) {
             platform::alert(datamsg::kCannotProcessTitle, *piece.refusal);
@@ -667,7 +672,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     std::vector<StretchRows::Stretch> read;
     read.reserve(pieces.size());
     for (Piece& piece : pieces) {
-        read.push_back({std::move(piece.values), piece.rows, std::move(piece.weights)});
+        read.push_back({std::move(piece.values), std::move(piece.weights)});
         piece = Piece();
     }
     const auto rows = StretchRows::make(std::move(read), width, cores);

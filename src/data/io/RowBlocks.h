@@ -43,16 +43,79 @@ struct RowBlock {
     }
 };
 
-// The rows of stretches read side by side, each stretch's values in a block of its own, one row after
-// another, and the rows of them all in one list, made once every stretch is read: a stretch's rows alone
-// are a little under 2 MB, never a huge page, and their first writing in a process took a fault every
-// 4 KB. Each row borrows its values from its stretch's block and is handed out as its own shared row
-// that keeps the whole alive.
+// The values of one stretch of a load, one row after another. The stretches of a load share one block
+// (see inOneBlock), each writing into its own room there, sized before it is read from a bound on its rows;
+// a block per stretch ended, each, in a partly filled 2 MB page that was never advised for huge pages and
+// was written 4 KB at a time, a fault each, where one block for them all has at most one such page. A
+// stretch that reads more rows than its room holds (a bound counted from its line feeds falls short where
+// other line ends end its rows) moves its rows to a block of its own, twice as large each time, and goes
+// on there: no value is lost and none is written outside its room.
+class StretchValues {
+public:
+    StretchValues() = default;
+
+    // Rooms of roomRows[k] rows of `width` values each, one after another in one block that they share.
+    static std::vector<StretchValues> inOneBlock(const std::vector<std::size_t>& roomRows,
+                                                 std::size_t width) {
+        std::size_t total = 0;
+        for (const std::size_t rows : roomRows) total += rows;
+        const std::size_t count = std::max<std::size_t>(total * width, 1);
+        double* const data = platform::HugePageAllocator<double>().allocate(count);
+        const std::shared_ptr<double> block(
+            data, [count](double* p) { platform::HugePageAllocator<double>().deallocate(p, count); });
+        std::vector<StretchValues> rooms(roomRows.size());
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < roomRows.size(); ++k) {
+            StretchValues& room = rooms[k];
+            room.m_Block = block;
+            room.m_Data = data + at * width;
+            room.m_Capacity = width > 0 ? roomRows[k] : kUnbounded;
+            room.m_Width = width;
+            at += roomRows[k];
+        }
+        return rooms;
+    }
+
+    std::size_t rows() const { return m_Rows; }
+    double* row(std::size_t r) { return m_Data + r * m_Width; }
+
+    // Room for one more row after those held, its values unset.
+    double* addRow() {
+        if (m_Rows == m_Capacity) moveToOwnBlock();
+        return row(m_Rows++);
+    }
+    void removeLastRow() { --m_Rows; }
+    // No rows; the room stays.
+    void clear() { m_Rows = 0; }
+
+private:
+    static constexpr std::size_t kUnbounded = static_cast<std::size_t>(-1);
+
+    void moveToOwnBlock() {
+        const std::size_t capacity = std::max<std::size_t>(2 * m_Capacity, 64);
+        ValueStore own(capacity * m_Width);
+        std::copy(m_Data, m_Data + m_Rows * m_Width, own.data());
+        m_Own = std::move(own);
+        m_Data = m_Own.data();
+        m_Capacity = capacity;
+    }
+
+    std::shared_ptr<double> m_Block;  // the block shared with the load's other stretches
+    ValueStore m_Own;                 // the stretch's own block, once its room was too small
+    double* m_Data = nullptr;         // where its rows are
+    std::size_t m_Capacity = 0;       // rows that fit there
+    std::size_t m_Rows = 0;
+    std::size_t m_Width = 0;
+};
+
+// The rows of stretches read side by side, their values as the stretches hold them, and the rows of them
+// all in one list, made once every stretch is read: a stretch's rows alone are a little under 2 MB, never
+// a huge page, and their first writing in a process took a fault every 4 KB. Each row borrows its values
+// from its stretch and is handed out as its own shared row that keeps the whole alive.
 class StretchRows {
 public:
     struct Stretch {
-        ValueStore values;
-        std::size_t rows = 0;
+        StretchValues values;
         std::vector<std::pair<std::size_t, double>> weights;  // (row, weight) in row order; the others 1
     };
 
@@ -63,7 +126,7 @@ public:
         std::size_t total = 0;
         for (const Stretch& stretch : stretches) {
             firstRows.push_back(total);
-            total += stretch.rows;
+            total += stretch.values.rows();
         }
         made->m_Stretches = std::move(stretches);
         made->m_Rows = platform::HugePageAllocator<Instance>().allocate(std::max<std::size_t>(total, 1));
@@ -73,11 +136,11 @@ public:
             Stretch& stretch = made->m_Stretches[static_cast<std::size_t>(k)];
             Instance* rows = made->m_Rows + firstRows[static_cast<std::size_t>(k)];
             auto weight = stretch.weights.cbegin();
-            for (std::size_t r = 0; r < stretch.rows; ++r) {
+            for (std::size_t r = 0; r < stretch.values.rows(); ++r) {
                 double w = 1.0;
                 if (weight != stretch.weights.cend() && weight->first == r) w = (weight++)->second;
                 new (rows + r) Instance();
-                rows[r].instanceInBlock(w, std::span<double>(stretch.values.data() + r * width, width));
+                rows[r].instanceInBlock(w, std::span<double>(stretch.values.row(r), width));
             }
         });
         return made;

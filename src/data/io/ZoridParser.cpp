@@ -306,30 +306,27 @@ bool quickRow(std::string_view line, const std::vector<const AttributeProperties
 struct Stretch {
     std::size_t begin = 0;
     std::size_t end = 0;
-    ValueStore values;
-    std::size_t rows = 0;
+    StretchValues values;
     std::vector<std::pair<std::size_t, std::string_view>> left;  // row, its line
     std::vector<std::pair<std::size_t, double>> weights;         // the rows whose weight is not 1
 };
 
+// A bound on the stretch's rows, its line feeds and one: what its room in the values' block is sized by.
+std::size_t lineFeedBound(std::string_view text, const Stretch& stretch) {
+    const std::string_view part = text.substr(stretch.begin, stretch.end - stretch.begin);
+    return static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1;
+}
+
 void readStretch(std::string_view text, Stretch& stretch,
                  const std::vector<const AttributeProperties*>& nominal, RowReadProgress& progress) {
-    const std::size_t width = nominal.size();
-    const std::string_view part = text.substr(stretch.begin, stretch.end - stretch.begin);
-    // Room for a row per line feed, so that the values are written once, where they stay.
-    stretch.values.reserve((static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1) *
-                           width);
     std::string decoded;
     long count = 0;
     for (std::size_t at = stretch.begin; at < stretch.end;) {
         const auto [line, after] = lineAt(text, at);
         at = after;
         if (isBlankLine(line)) continue;
-        const std::size_t base = stretch.values.size();
-        stretch.values.resize(base + width);
-        if (!quickRow(line, nominal, stretch.values.data() + base, decoded))
-            stretch.left.emplace_back(stretch.rows, line);
-        ++stretch.rows;
+        const std::size_t row = stretch.values.rows();
+        if (!quickRow(line, nominal, stretch.values.addRow(), decoded)) stretch.left.emplace_back(row, line);
         if (++count % RowReadProgress::kBatch == 0) progress.add(RowReadProgress::kBatch);
     }
     progress.add(count % RowReadProgress::kBatch);
@@ -563,9 +560,18 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
         stretch.begin = bodyStart + cuts[k];
         stretch.end = k + 1 < cuts.size() ? bodyStart + cuts[k + 1] : m_text.size();
     }
-    platform::parallelFor(
-        0, static_cast<long>(stretches.size()), stretches.size() > 1 ? cores : 1,
-        [&](long k) { readStretch(m_text, stretches[static_cast<std::size_t>(k)], nominal, progress); });
+    // The values of every stretch go into one block, each stretch's room sized by its line feeds, counted
+    // first side by side.
+    const long slots = stretches.size() > 1 ? cores : 1;
+    std::vector<std::size_t> bounds(stretches.size());
+    platform::parallelFor(0, static_cast<long>(stretches.size()), slots, [&](long k) {
+        bounds[static_cast<std::size_t>(k)] = lineFeedBound(m_text, stretches[static_cast<std::size_t>(k)]);
+    });
+    auto rooms = StretchValues::inOneBlock(bounds, static_cast<std::size_t>(width));
+    for (std::size_t k = 0; k < stretches.size(); ++k) stretches[k].values = std::move(rooms[k]);
+    platform::parallelFor(0, static_cast<long>(stretches.size()), slots, [&](long k) {
+        readStretch(m_text, stretches[static_cast<std::size_t>(k)], nominal, progress);
+    });
     m_next = m_text.size() + 1;
 
     // The lines left are read here in file order, so that the alerts and the refused row are those of a
@@ -578,7 +584,7 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
             if (!readRow(*scratch, line, m_lastField)) return RowResult::Refused;
             const Instance& read = *scratch->instance(0);
             for (std::size_t c = 0; c < columns; ++c)
-                stretch.values[row * columns + c] = read.valueIndex(static_cast<long>(c));
+                stretch.values.row(row)[c] = read.valueIndex(static_cast<long>(c));
             if (read.weight() != 1.0) stretch.weights.emplace_back(row, read.weight());
             scratch->deleteAll();
         }
@@ -586,7 +592,7 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
     std::vector<StretchRows::Stretch> read;
     read.reserve(stretches.size());
     for (Stretch& stretch : stretches)
-        read.push_back({std::move(stretch.values), stretch.rows, std::move(stretch.weights)});
+        read.push_back({std::move(stretch.values), std::move(stretch.weights)});
     const auto rows = StretchRows::make(std::move(read), columns, cores);
     if (dataset.numInstances() == 0 && dataset.classIndex() < 0) {
         // Room for every row at once: the header is set again as it stands, with that capacity.
