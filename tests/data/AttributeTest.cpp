@@ -1,7 +1,9 @@
 #include "data/core/AttributeProperties.h"
+#include "data/core/DataClasses.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
+#include "platform/KeyedArchive.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,10 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace norvatek {
 namespace {
@@ -93,6 +99,109 @@ TEST(Attribute, DeleteDetachesTheValueTable) {
     platform::RecordingAlerts alerts;
     Attr::numeric("x")->deleteValue(0);
     EXPECT_TRUE(alerts.contains("Update error"));
+}
+
+// A string attribute holding the texts, added in order.
+std::shared_ptr<Attr> stringWith(const std::vector<std::string>& texts) {
+    auto a = Attr::string("s");
+    for (const auto& text : texts) a->addStringValue(text);
+    return a;
+}
+
+// The attribute read back from an archive tree.
+std::shared_ptr<Attr> restored(const platform::Json& tree) {
+    registerDataClasses();
+    return platform::KeyedUnarchiver::unarchiveWithData<Attr>(platform::Json::to_cbor(tree));
+}
+
+// The object of the attribute in an archive tree.
+platform::Json& archivedAttribute(platform::Json& tree) {
+    for (auto& object : tree["$objects"])
+        if (object["$class"] == "AttributeProperties") return object;
+    throw std::runtime_error("no attribute in the archive");
+}
+
+// The map keeps positions in the list and finds them by the list's texts: a text listed twice, a removed
+// or renamed value and the copy a removal or renaming makes of the map are each found where they always
+// were, and the archive lists the map's entries in the order it always did (the orders below were written
+// by the map of texts before it). A map read back finds the same. A long text is found like a short one.
+TEST(Attribute, ValueMapFollowsEditsOfTheList) {
+    using Entries = std::vector<std::pair<std::string, long>>;
+    const std::string doc(40, 'd');  // beyond a string's inline room
+    struct Case {
+        const char* edits;
+        std::shared_ptr<Attr> attribute;
+        std::vector<std::string> values;
+        Entries archived;  // the archive's map, in its order
+        std::vector<std::string> absent;
+    };
+    auto forced = stringWith({"a", doc});
+    forced->forceAddValue("a");
+    forced->forceAddValue(doc);
+    auto laterRemoved = stringWith({"a", "b"});
+    laterRemoved->forceAddValue("a");
+    laterRemoved->deleteValue(2);
+    auto earlierRemoved = stringWith({doc, "b", "c", "d"});
+    earlierRemoved->deleteValue(1);
+    auto renamed = stringWith({"a", "b"});
+    renamed->setValueString(0, doc);
+    auto renamedOntoAnother = stringWith({"a", "b"});
+    renamedOntoAnother->setValueString(0, "b");
+    auto earlierRepeatRenamed = stringWith({"a"});
+    earlierRepeatRenamed->forceAddValue("a");
+    earlierRepeatRenamed->setValueString(0, "c");
+    auto grown = Attr::nominal("n", {"n0", "n1", "n2", "n3", "n4"});
+    for (int i = 0; i < 9; ++i) grown->forceAddValue("f" + std::to_string(i));
+    grown->forceAddValue("n1");
+    grown->deleteValue(2);
+    grown->setValueString(3, "f8");
+    const std::vector<std::string> grownValues = {"n0", "n1", "n3", "f8", "f0", "f1", "f2",
+                                                  "f3", "f4", "f5", "f6", "f7", "f8", "n1"};
+    const Entries grownOrder = {{"f4", 8}, {"f5", 9},  {"n1", 13}, {"f2", 6},  {"f1", 5}, {"f0", 4},
+                                {"n0", 0}, {"f7", 11}, {"n3", 2},  {"f6", 10}, {"f3", 7}, {"f8", 3}};
+
+    const std::vector<Case> cases = {
+        {"a repeated text forced in", forced, {"a", doc, "a", doc}, {{doc, 3}, {"a", 2}}, {}},
+        {"the later of a repeated text removed", laterRemoved, {"a", "b"}, {{"b", 1}}, {"a"}},
+        {"an earlier value removed", earlierRemoved, {doc, "c", "d"}, {{doc, 0}, {"c", 1}, {"d", 2}}, {"b"}},
+        {"renamed", renamed, {doc, "b"}, {{doc, 0}, {"b", 1}}, {"a"}},
+        {"renamed to another value's text", renamedOntoAnother, {"b", "b"}, {{"b", 0}}, {"a"}},
+        {"the earlier of a repeated one renamed", earlierRepeatRenamed, {"c", "a"}, {{"c", 0}, {"a", 1}}, {}},
+        {"grown past its table, then edited", grown, grownValues, grownOrder, {"n2", "n4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edits);
+        auto tree = platform::KeyedArchiver::archivedTree(*c.attribute);
+        Entries archived;
+        for (const auto& [text, position] : archivedAttribute(tree)["Hashtable"].items())
+            archived.emplace_back(text, position.get<long>());
+        EXPECT_EQ(archived, c.archived);
+        for (const auto& a : {c.attribute, restored(tree)}) {
+            EXPECT_EQ(*a->enumerateValues(), c.values);
+            EXPECT_EQ(a->m_Hashtable()->map.size(), c.archived.size());
+            for (const auto& [text, position] : c.archived)
+                EXPECT_EQ(a->indexOfValue(text), position) << text;
+            for (const auto& text : c.absent) EXPECT_EQ(a->indexOfValue(text), -1) << text;
+        }
+    }
+}
+
+// An archived string attribute's map is held to its list, as a nominal one's is: each entry's text must be
+// the value at its position, as the map finds a text through its position.
+TEST(Attribute, ArchivedStringMapIsHeldToTheList) {
+    const auto tree = platform::KeyedArchiver::archivedTree(*stringWith({"a", "b"}));
+    for (const auto& entry : {platform::Json{{"a", 1}}, platform::Json{{"x", 0}}, platform::Json{{"a", 2}}}) {
+        SCOPED_TRACE(entry.dump());
+        auto edited = tree;
+        archivedAttribute(edited)["Hashtable"].update(entry);
+        try {
+            restored(edited);
+            ADD_FAILURE() << "the edited attribute loaded";
+        } catch (const platform::ArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find("Archive value \"Hashtable\""), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 TEST(Attribute, DatesAreStrictAndTheEpochParses) {

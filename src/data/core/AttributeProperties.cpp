@@ -56,6 +56,25 @@ void rangeAlert(const char* title) {
 
 }  // namespace
 
+// ---- The value map -----------------------------------------------------------------------------------
+
+AttributeValueMap::AttributeValueMap(std::shared_ptr<const AttributeValueList> values)
+    : list(std::move(values)), map(0, ByText{&list->values}, ByText{&list->values}) {}
+
+AttributeValueMap AttributeValueMap::copyOver(std::shared_ptr<const AttributeValueList> values) const {
+    AttributeValueMap copy(std::move(values));
+    copy.relationMap = relationMap;
+    // As many buckets as here, with the entries put in from the last: each goes in front of the one that
+    // followed it here, in its bucket or at the head, so the copy lists them in this map's order.
+    const std::size_t buckets = map.bucket_count();
+    copy.map = Slots(buckets > 1 ? buckets : 0, copy.map.hash_function(), copy.map.key_eq());
+    std::vector<long> order;
+    order.reserve(map.size());
+    for (const Slot slot : map) order.push_back(slot.index);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) copy.map.insert(Slot{*it});
+    return copy;
+}
+
 AttributeProperties::AttributeProperties() : m_Utils_(std::make_shared<Utilities>()) {}
 AttributeProperties::~AttributeProperties() = default;
 
@@ -137,7 +156,7 @@ void AttributeProperties::attributeValuesMetadata(std::string name,
                                                   std::optional<std::vector<std::string>> labels,
                                                   std::optional<Json> metadata) {
     auto list = std::make_shared<AttributeValueList>();
-    auto map = std::make_shared<AttributeValueMap>();
+    auto map = std::make_shared<AttributeValueMap>(list);
     if (!labels) {
         list->values.reserve(200);
         map->map.reserve(200);
@@ -145,14 +164,14 @@ void AttributeProperties::attributeValuesMetadata(std::string name,
         list->values.reserve(labels->size());
         map->map.reserve(labels->size());
         for (auto& label : *labels) {
-            if (map->map.count(label)) {
+            list->values.push_back(std::move(label));
+            if (!map->map.insert({static_cast<long>(list->values.size()) - 1}).second) {
                 // Refused whole: the attribute keeps what it was before this call.
-                platform::alert(datamsg::kNominalAttributeError,
-                                platform::stringWithFormat(datamsg::kDuplicateLabels, name, label));
+                platform::alert(
+                    datamsg::kNominalAttributeError,
+                    platform::stringWithFormat(datamsg::kDuplicateLabels, name, list->values.back()));
                 return;
             }
-            map->map.emplace(label, static_cast<long>(list->values.size()));
-            list->values.push_back(std::move(label));
         }
     }
     resetIdentity(std::move(name), labels ? NOMINAL : STRING);
@@ -170,7 +189,7 @@ void AttributeProperties::attributeHeaderMetadata(std::string name, std::shared_
     resetIdentity(std::move(name), RELATIONAL);
     m_Values_ = std::make_shared<AttributeValueList>();
     m_Values_->relations.reserve(10);
-    m_Hashtable_ = std::make_shared<AttributeValueMap>();
+    m_Hashtable_ = std::make_shared<AttributeValueMap>(m_Values_);
     m_Hashtable_->relationMap.reserve(10);
     m_Header_ = std::move(header);
     setMetadata(std::move(metadata));
@@ -244,16 +263,20 @@ long AttributeProperties::numValues() const {
     return 0;
 }
 
-std::string AttributeProperties::value(long position) const {
+std::string_view AttributeProperties::valueText(long position) const {
     if ((m_Type_ != NOMINAL && m_Type_ != STRING) || !m_Values_) return "";
     if (position < 0 || position >= static_cast<long>(m_Values_->values.size())) return "";
     return m_Values_->values[static_cast<std::size_t>(position)];
 }
 
+std::string AttributeProperties::value(long position) const {
+    return std::string(valueText(position));
+}
+
 long AttributeProperties::indexOfValue(std::string_view value) const {
     if ((m_Type_ != NOMINAL && m_Type_ != STRING) || !m_Hashtable_) return -1;
-    const auto it = m_Hashtable_->map.find(std::string(value));
-    return it == m_Hashtable_->map.end() ? -1 : it->second;
+    const auto it = m_Hashtable_->map.find(value);
+    return it == m_Hashtable_->map.end() ? -1 : it->index;
 }
 
 const std::vector<std::string>* AttributeProperties::enumerateValues() const {
@@ -273,15 +296,19 @@ std::shared_ptr<InstancesDataset> AttributeProperties::relation(long position) c
 
 long AttributeProperties::addStringValue(std::string_view value) {
     if (m_Type_ != STRING || !m_Values_ || !m_Hashtable_) return -1;
+    auto& map = m_Hashtable_->map;
+    if (const auto it = map.find(value); it != map.end()) return it->index;
     auto& values = m_Values_->values;
-    const auto [it, inserted] = m_Hashtable_->map.emplace(std::string(value), static_cast<long>(values.size()));
-    if (inserted) values.emplace_back(value);
-    return it->second;
+    values.emplace_back(value);
+    const long index = static_cast<long>(values.size()) - 1;
+    map.insert({index});
+    return index;
 }
 
 long AttributeProperties::addStringValue(const AttributeProperties& source, long position) {
     if (m_Type_ != STRING) return -1;
-    return addStringValue(source.value(position));
+    // The source's own text: a copy of it would be a document made and freed for every row copied.
+    return addStringValue(source.valueText(position));
 }
 
 void AttributeProperties::setStringValue(std::string_view value) {
@@ -295,7 +322,13 @@ void AttributeProperties::forceAddValue(std::string_view value) {
     if (!m_Values_ || !m_Hashtable_) return;
     auto& values = m_Values_->values;
     values.emplace_back(value);
-    m_Hashtable_->map[std::string(value)] = static_cast<long>(values.size()) - 1;
+    // Looked up by the new entry: `value` may have been a view of an entry the growth has moved.
+    const AttributeValueMap::Slot last{static_cast<long>(values.size()) - 1};
+    auto& map = m_Hashtable_->map;
+    if (const auto it = map.find(last); it != map.end())
+        it->index = last.index;
+    else
+        map.insert(last);
 }
 
 long AttributeProperties::addRelation(std::shared_ptr<InstancesDataset> dataset) {
@@ -311,9 +344,11 @@ long AttributeProperties::addRelation(std::shared_ptr<InstancesDataset> dataset)
     return it->second;
 }
 
-void AttributeProperties::detachValues() {
+void AttributeProperties::detachValues(bool withMap) {
     m_Values_ = std::make_shared<AttributeValueList>(m_Values_ ? *m_Values_ : AttributeValueList{});
-    m_Hashtable_ = std::make_shared<AttributeValueMap>(m_Hashtable_ ? *m_Hashtable_ : AttributeValueMap{});
+    if (!withMap) return;
+    m_Hashtable_ = std::make_shared<AttributeValueMap>(m_Hashtable_ ? m_Hashtable_->copyOver(m_Values_)
+                                                                    : AttributeValueMap(m_Values_));
 }
 
 void AttributeProperties::deleteValue(long position) {
@@ -322,23 +357,27 @@ void AttributeProperties::deleteValue(long position) {
         return;
     }
     if (position < 0 || position >= numValues()) return;
-    detachValues();
     if (m_Type_ == RELATIONAL) {
+        detachValues(true);
         auto& relations = m_Values_->relations;
         relations.erase(relations.begin() + position);
         rebuildRelationMap();
         return;
     }
+    // The map is made anew over the shortened list, its entries renumbered in the shared map's order.
+    const auto shared = m_Hashtable_;
+    detachValues(false);
     auto& values = m_Values_->values;
     values.erase(values.begin() + position);
-    auto& map = m_Hashtable_->map;
-    std::unordered_map<std::string, long> renumbered;
-    renumbered.reserve(map.size());
-    for (const auto& [text, i] : map) {
-        if (i == position) continue;
-        renumbered.emplace(text, i > position ? i - 1 : i);
+    auto renumbered = std::make_shared<AttributeValueMap>(m_Values_);
+    if (shared) {
+        renumbered->relationMap = shared->relationMap;
+        renumbered->map.reserve(shared->map.size());
+        for (const auto slot : shared->map)
+            if (slot.index != position)
+                renumbered->map.insert({slot.index > position ? slot.index - 1 : slot.index});
     }
-    map = std::move(renumbered);
+    m_Hashtable_ = std::move(renumbered);
 }
 
 void AttributeProperties::rebuildRelationMap() {
@@ -355,12 +394,16 @@ void AttributeProperties::setValueString(long position, std::string_view text) {
     }
     if (position < 0 || position >= numValues()) return;
     // Both the list and the map are detached: attributes sharing them keep the old text.
-    detachValues();
+    detachValues(true);
     auto& map = m_Hashtable_->map;
-    auto& slot = m_Values_->values[static_cast<std::size_t>(position)];
-    if (auto it = map.find(slot); it != map.end() && it->second == position) map.erase(it);
-    slot = std::string(text);
-    map[slot] = position;
+    const AttributeValueMap::Slot renamed{position};
+    // Out of the map while its text changes, as its place there follows from its text.
+    if (auto it = map.find(renamed); it != map.end() && it->index == position) map.erase(it);
+    m_Values_->values[static_cast<std::size_t>(position)] = std::string(text);
+    if (const auto it = map.find(renamed); it != map.end())
+        it->index = position;
+    else
+        map.insert(renamed);
 }
 
 void AttributeProperties::setValueData(long position, std::shared_ptr<InstancesDataset> dataset) {
@@ -597,7 +640,7 @@ void AttributeProperties::encodeWithCoder(platform::KeyedArchiver& coder) const 
     }
     if (m_Hashtable_) {
         Json map = Json::object();
-        for (const auto& [text, i] : m_Hashtable_->map) map[text] = i;
+        for (const auto slot : m_Hashtable_->map) map[std::string(m_Hashtable_->text(slot))] = slot.index;
         coder.encodeJson(map, "Hashtable");
     }
     if (m_Metadata_) coder.encodeJson(*m_Metadata_, "Metadata");
@@ -623,20 +666,20 @@ void AttributeProperties::initWithCoder(platform::KeyedUnarchiver& coder) {
         m_Values_ = std::make_shared<AttributeValueList>();
         m_Values_->values = coder.decodeStrings("Values");
         m_Values_->relations = coder.decodeObjects<InstancesDataset>("Relations");
-        m_Hashtable_ = std::make_shared<AttributeValueMap>();
+        m_Hashtable_ = std::make_shared<AttributeValueMap>(m_Values_);
         const Json map = coder.decodeJson("Hashtable");
-        // Each label's position among the values, which a nominal value is read back by.
+        // Each label's position among the values, which a nominal value is read back by; the map holds
+        // positions only, so a string value's entry is held to its place as well.
         if (map.is_object())
             for (const auto& [text, i] : map.items()) {
                 const double position = i.is_number() ? i.get<double>() : -1.0;
                 const bool whole = position >= 0 && position <= INT32_MAX && position == std::floor(position);
                 coder.require(
-                    whole && (m_Type_ != NOMINAL ||
-                              (position < static_cast<double>(m_Values_->values.size()) &&
-                               m_Values_->values[static_cast<std::size_t>(position)] == text)),
+                    whole && position < static_cast<double>(m_Values_->values.size()) &&
+                        m_Values_->values[static_cast<std::size_t>(position)] == text,
                     "Hashtable",
                     "holds a label \"" + text + "\" whose position is not its place among the values");
-                m_Hashtable_->map[text] = static_cast<long>(position);
+                m_Hashtable_->map.insert({static_cast<long>(position)});
             }
         // The nested datasets are mapped by identity, which only the restored objects have.
         rebuildRelationMap();

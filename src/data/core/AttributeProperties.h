@@ -15,7 +15,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace norvatek {
@@ -35,9 +37,41 @@ struct AttributeValueList {
     std::vector<std::shared_ptr<InstancesDataset>> relations;
 };
 
-// The value-to-index map that goes with a value list, shared by the copies in the same way.
+// The value-to-index map that goes with a value list, shared by the copies in the same way. It holds the
+// indexes alone and reads each text from its list, so that a value, a whole document for a string
+// attribute, is kept once; a text is looked up without being copied. Each index it holds is that of an
+// entry with the text it is found by; a text listed twice is found at the index it was last mapped to.
 struct AttributeValueMap {
-    std::unordered_map<std::string, long> map;
+    // An index of the list; it may move to another entry of the same text, which hashes and compares alike.
+    struct Slot {
+        mutable long index;
+    };
+    // Hash and equality of slots and texts through the list's entries. Not noexcept: the table then keeps
+    // each entry's hash beside it, so growing it or searching a bucket reads no other text.
+    struct ByText {
+        using is_transparent = void;
+        const std::vector<std::string>* values;
+        std::string_view text(Slot slot) const { return (*values)[static_cast<std::size_t>(slot.index)]; }
+        static std::string_view text(std::string_view text) { return text; }
+        template <typename Key>
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string_view>{}(text(key));
+        }
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return text(a) == text(b);
+        }
+    };
+    using Slots = std::unordered_set<Slot, ByText, ByText>;
+
+    explicit AttributeValueMap(std::shared_ptr<const AttributeValueList> values);
+    // The same entries in the same order over `values`, a copy of this map's list: the archive writes a
+    // map's entries in its order, so a detached copy writes what the shared one did.
+    AttributeValueMap copyOver(std::shared_ptr<const AttributeValueList> values) const;
+    std::string_view text(Slot slot) const { return map.hash_function().text(slot); }
+
+    std::shared_ptr<const AttributeValueList> list;  // the list the indexes point into
+    Slots map;
     std::unordered_map<const InstancesDataset*, long> relationMap;
 };
 
@@ -179,7 +213,8 @@ public:
     void setM_Name(std::string name) { m_Name_ = std::move(name); }
     long m_Type() const { return m_Type_; }
     void setM_Type(long type) { m_Type_ = type; }
-    // The value list and the value map (null for numeric and date attributes).
+    // The value list and the value map (null for numeric and date attributes); a map goes with the list it
+    // was made over.
     const std::shared_ptr<AttributeValueList>& m_Values() const { return m_Values_; }
     void setM_Values(std::shared_ptr<AttributeValueList> values) { m_Values_ = std::move(values); }
     const std::optional<Json>& m_Metadata() const { return m_Metadata_.get(); }
@@ -221,10 +256,13 @@ public:
 
 private:
     void resetIdentity(std::string name, long type);
-    // Private copies of the value list and map, so that a change is not seen by the copies sharing them.
-    void detachValues();
+    // A private copy of the value list, and of the map over it when asked, so that a change is not seen by
+    // the copies sharing them.
+    void detachValues(bool withMap);
     bool deriveFlagsFromMetadata();
     void rebuildRelationMap();
+    // The text at the position of a nominal or string attribute's list; "" for other kinds or positions.
+    std::string_view valueText(long position) const;
 
     std::string m_Name_;
     long m_Type_ = NUMERIC;
