@@ -333,6 +333,18 @@ TEST(DatasetOperations, Folds) {
         expected->randomize();
         platform::random::seed(5 + fold);
         EXPECT_EQ(ids(*ds->trainCVRand(3, fold)), ids(*expected)) << fold;
+        // Their listings: the same rows in the same order after the same draws, the dataset's very rows.
+        platform::random::seed(5 + fold);
+        const auto listed = ds->trainCVRandListing(3, fold);
+        const auto test = ds->testCVListing(3, fold);
+        EXPECT_EQ(ids(*listed), ids(*expected)) << fold;
+        EXPECT_EQ(ids(*test), tests[fold]);
+        for (const auto* listing : {listed.get(), test.get()}) {
+            EXPECT_EQ(listing->m_AttributesList(), ds->m_AttributesList());
+            EXPECT_EQ(listing->classIndex(), 1);
+            for (const auto& row : listing->enumerateInstances())
+                EXPECT_EQ(row, ds->instance(static_cast<long>(row->valueIndex(0))));
+        }
     }
 
     platform::RecordingAlerts alerts;
@@ -340,6 +352,8 @@ TEST(DatasetOperations, Folds) {
     EXPECT_TRUE(alerts.contains(kData, "Number of folds must be at least 2!"));
     EXPECT_EQ(ds->trainCV(11, 0), nullptr);
     EXPECT_EQ(ds->trainCVRand(11, 0), nullptr);
+    EXPECT_EQ(ds->trainCVRandListing(11, 0), nullptr);
+    EXPECT_EQ(ds->testCVListing(3, 3), nullptr);
     EXPECT_TRUE(alerts.contains(kData, "Can't have more folds than instances!"));
     EXPECT_EQ(ds->testCV(3, 3), nullptr);
     EXPECT_EQ(ds->trainCV(3, -1), nullptr);

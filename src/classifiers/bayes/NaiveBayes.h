@@ -46,6 +46,8 @@ public:
 
     // Rows with a missing class are left out; the caller's data is not changed.
     void buildClassifier(const InstancesDataset& data) override;
+    // The rows are read where they stand; discretization filters a copy of them.
+    bool trainingOnlyReadsRows() const override { return true; }
     // Adds one row in the training header's format; a row with a missing class is ignored.
     void updateClassifier(const Instance& instance);
     // One probability per class value, summing to 1 (empty for a model without classes).

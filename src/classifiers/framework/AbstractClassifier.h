@@ -46,6 +46,11 @@ public:
     // Trains `learner` on `data` for a caller that reports from the model: false when the training failed,
     // its alert shown (an error the learner raised is shown here, under its own title).
     static bool trainForReport(AbstractClassifier& learner, const InstancesDataset& data);
+    // True for a learner whose training only reads the rows it is given: it changes no value, weight or
+    // dataset of a row, neither directly nor through a filter that passes rows on. Cross-validation then
+    // trains it on a listing of its fold's rows instead of copies of them. False in the base: a learner that
+    // does not say so gets rows of its own.
+    virtual bool trainingOnlyReadsRows() const { return false; }
 
     // ---- What some learners hand out (nothing in the base) ---------------------------------------------
     virtual std::shared_ptr<InstancesDataset> getTransformedData() const { return nullptr; }

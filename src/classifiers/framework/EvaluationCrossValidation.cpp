@@ -140,12 +140,16 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
         if (output && fold == 1)
             reserveMore(*output, 1.1 * static_cast<double>(output->size() - listingStart) *
                                      static_cast<double>(numFolds - 1));
-        const auto train = shuffled->trainCVRand(numFolds, fold);
+        // The ordered rows themselves where the learner only reads them: a fold's copies were most of the
+        // memory a cross-validation writes. The evaluation only reads the test rows (the learner is given
+        // a copy of each without its class).
+        const auto train = classifier.trainingOnlyReadsRows() ? shuffled->trainCVRandListing(numFolds, fold)
+                                                              : shuffled->trainCVRand(numFolds, fold);
         setPriors(*train);
         const auto copy = AbstractClassifier::makeCopy(classifier);
         // A fold whose training fails ends the cross-validation: nothing is reported from a missing model.
         if (!AbstractClassifier::trainForReport(*copy, *train)) return false;
-        evaluateModelClassifier(*copy, *shuffled->testCV(numFolds, fold), output);
+        evaluateModelClassifier(*copy, *shuffled->testCVListing(numFolds, fold), output);
     }
     m_NumFolds_ = numFolds;
     return true;

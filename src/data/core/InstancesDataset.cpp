@@ -366,9 +366,14 @@ std::shared_ptr<InstancesDataset> InstancesDataset::listingTheSameRows() const {
     auto listing = std::make_shared<InstancesDataset>();
     listing->instances(*this, 0);
     platform::reserveHugePaged(listing->m_Instances, m_Instances.size());
-    for (const auto& row : m_Instances)
-        if (row && listing->fitsHeader(*row)) listing->m_Instances.push_back(row);
+    listRows(0, numInstances(), *listing);
     return listing;
+}
+
+void InstancesDataset::listRows(long from, long end, InstancesDataset& listing) const {
+    for (long i = std::max(from, 0L); i < std::min(end, numInstances()); ++i)
+        if (const auto& row = m_Instances[at(i)]; row && listing.fitsHeader(*row))
+            listing.m_Instances.push_back(row);
 }
 
 void InstancesDataset::copyInstances(long from, InstancesDataset& dest, long num) const {

@@ -196,6 +196,11 @@ public:
     std::shared_ptr<InstancesDataset> testCV(long numFolds, long numFold) const;
     std::shared_ptr<InstancesDataset> trainCV(long numFolds, long numFold) const;
     std::shared_ptr<InstancesDataset> trainCVRand(long numFolds, long numFold) const;
+    // The rows testCV and trainCVRand copy, in the same order after the same draws, listed as
+    // listingTheSameRows lists them: this dataset's very rows, which keep naming it and must not be changed
+    // through the listing.
+    std::shared_ptr<InstancesDataset> testCVListing(long numFolds, long numFold) const;
+    std::shared_ptr<InstancesDataset> trainCVRandListing(long numFolds, long numFold) const;
 
     // ---- Text summaries --------------------------------------------------------------------------------
     // Relation name, counts and one line per attribute with its kinds of values, missing, unique and
@@ -230,6 +235,9 @@ public:
 private:
     // Copies of the rows appended to dest, in this order, made in one block that holds their values too.
     static void copyRows(std::span<const Instance* const> sources, InstancesDataset& dest);
+    // Appends rows from .. end - 1 themselves to the listing (which shares this header), leaving out the
+    // rows listingTheSameRows leaves out.
+    void listRows(long from, long end, InstancesDataset& listing) const;
     // True when the row has one value per attribute; alerts otherwise.
     bool fitsHeader(const Instance& row) const;
     friend class Instance;  // an unarchived row replaces itself in its dataset's row list

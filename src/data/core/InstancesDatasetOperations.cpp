@@ -497,6 +497,28 @@ std::shared_ptr<InstancesDataset> InstancesDataset::trainCVRand(long numFolds, l
     return train;
 }
 
+std::shared_ptr<InstancesDataset> InstancesDataset::testCVListing(long numFolds, long numFold) const {
+    const auto fold = foldOf(numFolds, numFold, numInstances());
+    if (!fold) return nullptr;
+    auto test = createFrom(*this, fold->size);
+    test->m_Instances.reserve(at(fold->size));
+    listRows(fold->first, fold->first + fold->size, *test);
+    return test;
+}
+
+std::shared_ptr<InstancesDataset> InstancesDataset::trainCVRandListing(long numFolds, long numFold) const {
+    const long n = numInstances();
+    const auto fold = foldOf(numFolds, numFold, n);
+    if (!fold) return nullptr;
+    auto train = createFrom(*this, n - fold->size);
+    train->m_Instances.reserve(at(n - fold->size));
+    listRows(0, fold->first, *train);
+    listRows(fold->first + fold->size, n, *train);
+    // The shuffle trainCVRand gives its sources.
+    train->randomize();
+    return train;
+}
+
 // ---- Text summaries ----------------------------------------------------------------------------------
 
 std::string InstancesDataset::toSummaryString() const {

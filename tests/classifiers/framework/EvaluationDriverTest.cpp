@@ -1,3 +1,4 @@
+#include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/EvaluationFixtures.h"
 #include "classifiers/framework/FrameworkClasses.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -37,6 +40,49 @@ std::shared_ptr<InstancesDataset> labelled(long k, long perClass) {
     }
     return data;
 }
+
+// Learns the weighted class counts of the rows it is given and answers them for every row, noting whether
+// those rows name the dataset it was given, as copies do. One that does not say it only reads its rows then
+// spoils each of them (weight 0, class missing), as a learner that reweights or relabels its data in place
+// would.
+template <bool OnlyReads>
+class FoldRowsLearner : public AbstractClassifier {
+public:
+    static std::vector<bool>& rowsCopied() {
+        static std::vector<bool> copied;
+        return copied;
+    }
+    std::string className() const override {
+        return OnlyReads ? "ReadingFoldRowsLearner" : "SpoilingFoldRowsLearner";
+    }
+    bool trainingOnlyReadsRows() const override { return OnlyReads; }
+    void buildClassifier(const InstancesDataset& data) override {
+        m_Counts.assign(static_cast<std::size_t>(data.numClasses()), 0.0);
+        bool copied = true;
+        for (const auto& row : data.enumerateInstances()) {
+            copied = copied && row->dataset() == &data;
+            if (!row->classIsMissing())
+                m_Counts.at(static_cast<std::size_t>(row->classValue())) += row->weight();
+            if (!OnlyReads) {
+                row->setWeight(0);
+                row->setClassMissing();
+            }
+        }
+        rowsCopied().push_back(copied);
+    }
+    std::optional<std::vector<double>> distributionForInstance(const Instance& /*row*/) override {
+        return m_Counts;
+    }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+        coder.encodeDoubles(m_Counts, "Counts");
+    }
+    void initWithCoder(platform::KeyedUnarchiver& coder) override {
+        m_Counts = coder.decodeDoubles("Counts");
+    }
+
+private:
+    std::vector<double> m_Counts;
+};
 
 class EvaluationDriver : public ::testing::Test {
 protected:
@@ -81,6 +127,101 @@ TEST_F(EvaluationDriver, CrossValidationTestsEachRowOnce) {
         EXPECT_FALSE(e.crossValidateModel(learner, *data, folds, nullptr));
         EXPECT_EQ(alerts.count(), 1u);
         EXPECT_TRUE(TableLearner::runs().empty());
+    }
+}
+
+TEST_F(EvaluationDriver, CrossValidationRecordsWhatFoldsOfCopiesGive) {
+    // A learner that only reads its rows trains on the shuffled rows themselves; every other one on copies,
+    // which it may change. Either way each row is predicted, weighed and summed exactly as by a model
+    // trained on a fold of copies and tested on copies, in the same order after the same draws.
+    registerBayesClasses();
+    platform::ClassRegistry::add<FoldRowsLearner<true>>();
+    platform::ClassRegistry::add<FoldRowsLearner<false>>();
+    const auto numeric = InstancesDataset::create(
+        "numeric", {AttributeProperties::numeric("x"), AttributeProperties::numeric("y"),
+                    AttributeProperties::nominal("class", {"a", "b", "c"})});
+    numeric->setClassIndex(2);
+    const auto nominal =
+        InstancesDataset::create("nominal", {AttributeProperties::nominal("colour", {"red", "green"}),
+                                             AttributeProperties::nominal("size", {"small", "large", "huge"}),
+                                             AttributeProperties::nominal("class", {"yes", "no"})});
+    nominal->setClassIndex(2);
+    std::uint64_t state = 7;
+    const auto uniform = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    const double missing = Instance::missingValue();
+    for (int i = 0; i < 300; ++i) {
+        const double c = i % 3, weight = i % 4 == 0 ? 0.25 + uniform() : 1.0;
+        numeric->add(*Instance::make(weight, {i % 11 == 0 ? missing : c + 2 * uniform(),
+                                              std::floor(4 * uniform()) + c, i % 37 == 0 ? missing : c}));
+        const double k = uniform() < 0.7 ? c > 0 : uniform() < 0.5;
+        nominal->add(
+            *Instance::make(weight, {i % 13 == 0 ? missing : std::floor(2 * uniform()),
+                                     k == 1 ? std::floor(3 * uniform()) : 0, i % 29 == 0 ? missing : k}));
+    }
+    const struct {
+        const char* learner;
+        std::vector<std::string> options;
+        const InstancesDataset* data;
+        long folds;
+    } cases[] = {
+        {"NaiveBayes", {}, numeric.get(), 10},
+        {"NaiveBayes", {"-K"}, numeric.get(), 7},
+        {"NaiveBayes", {"-D"}, numeric.get(), 10},
+        {"NaiveBayes", {}, nominal.get(), 10},
+        {"ReadingFoldRowsLearner", {}, numeric.get(), 10},
+        {"SpoilingFoldRowsLearner", {}, numeric.get(), 10},
+        {"SpoilingFoldRowsLearner", {}, nominal.get(), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.learner) + " on " + c.data->relationName());
+        const auto learner = AbstractClassifier::forName(c.learner, c.options);
+        ASSERT_TRUE(learner);
+        const auto before = c.data->toString();
+        FoldRowsLearner<true>::rowsCopied().clear();
+        FoldRowsLearner<false>::rowsCopied().clear();
+        platform::random::seed(11);
+        Evaluation evaluation;
+        evaluation.evaluation(*c.data);
+        ASSERT_TRUE(evaluation.crossValidateModel(*learner, *c.data, c.folds, nullptr));
+        EXPECT_EQ(c.data->toString(), before);
+        EXPECT_EQ(FoldRowsLearner<true>::rowsCopied(),
+                  std::vector<bool>(std::string(c.learner) == "ReadingFoldRowsLearner" ? c.folds : 0, false));
+        EXPECT_EQ(FoldRowsLearner<false>::rowsCopied(),
+                  std::vector<bool>(std::string(c.learner) == "SpoilingFoldRowsLearner" ? c.folds : 0, true));
+
+        platform::random::seed(11);
+        const auto ordered = c.data->copy();
+        ordered->randomize();
+        ordered->stratify(c.folds);
+        Evaluation copies;
+        copies.evaluation(*c.data);
+        for (long fold = 0; fold < c.folds; ++fold) {
+            const auto train = ordered->trainCVRand(c.folds, fold);
+            copies.setPriors(*train);
+            const auto model = AbstractClassifier::makeCopy(*learner);
+            model->buildClassifier(*train);
+            copies.evaluateModelClassifier(*model, *ordered->testCV(c.folds, fold), nullptr);
+        }
+        copies.setM_NumFolds(c.folds);
+        ASSERT_TRUE(evaluation.predictions() && copies.predictions());
+        const auto& got = *evaluation.predictions();
+        const auto& expected = *copies.predictions();
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto bits = [](const NominalPrediction& p) {
+                std::vector<std::uint64_t> b{std::bit_cast<std::uint64_t>(p.actual()),
+                                             std::bit_cast<std::uint64_t>(p.weight())};
+                for (const double v : p.distribution()) b.push_back(std::bit_cast<std::uint64_t>(v));
+                return b;
+            };
+            ASSERT_EQ(bits(got[i]), bits(expected[i])) << "row " << i;
+        }
+        EXPECT_EQ(evaluation.toSummaryString(true), copies.toSummaryString(true));
+        EXPECT_EQ(evaluation.toClassDetailsString(), copies.toClassDetailsString());
+        EXPECT_EQ(evaluation.toMatrixString(), copies.toMatrixString());
     }
 }
 
