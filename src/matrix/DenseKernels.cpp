@@ -229,6 +229,27 @@ void toRows(const double* block, long rows, long cols, double* const* out) {
                 for (long i = i0; i < std::min(i0 + kTile, rows); ++i) out[i][j] = block[i + j * rows];
 }
 
+// d, e <- the eigenvalues (ascending) and the n x n column-major z <- the eigenvectors of the symmetric
+// tridiagonal matrix with diagonal d and e beside it, by divide and conquer. Its work takes n^2 doubles and
+// more (8 MB at order 1000), which LAPACKE's own wrapper would take from fresh memory in small pages, a fault
+// every 4 KB of a first run in a process: here the wrapper's workspace query sizes room taken in huge pages,
+// so the routine is given the same lwork and computes the same. NaN is refused beforehand, as the wrapper
+// does.
+bool tridiagonalVectors(long n, double* d, double* e, double* z) {
+    const auto nan = [](double x) { return std::isnan(x); };
+    if (std::any_of(d, d + n, nan) || std::any_of(e, e + std::max(n - 1, 0L), nan)) return false;
+    double workQuery = 0.0;
+    lapack_int iworkQuery = 0;
+    if (LAPACKE_dstedc_work(LAPACK_COL_MAJOR, 'I', li(n), d, e, z, li(n), &workQuery, -1, &iworkQuery, -1) != 0)
+        return false;
+    const auto lwork = static_cast<lapack_int>(workQuery);
+    std::vector<double> work;
+    platform::assignHugePaged(work, static_cast<std::size_t>(lwork), 0.0);
+    std::vector<lapack_int> iwork(static_cast<std::size_t>(iworkQuery));
+    return LAPACKE_dstedc_work(LAPACK_COL_MAJOR, 'I', li(n), d, e, z, li(n), work.data(), lwork, iwork.data(),
+                               iworkQuery) == 0;
+}
+
 }  // namespace
 
 bool lapackTridiagonalEigen(const double* const* a, long n, double* values, double* const* vectors,
@@ -246,9 +267,10 @@ bool lapackTridiagonalEigen(const double* const* a, long n, double* values, doub
     reduction.offDiagonal.assign(e.begin(), e.begin() + std::max(n - 1, 0L));
     reduction.tauLeft.assign(tau.begin(), tau.begin() + std::max(n - 1, 0L));
     reduction.tauRight.clear();
-    std::vector<double> z(static_cast<std::size_t>(n * n));
-    if (LAPACKE_dstedc(LAPACK_COL_MAJOR, 'I', li(n), d.data(), e.data(), z.data(), li(n)) != 0) return false;
-    reduction.reducedVectors = z;
+    std::vector<double> z;
+    platform::assignHugePaged(z, static_cast<std::size_t>(n * n), 0.0);
+    if (!tridiagonalVectors(n, d.data(), e.data(), z.data())) return false;
+    platform::copyHugePaged(reduction.reducedVectors, z);
     if (n > 1 &&
         LAPACKE_dormtr(LAPACK_COL_MAJOR, 'L', 'U', 'N', li(n), li(n), block.data(), li(n), tau.data(), z.data(),
                        li(n)) != 0)
