@@ -250,6 +250,21 @@ bool tridiagonalVectors(long n, double* d, double* e, double* z) {
                                iworkQuery) == 0;
 }
 
+// The upper bidiagonal n x n matrix with diagonal d and e beside it (n values, the last 0) = Ub diag(d) Vb'
+// by divide and conquer (ub <- Ub and vt <- Vb', column-major). Its work, 3 n^2 + 4 n doubles (24 MB at
+// order 1000), is the size LAPACKE's wrapper takes from fresh memory in small pages; here it is taken in
+// huge pages. The routine takes no size of its work, so it computes the same. NaN is refused beforehand,
+// as the wrapper does.
+bool bidiagonalVectors(long n, double* d, double* e, double* ub, double* vt, double* q, lapack_int* iq) {
+    const auto nan = [](double x) { return std::isnan(x); };
+    if (std::any_of(d, d + n, nan) || std::any_of(e, e + n, nan)) return false;
+    std::vector<double> work;
+    platform::assignHugePaged(work, static_cast<std::size_t>(3 * n * n + 4 * n), 0.0);
+    std::vector<lapack_int> iwork(static_cast<std::size_t>(8 * n));
+    return LAPACKE_dbdsdc_work(LAPACK_COL_MAJOR, 'U', 'I', li(n), d, e, ub, li(n), vt, li(n), q, iq, work.data(),
+                               iwork.data()) == 0;
+}
+
 }  // namespace
 
 bool lapackTridiagonalEigen(const double* const* a, long n, double* values, double* const* vectors,
@@ -297,14 +312,14 @@ bool lapackBidiagonalSvd(const double* const* columns, long rows, long cols, lon
     reduction.tauLeft = tauq;
     reduction.tauRight.assign(taup.begin(), taup.begin() + (cols - 1));
     // U = Q [Ub 0; 0 I] and V' = Vb' P'.
-    std::vector<double> left(static_cast<std::size_t>(rows * uCols), 0.0), vt(static_cast<std::size_t>(cols * cols));
-    std::vector<double> ub(static_cast<std::size_t>(cols * cols)), q(1);
+    std::vector<double> left, vt, ub, q(1);
+    platform::assignHugePaged(left, static_cast<std::size_t>(rows * uCols), 0.0);
+    platform::assignHugePaged(vt, static_cast<std::size_t>(cols * cols), 0.0);
+    platform::assignHugePaged(ub, static_cast<std::size_t>(cols * cols), 0.0);
     std::vector<lapack_int> iq(1);
-    if (LAPACKE_dbdsdc(LAPACK_COL_MAJOR, 'U', 'I', li(cols), d.data(), e.data(), ub.data(), li(cols), vt.data(),
-                       li(cols), q.data(), iq.data()) != 0)
-        return false;
+    if (!bidiagonalVectors(cols, d.data(), e.data(), ub.data(), vt.data(), q.data(), iq.data())) return false;
     // Vb's columns are the rows of Vb'.
-    reduction.reducedVectors.resize(static_cast<std::size_t>(cols * cols));
+    platform::assignHugePaged(reduction.reducedVectors, static_cast<std::size_t>(cols * cols), 0.0);
     for (long i = 0; i < cols; ++i)
         for (long k = 0; k < cols; ++k) reduction.reducedVectors[i + k * cols] = vt[k + i * cols];
     for (long j = 0; j < cols; ++j) std::copy_n(ub.data() + j * cols, cols, left.data() + j * rows);
