@@ -414,6 +414,17 @@ TEST(DatasetOperations, StratifyGroupsClassesThenSteps) {
     numeric->setClassIndex(1);
     numeric->stratify(2);
     EXPECT_EQ(ids(*numeric), (V{0, 1, 2}));
+
+    // Every count of rows against every fold count up to beyond it: rows 0, k, 2k, ..., then 1, k + 1, ...
+    for (int n = 0; n <= 23; ++n)
+        for (long k = 1; k <= n + 2; ++k) {
+            auto rows = numbers(V(static_cast<std::size_t>(n), 0.0));
+            rows->stratStep(k);
+            V expected;
+            for (long start = 0; start < k; ++start)
+                for (long i = start; i < n; i += k) expected.push_back(static_cast<double>(i));
+            EXPECT_EQ(ids(*rows), expected) << n << " rows, " << k << " folds";
+        }
 }
 
 TEST(DatasetOperations, SummaryAndWeightsText) {

@@ -387,11 +387,29 @@ void InstancesDataset::stratStep(long numFolds) {
         operationError(datamsg::kStratStepNeedsFolds);
         return;
     }
-    Rows reordered;
-    reordered.reserve(m_Instances.size());
-    for (long start = 0; start < numFolds && start < numInstances(); ++start)
-        for (long i = start; i < numInstances(); i += numFolds) reordered.push_back(m_Instances[at(i)]);
-    m_Instances = std::move(reordered);
+    // The rows are moved in place, along the cycles of the reordering, instead of into a second list: in a
+    // fresh process such a list of 10^5 rows took memory never written before, a page fault every 4 KB.
+    // Place p takes the row at source(p): with n = q k + r, the first r starts hold q + 1 rows, the others q.
+    const long n = numInstances();
+    const long q = n / numFolds, r = n % numFolds;
+    const auto source = [&](long p) {
+        const long longRuns = r * (q + 1);
+        const long start = p < longRuns ? p / (q + 1) : r + (p - longRuns) / q;
+        const long step = p < longRuns ? p % (q + 1) : (p - longRuns) % q;
+        return start + step * numFolds;
+    };
+    std::vector<bool> placed(at(n), false);
+    for (long first = 0; first < n; ++first) {
+        if (placed[at(first)]) continue;
+        auto held = std::move(m_Instances[at(first)]);
+        long p = first;
+        for (long from = source(p); from != first; p = from, from = source(p)) {
+            m_Instances[at(p)] = std::move(m_Instances[at(from)]);
+            placed[at(p)] = true;
+        }
+        m_Instances[at(p)] = std::move(held);
+        placed[at(p)] = true;
+    }
 }
 
 void InstancesDataset::stratify(long numFolds) {
