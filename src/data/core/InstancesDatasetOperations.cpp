@@ -492,25 +492,14 @@ std::shared_ptr<InstancesDataset> InstancesDataset::trainCV(long numFolds, long 
 }
 
 std::shared_ptr<InstancesDataset> InstancesDataset::trainCVRand(long numFolds, long numFold) const {
-    const long n = numInstances();
-    const auto fold = foldOf(numFolds, numFold, n);
-    if (!fold) return nullptr;
-    auto train = createFrom(*this, n - fold->size);
-    // The rows trainCV copies, put in the order randomize leaves them (the same draws, one row after
-    // another), then copied in that order: the same rows in the same order, and they lie in memory in
-    // their order, so that whoever reads them in turn reads memory in turn.
+    // The rows of the shuffled listing, copied in its order: the same rows after the same draws, and the
+    // copies lie in memory in their order, so that whoever reads them in turn reads memory in turn.
+    const auto listing = trainCVRandListing(numFolds, numFold);
+    if (!listing) return nullptr;
+    auto train = createFrom(*this, listing->numInstances());
     std::vector<const Instance*> sources;
-    sources.reserve(at(n - fold->size));
-    for (long i = 0; i < n; ++i) {
-        if (i == fold->first) i += fold->size;
-        if (i >= n) break;
-        const Instance* row = m_Instances[at(i)].get();
-        if (row && train->fitsHeader(*row)) sources.push_back(row);
-    }
-    for (long j = static_cast<long>(sources.size()) - 1; j > 0; --j) {
-        const auto k = static_cast<long>(platform::random::nextBounded(at(j + 1)));
-        std::swap(sources[at(j)], sources[at(k)]);
-    }
+    sources.reserve(listing->m_Instances.size());
+    for (const auto& row : listing->m_Instances) sources.push_back(row.get());
     copyRows(sources, *train);
     return train;
 }
@@ -532,7 +521,6 @@ std::shared_ptr<InstancesDataset> InstancesDataset::trainCVRandListing(long numF
     train->m_Instances.reserve(at(n - fold->size));
     listRows(0, fold->first, *train);
     listRows(fold->first + fold->size, n, *train);
-    // The shuffle trainCVRand gives its sources.
     train->randomize();
     return train;
 }
