@@ -149,7 +149,6 @@ struct Piece {
     std::size_t end = 0;          // where the record after its last one starts
     std::vector<Column> columns;
     StretchValues values;                                 // the values of its rows, one row after another
-    std::size_t rows = 0;                                 // how many rows it read
     std::vector<std::pair<std::size_t, double>> weights;  // the rows whose weight is not 1
     std::optional<std::string> refusal;                   // why its first bad record refuses the file
     bool isText = true;                                   // its stretch holds valid UTF-8 without NUL bytes
@@ -195,7 +194,6 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
     }
     std::vector<Column>& columns = piece.columns;
     StretchValues& stored = piece.values;
-    std::size_t& rows = piece.rows;
     const std::string& missingValue = *rules.missingValue;
     const std::size_t width = columns.size();
     std::vector<ScannedField> fields;
@@ -232,7 +230,6 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 values[c] = *number;
             }
             if (c == width) {
-                ++rows;
                 numberRowRead = true;
                 continue;
             }
@@ -254,9 +251,10 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 platform::stringWithFormat(datamsg::kCsvOnLine, reader.recordLine());
             return;
         }
+        const std::size_t row = stored.rows();
         double* values = stored.addRow();
         std::fill_n(values, width, Instance::MISSING_VALUE);
-        if (weight != 1.0) piece.weights.emplace_back(rows, weight);
+        if (weight != 1.0) piece.weights.emplace_back(row, weight);
         for (std::size_t c = 0; c < width; ++c) {
             Column& column = columns[c];
             const ScannedField& field = fields[c];
@@ -282,7 +280,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 text = converted;
             }
             const int32_t index = column.intern(text);
-            column.setText(rows, index);
+            column.setText(row, index);
             if (column.kind == Column::Date) {
                 if (column.labelDates.size() < column.labels.size()) {
                     const auto seconds = formatter ? formatter->parse(text) : std::nullopt;
@@ -294,7 +292,6 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 column.hasText = true;
             }
         }
-        ++rows;
     }
 }
 
@@ -321,7 +318,6 @@ void readPiece(Piece& piece, const RowRules& rules, RowReadProgress& progress) {
     reader.seek(piece.begin);
     piece.columns = *rules.forced;
     piece.values.clear();
-    piece.rows = 0;
     piece.weights.clear();
     piece.refusal.reset();
     piece.firstRecord = reader.nextRecordStart();
@@ -359,7 +355,7 @@ struct ReadValues {
     void eachRow(std::size_t c, Visit visit) {
         std::size_t r = 0;
         for (Piece& piece : pieces)
-            for (std::size_t k = 0; k < piece.rows; ++k) visit(r++, piece.values.row(k)[c]);
+            for (std::size_t k = 0; k < piece.values.rows(); ++k) visit(r++, piece.values.row(k)[c]);
     }
 };
 
@@ -647,7 +643,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
             appendColumns(columns, piece.columns, total);
         }
         piece.columns = {};
-        total += piece.rows;
+        total += piece.values.rows();
         recordStart = piece.end;
     }
     // Rows read from a file that another program changed meanwhile would be a mix of two files.
