@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "numerics/BlasThreads.h"
+
 namespace norvatek::bench {
 
 inline const char* firstRunPart() {
@@ -39,9 +41,13 @@ inline std::string firstRunPartName() {
     return part ? part : "";
 }
 
-// Registration: in the fresh process the benchmark makes one pass, once.
+// Registration: in the fresh process the benchmark makes one pass, once. That process starts as the
+// application does, with the BLAS library's threads started (numerics::startBlas).
 inline void onePassWhenFirst(benchmark::internal::Benchmark* benchmark) {
-    if (inFirstRunProcess()) benchmark->Iterations(1)->Repetitions(1);
+    if (!inFirstRunProcess()) return;
+    static const bool started = (numerics::startBlas(), true);
+    (void)started;
+    benchmark->Iterations(1)->Repetitions(1);
 }
 
 // Waits, two seconds at most, until the threads of this process have stopped using the processor: a

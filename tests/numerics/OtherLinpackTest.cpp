@@ -24,8 +24,8 @@ const std::map<std::string, std::vector<double>>& linpackReference() {
     return table;
 }
 
-// Column-major n x n from a row-major generator.
-std::vector<double> columnMajor(const std::vector<std::vector<double>>& rows) {
+// Column-major r x c from a row-major generator (a name of its own: a unity batch may hold the eigen tests).
+std::vector<double> columnMajorOfRows(const std::vector<std::vector<double>>& rows) {
     const Int r = static_cast<Int>(rows.size()), c = static_cast<Int>(rows[0].size());
     std::vector<double> out(r * c);
     for (Int i = 0; i < r; ++i)
@@ -89,7 +89,7 @@ std::vector<double> rowMajor(const std::vector<double>& a, Int rows, Int cols) {
 }  // namespace
 
 TEST(OtherLinpack, GeneralMatchesScipy) {
-    auto a = columnMajor(matrixA());
+    auto a = columnMajorOfRows(matrixA());
     std::vector<Int> ipvt(n);
     std::vector<double> z(n), det(2), work(n);
     expectRcond(linpack::dgeco(a.data(), n, n, ipvt.data(), z.data()), "ge_rcond");
@@ -131,7 +131,7 @@ TEST(OtherLinpack, GeneralBandMatchesScipy) {
 
 TEST(OtherLinpack, PositiveDefiniteFullPackedAndBandMatchScipy) {
     const auto s = matrixS();
-    auto a = columnMajor(s);
+    auto a = columnMajorOfRows(s);
     std::vector<double> z(n), det(2);
     expectRcond(linpack::dpoco(a.data(), n, n, z.data()), "po_rcond");
     std::vector<double> r(n * n, 0.0);
@@ -188,7 +188,7 @@ TEST(OtherLinpack, SymmetricIndefiniteFullAndPackedMatchScipy) {
         for (Int j = 0; j < n; ++j) h[i][j] = (k[i][j] + k[j][i]) / 2;
     for (const bool packedStorage : {false, true}) {
         SCOPED_TRACE(packedStorage ? "packed" : "full");
-        auto a = columnMajor(h);
+        auto a = columnMajorOfRows(h);
         std::vector<double> ap;
         for (Int j = 0; j < n; ++j)
             for (Int i = 0; i <= j; ++i) ap.push_back(h[i][j]);
@@ -237,7 +237,7 @@ TEST(OtherLinpack, SingularValuesMatchNumpyAndReproduceTheMatrix) {
         SCOPED_TRACE(c.key);
         const Int rows = static_cast<Int>(c.rows.size()), cols = static_cast<Int>(c.rows[0].size());
         const Int k = std::min(rows, cols);
-        auto x = columnMajor(c.rows);
+        auto x = columnMajorOfRows(c.rows);
         std::vector<double> s(std::min(rows + 1, cols)), e(cols), u(rows * rows), v(cols * cols), work(rows);
         EXPECT_EQ(linpack::dsvdc(x.data(), rows, rows, cols, s.data(), e.data(), u.data(), rows, v.data(), cols,
                                  work.data(), c.job),

@@ -4,6 +4,7 @@
 #include "app/shell/Messages.h"
 #include "app/shell/Notifications.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -96,6 +97,8 @@ int runApplication(int argc, char** argv) {
     configureApplication();
     installPlatformHandlers();
     if (!applicationSupportFolderUsable()) return 1;
+    // The user's first fit or decomposition then does not wait for the BLAS library's threads to start.
+    numerics::startBlas();
 
     VozazovStatAppDelegate delegate;
     // The window's statistics workspace copies the resources and loads the sample dataset when launching
