@@ -451,6 +451,16 @@ void transposeSquare(double* a, long n) {
 
 }  // namespace
 
+int farScaleExponent(const std::vector<double>& rowMajorElements) {
+    double largest = 0.0;
+    for (const double x : rowMajorElements)
+        if (std::isfinite(x)) largest = std::max(largest, std::fabs(x));
+    if (largest == 0.0 || (largest <= 0x1p500 && largest >= 0x1p-500)) return 0;
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    return exponent - (exponent & 1);
+}
+
 void luInPlace(double* a, long m, long n, std::vector<long>& interchanges) {
     const long k = std::min(m, n);
     interchanges.assign(static_cast<std::size_t>(std::max(k, 0L)), 0);

@@ -19,6 +19,14 @@ namespace norvatek::dense {
 // From this order (the larger dimension for a singular value decomposition) on, LAPACK does the work.
 inline constexpr long kLapackOrder = 64;
 
+// The decompositions square elements (a sum of squares of elements near 1e160 overflows, one of elements
+// near 1e-300 loses its digits), so a matrix whose largest finite |element| lies beyond 2^+-500 is
+// decomposed scaled by 2^-farScaleExponent (even, so that square roots scale exactly too), which brings
+// that element into [1/2, 2); 0 for any other matrix. Scaling by a power of two is exact: the factors stay
+// as they are, and so do the digits of the values. An element the scaling takes below the smallest double
+// lies below the rounding of the largest one and moves no value.
+int farScaleExponent(const std::vector<double>& rowMajorElements);
+
 // Matrices are given as row pointers (the A() of a Matrix, rows() of a zoridMatrix) and copied once.
 
 // A = P L U of an n x n matrix with implicit partial pivoting. Throws "Singular matrix in LUdcmp" for a

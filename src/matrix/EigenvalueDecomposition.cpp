@@ -107,6 +107,21 @@ bool qlIterations(long n, double* d, double* e, Rotate&& rotate, Exchange&& exch
 void EigenvalueDecomposition::eigenvalueDecomposition(const Matrix& A) {
     if (A.getRowDimension() != A.getColumnDimension()) numericsFail(matrixmsg::kEigenNotSquare);
     n = A.getColumnDimension();
+    const int exponent = dense::farScaleExponent(A.elements());
+    if (exponent == 0) {
+        decompose(A);
+        return;
+    }
+    Matrix scaled(n, n);
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j) scaled.set(i, j, std::ldexp(A.get(i, j), -exponent));
+    decompose(scaled);
+    for (double& value : d) value = std::ldexp(value, exponent);
+    for (double& value : e) value = std::ldexp(value, exponent);
+}
+
+void EigenvalueDecomposition::decompose(const Matrix& A) {
+    n = A.getColumnDimension();
     V = Matrix(n, n);
     d.assign(n, 0.0);
     e.assign(n, 0.0);

@@ -68,6 +68,9 @@ public:
     double cdivr = 0.0, cdivi = 0.0;
 
 private:
+    // The decomposition of a square A whose largest element lies within 2^+-500 (eigenvalueDecomposition
+    // brings any other there).
+    void decompose(const Matrix& A);
     void hqr2DoubleShiftStep(long l, long nn, double x, double y, double w, double eps);
     void hqr2BackSubstitute(double norm, double eps);
     void hqr2RealVector(long nn, double p, double norm, double eps);

@@ -305,6 +305,19 @@ bool SingularValueDecomposition::decompose(Matrix a, long uCols, Matrix& uOut, M
 void SingularValueDecomposition::singularValueDecomposition(const Matrix& A) {
     m = A.getRowDimension();
     n = A.getColumnDimension();
+    const int exponent = dense::farScaleExponent(A.elements());
+    if (exponent == 0) {
+        factor(A);
+        return;
+    }
+    Matrix scaled(m, n);
+    for (long i = 0; i < m; ++i)
+        for (long j = 0; j < n; ++j) scaled.set(i, j, std::ldexp(A.get(i, j), -exponent));
+    factor(scaled);
+    for (double& value : s) value = std::ldexp(value, exponent);
+}
+
+void SingularValueDecomposition::factor(const Matrix& A) {
     if (fromLapack(A)) return;
     bool converged;
     if (m >= n) {

@@ -61,6 +61,9 @@ public:
     static bool decompose(Matrix a, long uCols, Matrix& u, Matrix& v, std::vector<double>& w);
 
 private:
+    // The decomposition of an A whose largest element lies within 2^+-500 (singularValueDecomposition
+    // brings any other there).
+    void factor(const Matrix& A);
     // From the order where the dense kernels turn to LAPACK, a finite matrix is decomposed by its divide and
     // conquer routine, with the same shapes, descending non-negative values and orthonormal factors, each
     // pair of vectors with the sign the sweeps give it; false leaves it to the sweeps.

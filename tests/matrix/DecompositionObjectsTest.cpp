@@ -166,6 +166,42 @@ TEST(SingularValueDecomposition, LargeMatricesMatchTheSweepsSignsIncluded) {
     numerics::setBlasThreads(threads);
 }
 
+// Elements near 1e-300 lost digits in the sums of squares (the largest value came out a third too small): a
+// matrix far from 1 gives the factors of the same matrix near 1, its values scaled.
+TEST(SingularValueDecomposition, ElementsFarFromOneGiveTheValuesOfTheMatrixNearOneScaled) {
+    // The largest element in [1/2, 1), so that scaling by 2^540 or 2^-990 and back is exact.
+    const auto nearOne = [](long m, long n) {
+        Matrix a = rows(norvatek::test::lcgRows(m, n, 41));
+        double largest = 0.0;
+        for (const double x : a.elements()) largest = std::max(largest, std::fabs(x));
+        int exponent = 0;
+        std::frexp(largest, &exponent);
+        for (long i = 0; i < m; ++i)
+            for (long j = 0; j < n; ++j) a.set(i, j, std::ldexp(a.get(i, j), -exponent));
+        return a;
+    };
+    // The sweeps (tall and wide) and LAPACK's divide and conquer.
+    for (const Matrix& a : {nearOne(10, 7), nearOne(7, 10), nearOne(80, 70)}) {
+        SingularValueDecomposition reference;
+        reference.singularValueDecomposition(a);
+        for (const int power : {540, -990}) {
+            SCOPED_TRACE(std::to_string(a.getRowDimension()) + " x " + std::to_string(a.getColumnDimension()) +
+                         ", 2^" + std::to_string(power));
+            Matrix scaled = a;
+            for (long i = 0; i < a.getRowDimension(); ++i)
+                for (long j = 0; j < a.getColumnDimension(); ++j) scaled.set(i, j, std::ldexp(a.get(i, j), power));
+            SingularValueDecomposition svd;
+            svd.singularValueDecomposition(scaled);
+            ASSERT_EQ(svd.getSingularValues().size(), reference.getSingularValues().size());
+            for (std::size_t k = 0; k < reference.getSingularValues().size(); ++k)
+                ASSERT_EQ(svd.getSingularValues()[k], std::ldexp(reference.getSingularValues()[k], power)) << k;
+            EXPECT_EQ(svd.getU().elements(), reference.getU().elements());
+            EXPECT_EQ(svd.getV().elements(), reference.getV().elements());
+            EXPECT_EQ(svd.rank(), reference.rank());
+        }
+    }
+}
+
 TEST(LUDecomposition, FactorsSolveAndDeterminant) {
     LUDecomposition lu;
     lu.luDecomposition(rows({{1, 2}, {3, 4}}));

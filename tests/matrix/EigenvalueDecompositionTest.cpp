@@ -165,6 +165,47 @@ TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterationsSignsIncluded)
     numerics::setBlasThreads(threads);
 }
 
+// Elements near 1e160 overflowed the reductions' sums of squares (every value NaN) and elements near 1e-300
+// lost digits in them: such a matrix gives the decomposition of the same matrix near 1, its values scaled.
+TEST(EigenvalueDecomposition, ElementsFarFromOneGiveTheValuesOfTheMatrixNearOneScaled) {
+    // The largest element in [1/2, 1), so that scaling by 2^540 or 2^-990 and back is exact.
+    const auto nearOne = [](long n, unsigned long long seed, bool symmetric) {
+        Matrix a = rows(test::lcgRows(n, n, seed));
+        if (symmetric) a = a.plus(a.transpose());
+        double largest = 0.0;
+        for (const double x : a.elements()) largest = std::max(largest, std::fabs(x));
+        int exponent = 0;
+        std::frexp(largest, &exponent);
+        for (long i = 0; i < n; ++i)
+            for (long j = 0; j < n; ++j) a.set(i, j, std::ldexp(a.get(i, j), -exponent));
+        return a;
+    };
+    // The QL iterations, LAPACK's divide and conquer, and the QR iterations of a matrix with complex pairs.
+    for (const Matrix& a : {nearOne(10, 5, true), nearOne(80, 5, true), nearOne(10, 5, false)}) {
+        EigenvalueDecomposition reference;
+        reference.eigenvalueDecomposition(a);
+        for (const int power : {540, -990}) {
+            SCOPED_TRACE(std::to_string(a.getRowDimension()) + (reference.issymmetric ? " symmetric, 2^" : ", 2^") +
+                         std::to_string(power));
+            Matrix scaled = a;
+            for (long i = 0; i < a.getRowDimension(); ++i)
+                for (long j = 0; j < a.getColumnDimension(); ++j) scaled.set(i, j, std::ldexp(a.get(i, j), power));
+            EigenvalueDecomposition eig;
+            eig.eigenvalueDecomposition(scaled);
+            EXPECT_EQ(eig.issymmetric, reference.issymmetric);
+            for (long k = 0; k < a.getRowDimension(); ++k) {
+                ASSERT_EQ(eig.getRealEigenvalues()[k], std::ldexp(reference.getRealEigenvalues()[k], power)) << k;
+                ASSERT_EQ(eig.getImagEigenvalues()[k], std::ldexp(reference.getImagEigenvalues()[k], power)) << k;
+            }
+            EXPECT_EQ(eig.getV().elements(), reference.getV().elements());
+        }
+        if (!reference.issymmetric) {
+            EXPECT_TRUE(std::any_of(reference.getImagEigenvalues().begin(), reference.getImagEigenvalues().end(),
+                                    [](double v) { return v != 0.0; }));
+        }
+    }
+}
+
 TEST(EigenvalueDecomposition, NaNStopsAtTheIterationCapAndNonSquareIsRefused) {
     std::vector<std::string> logged;
     auto previous =
