@@ -45,8 +45,7 @@ inline std::string firstRunPartName() {
 // application does, with the BLAS library's threads started (numerics::startBlas).
 inline void onePassWhenFirst(benchmark::internal::Benchmark* benchmark) {
     if (!inFirstRunProcess()) return;
-    static const bool started = (numerics::startBlas(), true);
-    (void)started;
+    numerics::startBlas();
     benchmark->Iterations(1)->Repetitions(1);
 }
 

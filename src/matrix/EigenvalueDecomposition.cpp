@@ -106,15 +106,15 @@ bool qlIterations(long n, double* d, double* e, Rotate&& rotate, Exchange&& exch
 
 void EigenvalueDecomposition::eigenvalueDecomposition(const Matrix& A) {
     if (A.getRowDimension() != A.getColumnDimension()) numericsFail(matrixmsg::kEigenNotSquare);
-    n = A.getColumnDimension();
     const int exponent = dense::farScaleExponent(A.elements());
     if (exponent == 0) {
         decompose(A);
         return;
     }
-    Matrix scaled(n, n);
-    for (long i = 0; i < n; ++i)
-        for (long j = 0; j < n; ++j) scaled.set(i, j, std::ldexp(A.get(i, j), -exponent));
+    const long order = A.getColumnDimension();
+    Matrix scaled(order, order);
+    for (long i = 0; i < order; ++i)
+        for (long j = 0; j < order; ++j) scaled.set(i, j, std::ldexp(A.get(i, j), -exponent));
     decompose(scaled);
     for (double& value : d) value = std::ldexp(value, exponent);
     for (double& value : e) value = std::ldexp(value, exponent);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/Memory.h"
+
 namespace norvatek::numerics {
 namespace {
 
@@ -59,7 +61,7 @@ void startBlas() {
         if (map == MAP_FAILED) return;
         const auto aligned = (reinterpret_cast<std::uintptr_t>(map) + kHugePage - 1) & ~(kHugePage - 1);
         auto* const a = reinterpret_cast<double*>(aligned);
-        ::madvise(a, kRoom, MADV_HUGEPAGE);
+        platform::adviseHugePages(a, kRoom);
         double* const b = a + kRows * kInner;
         double* const c = b + kRows * kInner;
         std::fill(a, b, 1.0);

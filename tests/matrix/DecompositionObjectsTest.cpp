@@ -20,8 +20,10 @@
 #include "platform/Alert.h"
 
 using namespace norvatek;
+using norvatek::testing::largestNearOne;
 using norvatek::testing::rowMajor;
 using norvatek::testing::rows;
+using norvatek::testing::timesPowerOfTwo;
 
 namespace {
 
@@ -170,16 +172,7 @@ TEST(SingularValueDecomposition, LargeMatricesMatchTheSweepsSignsIncluded) {
 // matrix far from 1 gives the factors of the same matrix near 1, its values scaled.
 TEST(SingularValueDecomposition, ElementsFarFromOneGiveTheValuesOfTheMatrixNearOneScaled) {
     // The largest element in [1/2, 1), so that scaling by 2^540 or 2^-990 and back is exact.
-    const auto nearOne = [](long m, long n) {
-        Matrix a = rows(norvatek::test::lcgRows(m, n, 41));
-        double largest = 0.0;
-        for (const double x : a.elements()) largest = std::max(largest, std::fabs(x));
-        int exponent = 0;
-        std::frexp(largest, &exponent);
-        for (long i = 0; i < m; ++i)
-            for (long j = 0; j < n; ++j) a.set(i, j, std::ldexp(a.get(i, j), -exponent));
-        return a;
-    };
+    const auto nearOne = [](long m, long n) { return largestNearOne(rows(norvatek::test::lcgRows(m, n, 41))); };
     // The sweeps (tall and wide) and LAPACK's divide and conquer.
     for (const Matrix& a : {nearOne(10, 7), nearOne(7, 10), nearOne(80, 70)}) {
         SingularValueDecomposition reference;
@@ -187,11 +180,8 @@ TEST(SingularValueDecomposition, ElementsFarFromOneGiveTheValuesOfTheMatrixNearO
         for (const int power : {540, -990}) {
             SCOPED_TRACE(std::to_string(a.getRowDimension()) + " x " + std::to_string(a.getColumnDimension()) +
                          ", 2^" + std::to_string(power));
-            Matrix scaled = a;
-            for (long i = 0; i < a.getRowDimension(); ++i)
-                for (long j = 0; j < a.getColumnDimension(); ++j) scaled.set(i, j, std::ldexp(a.get(i, j), power));
             SingularValueDecomposition svd;
-            svd.singularValueDecomposition(scaled);
+            svd.singularValueDecomposition(timesPowerOfTwo(a, power));
             ASSERT_EQ(svd.getSingularValues().size(), reference.getSingularValues().size());
             for (std::size_t k = 0; k < reference.getSingularValues().size(); ++k)
                 ASSERT_EQ(svd.getSingularValues()[k], std::ldexp(reference.getSingularValues()[k], power)) << k;

@@ -18,7 +18,9 @@
 namespace norvatek {
 namespace {
 
+using testing::largestNearOne;
 using testing::rows;
+using testing::timesPowerOfTwo;
 
 // Largest |(A V - V D)(i, j)|.
 double residual(const Matrix& a, const EigenvalueDecomposition& eig) {
@@ -170,15 +172,8 @@ TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterationsSignsIncluded)
 TEST(EigenvalueDecomposition, ElementsFarFromOneGiveTheValuesOfTheMatrixNearOneScaled) {
     // The largest element in [1/2, 1), so that scaling by 2^540 or 2^-990 and back is exact.
     const auto nearOne = [](long n, unsigned long long seed, bool symmetric) {
-        Matrix a = rows(test::lcgRows(n, n, seed));
-        if (symmetric) a = a.plus(a.transpose());
-        double largest = 0.0;
-        for (const double x : a.elements()) largest = std::max(largest, std::fabs(x));
-        int exponent = 0;
-        std::frexp(largest, &exponent);
-        for (long i = 0; i < n; ++i)
-            for (long j = 0; j < n; ++j) a.set(i, j, std::ldexp(a.get(i, j), -exponent));
-        return a;
+        const Matrix a = rows(test::lcgRows(n, n, seed));
+        return largestNearOne(symmetric ? a.plus(a.transpose()) : a);
     };
     // The QL iterations, LAPACK's divide and conquer, and the QR iterations of a matrix with complex pairs.
     for (const Matrix& a : {nearOne(10, 5, true), nearOne(80, 5, true), nearOne(10, 5, false)}) {
@@ -187,11 +182,8 @@ TEST(EigenvalueDecomposition, ElementsFarFromOneGiveTheValuesOfTheMatrixNearOneS
         for (const int power : {540, -990}) {
             SCOPED_TRACE(std::to_string(a.getRowDimension()) + (reference.issymmetric ? " symmetric, 2^" : ", 2^") +
                          std::to_string(power));
-            Matrix scaled = a;
-            for (long i = 0; i < a.getRowDimension(); ++i)
-                for (long j = 0; j < a.getColumnDimension(); ++j) scaled.set(i, j, std::ldexp(a.get(i, j), power));
             EigenvalueDecomposition eig;
-            eig.eigenvalueDecomposition(scaled);
+            eig.eigenvalueDecomposition(timesPowerOfTwo(a, power));
             EXPECT_EQ(eig.issymmetric, reference.issymmetric);
             for (long k = 0; k < a.getRowDimension(); ++k) {
                 ASSERT_EQ(eig.getRealEigenvalues()[k], std::ldexp(reference.getRealEigenvalues()[k], power)) << k;

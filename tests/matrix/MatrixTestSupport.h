@@ -23,10 +23,28 @@ inline std::vector<double> rowMajor(const Matrix& m) {
 
 }  // namespace norvatek::testing
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace norvatek::testing {
+
+// m with every element times 2^power, exactly as far as the results stay normal doubles.
+inline Matrix timesPowerOfTwo(const Matrix& m, int power) {
+    Matrix out(m.getRowDimension(), m.getColumnDimension());
+    for (long i = 0; i < m.getRowDimension(); ++i)
+        for (long j = 0; j < m.getColumnDimension(); ++j) out.set(i, j, std::ldexp(m.get(i, j), power));
+    return out;
+}
+
+// m scaled by a power of two so that its largest |element| lies in [1/2, 1).
+inline Matrix largestNearOne(const Matrix& m) {
+    double largest = 0.0;
+    for (const double x : m.elements()) largest = std::max(largest, std::fabs(x));
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    return timesPowerOfTwo(m, -exponent);
+}
 
 // A shared matrix of the econometric family from literal rows.
 inline MatrixPtr ptr(const std::vector<std::vector<double>>& values) {
