@@ -5,6 +5,13 @@
 // with that benchmark alone (its set-up done there as here, untimed), where the benchmark makes one pass;
 // the time of that pass is the counter first_ms here, beside the benchmark's own (warm) time.
 //
+// On a virtual machine whose host takes back the memory the guest frees (free page reporting, set by
+// /sys/module/page_reporting/parameters/page_reporting_order), memory fresh to a process is also fresh to
+// the host: writing 160 MB of it took 190-230 ms in a fresh process where recycled memory took 14 ms, and
+// first_ms then carries the host's faults on every buffer the pass writes for the first time. To see the
+// program's own first run there, set that order to 11 for the measurement (above the kernel's largest free
+// block, order 10, so that nothing is reported), and set it back afterwards.
+//
 // A benchmark takes part by registering with ->Apply(bench::onePassWhenFirst) and calling
 // bench::reportFirstRun after its loop. In the fresh process bench::inFirstRunProcess() is true: work
 // that only prepares the warm passes (a pass not timed) and peers are then left out.
