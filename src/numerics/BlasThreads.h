@@ -26,9 +26,10 @@ private:
 
 // Has the BLAS library start its threads and write each thread's working room once, by one product of
 // order 512 in room mapped for it alone (the allocator's thresholds stay as they are). A process's first
-// large product otherwise pays for both: on a virtual machine a page written for the first time costs
-// some 12 microseconds, and the first LU of order 1000 in a process took about twice as long as the ones after it. The
-// application calls it once as it starts, before any work; calls after the first do nothing.
+// large product otherwise pays for both, and the first LU of order 1000 in a process took about twice as
+// long as the ones after it (more where the host of a virtual machine takes back the memory its guest
+// frees, as each page then costs the host's fault when first written). The application calls it once as
+// it starts, before any work; calls after the first do nothing.
 void startBlas();
 
 }  // namespace norvatek::numerics
