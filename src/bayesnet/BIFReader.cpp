@@ -123,6 +123,11 @@ std::optional<std::string> BIFReader::buildInstances(const pugi::xml_node& netwo
         std::sort(sorted.begin(), sorted.end());
         if (const auto twice = std::adjacent_find(sorted.begin(), sorted.end()); twice != sorted.end())
             return platform::stringWithFormat(bayesmsg::kStateTwice, textOf(nameChild), *twice);
+        // Nodes, parents and definitions are found by name: two nodes of one name would be one node to
+        // every later lookup.
+        if (std::any_of(attributes.begin(), attributes.end(),
+                        [&](const auto& known) { return known->name() == textOf(nameChild); }))
+            return platform::stringWithFormat(bayesmsg::kVariableTwice, textOf(nameChild));
         attributes.push_back(AttributeProperties::nominal(textOf(nameChild), std::move(labels)));
         long x = 0;
         long y = 0;
@@ -148,6 +153,10 @@ std::optional<std::string> BIFReader::buildStructure(const pugi::xml_node& netwo
     m_Distributions.clear();
     const long n = getNrOfNodes();
     m_Distributions.resize(static_cast<std::size_t>(n));
+    // A definition for a node the file does not declare would describe a network other than the one read.
+    for (const auto& definition : network.children("DEFINITION"))
+        if (nodeNamed(textOf(definition.child("FOR"))) < 0)
+            return platform::stringWithFormat(bayesmsg::kUnknownDefinition, textOf(definition.child("FOR")));
     for (long i = 0; i < n; ++i) {
         const std::string name = getNodeName(i);
         const long r = getCardinality(i);
@@ -165,12 +174,8 @@ std::optional<std::string> BIFReader::buildStructure(const pugi::xml_node& netwo
         long entries = r;
         for (const auto& given : definition.children("GIVEN")) {
             const std::string parent = textOf(given);
-            const long p = getNode(parent);
-            if (p < 0) {
-                note(platform::stringWithFormat("Parent %@ of %@ is not a variable: the arc is left out.",
-                                                parent, name));
-                continue;
-            }
+            const long p = nodeNamed(parent);
+            if (p < 0) return platform::stringWithFormat(bayesmsg::kUnknownParent, name, parent);
             if (p == i) return platform::stringWithFormat(bayesmsg::kOwnParent, name);
             const long values = getCardinality(p);
             if (values > 0 && entries > limit / values)
@@ -198,11 +203,16 @@ std::optional<std::string> BIFReader::buildStructure(const pugi::xml_node& netwo
     return std::nullopt;
 }
 
-long BIFReader::getNode(const std::string& name) const {
+long BIFReader::nodeNamed(const std::string& name) const {
     for (long i = 0; i < getNrOfNodes(); ++i)
         if (getNodeName(i) == name) return i;
-    platform::alert(bayesmsg::kReaderError, platform::stringWithFormat(bayesmsg::kNodeNotFound, name));
     return -1;
+}
+
+long BIFReader::getNode(const std::string& name) const {
+    const long node = nodeNamed(name);
+    if (node < 0) platform::alert(bayesmsg::kReaderError, platform::stringWithFormat(bayesmsg::kNodeNotFound, name));
+    return node;
 }
 
 // ---- Comparison

@@ -26,9 +26,10 @@ public:
     // Reads the file and answers whether it gave a network. A file that cannot be read or parsed alerts
     // with the path (and the line where the parser stopped); a network with a node among its own parents,
     // a directed cycle, or a table that is short, holds a negative entry or has a row that does not sum
-    // to 1 alerts with the path and the node; so does a network the reader cannot hold (a variable without
-    // states or with a state named twice, a table of more numbers than the file has bytes or than
-    // kMaxTableEntries). Either leaves a network without nodes named by the path.
+    // to 1 alerts with the path and the node; so does a network that does not hold together (two
+    // variables of one name, a parent or a definition naming no variable) or that the reader cannot hold
+    // (a variable without states or with a state named twice, a table of more numbers than the file has
+    // bytes or than kMaxTableEntries). Either leaves a network without nodes named by the path.
     bool processFile(const std::string& path);
     // Reads the text; text that does not parse alerts and answers false, the reader unchanged. A network
     // refused as by processFile alerts naming the node and leaves a network without nodes.
@@ -38,7 +39,7 @@ public:
     long getNode(const std::string& name) const;
     const std::vector<long>& positionX() const { return m_nPositionX; }
     const std::vector<long>& positionY() const { return m_nPositionY; }
-    // What the reader passed over (unknown parents, nameless variables) or refused, one line each.
+    // What the reader passed over (nameless variables, nodes without a definition) or refused, one line each.
     const std::string& getOutputResults() const { return outputResults; }
 
     // ---- Comparison with a learned network B -------------------------------------------------------------
@@ -62,6 +63,8 @@ private:
     std::optional<std::string> read(const pugi::xml_document& document, const std::string& name, long inputBytes);
     std::optional<std::string> buildInstances(const pugi::xml_node& network, const std::string& name);
     std::optional<std::string> buildStructure(const pugi::xml_node& network, long inputBytes);
+    // The node of that name, -1 when there is none (without a word: the caller says why that matters).
+    long nodeNamed(const std::string& name) const;
     // Alerts, notes the reason and leaves a network without nodes named `name`; answers false.
     bool refuse(const std::string& name, const std::string& why);
     long referenceArcs(const BayesNet& other, bool reversed);

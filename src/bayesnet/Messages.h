@@ -8,6 +8,9 @@ inline constexpr const char* kNoVariableName = "No name specified for variable."
 inline constexpr const char* kNodeNotFound = "(Could not find node [[ %@]]";
 inline constexpr const char* kNoStates = "Node %@ has no states.";
 inline constexpr const char* kStateTwice = "Node %@ names the state %@ twice.";
+inline constexpr const char* kVariableTwice = "Two variables are named %@.";
+inline constexpr const char* kUnknownParent = "Node %@: its parent %@ is not a variable of the network.";
+inline constexpr const char* kUnknownDefinition = "A definition is given for %@, which is not a variable of the network.";
 inline constexpr const char* kTableTooLarge =
     "Node %@: its table would hold more than %ld numbers, more than the file can hold or the limit allows.";
 inline constexpr const char* kCannotSync = "Cannot synchronize networks: different number of variables..";

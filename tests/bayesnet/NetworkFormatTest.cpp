@@ -154,11 +154,10 @@ TEST_F(BayesNetFormat, FaultyDocumentsAreNotedNeverIndexedOutside) {
 <VARIABLE TYPE="nature"><OUTCOME>a</OUTCOME></VARIABLE>
 <VARIABLE TYPE="nature"><NAME>A</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME></VARIABLE>
 <VARIABLE TYPE="nature"><NAME>B</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME></VARIABLE>
-<DEFINITION><FOR>A</FOR><GIVEN>Ghost</GIVEN><TABLE>0.5 0.5</TABLE></DEFINITION>
 <DEFINITION><FOR>B</FOR><GIVEN>A</GIVEN><TABLE>0.25 0.75 1 0</TABLE></DEFINITION>
 </NETWORK></BIF>)"));
     EXPECT_TRUE(alerts.contains("XML BIF Reader Error", "No name specified for variable."));
-    EXPECT_TRUE(alerts.contains("XML BIF Reader Error", "(Could not find node [[ Ghost]]"));
+    EXPECT_NE(reader.getOutputResults().find("No definition for A: no parents, uniform table."), std::string::npos);
     ASSERT_EQ(reader.getNrOfNodes(), 2);
     EXPECT_EQ(reader.getNrOfParents(0), 0);
     EXPECT_EQ(reader.getParentSet(1).getParents(), (std::vector<long>{0}));
@@ -182,6 +181,7 @@ TEST_F(BayesNetFormat, ANetworkThatCannotBeUsedIsRefusedNamingTheNode) {
     };
     for (const Case& c : {
              Case{"<GIVEN>A</GIVEN>", "0.5 0.5 0.5 0.5", "Node A is among its own parents."},
+             Case{"<GIVEN>Z</GIVEN>", "0.5 0.5 0.5 0.5", "Node A: its parent Z is not a variable of the network."},
              Case{"<GIVEN>B</GIVEN>", "0.5 0.5 0.5 0.5", "lies on a directed cycle."},
              Case{"", "1.3054 -0.3054 0.5 0.5",
                   "Node B: row 1 of its table holds -0.3054, which is no probability."},
@@ -234,7 +234,7 @@ std::string manyParents(int parents) {
 
 }  // namespace
 
-TEST_F(BayesNetFormat, NetworksTheReaderCannotHoldAreRefusedNamingTheVariable) {
+TEST_F(BayesNetFormat, NetworksTheReaderCannotHoldOrThatDoNotHoldTogetherAreRefusedNamingTheVariable) {
     const std::string wrap = R"(<BIF VERSION="0.3"><NETWORK><NAME>n</NAME>)";
     const struct {
         const char* name;
@@ -250,6 +250,17 @@ TEST_F(BayesNetFormat, NetworksTheReaderCannotHoldAreRefusedNamingTheVariable) {
 <OUTCOME>a</OUTCOME></VARIABLE></NETWORK></BIF>)",
          "Node Twice names the state a twice."},
         {"24 parents in a small file", manyParents(24), "Node v24: its table would hold more than "},
+        // Nodes are found by name: a second node of one name made a network that differs from itself.
+        {"two variables of one name",
+         wrap + R"(<VARIABLE TYPE="nature"><NAME>A</NAME><OUTCOME>a</OUTCOME></VARIABLE>
+<VARIABLE TYPE="nature"><NAME>B</NAME><OUTCOME>a</OUTCOME></VARIABLE>
+<VARIABLE TYPE="nature"><NAME>A</NAME><OUTCOME>a</OUTCOME><OUTCOME>b</OUTCOME></VARIABLE></NETWORK></BIF>)",
+         "Two variables are named A."},
+        {"a definition for an undeclared node",
+         wrap + R"(<VARIABLE TYPE="nature"><NAME>A</NAME><OUTCOME>a</OUTCOME></VARIABLE>
+<DEFINITION><FOR>A</FOR><TABLE>1</TABLE></DEFINITION>
+<DEFINITION><FOR>Ghost</FOR><GIVEN>A</GIVEN><TABLE>1</TABLE></DEFINITION></NETWORK></BIF>)",
+         "A definition is given for Ghost, which is not a variable of the network."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
