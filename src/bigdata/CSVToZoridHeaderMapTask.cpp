@@ -2,7 +2,10 @@
 
 #include "bigdata/BigDataText.h"
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
+#include "bigdata/Messages.h"
 #include "data/DataErrors.h"
+#include "data/Messages.h"
+#include "data/text/NumberText.h"
 #include "data/core/Instance.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
@@ -10,6 +13,7 @@
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/AlertCapture.h"
+#include "platform/Text.h"
 
 #include <fmt/printf.h>
 
@@ -26,6 +30,17 @@ constexpr std::int64_t kAlertedParseFailures = 50;
 
 using bigdatatext::splitAt;
 using bigdatatext::trimBlanks;
+
+// A field's number as the CSV loader reads it, nothing for a text.
+std::optional<double> fieldNumber(std::string_view field, long column, const std::string& name) {
+    if (const auto number = numericValue(field)) {
+        if (std::isinf(*number))
+            throw UnreadableFieldError(
+                platform::stringWithFormat(datamsg::kCsvNumberBeyondRange, trimBlanks(field), column + 1, name));
+        return number;
+    }
+    return writtenInfinity(trimBlanks(field));
+}
 
 }  // namespace
 
@@ -332,10 +347,9 @@ void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<s
         switch (kind) {
             case UNDETERMINED:
             case NUMERIC: {
-                const double value = summary::readNumber(*x);
-                if (!std::isnan(value) || trimBlanks(*x) == "nan") {
+                if (const auto value = fieldNumber(*x, i, name)) {
                     kind = NUMERIC;
-                    updateStats(name, value, std::nullopt, NUMERIC, i);
+                    updateStats(name, *value, std::nullopt, NUMERIC, i);
                 } else if (kind == UNDETERMINED) {
                     kind = NOMINAL;
                     m_nominalVals[i] = {*x};
@@ -458,6 +472,23 @@ void CSVToZoridHeaderMapTask::processNominalSpecs(long n) {
         for (long i : specTargets(parts[0], n))
             if (m_attributeTypes[static_cast<std::size_t>(i)] == NOMINAL) m_nominalDefaultVals[i] = parts[1];
     }
+}
+
+std::vector<std::string> CSVToZoridHeaderMapTask::unusableSpecs(std::string_view file) const {
+    const long n = static_cast<long>(m_attributeNames.size());
+    std::vector<std::string> reasons;
+    const auto check = [&](const char* option, const std::vector<std::string>& specs) {
+        for (const auto& spec : specs) {
+            const auto parts = splitAt(spec, ':');
+            if (parts.size() != 2)
+                reasons.push_back(fmt::sprintf(bigdatamsg::kSpecNotTwoParts, option, spec));
+            else if (specTargets(parts[0], n).empty())
+                reasons.push_back(fmt::sprintf(bigdatamsg::kSpecNamesNoColumn, option, spec, std::string(file)));
+        }
+    };
+    check("-L", m_nominalLabelSpecs);
+    check("-default-label", m_nominalDefaultLabelSpecs);
+    return reasons;
 }
 
 const std::vector<std::string>* CSVToZoridHeaderMapTask::nominalLabels(long column) const {
@@ -698,10 +729,11 @@ std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::share
                             fmt::sprintf("Unsupported attribute type: %s", AttributeProperties::typeToString(*a)), {"Ok"});
             throw ParseError();
         } else {
-            value = summary::readNumber(*x);
+            const auto number = fieldNumber(*x, i, a->name());
+            value = number.value_or(kQuietNaN);
             // A date column of a text file holds date texts: read them with the attribute's format
             // (unparseable: missing), as the header job did.
-            if (std::isnan(value) && a->isDate() && trimBlanks(*x) != "nan") {
+            if (!number && a->isDate()) {
                 const std::string format = a->getDateFormat();
                 if (!m_rowDateFormatter || m_rowDateFormatter->pattern() != format)
                     m_rowDateFormatter = std::make_unique<platform::DateFormatter>(format);

@@ -35,6 +35,13 @@ public:
     using NorvatekError::NorvatekError;
 };
 
+// A field the CSV loader refuses its file for (a number beyond the range of a double): the row cannot be
+// read as the loader would read it, and the job that reads it fails, naming the line.
+class UnreadableFieldError : public NorvatekError {
+public:
+    using NorvatekError::NorvatekError;
+};
+
 // A header with summary attributes and the t-digest of each numeric attribute, by name. The digests are
 // held as objects (a map task's own) or as the bytes they travelled in, rebuilt when fetched.
 class HeaderAndQuantileDataHolder {
@@ -112,7 +119,9 @@ public:
     void setSeed(std::int64_t seed) { m_seed = seed; }
 
     // Reads one row; the names are used with the first row only (nothing: "att 1", "att 2", ...).
-    // Throws ParseError after the alerts that say so.
+    // Throws ParseError after the alerts that say so. A field is a number as the CSV loader reads one (a
+    // decimal number, or an infinity as the savers write it; "inf", "nan" or "1,2" are texts); a number
+    // beyond the range of a double throws UnreadableFieldError, which names the column.
     void processRow(std::string_view row, const std::optional<std::vector<std::string>>& attNames);
     void processRowValues(const std::vector<std::optional<std::string>>& values,
                           const std::vector<std::string>& attNames);
@@ -146,6 +155,10 @@ public:
     std::int64_t parsingErrors() const { return m_parsingErrors; }
     // Rows left out because their number of fields is not the header's.
     std::int64_t rowsOfOtherLength() const { return m_rowsOfOtherLength; }
+    // Why each label or default-label specification cannot be applied to the columns read so far (not
+    // "columns:labels", or naming none of them), one text per such specification; `file` names the columns'
+    // file. The task itself passes over such a specification.
+    std::vector<std::string> unusableSpecs(std::string_view file) const;
     // The labels of a nominal column (by 0-based index), or nothing.
     const std::vector<std::string>* nominalLabels(long column) const;
 

@@ -64,6 +64,13 @@ bool inNumericFormat(const AttributeProperties& s) {
     return count && stdDev;
 }
 
+// Whether the column of that name holds a value in the rows a header with summary attributes describes.
+bool valuesIn(const InstancesDataset& header, const std::string& name) {
+    const auto s = header.attributeName(summaryName(name));
+    if (!s || !s->isNominal() || !inNumericFormat(*s)) return true;  // not numeric there: asked as before
+    return valueFromAttribute(s.get(), "count") > 0;
+}
+
 std::shared_ptr<InstancesDataset> headerOf(std::string name, AttributeList attributes) {
     return InstancesDataset::create(std::move(name), std::move(attributes));
 }
@@ -297,6 +304,8 @@ CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregateHeadersA
         std::vector<const TDigest*> digests;
         std::vector<std::shared_ptr<TDigest>> keep;
         for (const auto& holder : holders) {
+            // A chunk without a value in the column has no digest of it, and nothing to add.
+            if (!valuesIn(*holder.getHeader(), d->name())) continue;
             std::shared_ptr<TDigest> digest;
             try {
                 digest = holder.getQuantileEstimator(d->name());

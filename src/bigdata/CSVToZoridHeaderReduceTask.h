@@ -24,6 +24,8 @@ public:
 
     // The merged header, or null after an alert.
     Header aggregate(const std::vector<Header>& headers) const;
+    // The same with quartiles from the holders' t-digests. A holder whose rows hold no value of a column
+    // adds nothing to its quartiles; a column without a value in any holder keeps its summary without them.
     Header aggregateHeadersAndQuartiles(const std::vector<HeaderAndQuantileDataHolder>& holders) const;
     // The header without its summary attributes (the header itself when it has none).
     static Header stripSummaryAtts(const Header& header);

@@ -4,6 +4,9 @@
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/Messages.h"
 #include "data/DataErrors.h"
+#include "data/Messages.h"
+#include "platform/Text.h"
+#include "platform/TextLines.h"
 
 #include <fmt/printf.h>
 
@@ -66,12 +69,19 @@ std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
     std::ifstream in(file.path, std::ios::binary);
     if (!in) return "Can't read " + file.path + ".";
     std::uint64_t offset = 0;
+    long lineNumber = 0;
     bool haveNames = false;
     long inChunk = 0;
     for (std::string line; std::getline(in, line);) {
         const std::uint64_t start = offset;
         offset += line.size() + 1;
+        ++lineNumber;
         dropCarriageReturn(line);
+        // Read as the CSV loader reads a file: bytes that are not text refuse it whole.
+        if (line.find('\0') != std::string::npos)
+            return file.path + ": " + platform::stringWithFormat(datamsg::kCsvNulByte, lineNumber);
+        if (!platform::isValidUtf8(line))
+            return file.path + ": " + platform::stringWithFormat(datamsg::kCsvNotUtf8, lineNumber);
         if (isBlank(line)) continue;
         if (!haveNames) {
             haveNames = true;
@@ -88,7 +98,7 @@ std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
             }
             continue;
         }
-        if (inChunk == 0) m_chunks.push_back({fileIndex, start, 0});
+        if (inChunk == 0) m_chunks.push_back({fileIndex, start, lineNumber, 0});
         ++m_chunks.back().rows;
         if (++inChunk == m_chunkRows) inChunk = 0;
     }
@@ -104,13 +114,17 @@ const std::vector<std::string>& ChunkedCSVSource::names() const {
 DataChunk ChunkedCSVSource::chunk(long index) const {
     const Chunk& c = m_chunks.at(static_cast<std::size_t>(index));
     const File& file = m_files[c.file];
-    DataChunk out{index, file.path, file.names, {}};
+    DataChunk out{index, file.path, file.names, {}, {}};
     out.rows.reserve(static_cast<std::size_t>(c.rows));
+    out.lines.reserve(static_cast<std::size_t>(c.rows));
     std::ifstream in(file.path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(c.offset));
-    for (std::string line; static_cast<long>(out.rows.size()) < c.rows && std::getline(in, line);) {
+    long lineNumber = c.line;
+    for (std::string line; static_cast<long>(out.rows.size()) < c.rows && std::getline(in, line); ++lineNumber) {
         dropCarriageReturn(line);
-        if (!isBlank(line)) out.rows.push_back(std::move(line));
+        if (isBlank(line)) continue;
+        out.rows.push_back(std::move(line));
+        out.lines.push_back(lineNumber);
     }
     // The file was indexed when the job began: one that is gone or shorter now was removed or rewritten
     // meanwhile, and the chunk says so rather than passing on fewer rows.

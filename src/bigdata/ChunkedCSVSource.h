@@ -19,16 +19,20 @@ struct DataChunk {
     // The column names of the chunk's file.
     std::vector<std::string> names;
     std::vector<std::string> rows;
+    // The line (from 1) of each row in its file.
+    std::vector<long> lines;
 };
 
 class ChunkedCSVSource {
 public:
-    // Indexes the file or folder; an error text when it cannot be read, holds no CSV file or no rows.
+    // Indexes the file or folder; an error text when it cannot be read, holds no CSV file or no rows, or is
+    // not text (a NUL byte or bytes that are not UTF-8, which the CSV loader refuses too).
     std::optional<std::string> open(const std::string& path, long chunkRows);
     long numChunks() const { return static_cast<long>(m_chunks.size()); }
     long chunkRows() const { return m_chunkRows; }
-    // The column names of the first file.
+    // The column names of the first file, and its path.
     const std::vector<std::string>& names() const;
+    std::string firstFile() const { return m_files.empty() ? std::string() : m_files.front().path; }
     DataChunk chunk(long index) const;
 
     // How the header line of each file is split into names (the rows' reader, with its separator and
@@ -43,6 +47,7 @@ private:
     struct Chunk {
         std::size_t file = 0;
         std::uint64_t offset = 0;  // of the chunk's first row
+        long line = 0;             // of the chunk's first row
         long rows = 0;
     };
     std::optional<std::string> indexFile(std::size_t fileIndex);

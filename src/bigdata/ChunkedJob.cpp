@@ -2,6 +2,7 @@
 
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/Messages.h"
+#include "data/Messages.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
 #include "numerics/BlasThreads.h"
@@ -11,6 +12,7 @@
 #include "platform/Random.h"
 #include "platform/ThreadGenerator.h"
 #include "platform/StatusLine.h"
+#include "platform/Text.h"
 
 #include <fmt/printf.h>
 #include <tbb/blocked_range.h>
@@ -22,6 +24,7 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace norvatek {
@@ -133,17 +136,70 @@ std::vector<Option> ChunkedJob::listOptions() const {
     return options;
 }
 
+void ChunkedJob::refuseOnAlert(const std::function<void()>& check) {
+    std::vector<platform::AlertRequest> raised;
+    std::exception_ptr refusal;
+    {
+        platform::AlertCapture capture;
+        try {
+            check();
+        } catch (const OptionValueError&) {
+            refusal = std::current_exception();
+        }
+        raised = capture.take();
+    }
+    // An element two readers look at (a malformed -seed) is said once.
+    std::vector<platform::AlertRequest> distinct;
+    for (auto& request : raised)
+        if (std::find(distinct.begin(), distinct.end(), request) == distinct.end()) distinct.push_back(std::move(request));
+    platform::AlertCapture::replay(distinct);
+    if (refusal) std::rethrow_exception(refusal);
+    if (!distinct.empty()) throw OptionValueError(distinct.front().title, distinct.front().informativeText);
+}
+
+void ChunkedJob::refuseUnknownOptions(const std::vector<std::string>& options) const {
+    const auto known = listOptions();
+    const auto refuse = [](const std::string& text) {
+        platform::alert(bigdatamsg::kIllegalOption, text, {"Ok"});
+        throw OptionValueError(bigdatamsg::kIllegalOption, text);
+    };
+    for (const auto& element : options) {
+        if (element.empty()) continue;
+        if (element == "--" && takesNestedOptions()) return;
+        const std::size_t blank = element.find(' ');
+        const std::string head = element.substr(0, blank);
+        const auto option =
+            std::find_if(known.begin(), known.end(), [&](const Option& o) { return "-" + o.name() == head; });
+        if (option == known.end()) refuse(fmt::sprintf(bigdatamsg::kUnknownOption, title(), head));
+        if (option->numArguments() == 0 && blank != std::string::npos)
+            refuse(fmt::sprintf(bigdatamsg::kFlagWithValue, head, element.substr(blank + 1)));
+        // Refused here, as the readers would say it, before any reader has set what it read.
+        if (option->numArguments() > 0 && blank == std::string::npos) {
+            const std::string text = platform::stringWithFormat(datamsg::kNoValueGiven, option->name());
+            platform::alert(datamsg::kMalformedOption, text, {"Cancel", "Ok"});
+            throw OptionValueError(datamsg::kMalformedOption, text);
+        }
+    }
+}
+
 void ChunkedJob::setOptions(std::vector<std::string>& options) {
     // A job's options may name learners and filters, which the job looks up when it reads them.
     registerBigDataClasses();
-    // Every shared value is read before any is set, and set only after the job has read its own (which it
-    // checks before it sets them): a refused value leaves the job's settings as they were.
-    const auto input = Utilities::getOption("i", options);
-    const auto output = Utilities::getOption("o", options);
-    const auto rows = getIntegerOption("chunk-rows", options, 1, kMaxChunkRows);
-    const auto seed = getIntegerOption("seed", options, kAnyInteger.first, kAnyInteger.second);
-    const auto threads = getIntegerOption("threads", options, 0, kMaxThreads);
-    readJobOptions(options);
+    // Every value is read before any is set, the job's own last (it checks them before it sets them).
+    std::vector<std::string> read = options;
+    std::optional<std::string> input, output;
+    std::optional<long> rows, seed, threads;
+    refuseOnAlert([&] {
+        refuseUnknownOptions(read);
+        input = Utilities::getOption("i", read);
+        output = Utilities::getOption("o", read);
+        rows = getIntegerOption("chunk-rows", read, 1, kMaxChunkRows);
+        seed = getIntegerOption("seed", read, kAnyInteger.first, kAnyInteger.second);
+        threads = getIntegerOption("threads", read, 0, kMaxThreads);
+        checkTaskOptions(read);
+        readJobOptions(read);
+    });
+    options = std::move(read);
     if (input) m_input = *input;
     if (output) m_output = *output;
     if (rows) m_chunkRows = *rows;
@@ -198,6 +254,7 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
         platform::alert(bigdatamsg::kJobError, *problem, {"Ok"});
         return finish(false);
     }
+    if (!checkColumns()) return finish(false);
     for (int phase = 0; phase < numPhases(); ++phase) {
         std::vector<Bytes> partials;
         if (!executor.mapPhase(*this, phase, partials)) {

@@ -59,14 +59,17 @@ public:
     // with the job (its seed) is listed once, as the job's.
     std::vector<Option> listOptions() const override;
     // The shared options, then the job's own (readJobOptions); what is left stays in the list for the
-    // job's tasks.
+    // job's tasks. The options are read whole, before any data: an option the job does not list, a listed
+    // one without its value (or a flag with one), a value refused, or any other alert raised while the job
+    // and its tasks read them refuses them all (OptionValueError, after the alerts), the job unchanged.
     void setOptions(std::vector<std::string>& options) override;
     std::vector<std::string> getOptions() const override;
 
     // Runs the job in this process on `-threads` cores (all when not given); true when its result files
     // were written.
     bool runJob() override;
-    // Runs the job's phases with the executor and writes the result files; false after a message.
+    // Runs the job's phases with the executor and writes the result files; false after a message. The
+    // options that name columns are checked against the first file's columns before any chunk is mapped.
     bool runWith(JobExecutor& executor);
 
     // ---- What an executor drives --------------------------------------------------------------------
@@ -102,6 +105,16 @@ protected:
     virtual std::vector<Option> ownOptions() const = 0;
     // The job's own options; what it does not read stays for its tasks.
     virtual void readJobOptions(std::vector<std::string>& options) = 0;
+    // Reads the tasks' options (a copy) as each chunk's tasks will, so that a value they refuse or alert
+    // about refuses the job's options once, before any data is read.
+    virtual void checkTaskOptions(std::vector<std::string> /*options*/) const {}
+    // Whether what follows "--" is handed on to a class the options name (a learner), which reads it itself.
+    virtual bool takesNestedOptions() const { return false; }
+    // Checks the options that name columns against the columns of the opened input; false after the alert.
+    virtual bool checkColumns() { return true; }
+    // Runs `check`, which reads options or columns, holding back the alerts it raises until it has finished;
+    // then shows them, and any of them (or an OptionValueError it throws) refuses what it read.
+    static void refuseOnAlert(const std::function<void()>& check);
     virtual std::vector<std::string> jobOptions() const = 0;
     // The options left after the shared and the job's own were read (the tasks' options).
     const std::vector<std::string>& taskOptions() const { return m_taskOptions; }
@@ -109,6 +122,10 @@ protected:
     virtual const CSVToZoridHeaderMapTask* nameReader() const { return nullptr; }
 
 private:
+    // Refuses (after the alert) an element that names no option of the job, or names one with the wrong
+    // number of values.
+    void refuseUnknownOptions(const std::vector<std::string>& options) const;
+
     std::string m_input;
     std::string m_output;
     long m_chunkRows = 10000;

@@ -46,15 +46,17 @@ std::vector<Option> ClassifierJob::ownOptions() const {
 
 void ClassifierJob::readJobOptions(std::vector<std::string>& options) {
     const auto fraction = getNumberOption("pred-frac", options, 0.0, 1.0);
-    readClassOption(options, "last");
     const auto evaluationPath = Utilities::getOption("evaluation", options).value_or("");
-    // The training task reads what is left in every chunk; read here once, a refused value (an unknown
-    // learner, a learner's option, a fold past the folds) stops the job before any data is read, with one
-    // message.
-    auto trainingOptions = options;
-    ZoridClassifierMapTask().setOptions(trainingOptions);
+    readClassOption(options, "last");
     m_evaluationPath = evaluationPath;
     if (fraction) m_predFrac = *fraction;
+}
+
+void ClassifierJob::checkTaskOptions(std::vector<std::string> options) const {
+    HeaderJob::checkTaskOptions(options);
+    // The training task reads them in every chunk; read here once, a refused value (an unknown learner, a
+    // learner's option, a fold past the folds) stops the job before any data is read, with one message.
+    ZoridClassifierMapTask().setOptions(options);
 }
 
 std::vector<std::string> ClassifierJob::jobOptions() const {
@@ -94,9 +96,9 @@ ClassifierJob::Bytes ClassifierJob::trainChunk(const DataChunk& chunk) {
             // The reader has said why; the row is left out.
         }
     }
-    task.finalizeTask();
-    // A training that failed has said why; the chunk brings no model, and the job none.
-    if (task.getClassifier()->trainingFailed()) {
+    // A training that failed, or rows too few for the folds, have said why; the chunk brings no model, and
+    // the job none.
+    if (!task.finalizeTask() || task.getClassifier()->trainingFailed()) {
         partial["failedChunk"] = chunk.index;
         return toBytes(partial);
     }

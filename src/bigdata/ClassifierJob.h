@@ -43,6 +43,9 @@ protected:
     std::vector<Option> ownOptions() const override;
     void readJobOptions(std::vector<std::string>& options) override;
     std::vector<std::string> jobOptions() const override;
+    void checkTaskOptions(std::vector<std::string> options) const override;
+    // The learner's own options follow "--".
+    bool takesNestedOptions() const override { return true; }
 
 private:
     Bytes trainChunk(const DataChunk& chunk);

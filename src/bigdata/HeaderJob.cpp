@@ -3,6 +3,7 @@
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "bigdata/JobPartials.h"
 #include "bigdata/Messages.h"
+#include "bigdata/SummaryAttributes.h"
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
@@ -13,6 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include <fmt/printf.h>
+
+#include <cmath>
+#include <stdexcept>
 
 namespace norvatek {
 
@@ -39,6 +43,24 @@ Option HeaderJob::classOptionHelp(const std::string& defaultClass) {
 }
 
 void HeaderJob::readJobOptions(std::vector<std::string>& /*options*/) {}
+
+void HeaderJob::checkTaskOptions(std::vector<std::string> options) const {
+    CSVToZoridHeaderMapTask().setOptions(options);
+}
+
+bool HeaderJob::checkColumns() {
+    try {
+        refuseOnAlert([this] {
+            CSVToZoridHeaderMapTask reader = newHeaderTask();
+            reader.initParserOnly(source().names());
+            for (const auto& reason : reader.unusableSpecs(source().firstFile()))
+                platform::alert(bigdatamsg::kIllegalOption, reason, {"Ok"});
+        });
+    } catch (const OptionValueError&) {
+        return false;
+    }
+    return true;
+}
 
 void HeaderJob::readClassOption(std::vector<std::string>& options, const std::string& defaultClass) {
     std::string text = Utilities::getOption("class", options).value_or(defaultClass);
@@ -101,11 +123,14 @@ bool HeaderJob::headerReady() {
 HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
     CSVToZoridHeaderMapTask task = newHeaderTask();
     task.setSeed(static_cast<std::int64_t>(chunkSeed(0, chunk.index) >> 1));
-    for (const auto& row : chunk.rows) {
+    for (std::size_t r = 0; r < chunk.rows.size(); ++r) {
         try {
-            task.processRow(row, chunk.names);
+            task.processRow(chunk.rows[r], chunk.names);
         } catch (const ParseError&) {
             // The task has said why; the row is left out and the chunk goes on.
+        } catch (const UnreadableFieldError& error) {
+            // The CSV loader refuses such a file, and so does the job, naming the line.
+            throw std::runtime_error(fmt::sprintf("%s, line %ld: %s", chunk.file, chunk.lines[r], error.what()));
         }
     }
     Json partial = Json::object();
@@ -146,7 +171,21 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
         platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kNoRowRead, getInput()), {"Ok"});
         return false;
     }
-    return m_header && headerReady();
+    if (!m_header || !headerReady()) return false;
+    noteColumnsWithoutQuartiles();
+    return true;
+}
+
+void HeaderJob::noteColumnsWithoutQuartiles() {
+    m_withoutQuartiles.clear();
+    if (!m_rowReader.getComputeQuartilesAsPartOfSummaryStats()) return;
+    for (long i = 0; i < m_dataHeader->numAttributes(); ++i) {
+        const auto& column = m_dataHeader->attributeIndex(i);
+        if (!column->isNumeric()) continue;
+        const auto s = m_header->attributeName(summary::summaryName(column->name()));
+        if (s && std::isnan(summary::valueFromAttribute(s.get(), "firstQuartile")))
+            m_withoutQuartiles += (m_withoutQuartiles.empty() ? "" : ", ") + column->name();
+    }
 }
 
 std::string HeaderJob::runReport() const {
@@ -156,6 +195,8 @@ std::string HeaderJob::runReport() const {
     if (m_unreadableRows > 0)
         report += (report.empty() ? "" : " ") +
                   fmt::sprintf(bigdatamsg::kUnreadableRows, static_cast<long>(m_unreadableRows));
+    if (!m_withoutQuartiles.empty())
+        report += (report.empty() ? "" : " ") + fmt::sprintf(bigdatamsg::kNoQuartiles, m_withoutQuartiles);
     return report;
 }
 

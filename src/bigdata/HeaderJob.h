@@ -28,8 +28,8 @@ public:
     bool reducePhase(int phase, const std::vector<Bytes>& partials) override;
     std::vector<ResultFile> results() const override;
     std::string title() const override { return "Header job"; }
-    // The rows the header step left out (another number of fields than the header's, or unreadable); every
-    // later step leaves out the same rows.
+    // The rows the header step left out (another number of fields than the header's, or unreadable; every
+    // later step leaves out the same rows) and the columns without quartiles.
     std::string runReport() const override;
 
     // The merged header with summary attributes (after the first step).
@@ -40,6 +40,11 @@ protected:
     std::vector<Option> ownOptions() const override;
     void readJobOptions(std::vector<std::string>& options) override;
     std::vector<std::string> jobOptions() const override { return {}; }
+    // The header map task's options (a separator of more than one character, say).
+    void checkTaskOptions(std::vector<std::string> options) const override;
+    // The column ranges and label specifications against the first file's columns: a range past them, or
+    // a label specification that names none of them, refuses the run.
+    bool checkColumns() override;
     // "-class <index>" as the jobs that name a class read it.
     static Option classOptionHelp(const std::string& defaultClass);
     const CSVToZoridHeaderMapTask* nameReader() const override { return &m_rowReader; }
@@ -65,11 +70,14 @@ private:
     // Strips the merged header and sets the class of both; false (after the alert) when the class position
     // names no column of the data.
     bool headerReady();
+    // With quartiles asked for, the numeric columns that hold no value and so have none (said, not refused).
+    void noteColumnsWithoutQuartiles();
 
     std::shared_ptr<InstancesDataset> m_dataHeader;
     std::vector<std::uint8_t> m_dataHeaderBytes, m_headerBytes;
     std::int64_t m_rowsOfOtherLength = 0;
     std::int64_t m_unreadableRows = 0;
+    std::string m_withoutQuartiles;
     CSVToZoridHeaderMapTask m_rowReader;
 };
 

@@ -53,6 +53,12 @@ inline constexpr const char* kRowLengthDiffers =
     "header: %s";
 inline constexpr const char* kIllegalOption = "Illegal option";
 inline constexpr const char* kIllegalUserProperty = "Illegal user property-value specification: %s";
+inline constexpr const char* kUnknownOption = "%s has no option %s.";
+inline constexpr const char* kFlagWithValue = "The option %s takes no value; %s was given.";
+inline constexpr const char* kSpecNamesNoColumn =
+    "The option %s cannot take the value %s: it names no column of %s (columns are named, or counted from 1).";
+inline constexpr const char* kSpecNotTwoParts =
+    "The option %s cannot take the value %s: a specification is the columns, one colon and the labels.";
 
 // Correlation matrix tasks.
 inline constexpr const char* kCorrelationError = "Correlation Matrix Reduce Error";
@@ -106,6 +112,8 @@ inline constexpr const char* kJobFinished = "%s finished.";
 inline constexpr const char* kRowsOfOtherLength =
     "%ld rows were left out: their number of fields differs from the header's.";
 inline constexpr const char* kUnreadableRows = "%ld rows were left out: they could not be read.";
+inline constexpr const char* kNoQuartiles = "Columns without a value, so without quartiles: %s.";
+inline constexpr const char* kUnfilledAttributes = "Model attributes the data do not fill: %s.";
 inline constexpr const char* kNoRows = "The file %s has a header and no rows: there is nothing to summarise.";
 inline constexpr const char* kNoRowRead =
     "Not one row of %s could be read (see the messages before): there is nothing to summarise.";

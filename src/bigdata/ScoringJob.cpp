@@ -7,6 +7,7 @@
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
 #include "platform/KeyedArchive.h"
@@ -89,11 +90,19 @@ bool ScoringJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
             return false;
         }
         m_modelBytes = platform::KeyedArchiver::archivedData(*scoring);
-        // The matching is the same for every chunk: report it once.
+        // The matching is the same for every chunk: it is made and reported once. Data that leave most of
+        // the model's attributes empty (the alert says so) would only be scored from what the model
+        // guesses for missing values: the job stops there.
         ZoridScoringMapTask probe;
-        probe.setModel(scoring->getModel(), scoring->getHeader(), dataHeaderCopy());
+        try {
+            refuseOnAlert([&] {
+                if (!probe.setModel(scoring->getModel(), scoring->getHeader(), dataHeaderCopy()))
+                    throw OptionValueError(bigdatamsg::kScoringMapError, bigdatamsg::kNoHeaders);
+            });
+        } catch (const OptionValueError&) {
+            return false;
+        }
         m_missingMismatch = probe.getMissingMismatchAttributeInfo();
-        if (!m_missingMismatch.empty()) logMessage(m_missingMismatch);
         const auto labels = probe.getPredictionLabels();
         m_labels = labels ? fmt::format("{}\n", fmt::join(*labels, ",")) : std::string("prediction\n");
         return true;
@@ -101,6 +110,15 @@ bool ScoringJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
     m_scores.clear();
     for (const auto& bytes : partials) m_scores += fromBytes(bytes).at("lines").get<std::string>();
     return true;
+}
+
+std::string ScoringJob::runReport() const {
+    std::string report = HeaderJob::runReport();
+    if (m_missingMismatch.empty()) return report;
+    std::string unfilled = m_missingMismatch;
+    if (unfilled.ends_with('\n')) unfilled.pop_back();
+    for (auto at = unfilled.find('\n'); at != std::string::npos; at = unfilled.find('\n', at)) unfilled.replace(at, 1, "; ");
+    return report + (report.empty() ? "" : " ") + fmt::sprintf(bigdatamsg::kUnfilledAttributes, unfilled);
 }
 
 std::vector<ChunkedJob::ResultFile> ScoringJob::results() const { return {{getOutput(), m_labels + m_scores}}; }

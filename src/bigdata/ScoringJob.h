@@ -25,6 +25,8 @@ public:
     bool reducePhase(int phase, const std::vector<Bytes>& partials) override;
     std::vector<ResultFile> results() const override;
     std::string title() const override { return "Scoring job"; }
+    // The header step's report and the model attributes the incoming data cannot fill.
+    std::string runReport() const override;
 
     // One line per model attribute that the incoming data cannot fill, with the reason.
     const std::string& missingMismatchInfo() const { return m_missingMismatch; }

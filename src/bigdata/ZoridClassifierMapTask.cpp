@@ -312,8 +312,8 @@ void ZoridClassifierMapTask::processInstance(const Instance& row) {
     ++m_numInstances;
 }
 
-void ZoridClassifierMapTask::finalizeTask() {
-    if (isIncremental()) return;
+bool ZoridClassifierMapTask::finalizeTask() {
+    if (isIncremental()) return true;
     if (m_reservoir) {
         m_reservoir->batchFinished();
         while (auto row = m_reservoir->output()) m_trainingHeader->add(*row);
@@ -326,9 +326,10 @@ void ZoridClassifierMapTask::finalizeTask() {
     if (folds && m_trainingHeader->classAttribute()->isNominal()) m_trainingHeader->stratify(m_totalFolds);
     auto training = folds && m_foldNumber >= 1 ? m_trainingHeader->trainCVRand(m_totalFolds, m_foldNumber - 1)
                                                : m_trainingHeader;
-    if (!training) return;
+    if (!training) return false;
     m_numTrainingInstances = training->numInstances();
     m_classifier->buildClassifier(*training);
+    return true;
 }
 
 }  // namespace norvatek

@@ -106,8 +106,9 @@ public:
     // Prepares training on data of this header (class index set); false after an alert.
     bool setup(const InstancesDataset& header);
     void processInstance(const Instance& row);
-    // Trains in batch mode on the collected rows (or the training part of the fold).
-    void finalizeTask();
+    // Trains in batch mode on the collected rows (or the training part of the fold); false, after the
+    // alert, when the rows cannot be split into the folds asked for (fewer rows than folds).
+    bool finalizeTask();
     // True when rows train the classifier as they arrive.
     bool isIncremental() const;
     // The seed as a number: 1 for an empty text, else the text after variable substitution.

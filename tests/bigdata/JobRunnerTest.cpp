@@ -12,9 +12,11 @@
 #include "bigdata/HeaderJob.h"
 #include "bigdata/ScoringJob.h"
 #include "bigdata/ScoringModel.h"
+#include "bigdata/SummaryAttributes.h"
 #include "classifiers/bayes/NaiveBayes.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/io/CSVLoader.h"
 #include "data/options/OptionValues.h"
 #include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -49,8 +52,25 @@ std::unique_ptr<ChunkedJob> jobNamed(const std::string& kind) {
 
 std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
-// The job run by norvatek-job in three processes; each "-name value" element becomes two arguments.
-bool runUnderMpi(const std::string& kind, const std::vector<std::string>& options) {
+// Keeps the last status line a job leaves.
+struct LastStatus : platform::StatusHandler {
+    std::string last;
+    void setMessage(std::string_view text) override { last = text; }
+    void clearMessage(std::string_view text) override { last = text; }
+    void startProgress() override {}
+    void stopProgress() override {}
+};
+
+// What norvatek-job did: whether it succeeded, and the lines it wrote to its error stream.
+struct ConsoleRun {
+    bool succeeded = false;
+    std::vector<std::string> lines;
+    long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
+};
+
+// The job run by norvatek-job in three processes; each "-name value" element becomes two arguments. The
+// error stream goes to the file `errors`.
+ConsoleRun runUnderMpi(const std::string& kind, const std::vector<std::string>& options, const std::string& errors) {
     std::string command = "mpirun --oversubscribe -np 3 ";
     if (::geteuid() == 0) command += "--allow-run-as-root ";
     command += quoted(NORVATEK_JOB_PROGRAM) + " " + kind;
@@ -59,7 +79,10 @@ bool runUnderMpi(const std::string& kind, const std::vector<std::string>& option
         command += " " + quoted(option.substr(0, blank));
         if (blank != std::string::npos) command += " " + quoted(option.substr(blank + 1));
     }
-    return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
+    ConsoleRun run;
+    run.succeeded = std::system((command + " > /dev/null 2> " + quoted(errors)).c_str()) == 0;
+    run.lines = readLines(errors);
+    return run;
 }
 
 }  // namespace
@@ -88,7 +111,7 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAndThreeProcesses)
                 options.push_back(option);
             }
             if (way == "mpi") {
-                ASSERT_TRUE(runUnderMpi(job.kind, options)) << job.kind;
+                ASSERT_TRUE(runUnderMpi(job.kind, options, folder.path("errors")).succeeded) << job.kind;
             } else {
                 options.push_back(way == "one" ? "-threads 1" : "-threads 0");
                 auto runner = jobNamed(job.kind);
@@ -239,27 +262,73 @@ TEST(JobRunner, AClassPositionPastTheColumnsFailsTheJobNamingIt) {
     }
 }
 
-// A refused option value ends the console program with a failure and the reason, before any work: no
-// abort of the processes, no result (a "-threads 1e20" was once alerted and then ignored).
-TEST(JobRunner, TheConsoleProgramRefusesAnIllegalOptionValueAndWritesNothing) {
+// A refused option or a failed run ends the console program with a failing status, its message said once
+// in the run (not once per process or chunk) and no result written; an option the job does not know is
+// refused by name. Refused values were once alerted and then ignored ("-threads 1e20", "-N 0-3", an empty
+// "-compression"), or alerted once per chunk and process ("-F ab" six times), or passed over without a word
+// ("-L 99:a", "-bogus 3"); a chunk with fewer rows than folds, or data that fill less than half of a model,
+// ended with status 0 and a result.
+TEST(JobRunner, TheConsoleProgramSaysARefusalOrAFailureOnceFailsAndWritesNothing) {
     TempFolder folder;
-    const std::string errors = folder.path("errors");
-    std::string command = "mpirun --oversubscribe -np 2 ";
-    if (::geteuid() == 0) command += "--allow-run-as-root ";
-    command += quoted(NORVATEK_JOB_PROGRAM) + " header -i " + quoted(kTestData) + " -o " +
-               quoted(folder.path("header")) + " -threads 1e20 > /dev/null 2> " + quoted(errors);
-    EXPECT_NE(std::system(command.c_str()), 0);
-    const auto lines = readLines(errors);
-    const std::string refusal = "Illegal Option Value!: The option -threads cannot take the value 1e20: a whole "
-                                "number from 0 to 1024 is expected.";
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-                  return line.find(refusal) != std::string::npos;
-              }),
-              2);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("terminate called") != std::string::npos; }),
-              0);
-    EXPECT_FALSE(std::filesystem::exists(folder.path("header")));
+    const std::string model = folder.path("model");
+    ClassifierJob trainer;
+    ASSERT_TRUE(runJob(trainer, {"-i " + kTestData, "-o " + model, "-threads 1"}));
+    const std::string other = folder.write("other.csv", "a,b,c\n1,2,3\n4,5,6\n");
+    const std::string huge = folder.write("huge.csv", "x,y\n1,2\n3,1e309\n");
+    const struct {
+        const char* kind;
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {"header", {"-threads 1e20"},
+         "Illegal Option Value!: The option -threads cannot take the value 1e20: a whole number from 0 to 1024 is "
+         "expected."},
+        {"header", {"-N 0-3"}, "Range Error: Invalid range list at: 0-3"},
+        {"header", {"-N abc"}, "Range Error: Invalid range list at: abc"},
+        {"header", {"-N 99"}, "Range Error: Invalid range list at: 99"},
+        {"header", {"-F ab"},
+         "Stats Error: Field separator can only be a single character (exception being '\t'), defaulting back to ,!"},
+        {"header", {"-compression"}, "Malformed Option!: No value given for -compression option."},
+        {"header", {"-L 99:a"},
+         "Illegal option: The option -L cannot take the value 99:a: it names no column of " + kTestData +
+             " (columns are named, or counted from 1)."},
+        {"header", {"-L 2:a:b"},
+         "Illegal option: The option -L cannot take the value 2:a:b: a specification is the columns, one colon and "
+         "the labels."},
+        {"header", {"-bogus 3"}, "Illegal option: Header job has no option -bogus."},
+        {"correlation", {"-compute-quartiles 3"}, "Illegal option: The option -compute-quartiles takes no value; 3 was given."},
+        {"classifier", {"-W NoSuch"}, "Class Error: Can't find a class called NoSuch"},
+        // The second chunk, one row, is mapped by the second process.
+        {"classifier", {"-chunk-rows 199", "-total-folds 10", "-fold-number 1"},
+         "Error in the data: Can't have more folds than instances!"},
+        {"scoring", {"-i " + other, "-model " + model},
+         "Scoring Map Error: More than 50% of the attributes that the model is expecting to see are either missing "
+         "or have a type mismatch in the incoming data."},
+        {"header", {"-i " + huge},
+         "Big Data Job Error: Chunk 1 of Header job failed: " + huge +
+             ", line 3: the number 1e309 in column 2 (y) is beyond the range of a double"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto options = c.options;
+        if (options.front().rfind("-i ", 0) != 0) options.push_back("-i " + kTestData);
+        options.insert(options.end(), {"-o " + folder.path("out"), "-chunk-rows 60"});
+        const auto run = runUnderMpi(c.kind, options, folder.path("errors"));
+        EXPECT_FALSE(run.succeeded);
+        EXPECT_EQ(run.count(c.message), 1);
+        for (const auto& line : run.lines) EXPECT_EQ(line.find("terminate called"), std::string::npos) << line;
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+    }
+
+    // A message that every chunk raises (a row of another length in each) is said once in the run.
+    std::string rows = "x,y\n";
+    for (int chunk = 0; chunk < 6; ++chunk) rows += "1,2\n3\n";
+    const auto run = runUnderMpi(
+        "header", {"-i " + folder.write("short.csv", rows), "-o " + folder.path("out"), "-chunk-rows 2"},
+        folder.path("errors"));
+    EXPECT_TRUE(run.succeeded);
+    EXPECT_EQ(run.count("Stats Error: Expected 2  fields, but got 1  for row"), 1);
+    EXPECT_EQ(run.count("Header job finished. 6 rows were left out: their number of fields differs from the header's."), 1);
 }
 
 // A job that cannot do what it was asked fails with its reason, once, and writes nothing: an unknown
@@ -269,6 +338,9 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
     TempFolder folder;
     const std::string unclosedRow = folder.write("row.csv", "x,y\n\"1,2\n");
     const std::string unclosedNames = folder.write("names.csv", "\"x,y\n1,2\n");
+    // Files the CSV loader refuses as not text.
+    const std::string nul = folder.write("nul.csv", std::string("x,y\n1,2\n3,a\0b\n", 15));
+    const std::string latin1 = folder.write("latin1.csv", "x,y\n1,caf\xe9\n");
     const struct {
         const char* kind;
         std::vector<std::string> options;
@@ -290,6 +362,10 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
         {"header", {"-i " + unclosedNames}, "Big Data Job Error",
          "The header line of " + unclosedNames + " has a quoted field that is not closed: its columns cannot be "
                                                  "named."},
+        {"header", {"-i " + nul}, "Big Data Job Error",
+         nul + ": the file is not text: line 3 holds a NUL byte, as binary data does"},
+        {"correlation", {"-i " + latin1}, "Big Data Job Error",
+         latin1 + ": the file is not text: line 2 holds bytes that are not UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -309,29 +385,58 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
         EXPECT_EQ(times, 1u);
         EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
     }
-
-    // The console program ends with a failure, the reason said once and no result.
-    const std::string errors = folder.path("errors");
-    std::string command = "mpirun -np 1 ";
-    if (::geteuid() == 0) command += "--allow-run-as-root ";
-    command += quoted(NORVATEK_JOB_PROGRAM) + " classifier -i " + quoted(kTestData) + " -o " +
-               quoted(folder.path("model")) + " -W NoSuch > /dev/null 2> " + quoted(errors);
-    EXPECT_NE(std::system(command.c_str()), 0);
-    const auto lines = readLines(errors);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Class Error: Can't find a class called NoSuch"), 1);
-    EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
 }
 
-namespace {
-// Keeps the last status line a job leaves.
-struct LastStatus : platform::StatusHandler {
-    std::string last;
-    void setMessage(std::string_view text) override { last = text; }
-    void clearMessage(std::string_view text) override { last = text; }
-    void startProgress() override {}
-    void stopProgress() override {}
-};
-}  // namespace
+// A cell is a number as the CSV loader reads one: "inf" and "nan" are texts (a job once read them as numbers,
+// a column holding both summing to nan), "Infinity" as the savers write it is a number, and a number beyond
+// the range of a double refuses the file (the job once took "1e309" for a label).
+TEST(JobRunner, CellsAreReadAsTheCsvLoaderReadsThem) {
+    TempFolder folder;
+    const std::string data =
+        folder.write("cells.csv", "x,y,z,w,v\n1,inf,nan,Infinity,abc\n2,-inf,4,5,x9\n3,3,nan,-Infinity,1e5\n");
+    CSVLoader loader;
+    loader.setFile(data);
+    const auto loaded = loader.getDataSet();
+    ASSERT_TRUE(loaded);
+    HeaderJob job;
+    ASSERT_TRUE(runJob(job, {"-i " + data, "-o " + folder.path("header"), "-threads 1"}));
+    const auto& read = *job.header();
+    for (long i = 0; i < loaded->numAttributes(); ++i) {
+        SCOPED_TRACE(loaded->attributeIndex(i)->name());
+        EXPECT_EQ(read.attributeIndex(i)->isNumeric(), loaded->attributeIndex(i)->isNumeric());
+    }
+    EXPECT_TRUE(read.attributeIndex(3)->isNumeric());
+    EXPECT_FALSE(read.attributeIndex(1)->isNumeric());
+}
+
+// A chunk in which a column has no value adds nothing to that column's quartiles (the job once failed with
+// "Partial quantile estimator for attribute 'y' is nil" with small chunks and succeeded with large ones);
+// a column without any value has no quartiles, which the job says.
+TEST(JobRunner, AColumnWithoutValuesInAChunkHasTheQuartilesOfTheOtherChunks) {
+    TempFolder folder;
+    const std::string data = folder.write("gaps.csv", "x,y,z\n1,,\n2,,\n3,4,\n4,5,\n5,6,\n6,7,\n7,8,\n");
+    std::vector<std::vector<double>> quartiles;
+    for (const std::string rows : {"100", "2"}) {
+        SCOPED_TRACE(rows);
+        auto status = std::make_shared<LastStatus>();
+        const auto previous = platform::setStatusHandler(status);
+        platform::RecordingAlerts alerts;
+        HeaderJob job;
+        const bool ran = runJob(job, {"-i " + data, "-o " + folder.path("header"), "-compute-quartiles",
+                                      "-chunk-rows " + rows, "-threads 1"});
+        platform::setStatusHandler(previous);
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(alerts.empty());
+        EXPECT_EQ(status->last, "Header job finished. Columns without a value, so without quartiles: z.");
+        const auto y = job.header()->attributeName(summary::summaryName("y"));
+        ASSERT_TRUE(y);
+        quartiles.emplace_back();
+        for (const char* metric : {"firstQuartile", "median", "thirdQuartile"})
+            quartiles.back().push_back(summary::valueFromAttribute(y.get(), metric));
+        EXPECT_FALSE(std::isnan(quartiles.back()[1]));
+    }
+    EXPECT_EQ(quartiles[1], quartiles[0]);
+}
 
 TEST(JobRunner, RowsOfAnotherLengthAreLeftOutByEveryStepAndCounted) {
     // y = 2x on the rows the header reads; "5,1,7" and "9" have three fields and one. Read as (5, 1) and

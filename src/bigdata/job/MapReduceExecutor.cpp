@@ -1,9 +1,9 @@
 #include "bigdata/job/MapReduceExecutor.h"
 
+#include "bigdata/JobPartials.h"
 #include "bigdata/Messages.h"
 #include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
-#include "platform/AlertCapture.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/printf.h>
@@ -25,7 +25,7 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-enum : std::uint8_t { kMapped = 0, kStopped = 1, kFailed = 2 };
+enum : int { kMapped = 0, kStopped = 1, kFailed = 2 };
 
 struct PhaseContext {
     ChunkedJob* job = nullptr;
@@ -35,8 +35,20 @@ struct PhaseContext {
     long cores = 1;
 };
 
-// The share of one process: chunks share, share + P, share + 2P, ... on its threads. Each partial goes
-// out preceded by one byte that says whether it was mapped, skipped or failed.
+// What one chunk sends: whether it was mapped, skipped or failed, the alerts raised while it was mapped
+// (the first process shows them, in chunk order, so that a run says each thing once) and its partial or
+// the reason it failed.
+std::vector<std::uint8_t> chunkMessage(int state, const std::vector<platform::AlertRequest>& alerts,
+                                       std::vector<std::uint8_t> partial, const std::string& failure) {
+    jobpartials::Json raised = jobpartials::Json::array();
+    for (const auto& alert : alerts) raised.push_back({alert.title, alert.informativeText, alert.buttons});
+    return jobpartials::toBytes({{"state", state},
+                                 {"alerts", std::move(raised)},
+                                 {"failure", failure},
+                                 {"partial", jobpartials::Json::binary(std::move(partial))}});
+}
+
+// The share of one process: chunks share, share + P, share + 2P, ... on its threads.
 void mapShare(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
     auto& context = *static_cast<PhaseContext*>(pointer);
     std::vector<long> chunks;
@@ -45,18 +57,8 @@ void mapShare(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
         *context.job, context.phase, chunks, context.threads, context.cores,
         [&context] { return g_stop || context.job->stopRequested(); }, {});
     for (std::size_t k = 0; k < chunks.size(); ++k) {
-        platform::AlertCapture::replay(mapped.alerts[k]);
-        std::vector<std::uint8_t> value;
-        if (!mapped.failures[k].empty()) {
-            value = {kFailed};
-            value.insert(value.end(), mapped.failures[k].begin(), mapped.failures[k].end());
-        } else if (!mapped.mapped[k]) {
-            value = {kStopped};
-        } else {
-            value.reserve(mapped.partials[k].size() + 1);
-            value.push_back(kMapped);
-            value.insert(value.end(), mapped.partials[k].begin(), mapped.partials[k].end());
-        }
+        const int state = !mapped.failures[k].empty() ? kFailed : mapped.mapped[k] ? kMapped : kStopped;
+        auto value = chunkMessage(state, mapped.alerts[k], std::move(mapped.partials[k]), mapped.failures[k]);
         std::int64_t key = chunks[k];
         kv->add(reinterpret_cast<char*>(&key), static_cast<int>(sizeof key), reinterpret_cast<char*>(value.data()),
                 static_cast<int>(value.size()));
@@ -123,19 +125,30 @@ bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>&
     bool stopped = false;
     for (long i = 0; i < n; ++i) {
         auto& value = byChunk[i];
-        if (value.empty() || value[0] == kStopped) {
+        if (value.empty()) {
             stopped = true;
             continue;
         }
-        if (value[0] == kFailed) {
+        auto message = jobpartials::fromBytes(value);
+        value.clear();
+        if (m_rank == 0)
+            for (const auto& raised : message.at("alerts"))
+                platform::alert(raised.at(0).get<std::string>(), raised.at(1).get<std::string>(),
+                                raised.at(2).get<std::vector<std::string>>());
+        const int state = message.at("state").get<int>();
+        if (state == kStopped) {
+            stopped = true;
+            continue;
+        }
+        if (state == kFailed) {
             if (m_rank == 0)
                 platform::alert(bigdatamsg::kJobError,
                                 fmt::sprintf(bigdatamsg::kChunkFailed, i + 1, job.title(),
-                                             std::string(value.begin() + 1, value.end())),
+                                             message.at("failure").get<std::string>()),
                                 {"Ok"});
             return false;
         }
-        partials[static_cast<std::size_t>(i)].assign(value.begin() + 1, value.end());
+        partials[static_cast<std::size_t>(i)] = std::move(message.at("partial").get_binary());
     }
     if (m_rank == 0 && !stopped)
         platform::setMessage(fmt::sprintf(bigdatamsg::kJobProgress, job.title(), phase + 1, job.numPhases(), n, n));

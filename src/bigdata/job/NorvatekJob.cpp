@@ -6,6 +6,11 @@
 // (-threads, by default the cores of its machine shared out among the processes running there) and
 // reduces each step itself; the first process writes the result files. The result is byte for byte the one the same
 // job gives in the application, whatever the number of processes.
+//
+// A run says each thing once: the first process prints the messages (those of the chunks the others mapped
+// reach it with their partials), and a message repeated in one run is printed once. A refused option, a
+// column an option names that the data lack, or a failure ends the run with its message, no result file
+// and a failing exit status.
 
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/ClassifierJob.h"
@@ -17,6 +22,7 @@
 #include "data/options/OptionValues.h"
 #include "filters/OptionElements.h"
 #include "platform/Alert.h"
+#include "platform/Log.h"
 #include "platform/StatusLine.h"
 
 #include <mpi.h>
@@ -26,6 +32,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace norvatek;
@@ -72,12 +79,22 @@ int main(int argc, char** argv) {
     int status = 1;
     {
         MapReduceExecutor executor(MPI_COMM_WORLD);
+        const bool first = executor.rank() == 0;
         const std::string prefix = executor.processes() > 1 ? "[" + std::to_string(executor.rank()) + "] " : "";
-        platform::setAlertHandler([prefix](const platform::AlertRequest& request) {
-            std::fprintf(stderr, "%s%s: %s\n", prefix.c_str(), request.title.c_str(), request.informativeText.c_str());
+        // Every process reads the same options and reduces the same partials, so raises the same alerts:
+        // the first one prints them.
+        platform::setAlertHandler([first](const platform::AlertRequest& request) {
+            if (first) std::fprintf(stderr, "%s: %s\n", request.title.c_str(), request.informativeText.c_str());
             return 0;
         });
-        if (executor.rank() == 0) platform::setStatusHandler(std::make_shared<ConsoleStatus>());
+        // The job's own log lines repeat what its status line says; warnings of the library stay, with the
+        // process that wrote them.
+        platform::setLogLevel(platform::LogLevel::Warning);
+        platform::setLogSink([prefix](platform::LogLevel, std::string_view line) {
+            std::fprintf(stderr, "%s%.*s\n", prefix.c_str(), int(line.size()), line.data());
+        });
+        if (first) platform::setStatusHandler(std::make_shared<ConsoleStatus>());
+        platform::UserActionScope oneRun;
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         registerBigDataClasses();
@@ -103,7 +120,7 @@ int main(int argc, char** argv) {
                 } catch (const OptionValueError&) {
                     // The refusal has been printed as an alert; every process refuses the same options.
                 } catch (const std::exception& error) {
-                    std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.what());
+                    if (first) std::fprintf(stderr, "%s\n", error.what());
                 }
                 if (ready) {
                     try {
