@@ -2,6 +2,8 @@
 #include "platform/Memory.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +103,95 @@ int writeAll(int fd, std::string_view text) {
     return 0;
 }
 
+// Keeps a write into a pipe whose reader has left from ending the process: while this thread writes, the
+// signal such a write raises is held back, the write fails with EPIPE instead (reported as any failed save),
+// and the signal is then taken without being delivered.
+class BrokenPipeHeld {
+public:
+    BrokenPipeHeld() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+        m_heldBefore = pending();
+    }
+    ~BrokenPipeHeld() {
+        if (!m_heldBefore && pending()) {
+            const timespec none{};
+            sigtimedwait(&m_pipe, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    BrokenPipeHeld(const BrokenPipeHeld&) = delete;
+    BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
+
+private:
+    bool pending() const {
+        sigset_t waiting;
+        sigpending(&waiting);
+        return sigismember(&waiting, SIGPIPE) == 1;
+    }
+    sigset_t m_pipe{};
+    sigset_t m_previous{};
+    bool m_heldBefore = false;
+};
+
+// Whether what the path names (its links followed) is there and is neither a regular file nor a folder.
+bool isWrittenAsItStands(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+// Copies everything left to read from one descriptor to the other, or answers the error number.
+int copyAll(int from, int to) {
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        if (const int error = writeAll(to, std::string_view(buffer, static_cast<std::size_t>(n))))
+            return error;
+    }
+}
+
+// Writes into a device, pipe or socket as it stands what `fill` writes to its descriptor (answering an
+// error number, 0 when done): no temporary file beside it and no rename, so a device stays a device and a
+// pipe gets the bytes (opening it waits for a reader, as any writer of a pipe does). A socket cannot be
+// opened, which is reported. The flush a device cannot do (a terminal, a pipe) is no failure; everything
+// else that fails is answered with its reason. `asked` is the path the save was asked for.
+std::optional<std::string> writeAsItStands(const fs::path& target, const std::string& asked,
+                                           const std::function<int(int fd)>& fill) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
+    int error = injectedFailure(asked).value_or(0);
+    if (!error) {
+        const BrokenPipeHeld held;
+        error = fill(fd);
+    }
+    if (!error && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) return std::string(std::strerror(error));
+    return std::nullopt;
+}
+
+// Copies the file at `source` into the target as it stands (see writeAsItStands).
+std::optional<std::string> copyAsItStands(const std::string& source, const fs::path& target,
+                                          const std::string& asked) {
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return std::string(std::strerror(errno));
+    auto failure = writeAsItStands(target, asked, [from](int to) { return copyAll(from, to); });
+    ::close(from);
+    return failure;
+}
+
 }  // namespace
+
+bool writesInPlace(const std::string& path) {
+    return isWrittenAsItStands(fs::path(path));
+}
 
 void setWriteFailureForTesting(std::function<std::optional<int>(const std::string& path)> failure) {
     std::lock_guard lock(g_failureMutex);
@@ -203,6 +293,8 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, std:
     if (inPlace) *inPlace = false;
     // A link is written through: the file it points to gets the new text and the link stays a link.
     const fs::path target = resolvedTarget(fs::path(path));
+    if (isWrittenAsItStands(target))
+        return writeAsItStands(target, path, [text](int fd) { return writeAll(fd, text); });
     std::error_code ec;
     if (fs::is_directory(target, ec)) return std::string("it is a folder");
     // A file that is replaced keeps its permissions (a private file stays private), from its creation on.
@@ -221,6 +313,7 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, std:
 
 std::optional<std::string> copyFileAtomically(const std::string& source, const std::string& target) {
     const fs::path resolved = resolvedTarget(fs::path(target));
+    if (isWrittenAsItStands(resolved)) return copyAsItStands(source, resolved, target);
     const fs::path temp = temporaryBeside(resolved);
     std::error_code ec;
     fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
@@ -236,6 +329,12 @@ std::string atomicTarget(const std::string& path) { return resolvedTarget(fs::pa
 
 std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target, bool* inPlace) {
     if (inPlace) *inPlace = false;
+    if (isWrittenAsItStands(fs::path(target))) {
+        auto failure = copyAsItStands(temporary, fs::path(target), target);
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        return failure;
+    }
     const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;

@@ -1,6 +1,8 @@
 #pragma once
 // Files read whole, and written whole or not at all (a temporary name beside the target, then a rename), so
-// a failed write never leaves a half-written file or destroys an earlier one.
+// a failed write never leaves a half-written file or destroys an earlier one. A save to a device, a named
+// pipe or a socket writes into it as it stands instead: renaming a file over it would replace the device
+// (or the pipe) with a regular file, and a full device would look like a finished save.
 
 #include <functional>
 #include <memory>
@@ -14,12 +16,18 @@ namespace norvatek::platform {
 // when given).
 std::optional<std::string> readTextFile(const std::string& path, std::string* reason = nullptr);
 
+// Whether a save to `path` writes into what the path names as it stands (its links followed): a device, a
+// named pipe or a socket. A regular file, a folder or nothing at that name: no.
+bool writesInPlace(const std::string& path);
+
 // Writes the text to a temporary file in the same folder, then renames it over `path`. Every write, the
 // flush to the disk and the close are checked: on failure (a full disk among them) the temporary file is
 // removed, any earlier file is left as it was, and the reason is answered. A file that is replaced keeps
 // its permissions; a symbolic link is written through (the file it points to is replaced, the link stays).
 // The folder is flushed after the rename, so that a crash cannot undo a finished write; when that flush
 // fails the reason is answered too, but the file is already in place, which `inPlace` (when given) says.
+// A path that writesInPlace gets the text written into it as it stands (a pipe waits for its reader); a
+// failed write there (a full device, a pipe whose reader left) is answered as any other.
 std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text,
                                                    bool* inPlace = nullptr);
 
@@ -30,7 +38,8 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, std:
 void setWriteFailureForTesting(std::function<std::optional<int>(const std::string& path)> failure);
 
 // Copies the file at `source` to `target` the same way: a temporary copy beside the target, flushed to the
-// disk, then a rename (permissions kept and links written through as above). Answers the reason on failure.
+// disk, then a rename (permissions kept and links written through as above); a target that writesInPlace
+// gets the bytes as it stands. Answers the reason on failure.
 std::optional<std::string> copyFileAtomically(const std::string& source, const std::string& target);
 
 // For a writer that streams a large file in parts: the file an atomic write of `path` replaces (its
@@ -41,7 +50,8 @@ std::string atomicTarget(const std::string& path);
 // Puts a complete temporary file in place of `target` (as answered by atomicTarget): its bytes flushed to
 // the disk, the replaced file's permissions given to it, then renamed over the target and the folder
 // flushed. On failure (a full disk among them) the temporary file is removed, the target is left as it was
-// and the reason answered; a failed flush of the folder is answered with `inPlace` set, as above.
+// and the reason answered; a failed flush of the folder is answered with `inPlace` set, as above. A target
+// that writesInPlace gets the temporary file's bytes written into it, and the temporary file goes.
 std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target,
                                       bool* inPlace = nullptr);
 

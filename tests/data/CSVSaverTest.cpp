@@ -1,7 +1,9 @@
+#include "DeviceNodes.h"
 #include "TempFolder.h"
 
 #include "data/io/CSVLoader.h"
 #include "data/io/CSVSaver.h"
+#include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
@@ -108,6 +110,77 @@ TEST_F(CSVSaverTest, AFlushFailingWhileALargeFileIsWrittenFailsTheSave) {
 
     EXPECT_EQ(saveBatch(example(), "large.csv"), "a,b\n1,x\n2.5,?\n");
     EXPECT_EQ(entries(), 1);
+}
+
+// A destination that is a device or a pipe is written as it stands, by the CSV and the native saver alike,
+// in one piece and row by row: a pipe gets the text, a full device fails the save, and the node stays.
+TEST_F(CSVSaverTest, ASaveToADeviceOrAPipeWritesIntoItAsItStands) {
+    using namespace testing;
+    ASSERT_TRUE(makePipe(m_folder.path("pipe")));
+    const bool devices =
+        makeCharacterDevice(m_folder.path("null"), 1, 3) && makeCharacterDevice(m_folder.path("full"), 1, 7);
+    struct SaverCase {
+        const char* what;
+        std::function<std::unique_ptr<AbstractFileSaver>()> make;
+        bool rowByRow;
+    };
+    const SaverCase savers[] = {
+        {"CSV", [] { return std::make_unique<CSVSaver>(); }, false},
+        {"native", [] { return std::make_unique<ZoridSaver>(); }, false},
+        {"CSV row by row", [] { return std::make_unique<CSVSaver>(); }, true},
+    };
+    const auto save = [&](AbstractFileSaver& saver, const std::string& path, bool rowByRow) {
+        if (!rowByRow) {
+            saver.setFile(path);
+            saver.setInstances(example());
+            saver.writeBatch();
+            return;
+        }
+        const auto dataset = example();
+        saver.setRetrieval(AbstractFileSaver::INCREMENTAL);
+        saver.setFile(path);
+        saver.setStructure(InstancesDataset::createFrom(*dataset, 0));
+        for (const auto& row : dataset->enumerateInstances()) saver.writeIncremental(row.get());
+        saver.writeIncremental(nullptr);
+    };
+    for (const SaverCase& c : savers) {
+        SCOPED_TRACE(c.what);
+        // What a save to a file writes is what the pipe gets.
+        const std::string file = m_folder.path("file");
+        save(*c.make(), file, c.rowByRow);
+        const std::string text = TempFolder::read(file);
+        ASSERT_FALSE(text.empty());
+        std::filesystem::remove(file);
+        m_alerts.clear();
+        {
+            PipeReader reader(m_folder.path("pipe"));
+            const auto saver = c.make();
+            save(*saver, m_folder.path("pipe"), c.rowByRow);
+            EXPECT_EQ(reader.bytes(), text);
+            EXPECT_TRUE(saver->lastFileCommitted());
+        }
+        EXPECT_EQ(nodeKind(m_folder.path("pipe")), 'p');
+        if (devices) {
+            const auto saver = c.make();
+            save(*saver, m_folder.path("null"), c.rowByRow);
+            EXPECT_TRUE(saver->lastFileCommitted());
+            EXPECT_TRUE(m_alerts.empty());
+            save(*saver, m_folder.path("full"), c.rowByRow);
+            EXPECT_FALSE(saver->lastFileCommitted());
+            EXPECT_EQ(m_alerts.alerts(),
+                      (std::vector<platform::AlertRequest>{
+                          {"Data save error",
+                           "The file " + m_folder.path("full") +
+                               " could not be written; any earlier file of that name is unchanged.",
+                           {"Ok"}}}));
+            EXPECT_EQ(nodeKind(m_folder.path("null")), 'c');
+            EXPECT_EQ(nodeKind(m_folder.path("full")), 'c');
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path("")),
+                                std::filesystem::directory_iterator()),
+                  devices ? 3 : 1);
+        m_alerts.clear();
+    }
 }
 
 TEST_F(CSVSaverTest, RefusesWhatItCannotWrite) {

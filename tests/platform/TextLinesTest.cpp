@@ -1,3 +1,5 @@
+#include "data/DeviceNodes.h"
+#include "data/TempFolder.h"
 #include "platform/Files.h"
 
 #include <cerrno>
@@ -185,4 +187,80 @@ TEST(Files, AFailedFlushOfTheFolderAfterTheRenameIsReportedWithTheFileInPlace) {
     EXPECT_FALSE(inPlace);
     EXPECT_EQ(readTextFile(file), "done");
     fs::remove_all(folder);
+}
+
+// A save to a device, a pipe or a socket writes into it as it stands: the node stays what it was, a pipe
+// gets the bytes, a full device fails the save, and no temporary file is left beside it.
+TEST(Files, ASaveToADeviceOrAPipeWritesIntoItAsItStands) {
+    namespace fs = std::filesystem;
+    using namespace norvatek::testing;
+    TempFolder folder;
+    const std::string source = folder.write("source.txt", "copied");
+    ASSERT_TRUE(makePipe(folder.path("pipe")));
+    ASSERT_TRUE(makeSocket(folder.path("socket")));
+    fs::create_symlink("pipe", folder.path("link-to-pipe"));
+    // Device nodes take the privilege to make them; without it only the pipe and the socket are tried.
+    const bool devices =
+        makeCharacterDevice(folder.path("null"), 1, 3) && makeCharacterDevice(folder.path("full"), 1, 7);
+    if (devices) fs::create_symlink("full", folder.path("link-to-full"));
+
+    struct Save {
+        const char* what;
+        std::function<std::optional<std::string>(const std::string& path)> save;
+        const char* bytes;
+    };
+    const Save saves[] = {
+        {"write", [](const std::string& path) { return writeTextFileAtomically(path, "written"); },
+         "written"},
+        {"copy", [&](const std::string& path) { return copyFileAtomically(source, path); }, "copied"},
+        {"streamed and put in place",
+         [&](const std::string& path) {
+             const std::string temporary = folder.path("streamed.part");
+             std::ofstream(temporary, std::ios::binary) << "streamed";
+             return putInPlace(temporary, atomicTarget(path));
+         },
+         "streamed"},
+    };
+    struct Node {
+        const char* name;
+        char kind;  // what it is and stays
+        int error;  // the error the save fails with, 0 for none
+        bool pipe;  // a pipe whose reader gets the bytes
+    };
+    std::vector<Node> nodes = {
+        {"pipe", 'p', 0, true}, {"link-to-pipe", 'l', 0, true}, {"socket", 's', ENXIO, false}};
+    if (devices) {
+        nodes.push_back({"null", 'c', 0, false});
+        nodes.push_back({"full", 'c', ENOSPC, false});
+        nodes.push_back({"link-to-full", 'l', ENOSPC, false});
+    }
+    const auto entries = [&] {
+        return std::distance(fs::directory_iterator(folder.path("")), fs::directory_iterator());
+    };
+    const auto before = entries();
+    for (const Save& save : saves) {
+        for (const Node& node : nodes) {
+            SCOPED_TRACE(std::string(save.what) + " to " + node.name);
+            const std::string path = folder.path(node.name);
+            std::optional<std::string> failure;
+            if (node.pipe) {
+                PipeReader reader(folder.path("pipe"));
+                failure = save.save(path);
+                EXPECT_EQ(reader.bytes(), save.bytes);
+            } else {
+                failure = save.save(path);
+            }
+            if (node.error)
+                EXPECT_EQ(failure, std::strerror(node.error));
+            else
+                EXPECT_EQ(failure, std::nullopt);
+            EXPECT_EQ(nodeKind(path), node.kind);
+            EXPECT_EQ(nodeKind(folder.path("pipe")), 'p');
+            EXPECT_EQ(entries(), before);
+        }
+    }
+    EXPECT_TRUE(writesInPlace(folder.path("link-to-pipe")));
+    EXPECT_FALSE(writesInPlace(source));
+    EXPECT_FALSE(writesInPlace(folder.path("")));
+    EXPECT_FALSE(writesInPlace(folder.path("new.txt")));
 }

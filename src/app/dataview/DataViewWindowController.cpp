@@ -4,10 +4,11 @@
 #include "app/dataview/RowEditCommands.h"
 #include "dataviewwindows/DataViewRows.h"
 #include "dataviewwindows/Messages.h"
+#include "platform/Alert.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
-#include "platform/Alert.h"
-#include "platform/Log.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -21,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -342,17 +342,13 @@ void DataViewWindowController::saveModel() {
     }
     const std::optional<QString> path = m_savePanel ? m_savePanel() : std::nullopt;
     if (!path) return;
-    // Written beside the destination and renamed, so a failed save never destroys the previous file.
-    QSaveFile file(*path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) written = file.write(text.toUtf8()) >= 0;
-    if (written) written = file.commit();
-    if (!written) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        platform::alert(dataviewmsg::kSaveErrorTitle, filled(dataviewmsg::kNotSavedText, error).toStdString(),
+    // Written beside the destination and renamed, so a failed save never destroys the previous file (a
+    // device or a pipe is written as it stands).
+    if (const auto failure =
+            platform::writeTextFileAtomically(path->toStdString(), text.toUtf8().toStdString()))
+        platform::alert(dataviewmsg::kSaveErrorTitle,
+                        filled(dataviewmsg::kNotSavedText, QString::fromStdString(*failure)).toStdString(),
                         {dataviewmsg::kOK});
-    }
 }
 
 void DataViewWindowController::clearOutput() {

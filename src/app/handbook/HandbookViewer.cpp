@@ -7,6 +7,7 @@
 #include "handbookwindows/Messages.h"
 #include "platform/Alert.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -33,7 +35,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTextBrowser>
@@ -909,18 +910,20 @@ bool HandbookViewer::writePDFToURL(const std::optional<QString>& location) {
     _saveProgressBar->setRange(0, view->pageCount());
     _saveProgressBar->setValue(0);
     _saveWindow->show();
-    // Written beside the target and renamed over it, so a failed write leaves the old file whole.
-    QSaveFile file(target);
-    bool written = file.open(QIODevice::WriteOnly);
+    // The document is converted in memory, then written beside the target and renamed over it, so a failed
+    // write leaves the old file whole (a device or a pipe is written as it stands).
+    QBuffer converted;
+    converted.open(QIODevice::WriteOnly);
+    std::unique_ptr<Poppler::PDFConverter> converter(document->pdfConverter());
+    converter->setOutputDevice(&converted);
+    converter->setPDFOptions(Poppler::PDFConverter::WithChanges);
+    bool written = converter->convert();
     if (written) {
-        std::unique_ptr<Poppler::PDFConverter> converter(document->pdfConverter());
-        converter->setOutputDevice(&file);
-        converter->setPDFOptions(Poppler::PDFConverter::WithChanges);
-        // A failed flush is an error of the write too, not only a failed conversion.
-        written = converter->convert() && file.flush() && file.error() == QFileDevice::NoError;
-        if (!written) file.cancelWriting();
+        const QByteArray& bytes = converted.data();
+        written = !platform::writeTextFileAtomically(
+            target.toStdString(),
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
-    written = written && file.commit();
     _saveProgressBar->setValue(view->pageCount());
     _saveWindow->hide();
     if (!written) {

@@ -13,14 +13,13 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -29,20 +28,6 @@ namespace {
 
 QString qtext(const char* name) {
     return QString::fromLatin1(name);
-}
-
-// Writes the report whole or not at all: an earlier file stays as it was when anything fails.
-std::optional<std::string> writeWhole(const std::string& path, const std::string& text) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    if (file.write(bytes) != bytes.size()) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) return file.errorString().toStdString();
-    return std::nullopt;
 }
 
 }  // namespace
@@ -63,7 +48,6 @@ ModelWindowServices ModelWindowPane::makeServices() {
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
-    services.writeText = writeWhole;
     return services;
 }
 

@@ -2,8 +2,8 @@
 // The window side shared by the model windows: every widget is named after its control and bound to the
 // controller's board; an action takes the widgets' states into the board, runs the controller's
 // operation in one user action (an alert is shown once) and shows the board again. The output view, its
-// buttons and the file panels (reports are written through QSaveFile: whole or not at all) are the same
-// in every window.
+// buttons and the file panels (reports are written whole or not at all, through the platform's saves) are the
+// same in every window.
 
 #include "app/shell/ControlBinder.h"
 #include "modelwindows/ModelWindowFamily.h"

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <exception>
 #include <new>
 
@@ -93,6 +94,9 @@ bool applicationSupportFolderUsable() {
 }
 
 int runApplication(int argc, char** argv) {
+    // A save into a named pipe whose reader has gone fails with an error the saver reports, instead of
+    // ending the application.
+    std::signal(SIGPIPE, SIG_IGN);
     GuardedApplication app(argc, argv);
     configureApplication();
     installPlatformHandlers();

@@ -152,6 +152,10 @@ void AbstractFileSaver::setFile(const std::optional<std::string>& location) {
 void AbstractFileSaver::setDestination(const std::string& path) {
     resetWriter();
     m_destination.reset();
+    if (platform::writesInPlace(path)) {
+        openInPlace(path);
+        return;
+    }
     std::error_code ec;
     if (fs::exists(path, ec)) platform::alert(datamsg::kOutputFile, datamsg::kFileWillBeOverridden);
     // The new text goes to a temporary file beside the destination; the destination itself is only
@@ -174,12 +178,27 @@ void AbstractFileSaver::setDestination(const std::string& path) {
     m_destination = path;
 }
 
+void AbstractFileSaver::openInPlace(const std::string& path) {
+    // A device, a pipe or a socket is written as it stands: a file renamed over it would take its place.
+    // The rows go straight into it, so there is no earlier file to keep and nothing to put in place.
+    m_target = path;
+    m_tempPath.clear();
+    m_flushError = 0;
+    auto writer = std::make_unique<std::ofstream>(path, std::ios::binary);
+    if (!*writer) {
+        platform::alert(datamsg::kOutputFile, datamsg::kErrorCreatingFile);
+        return;
+    }
+    m_writer = std::move(writer);
+    m_destination = path;
+}
+
 void AbstractFileSaver::resetWriter() {
     if (!m_writer) return;
     m_writer->close();
     m_writer.reset();
     std::error_code ec;
-    fs::remove(m_tempPath, ec);
+    if (!m_tempPath.empty()) fs::remove(m_tempPath, ec);
 }
 
 bool AbstractFileSaver::commitFile() {
@@ -195,7 +214,9 @@ bool AbstractFileSaver::commitFile() {
     // putInPlace; either way the temporary file goes and the destination stays as it was.
     std::optional<std::string> failure;
     bool inPlace = false;
-    if (written && closed) {
+    if (m_tempPath.empty()) {
+        // Written as it stands: a full device shows in the stream, as it would in a file.
+    } else if (written && closed) {
         failure = platform::putInPlace(m_tempPath, m_target, &inPlace);
     } else {
         std::error_code ec;
@@ -393,6 +414,8 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
     bool lineFeedOwed = false;
     std::size_t unsynced = 0;
     std::size_t unflushed = 0;
+    // A device or a pipe written as it stands has no file to flush to a disk.
+    const bool toFile = !m_tempPath.empty();
     platform::BackgroundFlush flush(m_tempPath);
     pipeline.writeAll([&](std::string_view text) {
         if (text.empty()) return true;
@@ -408,7 +431,7 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
         // then waits for the last stretches only, 5-20 ms instead of 60-100 for 10^6 rows of 20 numbers.
         unsynced += text.size();
         unflushed += text.size();
-        if (unsynced >= (std::size_t{8} << 20) && out.flush()) {
+        if (toFile && unsynced >= (std::size_t{8} << 20) && out.flush()) {
             platform::startWriteback(m_tempPath);
             unsynced = 0;
             if (unflushed >= (std::size_t{32} << 20)) {

@@ -149,9 +149,12 @@ protected:
     std::string FILE_EXTENSION = ".zorid";
 
 private:
+    // Opens a destination that is a device, a pipe or a socket to be written as it stands.
+    void openInPlace(const std::string& path);
+
     std::optional<std::string> m_destination;
     std::string m_target;  // the file the destination names, its links followed
-    std::string m_tempPath;
+    std::string m_tempPath;  // empty while a device or a pipe is written as it stands
     std::unique_ptr<std::ofstream> m_writer;
     int m_flushError = 0;  // the error number of a flush of the file being written that failed, or 0
     std::string m_prefix;
