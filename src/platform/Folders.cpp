@@ -1,10 +1,17 @@
 #include "platform/Folders.h"
 
+#include "platform/Alert.h"
 #include "platform/Errors.h"
+#include "platform/Messages.h"
+
+#include <fmt/format.h>
+
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -14,6 +21,23 @@ namespace {
 
 std::mutex g_foldersMutex;
 std::string g_override;
+
+// The folder a session works in when "Caches" cannot be its work folder: made once for the Caches it stands
+// in for, and removed with what it holds when the program ends (it is the program's own).
+struct FreshHome {
+    std::string replaces;
+    std::string path;
+    FreshHome() = default;
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+    ~FreshHome() { removeFolder(); }
+    void removeFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+        path.clear();
+    }
+};
+FreshHome g_freshHome;  // under g_foldersMutex
 
 std::string defaultSupportFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "Norvatek").string();
@@ -40,14 +64,58 @@ std::string applicationSupportFolder() {
 void setApplicationSupportFolder(const std::string& path) {
     std::lock_guard lock(g_foldersMutex);
     g_override = path;
+    // Working folders set anew: a Caches that is no folder is looked at (and said) again.
+    g_freshHome.removeFolder();
+    g_freshHome.replaces.clear();
 }
 
-std::string applicationHomeFolder() {
-    std::string home = applicationSupportFolder() + "/Caches";
+namespace {
+
+// What stands at `home` instead of a folder, in words.
+std::string whyNotAFolder(const fs::path& home, const std::error_code& creation) {
     std::error_code ec;
-    if (!fs::exists(home, ec)) fs::create_directories(home, ec);
-    if (!fs::is_directory(home, ec)) throw InternalError("Application Support File Error");
-    return home;
+    const fs::file_status own = fs::symlink_status(home, ec);
+    if (!fs::exists(own)) return "it is missing and cannot be made: " + creation.message();
+    const bool link = fs::is_symlink(own);
+    const fs::file_status target = fs::status(home, ec);
+    if (ec == std::errc::too_many_symbolic_link_levels) return "it is a loop of links";
+    if (ec) return link ? "it is a link to nothing that exists" : ec.message();
+    const char* kind = fs::is_regular_file(target) ? "a file"
+                       : fs::is_fifo(target)       ? "a named pipe"
+                       : fs::is_socket(target)     ? "a socket"
+                                                   : "a device";
+    return std::string(link ? "it is a link to " : "it is ") + kind;
+}
+
+// A fresh folder of this session's own in place of `home`, which is left as it is: said once in an alert
+// (for each Caches it stands in for). Throws InternalError when not even that can be made.
+std::string freshHomeFolder(const std::string& home, const std::error_code& creation) {
+    std::unique_lock lock(g_foldersMutex);
+    std::error_code ec;
+    if (g_freshHome.replaces == home && fs::is_directory(g_freshHome.path, ec)) return g_freshHome.path;
+    fs::path temporary = fs::temp_directory_path(ec);
+    if (ec) temporary = "/tmp";
+    std::string made = (temporary / "Norvatek-Caches-XXXXXX").string();
+    if (!::mkdtemp(made.data())) throw InternalError("Application Support File Error");
+    g_freshHome.removeFolder();
+    g_freshHome.replaces = home;
+    g_freshHome.path = made;
+    lock.unlock();
+    alert(platformmsg::kApplicationSupportFileError, fmt::format(fmt::runtime(platformmsg::kCachesNotAFolder),
+                                                                 home, whyNotAFolder(home, creation), made));
+    return made;
+}
+
+}  // namespace
+
+std::string applicationHomeFolder() {
+    const std::string home = applicationSupportFolder() + "/Caches";
+    // Nothing at that name: it is made. Anything there that is not a folder (nor a link to one) is the
+    // user's and stays untouched: the session works elsewhere.
+    std::error_code ec, creation;
+    if (!fs::exists(fs::symlink_status(home, ec))) fs::create_directory(home, creation);
+    if (fs::is_directory(home, ec)) return home;
+    return freshHomeFolder(home, creation);
 }
 
 namespace {

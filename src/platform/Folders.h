@@ -15,11 +15,15 @@ std::string applicationSupportFolder();
 std::string applicationSupportFolderLocation();
 
 // Overrides the support folder (tests point it at a temporary folder; the application may set it from
-// the desktop's standard location). An empty path restores the default.
+// the desktop's standard location). An empty path restores the default. A fresh folder that stood in for a
+// Caches that is no folder goes with the old setting.
 void setApplicationSupportFolder(const std::string& path);
 
-// The support folder plus "Caches", created with missing parents when absent. Throws InternalError
-// "Application Support File Error" when it cannot be created.
+// The support folder plus "Caches", created when absent (a link to a folder is the folder it names). When
+// something else stands there (a file, a pipe, a link to a file, a loop of links) or it cannot be created,
+// that entry is left as it is, an alert says so once, and a fresh folder of the session's own (in the
+// temporary folder, removed when the program ends) is answered instead. Throws InternalError "Application
+// Support File Error" only when the support folder itself is unusable or not even that folder can be made.
 std::string applicationHomeFolder();
 
 // Empties a working folder without ever leaving it: every entry goes, a symbolic link as the link itself

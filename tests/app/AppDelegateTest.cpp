@@ -4,13 +4,16 @@
 #include "ShellFixture.h"
 #include "app/shell/Application.h"
 #include "app/shell/AuxiliaryWindows.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/DataStore.h"
 #include "platform/Folders.h"
 #include "platform/Resources.h"
 #include "platform/StatusLine.h"
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -21,6 +24,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace norvatek;
@@ -203,6 +207,68 @@ TEST_F(AppDelegateTest, LinksInCachesAreRemovedNeverFollowedAndCachesAsALinkIsKe
     EXPECT_TRUE(fs::is_empty(root() / "real-caches"));
     EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
     EXPECT_TRUE(alerts().empty());
+}
+
+// A Caches that is no folder neither ends the launch nor is removed: the launch of the whole window (whose
+// sample dataset empties the Bayes models' folder in Caches) says so in one alert, and the session works in
+// a fresh folder of its own.
+TEST_F(AppDelegateTest, ALaunchWithACachesThatIsNoFolderSaysSoOnceAndWorksElsewhere) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& caches)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file", [](const fs::path& c) { writeFile(c, "the user's"); }, "it is a file"},
+        {"a named pipe", [](const fs::path& c) { ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0); },
+         "it is a named pipe"},
+        {"a loop of links", [](const fs::path& c) { fs::create_symlink("Caches", c); },
+         "it is a loop of links"},
+        {"a link to a file",
+         [this](const fs::path& c) {
+             writeFile(root() / "target.txt", "the user's");
+             fs::create_symlink(root() / "target.txt", c);
+         },
+         "it is a link to a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::setApplicationSupportFolder(support().string());  // a session of its own
+        fs::create_directories(support());
+        c.make(caches());
+        const auto kind = fs::symlink_status(caches()).type();
+        fs::path home;
+        {
+            VozazovStatAppDelegate delegate;
+            MainWindow window;
+            window.connectDelegate(delegate);
+            addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
+            window.show();
+            delegate.applicationDidFinishLaunching();
+            QCoreApplication::processEvents();
+            home = platform::applicationHomeFolder();
+            EXPECT_EQ(delegate.applicationShouldTerminate(),
+                      VozazovStatAppDelegate::TerminateReply::TerminateNow);
+        }
+        // Said once (beside the sample dataset's own "Data loaded." of the first launch).
+        std::vector<platform::AlertRequest> said;
+        for (const auto& alert : alerts().alerts())
+            if (alert.title == "Application Support File Error") said.push_back(alert);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said.front().informativeText,
+                  "\"" + caches().string() + "\" is not a folder Norvatek can keep its temporary files in (" +
+                      c.reason + "). It is left as it is; this session keeps its temporary files in \"" +
+                      home.string() + "\" instead.");
+        EXPECT_TRUE(fs::is_directory(home));
+        EXPECT_NE(home.parent_path(), support());
+        EXPECT_EQ(fs::symlink_status(caches()).type(), kind);
+        std::error_code loop;
+        if (fs::is_regular_file(caches(), loop)) {
+            EXPECT_EQ(readFile(caches()), "the user's");
+        }
+        fs::remove(caches());
+        alerts().clear();
+    }
 }
 
 TEST_F(AppDelegateTest, AnExceptionAnActionLetsThroughBecomesAnAlertNotTheEnd) {

@@ -50,7 +50,8 @@ public:
     // The application-support folder; throws InternalError "Application Support File Error" when it is
     // missing and cannot be made.
     static std::string applicationSupportFolder();
-    // The support folder plus "Caches", created when missing (InternalError as above when it cannot be).
+    // The support folder plus "Caches", created when missing; when something else stands there, a fresh
+    // folder of the session's own after one alert (platform::applicationHomeFolder).
     static std::string applicationHomeFolder();
     // Copies "TestData.csv" to "TestDataCSV.csv" and the handbooks "NorvatekDistributions.pdf" and
     // "NorvatekTests.pdf" into the support folder, each only when missing: a user's edited copy stays.

@@ -1,0 +1,13 @@
+#pragma once
+// The texts the platform layer shows itself: alerts about the working folders.
+
+namespace norvatek::platformmsg {
+
+// "Caches" is there but is no folder (a file, a pipe, a link to a file or a loop of links), or it is missing
+// and cannot be made: it is left as it is, and the session keeps its temporary files elsewhere.
+inline constexpr const char* kApplicationSupportFileError = "Application Support File Error";
+inline constexpr const char* kCachesNotAFolder =
+    "\"{}\" is not a folder Norvatek can keep its temporary files in ({}). It is left as it is; this session "
+    "keeps its temporary files in \"{}\" instead.";
+
+}  // namespace norvatek::platformmsg
