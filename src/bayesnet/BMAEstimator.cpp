@@ -58,13 +58,16 @@ std::pair<double, double> BMAEstimator::modelWeights(double scoreEmpty, double s
     return {w, 1.0 / (1.0 + e)};
 }
 
-bool BMAEstimator::refuses(const BayesNet& network, const char* title) {
+bool BMAEstimator::canEstimate(const BayesNet& network) const {
     for (long i = 0; i < network.getNrOfNodes(); ++i)
-        if (network.getParentSet(i).getNrOfParents() > 1) {
-            platform::alert(title, bayesmsg::kBMATooManyParents);
-            return true;
-        }
-    return false;
+        if (network.getParentSet(i).getNrOfParents() > 1) return false;
+    return true;
+}
+
+bool BMAEstimator::refuses(const BayesNet& network, const char* title) const {
+    if (canEstimate(network)) return false;
+    platform::alert(title, bayesmsg::kBMATooManyParents);
+    return true;
 }
 
 void BMAEstimator::estimateCPTs(BayesNet& network) {

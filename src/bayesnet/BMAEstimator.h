@@ -26,6 +26,8 @@ public:
     void initCPTs(BayesNet& network) override;
     // Alerts and leaves the network untouched when a node has more than one parent.
     void estimateCPTs(BayesNet& network) override;
+    // No node has more than one parent.
+    bool canEstimate(const BayesNet& network) const override;
     void updateClassifier(BayesNet& /*network*/, const Instance& /*row*/) override {}
 
     // The posterior weights of the empty and the naive Bayes model from their log marginal likelihoods.
@@ -44,7 +46,7 @@ public:
 
 protected:
     // True (after the alert with that title) when a node has more than one parent.
-    static bool refuses(const BayesNet& network, const char* title);
+    bool refuses(const BayesNet& network, const char* title) const;
     // Mixes the tables of every attribute of the network's dataset; the tables must be set up.
     void mixTables(BayesNet& network) const;
 

@@ -50,6 +50,9 @@ public:
 
     virtual void initCPTs(BayesNet& /*network*/) {}
     virtual void estimateCPTs(BayesNet& /*network*/) {}
+    // Whether estimateCPTs can fill tables for the network's structure as it stands (every estimator here
+    // but model averaging, which takes no node with more than one parent). Asking says nothing to the user.
+    virtual bool canEstimate(const BayesNet& /*network*/) const { return true; }
     virtual void updateClassifier(BayesNet& /*network*/, const Instance& /*row*/) {}
     virtual std::optional<std::vector<double>> distributionForInstance(const BayesNet& /*network*/,
                                                                        const Instance& /*row*/) {

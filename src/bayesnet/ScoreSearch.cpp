@@ -345,9 +345,19 @@ double GlobalScoreSearchAlgorithm::accuracyIncrease(const Instance& row) {
     return predicted == actual ? row.weight() : 0.0;
 }
 
-double GlobalScoreSearchAlgorithm::leaveOneOutCV(BayesNet& network) {
+bool GlobalScoreSearchAlgorithm::estimateFor(BayesNet& network) {
     m_BayesNet = &network;
+    // A structure the estimator cannot take (model averaging over a node with two parents) is no candidate
+    // the search may choose; asking the estimator first keeps its refusal, meant for the network learnt,
+    // from being shown for each candidate, and the rows from being classified with tables of another one.
+    const auto& estimator = network.getEstimator();
+    if (estimator && !estimator->canEstimate(network)) return false;
     network.estimateCPTs();
+    return network.tablesFitStructure();
+}
+
+double GlobalScoreSearchAlgorithm::leaveOneOutCV(BayesNet& network) {
+    if (!estimateFor(network)) return kNotApplicable;
     double accuracy = 0.0;
     double weight = 0.0;
     for (const auto& row : network.getInstances()->enumerateInstances()) {
@@ -371,8 +381,7 @@ std::vector<long> GlobalScoreSearchAlgorithm::foldEnds(long n, long k) {
 }
 
 double GlobalScoreSearchAlgorithm::kFoldCV(BayesNet& network, long folds) {
-    m_BayesNet = &network;
-    network.estimateCPTs();
+    if (!estimateFor(network)) return kNotApplicable;
     const auto& rows = network.getInstances()->enumerateInstances();
     double accuracy = 0.0;
     double weight = 0.0;
@@ -399,8 +408,7 @@ double GlobalScoreSearchAlgorithm::kFoldCV(BayesNet& network, long folds) {
 }
 
 double GlobalScoreSearchAlgorithm::cumulativeCV(BayesNet& network) {
-    m_BayesNet = &network;
-    network.estimateCPTs();
+    if (!estimateFor(network)) return kNotApplicable;
     double accuracy = 0.0;
     double weight = 0.0;
     for (const auto& row : network.getInstances()->enumerateInstances()) {

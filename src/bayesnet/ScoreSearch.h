@@ -91,7 +91,8 @@ public:
     static std::string useProbTipText();
 
     // The cross-validated accuracy of the network by the configured scheme; the tables are estimated
-    // first. 0 after the alert for an unknown scheme.
+    // first. 0 after the alert for an unknown scheme; kNotApplicable for a structure the network's
+    // estimator cannot take.
     double calcScore(BayesNet& network);
     double leaveOneOutCV(BayesNet& network);
     double kFoldCV(BayesNet& network, long folds);
@@ -123,6 +124,10 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 protected:
+    // Points the scores at the network and estimates its tables: false, with nothing estimated, when the
+    // network's estimator cannot take its structure (it then scores as a change that does not apply).
+    bool estimateFor(BayesNet& network);
+
     BayesNet* m_BayesNet = nullptr;
     bool m_bUseProb = true;
     long m_nNrOfFolds = 10;

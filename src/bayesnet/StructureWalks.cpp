@@ -553,7 +553,12 @@ void Annealing<Base>::search(BayesNet& network, const InstancesDataset& data) {
     double current = networkScoreOf(*this, network);
     double bestScore = current;
     auto best = bayesnet::copyParentSets(network);
-    auto accepts = [&](double delta) { return delta > acceptanceThreshold(randomBelow(10000), temperature); };
+    // A change that does not apply (a structure the estimator cannot take) is never taken, even by the
+    // draw that lets any worse change through.
+    auto accepts = [&](double score, double delta) {
+        return delta > acceptanceThreshold(randomBelow(10000), temperature) &&
+               score != LocalScoreSearchAlgorithm::kNotApplicable;
+    };
     for (long run = 0; run < m_nRuns; ++run) {
         long tail = 0;
         long head = 0;
@@ -573,7 +578,7 @@ void Annealing<Base>::search(BayesNet& network, const InstancesDataset& data) {
             else
                 score = this->calcNodeScore(head);
             const double delta = score - (kGlobal<Base> ? current : nodeScores[static_cast<std::size_t>(head)]);
-            if (accepts(delta)) {
+            if (accepts(score, delta)) {
                 if constexpr (!kGlobal<Base>) nodeScores[static_cast<std::size_t>(head)] = score;
                 current += delta;
             } else {
@@ -582,7 +587,7 @@ void Annealing<Base>::search(BayesNet& network, const InstancesDataset& data) {
         } else {
             const double score = this->calcScoreWithExtraParent(head, tail);
             const double delta = score - (kGlobal<Base> ? current : nodeScores[static_cast<std::size_t>(head)]);
-            if (accepts(delta)) {
+            if (accepts(score, delta)) {
                 parents.addParent(tail, data);
                 if constexpr (!kGlobal<Base>) nodeScores[static_cast<std::size_t>(head)] = score;
                 current += delta;

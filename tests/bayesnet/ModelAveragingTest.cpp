@@ -5,6 +5,7 @@
 #include "bayesnet/BayesNetTestSupport.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
+#include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,58 @@ TEST(MultinomialBMAEstimator, IndicatorsOfPresenceAndThreeClasses) {
     ASSERT_TRUE(q.has_value());
     EXPECT_GT((*q)[0], (*q)[1]);  // w1 is present only under a and c
     EXPECT_NEAR((*q)[0] + (*q)[1] + (*q)[2], 1.0, 1e-12);
+}
+
+// Every cross-validated search with every estimator: a search scores each candidate network with the
+// estimator's tables, and model averaging takes no node with two parents. A run either learns a network
+// whose tables fit it (model averaging: at most one parent per node) or says why not and leaves no model;
+// several draws of the searches that draw at random.
+TEST(BMAEstimator, EveryCrossValidatedSearchRunsWithEveryEstimatorOrSaysWhyNot) {
+    registerBayesNetClasses();
+    const auto data = norvatek::testing::playTennis();
+    struct Search {
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const std::vector<Search> searches{{"K2Global", {"-P 2"}},
+                                       {"K2Global", {"-N", "-P 3", "-S k-Fold-CV"}},
+                                       {"HillClimberGlobal", {"-P 2", "-R"}},
+                                       {"RepeatedHillClimberGlobal", {"-P 2", "-U 3"}},
+                                       {"TabuSearchGlobal", {"-P 2", "-U 5"}},
+                                       {"SimulatedAnnealingGlobal", {"-U 200", "-Q"}},
+                                       {"GeneticSearchGlobal", {"-U 3", "-M", "-C"}},
+                                       {"TANGlobal", {}}};
+    for (const char* estimator : {"SimpleEstimator", "BMAEstimator", "MultinomialBMAEstimator"}) {
+        for (const Search& search : searches) {
+            for (std::uint64_t seed : {1u, 2u, 3u}) {
+                SCOPED_TRACE(std::string(estimator) + " " + search.name + " seed " + std::to_string(seed));
+                platform::random::seed(seed);
+                std::vector<std::string> options{std::string("-Q ") + search.name, "--"};
+                options.insert(options.end(), search.options.begin(), search.options.end());
+                options.push_back(std::string("-E ") + estimator);
+                BayesNet net;
+                net.setOptions(options);
+                platform::RecordingAlerts alerts;
+                net.buildClassifier(*data);
+                if (net.trainingFailed()) {
+                    EXPECT_NE(std::string(estimator), "SimpleEstimator");
+                    EXPECT_TRUE(alerts.contains(std::string(estimator) == "BMAEstimator"
+                                                    ? "Bayes Model Averaging (BMA)"
+                                                    : "Multinomial Bayes Model Averaging (BMA)"));
+                    EXPECT_FALSE(net.distributionForInstance(*data->instance(0)).has_value());
+                    continue;
+                }
+                EXPECT_EQ(alerts.count(), 0u);
+                EXPECT_TRUE(net.tablesFitStructure());
+                if (std::string(estimator) != "SimpleEstimator") {
+                    for (long i = 0; i < net.getNrOfNodes(); ++i) EXPECT_LE(net.getNrOfParents(i), 1);
+                }
+                for (const auto& row : data->enumerateInstances()) {
+                    const auto p = net.distributionForInstance(*row);
+                    ASSERT_TRUE(p.has_value());
+                    EXPECT_NEAR((*p)[0] + (*p)[1], 1.0, 1e-12);
+                }
+            }
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "BayesWindowFixture.h"
 
 #include "bayesnet/BayesNet.h"
+#include "bayesnet/Messages.h"
 #include "classifiers/bayes/AODE.h"
 #include "classifiers/bayes/BayesianLogisticRegression.h"
 #include "classifiers/bayes/NaiveBayes.h"
@@ -468,6 +469,44 @@ TEST_F(BayesWindowTest, ABayesNetworkRunReportsItsGraphAndAStoppedRunWritesNothi
     EXPECT_THAT(drawn, HasSubstr("<BIF VERSION=\"0.3\">"));
     // The network's prepared data replaced the model dataset (numbers discretized).
     EXPECT_TRUE(w->instanceModelDataset()->attributeIndex(0)->isNominal());
+}
+
+// From the window's start to Run: the model, the dependent and three predictors chosen, the estimator and the
+// cross-validated search the window starts with, their options as the options window sets them, the window's
+// own validation; and so for every cross-validated search with every estimator the window offers. Each run
+// learns a network and reports it with its graph, or says why not (model averaging takes no node with two
+// parents).
+TEST_F(BayesWindowTest, EveryCrossValidatedSearchWithEveryEstimatorRunsFromTheWindowsStart) {
+    auto w = window();
+    choose(*w, kBayesNetwork, "Sex", {"Age", "Group", "Height"});
+    ASSERT_EQ(w->algorithmContext(), kGlobal);
+    const auto estimators = w->bayesNetEstimator.items;
+    const auto algorithms = w->bayesNetAlgorithm.items;
+    ASSERT_EQ(w->bayesNetEstimator.title(), estimators.front());
+    ASSERT_EQ(w->bayesNetAlgorithm.title(), algorithms.front());
+    long learnt = 0;
+    for (const auto& estimator : estimators)
+        for (const auto& algorithm : algorithms) {
+            SCOPED_TRACE(estimator + " with " + algorithm);
+            ASSERT_TRUE(w->bayesNetEstimator.select(estimator));
+            w->EstimatorSelection();
+            ASSERT_TRUE(w->bayesNetAlgorithm.select(algorithm));
+            w->searchAlgorithmSelection();
+            w->bayesModelSetup();
+            w->bayesOptionsController()->okOptions();
+            ASSERT_TRUE(w->runModelButtonEnabled);
+            alerts().clear();
+            w->bayesModelRun();
+            if (alerts().contains(bayesmsg::kBMAError, bayesmsg::kBMATooManyParents) ||
+                alerts().contains(bayesmsg::kMultinomialBMAError, bayesmsg::kBMATooManyParents)) {
+                EXPECT_NE(estimator, kSimpleEstimator);
+                continue;
+            }
+            ++learnt;
+            EXPECT_THAT(w->outputResults(), HasSubstr("Correctly Classified"));
+            EXPECT_THAT(w->outputResults(), HasSubstr(kGraphHeading));
+        }
+    EXPECT_GE(learnt, static_cast<long>(2 * algorithms.size()));
 }
 
 }  // namespace
