@@ -216,6 +216,25 @@ TEST(JobRunner, NaiveBayesOfSevenChunksEqualsNaiveBayesOfAllRows) {
     }
 }
 
+// The job's learner by default, a reduced-error-pruning tree, on rows of which some lack x2: the pieces of
+// those rows left a class weight a rounding below 0 at a leaf, the chunk's tree was refused when the job read
+// it back ("ClassProbs" not probabilities), and the job failed and wrote nothing. It writes the tree, which
+// reads back.
+TEST(JobRunner, ADefaultTreeGrownFromPiecesOfRowsIsWrittenAndReadsBack) {
+    registerBigDataClasses();
+    TempFolder folder;
+    platform::RecordingAlerts alerts;
+    ClassifierJob job;
+    ASSERT_TRUE(runJob(job, {"-i " NORVATEK_FIXTURES_DIR "/bigdata/PiecesOfRows.csv", "-o " + folder.path("model"),
+                             "-threads 1"}));
+    EXPECT_EQ(alerts.count(), 0u);
+    const auto bytes = TempFolder::read(folder.path("model"));
+    const auto scoring = platform::KeyedUnarchiver::unarchiveWithData<ScoringModel>(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_NE(scoring, nullptr);
+    EXPECT_NE(scoring->getModel(), nullptr);
+}
+
 namespace {
 // Asks for a stop the first time a job reports progress.
 struct StopOnProgress : platform::StatusHandler {

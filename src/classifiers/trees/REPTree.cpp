@@ -1,5 +1,6 @@
 #include "classifiers/trees/REPTree.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -362,6 +363,10 @@ std::vector<double> numbers(const Json& record, const char* key) {
     return out;
 }
 
+// How far a saved class probability may lie outside [0, 1]: the rounding of class weights summed from
+// pieces of rows, as trees trained before those weights were kept at 0 or above hold it (-1.06e-16).
+constexpr double kProbabilityRounding = 1e-9;
+
 // The subtree whose root record is at `next`; `next` moves past its last record.
 std::unique_ptr<Tree> treeFromRecords(const Json& records, std::size_t& next,
                                       const std::shared_ptr<InstancesDataset>& header,
@@ -399,12 +404,17 @@ std::unique_ptr<Tree> treeFromRecords(const Json& records, std::size_t& next,
         double sum = 0.0;
         bool sound = probs.size() == size;
         for (double p : probs) {
-            sound = sound && std::isfinite(p) && (!nominal || (p >= 0.0 && p <= 1.0));
+            sound = sound && std::isfinite(p) &&
+                    (!nominal || (p >= -kProbabilityRounding && p <= 1.0 + kProbabilityRounding));
             sum += p;
         }
         if (!sound || (nominal && std::fabs(sum - 1.0) > 1e-6))
             damaged(nominal ? "a node whose \"ClassProbs\" are not probabilities of its classes summing to 1"
                             : "a node whose \"ClassProbs\" is not one finite number");
+        // Trees saved before their class weights were kept from dropping below 0 hold a rounding beyond
+        // [0, 1]: they are read as the probabilities they stand for.
+        if (nominal)
+            for (double& p : probs) p = std::clamp(p, 0.0, 1.0);
         node->m_ClassProbs = std::move(probs);
     }
     node->m_Distribution = numbers(record, "Distribution");

@@ -333,6 +333,10 @@ void Tree::finishStatistics(double priorVariance, double totalWeight) {
         m_Distribution = {priorVariance, totalWeight};
         return;
     }
+    // The class weights of a split are summed by adding and taking away the pieces of rows with a missing
+    // value; where no weight is left the sum can end a rounding below 0 (-1e-16), which as a probability made
+    // another one exceed 1. No class weighs less than nothing.
+    for (double& weight : *m_ClassProbs) weight = std::max(weight, 0.0);
     m_Distribution = *m_ClassProbs;
     doSmoothing();
     const double sum = std::accumulate(m_ClassProbs->begin(), m_ClassProbs->end(), 0.0);

@@ -2,6 +2,7 @@
 // numpy reference, prediction with missing values, the text, graph and source forms, and root splits and
 // training accuracy against scikit-learn trees (tests/fixtures/classifiers/make_reptree_fixtures.py).
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -11,14 +12,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "classifiers/trees/Messages.h"
 #include "classifiers/trees/REPTree.h"
 #include "classifiers/trees/TreeClasses.h"
 #include "data/core/AttributeProperties.h"
+#include "data/core/DataClasses.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
 #include "platform/Random.h"
 
 using namespace norvatek;
@@ -145,6 +149,50 @@ TEST(REPTree, OptionsRoundTripAndRefusals) {
     EXPECT_TRUE(alerts.contains("Error in the data", "Number of folds must be at least 2!"));
     EXPECT_EQ(oneFold.toString(), std::string(treemsg::kNoModel));
     EXPECT_EQ(oneFold.numNodes(), 0);
+}
+
+// The class weights of a split are summed by adding and taking away the pieces of rows whose x2 is missing:
+// where no weight is left, the sum ended a rounding below 0, which made a leaf's probabilities -1.06e-16 and
+// 1.0000000000000009, and the archive of the tree it trained was refused. A tree is a distribution at every
+// node, and comes back from its archive predicting as it did; a saved tree holding such a rounding is read.
+TEST(REPTree, ATreeGrownFromPiecesOfRowsComesBackFromItsArchive) {
+    registerTreeClasses();
+    registerDataClasses();
+    const double m = kQuietNaN;
+    const std::vector<std::array<double, 3>> rows{
+        {11, m, 0},    {8, -0.6, 0},  {8, -0.4, 0}, {14, 0.2, 1},  {12, 1.9, 1},  {11, 0.6, 0},
+        {10, 0.6, 0},  {14, -0.4, 1}, {6, 0.5, 0},  {9, 0.7, 1},   {11, 0.8, 1},  {7, 0.2, 0},
+        {8, 0.6, 0},   {9, 0.8, 1},   {13, m, 1},   {8, 0.1, 0},   {8, -1.5, 0},  {7, -1, 0},
+        {4, m, 0},     {14, m, 1},    {9, 1.3, 1},  {12, 1.1, 1},  {5, -0.8, 0},  {7, -0.9, 0},
+        {7, 0, 1},     {11, m, 1},    {8, 0.3, 1},  {7, -0.4, 0},  {12, -0.9, 0}, {15, m, 1}};
+    AttributeList list{AttributeProperties::numeric("x1"), AttributeProperties::numeric("x2"),
+                       AttributeProperties::nominal("class", {"neg", "pos"})};
+    auto data = InstancesDataset::create("pieces", list);
+    data->setClassIndex(2);
+    for (const auto& r : rows) data->add(*Instance::make(1.0, {r[0], r[1], r[2]}));
+    REPTree tree;
+    tree.buildClassifier(*data);
+    std::vector<const Tree*> nodes;
+    preorder(*tree.root(), nodes);
+    for (const Tree* node : nodes)
+        for (double p : node->m_ClassProbs.value_or(std::vector<double>{})) {
+            EXPECT_GE(p, 0.0);
+            EXPECT_LE(p, 1.0);
+        }
+    const auto copy = AbstractClassifier::makeCopy(tree);
+    ASSERT_TRUE(copy);
+    for (const auto& row : data->enumerateInstances())
+        EXPECT_EQ(copy->distributionForInstance(*row), tree.distributionForInstance(*row));
+
+    auto archive = platform::KeyedArchiver::archivedTree(tree);
+    for (auto& object : archive["$objects"])
+        if (object.contains("TreeNodes"))
+            for (auto& node : object["TreeNodes"])
+                if (node.contains("ClassProbs")) node["ClassProbs"] = {-1.06e-16, 1.0000000000000009};
+    const auto saved =
+        platform::KeyedUnarchiver::unarchiveWithData<AbstractClassifier>(platform::Json::to_cbor(archive));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->distributionForInstance(*data->instance(0)), (std::vector<double>{0.0, 1.0}));
 }
 
 TEST(REPTree, PruneSetIsTheFirstFold) {
