@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NumberText.h"
 #include "platform/PropertyList.h"
 #include "platform/Resources.h"
 #include "platform/StatusLine.h"
@@ -22,6 +23,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -222,6 +224,14 @@ void MixLibOptionsController::loadPropertyListDefaults() {
     updateCluster2();
     modelGroup3 = cluster(2);
     updateCluster3();
+    // Each count's stepper stands at the number its field now shows: left at its old value, it showed one
+    // number beside a field showing another.
+    for (const CountControl& count : countControls()) {
+        const std::string& shown = m_board[count.field].text;
+        if (!platform::readNumber(shown, platform::NumberRule::Whole)) continue;
+        this->*count.count = integerValue(shown);
+        m_board[count.stepper].value = this->*count.count;
+    }
     initFile.enabled = partitionFile.enabled = weightFile.enabled = dataFile.enabled = true;
 }
 
@@ -380,6 +390,45 @@ void MixLibOptionsController::numberModelsStepperDidChange(int value) {
     changed();
 }
 
+const std::vector<MixLibOptionsController::CountControl>& MixLibOptionsController::countControls() {
+    using C = MixLibOptionsController;
+    static const std::vector<CountControl> counts = {
+        {"numberClusterText", "clustersStepper", 1, 3, &C::modelGroups, &C::clustersStepperDidChange},
+        {"cluster1Text", "cluster1Stepper", 1, 50, &C::modelGroup1, &C::cluster1StepperDidChange},
+        {"cluster2Text", "cluster2Stepper", 1, 50, &C::modelGroup2, &C::cluster2StepperDidChange},
+        {"cluster3Text", "cluster3Stepper", 1, 50, &C::modelGroup3, &C::cluster3StepperDidChange},
+        {"strategiesText", "strategiesStepper", 1, 2, &C::modelStrategies, &C::strategiesStepperDidChange},
+        {"strategy1AlgorithmText", "strategy1AlgorithmStepper", 1, 2, &C::modelStrategy1,
+         &C::strategy1AlgorithmStepperDidChange},
+        {"strategy2AlgorithmText", "strategy2AlgorithmStepper", 1, 2, &C::modelStrategy2,
+         &C::strategy2AlgorithmStepperDidChange},
+        {"numberModelsText", "numberModelsStepper", 1, 2, &C::modelModels, &C::numberModelsStepperDidChange},
+        {"numberCriteriaText", "criteriaStepper", 1, 2, &C::modelCriteria, &C::criteriaStepperDidChange},
+    };
+    return counts;
+}
+
+bool MixLibOptionsController::countFieldDidChange(const std::string& field) {
+    const auto& counts = countControls();
+    const auto count = std::find_if(counts.begin(), counts.end(),
+                                    [&field](const CountControl& c) { return field == c.field; });
+    if (count == counts.end()) throw InternalError("No count is shown in the field " + field);
+    std::string& text = m_board[field].text;
+    if (text.find_first_not_of(" \t") == std::string::npos) {
+        text.clear();
+        changed();
+        return true;
+    }
+    const auto typed = platform::readNumber(text, platform::NumberRule::Whole);
+    if (typed && *typed == std::floor(*typed) && *typed >= count->minimum && *typed <= count->maximum) {
+        (this->*count->stepperDidChange)(static_cast<int>(*typed));
+        return true;
+    }
+    text = std::to_string(this->*count->count);
+    changed();
+    return false;
+}
+
 // ---- Data change, cancel, OK ----------------------------------------------------------------------------
 
 void MixLibOptionsController::newDataLoaded() {
@@ -448,6 +497,7 @@ void MixLibOptionsController::storeOptions() {
 
 void MixLibOptionsController::okOptions() {
     platform::UserActionScope action;
+    for (const CountControl& count : countControls()) countFieldDidChange(count.field);
     // Options over data that could not be prepared would describe another dataset: stop here.
     if (mixModelSetup() == Preparation::Refused) {
         changed();

@@ -84,6 +84,21 @@ public:
     void strategy2AlgorithmStepperDidChange(int value);
     void criteriaStepperDidChange(int value);
     void numberModelsStepperDidChange(int value);
+    // A count the pane shows as a field with a stepper beside it: their names, the range the stepper runs
+    // over, the number both show and the stepper's action.
+    struct CountControl {
+        const char* field;
+        const char* stepper;
+        int minimum, maximum;
+        int MixLibOptionsController::*count;
+        void (MixLibOptionsController::*stepperDidChange)(int);
+    };
+    // The nine counts, in the order the pane shows them.
+    static const std::vector<CountControl>& countControls();
+    // The user has left a count's field: a whole number in the count's range becomes the count, shown by
+    // the stepper too; a field emptied stays empty; anything else is refused, and the field shows the count
+    // again. False when refused. OK takes every field so first, so that the number shown is the number used.
+    bool countFieldDidChange(const std::string& field);
 
     // ---- Browser of the choice lists ----------------------------------------------------------------------
     const std::vector<std::string>& keysIdentifiers() const { return _keysIdentifiers; }

@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
@@ -287,6 +288,68 @@ TEST_F(SegmentationWindowsTest, ARunThatIsCancelledOrStoppedChangesNothingAndThe
     run->click();
     EXPECT_EQ(app.finished, 1);
     EXPECT_TRUE(alerts().contains(msg::kCompleted));
+}
+
+// The general mixture set up by hand: "First number of clusters" typed and left with Tab moves its
+// stepper, OK writes that number and the run fits that many clusters (the field showed 3 while the
+// stepper, the keyword file and the fit kept 2). Each count's stepper shows its field's number ("Cluster
+// counts tried" showed 1 beside a stepper at 0); a number out of the range is refused in the field, which
+// says its range.
+TEST_F(SegmentationWindowsTest, ATypedClusterCountIsTheOneUsed) {
+    SegmentWorkbench app;
+    ASSERT_NE(app.pane, nullptr);
+    app.choose({"Height", "Weight", "Income"});
+    app.pane->modelSelection()->button(1)->click();
+    app.pane->setupModelButton()->click();
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("segmentation")));
+    MixLibOptionsPane* options = app.pane->mixModelPane();
+    ASSERT_EQ(app.pane->sections()->currentWidget(), options);
+    app.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window));
+    const auto field = [options](const char* name) { return options->findChild<QLineEdit*>(name); };
+    for (const auto& count : MixLibOptionsController::countControls()) {
+        if (field(count.field)->text().isEmpty()) continue;
+        EXPECT_EQ(QString::number(options->stepper(count.field)->value()), field(count.field)->text()) << count.field;
+    }
+
+    // Typed and left: the stepper follows; the stepper moved: the field follows.
+    QLineEdit* first = field("cluster1Text");
+    ASSERT_EQ(first->text(), QStringLiteral("2"));
+    first->setFocus();
+    first->selectAll();
+    QTest::keyClicks(first, "3");
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(options->stepper(QStringLiteral("cluster1Text"))->value(), 3);
+    options->stepper(QStringLiteral("cluster1Text"))->stepUp();
+    EXPECT_EQ(first->text(), QStringLiteral("4"));
+    options->stepper(QStringLiteral("cluster1Text"))->stepDown();
+    EXPECT_EQ(first->text(), QStringLiteral("3"));
+
+    // Beyond the range the keystroke is refused; below it the field, once left, shows the count again.
+    QLineEdit* tried = field("numberClusterText");
+    tried->setFocus();
+    tried->selectAll();
+    QTest::keyClicks(tried, "7");
+    EXPECT_EQ(tried->text(), QStringLiteral("1"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("A whole number from 1 to 3"));
+    QToolTip::hideText();
+    tried->selectAll();
+    QTest::keyClicks(tried, "0");
+    QTest::keyClick(tried, Qt::Key_Tab);
+    EXPECT_EQ(tried->text(), QStringLiteral("1"));
+    EXPECT_EQ(options->stepper(QStringLiteral("numberClusterText"))->value(), 1);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("A whole number from 1 to 3"));
+
+    alerts().clear();
+    options->okButton()->click();
+    ASSERT_TRUE(alerts().contains(msg::kOptionsSet, msg::kOptionsSetText));
+    EXPECT_NE(fileText(app.home() / "modelData5-Mar-14.mxl").find("NbNbCluster\n1\nListNbCluster\n3\n"),
+              std::string::npos);
+    options->runMixButton()->click();
+    ASSERT_EQ(app.finished, 1);
+    const auto averages = MixLibOptionsController::getAverageSegments();
+    ASSERT_NE(averages, nullptr);
+    EXPECT_EQ(averages->size(), 3u);
 }
 
 TEST_F(SegmentationWindowsTest, WithoutDataTheOptionsRefuseToBeSet) {

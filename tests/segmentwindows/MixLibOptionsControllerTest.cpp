@@ -136,6 +136,63 @@ TEST_F(MixLibOptionsControllerTest, OkStoresOnlyTheListsAndCountsInUse) {
     EXPECT_FALSE(options.runMixButtonEnabled);
 }
 
+// Each count's stepper shows the number its field shows, from the start and after every reload of the
+// defaults: the stepper of "Cluster counts tried" stood at 0 beside a field showing 1.
+TEST_F(MixLibOptionsControllerTest, EveryCountsStepperShowsTheNumberOfItsField) {
+    const auto expectInStep = [this](const char* when) {
+        for (const auto& count : MixLibOptionsController::countControls()) {
+            const std::string& shown = options.board()[count.field].text;
+            if (shown.empty()) continue;
+            EXPECT_EQ(std::to_string(options.board()[count.stepper].value), shown) << when << ": " << count.field;
+            EXPECT_EQ(std::to_string(options.*count.count), shown) << when << ": " << count.field;
+        }
+    };
+    expectInStep("start");
+    options.defaultOptions(true);
+    expectInStep("Default");
+    alerts().scriptAnswer(0);  // "Yes": drop the set-up
+    options.cancelOptions();
+    expectInStep("cancel");
+    loadSampleDataset();
+    expectInStep("data change");
+}
+
+// A number typed into a count's field is the count once the field is left, the stepper showing it too; one
+// outside the count's range, or no whole number, is refused and the field shows the count again; a field
+// emptied stays empty. OK takes a field that was typed into but not left, and writes the number it shows.
+TEST_F(MixLibOptionsControllerTest, ATypedCountIsTheCountUsed) {
+    chooseHeightWeightIncome();
+    const struct {
+        const char* field;
+        const char* typed;
+        bool taken;
+        const char* shown;
+    } cases[] = {
+        {"cluster1Text", "3", true, "3"},        {"cluster1Text", " 7 ", true, "7"},
+        {"cluster1Text", "60", false, "7"},      {"cluster1Text", "2.5", false, "7"},
+        {"cluster1Text", "x", false, "7"},       {"numberClusterText", "0", false, "1"},
+        {"numberClusterText", "4", false, "1"},  {"numberClusterText", "2", true, "2"},
+        {"numberModelsText", "", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        options.board()[c.field].text = c.typed;
+        EXPECT_EQ(options.countFieldDidChange(c.field), c.taken);
+        EXPECT_EQ(options.board()[c.field].text, c.shown);
+    }
+    EXPECT_EQ(options.modelGroup1, 7);
+    EXPECT_EQ(options.cluster1Stepper, 7);
+    EXPECT_EQ(options.clustersStepper, 2);
+    EXPECT_THROW(options.countFieldDidChange("criteriaStepper"), InternalError);  // a stepper, not a field
+
+    options.cluster2Text = "5";  // typed, the field not left
+    options.okOptions();
+    EXPECT_EQ(options.cluster2Stepper, 5);
+    EXPECT_EQ(options.activeInputModels["ListNbCluster"], Json::parse(R"(["7", "5", "4"])"));
+    EXPECT_NE(readFile(file("modelData5-Mar-14.mxl")).find("NbNbCluster\n2\nListNbCluster\n7\n5\n4\n"),
+              std::string::npos);
+}
+
 // Set-ups that cannot give a keyword file say so, write nothing new and leave the run off.
 TEST_F(MixLibOptionsControllerTest, RefusedSetUps) {
     // One variable: the preparation refuses and OK stops there.

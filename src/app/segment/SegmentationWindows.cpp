@@ -11,6 +11,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -32,12 +33,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolTip>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace norvatek {
@@ -61,6 +65,25 @@ QButtonGroup* namedRadioGroup(QWidget* parent, QBoxLayout* layout, const QString
     group->button(0)->setChecked(true);
     return group;
 }
+
+// What a count's field takes: digits, and no number beyond the count's largest (a keystroke that would
+// make one is refused where it is typed). An empty field is the user's to leave; a number below the
+// smallest is refused by the controller when the field is left.
+class CountValidator : public QValidator {
+public:
+    CountValidator(int maximum, QObject* parent) : QValidator(parent), m_maximum(maximum) {}
+    State validate(QString& input, int&) const override {
+        const QString typed = input.trimmed();
+        if (typed.isEmpty()) return Acceptable;
+        if (typed.size() > 9) return Invalid;
+        for (const QChar c : typed)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+        return typed.toInt() <= m_maximum ? Acceptable : Invalid;
+    }
+
+private:
+    int m_maximum;
+};
 
 }  // namespace
 
@@ -119,26 +142,47 @@ QPushButton* MixLibOptionsPane::addButton(QBoxLayout* row, const char* name, con
     return button;
 }
 
-void MixLibOptionsPane::addStepper(QWidget* parent, const char* label, const char* field, const char* stepper,
-                                   int minimum, int maximum, void (MixLibOptionsController::*action)(int)) {
+void MixLibOptionsPane::addStepper(QWidget* parent, const char* label, const char* field) {
+    const auto& counts = MixLibOptionsController::countControls();
+    const auto count = *std::find_if(counts.begin(), counts.end(), [field](const auto& c) {
+        return std::string_view(c.field) == field;
+    });
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     QLineEdit* text = addField(row, field);
     text->setMaximumWidth(60);
+    text->setValidator(new CountValidator(count.maximum, text));
     auto* box = new QSpinBox(row);
     box->setObjectName(QString::fromLatin1(field) + QStringLiteral("Stepper"));
-    box->setRange(minimum, maximum);
+    box->setRange(count.minimum, count.maximum);
     box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     box->setMaximumWidth(60);
+    const QString range = tr("A whole number from %1 to %2").arg(count.minimum).arg(count.maximum);
+    text->setToolTip(range);
+    box->setToolTip(range);
     layout->addWidget(text);
     layout->addWidget(box);
     layout->addStretch(1);
     static_cast<QFormLayout*>(parent->layout())->addRow(tr(label), row);
-    m_binder.bind(stepper, box, ControlBinder::Kind::Spin);
-    connect(box, &QSpinBox::valueChanged, this,
-            [this, action](int n) { act([this, action, n] { (m_controller.*action)(n); }); });
-    m_steppers[QString::fromLatin1(field)] = box;
+    m_binder.bind(count.stepper, box, ControlBinder::Kind::Spin);
+    connect(box, &QSpinBox::valueChanged, this, [this, action = count.stepperDidChange](int n) {
+        act([this, action, n] { (m_controller.*action)(n); });
+    });
+    // A number typed into the field is the count once the field is left; one out of the range is refused
+    // where it is typed, and the field says which numbers it takes.
+    const auto sayRange = [text, range] {
+        QApplication::beep();
+        QToolTip::showText(text->mapToGlobal(QPoint(0, text->height())), range, text);
+    };
+    connect(text, &QLineEdit::inputRejected, this, sayRange);
+    connect(text, &QLineEdit::editingFinished, this, [this, field = count.field, sayRange] {
+        if (m_showingState) return;  // left as the pane closes: nothing to take
+        bool taken = true;
+        act([this, field, &taken] { taken = m_controller.countFieldDidChange(field); });
+        if (!taken) sayRange();
+    });
+    m_steppers[QString::fromLatin1(count.field)] = box;
 }
 
 QComboBox* MixLibOptionsPane::addPopUp(QWidget* parent, const char* name) {
@@ -179,15 +223,10 @@ QWidget* MixLibOptionsPane::buildAnalysis() {
     m_binder.bindRadio("choiceAnalysisMatrix", analysis, kinds);
     connect(analysis, &QButtonGroup::idClicked, this,
             [this](int row) { act([this, row] { m_controller.modelSelectionDidChange(row); }); });
-    using C = MixLibOptionsController;
-    addStepper(page, "Cluster counts tried:", "numberClusterText", "clustersStepper", 0, 3,
-               &C::clustersStepperDidChange);
-    addStepper(page, "First number of clusters:", "cluster1Text", "cluster1Stepper", 1, 50,
-               &C::cluster1StepperDidChange);
-    addStepper(page, "Second number of clusters:", "cluster2Text", "cluster2Stepper", 1, 50,
-               &C::cluster2StepperDidChange);
-    addStepper(page, "Third number of clusters:", "cluster3Text", "cluster3Stepper", 1, 50,
-               &C::cluster3StepperDidChange);
+    addStepper(page, "Cluster counts tried:", "numberClusterText");
+    addStepper(page, "First number of clusters:", "cluster1Text");
+    addStepper(page, "Second number of clusters:", "cluster2Text");
+    addStepper(page, "Third number of clusters:", "cluster3Text");
     form->addRow(tr("Modalities of qualitative variables:"), addField(page, "qualitativeModalityText"));
     return page;
 }
@@ -197,23 +236,19 @@ QWidget* MixLibOptionsPane::buildStrategies() {
     auto* outer = new QVBoxLayout(page);
     auto* counts = new QWidget(page);
     new QFormLayout(counts);
-    using C = MixLibOptionsController;
-    addStepper(counts, "Strategies:", "strategiesText", "strategiesStepper", 1, 2, &C::strategiesStepperDidChange);
+    addStepper(counts, "Strategies:", "strategiesText");
     outer->addWidget(counts);
     struct StrategyNames {
         const char *title, *number;
-        void (C::*action)(int);
     };
-    const StrategyNames strategies[] = {{"Strategy 1", "1", &C::strategy1AlgorithmStepperDidChange},
-                                        {"Strategy 2", "2", &C::strategy2AlgorithmStepperDidChange}};
+    const StrategyNames strategies[] = {{"Strategy 1", "1"}, {"Strategy 2", "2"}};
     for (const auto& strategy : strategies) {
         // The controls of a strategy are named after it: "strategy1InitType", "strategy1Algorithm2StopRule" ...
         const std::string prefix = std::string("strategy") + strategy.number;
         auto* box = new QGroupBox(tr(strategy.title), page);
         auto* form = new QFormLayout(box);
         form->addRow(tr("Initialisation:"), addPopUp(box, (prefix + "InitType").c_str()));
-        addStepper(box, "Algorithms:", (prefix + "AlgorithmText").c_str(), (prefix + "AlgorithmStepper").c_str(), 1,
-                   2, strategy.action);
+        addStepper(box, "Algorithms:", (prefix + "AlgorithmText").c_str());
         auto* grid = new QGridLayout;
         const char* headings[] = {"Algorithm", "Stopping rule", "Iterations", "Epsilon"};
         for (int c = 0; c < 4; ++c) grid->addWidget(new QLabel(tr(headings[c]), box), 0, c);
@@ -234,12 +269,10 @@ QWidget* MixLibOptionsPane::buildStrategies() {
 QWidget* MixLibOptionsPane::buildModelsAndCriteria() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    using C = MixLibOptionsController;
-    addStepper(page, "Model types:", "numberModelsText", "numberModelsStepper", 1, 2,
-               &C::numberModelsStepperDidChange);
+    addStepper(page, "Model types:", "numberModelsText");
     form->addRow(tr("First model:"), addPopUp(page, "model1"));
     form->addRow(tr("Second model:"), addPopUp(page, "model2"));
-    addStepper(page, "Criteria:", "numberCriteriaText", "criteriaStepper", 1, 2, &C::criteriaStepperDidChange);
+    addStepper(page, "Criteria:", "numberCriteriaText");
     form->addRow(tr("First criterion:"), addPopUp(page, "criterion1"));
     form->addRow(tr("Second criterion:"), addPopUp(page, "criterion2"));
     return page;
@@ -300,6 +333,7 @@ void MixLibOptionsPane::act(const std::function<void()>& action) {
 void MixLibOptionsPane::showState() {
     // The unbound views (the reference lists) open and close with the section, the bound controls show
     // their own state inside an open one.
+    const QScopedValueRollback showing(m_showingState, true);
     disableSubviews(this, !m_sectionEnabled);
     m_binder.push(m_controller.board(), [](const std::string&) { return std::vector<std::string>{}; });
     if (!m_sectionEnabled) disableSubviews(this, true);

@@ -61,9 +61,8 @@ private:
     QWidget* buildLists();
     // Each widget is bound to the controller's control of its name.
     QPushButton* addButton(QBoxLayout* row, const char* name, const QString& title, std::function<void()> action);
-    // A count: its field and its stepper, whose changes are the controller's `action`.
-    void addStepper(QWidget* parent, const char* label, const char* field, const char* stepper, int minimum,
-                    int maximum, void (MixLibOptionsController::*action)(int));
+    // A count: its field and its stepper beside it, in step both ways (the controller's count of that field).
+    void addStepper(QWidget* parent, const char* label, const char* field);
     QComboBox* addPopUp(QWidget* parent, const char* name);
     QLineEdit* addField(QWidget* parent, const char* name);
     QLineEdit* addPath(QWidget* parent, const char* name);
@@ -75,6 +74,7 @@ private:
     MixLibOptionsController m_controller;
     ControlBinder m_binder;
     bool m_sectionEnabled = false;
+    bool m_showingState = false;
     std::map<QString, QSpinBox*> m_steppers;  // by their fields' names
     QListWidget* m_browserKeys = nullptr;
     QListWidget* m_browserValues = nullptr;
