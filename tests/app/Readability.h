@@ -1,8 +1,8 @@
 #pragma once
 // What a person can read in a window, checked on the widgets as they are laid out: every table shows its
 // rows (up to a dozen) without scrolling, numbers and headers in tables are not cut short, every field
-// shows its whole value, no chart label ends in an ellipsis (the charts cut labels that do not fit their
-// room so) and no two labels of a chart lie over each other.
+// shows its whole value, every button its whole title, no chart label ends in an ellipsis (the charts cut
+// labels that do not fit their room so) and no two labels of a chart lie over each other.
 
 #include "app/shell/ReadableTables.h"
 
@@ -13,8 +13,13 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyleOptionFrame>
@@ -145,6 +150,38 @@ inline std::vector<std::string> cutFields(const QWidget& root) {
         const int room = contents.width() - margins.left() - margins.right() - 2 * 2;  // a line edit's own 2
         if (field->fontMetrics().horizontalAdvance(field->text()) > room)
             found.push_back(detail::nameOf(field) + ": " + field->text().toStdString());
+    }
+    return found;
+}
+
+// "<button>: <title>" for each shown push button, radio button or check box whose title is wider than the
+// room its style gives the title within the part of the button that is in view (a button too narrow, or
+// partly outside the side of the scroll area that holds it, shows only a part of its title: "Refres",
+// "Drop selec"). A button wholly out of view, which scrolling brings whole, is not counted.
+inline std::vector<std::string> cutButtons(const QWidget& root) {
+    std::vector<std::string> found;
+    for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || button->visibleRegion().isEmpty()) continue;
+        QStyle::SubElement contents;
+        if (qobject_cast<const QPushButton*>(button))
+            contents = QStyle::SE_PushButtonContents;
+        else if (qobject_cast<const QRadioButton*>(button))
+            contents = QStyle::SE_RadioButtonContents;
+        else if (qobject_cast<const QCheckBox*>(button))
+            contents = QStyle::SE_CheckBoxContents;
+        else
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const QRect room = button->style()->subElementRect(contents, &option, button) &
+                           button->visibleRegion().boundingRect();
+        QString title = button->text();
+        title.replace(QLatin1String("&&"), QString(QChar(1))).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+        if (button->fontMetrics().horizontalAdvance(title) > room.width())
+            found.push_back(detail::nameOf(button) + ": " + button->text().toStdString());
     }
     return found;
 }

@@ -1,7 +1,8 @@
 // Every module tab as a new user meets it, on a small laptop screen (1366 x 768), a middling one (1400 x
 // 900) and a large one (1920 x 1080), after a run in it: each table shows its rows (up to a dozen) without
-// scrolling, every field its whole value, and no number or label is cut short or lies over another. The
-// pictures (norvatek-tab-<name>.png at 1366 x 768, and at the other sizes) are saved for a person to look at.
+// scrolling, every field its whole value, every button its whole title, and no number or label is cut short
+// or lies over another. The pictures (norvatek-tab-<name>.png at 1366 x 768, and at the other sizes) are
+// saved for a person to look at.
 
 #include "ModelWindowWorkbench.h"
 #include "Readability.h"
@@ -65,11 +66,15 @@ protected:
             (void)QTest::qWaitFor(
                 [&app] {
                     return crampedTables(app.window).empty() && cutFields(app.window).empty() &&
-                           elidedTexts(app.window).empty() && overlappingLabels(app.window).empty();
+                           cutButtons(app.window).empty() && elidedTexts(app.window).empty() &&
+                           overlappingLabels(app.window).empty();
                 },
                 3000);
+            // The window fits the screen: no pane asks for more room than it has.
+            EXPECT_LE(app.window.width(), size.width());
             EXPECT_THAT(crampedTables(app.window), IsEmpty());
             EXPECT_THAT(cutFields(app.window), IsEmpty());
+            EXPECT_THAT(cutButtons(app.window), IsEmpty());
             EXPECT_THAT(elidedTexts(app.window), IsEmpty());
             EXPECT_THAT(overlappingLabels(app.window), IsEmpty());
             const std::string suffix =

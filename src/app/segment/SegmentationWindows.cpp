@@ -5,6 +5,7 @@
 #include "app/shell/ChartAxes.h"
 #include "app/shell/ControlBinder.h"
 #include "app/shell/DisableSubviews.h"
+#include "app/shell/ScrollableColumn.h"
 #include "app/shell/TabView.h"
 #include "segmentwindows/Messages.h"
 
@@ -358,19 +359,19 @@ SegmentationPane::SegmentationPane(QWidget* parent, std::shared_ptr<const Curren
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     outer->addWidget(splitter);
 
-    // Left: the variables, the choices and the results.
-    auto* leftArea = new QScrollArea(splitter);
-    leftArea->setWidgetResizable(true);
-    leftArea->setFrameShape(QFrame::NoFrame);
+    // Left: the variables, the choices and the results, in a column as wide as its controls need (narrower,
+    // it scrolled sideways and showed "Drop selec" and "Refres").
     auto* left = new QWidget;
-    leftArea->setWidget(left);
     auto* column = new QVBoxLayout(left);
+    scrollableColumn(left, splitter);
     column->addWidget(new QLabel(tr("Segmentation variables"), left));
     m_browser = new QListWidget(left);
     m_browser->setObjectName(QStringLiteral("variablesBrowserSegment"));
     m_browser->setSelectionMode(QAbstractItemView::ExtendedSelection);
     column->addWidget(m_browser, 2);
-    auto* choices = new QHBoxLayout;
+    // One choice a line, and the result choices two a line: side by side the column was wider than a small
+    // screen leaves it.
+    auto* choices = new QVBoxLayout;
     m_variableChoice = namedRadioGroup(left, choices, QStringLiteral("selectVariableMatrix"),
                                   {"All variables", "Clear", "Drop selected"});
     column->addLayout(choices);
@@ -387,17 +388,17 @@ SegmentationPane::SegmentationPane(QWidget* parent, std::shared_ptr<const Curren
     m_outputTable = new QListWidget(left);
     m_outputTable->setObjectName(QStringLiteral("outputTable"));
     column->addWidget(m_outputTable, 1);
-    auto* resultRow = new QHBoxLayout;
+    auto* resultRows = new QGridLayout;
     const char* popUpNames[] = {"variablesPopup1", "variablesPopup2", "segmentSelectButton"};
     for (int i = 0; i < 3; ++i) {
         m_resultPopUps[i] = new QComboBox(left);
         m_resultPopUps[i]->setObjectName(QString::fromLatin1(popUpNames[i]));
-        resultRow->addWidget(m_resultPopUps[i]);
+        resultRows->addWidget(m_resultPopUps[i], i / 2, i % 2);
     }
     m_refresh = new QPushButton(tr("Refresh"), left);
     m_refresh->setObjectName(QStringLiteral("mixModelRefreshButton"));
-    resultRow->addWidget(m_refresh);
-    column->addLayout(resultRow);
+    resultRows->addWidget(m_refresh, 1, 1);
+    column->addLayout(resultRows);
 
     // Right: the option sections above the output view.
     auto* right = new QSplitter(Qt::Vertical, splitter);
