@@ -462,7 +462,8 @@ RowTable DynamicStatisticsController::rowsFromInstances(const InstancesDataset& 
 }
 
 bool DynamicStatisticsController::installInstances(std::shared_ptr<InstancesDataset> dataset,
-                                                   const std::string& fileName, bool useRelationName) {
+                                                   const std::string& fileName, bool useRelationName,
+                                                   DataOrigin origin) {
     using namespace workspacemsg;
     if (useRelationName && dataset->relationName().empty()) {
         platform::clearMessage(kNameError);
@@ -477,7 +478,7 @@ bool DynamicStatisticsController::installInstances(std::shared_ptr<InstancesData
     m_current->setFormat("zorid");
     notify(m_view.datasetChanged);
     loadZoridVariablesForPlotting(*dataset);
-    publish();
+    publish(origin);
     platform::clearMessage(useRelationName ? kFinishedLoadingText : kFinishedLoading);
     return true;
 }
@@ -530,7 +531,7 @@ void DynamicStatisticsController::textDataLoaded() {
         platform::alert(kMissingModelDataBang, kCheckDataset, {"Cancel"});
         return;
     }
-    installInstances(std::move(dataset), lastPathComponent(*m_modelDataPath), true);
+    installInstances(std::move(dataset), lastPathComponent(*m_modelDataPath), true, DataOrigin::HandedOver);
 }
 
 void DynamicStatisticsController::installTransformedDataset(std::shared_ptr<InstancesDataset> dataset) {
@@ -600,8 +601,12 @@ void DynamicStatisticsController::installRows(RowTable&& table) {
     m_current->setLoaded();
 }
 
-void DynamicStatisticsController::publish() {
-    platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange);
+void DynamicStatisticsController::publish(DataOrigin origin) {
+    if (origin == DataOrigin::HandedOver)
+        platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange,
+                                                           notifications::DatasetHandedOver{});
+    else
+        platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange);
 }
 
 std::vector<std::string> DynamicStatisticsController::nonMissingValues(std::size_t column) const {

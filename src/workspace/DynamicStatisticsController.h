@@ -291,11 +291,13 @@ private:
     void installRows(RowTable&& table);
     // The rows of a dataset: value texts, "Observation" renamed or appended and numbered from 0.
     static RowTable rowsFromInstances(const InstancesDataset& dataset);
+    // Where a dataset comes from: loaded or transformed here, or handed over by the text or big-data pane.
+    enum class DataOrigin { Workspace, HandedOver };
     // Installs a dataset from the native load, the import or the text module; false when refused.
     bool installInstances(std::shared_ptr<InstancesDataset> dataset, const std::string& welcomeName,
-                          bool useRelationName);
+                          bool useRelationName, DataOrigin origin = DataOrigin::Workspace);
     void finishCsvLoad();
-    void publish();
+    void publish(DataOrigin origin = DataOrigin::Workspace);
     // The parsed numbers of a column (NaN for missing or unreadable cells), computed once per load.
     std::vector<std::string> nonMissingValues(std::size_t column) const;
     void resetVariableLists();

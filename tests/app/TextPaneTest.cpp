@@ -10,6 +10,8 @@
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/text/TextProcessPane.h"
+#include "app/workspace/DynamicStatisticsPane.h"
+#include "app/shell/Messages.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/NotificationCenter.h"
@@ -27,6 +29,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -282,6 +288,100 @@ std::vector<std::string> nonEmpty(const std::vector<std::string>& options) {
 }
 
 }  // namespace
+
+namespace {
+
+// The application as it starts, with its statistics workspace and the sample dataset, at 1366 x 768; the
+// panel's folder is the review corpus.
+class TextPanelInTheApplication {
+public:
+    TextPanelInTheApplication() {
+        window.connectDelegate(delegate);
+        addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
+        window.resize(1366, 768);
+        window.show();
+        delegate.applicationDidFinishLaunching();
+        pane = textPane(window);
+        pane->controller().services().chooseFolder = [] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kPositiveReviews.parent_path().string()};
+        };
+    }
+    QPushButton* button(const char* name) const { return qobject_cast<QPushButton*>(pane->control(name)); }
+
+    VozazovStatAppDelegate delegate;
+    MainWindow window;
+    TextProcessPane* pane = nullptr;
+};
+
+}  // namespace
+
+// Each run of the panel ends with its own one alert: the dataset it hands to the workspace is not
+// announced a second time ("Data loaded." followed every run). A dataset loaded in the workspace still is.
+TEST_F(TextPanel, OneRunShowsOneAlert) {
+    TextPanelInTheApplication app;
+    ASSERT_TRUE(alerts().contains(shellmsg::kDataLoaded));
+    app.button("directoryButton")->click();
+    const struct {
+        const char* button;
+        const char* model;
+        const char* said;
+    } runs[] = {{"processDirectoryButton", nullptr, textwindow::kDataCreatedTitle},
+                {"processTextButton", "String To Word Vector", textwindow::kWordVectorDoneTitle}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.button);
+        if (run.model) {
+            auto* models = qobject_cast<QComboBox*>(app.pane->control("textToWordAnagramsModel"));
+            const int index = models->findText(QString::fromLatin1(run.model));
+            ASSERT_GE(index, 0);
+            models->setCurrentIndex(index);
+            emit models->activated(index);
+        }
+        alerts().clear();
+        ASSERT_TRUE(app.button(run.button)->isEnabled());
+        app.button(run.button)->click();
+        ASSERT_EQ(alerts().count(), 1u) << alerts().last().title;
+        EXPECT_EQ(alerts().last().title, run.said);
+        // The workspace holds the panel's dataset all the same.
+        EXPECT_EQ(DynamicStatisticsController::getZoridInstances(), TextProcessController::getModelData());
+    }
+}
+
+// The wheel over the options column at 1366 x 768 scrolls the column, also where a pop-up lies under the
+// pointer (the stemmer went from Lovins to Porter while scrolling); a pop-up the user clicked into, which
+// has the focus, turns with the wheel.
+TEST_F(TextPanel, TheWheelScrollsTheOptionsAndTurnsOnlyAFocusedPopUp) {
+    TextPanelInTheApplication app;
+    app.button("directoryButton")->click();
+    app.button("processDirectoryButton")->click();
+    showTextPane(app.window, *app.pane);
+    app.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window));
+    auto* stemmer = qobject_cast<QComboBox*>(app.pane->control("stemmerPopUp"));
+    ASSERT_TRUE(stemmer && stemmer->isVisible() && stemmer->isEnabled());
+    ASSERT_EQ(stemmer->currentText(), QStringLiteral("Lovins"));
+    QScrollArea* column = nullptr;
+    for (QWidget* w = stemmer->parentWidget(); w && !column; w = w->parentWidget()) column = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(column, nullptr);
+    QScrollBar* bar = column->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the options fit without scrolling";
+    const auto turn = [](QWidget* widget) {
+        const QPointF inside = QRectF(widget->rect()).center();
+        QWheelEvent wheel(inside, widget->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+    };
+    bar->setValue(0);
+    turn(stemmer);
+    EXPECT_EQ(stemmer->currentText(), QStringLiteral("Lovins"));
+    EXPECT_GT(bar->value(), 0);
+
+    const int scrolled = bar->value();
+    stemmer->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(stemmer->hasFocus());
+    turn(stemmer);
+    EXPECT_NE(stemmer->currentText(), QStringLiteral("Lovins"));
+    EXPECT_EQ(bar->value(), scrolled);
+}
 
 TEST_F(TextPanel, EachValidationRowSendsWhatItsLabelSaysAndTheLearnersTakeTheirOwnOptions) {
     ReviewsPanel p;

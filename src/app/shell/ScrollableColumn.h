@@ -1,11 +1,16 @@
 #pragma once
 // A column of controls that scrolls instead of setting the window's least height: on a small screen the
 // window still fits, with the status line and Stop in view. Its width follows what the column needs, also
-// when that grows (a field that widens to show a longer value).
+// when that grows (a field that widens to show a longer value). The wheel over it scrolls it.
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QScrollArea>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace norvatek {
@@ -28,6 +33,35 @@ private:
         if (width != m_area->minimumWidth()) m_area->setMinimumWidth(width);
     }
     QScrollArea* m_area;
+};
+
+// In a column that scrolls, the wheel turns a pop-up or a stepper only while it has the keyboard focus
+// (a click gives it): over one without it, the wheel scrolls the column. Scrolling down a column of options
+// changed every pop-up that passed under the pointer.
+class WheelScrollsColumn : public QObject {
+public:
+    // Guards every pop-up and stepper the area's column holds now.
+    explicit WheelScrollsColumn(QAbstractScrollArea* area) : QObject(area), m_area(area) {
+        for (QWidget* control : area->findChildren<QWidget*>())
+            if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)) {
+                control->setFocusPolicy(Qt::StrongFocus);  // not focused by the wheel itself
+                control->installEventFilter(this);
+            }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus()) return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        QWidget* viewport = m_area->viewport();
+        QWheelEvent scroll(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                           wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                           wheel->phase(), wheel->inverted(), wheel->source());
+        QCoreApplication::sendEvent(viewport, &scroll);
+        event->accept();  // scrolled once: not passed on to the widgets around the control as well
+        return true;
+    }
+
+private:
+    QAbstractScrollArea* m_area;
 };
 
 inline QScrollArea* scrollableColumn(QWidget* column, QWidget* parent) {

@@ -85,7 +85,10 @@ void ZoridStatPreferences::setWelcomeButtons(QAbstractButton* statisticsInferenc
 
 void ZoridStatPreferences::awakeFromNib() {
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, notifications::kDataDidChange, [this](const platform::Notification&) { newDataLoaded(); });
+        this, notifications::kDataDidChange, [this](const platform::Notification& change) {
+            // A dataset handed over by a text or big-data run: the run's own alert has said it.
+            newDataLoaded(!std::any_cast<notifications::DatasetHandedOver>(&change.object));
+        });
     m_dataLoaded = false;
     try {
         m_applicationSupportFolder = VozazovStatAppDelegate::applicationSupportFolder();
@@ -116,14 +119,14 @@ void ZoridStatPreferences::initialDistribution() {
     }
 }
 
-void ZoridStatPreferences::newDataLoaded() {
+void ZoridStatPreferences::newDataLoaded(bool announce) {
     if (!isDatasetLoaded()) {
         platform::logInfo("The data changed but no dataset is loaded; the analytical tabs keep their state.");
         return;
     }
     m_dataLoaded = true;
     m_mainTabView->update();
-    platform::alert(shellmsg::kDataLoaded, shellmsg::kDataLoadedInfo);
+    if (announce) platform::alert(shellmsg::kDataLoaded, shellmsg::kDataLoadedInfo);
 }
 
 void ZoridStatPreferences::refuseWithoutData() {

@@ -41,8 +41,9 @@ public:
     // the main view's primary tab and selects "welcome" with the start-up title (initialDistribution).
     void awakeFromNib();
     void initialDistribution();
-    // "DataDidChangeNotification": opens the data gate and says "Data loaded." when a dataset is loaded.
-    void newDataLoaded();
+    // "DataDidChangeNotification": opens the data gate when a dataset is loaded and, with `announce`, says
+    // "Data loaded.".
+    void newDataLoaded(bool announce = true);
 
     bool dataLoaded() const { return m_dataLoaded; }
     const nlohmann::ordered_json& dictionaryTabLabelsActions() const { return m_dictionaryTabLabelsActions; }

@@ -2,6 +2,7 @@
 
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableTables.h"
+#include "app/shell/ScrollableColumn.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/visual/TextCloudViews.h"
 #include "app/workspace/RowTableModel.h"
@@ -85,6 +86,7 @@ TextProcessPane::TextProcessPane(QWidget* parent, std::shared_ptr<const CurrentD
     scroll->setWidget(column);
     scroll->setWidgetResizable(true);
     scroll->setMinimumWidth(column->sizeHint().width() + 24);
+    new WheelScrollsColumn(scroll);
     layout->addWidget(scroll);
 
     auto* split = new QSplitter(Qt::Vertical, this);
