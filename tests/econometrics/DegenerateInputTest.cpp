@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/printf.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -137,7 +139,7 @@ TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
 // ---- Through the dispatcher -------------------------------------------------------------------------------------
 
 struct Request {
-    std::shared_ptr<Matrix> X, y;
+    std::shared_ptr<Matrix> X, y, w;
     DriverRequest req;
 };
 
@@ -260,6 +262,103 @@ TEST(Dispatcher, AFailedFitReportsItsErrorAlone) {
         EXPECT_NE(text.find(c.tail), std::string::npos) << c.what << "\n" << text;
         EXPECT_EQ(text.find("Model 1:"), std::string::npos) << c.what << "\n" << text;
         EXPECT_EQ(alerts.count(), 1u) << c.what;
+    }
+}
+
+// ---- Samples that no fit can answer ----------------------------------------------------------------------------
+
+// A request of `word` on the dependent y and the regressors xs beside the intercept; for WLS the weights are
+// 1, for INTREG the bounds are y and y + 1, for TOBIT the lower limit is 0.
+Request small_request(const std::string& word, std::int32_t index, const std::vector<double>& y,
+                      const std::vector<std::vector<double>>& xs) {
+    const long n = static_cast<long>(y.size());
+    Request r;
+    r.X = std::make_shared<Matrix>(n, static_cast<long>(xs.size()) + 1, 1.0);
+    r.y = std::make_shared<Matrix>(n, 2L, 0.0);
+    r.req.fixed = {"Intercept"};
+    for (long t = 0; t < n; ++t) {
+        r.y->set(t, 0, y[static_cast<std::size_t>(t)]);
+        r.y->set(t, 1, y[static_cast<std::size_t>(t)] + 1);
+        for (std::size_t j = 0; j < xs.size(); ++j) r.X->set(t, static_cast<long>(j) + 1, xs[j][static_cast<std::size_t>(t)]);
+    }
+    for (std::size_t j = 0; j < xs.size(); ++j) r.req.fixed.push_back("x" + std::to_string(j + 1));
+    r.req.dimensions = r.X.get();
+    r.req.dependent = r.y.get();
+    r.req.response = "y";
+    r.req.nobs = n;
+    r.req.model = word;
+    r.req.modelIndex = index;
+    r.req.algorithm = "Newton-Raphson";
+    if (word == "QUANTREG") r.req.desiredQuantile = 0.5;
+    if (word == "TOBIT") r.req.lowerValue = 0.0;
+    if (word == "WLS") {
+        r.w = std::make_shared<Matrix>(n, 1L, 1.0);
+        r.req.weights = r.w.get();
+        r.req.weightVariable = "w";
+    }
+    if (word == "INTREG") {
+        r.req.lowerVariable = "lo";
+        r.req.upperVariable = "hi";
+    }
+    return r;
+}
+
+TEST(Dispatcher, RefusesSamplesNoFitCanAnswer) {
+    // No more rows than parameters (sigma and the dispersion count too), or a dependent with one value: each
+    // estimator refuses with the reason and prints no model. Before, OLS, WLS and LOGISTIC printed standard
+    // errors 0 and R-squared 1, LAD t-ratios of 1e17, TOBIT "Not a Number in calculation" or a fit of 5 rows
+    // and 5 parameters, the count models "The convergence criterion was not met".
+    platform::RecordingAlerts alerts;
+    const std::vector<double> x1{0.3, 1.2, 2.5, 0.7, 0.1}, x2{4, 1, 3, 2, 5}, x3{1, 1, 0, 2, 3};
+    const auto first4 = [](const std::vector<double>& v) { return std::vector<double>(v.begin(), v.begin() + 4); };
+    const std::vector<std::vector<double>> four{first4(x1), first4(x2), first4(x3)}, five{x1, x2, x3};
+    std::vector<double> z1(20), z2(20);
+    for (std::size_t t = 0; t < 20; ++t) {
+        z1[t] = std::sin(1.3 * static_cast<double>(t));
+        z2[t] = static_cast<double>(t % 3);
+    }
+    const std::vector<std::vector<double>> twenty{z1, z2};
+    const std::string equal = "No. of obs (%d) equals the no. of parameters (%d): no degrees of freedom are left\n";
+    const std::string fixed = "The dependent variable %s does not vary: it is %g at every observation\n";
+    const std::vector<double> y4{1, 3, 2, 5}, y5{0, 3, 2, 5, 1}, fives(20, 5.0);
+    const struct {
+        const char* word;
+        std::int32_t index;
+        std::vector<double> y;
+        const std::vector<std::vector<double>>& xs;
+        std::int64_t code;
+        std::string reason;
+    } cases[] = {
+        {"OLS", 84, y4, four, 4, fmt::sprintf(equal, 4, 4)},
+        {"WLS", 131, y4, four, 4, fmt::sprintf(equal, 4, 4)},
+        {"LOGISTIC", 67, y4, four, 4, fmt::sprintf(equal, 4, 4)},
+        {"LAD", 62, y4, four, 4, fmt::sprintf(equal, 4, 4)},
+        {"QUANTREG", 98, y4, four, 4, fmt::sprintf(equal, 4, 4)},
+        {"LOGIT", 68, {0, 1, 0, 1}, four, 4, fmt::sprintf(equal, 4, 4)},
+        {"POISSON", 93, y4, four, 4, fmt::sprintf(equal, 4, 4)},
+        {"TOBIT", 124, y5, five, 4, fmt::sprintf(equal, 5, 5)},
+        {"INTREG", 57, y5, five, 4, fmt::sprintf(equal, 5, 5)},
+        {"NEGBIN-2", 80, y5, five, 4, fmt::sprintf(equal, 5, 5)},
+        {"OLS", 84, fives, twenty, 2, fmt::sprintf(fixed, "y", 5.0)},
+        {"WLS", 131, fives, twenty, 2, fmt::sprintf(fixed, "y", 5.0)},
+        {"LOGISTIC", 67, fives, twenty, 2, fmt::sprintf(fixed, "y", 5.0)},
+        {"LAD", 62, fives, twenty, 2, fmt::sprintf(fixed, "y", 5.0)},
+        {"QUANTREG", 98, fives, twenty, 2, fmt::sprintf(fixed, "y", 5.0)},
+        {"TOBIT", 124, fives, twenty, 2, fmt::sprintf(fixed, "y", 5.0)},
+        {"PROBIT", 96, std::vector<double>(20, 1.0), twenty, 2, fmt::sprintf(fixed, "y", 1.0)},
+        {"POISSON", 93, fives, twenty, 2, fmt::sprintf(fixed, "y", 5.0)},
+        {"INTREG", 57, fives, twenty, 2, fmt::sprintf(fixed, "(the midpoint of lo and hi)", 5.5)},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.word) + " on " + std::to_string(c.y.size()) + " rows";
+        const auto r = small_request(c.word, c.index, c.y, c.xs);
+        alerts.clear();
+        const auto [rc, text] = run(r.req);
+        EXPECT_EQ(rc, -1) << what << "\n" << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << what << "\n" << text;
+        EXPECT_NE(text.find(fmt::sprintf("model->errcode: %d\n", c.code)), std::string::npos) << what << "\n" << text;
+        EXPECT_EQ(text.find("Model 1:"), std::string::npos) << what << "\n" << text;
+        EXPECT_EQ(alerts.count(), 1u) << what;
     }
 }
 

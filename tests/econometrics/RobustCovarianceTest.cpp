@@ -92,13 +92,10 @@ TEST(QrRoute, DropsRedundantRegressors) {
     EXPECT_EQ(qr.roziv_qr_regress(strict, *dset, 0x1000000), 3);
     EXPECT_EQ(strict.list.size(), 5u);
 
-    // T = k: an exact fit.
+    // T = k: a fit through every point leaves nothing to measure the error with, and is refused.
     auto exact = est.lsq({1, 0, 2}, *dataset_from_columns({{"y", std::vector<double>{1, 3}},
                                                           {"x", std::vector<double>{1, 2}}}), 84, LSQ_Q);
-    ASSERT_EQ(exact.errcode, 0);
-    EXPECT_EQ(exact.sigma, 0.0);
-    EXPECT_EQ(exact.rsq, 1.0);
-    EXPECT_TRUE(na(exact.fstt));
+    EXPECT_EQ(exact.errcode, E_DEGREES_OF_FREEDOM);
 }
 
 // NIST StRD through the QR route (flag q): Longley, Wampler1 (y = 1 + x + ... + x^5 exactly) and Wampler4.

@@ -87,6 +87,15 @@ inline constexpr const char* kOptionNeedsParameter = "The option '--%s' requires
 inline constexpr const char* kLoopOnlyOption = "Warning: option%s ignored outside of loop\n";
 inline constexpr const char* kInapplicableOption = "%s: inapplicable option";
 
+// Samples that no fit can answer: fewer observations than parameters, as many as parameters (nothing is
+// left to measure the error), a dependent variable with one value.
+inline constexpr const char* kFewerObsThanParameters =
+    "\n No. of obs (%ld) is less than no. of parameters (%ld)\n";
+inline constexpr const char* kObsEqualParameters =
+    "\n No. of obs (%ld) equals the no. of parameters (%ld): no degrees of freedom are left\n";
+inline constexpr const char* kConstantDependent =
+    "\n The dependent variable %s does not vary: it is %g at every observation\n";
+
 // Library settings.
 inline constexpr const char* kUnrecognizedInt = "libset_get_int: unrecognized variable '%s'\n";
 inline constexpr const char* kUnrecognizedDouble = "libset_get_double: unrecognized variable '%s'\n";

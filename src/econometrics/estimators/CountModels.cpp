@@ -58,7 +58,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::count_model(const RozivList& l
     ols.outputResults = outputResults;
     model = ols.lsq(copy, dset, CI_OLS, LSQ_A);
     model.outputResults = outputResults;
-    if (model.errcode) return model;
+    // The negative binomial's dispersion is a parameter too.
+    if (model.errcode ||
+        ols.degenerate_sample(model, copy[0], dset, model.ncoeff + (ci == CI_NEGBIN ? 1 : 0)))
+        return model;
     VozazovStat_DIZO_poisson poisson(m_context);
     poisson.createParameters();
     poisson.outputResults = outputResults;

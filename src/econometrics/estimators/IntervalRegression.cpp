@@ -117,7 +117,14 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
     model = ols.lsq(ylist, dset, CI_OLS, LSQ_A);
+    // Midpoints of one value lie in every interval: the likelihood grows without bound as sigma shrinks.
+    const bool degenerate =
+        model.errcode == 0 && (ols.too_few_observations(model, model.ncoeff + 1) ||
+                               ols.constant_dependent(model, ylist[0], dset,
+                                                      fmt::format("(the midpoint of {} and {})",
+                                                                  dset.name(list[0]), dset.name(list[1]))));
     dataset_drop_last_variables(dset, dset.v - v0);
+    if (degenerate) return model;
     if (model.errcode) {
         *outputResults += "interval_estimate: initial OLS failed\n";
         return model;
@@ -135,6 +142,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::tobit_via_intreg(const RozivLi
     ols.outputResults = outputResults;
     VozazovStat_DIZO_model model = ols.lsq(list, dset, CI_OLS, LSQ_A);
     model.outputResults = outputResults;
+    // Sigma is a parameter too.
+    if (model.errcode == 0 && ols.degenerate_sample(model, list[0], dset, model.ncoeff + 1)) return model;
     if (model.errcode) {
         *outputResults += "intreg: initial OLS failed\n";
         return model;

@@ -166,6 +166,11 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         if (model.missmask) model.nobs -= model_missval_count(model);
     }
     if (get_model_df(model) != 0) return finish();
+    // A dependent variable with one value leaves nothing to explain: the constant alone reproduces it. An
+    // estimator's auxiliary regressions may have one (the constant regressed on the others, say).
+    if (!(opt & LSQ_A) && !nullModel && (ci == CI_OLS || ci == CI_WLS) &&
+        constant_dependent(model, model.list[0], dset, dset.name(model.list[0])))
+        return finish();
     if (opt & LSQ_N) model.opt |= LSQ_N;
     if (time_series(dset)) opt |= LSQ_T;
     if (!((opt & LSQ_T) && ldv == 0)) opt &= ~LSQ_I;

@@ -10,6 +10,7 @@
 
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/EngineCodes.h"
+#include "econometrics/core/Messages.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -56,14 +57,44 @@ void VozazovStat_DIZO_estimate::model_depvar_stats(VozazovStat_DIZO_model& model
 int VozazovStat_DIZO_estimate::get_model_df(VozazovStat_DIZO_model& model) {
     model.ncoeff = static_cast<std::int64_t>(model.list.size()) - 1;
     model.dfd = model.nobs - model.ncoeff;
-    if (model.dfd < 0) {
-        model.errcode = E_DEGREES_OF_FREEDOM;
-        *outputResults += fmt::sprintf("\n No. of obs (%ld) is less than no. of parameters (%ld)\n", model.nobs,
-                                        model.ncoeff);
-        return 1;
-    }
+    // A fit with as many coefficients as observations passes through every point: no error is left to
+    // measure, and its standard errors would be zeros.
+    if (model.ncoeff > 0 && too_few_observations(model, model.ncoeff)) return 1;
     model.dfn = model.ncoeff - model.ifc;
     return 0;
+}
+
+bool VozazovStat_DIZO_estimate::too_few_observations(VozazovStat_DIZO_model& model, std::int64_t nparams) {
+    if (model.nobs > nparams) return false;
+    *outputResults +=
+        fmt::sprintf(model.nobs < nparams ? econmsg::kFewerObsThanParameters : econmsg::kObsEqualParameters,
+                     model.nobs, nparams);
+    model.errcode = E_DEGREES_OF_FREEDOM;
+    return true;
+}
+
+bool VozazovStat_DIZO_estimate::constant_dependent(VozazovStat_DIZO_model& model, std::int64_t yno,
+                                                   const VozazovStat_DIZO_dataset& dset,
+                                                   const std::string& name) {
+    const auto y = dset.series(yno);
+    double first = NA;
+    for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+        if (masked(model, t) || na(y[at(t)]) || (model.nwt && dset.value(model.nwt, t) == 0.0)) continue;
+        if (na(first))
+            first = y[at(t)];
+        else if (y[at(t)] != first)
+            return false;
+    }
+    if (na(first)) return false;  // no observation: the sample checks say so
+    *outputResults += fmt::sprintf(econmsg::kConstantDependent, name, first);
+    model.errcode = E_DATA;
+    return true;
+}
+
+bool VozazovStat_DIZO_estimate::degenerate_sample(VozazovStat_DIZO_model& model, std::int64_t yno,
+                                                  const VozazovStat_DIZO_dataset& dset,
+                                                  std::int64_t nparams) {
+    return too_few_observations(model, nparams) || constant_dependent(model, yno, dset, dset.name(yno));
 }
 
 bool VozazovStat_DIZO_estimate::check_for_effective_const(VozazovStat_DIZO_model& model,

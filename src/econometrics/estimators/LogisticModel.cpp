@@ -108,7 +108,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::logistic_model(const RozivList
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
     model = ols.lsq(copy, dset, CI_OLS, LSQ_A);
-    if (model.errcode == 0) {
+    if (model.errcode == 0 && !ols.constant_dependent(model, dv, dset, dset.name(dv))) {
         rewrite_logistic_stats(dset, model, dv, real);
         VozazovStat_DIZO_modelling modelling(m_context);
         modelling.set_model_id(model);

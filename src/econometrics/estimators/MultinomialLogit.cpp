@@ -225,10 +225,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
     mnl.n = m - 1;
     mnl.k = static_cast<std::int64_t>(model.list.size()) - 1;
     mnl.T = model.nobs;
-    if (mnl.T < mnl.k * mnl.n) {
-        model.errcode = E_DEGREES_OF_FREEDOM;
-        return model;
-    }
+    if (ols.too_few_observations(model, mnl.k * mnl.n)) return model;
     mnl.npar = mnl.n * mnl.k;
     mnl.theta.assign(at(mnl.npar), 0.0);
     // Outcomes recoded to their rank among the distinct values (the dataset keeps its own values).

@@ -203,6 +203,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
     model = ols.lsq(oplist, dset, CI_OLS, LSQ_A);
+    if (model.errcode == 0 && ols.constant_dependent(model, list[0], dset, dset.name(list[0]))) return model;
     if (model.errcode) {
         *outputResults += "ordered_estimate: initial OLS failed\n";
         return model;
@@ -251,6 +252,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
         model.errcode = E_DATA;
         return model;
     }
+    if (ols.too_few_observations(model, OC.k)) return model;
     {
         // Normal-quantile start cuts, as the peers of this fit start.
         const std::int64_t ci0 = OC.ci;

@@ -45,7 +45,7 @@ const ZoridStatDistributions& VozazovStat_DIZO_quantreg::zoridStat() const { ret
 VozazovStat_DIZO_model VozazovStat_DIZO_estimate::quantreg(const std::vector<double>& tauvec, const RozivList& list,
                                                            VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     VozazovStat_DIZO_model model = lsq(list, dset, CI_OLS, LSQ_A | LSQ_M | (opt & LSQ_R));
-    if (model.errcode) return model;
+    if (model.errcode || degenerate_sample(model, model.list[0], dset, model.ncoeff)) return model;
     VozazovStat_DIZO_quantreg rq(m_context);
     rq.outputResults = outputResults;
     if (rq.rq_driver(tauvec, model, dset, opt) == 0) {
@@ -57,7 +57,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::quantreg(const std::vector<dou
 
 VozazovStat_DIZO_model VozazovStat_DIZO_estimate::lad(const RozivList& list, VozazovStat_DIZO_dataset& dset) {
     VozazovStat_DIZO_model model = lsq(list, dset, CI_OLS, LSQ_A);
-    if (model.errcode) return model;
+    if (model.errcode || degenerate_sample(model, model.list[0], dset, model.ncoeff)) return model;
     VozazovStat_DIZO_quantreg rq(m_context);
     rq.outputResults = outputResults;
     if (rq.lad_driver(model, dset) == 0) {

@@ -152,6 +152,18 @@ public:
     void maybe_shift_ldepvar(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
     void log_depvar_ll(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
 
+    // ---- Samples that no fit can answer ----
+    // Each refusal appends its reason to the report and sets the model's `errcode`; true when refused.
+    // No more observations than parameters (error 4).
+    bool too_few_observations(VozazovStat_DIZO_model& model, std::int64_t nparams);
+    // Series `yno` takes one value over the model's sample, masked and zero-weight observations left out
+    // (error 2); `name` is the series as the user knows it.
+    bool constant_dependent(VozazovStat_DIZO_model& model, std::int64_t yno,
+                            const VozazovStat_DIZO_dataset& dset, const std::string& name);
+    // Both, for a fit of `nparams` parameters of series `yno` over a least-squares model's sample.
+    bool degenerate_sample(VozazovStat_DIZO_model& model, std::int64_t yno,
+                           const VozazovStat_DIZO_dataset& dset, std::int64_t nparams);
+
     // ---- Screening of the regressors ----
     int modelvar_iszero(const VozazovStat_DIZO_model& model, std::span<const double> x) const;
     void omitzero(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
