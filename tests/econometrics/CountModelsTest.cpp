@@ -298,7 +298,7 @@ TEST(CountModels, ThroughTheDispatcher) {
         std::int32_t index;
         const char* text;
     } cases[] = {{"POISSON", 93, "McFadden R-squared"}, {"NEGBIN-1", 80, "alpha"}, {"NEGBIN-2", 80, "alpha"},
-                 {"LOGISTIC", 67, "logistic model: lmax = "}};
+                 {"LOGISTIC", 67, "logistic model: lmax = NA\n"}};
     for (const auto& c : cases) {
         EngineContext context;
         VozazovStat_DIZO_driver driver(context);

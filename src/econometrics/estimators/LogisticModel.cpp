@@ -86,7 +86,9 @@ int VozazovStat_DIZO_discrete::rewrite_logistic_stats(const VozazovStat_DIZO_dat
 
 VozazovStat_DIZO_model VozazovStat_DIZO_discrete::logistic_model(const RozivList& list, double lmax,
                                                                  VozazovStat_DIZO_dataset& dset) {
-    *outputResults += fmt::sprintf("logistic model: lmax = %g\n", lmax);
+    // No limit given (NA): the curve takes its default from the data.
+    *outputResults += na(lmax) ? std::string("logistic model: lmax = NA\n")
+                               : fmt::sprintf("logistic model: lmax = %g\n", lmax);
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
     if (list.empty()) {
