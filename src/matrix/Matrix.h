@@ -689,7 +689,9 @@ protected:
 
 private:
     void allocate(long rows, long cols, double fill);
-    bool copyGeneralInverseInto(const MatrixPtr& A);
+    // 0, kSingular when the solver failed (it has shown its alert), or kDataError when the inverse's
+    // elements lie beyond the range of doubles (the reason is in this matrix's message log).
+    long copyGeneralInverseInto(const MatrixPtr& A);
     bool symmetricEigen(const MatrixPtr& M, long* err, std::vector<double>& values, Matrix& vectors);
     MatrixPtr crossTabulate(std::vector<XtabPair>& pairs, const MatrixPtr& xs, const MatrixPtr& ys, long* err);
     long multiOlsChecks(const MatrixPtr& Y, const MatrixPtr& X, const MatrixPtr& B, const MatrixPtr& E);

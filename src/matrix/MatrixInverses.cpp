@@ -3,6 +3,7 @@
 // singular value decomposition.
 
 #include <cmath>
+#include <string_view>
 
 #include "matrix/Matrix.h"
 #include "matrix/MatrixFamilySupport.h"
@@ -21,16 +22,22 @@ constexpr const char* kNotSquare = "invert_symmetric_matrix: input is not square
 constexpr const char* kNotSymmetric = "invert_symmetric_matrix: matrix is not symmetric\n";
 }  // namespace
 
-// The solver's general inverse (pseudo-inverse for a singular A) copied into A; false when the solver
-// failed (it has shown its alert).
-bool Matrix::copyGeneralInverseInto(const MatrixPtr& A) {
-    const auto inverse = zoridStat().findInverseGeneral(*A, nullptr);
-    if (!inverse) return false;
+// The solver's general inverse (pseudo-inverse for a singular A) copied into A.
+long Matrix::copyGeneralInverseInto(const MatrixPtr& A) {
+    std::shared_ptr<Matrix> inverse;
+    try {
+        inverse = zoridStat().findInverseGeneral(*A, nullptr);
+    } catch (const NumericsError& e) {
+        if (std::string_view(e.what()) != matrixmsg::kInverseOutOfRange) throw;
+        m_outputResults += e.what();
+        return matrixerr::kDataError;
+    }
+    if (!inverse) return matrixerr::kSingular;
     A->m_m = inverse->m_m;
     A->m_n = inverse->m_n;
     A->m_block = std::move(inverse->m_block);
     A->rebuildRowPointers();
-    return true;
+    return 0;
 }
 
 long Matrix::invert_matrix(const MatrixPtr& A) {
@@ -57,7 +64,7 @@ long Matrix::invert_matrix(const MatrixPtr& A) {
 
 long Matrix::invert_general_matrix(const MatrixPtr& A) {
     if (isNull(A) || A->m_m != A->m_n) return matrixerr::kDataError;
-    return copyGeneralInverseInto(A) ? 0 : matrixerr::kSingular;
+    return copyGeneralInverseInto(A);
 }
 
 long Matrix::invert_symmetric_matrix(const MatrixPtr& A) {
@@ -70,7 +77,7 @@ long Matrix::invert_symmetric_matrix(const MatrixPtr& A) {
         A->set(0, 0, 1.0 / A->get(0, 0));
         return 0;
     }
-    if (real_matrix_is_symmetric(A, 1)) return copyGeneralInverseInto(A) ? 0 : matrixerr::kSingular;
+    if (real_matrix_is_symmetric(A, 1)) return copyGeneralInverseInto(A);
     m_outputResults += kNotSymmetric;
     return matrixerr::kNotPositiveDefinite;
 }
@@ -81,7 +88,7 @@ long Matrix::invert_symmetric_indef_matrix(const MatrixPtr& A) {
         m_outputResults += "invert_symmetric_indef_matrix: input is not square\n";
         return matrixerr::kNonConformable;
     }
-    return copyGeneralInverseInto(A) ? 0 : matrixerr::kSingular;
+    return copyGeneralInverseInto(A);
 }
 
 long Matrix::invert_symmetric_matrix2(const MatrixPtr& A, double* ldet) {
@@ -193,7 +200,7 @@ long Matrix::invert_diagonal_matrix(const MatrixPtr& A) {
 long Matrix::matrix_moore_penrose(const MatrixPtr& A) {
     if (isNull(A)) return matrixerr::kDataError;
     // The n x m pseudo-inverse replaces an m x n A.
-    return copyGeneralInverseInto(A) ? 0 : matrixerr::kSingular;
+    return copyGeneralInverseInto(A);
 }
 
 long Matrix::SVD_invert_matrix(const MatrixPtr& A) {

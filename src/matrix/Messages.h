@@ -118,6 +118,8 @@ inline constexpr const char* kPrintError = "Error printing matrix";
 inline constexpr const char* kRelativeDifference = "relative difference = %g\n";
 inline constexpr const char* kSymmetryMismatch = "M(%ld,%ld) = %.16g but M(%ld,%ld) = %.16g\n";
 inline constexpr const char* kSymmetryTitle = "Error in matrix_is_symmetric";
+inline constexpr const char* kInverseOutOfRange =
+    "matrix inverse: the elements of the inverse lie beyond the range of double precision\n";
 inline constexpr const char* kLUDeterminantSquare = "LU_determinant: matrix must be square\n";
 inline constexpr const char* kDeterminantNotPositive = "matrix_log_determinant: determinant is <= 0\n";
 inline constexpr const char* kVcvSquare = "vcv_log_determinant: matrix must be square\n";

@@ -176,6 +176,30 @@ int ZoridStatLinearAlgebra::check_QR_Rank(const Matrix& R, long* rank, double* r
 // ---- Solver back end -----------------------------------------------------------------------------------
 
 std::shared_ptr<Matrix> ZoridStatLinearAlgebra::findInverseGeneral(const Matrix& M, long* rank) const {
+    // The inverse of c M is the inverse of M over c: the decomposition works on M brought to a largest
+    // element between 1 and 2 by a power of two (exact), so that no square or sum of squares inside it
+    // overflows or underflows however large or small M's elements are, and the result is scaled back.
+    double largest = 0.0;
+    for (long i = 0; i < M.getRowDimension(); ++i)
+        for (long j = 0; j < M.getColumnDimension(); ++j) largest = std::max(largest, std::fabs(M.get(i, j)));
+    if (std::isfinite(largest) && largest > 0.0 && (largest < 0.5 || largest >= 2.0)) {
+        const int e = std::ilogb(largest);
+        Matrix scaled(M);
+        for (long i = 0; i < M.getRowDimension(); ++i)
+            for (long j = 0; j < M.getColumnDimension(); ++j) scaled.set(i, j, std::scalbn(M.get(i, j), -e));
+        auto inverse = findInverseGeneral(scaled, rank);
+        if (!inverse) return inverse;
+        bool representable = true;
+        for (long i = 0; i < inverse->getRowDimension(); ++i)
+            for (long j = 0; j < inverse->getColumnDimension(); ++j) {
+                const double x = inverse->get(i, j), back = std::scalbn(x, -e);
+                representable = representable && std::isfinite(back) && (x == 0.0 || back != 0.0);
+                inverse->set(i, j, back);
+            }
+        // An inverse whose elements leave the range of doubles is no inverse: never zeros or infinities.
+        if (!representable) throw NumericsError(matrixmsg::kInverseOutOfRange);
+        return inverse;
+    }
     try {
         const long m = M.getRowDimension(), n = M.getColumnDimension();
         if (m == n && m >= dense::kLapackOrder) {

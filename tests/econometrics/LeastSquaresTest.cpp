@@ -244,6 +244,74 @@ TEST(LeastSquares, RefusalsAndEdgeCases) {
     EXPECT_EQ(pw.errcode, 0);
 }
 
+TEST(LeastSquares, TheScaleOfTheDataChangesOnlyTheUnits) {
+    // mpg ~ wt + hp of mtcars with its columns times powers of ten: a regressor's coefficient and standard
+    // error scale with it, every other figure stays; values whose squares leave the range of doubles are
+    // refused with the reason. Before, wt times 1e-150 was dropped as "all zero" (R-squared 0.602), every
+    // value times 1e-100 had R-squared NA and a mean of 0, times 1e-300 "Dependent variable is all zeros",
+    // times 1e300 both regressors dropped as redundant and a constant of inf.
+    // R 4.2: m <- lm(mpg ~ I(wt * 1e-150) + I(hp * 1e150), mtcars); s <- summary(m);
+    // sprintf("%.17g", c(coef(m), s$coefficients[, 2], s$r.squared, s$sigma)).
+    const auto fit = [](double cy, double cw, double ch) {
+        std::vector<double> mpg = kMpg, wt = kWt, hp = kHp;
+        for (auto& v : mpg) v *= cy;
+        for (auto& v : wt) v *= cw;
+        for (auto& v : hp) v *= ch;
+        auto dset = dataset_from_columns({{"mpg", mpg}, {"wt", wt}, {"hp", hp}});
+        EngineContext context;
+        VozazovStat_DIZO_estimate est(context);
+        auto m = est.lsq({1, 0, 2, 3}, *dset, 84, 0);
+        return std::make_pair(m, *est.outputResults);
+    };
+    const auto [mixed, mixedText] = fit(1, 1e-150, 1e150);
+    ASSERT_EQ(mixed.errcode, 0) << mixedText;
+    const std::vector<double> coef{37.22727011644718, -3.8778307424046779e+150, -3.1772946982161002e-152},
+        se{1.5987875379993937, 6.3273349437739493e+149, 9.0297096758557244e-153};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(mixed.coeff[i], coef[i], 1e-10 * std::fabs(coef[i])) << i;
+        EXPECT_NEAR(mixed.sderr[i], se[i], 1e-10 * se[i]) << i;
+    }
+    EXPECT_NEAR(mixed.rsq, 0.82678545188279118, 1e-12);
+    EXPECT_NEAR(mixed.sigma, 2.5934117772265668, 1e-10);
+
+    const auto [plain, plainText] = fit(1, 1, 1);
+    for (const double c : {1e-100, 1e100, 1e-150, 1e150}) {
+        const auto [m, text] = fit(c, c, c);
+        ASSERT_EQ(m.errcode, 0) << c << text;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double unit = i == 0 ? c : 1;
+            EXPECT_NEAR(m.coeff[i], unit * plain.coeff[i], 1e-10 * std::fabs(unit * plain.coeff[i]))
+                << c << " " << i;
+            EXPECT_NEAR(m.sderr[i], unit * plain.sderr[i], 1e-10 * unit * plain.sderr[i]) << c << " " << i;
+        }
+        EXPECT_NEAR(m.rsq, plain.rsq, 1e-12) << c;
+        EXPECT_NEAR(m.adjrsq, plain.adjrsq, 1e-12) << c;
+        EXPECT_NEAR(m.fstt, plain.fstt, 1e-9 * plain.fstt) << c;
+        EXPECT_NEAR(m.ybar, c * plain.ybar, 1e-12 * c * plain.ybar) << c;
+        EXPECT_NEAR(m.sdy, c * plain.sdy, 1e-12 * c * plain.sdy) << c;
+        EXPECT_NEAR(m.sigma, c * plain.sigma, 1e-10 * c * plain.sigma) << c;
+    }
+    const struct {
+        double c;
+        const char* text;
+    } refused[] = {
+        {1e-300,
+         "The largest value of mpg is 3.39e-299: its square falls below the range of double precision"},
+        {1e300, "The largest value of mpg is 3.39e+301: its square exceeds the range of double precision"},
+    };
+    for (const auto& r : refused) {
+        const auto [m, text] = fit(r.c, r.c, r.c);
+        EXPECT_EQ(m.errcode, E_DATA) << r.c;
+        EXPECT_NE(text.find(r.text), std::string::npos) << r.c << ": " << text;
+    }
+    // Estimates that a double cannot hold: y near 1e150 on a regressor near 1e-150 has variances near 1e600.
+    const auto [wide, wideText] = fit(1e150, 1e-150, 1);
+    EXPECT_EQ(wide.errcode, E_DATA);
+    EXPECT_NE(wideText.find("The estimate of wt or its variance lies beyond the range of double precision"),
+              std::string::npos)
+        << wideText;
+}
+
 TEST(LeastSquares, CovarianceAndScreening) {
     auto dset = mtcars();
     EngineContext context;

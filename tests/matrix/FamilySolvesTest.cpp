@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "matrix/Matrix.h"
 #include "matrix/MatrixTestSupport.h"
 #include "matrix/NistFixture.h"
@@ -160,6 +162,48 @@ TEST(FamilyInverses, EdgeCases) {
     auto G = ptr({{4, 1}, {2, 3}});
     EXPECT_EQ(s.SVD_invert_matrix(G), 0);
     expectNear(solutionValues(G), {0.3, -0.1, -0.2, 0.4}, 1e-15);
+}
+
+TEST(FamilyInverses, AnyScaleOfTheElements) {
+    // A well-conditioned matrix times c has the inverse over c, however large or small c is, by every
+    // route (symmetric, general, by SVD); an inverse beyond the range of doubles is refused with the reason.
+    // Before, the symmetric and general routes gave the zero matrix with code 0 from 1e155 up and 1e-200
+    // down.
+    const auto symmetric = ptr({{4, 1, 0.5}, {1, 3, 0.2}, {0.5, 0.2, 2}});
+    const auto general = ptr({{4, 1, 0.5}, {2, 3, 0.2}, {0.5, -1, 2}});
+    const auto times = [](const MatrixPtr& A, double c) {
+        auto M = std::make_shared<Matrix>(*A);
+        for (long k = 0; k < 9; ++k) M->set(k / 3, k % 3, A->get(k / 3, k % 3) * c);
+        return M;
+    };
+    for (const double c : {1e155, 1e200, 1e300, 1e-155, 1e-200, 1e-300}) {
+        for (const auto& [what, A] : {std::pair{"symmetric", symmetric}, std::pair{"general", general}}) {
+            Matrix s;
+            auto inverse = std::make_shared<Matrix>(*A);
+            ASSERT_EQ(s.invert_matrix(inverse), 0);
+            const auto expected = times(inverse, 1 / c);
+            const std::string at = std::string(what) + " times " + fmt::format("{:g}", c);
+            const auto route = [&](const char* name, auto invert) {
+                auto M = times(A, c);
+                EXPECT_EQ(invert(M), 0) << at << " " << name;
+                for (long k = 0; k < 9; ++k)
+                    EXPECT_NEAR(M->get(k / 3, k % 3), expected->get(k / 3, k % 3),
+                                1e-13 * std::fabs(expected->get(0, 0)))
+                        << at << " " << name << " " << k;
+            };
+            route("invert_matrix", [&](const MatrixPtr& M) { return s.invert_matrix(M); });
+            route("SVD_invert_matrix", [&](const MatrixPtr& M) { return s.SVD_invert_matrix(M); });
+            if (A == symmetric)
+                route("invert_symmetric_matrix",
+                      [&](const MatrixPtr& M) { return s.invert_symmetric_matrix(M); });
+        }
+    }
+    Matrix s;
+    auto tiny = times(symmetric, 1e-309);
+    EXPECT_EQ(s.invert_symmetric_matrix(tiny), 2);
+    EXPECT_NE(s.outputResults().find("the elements of the inverse lie beyond the range of double precision"),
+              std::string::npos)
+        << s.outputResults();
 }
 
 TEST(FamilyLeastSquares, LongleyThroughQrWithItsCovariance) {

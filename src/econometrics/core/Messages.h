@@ -96,6 +96,15 @@ inline constexpr const char* kObsEqualParameters =
 inline constexpr const char* kConstantDependent =
     "\n The dependent variable %s does not vary: it is %g at every observation\n";
 
+// Data whose arithmetic leaves the range of doubles: a series whose squares overflow or underflow, an
+// estimate or its variance that does.
+inline constexpr const char* kSquaresBeyondRange =
+    "\n The largest value of %s is %g: its square %s the range of double precision, so no sum of squares can "
+    "be formed; rescale the variable\n";
+inline constexpr const char* kEstimateBeyondRange =
+    "\n The estimate of %s or its variance lies beyond the range of double precision; rescale the "
+    "variables\n";
+
 // Library settings.
 inline constexpr const char* kUnrecognizedInt = "libset_get_int: unrecognized variable '%s'\n";
 inline constexpr const char* kUnrecognizedDouble = "libset_get_double: unrecognized variable '%s'\n";

@@ -171,6 +171,8 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
     if (!(opt & LSQ_A) && !nullModel && (ci == CI_OLS || ci == CI_WLS) &&
         constant_dependent(model, model.list[0], dset, dset.name(model.list[0])))
         return finish();
+    // Values whose squares leave the range of doubles: a fit of them would be zeros and infinities.
+    if (squares_beyond_range(model, dset)) return finish();
     if (opt & LSQ_N) model.opt |= LSQ_N;
     if (time_series(dset)) opt |= LSQ_T;
     if (!((opt & LSQ_T) && ldv == 0)) opt &= ~LSQ_I;
@@ -193,7 +195,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
             run_qr();
         }
     }
-    if (model.errcode != 0) return finish();
+    if (model.errcode != 0 || estimates_beyond_range(model, dset)) return finish();
     model_depvar_stats(model, dset);
 
     if (ci == CI_AR1) {
@@ -398,9 +400,11 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
             if (xpy) (*xpy)[at(i)] += xi * yt;
         }
     }
+    // Zero columns are gone before this step, and the scale check keeps every sum of squares a normal
+    // double: a diagonal that is not positive is a column that vanishes after the transformation.
     std::int64_t p = 0;
     for (std::int64_t i = 0; i < k; ++i) {
-        if (xpx[at(p)] < kLsEpsilon) return E_COLLINEAR;
+        if (!(xpx[at(p)] > 0)) return E_COLLINEAR;
         p += k - i;
     }
     return E_OK;
@@ -424,7 +428,8 @@ void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vect
         make_ess(model, dset);
         rss = ypy - model.ess;
     }
-    if (std::fabs(model.ess) < 1e-22) model.ess = 0;
+    // Rounding left of an exact fit, measured against the dependent variable's own sum of squares.
+    if (std::fabs(model.ess) < 1e-22 * ypy) model.ess = 0;
     if (model.ess < 0) {
         *outputResults += fmt::sprintf("Error sum of squares (%g) is not > 0\n", model.ess);
         // A negative sum of squares is a numerical failure, not a fit.
@@ -439,7 +444,7 @@ void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vect
         model.sigma = 0;
         model.adjrsq = NA;
     }
-    if (model.tss < kLsEpsilon) {
+    if (model.tss < kLsEpsilon * ypy) {
         model.rsq = NA;
         model.adjrsq = NA;
     }

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include <fmt/printf.h>
 
@@ -33,15 +34,19 @@ void VozazovStat_DIZO_estimate::model_depvar_stats(VozazovStat_DIZO_model& model
         return !masked(model, t) && !(dummyWeight && dset.value(model.nwt, t) == 0.0);
     };
     const auto n = static_cast<double>(model.nobs);
-    double sum = 0;
+    double sum = 0, magnitude = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t)
-        if (used(t)) sum += y[at(t)];
+        if (used(t)) {
+            sum += y[at(t)];
+            magnitude += std::fabs(y[at(t)]);
+        }
     double ybar = sum / n;
     double d = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t)
         if (used(t)) d += y[at(t)] - ybar;
     ybar += d / n;
-    if (std::fabs(ybar) < 5e-15) ybar = 0;
+    // What is left of a mean of zero after rounding, measured against the size of the values themselves.
+    if (std::fabs(ybar) < 5e-15 * magnitude / n) ybar = 0;
     double s = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t)
         if (used(t)) s += (y[at(t)] - ybar) * (y[at(t)] - ybar);
@@ -89,6 +94,44 @@ bool VozazovStat_DIZO_estimate::constant_dependent(VozazovStat_DIZO_model& model
     *outputResults += fmt::sprintf(econmsg::kConstantDependent, name, first);
     model.errcode = E_DATA;
     return true;
+}
+
+bool VozazovStat_DIZO_estimate::squares_beyond_range(VozazovStat_DIZO_model& model,
+                                                     const VozazovStat_DIZO_dataset& dset) {
+    const double n = static_cast<double>(std::max<std::int64_t>(model.nobs, 1));
+    const double high = std::sqrt(std::numeric_limits<double>::max() / n);
+    const double low = std::sqrt(std::numeric_limits<double>::min());
+    for (const auto v : model.list) {
+        if (v <= 0) continue;  // the constant, or the list separator
+        const auto x = dset.series(v);
+        double largest = 0;
+        for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+            if (masked(model, t) || na(x[at(t)])) continue;
+            const double root = model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
+            largest = std::max(largest, std::fabs(x[at(t)]) * root);
+        }
+        if (largest == 0 || (largest <= high && largest >= low)) continue;
+        *outputResults += fmt::sprintf(econmsg::kSquaresBeyondRange, dset.name(v), largest,
+                                       largest > high ? "exceeds" : "falls below");
+        model.errcode = E_DATA;
+        return true;
+    }
+    return false;
+}
+
+bool VozazovStat_DIZO_estimate::estimates_beyond_range(VozazovStat_DIZO_model& model,
+                                                       const VozazovStat_DIZO_dataset& dset) {
+    for (std::size_t i = 0; i < model.coeff.size() && i + 1 < model.list.size(); ++i) {
+        const double b = model.coeff[i], se = i < model.sderr.size() ? model.sderr[i] : 0.0;
+        const double variance = se * se;
+        if (std::isfinite(b) && std::isfinite(variance) &&
+            (se == 0 || variance >= std::numeric_limits<double>::min()))
+            continue;
+        *outputResults += fmt::sprintf(econmsg::kEstimateBeyondRange, dset.name(model.list[i + 1]));
+        model.errcode = E_DATA;
+        return true;
+    }
+    return false;
 }
 
 bool VozazovStat_DIZO_estimate::degenerate_sample(VozazovStat_DIZO_model& model, std::int64_t yno,
@@ -308,9 +351,11 @@ void VozazovStat_DIZO_estimate::log_depvar_ll(VozazovStat_DIZO_model& model,
 
 // ---- Screening of the regressors ---------------------------------------------------------------------------------
 
+// A regressor is zero only when every value is: a column of values near 1e-150 has a scale of its own, and
+// whether it adds to the others is for the collinearity tests, which measure it against its own length.
 int VozazovStat_DIZO_estimate::modelvar_iszero(const VozazovStat_DIZO_model& model, std::span<const double> x) const {
     for (std::int64_t t = model.t1; t <= model.t2; ++t)
-        if (!masked(model, t) && std::fabs(x[at(t)]) > kEpsilon) return 0;
+        if (!masked(model, t) && x[at(t)] != 0.0) return 0;
     return 1;
 }
 
@@ -333,7 +378,7 @@ void VozazovStat_DIZO_estimate::omitzero(VozazovStat_DIZO_model& model, const Vo
             const auto x = dset.series(v);
             bool zero = true;
             for (std::int64_t t = model.t1; t <= model.t2 && zero; ++t)
-                if (!masked(model, t) && std::fabs(x[at(t)] * w[at(t)]) > kEpsilon) zero = false;
+                if (!masked(model, t) && x[at(t)] != 0.0 && w[at(t)] != 0.0) zero = false;
             if (!zero) continue;
             dropped->push_back(v);
             model.list.erase(model.list.begin() + i);

@@ -190,7 +190,7 @@ void VozazovStat_DIZO_qrregress::get_resids_and_SSR(VozazovStat_DIZO_model& mode
     const auto y = dset.series(model.list[0]);
     const bool pwe = (model.opt & LSQ_P) != 0;
     const double rho = model.rho, pw1 = pwe ? std::sqrt(1.0 - rho * rho) : 0.0;
-    double ess = 0;
+    double ess = 0, yy = 0;
     std::size_t i = 0;
     for (std::int64_t t = 0; t < fulln; ++t) {
         model.uhat[at(t)] = model.yhat[at(t)] = NA;
@@ -206,9 +206,11 @@ void VozazovStat_DIZO_qrregress::get_resids_and_SSR(VozazovStat_DIZO_model& mode
         model.yhat[at(t)] = fit[i];
         model.uhat[at(t)] = yt - fit[i];
         ess += model.uhat[at(t)] * model.uhat[at(t)];
+        yy += yt * yt;
         ++i;
     }
-    model.ess = std::fabs(ess) < 1e-22 ? 0.0 : ess;
+    // Rounding left of an exact fit, measured against the dependent variable's own sum of squares.
+    model.ess = std::fabs(ess) < 1e-22 * yy ? 0.0 : ess;
 }
 
 double VozazovStat_DIZO_qrregress::qr_get_tss(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,

@@ -160,6 +160,11 @@ public:
     // (error 2); `name` is the series as the user knows it.
     bool constant_dependent(VozazovStat_DIZO_model& model, std::int64_t yno,
                             const VozazovStat_DIZO_dataset& dset, const std::string& name);
+    // A series of the model's list (times the root of the weight) whose squares, summed over the sample,
+    // overflow, or whose largest square is below the smallest normal double (error 2).
+    bool squares_beyond_range(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+    // A coefficient, or its standard error squared, that is not a finite normal double (error 2).
+    bool estimates_beyond_range(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     // Both, for a fit of `nparams` parameters of series `yno` over a least-squares model's sample.
     bool degenerate_sample(VozazovStat_DIZO_model& model, std::int64_t yno,
                            const VozazovStat_DIZO_dataset& dset, std::int64_t nparams);
