@@ -29,10 +29,22 @@ constexpr double kCoefficientsSettled = 1e-8;
 inline double& el(double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
 inline double el(const double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
 
+// The length of x, its squares summed relative to the largest element so far: no square overflows or
+// underflows, and a column of values near 1e-300 (or 1e300) has a length of its own instead of 0 (or inf),
+// so that it is measured against itself like any other.
 double norm(const double* x, Int n) {
-    double s = 0.0;
-    for (Int i = 0; i < n; ++i) s += x[i] * x[i];
-    return std::sqrt(s);
+    double scale = 0.0, sum = 1.0;
+    for (Int i = 0; i < n; ++i) {
+        const double a = std::abs(x[i]);
+        if (a == 0.0) continue;
+        if (a > scale) {
+            sum = 1.0 + sum * (scale / a) * (scale / a);
+            scale = a;
+        } else {
+            sum += (a / scale) * (a / scale);
+        }
+    }
+    return scale * std::sqrt(sum);
 }
 
 template <typename T>

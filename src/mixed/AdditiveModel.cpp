@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "mixed/Messages.h"
@@ -480,6 +481,19 @@ Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, Additiv
                         std::all_of(s.beta, s.beta + p, [](double v) { return std::isfinite(v); });
     if (!finite) {
         output += mixedmsg::kFitNotFinite;
+        return -1;
+    }
+    // A predictor far from 1 in size (near 1e-300 or 1e300) gives its coefficient a variance that a double
+    // cannot hold: an infinite or zero standard error is no fit either.
+    for (Int k = 0; k < p; ++k) {
+        const double v = s.cov[k * p + k];
+        if (std::isfinite(v) && (s.beta[k] == 0.0 || v >= std::numeric_limits<double>::min())) continue;
+        const Int c = s.term_column[k];
+        const bool named =
+            !(ctx.intercept && k == p - 1) && c >= 1 && c <= static_cast<Int>(labels.columns.size());
+        output += fmt::sprintf(
+            mixedmsg::kVarianceBeyondRange,
+            named ? labels.columns[static_cast<std::size_t>(c - 1)] : std::string("the intercept"));
         return -1;
     }
     for (Int t = 0; t < q; ++t) s.df[t] = 1.25 * s.df[t] - 0.5;

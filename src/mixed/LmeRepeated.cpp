@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "data/core/AttributeProperties.h"
@@ -43,6 +44,25 @@ bool fitIsPossible(const Matrix& Y, long fixedEffects, long randomEffects, long 
         else if (y != *first) return true;
     }
     return refuseRepeated(status, fmt::sprintf(mixedmsg::kMixedConstantResponse, response));
+}
+
+// Every sum of squares of the fit must be a normal double: a column (the response among them) whose
+// squares, summed over the rows, overflow, or whose largest square falls below the smallest normal
+// double, would leave estimates with standard errors of zero or infinity. Refused with the reason.
+bool withinDoubleRange(const Matrix& M, const std::vector<std::string>& names, std::string& status) {
+    const long n = M.getRowDimension();
+    const double high = std::sqrt(std::numeric_limits<double>::max() / static_cast<double>(std::max(n, 1L)));
+    const double low = std::sqrt(std::numeric_limits<double>::min());
+    for (long j = 0; j < M.getColumnDimension(); ++j) {
+        double largest = 0.0;
+        for (long i = 0; i < n; ++i)
+            if (!std::isnan(M.get(i, j))) largest = std::max(largest, std::abs(M.get(i, j)));
+        if (largest == 0.0 || (largest <= high && largest >= low)) continue;
+        const std::string name =
+            static_cast<std::size_t>(j) < names.size() ? names[static_cast<std::size_t>(j)] : "";
+        return refuseRepeated(status, fmt::sprintf(mixedmsg::kMixedBeyondRange, name, largest));
+    }
+    return true;
 }
 
 // The fixed-effects design without the columns exactly collinear with the columns before them (the
@@ -124,6 +144,9 @@ void Lme::lme_Repeated(std::string& status) {
     const Matrix allFixed = spec.fixed_Effects ? el::placeIntercept(fixed, X0) : Matrix(n, 0);
     if (!fitIsPossible(call.Y, allFixed.getColumnDimension(), R.getColumnDimension(),
                        static_cast<long>(m_Individuals.value_or(0.0)), spec.response, status))
+        return;
+    if (!withinDoubleRange(call.Y, {spec.response}, status) || !withinDoubleRange(allFixed, fixed, status) ||
+        !withinDoubleRange(R, random, status))
         return;
     const Matrix F = withoutAliasedColumns(allFixed, fixed, call.omitted);
     const long q = R.getColumnDimension(), p = F.getColumnDimension();

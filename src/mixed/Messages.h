@@ -53,6 +53,10 @@ inline constexpr const char* kNoObservations = "Error: no observations to fit";
 inline constexpr const char* kFitNotFinite =
     "Error: the fit's deviance or coefficients are not finite numbers (values too large for the arithmetic); "
     "no model was fitted\n";
+// printf format: the term whose coefficient's variance a double cannot hold.
+inline constexpr const char* kVarianceBeyondRange =
+    "Error: the variance of the coefficient of %s lies beyond the range of double precision (its values are "
+    "too large or too small for the arithmetic; rescale them); no model was fitted\n";
 // printf format: the iteration limit reached before the fit converged (the report, and the status line).
 inline constexpr const char* kAdditiveNotConverged =
     "  NOT CONVERGED: the %ld iterations allowed ended before the fit converged\n";
@@ -107,6 +111,11 @@ inline constexpr const char* kMixedTooFewRows =
     "\n A mixed model needs more rows than fixed effects (rows: %ld, fixed effects: %ld)";
 inline constexpr const char* kMixedRowsPerGroup =
     "\n A mixed model needs more rows than random effects (rows: %ld, random effects: %ld in %ld groups)";
+// printf format: a column (response or effect) and its largest value, whose square leaves the range of
+// doubles.
+inline constexpr const char* kMixedBeyondRange =
+    "\n The largest value of %s is %g: its square lies beyond the range of double precision, so no mixed "
+    "model can be fitted; rescale the variable";
 inline constexpr const char* kMixedConstantResponse =
     "\n The response \"%s\" takes the same value in every row: there is nothing to fit";
 

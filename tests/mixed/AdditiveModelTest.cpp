@@ -365,6 +365,74 @@ TEST(GeneralizedLinearModels, AnAliasedColumnIsLeftOutAndNamed) {
     }
 }
 
+TEST(GeneralizedLinearModels, APredictorFarFromOneInSize) {
+    // A predictor times 1e-150 or 1e150 has the fit of the unscaled one with its coefficient rescaled; at
+    // 1e-300 or 1e300 the coefficient's variance is beyond a double (R's glm prints Inf and 0 there), and
+    // the fit is refused with the reason. Before, the column's length under- or overflowed: times 1e-300
+    // it was left out as collinear, times 1e300 a Poisson fit reported deviance 3.129.
+    // R 4.2: x1 <- 1:8; y <- c(1.1, 1.9, 3.2, 3.9, 5.3, 5.8, 7.4, 7.9); cnt <- c(2, 3, 3, 5, 4, 7, 9, 8);
+    // s <- summary(glm(y ~ I(x1 * 1e-150), gaussian)) and
+    // s <- summary(glm(cnt ~ I(x1 * 1e150), poisson, control = glm.control(epsilon = 1e-10)));
+    // sprintf("%.17g", c(s$coefficients[, 1:2], s$deviance)).
+    const std::vector<double> x1 = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<double> y = {1.1, 1.9, 3.2, 3.9, 5.3, 5.8, 7.4, 7.9}, cnt = {2, 3, 3, 5, 4, 7, 9, 8};
+    const struct {
+        const char* family;
+        const char* link;
+        const std::vector<double>& response;
+        double c;
+        double coef[2], se[2], deviance;  // intercept, x1; deviance 0 where no reference is taken
+    } fits[] = {
+        {"gaussian",
+         "identity",
+         y,
+         1e-150,
+         {0.046428571428571874, 1.0035714285714284e+150},
+         {0.18499747194448454, 3.6634958460545527e+148},
+         0},
+        {"poisson",
+         "logarithmic",
+         cnt,
+         1e150,
+         {0.62526017758251462, 2.0109936193248156e-151},
+         {0.42968111258634106, 7.2619782313570102e-152},
+         1.0362731900130784},
+    };
+    for (const auto& f : fits) {
+        std::vector<double> scaled = x1;
+        for (auto& v : scaled) v *= f.c;
+        Glm g(dataset({{"x1", scaled}, {"y", f.response}}), f.family, f.link);
+        g.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+        g.run();
+        ASSERT_EQ(g.status, "NO") << f.family << "\n" << g.report();
+        ASSERT_EQ(g.result.beta.size(), 2u) << f.family;
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t col = k == 0 ? 1 : 0;
+            EXPECT_NEAR(g.result.beta[col], f.coef[k], 1e-7 * std::abs(f.coef[k])) << f.family << " " << k;
+            EXPECT_NEAR(std::sqrt(g.result.scale * g.result.cov[col * 3]), f.se[k], 1e-7 * f.se[k])
+                << f.family << " " << k;
+        }
+        if (f.deviance > 0) {
+            EXPECT_NEAR(g.result.dev, f.deviance, 1e-8 * f.deviance) << f.family;
+        }
+    }
+    for (const auto& f : fits) {
+        std::vector<double> scaled = x1;
+        for (auto& v : scaled) v *= f.c * f.c;
+        Glm g(dataset({{"x1", scaled}, {"y", f.response}}), f.family, f.link);
+        g.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+        g.run();
+        EXPECT_EQ(g.status, "YES") << f.family;
+        EXPECT_NE(
+            g.report().find("Error: the variance of the coefficient of x1 lies beyond the range of double "
+                            "precision"),
+            std::string::npos)
+            << f.family << "\n"
+            << g.report();
+        EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos) << g.report();
+    }
+}
+
 TEST(GeneralizedLinearModels, ThePlottingTableNumbersEachIndicatorByItsLevel) {
     // An indicator left out as aliased with a predictor before its factor leaves the other levels their
     // numbers, and a factor's numbering does not run on from the factor before it. Before, the numbers

@@ -420,6 +420,45 @@ TEST(MixedEffectsRun, AnAliasedFixedEffectIsLeftOutAndNamed) {
     }
 }
 
+TEST(MixedEffectsRun, AFixedEffectFarFromOneInSize) {
+    // age times 1e-150 has the fit of age with its standard error times 1e150 (lme4 REML, as above without
+    // age2: 0.17130635562813776); times 1e-300 or 1e300 its squares leave the range of doubles, and the run
+    // is refused with the reason. Before, 1e-300 was left out as collinear, or the fit stopped with code
+    // 11043; 1e300 printed an estimate and a standard error of 0.000000.
+    const auto run = [](double c) {
+        const double age[] = {1, 2, 3, 4, 5, 6}, y[] = {5.1, 6.3, 1.2, 3.0, 6.4, 7.9};
+        std::string data =
+            "@dataset r\n@variable g numeric\n@variable age numeric\n@variable y numeric\n@data\n";
+        for (int i = 0; i < 6; ++i) data += fmt::format("{},{:.17g},{}\n", 1 + i / 2, age[i] * c, y[i]);
+        RunFixture r(data.c_str());
+        r.spec->fixed_Effects = makeTextList({"age", "Intercept"});
+        r.spec->random_Effects = makeTextList({"Intercept"});
+        r.spec->grouping_Effects = makeTextList({"g"});
+        r.spec->method = "REML";
+        r.spec->m_Betaj = r.spec->m_Bjob = false;
+        r.lme.fitMixed = [](LmeStats& stats, MixedModelCall& call) { return stats.fitMixedModel(call); };
+        r.lme.lme_Repeated(r.status);
+        const std::string alert = r.alerts.empty() ? "" : r.alerts.alerts().front().informativeText;
+        return std::make_tuple(r.status, *r.lme.outputResults(), alert);
+    };
+    const auto [status, report, none] = run(1e-150);
+    EXPECT_EQ(none, "");
+    ASSERT_EQ(status, "NO") << report;
+    EXPECT_NEAR(reportedStandardError(report, "age"), 0.17130635562813776e150, 1e-5 * 0.17130635562813776e150)
+        << report;
+    for (const auto& [c, text] : {std::pair{1e-300, "The largest value of age is 6e-300"},
+                                  std::pair{1e300, "The largest value of age is 6e+300"}}) {
+        const auto [refused, why, alert] = run(c);
+        EXPECT_EQ(refused, "YES") << c;
+        EXPECT_EQ(alert,
+                  fmt::sprintf("\n %s: its square lies beyond the range of double precision, so no mixed "
+                               "model can be fitted; rescale the variable",
+                               text))
+            << c << "\n"
+            << why;
+    }
+}
+
 // The random-effects covariance the report prints (sigma squared * D), by columns, its upper triangle
 // mirrored (the report puts correlations below the diagonal).
 std::vector<double> reportedCovariance(const std::string& report, std::size_t q) {
