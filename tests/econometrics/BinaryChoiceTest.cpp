@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include "ReferenceFiles.h"
 #include "distributions/ZoridStatDistributions.h"
@@ -454,6 +455,77 @@ TEST(RandomEffectsProbit, UnitCountsAndRefusals) {
               std::string::npos)
         << *driver.outputResults;
     EXPECT_EQ(driver.outputResults->find("Model 1"), std::string::npos);
+}
+
+TEST(RandomEffectsProbit, WhatTheRuleAndTheDataCannotTell) {
+    // Every unit with one observation: sigma_u cannot be told from the observation's own error, and the
+    // run is refused. Before, Newton reported ln(sigma_u^2) -6.9 with standard errors in the millions.
+    {
+        std::vector<double> y(24), x(24);
+        for (std::size_t t = 0; t < 24; ++t) {
+            x[t] = std::sin(1.7 * static_cast<double>(t));
+            y[t] = x[t] + std::cos(3.1 * static_cast<double>(t)) > 0 ? 1 : 0;
+        }
+        auto d = dataset_from_columns({{"y", y}, {"x", x}});
+        d->structure = STACKED_TIME_SERIES;
+        d->pd = 1;
+        for (std::int32_t optM : {1, 2}) {
+            EngineContext context;
+            VozazovStat_DIZO_discrete dc(context);
+            dc.createParameters();
+            dc.optM = optM;
+            const auto m = dc.reprobit_model({1, 0, 2}, *d, DC_OPT_E);
+            EXPECT_EQ(m.errcode, E_DATA) << optM;
+            EXPECT_NE(
+                dc.outputResults->find("reprobit: every unit has a single observation, so sigma_u is not "
+                                       "identified\n"),
+                std::string::npos)
+                << *dc.outputResults;
+        }
+    }
+    // 30 units of 4 periods with sigma_u near 4, 21 units all 0 or all 1 (reprobit_wide_effect.R): the
+    // fixed 32-point rule is too coarse for so wide an effect, and 64 points move the estimates; the report
+    // says so. The bacteria panel's estimates stand with twice the points, and its report says nothing.
+    const std::string y =
+        "0001111111110000011100001111111110110000000100001111111100000000000011010111111111111111111101111111"
+        "00001011000001110000";
+    const std::vector<double> x = {
+        -1.5, -0.1, 0.4,  1.4,  -1.7, -0.1, -0.2, 1,    -1.4, -0.2, 0.3,  1.8,  -1.5, -1.2, 0.4,
+        0.9,  -2.2, 0.7,  0.8,  1.7,  -2.2, -1.3, 0.3,  2.1,  -1.8, -0.8, 0.2,  1.8,  -1.7, -0.4,
+        0.2,  2,    -0.9, -1.2, 1.1,  2.1,  -0.8, -0.4, 1.5,  1.2,  -1.5, -0.3, 1.5,  2.3,  -0.8,
+        -1.7, 0.1,  1.8,  -1.7, -0.7, 0.1,  1.5,  -1.2, -0.5, 0.6,  1.7,  -1.7, -0.5, 0.3,  1.7,
+        -2.1, -1,   0.6,  1.4,  -1.4, -0.6, -0.4, 0.5,  -1,   -0.9, 0.4,  1,    -1.8, -0.3, 0.5,
+        1.8,  -1.4, -0.6, 0.4,  1.1,  -0.7, -0.6, 1.5,  2.4,  -1.2, -0.5, 0.7,  2,    -1.4, -0.5,
+        0.4,  1.1,  -1.4, -0.6, 1,    0.8,  -2.9, -1,   1.1,  0.7,  -1.4, -0.2, -0.2, 1.6,  -1.3,
+        -1.5, -0.4, 1,    -1.3, -0.8, 0.5,  1.6,  -2.1, -0.4, 0.8,  1.5,  -2.3, -0.7, 0.2,  1.8};
+    std::vector<double> yv;
+    for (char c : y) yv.push_back(c == '1' ? 1 : 0);
+    auto wide = dataset_from_columns({{"y", yv}, {"x", x}});
+    wide->structure = STACKED_TIME_SERIES;
+    wide->pd = 4;
+    const auto fit = [](VozazovStat_DIZO_dataset& d, const RozivList& list) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        dc.optM = 1;
+        const auto m = dc.reprobit_model(list, d, DC_OPT_E);
+        return std::make_pair(m, *dc.outputResults);
+    };
+    const auto [m, text] = fit(*wide, {1, 0, 2});
+    ASSERT_EQ(m.errcode, 0) << text;
+    // The model keeps the 32-point answer; the line gives both.
+    const auto at =
+        text.find("Warning: the estimates move with the number of quadrature points: with 64 points");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.find(fmt::sprintf("with 32 points %g and %g; the digits printed are not reliable\n",
+                                     m.coeff[2], m.lnL),
+                        at),
+              std::string::npos)
+        << text;
+    auto bacteria = bacteriaPanel();
+    const auto [b, btext] = fit(*bacteria, {1, 0, 2, 3, 4});
+    ASSERT_EQ(b.errcode, 0) << btext;
+    EXPECT_EQ(btext.find("Warning"), std::string::npos) << btext;
 }
 
 // ---- Multinomial logit --------------------------------------------------------------------------------------

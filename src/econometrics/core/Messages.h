@@ -105,6 +105,19 @@ inline constexpr const char* kEstimateBeyondRange =
     "\n The estimate of %s or its variance lies beyond the range of double precision; rescale the "
     "variables\n";
 
+// Random-effects probit: sigma_u without a unit of several observations; a quadrature rule whose
+// estimates move with the number of points (the check's points, ln(sigma_u^2) and log-likelihood, then the
+// rule's), or whose check did not converge; the status line then.
+inline constexpr const char* kReprobitSingleObservations =
+    "reprobit: every unit has a single observation, so sigma_u is not identified\n";
+inline constexpr const char* kReprobitQuadratureMoves =
+    "Warning: the estimates move with the number of quadrature points: with %ld points ln(sigma_u^2) = %g "
+    "and the log-likelihood %g, with %ld points %g and %g; the digits printed are not reliable\n";
+inline constexpr const char* kReprobitQuadratureUnchecked =
+    "Warning: the %ld-point quadrature could not be checked: the fit with %ld points did not converge\n";
+inline constexpr const char* kReprobitQuadratureStatus =
+    "Random-effects probit: the estimates of the %ld-point quadrature are not reliable";
+
 // Library settings.
 inline constexpr const char* kUnrecognizedInt = "libset_get_int: unrecognized variable '%s'\n";
 inline constexpr const char* kUnrecognizedDouble = "libset_get_double: unrecognized variable '%s'\n";

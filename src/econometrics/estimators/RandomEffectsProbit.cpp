@@ -6,6 +6,7 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/EngineCodes.h"
+#include "econometrics/core/Messages.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
@@ -16,10 +17,16 @@
 #include "matrix/Maximisers.h"
 #include "numerics/NumericsError.h"
 #include "platform/Log.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek {
 
 using estimator_pieces::at;
+
+namespace {
+// A change of an estimate or of the log-likelihood that the report's six significant digits show.
+constexpr double kPrintedDigits = 5e-6;
+}  // namespace
 
 VozazovStat_DIZO_reprobit::VozazovStat_DIZO_reprobit(const ZoridStatDistributions& z) : m_z(z) {}
 
@@ -101,13 +108,18 @@ EngineError VozazovStat_DIZO_reprobit::rep_container_fill(reprob_container& C,
     }
     C.nobs = static_cast<std::int64_t>(C.y.size());
     C.ndx.assign(at(C.nobs), 0.0);
-    C.R.assign(at(C.nobs * qp), 0.0);
-    C.P.assign(at(C.N * qp), 0.0);
     C.lik.assign(at(C.N), 0.0);
+    return set_quadrature(C, qp);
+}
+
+EngineError VozazovStat_DIZO_reprobit::set_quadrature(reprob_container& C, std::int64_t qp) {
     Matrix m;
     long err = 0;
     auto gh = m.gauss_hermite_matrix_new(static_cast<long>(qp), &err);
     if (err || !gh) return err ? EngineError::fromStored(err) : EngineError(E_ALLOC);
+    C.qp = qp;
+    C.R.assign(at(C.nobs * qp), 0.0);
+    C.P.assign(at(C.N * qp), 0.0);
     C.nodes.resize(at(qp));
     C.wts.resize(at(qp));
     for (std::int64_t j = 0; j < qp; ++j) {
@@ -238,25 +250,65 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::reprobit_estimate(const RozivL
     reprob_container C = VozazovStat_DIZO_reprobit::rep_container_new(list);
     std::vector<double> theta;
     EngineError err = rep.rep_container_fill(C, pmod, dset, qp, theta);
-    if (!err) {
-        const MaximiserObjective f = [&](const std::vector<double>& b) { return rep.reprobit_loglik(b, C); };
-        EngineError gerr;
-        const MaximiserGradient g = [&](const std::vector<double>& b, std::vector<double>& grad, long,
-                                        const MaximiserObjective&) { gerr = rep.reprobit_score(b, grad, C); };
-        try {
-            const long r = optM == 2 ? newton_raphson_max(theta, static_cast<long>(C.npar), false, f, g)
-                                     : BFGS_max(theta, static_cast<long>(C.npar), false, f, g);
-            err = r != 0 ? EngineError(E_NO_CONVERGENCE) : gerr;
-        } catch (const NumericsError&) {
-            err = E_NO_CONVERGENCE;
-        }
-        // The likelihood at the final point, whatever the maximiser evaluated last.
-        if (!err && na(rep.reprobit_loglik(theta, C))) err = E_NAN;
+    // The unit effect is told from the observation's own error only by a unit's several observations.
+    if (!err && C.Tmax < 2) {
+        *outputResults += econmsg::kReprobitSingleObservations;
+        err = E_DATA;
     }
+    if (!err) err = reprobit_maximise(rep, C, theta);
+    if (!err) check_quadrature(rep, C, theta);
     if (!err) err = transcribe_reprobit(pmod, C, rep, theta, dset);
     if (err && pmod.errcode == 0) pmod.errcode = err.code();
 
     return pmod;
+}
+
+EngineError VozazovStat_DIZO_discrete::reprobit_maximise(const VozazovStat_DIZO_reprobit& rep,
+                                                         reprob_container& C, std::vector<double>& theta) {
+    const MaximiserObjective f = [&](const std::vector<double>& b) { return rep.reprobit_loglik(b, C); };
+    EngineError gerr;
+    const MaximiserGradient g = [&](const std::vector<double>& b, std::vector<double>& grad, long,
+                                    const MaximiserObjective&) { gerr = rep.reprobit_score(b, grad, C); };
+    EngineError err;
+    try {
+        const long r = optM == 2 ? newton_raphson_max(theta, static_cast<long>(C.npar), false, f, g)
+                                 : BFGS_max(theta, static_cast<long>(C.npar), false, f, g);
+        err = r != 0 ? EngineError(E_NO_CONVERGENCE) : gerr;
+    } catch (const NumericsError&) {
+        err = E_NO_CONVERGENCE;
+    }
+    // The likelihood at the final point, whatever the maximiser evaluated last.
+    if (!err && na(rep.reprobit_loglik(theta, C))) err = E_NAN;
+    return err;
+}
+
+void VozazovStat_DIZO_discrete::check_quadrature(const VozazovStat_DIZO_reprobit& rep, reprob_container& C,
+                                                 const std::vector<double>& theta) {
+    // A fixed rule integrates a unit's likelihood well only while the unit effect is not too wide for its
+    // nodes; a large sigma_u can leave the maximum of the rule's likelihood far from the likelihood's own.
+    // The estimates are maximised again with twice the points, from the rule's answer: where they move
+    // beyond the digits the report prints, the report says so instead of letting the answer pass as
+    // converged. The model keeps the answer of the rule asked for.
+    const std::int64_t qp = C.qp, more = 2 * qp;
+    const double ll = C.ll;
+    std::vector<double> finer = theta;
+    EngineError err = VozazovStat_DIZO_reprobit::set_quadrature(C, more);
+    if (!err) err = reprobit_maximise(rep, C, finer);
+    const double llFiner = C.ll;
+    bool moved = static_cast<bool>(err);
+    for (std::size_t i = 0; i < theta.size() && !moved; ++i)
+        moved = std::fabs(finer[i] - theta[i]) > kPrintedDigits * std::max(std::fabs(theta[i]), 1.0);
+    moved = moved || std::fabs(llFiner - ll) > kPrintedDigits * std::max(std::fabs(ll), 1.0);
+    VozazovStat_DIZO_reprobit::set_quadrature(C, qp);
+    rep.reprobit_loglik(theta, C);
+    if (!moved) return;
+    const std::size_t k = theta.size() - 1;
+    if (err)
+        *outputResults += fmt::sprintf(econmsg::kReprobitQuadratureUnchecked, qp, more);
+    else
+        *outputResults +=
+            fmt::sprintf(econmsg::kReprobitQuadratureMoves, more, finer[k], llFiner, qp, theta[k], ll);
+    platform::setMessage(fmt::sprintf(econmsg::kReprobitQuadratureStatus, qp));
 }
 
 EngineError VozazovStat_DIZO_discrete::transcribe_reprobit(VozazovStat_DIZO_model& pmod, reprob_container& C,

@@ -109,6 +109,8 @@ public:
     EngineError rep_container_fill(reprob_container& C, const VozazovStat_DIZO_model& pmod,
                                    const VozazovStat_DIZO_dataset& dset, std::int64_t qp,
                                    std::vector<double>& theta);
+    // The Gauss-Hermite rule of qp points into the container, with its work arrays.
+    static EngineError set_quadrature(reprob_container& C, std::int64_t qp);
     static void update_ndx_prob(reprob_container& C, const std::vector<double>& theta);
     double reprobit_loglik(const std::vector<double>& theta, reprob_container& C) const;
     // The exact score of the log-likelihood (the ln sigma_u^2 component included); 0 or 36.
@@ -194,6 +196,12 @@ public:
     // ---- Random-effects probit (a panel: structure 2, pd periods per unit) ----
     VozazovStat_DIZO_model reprobit_model(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     VozazovStat_DIZO_model reprobit_estimate(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
+    // The likelihood maximised from theta (the estimates out) by the object's maximiser.
+    EngineError reprobit_maximise(const VozazovStat_DIZO_reprobit& rep, reprob_container& C,
+                                  std::vector<double>& theta);
+    // Says in the report and on the status line when the estimates move with twice the points.
+    void check_quadrature(const VozazovStat_DIZO_reprobit& rep, reprob_container& C,
+                          const std::vector<double>& theta);
     EngineError transcribe_reprobit(VozazovStat_DIZO_model& pmod, reprob_container& C,
                                     const VozazovStat_DIZO_reprobit& rep, std::vector<double>& theta,
                                     const VozazovStat_DIZO_dataset& dset);
