@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -343,6 +344,93 @@ std::optional<std::string> putInPlace(const std::string& temporary, const std::s
         return std::string(std::strerror(error));
     }
     return finishTemporary(fd, injectedFailure(target).value_or(0), temporary, target, inPlace);
+}
+
+StagedFiles::~StagedFiles() {
+    discard();
+}
+
+std::string StagedFiles::stage(const std::string& path) {
+    for (const File& file : m_files)
+        if (file.path == path) return file.temporary;
+    const fs::path target = resolvedTarget(fs::path(path));
+    fs::path temporary = temporaryBeside(target);
+    // A name of its own also when two staged paths lead to one file.
+    for (int n = 2;
+         std::any_of(m_files.begin(), m_files.end(), [&](const File& f) { return f.temporary == temporary; });
+         ++n)
+        temporary = temporaryBeside(target).string() + "-" + std::to_string(n);
+    m_files.push_back({path, target.string(), temporary.string()});
+    return m_files.back().temporary;
+}
+
+std::optional<std::string> StagedFiles::temporaryOf(const std::string& path) const {
+    for (const File& file : m_files)
+        if (file.path == path) return file.temporary;
+    return std::nullopt;
+}
+
+void StagedFiles::discard() {
+    std::error_code ec;
+    for (const File& file : m_files) fs::remove(file.temporary, ec);
+    m_files.clear();
+}
+
+std::optional<std::string> StagedFiles::putInPlace() {
+    // Every file on the disk before any earlier one is replaced: a full disk shows here, while all is as it
+    // was.
+    for (const File& file : m_files) {
+        int error = injectedFailure(file.path).value_or(0);
+        if (!error) {
+            const int fd = ::open(file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                error = errno;
+            } else {
+                if (::fsync(fd) != 0) error = errno;
+                if (::close(fd) != 0 && !error) error = errno;
+            }
+        }
+        if (error) {
+            discard();
+            return std::string(std::strerror(error));
+        }
+    }
+    // A device or a pipe first: one that fails (a full device) leaves the files as they were too.
+    for (const File& file : m_files) {
+        if (!isWrittenAsItStands(file.target)) continue;
+        auto failure = copyAsItStands(file.temporary, file.target, file.path);
+        if (failure) {
+            discard();
+            return failure;
+        }
+    }
+    std::vector<fs::path> folders;  // one file of each folder written
+    for (const File& file : m_files) {
+        std::error_code ec;
+        if (!fs::exists(file.temporary, ec)) continue;
+        if (isWrittenAsItStands(file.target)) {
+            fs::remove(file.temporary, ec);
+            continue;
+        }
+        // A replaced file keeps its permissions (a private file stays private).
+        const fs::file_status previous = fs::status(file.target, ec);
+        if (!ec && fs::is_regular_file(previous))
+            fs::permissions(file.temporary, previous.permissions() & fs::perms::all, ec);
+        fs::rename(file.temporary, file.target, ec);
+        if (ec) {
+            discard();
+            return ec.message();
+        }
+        const fs::path target(file.target);
+        if (std::none_of(folders.begin(), folders.end(),
+                         [&](const fs::path& f) { return f.parent_path() == target.parent_path(); }))
+            folders.push_back(target);
+    }
+    m_files.clear();
+    for (const fs::path& folder : folders)
+        if (const int error = flushFolderOf(folder))
+            return std::string(kFolderNotFlushed) + std::strerror(error);
+    return std::nullopt;
 }
 
 void startWriteback(const std::string& temporary) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvatek::platform {
 
@@ -54,6 +55,38 @@ std::string atomicTarget(const std::string& path);
 // that writesInPlace gets the temporary file's bytes written into it, and the temporary file goes.
 std::optional<std::string> putInPlace(const std::string& temporary, const std::string& target,
                                       bool* inPlace = nullptr);
+
+// The files one run writes, each under a temporary name beside its own until the run is done, then put in
+// place together: a run that fails (a full disk, a stop, an error) leaves the files of the run before it as
+// they were. Whatever is not put in place is removed when the set goes.
+class StagedFiles {
+public:
+    StagedFiles() = default;
+    ~StagedFiles();
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+
+    // The temporary name beside `path` (beside the file its links lead to) under which it is written until
+    // put in place; the same name when asked again.
+    std::string stage(const std::string& path);
+    // The temporary name of a staged path, nothing for one not staged (or already put in place).
+    std::optional<std::string> temporaryOf(const std::string& path) const;
+    // Puts every staged file in place. All are flushed to the disk first: a failure there (a full disk)
+    // removes the temporary files and leaves every earlier file as it was. Then a target that writesInPlace
+    // gets its file's bytes, and the others are renamed over theirs (keeping their permissions) and their
+    // folders flushed. Answers the reason of the first failure; the set is empty afterwards.
+    std::optional<std::string> putInPlace();
+    // Removes the temporary files; the earlier files stay as they were.
+    void discard();
+
+private:
+    struct File {
+        std::string path;       // as asked
+        std::string target;     // its links followed
+        std::string temporary;  // beside the target
+    };
+    std::vector<File> m_files;
+};
 
 // Starts the disk writing what a writer has written to `temporary` so far, without waiting for it: a writer
 // that streams a large file asks now and then, so that the flush of putInPlace finds little left to wait

@@ -173,10 +173,11 @@ void FiniteMixEngine::runAnalysis() {
         run.code = ended.code;
     }
     if (flushWrittenFiles()) return;
-    // A file that could not be written whole: the run has no result, and none of its files stay.
+    // A file that could not be written whole: the run has no result, and none of its files stay (the
+    // earlier run's stay as they were).
     if (run.code <= 0) run.code = 60;
     filesNotWritten = m_writeFailure;
-    removeWrittenFiles();
+    discardFiles();
     platform::alert(segmentationmsg::kIOError,
                     fmt::sprintf(segmentationmsg::kRunFilesNotWritten, *m_writeFailure));
 }

@@ -87,16 +87,41 @@ FiniteMixEngine::~FiniteMixEngine() {
     if (inputFile.is_open()) inputFile.close();
 }
 
+std::filesystem::path FiniteMixEngine::homePath(const std::string& name) const {
+    const std::filesystem::path path = std::filesystem::u8path(name);
+    return path.is_absolute() ? path : std::filesystem::u8path(homeFolderText) / path;
+}
+
 bool FiniteMixEngine::openHomeFile(std::ofstream& stream, const std::string& name, std::ios::openmode mode) {
     closeHomeFile(stream);
     stream.clear();
-    const std::filesystem::path path = std::filesystem::u8path(name);
-    const std::filesystem::path full =
-        path.is_absolute() ? path : std::filesystem::u8path(homeFolderText) / path;
-    stream.open(full, mode);
-    // A file the run appends to is the user's: it is never removed.
-    if (stream.is_open() && !(mode & std::ios::app)) writtenFiles.push_back(full);
+    const std::filesystem::path full = homePath(name);
+    // A file the run appends to is the user's: written as it stands, never staged or removed.
+    if (mode & std::ios::app)
+        stream.open(full, mode);
+    else
+        stream.open(std::filesystem::u8path(m_staged.stage(full.string())), mode);
     return stream.is_open() && stream.good();
+}
+
+bool FiniteMixEngine::openReportAndLog() {
+    return openHomeFile(files[4], outputPathText) && openHomeFile(files[3], logPathText);
+}
+
+bool FiniteMixEngine::writeHomeText(const std::string& name, std::string_view text) {
+    const std::filesystem::path full = homePath(name);
+    std::error_code ec;
+    if (std::filesystem::is_directory(full, ec)) return false;
+    std::ofstream out(std::filesystem::u8path(m_staged.stage(full.string())),
+                      std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
+}
+
+std::string FiniteMixEngine::homeFilePath(const std::string& name) const {
+    const std::string full = homePath(name).string();
+    return m_staged.temporaryOf(full).value_or(full);
 }
 
 void FiniteMixEngine::noteWriteFailure(std::ofstream& stream) {
@@ -142,14 +167,19 @@ std::optional<std::string> FiniteMixEngine::finishFiles() {
     return m_writeFailure;
 }
 
-void FiniteMixEngine::removeWrittenFiles() {
+std::optional<std::string> FiniteMixEngine::putFilesInPlace() {
+    if (auto failure = finishFiles()) {
+        m_staged.discard();
+        return failure;
+    }
+    return m_staged.putInPlace();
+}
+
+void FiniteMixEngine::discardFiles() {
     for (auto& f : files) f.close();
     for (auto& f : extraFiles) f.close();
     m_testFile.close();
-    for (const auto& path : writtenFiles) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
+    m_staged.discard();
 }
 
 double FiniteMixEngine::randomUniform() {

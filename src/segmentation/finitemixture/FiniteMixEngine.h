@@ -12,17 +12,19 @@
 
 #include <array>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "distributions/ZoridStatDistributions.h"
+#include "platform/Files.h"
 #include "segmentation/finitemixture/FiniteMixEM.h"
 
 namespace norvatek {
@@ -198,11 +200,26 @@ public:
     // A fit of g components on the run's data and weights, its known groups and the engine's streams.
     fm::EmWorkspace makeFit(long g);
 
+    // The files of a run are written under temporary names beside their own and take the place of the
+    // earlier run's files only once the run has its result (putFilesInPlace): a run that fails, or is
+    // stopped, leaves the earlier run's files as they were. Files the run appends to are the user's and are
+    // written directly.
+
+    // Opens the results report and the numeric log (outputPathText, logPathText); false when one cannot be.
+    bool openReportAndLog();
+    // Writes a whole file of the run into the home folder (put in place with the others); false when it
+    // cannot be written (a folder in its place among the reasons).
+    bool writeHomeText(const std::string& name, std::string_view text);
     // Flushes and closes every file the run wrote, each checked: the reason of the first that could not be
     // written whole (a full disk), or nothing.
     std::optional<std::string> finishFiles();
-    // Removes every file the run opened for writing, so that a run whose files failed leaves no result.
-    void removeWrittenFiles();
+    // Puts the run's finished files in place of the earlier run's: the reason when that fails (a full disk),
+    // the earlier files then left as they were.
+    std::optional<std::string> putFilesInPlace();
+    // Closes and removes every file the run wrote; the earlier run's files stay as they were.
+    void discardFiles();
+    // Where the run writes the home file `name` now: its temporary name until the files are put in place.
+    std::string homeFilePath(const std::string& name) const;
     std::ostream& standardOutput() { return files[3]; }
     std::ostream& numericLog() { return files[4]; }
 
@@ -221,7 +238,6 @@ public:
     long tComponentCount = 10;
     std::array<std::ofstream, 7> extraFiles;
     std::array<long, 40> options{};
-    std::vector<std::filesystem::path> writtenFiles;  // every file opened for writing, in order
     std::array<std::ofstream, 13> files;  // 3 results report, 4 numeric log, 8 bootstrap, 10 standard errors
     std::ifstream inputFile;              // the user's input file
     std::vector<long> classification;     // the final group of every entity (-1 for none)
@@ -284,6 +300,10 @@ private:
     // that does not.
     bool simulationCovariancesUsable();
 
+    // The full path of a home file name (an absolute name as it stands).
+    std::filesystem::path homePath(const std::string& name) const;
+
+    platform::StagedFiles m_staged;  // every file of the run written for the home folder
     std::ofstream m_testFile;  // the per-test file of a bootstrap test in modes 2 and 3
     std::optional<std::string> m_writeFailure;  // why the first file of the run failed
 };

@@ -144,10 +144,9 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
     engine.generatorKind = 1.0;
     engine.logPathText = m_statistics.tvarFilename();
     engine.outputPathText = inFolder(home, "ZoridLogNumericComplete.out");
-    engine.files[4].open(std::filesystem::u8path(engine.outputPathText));
-    engine.files[3].open(std::filesystem::u8path(engine.logPathText));
-    engine.writtenFiles = {std::filesystem::u8path(engine.outputPathText), std::filesystem::u8path(engine.logPathText)};
-    if (!engine.files[4].is_open() || !engine.files[3].is_open()) {
+    // The run's files take the place of the earlier run's only once it has its result: a run that fails or
+    // is stopped leaves them as they were.
+    if (!engine.openReportAndLog()) {
         platform::alert(msg::kFailedDot, msg::kUnableToOpenFiles, {"Ok", "Cancel"});
         endRun(msg::kFailedStatus);
         return;
@@ -174,7 +173,7 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
             return;
         }
         engine.runAnalysis();
-        // The engine has said why its files could not be written and removed them.
+        // The engine has said why its files could not be written and discarded them.
         if (engine.filesNotWritten) {
             endRun(msg::kFailedStatus);
             return;
@@ -189,15 +188,17 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
         return;
     }
     // Every file of the run is checked before anything of it is handed back: on a full disk the run has
-    // no result, and none of its files stay.
+    // no result, and the earlier run's files stay as they were.
     if (const auto failure = engine.finishFiles()) {
-        engine.removeWrittenFiles();
+        engine.discardFiles();
         platform::alert(msg::kIOError, fmt::sprintf(msg::kRunFilesNotWritten, *failure));
         endRun(msg::kFailedStatus);
         return;
     }
     platform::clearMessage(msg::kFinishedStatus);
     if (engine.run.code > 0) {
+        // The files say why the run ended; they are its result.
+        if (!putFilesInPlace(engine)) return;
         showSegmentationOutcome(finiteMixErrorIndex(static_cast<std::int32_t>(engine.run.code)));
         platform::alert(msg::kFailedBang, msg::kReviewModelText);
         endRun(msg::kReviewModelStatus);
@@ -208,7 +209,15 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
     endRun(msg::kFinishedStatus);
 }
 
-void SegmentationRun::handBack(const FiniteMixEngine& engine) {
+bool SegmentationRun::putFilesInPlace(FiniteMixEngine& engine) {
+    const auto failure = engine.putFilesInPlace();
+    if (!failure) return true;
+    platform::alert(msg::kIOError, fmt::sprintf(msg::kRunFilesNotWritten, *failure));
+    endRun(msg::kFailedStatus);
+    return false;
+}
+
+void SegmentationRun::handBack(FiniteMixEngine& engine) {
     const ModelingData& entities = m_statistics.mixModelDict();
     const std::vector<SegmentRecord>& rows = m_statistics.segmentModelData();
     const std::vector<std::string>& variables = m_statistics.segmentVariables();
@@ -246,8 +255,13 @@ void SegmentationRun::handBack(const FiniteMixEngine& engine) {
     const std::string path = inFolder(m_statistics.tvarDirectory(), kClassificationFile);
     if (std::filesystem::exists(std::filesystem::u8path(path)))
         platform::alert(msg::kOutputFile, msg::kOutputFileText);
-    if (platform::writeTextFileAtomically(path, text)) {
+    if (!engine.writeHomeText(path, text)) {
+        engine.discardFiles();
         platform::alert(msg::kIOError, msg::kFooterText);
+        return;
+    }
+    if (const auto failure = engine.putFilesInPlace()) {
+        platform::alert(msg::kIOError, fmt::sprintf(msg::kRunFilesNotWritten, *failure));
         return;
     }
     m_statistics.setMixModelDict(std::move(result));

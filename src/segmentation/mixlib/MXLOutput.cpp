@@ -122,7 +122,7 @@ MXLOutputControler::MXLOutputControler(const std::filesystem::path& folder)
     bool failed = false;
     for (int slot = 0; slot < nbOutputFile; ++slot) {
         std::ofstream& stream = streams[at(slot)];
-        stream.open(folder.string() + fileName(slot), std::ios::out | std::ios::trunc);
+        stream.open(m_staged.stage(folder.string() + fileName(slot)), std::ios::out | std::ios::trunc);
         stream.setf(std::ios::fixed, std::ios::floatfield);
         stream.precision(6);
         failed = failed || !stream;
@@ -221,8 +221,18 @@ void MXLOutputControler::writeComplete() {
     }
 }
 
+std::ostream& MXLOutputControler::addFile(const std::string& name) {
+    m_added.push_back(std::make_unique<std::ofstream>(m_staged.stage((folder / name).string()),
+                                                      std::ios::out | std::ios::trunc));
+    return *m_added.back();
+}
+
 void MXLOutputControler::writeResultFiles() {
-    if (!output) return;
+    if (output) writeOutput();
+    finish();
+}
+
+void MXLOutputControler::writeOutput() {
     if (output->condExe.errorType != 0) {
         writeErrorCode(output->condExe.errorType);
     } else {
@@ -239,21 +249,22 @@ void MXLOutputControler::writeResultFiles() {
         }
         writeErrorCode(0);
     }
+}
+
+void MXLOutputControler::finish() {
     // Every file is checked as it is closed: a full disk shows here, not as empty files read back later.
-    for (auto& stream : streams) {
+    const auto close = [this](std::ofstream& stream) {
         stream.flush();
         if (!stream && !writeFailure) writeFailure = std::strerror(errno);
         stream.close();
         if (stream.fail() && !writeFailure) writeFailure = std::strerror(errno);
-    }
-}
-
-void MXLOutputControler::removeResultFiles() {
-    for (auto& stream : streams) stream.close();
-    for (int slot = 0; slot < nbOutputFile; ++slot) {
-        std::error_code ec;
-        std::filesystem::remove(folder.string() + fileName(slot), ec);
-    }
+    };
+    for (auto& stream : streams) close(stream);
+    for (auto& stream : m_added) close(*stream);
+    if (writeFailure)
+        m_staged.discard();
+    else
+        writeFailure = m_staged.putInPlace();
 }
 
 }  // namespace norvatek

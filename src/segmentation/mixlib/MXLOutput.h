@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Files.h"
 #include "segmentation/mixlib/MXLDCVCriterion.h"
 #include "segmentation/mixlib/MXLMain.h"
 
@@ -82,17 +83,22 @@ class MXLOutputControler {
 public:
     static constexpr int nbOutputFile = 52;
 
-    // Opens (and empties) the 52 files in the folder; raises 52 when one cannot be opened.
+    // Opens the 52 files of the folder for writing, each under a temporary name beside its own until the
+    // run's files are put in place together (see finish); raises 52 when one cannot be opened.
     explicit MXLOutputControler(const std::filesystem::path& folder);
     void setOutput(const MXLOutput* attached) { output = attached; }
-    // Writes every file and closes them; only the run's code when it ended with one. A file that could not
-    // be written whole (a full disk) leaves its reason in writeFailure.
+    // Writes every file (only the run's code when it ended with one), then finishes them.
     void writeResultFiles();
-    // Removes the 52 files, so that a run whose files could not be written leaves no partial result.
-    void removeResultFiles();
+    // Closes every file, each checked, and puts them in place of the earlier run's files. A file that
+    // could not be written whole (a full disk) leaves its reason in writeFailure, and then none of the
+    // earlier files is replaced. Files never finished are removed when the controller goes, so that a run
+    // that fails or is stopped leaves the earlier run's files as they were.
+    void finish();
     std::optional<std::string> writeFailure;
     // The code that ended a run before any output existed.
     void writeErrorCode(std::int32_t code);
+    // Another file of the run in the folder (the seed it used), written and put in place with the others.
+    std::ostream& addFile(const std::string& name);
     // The name of slot i, beginning with "/".
     static std::string fileName(int slot);
     // The name of the file of one cluster number per sample that a criterion's selection writes.
@@ -103,9 +109,12 @@ public:
     std::filesystem::path folder;
 
 private:
+    platform::StagedFiles m_staged;
+    std::vector<std::unique_ptr<std::ofstream>> m_added;
     std::ofstream& file(MXLCriterionKind kind, int position) {
         return streams[static_cast<std::size_t>(9 * static_cast<int>(kind) + position)];
     }
+    void writeOutput();
     void writeSelection(const MXLModelOutput& model, MXLCriterionKind kind);
     void writeComplete();
 };

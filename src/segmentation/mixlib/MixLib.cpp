@@ -95,10 +95,9 @@ void MixLib::mixLibRun() {
         reportFailure(error.code());
         return;
     }
-    // The seed goes with the result files, so that the run can be repeated from them.
-    const std::string seedPath = (fileDirectory / kSeedFileName).string();
-    if (const auto reason = platform::writeTextFileAtomically(seedPath, fmt::format("{}\n", *m_usedSeed)))
-        platform::logWarning("The seed of the mixture run could not be written to \"{}\": {}", seedPath, *reason);
+    // The seed goes with the result files, so that the run can be repeated from them. Like them, it takes
+    // the place of the earlier run's only once the run's files are complete.
+    controler->addFile(kSeedFileName) << *m_usedSeed << "\n";
     std::unique_ptr<MXLOutput> output;
     MXLCriterionKind labelKind = MXLCriterionKind::BIC;
     try {
@@ -111,24 +110,25 @@ void MixLib::mixLibRun() {
         driver.runEstimations(output.get(), quiet);
         controler->writeResultFiles();
         if (controler->writeFailure) {
-            // A run whose files could not be written has no result: nothing of it stays.
-            controler->removeResultFiles();
+            // A run whose files could not be written has no result: the earlier run's files stay as they
+            // were.
             platform::alert(segmentationmsg::kMixtureRunError,
                             fmt::sprintf(segmentationmsg::kMixtureRunErrorText,
                                          fmt::sprintf(segmentationmsg::kResultsNotWritten, *controler->writeFailure)));
             return;
         }
     } catch (const MixtureError& error) {
+        // The run's files say the code that ended it.
         if (output) {
             output->setErrorCode(error.code());
-            controler->writeResultFiles();
         } else {
             controler->writeErrorCode(error.code());
         }
+        controler->writeResultFiles();
         reportFailure(error.code());
         return;
     } catch (const platform::StopRequestedError& stopped) {
-        controler->writeErrorCode(0);
+        // A stopped run hands nothing back: the earlier run's files stay as they were.
         platform::clearMessage(stopped.what());
         return;
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DeviceNodes.h"
 #include "platform/Alert.h"
 #include "segmentation/finitemixture/FiniteMixErrors.h"
 #include "segmentation/finitemixture/FiniteMixNumerics.h"
@@ -273,7 +274,7 @@ TEST(FiniteMixAnalysis, RangesOfComponents) {
         EXPECT_EQ(r.summaryRows(), c.rows);
         EXPECT_EQ(r.h.read("zoridFMClassLabel.out"), "");  // the allocation table is mode 2's
         if (c.replicates > 0) {
-            EXPECT_TRUE(r.h.home.exists("boot2vs3.out"));
+            EXPECT_TRUE(r.h.exists("boot2vs3.out"));
             EXPECT_NE(r.h.read("zoridFMStandardOutput.out").find("P-VAL"), std::string::npos);
         }
     }
@@ -281,6 +282,7 @@ TEST(FiniteMixAnalysis, RangesOfComponents) {
 
 TEST(FiniteMixAnalysis, SameSeedsWriteTheSameFiles) {
     const auto files = [](RangeRun& r) {
+        EXPECT_EQ(r.h.engine.putFilesInPlace(), std::nullopt);
         std::map<std::string, std::string> contents;
         for (const auto& entry : std::filesystem::directory_iterator(r.h.home.folder()))
             contents[entry.path().filename().string()] = r.h.read(entry.path().filename().string());
@@ -351,12 +353,15 @@ TEST(FiniteMixAnalysis, InformationStandardErrorsAlone) {
 }
 
 TEST(FiniteMixFit, AFullDiskEndsTheRunWithCode60AndNoResultFiles) {
-    // The numeric log goes to /dev/full: every write to it fails as on a full disk.
+    // The numeric log goes to a full device made in the home folder: every write to it fails as on a full
+    // disk.
     testing::EngineHarness h(faithful(120), 2);
+    if (!testing::makeCharacterDevice(h.home.path("full"), 1, 7))
+        GTEST_SKIP() << "no privilege to make a device";
     h.engine.files[4].close();
-    h.engine.files[4].open("/dev/full");
+    h.engine.files[4].open(h.home.path("full"));
     ASSERT_EQ(h.setup(2), Outcome::Ready);
-    ASSERT_TRUE(h.home.exists("zoridFMfileinput.out"));
+    ASSERT_TRUE(h.exists("zoridFMfileinput.out"));
     platform::RecordingAlerts alerts;
     h.engine.runAnalysis();
     EXPECT_EQ(h.engine.run.code, 60);
@@ -364,8 +369,10 @@ TEST(FiniteMixFit, AFullDiskEndsTheRunWithCode60AndNoResultFiles) {
     EXPECT_TRUE(alerts.contains("Input or Output Error",
                                 "The files of the run could not be written (No space left on device); the run "
                                 "has no result."));
-    for (const char* name : {"zoridFMfileinput.out", "zoridFMClassLabel.out"})
+    for (const char* name : {"zoridFMfileinput.out", "zoridFMClassLabel.out"}) {
         EXPECT_FALSE(h.home.exists(name)) << name;
+        EXPECT_FALSE(h.exists(name)) << name;  // nor under its temporary name
+    }
 }
 
 }  // namespace

@@ -370,8 +370,8 @@ TEST(FiniteMixSetup, DataKnownGroupsAndUserParameters) {
         EXPECT_EQ(h.engine.run.means, (std::vector<double>{0, 0, 3, 3}));
         EXPECT_EQ(h.engine.run.covariances, (std::vector<double>{1, 0.2, 0.2, 1, 1, -0.1, -0.1, 2}));
         EXPECT_EQ(h.engine.run.proportions, (std::vector<double>{0.4, 0.6}));
-        EXPECT_TRUE(h.home.exists("zoridFMbootStrap.out"));
-        EXPECT_TRUE(h.home.exists("zoridFMstandardErr.out"));
+        EXPECT_TRUE(h.exists("zoridFMbootStrap.out"));
+        EXPECT_TRUE(h.exists("zoridFMstandardErr.out"));
     }
 }
 

@@ -35,11 +35,13 @@ struct EngineHarness {
     }
     // Writes the user's input file and points the options at it.
     void input(const std::string& text) { engine.prefs.inputOptionsFile = home.write("input.txt", text); }
+    // A file of the run as it stands, under its temporary name until the run's files are put in place.
     std::string read(const std::string& name) {
         for (auto& f : engine.files)
             if (f.is_open()) f.flush();
-        return home.read(name);
+        return home.read(engine.homeFilePath(name));
     }
+    bool exists(const std::string& name) const { return home.exists(engine.homeFilePath(name)); }
 
     TempFolder home;
     FiniteMixEngine engine;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Alert.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StatusLine.h"
@@ -220,24 +224,63 @@ TEST(SegmentationRun, UnwritableClassificationFileKeepsThePreviousLists) {
     EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), before);
 }
 
-TEST(SegmentationRun, AFullDiskFailsTheRunWithAnAlertAndLeavesNoFiles) {
-    RunHarness first;
-    first.run.runModel(faithfulRecords(), kVariables, twoComponents());
-    const auto before = ZoridStatDistributions::getKeysDataSegments();
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> folderContents(const testing::TempFolder& folder,
+                                                  const std::string& name) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path(name)))
+        files[entry.path().filename().string()] = folder.read(name + "/" + entry.path().filename().string());
+    return files;
+}
+
+// A run that fails on a full disk, that is stopped, or whose classification file cannot take its place,
+// leaves the earlier run's files as they were (and its lists), and no file of its own beside them.
+TEST(SegmentationRun, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
     RunHarness h;
-    // The report is a link to /dev/full: every write to it fails as on a full disk.
-    std::filesystem::create_directories(h.support.path("Caches"));
-    std::filesystem::create_symlink("/dev/full", h.support.path("Caches/zoridFMStandardOutput.out"));
     h.run.runModel(faithfulRecords(), kVariables, twoComponents());
-    EXPECT_TRUE(h.alerts.contains("Input or Output Error",
-                                  "The files of the run could not be written (No space left on device); the run "
-                                  "has no result."));
-    EXPECT_FALSE(h.alerts.contains("Segmentation Completed"));
-    for (const char* name : {"zoridFMStandardOutput.out", "ZoridLogNumericComplete.out",
-                             "ZoridDataAndCompleteClassification.out"})
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.support.path(std::string("Caches/") + name))))
-            << name;
-    EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), before);
+    const auto lists = ZoridStatDistributions::getKeysDataSegments();
+    ASSERT_TRUE(lists);
+    const auto before = folderContents(h.support, "Caches");
+    ASSERT_TRUE(before.count("ZoridDataAndCompleteClassification.out"));
+    const std::string report = h.support.path("Caches/zoridFMStandardOutput.out");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;  // makes the next run fail
+        std::string alert;           // the text of the alert that says so, none for a stop
+    };
+    const Case cases[] = {
+        // A full disk shows as the report is flushed (injected: no small file system can be mounted here
+        // without privileges).
+        {"a full disk",
+         [&] {
+             platform::setWriteFailureForTesting([&](const std::string& path) {
+                 return path == report ? std::optional<int>(ENOSPC) : std::nullopt;
+             });
+         },
+         "The files of the run could not be written (No space left on device); the run has no result."},
+        {"a stop",
+         [&] {
+             h.status->onMessage = [](const std::string& m) {
+                 if (m.rfind("Fitting", 0) == 0) platform::requestStop();
+             };
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.alerts.clear();
+        c.fail();
+        FiniteMixOptions three = twoComponents();
+        three.ng0 = 3;
+        h.run.runModel(faithfulRecords(), kVariables, three);
+        platform::setWriteFailureForTesting({});
+        h.status->onMessage = nullptr;
+        platform::clearStopRequest();
+        EXPECT_EQ(h.alerts.contains("Input or Output Error", c.alert), !c.alert.empty());
+        EXPECT_FALSE(h.alerts.contains("Segmentation Completed"));
+        EXPECT_EQ(folderContents(h.support, "Caches"), before);
+        EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), lists);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "platform/Alert.h"
+#include "platform/Files.h"
 #include "platform/StatusLine.h"
 #include "segmentation/mixlib/MXLOutput.h"
 #include "segmentation/mixlib/MixLib.h"
@@ -307,24 +311,80 @@ TEST(MixLib, ADeviceOrTheDataFileItselfInPlaceOfAnInputFileIsRefused) {
     }
 }
 
-TEST(MixLib, AFullDiskFailsTheRunWithAnAlertAndLeavesNoResultFiles) {
-    // The labels' file is a link to /dev/full: every write to it fails as on a full disk.
-    RunFolder folder;
-    std::filesystem::create_symlink("/dev/full", folder.path("ZoridGMBIClabel.txt"));
-    MixLib lib;
-    lib.setQuietMode(true);
-    platform::RecordingAlerts alerts;
-    lib.openModelFile(folder.keywords);
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().informativeText,
-              "The following Error was found: the result files could not be written (No space left on device).  "
-              "Review the model setup and rerun again.");
-    EXPECT_TRUE(lib.xmodmix.empty());  // once every row labelled 0
-    for (int slot = 0; slot < MXLOutputControler::nbOutputFile; ++slot)
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
-            folder.path(MXLOutputControler::fileName(slot).substr(1)))))
-            << MXLOutputControler::fileName(slot);
-    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = contents(entry.path());
+    return files;
+}
+
+// A run that fails on a full disk, or is stopped, leaves the earlier run's result files (and its seed) as
+// they were, and no file of its own beside them.
+TEST(MixLib, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;  // makes the second run fail
+        std::function<void()> undo;
+        std::vector<platform::AlertRequest> alerts;
+    };
+    RunFolder folder("faithful_random.mxl");
+    const std::string labels = folder.path("ZoridGMBIClabel.txt");
+    const platform::AlertRequest fullDisk{
+        "General Mixed Model Error!",
+        "The following Error was found: the result files could not be written (No space left on device).  "
+        "Review the model setup and rerun again.",
+        {"Ok"}};
+    // The stop button pressed as the first estimation begins.
+    struct StopAtEstimation : platform::StatusHandler {
+        void setMessage(std::string_view text) override {
+            if (text.starts_with("Mixture estimation")) platform::requestStop();
+        }
+        void clearMessage(std::string_view) override {}
+        void startProgress() override {}
+        void stopProgress() override {}
+    };
+    std::shared_ptr<platform::StatusHandler> previousStatus;
+    const Case cases[] = {
+        // A full disk shows as the labels' file is flushed (injected: no small file system can be mounted
+        // here without privileges).
+        {"a full disk",
+         [&] {
+             platform::setWriteFailureForTesting([&](const std::string& path) {
+                 return path == labels ? std::optional<int>(ENOSPC) : std::nullopt;
+             });
+         },
+         [] { platform::setWriteFailureForTesting({}); },
+         {fullDisk}},
+        {"a stop",
+         [&] { previousStatus = platform::setStatusHandler(std::make_shared<StopAtEstimation>()); },
+         [&] {
+             platform::setStatusHandler(previousStatus);
+             platform::clearStopRequest();
+         },
+         {}},
+    };
+    MixLib earlier;
+    earlier.setQuietMode(true);
+    earlier.setSeed(1);
+    earlier.openModelFile(folder.keywords);
+    ASSERT_FALSE(earlier.xmodmix.empty());
+    const auto before = folderContents(folder.path(""));
+    ASSERT_EQ(before.size(),
+              3u + MXLOutputControler::nbOutputFile + 1u);  // data, start, keywords, results, seed
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MixLib lib;
+        lib.setQuietMode(true);
+        lib.setSeed(2);
+        platform::RecordingAlerts alerts;
+        c.fail();
+        lib.openModelFile(folder.keywords);
+        c.undo();
+        EXPECT_EQ(alerts.alerts(), c.alerts);
+        EXPECT_TRUE(lib.xmodmix.empty());  // once every row labelled 0
+        EXPECT_EQ(folderContents(folder.path("")), before);
+    }
 }
 
 TEST(MixLib, StopEndsTheRunBetweenEstimations) {
