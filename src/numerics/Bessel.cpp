@@ -102,7 +102,6 @@ double jn(std::int64_t n, double x) {
     }
     if (n == 0) return sign * j0(x);
     if (n == 1) return sign * j1(x);
-    if (n == 2) return sign * (2.0 * j1(x) / x - j0(x));
     if (x < MACHEP) return 0.0;
     // The continued fraction below has a fixed 53 terms, which serve while x stays below 25; beyond, the
     // real-order routine takes over.
