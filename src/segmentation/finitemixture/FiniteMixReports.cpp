@@ -1,11 +1,15 @@
 // The engine's result files and report texts: the input summary, the estimates report, the analysis
 // summary over a range of g, the class-label file, the final summary of a fit and the listing of densities
 // and implied groupings. Numbers go out in the streams' general format: a precision stays in force on a
-// file until changed, a width applies to the next item only.
+// file until changed, a width applies to the next item only. Log-likelihoods and means go out in fixed
+// notation with the precision as decimals, so that values which differ in their decimals print apart (in
+// general format at six digits the means 999999.905541 and 1000003.140426 both printed "1e+06").
 
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+
+#include <fmt/format.h>
 
 #include "segmentation/finitemixture/FiniteMixEngine.h"
 
@@ -15,6 +19,11 @@ namespace {
 
 const char* const kDash = "      --------------------------------------------";
 const char* const kLongDash = "      ------------------------------------------------";
+
+// x in fixed notation with the stream's precision as its decimals, filled on the left to `width`.
+std::string fixedField(const std::ostream& out, double x, int width = 0) {
+    return fmt::format("{:{}.{}f}", x, width, out.precision());
+}
 
 // Rows j = 0..p-1 of the upper triangle read by columns: elements (k, j), k <= j.
 void writeTriangle(std::ostream& out, long p, const double* s) {
@@ -166,7 +175,7 @@ void FiniteMixEngine::writeEstimates(long p, long g, long covarianceType, const 
     for (long i = 0; i < g; ++i) {
         out << "  Estimated mean (as a row vector) for component: " << std::setw(2) << i << "\n";
         out << std::setprecision(6);
-        for (long a = 0; a < p; ++a) out << std::setw(15) << means[i * p + a] << " ";
+        for (long a = 0; a < p; ++a) out << fixedField(out, means[i * p + a], 15) << " ";
         out << "\n";
     }
     out << "\n";
@@ -295,7 +304,7 @@ void FiniteMixEngine::writeFinalSummary(const fm::EmWorkspace& fit, long covaria
         out << "  Estimated mean (as a row vector) for component:" << std::setw(2) << i << "\n";
         std::vector<double> entry;
         for (long a = 0; a < p; ++a) {
-            out << fit.mu[i * p + a] << " ";
+            out << fixedField(out, fit.mu[i * p + a]) << " ";
             entry.push_back(fit.mu[i * p + a]);
         }
         out << "\n";
@@ -327,7 +336,7 @@ void FiniteMixEngine::listDensitiesAndGrouping(fm::EmWorkspace& fit, long step) 
     std::ostream& out = standardOutput();
     if (options[7] != 4)
         out << "\n\t\t\t" << std::setw(3) << step << " Log likelihood is " << std::setprecision(3)
-            << std::setw(15) << fit.L[static_cast<std::size_t>(step)] << "\n";
+            << fm::logLikelihoodField(fit.L[static_cast<std::size_t>(step)]) << "\n";
     std::vector<double> sums;
     fm::impliedGrouping(fit, sums);
     if (options[5] == 1) {

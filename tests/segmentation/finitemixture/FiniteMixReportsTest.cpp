@@ -79,6 +79,29 @@ TEST(FiniteMixReports, EstimatesAndFinalSummaries) {
     EXPECT_EQ(h.read("zoridFMFinlogfile.out"), "");
 }
 
+// Log-likelihoods and means print in fixed notation, the precision counting decimals: at three significant
+// digits the fit report printed the log-likelihood -943.846 as "-944", and at six the means 999999.905541
+// and 1000003.140426 of two segments both as "1e+06", in the estimates report and the final summary alike.
+TEST(FiniteMixReports, LogLikelihoodsAndMeansPrintInFixedNotation) {
+    testing::EngineHarness h(std::vector<double>(8, 0.0), 2);
+    h.engine.options[2] = 1;
+    fm::EmWorkspace fit = smallFit(2);
+    fit.mu = {999999.905541, 2.25, 1000003.140426, 0.1875};
+    fit.L[3] = -943.846;
+    h.engine.writeEstimates(2, 2, 2, fit.mu, fit.sigma, fit.pi, fit.nu);
+    h.engine.writeFinalSummary(fit, 2);
+    h.engine.listDensitiesAndGrouping(fit, 3);
+    const std::string report = h.read("zoridFMStandardOutput.out");
+    for (const char* line :
+         {"  Estimated mean (as a row vector) for component:  0\n  999999.905541        2.250000 \n",
+          "  Estimated mean (as a row vector) for component:  1\n 1000003.140426        0.187500 \n",
+          // The final summary's precision is 3, set by its proportions.
+          "  Estimated mean (as a row vector) for component: 0\n999999.906 2.250 \n",
+          "  Estimated mean (as a row vector) for component: 1\n1000003.140 0.188 \n",
+          "\t\t\t  3 Log likelihood is        -943.846\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
 TEST(FiniteMixReports, InputSummaryAndClassLabels) {
     testing::EngineHarness h({1.25, 2, 1.5, 2.5, 4, 0.125}, 2);
     // Mode 1 always writes the range line; with the test the range is g to g + 1.
