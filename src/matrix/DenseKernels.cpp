@@ -281,7 +281,6 @@ bool lapackTridiagonalEigen(const double* const* a, long n, double* values, doub
     reduction.diagonal = d;
     reduction.offDiagonal.assign(e.begin(), e.begin() + std::max(n - 1, 0L));
     reduction.tauLeft.assign(tau.begin(), tau.begin() + std::max(n - 1, 0L));
-    reduction.tauRight.clear();
     std::vector<double> z;
     platform::assignHugePaged(z, static_cast<std::size_t>(n * n), 0.0);
     if (!tridiagonalVectors(n, d.data(), e.data(), z.data())) return false;
@@ -296,21 +295,17 @@ bool lapackTridiagonalEigen(const double* const* a, long n, double* values, doub
 }
 
 bool lapackBidiagonalSvd(const double* const* columns, long rows, long cols, long uCols, double* values,
-                         double* const* u, double* const* v, LapackReduction& reduction) {
+                         double* const* u, double* const* v) {
     // The columns given one after another are the column-major block.
     std::vector<double> block = rowMajor(columns, cols, rows);
-    reduction.scale = safeScale(block);
-    if (reduction.scale != 1.0)
-        for (double& x : block) x *= reduction.scale;
+    const double scale = safeScale(block);
+    if (scale != 1.0)
+        for (double& x : block) x *= scale;
     std::vector<double> d(static_cast<std::size_t>(cols)), e(static_cast<std::size_t>(cols), 0.0),
         tauq(static_cast<std::size_t>(cols)), taup(static_cast<std::size_t>(cols));
     if (LAPACKE_dgebrd(LAPACK_COL_MAJOR, li(rows), li(cols), block.data(), li(rows), d.data(), e.data(), tauq.data(),
                        taup.data()) != 0)
         return false;
-    reduction.diagonal = d;
-    reduction.offDiagonal.assign(e.begin(), e.begin() + (cols - 1));
-    reduction.tauLeft = tauq;
-    reduction.tauRight.assign(taup.begin(), taup.begin() + (cols - 1));
     // U = Q [Ub 0; 0 I] and V' = Vb' P'.
     std::vector<double> left, vt, ub, q(1);
     platform::assignHugePaged(left, static_cast<std::size_t>(rows * uCols), 0.0);
@@ -318,10 +313,6 @@ bool lapackBidiagonalSvd(const double* const* columns, long rows, long cols, lon
     platform::assignHugePaged(ub, static_cast<std::size_t>(cols * cols), 0.0);
     std::vector<lapack_int> iq(1);
     if (!bidiagonalVectors(cols, d.data(), e.data(), ub.data(), vt.data(), q.data(), iq.data())) return false;
-    // Vb's columns are the rows of Vb'.
-    platform::assignHugePaged(reduction.reducedVectors, static_cast<std::size_t>(cols * cols), 0.0);
-    for (long i = 0; i < cols; ++i)
-        for (long k = 0; k < cols; ++k) reduction.reducedVectors[i + k * cols] = vt[k + i * cols];
     for (long j = 0; j < cols; ++j) std::copy_n(ub.data() + j * cols, cols, left.data() + j * rows);
     for (long j = cols; j < uCols; ++j) left[j + j * rows] = 1.0;
     if (LAPACKE_dormbr(LAPACK_COL_MAJOR, 'Q', 'L', 'N', li(rows), li(uCols), li(cols), block.data(), li(rows),
@@ -329,7 +320,7 @@ bool lapackBidiagonalSvd(const double* const* columns, long rows, long cols, lon
         LAPACKE_dormbr(LAPACK_COL_MAJOR, 'P', 'R', 'T', li(cols), li(cols), li(rows), block.data(), li(rows),
                        taup.data(), vt.data(), li(cols)) != 0)
         return false;
-    for (long k = 0; k < cols; ++k) values[k] = d[k] / reduction.scale;
+    for (long k = 0; k < cols; ++k) values[k] = d[k] / scale;
     toRows(left.data(), rows, uCols, u);
     // V is the transpose of V': its rows are V''s columns.
     for (long i = 0; i < cols; ++i)

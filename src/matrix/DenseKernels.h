@@ -93,10 +93,9 @@ bool lapackSymmetricEigen(const double* const* a, long n, double* values, double
 // left as it stood; otherwise the element beside the diagonal was offDiagonal (1 - tau) before it). The
 // matrix is reduced as scale A, scale a power of two that keeps it clear of overflow and underflow.
 struct LapackReduction {
-    std::vector<double> diagonal, offDiagonal, tauLeft, tauRight;
+    std::vector<double> diagonal, offDiagonal, tauLeft;
     double scale = 1.0;
-    // The vectors of the reduced form (column-major, vector k in column k): of the tridiagonal matrix, or the
-    // right singular vectors of the bidiagonal one.
+    // The vectors of the tridiagonal matrix (column-major, vector k in column k).
     std::vector<double> reducedVectors;
 };
 
@@ -108,12 +107,11 @@ bool lapackTridiagonalEigen(const double* const* a, long n, double* values, doub
                             LapackReduction& reduction);
 
 // A = U S V' of the rows x cols matrix given by its columns (columns[j] the j-th column, rows long; rows >=
-// cols) through its upper bidiagonal form reduced from the first column (so the first row of the right
-// transformation is the first unit row; diagonal, offDiagonal, tauLeft and tauRight as the reduction made
-// them): values (cols, descending), u (rows x uCols, uCols cols or rows for the whole orthogonal factor)
-// and v (cols x cols). False when LAPACK did not converge.
+// cols) through its upper bidiagonal form and divide and conquer: values (cols, descending), u (rows x
+// uCols, uCols cols or rows for the whole orthogonal factor) and v (cols x cols), with LAPACK's signs.
+// False when LAPACK did not converge.
 bool lapackBidiagonalSvd(const double* const* columns, long rows, long cols, long uCols, double* values,
-                         double* const* u, double* const* v, LapackReduction& reduction);
+                         double* const* u, double* const* v);
 
 // The m x n block a (row-major, its rows one after another) <- the packed factors of P A = L U by blocked
 // partial pivoting over BLAS (the multipliers of L below the diagonal, U on and above it; a zero pivot

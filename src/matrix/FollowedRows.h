@@ -1,8 +1,8 @@
 #pragma once
 // A few rows of the orthogonal matrix that an iteration builds by plane rotations, followed without
 // building the rest. A decomposition that LAPACK makes from the same reduced form can so take, vector by
-// vector, the sign that the iteration would have given it (EigenvalueDecomposition and
-// SingularValueDecomposition from the order where LAPACK takes over).
+// vector, the sign that the iteration would have given it (EigenvalueDecomposition from the order where
+// LAPACK takes over).
 
 #include <utility>
 #include <vector>

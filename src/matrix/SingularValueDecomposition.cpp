@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 
 #include "matrix/DenseKernels.h"
-#include "matrix/FollowedRows.h"
 #include "platform/Log.h"
 
 namespace norvatek {
@@ -19,9 +17,6 @@ constexpr double kTiny = 0x1p-966;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // QR sweeps allowed per singular value; a well-posed matrix needs two or three.
 constexpr long kMaxSweepsPerValue = 100;
-// A reflected element within kSvdSignNoise max(m, n) |A| of zero is rounding: LAPACK's reduction and the
-// sweeps' may reflect it differently.
-constexpr double kSvdSignNoise = 64 * kSvdEps;
 
 // Householder reduction of a (rows >= cols) to bidiagonal form: the diagonal into s, the superdiagonal
 // into e; the left and right Householder vectors stay in u and v for the generation step.
@@ -318,7 +313,10 @@ void SingularValueDecomposition::singularValueDecomposition(const Matrix& A) {
 }
 
 void SingularValueDecomposition::factor(const Matrix& A) {
-    if (fromLapack(A)) return;
+    if (fromLapack(A)) {
+        applySignRule(U, V, s, m, n);
+        return;
+    }
     bool converged;
     if (m >= n) {
         converged = decompose(A, n, U, V, s);
@@ -327,7 +325,10 @@ void SingularValueDecomposition::factor(const Matrix& A) {
         converged = decompose(A.transpose(), n, V, U, s);
         s.push_back(0.0);
     }
-    if (converged) return;
+    if (converged) {
+        applySignRule(U, V, s, m, n);
+        return;
+    }
     platform::logWarning("SingularValueDecomposition: no convergence within {} sweeps for one value; the results "
                          "are NaN",
                          kMaxSweepsPerValue);
@@ -336,62 +337,6 @@ void SingularValueDecomposition::factor(const Matrix& A) {
         for (long i = 0; i < F->getRowDimension(); ++i)
             for (long j = 0; j < F->getColumnDimension(); ++j) F->set(i, j, kNaN);
 }
-
-namespace {
-
-// The bidiagonal form of the sweeps against LAPACK's reduction of the same block (rows >= cols), both from
-// the first column: both reflect onto the diagonal and superdiagonal elements with the sign opposite to
-// theirs, so the two forms agree up to rounding and the signs of rows and columns, which come from two
-// differences of convention. Where nothing of a column (row) is left but that element, LAPACK leaves it
-// and the sweeps' reduction still reflects it, turning the sign of its row (column); and an element of
-// zero takes the sign opposite to -0 in LAPACK and - in the sweeps' reduction, which the signs of rows
-// and columns cannot express.
-struct SweepsForm {
-    std::vector<double> columnSigns;  // column t of the sweeps' form is columnSigns[t] times LAPACK's
-    std::vector<double> diagonal, superDiagonal;  // the sweeps' form; superDiagonal ends with a 0
-};
-
-// Nothing when a reflected element is zero or within `noise` of it, where the two reductions, rounding
-// differently, may reflect differently.
-std::optional<SweepsForm> sweepsForm(const dense::LapackReduction& r, long rows, long cols, double noise) {
-    const long nct = std::min(rows - 1, cols), nrt = std::max(0L, std::min(cols - 2, rows));
-    SweepsForm form;
-    form.columnSigns.assign(static_cast<std::size_t>(cols), 1.0);
-    form.diagonal.assign(static_cast<std::size_t>(cols), 0.0);
-    form.superDiagonal.assign(static_cast<std::size_t>(cols), 0.0);
-    // One reflection: the sign it gives its row or column against LAPACK's, or 0 when it cannot be told.
-    const auto sign = [&](double beta, double tau, bool reflected) {
-        if (tau == 0.0) {
-            if (beta == 0.0 || !reflected) return 1.0;
-            return std::fabs(beta) <= noise ? 0.0 : -1.0;
-        }
-        return std::fabs(beta * (1.0 - tau)) <= noise ? 0.0 : 1.0;
-    };
-    for (long k = 0; k < cols; ++k) {
-        const double rowSign = sign(r.diagonal[k], r.tauLeft[k], k < nct);
-        if (rowSign == 0.0) return std::nullopt;
-        form.diagonal[k] = rowSign * form.columnSigns[k] * r.diagonal[k];
-        if (k + 1 < cols) {
-            const double columnSign = sign(r.offDiagonal[k], r.tauRight[k], k < nrt);
-            if (columnSign == 0.0) return std::nullopt;
-            form.columnSigns[k + 1] = columnSign;
-            form.superDiagonal[k] = rowSign * columnSign * r.offDiagonal[k];
-        }
-    }
-    return form;
-}
-
-// The sweeps' rotations of V followed on a few rows; U is not needed.
-struct FollowedV {
-    FollowedRows& rows;
-    void rotateV(long j, long l, double cs, double sn) { rows.combine(j, l, cs, sn, -sn, cs); }
-    void rotateU(long, long, double, double) {}
-    void negateV(long k) { rows.negate(k); }
-    void exchangeV(long k) { rows.exchange(k, k + 1); }
-    void exchangeU(long) {}
-};
-
-}  // namespace
 
 bool SingularValueDecomposition::fromLapack(const Matrix& A) {
     const auto& elements = A.elements();
@@ -404,26 +349,9 @@ bool SingularValueDecomposition::fromLapack(const Matrix& A) {
     const Matrix transposed = wide ? Matrix() : A.transpose();
     Matrix left(rows, n), right(cols, cols);
     std::vector<double> values(static_cast<std::size_t>(cols));
-    dense::LapackReduction reduction;
-    if (!dense::lapackBidiagonalSvd(wide ? A.A() : transposed.A(), rows, cols, n, values.data(), left.A(), right.A(),
-                                    reduction))
+    if (!dense::lapackBidiagonalSvd(wide ? A.A() : transposed.A(), rows, cols, n, values.data(), left.A(),
+                                    right.A()))
         return false;
-    double frobenius = 0.0;
-    for (double x : elements) frobenius += x * x;
-    const double noise = kSvdSignNoise * static_cast<double>(rows) * std::sqrt(frobenius) * reduction.scale;
-    auto form = sweepsForm(reduction, rows, cols, noise);
-    if (!form) return false;
-    // The sweeps on their own form, following only the rows of V's rotations that the vectors need (the
-    // reduction leaves the first coordinate of V alone).
-    FollowedRows followed(reduction.reducedVectors, cols, 0);
-    if (!sweepBidiagonal(rows, cols, form->diagonal.data(), form->superDiagonal.data(), FollowedV{followed}))
-        return false;
-    for (long k = 0; k < cols; ++k) {
-        const int sign = followed.signOf(k, reduction.reducedVectors, form->columnSigns);
-        if (sign > 0 || (sign == 0 && largestOfColumn(right, k) >= 0.0)) continue;
-        for (long i = 0; i < cols; ++i) right.set(i, k, -right.get(i, k));
-        for (long i = 0; i < rows; ++i) left.set(i, k, -left.get(i, k));
-    }
     if (wide) {
         V = std::move(left);
         U = std::move(right);
@@ -434,6 +362,65 @@ bool SingularValueDecomposition::fromLapack(const Matrix& A) {
     }
     s = std::move(values);
     return true;
+}
+
+namespace {
+
+// The component that decides the sign of a vector is the first whose magnitude lies within a relative 2^-20
+// of the largest. Components equal in exact arithmetic come out a few units in the last place apart, in
+// either order, from two routes or thread counts; the tolerance lets the first of them decide always, while
+// a component that differs from the largest in earnest (by more than a millionth) never ties with it.
+constexpr double kSignTie = 0x1p-20;
+
+// For each column of M, -1 when its deciding component is negative, else +1. The passes run along the rows,
+// as the matrix is stored.
+std::vector<double> columnSigns(const Matrix& M) {
+    const long rows = M.getRowDimension(), cols = M.getColumnDimension();
+    std::vector<double> largest(static_cast<std::size_t>(cols), 0.0), signs(static_cast<std::size_t>(cols), 0.0);
+    for (long i = 0; i < rows; ++i) {
+        const double* row = M.A()[i];
+        for (long j = 0; j < cols; ++j) largest[j] = std::max(largest[j], std::fabs(row[j]));
+    }
+    for (double& x : largest) x *= 1.0 - kSignTie;
+    long undecided = cols;
+    for (long i = 0; i < rows && undecided > 0; ++i) {
+        const double* row = M.A()[i];
+        for (long j = 0; j < cols; ++j)
+            if (signs[j] == 0.0 && std::fabs(row[j]) >= largest[j]) {
+                signs[j] = row[j] < 0.0 ? -1.0 : 1.0;
+                --undecided;
+            }
+    }
+    for (double& x : signs)
+        if (x == 0.0) x = 1.0;  // a column of NaN
+    return signs;
+}
+
+// Column j of M times signs[j], for the first signs.size() columns.
+void turnColumns(Matrix& M, const std::vector<double>& signs) {
+    if (std::find(signs.begin(), signs.end(), -1.0) == signs.end()) return;
+    const long cols = std::min(M.getColumnDimension(), static_cast<long>(signs.size()));
+    for (long i = 0; i < M.getRowDimension(); ++i) {
+        double* row = M.A()[i];
+        for (long j = 0; j < cols; ++j) row[j] *= signs[j];
+    }
+}
+
+}  // namespace
+
+void SingularValueDecomposition::applySignRule(Matrix& U, Matrix& V, const std::vector<double>& s, long m,
+                                               long n) {
+    const long pairs = std::min(m, n);
+    std::vector<double> signs = columnSigns(V);
+    turnColumns(V, signs);
+    // A left vector whose value is numerically zero is not tied to its right vector by A v = s u: it takes
+    // the rule itself.
+    const double zero = s.empty() ? 0.0 : static_cast<double>(std::max(m, n)) * s[0] * kSvdEps;
+    const std::vector<double> own = columnSigns(U);
+    signs.resize(static_cast<std::size_t>(pairs));
+    for (long k = 0; k < pairs; ++k)
+        if (s[static_cast<std::size_t>(k)] <= zero) signs[k] = own[k];
+    turnColumns(U, signs);
 }
 
 Matrix SingularValueDecomposition::getS() const {

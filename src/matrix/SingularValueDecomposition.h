@@ -12,15 +12,14 @@
 // logged and every singular value and vector element is NaN.
 //
 // From order 64 (the larger dimension) a finite matrix is decomposed by LAPACK's divide and conquer on the
-// same bidiagonal form, with the same shapes and conventions. Signs: each pair of singular vectors (u_k,
-// v_k) has the sign the sweeps give it, at every order and on every route, whatever the number of BLAS
-// threads. Below order 64 the sweeps are the decomposition; from order 64 each of LAPACK's pairs is turned
-// to that sign: the sweeps run on LAPACK's bidiagonal form (its signs brought to the sweeps' conventions),
-// following only the rows of their rotations of V (of U for a wide matrix) that decide the vectors (the
-// first row, and for a vector with no component of 2^-20 on the rows taken, the row of its largest
-// component), in O(n^2) for a dense matrix. A pair whose deciding components are below 2^-26 has the
-// largest component of that vector (the first of equal ones) positive; where the two reductions may reflect
-// differently (a reflected element within rounding of zero) the sweeps do the work.
+// same bidiagonal form, with the same shapes and conventions.
+//
+// Signs, on every route and order, whatever the number of BLAS threads: every column of V has its largest
+// component positive, the first of the components within a relative 2^-20 of the largest deciding (so
+// that components equal in exact arithmetic decide alike whatever their rounding); the column of U paired
+// with it turns with it. A column of U whose singular value is numerically zero (at or below the rank
+// threshold) is not tied to its column of V and follows the same rule on its own components. The rule is
+// applied to the factors as either route leaves them, in O(mn + n^2).
 
 #include <vector>
 
@@ -57,16 +56,18 @@ public:
 
     // The sweeps alone, whatever the order (below the LAPACK order they are the decomposition): the rows x
     // cols block a (rows >= cols) with uCols columns of U (cols, or rows for the whole orthogonal factor)
-    // into u, v and w; false when the iteration cap was reached.
+    // into u, v and w, with the sweeps' signs; false when the iteration cap was reached.
     static bool decompose(Matrix a, long uCols, Matrix& u, Matrix& v, std::vector<double>& w);
+    // The sign rule above, on the factors U and V of an m x n matrix with singular values s.
+    static void applySignRule(Matrix& U, Matrix& V, const std::vector<double>& s, long m, long n);
 
 private:
     // The decomposition of an A whose largest element lies within 2^+-500 (singularValueDecomposition
     // brings any other there).
     void factor(const Matrix& A);
     // From the order where the dense kernels turn to LAPACK, a finite matrix is decomposed by its divide and
-    // conquer routine, with the same shapes, descending non-negative values and orthonormal factors, each
-    // pair of vectors with the sign the sweeps give it; false leaves it to the sweeps.
+    // conquer routine, with the same shapes, descending non-negative values and orthonormal factors; false
+    // leaves it to the sweeps.
     bool fromLapack(const Matrix& A);
 };
 

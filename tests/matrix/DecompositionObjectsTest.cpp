@@ -125,12 +125,15 @@ TEST(SingularValueDecomposition, LargeTallSquareAndWideKeepTheirShapesAndOrder) 
     for (double v : svd.getSingularValues()) EXPECT_TRUE(std::isnan(v));
 }
 
-// From order 64 LAPACK does the work; the sweeps run alone on the same matrix give the reference, each
-// pair of vectors with its sign, so that a result does not change sign with the order at which LAPACK takes
-// over, nor with the number of BLAS threads. Besides general matrices: one already upper bidiagonal (every
-// column and row reduced to one element, which the two reductions treat differently) and one whose first
-// column has a zero on the diagonal.
-TEST(SingularValueDecomposition, LargeMatricesMatchTheSweepsSignsIncluded) {
+// Every pair of singular vectors has one sign on every route: the sweeps (below order 64) and LAPACK's divide
+// and conquer (from there) both leave each column of V with its largest component positive, the column of
+// U turned with it. The sweeps run alone on the same matrix, the rule applied, give the reference (before,
+// two pairs of the 200 x 200 matrix took other signs from LAPACK than from the sweeps). Besides general
+// matrices: one already upper bidiagonal (every column and row reduced to one element), one whose first
+// column has a zero on the diagonal, and one of rank 60 whose last ten columns repeat earlier ones (its
+// vectors of value 0 span a space but are not unique: the others and the values are compared; before, such
+// a matrix dropped LAPACK's result for the sweeps).
+TEST(SingularValueDecomposition, EveryRouteGivesTheSameVectors) {
     Matrix bidiagonal(90, 70);
     for (long j = 0; j < 70; ++j) {
         bidiagonal.set(j, j, (j % 3 == 0 ? -1.0 : 1.0) * (2.0 + static_cast<double>((j * 7) % 5)));
@@ -138,32 +141,59 @@ TEST(SingularValueDecomposition, LargeMatricesMatchTheSweepsSignsIncluded) {
     }
     Matrix zeroCorner = rows(norvatek::test::lcgRows(70, 66, 5));
     zeroCorner.set(0, 0, 0.0);
-    const Matrix cases[] = {rows(norvatek::test::lcgRows(90, 70, 777)), rows(norvatek::test::lcgRows(64, 64, 3)),
-                            rows(norvatek::test::lcgRows(70, 90, 777)), rows(norvatek::test::lcgRows(200, 150, 9)),
-                            bidiagonal, zeroCorner};
-    const int threads = numerics::blasThreads();
-    for (const Matrix& A : cases) {
+    Matrix repeated = rows(norvatek::test::lcgRows(90, 70, 31));
+    for (long i = 0; i < 90; ++i)
+        for (long j = 60; j < 70; ++j) repeated.set(i, j, repeated.get(i, j - 60));
+    const struct {
+        Matrix a;
+        long rank;
+    } cases[] = {{rows(norvatek::test::lcgRows(90, 70, 777)), 70},
+                 {rows(norvatek::test::lcgRows(64, 64, 3)), 64},
+                 {rows(norvatek::test::lcgRows(70, 90, 777)), 70},
+                 {rows(norvatek::test::lcgRows(200, 150, 9)), 150},
+                 {rows(norvatek::test::lcgRows(200, 200, 10)), 200},
+                 {bidiagonal, 70},
+                 {zeroCorner, 66},
+                 {repeated, 60}};
+    for (const auto& [A, rank] : cases) {
         const long m = A.getRowDimension(), n = A.getColumnDimension();
         SCOPED_TRACE(std::to_string(m) + " x " + std::to_string(n));
         Matrix U, V;
         std::vector<double> s;
         ASSERT_TRUE(m >= n ? SingularValueDecomposition::decompose(A, n, U, V, s)
                            : SingularValueDecomposition::decompose(A.transpose(), n, V, U, s));
-        // Eight threads on the smaller matrices (on a busy machine each BLAS call waits for its threads).
-        for (const int t : {1, 8}) {
-            if (t > 1 && m * n > 90 * 90) continue;
-            numerics::setBlasThreads(t);
-            SingularValueDecomposition svd;
-            svd.singularValueDecomposition(A);
-            for (long k = 0; k < std::min(m, n); ++k) EXPECT_NEAR(svd.getSingularValues()[k], s[k], 1e-12 * m) << k;
-            for (const auto& [mine, want] : {std::pair{svd.getU(), U}, std::pair{svd.getV(), V}}) {
-                ASSERT_EQ(mine.getRowDimension(), want.getRowDimension());
-                ASSERT_EQ(mine.getColumnDimension(), want.getColumnDimension());
-                for (long i = 0; i < want.getRowDimension(); ++i)
-                    for (long j = 0; j < want.getColumnDimension(); ++j)
-                        ASSERT_NEAR(mine.get(i, j), want.get(i, j), 1e-6) << i << " " << j << ", " << t << " threads";
-            }
+        SingularValueDecomposition::applySignRule(U, V, s, m, n);
+        SingularValueDecomposition svd;
+        svd.singularValueDecomposition(A);
+        for (long k = 0; k < std::min(m, n); ++k)
+            EXPECT_NEAR(svd.getSingularValues()[k], s[k], 1e-12 * m) << k;
+        EXPECT_EQ(svd.rank(), rank);
+        for (const auto& [mine, want] : {std::pair{svd.getU(), U}, std::pair{svd.getV(), V}}) {
+            ASSERT_EQ(mine.getRowDimension(), want.getRowDimension());
+            ASSERT_EQ(mine.getColumnDimension(), want.getColumnDimension());
+            for (long i = 0; i < want.getRowDimension(); ++i)
+                for (long j = 0; j < std::min(rank, want.getColumnDimension()); ++j)
+                    ASSERT_NEAR(mine.get(i, j), want.get(i, j), 1e-6) << i << " " << j;
         }
+    }
+}
+
+// The vectors of one matrix are the same, element by element, on one and on eight BLAS threads (they agree
+// to 3e-13). Before, the sign taken from the sweeps run on LAPACK's bidiagonal form turned two pairs of this
+// 200 x 200 matrix and fourteen of this 500 x 500 one to opposite signs on the two thread counts.
+TEST(SingularValueDecomposition, VectorsAreTheSameOnOneAndEightThreads) {
+    const int threads = numerics::blasThreads();
+    for (const auto& [n, seed] : {std::pair{200L, 14ULL}, std::pair{500L, 6ULL}}) {
+        SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n) + ", seed " + std::to_string(seed));
+        const Matrix A = rows(norvatek::test::lcgRows(n, n, seed));
+        SingularValueDecomposition one, eight;
+        numerics::setBlasThreads(1);
+        one.singularValueDecomposition(A);
+        numerics::setBlasThreads(8);
+        eight.singularValueDecomposition(A);
+        for (const auto& [a, b] : {std::pair{one.getU(), eight.getU()}, std::pair{one.getV(), eight.getV()}})
+            for (long j = 0; j < n; ++j)
+                for (long i = 0; i < n; ++i) ASSERT_NEAR(a.get(i, j), b.get(i, j), 1e-9) << i << " " << j;
     }
     numerics::setBlasThreads(threads);
 }
