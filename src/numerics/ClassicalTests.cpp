@@ -35,29 +35,41 @@ void moment(const NumVector<double>& data, double& ave, double& adev, double& sd
             double& curt) {
     const long n = data.count();
     if (n <= 1) numericsFail(messages::kMomentN);
+    // The sums run on the values scaled by a power of two that brings the largest near 1, and each figure
+    // is scaled back by its own power: the squares and fourth powers of values near 1e200 overflowed (and
+    // near 1e-200 vanished), so that such a sample was refused as one of zero variance. Scaling by a power
+    // of two is exact, so every other sample gives the same bits as unscaled sums; a variance beyond the
+    // double range comes out infinite, its square root and the rest still finite.
+    double largest = 0.0;
+    for (double x : data) largest = std::max(largest, std::fabs(x));
+    int exponent = 0;
+    if (std::isfinite(largest) && largest > 0.0) std::frexp(largest, &exponent);
+    const auto scaled = [exponent](double x) { return std::ldexp(x, -exponent); };
     double s = 0.0;
-    for (double x : data) s += x;
-    ave = s / n;
-    double ep = 0.0;
-    adev = var = skew = curt = 0.0;
+    for (double x : data) s += scaled(x);
+    const double mean = s / n;
+    double ep = 0.0, absolute = 0.0, squares = 0.0, cubes = 0.0, fourths = 0.0;
     for (double x : data) {
-        const double d = x - ave;
+        const double d = scaled(x) - mean;
         ep += d;
-        adev += std::fabs(d);
+        absolute += std::fabs(d);
         const double p2 = d * d;
-        var += p2;
-        skew += p2 * d;
-        curt += p2 * p2;
+        squares += p2;
+        cubes += p2 * d;
+        fourths += p2 * p2;
     }
-    if (var == 0.0 || !(var > ep * ep / n)) {
+    ave = std::ldexp(mean, exponent);
+    if (squares == 0.0 || !(squares > ep * ep / n)) {
         sdev = 0.0;
         numericsFail(messages::kMomentVariance);
     }
-    adev /= n;
-    var = (var - ep * ep / n) / (n - 1);
-    sdev = std::sqrt(var);
-    skew /= n * var * sdev;
-    curt = curt / (n * var * var) - 3.0;
+    adev = std::ldexp(absolute / n, exponent);
+    const double variance = (squares - ep * ep / n) / (n - 1);
+    const double deviation = std::sqrt(variance);
+    var = std::ldexp(variance, 2 * exponent);
+    sdev = std::ldexp(deviation, exponent);
+    skew = cubes / (n * variance * deviation);
+    curt = fourths / (n * variance * variance) - 3.0;
 }
 
 void avevar(const NumVector<double>& data, double& ave, double& var) {

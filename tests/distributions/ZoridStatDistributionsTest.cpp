@@ -144,6 +144,27 @@ TEST(ZoridStatDistributions, MomentsOfSmallSamples) {
     EXPECT_TRUE(alerts.empty());
 }
 
+// Values near 1e200 (whose squares overflow) or 1e-200 (whose squares vanish) were refused as a sample of
+// zero variance, the mean left blank. R: mean(1:4 * 1e200) is 2.5e200, var(1:4 * 1e200) Inf; the other
+// figures are those of 1:4 scaled, skewness and kurtosis unchanged.
+TEST(ZoridStatDistributions, MomentsOfValuesFarFromOne) {
+    platform::RecordingAlerts alerts;
+    for (const double scale : {1e200, 1e-200}) {
+        SCOPED_TRACE(scale);
+        ZoridStatDistributions d;
+        ASSERT_TRUE(d.calculateMoments(std::vector<double>{1 * scale, 2 * scale, 3 * scale, 4 * scale}));
+        EXPECT_DOUBLE_EQ(d.average() / scale, 2.5);
+        EXPECT_DOUBLE_EQ(d.stdDeviation() / scale, std::sqrt(5.0 / 3.0));
+        EXPECT_DOUBLE_EQ(d.aveDeviation() / scale, 1.0);
+        EXPECT_NEAR(d.skewness(), 0.0, 1e-15);
+        EXPECT_DOUBLE_EQ(d.kurtosis(), -2.0775);
+        EXPECT_DOUBLE_EQ(*d.median() / scale, 2.5);
+        // 5/3 times 1e400 lies beyond the double range, 5/3 times 1e-400 below it.
+        EXPECT_EQ(d.variance(), scale > 1 ? std::numeric_limits<double>::infinity() : 0.0);
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST(ZoridStatDistributions, TextsAreReadByTheirLeadingNumberAndOtherTextsAreMissing) {
     platform::RecordingAlerts alerts;
     ZoridStatDistributions d;

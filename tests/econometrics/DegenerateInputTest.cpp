@@ -1,6 +1,7 @@
 // Degenerate input to the estimators: infinite values, regressors exactly collinear with others, outcomes
-// that one value or a regressor predicts perfectly; and what the dispatcher reports when a fit fails. The
-// data are quine.csv (MASS::quine as dummies) with a few columns made from it.
+// that one value or a regressor predicts perfectly, series numbers the dataset does not have (also for the
+// descriptive calls); and what the dispatcher reports when a fit fails. The data are quine.csv (MASS::quine
+// as dummies) with a few columns made from it.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
+#include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
@@ -69,16 +71,16 @@ VozazovStat_DIZO_model discrete(EngineContext& context, std::int32_t optM, F&& f
     return fit(dc);
 }
 
-TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
-    // A regressor and twice it, or a constant column beside the intercept: the preliminary least squares
-    // drops the later one (as R's lm leaves it NA), and the estimate is the one without it, whatever the
-    // estimator. Before, the Cholesky route let both pass and "fitted" them with standard errors of 1e7.
-    const struct {
-        const char* what;
-        std::int64_t y;
-        RozivList regressors;
-        Fit fit;
-    } estimators[] = {
+// The estimators of the library, each with a dependent variable and regressors of quine that it fits.
+struct Estimator {
+    const char* what;
+    std::int64_t y;
+    RozivList regressors;
+    Fit fit;
+};
+
+const std::vector<Estimator>& estimators() {
+    static const std::vector<Estimator> table = {
         {"OLS", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return VozazovStat_DIZO_estimate(c).lsq(l, d, 84, 0);
          }},
@@ -107,11 +109,18 @@ TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
              return VozazovStat_DIZO_estimate(c).quantreg({0.5}, l, d, 0);
          }},
     };
+    return table;
+}
+
+TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
+    // A regressor and twice it, or a constant column beside the intercept: the preliminary least squares
+    // drops the later one (as R's lm leaves it NA), and the estimate is the one without it, whatever the
+    // estimator. Before, the Cholesky route let both pass and "fitted" them with standard errors of 1e7.
     const struct {
         const char* what;
         std::int64_t extra;
     } extras[] = {{"twice x", kX2}, {"a constant beside the intercept", kConst}};
-    for (const auto& e : estimators)
+    for (const auto& e : estimators())
         for (const auto& x : extras) {
             const std::string what = std::string(e.what) + " with " + x.what;
             auto d = quine();
@@ -133,6 +142,73 @@ TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
                 EXPECT_NEAR(m.coeff[i], r.coeff[i], 1e-7 * (std::fabs(r.coeff[i]) + r.sderr[i])) << what << " " << i;
                 EXPECT_NEAR(m.sderr[i], r.sderr[i], 1e-7 * r.sderr[i]) << what << " " << i;
             }
+        }
+}
+
+// ---- Series the dataset does not have -------------------------------------------------------------
+
+// A list naming a series beyond the dataset's (quine's are 0 to 14) or below 0 is refused with error 15
+// before any series is read, as the dependent variable or as a regressor. Before, least squares died in its
+// search for missing values, and so did every estimator that starts from it; AR1 died in its estimate of
+// rho, the binary, count, ordered and interval models in their checks of the dependent; LOGISTIC took a
+// member one past the dataset for the transformed dependent it adds as the next series.
+TEST(UnknownSeries, EveryEstimatorRefusesWithCode15) {
+    std::vector<Estimator> all = estimators();
+    all.push_back({"AR1", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+                       return VozazovStat_DIZO_estimate(c).ar1_model(l, d, 0);
+                   }});
+    all.push_back({"binary PROBIT", kSex, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+                       return discrete(c, 2, [&](auto& dc) { return dc.binary_probit(l, d, 0); });
+                   }});
+    all.push_back({"INTREG", kDays, {kDays1, 0, kEth}, [](RozivList l, auto& d, auto& c) {
+                       return discrete(c, 1, [&](auto& dc) { return dc.interval_model(l, d, 0); });
+                   }});
+    auto d = quine();
+    for (const auto& e : all)
+        for (const std::int64_t bad : {d->v, std::int64_t{-1}}) {
+            RozivList regressor{e.y}, dependent{bad};
+            for (auto v : e.regressors) regressor.push_back(v), dependent.push_back(v);
+            regressor.push_back(bad);
+            for (const RozivList& list : {regressor, dependent}) {
+                EngineContext context;
+                EXPECT_EQ(e.fit(list, *d, context).errcode, E_UNKNOWN_VARIABLE) << e.what << " " << list[0];
+            }
+        }
+}
+
+// The descriptive calls likewise (a correlogram of order 5 of series 3 threw std::bad_alloc).
+TEST(UnknownSeries, EveryDescriptiveCallRefusesWithCode15) {
+    std::vector<NamedColumn> columns;
+    for (const char* name : {"a", "b", "c"}) {
+        std::vector<double> x(20);
+        for (std::size_t t = 0; t < x.size(); ++t) x[t] = static_cast<double>((t * (name[0] - 'a' + 3)) % 7);
+        columns.push_back({name, x});
+    }
+    auto dset = dataset_from_columns(columns);
+    ASSERT_EQ(dset->v, 4);
+    using Call =
+        std::function<std::int64_t(VozazovStat_DIZO_describe&, VozazovStat_DIZO_dataset&, std::int64_t)>;
+    const std::vector<std::pair<const char*, Call>> calls = {
+        {"corrgram", [](auto& d, auto& s, auto v) { return d.corrgram(v, 5, 0, s, 0).code(); }},
+        {"xcorrgram", [](auto& d, auto& s, auto v) { return d.xcorrgram({1, v}, 0, s, 0).code(); }},
+        {"freqdist", [](auto& d, auto& s, auto v) { return d.freqdist(v, s, nullptr, 0).code(); }},
+        {"gini", [](auto& d, auto& s, auto v) { return d.gini(v, s, 0); }},
+        {"crosstab", [](auto& d, auto& s, auto v) { return d.crosstab({1, v}, s, 0).code(); }},
+        {"means_test", [](auto& d, auto& s, auto v) { return d.means_test({1, v}, s, 0).code(); }},
+        {"vars_test", [](auto& d, auto& s, auto v) { return d.vars_test({v, 1}, s).code(); }},
+        {"periodogram", [](auto& d, auto& s, auto v) { return d.periodogram(v, 0, s, 0).code(); }},
+        {"list_summary", [](auto& d, auto& s, auto v) { return d.list_summary({1, v}, s, 0); }},
+        {"dizo_corrmx", [](auto& d, auto& s, auto v) {
+             RozivList list{1, 2, v};
+             return d.dizo_corrmx(list, s, 0).code();
+         }},
+        {"mahalanobis", [](auto& d, auto& s, auto v) { return d.mahalanobis_distance({1, v}, s, 0).code(); }},
+        {"fractint", [](auto& d, auto& s, auto v) { return d.fractint(v, 0, s, 0).code(); }},
+    };
+    for (const auto& [what, call] : calls)
+        for (const std::int64_t bad : {std::int64_t{4}, std::int64_t{-1}}) {
+            VozazovStat_DIZO_describe d;
+            EXPECT_EQ(call(d, *dset, bad), E_UNKNOWN_VARIABLE) << what << " " << bad;
         }
 }
 

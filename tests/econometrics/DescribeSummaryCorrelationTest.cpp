@@ -205,6 +205,15 @@ TEST(DescribeCorrelation, TwoSeriesReportsAndCounts) {
     list = {4, 1};
     EXPECT_EQ(d.dizo_corrmx(list, *dset, 0), 2);
     EXPECT_EQ(*d.outputResults, " corr: needs at least two non-constant arguments");
+    // Two observations leave no degree of freedom for the critical value: NA, where the report printed the
+    // engine's missing-value constant to four decimals (309 digits).
+    auto pair = namedDataset({{1, 2}, {5, 3}, {0, 4}}, {"a", "b", "e"});
+    for (RozivList two : {RozivList{1, 2}, RozivList{1, 2, 3}}) {
+        d.outputResults->clear();
+        EXPECT_EQ(d.dizo_corrmx(two, *pair, 0), 0);
+        EXPECT_NE(d.outputResults->find("5% critical value (two-tailed) = NA for n = 2\n"), std::string::npos)
+            << *d.outputResults;
+    }
 
     // Pairwise counts over 40 observations: a pair losing 5 gives n 0, losing 3 gives 37.
     struct Case {

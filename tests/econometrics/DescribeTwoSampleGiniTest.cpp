@@ -74,6 +74,51 @@ TEST(DescribeTwoSample, MeansAndVariancesMatchR) {
     }
 }
 
+// Two constant samples leave both statistics 0/0 (or a difference over a standard error of 0): NA with the
+// reason, no earlier test's result standing for them, where the reports printed "-nan" and the engine's
+// missing-value constant as the p-value (R: var.test gives F NaN, t.test "data are essentially constant").
+// One constant sample has an infinite variance ratio, p-value 0 (R: var.test(x, y) F 0, p 0).
+TEST(DescribeTwoSample, ConstantSamplesGiveNAWithTheReason) {
+    auto dset = two({5, 5, 5, 5}, {2, 2, 2, 2});
+    VozazovStat_DIZO_describe d;
+    std::string text;
+    for (std::int32_t opt : {0, 0x4000}) {
+        d.outputResults->clear();
+        d.utils->record_test_result(7.0, 0.25, "earlier");
+        EXPECT_EQ(d.means_test({1, 2}, *dset, opt), E_FAILED);
+        EXPECT_EQ(*d.outputResults,
+                  std::string("\nEquality of means test assuming ") + (opt ? "unequal" : "equal") +
+                      " variances)\n\n"
+                      "   A: Number of observations = 4\n"
+                      "   B: Number of observations = 4\n"
+                      "   Difference between sample means = 5 - 2 = 3\n"
+                      "   Null hypothesis: The two population means are the same.\n"
+                      "   Estimated standard error = 0\n"
+                      "   Test statistic: t(6) = NA (both samples are constant)\n"
+                      "   p-value (two-tailed) = NA\n\n");
+        EXPECT_EQ(d.utils->get_last_pvalue(&text), NA);
+    }
+    d.outputResults->clear();
+    EXPECT_EQ(d.vars_test({1, 2}, *dset), E_FAILED);
+    EXPECT_EQ(*d.outputResults,
+              "\nEquality of variances test\n\n"
+              "   A: Number of observations = 4\n"
+              "   B: Number of observations = 4\n"
+              "   Ratio of sample variances = NA (both samples are constant)\n"
+              "   Null hypothesis: The two population variances are equal\n"
+              "   Test statistic: F(3,3) = NA\n"
+              "   p-value (two-tailed) = NA\n\n");
+    EXPECT_EQ(d.utils->get_last_test_statistic(&text), NA);
+    EXPECT_EQ(d.utils->get_last_pvalue(&text), NA);
+
+    auto one = two({5, 5, 5, 5}, {1, 2, 3, 4});
+    d.outputResults->clear();
+    EXPECT_EQ(d.vars_test({1, 2}, *one), E_OK);
+    EXPECT_NE(d.outputResults->find("   p-value (two-tailed) = 0\n\n"), std::string::npos)
+        << *d.outputResults;
+    EXPECT_EQ(d.utils->get_last_pvalue(&text), 0.0);
+}
+
 TEST(DescribeGini, CoefficientCurveAndErrors) {
     auto dset = two({1, 2, 3, 4}, {1, -2, 3, 4});
     VozazovStat_DIZO_describe d;

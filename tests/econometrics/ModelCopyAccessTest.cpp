@@ -75,7 +75,7 @@ TEST(ModelCopy, CopyOwnsItsParts) {
     EXPECT_TRUE(source.outputResults->empty());
 }
 
-// Names and stored texts that hold markup characters read back unchanged, and the element is closed.
+// Names and stored texts that hold markup characters read back unchanged.
 TEST(ModelCopy, TextFormReadsBack) {
     auto dset = dataset(10);
     auto m = fitted(*dset);
@@ -97,15 +97,27 @@ TEST(ModelCopy, TextFormReadsBack) {
 
     EngineContext context;
     VozazovStat_DIZO_modelling modelling(context);
+    // The serialiser writes the element's start alone; a whole model is that start, its tests and its data
+    // items. Before, the start held the tests and items already, so the whole model held them twice.
     modelling.roziv_model_serialize(m, 0);
-    const std::string& text = *modelling.outputResults;
+    const std::string start = *modelling.outputResults;
+    EXPECT_EQ(start,
+              "<roziv-model ID=\"3\" name=\"the &quot;best&quot; &lt;model&gt; &amp; co\" saveflags=\"0\" "
+              "t1=\"0\" t2=\"9\" nobs=\"10\" full_n=\"10\" ncoeff=\"2\" dfn=\"1\" dfd=\"8\" ");
+    modelling.serialize_model_tests(m);
+    modelling.serialize_model_data_items(m);
+    const std::string text = *modelling.outputResults;
     EXPECT_NE(text.find("<data-item key=\"vcv_info\" type=\"struct\" vmaj=\"3\" vmin=\"4\"/>\n"), std::string::npos)
         << text;
     EXPECT_EQ(text.find(" crit="), std::string::npos);
     EXPECT_EQ(text.find(" opt="), std::string::npos);
+    EXPECT_EQ(text.find("<tests "), text.rfind("<tests "));
+    EXPECT_EQ(text.find("<data-items "), text.rfind("<data-items "));
 
+    // The start closed and the element ended around what follows it read back as one document.
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(text.c_str())) << text;
+    ASSERT_TRUE(doc.load_string((start + ">\n" + text.substr(start.size()) + "</roziv-model>\n").c_str()))
+        << text;
     const auto model = doc.child("roziv-model");
     EXPECT_EQ(std::string(model.attribute("name").value()), *m.name);
     EXPECT_EQ(model.attribute("ncoeff").as_int(), 2);

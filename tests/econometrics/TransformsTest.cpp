@@ -88,8 +88,12 @@ TEST(Transforms, OtherTransforms) {
     y = testvec(3);
     boxcox_series(Series{-1, 4, 1}, y, 0.0, *dset);
     expectSeries(y, {NA, std::log(4.0), 0}, "Box-Cox 0");
+    // A negative value to the power 0.5, or a power past the double range, is missing (it was stored as NaN,
+    // which the summary then counted as a value and averaged into "Mean -nan").
     boxcox_series(Series{-1, 4, 1}, y, 0.5, *dset);
-    EXPECT_DOUBLE_EQ(y[1], 2.0);
+    expectSeries(y, {NA, 2, 0}, "Box-Cox 0.5");
+    boxcox_series(Series{1e200, -8, 3}, y, 2.0, *dset);
+    expectSeries(y, {NA, 31.5, 4}, "Box-Cox 2");
 
     auto five = withSeries({{"x", {NA, 1, 2, NA, 4}}});
     y = testvec(5);

@@ -88,13 +88,11 @@ int VozazovStat_DIZO_modelling::roziv_model_serialize(const VozazovStat_DIZO_mod
                         escaped(model.name ? *model.name : "none"), flags);
     if (model.depvar) out += fmt::sprintf("depvar=\"%s\" ", escaped(*model.depvar));
     out += fmt::sprintf("t1=\"%ld\" t2=\"%ld\" nobs=\"%ld\" ", model.t1, model.t2, model.nobs);
-    out += fmt::sprintf("full_n=\"%ld\" ncoeff=\"%ld\" dfn=\"%ld\" dfd=\"%ld\"", model.full_n, model.ncoeff, model.dfn,
-                        model.dfd);
-    // The element is closed around the tests and data items, so the text is a document of its own.
-    out += ">\n";
-    serialize_model_tests(model);
-    serialize_model_data_items(model);
-    out += "</roziv-model>\n";
+    // Only the start of the element: the writer of a whole model follows it with the tests and the data
+    // items (serialize_model_tests, serialize_model_data_items), so writing them here as well put them in
+    // the text twice.
+    out += fmt::sprintf("full_n=\"%ld\" ncoeff=\"%ld\" dfn=\"%ld\" dfd=\"%ld\" ", model.full_n, model.ncoeff,
+                        model.dfn, model.dfd);
     return 0;
 }
 

@@ -157,8 +157,11 @@ int boxcox_series(std::span<const double> x, std::span<double> y, double lambda,
     overSample(dset, y, [&](std::int64_t t) {
         const double value = x[at(t)];
         if (na(value)) return NA;
-        if (lambda != 0.0) return (std::pow(value, lambda) - 1.0) / lambda;
-        return value > 0 ? std::log(value) : NA;
+        if (lambda == 0.0) return value > 0 ? std::log(value) : NA;
+        // A negative value to a fractional power has no real result, and a power beyond the double range
+        // none either: both are missing, as everywhere in the engine, never a NaN counted as a value.
+        const double y = (std::pow(value, lambda) - 1.0) / lambda;
+        return std::isfinite(y) ? y : NA;
     });
     return 0;
 }

@@ -8,6 +8,16 @@
 
 namespace norvatek {
 
+EngineError check_series(std::int64_t v, const VozazovStat_DIZO_dataset& dset) {
+    return v >= 0 && v < dset.v ? E_OK : E_UNKNOWN_VARIABLE;
+}
+
+EngineError check_series_list(const RozivList& list, const VozazovStat_DIZO_dataset& dset) {
+    for (std::int64_t v : list)
+        if (check_series(v, dset)) return E_UNKNOWN_VARIABLE;
+    return E_OK;
+}
+
 std::int64_t in_dizo_list(const RozivList* list, std::int64_t k) { return in_roziv_list(list, k); }
 
 bool dizo_list_has_separator(const RozivList& list) { return dizo_list_separator_position(list) > 0; }

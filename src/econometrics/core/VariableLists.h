@@ -13,6 +13,11 @@ namespace norvatek {
 
 struct VozazovStat_DIZO_dataset;
 
+// E_UNKNOWN_VARIABLE when v is not a series of the dataset (0, the constant, to v - 1), or when a member of
+// the list is not (a separator included: a list that may hold one is split first). Every operation that
+// takes series numbers asks before it reads one.
+EngineError check_series(std::int64_t v, const VozazovStat_DIZO_dataset& dset);
+EngineError check_series_list(const RozivList& list, const VozazovStat_DIZO_dataset& dset);
 // Position of the first member equal to k; 0 when absent (a match at position 0 also answers 0).
 std::int64_t in_dizo_list(const RozivList* list, std::int64_t k);
 bool dizo_list_has_separator(const RozivList& list);

@@ -91,7 +91,9 @@ public:
     std::unique_ptr<VozazovStat_DIZO_model> roziv_model_copy(const VozazovStat_DIZO_model& source);
     void swap_models(VozazovStat_DIZO_model&, VozazovStat_DIZO_model&) {}
 
-    // ---- Text serialisation into the output text: a well-formed element with escaped texts ----
+    // ---- Text serialisation into the output text, texts escaped ----
+    // The start of the model element (its attributes, up to the blank after the last); a whole model is
+    // that start, then its tests and its data items.
     int roziv_model_serialize(const VozazovStat_DIZO_model& model, std::int64_t flags);
     int serialize_model_tests(const VozazovStat_DIZO_model& model);
     int serialize_test(const ModelTest_& test);

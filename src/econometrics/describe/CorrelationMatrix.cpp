@@ -8,11 +8,12 @@
 #include "econometrics/core/GeneratedSeries.h"
 #include "econometrics/core/ObsLabels.h"
 #include "econometrics/core/Records.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
-#include "platform/CFormat.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "numerics/PValueCalculator.h"
+#include "platform/CFormat.h"
 #include "platform/Index.h"
 
 namespace norvatek {
@@ -21,10 +22,23 @@ namespace {
 std::size_t packed(std::int64_t i, std::int64_t j, std::int64_t m) { return at(i * m - i * (i + 1) / 2 + j); }
 constexpr std::int32_t OPT_UNIFORM = 0x100000;
 constexpr std::int32_t OPT_COVARIANCE = 0x4;
+
+// The 5% critical correlation for n observations; two observations leave no degree of freedom, and the
+// value NA (not the digits of the engine's missing-value constant).
+std::string critical_value_line(std::int64_t n) {
+    PValueCalculator pvc;
+    const double r = pvc.rhocrit95(n);
+    return na(r) ? fmt::sprintf("5%% critical value (two-tailed) = NA for n = %ld", n)
+                 : fmt::sprintf("5%% critical value (two-tailed) = %.4f for n = %ld", r, n);
+}
 }  // namespace
 
 std::unique_ptr<VMatrix> VozazovStat_DIZO_describe::corrlist(RozivList& list, const VozazovStat_DIZO_dataset& dset,
                                                              std::int32_t opt, std::int64_t* err) {
+    if (const auto unknown = check_series_list(list, dset)) {
+        if (err) *err = unknown.code();
+        return nullptr;
+    }
     for (std::size_t i = 0; i < list.size();) {
         if (dizo_isconst(dset.t1, dset.t2, dset.series(list[i])))
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -148,8 +162,7 @@ void VozazovStat_DIZO_describe::printcorr(const VMatrix& v) {
                                        pvc.student_pvalue_2(df, t));
         *outputResults += "\n";
     } else {
-        *outputResults += fmt::sprintf("5%% critical value (two-tailed) = %.4f for n = %ld", pvc.rhocrit95(v.n), v.n);
-        *outputResults += "\n\n";
+        *outputResults += critical_value_line(v.n) + "\n\n";
     }
 }
 
@@ -164,8 +177,7 @@ void VozazovStat_DIZO_describe::print_corrmat(const VMatrix& v, const VozazovSta
                 0);
     if (v.missing) output_line("(missing values were skipped)", 1);
     if (v.n > 0) {
-        PValueCalculator pvc;
-        output_line(fmt::sprintf("5%% critical value (two-tailed) = %.4f for n = %ld", pvc.rhocrit95(v.n), v.n), 1);
+        output_line(critical_value_line(v.n), 1);
     }
     // The entries: the lower triangle, one row per series, names as the row and column labels.
     const std::int64_t m = v.dim;

@@ -8,9 +8,10 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/EngineCodes.h"
-#include "econometrics/core/SeriesTransforms.h"
-#include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/SampleMasks.h"
+#include "econometrics/core/SeriesTransforms.h"
+#include "econometrics/core/VariableLists.h"
+#include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "econometrics/estimators/VozazovStat_DIZO_ascii.h"
@@ -233,6 +234,7 @@ int VozazovStat_DIZO_describe::corrgm_ascii_plot(const std::string& vname, const
 EngineError VozazovStat_DIZO_describe::corrgram(std::int64_t v, std::int64_t order, std::int64_t nparam,
                                                 const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     std::string& out = *outputResults;
+    if (const auto err = check_series(v, dset)) return err;
     const std::vector<double> values = missingMarked(dset.series(v));
     const Series y = values;
     if (order < 0) {
@@ -409,6 +411,7 @@ EngineError VozazovStat_DIZO_describe::xcorrgram(const RozivList& list, std::int
         return E_DATA;
     }
     if (list.size() != 2) return E_DATA;
+    if (const auto err = check_series_list(list, dset)) return err;
     const auto x = dset.series(list[0]), y = dset.series(list[1]);
     std::int64_t t1 = dset.t1, t2 = dset.t2;
     if (const auto err = list_adjust_sample(list, t1, t2, dset)) return err;

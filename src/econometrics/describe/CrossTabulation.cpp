@@ -8,13 +8,14 @@
 
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/EngineCodes.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "matrix/Matrix.h"
-#include "platform/Log.h"
 #include "platform/Index.h"
+#include "platform/Log.h"
 
 namespace norvatek {
 
@@ -182,6 +183,7 @@ bool discrete_series(const VozazovStat_DIZO_dataset& dset, std::int64_t v) {
 EngineError VozazovStat_DIZO_describe::crosstab(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
                                                 std::int32_t opt) {
     if (list.size() < 2) return E_SYNTAX;
+    if (const auto err = check_series_list(list, dset)) return err;
     RozivList W{static_cast<std::int64_t>(list.size())};
     for (std::int64_t v : list) {
         if (discrete_series(dset, v))
@@ -208,6 +210,10 @@ std::unique_ptr<Xtab> VozazovStat_DIZO_describe::single_crosstab(const RozivList
                                                                 std::int64_t* err) {
     if (list.size() != 2) {
         *err = E_DATA;
+        return nullptr;
+    }
+    if (const auto unknown = check_series_list(list, dset)) {
+        *err = unknown.code();
         return nullptr;
     }
     if (!discrete_series(dset, list[0]) || !discrete_series(dset, list[1])) {

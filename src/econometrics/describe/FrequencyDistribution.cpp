@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include "econometrics/core/EngineCodes.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
@@ -126,6 +127,10 @@ std::unique_ptr<FreqDist> VozazovStat_DIZO_describe::get_freq(std::int64_t v, co
                                                               double fmin, double fwid, std::int64_t nbins,
                                                               std::int64_t params, std::int32_t opt,
                                                               std::int64_t* err) {
+    if (const auto unknown = check_series(v, dset)) {
+        if (err) *err = unknown.code();
+        return nullptr;
+    }
     const auto x = dset.series(v);
     if (series_is_discrete(dset, v) || (opt & OPT_DISCRETE) || dizo_isdiscrete(dset.t1, dset.t2, x))
         return get_discrete_freq(v, dset, opt, err);

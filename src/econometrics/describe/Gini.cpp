@@ -5,6 +5,7 @@
 #include <fmt/printf.h>
 
 #include "econometrics/core/EngineCodes.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 
@@ -49,6 +50,7 @@ double VozazovStat_DIZO_describe::dizo_gini(std::int64_t t1, std::int64_t t2, Se
 }
 
 std::int64_t VozazovStat_DIZO_describe::gini(std::int64_t v, const VozazovStat_DIZO_dataset& dset, std::int32_t) {
+    if (const auto unknown = check_series(v, dset)) return unknown.code();
     std::int64_t err = 0;
     std::vector<double> lz;
     const double G = gini_coeff(dset.series(v), dset.t1, dset.t2, &lz, &err);

@@ -8,6 +8,7 @@
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/PrnSink.h"
 #include "econometrics/core/SampleMasks.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
@@ -98,6 +99,7 @@ std::int64_t VozazovStat_DIZO_describe::mdist_saver(VozazovStat_DIZO_dataset& ds
 EngineError VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivList& list,
                                                                  VozazovStat_DIZO_dataset& dset,
                                                                  std::int32_t opt, MahalDist* md) {
+    if (const auto err = check_series_list(list, dset)) return err;
     const std::int64_t save1 = dset.t1, save2 = dset.t2;
     struct Restore {
         VozazovStat_DIZO_dataset& d;

@@ -15,14 +15,15 @@
 #include <fmt/printf.h>
 
 #include "distributions/ZoridStatDistributions.h"
-#include "platform/CFormat.h"
 #include "econometrics/core/SeriesTransforms.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 #include "matrix/Matrix.h"
+#include "platform/CFormat.h"
 #include "platform/Index.h"
 
 namespace norvatek {
@@ -246,6 +247,7 @@ EngineError VozazovStat_DIZO_describe::pergm_or_fractint(Series x, std::int64_t 
 
 EngineError VozazovStat_DIZO_describe::periodogram(std::int64_t v, std::int64_t width,
                                                    const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+    if (const auto err = check_series(v, dset)) return err;
     const std::string name = dset.name(v);
     return pergm_or_fractint(dset.series(v), dset.t1, dset.t2, width, &name, opt, nullptr);
 }
@@ -260,6 +262,7 @@ std::shared_ptr<Matrix> VozazovStat_DIZO_describe::periodogram_func(Series x, st
 EngineError VozazovStat_DIZO_describe::fractint(std::int64_t v, std::int64_t order,
                                                 const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     if (const auto err = EngineError::fromStored(incompatible_options(opt, PG_GPH_ALL | PG_GPH))) return err;
+    if (const auto err = check_series(v, dset)) return err;
     const std::string name = dset.name(v);
     return pergm_or_fractint(dset.series(v), dset.t1, dset.t2, order, &name, opt | PG_FRACT, nullptr);
 }

@@ -10,10 +10,11 @@
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/GeneratedSeries.h"
 #include "econometrics/core/ObsLabels.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
-#include "platform/CFormat.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "platform/CFormat.h"
 #include "platform/Index.h"
 
 namespace norvatek {
@@ -117,18 +118,26 @@ std::unique_ptr<Summary> build_summary(VozazovStat_DIZO_describe& d, const Roziv
     }
     return s;
 }
+
+// Whether a member of the list is not a series of the dataset; the code goes to err (when given).
+bool unknown_series(const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::int64_t* err) {
+    const EngineError unknown = check_series_list(list, dset);
+    if (unknown && err) *err = unknown.code();
+    return static_cast<bool>(unknown);
+}
 }  // namespace
 
 std::unique_ptr<Summary> VozazovStat_DIZO_describe::get_summary(const RozivList& list,
                                                                 const VozazovStat_DIZO_dataset& dset,
-                                                                std::int32_t opt, std::int64_t*) {
+                                                                std::int32_t opt, std::int64_t* err) {
+    if (unknown_series(list, dset, err)) return nullptr;
     return build_summary(*this, list, dset, opt, [](std::int64_t) { return true; });
 }
 
-std::unique_ptr<Summary> VozazovStat_DIZO_describe::get_summary_restricted(const RozivList& list,
-                                                                           const VozazovStat_DIZO_dataset& dset,
-                                                                           std::span<const double> rv,
-                                                                           std::int32_t opt, std::int64_t*) {
+std::unique_ptr<Summary> VozazovStat_DIZO_describe::get_summary_restricted(
+    const RozivList& list, const VozazovStat_DIZO_dataset& dset, std::span<const double> rv, std::int32_t opt,
+    std::int64_t* err) {
+    if (unknown_series(list, dset, err)) return nullptr;
     return build_summary(*this, list, dset, opt,
                          [&](std::int64_t t) { return !na(rv[at(t)]) && rv[at(t)] != 0.0; });
 }

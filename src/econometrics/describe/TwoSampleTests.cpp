@@ -5,6 +5,7 @@
 
 #include <fmt/printf.h>
 
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
@@ -29,6 +30,7 @@ std::vector<double> present(std::span<const double> x, std::int64_t t1, std::int
 EngineError two_samples(const VozazovStat_DIZO_describe& d, const RozivList& list,
                         const VozazovStat_DIZO_dataset& dset, TwoSamples* s) {
     if (list.size() < 2) return E_ARGS;
+    if (const auto err = check_series_list({list[0], list[1]}, dset)) return err;
     s->a = present(dset.series(list[0]), dset.t1, dset.t2);
     s->b = present(dset.series(list[1]), dset.t1, dset.t2);
     if (s->a.empty() || s->b.empty()) {
@@ -49,6 +51,20 @@ void counts(std::string& out, const VozazovStat_DIZO_dataset& dset, const RozivL
     out += "   " + dset.name(list[0]) + ": " + fmt::sprintf("Number of observations = %ld\n", s.a.size());
     out += "   " + dset.name(list[1]) + ": " + fmt::sprintf("Number of observations = %ld\n", s.b.size());
 }
+
+// Two samples without spread leave both statistics undefined (0/0, or a difference over a standard error of
+// 0): they print as NA with this reason.
+constexpr const char* kBothConstant = "NA (both samples are constant)";
+
+// The p-value line and, above 0.1, the line that says so; NA for a test without a statistic.
+void pvalue_lines(std::string& out, double p) {
+    if (na(p)) {
+        out += "   p-value (two-tailed) = NA\n\n";
+        return;
+    }
+    out += fmt::sprintf("   p-value (two-tailed) = %g\n\n", p);
+    if (p > 0.1) out += "   The difference is not statistically significant.\n\n";
+}
 }  // namespace
 
 EngineError VozazovStat_DIZO_describe::means_test(const RozivList& list, const VozazovStat_DIZO_dataset& dset,
@@ -66,20 +82,24 @@ EngineError VozazovStat_DIZO_describe::means_test(const RozivList& list, const V
         const double s2 = ((nA - 1) * s.sA * s.sA + (nB - 1) * s.sB * s.sB) / static_cast<double>(df);
         se = std::sqrt(s2 / nA + s2 / nB);
     }
-    const double t = diff / se;
+    const bool undefined = se == 0.0;
+    const double t = undefined ? NA : diff / se;
     PValueCalculator pvc;
-    const double p = pvc.student_pvalue_2(static_cast<double>(df), t);
+    const double p = undefined ? NA : pvc.student_pvalue_2(static_cast<double>(df), t);
     std::string& out = *outputResults;
     out += fmt::sprintf("\nEquality of means test assuming %s variances)\n\n", separate ? "unequal" : "equal");
     counts(out, dset, list, s);
     out += fmt::sprintf("   Difference between sample means = %g - %g = %g\n", s.meanA, s.meanB, diff);
     out += "   Null hypothesis: The two population means are the same.\n";
     out += fmt::sprintf("   Estimated standard error = %g\n", se);
-    out += fmt::sprintf("   Test statistic: t(%ld) = %g\n", df, t);
-    out += fmt::sprintf("   p-value (two-tailed) = %g\n\n", p);
-    if (p > 0.1) out += "   The difference is not statistically significant.\n\n";
+    if (undefined)
+        out += fmt::sprintf("   Test statistic: t(%ld) = %s\n", df, kBothConstant);
+    else
+        out += fmt::sprintf("   Test statistic: t(%ld) = %g\n", df, t);
+    pvalue_lines(out, p);
+    // No earlier test's result stands for a test without one.
     utils->record_test_result(t, p, "difference of means");
-    return E_OK;
+    return undefined ? E_FAILED : E_OK;
 }
 
 EngineError VozazovStat_DIZO_describe::vars_test(const RozivList& list,
@@ -99,20 +119,23 @@ EngineError VozazovStat_DIZO_describe::vars_test(const RozivList& list,
         dfn = nB - 1;
         dfd = nA - 1;
     }
-    // The larger variance is on top, so the two-sided p-value is twice the right tail.
+    // The larger variance is on top, so the two-sided p-value is twice the right tail. One constant sample
+    // puts an infinite ratio on top, whose tail is 0; two leave the ratio 0/0.
+    const bool undefined = vA == 0.0 && vB == 0.0;
     PValueCalculator pvc;
-    const double tail = pvc.snedecor_cdf_comp(dfn, dfd, F);
-    const double p = na(tail) ? NA : std::min(1.0, 2.0 * tail);
+    const double tail = std::isinf(F) ? 0.0 : pvc.snedecor_cdf_comp(dfn, dfd, F);
+    const double p = undefined || na(tail) ? NA : std::min(1.0, 2.0 * tail);
+    if (undefined) F = NA;
+    const std::string ratio = undefined ? std::string(kBothConstant) : fmt::sprintf("%g", F);
     std::string& out = *outputResults;
     out += "\nEquality of variances test\n\n";
     counts(out, dset, list, s);
-    out += fmt::sprintf("   Ratio of sample variances = %g\n", F);
+    out += "   Ratio of sample variances = " + ratio + "\n";
     out += fmt::sprintf("   %s: %s\n", "Null hypothesis", "The two population variances are equal");
-    out += fmt::sprintf("   %s: F(%ld,%ld) = %g\n", "Test statistic", dfn, dfd, F);
-    out += fmt::sprintf("   p-value (two-tailed) = %g\n\n", p);
-    if (p > 0.1) out += "   The difference is not statistically significant.\n\n";
+    out += fmt::sprintf("   %s: F(%ld,%ld) = %s\n", "Test statistic", dfn, dfd, undefined ? "NA" : ratio);
+    pvalue_lines(out, p);
     utils->record_test_result(F, p, "difference of variances");
-    return E_OK;
+    return undefined ? E_FAILED : E_OK;
 }
 
 }  // namespace norvatek

@@ -192,8 +192,9 @@ double VozazovStat_DIZO_estimate::estimate_rho(const RozivList& list, VozazovSta
 
 VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_model(const RozivList& list, VozazovStat_DIZO_dataset& dset,
                                                             std::int32_t opt) {
-    int err = 0;
-    const double rho = estimate_rho(list, dset, opt, &err);
+    // The estimate of rho reads the series before the least-squares run could check them.
+    int err = static_cast<int>(check_series_list(list, dset).code());
+    const double rho = err ? NA : estimate_rho(list, dset, opt, &err);
     if (err) {
         // No model is estimated: a record that carries the code.
         VozazovStat_DIZO_model failed;

@@ -7,6 +7,7 @@
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/SampleMasks.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -411,6 +412,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
     std::string& out = *outputResults;
+    if (const auto err = check_series_list(inlist, dset)) {
+        model.errcode = err.code();
+        return model;
+    }
     if (inlist.empty() || dizo_isdummy(dset.t1, dset.t2, dset.series(inlist[0])) == 0) {
         out += fmt::sprintf(" %s is not a binary variable \n", inlist.empty() ? std::string() : dset.name(inlist[0]));
         model.errcode = E_DATA;

@@ -9,6 +9,7 @@
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/IterationLines.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -42,17 +43,21 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::count_model(const RozivList& l
                                                               VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
-    if (list.empty() || !dizo_iscount(dset.t1, dset.t2, dset.series(list[0]))) {
-        *outputResults += "the dependent variable must be count data\n";
-        model.errcode = E_DATA;
-        return model;
-    }
     RozivList copy = list;
     std::int64_t offvar = 0;
     const auto n = copy.size();
     if (n >= 3 && copy[n - 2] == LISTSEP) {
         offvar = copy[n - 1];
         copy.resize(n - 2);
+    }
+    if (const auto err = check_series_list(copy, dset) ? E_UNKNOWN_VARIABLE : check_series(offvar, dset)) {
+        model.errcode = err.code();
+        return model;
+    }
+    if (list.empty() || !dizo_iscount(dset.t1, dset.t2, dset.series(list[0]))) {
+        *outputResults += "the dependent variable must be count data\n";
+        model.errcode = E_DATA;
+        return model;
     }
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;

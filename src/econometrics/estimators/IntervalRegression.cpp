@@ -105,6 +105,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
                                                                     std::int32_t opt) {
     VozazovStat_DIZO_model model;
     roziv_model_init(model, nullptr);
+    if ((model.errcode = check_series_list(list, dset).code())) return model;
     if (list.size() > 3) maybe_reposition_const(list, dset);
     RozivList ylist;
     const std::int64_t v0 = dset.v;

@@ -113,12 +113,14 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         return std::move(model);
     };
 
+    // Every member names a series before any is read: the weight check and the search for missing values
+    // below read them all.
+    if (const auto err = check_series_list(list, dset)) {
+        model.errcode = err.code();
+        return finish();
+    }
     if (ci == CI_WLS) {
         const auto w = list[0];
-        if (w < 0 || w >= dset.v) {
-            model.errcode = E_UNKNOWN_VARIABLE;
-            return finish();
-        }
         if (check_weight_var(model, dset.series(w), &effobs)) return finish();
         model.nwt = w;
     } else {
@@ -143,11 +145,6 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         }
     }
     if (ci == CI_WLS) dropwt(model.list);
-    for (auto v : model.list)
-        if (v >= dset.v || v < 0) {
-            model.errcode = E_UNKNOWN_VARIABLE;
-            return finish();
-        }
     if (depvar_zero(model, model.list[0], dset)) {
         model.errcode = E_ZERO_DEPENDENT;
         return finish();

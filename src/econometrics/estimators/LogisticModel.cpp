@@ -10,6 +10,7 @@
 #include "distributions/FisherExactTest.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/EngineCodes.h"
+#include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -93,6 +94,12 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::logistic_model(const RozivList
     roziv_model_init(model, &dset);
     if (list.empty()) {
         model.errcode = E_DATA;
+        return model;
+    }
+    // Checked before the dependent is read and before its transform is added as the next series, which
+    // would give a member one past the dataset a meaning.
+    if (const auto err = check_series_list(list, dset)) {
+        model.errcode = err.code();
         return model;
     }
     RozivList copy = list;

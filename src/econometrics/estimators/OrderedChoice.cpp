@@ -196,6 +196,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
                                                                    std::int64_t ci, std::int32_t opt) {
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
+    if ((model.errcode = check_series_list(list, dset).code())) return model;
     if ((model.errcode = ordered_depvar_check(list[0], dset).code())) return model;
     const RozivList purged = list_purge_const(list, dset);
     RozivList oplist = list;
