@@ -2,7 +2,9 @@
 // the peers on the same data in the same run):
 //  - ReliefF (k = 10, every row sampled) on 10^4 rows x 50 numeric attributes and a three-valued class;
 //  - information gain of 5,000 binarized count attributes over 2,000 rows and a two-valued class;
-//  - principal components of 10^4 rows x 100 attributes, built and every row transformed.
+//  - principal components of 10^4 rows x 100 attributes, built and every row transformed;
+//  - the same of 2000 rows x 1000 attributes whose last 100 repeat the first 100 (a correlation matrix of
+//    rank 900; bench/attributeselection_pca_peer.py times it alternately with sklearn).
 
 #include <benchmark/benchmark.h>
 
@@ -72,15 +74,29 @@ void BM_InfoGainBinarized(benchmark::State& state) {
 }
 BENCHMARK(BM_InfoGainBinarized)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-void BM_PrincipalComponents(benchmark::State& state) {
-    registerAttributeSelectionClasses();
-    const auto data = table(10000, 100, pcaValue, 0);
+// Principal components of `data` built and every row transformed.
+void principalComponents(benchmark::State& state, const InstancesDataset& data) {
     for (auto _ : state) {
         PrincipalComponents pca;
-        pca.buildEvaluator(*data);
-        benchmark::DoNotOptimize(pca.transformedData(*data));
+        pca.buildEvaluator(data);
+        benchmark::DoNotOptimize(pca.transformedData(data));
     }
 }
+
+void BM_PrincipalComponents(benchmark::State& state) {
+    registerAttributeSelectionClasses();
+    principalComponents(state, *table(10000, 100, pcaValue, 0));
+}
 BENCHMARK(BM_PrincipalComponents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+double repeatedPcaValue(long i, long j) {
+    return pcaValue(i, j < 900 ? j : j - 900);
+}
+
+void BM_PrincipalComponentsRepeatedColumns(benchmark::State& state) {
+    registerAttributeSelectionClasses();
+    principalComponents(state, *table(2000, 1000, repeatedPcaValue, 0));
+}
+BENCHMARK(BM_PrincipalComponentsRepeatedColumns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

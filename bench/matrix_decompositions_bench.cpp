@@ -1,6 +1,8 @@
 // Benchmarks of the square decompositions at 1000 x 1000: the matrix family's QR (factors alone, and a
-// solve with one right-hand side) and the eigenvalue, LU and singular value decomposition objects. The
-// inputs come from the formula of matrix_bench.cpp; bench/matrix_decompositions_peer.py times the same
+// solve with one right-hand side) and the eigenvalue, LU and singular value decomposition objects (the
+// generated 1000 x 1000 matrix has rank 997). Rank-deficient inputs besides: the singular value object on
+// 2000 x 1000 whose last 100 columns repeat the first 100 (rank 900 at most), and the eigenvalue object on
+// X'X of that matrix. The inputs come from the formula of matrix_bench.cpp; bench/matrix_decompositions_peer.py times the same
 // work in numpy/scipy on the same data in one run and prints both. Each also shows the first run of a
 // fresh process (first_ms).
 
@@ -99,5 +101,38 @@ void BM_ObjectSvd1000(benchmark::State& state) {
     bench::reportFirstRun(state, "BM_ObjectSvd1000/" + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_ObjectSvd1000)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
+
+// 2000 x 1000, its columns 900 to 999 those of 0 to 99 again.
+Matrix repeatedColumns() {
+    Matrix x = generated(2000, 1000, 1);
+    for (long i = 0; i < 2000; ++i)
+        for (long j = 900; j < 1000; ++j) x.set(i, j, x.get(i, j - 900));
+    return x;
+}
+
+void BM_ObjectSvdRank900(benchmark::State& state) {
+    const Matrix a = repeatedColumns();
+    norvatek::SingularValueDecomposition svd;
+    for (auto _ : state) {
+        svd.singularValueDecomposition(a);
+        benchmark::DoNotOptimize(svd.getSingularValues().data());
+    }
+    bench::reportFirstRun(state, "BM_ObjectSvdRank900");
+}
+BENCHMARK(BM_ObjectSvdRank900)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
+
+void BM_ObjectEigenGramRank900(benchmark::State& state) {
+    const Matrix x = repeatedColumns();
+    Matrix gram = x.transpose().timesMatrix(x);
+    for (long i = 0; i < 1000; ++i)  // exactly symmetric, as the product leaves it only up to rounding
+        for (long j = 0; j < i; ++j) gram.set(i, j, gram.get(j, i));
+    norvatek::EigenvalueDecomposition eig;
+    for (auto _ : state) {
+        eig.eigenvalueDecomposition(gram);
+        benchmark::DoNotOptimize(eig.getRealEigenvalues().data());
+    }
+    bench::reportFirstRun(state, "BM_ObjectEigenGramRank900");
+}
+BENCHMARK(BM_ObjectEigenGramRank900)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 }  // namespace

@@ -4,7 +4,8 @@ with that benchmark in three rounds (peer_rounds.py), and prints each side's bes
 runs and its first run in a fresh process, with ours over the peer's (below 1: we are faster). Both sides
 run on one thread: OPENBLAS_NUM_THREADS=1 is set for this script and the programs it starts.
 
-Usage: /usr/bin/python3 bench/matrix_decompositions_peer.py <path to matrix_decompositions_bench>
+Usage: /usr/bin/python3 bench/matrix_decompositions_peer.py <path to matrix_decompositions_bench> [work ...]
+(the works: qr_factors qr_solve eigh lu svd svd_rank900 eigh_gram_rank900; all when none is named)
 (needs python3-numpy and python3-scipy)
 """
 import os
@@ -60,17 +61,41 @@ def svd():
     return lambda: np.linalg.svd(a)
 
 
-WORKS = {"qr_factors": qr_factors, "qr_solve": qr_solve_work, "eigh": eigh, "lu": lu, "svd": svd}
+def repeated_columns():
+    x = generated(2000, 1000, 1)
+    x[:, 900:] = x[:, :100]
+    return x
+
+
+def svd_rank900():
+    a = repeated_columns()
+    return lambda: np.linalg.svd(a)
+
+
+def eigh_gram_rank900():
+    x = repeated_columns()
+    g = x.T @ x
+    return lambda: np.linalg.eigh(g)
+
+
+WORKS = {"qr_factors": qr_factors, "qr_solve": qr_solve_work, "eigh": eigh, "lu": lu, "svd": svd,
+         "svd_rank900": svd_rank900, "eigh_gram_rank900": eigh_gram_rank900}
 
 
 def main():
-    print(f"{'work (1000 x 1000)':<50} (peer)")
+    only = sys.argv[2:]  # names of works to run, all when none
+    print(f"{'work (1000 x 1000 unless said)':<50} (peer)")
     for name, label, peer, work in [
             ("BM_SquareQrFactors/1000", "QR factors", "numpy.linalg.qr", "qr_factors"),
             ("BM_SquareQrSolve/1000", "QR solve", "numpy qr + solve_triangular", "qr_solve"),
             ("BM_ObjectSymmetricEigen/1000", "eigen object", "numpy.linalg.eigh", "eigh"),
             ("BM_ObjectLu/1000", "LU object", "scipy.linalg.lu_factor", "lu"),
-            ("BM_ObjectSvd1000/1000", "SVD object", "numpy.linalg.svd", "svd")]:
+            ("BM_ObjectSvd1000/1000", "SVD object (rank 997)", "numpy.linalg.svd", "svd"),
+            ("BM_ObjectSvdRank900", "SVD object 2000 x 1000 rank 900", "numpy.linalg.svd", "svd_rank900"),
+            ("BM_ObjectEigenGramRank900", "eigen object X'X rank 900", "numpy.linalg.eigh",
+             "eigh_gram_rank900")]:
+        if only and work not in only:
+            continue
         peer_rounds.show(f"{label} ({peer})", *peer_rounds.alternate(
             lambda: peer_rounds.ours(sys.argv[1], name, PASSES)[:2],
             lambda: peer_rounds.python_side(__file__, work, PASSES)))

@@ -4,6 +4,7 @@
 #include "attributeselection/OptionValues.h"
 #include "data/core/Utilities.h"
 #include "matrix/EigenvalueDecomposition.h"
+#include "matrix/Matrix.h"
 #include "platform/Alert.h"
 
 #include <fmt/printf.h>
@@ -93,6 +94,23 @@ void PrincipalComponents::buildAttributeConstructor(const InstancesDataset& data
     }
 }
 
+namespace {
+
+// The attributes of `data` as the columns of a rows x attributes matrix, column a less shift[a], and the
+// sums of their products, X'X, by one blocked product.
+Matrix crossProducts(const InstancesDataset& data, long attributes, const std::vector<double>& shift) {
+    const long rows = data.numInstances();
+    auto X = std::make_shared<Matrix>(rows, attributes);
+    double** x = X->A();
+    for (long a = 0; a < attributes; ++a) {
+        const std::vector<double> column = data.attributeToDoubleArray(a);
+        for (long r = 0; r < rows; ++r) x[r][a] = column[static_cast<std::size_t>(r)] - shift[static_cast<std::size_t>(a)];
+    }
+    return *X->matrix_XTX_new(X);
+}
+
+}  // namespace
+
 void PrincipalComponents::fillCovariance() {
     m_means.assign(static_cast<std::size_t>(m_numAttribs), 0.0);
     for (long i = 0; i < m_numAttribs; ++i)
@@ -104,34 +122,34 @@ void PrincipalComponents::fillCovariance() {
     }
     m_centerFilter = std::make_shared<Center>();
     m_trainInstances = runFilter(*m_centerFilter, *m_trainInstances);
-    std::vector<std::vector<double>> columns;
-    for (long i = 0; i < m_numAttribs; ++i) columns.push_back(m_trainInstances->attributeToDoubleArray(i));
-    m_correlation = Matrix(m_numAttribs, m_numAttribs);
+    // The columns are centred already.
+    m_correlation = crossProducts(*m_trainInstances, m_numAttribs, std::vector<double>(m_numAttribs, 0.0));
     const double divisor = static_cast<double>(m_numInstances - 1);
     for (long i = 0; i < m_numAttribs; ++i)
-        for (long j = i; j < m_numAttribs; ++j) {
-            double sum = 0;
-            const auto& x = columns[static_cast<std::size_t>(i)];
-            const auto& y = columns[static_cast<std::size_t>(j)];
-            for (std::size_t r = 0; r < x.size(); ++r) sum += x[r] * y[r];
-            m_correlation.set(i, j, sum / divisor);
-            m_correlation.set(j, i, sum / divisor);
-        }
+        for (long j = 0; j < m_numAttribs; ++j) m_correlation.set(i, j, m_correlation.get(i, j) / divisor);
 }
 
 void PrincipalComponents::fillCorrelation() {
-    std::vector<std::vector<double>> columns;
-    for (long i = 0; i < m_numAttribs; ++i) columns.push_back(m_trainInstances->attributeToDoubleArray(i));
-    m_correlation = Matrix(m_numAttribs, m_numAttribs);
+    // Pearson's r of every pair of columns from the cross products of the columns less their means (1 where
+    // either column does not vary, or with fewer than two rows).
+    std::vector<double> means(static_cast<std::size_t>(m_numAttribs));
     m_stdDevs.assign(static_cast<std::size_t>(m_numAttribs), 0.0);
     for (long i = 0; i < m_numAttribs; ++i) {
-        const auto& x = columns[static_cast<std::size_t>(i)];
-        m_correlation.set(i, i, 1.0);
+        const std::vector<double> x = m_trainInstances->attributeToDoubleArray(i);
+        means[static_cast<std::size_t>(i)] = Utilities::mean(x);
         m_stdDevs[static_cast<std::size_t>(i)] = std::sqrt(Utilities::variance(x));
-        for (long j = i + 1; j < m_numAttribs; ++j) {
-            const double r = Utilities::correlation(x, columns[static_cast<std::size_t>(j)], m_numInstances);
+    }
+    m_correlation = crossProducts(*m_trainInstances, m_numAttribs, means);
+    std::vector<double> squares(static_cast<std::size_t>(m_numAttribs));
+    for (long i = 0; i < m_numAttribs; ++i) squares[static_cast<std::size_t>(i)] = m_correlation.get(i, i);
+    for (long i = 0; i < m_numAttribs; ++i) {
+        const double yii = squares[static_cast<std::size_t>(i)];
+        for (long j = 0; j < m_numAttribs; ++j) {
+            const double product = yii * squares[static_cast<std::size_t>(j)];
+            const double r = i == j || m_numInstances < 2 || product == 0.0
+                                 ? 1.0
+                                 : m_correlation.get(i, j) / std::sqrt(std::fabs(product));
             m_correlation.set(i, j, r);
-            m_correlation.set(j, i, r);
         }
     }
     m_standardizeFilter = std::make_shared<Standardize>();

@@ -267,29 +267,24 @@ bool bidiagonalVectors(long n, double* d, double* e, double* ub, double* vt, dou
 
 }  // namespace
 
-bool lapackTridiagonalEigen(const double* const* a, long n, double* values, double* const* vectors,
-                            LapackReduction& reduction) {
+bool lapackTridiagonalEigen(const double* const* a, long n, double* values, double* const* vectors) {
     // Read column by column the row-major block is the same symmetric matrix.
     std::vector<double> block = rowMajor(a, n, n);
-    reduction.scale = safeScale(block);
-    if (reduction.scale != 1.0)
-        for (double& x : block) x *= reduction.scale;
+    const double scale = safeScale(block);
+    if (scale != 1.0)
+        for (double& x : block) x *= scale;
     std::vector<double> d(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(std::max(n - 1, 1L)), 0.0),
         tau(static_cast<std::size_t>(std::max(n - 1, 1L)), 0.0);
     if (LAPACKE_dsytrd(LAPACK_COL_MAJOR, 'U', li(n), block.data(), li(n), d.data(), e.data(), tau.data()) != 0)
         return false;
-    reduction.diagonal = d;
-    reduction.offDiagonal.assign(e.begin(), e.begin() + std::max(n - 1, 0L));
-    reduction.tauLeft.assign(tau.begin(), tau.begin() + std::max(n - 1, 0L));
     std::vector<double> z;
     platform::assignHugePaged(z, static_cast<std::size_t>(n * n), 0.0);
     if (!tridiagonalVectors(n, d.data(), e.data(), z.data())) return false;
-    platform::copyHugePaged(reduction.reducedVectors, z);
     if (n > 1 &&
         LAPACKE_dormtr(LAPACK_COL_MAJOR, 'L', 'U', 'N', li(n), li(n), block.data(), li(n), tau.data(), z.data(),
                        li(n)) != 0)
         return false;
-    for (long k = 0; k < n; ++k) values[k] = d[k] / reduction.scale;
+    for (long k = 0; k < n; ++k) values[k] = d[k] / scale;
     toRows(z.data(), n, n, vectors);
     return true;
 }

@@ -87,24 +87,11 @@ void symmetricEigen(const double* const* a, long n, double* values, double* cons
 // did not converge.
 bool lapackSymmetricEigen(const double* const* a, long n, double* values, double* const* vectors, bool descending);
 
-// A reduction of LAPACK's together with the decomposition made from it, for a caller that needs to know
-// how the reduction chose its reflections: the diagonal, the off-diagonal (offDiagonal[i] beside diagonal
-// i and i + 1) and the Householder scalars of each reflection (tau 0: none was needed, the element was
-// left as it stood; otherwise the element beside the diagonal was offDiagonal (1 - tau) before it). The
-// matrix is reduced as scale A, scale a power of two that keeps it clear of overflow and underflow.
-struct LapackReduction {
-    std::vector<double> diagonal, offDiagonal, tauLeft;
-    double scale = 1.0;
-    // The vectors of the tridiagonal matrix (column-major, vector k in column k).
-    std::vector<double> reducedVectors;
-};
-
-// The symmetric eigenproblem of the n x n matrix a through its tridiagonal form reduced from the last row
-// up (so the last row of the transformation is the last unit row; tauLeft holds the n - 1 scalars, the
-// reflection of row i + 1 at i): values (n, ascending) and vectors (n x n, vector k in column k). False
-// when LAPACK did not converge.
-bool lapackTridiagonalEigen(const double* const* a, long n, double* values, double* const* vectors,
-                            LapackReduction& reduction);
+// The symmetric eigenproblem of the n x n matrix a through its tridiagonal form and divide and conquer:
+// values (n, ascending) and vectors (n x n, vector k in column k), with LAPACK's signs. The matrix is
+// reduced scaled by a power of two that keeps it clear of overflow and underflow, and its work is taken in
+// huge pages. False when LAPACK did not converge.
+bool lapackTridiagonalEigen(const double* const* a, long n, double* values, double* const* vectors);
 
 // A = U S V' of the rows x cols matrix given by its columns (columns[j] the j-th column, rows long; rows >=
 // cols) through its upper bidiagonal form and divide and conquer: values (cols, descending), u (rows x

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
+#include "matrix/ColumnSigns.h"
 #include "matrix/DenseKernels.h"
-#include "matrix/FollowedRows.h"
 #include "matrix/Messages.h"
 #include "numerics/NumericsError.h"
 #include "platform/Log.h"
@@ -20,9 +19,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Iterations allowed per eigenvalue (the QR iteration takes its exceptional shifts at 10 and 30); a
 // well-posed matrix needs a handful.
 constexpr long kMaxIterationsPerValue = 100;
-// An element beside the diagonal within kSignNoise n |A| of zero is rounding: the two reductions may
-// reflect it differently.
-constexpr double kSignNoise = 64 * kEps;
 
 // The implicit QL iterations of tql2 on the tridiagonal matrix (d, e), e[i] beside d[i] and d[i + 1] and
 // e[n - 1] = 0: d <- the eigenvalues in ascending order. Each rotation of the eigenvector columns i and
@@ -135,15 +131,17 @@ void EigenvalueDecomposition::decompose(const Matrix& A) {
     if (n == 0) return;
     if (issymmetric) {
         // A large finite matrix in LAPACK's divide and conquer, which gives the same ascending values and
-        // orthonormal columns; non-finite input keeps the iterations, which report their stop.
+        // orthonormal columns; non-finite input keeps the iterations, which report their stop. Either
+        // route's vectors then take the sign rule.
         const auto& elements = A.elements();
-        if (n >= dense::kLapackOrder &&
-            std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); }) &&
-            fromLapack(A))
-            return;
-        V = A;
-        tred2();
-        tql2();
+        if (n < dense::kLapackOrder ||
+            !std::all_of(elements.begin(), elements.end(), [](double x) { return std::isfinite(x); }) ||
+            !fromLapack(A)) {
+            V = A;
+            tred2();
+            tql2();
+        }
+        turnColumns(V, columnSigns(V));
     } else {
         H = A;
         ort.assign(n, 0.0);
@@ -152,64 +150,8 @@ void EigenvalueDecomposition::decompose(const Matrix& A) {
     }
 }
 
-namespace {
-
-// tred2's tridiagonal form against LAPACK's reduction of the same matrix, also from the last row up: both
-// reflect each row onto the element beside the diagonal and give it the sign opposite to that element's,
-// so the two forms agree up to rounding and the signs of coordinates, which come from two differences of
-// convention. Where nothing of a row is left but that element, LAPACK leaves it and tred2 still reflects
-// it, turning the sign of the coordinate beside the diagonal; and an element of zero takes the sign
-// opposite to +0 in LAPACK and + in tred2, which the signs of coordinates cannot express.
-struct IterationsForm {
-    std::vector<double> coordinateSigns;  // coordinate t of tred2's form is coordinateSigns[t] times LAPACK's
-    std::vector<double> offDiagonal;      // tred2's, offDiagonal[i] beside d[i] and d[i + 1], then a 0
-};
-
-// Nothing when an element beside the diagonal is zero or within `noise` of it, where the two reductions,
-// rounding differently, may reflect differently.
-std::optional<IterationsForm> iterationsForm(const dense::LapackReduction& r, long n, double noise) {
-    IterationsForm form;
-    form.coordinateSigns.assign(static_cast<std::size_t>(n), 1.0);
-    form.offDiagonal.assign(static_cast<std::size_t>(n), 0.0);
-    for (long i = n - 1; i >= 1; --i) {
-        const double beta = r.offDiagonal[i - 1], tau = r.tauLeft[i - 1];
-        if (tau == 0.0) {
-            if (beta != 0.0 && std::fabs(beta) <= noise) return std::nullopt;
-            if (beta != 0.0) form.coordinateSigns[i - 1] = -1.0;
-        } else {
-            const double element = beta * (1.0 - tau);
-            if (std::fabs(element) <= noise) return std::nullopt;
-        }
-    }
-    for (long i = 0; i + 1 < n; ++i)
-        form.offDiagonal[i] = form.coordinateSigns[i] * form.coordinateSigns[i + 1] * r.offDiagonal[i];
-    return form;
-}
-
-}  // namespace
-
 bool EigenvalueDecomposition::fromLapack(const Matrix& A) {
-    dense::LapackReduction reduction;
-    if (!dense::lapackTridiagonalEigen(A.A(), n, d.data(), V.A(), reduction)) return false;
-    double frobenius = 0.0;
-    for (double x : A.elements()) frobenius += x * x;
-    const double noise = kSignNoise * static_cast<double>(n) * std::sqrt(frobenius) * reduction.scale;
-    const auto form = iterationsForm(reduction, n, noise);
-    if (!form) return false;
-    // The QL iterations on tred2's form, following only the rows of their rotations that the vectors need.
-    std::vector<double> diagonal = reduction.diagonal, off = form->offDiagonal;
-    FollowedRows followed(reduction.reducedVectors, n, n - 1);
-    if (!qlIterations(
-            n, diagonal.data(), off.data(), [&](long i, double c, double s) { followed.combine(i, i + 1, c, -s, s, c); },
-            [&](long i, long k) { followed.exchange(i, k); }))
-        return false;
-    double** v = V.A();
-    for (long k = 0; k < n; ++k) {
-        const int sign = followed.signOf(k, reduction.reducedVectors, form->coordinateSigns);
-        if (sign < 0 || (sign == 0 && largestOfColumn(V, k) < 0.0))
-            for (long i = 0; i < n; ++i) v[i][k] = -v[i][k];
-    }
-    return true;
+    return dense::lapackTridiagonalEigen(A.A(), n, d.data(), V.A());
 }
 
 Matrix EigenvalueDecomposition::getD() const {

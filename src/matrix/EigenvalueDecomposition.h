@@ -13,16 +13,11 @@
 // From the order at which the dense kernels turn to LAPACK (64), a finite symmetric matrix is decomposed by
 // LAPACK's divide and conquer instead, with the same ascending order and orthonormal columns.
 //
-// Signs. Every eigenvector of a symmetric matrix has the sign that tql2's QL iterations (after tred2) give
-// it, at every order and on every route, whatever the number of BLAS threads. Below order 64 those
-// iterations are the decomposition. From order 64 each of LAPACK's vectors is turned to that sign: the
-// same iterations run on LAPACK's tridiagonal form (reduced, as tred2 reduces, from the last row up, its
-// signs brought to tred2's conventions), following only the rows of their rotations that decide the
-// vectors (the last row, and for a vector with no component of 2^-20 on the rows taken, the row of its
-// largest component), in O(n^2) for a dense matrix. A vector whose deciding components are below 2^-26
-// has its largest component (the first of equal ones) positive; where the two reductions may reflect a row
-// differently (an element beside the diagonal within rounding of zero) tred2 and tql2 do the work. A
-// non-symmetric matrix always goes through orthes and hqr2.
+// Signs, on every route and order, whatever the number of BLAS threads: every eigenvector of a symmetric
+// matrix has its largest component positive, the first of the components within a relative 2^-20 of the
+// largest deciding (the rule of ColumnSigns.h, which the singular vectors follow too). It is applied to the
+// vectors as either route leaves them, in O(n^2). A non-symmetric matrix always goes through orthes and hqr2,
+// its vectors as hqr2 leaves them.
 //
 // An input that never meets the convergence tests (NaN elements) stops at an iteration cap: the failure
 // is logged and every eigenvalue and eigenvector element is NaN.
@@ -77,8 +72,7 @@ private:
     void hqr2ComplexVector(long nn, double p, double q, double norm, double eps);
     // Logs the stop at the iteration cap and sets every value and vector element to NaN.
     void failToConverge(const char* step);
-    // A large symmetric matrix by LAPACK, each vector turned to the sign the QL iterations give it; false
-    // leaves it to tred2 and tql2.
+    // A large symmetric matrix by LAPACK; false leaves it to tred2 and tql2.
     bool fromLapack(const Matrix& A);
 };
 

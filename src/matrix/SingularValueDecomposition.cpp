@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "matrix/ColumnSigns.h"
 #include "matrix/DenseKernels.h"
 #include "platform/Log.h"
 
@@ -363,50 +364,6 @@ bool SingularValueDecomposition::fromLapack(const Matrix& A) {
     s = std::move(values);
     return true;
 }
-
-namespace {
-
-// The component that decides the sign of a vector is the first whose magnitude lies within a relative 2^-20
-// of the largest. Components equal in exact arithmetic come out a few units in the last place apart, in
-// either order, from two routes or thread counts; the tolerance lets the first of them decide always, while
-// a component that differs from the largest in earnest (by more than a millionth) never ties with it.
-constexpr double kSignTie = 0x1p-20;
-
-// For each column of M, -1 when its deciding component is negative, else +1. The passes run along the rows,
-// as the matrix is stored.
-std::vector<double> columnSigns(const Matrix& M) {
-    const long rows = M.getRowDimension(), cols = M.getColumnDimension();
-    std::vector<double> largest(static_cast<std::size_t>(cols), 0.0), signs(static_cast<std::size_t>(cols), 0.0);
-    for (long i = 0; i < rows; ++i) {
-        const double* row = M.A()[i];
-        for (long j = 0; j < cols; ++j) largest[j] = std::max(largest[j], std::fabs(row[j]));
-    }
-    for (double& x : largest) x *= 1.0 - kSignTie;
-    long undecided = cols;
-    for (long i = 0; i < rows && undecided > 0; ++i) {
-        const double* row = M.A()[i];
-        for (long j = 0; j < cols; ++j)
-            if (signs[j] == 0.0 && std::fabs(row[j]) >= largest[j]) {
-                signs[j] = row[j] < 0.0 ? -1.0 : 1.0;
-                --undecided;
-            }
-    }
-    for (double& x : signs)
-        if (x == 0.0) x = 1.0;  // a column of NaN
-    return signs;
-}
-
-// Column j of M times signs[j], for the first signs.size() columns.
-void turnColumns(Matrix& M, const std::vector<double>& signs) {
-    if (std::find(signs.begin(), signs.end(), -1.0) == signs.end()) return;
-    const long cols = std::min(M.getColumnDimension(), static_cast<long>(signs.size()));
-    for (long i = 0; i < M.getRowDimension(); ++i) {
-        double* row = M.A()[i];
-        for (long j = 0; j < cols; ++j) row[j] *= signs[j];
-    }
-}
-
-}  // namespace
 
 void SingularValueDecomposition::applySignRule(Matrix& U, Matrix& V, const std::vector<double>& s, long m,
                                                long n) {

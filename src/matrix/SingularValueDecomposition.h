@@ -16,7 +16,8 @@
 //
 // Signs, on every route and order, whatever the number of BLAS threads: every column of V has its largest
 // component positive, the first of the components within a relative 2^-20 of the largest deciding (so
-// that components equal in exact arithmetic decide alike whatever their rounding); the column of U paired
+// that components equal in exact arithmetic decide alike whatever their rounding; the rule of
+// ColumnSigns.h, which the eigenvectors of a symmetric matrix follow too); the column of U paired
 // with it turns with it. A column of U whose singular value is numerically zero (at or below the rank
 // threshold) is not tied to its column of V and follows the same rule on its own components. The rule is
 // applied to the factors as either route leaves them, in O(mn + n^2).

@@ -294,6 +294,56 @@ TEST_F(Evaluators, PrincipalComponentsOfIris) {
     EXPECT_TRUE(alerts.contains("Principal Components", "Principal components hasn't been built yet"));
 }
 
+// Two columns of iris repeated: correlation and covariance matrices of rank 4 and order 6, whose two zero
+// eigenvalues the decomposition meets within rounding. The matrices are one product of the columns less
+// their means (they were summed pair by pair). R, with x <- cbind(iris[, 1:4], iris[, 1], iris[, 3]):
+// cor(x)[1, ], eigen(cor(x))$values, cov(x)[1, ], eigen(cov(x))$values.
+TEST_F(Evaluators, PrincipalComponentsOfRepeatedColumns) {
+    using A = AttributeProperties;
+    const auto flowers = iris();
+    auto data = InstancesDataset::create("repeated", {A::numeric("a"), A::numeric("b"), A::numeric("c"),
+                                                      A::numeric("d"), A::numeric("a again"), A::numeric("c again")});
+    for (long r = 0; r < flowers->numInstances(); ++r) {
+        const auto& x = *flowers->instance(r);
+        data->add(*Instance::make(1.0, {x.valueIndex(0), x.valueIndex(1), x.valueIndex(2), x.valueIndex(3),
+                                        x.valueIndex(0), x.valueIndex(2)}));
+    }
+    const struct {
+        bool centre;
+        double firstRow[6];
+        double values[6];
+    } cases[] = {
+        {false,
+         {1, -0.117569784133002, 0.871753775886583, 0.817941126271576, 1, 0.871753775886583},
+         {4.73646661637678, 1.02090707083703, 0.210803247111337, 0.0318230656748405, 0, 0}},
+        {true,
+         {0.6856935123042506, -0.0424340044742729, 1.2743154362416107, 0.5162706935123043, 0.6856935123042506,
+          1.2743154362416107},
+         {7.88659682063215, 0.366333441454886, 0.0937512939417357, 0.0282468556043182, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.centre ? "covariance" : "correlation");
+        PrincipalComponents pca;
+        pca.setCenterData(c.centre);
+        pca.buildEvaluator(*data);
+        const Matrix& m = pca.getCorrelationMatrix();
+        for (long j = 0; j < 6; ++j) {
+            EXPECT_NEAR(m.get(0, j), c.firstRow[j], 1e-13) << j;
+            EXPECT_EQ(m.get(j, 0), m.get(0, j)) << j;
+        }
+        auto eigen = *pca.getEigenValues();
+        std::sort(eigen.rbegin(), eigen.rend());
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(eigen[static_cast<std::size_t>(i)], c.values[i], 1e-9) << i;
+        // A repeated column loads on every component with a non-zero variance as its original does.
+        const Matrix& vectors = pca.getUnsortedEigenVectors();
+        for (long k = 0; k < 6; ++k) {
+            if (std::fabs((*pca.getEigenValues())[static_cast<std::size_t>(k)]) < 1e-9) continue;
+            EXPECT_NEAR(vectors.get(4, k), vectors.get(0, k), 1e-12) << k;
+            EXPECT_NEAR(vectors.get(5, k), vectors.get(2, k), 1e-12) << k;
+        }
+    }
+}
+
 TEST_F(Evaluators, CorrelationAndOneR) {
     CorrelationAttributeEval correlation;
     const auto flowers = iris();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MatrixTestSupport.h"
+#include "matrix/ColumnSigns.h"
 #include "numerics/BlasThreads.h"
 #include "numerics/NumericsError.h"
 #include "numerics/NumericsTestSupport.h"
@@ -113,15 +114,29 @@ TEST(EigenvalueDecomposition, MatchesNumpyOn30By30Fixtures) {
     }
 }
 
-// From order 64 LAPACK does the work; tred2 and tql2 run by hand on the same matrix give the reference,
-// each vector with its sign, so that a result does not change sign with the order at which LAPACK takes
-// over, nor with the number of BLAS threads. Besides general matrices: one already tridiagonal (every row
-// reduced to the element beside the diagonal, which the two reductions treat differently) and one whose
-// last row has a zero beside the diagonal.
-TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterationsSignsIncluded) {
+// From order 64 LAPACK does the work; tred2 and tql2 run by hand on the same matrix, their vectors turned
+// by the sign rule, give the reference: every vector has the same sign on either route, whatever the order
+// and the number of BLAS threads. Besides general matrices: one already tridiagonal, one whose last row has
+// a zero beside the diagonal, and Gram matrices X'X of rank below their order (X with repeated columns),
+// whose reductions meet elements beside the diagonal within rounding of zero. Before, the vectors took the
+// sign of the QL iterations, which LAPACK's factors could not give there: such a matrix went through tred2
+// and tql2 (ten times LAPACK's time at order 1000), and below order 64 the vectors did not follow the rule.
+// The vectors of the repeated eigenvalue 0 of a Gram matrix are any basis of its null space; only the
+// others are compared.
+TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterationsWithTheSignRule) {
     const auto symmetric = [](long n, unsigned long long seed) {
         const Matrix g = rows(test::lcgRows(n, n, seed));
         return g.plus(g.transpose());
+    };
+    // X'X of an m x n X whose last `repeated` columns are its first ones again: rank n - repeated.
+    const auto gram = [](long m, long n, long repeated, unsigned long long seed) {
+        Matrix x = rows(test::lcgRows(m, n, seed));
+        for (long i = 0; i < m; ++i)
+            for (long j = n - repeated; j < n; ++j) x.set(i, j, x.get(i, j - (n - repeated)));
+        Matrix g = x.transpose().timesMatrix(x);
+        for (long i = 0; i < n; ++i)  // the product rounds its two triangles alike only up to their order
+            for (long j = 0; j < i; ++j) g.set(i, j, g.get(j, i));
+        return g;
     };
     Matrix tridiagonal(70, 70);
     for (long i = 0; i < 70; ++i) {
@@ -135,12 +150,16 @@ TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterationsSignsIncluded)
     Matrix zeroBeside = symmetric(70, 7);
     zeroBeside.set(69, 68, 0.0);
     zeroBeside.set(68, 69, 0.0);
-    const Matrix cases[] = {symmetric(64, 31337), symmetric(80, 31337), symmetric(200, 11), tridiagonal,
-                            zeroBeside};
+    const struct {
+        Matrix a;
+        long nullity;
+    } cases[] = {{symmetric(64, 31337), 0}, {symmetric(80, 31337), 0}, {symmetric(200, 11), 0},
+                 {tridiagonal, 0},          {zeroBeside, 0},           {gram(30, 20, 4, 5), 4},
+                 {gram(120, 80, 10, 3), 10}, {gram(300, 200, 30, 8), 30}};
     const int threads = numerics::blasThreads();
-    for (const Matrix& s : cases) {
+    for (const auto& [s, nullity] : cases) {
         const long n = s.getRowDimension();
-        SCOPED_TRACE(n);
+        SCOPED_TRACE(std::to_string(n) + ", nullity " + std::to_string(nullity));
         EigenvalueDecomposition ql;
         ql.n = n;
         ql.d.assign(n, 0.0);
@@ -148,23 +167,45 @@ TEST(EigenvalueDecomposition, LargeSymmetricMatchesTheQlIterationsSignsIncluded)
         ql.V = s;
         ql.tred2();
         ql.tql2();
+        turnColumns(ql.V, columnSigns(ql.V));
+        double largest = 0.0;
+        for (double v : ql.d) largest = std::max(largest, std::fabs(v));
         // Eight threads on the smaller matrices (on a busy machine each BLAS call waits for its threads).
         for (const int t : {1, 8}) {
-            if (t > 1 && n > 80) continue;
+            if (t > 1 && n > 120) continue;
             numerics::setBlasThreads(t);
             EigenvalueDecomposition eig;
             eig.eigenvalueDecomposition(s);
             ASSERT_TRUE(eig.issymmetric);
             for (long k = 0; k < n; ++k) {
-                EXPECT_NEAR(eig.getRealEigenvalues()[k], ql.d[k], 1e-12 * n) << k;
+                EXPECT_NEAR(eig.getRealEigenvalues()[k], ql.d[k], 1e-12 * n * std::max(largest, 1.0)) << k;
                 EXPECT_EQ(eig.getImagEigenvalues()[k], 0.0);
+                if (k < nullity) continue;
                 for (long i = 0; i < n; ++i)
                     ASSERT_NEAR(eig.V.get(i, k), ql.V.get(i, k), 1e-9) << i << " " << k << ", " << t << " threads";
             }
-            EXPECT_LT(residual(s, eig), 1e-11);
+            EXPECT_LT(residual(s, eig), 1e-11 * std::max(largest, 1.0));
         }
     }
     numerics::setBlasThreads(threads);
+}
+
+// Below order 64 too every vector has its largest component positive (the first of equal ones): the rule
+// is the same on every route (before, these vectors kept the sign the QL iterations gave them).
+TEST(EigenvalueDecomposition, SmallSymmetricVectorsFollowTheSignRule) {
+    const Matrix g = rows(test::lcgRows(12, 12, 4));
+    for (const Matrix& a : {g.plus(g.transpose()), rows({{2, 1}, {1, 2}}), rows({{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}})}) {
+        EigenvalueDecomposition eig;
+        eig.eigenvalueDecomposition(a);
+        const long n = a.getRowDimension();
+        for (long k = 0; k < n; ++k) {
+            double largest = 0.0;
+            for (long i = 0; i < n; ++i) largest = std::max(largest, std::fabs(eig.V.get(i, k)));
+            long first = 0;
+            while (std::fabs(eig.V.get(first, k)) < largest * (1 - 1e-6)) ++first;
+            EXPECT_GT(eig.V.get(first, k), 0.0) << n << " " << k;
+        }
+    }
 }
 
 // Elements near 1e160 overflowed the reductions' sums of squares (every value NaN) and elements near 1e-300
