@@ -12,11 +12,21 @@
 // The distribution explorer's redraw of a Poisson distribution (lambda 1000) over 0..190000, 190001 bars in
 // each of its two charts: the compute action, the events that follow and the window painted, in a window of
 // 1366 x 768.
+//
+// The data view of a CSV file of 10^5 and 6 x 10^5 rows of 20 numbers (16 and 96 MB), kept as CSV: "Show
+// Data..." pressed, then the table and the file's text scrolled to their ends while the text goes in, until
+// it is whole. The counters as for the reports: first_ms until the window shows (the press returns),
+// whole_ms until the file's whole text is in its view, longest_pause_ms the longest stretch without an
+// event handled.
 
+#include "app/dataview/DataViewWindowController.h"
 #include "app/explorer/DistributionBrowser.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/shell/ControlBinder.h"
 #include "app/shell/ReportFiller.h"
+#include "app/workspace/DynamicStatisticsPane.h"
+#include "platform/Alert.h"
+#include "platform/Folders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,12 +36,17 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -87,35 +102,54 @@ double threadCpuMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// Times a step and the events that follow it: a zero timer ticking beside them measures the longest stretch
+// in which the thread handled no event, in wall and in CPU time.
+class PauseWatch {
+public:
+    PauseWatch() {
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_timing.longestPause =
+                std::max(m_timing.longestPause, static_cast<double>(m_sinceTick.nsecsElapsed()) / 1e6);
+            m_sinceTick.restart();
+            const double cpu = threadCpuMs();
+            m_timing.longestPauseCpu = std::max(m_timing.longestPauseCpu, cpu - m_cpuAtTick);
+            m_cpuAtTick = cpu;
+        });
+        m_ticker.start(0);
+        m_clock.start();
+        m_sinceTick.start();
+        m_startCpu = m_cpuAtTick = threadCpuMs();
+    }
+    // The step has returned, the first of what it shows on screen.
+    void stepReturned() {
+        m_timing.first = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+        m_timing.firstCpu = threadCpuMs() - m_startCpu;
+    }
+    // Everything is shown.
+    Timing whole() {
+        m_timing.whole = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+        m_timing.longestPause = std::max(m_timing.longestPause, m_timing.first);
+        m_timing.longestPauseCpu = std::max(m_timing.longestPauseCpu, m_timing.firstCpu);
+        return m_timing;
+    }
+
+private:
+    Timing m_timing;
+    QTimer m_ticker;
+    QElapsedTimer m_clock, m_sinceTick;
+    double m_startCpu = 0, m_cpuAtTick = 0;
+};
+
 // Pushes the text into the view and runs the events until it is whole.
 Timing show(QPlainTextEdit& view, ControlBinder& binder, ControlBoard& board, const std::string& text) {
-    Timing timing;
-    QElapsedTimer clock, sinceTick;
-    double cpuAtTick = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        timing.longestPause =
-            std::max(timing.longestPause, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-        const double cpu = threadCpuMs();
-        timing.longestPauseCpu = std::max(timing.longestPauseCpu, cpu - cpuAtTick);
-        cpuAtTick = cpu;
-    });
     board["testResultsView"].text = text;
-    ticker.start(0);
-    clock.start();
-    sinceTick.start();
-    const double cpu = cpuAtTick = threadCpuMs();
+    PauseWatch watch;
     binder.push(board, {});
-    timing.first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    timing.firstCpu = threadCpuMs() - cpu;
+    watch.stepReturned();
     const ReportFiller* filler = ReportFiller::of(&view);
     while (!filler->complete()) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    timing.whole = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    timing.longestPause = std::max(timing.longestPause, timing.first);
-    timing.longestPauseCpu = std::max(timing.longestPauseCpu, timing.firstCpu);
-    return timing;
+    return watch.whole();
 }
 
 void record(benchmark::State& state, const Timing& timing) {
@@ -209,5 +243,68 @@ void BM_ExplorerWideRedraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExplorerWideRedraw)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A folder of its own for the data files and the application's folder.
+const std::filesystem::path& scratchFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "norvatek-views-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        norvatek::platform::setApplicationSupportFolder(pattern + "/support");
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+// A CSV file of `rows` rows: an observation number and 20 numbers of one decimal.
+std::string numbersFile(long rows) {
+    const std::string path = (scratchFolder() / ("numbers-" + std::to_string(rows) + ".csv")).string();
+    if (std::filesystem::exists(path)) return path;
+    std::ofstream out(path);
+    out << "Observation";
+    for (int c = 0; c < 20; ++c) out << ",v" << c;
+    out << '\n';
+    char cell[32];
+    for (long r = 1; r <= rows; ++r) {
+        out << r;
+        for (int c = 0; c < 20; ++c) {
+            std::snprintf(cell, sizeof cell, ",%.1f", static_cast<double>((r * 7919 + c * 104729) % 100000) / 10.0);
+            out << cell;
+        }
+        out << '\n';
+    }
+    return path;
+}
+
+void BM_DataViewShown(benchmark::State& state) {
+    application();
+    const std::string file = numbersFile(state.range(0));
+    platform::RecordingAlerts alerts;
+    DynamicStatisticsPane pane;
+    pane.resize(1366, 768);
+    pane.show();
+    pane.controller().setFilePathModel(file);
+    pane.findChild<QPushButton*>(QStringLiteral("refreshDataButton"))->click();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        PauseWatch watch;
+        pane.findChild<QPushButton*>(QStringLiteral("showDataButton"))->click();
+        watch.stepReturned();
+        DataViewWindowController* view = pane.dataViewController();
+        const ReportFiller* filler = ReportFiller::of(view->fileEditView());
+        // The user scrolls the table to its end and, while it goes in, the text.
+        QCoreApplication::processEvents();
+        view->tableView()->verticalScrollBar()->setValue(view->tableView()->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        while (!filler->complete() || view->fileEditView()->isReadOnly()) {
+            QScrollBar* text = view->fileEditView()->verticalScrollBar();
+            text->setValue(text->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        record(state, watch.whole());
+        view->window()->hide();
+    }
+}
+BENCHMARK(BM_DataViewShown)->Arg(100'000)->Arg(600'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -50,8 +50,13 @@ std::string dataFileHeader() {
     return header;
 }
 
-std::string dataFileText(std::string bytes) {
-    return dataFileHeader() + decodeDataFile(std::move(bytes));
+std::optional<std::string> readDataFileText(const std::string& path, std::string* reason) {
+    const auto file = WorkspaceFileText::open(path, reason);
+    if (!file) return std::nullopt;
+    std::string text = dataFileHeader();
+    text.reserve(text.size() + file->text().size());
+    text += file->text();
+    return text;
 }
 
 }  // namespace norvatek::dataview

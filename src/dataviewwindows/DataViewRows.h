@@ -4,6 +4,7 @@
 // (workspace/RowTable); the widgets are in src/app/dataview.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ std::vector<std::string> filteredKeys(const std::vector<std::string>& all, int f
                                       const std::vector<std::string>& selected);
 
 // The data file's text as the window shows it: its bytes as UTF-8 (workspace/WorkspaceCsvReader's
-// decodeDataFile) after the two header lines and an empty one; the header alone for no file.
+// decodeDataFile) after the two header lines and an empty one; the header alone for no file. Nothing, and
+// the reason in `reason`, when the file cannot be read. Safe on any thread.
 std::string dataFileHeader();
-std::string dataFileText(std::string bytes);
+std::optional<std::string> readDataFileText(const std::string& path, std::string* reason = nullptr);
 
 }  // namespace dataview
 }  // namespace norvatek

@@ -6,6 +6,7 @@
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/DataViewWindowController.h"
 #include "app/dataview/RowEditCommands.h"
+#include "app/shell/ReportFiller.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
 
@@ -14,7 +15,10 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTableView>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest/QTest>
 
@@ -248,7 +252,7 @@ TEST_F(DataView, SavesTheTextAndReadsItBackEqual) {
     // The data file's text with an edit and a non-ASCII letter, saved as UTF-8 and read back equal.
     alerts().clear();
     view->openSavedModel();
-    view->fileEditView()->append(QStringLiteral("4 27 Zoë"));
+    view->fileEditView()->appendPlainText(QStringLiteral("4 27 Zoë"));
     const QString text = view->fileEditView()->toPlainText();
     view->saveModel();
     EXPECT_TRUE(alerts().empty());
@@ -278,6 +282,52 @@ TEST_F(DataView, SavesTheTextAndReadsItBackEqual) {
     alerts().clear();
     view->setSavePanel([] { return std::optional<QString>(); });
     view->saveModel();
+    EXPECT_TRUE(alerts().empty());
+}
+
+// A data file of megabytes: the window shows its header at once and the file's text as the window goes on
+// handling its events (the file is read off the interface thread, then goes into the view a piece at a
+// time), until it is whole; the text cannot be edited or saved before. Clear while it goes in leaves the
+// view empty for good. (The whole file was formatted into the view in one step: 5 s at 10^5 rows, over 17
+// minutes at 6 x 10^5.)
+TEST_F(DataView, ALongDataFileShowsAtOnceAndFillsAsTheWindowGoesOn) {
+    std::string file = "observation,height,weight\n";
+    for (int i = 1; file.size() < 6u * 1024 * 1024; ++i)
+        file += std::to_string(i) + "," + std::to_string(150 + i % 40) + "." + std::to_string(i % 10) + "," +
+                std::to_string(50 + i % 35) + "\n";
+    const auto long_ = root() / "long.csv";
+    writeFile(long_, file);
+    const QString header = QStringLiteral("% ORIGINAL DATASET\n%+++++++++++++\n\n");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(0);
+    const ReportFiller* filler = ReportFiller::of(view->fileEditView());
+
+    for (const bool clearing : {false, true}) {
+        SCOPED_TRACE(clearing ? "cleared while filling" : "filled");
+        view->setKeyPathAttributes({"observation", "age"});
+        view->loadSegmentationData(rows, QString::fromStdString(long_.string()));
+        EXPECT_TRUE(view->fileEditView()->toPlainText().startsWith(header));
+        EXPECT_LT(view->fileEditView()->document()->characterCount(), static_cast<int>(file.size()));
+        EXPECT_TRUE(view->fileEditView()->isReadOnly());
+        EXPECT_FALSE(view->saveFileButton()->isEnabled());
+        if (clearing) {
+            QTRY_VERIFY_WITH_TIMEOUT(view->fileEditView()->document()->characterCount() > header.size() + 1, 20000);
+            for (QPushButton* button : view->window()->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Clear")) button->click();
+            QThreadPool::globalInstance()->waitForDone();
+            QTest::qWait(100);
+            EXPECT_TRUE(view->fileEditView()->toPlainText().isEmpty());
+            EXPECT_FALSE(view->fileEditView()->isReadOnly());
+            continue;
+        }
+        ticks = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(filler->complete() && !view->fileEditView()->isReadOnly(), 60000);
+        EXPECT_GT(ticks, 1);
+        EXPECT_EQ(view->fileEditView()->toPlainText(), header + QString::fromStdString(file));
+        EXPECT_TRUE(view->saveFileButton()->isEnabled());
+    }
     EXPECT_TRUE(alerts().empty());
 }
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 using namespace norvatek;
 using namespace norvatek::dataview;
 
@@ -42,6 +46,17 @@ TEST(DataViewRows, FilterShowsAllTheSelectedOrTheOthers) {
 
 TEST(DataViewRows, DataFileTextFollowsTheHeaderAsUtf8) {
     EXPECT_EQ(dataFileHeader(), "% ORIGINAL DATASET\n%+++++++++++++\n\n");
-    EXPECT_EQ(dataFileText("x y\n1 2\n"), dataFileHeader() + "x y\n1 2\n");
-    EXPECT_EQ(dataFileText("caf\xDD\n"), dataFileHeader() + "caf\xC3\xA9\n");  // NeXTSTEP 0xDD is "é"
+    std::string folder = (std::filesystem::temp_directory_path() / "norvatek-dataview-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const auto text = [&](const std::string& bytes) {
+        const std::string path = folder + "/data.txt";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return readDataFileText(path);
+    };
+    EXPECT_EQ(text("x y\n1 2\n"), dataFileHeader() + "x y\n1 2\n");
+    EXPECT_EQ(text("caf\xDD\n"), dataFileHeader() + "caf\xC3\xA9\n");  // NeXTSTEP 0xDD is "é"
+    std::string reason;
+    EXPECT_EQ(readDataFileText(folder + "/gone.txt", &reason), std::nullopt);
+    EXPECT_FALSE(reason.empty());
+    std::filesystem::remove_all(folder);
 }

@@ -59,16 +59,23 @@ std::string DataViewTableModel::keyOf(const QString& identifier) const {
     return identifier.toStdString();
 }
 
-std::string DataViewTableModel::cell(std::size_t row, const QString& identifier) const {
+std::string_view DataViewTableModel::shownCell(std::size_t row, const QString& identifier) const {
     if (!m_rows || row >= m_rows->rowCount()) return {};
-    const std::string* value = m_rows->value(row, keyOf(identifier));
-    return value ? *value : std::string();
+    // Read in place: the cells of a column are not copied into strings of their own just to be shown (at
+    // 6 x 10^5 rows of 20 columns that held the window for seconds).
+    const auto column = m_rows->columnIndex(keyOf(identifier));
+    return column ? m_rows->cell(row, *column) : std::string_view();
+}
+
+std::string DataViewTableModel::cell(std::size_t row, const QString& identifier) const {
+    return std::string(shownCell(row, identifier));
 }
 
 QVariant DataViewTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    return QString::fromStdString(
-        cell(static_cast<std::size_t>(index.row()), m_identifiers.value(index.column())));
+    const std::string_view text =
+        shownCell(static_cast<std::size_t>(index.row()), m_identifiers.value(index.column()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QVariant DataViewTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

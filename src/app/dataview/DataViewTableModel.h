@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norvatek {
@@ -58,6 +59,7 @@ public:
 
 private:
     std::string keyOf(const QString& identifier) const;
+    std::string_view shownCell(std::size_t row, const QString& identifier) const;
 
     std::shared_ptr<RowTable> m_rows;
     QStringList m_identifiers;  // the observation column first

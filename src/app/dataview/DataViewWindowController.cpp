@@ -2,6 +2,8 @@
 
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/RowEditCommands.h"
+#include "app/shell/ReadableTables.h"
+#include "app/shell/ReportFiller.h"
 #include "dataviewwindows/DataViewRows.h"
 #include "dataviewwindows/Messages.h"
 #include "platform/Alert.h"
@@ -11,6 +13,7 @@
 #include "workspace/RowTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCollator>
 #include <QFile>
@@ -19,21 +22,27 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextEdit>
+#include <QThreadPool>
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace norvatek {
 namespace {
+
+// The rows whose cells set the columns' widths.
+constexpr int kRowsSized = 200;
 
 // The keys the window starts with, until the workspace hands over its own.
 const QStringList kInitialKeys{"identifier", "name", "var1", "var2",     "var3",
@@ -145,6 +154,10 @@ void DataViewWindowController::buildWindow() {
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Fixed row heights keep a table of many rows from measuring each one, and its columns are sized to
+    // the first rows only.
+    showRowsWhole(m_tableView);
+    m_tableView->horizontalHeader()->setResizeContentsPrecision(kRowsSized);
     tableColumn->addWidget(m_tableView);
     auto* rowButtons = new QHBoxLayout;
     auto* insert = new QPushButton(tr("Insert Row"), tablePage);
@@ -169,10 +182,24 @@ void DataViewWindowController::buildWindow() {
     // The text tab: the data file's text.
     auto* textPage = new QWidget(m_tabView);
     auto* textLayout = new QVBoxLayout(textPage);
-    m_fileEditView = new QTextEdit(textPage);
+    // The data file's text: plain text in blue bold 12 on a translucent white, the look given to the view
+    // rather than to each character, so that a file of any length goes in a piece at a time (ReportFiller).
+    m_fileEditView = new QPlainTextEdit(textPage);
     m_fileEditView->setObjectName(QStringLiteral("fileEditView"));
     m_fileEditView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_fileEditView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_fileEditView->setTabChangesFocus(true);
+    m_fileEditView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font = m_fileEditView->font();
+    font.setBold(true);
+    font.setPointSize(12);
+    m_fileEditView->setFont(font);
+    QPalette palette = m_fileEditView->palette();
+    palette.setColor(QPalette::Base, QColor(255, 255, 255, 102));
+    palette.setColor(QPalette::Text, Qt::blue);
+    m_fileEditView->setPalette(palette);
+    // Edited and saved once the whole text is in.
+    connect(ReportFiller::of(m_fileEditView), &ReportFiller::filled, this, &DataViewWindowController::endFilling);
     textLayout->addWidget(m_fileEditView);
     auto* textButtons = new QHBoxLayout;
     m_saveFileButton = new QPushButton(tr("Save..."), textPage);
@@ -297,41 +324,65 @@ void DataViewWindowController::done() {
     m_window->close();
 }
 
+void DataViewWindowController::beginFilling() {
+    m_fileEditView->setReadOnly(true);
+    m_saveFileButton->setEnabled(false);
+}
+
+void DataViewWindowController::endFilling() {
+    m_fileEditView->setReadOnly(false);
+    m_fileEditView->document()->setUndoRedoEnabled(true);
+    m_saveFileButton->setEnabled(true);
+}
+
 void DataViewWindowController::displayOutputAndLog(const QString& text) {
-    m_fileEditView->setAcceptRichText(false);
-    m_fileEditView->setTabChangesFocus(true);
-    m_fileEditView->setLineWrapMode(QTextEdit::NoWrap);
-    QFont font = m_fileEditView->font();
-    font.setBold(true);
-    font.setPointSize(12);
-    m_fileEditView->setCurrentFont(font);
-    m_fileEditView->setTextColor(Qt::blue);
-    m_fileEditView->setPlainText(text);
-    QPalette palette = m_fileEditView->palette();
-    palette.setColor(QPalette::Base, QColor(255, 255, 255, 102));
-    m_fileEditView->setPalette(palette);
-    // setPlainText keeps the character format only for typing; give the whole text its look.
-    QTextCursor cursor(m_fileEditView->document());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setFont(font);
-    format.setForeground(Qt::blue);
-    cursor.mergeCharFormat(format);
-    m_fileEditView->update();
+    beginFilling();
+    // Taken over rather than compared with the text shown: the user may have edited that.
+    ReportFiller::of(m_fileEditView)->adopt(text.toStdString());
 }
 
 void DataViewWindowController::openSavedModel() {
-    QFile file(m_modelDataPath);
-    if (!m_modelDataPath.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        displayOutputAndLog(QString::fromStdString(dataview::dataFileText(bytes.toStdString())));
+    const std::uint64_t reading = ++m_reading;
+    const std::string path = m_modelDataPath.toStdString();
+    std::error_code ec;
+    const auto bytes = path.empty() ? 0 : std::filesystem::file_size(path, ec);
+    if (path.empty() || ec || bytes <= ReportFiller::kFirstPiece) {
+        // Shown whole at once.
+        std::string reason = tr("no data file").toStdString();
+        showDataFileText(path.empty() ? std::nullopt : dataview::readDataFileText(path, &reason), reason);
         return;
     }
-    const QString error = m_modelDataPath.isEmpty() ? tr("no data file") : file.errorString();
-    const int answer = platform::alert(dataviewmsg::kOpeningFailedTitle,
-                                       filled(dataviewmsg::kOpeningFailedText, error).toStdString(),
-                                       {dataviewmsg::kCancel, dataviewmsg::kOk});
-    if (answer == 1) displayOutputAndLog(QString::fromStdString(dataview::dataFileHeader()));
+    // A long file is read off the interface thread (tens of megabytes take a second there), and then goes
+    // into the view a piece at a time; the header shows meanwhile.
+    displayOutputAndLog(QString::fromStdString(dataview::dataFileHeader()));
+    beginFilling();
+    QPointer<DataViewWindowController> self(this);
+    QThreadPool::globalInstance()->start([self, path, reading] {
+        std::string reason;
+        auto text = std::make_shared<std::optional<std::string>>(dataview::readDataFileText(path, &reason));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, reading, text, reason] {
+                if (self && self->m_reading == reading) self->showDataFileText(std::move(*text), reason);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DataViewWindowController::showDataFileText(std::optional<std::string> text, const std::string& reason) {
+    if (text) {
+        beginFilling();
+        ReportFiller::of(m_fileEditView)->adopt(std::move(*text));
+        return;
+    }
+    const int answer = platform::alert(
+        dataviewmsg::kOpeningFailedTitle,
+        filled(dataviewmsg::kOpeningFailedText, QString::fromStdString(reason)).toStdString(),
+        {dataviewmsg::kCancel, dataviewmsg::kOk});
+    if (answer == 1)
+        displayOutputAndLog(QString::fromStdString(dataview::dataFileHeader()));
+    else
+        endFilling();  // the text shown stays
 }
 
 void DataViewWindowController::saveModel() {
@@ -352,8 +403,9 @@ void DataViewWindowController::saveModel() {
 }
 
 void DataViewWindowController::clearOutput() {
-    m_fileEditView->clear();
-    m_fileEditView->update();
+    // A file still being read or going into the view is not shown after all.
+    ++m_reading;
+    displayOutputAndLog(QString());
 }
 
 void DataViewWindowController::rowSelected() {

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTabWidget;
-class QTextEdit;
+class QPlainTextEdit;
 class QUndoGroup;
 class QUndoStack;
 
@@ -70,6 +71,8 @@ public:
     void openSavedModel();
     void clearOutput();
     void rowSelected();
+    // Shows a text in the text view, a piece at a time when it is long (the view is read-only and the text
+    // cannot be saved until it is whole).
     void displayOutputAndLog(const QString& text);
     // Passes the table's selected rows on to the shared array controller.
     void tableViewSelectionDidChange();
@@ -95,7 +98,8 @@ public:
     DataViewTableModel* tableModel() const { return m_tableModel; }
     QListWidget* variablesBrowser() const { return m_variablesBrowser; }
     QButtonGroup* selectVariableMatrix() const { return m_selectVariableMatrix; }
-    QTextEdit* fileEditView() const { return m_fileEditView; }
+    QPlainTextEdit* fileEditView() const { return m_fileEditView; }
+    QPushButton* saveFileButton() const { return m_saveFileButton; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
     QProgressBar* loadDataProgress() const { return m_loadDataProgress; }
@@ -106,6 +110,10 @@ private:
     void buildWindow();
     void createTable();
     void reloadBrowser();
+    // The text view is read-only and its text cannot be saved while a text goes into it.
+    void beginFilling();
+    void endFilling();
+    void showDataFileText(std::optional<std::string> text, const std::string& reason);
     QStringList selectedBrowserTitles() const;
     std::optional<std::size_t> selectedRow() const;
     // Shows cell edits through the controller; one the window made (`own`) registers with its stack.
@@ -121,7 +129,7 @@ private:
     QButtonGroup* m_selectVariableMatrix = nullptr;
     QListWidget* m_variablesBrowser = nullptr;
     QProgressBar* m_loadDataProgress = nullptr;
-    QTextEdit* m_fileEditView = nullptr;
+    QPlainTextEdit* m_fileEditView = nullptr;
     QPushButton* m_saveFileButton = nullptr;
     QPushButton* m_clearEditButton = nullptr;
     QPushButton* m_clearVariableSelection = nullptr;
@@ -135,6 +143,9 @@ private:
     QStringList m_fullKeyList;  // keyPathAttributes as loaded; the filter starts from it
     bool m_initialDataFlag = true;
     QString m_modelDataPath;
+    // Counts the data file's readings: a file read off the interface thread is shown only when no later
+    // reading or clearing came since it began.
+    std::uint64_t m_reading = 0;
     std::function<std::optional<QString>()> m_savePanel;
 };
 

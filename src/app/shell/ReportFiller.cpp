@@ -112,6 +112,13 @@ void ReportFiller::take(const std::string& text, std::size_t kept) {
 }
 
 void ReportFiller::show(const std::string& text, std::optional<std::size_t> position) {
+    // A text taken over is never extended: the report replaces it.
+    if (m_adopting) {
+        releaseAdopted();
+        m_adopting = false;
+        m_size = m_loaded = 0;
+        if (!m_view->document()->isEmpty()) replaceDocument();
+    }
     // The view emptied by someone else holds nothing of the report any more.
     if (m_view->document()->isEmpty()) m_loaded = 0;
     if (text != report()) {
@@ -129,13 +136,43 @@ void ReportFiller::show(const std::string& text, std::optional<std::size_t> posi
     if (!complete()) m_timer.start(0, this);
 }
 
+void ReportFiller::adopt(std::string text) {
+    releaseAdopted();
+    if (!m_view->document()->isEmpty()) replaceDocument();
+    m_adopted = std::move(text);
+    m_adopting = true;
+    m_size = m_adopted.size();
+    m_loaded = 0;
+    m_position.reset();
+    fill(kFirstPiece, std::chrono::milliseconds(0));
+    if (!complete()) m_timer.start(0, this);
+}
+
+void ReportFiller::stop() {
+    m_timer.stop();
+    if (m_adopting) {
+        releaseAdopted();
+        m_size = m_loaded = 0;
+    } else {
+        m_size = m_loaded;
+    }
+}
+
+void ReportFiller::releaseAdopted() {
+    if (m_adopted.capacity() >= (std::size_t{1} << 20)) {
+        // Handing tens of megabytes back to the system takes milliseconds: not on the interface thread.
+        auto old = std::make_shared<std::string>(std::move(m_adopted));
+        QThreadPool::globalInstance()->start([old] { old->clear(); old->shrink_to_fit(); });
+    }
+    m_adopted = std::string();
+}
+
 void ReportFiller::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_timer.timerId()) {
         QObject::timerEvent(event);
         return;
     }
     fill(0, kSlice);
-    if (complete()) m_timer.stop();
 }
 
 void ReportFiller::fill(std::size_t least, std::chrono::milliseconds budget) {
@@ -166,6 +203,14 @@ void ReportFiller::fill(std::size_t least, std::chrono::milliseconds budget) {
         m_view->setTextCursor(cursor);
     }
     showPositionWhenLoaded();
+    if (!complete()) return;
+    m_timer.stop();
+    // A text taken over is not kept once the view holds it.
+    if (m_adopting && m_size > 0) {
+        releaseAdopted();
+        m_size = m_loaded = 0;
+    }
+    emit filled();
 }
 
 void ReportFiller::showPositionWhenLoaded() {

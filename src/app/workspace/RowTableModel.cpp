@@ -42,7 +42,9 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
         QMetaObject::invokeMethod(const_cast<RowTableModel*>(this), &RowTableModel::reload, Qt::QueuedConnection);
         return {};
     }
-    return QString::fromStdString(m_table->value(row, column));
+    // Read in place, never turning the column into strings of its own just to show it.
+    const std::string_view text = m_table->cell(row, column);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
