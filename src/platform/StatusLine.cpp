@@ -10,6 +10,7 @@ namespace {
 std::mutex g_statusMutex;
 std::shared_ptr<StatusHandler> g_statusHandler;
 std::string g_current;
+bool g_busy = false;
 std::atomic<bool> g_stop{false};
 std::atomic<std::uint64_t> g_stopCount{0};
 std::atomic<int> g_running{0};
@@ -33,6 +34,7 @@ void setMessage(std::string_view text) {
     {
         std::lock_guard lock(g_statusMutex);
         g_current = text;
+        g_busy = true;
     }
     if (auto h = handler()) h->setMessage(text);
 }
@@ -41,6 +43,7 @@ void clearMessage(std::string_view text) {
     {
         std::lock_guard lock(g_statusMutex);
         g_current = text;
+        g_busy = false;
     }
     if (auto h = handler()) h->clearMessage(text);
 }
@@ -56,6 +59,11 @@ void stopProgress() {
 std::string currentStatusMessage() {
     std::lock_guard lock(g_statusMutex);
     return g_current;
+}
+
+bool statusMessageBusy() {
+    std::lock_guard lock(g_statusMutex);
+    return g_busy;
 }
 
 void requestStop() {
@@ -86,6 +94,14 @@ bool pollStopRequest() {
     }
     if (hook) hook();
     return stopRequested();
+}
+
+BusyStatus::BusyStatus(std::string_view busy, std::string ended) : m_ended(std::move(ended)) {
+    setMessage(busy);
+}
+
+BusyStatus::~BusyStatus() {
+    if (statusMessageBusy()) clearMessage(m_ended);
 }
 
 StopScope::StopScope() {

@@ -30,6 +30,8 @@ void startProgress();
 void stopProgress();
 // The text last shown by setMessage/clearMessage (empty before the first), for tests and reports.
 std::string currentStatusMessage();
+// Whether that text is a busy one (setMessage's) rather than an idle one (clearMessage's).
+bool statusMessageBusy();
 
 // The stop button sets the request; long loops poll `stopRequested()` and end cleanly. A computation
 // clears it when it starts (`StopScope` does both).
@@ -53,6 +55,20 @@ std::function<void()> setResponsivenessHook(std::function<void()> hook);
 class StopRequestedError : public NorvatekError {
 public:
     StopRequestedError() : NorvatekError("Stopped by the user.") {}
+};
+
+// Shows `busy` on the status line while an action runs. An action that ends with the line still busy (a
+// cancel, a refusal, an exception, or simply no closing text of its own) closes it with `ended`, so that a
+// "Please wait" never stays on green after the action is over.
+class BusyStatus {
+public:
+    BusyStatus(std::string_view busy, std::string ended);
+    ~BusyStatus();
+    BusyStatus(const BusyStatus&) = delete;
+    BusyStatus& operator=(const BusyStatus&) = delete;
+
+private:
+    std::string m_ended;
 };
 
 // Marks a long computation: clears any stale stop request and starts the progress indicator; stops the

@@ -239,7 +239,8 @@ void DynamicStatisticsController::csvMixModelParser() {
 
 void DynamicStatisticsController::readOwnCsv(CsvSource source) {
     using namespace workspacemsg;
-    platform::setMessage(kStartLoadingCsv);
+    // A load that ends without a dataset never leaves "Please wait" on the status line.
+    const platform::BusyStatus status(kStartLoadingCsv, kOpeningNotSuccessful);
     bool headerRow = true;
     std::string path = m_filePathModel;
     if (source == CsvSource::Sample) {
@@ -485,7 +486,7 @@ bool DynamicStatisticsController::installInstances(std::shared_ptr<InstancesData
 
 void DynamicStatisticsController::loadZoridFormat() {
     using namespace workspacemsg;
-    platform::setMessage(kStartLoadingZorid);
+    const platform::BusyStatus status(kStartLoadingZorid, kLoadingFailed);
     if (platform::alert(kAssumesZorid, kAssumesZoridInfo, {"Ok", "Cancel"}) != 0) return;
     const OpenPanelResult chosen = m_services.openFile ? m_services.openFile() : OpenPanelResult{};
     if (chosen.outcome == OpenPanelResult::Outcome::Cancelled) {
@@ -671,9 +672,10 @@ void DynamicStatisticsController::momentsOf(const std::vector<double>& column) {
     m_statisticsDict["Median:"] = moments.median().value_or(std::nan(""));
     m_statisticsDict["First Quartile:"] = moments.firstQuartile().value_or(std::nan(""));
     m_statisticsDict["Third Quartile:"] = moments.thirdQuartile().value_or(std::nan(""));
-    // Values beyond the double range on the way (squares of 1e200) leave no number to show.
+    // A moment beyond the double range on the way (the squares of 1e200) is infinite and shown so; one
+    // with no value at all (infinity over infinity) is left blank.
     for (auto it = m_statisticsDict.begin(); it != m_statisticsDict.end();)
-        it = std::isfinite(it->second) ? std::next(it) : m_statisticsDict.erase(it);
+        it = std::isnan(it->second) ? m_statisticsDict.erase(it) : std::next(it);
 }
 
 void DynamicStatisticsController::setStatisticFields(const std::string& variable) {

@@ -253,6 +253,22 @@ TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
     EXPECT_EQ(app.pane->controller().missingField(), "1");
 }
 
+// A standard deviation beyond the double range shows "inf" in its cell (which was empty).
+TEST_F(WorkspacePaneTest, AnOverflowingStandardDeviationShowsInf) {
+    WorkspaceWorkbench app;
+    app.launch();
+    const auto file = root() / "huge.csv";
+    std::ofstream(file) << "Observation,a\n1,1e200\n2,-1e200\n3,3\n";
+    app.pane->controller().services().openFile = [file] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, file.string()};
+    };
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();  // "Keep CSV"
+    QTableWidget* statistics = app.pane->statisticsTable();
+    ASSERT_EQ(app.cell(statistics, 3, 0), QStringLiteral("Standard Deviation:"));
+    EXPECT_EQ(app.cell(statistics, 3, 1), QStringLiteral("inf"));
+    EXPECT_EQ(app.cell(statistics, 0, 1), QStringLiteral("1"));  // the mean
+}
+
 TEST_F(WorkspacePaneTest, ACellEditIsOneStepOfOneHistoryUndoneAndRedoneFromEitherWindow) {
     WorkspaceWorkbench app;
     app.launch();

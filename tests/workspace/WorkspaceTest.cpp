@@ -19,6 +19,9 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
 
 using namespace norvatek;
 using ::testing::ElementsAre;
@@ -800,6 +803,47 @@ TEST_F(WorkspaceTest, TheOwnReaderLeavesTheNativeDatasetInItsSlot) {
     EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
     EXPECT_EQ(DynamicStatisticsController::getZoridInstances(), native);
     EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 2u);
+}
+
+// Finite values whose squares overflow: R gives mean(x) 1 and sd(x) Inf for x <- c(1e200, -1e200, 3); the
+// standard deviation is infinite and kept so (its cell was blank), the kurtosis (Inf / Inf) has no value.
+TEST_F(WorkspaceTest, AStandardDeviationBeyondTheDoubleRangeIsInfinite) {
+    auto workspace = launched();
+    choose(dataFile("huge.csv", "Observation,a\n1,1e200\n2,-1e200\n3,3\n"));
+    workspace->loadExistingDataModel();
+    workspace->selectHistogramVariable(0);
+    EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 1.0);
+    EXPECT_EQ(statistic(*workspace, "Standard Deviation:"), std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(workspace->statisticsDict().contains("Kurtosis:"));
+    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 3);
+}
+
+// A load that ends without a dataset never leaves its "Please wait" on green: a native load refused at its
+// notice or at the open panel, and one whose open panel fails in a way nothing expected, each end on grey
+// with the failure's text (the first two left "Start Loading Data- Please wait until the data is loaded").
+TEST_F(WorkspaceTest, ALoadThatEndsWithoutADatasetLeavesNoBusyStatusLine) {
+    auto workspace = launched();
+    const std::function<void()> loads[] = {
+        [&] {
+            alerts().scriptAnswer(1);  // "Cancel" at the notice
+            workspace->loadZoridFormat();
+        },
+        [&] {
+            m_chosen = {OpenPanelResult::Outcome::Cancelled, {}};
+            workspace->loadZoridFormat();
+        },
+        [&] {
+            workspace->services().openFile = []() -> OpenPanelResult { throw std::runtime_error("panel"); };
+            EXPECT_THROW(workspace->loadZoridFormat(), std::runtime_error);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(loads); ++i) {
+        SCOPED_TRACE(i);
+        loads[i]();
+        EXPECT_FALSE(platform::statusMessageBusy());
+        EXPECT_EQ(platform::currentStatusMessage(), workspacemsg::kLoadingFailed);
+    }
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 200u);  // the sample stays
 }
 
 TEST_F(WorkspaceTest, MomentsThatCannotBeComputedAreBlankNotThoseOfTheVariableBefore) {
