@@ -166,3 +166,30 @@ TEST_F(WorkspaceChartsTest, AnotherDatasetRedrawsBothChartsWholeWithItsOwnTitles
         saveScreenshot(*charts.view, load.picture);
     }
 }
+
+// A dataset with no variable to plot (two columns of one value each, made native) after one with three:
+// both charts are emptied, and nothing of the dataset before stays on screen (the scattergram plotted Maß
+// against Größe and the histogram said "Histogram of Größe" under the new dataset).
+TEST_F(WorkspaceChartsTest, ADatasetWithNothingToPlotEmptiesBothCharts) {
+    Charts charts;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&charts.app.window));
+    const auto accents = root() / "accents.csv";
+    writeFile(accents, "Größe,Maß,Ñame\n1.70,3,1\n1.82,5,2\n1.64,4,7\n1.90,8,3\n");
+    charts.app.importCsv(alerts(), accents.string(), "");
+    charts.forget();
+    charts.settle();
+    ASSERT_EQ(charts.histogramTitle(), QStringLiteral("Histogram of Größe"));
+
+    const auto single = root() / "single.csv";
+    writeFile(single, "a,b\n1,2\n1,2\n1,2\n");
+    charts.app.importCsv(alerts(), single.string(), "");
+    charts.forget();
+    charts.settle();
+    EXPECT_TRUE(charts.histogramTitle().isEmpty());
+    for (QChartView* chart : {charts.view->scattergramView(), charts.view->histogramView()}) {
+        EXPECT_TRUE(chart->chart()->series().isEmpty());
+        EXPECT_TRUE(chart->chart()->axes().isEmpty());
+    }
+    for (const char* old : {"Größe", "Maß", "Ñame"})
+        EXPECT_FALSE(charts.paintedTexts().contains(QString::fromUtf8(old))) << old;
+}

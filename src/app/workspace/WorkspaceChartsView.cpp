@@ -138,12 +138,22 @@ void WorkspaceChartsView::refreshGraphs() {
     const auto x = controller.variablesPopup1().selectedItem();
     const auto y = controller.variablesPopup2().selectedItem();
     const auto h = controller.comboHistVariables().selectedItem();
-    if (!x || !y || !h || !controller.datasetLoaded()) return;
-    // A failed update keeps the previous charts.
-    if (!m_data.updateCharts(controller.modelData(), *x, *y, *h)) return;
+    // A chart shows the current dataset or nothing: a dataset with no variable to plot, or whose update
+    // failed (after its alert), leaves both charts empty rather than showing the dataset before.
+    if (!x || !y || !h || !controller.datasetLoaded() ||
+        !m_data.updateCharts(controller.modelData(), *x, *y, *h)) {
+        clearCharts();
+        return;
+    }
     drawScattergram(QString::fromStdString(*x), QString::fromStdString(*y));
     drawHistogram(QString::fromStdString(*h));
     m_drawn = std::array<std::string, 3>{*x, *y, *h};
+}
+
+void WorkspaceChartsView::clearCharts() {
+    replaceChart(m_scatterView, makeThemedChart(QChart::ChartThemeDark));
+    replaceChart(m_histogramView, makeThemedChart(QChart::ChartThemeBlueCerulean));
+    m_drawn.reset();
 }
 
 void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& yName) {

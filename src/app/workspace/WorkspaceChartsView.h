@@ -43,6 +43,7 @@ private:
     // chosen by then (a load redraws at its data change).
     void refreshWhenVariablesChanged();
     void fillPopups();
+    void clearCharts();
     void drawScattergram(const QString& x, const QString& y);
     void drawHistogram(const QString& h);
 
