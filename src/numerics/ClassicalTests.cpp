@@ -9,6 +9,7 @@
 #include "numerics/NumericsError.h"
 #include "numerics/Sorting.h"
 #include "numerics/specfun.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek {
 namespace {
@@ -22,6 +23,12 @@ double studentTwoSided(double t, double df) {
 
 double square(double v) {
     return v * v;
+}
+
+// The tests that compare every pair of rows or points take seconds on 10^5 rows: their loops hear the stop
+// button once per row.
+void pollStop() {
+    if (platform::computationRunning() && platform::pollStopRequest()) throw platform::StopRequestedError();
 }
 
 // Significance of a standard normal score, as the rank tests report it.
@@ -262,6 +269,7 @@ void kendl1(const NumVector<double>& data1, const NumVector<double>& data2, doub
     const long n = data1.count();
     long is = 0, n1 = 0, n2 = 0;
     for (long j = 0; j < n - 1; ++j) {
+        pollStop();
         for (long k = j + 1; k < n; ++k) {
             const double a1 = data1[j] - data1[k];
             const double a2 = data2[j] - data2[k];
@@ -289,6 +297,7 @@ void kendl2(const zoridMatrix<double>& tab, double& tau, double& z, double& prob
     double s = 0.0, en1 = 0.0, en2 = 0.0;
     double points = tab[ni - 1][nj - 1];
     for (long k = 0; k <= nn - 2; ++k) {
+        pollStop();
         const long ki = k / nj, kj = k - nj * ki;
         points += tab[ki][kj];
         for (long l = k + 1; l <= nn - 1; ++l) {
@@ -414,6 +423,7 @@ void ks2d1s(const NumVector<double>& x1, const NumVector<double>& y1, const Quad
     const long n1 = x1.count();
     d1 = 0.0;
     for (long j = 0; j < n1; ++j) {
+        pollStop();
         double f[4], g[4];
         quadct(x1[j], y1[j], x1, y1, f[0], f[1], f[2], f[3]);
         model(x1[j], y1[j], g[0], g[1], g[2], g[3]);
@@ -429,12 +439,14 @@ void ks2d2s(const NumVector<double>& x1, const NumVector<double>& y1, const NumV
     const long n1 = x1.count(), n2 = x2.count();
     double d1 = 0.0, d2 = 0.0;
     for (long j = 0; j < n1; ++j) {
+        pollStop();
         double f[4], g[4];
         quadct(x1[j], y1[j], x1, y1, f[0], f[1], f[2], f[3]);
         quadct(x1[j], y1[j], x2, y2, g[0], g[1], g[2], g[3]);
         d1 = std::max(d1, quadrantGap(f, g, 1.0 / n1, false));
     }
     for (long j = 0; j < n2; ++j) {
+        pollStop();
         double f[4], g[4];
         quadct(x2[j], y2[j], x1, y1, f[0], f[1], f[2], f[3]);
         quadct(x2[j], y2[j], x2, y2, g[0], g[1], g[2], g[3]);

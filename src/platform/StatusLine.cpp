@@ -104,6 +104,18 @@ BusyStatus::~BusyStatus() {
     if (statusMessageBusy()) clearMessage(m_ended);
 }
 
+PassingStatus::PassingStatus(std::string_view busy)
+    : m_before(currentStatusMessage()), m_beforeBusy(statusMessageBusy()) {
+    setMessage(busy);
+}
+
+PassingStatus::~PassingStatus() {
+    if (m_beforeBusy)
+        setMessage(m_before);
+    else
+        clearMessage(m_before);
+}
+
 StopScope::StopScope() {
     if (g_running.fetch_add(1) == 0) clearStopRequest();
     startProgress();

@@ -71,6 +71,20 @@ private:
     std::string m_ended;
 };
 
+// Shows `busy` on the status line while a step of another action runs (the charts drawn anew within a
+// load), then puts back what the line showed before, busy or idle.
+class PassingStatus {
+public:
+    explicit PassingStatus(std::string_view busy);
+    ~PassingStatus();
+    PassingStatus(const PassingStatus&) = delete;
+    PassingStatus& operator=(const PassingStatus&) = delete;
+
+private:
+    std::string m_before;
+    bool m_beforeBusy;
+};
+
 // Marks a long computation: clears any stale stop request and starts the progress indicator; stops the
 // indicator when it ends.
 class StopScope {

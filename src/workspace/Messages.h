@@ -130,6 +130,12 @@ inline constexpr const char* kTestFailed = "Test: %@ has failed!";
 inline constexpr const char* kTestFailedInfo = "Please Check the Data Set and The required variables!";
 inline constexpr const char* kTestCompleted = "Test: %@ completed!";
 inline constexpr const char* kTestCompletedInfo = "You may check the output.";
+// The status line while a test, an analysis of variance or a table is computed, and after.
+inline constexpr const char* kTestRunning = "%@  Running- Please Wait Until the Results are Shown (Stop ends it)";
+inline constexpr const char* kTestRunEnded = "%@  Finished";
+inline constexpr const char* kGroupingRunning = "Grouping Data- Please Wait Until the Table is Shown (Stop ends it)";
+inline constexpr const char* kGroupingEnded = "Grouping Data Finished";
+inline constexpr const char* kDrawingCharts = "Drawing the Scattergram and the Histogram- Please Wait (Stop ends it)";
 inline constexpr const char* kSelectVariables = "Select at Least 1 Numerical Variable in each Set for Statistical Test";
 inline constexpr const char* kSelectVariablesInfo =
     "Use CMD+Click for Non-Contiguous Selections. Contingency tables assume Sample 1 variables correspond to "

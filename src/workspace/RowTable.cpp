@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace norvatek {
@@ -126,28 +127,49 @@ void RowTable::appendRowTexts(const std::vector<std::string_view>& values) {
     m_version = nextVersion();
 }
 
+namespace {
+
+// Guards the tables' parsed columns: a column may be asked for on the interface thread while a test reads
+// the table on a helper thread (platform/BackgroundWork.h). Parsing itself runs outside it.
+std::mutex& parsedColumnsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
 const std::vector<double>& RowTable::numbers(std::size_t column) const {
-    if (m_numbers.size() != m_columns.size()) m_numbers.assign(m_columns.size(), nullptr);
-    auto& cached = m_numbers[column];
-    if (!cached) {
-        auto values = std::make_shared<std::vector<double>>();
-        platform::reserveHugePaged(*values, m_rows);
-        for (std::size_t r = 0; r < m_rows; ++r)
-            values->push_back(
-                platform::readNumber(cell(r, column), platform::NumberRule::DataCell).value_or(std::numeric_limits<double>::quiet_NaN()));
-        cached = std::move(values);
+    {
+        std::lock_guard lock(parsedColumnsMutex());
+        if (m_numbers.size() != m_columns.size()) m_numbers.assign(m_columns.size(), nullptr);
+        if (const auto& cached = m_numbers[column]) return *cached;
     }
+    auto values = std::make_shared<std::vector<double>>();
+    platform::reserveHugePaged(*values, m_rows);
+    for (std::size_t r = 0; r < m_rows; ++r)
+        values->push_back(platform::readNumber(cell(r, column), platform::NumberRule::DataCell)
+                              .value_or(std::numeric_limits<double>::quiet_NaN()));
+    std::lock_guard lock(parsedColumnsMutex());
+    auto& cached = m_numbers[column];
+    if (!cached) cached = std::move(values);
     return *cached;
 }
 
 void RowTable::readAllNumbers() const {
-    if (m_numbers.size() != m_columns.size()) m_numbers.assign(m_columns.size(), nullptr);
     // Each column fills its own slot; only the cells are shared, and they are only read.
     const long threads = m_rows * m_columns.size() >= (std::size_t{1} << 16)
                              ? static_cast<long>(std::max(1U, std::thread::hardware_concurrency()))
                              : 1;
     platform::parallelFor(0, static_cast<long>(m_columns.size()), threads,
                           [this](long c) { numbers(static_cast<std::size_t>(c)); });
+}
+
+void RowTable::prepareColumns(const std::vector<std::string>& keys) const {
+    for (const std::string& key : keys)
+        if (const auto c = columnIndex(key)) {
+            strings(*c);
+            numbers(*c);
+        }
 }
 
 const std::vector<double>* RowTable::numbers(const std::string& key) const {

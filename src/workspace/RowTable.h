@@ -53,6 +53,10 @@ public:
     const std::vector<double>* numbers(const std::string& key) const override;
     // Reads the numbers of every column not yet read, the columns side by side on the cores.
     void readAllNumbers() const;
+    // Readies the columns under `keys` (keys that name no column are passed over) for readers on another
+    // thread: their strings and numbers are made now, so that reading them there changes nothing in the
+    // table while this thread reads it too.
+    void prepareColumns(const std::vector<std::string>& keys) const;
 
     // Appends a row; `values` holds one text per key.
     void appendRow(std::vector<std::string>&& values);

@@ -2,6 +2,7 @@
 
 #include "workspace/Messages.h"
 #include "platform/Alert.h"
+#include "platform/BackgroundWork.h"
 #include "platform/NumberText.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
@@ -98,9 +99,11 @@ void StatisticsTestRunner::statisticsModelSetup() {
         if (!browser->anySelected()) browser->selectAll();
     const std::string test = currentTest();
     try {
-        // A run can take long (an exact test on a large table): the stop button ends it, and a stopped
-        // run writes no result.
+        // A run can take long (Kendall's tau of 10^5 pairs, an exact test on a large table): the status line
+        // says what runs, the stop button ends it, and a stopped run writes no result.
         const platform::StopScope running;
+        const platform::BusyStatus status(stringWithFormat(msg::kTestRunning, test),
+                                          stringWithFormat(msg::kTestRunEnded, test));
         if (test == kLogRank || test == kWilcoxon)
             runSurvival(test);
         else if (test == kOneWay)
@@ -121,10 +124,21 @@ bool StatisticsTestRunner::dispatch(const std::string& test, const std::optional
         testStatisticTextField.empty() ? 0.0 : platform::readNumber(testStatisticTextField).value_or(0.0);
     std::optional<std::string> toTest;
     if (!variableToTestTextField.empty()) toTest = variableToTestTextField;
-    m_workspace.distributions().calculateTestStatistics(m_workspace.modelData(),
-                                                                  test, m_testVariablesX, m_testVariablesY,
-                                                                  groupName, statistic, toTest, failed);
+    std::vector<std::string> columns = m_testVariablesX;
+    columns.insert(columns.end(), m_testVariablesY.begin(), m_testVariablesY.end());
+    if (groupName) columns.push_back(*groupName);
+    offInterfaceThread(columns, [&] {
+        m_workspace.distributions().calculateTestStatistics(m_workspace.modelData(), test, m_testVariablesX,
+                                                            m_testVariablesY, groupName, statistic, toTest,
+                                                            failed);
+    });
     return !failed;
+}
+
+void StatisticsTestRunner::offInterfaceThread(const std::vector<std::string>& columns,
+                                              const std::function<void()>& work) {
+    m_workspace.modelData().prepareColumns(columns);
+    platform::runOffInterfaceThread(work);
 }
 
 void StatisticsTestRunner::runSurvival(const std::string& test) {
@@ -243,7 +257,9 @@ void StatisticsTestRunner::createTextToDisplay(const std::string& test) {
 // ---- Analysis of variance ---------------------------------------------------------------------------
 
 void StatisticsTestRunner::prepareDataForOneWayAnovaTest() {
-    m_anovaTable = AnovaTables::oneWayByColumns(m_workspace.modelData(), m_testVariablesX);
+    offInterfaceThread(m_testVariablesX, [&] {
+        m_anovaTable = AnovaTables::oneWayByColumns(m_workspace.modelData(), m_testVariablesX);
+    });
     displayAnovaTable();
 }
 
@@ -255,9 +271,14 @@ void StatisticsTestRunner::prepareDataForFactorialAnovaTest(const std::optional<
             alert(msg::kMissingClassification, msg::kMissingClassificationInfo);
             return;
         }
-        m_anovaTable = AnovaTables::oneWayByClass(m_workspace.modelData(), factorB, dependent);
+        offInterfaceThread({factorB, dependent}, [&] {
+            m_anovaTable = AnovaTables::oneWayByClass(m_workspace.modelData(), factorB, dependent);
+        });
     } else {
-        auto table = AnovaTables::twoWay(m_workspace.modelData(), *factorA, factorB, dependent);
+        std::optional<AnovaTable> table;
+        offInterfaceThread({*factorA, factorB, dependent}, [&] {
+            table = AnovaTables::twoWay(m_workspace.modelData(), *factorA, factorB, dependent);
+        });
         if (!table) return;
         m_anovaTable = std::move(*table);
     }
@@ -267,7 +288,9 @@ void StatisticsTestRunner::prepareDataForFactorialAnovaTest(const std::optional<
 void StatisticsTestRunner::prepareDataForNestedAnovaTest(const std::string& treatments,
                                                          const std::string& units,
                                                          const std::string& dependent) {
-    m_anovaTable = AnovaTables::nested(m_workspace.modelData(), treatments, units, dependent);
+    offInterfaceThread({treatments, units, dependent}, [&] {
+        m_anovaTable = AnovaTables::nested(m_workspace.modelData(), treatments, units, dependent);
+    });
     displayAnovaTable();
 }
 
@@ -317,8 +340,14 @@ void StatisticsTestRunner::groupDataSet() {
         dependent = m_observationVariables.front();
     }
     m_testVariablesGroup = chosen;
-    m_contingency = WorkspaceContingencyTable::group(m_workspace.modelData(), chosen[0], chosen[1],
-                                                     groupingType, dependent);
+    {
+        const platform::StopScope running;
+        const platform::BusyStatus status(msg::kGroupingRunning, msg::kGroupingEnded);
+        offInterfaceThread({chosen[0], chosen[1], dependent}, [&] {
+            m_contingency = WorkspaceContingencyTable::group(m_workspace.modelData(), chosen[0], chosen[1],
+                                                             groupingType, dependent);
+        });
+    }
     m_testVariablesX = m_contingency.columnKeys();
     m_modelDataContingency = m_contingency.rowDictionaries();
     if (m_modelDataContingency.size() < 2) {

@@ -85,6 +85,8 @@ private:
     void runTwoClassDesign(const std::string& test, bool nested);
     void runGeneral(const std::string& test);
     bool dispatch(const std::string& test, const std::optional<std::string>& groupName);
+    // Runs `work`, which reads the current dataset's columns under `columns`, off the interface thread.
+    void offInterfaceThread(const std::vector<std::string>& columns, const std::function<void()>& work);
     void createTextToDisplay(const std::string& test);
     std::string currentTest() const { return statisticPopup1.selectedItem().value_or(""); }
     void changed() const {

@@ -4,6 +4,7 @@
 #include "workspace/ResultsText.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -33,6 +34,11 @@ std::pair<double, double> meanAndDeviation(const std::vector<double>& v) {
     double ss = 0;
     for (double x : v) ss += (x - mean) * (x - mean);
     return {mean, v.size() > 1 ? std::sqrt(ss / static_cast<double>(v.size() - 1)) : 0.0};
+}
+
+// The charts of a large dataset take a second: the stop button ends them between their steps.
+void pollStop() {
+    if (platform::computationRunning() && platform::pollStopRequest()) throw platform::StopRequestedError();
 }
 
 void clip(const std::vector<double>& values, double& low, double& high) {
@@ -169,10 +175,13 @@ bool WorkspaceChartData::updateCharts(const RowTable& rows, const std::string& x
     scatterValueYMax = *std::max_element(ys.begin(), ys.end());
     scatterValueYMin = *std::min_element(ys.begin(), ys.end());
     if (hs.empty()) return fail(workspacemsg::kChartShortInfo);
+    pollStop();
     clip(xs, scatterValueXMin, scatterValueXMax);
     clip(ys, scatterValueYMin, scatterValueYMax);
+    pollStop();
 
     bins(hs);
+    pollStop();
     const double n = static_cast<double>(hs.size());
     std::vector<double> E(m_edges.size(), 0.0);
     for (double v : hs) {
@@ -191,6 +200,7 @@ bool WorkspaceChartData::updateCharts(const RowTable& rows, const std::string& x
     const std::vector<double>& py = *rows.numbers(y);
     for (std::size_t r = 0; r < rows.rowCount(); ++r)
         if (!std::isnan(px[r]) && !std::isnan(py[r])) dataForScattergram.emplace_back(px[r], py[r]);
+    pollStop();
     thinScattergram();
     return true;
 }

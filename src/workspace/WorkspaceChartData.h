@@ -19,7 +19,8 @@ namespace norvatek {
 class WorkspaceChartData {
 public:
     // Recomputes everything; false (after the alert "Error reading test or selected data") when a
-    // variable has no values, leaving what the earlier steps set.
+    // variable has no values, leaving what the earlier steps set. Throws platform::StopRequestedError when
+    // the stop button is pressed while a computation runs.
     bool updateCharts(const RowTable& rows, const std::string& x, const std::string& y, const std::string& h);
 
     double scatterValueXMin = 0, scatterValueXMax = 0, scatterValueYMin = 0, scatterValueYMax = 0;

@@ -5,6 +5,7 @@
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/OffThreadWork.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/workspace/DynamicStatisticsPane.h"
@@ -17,10 +18,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
 #include <QtTest/QTest>
@@ -209,4 +212,53 @@ TEST_F(StatisticsTestsPanelTest, TheChartsOfManyNormalValuesShowTheirShape) {
     EXPECT_GT(inner, outer + 0.1) << inner << " " << outer;
     saveScreenshot(*charts->histogramView(), "norvatek-histogram-many.png");
     saveScreenshot(*charts->scattergramView(), "norvatek-scattergram-many.png");
+}
+
+// Kendall's tau of 10^5 pairs (seconds of work) runs off the interface thread, as the application runs it:
+// while it runs the window goes on with its events, the status line says what runs, a click on another
+// control of the window is held off, and the stop button is heard: its question answered "Ok", the run
+// ends with "Stopped by the user." and no result (the window was frozen for 7.8 s, the status line
+// unchanged and the click on Stop lost).
+TEST_F(StatisticsTestsPanelTest, ALongTestRunsOffTheInterfaceThreadAndStopEndsIt) {
+    StatisticsWorkbench app;
+    const OffThreadWork offThread;
+    const auto file = root() / "pairs.csv";
+    {
+        std::ofstream out(file);
+        out << "Observation,x,y\n";
+        for (int i = 0; i < 100000; ++i)
+            out << i + 1 << ',' << std::fmod(0.6180339887498949 * i, 1.0) << ','
+                << std::fmod(0.7548776662466927 * i, 1.0) << '\n';
+    }
+    app.pane->controller().setFilePathModel(file.string());
+    app.pane->findChild<QPushButton*>(QStringLiteral("refreshDataButton"))->click();
+    app.pane->controller().xVariables({"X"});
+    app.pane->controller().yVariables({"Y"});
+    app.tests->nonparametricButton()->setChecked(false);
+    app.tests->statisticPopup()->setCurrentText(QStringLiteral("Kendall's Tau: Two samples"));
+    app.tests->testResultsView()->setPlainText(QStringLiteral("Earlier results"));
+    alerts().clear();
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(0);
+    QString shownWhileRunning;
+    bool stopEnabled = false;
+    QTimer::singleShot(300, [&] {
+        shownWhileRunning = app.window.msgTxtFieldObj()->text();
+        stopEnabled = app.window.executionModelStopButton()->isEnabled();
+        QTest::mouseClick(app.tests->findChild<QPushButton*>(QStringLiteral("clearOutputButton")), Qt::LeftButton);
+        QTest::mouseClick(app.window.executionModelStopButton(), Qt::LeftButton);  // "Ok" stops
+    });
+    QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+
+    EXPECT_GT(ticks, 10);
+    EXPECT_EQ(shownWhileRunning.toStdString(),
+              "Kendall's Tau: Two samples  Running- Please Wait Until the Results are Shown (Stop ends it)");
+    EXPECT_TRUE(stopEnabled);
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, "Please Select Ok to stop, and Continue to continue.");
+    EXPECT_EQ(app.window.msgTxtFieldObj()->text(), QStringLiteral("Stopped by the user."));
+    EXPECT_EQ(app.output(), QStringLiteral("Earlier results"));
 }

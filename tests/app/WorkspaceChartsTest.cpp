@@ -6,9 +6,12 @@
 #include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
+#include "app/shell/OffThreadWork.h"
 #include "app/shell/TabView.h"
 #include "app/workspace/StatisticsTestsPanel.h"
 #include "app/workspace/WorkspaceChartsView.h"
+#include "platform/StatusLine.h"
+#include "workspace/Messages.h"
 
 #include <QAbstractAxis>
 #include <QChart>
@@ -20,7 +23,7 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 
@@ -98,6 +101,16 @@ struct Charts {
         const auto axes = chart->chart()->axes(orientation);
         return axes.isEmpty() ? QString() : axes.front()->titleText();
     }
+};
+
+// Records the texts the status line shows.
+struct RecordingStatus : platform::StatusHandler {
+    explicit RecordingStatus(std::vector<std::string>& shown) : shown(shown) {}
+    void setMessage(std::string_view text) override { shown.emplace_back(text); }
+    void clearMessage(std::string_view text) override { shown.emplace_back(text); }
+    void startProgress() override {}
+    void stopProgress() override {}
+    std::vector<std::string>& shown;
 };
 
 using WorkspaceChartsTest = ShellTest;
@@ -192,4 +205,25 @@ TEST_F(WorkspaceChartsTest, ADatasetWithNothingToPlotEmptiesBothCharts) {
     }
     for (const char* old : {"Größe", "Maß", "Ñame"})
         EXPECT_FALSE(charts.paintedTexts().contains(QString::fromUtf8(old))) << old;
+}
+
+// Computed off the interface thread, as the application computes them, the charts of a chosen variable are
+// drawn as before, and the status line says so meanwhile and then goes back to what it said.
+TEST_F(WorkspaceChartsTest, ChartsComputedOffTheInterfaceThreadAreDrawnAndTheStatusLineComesBack) {
+    Charts charts;
+    const OffThreadWork offThread;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&charts.app.window));
+    charts.settle();
+    std::vector<std::string> shown;
+    const auto previous = platform::setStatusHandler(std::make_shared<RecordingStatus>(shown));
+    platform::clearMessage("Earlier");
+    charts.app.pane->variablesTable()->selectRow(3);  // "Age"
+    charts.forget();
+    charts.settle();
+    platform::setStatusHandler(previous);
+    EXPECT_EQ(charts.histogramTitle(), QStringLiteral("Histogram of Age"));
+    EXPECT_TRUE(charts.bothPaintedWhole());
+    EXPECT_THAT(shown, ::testing::Contains(std::string(workspacemsg::kDrawingCharts)));
+    EXPECT_EQ(platform::currentStatusMessage(), "Earlier");
+    EXPECT_FALSE(platform::statusMessageBusy());
 }

@@ -3,9 +3,11 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
 #include "app/shell/Notifications.h"
+#include "app/shell/OffThreadWork.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
@@ -21,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace norvatek {
 namespace {
@@ -71,7 +74,12 @@ bool runGuardedAction(const std::function<bool()>& deliver) {
 
 void installPlatformHandlers() {
     platform::setAlertHandler(showAlertDialog);
-    platform::setResponsivenessHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+    // Work on a helper thread polls the stop request too; only the interface thread handles events.
+    platform::setResponsivenessHook([] {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
+    platform::setBackgroundRunner(runOffThread);
 }
 
 void configureApplication() {

@@ -22,8 +22,8 @@ bool applicationSupportFolderUsable();
 // delivers every event through it.
 bool runGuardedAction(const std::function<bool()>& deliver);
 
-// Installs the dialog-based alert handler and the event hook of long computations. Called by
-// runApplication; the window tests call it too.
+// Installs the dialog-based alert handler, the event hook of long computations and the runner of work
+// that the interface does not wait on. Called by runApplication; the window tests call it too.
 void installPlatformHandlers();
 
 }  // namespace norvatek

@@ -8,6 +8,7 @@
 #include "app/model/RegressionWindows.h"
 #include "app/segment/SegmentationWindows.h"
 #include "app/shell/BrowserView.h"
+#include "app/shell/OffThreadWork.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/shell/WindowLayout.h"
@@ -169,6 +170,8 @@ void MainWindow::buildStatusLine() {
     m_executionModelStopButton = new QPushButton(QStringLiteral("Stop"), line);
     m_executionModelStopButton->setObjectName(QStringLiteral("executionModelStopButton"));
     m_executionModelStopButton->setEnabled(false);  // enabled when launching finishes
+    // The one control a user can use while work runs off the interface thread.
+    letInputThroughWhileWorking(m_executionModelStopButton);
     layout->addWidget(m_msgTxtFieldObj, 1);
     layout->addWidget(m_progressInd);
     layout->addWidget(m_executionModelStopButton);

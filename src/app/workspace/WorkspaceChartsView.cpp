@@ -3,7 +3,10 @@
 #include "app/shell/ChartAxes.h"
 #include "app/shell/Notifications.h"
 #include "app/workspace/DynamicStatisticsPane.h"
+#include "platform/BackgroundWork.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StatusLine.h"
+#include "workspace/Messages.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 #include <QValueAxis>
 
 namespace norvatek {
@@ -133,15 +137,44 @@ void WorkspaceChartsView::fillPopups() {
 }
 
 void WorkspaceChartsView::refreshGraphs() {
+    // The charts are computed off the interface thread, which meanwhile goes on with its events: one of
+    // them asking for the charts again is answered when this drawing is done, never beside it.
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshing = true;
+    const auto done = qScopeGuard([this] { m_refreshing = false; });
+    do {
+        m_refreshAgain = false;
+        drawCharts();
+    } while (m_refreshAgain);
+}
+
+void WorkspaceChartsView::drawCharts() {
     fillPopups();
     auto& controller = m_pane.controller();
     const auto x = controller.variablesPopup1().selectedItem();
     const auto y = controller.variablesPopup2().selectedItem();
     const auto h = controller.comboHistVariables().selectedItem();
+    bool updated = false;
+    if (x && y && h && controller.datasetLoaded()) {
+        try {
+            // A million rows take a second: the status line says so, and the stop button ends it.
+            const platform::StopScope running;
+            const platform::PassingStatus status(workspacemsg::kDrawingCharts);
+            const RowTable& rows = controller.modelData();
+            rows.prepareColumns({*x, *y, *h});
+            platform::runOffInterfaceThread([&] { updated = m_data.updateCharts(rows, *x, *y, *h); });
+        } catch (const platform::StopRequestedError& stopped) {
+            platform::clearMessage(stopped.what());
+            updated = false;
+        }
+    }
     // A chart shows the current dataset or nothing: a dataset with no variable to plot, or whose update
-    // failed (after its alert), leaves both charts empty rather than showing the dataset before.
-    if (!x || !y || !h || !controller.datasetLoaded() ||
-        !m_data.updateCharts(controller.modelData(), *x, *y, *h)) {
+    // failed (after its alert) or was stopped, leaves both charts empty rather than showing the dataset
+    // before.
+    if (!updated) {
         clearCharts();
         return;
     }

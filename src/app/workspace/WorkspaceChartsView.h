@@ -43,6 +43,7 @@ private:
     // chosen by then (a load redraws at its data change).
     void refreshWhenVariablesChanged();
     void fillPopups();
+    void drawCharts();
     void clearCharts();
     void drawScattergram(const QString& x, const QString& y);
     void drawHistogram(const QString& h);
@@ -55,6 +56,7 @@ private:
     QChartView* m_histogramView = nullptr;
     bool m_filling = false;
     bool m_refreshPending = false;
+    bool m_refreshing = false, m_refreshAgain = false;
     std::optional<std::array<std::string, 3>> m_drawn;  // X, Y and histogram variable drawn
 };
 
