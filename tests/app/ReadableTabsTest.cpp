@@ -10,6 +10,7 @@
 #include "ShellFixture.h"
 #include "app/explorer/DistributionBrowser.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "app/shell/ElidedLabel.h"
 #include "app/shell/TabView.h"
 #include "app/workspace/StatisticsTestsPanel.h"
 #include "app/workspace/WorkspaceChartsView.h"
@@ -25,6 +26,7 @@
 #include <gmock/gmock.h>
 
 #include <QTableView>
+#include <QTableWidget>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -117,6 +119,43 @@ TEST_F(Readable, StatisticsTabWithALargeDataset) {
     ASSERT_EQ(app.pane->findChild<QLineEdit*>(QStringLiteral("sampleSizeField"))->text(), QStringLiteral("100000"));
     ASSERT_EQ(app.pane->findChild<QLineEdit*>(QStringLiteral("variableNameField"))->text(), QStringLiteral("Reaction"));
     checkTab(app, "statistical_inference", app.pane, "statistical_inference-statistics-large-dataset");
+}
+
+// A dataset named after a text run's filter and its options: the Dataset box shows the name cut with an
+// ellipsis and whole in its tip, and the tables beside it keep the widths they have with a short name (the
+// whole name widened the box and squeezed the data, variables and statistics tables to 60-80 pixels).
+TEST_F(Readable, StatisticsTabWithALongDatasetName) {
+    ModelWindowWorkbench app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("statistical_inference")));
+    app.window.resize(1366, 768);
+    const auto load = [&](const std::string& name) {
+        const std::string file = (root() / name).string();
+        std::ofstream(file) << "Reaction,Days\n250.8,0\n259.2,1\n251.1,2\n321.4,3\n356.9,4\n";
+        app.keepCsv(alerts(), file);
+        QTest::qWait(300);
+    };
+    const auto widths = [&] {
+        const QWidget* tables[] = {app.pane->dataTable(), app.pane->variablesTable(),
+                                   app.pane->statisticsTable()};
+        std::vector<int> shown;
+        for (const QWidget* table : tables) shown.push_back(table->width());
+        return shown;
+    };
+    load("short.csv");
+    const std::vector<int> before = widths();
+
+    const std::string name =
+        "texts_StringToWordVector-range-strings 1 -word-keep 300-prune-rate -1.0 -minimum-frequency 1 "
+        "-stemmer LovinsStemmer -stopwords-handler Rainbow -tokenizer WordTokenizer.csv";
+    load(name);
+    const ElidedLabel* label = app.pane->dataSetName();
+    EXPECT_EQ(label->fullText().toStdString(), name);
+    EXPECT_EQ(label->toolTip().toStdString(), name);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_EQ(widths(), before);
+    checkTab(app, "statistical_inference", app.pane, "statistical_inference-statistics-long-dataset-name");
 }
 
 // Every module tab and every tab inside it, with the sample dataset imported as native data (so that the

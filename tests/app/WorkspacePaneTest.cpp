@@ -6,6 +6,7 @@
 #include "ShellFixture.h"
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/DataViewWindowController.h"
+#include "app/shell/ElidedLabel.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
 #include "app/shell/TabView.h"
@@ -84,7 +85,7 @@ TEST_F(WorkspacePaneTest, LaunchShowsTheSampleDatasetAndOpensTheAnalyticalTabs) 
     EXPECT_EQ(app.pane->dataTable()->model()->columnCount(), 12);
     EXPECT_EQ(app.pane->dataTable()->model()->headerData(3, Qt::Horizontal).toString(),
               QStringLiteral("Age"));
-    EXPECT_EQ(app.pane->dataSetName()->text(), QStringLiteral("TestDataCSV.csv"));
+    EXPECT_EQ(app.pane->dataSetName()->fullText(), QStringLiteral("TestDataCSV.csv"));
     EXPECT_EQ(app.pane->dataSetSize()->text(), QStringLiteral("200"));
     EXPECT_EQ(app.pane->dataSetNumberVariables()->text(), QStringLiteral("12"));
     EXPECT_TRUE(app.window.preferences()->dataLoaded());
@@ -156,7 +157,7 @@ TEST_F(WorkspacePaneTest, TheImportPanelHandsItsFieldsToTheImport) {
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "zorid");
     EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 3);
-    EXPECT_EQ(app.pane->dataSetName()->text(), QStringLiteral("trial"));
+    EXPECT_EQ(app.pane->dataSetName()->fullText(), QStringLiteral("trial"));
     EXPECT_EQ(app.pane->histogramVariables()->count(), 2);  // "arm" (nominal) and "dose"
 }
 
@@ -192,7 +193,7 @@ TEST_F(WorkspacePaneTest, ALoadOffersOnlyNumericVariablesAndARefusedFileKeepsThe
               "Error must be probably due to inadequate formatting: wrong number of values. Read 3, expected 2 "
               "(line 3)");
     EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 4);
-    EXPECT_EQ(app.pane->dataSetName()->text(), QStringLiteral("cells.csv"));
+    EXPECT_EQ(app.pane->dataSetName()->fullText(), QStringLiteral("cells.csv"));
     EXPECT_EQ(app.pane->histogramVariables()->count(), 1);
 }
 

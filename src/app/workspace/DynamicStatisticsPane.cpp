@@ -4,6 +4,7 @@
 
 #include "app/dataview/DataViewWindowController.h"
 #include "app/dataview/RowEditCommands.h"
+#include "app/shell/ElidedLabel.h"
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableFields.h"
 #include "app/shell/ReadableTables.h"
@@ -259,7 +260,9 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     columnLayout->setContentsMargins(0, 0, 0, 0);
     auto* box = new QGroupBox(tr("Dataset"), column);
     auto* grid = new QGridLayout(box);
-    m_dataSetName = new QLabel(box);
+    // A long name (a text run's dataset is named after every option of its filter) is cut in the box and
+    // whole in its tip: shown whole, it widened the box and squeezed the tables beside it.
+    m_dataSetName = new ElidedLabel(box);
     m_dataSetName->setObjectName(QStringLiteral("dataSetName"));
     m_dataSetNumberVariables = new QLabel(box);
     m_dataSetNumberVariables->setObjectName(QStringLiteral("dataSetNumberVariables"));
@@ -436,7 +439,7 @@ std::vector<std::string> DynamicStatisticsPane::selectedNames(Browser which) con
 void DynamicStatisticsPane::showDataset() {
     m_model->reload();
     const DatasetInformation& information = m_controller.datasetInformation();
-    m_dataSetName->setText(toQText(information.name));
+    m_dataSetName->setFullText(toQText(information.name));
     m_dataSetNumberVariables->setText(QString::number(information.variables));
     m_dataSetSize->setText(QString::number(information.size));
     if (m_controller.modelData().rowCount() > 0) m_dataTable->selectRow(0);

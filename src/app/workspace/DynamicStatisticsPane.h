@@ -25,6 +25,7 @@ class QUndoStack;
 namespace norvatek {
 
 class DataViewWindowController;
+class ElidedLabel;
 class RowTableModel;
 
 // The options of the CSV import, shown by "Make Zorid".
@@ -59,7 +60,7 @@ public:
     QComboBox* histogramVariables() const { return m_comboHistVariables; }
     QListWidget* browser(DynamicStatisticsController::Browser which) const;
     CsvImportPanel* importPanel() const { return m_importPanel; }
-    QLabel* dataSetName() const { return m_dataSetName; }
+    ElidedLabel* dataSetName() const { return m_dataSetName; }
     // The undo manager of the rows' edits, shared with the data view window: a cell edit made in either
     // window lands here once, and either window undoes it.
     QUndoStack* undoStack() const { return m_undoStack; }
@@ -90,7 +91,7 @@ private:
     QTableWidget* m_variablesTable = nullptr;
     QTableWidget* m_statisticsTable = nullptr;
     QComboBox* m_comboHistVariables = nullptr;
-    QLabel* m_dataSetName = nullptr;
+    ElidedLabel* m_dataSetName = nullptr;
     QLabel* m_dataSetNumberVariables = nullptr;
     QLabel* m_dataSetSize = nullptr;
     QLineEdit* m_variableNameField = nullptr;
