@@ -5,7 +5,11 @@
 #include "app/bayes/BayesModelsWindow.h"
 #include "app/model/RegEconTimeSeriesView.h"
 #include "app/segment/SegmentationWindows.h"
+#include "app/handbook/HandbookViewer.h"
+#include "app/handbook/PDFViewerController.h"
+#include "app/handbook/SourceListViews.h"
 #include "app/shell/BrowserView.h"
+#include "app/shell/DesktopOpener.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
 #include "app/shell/Notifications.h"
@@ -19,9 +23,9 @@
 #include "platform/NotificationCenter.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -32,6 +36,10 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <fmt/format.h>
+
+#include <optional>
 
 using namespace norvatek;
 using norvatek::testing::ShellTest;
@@ -80,21 +88,27 @@ void postDataDidChange() {
     platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange);
 }
 
-// Records the locations the desktop is asked to open instead of opening them.
-class OpenedLocations : public QObject {
-    Q_OBJECT
-public:
-    OpenedLocations() {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+// Stands in for the desktop's opener: records the files handed to it and answers whether it took them.
+struct RecordingOpener {
+    explicit RecordingOpener(bool takes) {
+        previous = setDesktopOpener([this, takes](const QString& path, OpenerAnswer answer) {
+            paths << path;
+            answer(takes);
+        });
     }
-    ~OpenedLocations() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
+    ~RecordingOpener() { setDesktopOpener(previous); }
+    QStringList paths;
+    DesktopOpener previous;
+};
+
+// The Help menu's documents by item, with their files.
+const std::pair<const char*, const char*> kHelpDocuments[] = {
+    {"Welcome", "Welcome.pdf"},
+    {"Read Me", "ReadMe.pdf"},
+    {"Norvatek Manual", "NorvatekManual.pdf"},
+    {"Norvatek Handbook", "Norvatek.pdf"},
+    {"Modules User Manual", "NorvatekUserManual.pdf"},
+    {"Credits", "Credits.rtf"},
 };
 
 }  // namespace
@@ -392,34 +406,88 @@ TEST_F(MainWindowTest, CloseAndOpenMenuItemsMinimizeAndRestoreTheWindow) {
 
 TEST_F(MainWindowTest, HelpMenuOpensTheResourceDocuments) {
     Workbench app;
-    OpenedLocations opened;
-    const std::pair<const char*, const char*> items[] = {
-        {"Welcome", "Welcome.pdf"},
-        {"Read Me", "ReadMe.pdf"},
-        {"Norvatek Manual", "NorvatekManual.pdf"},
-        {"Norvatek Handbook", "Norvatek.pdf"},
-        {"Modules User Manual", "NorvatekUserManual.pdf"},
-        {"Credits", "Credits.rtf"},
-    };
-    for (const auto& [title, file] : items) {
+    RecordingOpener opener(true);
+    for (const auto& [title, file] : kHelpDocuments) {
         QAction* item = app.window.menuItem(title);
         ASSERT_NE(item, nullptr) << title;
         item->trigger();
-        ASSERT_FALSE(opened.urls.isEmpty()) << title;
-        const QString path = opened.urls.last().toLocalFile();
+        ASSERT_FALSE(opener.paths.isEmpty()) << title;
+        const QString path = opener.paths.last();
         EXPECT_TRUE(path.endsWith(QLatin1Char('/') + QString::fromLatin1(file))) << path.toStdString();
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     }
-    app.window.menuItem("Norvatek on the Web")->trigger();
-    EXPECT_EQ(opened.urls.last().scheme(), QStringLiteral("https"));
+    EXPECT_EQ(app.current(), QStringLiteral("welcome"));
     EXPECT_TRUE(alerts().empty());
 
+    // The web entry opens nothing: the workbench has no network.
+    const auto handed = opener.paths.size();
+    app.window.menuItem("Norvatek on the Web")->trigger();
+    EXPECT_EQ(opener.paths.size(), handed);
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, shellmsg::kNoNetwork);
+    EXPECT_EQ(alerts().last().informativeText, shellmsg::kNoNetworkInfo);
+
+    alerts().clear();
     EXPECT_FALSE(VozazovStatAppDelegate::openResource("NoSuchHandbook", "pdf"));
     ASSERT_EQ(alerts().count(), 1u);
     EXPECT_NE(alerts().last().informativeText.find("NoSuchHandbook.pdf"), std::string::npos);
 }
 
-#include "MainWindowTest.moc"
+// Where no application of the desktop takes a document (a desktop without a PDF viewer), a help PDF shows in
+// the handbook tab and the Credits, which that viewer cannot show, are said in an alert (each item handed
+// the file to the desktop and showed nothing).
+TEST_F(MainWindowTest, HelpDocumentsNoDesktopApplicationTakesShowInTheHandbook) {
+    Workbench app;
+    RecordingOpener opener(false);
+    auto* handbook = qobject_cast<HandbookViewer*>(app.window.modulePage(QStringLiteral("handbook_manuals")));
+    ASSERT_NE(handbook, nullptr);
+    for (const auto& [title, file] : kHelpDocuments) {
+        SCOPED_TRACE(title);
+        app.clickTab("welcome");
+        alerts().clear();
+        app.window.menuItem(title)->trigger();
+        ASSERT_FALSE(opener.paths.isEmpty());
+        const QString path = opener.paths.last();
+        if (path.endsWith(QLatin1String(".rtf"))) {
+            EXPECT_EQ(app.current(), QStringLiteral("welcome"));
+            ASSERT_EQ(alerts().count(), 1u);
+            EXPECT_EQ(alerts().last().informativeText,
+                      fmt::format(fmt::runtime(shellmsg::kCannotOpenDocument), path.toStdString()));
+            continue;
+        }
+        EXPECT_TRUE(alerts().empty());
+        EXPECT_EQ(app.current(), QStringLiteral("handbook_manuals"));
+        EXPECT_EQ(handbook->fileViewController()->url(), path);
+        ASSERT_NE(handbook->pdfView()->document(), nullptr);
+        EXPECT_TRUE(handbook->fileViewController()->isVisible());
+    }
+}
+
+// The desktop's opener itself: the file is handed to xdg-open, whose end says whether it took it; a desktop
+// without xdg-open takes nothing.
+TEST_F(ShellTest, TheDesktopsOpenerSaysWhetherItTookTheFile) {
+    const QByteArray path = qgetenv("PATH");
+    const auto bin = root() / "bin";
+    const auto opener = bin / "xdg-open";
+    const auto handed = root() / "handed.txt";
+    const auto answer = [](const QString& file) {
+        std::optional<bool> taken;
+        openWithDesktop(file, [&taken](bool took) { taken = took; });
+        EXPECT_TRUE(QTest::qWaitFor([&taken] { return taken.has_value(); }, 10000));
+        return taken.value_or(false);
+    };
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    EXPECT_FALSE(answer(QStringLiteral("/tmp/a.pdf")));  // no opener at all
+    for (const int code : {0, 3}) {
+        SCOPED_TRACE(code);
+        writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + handed.string() + "'\nexit " +
+                              std::to_string(code) + "\n");
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        EXPECT_EQ(answer(QStringLiteral("/tmp/a b.pdf")), code == 0);
+        EXPECT_EQ(readFile(handed), "/tmp/a b.pdf");
+    }
+    qputenv("PATH", path);
+}
 
 // The window opens at its screen's free area the first time, and afterwards at the size and place the user
 // left it at; the panes' splitters come back where the user put them.

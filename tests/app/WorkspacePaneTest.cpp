@@ -254,6 +254,23 @@ TEST_F(WorkspacePaneTest, ShowDataSharesTheRowsWithTheDataViewWindow) {
     EXPECT_EQ(app.pane->controller().missingField(), "1");
 }
 
+// Window > Data View shows the current dataset: the workspace's data view, the window "Show Data..." shows
+// (the menu showed a window of its own, empty).
+TEST_F(WorkspacePaneTest, TheWindowMenusDataViewShowsTheCurrentDataset) {
+    WorkspaceWorkbench app;
+    app.launch();
+    QAction* item = app.window.menuItem(QStringLiteral("Data View"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    DataViewWindowController* view = app.pane->dataViewController();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->window()->isVisible());
+    EXPECT_EQ(view->modelData(), DynamicStatisticsController::getModelDataController()->content());
+    EXPECT_EQ(view->tableModel()->rowCount(), 200);
+    EXPECT_EQ(view->modelDataPath().toStdString(), (support() / "TestDataCSV.csv").string());
+    EXPECT_EQ(app.delegate.dataViewController(), nullptr);
+}
+
 // A standard deviation beyond the double range shows "inf" in its cell (which was empty).
 TEST_F(WorkspacePaneTest, AnOverflowingStandardDeviationShowsInf) {
     WorkspaceWorkbench app;

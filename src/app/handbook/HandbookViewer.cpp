@@ -512,6 +512,12 @@ void HandbookViewer::changeItemView() {
     openDocument(path, node->pageNumber() ? std::optional<QString>(qs(*node->pageNumber())) : std::nullopt);
 }
 
+bool HandbookViewer::showDocument(const QString& path) {
+    showContent(fileViewController_);
+    openDocument(path, QStringLiteral("0"));
+    return pdfView()->document() != nullptr;
+}
+
 void HandbookViewer::addFolderAction() {
     m_sourceList.addFolder("Untitled");
     reloadSourceList();

@@ -62,6 +62,9 @@ public:
 
     // Opens the document at `path` at page `pageNumber` (0-based text; none keeps the page).
     void openDocument(const QString& path, const std::optional<QString>& pageNumber);
+    // Shows the PDF document at `path` in the document view, from its first page; false when it cannot be
+    // read as one.
+    bool showDocument(const QString& path);
 
     // Page navigation.
     int getPageIndexFromLabel(const QString& label) const;

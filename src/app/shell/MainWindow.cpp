@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -225,7 +226,6 @@ void MainWindow::connectDelegate(VozazovStatAppDelegate& delegate) {
     const std::pair<QAction*, Action> items[] = {
         {m_items.open, &VozazovStatAppDelegate::deminiaturize},
         {m_items.close, &VozazovStatAppDelegate::miniaturize},
-        {m_items.dataView, &VozazovStatAppDelegate::showDataViewPanel},
         {m_items.bayesOptions, &VozazovStatAppDelegate::showBayesOptionsPanel},
         {m_items.textOptions, &VozazovStatAppDelegate::showTextOptionsPanel},
         {m_items.visualization, &VozazovStatAppDelegate::showVisualizationPanel},
@@ -239,6 +239,17 @@ void MainWindow::connectDelegate(VozazovStatAppDelegate& delegate) {
     for (const auto& [item, action] : items)
         connect(item, &QAction::triggered, &delegate,
                 [&delegate, item = item, action = action] { (delegate.*action)(item); });
+    // The current dataset's data view, the window of the workspace's "Show Data..."; the delegate's own,
+    // empty, in a window that holds no workspace.
+    connect(m_items.dataView, &QAction::triggered, &delegate, [this, &delegate] {
+        if (auto* workspace = findChild<DynamicStatisticsPane*>())
+            workspace->showData();
+        else
+            delegate.showDataViewPanel(m_items.dataView);
+    });
+    // Help documents that no desktop application takes show in the handbook tab.
+    VozazovStatAppDelegate::setDocumentViewer(
+        [window = QPointer<MainWindow>(this)](const QString& path) { return window && window->showDocument(path); });
     connect(m_items.quit, &QAction::triggered, &delegate, &VozazovStatAppDelegate::terminate);
     connect(m_items.save, &QAction::triggered, &delegate, [&delegate, item = m_items.save] { delegate.saveAction(item); });
     // The window's undo manager is asked for when the Edit menu opens (which opens the data store).
@@ -260,6 +271,13 @@ void MainWindow::connectDelegate(VozazovStatAppDelegate& delegate) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveWindowGeometry(this);
     QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::showDocument(const QString& path) {
+    auto* handbook = qobject_cast<HandbookViewer*>(modulePage(QStringLiteral("handbook_manuals")));
+    if (!handbook || !handbook->showDocument(path)) return false;
+    m_mainTabView->selectTabViewItem(handbook);
+    return true;
 }
 
 QWidget* MainWindow::modulePage(const QString& identifier) const {

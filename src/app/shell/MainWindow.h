@@ -49,6 +49,8 @@ public:
     QPushButton* executionModelStopButton() const { return m_executionModelStopButton; }
     // A main-menu item by its title ("Open...", "Close", "Read Me", ...), or nullptr.
     QAction* menuItem(const QString& title) const;
+    // Shows the PDF document at `path` in the handbook tab; false when it cannot be read.
+    bool showDocument(const QString& path);
 
 protected:
     // The size and place the user left the window at are kept for the next start.

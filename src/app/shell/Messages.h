@@ -22,7 +22,14 @@ inline constexpr const char* kUnableToCleanUp =
 // A resource document that the menus open is missing from the installation.
 inline constexpr const char* kMissingDocument =
     "The document \"{}.{}\" is not among the application's resources.";
-inline constexpr const char* kCannotOpenDocument = "The document \"{}\" could not be opened.";
+inline constexpr const char* kCannotOpenDocument =
+    "The document \"{}\" could not be opened: no application of the desktop takes it, and the workbench "
+    "cannot show it itself.";
+// The Help menu's web entry: the workbench reads and opens nothing over a network.
+inline constexpr const char* kNoNetwork = "Norvatek has no network interface";
+inline constexpr const char* kNoNetworkInfo =
+    "The workbench opens no web pages and reads no data over a network. Its handbooks and manuals are in the "
+    "Handbook & Manuals tab and the Help menu.";
 
 // The data store.
 inline constexpr const char* kExpectedAFolder = "Expected a folder to store application data, found a file ({}).";

@@ -1,5 +1,6 @@
 #include "app/shell/VozazovStatAppDelegate.h"
 
+#include "app/shell/DesktopOpener.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Messages.h"
 #include "data/text/NextStepEncoding.h"
@@ -17,7 +18,6 @@
 #include "platform/StatusLine.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -35,8 +35,11 @@ namespace fs = std::filesystem;
 namespace norvatek {
 namespace {
 
-// The maker's web page, opened from the Help menu.
-constexpr const char* kMakerWebPage = "https://www.example.org/norvatek/";
+// The workbench's own viewer of PDF documents.
+std::function<bool(const QString&)>& documentViewer() {
+    static std::function<bool(const QString&)> viewer;
+    return viewer;
+}
 
 // Copies a resource to `target` unless something is there already. The copy is written beside the
 // target and renamed into place, so an interrupted copy never leaves a truncated file that later
@@ -131,9 +134,20 @@ bool VozazovStatAppDelegate::openResource(const std::string& name, const std::st
                         fmt::format(fmt::runtime(shellmsg::kMissingDocument), name, type));
         return false;
     }
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*path)))) return true;
-    platform::alert(shellmsg::kNorvatek, fmt::format(fmt::runtime(shellmsg::kCannotOpenDocument), *path));
-    return false;
+    const QString document = QString::fromStdString(*path);
+    const bool pdf = type == "pdf";
+    openWithDesktop(document, [document, pdf](bool taken) {
+        if (taken) return;
+        // Without a desktop application for it, a PDF shows in the workbench's own handbook viewer.
+        if (pdf && documentViewer() && documentViewer()(document)) return;
+        platform::alert(shellmsg::kNorvatek,
+                        fmt::format(fmt::runtime(shellmsg::kCannotOpenDocument), document.toStdString()));
+    });
+    return true;
+}
+
+void VozazovStatAppDelegate::setDocumentViewer(std::function<bool(const QString& path)> viewer) {
+    documentViewer() = std::move(viewer);
 }
 
 void VozazovStatAppDelegate::createTempArray(const std::any&) {}
@@ -364,9 +378,7 @@ void VozazovStatAppDelegate::showHelp(QObject*) {
 }
 
 void VozazovStatAppDelegate::openInSafari(QObject*) {
-    if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebPage))))
-        platform::alert(shellmsg::kNorvatek,
-                        fmt::format(fmt::runtime(shellmsg::kCannotOpenDocument), kMakerWebPage));
+    platform::alert(shellmsg::kNoNetwork, shellmsg::kNoNetworkInfo);
 }
 
 void VozazovStatAppDelegate::miniaturize(QObject*) {

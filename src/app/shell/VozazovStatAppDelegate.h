@@ -61,9 +61,13 @@ public:
     // Blanks become "+", then the text is percent-escaped in the NeXTSTEP character set; nothing when a
     // character has no code there.
     static std::optional<std::string> URLEncodeString(std::string_view text);
-    // Opens the resource document `name`.`type` in the user's default viewer; an alert when it is missing
-    // or cannot be opened. Returns whether it was handed to the viewer.
+    // Opens the resource document `name`.`type` with the desktop's application for its type; a PDF that no
+    // such application takes shows in the workbench's own document viewer. An alert says when the document
+    // is missing (and false is returned) or when nothing shows it.
     static bool openResource(const std::string& name, const std::string& type);
+    // The workbench's own viewer of PDF documents (the main window's handbook): it answers whether it
+    // shows the document at `path`.
+    static void setDocumentViewer(std::function<bool(const QString& path)> viewer);
 
     // Stock, sector and segment services that no module provides: the first five do nothing, the others
     // answer nil (an empty value).
@@ -151,6 +155,7 @@ public slots:
     void openHelp(QObject* sender = nullptr);
     void openWelcome(QObject* sender = nullptr);
     void showHelp(QObject* sender = nullptr);
+    // The web entry: the workbench has no network interface, which an alert says.
     void openInSafari(QObject* sender = nullptr);
     void miniaturize(QObject* sender = nullptr);
     void deminiaturize(QObject* sender = nullptr);

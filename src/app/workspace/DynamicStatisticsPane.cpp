@@ -254,6 +254,10 @@ DynamicStatisticsPane::~DynamicStatisticsPane() {
     m_dataViewController.reset();
 }
 
+void DynamicStatisticsPane::showData() {
+    m_controller.loadData();
+}
+
 QWidget* DynamicStatisticsPane::buildDatasetBox() {
     auto* column = new QWidget(this);
     auto* columnLayout = new QVBoxLayout(column);
@@ -292,7 +296,7 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     auto* zorid = button("loadZoridButton", tr("Load Zorid..."));
     auto* save = button("saveDataButton", tr("Save Copy..."));
     auto* show = button("showDataButton", tr("Show Data..."));
-    connect(show, &QPushButton::clicked, this, [this] { m_controller.loadData(); });
+    connect(show, &QPushButton::clicked, this, &DynamicStatisticsPane::showData);
     connect(load, &QPushButton::clicked, this, [this] { m_controller.loadExistingDataModel(); });
     connect(m_refreshDataButton, &QPushButton::clicked, this,
             [this] { m_controller.loadExistingDataModelThroughPath(); });

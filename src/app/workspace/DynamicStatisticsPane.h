@@ -64,6 +64,8 @@ public:
     // The undo manager of the rows' edits, shared with the data view window: a cell edit made in either
     // window lands here once, and either window undoes it.
     QUndoStack* undoStack() const { return m_undoStack; }
+    // Shows the current dataset in the data view window ("Show Data...").
+    void showData();
     // The data view window, made by the first show-data action.
     DataViewWindowController* dataViewController() const { return m_dataViewController.get(); }
     QLabel* dataSetSize() const { return m_dataSetSize; }
