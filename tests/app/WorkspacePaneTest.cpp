@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,11 +27,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest/QTest>
 
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 
 using namespace norvatek;
 using norvatek::testing::saveScreenshot;
@@ -285,6 +289,51 @@ TEST_F(WorkspacePaneTest, AnOverflowingStandardDeviationShowsInf) {
     ASSERT_EQ(app.cell(statistics, 3, 0), QStringLiteral("Standard Deviation:"));
     EXPECT_EQ(app.cell(statistics, 3, 1), QStringLiteral("inf"));
     EXPECT_EQ(app.cell(statistics, 0, 1), QStringLiteral("1"));  // the mean
+}
+
+// The workspace's file dialogs start in the user's home folder, then in the folder of the file last chosen
+// in any dialog, also after a new start (they started in the folder the program was started from).
+TEST_F(WorkspacePaneTest, FileDialogsStartInTheHomeFolderThenWhereTheLastFileWasChosen) {
+    const QByteArray home = qgetenv("HOME");
+    const auto homeFolder = root() / "home";
+    std::filesystem::create_directories(homeFolder);
+    qputenv("HOME", QByteArray::fromStdString(homeFolder.string()));
+    const auto data = root() / "data";
+    writeFile(data / "trial.csv", "Observation,a\n1,2\n2,5\n");
+    // Answers the next dialog with `path` (cancels it when empty) and says where it started.
+    const auto answerNextDialog = [](const std::filesystem::path& path) {
+        auto started = std::make_shared<QString>();
+        QTimer::singleShot(0, [started, path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            *started = dialog->directory().absolutePath();
+            if (path.empty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(QString::fromStdString(path.string()));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        return started;
+    };
+    {
+        WorkspaceWorkbench app;
+        app.launch();
+        alerts().scriptAnswer(0);  // "Keep CSV"
+        auto started = answerNextDialog(data / "trial.csv");
+        app.pane->findChild<QPushButton*>("loadDataButton")->click();
+        EXPECT_EQ(started->toStdString(), homeFolder.string());
+        EXPECT_EQ(app.pane->dataSetName()->fullText(), QStringLiteral("trial.csv"));
+
+        started = answerNextDialog({});
+        EXPECT_EQ(app.pane->controller().services().saveFile(), std::nullopt);
+        EXPECT_EQ(started->toStdString(), data.string());
+    }
+    WorkspaceWorkbench again;
+    auto started = answerNextDialog({});
+    again.pane->controller().services().openFile();
+    EXPECT_EQ(started->toStdString(), data.string());
+    qputenv("HOME", home);
 }
 
 TEST_F(WorkspacePaneTest, ACellEditIsOneStepOfOneHistoryUndoneAndRedoneFromEitherWindow) {

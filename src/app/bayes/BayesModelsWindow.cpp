@@ -1,6 +1,7 @@
 #include "app/bayes/BayesModelsWindow.h"
 
 #include "app/bayes/BayesOptionsWindow.h"
+#include "app/shell/FileDialogs.h"
 #include "app/shell/PanelChoice.h"
 #include "app/bayes/BayesVisualizationWindow.h"
 #include "app/visual/AtlasCanvasView.h"
@@ -10,7 +11,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,7 +60,7 @@ BayesModelsWindow::BayesModelsWindow(QWidget* parent, BayesDataSource source) : 
     services.showOptionsWindow = [this] { showOptionsWindow(); };
     services.chooseValidationFile = [this] {
         if (m_chooseFile) return m_chooseFile();
-        return panelChoice(QFileDialog::getOpenFileName(this, tr("Validation Data")));
+        return panelChoice(chooseFileToOpen(this, tr("Validation Data")));
     };
     m_model = std::make_unique<BayesNetworkModelsController>(std::move(source), std::move(services));
     build();

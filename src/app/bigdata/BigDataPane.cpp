@@ -1,9 +1,9 @@
 #include "app/bigdata/BigDataPane.h"
+#include "app/shell/FileDialogs.h"
 #include "textwindows/TextProcessController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -58,8 +58,7 @@ BigDataPane::BigDataPane(QWidget* parent) : QWidget(parent) {
     outer->addLayout(buildResults(), 1);
 
     m_services.chooseSavePath = [this]() -> std::optional<std::string> {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save output"), QString(),
-                                                          tr("Text files (*.txt);;All files (*)"));
+        const QString path = chooseFileToSave(this, tr("Save output"), tr("Text files (*.txt);;All files (*)"));
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
@@ -119,14 +118,14 @@ QGroupBox* BigDataPane::buildData(QWidget* parent) {
     grid->addWidget(folder, 2, 2);
     connect(master, &QLineEdit::editingFinished, this, &BigDataPane::selectBigDataPath);
     connect(masterButton, &QPushButton::clicked, this, [this, master] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Big data (master) file"));
+        const QString path = chooseFileToOpen(this, tr("Big data (master) file"));
         if (path.isEmpty()) return;
         master->setText(path);
         selectBigDataPath();
     });
     connect(incomingButton, &QPushButton::clicked, this, [this, incoming, folder] {
-        const QString path = folder->isChecked() ? QFileDialog::getExistingDirectory(this, tr("Incoming data folder"))
-                                                 : QFileDialog::getOpenFileName(this, tr("Incoming data file"));
+        const QString path = folder->isChecked() ? chooseFolder(this, tr("Incoming data folder"))
+                                                 : chooseFileToOpen(this, tr("Incoming data file"));
         if (!path.isEmpty()) incoming->setText(path);
     });
     connect(format, &QCheckBox::toggled, this, &BigDataPane::selectFormat);

@@ -1,4 +1,5 @@
 #include "app/dataview/DataViewWindowController.h"
+#include "app/shell/FileDialogs.h"
 
 #include "app/dataview/DataViewTableModel.h"
 #include "app/dataview/RowEditCommands.h"
@@ -17,7 +18,6 @@
 #include <QButtonGroup>
 #include <QCollator>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -72,7 +72,7 @@ DataViewWindowController::DataViewWindowController() {
     buildWindow();
     useOwnController(std::make_shared<RowTable>());
     m_savePanel = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(m_window.get());
+        const QString path = chooseFileToSave(m_window.get(), tr("Save Data"));
         if (path.isEmpty()) return std::nullopt;
         return path;
     };

@@ -3,6 +3,7 @@
 #include "app/handbook/AnnotationPanel.h"
 #include "app/handbook/PDFViewerController.h"
 #include "app/handbook/SourceListViews.h"
+#include "app/shell/FileDialogs.h"
 #include "handbookwindows/HandbookNavigation.h"
 #include "handbookwindows/Messages.h"
 #include "platform/Alert.h"
@@ -26,7 +27,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -201,7 +201,7 @@ void HandbookViewer::buildToolbar(QWidget* bar) {
     connect(save, &QToolButton::clicked, this, [this] { saveDocument(); });
     auto* saveAs = toolButton(bar, tr("Save As…"), "saveDocumentAs");
     connect(saveAs, &QToolButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save"), QString(), tr("PDF (*.pdf)"));
+        const QString path = chooseFileToSave(this, tr("Save"), tr("PDF (*.pdf)"));
         if (!path.isEmpty()) saveDocumentAs(path);
     });
     auto* print = toolButton(bar, tr("Print"), "printDocument");

@@ -1,5 +1,6 @@
 #include "app/model/ModelWindowPane.h"
 
+#include "app/shell/FileDialogs.h"
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ScrollableColumn.h"
 
@@ -10,7 +11,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,10 +41,10 @@ ModelWindowPane::~ModelWindowPane() {
 ModelWindowServices ModelWindowPane::makeServices() {
     ModelWindowServices services;
     services.openFile = [this] {
-        return panelChoice(QFileDialog::getOpenFileName(this, tr("Open")));
+        return panelChoice(chooseFileToOpen(this, tr("Open")));
     };
     services.saveFile = [this]() -> std::optional<std::string> {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save Model Output"));
+        const QString path = chooseFileToSave(this, tr("Save Model Output"));
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };

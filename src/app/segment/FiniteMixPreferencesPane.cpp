@@ -1,9 +1,9 @@
 #include "app/segment/FiniteMixPreferencesPane.h"
+#include "app/shell/FileDialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -51,7 +51,7 @@ FiniteMixPreferencesPane::FiniteMixPreferencesPane(QWidget* parent) : BrowserVie
     static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 
     m_controller.setInputFileChooser([this]() -> std::optional<std::string> {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Model or data file"));
+        const QString path = chooseFileToOpen(this, tr("Model or data file"));
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     });

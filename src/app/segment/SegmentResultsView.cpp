@@ -1,6 +1,7 @@
 #include "app/segment/SegmentResultsView.h"
 
 #include "app/shell/ChartAxes.h"
+#include "app/shell/FileDialogs.h"
 #include "app/shell/ReadableTables.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QChartView>
 #include <QColumnView>
 #include <QCompleter>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -244,7 +244,7 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     connect(m_saveAs, &QPushButton::clicked, this, [this] { m_controller.doSaveAs(); });
     connect(m_deleteRecords, &QPushButton::clicked, this, [this] { m_controller.doDelete(); });
     m_savePanel = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save Segments"));
+        const QString path = chooseFileToSave(this, tr("Save Segments"));
         if (path.isEmpty()) return std::nullopt;
         return path;
     };

@@ -3,6 +3,8 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -25,6 +27,7 @@ QString layoutFile() {
 }
 
 constexpr const char* kGeometryKey = "mainWindowGeometry";
+constexpr const char* kChosenFolderKey = "lastChosenFolder";
 
 }  // namespace
 
@@ -55,6 +58,20 @@ void rememberSplit(QSplitter* splitter) {
     QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, file, key] {
         QSettings(file, QSettings::IniFormat).setValue(key, splitter->saveState());
     });
+}
+
+QString lastChosenFolder() {
+    const QString file = layoutFile();
+    if (file.isEmpty()) return {};
+    const QString folder = QSettings(file, QSettings::IniFormat).value(kChosenFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void rememberChosenPath(const QString& path, bool isFolder) {
+    const QString file = layoutFile();
+    if (file.isEmpty() || path.isEmpty()) return;
+    const QString folder = isFolder ? QDir(path).absolutePath() : QFileInfo(path).absolutePath();
+    QSettings(file, QSettings::IniFormat).setValue(kChosenFolderKey, folder);
 }
 
 }  // namespace norvatek

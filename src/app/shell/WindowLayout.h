@@ -1,9 +1,11 @@
 #pragma once
-// What the user arranges stays arranged: the main window's size and place and the positions of the
-// panes' splitters are kept in WindowLayout.ini in the application's own folder and restored at the next
-// start. Without a kept size the main window opens at the size of its screen's free area.
+// What the user arranges stays arranged: the main window's size and place, the positions of the panes'
+// splitters and the folder of the file last chosen in a file dialog are kept in WindowLayout.ini in the
+// application's own folder and restored at the next start. Without a kept size the main window opens at the
+// size of its screen's free area.
 
 class QSplitter;
+class QString;
 class QWidget;
 
 namespace norvatek {
@@ -14,5 +16,9 @@ void restoreWindowGeometry(QWidget* window);
 void saveWindowGeometry(const QWidget* window);
 // Restores the splitter's kept position (by its object name) and keeps it whenever the user moves it.
 void rememberSplit(QSplitter* splitter);
+// The folder of the file or folder last chosen in a file dialog, when it still exists; empty otherwise.
+QString lastChosenFolder();
+// Keeps the folder of `path` (a chosen file, or a chosen folder itself) for the next dialog.
+void rememberChosenPath(const QString& path, bool isFolder);
 
 }  // namespace norvatek

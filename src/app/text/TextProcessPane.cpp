@@ -1,5 +1,6 @@
 #include "app/text/TextProcessPane.h"
 
+#include "app/shell/FileDialogs.h"
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableTables.h"
 #include "app/shell/ScrollableColumn.h"
@@ -12,7 +13,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,13 +52,13 @@ void TextProcessPane::act(Action action) {
 TextPanelServices TextProcessPane::makeServices() {
     TextPanelServices services;
     services.chooseFolder = [this] {
-        return panelChoice(QFileDialog::getExistingDirectory(this, tr("Choose a Folder of Text Files")));
+        return panelChoice(chooseFolder(this, tr("Choose a Folder of Text Files")));
     };
     services.chooseFile = [this] {
-        return panelChoice(QFileDialog::getOpenFileName(this, tr("Choose a File")));
+        return panelChoice(chooseFileToOpen(this, tr("Choose a File")));
     };
     services.saveFile = [this]() -> std::optional<std::string> {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save the Output"));
+        const QString path = chooseFileToSave(this, tr("Save the Output"));
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };

@@ -5,6 +5,7 @@
 #include "app/dataview/DataViewWindowController.h"
 #include "app/dataview/RowEditCommands.h"
 #include "app/shell/ElidedLabel.h"
+#include "app/shell/FileDialogs.h"
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableFields.h"
 #include "app/shell/ReadableTables.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -131,10 +131,10 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
     services.copyDatabaseIfNeeded = [] { VozazovStatAppDelegate::copyDatabaseIfNeeded(); };
     services.getDBPath = [] { return VozazovStatAppDelegate::getDBPath(); };
     services.openFile = [this] {
-        return panelChoice(QFileDialog::getOpenFileName(this, tr("Open Data")));
+        return panelChoice(chooseFileToOpen(this, tr("Open Data")));
     };
     services.saveFile = [this]() -> std::optional<std::string> {
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save Data"));
+        const QString path = chooseFileToSave(this, tr("Save Data"));
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
