@@ -239,21 +239,23 @@ TEST_F(StatisticsTestsPanelTest, ALongTestRunsOffTheInterfaceThreadAndStopEndsIt
     app.tests->testResultsView()->setPlainText(QStringLiteral("Earlier results"));
     alerts().clear();
 
+    // Once the window has gone on with its events a while after the run began (the run reads its columns
+    // first, on the interface thread, which takes long on a busy machine), the user clicks another control
+    // and then Stop.
     int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(0);
     QString shownWhileRunning;
     bool stopEnabled = false;
-    QTimer::singleShot(300, [&] {
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks != 20) return;
         shownWhileRunning = app.window.msgTxtFieldObj()->text();
         stopEnabled = app.window.executionModelStopButton()->isEnabled();
         QTest::mouseClick(app.tests->findChild<QPushButton*>(QStringLiteral("clearOutputButton")), Qt::LeftButton);
         QTest::mouseClick(app.window.executionModelStopButton(), Qt::LeftButton);  // "Ok" stops
     });
+    ticker.start(0);
     QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
 
-    EXPECT_GT(ticks, 10);
     EXPECT_EQ(shownWhileRunning.toStdString(),
               "Kendall's Tau: Two samples  Running- Please Wait Until the Results are Shown (Stop ends it)");
     EXPECT_TRUE(stopEnabled);
