@@ -82,6 +82,8 @@ inline constexpr const char* kTooManyIterationsDfpmin =
 // Regression analysis.
 inline constexpr const char* kModelFailed = "Model Failed";
 inline constexpr const char* kCheckData = "Check the data and try again";
+// The regression report's line naming the columns left out of a fit as exact copies of earlier ones.
+inline constexpr const char* kOmittedCollinear = "Omitted due to exact collinearity:";
 inline constexpr const char* kContinueOrReview = "Continue or Review data and rerun again";
 inline constexpr const char* kPolynomialWarning =
     "General Polynomial Fit Warning!. You selected multiple independent variables. Only the first one: %@ "

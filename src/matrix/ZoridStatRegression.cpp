@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "matrix/Fitsvd.h"
+#include "matrix/LimitedPivotQR.h"
+#include "matrix/Matrix.h"
 #include "matrix/Messages.h"
 #include "platform/NumberText.h"
 #include "numerics/FitBases.h"
@@ -129,6 +131,65 @@ RegressionFit summarise(const Fitsvd& fit, const NumVector<double>& y, long para
     return out;
 }
 
+// The basis positions (0-based) of the columns exactly collinear with earlier ones, in the order a
+// least-squares fit meets them: the constant first when it is a parameter, then the others in basis order.
+std::vector<long> aliasedBasisColumns(long n, const std::function<NumVector<double>(long)>& basis,
+                                      bool constantIsParameter) {
+    if (n == 0) return {};
+    const long ma = basis(0).count();
+    // The constant of a fit without it is a column of zeros, no parameter: it is left out of the test.
+    const long first = constantIsParameter ? 0 : 1;
+    Matrix columns(n, ma - first);
+    for (long i = 0; i < n; ++i) {
+        const NumVector<double> f = basis(i);
+        for (long j = first; j < ma; ++j) columns.set(i, j - first, f[j]);
+    }
+    std::vector<long> aliased = aliasedColumnsOf(columns);
+    for (long& j : aliased) j += first;
+    return aliased;
+}
+
+// The fit on the basis without the aliased positions, its figures given back in basis order: an aliased
+// position's coefficient, standard error and t are NaN.
+RegressionFit fitWithout(const std::vector<long>& aliased, const NumVector<double>& y,
+                         const std::function<NumVector<double>(long)>& basis, double tolerance) {
+    const long n = y.count();
+    const long ma = basis(0).count();
+    std::vector<long> kept;
+    for (long j = 0; j < ma; ++j)
+        if (std::find(aliased.begin(), aliased.end(), j) == aliased.end()) kept.push_back(j);
+    const long k = static_cast<long>(kept.size());
+    zoridMatrix<double> design(n, k);
+    for (long i = 0; i < n; ++i) {
+        const NumVector<double> f = basis(i);
+        for (long j = 0; j < k; ++j) design[i][j] = f[kept[static_cast<std::size_t>(j)]];
+    }
+    const NumVector<double> sig(n, 1.0);
+    Fitsvd fit(design, y, sig, identityBasis, tolerance);
+    fit.fit();
+    // The constant of a model without intercept is a column of zeros: no parameter, and not among `kept`
+    // unless it was in the fit.
+    long parameters = 0;
+    for (long j = 0; j < k; ++j) {
+        bool zero = true;
+        for (long i = 0; i < n && zero; ++i) zero = design[i][j] == 0.0;
+        if (!zero) ++parameters;
+    }
+    const RegressionFit reduced = summarise(fit, y, parameters, [&](long i) { return matrixRow(design, i); });
+    RegressionFit out = reduced;
+    out.a.assign(static_cast<std::size_t>(ma), kNA);
+    out.se.assign(static_cast<std::size_t>(ma), kNA);
+    out.t.assign(static_cast<std::size_t>(ma), kNA);
+    for (long j = 0; j < k; ++j) {
+        const auto at = static_cast<std::size_t>(kept[static_cast<std::size_t>(j)]);
+        out.a[at] = reduced.a[static_cast<std::size_t>(j)];
+        out.se[at] = reduced.se[static_cast<std::size_t>(j)];
+        out.t[at] = reduced.t[static_cast<std::size_t>(j)];
+    }
+    out.aliased = aliased;
+    return out;
+}
+
 // ---- Report ------------------------------------------------------------------------------------------
 
 // Report numbers: fixed notation with four decimals; a statistic that does not exist is "NA".
@@ -218,6 +279,15 @@ std::string anovaFor(const ZoridStatRegression& service, const Design& d, const 
     return service.createAnovaTableForRegression(fit.sst, sse, fit.chisq, d.n, d.n - 1 - fit.nu);
 }
 
+// The line naming the coefficients left out of the fit as exact copies of earlier columns; nothing when
+// every column was fitted. `nameOf` names a basis position.
+std::string omittedLine(const RegressionFit& fit, const std::function<std::string(long)>& nameOf) {
+    if (fit.aliased.empty()) return {};
+    std::string line = matrixmsg::kOmittedCollinear;
+    for (const long j : fit.aliased) line += " " + nameOf(j);
+    return line + "\n";
+}
+
 std::string interceptLine(long intercept) {
     return intercept == 1 ? "--With Intercept" : "--Without Intercept";
 }
@@ -233,6 +303,7 @@ std::string linearSection(const ZoridStatRegression& service, const Design& d, c
     out.coefficientHeader(20);
     if (intercept == 1) out.w(20, "Intercept").coefficientRow(r, 0);
     for (long j = 1; j <= d.k; ++j) out.w(20, independent[j - 1]).coefficientRow(r, j);
+    out.text(omittedLine(r, [&](long j) { return j == 0 ? std::string("Intercept") : independent[j - 1]; }));
     out.line().observations("#Obs  ", d, r);
     out.anovaAndChiSquare(anovaFor(service, d, r), r);
     out.determination("Multiple Correlation Coefficient: ", "Coeff Multiple Determination: R-squared: ", r);
@@ -251,6 +322,7 @@ std::string seriesSection(const ZoridStatRegression& service, const Design& d, c
     if (legendre && intercept == 1) out.text("Intercept").coefficientRow(r, 0);
     for (long j = 1; j < static_cast<long>(r.a.size()); ++j)
         out.text("alpha_" + std::to_string(j) + "  ").coefficientRow(r, j);
+    out.text(omittedLine(r, [](long j) { return j == 0 ? std::string("Intercept") : "alpha_" + std::to_string(j); }));
     out.line();
     if (legendre) out.line("Chi-squared: ").w(12, num(r.chisq)).line().line();
     out.observations("Obs#  ", d, r);
@@ -273,6 +345,7 @@ std::string quadraticSection(const ZoridStatRegression& service, const Design& d
     out.coefficientHeader(0);
     if (intercept == 1) out.text("Intercept").coefficientRow(r, 0);
     for (long j = 1; j <= 5; ++j) out.text("Beta_" + std::to_string(j) + "  ").coefficientRow(r, j);
+    out.text(omittedLine(r, [](long j) { return j == 0 ? std::string("Intercept") : "Beta_" + std::to_string(j); }));
     out.line().observations("Obs#  ", d, r);
     out.anovaAndChiSquare(anovaFor(service, d, r), r);
     out.determination("Correlation Coefficient: ", "Coeff Multiple Determination R-squared: ", r);
@@ -317,20 +390,32 @@ RegressionFit ZoridStatRegression::fitBasisModel(const std::string& model, const
     regressionIntercept = intercept;
     const NumVector<double> sig(y.count(), 1.0);
     const long withConstant = intercept == 1 ? 1 : 0;
-    if (model == kPolynomial || model == kLegendre) {
-        NumVector<double> x(X.nrows());
+    const bool series = model == kPolynomial || model == kLegendre;
+    NumVector<double> x;
+    if (series) {
+        x.resize(X.nrows());
         for (long i = 0; i < X.nrows(); ++i) x[i] = X[i][0];
-        const auto basis = model == kLegendre ? fleg : fpoly;
-        Fitsvd fit(x, y, sig, basis, tolerance);
-        fit.fit();
-        return summarise(fit, y, fit.ma, [&](long i) { return basis(x[i]); });
     }
+    const auto seriesBasis = model == kLegendre ? fleg : fpoly;
     const bool quadratic = model == kQuadratic;
-    const Fitsvd::RowBasis basis = quadratic ? quadraticBasis : linearBasis;
-    Fitsvd fit(X, y, sig, basis, tolerance);
+    const Fitsvd::RowBasis rowBasis = quadratic ? quadraticBasis : linearBasis;
+    const std::function<NumVector<double>(long)> basis = [&](long i) {
+        return series ? seriesBasis(x[i]) : rowBasis(matrixRow(X, i));
+    };
+    // The series always carry their constant term; the row models only with the intercept (their first
+    // basis entry is then 1, else a column of zeros that is no parameter).
+    const bool constantIsParameter = series || withConstant == 1;
+    const auto aliased = aliasedBasisColumns(y.count(), basis, constantIsParameter);
+    if (!aliased.empty()) return fitWithout(aliased, y, basis, tolerance);
+    if (series) {
+        Fitsvd fit(x, y, sig, seriesBasis, tolerance);
+        fit.fit();
+        return summarise(fit, y, fit.ma, basis);
+    }
+    Fitsvd fit(X, y, sig, rowBasis, tolerance);
     fit.fit();
     const long parameters = (quadratic ? 5 : X.ncols()) + withConstant;
-    return summarise(fit, y, parameters, [&](long i) { return basis(matrixRow(X, i)); });
+    return summarise(fit, y, parameters, basis);
 }
 
 void ZoridStatRegression::regressionAnalysis(const std::vector<RegressionRow>& data,

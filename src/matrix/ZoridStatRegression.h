@@ -7,7 +7,9 @@
 //
 // Residuals are y - fitted in every model and the residual degrees of freedom are n minus the number of
 // fitted parameters; statistics that do not exist for the data (no spread in y, no degrees of freedom
-// left) are printed as "NA".
+// left) are printed as "NA". A basis column exactly collinear with earlier ones (an independent variable
+// that copies others, a power of a variable with few values) is left out of the fit, as the report says,
+// and every other figure is that of the fit without it.
 
 #include <map>
 
@@ -35,6 +37,9 @@ struct RegressionFit {
     double r = 0.0;           // correlation of yhat and y; NaN when sst = 0
     double r2 = 0.0;          // 1 - chisq / sst; NaN when sst = 0
     double adjustedR2 = 0.0;  // 1 - (1 - r2)(n - 1) / nu; NaN when nu <= 0
+    // Basis positions left out of the fit as exact copies of earlier columns (the constant first); their
+    // coefficient, standard error and t are NaN, and the other figures are those of the fit without them.
+    std::vector<long> aliased;
 };
 
 class ZoridStatRegression {

@@ -16,11 +16,7 @@ namespace norvatek::additive {
 
 namespace {
 
-// A column is set aside as negligible when what is left of its norm falls below this share of its own
-// norm (a column of zeros always is).
-constexpr double kNegligibleShare = 1e-7;
-// The single-precision 0.05 of the norm-update test and 0.167 of the starting means.
-constexpr double kNormUpdate = 0.05000000074505806;
+// The single-precision 0.167 of the starting means.
 constexpr double kZeroStart = 0.16699999570846558;
 // A model without smooth terms is a maximum-likelihood fit: besides the deviance tolerance its iterations
 // go on until no coefficient moves by more than this share of the coefficients' size.
@@ -28,32 +24,6 @@ constexpr double kCoefficientsSettled = 1e-8;
 
 inline double& el(double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
 inline double el(const double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
-
-// The length of x, its squares summed relative to the largest element so far: no square overflows or
-// underflows, and a column of values near 1e-300 (or 1e300) has a length of its own instead of 0 (or inf),
-// so that it is measured against itself like any other.
-double norm(const double* x, Int n) {
-    double scale = 0.0, sum = 1.0;
-    for (Int i = 0; i < n; ++i) {
-        const double a = std::abs(x[i]);
-        if (a == 0.0) continue;
-        if (a > scale) {
-            sum = 1.0 + sum * (scale / a) * (scale / a);
-            scale = a;
-        } else {
-            sum += (a / scale) * (a / scale);
-        }
-    }
-    return scale * std::sqrt(sum);
-}
-
-template <typename T>
-void rotate(T* v, Int l, Int k) {  // v(l) moves to position k, l + 1 .. k shift left (1-based)
-    if (l >= k) return;
-    const T keep = v[l - 1];
-    for (Int j = l; j < k; ++j) v[j - 1] = v[j];
-    v[k - 1] = keep;
-}
 
 }  // namespace
 
@@ -79,84 +49,6 @@ double weighted_msd(Int n, const double* a, const double* b, const double* w) {
         s += w[i] * (a[i] - b[i]) * (a[i] - b[i]);
     }
     return sw > 0.0 ? s / sw : 0.0;
-}
-
-void qr_move_column(double* x, Int ld, Int n, Int l, Int k) {
-    if (l >= k) return;
-    for (Int i = 1; i <= n; ++i) {
-        const double keep = el(x, ld, i, l);
-        for (Int j = l; j < k; ++j) el(x, ld, i, j) = el(x, ld, i, j + 1);
-        el(x, ld, i, k) = keep;
-    }
-}
-
-void qr_limited_pivot(double* x, Int ld, Int n, Int p, double* qraux, Int* jpvt, double* work, Int& rank,
-                      double tolerance) {
-    double* own = work + p;  // each column's own norm, 1 for a column of zeros
-    for (Int j = 1; j <= p; ++j) {
-        qraux[j - 1] = work[j - 1] = norm(&el(x, ld, 1, j), n);
-        own[j - 1] = work[j - 1] > 0.0 ? work[j - 1] : 1.0;
-    }
-    Int k = p;
-    Int lup = std::min(n, p);
-    for (Int l = 1; l <= lup;) {
-        qraux[l - 1] = 0.0;
-        double nrm = norm(&el(x, ld, l, l), n - l + 1);
-        if (nrm < tolerance * own[l - 1]) {
-            qr_move_column(x, ld, n, l, k);
-            rotate(jpvt, l, k);
-            rotate(qraux, l, k);
-            rotate(work, l, k);
-            rotate(own, l, k);
-            --k;
-            lup = std::min(lup, k);
-            continue;
-        }
-        if (l == n) break;
-        if (el(x, ld, l, l) != 0.0) nrm = el(x, ld, l, l) < 0.0 ? -std::abs(nrm) : std::abs(nrm);
-        for (Int i = l; i <= n; ++i) el(x, ld, i, l) /= nrm;
-        el(x, ld, l, l) += 1.0;
-        for (Int j = l + 1; j <= k; ++j) {
-            double t = 0.0;
-            for (Int i = l; i <= n; ++i) t -= el(x, ld, i, l) * el(x, ld, i, j);
-            t /= el(x, ld, l, l);
-            for (Int i = l; i <= n; ++i) el(x, ld, i, j) += t * el(x, ld, i, l);
-            if (qraux[j - 1] == 0.0) continue;
-            const double r = std::abs(el(x, ld, l, j)) / qraux[j - 1];
-            const double tt = std::max(0.0, 1.0 - r * r);
-            const double ratio = qraux[j - 1] / work[j - 1];
-            if (1.0 + kNormUpdate * tt * ratio * ratio != 1.0) {
-                qraux[j - 1] *= std::sqrt(tt);
-            } else {
-                qraux[j - 1] = work[j - 1] = norm(&el(x, ld, l + 1, j), n - l);
-            }
-        }
-        qraux[l - 1] = el(x, ld, l, l);
-        el(x, ld, l, l) = -nrm;
-        ++l;
-    }
-    rank = lup;
-}
-
-std::vector<Int> aliased_columns(const double* X, Int n, const std::vector<Int>& order, const double* w) {
-    const Int p = static_cast<Int>(order.size());
-    std::vector<Int> rows;
-    for (Int i = 0; i < n; ++i)
-        if (!w || w[i] > 0.0) rows.push_back(i);
-    const Int r = static_cast<Int>(rows.size());
-    std::vector<double> x(static_cast<std::size_t>(std::max<Int>(r * p, 1)));
-    for (Int k = 0; k < p; ++k)
-        for (Int i = 0; i < r; ++i) {
-            const Int row = rows[static_cast<std::size_t>(i)];
-            x[static_cast<std::size_t>(i + k * r)] =
-                el(X, n, row + 1, order[static_cast<std::size_t>(k)]) * (w ? std::sqrt(w[row]) : 1.0);
-        }
-    std::vector<Int> jpvt(order);
-    std::vector<double> qraux(static_cast<std::size_t>(std::max<Int>(p, 1))), work(static_cast<std::size_t>(2 * std::max<Int>(p, 1)));
-    Int rank = 0;
-    if (r > 0) qr_limited_pivot(x.data(), r, r, p, qraux.data(), jpvt.data(), work.data(), rank, kNegligibleShare);
-    // Each column set aside went to the end of the columns still in play: the last one met stands first.
-    return std::vector<Int>(jpvt.rbegin(), jpvt.rend() - rank);
 }
 
 Int backfit_factor_size(Int q, const Int* nu) {
@@ -194,7 +86,7 @@ void backfit(AdditiveFitContext& ctx, Int n, Int p, Int q, BackfitArrays& a, dou
     if (a.rank == 0) {
         for (Int k = 1; k <= p; ++k)
             for (Int i = 1; i <= n; ++i) el(a.qr, n, i, k) = el(a.X, n, i, k) * sw[i - 1];
-        qr_limited_pivot(a.qr, n, n, p, a.qraux, a.jpvt, pivotWork, a.rank, kNegligibleShare);
+        qr_limited_pivot(a.qr, n, n, p, a.qraux, a.jpvt, pivotWork, a.rank, kAliasedColumnShare);
         if (a.rank < p)
             platform::logMessage(platform::LogLevel::Warning,
                                  fmt::sprintf("%s \n Numerical rank is  %4ld  rather than  %4ld  and estimates are "

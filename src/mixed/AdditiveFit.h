@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "matrix/LimitedPivotQR.h"
 #include "mixed/BSplines.h"
 #include "mixed/ScratchVector.h"
 
@@ -70,20 +71,10 @@ struct AdditiveFitContext {
 
 // Sum w (a - b)^2 / sum w, 0 when sum w <= 0.
 double weighted_msd(Int n, const double* a, const double* b, const double* w);
-// Moves column l of x (1-based) to position k, shifting l + 1 .. k one place left; nothing when l >= k.
-void qr_move_column(double* x, Int ld, Int n, Int l, Int k);
-// Householder QR in place, a column being set aside (moved behind the active ones) when its remaining norm
-// is below tolerance times its own norm. rank, qraux, jpvt (1-based column numbers) and work (2p) out.
-void qr_limited_pivot(double* x, Int ld, Int n, Int p, double* qraux, Int* jpvt, double* work, Int& rank,
-                      double tolerance);
-
-// The columns of X (n rows, leading dimension n) that are exactly collinear with columns taken before
-// them, as a least-squares fit that keeps the earlier of two aliased columns finds them: the columns are
-// taken in `order` (1-based numbers), only the rows of positive weight w count (every row when w is null),
-// each scaled by the square root of its weight, and a column is aliased when what is left of its norm
-// after the earlier ones falls below 1e-7 of its own norm. Answers the aliased columns' numbers in the
-// order they were met. With no more counted rows than columns, the columns past the rows count as aliased.
-std::vector<Int> aliased_columns(const double* X, Int n, const std::vector<Int>& order, const double* w);
+// The least-squares decomposition that keeps the earlier of two aliased columns (matrix/LimitedPivotQR.h).
+using ::norvatek::aliased_columns;
+using ::norvatek::qr_limited_pivot;
+using ::norvatek::qr_move_column;
 
 // The backfitting state of one outer iteration.
 struct BackfitArrays {

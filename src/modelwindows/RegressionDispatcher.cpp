@@ -19,7 +19,9 @@
 #include "filters/Filter.h"
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
+#include "matrix/LimitedPivotQR.h"
 #include "matrix/Matrix.h"
+#include "matrix/Messages.h"
 #include "modelwindows/Messages.h"
 #include "platform/Alert.h"
 #include "platform/NumberText.h"
@@ -402,6 +404,31 @@ Design designOf(const InstancesDataset& prepared) {
     return design;
 }
 
+// Leaves out of the design (X, its centred copy Xc, the column means and the names) every column exactly
+// collinear with earlier ones in the rows that count (positive weight), taken as the fit takes them: centred
+// when the fit has a constant. Answers the names left out, in the order met.
+std::vector<std::string> dropAliasedColumns(Design& d, Matrix& Xc, std::vector<double>& xMean) {
+    const long n = Xc.getRowDimension();
+    const long p = Xc.getColumnDimension();
+    const std::vector<long> aliased = aliasedColumnsOf(Xc, d.w.data());
+    if (aliased.empty()) return {};
+    std::vector<long> kept;
+    for (long k = 0; k < p; ++k)
+        if (std::find(aliased.begin(), aliased.end(), k) == aliased.end()) kept.push_back(k);
+    d.X = d.X.getMatrix(0, n - 1, kept);
+    Xc = Xc.getMatrix(0, n - 1, kept);
+    std::vector<std::string> omitted, names;
+    std::vector<double> means;
+    for (const long k : aliased) omitted.push_back(d.names[static_cast<std::size_t>(k)]);
+    for (const long k : kept) {
+        names.push_back(d.names[static_cast<std::size_t>(k)]);
+        means.push_back(xMean[static_cast<std::size_t>(k)]);
+    }
+    d.names = std::move(names);
+    xMean = std::move(means);
+    return omitted;
+}
+
 }  // namespace
 
 void DynamicRegressionAnalysisController::runRidgeRegression(const std::string& dependent) {
@@ -415,12 +442,12 @@ void DynamicRegressionAnalysisController::runRidgeRegression(const std::string& 
     const bool intercept = controls()["interceptButton"].on;
     Design d = designOf(*prepared);
     const long n = d.X.getRowDimension();
-    const long p = static_cast<long>(d.names.size());
     double sw = 0.0;
     for (double w : d.w) sw += w;
 
     // With the intercept box on, the fit is made on the weighted-centred data and the constant restores
     // the means; off, the line goes through the origin and the sums of squares are not centred.
+    long p = static_cast<long>(d.names.size());
     std::vector<double> xMean(p, 0.0);
     double yMean = 0.0;
     if (intercept && sw > 0) {
@@ -434,6 +461,10 @@ void DynamicRegressionAnalysisController::runRidgeRegression(const std::string& 
         yc.set(i, 0, d.y.get(i, 0) - yMean);
         for (long k = 0; k < p; ++k) Xc.set(i, k, d.X.get(i, k) - xMean[k]);
     }
+    // A column that copies earlier ones adds nothing the others do not fit: it is left out, as a least-squares
+    // fit leaves it, and the report names it; the fit and its degrees of freedom are those without it.
+    const std::vector<std::string> omitted = dropAliasedColumns(d, Xc, xMean);
+    p = static_cast<long>(d.names.size());
     LinearRidgeRegression fit;
     fit.linearRegression(Xc, yc, d.w, ridge);
     if (!fit.getCoefficients()) return;
@@ -479,6 +510,11 @@ void DynamicRegressionAnalysisController::runRidgeRegression(const std::string& 
     out += "\t Coefficients:\t\t\tValue\n";
     if (intercept) out += fmt::sprintf("%s \t\t\t%s\n", kIntercept, ResultsText::numberText(b0));
     for (long k = 0; k < p; ++k) out += fmt::sprintf("%s \t\t\t%s\n", d.names[k], ResultsText::numberText(b[k]));
+    if (!omitted.empty()) {
+        out += matrixmsg::kOmittedCollinear;
+        for (const auto& name : omitted) out += " " + name;
+        out += "\n";
+    }
     out += "\nANOVA TABLE: \n";
     out += "Source \t df \t SS \t MS \t F  \n";
     out += fmt::sprintf("Regression \t %ld \t %lf \t %lf \t %lf  \n", dfR, ssr, msr, f);

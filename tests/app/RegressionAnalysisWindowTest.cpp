@@ -41,9 +41,12 @@
 #include <QUndoStack>
 #include <QtTest/QTest>
 
+#include <gmock/gmock.h>
+
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 using namespace norvatek;
 using norvatek::testing::saveScreenshot;
@@ -250,6 +253,123 @@ TEST_F(RegressionAnalysisWindowTest, SplineAndLeastSquaresRunsGiveTheFitsReport)
     // decimals printed.
     EXPECT_NEAR(numbersAfter(spline, "\n0 +1", 1)[0], -0.00497514481326355, 1e-3);
     EXPECT_NEAR(numbersAfter(spline, "linear", 2)[1], 0.02101672250419814, 1e-3);
+}
+
+// mtcars with wt2 = 2 wt: every least-squares road leaves the aliased column out, says so, and gives the
+// figures of the fit without it (R lm below).
+const std::string kAliasedCars = std::string(NORVATEK_FIXTURES_DIR) + "/app/mtcars_aliased.csv";
+
+// Runs the model of mpg on `independent` with the intercept and answers the report's body. The workspace's
+// own reader capitalises the names of a CSV file; a native dataset keeps them.
+std::string runOnCars(AnalysisWorkbench& app, platform::RecordingAlerts& alerts, const std::string& model,
+                      const Names& independent, bool native) {
+    QWidget* pane = app.regression;
+    choose(pane, "modelSelectionPopup", model);
+    choose(pane, "dependentVariablePopup", native ? "mpg" : "Mpg");
+    select(pane, "variablesBrowserRegression", independent);
+    check(pane, "interceptButton", true);
+    if (native) {
+        pickRow(pane, "validationMatrix", 3);
+        alerts.scriptAnswer(0);  // the format notice: Continue
+        alerts.scriptAnswer(1);  // the confirmation: Ok
+    }
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    EXPECT_EQ(app.regression->controller().fail(), "NO") << outputOf(pane);
+    return bodyOf(outputOf(pane));
+}
+
+// The report from its coefficients on, without the lines that name the aliased columns.
+std::string withoutAliased(const std::string& report, const Names& names) {
+    std::string out;
+    std::istringstream lines(report.substr(report.find("Coefficients:")));
+    for (std::string line; std::getline(lines, line);) {
+        bool aliased = line.find("Omitted due to exact collinearity:") != std::string::npos;
+        for (const auto& name : names) aliased = aliased || std::regex_search(line, std::regex("^ *" + name + " .*NA"));
+        if (!aliased) out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsLeaveAnAliasedColumnOutAndSaySo) {
+    AnalysisWorkbench app;
+    app.keepCsv(alerts(), kAliasedCars);
+    const std::string aliased = runOnCars(app, alerts(), "Simple Linear Least-Squares", {"Wt", "Hp", "Wt2"}, false);
+    EXPECT_THAT(aliased, ::testing::HasSubstr("Omitted due to exact collinearity: Wt2\n"));
+    // R lm(mpg ~ wt + hp + wt2, mtcars): wt2 NA; the others with their standard errors on 29 df.
+    const struct {
+        const char* name;
+        double value, se;
+    } coefficients[] = {{"Intercept", 37.227270116447194, 1.59878753799939366},
+                        {"Wt", -3.877830742404682, 0.63273349437739512},
+                        {"Hp", -0.031772946982161, 0.00902970967585572}};
+    for (const auto& c : coefficients) {
+        SCOPED_TRACE(c.name);
+        const auto figures = numbersAfter(aliased, std::string("\n +") + c.name, 1);
+        EXPECT_NEAR(figures[0], c.value, 1e-4);
+        EXPECT_NEAR(numbersAfter(aliased, std::string("\n +") + c.name + " +-?[0-9.]+ \\+-", 1)[0], c.se, 1e-4);
+    }
+    EXPECT_THAT(aliased, ::testing::ContainsRegex("\n +Wt2 +NA \\+- +NA +NA\n"));
+    // anova: regression 2 df, residuals 29 df with the sum of squares 195.0478.
+    EXPECT_EQ(numbersAfter(aliased, "\n +Regression", 1)[0], 2);
+    const auto deviations = numbersAfter(aliased, "\n +Deviations", 2);
+    EXPECT_EQ(deviations[0], 29);
+    EXPECT_NEAR(deviations[1], 195.0477547415, 1e-3);
+    // Every other figure is that of the fit without the aliased column.
+    EXPECT_EQ(withoutAliased(aliased, {"Wt2"}),
+              withoutAliased(runOnCars(app, alerts(), "Simple Linear Least-Squares", {"Wt", "Hp"}, false), {}));
+
+    // The quadratic surface in wt and wt2, where wt2, wt*wt2 and wt2^2 copy columns before them. R
+    // lm(mpg ~ wt + wt2 + I(wt^2) + I(wt*wt2) + I(wt2^2)): those three NA, 29 residual df.
+    const std::string surface = runOnCars(app, alerts(), "Quadratic Linear Least-Squares", {"Wt", "Wt2"}, false);
+    EXPECT_THAT(surface, ::testing::HasSubstr("Omitted due to exact collinearity: Beta_2 Beta_4 Beta_5\n"));
+    EXPECT_NEAR(numbersAfter(surface, "\nIntercept", 1)[0], 49.93081094945, 1e-4);
+    EXPECT_NEAR(numbersAfter(surface, "\nBeta_1 ", 1)[0], -13.38033708357, 1e-4);
+    EXPECT_NEAR(numbersAfter(surface, "\nBeta_3 ", 1)[0], 1.17108689383, 1e-4);
+    EXPECT_EQ(numbersAfter(surface, "\n +Deviations", 1)[0], 29);
+}
+
+TEST_F(RegressionAnalysisWindowTest, TheRidgeFitLeavesAnAliasedColumnOutAndSaySo) {
+    AnalysisWorkbench app;
+    app.importCsv(alerts(), kAliasedCars, "");
+    const std::string aliased = runOnCars(app, alerts(), "Ridge Regression", {"wt", "hp", "wt2"}, true);
+    EXPECT_THAT(aliased, ::testing::HasSubstr("Omitted due to exact collinearity: wt2\n"));
+    // R: the ridge 1e-5 on the centred wt and hp, solve(crossprod(X) + 1e-5 I, crossprod(X, y)) and the
+    // constant from the means; the degrees of freedom of lm(mpg ~ wt + hp + wt2): 2 and 29.
+    EXPECT_NEAR(numbersAfter(aliased, "\nwt", 1)[0], -3.8778284343088885, 1e-4);
+    EXPECT_NEAR(numbersAfter(aliased, "\nhp", 1)[0], -0.0317729686782965, 1e-4);
+    EXPECT_NEAR(numbersAfter(aliased, "\nIntercept", 1)[0], 37.2272658732779, 1e-4);
+    EXPECT_EQ(numbersAfter(aliased, "\nRegression", 1)[0], 2);
+    EXPECT_EQ(numbersAfter(aliased, "\nDeviation", 1)[0], 29);
+    const std::string alone = runOnCars(app, alerts(), "Ridge Regression", {"wt", "hp"}, true);
+    EXPECT_EQ(withoutAliased(aliased, {"wt2"}), withoutAliased(alone, {}));
+}
+
+// The learners of the model road that fit by least squares leave the aliased column out alike: the model
+// text names it, the anova counts 2 and 29 degrees of freedom, and the model is that of the fit without it.
+TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresLearnersLeaveAnAliasedColumnOutAndSaySo) {
+    AnalysisWorkbench app;
+    app.importCsv(alerts(), kAliasedCars, "");
+    // The model text and the anova before it, without the line naming the aliased column.
+    const auto model = [](const std::string& report) {
+        std::string text = report.substr(0, report.find("=== Predictions"));
+        const auto omitted = text.find("Omitted due to exact collinearity: wt2\n");
+        if (omitted != std::string::npos) text.erase(omitted, std::string("Omitted due to exact collinearity: wt2\n").size());
+        return text;
+    };
+    for (const char* learner : {"Linear Regression", "Pace Regression", "Robust Regression"}) {
+        SCOPED_TRACE(learner);
+        const std::string aliased = runOnCars(app, alerts(), learner, {"wt", "hp", "wt2"}, true);
+        EXPECT_THAT(aliased, ::testing::HasSubstr("\nOmitted due to exact collinearity: wt2\n"));
+        EXPECT_THAT(aliased, ::testing::Not(::testing::HasSubstr("* wt2")));
+        EXPECT_EQ(numbersAfter(aliased, "\nRegression", 1)[0], 2);
+        EXPECT_EQ(numbersAfter(aliased, "\nError", 1)[0], 29);
+        EXPECT_EQ(model(aliased), model(runOnCars(app, alerts(), learner, {"wt", "hp"}, true)));
+        if (std::string(learner) != "Robust Regression") {
+            // R lm(mpg ~ wt + hp + wt2, mtcars), to the four decimals printed.
+            EXPECT_NEAR(termOf(aliased, "wt"), -3.877830742404682, 1e-4);
+            EXPECT_NEAR(termOf(aliased, "hp"), -0.031772946982161, 1e-4);
+        }
+    }
 }
 
 TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {

@@ -274,3 +274,38 @@ TEST(RegressionReport, FieldWidthsCountCharacters) {
     EXPECT_TRUE(contains(r.output, "\n" + std::string(15, ' ') + "Größe      0.5000 +-"));
     EXPECT_TRUE(contains(r.output, "(\n    \"Größe\"\n)\n"));
 }
+
+// A basis column exactly collinear with earlier ones is left out of the fit as R lm leaves it (coefficient
+// NA) and the report names it; the other figures are those of the fit without it.
+TEST(RegressionReport, AnAliasedColumnIsLeftOutAndNamed) {
+    // x2 = 2 x: R lm(y ~ x + x2) on the five points of kSmall gives x2 NA and the line of y on x alone.
+    std::vector<RegressionRow> doubled = kSmall;
+    for (auto& row : doubled) row["x2"] = std::to_string(2 * std::stoi(row.at("x")));
+    const Outcome copy = run(doubled, {"x", "x2"}, "Simple Linear Least-Squares", 1);
+    EXPECT_EQ(copy.flag, "NO");
+    EXPECT_TRUE(contains(copy.output, "                  x2          NA +-         NA         NA\n"));
+    EXPECT_TRUE(contains(copy.output, "Omitted due to exact collinearity: x2\n"));
+    EXPECT_TRUE(contains(copy.output, "                   x      0.8000 +-     0.3464     2.3094\n"));
+    EXPECT_TRUE(contains(copy.output, "  Deviations       3"));
+
+    // A polynomial in a variable of three values: R lm(y ~ poly(x, 9, raw = TRUE)) fits the constant, x and
+    // x^2 (0.133333333333330, 0.466666666666669, 0.5, standard errors 0.556443734468841,
+    // 0.631869653693908, 0.156347191994114, 6 residual df) and gives the higher powers NA.
+    zoridMatrix<double> X(9, 1);
+    NumVector<double> y(9);
+    const double ys[] = {1.1, 0.9, 1.3, 2.8, 3.1, 3.3, 6.2, 5.8, 6.1};
+    for (long i = 0; i < 9; ++i) {
+        X[i][0] = 1.0 + static_cast<double>(i / 3);
+        y[i] = ys[i];
+    }
+    const RegressionFit poly = analysisRegression().fitBasisModel("Polynomial Regression", X, y, 1, 1e-5);
+    EXPECT_EQ(poly.aliased, (std::vector<long>{3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(poly.nu, 6);
+    const double a[] = {0.133333333333330, 0.466666666666669, 0.5};
+    const double se[] = {0.556443734468841, 0.631869653693908, 0.156347191994114};
+    for (std::size_t j = 0; j < 3; ++j) {
+        EXPECT_NEAR(poly.a[j], a[j], 1e-10);
+        EXPECT_NEAR(poly.se[j], se[j], 1e-10);
+    }
+    for (std::size_t j = 3; j < 10; ++j) EXPECT_TRUE(std::isnan(poly.a[j]));
+}

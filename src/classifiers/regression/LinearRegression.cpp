@@ -6,6 +6,8 @@
 #include "data/core/InstancesDataset.h"
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
+#include "matrix/LimitedPivotQR.h"
+#include "matrix/Matrix.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
 #include "platform/StatusLine.h"
@@ -198,6 +200,7 @@ void LinearRegression::buildClassifier(const InstancesDataset& data) {
     }
     m_ClassStdDev = std::sqrt(train->varianceIndex(m_ClassIndex));
     m_ClassMean = train->meanOrModeIndex(m_ClassIndex);
+    deselectAliasedAttributes(*train);
 
     findBestModel();
     if (m_outputAdditionalStats) computeAdditionalStats();
@@ -210,6 +213,29 @@ void LinearRegression::buildClassifier(const InstancesDataset& data) {
         m_TransformedData = InstancesDataset::createFrom(*train, 0);
     }
     m_ModelBuilt = true;
+}
+
+void LinearRegression::deselectAliasedAttributes(const InstancesDataset& data) {
+    m_AliasedAttributes.clear();
+    std::vector<long> selected;
+    for (std::size_t i = 0; i < m_SelectedAttributes.size(); ++i)
+        if (m_SelectedAttributes[i]) selected.push_back(static_cast<long>(i));
+    if (selected.size() < 2) return;
+    const long n = data.numInstances();
+    Matrix X(n, static_cast<long>(selected.size()));
+    std::vector<double> weights(static_cast<std::size_t>(n));
+    for (long r = 0; r < n; ++r) {
+        const auto& row = *data.instance(r);
+        weights[static_cast<std::size_t>(r)] = row.weight();
+        for (std::size_t k = 0; k < selected.size(); ++k)
+            X.set(r, static_cast<long>(k),
+                  row.valueIndex(selected[k]) - (m_Intercept ? m_Means[static_cast<std::size_t>(selected[k])] : 0.0));
+    }
+    for (const long k : aliasedColumnsOf(X, weights.data())) {
+        const long attribute = selected[static_cast<std::size_t>(k)];
+        m_SelectedAttributes[static_cast<std::size_t>(attribute)] = false;
+        m_AliasedAttributes.push_back(attribute);
+    }
 }
 
 void LinearRegression::computeAdditionalStats() {

@@ -127,8 +127,14 @@ public:
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
+    // The attributes left out of the fit as exact copies of attributes before them (model text names them).
+    const std::vector<long>& aliasedAttributes() const { return m_AliasedAttributes; }
+
 private:
     void computeAdditionalStats();
+    // Deselects every selected attribute exactly collinear with selected attributes before it, in the rows
+    // the fit weighs and as the fit takes them (centred with an intercept), and keeps their indices.
+    void deselectAliasedAttributes(const InstancesDataset& data);
     // The row through the binary-coding and missing-value filters (the row itself with checks off).
     std::shared_ptr<Instance> filtered(const Instance& instance);
 
@@ -139,6 +145,7 @@ private:
     bool m_ModelBuilt = false;
     std::vector<double> m_Coefficients;
     std::vector<bool> m_SelectedAttributes;
+    std::vector<long> m_AliasedAttributes;
     std::shared_ptr<InstancesDataset> m_TransformedData;
     std::shared_ptr<ReplaceMissingValues> m_MissingFilter;
     std::shared_ptr<NominalToBinary> m_TransformFilter;

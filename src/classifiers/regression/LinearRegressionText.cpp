@@ -4,6 +4,7 @@
 
 #include "classifiers/regression/OptionNumberText.h"
 #include "classifiers/regression/RegressionMessages.h"
+#include "matrix/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
@@ -121,6 +122,11 @@ std::optional<std::string> LinearRegression::toString() const {
         text += Utilities::doubleToString(coefficient(j), 12, 4) + " * " + data.attributeIndex(listed[j])->name();
     }
     text += " +\n" + Utilities::doubleToString(coefficient(listed.size()), 12, 4);
+    if (!m_AliasedAttributes.empty()) {
+        text += std::string("\n") + matrixmsg::kOmittedCollinear;
+        for (const long a : m_AliasedAttributes)
+            if (a >= 0 && a < data.numAttributes()) text += " " + data.attributeIndex(a)->name();
+    }
     text += "\n=======================\n";
     text += platform::stringWithFormat(" AIC: %lf\n", m_AIC);
     text += "=======================\n";
@@ -180,6 +186,8 @@ void LinearRegression::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeBool(m_checksTurnedOff, "ChecksTurnedOff");
     coder.encodeBool(m_Minimal, "Minimal");
     coder.encodeBool(m_ModelBuilt, "ModelBuilt");
+    std::vector<int> aliased(m_AliasedAttributes.begin(), m_AliasedAttributes.end());
+    coder.encodeInts(aliased, "AliasedAttributes");
 }
 
 void LinearRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -214,6 +222,9 @@ void LinearRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_checksTurnedOff = coder.decodeBool("ChecksTurnedOff");
     m_Minimal = coder.decodeBool("Minimal");
     m_ModelBuilt = coder.decodeBool("ModelBuilt");
+    m_AliasedAttributes.clear();
+    if (coder.containsValueForKey("AliasedAttributes"))
+        for (int a : coder.decodeInts("AliasedAttributes")) m_AliasedAttributes.push_back(a);
 }
 
 }  // namespace norvatek

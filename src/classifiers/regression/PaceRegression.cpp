@@ -4,6 +4,8 @@
 #include "classifiers/regression/OptionNumberText.h"
 #include "classifiers/regression/PaceMatrix.h"
 #include "classifiers/regression/RegressionMessages.h"
+#include "matrix/LimitedPivotQR.h"
+#include "matrix/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
@@ -14,6 +16,7 @@
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -76,7 +79,32 @@ void PaceRegression::buildClassifier(const InstancesDataset& data) {
     m_Coefficients.reset();
     platform::setMessage("Pace regression: fitting");
     const Matrix X = getTransformedDataMatrix(*model, m_ClassIndex);
-    m_Coefficients = pace(X, model->attributeToDoubleArray(m_ClassIndex));
+    const long n = X.getRowDimension();
+    const long p = X.getColumnDimension();
+    // A column that copies columns before it is left out of the fit (its coefficient 0), as a least-squares
+    // fit leaves it: the estimates are those of the design without it.
+    m_Aliased = aliasedColumnsOf(X);
+    if (m_Aliased.empty()) {
+        m_Coefficients = pace(X, model->attributeToDoubleArray(m_ClassIndex));
+        return;
+    }
+    std::vector<long> kept;
+    for (long j = 0; j < p; ++j)
+        if (std::find(m_Aliased.begin(), m_Aliased.end(), j) == m_Aliased.end()) kept.push_back(j);
+    const std::vector<double> fitted = pace(X.getMatrix(0, n - 1, kept), model->attributeToDoubleArray(m_ClassIndex));
+    std::vector<double> coefficients(static_cast<std::size_t>(p), 0.0);
+    for (std::size_t k = 0; k < kept.size() && k < fitted.size(); ++k)
+        coefficients[static_cast<std::size_t>(kept[k])] = fitted[k];
+    m_Coefficients = std::move(coefficients);
+}
+
+std::optional<std::vector<double>> PaceRegression::getCoefficients() const {
+    if (!m_Coefficients || m_Aliased.empty()) return m_Coefficients;
+    std::vector<double> fitted;
+    for (std::size_t j = 0; j < m_Coefficients->size(); ++j)
+        if (std::find(m_Aliased.begin(), m_Aliased.end(), static_cast<long>(j)) == m_Aliased.end())
+            fitted.push_back((*m_Coefficients)[j]);
+    return fitted;
 }
 
 Matrix PaceRegression::getTransformedDataMatrix(const InstancesDataset& data, long classIndex) {
@@ -219,6 +247,15 @@ std::optional<std::string> PaceRegression::toString() const {
         text += platform::stringWithFormat("%@ +\n", m_Model->attributeIndex(a)->name());
     }
     text += Utilities::doubleToString(coefficients.empty() ? 0.0 : coefficients[0], 12, 4);
+    if (!m_Aliased.empty()) {
+        // Design column j >= 1 is the j-th attribute other than the class.
+        text += std::string("\n") + matrixmsg::kOmittedCollinear;
+        for (const long j : m_Aliased) {
+            long column = 0;
+            for (long a = 0; a < m_Model->numAttributes(); ++a)
+                if (a != m_ClassIndex && ++column == j) text += " " + m_Model->attributeIndex(a)->name();
+        }
+    }
     return text;
 }
 
@@ -303,6 +340,8 @@ void PaceRegression::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeInt(paceEstimator, "PaceEstimator");
     coder.encodeInt(olscThreshold, "OlscThreshold");
     if (m_Coefficients) coder.encodeDoubles(*m_Coefficients, "Coefficients");
+    std::vector<int> aliased(m_Aliased.begin(), m_Aliased.end());
+    coder.encodeInts(aliased, "AliasedColumns");
     coder.encodeBool(m_Debug, "Debud");
     coder.encodeObject(m_NominalToBinary, "NominalToBinary");
     coder.encodeObject(m_ReplaceMissingValues, "ReplaceMissingValues");
@@ -315,6 +354,10 @@ void PaceRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey("OlscThreshold")) olscThreshold = coder.decodeInt("OlscThreshold");
     m_Coefficients.reset();
     if (coder.containsValueForKey("Coefficients")) m_Coefficients = coder.decodeFinites("Coefficients");
+    m_Aliased.clear();
+    if (coder.containsValueForKey("AliasedColumns"))
+        for (int j : coder.decodeInts("AliasedColumns"))
+            if (j >= 0 && m_Coefficients && j < static_cast<long>(m_Coefficients->size())) m_Aliased.push_back(j);
     m_Debug = coder.decodeBool("Debud");
     m_NominalToBinary = coder.decodeObjectOfClass<NominalToBinary>("NominalToBinary");
     m_ReplaceMissingValues = coder.decodeObjectOfClass<ReplaceMissingValues>("ReplaceMissingValues");

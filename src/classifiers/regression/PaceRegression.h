@@ -43,7 +43,8 @@ public:
     double regressionPrediction(const Instance& instance, const std::vector<double>& coefficients) const;
     bool checkForMissing(const Instance& instance, const InstancesDataset& data) const;
     std::optional<std::string> toString() const override;
-    std::optional<std::vector<double>> getCoefficients() const override { return m_Coefficients; }
+    // The fitted coefficients (the constant first), without those of the columns left out as aliased.
+    std::optional<std::vector<double>> getCoefficients() const override;
     std::optional<std::vector<double>> coefficients() const { return m_Coefficients; }
     long numParameters() const { return m_Coefficients ? static_cast<long>(m_Coefficients->size()) - 1 : -1; }
     std::shared_ptr<InstancesDataset> getTransformedData() const override { return m_Model; }
@@ -82,11 +83,16 @@ public:
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
+    // Positions in the design (0 the constant) of the columns left out of the fit as exact copies of columns
+    // before them; their coefficients are 0.
+    const std::vector<long>& aliasedColumns() const { return m_Aliased; }
+
 private:
     static bool missingOutsideClass(const Instance& instance, long classIndex);
 
     std::shared_ptr<InstancesDataset> m_Model;
     std::optional<std::vector<double>> m_Coefficients;
+    std::vector<long> m_Aliased;
     long m_ClassIndex = -1;
     long paceEstimator = EB;
     long olscThreshold = 2;

@@ -42,21 +42,22 @@ TEST(LeastMedianLinearRegression, NumberOfSubsamples) {
 TEST(LeastMedianLinearRegression, StacklossOutliersGetWeightZero) {
     // MASS::lqs(stack.loss ~ ., stackloss, method = "lms") puts rows 1 2 3 4 8 13 14 20 21 at
     // |residual| / scale >= 2.5 (make_linear_references.R). Its exhaustive search reaches a median squared
-    // residual of 0.154; 80 random subsamples of four rows reach 0.49 here, so the scale is wider and
-    // only the rows far off the majority's plane are dropped: 1, 2, 3, 4 and 21, all among the peer's.
+    // residual of 0.154; 80 random subsamples of four rows reach 0.479 here (a subsample whose columns are
+    // aliased fits its columns of full rank), so the scale is wider and only the rows far off the majority's
+    // plane are dropped: 1, 3, 4 and 21, all among the peer's.
     auto data = fixture("classifiers/regression/stackloss.csv", 3);
     auto learner = lms({"-S 4", "-G 0"});
     learner->buildClassifier(*data);
-    EXPECT_NEAR(learner->m_bestMedianField(), 0.49, 1e-6);
+    EXPECT_NEAR(learner->m_bestMedianField(), 0.47928991840903074, 1e-6);
     std::vector<long> outliers;
     const auto& weights = learner->m_weightField();
     for (std::size_t i = 0; i < weights.size(); ++i)
         if (weights[i] == 0.0) outliers.push_back(static_cast<long>(i) + 1);
-    EXPECT_EQ(outliers, (std::vector<long>{1, 2, 3, 4, 21}));
-    EXPECT_EQ(learner->m_RLSDataField()->numInstances(), 16);
+    EXPECT_EQ(outliers, (std::vector<long>{1, 3, 4, 21}));
+    EXPECT_EQ(learner->m_RLSDataField()->numInstances(), 17);
     // The final model is the least-squares fit of the kept rows.
     auto kept = data->copy();
-    for (long i : {20, 3, 2, 1, 0}) kept->deleteRow(i);
+    for (long i : {20, 3, 2, 0}) kept->deleteRow(i);
     LinearRegression ls;
     std::vector<std::string> options{"-S 1"};
     ls.setOptions(options);

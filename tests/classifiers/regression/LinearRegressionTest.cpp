@@ -141,23 +141,28 @@ TEST(LinearRegression, AkaikeSearchesOnMtcars) {
     }
 }
 
-TEST(LinearRegression, IdenticalAttributesShareAndMFiveDropsOne) {
-    // a given twice with a small effect, b with a large one: M5 tries an a first.
+TEST(LinearRegression, AnAttributeCopyingAnEarlierOneIsLeftOutAndNamed) {
+    // a given twice with a small effect, b with a large one: the copy a2 is left out, with or without M5.
     std::vector<Values> rows;
     for (int i = 0; i < 12; ++i) {
         const double a = i, b = (i * 7) % 5;
         rows.push_back({a, a, b, 0.2 * a + 5 * b + ((i % 3) - 1) * 0.3});
     }
-    auto none = learner({"-S 1"});
-    none->buildClassifier(*numericData({"a", "a2", "b", "y"}, rows, 3));
-    const auto c = *none->getCoefficients();
-    EXPECT_NEAR(c[0], c[1], 1e-6);
-    auto m5 = learner({"-S 0"});
-    m5->buildClassifier(*numericData({"a", "a2", "b", "y"}, rows, 3));
-    const auto kept = *m5->selectedAttributes();
-    EXPECT_EQ(kept[0] + kept[1], 1);
-    EXPECT_EQ(kept[2], 1);
-    EXPECT_NEAR((*m5->getCoefficients())[0], c[0] + c[1], 1e-6);
+    for (const char* selection : {"-S 1", "-S 0"}) {
+        SCOPED_TRACE(selection);
+        auto lr = learner({selection});
+        lr->buildClassifier(*numericData({"a", "a2", "b", "y"}, rows, 3));
+        EXPECT_EQ(*lr->selectedAttributes(), (std::vector<long>{1, 0, 1, 0}));
+        EXPECT_EQ(lr->aliasedAttributes(), (std::vector<long>{1}));
+        // R lm(y ~ a + a2 + b): a2 NA, a 0.216699507389162, b 5.011970443349755, -0.113793103448280 (the
+        // learner's ridge of 1e-8 moves the eighth digit).
+        expectNear(*lr->getCoefficients(), {0.216699507389162, 5.011970443349755, -0.113793103448280}, 1e-7);
+        const std::string text = *lr->toString();
+        EXPECT_NE(text.find("\nOmitted due to exact collinearity: a2\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("* a2"), std::string::npos);
+        // A copy through the archive names it as well.
+        EXPECT_EQ(*AbstractClassifier::makeCopy(*lr)->toString(), text);
+    }
 }
 
 TEST(LinearRegression, NominalPredictorGivesTheLeastSquaresFit) {

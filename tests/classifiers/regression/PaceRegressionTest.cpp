@@ -94,10 +94,14 @@ TEST(PaceRegression, ZeroColumnAndModelText) {
     for (int i = 0; i < 12; ++i) rows.push_back({1.0 * i, 0.0, 3.0 + 2.0 * i + 0.1 * std::sin(i * 2.0)});
     auto learner = pace({"-E ols"});
     learner->buildClassifier(*numericData({"x", "zero", "y"}, rows, 2));
-    ASSERT_TRUE(learner->getCoefficients());
-    EXPECT_EQ((*learner->getCoefficients())[2], 0.0);
+    // The column of zeros is no part of the fit: coefficient 0, named as left out, not among the fitted.
+    ASSERT_TRUE(learner->coefficients());
+    EXPECT_EQ((*learner->coefficients())[2], 0.0);
+    EXPECT_EQ(learner->getCoefficients()->size(), 2u);
+    EXPECT_EQ(learner->aliasedColumns(), (std::vector<long>{2}));
     const std::string text = *learner->toString();
-    EXPECT_EQ(text.find("zero"), std::string::npos);
+    EXPECT_EQ(text.find("* zero"), std::string::npos);
+    EXPECT_NE(text.find("\nOmitted due to exact collinearity: zero"), std::string::npos);
     EXPECT_EQ(text.rfind("\nPace Regression Model\n\ny =\n\n \n", 0), 0u);
     EXPECT_NE(text.find(" * x +\n"), std::string::npos);
     EXPECT_EQ(PaceRegression().toString(), std::string("Pace Regression: No model built yet."));
