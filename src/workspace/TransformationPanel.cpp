@@ -185,9 +185,9 @@ bool TransformationPanel::runTransformationMethod(const std::vector<std::size_t>
     std::unique_ptr<Filter> filter;
     if (expressionButton.on) {
         platform::alert(tmsg::kExpression, tmsg::kExpressionInfo);
-        // The filter's range names the attributes it leaves alone, so the selected variables are
-        // transformed when the list is inverted, and the others when the invert box asks for it.
-        if (!invertButton.on) options.emplace_back("-V");
+        // The filter's range names the attributes it leaves alone: with the invert box off the expression
+        // changes every other numeric variable, with the box on ("-V") the selected ones alone.
+        if (invertButton.on) options.emplace_back("-V");
         options.push_back("-E " + std::string(platform::trimBlanks(expressionField.text)));
         filter = std::make_unique<MathVariablesTransform>();
     } else if (transformButton.on) {

@@ -2,6 +2,7 @@
 // the analytical tabs; the tables, the histogram variable and the browsers follow the controller; the
 // import panel hands its fields over; and a picture of the pane is saved for a person to look at.
 
+#include "ModelWindowWorkbench.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/dataview/DataViewTableModel.h"
@@ -13,8 +14,11 @@
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/shell/ZoridStatPreferences.h"
 #include "app/workspace/DynamicStatisticsPane.h"
+#include "app/workspace/TransformationPanelView.h"
+#include "data/core/InstancesDataset.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -199,6 +203,86 @@ TEST_F(WorkspacePaneTest, ALoadOffersOnlyNumericVariablesAndARefusedFileKeepsThe
     EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 4);
     EXPECT_EQ(app.pane->dataSetName()->fullText(), QStringLiteral("cells.csv"));
     EXPECT_EQ(app.pane->histogramVariables()->count(), 1);
+}
+
+// The variables table highlights the variable whose statistics are shown: after a new dataset (whose rows
+// are other variables) and after a choice in "Statistics of".
+TEST_F(WorkspacePaneTest, TheHighlightedVariableIsTheOneShownAfterANewDataset) {
+    WorkspaceWorkbench app;
+    app.launch();
+    const auto load = [&](const std::string& path) {
+        app.pane->controller().services().openFile = [path] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path};
+        };
+        app.pane->findChild<QPushButton*>("loadDataButton")->click();  // "Keep CSV"
+    };
+    QTableWidget* table = app.pane->variablesTable();
+    const auto highlighted = [table] {
+        QStringList names;
+        for (const QModelIndex& row : table->selectionModel()->selectedRows())
+            names << table->item(row.row(), 1)->text();
+        return names;
+    };
+    const auto shown = [&app] { return app.pane->histogramVariables()->currentText(); };
+
+    load(std::string(NORVATEK_FIXTURES_DIR) + "/app/mtcars_aliased.csv");
+    const auto wt = table->findItems(QStringLiteral("Wt"), Qt::MatchExactly);
+    ASSERT_EQ(wt.size(), 1);
+    table->selectRow(wt.front()->row());
+    EXPECT_EQ(shown(), QStringLiteral("Wt"));
+    load(std::string(NORVATEK_FIXTURES_DIR) + "/app/sleepstudy.csv");
+    ASSERT_EQ(shown(), QStringLiteral("Reaction"));
+    EXPECT_EQ(highlighted(), QStringList{QStringLiteral("Reaction")});
+    EXPECT_EQ(table->currentRow(), table->findItems(QStringLiteral("Reaction"), Qt::MatchExactly).front()->row());
+
+    // A choice in "Statistics of" moves the highlight with it.
+    auto* combo = app.pane->histogramVariables();
+    const int days = combo->findText(QStringLiteral("Days"));
+    ASSERT_GE(days, 0);
+    combo->setCurrentIndex(days);
+    emit combo->activated(days);
+    EXPECT_EQ(highlighted(), QStringList{QStringLiteral("Days")});
+    EXPECT_EQ(app.pane->controller().variableNameField(), "Days");
+}
+
+// The transformation panel's expression mode from its widgets: the expression changes every other numeric
+// variable, and with the invert box ticked the selected variable alone.
+TEST_F(WorkspacePaneTest, TheInvertBoxTurnsTheExpressionOntoTheSelectedVariable) {
+    norvatek::testing::ModelWindowWorkbench app;
+    app.importSample(alerts());
+    alerts().setDefaultAnswer(1);  // "No" to saving the transformed dataset
+    QTableWidget* table = app.pane->variablesTable();
+    auto* panel = app.pane->findChild<TransformationPanelView*>();
+    ASSERT_NE(panel, nullptr);
+    const auto column = [](const char* name) {
+        const auto data = DynamicStatisticsController::getZoridInstances();
+        std::vector<double> values;
+        const long index = data->attributeName(name)->index();
+        for (long r = 0; r < data->numInstances(); ++r) values.push_back(data->instance(r)->valueIndex(index));
+        return values;
+    };
+    const auto times = [](std::vector<double> values, double factor, double plus) {
+        for (double& v : values) v = v * factor + plus;
+        return values;
+    };
+    const auto run = [&](const char* expression, bool invert) {
+        table->selectRow(table->findItems(QStringLiteral("Height"), Qt::MatchExactly).front()->row());
+        panel->findChild<QCheckBox*>(QStringLiteral("transformButton"))->setChecked(true);
+        panel->findChild<QCheckBox*>(QStringLiteral("expressionButton"))->setChecked(true);
+        panel->findChild<QCheckBox*>(QStringLiteral("invertButton"))->setChecked(invert);
+        panel->findChild<QLineEdit*>(QStringLiteral("expressionField"))->setText(QString::fromLatin1(expression));
+        QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("runTransformationButton")), Qt::LeftButton);
+    };
+    const auto height = column("Height"), weight = column("Weight"), group = column("Group");
+
+    run("X*2", false);
+    EXPECT_EQ(column("Height"), height);
+    EXPECT_EQ(column("Weight"), times(weight, 2, 0));
+    EXPECT_EQ(column("Group"), group);  // nominal: no number to change
+
+    run("X+1", true);
+    EXPECT_EQ(column("Height"), times(height, 1, 1));
+    EXPECT_EQ(column("Weight"), times(weight, 2, 0));
 }
 
 TEST_F(WorkspacePaneTest, ALargeFileLoadsIntoTheLazyTable) {

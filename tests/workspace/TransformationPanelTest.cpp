@@ -114,28 +114,30 @@ TEST_F(TransformationPanelTest, TheLogarithmOfZeroIsMissing) {
     EXPECT_DOUBLE_EQ(value(0, "e"), 1.0);
 }
 
-TEST_F(TransformationPanelTest, AnExpressionChangesTheSelectedVariablesOnly) {
+TEST_F(TransformationPanelTest, AnExpressionChangesTheOthersAndWithTheInvertBoxTheSelectedOnly) {
     panel().transformButton.on = true;
     panel().transformationSelection();
     panel().expressionButton.on = true;
     panel().transformationExpression();
     panel().expressionField.text = "  X*2 \t";
+    // The range names the variables the expression leaves alone: without the invert box the others change.
     ASSERT_TRUE(panel().runTransformationMethod({0, 2}));
-    EXPECT_EQ(panel().lastOptions(), (Names{"-R 1,3", "-V", "-E X*2"}));
+    EXPECT_EQ(panel().lastOptions(), (Names{"-R 1,3", "-E X*2"}));
     EXPECT_TRUE(alerts().contains(msg::kExpression, msg::kExpressionInfo));
     for (long r = 0; r < 6; ++r) {
-        EXPECT_EQ(value(r, "a"), 2 * kColumns[0][r]);
-        EXPECT_EQ(value(r, "c"), 2 * kColumns[2][r]);
-        EXPECT_EQ(value(r, "b"), kColumns[1][r]);
+        EXPECT_EQ(value(r, "a"), kColumns[0][r]);
+        EXPECT_EQ(value(r, "c"), kColumns[2][r]);
+        EXPECT_EQ(value(r, "b"), 2 * kColumns[1][r]);
     }
-    // With the invert box on, the others change and the selected stay.
+    // With the invert box on ("-V"), the selected variable changes and the others stay.
     panel().expressionButton.on = true;
     panel().transformationExpression();
     panel().invertButton.on = true;
     panel().expressionField.text = "X+1";
     ASSERT_TRUE(panel().runTransformationMethod({0}));
-    EXPECT_EQ(value(0, "a"), 2 * kColumns[0][0]);
-    EXPECT_EQ(value(0, "b"), kColumns[1][0] + 1);
+    EXPECT_EQ(panel().lastOptions(), (Names{"-R 1", "-V", "-E X+1"}));
+    EXPECT_EQ(value(0, "a"), kColumns[0][0] + 1);
+    EXPECT_EQ(value(0, "b"), 2 * kColumns[1][0]);
 }
 
 TEST_F(TransformationPanelTest, DiscretizationOptions) {

@@ -330,8 +330,10 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     // rather than above that table, which then takes only the height of its rows.
     m_comboHistVariables = new QComboBox(chosen);
     m_comboHistVariables->setObjectName(QStringLiteral("comboHistVariables"));
-    connect(m_comboHistVariables, &QComboBox::activated, this,
-            [this](int index) { m_controller.selectHistogramVariable(static_cast<std::size_t>(index)); });
+    connect(m_comboHistVariables, &QComboBox::activated, this, [this](int index) {
+        m_controller.selectHistogramVariable(static_cast<std::size_t>(index));
+        highlightShownVariable();
+    });
     fields->addWidget(new QLabel(tr("Statistics of:"), chosen), 0, 0);
     fields->addWidget(m_comboHistVariables, 0, 1, 1, 3);
     fields->addWidget(new QLabel(tr("Variable:"), chosen), 1, 0);
@@ -467,11 +469,26 @@ void DynamicStatisticsPane::showLists() {
         if (const auto selected = m_controller.comboHistVariables().selected)
             m_comboHistVariables->setCurrentIndex(static_cast<int>(*selected));
     }
+    // The rows are those of the new variables: the highlight left from the last ones would name another.
+    highlightShownVariable();
     for (const Browser which : {Browser::All, Browser::X, Browser::Y, Browser::Group}) {
         QListWidget* list = browser(which);
         list->clear();
         for (const auto& name : m_controller.browserRows(which)) list->addItem(toQText(name));
     }
+}
+
+void DynamicStatisticsPane::highlightShownVariable() {
+    const QSignalBlocker blocker(m_variablesTable);
+    QItemSelectionModel* selection = m_variablesTable->selectionModel();
+    selection->clear();
+    const ChoiceList& shown = m_controller.comboHistVariables();
+    if (!shown.selected || *shown.selected >= shown.items.size()) return;
+    const auto& variables = m_controller.variablesDict();
+    const auto row = std::find(variables.begin(), variables.end(), shown.items[*shown.selected]);
+    if (row == variables.end()) return;
+    const QModelIndex index = m_variablesTable->model()->index(static_cast<int>(row - variables.begin()), 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DynamicStatisticsPane::showStatistics() {

@@ -85,6 +85,9 @@ private:
     void showDataset();
     void showLists();
     void showStatistics();
+    // Highlights the variables table's row of the variable whose statistics are shown (none when that
+    // variable has no row), without sending the table's selection back to the controller.
+    void highlightShownVariable();
     std::vector<std::string> selectedNames(DynamicStatisticsController::Browser which) const;
 
     DynamicStatisticsController m_controller;
