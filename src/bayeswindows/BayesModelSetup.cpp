@@ -286,7 +286,7 @@ std::shared_ptr<AbstractClassifier> BayesNetworkModelsController::configuredClas
     return nullptr;
 }
 
-void BayesNetworkModelsController::setOptions() {
+bool BayesNetworkModelsController::setOptions() {
     if (modelSpecOutputButton.on) {
         m_bayesOptions.push_back("-distribution");
         m_bayesOptions.push_back("-p first-last");
@@ -295,19 +295,14 @@ void BayesNetworkModelsController::setOptions() {
         m_bayesOptions.push_back("-i");
     if (modelEntropyOutputButton.on) m_bayesOptions.push_back("-k");
 
-    if (m_bayesModel == kBayesNetwork) {
-        runNetwork();
-        return;
-    }
-    if (configuredClassifier()) {
-        runClassifierModel();
-        return;
-    }
+    if (m_bayesModel == kBayesNetwork) return runNetwork();
+    if (configuredClassifier()) return runClassifierModel();
     platform::clearMessage(kImplementedModelStatus);
     platform::alert(kModelErrorTitle, kModelErrorText);
+    return true;
 }
 
-void BayesNetworkModelsController::runNetwork() {
+bool BayesNetworkModelsController::runNetwork() {
     auto network = configuredNetwork();
     auto& editable = static_cast<EditableBayesNet&>(*network);
     if (m_instanceModelDataset) {
@@ -317,20 +312,30 @@ void BayesNetworkModelsController::runNetwork() {
     if (!m_instanceModelDataset || m_instanceModelDataset->numInstances() == 0) {
         platform::clearMessage(kAdaptModelStatus);
         platform::alert(kModelDatasetErrorTitle, kModelDatasetErrorText);
-        return;
+        return true;
     }
-    m_outputResults += m_classifier.runClassifier(*network, m_instanceModelDataset, m_bayesOptions);
-    if (platform::stopRequested()) return;
+    const std::string report = m_classifier.runClassifier(*network, m_instanceModelDataset, m_bayesOptions);
+    // An evaluation that gave no report has said why (an estimator that refuses the structure the search
+    // found, a search that failed): there is no network to show.
+    if (report.empty() || platform::stopRequested()) return false;
+    m_outputResults += report;
     bayesNetGenerator(network->toXMLBIF03());
+    return true;
 }
 
-void BayesNetworkModelsController::runClassifierModel() {
+bool BayesNetworkModelsController::runClassifierModel() {
     auto learner = configuredClassifier();
+    // The learner's own strings close the run's option list. The set-up has given the learner those settings
+    // already, so the evaluation is handed only its own options: given the learner's, it would report them as
+    // options it does not know.
+    const std::vector<std::string> evaluationOptions = m_bayesOptions;
     for (auto& option : learner->getOptions()) m_bayesOptions.push_back(std::move(option));
-    m_outputResults += m_classifier.runClassifier(*learner, m_instanceModelDataset, m_bayesOptions);
-    if (platform::stopRequested()) return;
+    const std::string report = m_classifier.runClassifier(*learner, m_instanceModelDataset, evaluationOptions);
+    if (report.empty() || platform::stopRequested()) return false;
+    m_outputResults += report;
     platform::clearMessage(kExecutedSuccessfully);
     platform::alert(kExecutedSuccessfully, kResultsInViewer);
+    return true;
 }
 
 void BayesNetworkModelsController::bayesNetGenerator(const std::string& xmlBif) {

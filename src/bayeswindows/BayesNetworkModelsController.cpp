@@ -576,6 +576,15 @@ std::string BayesNetworkModelsController::reportFileName(const std::string& mode
                        platform::DateFormatter("d-MMM-yy").format(secondsSince1970));
 }
 
+std::string BayesNetworkModelsController::newReportPath(const std::string& folder, const std::string& name) const {
+    const auto taken = [this](const fs::path& path) {
+        return std::find(m_outputFilelist.begin(), m_outputFilelist.end(), path.string()) != m_outputFilelist.end();
+    };
+    fs::path path = fs::path(folder) / name;
+    for (long count = 2; taken(path); ++count) path = fs::path(folder) / fmt::format("{}_{}", name, count);
+    return path.string();
+}
+
 std::string BayesNetworkModelsController::tableRowText(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
     std::string text;
@@ -640,8 +649,9 @@ void BayesNetworkModelsController::bayesModelRun() {
         m_outputResults += fmt::format(fmt::runtime(kReportAlgorithm), m_bayesNetAlgorithmName) + "\n";
     m_outputResults += std::string(kReportRule) + "\n\n";
 
+    bool reported = false;
     try {
-        setOptions();
+        reported = setOptions();
     } catch (const platform::StopRequestedError&) {
         // Preparing the data stops by throwing; the search and the evaluation end on their own.
     }
@@ -651,9 +661,15 @@ void BayesNetworkModelsController::bayesModelRun() {
         notifyChanged();
         return;
     }
+    if (!reported) {
+        // The learner or the evaluation refused and said why: no report, no row.
+        platform::clearMessage(kRunFailedStatus);
+        notifyChanged();
+        return;
+    }
 
     m_tvarDirectory = platform::applicationHomeFolder();
-    m_tvarFilename = (fs::path(m_tvarDirectory) / reportFileName(m_bayesModel, started)).string();
+    m_tvarFilename = newReportPath(m_tvarDirectory, reportFileName(m_bayesModel, started));
     if (const auto failure = platform::writeTextFileAtomically(m_tvarFilename, m_outputResults)) {
         platform::alert(kReportWriteTitle, fmt::format(fmt::runtime(kReportWriteText), m_tvarFilename, *failure));
         notifyChanged();

@@ -153,8 +153,9 @@ public:
     // column.
     std::shared_ptr<InstancesDataset> newStructure(const std::string& dependent,
                                                    const std::vector<std::string>& independent) const;
-    // Builds, evaluates and (for a Bayes network) draws the chosen model; appends the report.
-    void setOptions();
+    // Builds, evaluates and (for a Bayes network) draws the chosen model; appends the report. False when
+    // the evaluation gave no report (its alert has said why) or was stopped: the run then keeps no report.
+    bool setOptions();
 
     // ---- Pieces of the run, exposed for the window and its tests --------------------------------------
     // The names the browser lists: sorted without regard to case, without identifier columns.
@@ -229,8 +230,11 @@ private:
     }
     const nlohmann::ordered_json& bayesModelDict();
     void countAttributes();
-    void runNetwork();
-    void runClassifierModel();
+    bool runNetwork();
+    bool runClassifierModel();
+    // The path of this run's report in `folder`: the model's and the day's name, made distinct from every
+    // earlier report of the session (two runs of one model on one day) by a count after it.
+    std::string newReportPath(const std::string& folder, const std::string& name) const;
     void bayesNetGenerator(const std::string& xmlBif);
 
     BayesDataSource m_source;

@@ -113,6 +113,7 @@ inline constexpr const char* kRunFinishedStatus =
 inline constexpr const char* kReportWriteTitle = "Bayes Report Not Saved";
 inline constexpr const char* kReportWriteText = "The report could not be written to {}: {}";
 inline constexpr const char* kRunStoppedStatus = "The model run was stopped; no report was written.";
+inline constexpr const char* kRunFailedStatus = "The model could not be built; no report was written.";
 
 // ---- Set-up ---------------------------------------------------------------------------------------------
 inline constexpr const char* kAdaptModelStatus = "Please select a model which adapts to the dataset";

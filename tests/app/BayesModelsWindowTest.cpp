@@ -12,7 +12,9 @@
 #include "bayesnet/BayesNetEstimator.h"
 #include "bayesnet/EditableBayesNet.h"
 #include "bayesnet/K2.h"
+#include "bayesnet/Messages.h"
 #include "bayeswindows/Messages.h"
+#include "data/Messages.h"
 #include "classifiers/bayes/NaiveBayes.h"
 #include "data/core/InstancesDataset.h"
 #include "graphlayout/ATNode.h"
@@ -21,6 +23,7 @@
 #include "workspace/DynamicStatisticsController.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -193,6 +196,102 @@ TEST_F(BayesModelsWindowTest, ABayesNetworkRunDrawsTheNetworkOfItsReport) {
     }
     EXPECT_GT(graph->edges.size(), graph->nodes.size() - 1);  // two parents somewhere
     EXPECT_EQ(m_window->viewer()->windowTitle().toStdString(), kViewerTitle);
+}
+
+// The learner's own settings from the options window reach it and the evaluation hears only its own
+// options: no "Conflicting Options Found!" over the kernel estimator the report then lists.
+TEST_F(BayesModelsWindowTest, TheLearnersOwnOptionsReachItWithoutTheConflictAlert) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kNaiveBayes));
+    activate(m_window->dependentVariable(), QStringLiteral("Group"));
+    choosePredictors({"Age", "Height", "Weight"});
+    click(m_window->validationMatrix(), 1);
+    m_window->seedField()->setText(QStringLiteral("7"));
+    m_window->runsCombobox()->setCurrentText(QStringLiteral("10"));
+    auto& options = setUp();
+    auto* kernel = qobject_cast<QCheckBox*>(options.control("useKernelEstimates"));
+    ASSERT_TRUE(kernel && kernel->isEnabled());
+    kernel->setChecked(true);
+    QTest::mouseClick(options.okButton(), Qt::LeftButton);
+    alerts().clear();
+    run();
+
+    EXPECT_FALSE(alerts().contains(datamsg::kConflictingOptions)) << alerts().last().informativeText;
+    const auto& model = m_window->model();
+    ASSERT_EQ(model.outputFilelist().size(), 1u);
+    EXPECT_THAT(model.bayesOptions(), ::testing::ElementsAre("-s 7", "-x 10", "-K"));
+    AbstractClassifier runner;
+    NaiveBayes alone;
+    alone.setUseKernelEstimator(true);
+    const std::string expected =
+        runner.runClassifier(alone, model.newStructure("Group", model.selectedVariables()), {"-s 7", "-x 10"});
+    ASSERT_THAT(expected, HasSubstr("K"));
+    const std::string report = model.outputResults();
+    EXPECT_EQ(maskTimings(report.substr(report.find("\n\n") + 2)), maskTimings(expected));
+}
+
+// Model averaging takes no node with two parents: after the estimator's refusal the run keeps no report, and
+// the report table gains no row, whichever search ended on such a structure (the tree-augmented search gives
+// nodes two; the conditional independence search with the entropy score too).
+TEST_F(BayesModelsWindowTest, AnEstimatorThatRefusesTheNetworkLeavesNoReport) {
+    struct Case {
+        int family;
+        const char* algorithm;
+    };
+    for (const Case& c : {Case{1, "Tree Augmented Network Local"}, Case{3, "Conditional Independence Test Search"}}) {
+        SCOPED_TRACE(c.algorithm);
+        alerts().clear();
+        activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+        activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+        choosePredictors({"Age", "Group", "Height", "Weight", "Before", "After", "Visits"});
+        click(m_window->searchAlgorithMatrix(), c.family);
+        activate(m_window->bayesNetEstimator(), QString::fromUtf8(kBMAEstimator));
+        activate(m_window->bayesNetAlgorithm(), QString::fromUtf8(c.algorithm));
+        click(m_window->validationMatrix(), 3);
+        auto& options = setUp();
+        if (auto* score = qobject_cast<QComboBox*>(options.control("scoreType")); score && score->isEnabled())
+            score->setCurrentText(QStringLiteral("ENTROPY"));
+        QTest::mouseClick(options.okButton(), Qt::LeftButton);
+        run();
+        EXPECT_TRUE(alerts().contains(bayesmsg::kBMAError, bayesmsg::kBMATooManyParents));
+        EXPECT_TRUE(m_window->model().outputFilelist().empty());
+        EXPECT_EQ(m_window->outputTable()->count(), 0);
+        EXPECT_EQ(platform::currentStatusMessage(), kRunFailedStatus);
+        EXPECT_FALSE(m_window->testResultsView()->toPlainText().contains(QStringLiteral("Output:")));
+    }
+}
+
+// Two runs of one model on one day each keep their own report, and a row of the table shows its own run.
+TEST_F(BayesModelsWindowTest, EachRunKeepsItsReportAndARowShowsItsOwnRun) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kNaiveBayes));
+    activate(m_window->dependentVariable(), QStringLiteral("Group"));
+    choosePredictors({"Age", "Height", "Weight"});
+    QTest::mouseClick(setUp().okButton(), Qt::LeftButton);
+    click(m_window->validationMatrix(), 3);
+    run();
+    const std::string first = m_window->model().outputResults();
+    ASSERT_THAT(first, HasSubstr("=== Error on training data ==="));
+    click(m_window->validationMatrix(), 1);
+    m_window->seedField()->setText(QStringLiteral("7"));
+    m_window->runsCombobox()->setCurrentText(QStringLiteral("10"));
+    run();
+    const std::string second = m_window->model().outputResults();
+    ASSERT_THAT(second, HasSubstr("=== Stratified Cross-Validation ==="));
+
+    auto* table = m_window->outputTable();
+    ASSERT_EQ(table->count(), 2);
+    EXPECT_NE(table->item(0)->text(), table->item(1)->text());
+    EXPECT_THAT(table->item(1)->text().toStdString(), HasSubstr("zorid_Naive%20Bayes_"));
+    // What a selection appends to the output view.
+    const auto shownAfterSelecting = [&](int row) {
+        const QString before = m_window->testResultsView()->toPlainText();
+        table->setCurrentRow(row);
+        return m_window->testResultsView()->toPlainText().mid(before.size()).toStdString();
+    };
+    const std::string shownFirst = shownAfterSelecting(0);
+    EXPECT_THAT(shownFirst, HasSubstr("=== Error on training data ==="));
+    EXPECT_THAT(shownFirst, ::testing::Not(HasSubstr("Cross-Validation")));
+    EXPECT_THAT(shownAfterSelecting(1), HasSubstr("=== Stratified Cross-Validation ==="));
+    EXPECT_THAT(shownAfterSelecting(0), HasSubstr("=== Error on training data ==="));
 }
 
 TEST_F(BayesModelsWindowTest, EverySetUpCanBeConfirmedAndTheRunTakesItsOptions) {

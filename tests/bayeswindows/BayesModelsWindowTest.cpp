@@ -390,12 +390,21 @@ TEST_F(BayesWindowTest, ARunWritesItsReportListsItAndShowsIt) {
     EXPECT_EQ(maskTimings(report.substr(report.find("\n\n") + 2)), maskTimings(expected));
     EXPECT_EQ(w->outputText(), "\n\nOutput: " + path + "\n" + report);
 
-    // A second run the same day: one file, two rows; the first row shows the first report.
+    // A second run the same day, on the training data, keeps its own file beside the first; each row shows
+    // its own run.
+    w->validationMatrix.row = 3;
     w->bayesModelRun();
-    EXPECT_EQ(w->outputFilelist(), (std::vector<std::string>{path, path}));
+    ASSERT_EQ(w->outputFilelist().size(), 2u);
+    const std::string second = w->outputFilelist()[1];
+    EXPECT_EQ(second, path + "_2");
+    EXPECT_EQ(readFile(path), report);
+    EXPECT_EQ(readFile(second), w->outputResults());
     w->clearOutput();
     w->tableViewSelectionDidChange(0);
-    EXPECT_THAT(w->outputText(), HasSubstr("Output: " + path));
+    EXPECT_EQ(w->outputText(), "\n\nOutput: " + path + "\n" + report);
+    w->clearOutput();
+    w->tableViewSelectionDidChange(1);
+    EXPECT_EQ(w->outputText(), "\n\nOutput: " + second + "\n" + readFile(second));
 }
 
 TEST_F(BayesWindowTest, AReportThatCannotBeWrittenIsReportedAndNotListed) {
