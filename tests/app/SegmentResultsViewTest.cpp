@@ -3,9 +3,15 @@
 // completes and adds tokens, a finished segmentation refreshes a loaded view; and a picture of the table
 // and the charts is saved for a person to look at.
 
+#include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/segment/SegmentResultsView.h"
+#include "app/segment/SegmentationWindows.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/TabView.h"
+#include "app/shell/VozazovStatAppDelegate.h"
+#include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StatusLine.h"
 #include "segmentwindows/Messages.h"
@@ -13,6 +19,8 @@
 
 #include <QAbstractItemModel>
 #include <QChart>
+#include <QChartView>
+#include <QLegend>
 #include <QColumnView>
 #include <QCompleter>
 #include <QDir>
@@ -22,9 +30,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
 #include <QtTest/QTest>
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
@@ -231,4 +242,51 @@ TEST_F(Screenshot, SegmentResultsTableAndCharts) {
     view.segmentSelectorStepper()->setValue(4);
     QTest::qWait(100);
     saveScreenshot(view, "norvatek-segment-results.png");
+}
+
+// After "Load Segments" in the main window on a small laptop screen and a middling one: every title and
+// label of the four charts whole, none over another (the segments read "S...", the value axis "Stock V...",
+// the change axis "Cha..."); the pie's legend names every segment (Seg_5 was missing) and every slice
+// shows its share (one had none). The charts scroll where the window is too small for all four.
+TEST_F(SegmentResultsViewTest, TheChartsShowEveryLabelWholeOnASmallScreen) {
+    SegmentController::resetClassState();
+    VozazovStatAppDelegate delegate;
+    MainWindow window;
+    window.connectDelegate(delegate);
+    addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
+    window.show();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* pane = window.modulePage(QStringLiteral("segmentation"))->findChild<SegmentationPane*>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(window.tabView()->selectTabViewItem(window.modulePage(QStringLiteral("segmentation"))));
+    SegmentResultsView* view = pane->segmentResults();
+    pane->sections()->setCurrentWidget(view);
+    view->loadDataButton()->click();
+    auto* pages = view->findChild<QTabWidget*>(QStringLiteral("segmentResultsPages"));
+    pages->setCurrentIndex(1);
+    for (const QSize size : {QSize(1366, 768), QSize(1400, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        window.resize(size);
+        QTest::qWait(300);
+        // The charts grow to what their titles need, a layout at a time.
+        (void)QTest::qWaitFor([view] { return norvatek::testing::elidedTexts(*view).empty(); }, 3000);
+        EXPECT_LE(window.width(), size.width());
+        EXPECT_THAT(norvatek::testing::elidedTexts(*view), ::testing::IsEmpty());
+        EXPECT_THAT(norvatek::testing::overlappingLabels(*view), ::testing::IsEmpty());
+        // The pie: a legend line per segment, inside the legend, and a share on every slice.
+        auto* pieView = view->findChild<QChartView*>(QStringLiteral("chartPieView"));
+        const QRectF legend = pieView->chart()->legend()->sceneBoundingRect();
+        QStringList named, shares;
+        for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*pieView)) {
+            if (text.startsWith(QStringLiteral("Seg_")) && legend.contains(item->sceneBoundingRect())) named << text;
+            if (text.endsWith(QLatin1Char('%'))) shares << text.trimmed();
+        }
+        named.sort();
+        shares.sort();
+        EXPECT_EQ(named, QStringList({"Seg_1", "Seg_2", "Seg_3", "Seg_4", "Seg_5"}));
+        EXPECT_EQ(shares, QStringList({"17%", "25%", "25%", "25%", "8%"}));
+        saveScreenshot(window, size.width() == 1366 ? "norvatek-segment-results-charts-1366x768.png"
+                                                    : "norvatek-segment-results-charts-1400x900.png");
+    }
 }

@@ -23,6 +23,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -205,8 +206,14 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     topLayout->addLayout(tables, 1);
     pages->addTab(top, tr("Companies"));
 
-    auto* charts = new QWidget(pages);
-    pages->addTab(charts, tr("Charts"));
+    // The charts scroll as a whole: each keeps the height its titles and legend need, also on a small screen.
+    auto* charts = new QWidget;
+    auto* chartsArea = new QScrollArea(pages);
+    chartsArea->setObjectName(QStringLiteral("segmentChartsArea"));
+    chartsArea->setWidget(charts);
+    chartsArea->setWidgetResizable(true);
+    chartsArea->setFrameShape(QFrame::NoFrame);
+    pages->addTab(chartsArea, tr("Charts"));
     auto* grid = new QGridLayout(charts);
     for (int i = 0; i < 4; ++i) {
         m_views[i] = new QChartView(charts);
@@ -414,9 +421,9 @@ void SegmentResultsView::drawCharts() {
     for (int i = 0; i < markers.size() && i < static_cast<int>(m_charts.segmentLabels.size()); ++i)
         markers[i]->setLabel(QString::fromStdString(m_charts.segmentLabels[static_cast<std::size_t>(i)]));
     pie->legend()->setAlignment(Qt::AlignRight);
-    QChart* old = m_views[0]->chart();
-    m_views[0]->setChart(pie);
-    delete old;
+    replaceChart(m_views[0], pie);
+    keepPieLabelsInside(pie, slices);
+    keepTitlesAndLegendWhole(m_views[0]);
 
     QStringList categories;
     for (const auto& label : m_charts.segmentLabels) categories << QString::fromStdString(label);
@@ -435,7 +442,6 @@ void SegmentResultsView::drawCharts() {
         auto* x = new QBarCategoryAxis;
         x->append(categories);
         x->setTitleText(QString::fromStdString(m_charts.xAxisTitles[static_cast<std::size_t>(c)]));
-        x->setLabelsAngle(-45);
         auto* y = new QValueAxis;
         const ChartRange range = m_charts.yRange(static_cast<SegmentChart>(c));
         y->setRange(range.location, range.location + range.length);
@@ -446,10 +452,12 @@ void SegmentResultsView::drawCharts() {
         series->attachAxis(x);
         series->attachAxis(y);
         bars->legend()->setVisible(false);
+        replaceChart(m_views[c + 1], bars);
         keepAxisLabelsWhole(bars);
-        old = m_views[c + 1]->chart();
-        m_views[c + 1]->setChart(bars);
-        delete old;
+        // Upright where each segment's label fits its share of the axis: turned, they needed more height
+        // than the chart had and were cut to "Se...".
+        turnCategoryLabelsOnlyWhenCrowded(bars, x, -45);
+        keepTitlesAndLegendWhole(m_views[c + 1]);
     }
 }
 

@@ -5,6 +5,11 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QLegend>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -165,6 +170,60 @@ void turnCategoryLabelsOnlyWhenCrowded(QChart* chart, QBarCategoryAxis* axis, do
     };
     turn(chart->plotArea());
     QObject::connect(chart, &QChart::plotAreaChanged, axis, turn);
+}
+
+void keepTitlesAndLegendWhole(QChartView* view) {
+    QChart* chart = view->chart();
+    const auto fit = [view, chart] {
+        const QRectF plot = chart->plotArea();
+        // Only a chart laid out in a shown view: its plot and legend grow as the view does.
+        if (!view->isVisible() || plot.height() <= 0) return;
+        double missing = 0.0;
+        for (const QAbstractAxis* axis : chart->axes(Qt::Vertical))
+            if (axis->isTitleVisible() && !axis->titleText().isEmpty())
+                missing = std::max(missing, QFontMetricsF(axis->titleFont()).horizontalAdvance(axis->titleText()) +
+                                                kLabelGap - plot.height());
+        // A legend beside the plot lays its lines out from its top and leaves out those below its bottom.
+        const QLegend* legend = chart->legend();
+        if (legend->isVisible() && (legend->alignment() & (Qt::AlignLeft | Qt::AlignRight))) {
+            double lowest = 0.0;
+            QList<QGraphicsItem*> items = legend->childItems();
+            while (!items.empty()) {
+                const QGraphicsItem* item = items.takeLast();
+                items.append(item->childItems());
+                if (dynamic_cast<const QGraphicsTextItem*>(item) || dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+                    lowest = std::max(lowest, item->sceneBoundingRect().bottom());
+            }
+            missing = std::max(missing, lowest + kChartLabelPadding - legend->sceneBoundingRect().bottom());
+        }
+        if (missing > 0) view->setMinimumHeight(view->height() + static_cast<int>(std::ceil(missing)));
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, view, fit);
+    QObject::connect(chart->legend(), &QGraphicsWidget::geometryChanged, view, fit);
+    fit();
+}
+
+void keepPieLabelsInside(QChart* chart, QPieSeries* pie) {
+    const auto fit = [pie](const QRectF& plot) {
+        if (pie->slices().isEmpty() || plot.width() <= 0 || plot.height() <= 0) return;
+        double widest = 0.0, tallest = 0.0, arm = 0.0;
+        for (const QPieSlice* slice : pie->slices()) {
+            if (!slice->isLabelVisible()) continue;
+            const QFontMetricsF metrics(slice->labelFont());
+            widest = std::max(widest, metrics.horizontalAdvance(slice->label()));
+            tallest = std::max(tallest, metrics.height());
+            arm = std::max(arm, slice->labelArmLengthFactor());
+        }
+        // A label's arm reaches beyond its slice by a share of the radius; the label lies above the arm's
+        // end, its box a few pixels taller than its text (up to 6 in all), or beside it, a few pixels off
+        // and wider (up to 8). The chart hides a label that reaches beyond the plot area.
+        const double reach = std::min(plot.height() / 2.0 - tallest - 6.0, plot.width() / 2.0 - widest - 8.0) - 1.0;
+        const double size =
+            std::clamp(2.0 * reach / (1.0 + arm) / std::min(plot.width(), plot.height()), 0.1, 0.7);
+        if (std::abs(pie->pieSize() - size) > 1e-3) pie->setPieSize(size);
+    };
+    fit(chart->plotArea());
+    QObject::connect(chart, &QChart::plotAreaChanged, pie, fit);
 }
 
 }  // namespace norvatek

@@ -14,6 +14,7 @@ class QCategoryAxis;
 class QChart;
 class QChartView;
 class QFont;
+class QPieSeries;
 class QValueAxis;
 
 namespace norvatek {
@@ -53,5 +54,15 @@ void keepMarkersInside(QChart* chart, QValueAxis* x, QValueAxis* y, double marke
 // Shows the categories' labels upright where each fits its share of the axis, turned by `angle` degrees
 // where they do not, now and whenever the plot area changes.
 void turnCategoryLabelsOnlyWhenCrowded(QChart* chart, QBarCategoryAxis* axis, double angle);
+
+// Makes the view at least as tall as its chart needs to show the titles of its vertical axes and the
+// lines of a legend beside the plot whole, whenever the chart is laid out again: the chart cuts a title
+// longer than the plot's height ("Stock V...") and leaves out the legend's lines beyond its height. The
+// view's least height only grows, so a scroll area around it brings the rest into view.
+void keepTitlesAndLegendWhole(QChartView* view);
+
+// Sizes the pie so that every slice's label, drawn outside it at the end of its arm, lies within the plot
+// area, now and whenever the plot area changes: the chart does not draw a label that reaches beyond it.
+void keepPieLabelsInside(QChart* chart, QPieSeries* pie);
 
 }  // namespace norvatek
