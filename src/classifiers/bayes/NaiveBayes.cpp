@@ -61,29 +61,60 @@ using RowList = std::pmr::vector<T>;
 // anew or grows its heap) otherwise stopped at a page fault every 4 KB of a dozen lists, and on a virtual
 // machine such a fault costs some 20 microseconds, as much as the training's own work on those pages.
 // Lists that outgrow the room take more from the common heap.
+//
+// A block of up to kKeptBytes is kept by its thread when the training ends, and the thread's next
+// training that fits in it takes it again: the allocator hands a block of tens of megabytes back to the
+// system when it is freed, and the system clears every page of the next one when first written (on 10^5
+// rows of 20 attributes a sixth of a training and prediction went to clearing pages, every training
+// of a cross-validation again).
 class TrainingRoom {
 public:
     explicit TrainingRoom(std::size_t bytes) {
         constexpr std::size_t kHugePage = std::size_t{2} << 20;
-        std::byte* start;
         std::size_t size = bytes;
         if (bytes >= kHugePage / 8) {
             size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-            // Room for the first 2 MB boundary too; what lies before it is never written.
-            m_block = std::make_unique_for_overwrite<std::byte[]>(size + kHugePage);
-            const auto address = reinterpret_cast<std::uintptr_t>(m_block.get());
-            start = m_block.get() + ((kHugePage - address % kHugePage) % kHugePage);
-            platform::adviseHugePages(start, size);
+            Block& kept = keptBlock();
+            if (kept.bytes && kept.size >= size) {
+                m_block = std::move(kept);
+            } else {
+                // Room for the first 2 MB boundary too; what lies before it is never written.
+                m_block.bytes = std::make_unique_for_overwrite<std::byte[]>(size + kHugePage);
+                const auto address = reinterpret_cast<std::uintptr_t>(m_block.bytes.get());
+                m_block.start = m_block.bytes.get() + ((kHugePage - address % kHugePage) % kHugePage);
+                m_block.size = size;
+                platform::adviseHugePages(m_block.start, size);
+            }
         } else {
-            m_block = std::make_unique_for_overwrite<std::byte[]>(size);
-            start = m_block.get();
+            m_block.bytes = std::make_unique_for_overwrite<std::byte[]>(size);
+            m_block.start = m_block.bytes.get();
+            m_block.size = size;
         }
-        m_lists.emplace(start, size, std::pmr::new_delete_resource());
+        m_lists.emplace(m_block.start, m_block.size, std::pmr::new_delete_resource());
     }
+    ~TrainingRoom() {
+        m_lists.reset();
+        Block& kept = keptBlock();
+        if (m_block.bytes && m_block.size >= kKeptFrom && m_block.size <= kKeptBytes &&
+            (!kept.bytes || m_block.size > kept.size))
+            kept = std::move(m_block);
+    }
+    TrainingRoom(const TrainingRoom&) = delete;
+    TrainingRoom& operator=(const TrainingRoom&) = delete;
     std::pmr::memory_resource* lists() { return &*m_lists; }
 
 private:
-    std::unique_ptr<std::byte[]> m_block;
+    static constexpr std::size_t kKeptFrom = std::size_t{2} << 20, kKeptBytes = std::size_t{64} << 20;
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::byte* start = nullptr;  // the room, on a 2 MB boundary when large
+        std::size_t size = 0;
+    };
+    static Block& keptBlock() {
+        thread_local Block kept;
+        return kept;
+    }
+    Block m_block;
     std::optional<std::pmr::monotonic_buffer_resource> m_lists;
 };
 

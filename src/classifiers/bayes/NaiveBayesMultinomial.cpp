@@ -19,6 +19,10 @@
 #include <limits>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace norvatek {
 namespace {
 
@@ -59,6 +63,36 @@ double weightedSum(const Instance& instance, long classIndex, const std::vector<
         if (!std::isnan(v)) score += v * weights[static_cast<std::size_t>(a)];
     }
     return score;
+}
+
+// Classes of a document scored in one pass side by side, at most this many (in vectors of two).
+constexpr std::size_t kSideBySide = 8;
+
+// scores[c] = the sum of value x logs[a * lanes + c] over the row's present values a < width but the class
+// (c < lanes = 2 kVectors), every class at once: each class takes the same products, added in the same order
+// from 0, as a pass over the row of its own, only the classes' sums wait for their additions side by side.
+template <std::size_t kVectors>
+void scoreSideBySide(const double* values, std::size_t width, long classIndex, const double* logs, double* scores) {
+#if defined(__SSE2__)
+    __m128d sums[kVectors];
+    for (auto& sum : sums) sum = _mm_setzero_pd();
+    for (std::size_t a = 0; a < width; ++a, logs += 2 * kVectors) {
+        const double v = values[a];
+        if (static_cast<long>(a) == classIndex || std::isnan(v)) continue;
+        const __m128d value = _mm_set1_pd(v);
+        for (std::size_t k = 0; k < kVectors; ++k)
+            sums[k] = _mm_add_pd(sums[k], _mm_mul_pd(value, _mm_loadu_pd(logs + 2 * k)));
+    }
+    for (std::size_t k = 0; k < kVectors; ++k) _mm_storeu_pd(scores + 2 * k, sums[k]);
+#else
+    double sums[2 * kVectors] = {};
+    for (std::size_t a = 0; a < width; ++a, logs += 2 * kVectors) {
+        const double v = values[a];
+        if (static_cast<long>(a) == classIndex || std::isnan(v)) continue;
+        for (std::size_t c = 0; c < 2 * kVectors; ++c) sums[c] += v * logs[c];
+    }
+    std::copy_n(sums, 2 * kVectors, scores);
+#endif
 }
 
 }  // namespace
@@ -201,6 +235,36 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
     std::vector<double> docs(classes, 0.0), words(classes, 0.0);
     bool negativeAlerted = false;
     double total = 0.0;
+    // Counts of 0 to 255 in rows of weight 1 (the kept bytes): every sum of them is then a whole number far
+    // below 2^53, exact in whatever order it is added, so each class's counts are summed as integers and
+    // the totals taken from them, the very numbers that adding the values one by one gives.
+    const TrainingRows* const kept = m_trainingRows.get();
+    const bool wholeCounts = kept && !kept->bytes.empty() && kept->weights.empty() && classIndex >= 0 &&
+                             static_cast<std::size_t>(classIndex) < kept->width && kept->count < (std::size_t{1} << 24) &&
+                             255.0 * static_cast<double>(kept->count) * static_cast<double>(kept->width) < 0x1.0p53;
+    if (wholeCounts) {
+        const std::size_t width = kept->width;
+        std::vector<std::uint32_t> counts(classes * width, 0);
+        const std::uint8_t* values = kept->bytes.data();
+        for (std::size_t r = 0; r < kept->count; ++r, values += width) {
+            total += 1.0;
+            const std::size_t c = values[classIndex];
+            if (c >= classes) continue;
+            docs[c] += 1.0;
+            std::uint32_t* const into = counts.data() + c * width;
+            for (std::size_t a = 0; a < width; ++a) into[a] += values[a];
+        }
+        for (std::size_t c = 0; c < classes; ++c) {
+            std::uint64_t sum = 0;
+            for (std::size_t a = 0; a < width; ++a) {
+                if (a == static_cast<std::size_t>(classIndex)) continue;
+                sum += counts[c * width + a];
+                m_probOfWordGivenClass[c][a] += static_cast<double>(counts[c * width + a]);
+            }
+            words[c] = static_cast<double>(sum);
+        }
+        rows.clear();
+    }
     for (const Instance* row : rows) {
         total += row->weight();
         const auto c = static_cast<std::size_t>(compact ? row->valueIndex(classIndex) : row->classValue());
@@ -225,6 +289,17 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
     m_probOfClass.assign(classes, 0.0);
     for (std::size_t c = 0; c < classes; ++c)
         m_probOfClass[c] = (docs[c] + 1.0) / (total + static_cast<double>(m_numClasses));
+    layOutWordLogs();
+}
+
+void NaiveBayesMultinomial::layOutWordLogs() {
+    const std::size_t classes = m_probOfWordGivenClass.size();
+    const std::size_t width = classes > 0 ? m_probOfWordGivenClass[0].size() : 0;
+    m_classLanes = classes <= kSideBySide ? (classes + 1) / 2 * 2 : classes;
+    m_wordClassLogs.assign(width * m_classLanes, 0.0);
+    for (std::size_t c = 0; c < classes; ++c)
+        for (std::size_t a = 0; a < width && a < m_probOfWordGivenClass[c].size(); ++a)
+            m_wordClassLogs[a * m_classLanes + c] = m_probOfWordGivenClass[c][a];
 }
 
 double NaiveBayesMultinomial::probOfDocGivenClass(const Instance& instance, long classIndex) const {
@@ -234,8 +309,25 @@ double NaiveBayesMultinomial::probOfDocGivenClass(const Instance& instance, long
 
 std::optional<std::vector<double>> NaiveBayesMultinomial::distributionForInstance(const Instance& instance) {
     std::vector<double> scores(m_probOfClass.size());
-    for (std::size_t c = 0; c < scores.size(); ++c) scores[c] = probOfDocGivenClass(instance, static_cast<long>(c));
     if (scores.empty()) return scores;
+    const std::size_t classes = scores.size();
+    if (classes <= kSideBySide && m_probOfWordGivenClass.size() == classes && m_classLanes == (classes + 1) / 2 * 2) {
+        // Every class in one pass over the row's values, as probOfDocGivenClass sums each.
+        const long classIndex = m_headerInfo ? m_headerInfo->classIndex() : -1;
+        const auto& values = instance.toDoubleArray();
+        const std::size_t width = std::min(values.size(), m_wordClassLogs.size() / m_classLanes);
+        double sums[kSideBySide];
+        const double* logs = m_wordClassLogs.data();
+        switch (m_classLanes / 2) {
+            case 1: scoreSideBySide<1>(values.data(), width, classIndex, logs, sums); break;
+            case 2: scoreSideBySide<2>(values.data(), width, classIndex, logs, sums); break;
+            case 3: scoreSideBySide<3>(values.data(), width, classIndex, logs, sums); break;
+            default: scoreSideBySide<4>(values.data(), width, classIndex, logs, sums); break;
+        }
+        std::copy_n(sums, classes, scores.begin());
+    } else {
+        for (std::size_t c = 0; c < classes; ++c) scores[c] = probOfDocGivenClass(instance, static_cast<long>(c));
+    }
     const double largest = scores[static_cast<std::size_t>(Utilities::maxIndex(scores))];
     double sum = 0.0;
     std::vector<double> p(scores.size());
@@ -306,6 +398,7 @@ void NaiveBayesMultinomial::initWithCoder(platform::KeyedUnarchiver& coder) {
     for (const double p : logs)
         Coder::require(!std::isnan(p) && p < HUGE_VAL, "ProbOfWordGivenClass", "holds a number that is not a logarithm");
     m_probOfWordGivenClass = unflatten(logs, m_numClasses);
+    layOutWordLogs();
     m_probOfClass = coder.decodeCounts("ProbOfClass", static_cast<std::size_t>(m_numClasses));
     m_headerInfo = coder.decodeObjectOfClass<InstancesDataset>("HeaderInfo");
     if (coder.containsValueForKey("LnFactorialCache")) m_lnFactorialCache = coder.decodeDoubles("LnFactorialCache");

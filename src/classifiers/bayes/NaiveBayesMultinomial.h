@@ -52,6 +52,11 @@ private:
     std::shared_ptr<InstancesDataset> m_Instances;
     struct TrainingRows;
     std::shared_ptr<const TrainingRows> m_trainingRows;
+    // m_probOfWordGivenClass by word, the classes of a word side by side (padded to whole vectors), so that
+    // a document is scored for every class in one pass over its values.
+    std::vector<double> m_wordClassLogs;
+    std::size_t m_classLanes = 0;
+    void layOutWordLogs();
 };
 
 // Complement naive Bayes: each class weighs a word by the log of its smoothed share among the counts of

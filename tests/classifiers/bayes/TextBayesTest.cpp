@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -159,6 +160,79 @@ TEST(NaiveBayesMultinomial, KeepsItsTrainingRowsBitForBit) {
         ASSERT_EQ(instances.size(), 2u);
         EXPECT_NE(instances[0], instances[1]);
     }
+}
+
+// The word log probabilities and each document's distribution are the very numbers of adding the counts
+// one by one and scoring each class in a pass of its own (value x log probability, the class and missing
+// values left out, in the row's order), for every number of classes, whole counts of weight 1 or
+// fractional and weighted ones, and the class among the words.
+TEST(NaiveBayesMultinomial, EveryClassScoredAsInItsOwnPass) {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const long classes : {1L, 2L, 3L, 5L, 8L, 9L})
+        for (const bool whole : {true, false}) {
+            constexpr long kWords = 37, kClassAt = 11;
+            AttributeList attributes;
+            Strings labels;
+            for (long c = 0; c < classes; ++c) labels.push_back(std::to_string(c));
+            for (long j = 0; j <= kWords; ++j)
+                attributes.push_back(j == kClassAt ? Attr::nominal("class", labels) : Attr::numeric("w" + std::to_string(j)));
+            auto data = InstancesDataset::create("docs", attributes);
+            data->setClassIndex(kClassAt);
+            std::uint64_t state = 7;
+            const auto next = [&state](std::uint64_t n) {
+                state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+                return (state >> 33) % n;
+            };
+            for (long r = 0; r < 60; ++r) {
+                std::vector<double> values(kWords + 1);
+                for (auto& v : values) v = whole ? static_cast<double>(next(4) == 0 ? next(256) : next(3)) : next(50) / 7.0;
+                values[kClassAt] = static_cast<double>(r % classes);
+                data->add(*Instance::make(whole ? 1.0 : 1.0 + static_cast<double>(next(3)) / 4.0, values));
+            }
+            NaiveBayesMultinomial mnb;
+            mnb.buildClassifier(*data);
+
+            std::vector<std::vector<double>> logs(static_cast<std::size_t>(classes), std::vector<double>(kWords + 1, 1.0));
+            std::vector<double> words(static_cast<std::size_t>(classes), 0.0);
+            for (const auto& row : data->enumerateInstances()) {
+                const auto c = static_cast<std::size_t>(row->classValue());
+                for (long a = 0; a <= kWords; ++a) {
+                    if (a == kClassAt) continue;
+                    words[c] += row->valueIndex(a) * row->weight();
+                    logs[c][static_cast<std::size_t>(a)] += row->valueIndex(a) * row->weight();
+                }
+            }
+            for (std::size_t c = 0; c < logs.size(); ++c)
+                for (long a = 0; a <= kWords; ++a) {
+                    auto& p = logs[c][static_cast<std::size_t>(a)];
+                    p = std::log(p / (static_cast<double>(kWords + 1) + words[c] - 1.0));
+                    EXPECT_EQ(bits(mnb.m_probOfWordGivenClassField()[c][static_cast<std::size_t>(a)]), bits(p))
+                        << classes << " classes, word " << a;
+                }
+
+            auto queries = data->enumerateInstances();
+            queries.push_back(Instance::make(1, std::vector<double>(kWords + 1, NAN)));
+            queries.push_back(Instance::make(1, std::vector<double>(kWords + 1, 2.5)));
+            queries.back()->setValue(3, NAN);
+            for (const auto& row : queries) {
+                std::vector<double> scores(static_cast<std::size_t>(classes));
+                for (long c = 0; c < classes; ++c) {
+                    double score = 0.0;
+                    for (long a = 0; a <= kWords; ++a)
+                        if (a != kClassAt && !std::isnan(row->valueIndex(a)))
+                            score += row->valueIndex(a) * logs[static_cast<std::size_t>(c)][static_cast<std::size_t>(a)];
+                    scores[static_cast<std::size_t>(c)] = score;
+                }
+                const double largest = *std::max_element(scores.begin(), scores.end());
+                std::vector<double> expected(scores.size());
+                double sum = 0.0;
+                for (std::size_t c = 0; c < scores.size(); ++c)
+                    sum += expected[c] = mnb.m_probOfClassField()[c] * std::exp(scores[c] - largest);
+                const auto p = *mnb.distributionForInstance(*row);
+                ASSERT_EQ(p.size(), expected.size());
+                for (std::size_t c = 0; c < p.size(); ++c) EXPECT_EQ(bits(p[c]), bits(expected[c] / sum)) << classes;
+            }
+        }
 }
 
 TEST(ComplementNaiveBayes, WordWeights) {
