@@ -73,17 +73,24 @@ constexpr std::size_t kSideBySide = 8;
 // from 0, as a pass over the row of its own, only the classes' sums wait for their additions side by side.
 template <std::size_t kVectors>
 void scoreSideBySide(const double* values, std::size_t width, long classIndex, const double* logs, double* scores) {
+    static_assert(kVectors >= 1 && kVectors <= 4);
 #if defined(__SSE2__)
-    __m128d sums[kVectors];
-    for (auto& sum : sums) sum = _mm_setzero_pd();
+    // The sums named one by one, so that they stay in registers.
+    __m128d s0 = _mm_setzero_pd();
+    [[maybe_unused]] __m128d s1 = s0, s2 = s0, s3 = s0;
     for (std::size_t a = 0; a < width; ++a, logs += 2 * kVectors) {
         const double v = values[a];
         if (static_cast<long>(a) == classIndex || std::isnan(v)) continue;
         const __m128d value = _mm_set1_pd(v);
-        for (std::size_t k = 0; k < kVectors; ++k)
-            sums[k] = _mm_add_pd(sums[k], _mm_mul_pd(value, _mm_loadu_pd(logs + 2 * k)));
+        s0 = _mm_add_pd(s0, _mm_mul_pd(value, _mm_loadu_pd(logs)));
+        if constexpr (kVectors > 1) s1 = _mm_add_pd(s1, _mm_mul_pd(value, _mm_loadu_pd(logs + 2)));
+        if constexpr (kVectors > 2) s2 = _mm_add_pd(s2, _mm_mul_pd(value, _mm_loadu_pd(logs + 4)));
+        if constexpr (kVectors > 3) s3 = _mm_add_pd(s3, _mm_mul_pd(value, _mm_loadu_pd(logs + 6)));
     }
-    for (std::size_t k = 0; k < kVectors; ++k) _mm_storeu_pd(scores + 2 * k, sums[k]);
+    _mm_storeu_pd(scores, s0);
+    if constexpr (kVectors > 1) _mm_storeu_pd(scores + 2, s1);
+    if constexpr (kVectors > 2) _mm_storeu_pd(scores + 4, s2);
+    if constexpr (kVectors > 3) _mm_storeu_pd(scores + 6, s3);
 #else
     double sums[2 * kVectors] = {};
     for (std::size_t a = 0; a < width; ++a, logs += 2 * kVectors) {
@@ -93,6 +100,25 @@ void scoreSideBySide(const double* values, std::size_t width, long classIndex, c
     }
     std::copy_n(sums, 2 * kVectors, scores);
 #endif
+}
+
+// into[a] += bytes[a] for a < n, sixteen at a time where the processor has vectors.
+void addBytes(std::uint32_t* into, const std::uint8_t* bytes, std::size_t n) {
+    std::size_t a = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; a + 16 <= n; a += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + a));
+        const __m128i low = _mm_unpacklo_epi8(b, zero), high = _mm_unpackhi_epi8(b, zero);
+        const __m128i parts[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                  _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+        for (int k = 0; k < 4; ++k) {
+            auto* const at = reinterpret_cast<__m128i*>(into + a + 4 * k);
+            _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), parts[k]));
+        }
+    }
+#endif
+    for (; a < n; ++a) into[a] += bytes[a];
 }
 
 }  // namespace
@@ -169,7 +195,32 @@ private:
         constexpr double kShift = 0x1.0p52;
         const std::size_t n = width;  // a byte written could otherwise be this very member
         std::uint64_t differs = 0;
-        for (std::size_t j = 0; j < n; ++j) {
+        std::size_t j = 0;
+#if defined(__SSE2__)
+        // Eight values at a time, each as below; the low 32 bits of each (k in the low byte when whole)
+        // packed to bytes with saturation, which a value that is not a byte flags in `differs` anyway.
+        const __m128d shift = _mm_set1_pd(kShift);
+        const __m128i shiftBits = _mm_castpd_si128(shift), high = _mm_set1_epi64x(~std::int64_t{0xFF});
+        __m128i flags = _mm_setzero_si128();
+        for (; j + 8 <= n; j += 8) {
+            __m128i lows[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m128d v = _mm_loadu_pd(values + j + 2 * k);
+                const __m128d shifted = _mm_add_pd(v, shift);
+                const __m128i low = _mm_xor_si128(_mm_castpd_si128(shifted), shiftBits);
+                flags = _mm_or_si128(flags, _mm_or_si128(_mm_and_si128(low, high),
+                                                         _mm_xor_si128(_mm_castpd_si128(_mm_sub_pd(shifted, shift)),
+                                                                       _mm_castpd_si128(v))));
+                lows[k] = _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 0, 2, 0));
+            }
+            const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(lows[0], lows[1]), _mm_unpacklo_epi64(lows[2], lows[3]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(words, words));
+        }
+        alignas(16) std::uint64_t lanes[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), flags);
+        differs = lanes[0] | lanes[1];
+#endif
+        for (; j < n; ++j) {
             const double v = values[j];
             const double shifted = v + kShift;
             const std::uint64_t low = std::bit_cast<std::uint64_t>(shifted) ^ std::bit_cast<std::uint64_t>(kShift);
@@ -251,8 +302,7 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
             const std::size_t c = values[classIndex];
             if (c >= classes) continue;
             docs[c] += 1.0;
-            std::uint32_t* const into = counts.data() + c * width;
-            for (std::size_t a = 0; a < width; ++a) into[a] += values[a];
+            addBytes(counts.data() + c * width, values, width);
         }
         for (std::size_t c = 0; c < classes; ++c) {
             std::uint64_t sum = 0;
