@@ -82,6 +82,12 @@ void BM_CsvLoadMixed(benchmark::State& state) {
 }
 BENCHMARK(BM_CsvLoadMixed)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The mixed file in one stretch (one thread), as a reader on one thread reads it.
+void BM_CsvLoadMixedOneThread(benchmark::State& state) {
+    load(state, mixedFile(), {"-M NA"}, std::numeric_limits<std::size_t>::max());
+}
+BENCHMARK(BM_CsvLoadMixedOneThread)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
 void workspaceRead(benchmark::State& state, const std::string& path) {
     std::size_t rows = 0;
     for (auto _ : state) {

@@ -180,6 +180,9 @@ std::string numberBeyondRange(std::string_view text, std::size_t column, const s
            platform::stringWithFormat(datamsg::kCsvOnLine, line);
 }
 
+// The read text handed back to the system at least this much at a time.
+constexpr std::size_t kReleaseBytes = std::size_t{4} << 20;
+
 // The piece's rows: numbers go into the rows as they are read, texts into their column's table. A number
 // beyond the range of a double refuses the file (as an infinity it would silently make every sum of its
 // column infinite).
@@ -212,11 +215,15 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             return;
         }
         // A file of millions of rows reads for seconds: progress in the status line, and the stop button.
-        // The text read so far is handed back meanwhile (a stretch read again reads it from the file again).
+        // The text read so far is handed back meanwhile, a few megabytes at a time (a stretch read again
+        // reads it from the file again): each hand-back is a call to the system that stops every core
+        // running the process's threads, and one every batch of rows took a twentieth of a load.
         if (++count % RowReadProgress::kBatch == 0) {
             progress.add(RowReadProgress::kBatch);
-            if (rules.file) rules.file->release(rules.body.substr(released, start - released));
-            released = start;
+            if (rules.file && start - released >= kReleaseBytes) {
+                rules.file->release(rules.body.substr(released, start - released));
+                released = start;
+            }
         }
         // The quick path: a record of plain numbers, each read as the general path reads it.
         if (rules.numberRows && width > 0 && reader.nextNumberFields(width, numberFields.data())) {
@@ -395,13 +402,20 @@ std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c,
         // Numbers and texts share one list of labels, in order of first appearance.
         std::vector<std::string> labels;
         std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> index;
+        // The label of each of the column's texts, looked up once: a text stands in many rows.
+        std::vector<int32_t> ofText(column.labels.size(), -1);
         values.eachRow(c, [&](std::size_t r, double& value) {
-            if (textAt(r) < 0 && std::isnan(value)) return;
-            std::string key =
-                textAt(r) >= 0 ? column.labels[static_cast<std::size_t>(textAt(r))] : numberText(value);
+            const int32_t text = textAt(r);
+            if (text < 0 && std::isnan(value)) return;
+            if (text >= 0 && ofText[static_cast<std::size_t>(text)] >= 0) {
+                value = ofText[static_cast<std::size_t>(text)];
+                return;
+            }
+            std::string key = text >= 0 ? column.labels[static_cast<std::size_t>(text)] : numberText(value);
             auto [it, added] = index.emplace(key, static_cast<int32_t>(labels.size()));
             if (added) labels.push_back(std::move(key));
             value = it->second;
+            if (text >= 0) ofText[static_cast<std::size_t>(text)] = it->second;
         });
         return AttributeProperties::nominal(std::move(name), std::move(labels));
     }
