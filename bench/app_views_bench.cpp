@@ -17,7 +17,8 @@
 // Data..." pressed, then the table and the file's text scrolled to their ends while the text goes in, until
 // it is whole. The counters as for the reports: first_ms until the window shows (the press returns),
 // whole_ms until the file's whole text is in its view, longest_pause_ms the longest stretch without an
-// event handled.
+// event handled; loaded_mb the memory the process holds with the dataset loaded, before the press, and
+// peak_mb the most it held until the text was whole (run one size per process for the second).
 
 #include "app/dataview/DataViewWindowController.h"
 #include "app/explorer/DistributionBrowser.h"
@@ -41,6 +42,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -255,6 +259,21 @@ const std::filesystem::path& scratchFolder() {
     return folder;
 }
 
+// The memory the process holds now, and the most it has held, in MB.
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+double peakResidentMb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;  // kibibytes on Linux
+}
+
 // A CSV file of `rows` rows: an observation number and 20 numbers of one decimal.
 std::string numbersFile(long rows) {
     const std::string path = (scratchFolder() / ("numbers-" + std::to_string(rows) + ".csv")).string();
@@ -286,10 +305,15 @@ void BM_DataViewShown(benchmark::State& state) {
     pane.findChild<QPushButton*>(QStringLiteral("refreshDataButton"))->click();
     QCoreApplication::processEvents();
     for (auto _ : state) {
+        const double loaded = residentMb();
         PauseWatch watch;
         pane.findChild<QPushButton*>(QStringLiteral("showDataButton"))->click();
         watch.stepReturned();
         DataViewWindowController* view = pane.dataViewController();
+        if (!view || !view->window()->isVisible()) {
+            state.SkipWithError("the press did not show the data view");
+            break;
+        }
         const ReportFiller* filler = ReportFiller::of(view->fileEditView());
         // The user scrolls the table to its end and, while it goes in, the text.
         QCoreApplication::processEvents();
@@ -302,6 +326,8 @@ void BM_DataViewShown(benchmark::State& state) {
         }
         QCoreApplication::processEvents();
         record(state, watch.whole());
+        state.counters["loaded_mb"] = loaded;
+        state.counters["peak_mb"] = peakResidentMb();
         view->window()->hide();
     }
 }
