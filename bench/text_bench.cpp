@@ -10,9 +10,12 @@
 // CountVectorizer + SGDClassifier (30 epochs, constant rate); and the valence scorer on 10^4 sentences
 // (NORVATEK_TEXT_SENTENCES, one a line, written by text_peers.sh) with the lexicon the build writes, against
 // the reference script of its rules (tests/fixtures/text/make_valence.py) on the same sentences and lexicon.
-// The word vectors and the two learners also show the first run of a fresh process (first_ms).
+// The word vectors and the two learners also show the first run of a fresh process (first_ms). The iterated
+// Lovins stemmer on one word of 12,500 to 100,000 letters that loses one letter a pass (the time should grow
+// with the length, not its square).
 
 #include "data/core/InstancesDataset.h"
+#include "text/LovinsStemmer.h"
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/PorterStemmer.h"
 #include "text/SGDText.h"
@@ -217,5 +220,14 @@ void ValenceSentences(benchmark::State& state) {
     state.counters["sentences"] = static_cast<double>(sentences.size());
 }
 BENCHMARK(ValenceSentences)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One long token: "a" repeated, stemmed one letter a pass down to "aa".
+void IteratedLovinsLongWord(benchmark::State& state) {
+    const std::string word(static_cast<std::size_t>(state.range(0)), 'a');
+    IteratedLovinsStemmer stemmer;
+    for (auto _ : state) benchmark::DoNotOptimize(stemmer.stem(word));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(IteratedLovinsLongWord)->Arg(12500)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -177,44 +177,100 @@ constexpr Recoding kRecodings[] = {
     {u"yt", u"ys", u""},     {u"yz", u"ys", u""},
 };
 
-void undouble(std::u16string& word) {
+// A word a pass of the stemmer rewrites in place. Each step of a pass (an ending removed, the blanks at
+// either end trimmed, a doubled letter undoubled, a recoding) changes only the word from some position on,
+// and what it is about to overwrite is kept aside first: whether the pass changed the word is then told
+// from that end alone. A pass costs the length of the end it touches, so that stemming a word again and
+// again until it stops changing is linear in its length, not quadratic.
+class WordInPlace {
+public:
+    explicit WordInPlace(std::u16string& word) : m_word(word), m_length(word.size()), m_from(word.size()) {}
+
+    Word view() const { return m_word; }
+    // The word, to be changed from position `at` on only.
+    std::u16string& changeFrom(std::size_t at) {
+        if (at < m_from) {
+            m_before.insert(0, m_word, at, m_from - at);
+            m_from = at;
+        }
+        return m_word;
+    }
+    bool changed() const { return m_word.size() != m_length || view().substr(m_from) != Word(m_before); }
+
+private:
+    std::u16string& m_word;
+    std::size_t m_length;     // the word's length before the pass
+    std::size_t m_from;       // the word is as it was before this position
+    std::u16string m_before;  // what stood from m_from on before the pass
+};
+
+// The longest ending whose condition holds for the rest of the word removed (a stem keeps at least two
+// units), or nothing.
+void removeEndingOf(WordInPlace& word) {
+    const auto& tables = endingTables();
+    const Word text = word.view();
+    const std::size_t length = text.size();
+    for (std::size_t k = 11; k >= 1; --k) {
+        if (length < k + 2) continue;
+        const auto hit = tables[k].find(text.substr(length - k));
+        if (hit == tables[k].end()) continue;
+        if (holds(hit->second, text.substr(0, length - k))) {
+            word.changeFrom(length - k).resize(length - k);
+            return;
+        }
+    }
+}
+
+// White space trimmed, a doubled final letter undoubled, then the recoding rules in order.
+void recodeEndingOf(WordInPlace& word) {
+    const CharacterSet& blanks = whitespaceAndNewlineSet();
+    std::size_t end = word.view().size();
+    while (end > 0 && blanks.contains(word.view()[end - 1])) --end;
+    if (end < word.view().size()) word.changeFrom(end).resize(end);
+    std::size_t start = 0;
+    while (start < end && blanks.contains(word.view()[start])) ++start;
+    if (start > 0) word.changeFrom(0).erase(0, start);
+
     static constexpr Word kDoubled = u"bdglmnprst";
-    const std::size_t n = word.size();
-    if (n >= 2 && word[n - 1] == word[n - 2] && kDoubled.find(word[n - 1]) != Word::npos) word.pop_back();
+    const std::size_t n = word.view().size();
+    if (n >= 2 && word.view()[n - 1] == word.view()[n - 2] && kDoubled.find(word.view()[n - 1]) != Word::npos)
+        word.changeFrom(n - 1).pop_back();
+    for (const auto& rule : kRecodings) {
+        const Word text = word.view();
+        if (!text.ends_with(rule.from)) continue;
+        const std::size_t at = text.size() - rule.from.size();
+        if (at > 0 && rule.unlessBefore.find(text[at - 1]) != Word::npos) continue;
+        word.changeFrom(at).replace(at, rule.from.size(), rule.to);
+    }
+}
+
+// One pass over a lower-cased word of three units or more: an ending removed, then the end recoded.
+void stemPass(WordInPlace& word) {
+    removeEndingOf(word);
+    recodeEndingOf(word);
 }
 
 }  // namespace
 
 std::u16string LovinsStemmer::removeEnding(std::u16string word) {
-    const auto& tables = endingTables();
-    const std::size_t length = word.size();
-    for (std::size_t k = 11; k >= 1; --k) {
-        if (length < k + 2) continue;  // a stem keeps at least two units
-        const Word tail = Word(word).substr(length - k);
-        const auto hit = tables[k].find(tail);
-        if (hit == tables[k].end()) continue;
-        const Word stem = Word(word).substr(0, length - k);
-        if (holds(hit->second, stem)) return std::u16string(stem);
-    }
+    WordInPlace inPlace(word);
+    removeEndingOf(inPlace);
     return word;
 }
 
 std::u16string LovinsStemmer::recodeEnding(std::u16string_view text) {
-    std::u16string word(trimUnits(text, whitespaceAndNewlineSet()));
-    undouble(word);
-    for (const auto& rule : kRecodings) {
-        if (!word.ends_with(rule.from)) continue;
-        const std::size_t at = word.size() - rule.from.size();
-        if (at > 0 && rule.unlessBefore.find(word[at - 1]) != Word::npos) continue;
-        word.replace(at, rule.from.size(), rule.to);
-    }
+    std::u16string word(text);
+    WordInPlace inPlace(word);
+    recodeEndingOf(inPlace);
     return word;
 }
 
 std::u16string LovinsStemmer::stemUnits(std::u16string_view word) const {
     std::u16string lower = lowerCaseUnits(word);
     if (word.size() < 3) return lower;
-    return recodeEnding(removeEnding(std::move(lower)));
+    WordInPlace inPlace(lower);
+    stemPass(inPlace);
+    return lower;
 }
 
 std::optional<std::string> LovinsStemmer::globalInfo() const {
@@ -253,12 +309,17 @@ std::string LovinsStemmer::stemString(std::string_view text) const {
 
 std::u16string IteratedLovinsStemmer::stemUnits(std::u16string_view word) const {
     if (word.size() <= 2) return std::u16string(word);
-    std::u16string current(word);
-    for (;;) {
-        std::u16string next = LovinsStemmer::stemUnits(current);
-        if (next == current) return next;
-        current = std::move(next);
+    std::u16string current = LovinsStemmer::stemUnits(word);
+    if (current == word) return current;
+    // The word is lower-case now, and the case mapping leaves lower-case text as it is: every later pass
+    // is the ending and the recoding alone, made in place, until one changes nothing or leaves fewer than
+    // three units (which the plain stemmer only lower-cases).
+    while (current.size() >= 3) {
+        WordInPlace inPlace(current);
+        stemPass(inPlace);
+        if (!inPlace.changed()) break;
     }
+    return current;
 }
 
 std::optional<std::string> IteratedLovinsStemmer::globalInfo() const {

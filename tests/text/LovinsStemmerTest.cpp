@@ -1,8 +1,10 @@
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedArchive.h"
+#include "platform/TextLines.h"
 #include "text/LovinsStemmer.h"
 #include "text/TextClasses.h"
 #include "text/TextUnits.h"
+#include "TextTestSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +64,45 @@ TEST(LovinsStemmer, ConditionsDecideAndShorterEndingsAreTried) {
         {"metallic", "metal"},   // allic under BB fails for "met": ic is removed instead
     };
     for (const auto& [word, stem] : cases) EXPECT_EQ(lovins.stem(word), stem) << word;
+}
+
+// 3,160 words (made by make_lovins_words.py) with the stems both stemmers gave them when every pass of the
+// iterated stemmer worked on a copy of the word: passes made in place give the same stems.
+TEST(LovinsStemmer, StemsOfTheWordTable) {
+    LovinsStemmer lovins;
+    IteratedLovinsStemmer iterated;
+    std::size_t words = 0;
+    const std::string table = readWhole(fixturePath("lovins_stems.tsv"));
+    for (std::string_view line : platform::splitLines(table)) {
+        if (line.empty() || line.starts_with('#')) continue;
+        const auto first = line.find('\t'), second = line.find('\t', first + 1);
+        ASSERT_NE(second, std::string_view::npos) << line;
+        const std::string word(line.substr(0, first));
+        EXPECT_EQ(lovins.stem(word), line.substr(first + 1, second - first - 1)) << word;
+        EXPECT_EQ(iterated.stem(word), line.substr(second + 1)) << word;
+        ++words;
+    }
+    EXPECT_EQ(words, 3161u);
+}
+
+// Words of 100,000 units that lose a few units a pass, so that the iterated stemmer makes tens of thousands
+// of passes (the stems as the copying stemmer gave them, after 7 s each; now a few milliseconds).
+TEST(LovinsStemmer, IteratedStemOfALongWord) {
+    struct LongWord {
+        std::string head;
+        std::string piece;
+        std::string stem;
+    };
+    const std::vector<LongWord> cases = {
+        {"", "a", "aa"},           {"god", "send", "god"}, {"nation", "alize", "nat"},
+        {"x", "ss", "xs"},         {"r", "ationally", "rat"}, {"b", "ing", "bing"},
+    };
+    IteratedLovinsStemmer iterated;
+    for (const auto& c : cases) {
+        std::string word = c.head;
+        while (word.size() < 100000) word += c.piece;
+        EXPECT_EQ(iterated.stem(word), c.stem) << c.head << " + " << c.piece;
+    }
 }
 
 TEST(LovinsStemmer, RecodingRulesApplyInOrder) {
