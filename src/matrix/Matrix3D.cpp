@@ -316,12 +316,13 @@ void Matrix3D::initWithCoder(platform::KeyedUnarchiver& coder) {
 
 void Matrix3D::matrixScan(std::string_view text) {
     long row = -1;  // header not yet read
-    for (std::string_view line : scanLines(text)) {
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '%') continue;
-        const auto tokens = scanTokens(line.substr(first));
-        if (tokens.empty() || !platform::readNumber(tokens.front())) continue;
+    for (const TokenLine& line : tokenLines(text)) {
+        const auto& tokens = line.tokens;
         if (row == -1) {
+            if (const auto refusal = headerNotNumbers(line, 3)) {
+                platform::alert(matrixmsg::kDataInputTitle, *refusal);
+                return;
+            }
             // A header of no rows is a line to ignore, as every line whose leading number is 0 is.
             if (headerOfNoRows(tokens)) continue;
             if (tokens.size() < 3) {
@@ -359,7 +360,13 @@ void Matrix3D::matrixScan(std::string_view text) {
                         platform::alert(matrixmsg::kDataInputTitle, matrixmsg::kTooFewElements);
                         return;
                     }
-                    set(row, j, k, platform::readNumber(tokens[t++]).value_or(0.0));
+                    std::string refusal;
+                    const auto value = readElement(line, t++, refusal);
+                    if (!value) {
+                        platform::alert(matrixmsg::kDataInputTitle, refusal);
+                        return;
+                    }
+                    set(row, j, k, *value);
                 }
             ++row;
         }

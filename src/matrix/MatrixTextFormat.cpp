@@ -23,15 +23,15 @@ void Matrix::matrixScan(std::string_view text) {
     long row = -1;  // header not yet read
     long rows = 0;
     long cols = 0;
-    for (std::string_view line : scanLines(text)) {
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '%') continue;
-        const auto tokens = scanTokens(line.substr(first));
-        // Only lines that do not start with a number are skipped: a data row whose first element is 0
-        // is data like any other.
-        if (tokens.empty() || !platform::readNumber(tokens.front())) continue;
-
+    for (const TokenLine& line : tokenLines(text)) {
+        const auto& tokens = line.tokens;
+        // No line with tokens is skipped: a data row whose first element is 0 is data like any other, and a
+        // token that is not a number is refused wherever it stands.
         if (row == -1) {
+            if (const auto refusal = headerNotNumbers(line, 2)) {
+                platform::alert(matrixmsg::kDataInputTitle, *refusal);
+                return;
+            }
             // A header of no rows is a line to ignore, as every line whose leading number is 0 is.
             if (headerOfNoRows(tokens)) continue;
             if (tokens.size() < 2) {
@@ -68,7 +68,13 @@ void Matrix::matrixScan(std::string_view text) {
                     platform::alert(matrixmsg::kDataInputTitle, matrixmsg::kTooFewElements);
                     return;
                 }
-                set(row, j, platform::readNumber(tokens[t++]).value_or(0.0));
+                std::string refusal;
+                const auto value = readElement(line, t++, refusal);
+                if (!value) {
+                    platform::alert(matrixmsg::kDataInputTitle, refusal);
+                    return;
+                }
+                set(row, j, *value);
             }
             ++row;
         }

@@ -42,6 +42,8 @@ inline constexpr const char* kTooFewElements = "too few matrix elements provided
 inline constexpr const char* kSizeBeyondFile =
     "The header declares %ld rows and %ld columns, more elements than the %ld bytes of the input can hold";
 inline constexpr const char* kNegativeCount = "The header declares %@ %@: a count cannot be negative";
+inline constexpr const char* kFieldNotANumber = "Line %ld, field %ld: \"%@\" is not a number";
+inline constexpr const char* kFieldBeyondRange = "Line %ld, field %ld: the number %@ is beyond the range of a double";
 
 // Arithmetic and binding.
 inline constexpr const char* kDimensionsMustAgree = "Matrix dimensions must agree.";

@@ -11,43 +11,15 @@
 #include "matrix/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 
 namespace norvatek {
 
-// Lines end at LF, CR, NEL (U+0085) and the Unicode line and paragraph separators (U+2028, U+2029).
-std::vector<std::string_view> scanLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t terminator = 0;
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n' || c == '\r') {
-            terminator = 1;
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-            terminator = 2;
-        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
-                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-            terminator = 3;
-        }
-        if (terminator == 0) {
-            ++i;
-            continue;
-        }
-        lines.push_back(text.substr(start, i - start));
-        i += terminator;
-        start = i;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
 namespace {
+
 bool isSeparator(char c) {
     return c == ' ' || c == '\t' || c == ';' || c == ',';
 }
-}  // namespace
 
 // Tokens between runs of separators.
 std::vector<std::string_view> scanTokens(std::string_view line) {
@@ -60,6 +32,54 @@ std::vector<std::string_view> scanTokens(std::string_view line) {
         if (i > start) tokens.push_back(line.substr(start, i - start));
     }
     return tokens;
+}
+
+std::optional<double> wholeNumber(std::string_view token) {
+    return platform::readNumber(token, platform::NumberRule::Whole);
+}
+
+std::string notANumber(const TokenLine& line, std::size_t field) {
+    return platform::stringWithFormat(matrixmsg::kFieldNotANumber, line.number, static_cast<long>(field + 1),
+                                      std::string(line.tokens[field]));
+}
+
+}  // namespace
+
+std::vector<TokenLine> tokenLines(std::string_view text) {
+    std::vector<TokenLine> lines;
+    long number = 0;
+    for (std::string_view line : platform::splitLines(text, platform::CrLf::OneLineEnd)) {
+        ++number;
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '%') continue;
+        auto tokens = scanTokens(line.substr(first));
+        if (!tokens.empty()) lines.push_back({number, std::move(tokens)});
+    }
+    return lines;
+}
+
+std::optional<std::string> headerNotNumbers(const TokenLine& line, std::size_t count) {
+    for (std::size_t t = 0; t < std::min(count, line.tokens.size()); ++t)
+        if (!wholeNumber(line.tokens[t])) return notANumber(line, t);
+    return std::nullopt;
+}
+
+std::optional<double> readElement(const TokenLine& line, std::size_t field, std::string& refusal) {
+    const std::string_view token = line.tokens[field];
+    // What "%f" prints for the values that are not finite reads back as those values.
+    if (token == "nan" || token == "-nan")
+        return std::copysign(std::numeric_limits<double>::quiet_NaN(), token == "nan" ? 1.0 : -1.0);
+    if (token == "inf") return std::numeric_limits<double>::infinity();
+    if (token == "-inf") return -std::numeric_limits<double>::infinity();
+    const auto value = wholeNumber(token);
+    if (!value) {
+        refusal = notANumber(line, field);
+    } else if (std::isinf(*value)) {
+        refusal = platform::stringWithFormat(matrixmsg::kFieldBeyondRange, line.number,
+                                             static_cast<long>(field + 1), std::string(token));
+        return std::nullopt;
+    }
+    return value;
 }
 
 // A header count: the whole part of the number as a 32-bit value; negative counts are taken as 0.

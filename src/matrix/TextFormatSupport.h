@@ -1,6 +1,6 @@
 #pragma once
 // The lines and tokens of the matrix text formats, and the fixed-width number text of the printed forms
-// (shared by Matrix and Matrix3D). Numbers are read with platform::readNumber.
+// (shared by Matrix and Matrix3D). Numbers are read with platform::readNumber, whole tokens only.
 
 #include <initializer_list>
 #include <optional>
@@ -10,10 +10,22 @@
 
 namespace norvatek {
 
-// The lines of a text: they end at LF, CR, NEL (U+0085) and the Unicode line and paragraph separators.
-std::vector<std::string_view> scanLines(std::string_view text);
-// The tokens of a line between runs of separators (blank, tab, ";", ",").
-std::vector<std::string_view> scanTokens(std::string_view line);
+// A line of a text format that holds tokens: its number in the text (1 for the first) and its tokens, the
+// runs between separators (blank, tab, ";", ",").
+struct TokenLine {
+    long number = 0;
+    std::vector<std::string_view> tokens;
+};
+// The lines of a text that hold tokens, comment lines (a "%" first, after blanks and tabs) left out. Lines
+// end at LF, CR (a CR and LF end one line), NEL (U+0085) and the Unicode line and paragraph separators.
+std::vector<TokenLine> tokenLines(std::string_view text);
+// The refusal of a header line whose first `count` tokens are not all numbers, naming the line and field of
+// the first that is not ("Line 1, field 2: \"x\" is not a number"), or nothing.
+std::optional<std::string> headerNotNumbers(const TokenLine& line, std::size_t count);
+// Token `field` (0 for the first) of a line as an element: a decimal number, or "nan", "-nan", "inf" or
+// "-inf" as the writers print a value that is not finite. Any other token ("x", "12abc", "NaN") is refused,
+// and so is a number beyond the range of a double: nothing then, and `refusal` names the line and field.
+std::optional<double> readElement(const TokenLine& line, std::size_t field, std::string& refusal);
 // A count of a text format's header: the whole part of the number as a 32-bit value; negative counts 0 (the
 // readers refuse them first, see negativeHeaderCount).
 long headerCount(std::string_view token);

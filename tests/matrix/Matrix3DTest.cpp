@@ -127,4 +127,12 @@ TEST(Matrix3D, ArchiveAndTextRoundTrips) {
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.alerts()[0].informativeText, "The header declares -2 slices: a count cannot be negative");
     EXPECT_EQ(negative.getRowDimension(), 0);
+
+    // A token that is not a number is refused with its line and field, not read as 0.
+    alerts.clear();
+    Matrix3D refused;
+    refused.matrixScan("1 1 2\n1 x\n");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].informativeText, "Line 2, field 2: \"x\" is not a number");
+    EXPECT_EQ(refused.arrayA(), (std::vector<double>{1, 0}));
 }

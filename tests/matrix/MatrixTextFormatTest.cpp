@@ -47,9 +47,21 @@ TEST(MatrixTextFormat, ScanCases) {
          1,
          {5, 6},
          ""},
-        {"text lines are skipped", "rows and columns\n1 2\nfirst row\n7 8\n", 1, 2, {7, 8}, ""},
         {"signs and exponents", "1 3\n-1.5 +2e1 .5\n", 1, 3, {-1.5, 20, 0.5}, ""},
-        {"non-number token reads 0", "1 3\n1 x 3\n", 1, 3, {1, 0, 3}, ""},
+        // A token that is not a number is refused with its line and field wherever it stands: never read as
+        // 0, nor its line skipped so that the later rows move up. What was stored before it stays.
+        {"text line before the header", "rows and columns\n1 2\n7 8\n", 0, 0, {},
+         "Line 1, field 1: \"rows\" is not a number"},
+        {"header count that is not a number", "% c\n2 x\n", 0, 0, {}, "Line 2, field 2: \"x\" is not a number"},
+        {"element that is not a number", "1 3\n1 x 3\n", 1, 3, {1, 0, 0}, "Line 2, field 2: \"x\" is not a number"},
+        {"row starting with a word", "2 2\nfirst 1\n3 4\n", 2, 2, {0, 0, 0, 0},
+         "Line 2, field 1: \"first\" is not a number"},
+        {"number followed by letters", "1 2\n1 2abc\n", 1, 2, {1, 0}, "Line 2, field 2: \"2abc\" is not a number"},
+        {"spelling the writer does not use", "1 2\n1 NaN\n", 1, 2, {1, 0}, "Line 2, field 2: \"NaN\" is not a number"},
+        {"number beyond the range of a double", "1 2\n1 -1e309\n", 1, 2, {1, 0},
+         "Line 2, field 2: the number -1e309 is beyond the range of a double"},
+        {"lines counted with CRLF ends and comments", "% c\r\n2 2\r\n\r\n1 2\r\n3 ;x\r\n", 2, 2, {1, 2, 3, 0},
+         "Line 5, field 2: \"x\" is not a number"},
         {"missing rows stay 0", "3 1\n4\n", 3, 1, {4, 0, 0}, ""},
         {"too many rows", "2 2\n1 2\n3 4\n5 6\n", 2, 2, {1, 2, 3, 4}, "Too many rows provided"},
         {"too few elements", "2 3\n1 2\n", 2, 3, {1, 2, 0, 0, 0, 0}, "too few matrix elements provided"},
@@ -129,4 +141,22 @@ TEST(MatrixTextFormat, WrittenFormAndReadBack) {
     Matrix back;
     back.matrixScan(z.writtenForm());
     EXPECT_EQ(rowMajor(back), rowMajor(z));
+
+    // Elements that are not finite are written as "%f" prints them, and read back as what was written.
+    Matrix special(1, 4);
+    special.set(0, 0, std::nan(""));
+    special.set(0, 1, -std::nan(""));
+    special.set(0, 2, HUGE_VAL);
+    special.set(0, 3, -HUGE_VAL);
+    EXPECT_EQ(special.writtenForm(), "% Rows\tColumns\n1\t4\n% Matrix elements\nnan\t-nan\tinf\t-inf\t\n");
+    platform::RecordingAlerts alerts;
+    Matrix specialBack;
+    specialBack.matrixScan(special.writtenForm());
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_EQ(specialBack.getColumnDimension(), 4);
+    EXPECT_TRUE(std::isnan(specialBack.get(0, 0)) && !std::signbit(specialBack.get(0, 0)));
+    EXPECT_TRUE(std::isnan(specialBack.get(0, 1)) && std::signbit(specialBack.get(0, 1)));
+    EXPECT_EQ(specialBack.get(0, 2), HUGE_VAL);
+    EXPECT_EQ(specialBack.get(0, 3), -HUGE_VAL);
+    EXPECT_EQ(specialBack.writtenForm(), special.writtenForm());
 }
