@@ -86,6 +86,16 @@ inline constexpr const char* kMixtureRunError = "General Mixed Model Error!";
 inline constexpr const char* kMixtureRunErrorText =
     "The following Error was found: %s.  Review the model setup and rerun again.";
 inline constexpr const char* kResultsNotWritten = "the result files could not be written (%s)";
+// A value of the library's data, weight or keyword file that cannot be taken (line, field, file, value).
+inline constexpr const char* kFileValueNotANumber = "line %ld, field %ld of %s: \"%s\" is not a number";
+inline constexpr const char* kFileValueBeyondRange =
+    "line %ld, field %ld of %s: the number %s is beyond the range of a double";
+inline constexpr const char* kFileValueNotAModality =
+    "line %ld, field %ld of %s: \"%s\" is not a modality of variable %d (a whole number from 1 to %d)";
+inline constexpr const char* kFileWeightNegative = "line %ld, field %ld of %s: the weight %s is negative";
+inline constexpr const char* kWeightCount = "%s holds %ld weights for %ld samples";
+// A keyword's value that is not a whole number (line, value, keyword).
+inline constexpr const char* kKeywordValueNotAWholeNumber = "line %ld: the value \"%s\" of %s is not a whole number";
 inline constexpr const char* kSelectionFailed = "the selection by the %s criterion failed: %s";
 inline constexpr const char* kStopped = "Stopped by the user.";
 

@@ -8,21 +8,33 @@
 #include <istream>
 #include <ostream>
 
+#include <fmt/printf.h>
+
+#include "platform/NumberText.h"
+#include "segmentation/Messages.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 
 namespace norvatek {
 
 namespace {
 
-// Splits a text stream into white-space separated tokens, reading it in large chunks.
+// Splits a text stream into white-space separated tokens, reading it in large chunks, and keeps the line
+// and field of the last token for the refusals.
 class TokenReader {
 public:
-    explicit TokenReader(std::istream& stream) : m_stream(stream) {}
+    TokenReader(std::istream& stream, const std::string& fileName)
+        : m_stream(stream), m_file(std::filesystem::u8path(fileName).filename().string()) {}
 
     // The next token, or false at the end of the stream.
     bool next(std::string_view& token) {
         for (;;) {
-            while (m_pos < m_buffer.size() && isBlank(m_buffer[m_pos])) ++m_pos;
+            while (m_pos < m_buffer.size() && isBlank(m_buffer[m_pos])) {
+                if (m_buffer[m_pos] == '\n') {
+                    ++m_line;
+                    m_field = 0;
+                }
+                ++m_pos;
+            }
             if (m_pos < m_buffer.size()) break;
             if (!refill()) return false;
         }
@@ -36,7 +48,26 @@ public:
         }
         token = std::string_view(m_buffer).substr(m_pos, end - m_pos);
         m_pos = end;
+        ++m_field;
         return true;
+    }
+
+    // The next token as a finite number; `code` is raised for a token that is none, naming its line and
+    // field and why. False at the end of the stream.
+    bool nextNumber(double& value, std::int32_t code) {
+        std::string_view token;
+        if (!next(token)) return false;
+        const auto number = platform::readNumber(token, platform::NumberRule::Whole);
+        if (!number) refuse(code, segmentationmsg::kFileValueNotANumber, token);
+        if (std::isinf(*number)) refuse(code, segmentationmsg::kFileValueBeyondRange, token);
+        value = *number;
+        return true;
+    }
+
+    // Raises `code` with the reason `format` gives (its line, field, file and the token, then `more`).
+    template <typename... More>
+    [[noreturn]] void refuse(std::int32_t code, const char* format, std::string_view token, More... more) const {
+        raiseMixtureError(code, fmt::sprintf(format, m_line, m_field, m_file, std::string(token), more...));
     }
 
 private:
@@ -60,9 +91,12 @@ private:
 
     static constexpr std::size_t kChunk = 1 << 20;
     std::istream& m_stream;
+    std::string m_file;  // the file's name, for the refusals
     std::string m_buffer;
     std::size_t m_pos = 0;
     bool m_ended = false;
+    long m_line = 1;
+    long m_field = 0;  // of the last token in its line
 };
 
 template <typename T>
@@ -134,16 +168,17 @@ void MXLData::setWeight(const std::string& fileName) {
     std::ifstream file = openForReading(fileName, 26);
     std::vector<double> weights;
     weights.reserve(weight.size());
-    TokenReader reader(file);
-    std::string_view token;
+    TokenReader reader(file, fileName);
     double total = 0.0;
-    while (reader.next(token)) {
-        double value = 0.0;
-        if (!parseNumber(token, value) || !std::isfinite(value) || value < 0.0) raiseMixtureError(26);
+    for (double value = 0.0; reader.nextNumber(value, 26);) {
+        if (value < 0.0) reader.refuse(26, segmentationmsg::kFileWeightNegative, fmt::sprintf("%g", value));
         weights.push_back(value);
         total += value;
     }
-    if (static_cast<std::int64_t>(weights.size()) != nbSample) raiseMixtureError(26);
+    if (static_cast<std::int64_t>(weights.size()) != nbSample)
+        raiseMixtureError(26, fmt::sprintf(segmentationmsg::kWeightCount,
+                                           std::filesystem::u8path(fileName).filename().string(),
+                                           static_cast<long>(weights.size()), static_cast<long>(nbSample)));
     weight = std::move(weights);
     weightTotal = total;
 }
@@ -155,7 +190,7 @@ MXLGaussianData::MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension
     std::ifstream file = openDataFile(fileName, nbSample, pbDimension);
     computeConstants();
     sourceFile = fileName;
-    read(file);
+    read(file, fileName);
 }
 
 MXLGaussianData::MXLGaussianData(std::int64_t nbSample, std::int32_t pbDimension,
@@ -210,16 +245,16 @@ void MXLGaussianData::copyContiguousValues() {
         std::copy_n(tabSampleValues[i], d, contiguousValues.begin() + static_cast<std::ptrdiff_t>(i * d));
 }
 
-void MXLGaussianData::read(std::istream& stream) {
+void MXLGaussianData::read(std::istream& stream, const std::string& fileName) {
     // Each sample is made once its values are read, so the memory taken follows what the file holds.
-    TokenReader reader(stream);
-    std::string_view token;
+    TokenReader reader(stream, fileName);
     tabSample.clear();
     for (std::int64_t i = 0; i < nbSample; ++i) {
         auto sample = std::make_shared<MXLGaussianSample>(pbDimension);
         for (double& value : sample->values) {
-            // An early end and a token that is no number both mean the file does not hold the samples.
-            if (!reader.next(token) || !parseNumber(token, value)) raiseMixtureError(59);
+            // An early end and a token that is no finite number both mean the file does not hold the
+            // samples; the second is refused with its line, field and reason.
+            if (!reader.nextNumber(value, 59)) raiseMixtureError(59);
         }
         tabSample.push_back(std::move(sample));
     }
@@ -255,7 +290,7 @@ MXLBinaryData::MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension, co
     : MXLData(nbSample, pbDimension), nbModality(std::move(modalities)) {
     std::ifstream file = openDataFile(fileName, nbSample, pbDimension);
     sourceFile = fileName;
-    read(file);
+    read(file, fileName);
 }
 
 MXLBinaryData::MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension,
@@ -281,9 +316,9 @@ MXLBinaryData::MXLBinaryData(std::int64_t nbSample, std::int32_t pbDimension, co
 MXLBinaryData::MXLBinaryData(const MXLBinaryData& other)
     : MXLData(other), tabSample(other.cloneSamples()), nbModality(other.nbModality) {}
 
-void MXLBinaryData::read(std::istream& stream) {
+void MXLBinaryData::read(std::istream& stream, const std::string& fileName) {
     // Each sample is made once its values are read, so the memory taken follows what the file holds.
-    TokenReader reader(stream);
+    TokenReader reader(stream, fileName);
     std::string_view token;
     tabSample.clear();
     for (std::int64_t i = 0; i < nbSample; ++i) {
@@ -291,8 +326,9 @@ void MXLBinaryData::read(std::istream& stream) {
         for (std::int32_t j = 0; j < pbDimension; ++j) {
             if (!reader.next(token)) raiseMixtureError(59);
             std::int32_t value = 0;
-            if (!parseNumber(token, value) || value < 1 || value > nbModality[static_cast<std::size_t>(j)])
-                raiseMixtureError(80);
+            const std::int32_t modalities = nbModality[static_cast<std::size_t>(j)];
+            if (!parseNumber(token, value) || value < 1 || value > modalities)
+                reader.refuse(80, segmentationmsg::kFileValueNotAModality, token, j + 1, modalities);
             sample->values[static_cast<std::size_t>(j)] = value;
         }
         tabSample.push_back(std::move(sample));

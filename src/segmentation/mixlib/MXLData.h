@@ -56,8 +56,8 @@ public:
     std::string sourceFile;
 
     // Reads nbSample samples (each made once its values are read), sets every weight to 1 and the total to
-    // nbSample.
-    virtual void read(std::istream& stream) = 0;
+    // nbSample. A value that cannot be taken is refused with its line and field in the file named.
+    virtual void read(std::istream& stream, const std::string& fileName) = 0;
     virtual void print(std::ostream& stream) const = 0;
     virtual std::unique_ptr<MXLData> clone() const = 0;
 
@@ -82,7 +82,7 @@ public:
     // Copies every sample.
     MXLGaussianData(const MXLGaussianData& other);
 
-    void read(std::istream& stream) override;
+    void read(std::istream& stream, const std::string& fileName) override;
     void print(std::ostream& stream) const override;
     std::unique_ptr<MXLData> clone() const override;
     std::vector<std::shared_ptr<MXLGaussianSample>> cloneSamples() const;
@@ -121,7 +121,7 @@ public:
                   const MXLCVBlock& block);
     MXLBinaryData(const MXLBinaryData& other);
 
-    void read(std::istream& stream) override;
+    void read(std::istream& stream, const std::string& fileName) override;
     void print(std::ostream& stream) const override;
     std::unique_ptr<MXLData> clone() const override;
     std::vector<std::shared_ptr<MXLBinarySample>> cloneSamples() const;

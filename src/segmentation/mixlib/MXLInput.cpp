@@ -1,6 +1,7 @@
 #include "segmentation/mixlib/MXLInput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <istream>
@@ -8,6 +9,9 @@
 #include <ostream>
 #include <string>
 
+#include <fmt/printf.h>
+
+#include "segmentation/Messages.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
 #include "platform/Index.h"
@@ -24,11 +28,41 @@ bool lookUp(std::istream& stream, const char* keyword, std::int32_t missing = 0)
     return false;
 }
 
+// The line of the file where `position` stands (1 for the first line). The stream is left at its end.
+long lineOf(std::istream& stream, std::streamoff position) {
+    stream.clear();
+    stream.seekg(0);
+    long line = 1;
+    for (std::streamoff i = 0; i < position || position < 0; ++i) {
+        const int c = stream.get();
+        if (c == std::char_traits<char>::eof()) break;
+        if (c == '\n') ++line;
+    }
+    return line;
+}
+
+// The keyword's value, a whole number. A number beyond the range of T is taken as the end of the range it
+// lies beyond, so that the range test that follows says which way it is out ("PbDimension 3000000000" is
+// too large); any other text ("abc", "1.5", nothing) raises `code` with a reason that names its line.
 template <typename T>
-T readNumber(std::istream& stream) {
-    T value{};
-    if (!(stream >> value)) value = T{};  // a value that is no number counts as 0
-    return value;
+T readNumber(std::istream& stream, const char* keyword, std::int32_t code) {
+    stream >> std::ws;
+    const std::streamoff start = stream.good() ? static_cast<std::streamoff>(stream.tellg()) : -1;
+    std::string word;
+    stream >> word;
+    std::string_view digits = word;
+    if (digits.starts_with('+') && !digits.starts_with("+-")) digits.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (end == digits.data() + digits.size() && !digits.empty()) {
+        if (ec == std::errc::result_out_of_range)
+            return digits.starts_with('-') ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+        if (ec == std::errc())
+            return static_cast<T>(std::clamp<std::int64_t>(value, std::numeric_limits<T>::min(),
+                                                           std::numeric_limits<T>::max()));
+    }
+    raiseMixtureError(code, fmt::sprintf(segmentationmsg::kKeywordValueNotAWholeNumber, lineOf(stream, start),
+                                         word, keyword));
 }
 
 void checkRange(std::int64_t value, std::int64_t low, std::int64_t high, std::int32_t above,
@@ -100,18 +134,18 @@ MXLInput::MXLInput(const MXLInput& source, const MXLCVBlock& block)
 
 std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::filesystem::path& folder) {
     lookUp(stream, "nblines", 33);
-    input.nbSample = readNumber<std::int64_t>(stream);
+    input.nbSample = readNumber<std::int64_t>(stream, "NbLines", 33);
     checkRange(input.nbSample, 1, 1000000, 1, 2);
     lookUp(stream, "pbdimension", 34);
-    input.pbDimension = readNumber<std::int32_t>(stream);
+    input.pbDimension = readNumber<std::int32_t>(stream, "PbDimension", 34);
     checkRange(input.pbDimension, 1, 10000, 3, 4);
     lookUp(stream, "nbnbcluster", 37);
-    const auto counts = readNumber<std::int32_t>(stream);
+    const auto counts = readNumber<std::int32_t>(stream, "NbNbCluster", 37);
     checkRange(counts, 1, 10, 8, 9);
     lookUp(stream, "listnbcluster", 38);
     input.tabNbCluster.assign(at(counts), 0);
     for (std::int32_t& clusters : input.tabNbCluster) {
-        clusters = readNumber<std::int32_t>(stream);
+        clusters = readNumber<std::int32_t>(stream, "ListNbCluster", 38);
         if (clusters < 1) raiseMixtureError(9);  // a mixture needs at least one cluster
         // Every cluster needs a sample of its own; the tables of a larger count would be sized to it.
         if (clusters > input.nbSample) raiseMixtureError(8);
@@ -123,7 +157,7 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
         input.nbModality.assign(at(input.pbDimension), 0);
         std::int64_t totalModalities = 0;
         for (std::int32_t& modalities : input.nbModality) {
-            modalities = readNumber<std::int32_t>(stream);
+            modalities = readNumber<std::int32_t>(stream, "NbModality", 56);
             if (modalities < 2) raiseMixtureError(56);
             totalModalities += modalities;
         }
@@ -147,7 +181,7 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
     }
 
     if (lookUp(stream, "nbmodel")) {
-        const auto models = readNumber<std::int32_t>(stream);
+        const auto models = readNumber<std::int32_t>(stream, "NbModel", 39);
         checkRange(models, 1, 100, 10, 11);
         lookUp(stream, "listmodel", 40);
         input.tabModelType.clear();
@@ -171,7 +205,7 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
     }
 
     if (lookUp(stream, "nbcriterion")) {
-        const auto criteria = readNumber<std::int32_t>(stream);
+        const auto criteria = readNumber<std::int32_t>(stream, "NbCriterion", 35);
         checkRange(criteria, 1, 4, 5, 6);
         lookUp(stream, "listcriterion", 36);
         input.tabCriterionType.clear();
@@ -180,7 +214,7 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
     }
 
     if (lookUp(stream, "nbstrategy")) {
-        const auto strategies = readNumber<std::int32_t>(stream);
+        const auto strategies = readNumber<std::int32_t>(stream, "NbStrategy", 41);
         checkRange(strategies, 1, 10, 15, 16);
         input.tabStrategyType.clear();
         for (std::int32_t s = 0; s < strategies; ++s) {
@@ -192,12 +226,12 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
 
     // Cross-validation needs at least two blocks.
     if (lookUp(stream, "nbcvblocks")) {
-        input.numberOfCVBlocks = readNumber<std::int64_t>(stream);
+        input.numberOfCVBlocks = readNumber<std::int64_t>(stream, "nbCVBlocks", 84);
         if (input.numberOfCVBlocks < 2) raiseMixtureError(84);
     }
     if (lookUp(stream, "cvinitblocks")) input.CVinitBlocks = readCVInitBlocks(stream);
     if (lookUp(stream, "nbdcvblocks")) {
-        input.numberOfDCVBlocks = readNumber<std::int32_t>(stream);
+        input.numberOfDCVBlocks = readNumber<std::int32_t>(stream, "NbDCVBlocks", 84);
         if (input.numberOfDCVBlocks < 2) raiseMixtureError(84);
     }
     if (lookUp(stream, "dcvinitblocks")) input.DCVinitBlocks = readDCVInitBlocks(stream);

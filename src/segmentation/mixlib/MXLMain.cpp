@@ -104,7 +104,7 @@ void MXLMain::runEstimations(MXLOutput* output, bool quiet) {
             estimation.run();
         } catch (const MixtureError& error) {
             estimation.setErrorType(error.code());
-            if (!quiet) MXLErrorPrinter(error.code()).printMessage();
+            if (!quiet) MXLErrorPrinter(error).printMessage();
         }
     }
     if (!quiet)

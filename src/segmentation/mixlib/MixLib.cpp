@@ -73,10 +73,10 @@ void MixLib::openModelFile(const std::string& path) {
     if (!fileDirectory.empty()) mixLibRun();
 }
 
-void MixLib::reportFailure(int code) {
-    if (!quiet) MXLErrorPrinter(code).printMessage();
+void MixLib::reportFailure(const MixtureError& error) {
+    if (!quiet) MXLErrorPrinter(error).printMessage();
     platform::alert(segmentationmsg::kMixtureRunError,
-                    fmt::sprintf(segmentationmsg::kMixtureRunErrorText, mixtureErrorText(code)));
+                    fmt::sprintf(segmentationmsg::kMixtureRunErrorText, error.what()));
 }
 
 void MixLib::mixLibRun() {
@@ -92,7 +92,7 @@ void MixLib::mixLibRun() {
     try {
         controler = std::make_unique<MXLOutputControler>(fileDirectory);
     } catch (const MixtureError& error) {
-        reportFailure(error.code());
+        reportFailure(error);
         return;
     }
     // The seed goes with the result files, so that the run can be repeated from them. Like them, it takes
@@ -125,7 +125,7 @@ void MixLib::mixLibRun() {
             controler->writeErrorCode(error.code());
         }
         controler->writeResultFiles();
-        reportFailure(error.code());
+        reportFailure(error);
         return;
     } catch (const platform::StopRequestedError& stopped) {
         // A stopped run hands nothing back: the earlier run's files stay as they were.
@@ -151,7 +151,7 @@ void MixLib::mixLibRun() {
         readBack(labelKind);
     } catch (const MixtureError& error) {
         xmodmix.clear();
-        reportFailure(error.code());
+        reportFailure(error);
         return;
     }
     platform::clearMessage("");

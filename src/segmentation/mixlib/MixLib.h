@@ -18,6 +18,8 @@
 
 namespace norvatek {
 
+class MixtureError;
+
 class MixLib {
 public:
     // The console of a run that is not quiet (quiet runs print nothing).
@@ -49,7 +51,7 @@ public:
 
 private:
     void readBack(MXLCriterionKind labelKind);
-    void reportFailure(int code);
+    void reportFailure(const MixtureError& error);
     std::ostream* m_console;
     std::optional<std::uint64_t> m_seed;
     std::optional<std::uint64_t> m_usedSeed;

@@ -211,8 +211,15 @@ std::string mixtureErrorText(std::int32_t code) {
 MixtureError::MixtureError(std::int32_t code)
     : NorvatekError(mixtureErrorText(code)), m_code(static_cast<MXLErrorType>(code)) {}
 
+MixtureError::MixtureError(std::int32_t code, const std::string& reason)
+    : NorvatekError(reason), m_code(static_cast<MXLErrorType>(code)) {}
+
 void raiseMixtureError(std::int32_t code) {
     throw MixtureError(code);
+}
+
+void raiseMixtureError(std::int32_t code, const std::string& reason) {
+    throw MixtureError(code, reason);
 }
 
 void MXLErrorPrinter::printMessage() const {
@@ -220,7 +227,7 @@ void MXLErrorPrinter::printMessage() const {
     out << "MIXLIB ERROR (" << static_cast<std::int32_t>(m_code) << ") :" << std::flush;
     const std::optional<Spacing> spacing = bodySpacing(m_code);
     if (!spacing) return;
-    out << spacing->before << mixtureErrorText(m_code) << spacing->after << std::endl;
+    out << spacing->before << m_text << spacing->after << std::endl;
 }
 
 std::ostream& mixtureConsole() {

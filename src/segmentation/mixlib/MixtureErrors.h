@@ -24,23 +24,31 @@ std::string mixtureErrorText(std::int32_t code);
 class MixtureError : public NorvatekError {
 public:
     explicit MixtureError(std::int32_t code);
+    // A failure with a reason more particular than its code's message (the line and field of a value that
+    // could not be read, and why): the reason is the exception text, and what the console and alerts say.
+    MixtureError(std::int32_t code, const std::string& reason);
     MXLErrorType code() const { return m_code; }
 
 private:
     MXLErrorType m_code;
 };
 
-// Raises `code` as a MixtureError.
+// Raises `code` as a MixtureError, with its message or the reason given.
 [[noreturn]] void raiseMixtureError(std::int32_t code);
+[[noreturn]] void raiseMixtureError(std::int32_t code, const std::string& reason);
 
-// The console report of one code: "MIXLIB ERROR (<code>) :" and the message with the spacing of its group.
+// The console report of one code: "MIXLIB ERROR (<code>) :" and the message with the spacing of its group
+// (the failure's own reason in place of the message when it has one).
 class MXLErrorPrinter {
 public:
-    explicit MXLErrorPrinter(std::int32_t code) : m_code(static_cast<MXLErrorType>(code)) {}
+    explicit MXLErrorPrinter(std::int32_t code)
+        : m_code(static_cast<MXLErrorType>(code)), m_text(mixtureErrorText(code)) {}
+    explicit MXLErrorPrinter(const MixtureError& error) : m_code(error.code()), m_text(error.what()) {}
     void printMessage() const;
 
 private:
     MXLErrorType m_code;
+    std::string m_text;
 };
 
 // The console of the library on this thread: a sink that drops everything unless a scope installs a stream.

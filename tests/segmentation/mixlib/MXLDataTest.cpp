@@ -94,6 +94,54 @@ TEST(MXLData, GaussianFiles) {
     EXPECT_EQ(three.dimLog2Pi, 3 * 1.8378770664093453);
 }
 
+// The reason a reading raises, or the empty text when it raises nothing.
+std::string reasonOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const MixtureError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// A value that cannot be taken is refused with its line, field and reason: not as "the end of data file
+// has been reached" for a word in the seventh row, nor taken as a number when it is "nan", "inf" or beyond
+// the range of a double.
+TEST(MXLData, RefusedValuesNameTheirLineAndField) {
+    testing::TempFolder folder;
+    const std::string seven = "1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n";
+    const struct {
+        std::string contents;
+        std::string reason;
+    } gaussian[] = {
+        {seven + "13 abc\n", "line 7, field 2 of data.txt: \"abc\" is not a number"},
+        {seven + "nan 14\n", "line 7, field 1 of data.txt: \"nan\" is not a number"},
+        {"1 2\r\n3 4\r\n5 6\r\n7 8\r\n9 10\r\n\r\n11 12 13 -inf", "line 7, field 4 of data.txt: \"-inf\" is not a number"},
+        {seven + "13 1e309\n", "line 7, field 2 of data.txt: the number 1e309 is beyond the range of a double"},
+    };
+    for (const auto& c : gaussian) {
+        const std::string path = folder.write("data.txt", c.contents);
+        EXPECT_EQ(codeOf([&] { MXLGaussianData(7, 2, path); }), 59) << c.contents;
+        EXPECT_EQ(reasonOf([&] { MXLGaussianData(7, 2, path); }), c.reason) << c.contents;
+    }
+    const std::vector<std::int32_t> modalities = {2, 3};
+    const std::string binary = folder.write("b.txt", "1 2\n2 3\n2 4\n");
+    EXPECT_EQ(codeOf([&] { MXLBinaryData(3, 2, binary, modalities); }), 80);
+    EXPECT_EQ(reasonOf([&] { MXLBinaryData(3, 2, binary, modalities); }),
+              "line 3, field 2 of b.txt: \"4\" is not a modality of variable 2 (a whole number from 1 to 3)");
+
+    MXLGaussianData data(3, 1, folder.write("data.txt", "1 2 3"));
+    const std::pair<const char*, const char*> weights[] = {
+        {"1\nx\n3\n", "line 2, field 1 of w.txt: \"x\" is not a number"},
+        {"1 -2 3", "line 1, field 2 of w.txt: the weight -2 is negative"},
+        {"1 2", "w.txt holds 2 weights for 3 samples"},
+    };
+    for (const auto& [contents, reason] : weights) {
+        const std::string path = folder.write("w.txt", contents);
+        EXPECT_EQ(reasonOf([&] { data.setWeight(path); }), reason) << contents;
+    }
+}
+
 TEST(MXLData, WeightFiles) {
     testing::TempFolder folder;
     MXLGaussianData data(3, 1, folder.write("data.txt", "1 2 3"));

@@ -35,6 +35,20 @@ std::string with(const std::string& from, const std::string& to, std::string tex
     return text;
 }
 
+// A keyword's value that is no whole number is refused with its line, keyword and value.
+TEST(MXLInput, AValueThatIsNoWholeNumberNamesItsLine) {
+    Keywords folder;
+    const std::string path = folder.write("run.mxl", with("PbDimension 2", "PbDimension\n\n x7"));
+    try {
+        MXLInput input;
+        MXLInputControler(input).readInputFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const MixtureError& error) {
+        EXPECT_EQ(error.code(), 34);
+        EXPECT_STREQ(error.what(), "line 4: the value \"x7\" of PbDimension is not a whole number");
+    }
+}
+
 TEST(MXLInput, KeywordLimitsAndRefusals) {
     Keywords folder;
     const struct {
@@ -49,6 +63,14 @@ TEST(MXLInput, KeywordLimitsAndRefusals) {
         {with("PbDimension 2\n", ""), 34},
         {with("PbDimension 2", "PbDimension 10001"), 3},
         {with("PbDimension 2", "PbDimension 0"), 4},
+        // A count beyond a 32-bit or a 64-bit number is out of range the way it lies, not read as 0; a value
+        // that is no whole number is the keyword's bad writing.
+        {with("PbDimension 2", "PbDimension 3000000000"), 3},
+        {with("PbDimension 2", "PbDimension -3000000000"), 4},
+        {with("NbLines 6", "NbLines 99999999999999999999"), 1},
+        {with("PbDimension 2", "PbDimension abc"), 34},
+        {with("PbDimension 2", "PbDimension 2.5"), 34},
+        {with("ListNbCluster 2", "ListNbCluster two"), 38},
         {with("NbNbCluster 1\n", ""), 37},
         {with("NbNbCluster 1", "NbNbCluster 11"), 8},
         {with("NbNbCluster 1", "NbNbCluster 0"), 9},

@@ -275,6 +275,18 @@ TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
     EXPECT_EQ(contents(folder.path("ZoridGMerrorMixlib.txt")), "33\n");
     EXPECT_TRUE(lib.xmodmix.empty());
 
+    // A data file with a word among its numbers: the alert says where and why, the error file keeps 59.
+    std::string data = contents(folder.path("faithful.txt"));
+    data.replace(data.find(" 3.333 74.000"), 1, "x");
+    folder.write("faithful.txt", data);
+    alerts.clear();
+    lib.openModelFile(folder.keywords);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().informativeText,
+              "The following Error was found: line 3, field 1 of faithful.txt: \"x3.333\" is not a number.  Review "
+              "the model setup and rerun again.");
+    EXPECT_EQ(contents(folder.path("ZoridGMerrorMixlib.txt")), "59\n");
+
     // A bare file name runs nothing.
     MixLib bare;
     bare.openModelFile("run.mxl");
