@@ -262,6 +262,7 @@ inline constexpr const char* kSameValuesNotValid = "same values are not valid";
 inline constexpr const char* kNominalNotDeclared = "nominal value not declared in header";
 inline constexpr const char* kUnknownAttributeTypeInColumn = "unknown attribute type in column %ld";
 inline constexpr const char* kMisconfiguredWeight = "Misconfigured weight with {, but not } or vice versa";
+inline constexpr const char* kWeightNotANumber = "numeric weight expected between { and }, found: %@";
 inline constexpr const char* kWrongNumberOfValues =
     "The row holds %ld values where the header declares %ld: %@";
 inline constexpr const char* kNotANumber = "numeric value expected, found: %@";

@@ -347,6 +347,9 @@ TEST_F(ZoridFormat, RefusedRows) {
         {"1e999,x", "numeric value expected, found: 1e999", 1},
         {"1,x,{,2", "Misconfigured weight with {, but not } or vice versa", 3},
         {"1,x,{,2,3}", "Misconfigured weight with {, but not } or vice versa", 3},
+        // Braces that hold together around a word: the weight is what is wrong, not the braces.
+        {"1,x,{abc}", "numeric weight expected between { and }, found: abc", 3},
+        {"1,x,{ inf }", "numeric weight expected between { and }, found: inf", 3},
         {"{0 1, 1 z}", "nominal value not declared in header", 2},
         {"{1 x, 0 1}", "indices have to be ordered", 2},
         {"{5 1}", "index out of bounds", 1},
@@ -384,6 +387,33 @@ TEST_F(ZoridFormat, RefusedRows) {
     EXPECT_TRUE(ok->instance(2)->isMissing(0));
     EXPECT_EQ(ok->instance(3)->valueIndex(0), 0.0);  // not listed in a sparse row
     EXPECT_EQ(ok->instance(3)->valueIndex(1), 1.0);
+}
+
+// A NUL byte is refused as the CSV loader refuses it, naming its line (the message that showed the row cut
+// short at the byte, line and field with it); a UTF-8 byte-order mark in front is skipped as that loader
+// skips it.
+TEST_F(ZoridFormat, ANulByteIsRefusedWithItsLineAndAByteOrderMarkIsSkipped) {
+    std::string text = "@dataset d\r\n@variable a numeric\n@variable b string\n@data\n1,x\n2,'y";
+    text += '\0';
+    text += "'\n";
+    for (const std::string& file : {text, text.substr(0, 40) + std::string(1, '\0') + text.substr(40)}) {
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(load(file), nullptr);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().informativeText,
+                  "the file is not text: line " + std::string(file == text ? "6" : "3") +
+                      " holds a NUL byte, as binary data does");
+    }
+
+    platform::RecordingAlerts alerts;
+    const auto marked = load("\xEF\xBB\xBF@dataset d\n@variable a numeric\n@data\n1.5\n");
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(marked->relationName(), "d");
+    EXPECT_EQ(marked->instance(0)->valueIndex(0), 1.5);
+    CSVLoader csvLoader;
+    csvLoader.setFile(write("marked.csv", "\xEF\xBB\xBF" "a\n1.5\n"));
+    EXPECT_EQ(csvLoader.getDataSet()->attributeIndex(0)->name(), "a");
 }
 
 // A number too small for a double reads as 0 with its sign in both loaders, on the quick and the general

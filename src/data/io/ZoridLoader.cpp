@@ -2,6 +2,7 @@
 
 #include "data/DataErrors.h"
 #include "data/Messages.h"
+#include "data/io/FieldScanner.h"
 #include "data/io/RowBlocks.h"
 #include "data/text/UnicodeText.h"
 #include "platform/Alert.h"
@@ -64,15 +65,21 @@ void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
     const std::string_view bytes = mapped->bytes();
     const auto cuts = lineCuts(bytes, std::size_t{8} << 20);
     std::atomic<bool> utf8{true};
+    std::atomic<bool> nul{false};
     platform::parallelFor(0, static_cast<long>(cuts.size()),
                           static_cast<long>(std::thread::hardware_concurrency()), [&](long k) {
                               const std::size_t begin = cuts[static_cast<std::size_t>(k)];
                               const std::size_t end = static_cast<std::size_t>(k) + 1 < cuts.size()
                                                           ? cuts[static_cast<std::size_t>(k) + 1]
                                                           : bytes.size();
-                              if (utf8.load() && !platform::isValidUtf8(bytes.substr(begin, end - begin)))
-                                  utf8.store(false);
+                              const std::string_view part = bytes.substr(begin, end - begin);
+                              if (part.find('\0') != std::string_view::npos) nul.store(true);
+                              if (utf8.load() && !platform::isValidUtf8(part)) utf8.store(false);
                           });
+    // A NUL byte is no text (binary data holds them): refused with its line, as the CSV loader does, rather
+    // than read into a value where it would cut every message that shows the value short.
+    if (nul.load())
+        sourceError(platform::stringWithFormat(datamsg::kCsvNulByte, lineNumberAt(bytes, bytes.find('\0'))));
     if (utf8.load()) {
         m_mapped = std::move(mapped);
         m_text = bytes;

@@ -208,11 +208,14 @@ std::optional<double> weightPart(LineTokens& tokens, long declared, long valuesR
     const auto brace = tokens.next();
     const auto weight = tokens.next();
     const auto closing = tokens.next();
-    const auto number = weight ? parseNumber(weight->text) : std::nullopt;
-    if (!brace || !brace->is("{") || !number || !closing || !closing->is("}") || !tokens.atEnd()) {
+    if (!brace || !brace->is("{") || !weight || weight->is("}") || !closing || !closing->is("}") ||
+        !tokens.atEnd()) {
         refuse(datamsg::kMisconfiguredWeight);
         return std::nullopt;
     }
+    // The braces hold together: what is between them is a weight or says why not.
+    const auto number = parseNumber(weight->text);
+    if (!number) refuse(stringWithFormat(datamsg::kWeightNotANumber, weight->text));
     return number;
 }
 
@@ -361,7 +364,9 @@ bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens, long& field) {
 
 }  // namespace
 
-ZoridParser::ZoridParser(std::string_view text) : m_text(text) {}
+// A UTF-8 byte-order mark in front of the text is no part of it, as the CSV loader takes it.
+ZoridParser::ZoridParser(std::string_view text)
+    : m_text(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text) {}
 
 long ZoridParser::lastLineNumber() const {
     return lineNumberAt(m_text, static_cast<std::size_t>(m_lastLine.data() - m_text.data()));
