@@ -364,7 +364,7 @@ TEST_F(WorkspacePaneTest, AnOverflowingStandardDeviationShowsInf) {
     WorkspaceWorkbench app;
     app.launch();
     const auto file = root() / "huge.csv";
-    std::ofstream(file) << "Observation,a\n1,1e200\n2,-1e200\n3,3\n";
+    std::ofstream(file) << "Observation,a\n1,1.7e308\n2,-1.7e308\n";  // deviation sqrt(2) x 1.7e308
     app.pane->controller().services().openFile = [file] {
         return OpenPanelResult{OpenPanelResult::Outcome::Chosen, file.string()};
     };
@@ -372,7 +372,7 @@ TEST_F(WorkspacePaneTest, AnOverflowingStandardDeviationShowsInf) {
     QTableWidget* statistics = app.pane->statisticsTable();
     ASSERT_EQ(app.cell(statistics, 3, 0), QStringLiteral("Standard Deviation:"));
     EXPECT_EQ(app.cell(statistics, 3, 1), QStringLiteral("inf"));
-    EXPECT_EQ(app.cell(statistics, 0, 1), QStringLiteral("1"));  // the mean
+    EXPECT_EQ(app.cell(statistics, 0, 1), QStringLiteral("0"));  // the mean
 }
 
 // The workspace's file dialogs start in the user's home folder, then in the folder of the file last chosen

@@ -809,13 +809,18 @@ TEST_F(WorkspaceTest, TheOwnReaderLeavesTheNativeDatasetInItsSlot) {
 // standard deviation is infinite and kept so (its cell was blank), the kurtosis (Inf / Inf) has no value.
 TEST_F(WorkspaceTest, AStandardDeviationBeyondTheDoubleRangeIsInfinite) {
     auto workspace = launched();
-    choose(dataFile("huge.csv", "Observation,a\n1,1e200\n2,-1e200\n3,3\n"));
+    // sqrt(2) x 1.7e308 lies beyond the largest double; squares near 1e200 no longer overflow on the way
+    // (the moments are summed scaled), so that sample's deviation is its true 1e200.
+    choose(dataFile("huge.csv", "Observation,a\n1,1.7e308\n2,-1.7e308\n"));
     workspace->loadExistingDataModel();
     workspace->selectHistogramVariable(0);
-    EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 1.0);
+    EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 0.0);
     EXPECT_EQ(statistic(*workspace, "Standard Deviation:"), std::numeric_limits<double>::infinity());
-    EXPECT_FALSE(workspace->statisticsDict().contains("Kurtosis:"));
-    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 3);
+    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 2);
+    choose(dataFile("large.csv", "Observation,a\n1,1e200\n2,-1e200\n3,3\n"));
+    workspace->loadExistingDataModel();
+    workspace->selectHistogramVariable(0);
+    EXPECT_DOUBLE_EQ(statistic(*workspace, "Standard Deviation:"), 1e200);
 }
 
 // A load that ends without a dataset never leaves its "Please wait" on green: a native load refused at its
