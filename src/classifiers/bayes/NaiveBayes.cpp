@@ -399,13 +399,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     m_NumClasses = m_Instances->numClasses();
     m_cellsFound = false;
     if (const auto fault = attributeWeightFault(*m_Instances)) {
-        // No model: prediction answers no classes, as before any training.
-        m_Instances.reset();
-        m_Distributions.clear();
-        m_ClassDistribution.reset();
-        m_NumClasses = 0;
-        failTraining(bayesmsg::kNaiveBayesError,
-                     platform::stringWithFormat(bayesmsg::kAttributeWeightRefused, fault->first, fault->second), {"OK"});
+        refuseTraining(platform::stringWithFormat(bayesmsg::kAttributeWeightRefused, fault->first, fault->second));
         return;
     }
 
@@ -538,6 +532,28 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     }
     for (const long r : order)
         m_ClassDistribution->addValue(classOf[static_cast<std::size_t>(r)], rowWeights[static_cast<std::size_t>(r)]);
+    // A density without a finite spread gives every class the same probability of every value, and no
+    // archive could hold it.
+    if (const auto name = overflowingAttribute())
+        refuseTraining(platform::stringWithFormat(bayesmsg::kSpreadOverflows, *name));
+}
+
+std::optional<std::string> NaiveBayes::overflowingAttribute() const {
+    for (std::size_t k = 0; k < m_Distributions.size(); ++k)
+        for (const auto& estimator : m_Distributions[k])
+            if (const auto* normal = dynamic_cast<const NormalEstimator*>(estimator.get());
+                normal && !(std::isfinite(normal->getMean()) && std::isfinite(normal->getStdDev())))
+                return m_Instances->attributeIndex(static_cast<long>(k))->name();
+    return std::nullopt;
+}
+
+void NaiveBayes::refuseTraining(const std::string& text) {
+    m_Instances.reset();
+    m_Distributions.clear();
+    m_ClassDistribution.reset();
+    m_NumClasses = 0;
+    m_cellsFound = false;
+    failTraining(bayesmsg::kNaiveBayesError, text, {"OK"});
 }
 
 void NaiveBayes::updateClassifier(const Instance& instance) {

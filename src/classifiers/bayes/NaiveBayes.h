@@ -102,6 +102,11 @@ protected:
     // raised to its weight, and such a power turns a probability of 0 into an infinite score.
     static std::optional<std::pair<std::string, std::string>> attributeWeightFault(const InstancesDataset& header);
     void addRow(const Instance& instance);
+    // The first attribute with a normal density whose mean or spread is not a finite number (values near
+    // 1e300, whose deviations' squares lie beyond the doubles), or nothing.
+    std::optional<std::string> overflowingAttribute() const;
+    // Fails the training after the alert: no model, prediction answers no classes, as before any training.
+    void refuseTraining(const std::string& text);
 
     std::vector<std::vector<std::shared_ptr<Estimator>>> m_Distributions;
     std::shared_ptr<DiscreteEstimator> m_ClassDistribution;

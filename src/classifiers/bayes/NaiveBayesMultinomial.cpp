@@ -250,6 +250,7 @@ private:
 };
 
 void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
     m_Instances.reset();
     m_trainingRows.reset();
     // The rows with a class, each as long as the header. A dataset without a class, or with a row of another
@@ -284,7 +285,6 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
     const auto classes = static_cast<std::size_t>(std::max<long>(m_numClasses, 0));
     m_probOfWordGivenClass.assign(classes, std::vector<double>(static_cast<std::size_t>(m_numAttributes), 1.0));
     std::vector<double> docs(classes, 0.0), words(classes, 0.0);
-    bool negativeAlerted = false;
     double total = 0.0;
     // Counts of 0 to 255 in rows of weight 1 (the kept bytes): every sum of them is then a whole number far
     // below 2^53, exact in whatever order it is added, so each class's counts are summed as integers and
@@ -325,9 +325,17 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
             const double value = row->valueSparse(i);
             if (a == classIndex || std::isnan(value)) continue;
             const double occurrences = value * row->weight();
-            if (occurrences < 0 && !negativeAlerted) {
-                platform::alert(bayesmsg::kEstimatorError, bayesmsg::kNegativeCounts, {"OK"});
-                negativeAlerted = true;
+            if (occurrences < 0) {
+                // A count below 0 has no probability (its logarithm is not a number): no model, rather than
+                // one that predicts nothing and that no archive can hold.
+                m_probOfWordGivenClass.clear();
+                m_probOfClass.clear();
+                m_numClasses = m_numAttributes = 0;
+                m_headerInfo.reset();
+                m_Instances.reset();
+                m_trainingRows.reset();
+                failTraining(bayesmsg::kEstimatorError, bayesmsg::kNegativeCounts, {"OK"});
+                return;
             }
             words[c] += occurrences;
             m_probOfWordGivenClass[c][static_cast<std::size_t>(a)] += occurrences;
@@ -463,6 +471,7 @@ std::string ComplementNaiveBayes::globalInfo() {
 }
 
 void ComplementNaiveBayes::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
     wordWeights.reset();
     m_Instances = rowsWithClass(data);
     numClasses = m_Instances->numClasses();
@@ -486,7 +495,7 @@ void ComplementNaiveBayes::buildClassifier(const InstancesDataset& data) {
             const double o = value * row->weight();
             if (o < 0) {
                 // Nothing half-built is kept.
-                platform::alert(bayesmsg::kComplementError, bayesmsg::kNegativeCounts, {"OK"});
+                failTraining(bayesmsg::kComplementError, bayesmsg::kNegativeCounts, {"OK"});
                 return;
             }
             T += o;

@@ -70,31 +70,55 @@ PaceRegression::~PaceRegression() = default;
 // ---- Training ----------------------------------------------------------------------------------------------
 
 void PaceRegression::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
+    m_Model.reset();
+    m_Coefficients.reset();
+    m_Aliased.clear();
     // The learner keeps its own training data: the rows with a class value.
     auto model = data.copy();
     model->deleteWithMissingClass();
     if (model->classIndex() < 0) return;
-    m_Model = model;
-    m_ClassIndex = model->classIndex();
-    m_Coefficients.reset();
+    const long classIndex = model->classIndex();
+    // A fit the data cannot give leaves no model: a missing value (the learner applies no filter), no more
+    // rows than parameters (no residual row to estimate the noise level from, every coefficient 0/0).
+    for (const auto& row : model->enumerateInstances())
+        if (missingOutsideClass(*row, classIndex)) {
+            failTraining(regressionmsg::kPaceError, regressionmsg::kPaceMissingValues);
+            return;
+        }
+    const long rows = model->numInstances();
+    const long parameters = model->numAttributes();
+    if (rows <= parameters) {
+        failTraining(regressionmsg::kPaceError,
+                     platform::stringWithFormat(regressionmsg::kPaceTooFewRows, rows, parameters));
+        return;
+    }
     platform::setMessage("Pace regression: fitting");
-    const Matrix X = getTransformedDataMatrix(*model, m_ClassIndex);
+    const Matrix X = getTransformedDataMatrix(*model, classIndex);
     const long n = X.getRowDimension();
     const long p = X.getColumnDimension();
     // A column that copies columns before it is left out of the fit (its coefficient 0), as a least-squares
     // fit leaves it: the estimates are those of the design without it.
-    m_Aliased = aliasedColumnsOf(X);
-    if (m_Aliased.empty()) {
-        m_Coefficients = pace(X, model->attributeToDoubleArray(m_ClassIndex));
+    const std::vector<long> aliased = aliasedColumnsOf(X);
+    std::vector<double> coefficients;
+    if (aliased.empty()) {
+        coefficients = pace(X, model->attributeToDoubleArray(classIndex));
+    } else {
+        std::vector<long> kept;
+        for (long j = 0; j < p; ++j)
+            if (std::find(aliased.begin(), aliased.end(), j) == aliased.end()) kept.push_back(j);
+        const std::vector<double> fitted = pace(X.getMatrix(0, n - 1, kept), model->attributeToDoubleArray(classIndex));
+        coefficients.assign(static_cast<std::size_t>(p), 0.0);
+        for (std::size_t k = 0; k < kept.size() && k < fitted.size(); ++k)
+            coefficients[static_cast<std::size_t>(kept[k])] = fitted[k];
+    }
+    if (!std::ranges::all_of(coefficients, [](double c) { return std::isfinite(c); })) {
+        failTraining(regressionmsg::kPaceError, regressionmsg::kPaceNotFinite);
         return;
     }
-    std::vector<long> kept;
-    for (long j = 0; j < p; ++j)
-        if (std::find(m_Aliased.begin(), m_Aliased.end(), j) == m_Aliased.end()) kept.push_back(j);
-    const std::vector<double> fitted = pace(X.getMatrix(0, n - 1, kept), model->attributeToDoubleArray(m_ClassIndex));
-    std::vector<double> coefficients(static_cast<std::size_t>(p), 0.0);
-    for (std::size_t k = 0; k < kept.size() && k < fitted.size(); ++k)
-        coefficients[static_cast<std::size_t>(kept[k])] = fitted[k];
+    m_Model = model;
+    m_ClassIndex = classIndex;
+    m_Aliased = aliased;
     m_Coefficients = std::move(coefficients);
 }
 

@@ -60,6 +60,12 @@ inline constexpr const char* kUnknownEstimator = "unknown estimator %@ for -E op
 inline constexpr const char* kPaceNoModel = "No Model built yet";
 inline constexpr const char* kPaceMissingValues = "missing values not supported!";
 inline constexpr const char* kPaceNoModelText = "Pace Regression: No model built yet.";
+// Fits pace regression cannot make: refused before any arithmetic (rows, parameters counted with the constant).
+inline constexpr const char* kPaceTooFewRows =
+    "Pace regression needs more rows than parameters (rows: %ld, parameters: %ld): the noise level cannot be "
+    "estimated.";
+inline constexpr const char* kPaceNotFinite =
+    "The fit gave coefficients that are not finite numbers: the data hold values beyond what the fit can take.";
 
 // The isotonic fit orders observations by their values: one without a number has no place in the order.
 inline constexpr const char* kIsotonicError = "Isotonic Regression Error";

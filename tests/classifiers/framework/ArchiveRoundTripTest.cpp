@@ -244,6 +244,79 @@ TEST(ArchiveRoundTrip, EveryRegisteredLearnerPredictsAsBeforeAfterArchiving) {
 
 namespace {
 
+// The data of a learner's case with its values changed (every row and attribute given).
+std::shared_ptr<InstancesDataset> changed(const char* name, const std::function<void(InstancesDataset&)>& change) {
+    auto data = dataNamed(name);
+    change(*data);
+    return data;
+}
+
+}  // namespace
+
+// A model that trains comes back from its archive predicting as it did; a fit the data cannot give is refused
+// with a message and leaves no model, and the learner without one comes back as such. Values near 1e300
+// overflowed the spread of naive Bayes's normal densities (it trained, predicted 1/3 everywhere, and its
+// archive was refused: "StandardDev is not a finite number"); pace regression on no more rows than parameters
+// printed "-nan" coefficients without a word and wrote an archive it refused; a multinomial naive Bayes of a
+// negative count alerted, trained on, and wrote logarithms of negative numbers.
+TEST(ArchiveRoundTrip, AFitTheDataCannotGiveIsRefusedAndEveryLearnerReadsBack) {
+    registerAll();
+    const auto huge = [](InstancesDataset& data) {
+        for (const auto& row : data.enumerateInstances())
+            for (long a = 0; a < 4; ++a) row->setValue(a, row->valueIndex(a) * 1e300);
+    };
+    const auto negative = [](InstancesDataset& data) { data.instance(0)->setValue(0, -1e6); };
+    const auto elevenRows = [](InstancesDataset& data) {
+        while (data.numInstances() > 11) data.deleteRow(data.numInstances() - 1);
+    };
+    struct Case {
+        LearnerCase learner;
+        std::shared_ptr<InstancesDataset> data;
+        std::string refusal;  // empty: the learner trains
+    };
+    const std::vector<Case> cases{
+        {{"NaiveBayes", "iris", {}}, changed("iris", huge),
+         "The values of the attribute \"x0\" are too large for a normal density"},
+        {{"NaiveBayes", "iris", {"-K"}}, changed("iris", huge), ""},
+        {{"NaiveBayes", "iris", {"-D"}}, changed("iris", huge), ""},
+        {{"PaceRegression", "mtcars", {}}, changed("mtcars", elevenRows),
+         "Pace regression needs more rows than parameters (rows: 11, parameters: 11)"},
+        {{"NaiveBayesMultinomial", "iris", {}}, changed("iris", negative),
+         "Numeric attribute values must all be greater or equal to zero."},
+        {{"ComplementNaiveBayes", "iris", {}}, changed("iris", negative),
+         "Numeric attribute values must all be greater or equal to zero."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(caseName(c.learner));
+        platform::RecordingAlerts alerts;
+        const auto learner = trained(c.learner, *c.data);
+        ASSERT_TRUE(learner);
+        EXPECT_EQ(learner->trainingFailed(), !c.refusal.empty());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(alerts.count(), 0u);
+        } else {
+            ASSERT_EQ(alerts.count(), 1u);
+            EXPECT_EQ(alerts.last().informativeText.substr(0, c.refusal.size()), c.refusal);
+        }
+        const auto copy = platform::copyByArchiving(*learner);
+        ASSERT_TRUE(copy);
+        for (const auto& row : c.data->enumerateInstances()) {
+            const auto expected = learner->distributionForInstance(*row);
+            const auto got = copy->distributionForInstance(*row);
+            ASSERT_EQ(got.has_value(), expected.has_value());
+            if (c.refusal.empty()) {
+                ASSERT_TRUE(expected.has_value());
+                for (std::size_t k = 0; k < got->size(); ++k) ASSERT_TRUE(sameBits((*got)[k], (*expected)[k]));
+            }
+        }
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(copy->toString(), learner->toString());
+        }
+    }
+}
+
+namespace {
+
 void expectNoClassEvidence(const LearnerCase& c) {
     platform::RecordingAlerts alerts;
     const auto data = dataNamed(c.data);

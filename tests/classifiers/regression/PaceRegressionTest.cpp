@@ -55,11 +55,14 @@ TEST(PaceRegression, ExactAndSaturatedFits) {
         learner->buildClassifier(*numericData({"x", "noise", "y"}, line, 2));
         expectNear(*learner->getCoefficients(), {1.0, 2.0, 0.0}, 1e-12);
     }
-    // As many columns as rows: no residual part, so no noise level and no coefficients, without a crash.
+    // As many parameters as rows: no residual part, so no noise level; refused, and no coefficients.
+    platform::RecordingAlerts alerts;
     auto saturated = pace({"-E eb"});
     saturated->buildClassifier(*numericData({"x", "y"}, {{1.0, 2.0}, {2.0, 3.5}}, 1));
-    const Values coefficients = *saturated->getCoefficients();
-    for (double c : coefficients) EXPECT_TRUE(std::isnan(c)) << c;
+    EXPECT_FALSE(saturated->getCoefficients());
+    EXPECT_TRUE(saturated->trainingFailed());
+    EXPECT_TRUE(alerts.contains("Pace Regression Error", "Pace regression needs more rows than parameters (rows: 2, "
+                                                         "parameters: 2): the noise level cannot be estimated."));
 }
 
 TEST(PaceRegression, Thresholds) {
