@@ -138,6 +138,9 @@ std::string DMNBtext::numIterationsTipText() {
 std::string DMNBtext::multinomialWordTipText() { return "Make use of frequency information in data"; }
 
 void DMNBtext::buildClassifier(const InstancesDataset& data) {
+    m_binaryClassifiers.clear();
+    m_numClasses = 0;
+    if (!takesClassOf(data, kNominalClass, textmsg::kEstimatorError)) return;
     m_Instances = data.copy();
     m_Instances->deleteWithMissingClass();
     const long k = m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0;

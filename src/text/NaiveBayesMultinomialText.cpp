@@ -251,6 +251,7 @@ const std::vector<NaiveBayesMultinomialText::RowWord>& NaiveBayesMultinomialText
 
 void NaiveBayesMultinomialText::buildClassifier(const InstancesDataset& data) {
     reset();
+    if (!takesClassOf(data, kNominalClass, textmsg::kEstimatorError)) return;
     m_data = InstancesDataset::createFrom(data, 0);
     auto copy = data.copy();
     const long classes = data.classIndex() >= 0 ? data.numClasses() : 0;

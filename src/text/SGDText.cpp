@@ -299,6 +299,7 @@ void SGDText::initializeSVMProbs(const InstancesDataset& data) {
 
 void SGDText::buildClassifier(const InstancesDataset& data) {
     reset();
+    if (!takesClassOf(data, kNominalClass, textmsg::kSGDTextError)) return;
     m_hasDictionary = true;
     m_stopListReady = false;
     m_numInstances = static_cast<double>(data.numInstances());

@@ -530,6 +530,36 @@ TEST(JobRunner, AChunkWhoseTrainingFailsLeavesNoModel) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
 }
 
+// A learner given a class of a kind it does not learn says so before it trains, and norvatek-job ends with
+// that message and a failure, writing no model: the regressions once trained on a nominal class ("Classifier
+// job finished.", every distribution [0,0,0]) and naive Bayes on a numeric one.
+TEST(JobRunner, ALearnerRefusesAClassItDoesNotLearnAndTheProgramFailsWithItsMessage) {
+    TempFolder folder;
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"-N 2,3,11", "-class 11", "-W LinearRegression"},
+         "Linear Regression Error: LinearRegression learns a numeric class; the class \"Status\" is not numeric."},
+        {{"-N 2,3,11", "-class 11", "-W PaceRegression"},
+         "Pace Regression Error: PaceRegression learns a numeric class; the class \"Status\" is not numeric."},
+        {{"-class 5", "-W NaiveBayes"},
+         "Naive Bayes Error: NaiveBayes learns a nominal class; the class \"Height\" is not nominal."},
+        {{"-class 5", "-W LogisticRegression"},
+         "Logistic Regression Error: LogisticRegression learns a nominal class; the class \"Height\" is not "
+         "nominal."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto options = c.options;
+        options.insert(options.begin(), {"-i " + kTestData, "-o " + folder.path("model"), "-chunk-rows 60"});
+        const auto run = runUnderMpi("classifier", options, folder.path("errors"));
+        EXPECT_FALSE(run.succeeded);
+        EXPECT_EQ(run.count(c.message), 1);
+        EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
+    }
+}
+
 namespace {
 
 // A job whose chunks note the thread that maps them and the BLAS threads meanwhile. Each chunk waits

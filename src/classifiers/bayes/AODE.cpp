@@ -42,6 +42,7 @@ void OneDependenceBase::buildClassifier(const InstancesDataset& data) {
         failTraining(errorTitle(), *refusal, {"OK"});
         return;
     }
+    if (!takesClassOf(data, kNominalClass, errorTitle())) return;
     auto rows = data.copy();
     rows->deleteWithMissingClass();
     m_NumInstances = rows->numInstances();
@@ -395,6 +396,7 @@ void WAODE::buildClassifier(const InstancesDataset& data) {
         failTraining(bayesmsg::kWAODETitle, *refusal, {"OK"});
         return;
     }
+    if (!takesClassOf(data, kNominalClass, bayesmsg::kWAODETitle)) return;
     m_Counts = std::move(counts);
     m_NumInstances = 0;
     for (const auto& row : data.enumerateInstances()) {

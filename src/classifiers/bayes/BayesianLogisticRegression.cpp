@@ -202,7 +202,7 @@ bool BayesianLogisticRegression::classIsBinary(const InstancesDataset& data) {
 void BayesianLogisticRegression::buildClassifier(const InstancesDataset& data) {
     reset();
     setTrainingFailed(!classIsBinary(data));
-    if (trainingFailed()) return;
+    if (trainingFailed() || !takesClassOf(data, kNominalClass, blrmsg::kErrorTitle)) return;
     initialize(data);
     do {
         if (platform::pollStopRequest()) {

@@ -43,6 +43,7 @@ void HNB::buildClassifier(const InstancesDataset& data) {
         failTraining(bayesmsg::kHNBError, bayesmsg::kHNBNominalOnly, {"OK"});
         return;
     }
+    if (!takesClassOf(data, kNominalClass, bayesmsg::kHNBError)) return;
     auto rows = data.copy();
     rows->deleteWithMissingClass();
     ReplaceMissingValues replace;

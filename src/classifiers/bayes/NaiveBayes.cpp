@@ -379,7 +379,8 @@ std::optional<std::pair<std::string, std::string>> NaiveBayes::attributeWeightFa
 }
 
 void NaiveBayes::buildClassifier(const InstancesDataset& data) {
-    setTrainingFailed(false);
+    dropModel();
+    if (!takesClassOf(data, kNominalClass, bayesmsg::kNaiveBayesError)) return;
     // The rows are read where they stand (no copy of the data): only discretization needs rows of its own.
     std::shared_ptr<InstancesDataset> discretized;
     m_Disc.reset();
@@ -547,12 +548,16 @@ std::optional<std::string> NaiveBayes::overflowingAttribute() const {
     return std::nullopt;
 }
 
-void NaiveBayes::refuseTraining(const std::string& text) {
+void NaiveBayes::dropModel() {
     m_Instances.reset();
     m_Distributions.clear();
     m_ClassDistribution.reset();
     m_NumClasses = 0;
     m_cellsFound = false;
+}
+
+void NaiveBayes::refuseTraining(const std::string& text) {
+    dropModel();
     failTraining(bayesmsg::kNaiveBayesError, text, {"OK"});
 }
 

@@ -105,7 +105,9 @@ protected:
     // The first attribute with a normal density whose mean or spread is not a finite number (values near
     // 1e300, whose deviations' squares lie beyond the doubles), or nothing.
     std::optional<std::string> overflowingAttribute() const;
-    // Fails the training after the alert: no model, prediction answers no classes, as before any training.
+    // No model: prediction answers no classes, as before any training.
+    void dropModel();
+    // Fails the training after the alert, leaving no model.
     void refuseTraining(const std::string& text);
 
     std::vector<std::vector<std::shared_ptr<Estimator>>> m_Distributions;

@@ -249,10 +249,18 @@ private:
     }
 };
 
-void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
-    setTrainingFailed(false);
+void NaiveBayesMultinomial::dropModel() {
+    m_probOfWordGivenClass.clear();
+    m_probOfClass.clear();
+    m_numClasses = m_numAttributes = 0;
+    m_headerInfo.reset();
     m_Instances.reset();
     m_trainingRows.reset();
+}
+
+void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
+    dropModel();
+    if (!takesClassOf(data, kNominalClass, bayesmsg::kEstimatorError)) return;
     // The rows with a class, each as long as the header. A dataset without a class, or with a row of another
     // length (which a copy of the rows refuses with an alert), keeps a copy of its rows as a dataset makes it.
     const long dataClass = data.classIndex();
@@ -328,12 +336,7 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
             if (occurrences < 0) {
                 // A count below 0 has no probability (its logarithm is not a number): no model, rather than
                 // one that predicts nothing and that no archive can hold.
-                m_probOfWordGivenClass.clear();
-                m_probOfClass.clear();
-                m_numClasses = m_numAttributes = 0;
-                m_headerInfo.reset();
-                m_Instances.reset();
-                m_trainingRows.reset();
+                dropModel();
                 failTraining(bayesmsg::kEstimatorError, bayesmsg::kNegativeCounts, {"OK"});
                 return;
             }
@@ -471,8 +474,8 @@ std::string ComplementNaiveBayes::globalInfo() {
 }
 
 void ComplementNaiveBayes::buildClassifier(const InstancesDataset& data) {
-    setTrainingFailed(false);
     wordWeights.reset();
+    if (!takesClassOf(data, kNominalClass, bayesmsg::kComplementError)) return;
     m_Instances = rowsWithClass(data);
     numClasses = m_Instances->numClasses();
     const long A = m_Instances->numAttributes();

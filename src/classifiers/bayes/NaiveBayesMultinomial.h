@@ -41,6 +41,9 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
+    // No model, as before any training.
+    void dropModel();
+
     std::vector<std::vector<double>> m_probOfWordGivenClass;
     std::vector<double> m_probOfClass;
     long m_numAttributes = 0;

@@ -10,6 +10,8 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+
 namespace norvatek {
 
 using platform::alert;
@@ -108,6 +110,29 @@ void AbstractClassifier::failTraining(const std::string& title, const std::strin
                                       std::vector<std::string> buttons) {
     alert(title, text, std::move(buttons));
     m_TrainingFailed = true;
+}
+
+bool AbstractClassifier::takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title) {
+    m_TrainingFailed = false;
+    const long classIndex = data.classIndex();
+    if (classIndex < 0 || classIndex >= data.numAttributes()) return true;
+    const auto& attribute = *data.attributeIndex(classIndex);
+    const bool nominal = attribute.isNominal();
+    const bool numeric = attribute.isNumeric();
+    const char* refusal = nullptr;
+    if (kinds == kNominalClass && !nominal)
+        refusal = classifiermsg::kLearnsNominalClass;
+    else if (kinds == kNumericClass && !numeric)
+        refusal = classifiermsg::kLearnsNumericClass;
+    else if (!nominal && !numeric)
+        refusal = classifiermsg::kLearnsNominalOrNumericClass;
+    else if (data.numInstances() > 0 && std::ranges::all_of(data.enumerateInstances(), [&](const auto& row) {
+                 return row->isMissing(classIndex);
+             }))
+        refusal = classifiermsg::kNoClassValues;
+    if (!refusal) return true;
+    failTraining(title, platform::stringWithFormat(refusal, className(), attribute.name()));
+    return false;
 }
 
 bool AbstractClassifier::trainForReport(AbstractClassifier& learner, const InstancesDataset& data) {

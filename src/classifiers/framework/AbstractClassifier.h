@@ -105,7 +105,16 @@ public:
     void encodeWithCoder(platform::KeyedArchiver& /*coder*/) const override {}
     void initWithCoder(platform::KeyedUnarchiver& /*coder*/) override {}
 
+    // The kinds of class a learner learns.
+    enum ClassKinds : unsigned { kNominalClass = 1, kNumericClass = 2, kNominalOrNumericClass = 3 };
+
 protected:
+    // What every learner asks first of its training data: true (the training not failed) when the data's
+    // class is of a kind the learner learns and some row has a class value; otherwise the training fails,
+    // after an alert under `title` naming what the learner cannot handle. Rows without a class at all are the
+    // start of a stream (an updateable learner then learns row by row) and are taken; data without a class
+    // attribute are left to the learner, whose dataset says so.
+    bool takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title);
     void setTrainingFailed(bool failed) { m_TrainingFailed = failed; }
     // Shows why the training failed and marks it failed: the learner has no model.
     void failTraining(const std::string& title, const std::string& text, std::vector<std::string> buttons = {"Ok"});

@@ -148,6 +148,7 @@ void OneR::buildClassifier(const InstancesDataset& data) {
                      stringWithFormat(classifiermsg::kOneRNominalClassOnly, classAttribute ? classAttribute->name() : ""));
         return;
     }
+    if (!takesClassOf(data, kNominalClass, classifiermsg::kOneRTitle)) return;
     const auto useZeroR = [&] {
         m_ZeroR = std::make_shared<ZeroR>();
         m_ZeroR->buildClassifier(*rows);

@@ -1,5 +1,6 @@
 #include "classifiers/framework/ZeroR.h"
 
+#include "classifiers/framework/ClassifierMessages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "platform/KeyedArchive.h"
@@ -16,9 +17,11 @@ std::string ZeroR::globalInfo() {
 }
 
 void ZeroR::buildClassifier(const InstancesDataset& data) {
-    m_Class = data.classAttribute();
+    m_Class.reset();
     m_ClassValue = 0.0;
     m_Counts.reset();
+    if (!takesClassOf(data, kNominalOrNumericClass, classifiermsg::kClassifierError)) return;
+    m_Class = data.classAttribute();
     if (!m_Class) return;
     const bool nominal = m_Class->isNominal();
     double sum = 0.0;

@@ -97,7 +97,7 @@ bool SGD::classFitsLoss(const InstancesDataset& data) const {
 void SGD::buildClassifier(const InstancesDataset& data) {
     reset();
     setTrainingFailed(!classFitsLoss(data));
-    if (trainingFailed()) return;
+    if (trainingFailed() || !takesClassOf(data, kNominalOrNumericClass, functionsmsg::kSGDError)) return;
     if (buildFromValues(data)) return;
     // The rows are copied once, by the first step that changes them: each filter makes its own rows, and
     // the data itself is copied only to drop rows without a class or when no filter runs.

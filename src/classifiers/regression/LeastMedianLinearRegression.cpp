@@ -43,6 +43,8 @@ std::shared_ptr<LinearRegression> LeastMedianLinearRegression::newRegression() {
 }
 
 void LeastMedianLinearRegression::buildClassifier(const InstancesDataset& data) {
+    m_ls.reset();
+    if (!takesClassOf(data, kNumericClass, regressionmsg::kLeastMedianError)) return;
     auto copy = data.copy();
     copy->deleteWithMissingClass();
     cleanUpData(*copy);

@@ -132,6 +132,9 @@ std::optional<std::vector<long>> LinearRegression::selectedAttributes() const {
 }
 
 void LinearRegression::buildClassifier(const InstancesDataset& data) {
+    m_ModelBuilt = false;
+    m_Coefficients.clear();
+    if (!takesClassOf(data, kNumericClass, regressionmsg::kLinearRegressionError)) return;
     std::shared_ptr<InstancesDataset> train;
     if (m_checksTurnedOff) {
         m_TransformFilter.reset();

@@ -1,6 +1,7 @@
 #include "classifiers/regression/LogisticBase.h"
 
 #include "classifiers/framework/Evaluation.h"
+#include "classifiers/regression/RegressionMessages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "platform/KeyedArchive.h"
@@ -225,6 +226,11 @@ bool LogisticBase::performIteration(long iteration, const Matrix& Y, Matrix& F, 
 // ---- Training ----------------------------------------------------------------------------------------------
 
 void LogisticBase::buildClassifier(const InstancesDataset& data) {
+    m_numClasses = 0;
+    m_numRegressions = 0;
+    m_regressions.clear();
+    m_numericDataHeader.reset();
+    if (!takesClassOf(data, kNominalClass, regressionmsg::kLogisticRegressionError)) return;
     m_train = data.copy();
     m_numClasses = m_train->numClasses();
     m_tableIterations = iterationsPerClass();

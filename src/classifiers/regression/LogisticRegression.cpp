@@ -2,6 +2,7 @@
 
 #include "classifiers/regression/LogisticBase.h"
 #include "classifiers/regression/OptionNumberText.h"
+#include "classifiers/regression/RegressionMessages.h"
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
@@ -29,6 +30,8 @@ LogisticRegression::LogisticRegression() = default;
 LogisticRegression::~LogisticRegression() = default;
 
 void LogisticRegression::buildClassifier(const InstancesDataset& data) {
+    m_boostedModel.reset();
+    if (!takesClassOf(data, kNominalClass, regressionmsg::kLogisticRegressionError)) return;
     auto copy = data.copy();
     copy->deleteWithMissingClass();
     if (!m_NominalToBinary) m_NominalToBinary = std::make_shared<NominalToBinary>();

@@ -139,7 +139,11 @@ void MultinomialLogisticRegression::buildClassifier(InstancesDataset& data) {
 }
 
 void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& data) {
-    setTrainingFailed(false);
+    if (!takesClassOf(data, kNominalClass, kTitle)) {
+        m_Par = Matrix();
+        m_Data.reset();
+        return;
+    }
     try {
         train(data);
     } catch (const OptimizationError& error) {

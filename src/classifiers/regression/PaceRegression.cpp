@@ -70,10 +70,10 @@ PaceRegression::~PaceRegression() = default;
 // ---- Training ----------------------------------------------------------------------------------------------
 
 void PaceRegression::buildClassifier(const InstancesDataset& data) {
-    setTrainingFailed(false);
     m_Model.reset();
     m_Coefficients.reset();
     m_Aliased.clear();
+    if (!takesClassOf(data, kNumericClass, regressionmsg::kPaceError)) return;
     // The learner keeps its own training data: the rows with a class value.
     auto model = data.copy();
     model->deleteWithMissingClass();

@@ -26,6 +26,9 @@ inline constexpr const char* kLinearRegressionDebugTitle = "Linear Regression:";
 inline constexpr const char* kDeselectedColinear =
     "Deselected colinear attribute: %ld  with standardised coefficient: %f";
 
+// LogitBoost logistic regression
+inline constexpr const char* kLogisticRegressionError = "Logistic Regression Error";
+
 // Least median of squares
 inline constexpr const char* kLeastMedianError = "Least Meadian Regression Error";
 inline constexpr const char* kCombinationError = "Combination nCr error: r must be less that or equal to n.";

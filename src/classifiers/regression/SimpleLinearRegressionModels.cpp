@@ -25,6 +25,9 @@ SimpleLinearRegressionModels::SimpleLinearRegressionModels() = default;
 SimpleLinearRegressionModels::~SimpleLinearRegressionModels() = default;
 
 void SimpleLinearRegressionModels::buildClassifier(const InstancesDataset& data) {
+    m_attribute.reset();
+    m_slope = m_intercept = 0.0;
+    if (!takesClassOf(data, kNumericClass, kModelTitle)) return;
     if (m_outputAdditionalStats) {
         for (long i = 0; i < data.numInstances(); ++i)
             if (data.instance(i)->weight() != 1.0) {

@@ -132,6 +132,7 @@ void REPTree::buildClassifier(const InstancesDataset& data) {
         setTrainingFailed(true);
         return;
     }
+    if (!takesClassOf(data, kNominalOrNumericClass, treemsg::kTreeErrorTitle)) return;
     if (data.numAttributes() == 1) {
         m_zeroR = std::make_shared<ZeroR>();
         m_zeroR->buildClassifier(data);

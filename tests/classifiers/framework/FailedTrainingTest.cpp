@@ -38,15 +38,19 @@ std::shared_ptr<InstancesDataset> mtcars() {
     return data;
 }
 
-}  // namespace
-
-TEST(FailedTraining, TheEvaluationStopsWithTheAlertAndPrintsNoStatistics) {
+void registerLearners() {
     registerFilterClasses();
     registerClassifierFrameworkClasses();
     registerBayesClasses();
     registerTreeClasses();
     registerFunctionsClasses();
     registerRegressionClasses();
+}
+
+}  // namespace
+
+TEST(FailedTraining, TheEvaluationStopsWithTheAlertAndPrintsNoStatistics) {
+    registerLearners();
     auto huge = iris();
     huge->instance(7)->setValue(1, 1e300);
     const struct {
@@ -86,6 +90,22 @@ TEST(FailedTraining, TheEvaluationStopsWithTheAlertAndPrintsNoStatistics) {
          "The learner MultipleClassifiersCombiner defines neither a prediction nor a class distribution."},
         // Its rules count rows per class value: on a numeric class it wrote past its tables.
         {"OneR", {}, mtcars(), "One R Model Error", "OneR learns a nominal class; the class \"mpg\" is not nominal."},
+        // Learners that trained on a class of a kind they do not learn: the regressions gave every row the
+        // distribution [0,0,0], the logistic ones predicted the first value everywhere, naive Bayes a number.
+        {"LinearRegression", {}, iris(), "Linear Regression Error",
+         "LinearRegression learns a numeric class; the class \"class\" is not numeric."},
+        {"LeastMedianLinearRegression", {}, iris(), "Least Meadian Regression Error",
+         "LeastMedianLinearRegression learns a numeric class; the class \"class\" is not numeric."},
+        {"PaceRegression", {}, iris(), "Pace Regression Error",
+         "PaceRegression learns a numeric class; the class \"class\" is not numeric."},
+        {"MultinomialLogisticRegression", {}, mtcars(), "Multinomial Logistic Regression",
+         "MultinomialLogisticRegression learns a nominal class; the class \"mpg\" is not nominal."},
+        {"LogisticRegression", {}, mtcars(), "Logistic Regression Error",
+         "LogisticRegression learns a nominal class; the class \"mpg\" is not nominal."},
+        {"LogisticBase", {}, mtcars(), "Logistic Regression Error",
+         "LogisticBase learns a nominal class; the class \"mpg\" is not nominal."},
+        {"NaiveBayes", {}, mtcars(), "Naive Bayes Error",
+         "NaiveBayes learns a nominal class; the class \"mpg\" is not nominal."},
     };
     for (const auto& c : cases) {
         for (const auto& run : {std::vector<std::string>{}, std::vector<std::string>{"-no-cv"}}) {
@@ -97,5 +117,100 @@ TEST(FailedTraining, TheEvaluationStopsWithTheAlertAndPrintsNoStatistics) {
             EXPECT_TRUE(alerts.contains(c.title, c.text));
             EXPECT_TRUE(learner->trainingFailed());
         }
+    }
+}
+
+namespace {
+
+// Iris with every measurement as "lo" or "hi" against its column's middle value: nominal attributes.
+std::shared_ptr<InstancesDataset> nominalIris() {
+    const auto numeric = iris();
+    AttributeList attributes;
+    for (long a = 0; a + 1 < numeric->numAttributes(); ++a)
+        attributes.push_back(AttributeProperties::nominal(numeric->attributeIndex(a)->name(), {"lo", "hi"}));
+    attributes.push_back(AttributeProperties::nominal("class", {"setosa", "versicolor", "virginica"}));
+    auto data = InstancesDataset::create("iris-lo-hi", attributes);
+    data->setClassIndex(numeric->classIndex());
+    for (const auto& row : numeric->enumerateInstances()) {
+        std::vector<double> values;
+        for (long a = 0; a + 1 < numeric->numAttributes(); ++a)
+            values.push_back(row->valueIndex(a) > numeric->meanOrModeIndex(a) ? 1.0 : 0.0);
+        values.push_back(row->classValue());
+        data->add(*Instance::make(1.0, values));
+    }
+    return data;
+}
+
+std::shared_ptr<InstancesDataset> breastCancer() {
+    auto data =
+        DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/breast_cancer.csv");
+    EXPECT_TRUE(data);
+    data->setClassIndex(data->numAttributes() - 1);
+    return data;
+}
+
+}  // namespace
+
+// Every learner asks what kind of class it is given before it trains, and takes what it learns as it did:
+// rows without a class value among others, missing measurements where the learner fills or skips them. A
+// class without a single value leaves nothing to learn from and is refused by name.
+TEST(FailedTraining, EveryLearnerTakesTheClassItLearnsAndRefusesOneWithoutValues) {
+    registerLearners();
+    const auto measured = iris();
+    const auto nominal = nominalIris();
+    const auto twoClasses = breastCancer();
+    const auto numeric = mtcars();
+    const struct {
+        const char* learner;
+        std::vector<std::string> options;
+        std::shared_ptr<InstancesDataset> data;
+        bool missingMeasurement;
+    } cases[] = {
+        {"ZeroR", {}, measured, true},
+        {"ZeroR", {}, numeric, true},
+        {"OneR", {}, measured, true},
+        {"REPTree", {}, measured, true},
+        {"REPTree", {}, numeric, true},
+        {"NaiveBayes", {}, measured, true},
+        {"NaiveBayesUpdateable", {}, measured, true},
+        {"NaiveBayesMultinomial", {}, measured, false},
+        {"ComplementNaiveBayes", {}, measured, false},
+        {"HNB", {}, nominal, true},
+        {"AODE", {}, nominal, true},
+        {"AODEsr", {}, nominal, true},
+        {"WAODE", {}, nominal, true},
+        {"BayesianLogisticRegression", {}, twoClasses, false},
+        {"SGD", {}, twoClasses, true},
+        {"SGD", {"-F 2"}, numeric, true},
+        {"MultinomialLogisticRegression", {}, measured, true},
+        {"LogisticRegression", {}, measured, true},
+        {"LogisticBase", {}, measured, false},
+        {"LinearRegression", {}, numeric, true},
+        {"LeastMedianLinearRegression", {}, numeric, true},
+        {"PaceRegression", {}, numeric, false},
+        {"SimpleLinearRegressionModels", {}, numeric, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.learner);
+        auto learner = AbstractClassifier::forName(c.learner, c.options);
+        ASSERT_TRUE(learner);
+        auto data = c.data->copy();
+        data->instance(0)->setMissing(data->classIndex());
+        if (c.missingMeasurement) data->instance(1)->setMissing(data->classIndex() == 0 ? 1 : 0);
+        {
+            platform::RecordingAlerts alerts;
+            learner->buildClassifier(*data);
+            EXPECT_FALSE(learner->trainingFailed());
+            for (const auto& alert : alerts.alerts()) ADD_FAILURE() << alert.title << ": " << alert.informativeText;
+        }
+        for (const auto& row : data->enumerateInstances()) row->setMissing(data->classIndex());
+        platform::RecordingAlerts alerts;
+        learner->buildClassifier(*data);
+        EXPECT_TRUE(learner->trainingFailed());
+        const std::string className = data->classAttribute()->name();
+        EXPECT_EQ(alerts.count(), 1u);
+        for (const auto& alert : alerts.alerts())
+            EXPECT_EQ(alert.informativeText, std::string(c.learner) + " learns from rows with a class value; the class \"" +
+                                                 className + "\" is missing in every row.");
     }
 }
