@@ -77,6 +77,17 @@ std::string BayesNet::BIFFileTipText() {
 // ------------------------------------------------------------------------------------------------
 
 void BayesNet::buildClassifier(const InstancesDataset& data) {
+    const auto noModel = [this] {
+        m_ADTree.reset();
+        m_Instances.reset();
+        initStructure();
+        m_Distributions.clear();
+    };
+    // A network classifies by the values of a nominal class: a numeric one has no values to count.
+    if (!takesClassOf(data, kNominalClass, bayesmsg::kBayesNetError)) {
+        noModel();
+        return;
+    }
     // A build that ends without tables (the reasons below have been shown) reports nothing from a model.
     setTrainingFailed(true);
     auto copy = data.copy();
@@ -85,6 +96,12 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
     ReplaceMissingValues filler;
     filler.setInputFormat(*copy);
     auto prepared = normalizeDataSet(Filter::useFilter(*copy, filler));
+    // Every count the searches and estimators make indexes a node's table by the row's value.
+    if (const auto outside = valueOutsideNode(*prepared)) {
+        failTraining(bayesmsg::kBayesNetError, *outside);
+        noModel();
+        return;
+    }
     m_Instances = prepared->copy();
     m_NumClasses = prepared->numClasses();
     if (m_bUseADTree) m_ADTree = ADNode::makeADTree(*m_Instances);
@@ -96,10 +113,7 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
         buildStructure();
     } catch (const InitialNetworkRefused&) {
         // No model, as before any build: the reader has said why.
-        m_ADTree.reset();
-        m_Instances.reset();
-        initStructure();
-        m_Distributions.clear();
+        noModel();
         return;
     }
     // The tables of an earlier build belong to another structure or other data. An estimator that refuses
@@ -113,6 +127,19 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
         return;
     }
     setTrainingFailed(false);
+}
+
+std::optional<std::string> BayesNet::valueOutsideNode(const InstancesDataset& prepared) {
+    for (long a = 0; a < prepared.numAttributes(); ++a) {
+        const long values = prepared.attributeIndex(a)->numValues();
+        for (const auto& row : prepared.enumerateInstances()) {
+            const double v = row->valueIndex(a);
+            if (!(v >= 0 && v < static_cast<double>(values)))
+                return platform::stringWithFormat(bayesmsg::kValueOutsideNode, prepared.attributeIndex(a)->name(),
+                                                  values);
+        }
+    }
+    return std::nullopt;
 }
 
 bool BayesNet::tablesFitStructure() const {

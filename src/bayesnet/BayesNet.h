@@ -88,6 +88,9 @@ public:
     // Every node holds a table over its values for each of its parent configurations (estimators may keep
     // empty tables past them, up to the largest number of configurations).
     bool tablesFitStructure() const;
+    // The first prepared attribute with a value that is not one of its own (none of its table's cells), as
+    // the refusal's text; nothing when every value has its cell.
+    static std::optional<std::string> valueOutsideNode(const InstancesDataset& prepared);
     Tables& distributions() { return m_Distributions; }
     const Tables& distributions() const { return m_Distributions; }
     double getProbability(long node, long configuration, long value) const;

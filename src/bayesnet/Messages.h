@@ -20,6 +20,10 @@ inline constexpr const char* kDiscretizing = "Warning: discretizing data set";
 inline constexpr const char* kFillingMissing = "Warning: filling in missing values in data set";
 inline constexpr const char* kMissingInTest = "Warning: Found missing value in test set, filling in values.";
 inline constexpr const char* kNoModelBIF = "<!--No model built yet-->";
+inline constexpr const char* kBayesNetError = "Bayes Network Error";
+inline constexpr const char* kValueOutsideNode =
+    "The attribute %@ holds a value that is none of its %ld values after preparation: the network has no "
+    "table cell for it.";
 inline constexpr const char* kSearchStopped = "Stopped: the network keeps the structure found so far.";
 inline constexpr const char* kTabuPanic = "Panic: could not find any step to make. Tabu list too long?";
 inline constexpr const char* kLocalTabuError = "Local Tabu Search Error";

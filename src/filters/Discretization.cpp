@@ -15,7 +15,9 @@ namespace norvatek {
 namespace {
 
 constexpr long kLabelDecimals = 6;
-constexpr long kWidestDecimals = 20;
+// Enough decimals for 17 significant digits of the smallest double (4.9e-324): distinct cut points at any
+// scale then print apart, so their intervals' labels never collide.
+constexpr long kWidestDecimals = 341;
 
 std::vector<std::string> labelsWith(const std::vector<double>& cuts, long decimals) {
     if (cuts.empty()) return {"All"};

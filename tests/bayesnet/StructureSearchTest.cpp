@@ -7,6 +7,7 @@
 #include "bayesnet/K2.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "data/core/Utilities.h"
+#include "data/io/DataSourcesConverters.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
@@ -440,4 +441,67 @@ TEST(HillClimber, AStopRequestKeepsTheStructureFoundSoFar) {
         EXPECT_EQ(arcs, k2 ? 0 : 1) << "one step, then the stop";
         EXPECT_TRUE(net.distributionForInstance(*data->instance(0)).has_value());
     }
+}
+
+namespace {
+
+std::shared_ptr<InstancesDataset> irisTimes(double scale) {
+    auto data = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/iris.csv");
+    EXPECT_TRUE(data);
+    data->setClassIndex(data->numAttributes() - 1);
+    for (const auto& row : data->enumerateInstances())
+        for (long a = 0; a < data->classIndex(); ++a) row->setValue(a, row->valueIndex(a) * scale);
+    return data;
+}
+
+}  // namespace
+
+// The network learns the same from the same data at any scale: its discretized nodes keep values of their
+// own. Times 1e-300 the bins' labels collided and K2's node score counted past its tables (a segmentation
+// fault); times 1e300 the same cuts printed in full.
+TEST(BayesNet, IrisAtAnyScaleGivesTheSameNetwork) {
+    registerBayesNetClasses();
+    const auto plain = irisTimes(1.0);
+    BayesNet reference;
+    reference.buildClassifier(*plain);
+    ASSERT_FALSE(reference.trainingFailed());
+    for (const double scale : {1e-300, 1e-150, 1e150, 1e300}) {
+        SCOPED_TRACE(scale);
+        const auto data = irisTimes(scale);
+        for (const char* search : {"K2", "HillClimber", "TAN"}) {
+            SCOPED_TRACE(search);
+            platform::RecordingAlerts alerts;
+            auto net = AbstractClassifier::forName("BayesNet", {std::string("-Q ") + search});
+            ASSERT_TRUE(net);
+            net->buildClassifier(*data);
+            ASSERT_FALSE(net->trainingFailed());
+            for (const auto& alert : alerts.alerts()) ADD_FAILURE() << alert.title << ": " << alert.informativeText;
+            const auto& nodes = *dynamic_cast<BayesNet&>(*net).getInstances();
+            for (long a = 0; a < nodes.numAttributes(); ++a) {
+                const auto labels = *nodes.attributeIndex(a)->enumerateValues();
+                EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
+                EXPECT_EQ(labels.size(), static_cast<std::size_t>(reference.getCardinality(a)));
+            }
+            if (std::string(search) != "K2") continue;
+            for (long r = 0; r < data->numInstances(); r += 7) {
+                const auto expected = *reference.distributionForInstance(*plain->instance(r));
+                const auto got = *net->distributionForInstance(*data->instance(r));
+                for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-12) << r;
+            }
+        }
+    }
+}
+
+// A numeric class has no values for the network to count: the network refuses it with a message and keeps
+// no model (its copy of the rows once failed with a segmentation fault).
+TEST(BayesNet, ANumericClassIsRefusedWithAMessage) {
+    registerBayesNetClasses();
+    auto data = irisTimes(1.0);
+    data->setClassIndex(0);
+    platform::RecordingAlerts alerts;
+    BayesNet net;
+    net.buildClassifier(*data);
+    EXPECT_TRUE(net.trainingFailed());
+    EXPECT_TRUE(alerts.contains("Bayes Network Error", "BayesNet learns a nominal class; the class \"x0\" is not nominal."));
+    EXPECT_EQ(net.getNrOfNodes(), 0);
 }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace norvatek::testing {
@@ -98,6 +99,39 @@ TEST(DiscretizeSupervised, LabelsConversionAndBinaryOutput) {
     EXPECT_EQ(expanded->numAttributes(), 3);
     EXPECT_EQ(expanded->classIndex(), 2);
     EXPECT_EQ(expanded->instance(2)->toDoubleArray(), (Values{1, 1, 2}));
+}
+
+// The same data at any scale gets the same intervals, and their labels stay apart: times 1e-300 every cut
+// printed as 0 and the three labels of x collided ("(-inf-0]", "(0-0]", "(0-inf)"), which left the
+// attribute without values.
+TEST(DiscretizeSupervised, LabelsStayDistinctAtAnyScale) {
+    registerClasses();
+    for (const double scale : {1.0, 1e-300, 1e-320, 1e300}) {
+        SCOPED_TRACE(scale);
+        std::vector<Values> rows;
+        for (int r = 0; r < 12; ++r) {
+            rows.push_back({1 * scale, 0});
+            rows.push_back({2 * scale, 1});
+            rows.push_back({4.5 * scale, 2});
+        }
+        platform::RecordingAlerts alerts;
+        DiscretizeSupervised filter;
+        std::vector<std::string> none;
+        filter.setOptions(none);
+        auto out = runThrough(filter, *dataset({Attr::numeric("x"), Attr::nominal("c", {"a", "b", "d"})}, rows, 1));
+        EXPECT_TRUE(alerts.empty());
+        ASSERT_TRUE(out->attributeIndex(0)->isNominal());
+        const auto labels = *out->attributeIndex(0)->enumerateValues();
+        ASSERT_EQ(labels.size(), 3u);
+        EXPECT_NE(labels[0], labels[1]);
+        EXPECT_NE(labels[1], labels[2]);
+        for (long r = 0; r < 3; ++r) EXPECT_EQ(out->instance(r)->valueIndex(0), static_cast<double>(r));
+    }
+    // Neighbouring doubles as cut points, large and small.
+    for (const double cut : {1e-300, 5e-324, 1.0, 1e300}) {
+        const auto labels = Discretization::intervalLabels({cut, std::nextafter(cut, 2 * cut)});
+        EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), 3u) << cut;
+    }
 }
 
 TEST(DiscretizeSupervised, RefusesWithoutANominalClass) {
