@@ -9,6 +9,7 @@
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NumberText.h"
+#include "platform/Random.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
@@ -42,6 +43,9 @@ double BayesNetGenerator::alpha() const {
 // --------------------------------------------------------------------------------------------------
 
 void BayesNetGenerator::generateRandomNetwork() {
+    // The seed option seeds the one generator that the network and then its rows draw from, so that the
+    // same options give the same network and the same rows on every run.
+    platform::random::seed(static_cast<std::uint64_t>(m_nSeed));
     if (m_otherBayesNet) {
         const BayesNet& other = *m_otherBayesNet;
         m_nNrOfNodes = other.getNrOfNodes();

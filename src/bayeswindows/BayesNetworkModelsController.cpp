@@ -501,15 +501,20 @@ BayesNetworkModelsController::Requirement BayesNetworkModelsController::modelReq
 
 std::optional<std::vector<std::string>> BayesNetworkModelsController::validationOptions() {
     std::vector<std::string> options;
+    const std::string seed = "-s " + (seedField.text.empty() ? std::string("7") : seedField.text);
     auto crossValidation = [&] {
-        options.push_back("-s " + (seedField.text.empty() ? std::string("7") : seedField.text));
+        options.push_back(seed);
         const std::string folds = runsCombobox.comboValue();
         options.push_back("-x " + (folds.empty() ? std::string("10") : folds));
     };
     switch (validationMatrix.cell()) {
         case 0:
             options.push_back("-split-percentage " + (pctSplitField.text.empty() ? std::string("67") : pctSplitField.text));
-            if (preserveOrderButton.on) options.push_back("-preserve-order");
+            // The split's shuffle draws from the seed the window shows, so that a run repeats.
+            if (preserveOrderButton.on)
+                options.push_back("-preserve-order");
+            else
+                options.push_back(seed);
             break;
         case 1:
             crossValidation();

@@ -154,6 +154,28 @@ TEST_F(Generator, SampledRowsFollowTheTables) {
     EXPECT_EQ(stopped->getOutputResults(), "Stopped: 4095 of 10000 rows generated; they are kept.\n");
 }
 
+// The seed option seeds the draws: the same options give the same network and rows on every run, whatever
+// was drawn before; another seed gives other rows.
+TEST_F(Generator, TheSeedGivesTheSameNetworkAndRowsOnEveryRun) {
+    const auto made = [](std::vector<std::string> options) {
+        platform::random::seedFromSystem();
+        auto g = generator(std::move(options));
+        g->generateInstances();
+        return std::make_pair(g->toXMLBIF03(), *g->toString());
+    };
+    for (const auto& options : {std::vector<std::string>{"-S 1", "-M 50"},
+                                std::vector<std::string>{"-S -7", "-N 6", "-A 8", "-C 3", "-M 50"},
+                                std::vector<std::string>{"-S 3", "-M 50", "-F " + bayesFixture("commute.bif")}}) {
+        SCOPED_TRACE(options.front());
+        const auto first = made(options);
+        EXPECT_EQ(made(options), first);
+        auto other = options;
+        other.front() = "-S 12345";
+        EXPECT_NE(made(other).second, first.second);
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(Generator, ACyclicFileGivesNoRowsAndAShortTableItsLastValue) {
     const auto path = std::filesystem::temp_directory_path() / "norvatek-generator-cycle.xml";
     std::ofstream(path) << R"(<?xml version="1.0"?>

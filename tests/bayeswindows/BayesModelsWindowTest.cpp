@@ -7,6 +7,7 @@
 #include "classifiers/bayes/NaiveBayes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "platform/Random.h"
 #include "platform/StatusLine.h"
 #include "text/DMNBtext.h"
 
@@ -253,7 +254,8 @@ TEST_F(BayesWindowTest, ValidationChoicesBecomeEvaluationOptions) {
         bool preserve;
         std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{0, "", "", {}, false, {"-split-percentage 67"}},
+    for (const Case& c : {Case{0, "", "", {}, false, {"-split-percentage 67", "-s 7"}},
+                          Case{0, "50", "1", {}, false, {"-split-percentage 50", "-s 1"}},
                           Case{0, "80", "", {}, true, {"-split-percentage 80", "-preserve-order"}},
                           Case{1, "", "", {}, false, {"-s 7", "-x 10"}},
                           Case{1, "", "3", 1, false, {"-s 3", "-x 3"}},
@@ -286,6 +288,29 @@ TEST_F(BayesWindowTest, ValidationChoicesBecomeEvaluationOptions) {
         return ValidationFileChoice{ValidationFileChoice::Outcome::Chosen, file.string()};
     };
     EXPECT_EQ(w->validationOptions(), (std::vector<std::string>{"-T " + file.string()}));
+}
+
+// The percentage split shuffles with the seed the window shows: two runs of the same model give the same
+// report, the one the learner gives alone with that seed (the split once drew unseeded: 19 and then 20 of
+// 66 rows correct).
+TEST_F(BayesWindowTest, APercentageSplitDrawsWithTheSeedShown) {
+    auto w = window();
+    choose(*w, kNaiveBayes, "Group", {"Age", "Height", "Sex"});
+    w->validationMatrix.row = 0;
+    ASSERT_EQ(w->seedField.text, "1");
+    const auto report = [&] {
+        w->bayesModelRun();
+        const std::string text = w->outputResults();
+        return maskTimings(text.substr(text.find("\n\n") + 2));
+    };
+    const std::string first = report();
+    EXPECT_THAT(w->bayesOptions(), ElementsAre("-split-percentage 67", "-s 1"));
+    EXPECT_EQ(report(), first);
+    AbstractClassifier runner;
+    NaiveBayes alone;
+    platform::random::seedFromSystem();
+    EXPECT_EQ(first, maskTimings(runner.runClassifier(alone, w->newStructure("Group", {"Age", "Height", "Sex"}),
+                                                      {"-split-percentage 67", "-s 1"})));
 }
 
 TEST_F(BayesWindowTest, OptionFieldsReachTheLearners) {
