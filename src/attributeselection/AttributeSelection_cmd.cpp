@@ -160,10 +160,11 @@ void AttributeSelection_cmd::selectRanked() {
     if (classIndex >= 0 && (needsClass() || m_transformer)) selected.push_back(classIndex);
     m_selectedAttributeSet = selected;
     m_selectionResults += "\nSelected attributes: ";
+    // Each position is printed as a double ("1.000000,3.000000 : 2").
     for (long r = 0; r < m_numToSelect; ++r) {
-        const long shown = selected[static_cast<std::size_t>(r)] + 1;
-        m_selectionResults += r + 1 < m_numToSelect ? fmt::sprintf("%ld,", shown)
-                                                    : fmt::sprintf("%ld : %ld\n", shown, m_numToSelect);
+        const auto shown = static_cast<double>(selected[static_cast<std::size_t>(r)] + 1);
+        m_selectionResults += r + 1 < m_numToSelect ? fmt::sprintf("%lf,", shown)
+                                                    : fmt::sprintf("%lf : %ld\n", shown, m_numToSelect);
     }
 }
 
@@ -175,9 +176,9 @@ void AttributeSelection_cmd::selectUnranked(const std::vector<long>& attributeSe
     m_selectionResults += "\nSelected attributes: ";
     const auto count = static_cast<long>(attributeSet.size());
     for (long i = 0; i < count; ++i) {
-        const long shown = attributeSet[static_cast<std::size_t>(i)] + 1;
+        const auto shown = static_cast<double>(attributeSet[static_cast<std::size_t>(i)] + 1);
         m_selectionResults +=
-            i + 1 < count ? fmt::sprintf("%ld,", shown) : fmt::sprintf("%ld : %ld\n", shown, count);
+            i + 1 < count ? fmt::sprintf("%lf,", shown) : fmt::sprintf("%lf : %ld\n", shown, count);
     }
     for (long attribute : attributeSet)
         m_selectionResults +=

@@ -47,7 +47,7 @@ TEST_F(Driver, SubsetSelectionTextAndClassLast) {
     const std::string expected =
         "\n\n=== Attribute Selection on all input data ===\n\n Search Method:\n GreedyStepwise\n"
         "Attribute Subset Evaluator (supervised, Class (nominal): 4 class):\nTableSubsetEval\n\nSelected attributes: "
-        "1,3 : 2\n                     a\n                     c\n\nEvaluator Results: \n";
+        "1.000000,3.000000 : 2\n                     a\n                     c\n\nEvaluator Results: \n";
     EXPECT_EQ(driver.toResultsString().substr(0, expected.size()), expected);
 
     const auto reduced = driver.reduceDimensionality(*data);
@@ -112,10 +112,10 @@ TEST_F(Driver, RankedSelectionWidths) {
     Longs selected;
     EXPECT_EQ(rankedLines({0.5, 0.0625, 123.5}, {}, &selected),
               "123.5000 3  a3\n 0.5000 1  a1\n 0.0625 2  a2\n\nSelected attributes: "
-              "3,1,2 : 3\n");
+              "3.000000,1.000000,2.000000 : 3\n");
     EXPECT_EQ(selected, (Longs{2, 0, 1, 3}));  // the class last
     EXPECT_EQ(rankedLines({2.0, 1.0, 1.0}, {"-N 1"}, &selected),
-              "2 1  a1\n\nSelected attributes: 1 : 1\n");
+              "2 1  a1\n\nSelected attributes: 1.000000 : 1\n");
     EXPECT_EQ(rankedLines({2.0, 1.0, 1.0}, {"-N 0"}, &selected), "\nSelected attributes: ");
     EXPECT_EQ(selected, (Longs{3}));
 }
