@@ -18,6 +18,7 @@
 #include "data/core/DataClasses.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/DiscretizeSupervised.h"
 #include "filters/FilterClasses.h"
 #include "filters/ReplaceMissingValues.h"
@@ -361,22 +362,33 @@ std::vector<std::string> BayesNet::partitionOptions(std::vector<std::string>& op
 }
 
 void BayesNet::setOptions(std::vector<std::string>& options) {
-    m_Debug = Utilities::getFlag("output-debug-info", options);
-    m_DoNotCheckCapabilities = Utilities::getFlag("do-not-check-capabilities", options);
-    m_bUseADTree = !Utilities::getFlag("D", options);
-    if (const auto file = Utilities::getOption("B", options); file && !file->empty()) setBIFFile(*file);
-    if (const auto search = Utilities::getOption("Q", options); search && !search->empty()) {
+    // The search and the estimator are made before anything is set: a class name that names neither
+    // refuses the options (after its alert) and leaves the network with the ones it had, so that its
+    // options still name them.
+    const bool debug = Utilities::getFlag("output-debug-info", options);
+    const bool unchecked = Utilities::getFlag("do-not-check-capabilities", options);
+    const bool noADTree = Utilities::getFlag("D", options);
+    const auto file = Utilities::getOption("B", options);
+    std::shared_ptr<SearchAlgorithm> search;
+    if (const auto name = Utilities::getOption("Q", options); name && !name->empty()) {
         auto nested = partitionOptions(options);
-        setSearchAlgorithm(Utilities::forName<SearchAlgorithm>(*search, &nested));
-    } else if (!m_SearchAlgorithm) {
-        setSearchAlgorithm(defaultSearch());
+        search = Utilities::forName<SearchAlgorithm>(*name, &nested);
+        if (!search) refuseUnknownClass(*name);
     }
-    if (const auto estimator = Utilities::getOption("E", options); estimator && !estimator->empty()) {
+    std::shared_ptr<BayesNetEstimator> estimator;
+    if (const auto name = Utilities::getOption("E", options); name && !name->empty()) {
         auto nested = partitionOptions(options);
-        setEstimator(Utilities::forName<BayesNetEstimator>(*estimator, &nested));
-    } else if (!m_BayesNetEstimator) {
-        setEstimator(std::make_shared<SimpleEstimator>());
+        estimator = Utilities::forName<BayesNetEstimator>(*name, &nested);
+        if (!estimator) refuseUnknownClass(*name);
     }
+    m_Debug = debug;
+    m_DoNotCheckCapabilities = unchecked;
+    m_bUseADTree = !noADTree;
+    if (file && !file->empty()) setBIFFile(*file);
+    if (search) setSearchAlgorithm(std::move(search));
+    else if (!m_SearchAlgorithm) setSearchAlgorithm(defaultSearch());
+    if (estimator) setEstimator(std::move(estimator));
+    else if (!m_BayesNetEstimator) setEstimator(std::make_shared<SimpleEstimator>());
     Utilities::checkForRemainingOptions(options);
 }
 

@@ -9,7 +9,6 @@
 #include "classifiers/trees/REPTree.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
-#include "data/Messages.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
 #include "data/options/Environment.h"
@@ -21,7 +20,6 @@
 #include "filters/StreamableFilter.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
-#include "platform/Text.h"
 
 #include <fmt/printf.h>
 
@@ -43,11 +41,6 @@ std::optional<long> integerOf(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-// After the registry's alert that it knows no class of that name.
-[[noreturn]] void refuseUnknownClass(const std::string& name) {
-    throw OptionValueError(datamsg::kClassError, platform::stringWithFormat(datamsg::kCannotFindClass, name));
 }
 
 }  // namespace

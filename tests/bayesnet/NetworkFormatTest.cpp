@@ -5,6 +5,7 @@
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetTestSupport.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedArchive.h"
@@ -83,11 +84,13 @@ TEST_F(BayesNetFormat, NestedOptionsGoToTheSearchAndTheEstimatorAndSurviveCopies
     const auto copy = platform::copyByArchiving<BayesNet>(net);
     EXPECT_EQ(copy->getOptions(), net.getOptions());
 
+    // A search no class answers to refuses the options; the network keeps what it had.
     std::vector<std::string> unknown{"-Q NoSuchSearch"};
     BayesNet fallback;
-    fallback.setOptions(unknown);
+    const auto before = fallback.getOptions();
+    EXPECT_THROW(fallback.setOptions(unknown), OptionValueError);
     EXPECT_TRUE(alerts.contains("Class Error"));
-    EXPECT_EQ(fallback.getSearchAlgorithm(), nullptr);
+    EXPECT_EQ(fallback.getOptions(), before);
     fallback.buildClassifier(*norvatek::testing::playTennis());  // builds with the default search
     EXPECT_NE(fallback.getSearchAlgorithm(), nullptr);
     EXPECT_TRUE(fallback.distributionForInstance(*norvatek::testing::playTennis()->instance(0)).has_value());

@@ -1,5 +1,7 @@
+#include "bayesnet/BIFReader.h"
 #include "bayesnet/BMAEstimator.h"
 #include "bayesnet/BayesNetGenerator.h"
+#include "bayesnet/EditableBayesNet.h"
 #include "bayesnet/HillClimber.h"
 #include "bayesnet/K2.h"
 #include "bayesnet/StructureWalks.h"
@@ -23,6 +25,20 @@ TEST(SearchOptions, ARefusedValueLeavesTheSearchAsItWas) {
         {freshObject<SimulatedAnnealing>(), {"-A 20", "-U 7", "-mbc"}, {"-R x"}},
         {freshObject<GeneticSearch>(), {"-L 12", "-M", "-mbc"}, {"-R x"}},
         {freshObject<BayesNetGenerator>(), {"-B", "-N 5"}, {"-S x"}},
+    });
+}
+
+// A search or an estimator that no class answers to refuses the options: the network keeps the search and
+// estimator it had (they once dropped from its options, which then no longer round-tripped).
+TEST(NetworkOptions, AnUnknownSearchOrEstimatorLeavesTheNetworkAsItWas) {
+    registerBayesNetClasses();
+    norvatek::testing::expectNothingApplied({
+        {freshObject<BayesNet>(), {"-D", "-Q K2"}, {"-E NoSuchEstimator"}},
+        {freshObject<BayesNet>(), {"-D", "-E BMAEstimator"}, {"-Q NoSuchSearch"}},
+        {freshObject<EditableBayesNet>(), {"-D"}, {"-Q NoSuchSearch"}},
+        {freshObject<EditableBayesNet>(), {"-D"}, {"-E NoSuchEstimator"}},
+        {freshObject<BIFReader>(), {"-D"}, {"-Q NoSuchSearch"}},
+        {freshObject<BIFReader>(), {"-D"}, {"-E NoSuchEstimator"}},
     });
 }
 

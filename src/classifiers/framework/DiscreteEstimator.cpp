@@ -1,6 +1,8 @@
 #include "classifiers/framework/DiscreteEstimator.h"
 
+#include "classifiers/framework/Messages.h"
 #include "classifiers/framework/PlainNumber.h"
+#include "data/DataErrors.h"
 #include "data/core/Utilities.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
@@ -11,13 +13,14 @@
 namespace norvatek {
 
 void DiscreteEstimator::discreteEstimator(long numSymbols, bool laplace) {
-    const long n = std::max(numSymbols, 0L);
-    m_Counts.assign(static_cast<std::size_t>(n), laplace ? 1.0 : 0.0);
-    m_SumOfCounts = laplace ? static_cast<double>(n) : 0.0;
+    discreteEstimatorPrior(numSymbols, laplace ? 1.0 : 0.0);
 }
 
 void DiscreteEstimator::discreteEstimatorPrior(long numSymbols, double fPrior) {
     const long n = std::max(numSymbols, 0L);
+    if (n > kMaxSymbols)
+        throw NamedDataError(classifiermsg::kEstimatorError,
+                             platform::stringWithFormat(classifiermsg::kTooManySymbols, n, kMaxSymbols));
     m_Counts.assign(static_cast<std::size_t>(n), fPrior);
     m_SumOfCounts = fPrior * static_cast<double>(n);
 }

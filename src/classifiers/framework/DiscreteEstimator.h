@@ -17,9 +17,14 @@ public:
 
     std::string className() const override { return "DiscreteEstimator"; }
 
-    // n counts of 1 (sum n) with the Laplace correction, else of 0.
+    // The most symbols an estimator counts: the labels of a nominal attribute are far fewer, and a count
+    // list is allocated whole (2^31 symbols asked for 16 GB and let the allocation's failure escape).
+    static constexpr long kMaxSymbols = 1L << 26;
+
+    // n counts of 1 (sum n) with the Laplace correction, else of 0. More than kMaxSymbols symbols are
+    // refused: NamedDataError, the estimator as it was.
     void discreteEstimator(long numSymbols, bool laplace);
-    // n counts of the prior p (sum n p).
+    // n counts of the prior p (sum n p); refused as above.
     void discreteEstimatorPrior(long numSymbols, double fPrior);
 
     // The symbol is truncated to a whole index; a symbol outside 0 .. n-1 (or missing) is not counted.

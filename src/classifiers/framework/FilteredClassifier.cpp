@@ -6,6 +6,7 @@
 #include "filters/OptionElements.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "filters/AllFilter.h"
 #include "filters/DiscretizeSupervised.h"
 #include "filters/Filter.h"
@@ -189,11 +190,13 @@ void FilteredClassifier::setOptions(std::vector<std::string>& options) {
         platform::alert(kFilteredClassifierError, kInvalidFilterSpec);
         return;
     }
-    SingleClassifierEnhancer::setOptions(options);
-    if (given) Utilities::getOption("F", options);
     const std::string name = elements.front();
     elements.front().clear();
-    setFilter(Utilities::forName<Filter>(name, &elements));
+    auto filter = Utilities::forName<Filter>(name, &elements);
+    if (!filter) refuseUnknownClass(name);
+    SingleClassifierEnhancer::setOptions(options);
+    if (given) Utilities::getOption("F", options);
+    setFilter(std::move(filter));
     Utilities::checkForRemainingOptions(options);
 }
 

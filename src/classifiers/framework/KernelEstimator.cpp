@@ -66,7 +66,9 @@ void KernelEstimator::insertAt(Place place, double value, double weight) {
 }
 
 void KernelEstimator::addValue(double data, double weight) {
-    if (weight == 0.0 || std::isnan(weight) || std::isnan(data)) return;
+    // An infinite value is missing, as NaN is: a kernel there would make the spread, and every
+    // probability, not a number; so would an infinite weight.
+    if (weight == 0.0 || !std::isfinite(weight) || !std::isfinite(data)) return;
     const double x = round(data);
     const Place place = lowerBound(x);
     if (place.block < m_Blocks.size() && m_Blocks[place.block].values[place.index] == x) {

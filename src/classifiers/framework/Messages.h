@@ -6,6 +6,7 @@ namespace norvatek::classifiermsg {
 
 // Density estimators and their utilities
 inline constexpr const char* kEstimatorError = "Estimator Error";
+inline constexpr const char* kTooManySymbols = "A discrete estimator of %ld symbols is more than it can hold (at most %ld).";
 inline constexpr const char* kAddValueNotImplemented =
     "Method to add single value is not implemented!\n Estimator should implement IncrementalEstimator.";
 inline constexpr const char* kNoModelEstimator = "No model estimator set";

@@ -23,7 +23,9 @@ double NormalEstimator::round(double x) const {
 }
 
 void NormalEstimator::addValue(double data, double weight) {
-    if (weight == 0.0 || std::isnan(weight) || std::isnan(data)) return;
+    // An infinite value is missing, as NaN is; an infinite weight would make every sum infinite and every
+    // probability not a number.
+    if (weight == 0.0 || !std::isfinite(weight) || !std::isfinite(data)) return;
     const double x = round(data);
     const double previousMean = m_SumOfWeights > 0.0 ? m_SumOfValues / m_SumOfWeights : 0.0;
     m_SumOfWeights += weight;
@@ -60,7 +62,7 @@ void NormalEstimator::addWeightedValues(std::span<const double> data, std::span<
     double previousMean = sumOfWeights > 0.0 ? sumOfValues / sumOfWeights : 0.0;
     for (std::size_t i = 0; i < data.size(); ++i) {
         const double weight = weights[i];
-        if (weight == 0.0 || std::isnan(weight) || std::isnan(data[i])) continue;
+        if (weight == 0.0 || !std::isfinite(weight) || !std::isfinite(data[i])) continue;
         const double x = round(data[i]);
         sumOfWeights += weight;
         sumOfValues += x * weight;
@@ -106,7 +108,7 @@ enum State : std::size_t { kSumOfWeights, kSumOfValues, kSumOfValuesSq, kDeviati
 }
 
 // The steps of addWeightedValues lane by lane, lane j reading columns[j]. A lane
-// whose value is missing keeps its state; a row of weight 0 or NaN changes none.
+// whose value is missing or infinite keeps its state; a row of weight 0 or not finite changes none.
 __attribute__((target_clones("avx2", "default")))
 void feedLanes(double* state, const double* const* columns, const double* weights, std::size_t n, double bound) {
     Lanes v[kStates];
@@ -116,9 +118,9 @@ void feedLanes(double* state, const double* const* columns, const double* weight
     const double *c0 = columns[0], *c1 = columns[1], *c2 = columns[2], *c3 = columns[3];
     for (std::size_t i = 0; i < n; ++i) {
         const double weight = weights[i];
-        if (weight == 0.0 || std::isnan(weight)) continue;
+        if (weight == 0.0 || !std::isfinite(weight)) continue;
         const Lanes data = {c0[i], c1[i], c2[i], c3[i]};
-        const LaneBits present = data == data;
+        const LaneBits present = (data - data) == 0.0;  // finite: x - x is 0, not NaN
         Lanes x;
         roundLanes(data, precision, x);
         const Lanes sumOfWeights = v[kSumOfWeights] + weight;

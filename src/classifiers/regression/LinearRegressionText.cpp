@@ -225,6 +225,14 @@ void LinearRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_AliasedAttributes.clear();
     if (coder.containsValueForKey("AliasedAttributes"))
         for (int a : coder.decodeInts("AliasedAttributes")) m_AliasedAttributes.push_back(a);
+    // A prediction takes one coefficient for each selected attribute other than the class, then the
+    // constant: flags that select another number of attributes left every prediction missing.
+    if (m_Coefficients.empty()) return;
+    std::size_t selected = 0;
+    for (std::size_t i = 0; i < m_SelectedAttributes.size(); ++i)
+        selected += m_SelectedAttributes[i] && static_cast<long>(i) != m_ClassIndex ? 1 : 0;
+    coder.require(selected + 1 == m_Coefficients.size(), "SelectedAttributes",
+                  "selects another number of attributes than the model has coefficients for");
 }
 
 }  // namespace norvatek

@@ -33,6 +33,10 @@ std::string boundText(double bound) {
 
 }  // namespace
 
+void refuseUnknownClass(std::string_view className) {
+    throw OptionValueError(datamsg::kClassError, platform::stringWithFormat(datamsg::kCannotFindClass, className));
+}
+
 long integerOptionValue(std::string_view name, std::string_view value, long min, long max) {
     const std::string_view text = platform::trimBlanks(value);
     std::string_view digits = text;

@@ -36,6 +36,10 @@ std::optional<double> getNumberOption(std::string_view name, std::vector<std::st
 // dates: a dataset written with it would show other dates, or could not be read again.
 std::string dateFormatOptionValue(std::string_view name, std::string_view value);
 
+// Refuses a class name that names no class of the kind asked for, after the registry's "Class Error"
+// alert: the object that was given the name keeps its settings (its options still round trip).
+[[noreturn]] void refuseUnknownClass(std::string_view className);
+
 // The same checks on a value already taken from its option array.
 long integerOptionValue(std::string_view name, std::string_view value, long min, long max);
 double numberOptionValue(std::string_view name, std::string_view value, double min, double max);

@@ -585,6 +585,18 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
          "\"df\" is not a whole number from"},
         {"LinearRegression", "mtcars", "LinearRegression", "df", set("df", std::numeric_limits<double>::infinity()),
          "\"df\" is not a whole number from"},
+        // One more attribute selected than the coefficients cover: every prediction was missing.
+        {"LinearRegression", "mtcars", "LinearRegression", "SelectedAttributes",
+         [](Json& object) {
+             auto& flags = object["SelectedAttributes"];
+             for (std::size_t i = 0; i < flags.size(); ++i)
+                 if (flags[i] == 0 && object["ClassIndex"] != static_cast<long>(i)) {
+                     flags[i] = 1;
+                     return;
+                 }
+             throw std::runtime_error("the model selects every attribute");
+         },
+         "\"SelectedAttributes\" selects another number of attributes than the model has coefficients for"},
         {"LogisticRegression", "iris", "SimpleLinearRegressionModels", "AttributeIndex", set("AttributeIndex", 3),
          "\"AttributeIndex\" is not the index of the model's attribute"},
         {"NaiveBayes", "iris", "InstancesDataset", "ClassIndex", set("ClassIndex", 1e300),

@@ -3,6 +3,7 @@
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/MahalanobisEstimator.h"
 #include "classifiers/framework/NormalEstimator.h"
+#include "data/DataErrors.h"
 #include "data/core/DataClasses.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
@@ -20,6 +21,7 @@ namespace norvatek {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(DiscreteEstimator, CountsWithLaplaceStartAndWeights) {
     DiscreteEstimator estimator(3, true);
@@ -88,6 +90,7 @@ TEST(NormalEstimator, ValuesAddedTogetherEqualValuesAddedOneByOne) {
         {{3, 3, 3, 3}, {1, 1, 1, 1}},
         {{1, 5, 2, 9, 4}, {1, -1, -1, 2, 3}},
         {{0.3, 0.7, 1.1}, {2, 1, -3}},
+        {{1, kInf, 3, -kInf, 2}, {1, 1, kInf, 2, -kInf}},
     };
     for (const auto& [values, weights] : cases) {
         NormalEstimator together(0.1), apart(0.1);
@@ -134,6 +137,43 @@ TEST(NormalEstimator, EstimatorsFedSideBySideEqualEachFedAlone) {
         EXPECT_EQ(together[j].getSumOfValuesSq(), alone[j].getSumOfValuesSq()) << j;
         EXPECT_EQ(together[j].getSumOfWeights(), alone[j].getSumOfWeights()) << j;
     }
+}
+
+// An infinite value is missing, as NaN is, and so is a value of infinite weight: they change nothing (an
+// estimator that took them gave probabilities that were not numbers).
+TEST(DensityEstimators, InfiniteValuesAndWeightsChangeNothing) {
+    const std::vector<std::pair<double, double>> infinite{{kInf, 1}, {-kInf, 2}, {1.5, kInf}, {2.5, -kInf}};
+    const auto fed = [&](Estimator& estimator, bool withInfinite) {
+        for (double x : {1.0, 2.0, 2.5, 4.0}) estimator.addValue(x, 1);
+        if (withInfinite)
+            for (const auto& [x, w] : infinite) estimator.addValue(x, w);
+        return std::vector<double>{estimator.getProbability(0), estimator.getProbability(2),
+                                   estimator.getProbability(2.5), estimator.getProbability(7)};
+    };
+    NormalEstimator normal(0.1), normalPlain(0.1);
+    KernelEstimator kernel(0.1), kernelPlain(0.1);
+    EXPECT_EQ(fed(normal, true), fed(normalPlain, false));
+    EXPECT_EQ(fed(kernel, true), fed(kernelPlain, false));
+    // Added together, and four estimators side by side, they are passed over alike.
+    NormalEstimator together(0.1);
+    together.addWeightedValues(std::vector<double>{1, kInf, 2, 2.5, -kInf, 4, 1.5},
+                               std::vector<double>{1, 1, 1, 1, 1, 1, kInf});
+    EXPECT_EQ(together.toString(), normalPlain.toString());
+}
+
+TEST(DiscreteEstimator, MoreSymbolsThanItCanHoldAreRefused) {
+    // 2^31 symbols asked for 16 GB, and the allocation's failure escaped.
+    DiscreteEstimator estimator(3, true);
+    try {
+        estimator.discreteEstimator(2147483648L, true);
+        ADD_FAILURE() << "2^31 symbols were taken";
+    } catch (const NamedDataError& error) {
+        EXPECT_EQ(error.name(), "Estimator Error");
+        EXPECT_EQ(std::string(error.what()),
+                  "A discrete estimator of 2147483648 symbols is more than it can hold (at most 67108864).");
+    }
+    EXPECT_EQ(estimator.getNumSymbols(), 3);
+    EXPECT_THROW(DiscreteEstimator(DiscreteEstimator::kMaxSymbols + 1, false), NamedDataError);
 }
 
 TEST(KernelEstimator, MergesSnappedValues) {

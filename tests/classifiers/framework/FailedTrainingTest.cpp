@@ -78,7 +78,6 @@ TEST(FailedTraining, TheEvaluationStopsWithTheAlertAndPrintsNoStatistics) {
         {"HNB", {}, iris(), "Hidden Naive Bayes Error", "Hidden Naive Bayes handles nominal attributes and a nominal class only."},
         {"FilteredClassifier", {"-W NoSuchLearner"}, iris(), "Filtered Classifier Error",
          "No base classifiers have been set!"},
-        {"FilteredClassifier", {"-F NoSuchFilter"}, iris(), "Filtered Classifier Error", "No filter set!"},
         {"FilteredClassifier", {}, mtcars(), "Error in DiscretizeSupervised",
          "Supervised discretization needs a nominal class attribute."},
         {"AggregateableFilteredClassifier", {}, iris(), "Filter error", "No filter set!"},

@@ -21,6 +21,7 @@
 
 using namespace norvatek;
 using norvatek::testing::freshObject;
+using norvatek::testing::OptionOperations;
 
 // Options refused by a value outside its domain, a missing or conflicting option: none of the list is
 // applied, the options read before the refused one included.
@@ -49,6 +50,29 @@ TEST(OptionsAppliedWhole, ARefusedOptionLeavesTheObjectAsItWas) {
         {freshObject<SGD>(), {"-F 1", "-S 7"}, {"-B \"  \""}},
         {freshObject<FilteredClassifier>(), {"-W OneR"}, {"-F \"  \""}},
     });
+}
+
+// A filter no class answers to refuses the options, after the registry says so: the learner keeps the
+// filter it had (it was dropped, and the learner's options no longer round-tripped).
+TEST(OptionsAppliedWhole, AnUnknownFilterLeavesTheLearnerAsItWas) {
+    registerDataClasses();
+    registerClassifierFrameworkClasses();
+    registerBayesClasses();
+    for (const auto& make : {freshObject<FilteredClassifier>(), freshObject<FilteredClassifierUpdateable>()}) {
+        const OptionOperations learner = make();
+        std::vector<std::string> options{"-F \"Remove -R 1\""};
+        learner.set(options);
+        const auto before = learner.get();
+        platform::RecordingAlerts alerts;
+        options = {"-F NoSuchFilter"};
+        EXPECT_THROW(learner.set(options), OptionValueError);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().informativeText, "Can't find a class called NoSuchFilter");
+        EXPECT_EQ(learner.get(), before);
+        options = learner.get();
+        learner.set(options);
+        EXPECT_EQ(learner.get(), before);
+    }
 }
 
 // Values outside what the learner can use are refused, not taken silently: a threshold no whole number
