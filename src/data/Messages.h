@@ -296,6 +296,16 @@ inline constexpr const char* kWriteFailed =
     "The file %@ could not be written; any earlier file of that name is unchanged.";
 // A write whose file replaced the earlier one, but whose last flush failed (the reason follows).
 inline constexpr const char* kWrittenNotFlushed = "The file %@ was written; %@.";
+// A file written with dates that do not read back as themselves (title kOutputFile): one clause
+// kDateNotHeld for each such variable, separated by "; ".
+inline constexpr const char* kDatesNotHeld =
+    "The file %@ was written, but not every date in it reads back as itself: %@.";
+inline constexpr const char* kDateNotHeld =
+    "the date format \"%@\" of the variable %@ cannot hold the date of row %ld, written \"%@\", which reads "
+    "back %@";
+inline constexpr const char* kDateReadLater = "%@ seconds later";
+inline constexpr const char* kDateReadEarlier = "%@ seconds earlier";
+inline constexpr const char* kDateNotRead = "as no date";
 
 }  // namespace norvatek::datamsg
 

@@ -189,6 +189,18 @@ struct DateFormatter::Impl {
     // year, since the year of the era alone would read back as a year after Christ.
     std::optional<PatternReader> signedYear;
     UDate firstOfYearOne = 0;  // milliseconds; earlier dates take the signed year
+
+    icu::UnicodeString format(UDate date) const {
+        const bool beforeYearOne = signedYear && date < firstOfYearOne;
+        icu::UnicodeString out;
+        (beforeYearOne ? *signedYear : plain).format->format(date, out);
+        return out;
+    }
+    std::optional<UDate> parse(const icu::UnicodeString& text) const {
+        auto date = plain.parse(text);
+        if (!date && signedYear) date = signedYear->parse(text);
+        return date;
+    }
 };
 
 DateFormatter::DateFormatter(std::string_view pattern) : m_pattern(pattern), m_impl(std::make_unique<Impl>()) {
@@ -214,23 +226,22 @@ DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
 DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
 
 std::optional<double> DateFormatter::parse(std::string_view text) const {
-    const icu::UnicodeString input =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    auto date = m_impl->plain.parse(input);
-    if (!date && m_impl->signedYear) date = m_impl->signedYear->parse(input);
+    const auto date = m_impl->parse(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
     if (!date) return std::nullopt;
     return *date / 1000.0;
 }
 
 std::string DateFormatter::format(double secondsSince1970) const {
-    const UDate date = secondsSince1970 * 1000.0;
-    const bool beforeYearOne = m_impl->signedYear && date < m_impl->firstOfYearOne;
-    const PatternReader& writer = beforeYearOne ? *m_impl->signedYear : m_impl->plain;
-    icu::UnicodeString out;
-    writer.format->format(date, out);
     std::string text;
-    out.toUTF8String(text);
+    m_impl->format(secondsSince1970 * 1000.0).toUTF8String(text);
     return text;
+}
+
+std::optional<double> DateFormatter::readBack(double secondsSince1970) const {
+    const auto date = m_impl->parse(m_impl->format(secondsSince1970 * 1000.0));
+    if (!date) return std::nullopt;
+    return *date / 1000.0;
 }
 
 std::optional<std::string> DateFormatter::textNotReadBack() const {

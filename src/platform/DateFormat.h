@@ -24,6 +24,11 @@ public:
     // Seconds since 1970-01-01T00:00:00Z, or nothing when the text does not match the whole pattern.
     std::optional<double> parse(std::string_view text) const;
     std::string format(double secondsSince1970) const;
+    // The moment the text written for this date reads as; nothing when it cannot be read. Another moment
+    // where the pattern cannot hold the date: a fraction of a second it does not write (the written text
+    // drops it, so 1.5 reads as 1 and -0.5 as -1), or a time of day that the clocks go through twice,
+    // as they are put back, which a pattern without the zone's offset cannot tell apart.
+    std::optional<double> readBack(double secondsSince1970) const;
     // The first text this pattern writes, over a spread of moments (hours before and after noon, one- and
     // two-digit fields, both sides of 1970, the turn of a year), that does not read back as the same text;
     // nothing when every one does. Dates saved with a pattern that fails here cannot be read again.

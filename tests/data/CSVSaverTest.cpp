@@ -3,6 +3,7 @@
 
 #include "data/io/CSVLoader.h"
 #include "data/io/CSVSaver.h"
+#include "data/io/ZoridLoader.h"
 #include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -180,6 +182,106 @@ TEST_F(CSVSaverTest, ASaveToADeviceOrAPipeWritesIntoItAsItStands) {
                                 std::filesystem::directory_iterator()),
                   devices ? 3 : 1);
         m_alerts.clear();
+    }
+}
+
+// Dates their format cannot hold: in New York an hour of 7 November 2021 comes twice, and a pattern
+// without the offset writes 01:30 daylight time as 01:30 standard time, an hour later; a pattern of whole
+// seconds drops a fraction (1.5 is written as 1 and -0.5 as -1). The file is written, and the saver says,
+// in both formats and row by row too, which variable loses a date and from which row; a pattern with the
+// offset and the milliseconds holds every one of them. The zone is the process's, as the user's would be.
+TEST_F(CSVSaverTest, DatesTheirFormatCannotHoldAreNamedWithTheirFirstRow) {
+    struct ProcessZone {
+        std::optional<std::string> saved;
+        explicit ProcessZone(const char* zone) {
+            if (const char* tz = std::getenv("TZ")) saved = tz;
+            ::setenv("TZ", zone, 1);
+            platform::setDefaultTimeZone("");
+        }
+        ~ProcessZone() {
+            if (saved)
+                ::setenv("TZ", saved->c_str(), 1);
+            else
+                ::unsetenv("TZ");
+            platform::setDefaultTimeZone("UTC");
+        }
+    } zone("America/New_York");
+    const double edt = 1636263000, est = edt + 3600;  // 2021-11-07 01:30 daylight time, then standard time
+    const auto dataset = [&] {
+        auto ds = InstancesDataset::create(
+            "d", {Attr::date("fall"), Attr::date("halves"), Attr::date("seconds", "yyyy-MM-dd HH:mm:ss"),
+                  Attr::date("exact", "yyyy-MM-dd'T'HH:mm:ss.SSS Z")});
+        ds->addOwned(Instance::make(1, {est, 0, 1.5, edt}));
+        ds->addOwned(Instance::make(1, {edt, Instance::MISSING_VALUE, 2, -0.5}));
+        ds->addOwned(Instance::make(1, {0, -0.5, 1.5, 1.5}));
+        return ds;
+    };
+    const std::string notHeld =
+        "was written, but not every date in it reads back as itself: "
+        "the date format \"yyyy-MM-dd'T'HH:mm:ss\" of the variable fall cannot hold the date of row 2, "
+        "written "
+        "\"2021-11-07T01:30:00\", which reads back 3600 seconds later; "
+        "the date format \"yyyy-MM-dd'T'HH:mm:ss\" of the variable halves cannot hold the date of row 3, "
+        "written "
+        "\"1969-12-31T18:59:59\", which reads back 0.5 seconds earlier; "
+        "the date format \"yyyy-MM-dd HH:mm:ss\" of the variable seconds cannot hold the date of row 1, "
+        "written "
+        "\"1969-12-31 19:00:01\", which reads back 0.5 seconds earlier.";
+    struct SaverCase {
+        const char* what;
+        std::function<std::unique_ptr<AbstractFileSaver>()> make;
+        bool rowByRow;
+        const char* file;
+        const char* rows;  // the rows as written
+    };
+    const char* csvRows =
+        "fall,halves,seconds,exact\n"
+        "2021-11-07T01:30:00,1969-12-31T19:00:00,\"1969-12-31 19:00:01\",\"2021-11-07T01:30:00.000 -0400\"\n"
+        "2021-11-07T01:30:00,?,\"1969-12-31 19:00:02\",\"1969-12-31T18:59:59.500 -0500\"\n"
+        "1969-12-31T19:00:00,1969-12-31T18:59:59,\"1969-12-31 19:00:01\",\"1969-12-31T19:00:01.500 -0500\"\n";
+    const char* nativeRows =
+        "2021-11-07T01:30:00,1969-12-31T19:00:00,\"1969-12-31 19:00:01\",\"2021-11-07T01:30:00.000 -0400\"\n"
+        "2021-11-07T01:30:00,?,\"1969-12-31 19:00:02\",\"1969-12-31T18:59:59.500 -0500\"\n"
+        "1969-12-31T19:00:00,1969-12-31T18:59:59,\"1969-12-31 19:00:01\",\"1969-12-31T19:00:01.500 -0500\"";
+    const SaverCase savers[] = {
+        {"CSV", [] { return std::make_unique<CSVSaver>(); }, false, "out.csv", csvRows},
+        {"native", [] { return std::make_unique<ZoridSaver>(); }, false, "out.zorid", nativeRows},
+        {"CSV row by row", [] { return std::make_unique<CSVSaver>(); }, true, "rows.csv", csvRows},
+        {"native row by row", [] { return std::make_unique<ZoridSaver>(); }, true, "rows.zorid", nativeRows},
+    };
+    for (const SaverCase& c : savers) {
+        SCOPED_TRACE(c.what);
+        m_alerts.clear();
+        const auto saver = c.make();
+        const std::string path = m_folder.path(c.file);
+        const auto ds = dataset();
+        if (c.rowByRow) {
+            saver->setRetrieval(AbstractFileSaver::INCREMENTAL);
+            saver->setFile(path);
+            saver->setStructure(InstancesDataset::createFrom(*ds, 0));
+            for (const auto& row : ds->enumerateInstances()) saver->writeIncremental(row.get());
+            saver->writeIncremental(nullptr);
+        } else {
+            saver->setFile(path);
+            saver->setInstances(ds);
+            saver->writeBatch();
+        }
+        EXPECT_TRUE(saver->lastFileCommitted());
+        const std::string text = testing::TempFolder::read(path);
+        EXPECT_NE(text.find(c.rows), std::string::npos) << text;
+        EXPECT_EQ(m_alerts.alerts(), (std::vector<platform::AlertRequest>{
+                                         {"Output File", "The file " + path + " " + notHeld, {"Ok"}}}));
+        if (!std::string_view(c.file).ends_with(".zorid")) continue;
+        // What is named is what is lost: 01:30 daylight time reads back as standard time, and the dates
+        // the pattern with the offset holds read back as they were.
+        ZoridLoader loader;
+        loader.setSourceFile(path);
+        const auto back = loader.getDataSet();
+        ASSERT_EQ(back->numInstances(), 3);
+        EXPECT_EQ(back->instance(0)->valueIndex(0), est);
+        EXPECT_EQ(back->instance(1)->valueIndex(0), est);
+        for (long r = 0; r < 3; ++r)
+            EXPECT_EQ(back->instance(r)->valueIndex(3), ds->instance(r)->valueIndex(3)) << r;
     }
 }
 

@@ -6,16 +6,20 @@
 #include "data/io/Loader.h"
 #include "data/io/ZoridLoader.h"
 #include "platform/Alert.h"
+#include "platform/DateFormat.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include <fmt/format.h>
 
 namespace fs = std::filesystem;
 
@@ -232,10 +236,51 @@ bool AbstractFileSaver::commitFile() {
     if (!written || !closed || failure) {
         platform::alert(datamsg::kDataSaveError,
                         platform::stringWithFormat(datamsg::kWriteFailed, *m_destination));
+        m_dateWatches.clear();
         return false;
     }
     m_committed = true;
+    // The file is kept, but the user is told which dates it does not hold.
+    std::string notHeld;
+    for (const auto& watch : m_dateWatches) {
+        if (watch.row == 0) continue;
+        const auto& attribute = *watch.attribute;
+        std::string readBack = datamsg::kDateNotRead;
+        if (watch.readBack)
+            readBack = platform::stringWithFormat(
+                *watch.readBack > watch.date ? datamsg::kDateReadLater : datamsg::kDateReadEarlier,
+                fmt::format("{}", std::abs(*watch.readBack - watch.date)));
+        if (!notHeld.empty()) notHeld += "; ";
+        notHeld +=
+            platform::stringWithFormat(datamsg::kDateNotHeld, attribute.getDateFormat(), attribute.name(),
+                                       watch.row, attribute.m_DateFormat()->format(watch.date), readBack);
+    }
+    m_dateWatches.clear();
+    if (!notHeld.empty())
+        platform::alert(datamsg::kOutputFile,
+                        platform::stringWithFormat(datamsg::kDatesNotHeld, *m_destination, notHeld));
     return true;
+}
+
+void AbstractFileSaver::watchDates(const InstancesDataset& header) {
+    m_dateWatches.clear();
+    for (long i = 0; i < header.numAttributes(); ++i)
+        if (const auto& attribute = header.attributeIndex(i);
+            attribute->isDate() && attribute->m_DateFormat())
+            m_dateWatches.push_back({.attribute = attribute, .column = i, .row = 0, .date = 0, .readBack = {}});
+}
+
+void AbstractFileSaver::checkDates(const Instance& row, long rowNumber) {
+    for (auto& watch : m_dateWatches) {
+        if (watch.row != 0) continue;
+        const double date = row.valueIndex(watch.column);
+        if (std::isnan(date)) continue;
+        const auto readBack = watch.attribute->m_DateFormat()->readBack(date);
+        if (readBack && *readBack == date) continue;
+        watch.row = rowNumber;
+        watch.date = date;
+        watch.readBack = readBack;
+    }
 }
 
 bool AbstractFileSaver::beginBatch(const char* title) {
@@ -399,6 +444,8 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
     const std::size_t chunkRows = std::clamp<std::size_t>(rows.size() / (8 * cores), 256, 4096);
     const std::size_t chunks = (rows.size() + chunkRows - 1) / chunkRows;
     const auto columns = static_cast<std::size_t>(std::max(1L, dataset.numAttributes()));
+    // A dataset with dates is formatted on this thread alone, so that its dates are checked as they go out.
+    watchDates(dataset);
     RowTextPipeline pipeline(chunks, cores, [&](std::size_t chunk, std::string& text) {
         const std::size_t begin = chunk * chunkRows;
         const std::size_t end = std::min(rows.size(), begin + chunkRows);
@@ -409,6 +456,7 @@ void AbstractFileSaver::writeRows(const InstancesDataset& dataset, bool lastLine
             if (rows[r]) {
                 appendRow(*rows[r], text);
                 text += '\n';
+                if (!m_dateWatches.empty()) checkDates(*rows[r], static_cast<long>(r) + 1);
             }
     });
     bool lineFeedOwed = false;
@@ -477,6 +525,8 @@ void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* r
             return;
         }
         writeHeader(*getWriter(), *header);
+        watchDates(*header);
+        m_rowsWritten = 0;
     }
     if (getWriteMode() != WRITE) return;
     if (!header) {
@@ -489,6 +539,7 @@ void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* r
             return;
         }
         writeRow(*getWriter(), *row, *header);
+        if (!m_dateWatches.empty()) checkDates(*row, ++m_rowsWritten);
         m_incrementalCounter = m_incrementalCounter >= 100 ? 0 : m_incrementalCounter + 1;
         return;
     }

@@ -151,6 +151,22 @@ protected:
 private:
     // Opens a destination that is a device, a pipe or a socket to be written as it stands.
     void openInPlace(const std::string& path);
+    // Watches the date variables of the rows about to be written (forgetting what an earlier file found).
+    void watchDates(const InstancesDataset& header);
+    // Notes, for each watched variable not yet noted, a date of this row (counted from 1) that its format
+    // cannot hold.
+    void checkDates(const Instance& row, long rowNumber);
+
+    // A date variable of the file being written, and the first row whose date its format cannot hold.
+    struct DateWatch {
+        std::shared_ptr<AttributeProperties> attribute;
+        long column = 0;
+        long row = 0;  // 0 while every date read back as itself
+        double date = 0;
+        std::optional<double> readBack;
+    };
+    std::vector<DateWatch> m_dateWatches;
+    long m_rowsWritten = 0;  // of an incremental saving
 
     std::optional<std::string> m_destination;
     std::string m_target;  // the file the destination names, its links followed
