@@ -28,6 +28,7 @@
 #include <mpi.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <cstdio>
 #include <memory>
@@ -70,11 +71,24 @@ public:
 
 extern "C" void onSignal(int) { MapReduceExecutor::requestStop(); }
 
+// A process that no launcher started runs alone. Open MPI would still start a runtime daemon to register
+// it and open and probe every transport and its devices, two thirds of a second before the first row; a
+// lone process needs neither, so it starts without the daemon and with the transport to itself alone.
+// Open MPI reads these settings from the environment; one the user gave is kept.
+void settleLoneProcess() {
+    for (const char* launched : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"})
+        if (std::getenv(launched) != nullptr) return;
+    setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
+    setenv("OMPI_MCA_pml", "ob1", 0);
+    setenv("OMPI_MCA_btl", "self", 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Only the main thread of a process talks to MPI; the threads that map chunks do not.
     int threadSupport = 0;
+    settleLoneProcess();
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &threadSupport);
     int status = 1;
     {
