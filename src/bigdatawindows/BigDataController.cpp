@@ -893,7 +893,7 @@ void BigDataController::classifyMapReduce() {
 
     platform::StopScope scope;
     const std::string before = m_outputString;
-    bool failed = false;
+    bool failed = false, trained = true;
     std::optional<AlertWatch> watch(std::in_place);
     try {
         const long n = master.numInstances();
@@ -950,16 +950,23 @@ void BigDataController::classifyMapReduce() {
                 feed("Gradient descent training");
                 m_outputString += fmt::sprintf(kSGDWith, kLossNames[loss]);
                 m_outputString += kSGDRule;
+                // A learner whose training failed (weights that left the finite numbers) has no model: its
+                // alert, printed below, is the run's outcome, and no later model or evaluation follows.
+                if (trainer.getClassifier()->trainingFailed()) {
+                    trained = false;
+                    break;
+                }
                 m_outputString += fmt::sprintf(kSGDModelText, classifierText(*trainer.getClassifier()));
             }
         }
-        if (m_controls.aggregate) evaluateFolds(modelName.empty() ? std::string(kSGDModel) : modelName);
+        if (trained && m_controls.aggregate) evaluateFolds(modelName.empty() ? std::string(kSGDModel) : modelName);
         // The folds' question is not an error; anything else a learner or task said is.
         for (const auto& seen : watch->seen()) {
             if (seen == std::string(kFoldsTitle) + ": " + kFoldsText) continue;
             m_outputString += seen + "\n";
             failed = true;
         }
+        if (!trained) failed = true;
     } catch (const Stopped&) {
         m_outputString = before;
         platform::clearMessage(kClassificationStopped);

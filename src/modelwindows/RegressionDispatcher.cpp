@@ -357,6 +357,8 @@ bool DynamicRegressionAnalysisController::runStochasticGradientDescent() {
         if ((i & 1023) == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
         task.processInstance(*data->instance(i));
     }
+    // Weights that left the finite numbers are no model: the learner has said why, and nothing is reported.
+    if (task.getClassifier()->trainingFailed()) return false;
     outputResultsBuffer() = task.getClassifier()->toString().value_or("");
     return true;
 }

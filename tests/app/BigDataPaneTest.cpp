@@ -102,10 +102,17 @@ TEST_F(BigDataPaneWindow, OkRunsTheSummaryJobIntoTheOutputView) {
     auto* browser = child<QListWidget>(pane, "variablesBrowser");
     EXPECT_EQ(browser->count(), 11);
     EXPECT_TRUE(browser->findItems(QStringLiteral("Weight"), Qt::MatchExactly).isEmpty());
-    EXPECT_TRUE(alerts().contains(bigdatamsg::kFinishedRunTitle));
+    // The rows stream into the learner unnormalised: at its default learning rate the squared loss's weights
+    // leave the finite numbers. That is the run's failure with its reason, no model printed from them.
+    EXPECT_TRUE(alerts().contains(bigdatamsg::kRunFailedTitle, bigdatamsg::kRunFailedText));
+    EXPECT_FALSE(alerts().contains(bigdatamsg::kFinishedRunTitle));
     const QString after = child<QTextEdit>(pane, "outputStatsView")->toPlainText();
     EXPECT_TRUE(after.startsWith(view));
-    EXPECT_TRUE(after.contains(QStringLiteral("Stochastic Gradient Descent with Huber Loss Regression")));
+    const QString run = after.mid(view.size());
+    EXPECT_TRUE(run.contains(QStringLiteral("Stochastic Gradient Descent with Squared Loss (Regression)")));
+    EXPECT_TRUE(run.contains(QStringLiteral("the learning rate 0.01 is too large for the scale of the data")));
+    EXPECT_FALSE(run.contains(QStringLiteral("Stochastic Gradient Descent (SGD) Model:")));
+    EXPECT_FALSE(run.contains(QStringLiteral("-nan")));
 }
 
 TEST_F(Screenshot, BigDataPaneAfterTheSummaryAndAClassification) {

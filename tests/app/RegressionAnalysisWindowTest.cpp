@@ -372,6 +372,39 @@ TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresLearnersLeaveAnAliasedColumn
     }
 }
 
+// Gradient descent with the squared loss on the unnormalised sample rows at the default learning rate: the
+// weights leave the finite numbers, which is a failed run with its reason, never a report of "nan"
+// coefficients; at a learning rate that suits the scale of the rows the same run completes.
+TEST_F(RegressionAnalysisWindowTest, AGradientDescentThatDivergesIsAFailureWithItsReason) {
+    AnalysisWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    const auto run = [&](const char* rate) {
+        alerts().clear();
+        choose(pane, "modelSelectionPopup", "Stochastic Gradient Descent");
+        choose(pane, "selectionMethodCombo", "Squared Loss (Regression)");
+        choose(pane, "dependentVariablePopup", "Weight");
+        select(pane, "variablesBrowserRegression", {"Height", "Age"});
+        child<QLineEdit>(pane, "learningRateField")->setText(QString::fromLatin1(rate));
+        alerts().scriptAnswer(0);  // the format notice: Continue
+        alerts().scriptAnswer(1);  // the confirmation: Ok
+        child<QPushButton>(pane, "regressionModelRunButton")->click();
+    };
+    run("");
+    EXPECT_EQ(app.regression->controller().fail(), "YES");
+    EXPECT_TRUE(alerts().contains("Stochastic gradient descent (SGD) diverged"));
+    EXPECT_TRUE(alerts().contains("Test: Stochastic Gradient Descent Has Failed!", msg::kCheckDataSet));
+    EXPECT_FALSE(alerts().contains("Analysis with: Stochastic Gradient Descent completed!"));
+    EXPECT_FALSE(outputOf(pane).find("nan") != std::string::npos) << outputOf(pane);
+
+    run("0.00001");
+    ASSERT_EQ(app.regression->controller().fail(), "NO");
+    EXPECT_TRUE(alerts().contains("Analysis with: Stochastic Gradient Descent completed!", msg::kMayCheckOutput));
+    const std::string fitted = bodyOf(outputOf(pane));
+    EXPECT_NE(fitted.find("Squared loss (linear regression)"), std::string::npos);
+    EXPECT_EQ(fitted.find("nan"), std::string::npos) << fitted;
+}
+
 TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {
     AnalysisWorkbench app;
     auto& view = *app.regression;

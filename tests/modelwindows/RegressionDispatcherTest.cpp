@@ -55,6 +55,8 @@ TEST_F(RegressionDispatcherTest, OptionStringsFollowTheModelAndTheValidation) {
         const char* dependent;
         std::function<void(ControlBoard&)> setUp;
         Names evaluation, learner;
+        // The run's outcome: the defaults of gradient descent diverge on these unnormalised rows.
+        bool completes = true;
     };
     // The validation options, then the common ones ("-distribution" for a nominal dependent).
     const auto with = [](Names options, bool nominal = false) {
@@ -102,7 +104,7 @@ TEST_F(RegressionDispatcherTest, OptionStringsFollowTheModelAndTheValidation) {
          with({"-no-cv"}), {"-E olsc", "-S 2"}},
         {"Stochastic Gradient Descent", "Weight",
          [](ControlBoard& c) { c["selectionMethodCombo"].selectTitle("Squared Loss (Regression)"); }, with({"-no-cv"}),
-         {"-F 2", "-E 30", "-L 0.01", "-R 0.0001", "-N", "-M"}},
+         {"-F 2", "-E 30", "-L 0.01", "-R 0.0001", "-N", "-M"}, false},
     };
     for (const auto& k : cases) {
         DynamicRegressionAnalysisController window(servicesFor());
@@ -115,8 +117,8 @@ TEST_F(RegressionDispatcherTest, OptionStringsFollowTheModelAndTheValidation) {
         EXPECT_EQ(window.regressionOptions(), k.evaluation) << k.model;
         EXPECT_EQ(window.learnerOptions(), k.learner) << k.model;
         EXPECT_EQ(window.nominalToBinaryOptions(), (Names{"-N", "--"})) << k.model;
-        EXPECT_EQ(window.fail(), "NO") << k.model;
-        EXPECT_FALSE(window.outputResults().empty()) << k.model;
+        EXPECT_EQ(window.fail(), k.completes ? "NO" : "YES") << k.model;
+        EXPECT_EQ(window.outputResults().empty(), !k.completes) << k.model;
     }
 }
 
@@ -263,20 +265,24 @@ TEST_F(RegressionDispatcherTest, IsotonicFitMatchesThePeer) {
 TEST_F(RegressionDispatcherTest, GradientDescentTrainsRowByRowThroughTheMapTask) {
     // The sample dataset with Group and Sex nominal.
     makeCurrent(readCsv("sample", readFile(std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv"), "2,3"));
-    // Both kinds of loss: a numeric dependent with the squared loss, a binary one with the hinge loss, with
-    // missing values replaced by the window or left to the learner.
+    // Both kinds of loss: a numeric dependent with the squared loss (at a learning rate that suits the scale
+    // of the unnormalised rows), a binary one with the hinge loss, with missing values replaced by the window
+    // or left to the learner.
     struct Case {
         const char* dependent;
         const char* loss;
         bool replaceMissing;
+        const char* rate;
     };
-    for (const Case& k : {Case{"Weight", "Squared Loss (Regression)", true}, Case{"Sex", "Hinge Loss (SVM)", false}}) {
+    for (const Case& k : {Case{"Weight", "Squared Loss (Regression)", true, "0.00001"},
+                          Case{"Sex", "Hinge Loss (SVM)", false, ""}}) {
         SCOPED_TRACE(k.dependent);
         DynamicRegressionAnalysisController window(servicesFor());
         choose(window, "Stochastic Gradient Descent", k.dependent);
         window.controls()["variablesBrowserRegression"].selection = {"Age", "Height", "Income"};
         window.controls()["selectionMethodCombo"].selectTitle(k.loss);
         window.controls()["replaceMissingButton"].on = k.replaceMissing;
+        window.controls()["learningRateField"].text = k.rate;
         alerts().setDefaultAnswer(1);
         window.regressionAnalysis(k.dependent, {"Age", "Height", "Income"}, "Stochastic Gradient Descent", 0.0);
         ASSERT_EQ(window.fail(), "NO");
@@ -296,5 +302,6 @@ TEST_F(RegressionDispatcherTest, GradientDescentTrainsRowByRowThroughTheMapTask)
         for (long i = 0; i < data->numInstances(); ++i) alone.updateClassifier(*data->instance(i));
         EXPECT_EQ(window.outputResults(), alone.toString().value_or(""));
         EXPECT_NE(window.outputResults().find("Loss function"), std::string::npos);
+        EXPECT_EQ(window.outputResults().find("nan"), std::string::npos);
     }
 }

@@ -11,6 +11,11 @@ inline constexpr const char* kSGDWeightLength =
 inline constexpr const char* kSGDNothingToFinalize =
     "Unable to finalize aggregation - haven't seen any models to aggregate";
 inline constexpr const char* kSGDProgress = "SGD: epoch %ld of %ld";
+// Training whose weights leave the finite numbers has no model.
+inline constexpr const char* kSGDDivergedTitle = "Stochastic gradient descent (SGD) diverged";
+inline constexpr const char* kSGDDiverged =
+    "After %ld updates the weights are no longer finite numbers: the learning rate %@ is too large for the scale "
+    "of the data. Normalize (standardize) the data or lower the learning rate; no model was built.";
 inline constexpr const char* kSGDNotTrained = "The model has not been built yet: train it (on an empty dataset "
                                               "for streaming) before updating it.";
 

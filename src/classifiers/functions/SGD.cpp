@@ -58,6 +58,26 @@ void SGD::reset() {
     m_t = 1.0;
     m_weights.reset();
     m_scale = 1.0;
+    m_diverged = false;
+}
+
+bool SGD::weightsAreFinite() const {
+    if (!m_weights || !std::isfinite(m_scale)) return false;
+    return std::all_of(m_weights->begin(), m_weights->end(), [](double w) { return std::isfinite(w); });
+}
+
+// Each step of the squared loss moves the weights by the learning rate times the error times the row: on
+// numbers far from [0, 1] every step overshoots more than the last, until the weights are no numbers at all.
+// Nothing can be reported from them.
+void SGD::dropDivergedModel() {
+    const auto updates = static_cast<long>(m_t) - 1;  // the count starts at 1
+    m_weights.reset();
+    m_scale = 1.0;
+    m_diverged = true;
+    failTraining(functionsmsg::kSGDDivergedTitle,
+                 platform::stringWithFormat(functionsmsg::kSGDDiverged, updates,
+                                            platform::stringWithFormat("%g", m_learningRate)),
+                 {"OK"});
 }
 
 std::optional<std::vector<double>> SGD::getWeights() const {
@@ -250,11 +270,13 @@ void SGD::train(const std::vector<double>& values, const std::vector<double>& cl
             }
             const double classValue = classes[static_cast<std::size_t>(r)];
             if (std::isnan(classValue)) continue;
-            update(std::span<const double>(values.data() + r * width, static_cast<std::size_t>(width)), classIndex,
-                   classValue, nominal);
+            if (!update(std::span<const double>(values.data() + r * width, static_cast<std::size_t>(width)),
+                        classIndex, classValue, nominal))
+                return;
         }
     }
     foldScale();
+    if (!weightsAreFinite()) dropDivergedModel();
 }
 
 double SGD::dotProd(std::span<const double> values, const std::vector<double>& weights, long classIndex) {
@@ -267,7 +289,7 @@ double SGD::dotProd(std::span<const double> values, const std::vector<double>& w
     return result;
 }
 
-void SGD::update(std::span<const double> values, long classIndex, double classValue, bool nominalClass) {
+bool SGD::update(std::span<const double> values, long classIndex, double classValue, bool nominalClass) {
     auto& w = *m_weights;
     const double score = m_scale * dotProd(values, w, classIndex);
     const double bias = w.back();
@@ -277,6 +299,12 @@ void SGD::update(std::span<const double> values, long classIndex, double classVa
         z = y * (score + bias);
     } else {
         z = classValue - (score + bias);
+    }
+    // A weight that is no longer a finite number makes every later score one too (infinity times a value of
+    // 0 included): the first such score ends the training.
+    if (!std::isfinite(z)) {
+        dropDivergedModel();
+        return false;
     }
     if (w.size() > 1) {
         const double N = m_numInstances == 0 ? m_t : m_numInstances;
@@ -301,6 +329,7 @@ void SGD::update(std::span<const double> values, long classIndex, double classVa
         w.back() += g;
     }
     m_t += 1.0;
+    return true;
 }
 
 double SGD::dotProd(const Instance& instance, const std::vector<double>& weights, long classIndex) {
@@ -344,6 +373,7 @@ std::shared_ptr<Instance> SGD::filtered(const Instance& instance) const {
 }
 
 void SGD::updateClassifier(const Instance& original, bool filter) {
+    if (m_diverged) return;  // said once, when the weights left the finite numbers
     if (!m_weights) {
         alert(functionsmsg::kSGDNotTrained);
         return;
@@ -353,8 +383,10 @@ void SGD::updateClassifier(const Instance& original, bool filter) {
     const Instance& row = converted ? *converted : original;
     const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
     const RowValues& values = row.toDoubleArray();
-    update(std::span<const double>(values.data(), values.size()), row.classIndex(), row.classValue(),
-           classAttribute && classAttribute->isNominal());
+    if (update(std::span<const double>(values.data(), values.size()), row.classIndex(), row.classValue(),
+               classAttribute && classAttribute->isNominal()) &&
+        !weightsAreFinite())
+        dropDivergedModel();
 }
 
 // ---- Prediction and text ------------------------------------------------------------------------------

@@ -63,6 +63,9 @@ public:
     void reset();
     // False, after an alert naming what does not fit, when the class is not one the loss can learn.
     bool classFitsLoss(const InstancesDataset& data) const;
+    // True after a training whose weights left the finite numbers (a learning rate too large for the scale of
+    // the data): the alert said so, no model is kept and later rows are ignored until the next training.
+    bool diverged() const { return m_diverged; }
 
     // ---- Settings and options -F -L -R -E -C -N -M, then the base's --------------------------------------
     void setLambda(double value) { m_lambda = value; }
@@ -106,8 +109,12 @@ public:
 private:
     std::shared_ptr<Instance> filtered(const Instance& instance) const;
     bool buildFromValues(const InstancesDataset& data);
-    // One step of the streaming update on a row's values.
-    void update(std::span<const double> values, long classIndex, double classValue, bool nominalClass);
+    // One step of the streaming update on a row's values. False, with the model dropped, when the weights
+    // are no longer finite numbers.
+    bool update(std::span<const double> values, long classIndex, double classValue, bool nominalClass);
+    bool weightsAreFinite() const;
+    // Drops the model whose weights diverged, with one alert giving the reason; the training has failed.
+    void dropDivergedModel();
     // The weights without their scale folded in (scale times vector, the bias kept apart from the scale).
     void foldScale();
 
@@ -128,6 +135,7 @@ private:
     std::shared_ptr<InstancesDataset> m_data;
     long m_loss = HINGE;
     long m_numModels = 0;
+    bool m_diverged = false;
 };
 
 }  // namespace norvatek

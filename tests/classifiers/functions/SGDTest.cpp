@@ -1,4 +1,5 @@
 #include "classifiers/functions/FunctionsClasses.h"
+#include "classifiers/functions/Messages.h"
 #include "classifiers/functions/SGD.h"
 #include "data/core/InstancesDataset.h"
 #include "data/options/OptionValues.h"
@@ -198,6 +199,55 @@ TEST(SGD, AStoppedTrainingLeavesNoModel) {
     EXPECT_EQ(sgd.toString(), "Stochastic Gradient Descent (SGD): No model built yet.\n");
     sgd.buildClassifier(*data);
     EXPECT_TRUE(sgd.getWeights());
+}
+
+// Squared loss on numbers in the hundreds without normalising, at the default learning rate: each step
+// overshoots more than the last until the weights are no numbers. That is a failed training, whichever road
+// trains (a batch, or rows streamed into a learner set up on the header), with one alert naming the reason;
+// normalised, the same rows fit.
+TEST(SGD, WeightsThatLeaveTheFiniteNumbersAreAFailedTraining) {
+    registerFunctionsClasses();
+    auto data = InstancesDataset::create("scale", {Attr::numeric("x"), Attr::numeric("y")});
+    data->setClassIndex(1);
+    for (int i = 0; i < 200; ++i) data->add(*Instance::make(1, {150.0 + i % 40, 3.0 * (150.0 + i % 40) + (i % 5)}));
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed);
+        platform::RecordingAlerts alerts;
+        SGD sgd;
+        Strings options = {"-F 2", "-N"};
+        sgd.setOptions(options);
+        if (streamed) {
+            sgd.buildClassifier(*InstancesDataset::createFrom(*data, 0));
+            for (const auto& row : data->enumerateInstances()) sgd.updateClassifier(*row);
+        } else {
+            sgd.buildClassifier(*data);
+        }
+        EXPECT_TRUE(sgd.diverged());
+        EXPECT_TRUE(sgd.trainingFailed());
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, functionsmsg::kSGDDivergedTitle);
+        EXPECT_NE(alerts.last().informativeText.find("the learning rate 0.01 is too large"), std::string::npos)
+            << alerts.last().informativeText;
+        EXPECT_FALSE(sgd.getWeights());
+        EXPECT_FALSE(sgd.distributionForInstance(*data->instance(0)));
+        EXPECT_EQ(sgd.toString(), "Stochastic Gradient Descent (SGD): No model built yet.\n");
+    }
+    // The evaluation of such a learner stops with the alert and reports nothing.
+    platform::RecordingAlerts alerts;
+    SGD diverging;
+    Strings options = {"-F 2", "-N"};
+    diverging.setOptions(options);
+    AbstractClassifier runner;
+    EXPECT_EQ(runner.runClassifier(diverging, data, {"-no-cv"}), "");
+    EXPECT_TRUE(alerts.contains(functionsmsg::kSGDDivergedTitle));
+    // Normalised, the rows fit; and a training after a failed one starts afresh.
+    options = {"-F 2"};
+    diverging.setOptions(options);
+    diverging.buildClassifier(*data);
+    EXPECT_FALSE(diverging.trainingFailed());
+    const auto weights = diverging.getWeights();
+    ASSERT_TRUE(weights);
+    for (const double w : *weights) EXPECT_TRUE(std::isfinite(w));
 }
 
 // Numbers with every class known train on one array of values; a row without a class sends the same rows
