@@ -10,10 +10,14 @@
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/text/TextProcessPane.h"
+#include "app/visual/AtlasCanvasView.h"
+#include "app/visual/TextCloudViews.h"
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "app/shell/Messages.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
+#include "graphlayout/Word.h"
+#include "graphlayout/WordCloud.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "textwindows/Messages.h"
@@ -483,4 +487,51 @@ TEST_F(TextPanel, ARankerWithTheDefaultThresholdReportsNoThreshold) {
     const std::string report = p.output();
     EXPECT_THAT(report, ::testing::HasSubstr("Attribute ranking."));
     EXPECT_THAT(report, ::testing::Not(::testing::HasSubstr("Threshold for discarding attributes")));
+}
+
+// The word cloud of a valence run is in view whole in the window as it opens, at 1366 x 768 and at 1400 x 900,
+// round or square: every word of it lies within the part of the cloud canvas the panel shows (it was a
+// 70 px strip at the foot of the panel until the splitters were dragged), and the window stays within the
+// screen.
+TEST_F(TextPanel, TheWordCloudOfARunIsInViewWhole) {
+    for (const QSize screen : {QSize(1366, 768), QSize(1400, 900)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + " x " + std::to_string(screen.height()));
+        alerts().clear();
+        TextPanelInTheApplication app;
+        app.window.resize(screen);
+        app.pane->controller().services().chooseFolder = [] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kPositiveReviews.string()};
+        };
+        showTextPane(app.window, *app.pane);
+        app.pane->chooseFileFormat()->button(2)->click();
+        ASSERT_TRUE(alerts().contains(textwindow::kValenceCompletedTitle));
+        auto* shape = qobject_cast<QComboBox*>(app.pane->control("textCloudViewModel"));
+        for (const char* title : {"Circular", "Rectangular"}) {
+            SCOPED_TRACE(title);
+            if (shape->currentText() != QLatin1String(title)) {
+                shape->setCurrentIndex(shape->findText(QLatin1String(title)));
+                emit shape->activated(shape->currentIndex());
+            }
+            QTest::qWait(100);
+            TextCloudViews& clouds = *app.pane->cloudViews();
+            const WordCloud* cloud = clouds.lastWordCloud();
+            ASSERT_NE(cloud, nullptr);
+            ASSERT_FALSE(cloud->placedWords().empty());
+            EXPECT_TRUE(clouds.tagsViewer()->isVisible());
+            const QRect inView = clouds.tagsViewer()->visibleRegion().boundingRect();
+            for (const auto& word : cloud->placedWords()) {
+                const ATPoint p = word->getPosition();
+                const ATSize d = word->getDimension();
+                EXPECT_TRUE(QRectF(inView).contains(QRectF(p.x, p.y, d.width, d.height)))
+                    << word->getWord() << " at " << p.x << ", " << p.y << "; in view " << inView.width()
+                    << " x " << inView.height() << " from " << inView.x() << ", " << inView.y();
+            }
+            EXPECT_LE(app.window.width(), screen.width());
+            EXPECT_LE(app.window.height(), screen.height());
+            saveScreenshot(app.window, ("norvatek-text-panel-cloud-" + std::string(title) + "-" +
+                                        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) +
+                                        ".png")
+                                           .c_str());
+        }
+    }
 }

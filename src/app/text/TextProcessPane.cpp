@@ -89,15 +89,22 @@ TextProcessPane::TextProcessPane(QWidget* parent, std::shared_ptr<const CurrentD
     new WheelScrollsColumn(scroll);
     layout->addWidget(scroll);
 
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(buildData());
-    m_output = new QTextEdit(split);
+    // The data and the report one over the other, the pictures beside them: under the data table's dozen
+    // rows a small screen has no height left for a word cloud.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* dataAndReport = new QSplitter(Qt::Vertical, split);
+    dataAndReport->addWidget(buildData());
+    m_output = new QTextEdit(dataAndReport);
     m_output->setObjectName(QStringLiteral("fileEditView"));
     m_output->setReadOnly(true);
-    split->addWidget(m_output);
+    dataAndReport->addWidget(m_output);
+    split->addWidget(dataAndReport);
     m_clouds = new TextCloudViews(m_controller, [this](std::function<void()> action) { act(action); }, split);
     split->addWidget(m_clouds);
-    split->setStretchFactor(2, 2);
+    // The pictures start at the width their word cloud needs; the data and the report take the rest.
+    split->setCollapsible(1, false);
+    split->setStretchFactor(0, 1);
+    split->setSizes({1, 0});
     m_widgets.merge(m_clouds->controlWidgets());
     layout->addWidget(split, 1);
 

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QValueAxis>
 
@@ -88,6 +89,7 @@ TextCloudViews::TextCloudViews(TextProcessController& controller, Act act, QWidg
     setObjectName(QStringLiteral("textCloudViews"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The choices on two lines, no wider than the word cloud.
     auto* choices = new QHBoxLayout;
     const auto popUp = [&](QComboBox*& box, const char* name, const QString& title) {
         box = new QComboBox(this);
@@ -98,17 +100,20 @@ TextCloudViews::TextCloudViews(TextProcessController& controller, Act act, QWidg
     popUp(m_textCloudViewModel, "textCloudViewModel", tr("Cloud"));
     popUp(m_textCloudViewSite, "textCloudViewSite", tr("Site"));
     popUp(m_textCloudViewSentiment, "textCloudViewSentiment", tr("Measure"));
+    choices->addStretch();
+    layout->addLayout(choices);
+    auto* window = new QHBoxLayout;
     m_showCloudInWindow = new QCheckBox(tr("In a separate window"), this);
     m_showCloudInWindow->setObjectName(QStringLiteral("show_CloudInWindowButton"));
-    choices->addWidget(m_showCloudInWindow);
+    window->addWidget(m_showCloudInWindow);
     m_loadDataProgress = new QProgressBar(this);
     m_loadDataProgress->setObjectName(QStringLiteral("loadDataProgress"));
     m_loadDataProgress->setRange(0, 1);
     m_loadDataProgress->setTextVisible(false);
     m_loadDataProgress->setMaximumWidth(120);
-    choices->addWidget(m_loadDataProgress);
-    choices->addStretch();
-    layout->addLayout(choices);
+    window->addWidget(m_loadDataProgress);
+    window->addStretch();
+    layout->addLayout(window);
 
     // The word cloud, the sentiment table and the chart, one tab each.
     auto* pictures = new QTabWidget(this);
@@ -116,7 +121,15 @@ TextCloudViews::TextCloudViews(TextProcessController& controller, Act act, QWidg
     m_tagsViewer = new AtlasCanvasView;
     m_tagsViewer->setObjectName(QStringLiteral("tagsViewer"));
     m_tagsViewer->resize(600, 600);
-    pictures->addTab(scrolling(m_tagsViewer), tr("Word Cloud"));
+    // A word cloud stands at the canvas's top left: its largest square is in view whole, the rest of the
+    // canvas (a helix cloud's) is scrolled to.
+    auto* cloudArea = scrolling(m_tagsViewer);
+    const double canvas = m_tagsViewer->width();
+    const int side = static_cast<int>(std::ceil(
+        std::max(wordCloudShape("Circular", canvas)->side, wordCloudShape("Rectangular", canvas)->side)));
+    const int bar = cloudArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, cloudArea);
+    cloudArea->setMinimumSize(side + bar, side + bar);
+    pictures->addTab(cloudArea, tr("Word Cloud"));
     m_positivityViewer = new AtlasCanvasView;
     m_positivityViewer->setObjectName(QStringLiteral("positivityViewer"));
     m_positivityViewer->resize(700, 200);
