@@ -1,6 +1,6 @@
-// The jobs over chunks: the same bytes on one thread, on all cores and from norvatek-job under mpirun; a
-// mergeable model of many chunks equals the model of all rows; a stop leaves no result; chunks run on the
-// threads asked for, with BLAS on the cores left per thread.
+// The jobs over chunks: the same bytes on one thread, on all cores and from norvatek-job alone and under
+// mpirun; a mergeable model of many chunks equals the model of all rows; a stop leaves no result; chunks
+// run on the threads asked for, with BLAS on the cores left per thread.
 
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/BigDataTestSupport.h"
@@ -68,11 +68,14 @@ struct ConsoleRun {
     long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
 };
 
-// The job run by norvatek-job in three processes; each "-name value" element becomes two arguments. The
-// error stream goes to the file `errors`.
-ConsoleRun runUnderMpi(const std::string& kind, const std::vector<std::string>& options, const std::string& errors) {
-    std::string command = "mpirun --oversubscribe -np 3 ";
-    if (::geteuid() == 0) command += "--allow-run-as-root ";
+// The job run by norvatek-job in three processes under mpirun, or alone as a plain command (without the
+// variables a launcher sets); each "-name value" element becomes two arguments. The error stream goes to
+// the file `errors`.
+ConsoleRun runConsole(bool underMpi, const std::string& kind, const std::vector<std::string>& options,
+                      const std::string& errors) {
+    std::string command = "env -u OMPI_COMM_WORLD_SIZE -u PMIX_RANK -u PMI_RANK ";
+    if (underMpi) command = "mpirun --oversubscribe -np 3 ";
+    if (underMpi && ::geteuid() == 0) command += "--allow-run-as-root ";
     command += quoted(NORVATEK_JOB_PROGRAM) + " " + kind;
     for (const auto& option : options) {
         const auto blank = option.find(' ');
@@ -85,9 +88,13 @@ ConsoleRun runUnderMpi(const std::string& kind, const std::vector<std::string>& 
     return run;
 }
 
+ConsoleRun runUnderMpi(const std::string& kind, const std::vector<std::string>& options, const std::string& errors) {
+    return runConsole(true, kind, options, errors);
+}
+
 }  // namespace
 
-TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAndThreeProcesses) {
+TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAloneAndInThreeProcesses) {
     TempFolder folder;
     const std::string common = "-chunk-rows 29";
     const struct {
@@ -102,7 +109,7 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAndThreeProcesses)
     };
     for (const auto& job : jobs) {
         std::vector<std::vector<std::string>> contents;
-        for (const std::string way : {"one", "all", "mpi"}) {
+        for (const std::string way : {"one", "all", "alone", "mpi"}) {
             const auto path = [&](const std::string& file) { return folder.path(std::string(job.kind) + "-" + way + "-" + file); };
             std::vector<std::string> options{"-i " + kTestData, "-o " + path("out"), common};
             for (auto option : job.options) {
@@ -110,8 +117,9 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAndThreeProcesses)
                 if (option.ends_with("MODEL")) option = "-model " + folder.path("classifier-one-out");
                 options.push_back(option);
             }
-            if (way == "mpi") {
-                ASSERT_TRUE(runUnderMpi(job.kind, options, folder.path("errors")).succeeded) << job.kind;
+            if (way == "mpi" || way == "alone") {
+                ASSERT_TRUE(runConsole(way == "mpi", job.kind, options, folder.path("errors")).succeeded)
+                    << job.kind << " " << way;
             } else {
                 options.push_back(way == "one" ? "-threads 1" : "-threads 0");
                 auto runner = jobNamed(job.kind);
@@ -123,7 +131,8 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAndThreeProcesses)
         for (std::size_t f = 0; f < job.files.size(); ++f) {
             EXPECT_FALSE(contents[0][f].empty()) << job.kind;
             EXPECT_EQ(contents[1][f], contents[0][f]) << job.kind << " all cores " << job.files[f];
-            EXPECT_EQ(contents[2][f], contents[0][f]) << job.kind << " three processes " << job.files[f];
+            EXPECT_EQ(contents[2][f], contents[0][f]) << job.kind << " alone " << job.files[f];
+            EXPECT_EQ(contents[3][f], contents[0][f]) << job.kind << " three processes " << job.files[f];
         }
     }
     // The header carries quartiles; the scores have one line per row under the class labels.
@@ -339,15 +348,19 @@ TEST(JobRunner, TheConsoleProgramSaysARefusalOrAFailureOnceFailsAndWritesNothing
         EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
     }
 
-    // A message that every chunk raises (a row of another length in each) is said once in the run.
+    // A message that every chunk raises (a row of another length in each) is said once in the run, under
+    // mpirun and alone.
     std::string rows = "x,y\n";
     for (int chunk = 0; chunk < 6; ++chunk) rows += "1,2\n3\n";
-    const auto run = runUnderMpi(
-        "header", {"-i " + folder.write("short.csv", rows), "-o " + folder.path("out"), "-chunk-rows 2"},
-        folder.path("errors"));
-    EXPECT_TRUE(run.succeeded);
-    EXPECT_EQ(run.count("Stats Error: Expected 2  fields, but got 1  for row"), 1);
-    EXPECT_EQ(run.count("Header job finished. 6 rows were left out: their number of fields differs from the header's."), 1);
+    const std::string shortRows = folder.write("short.csv", rows);
+    for (const bool underMpi : {true, false}) {
+        const auto run = runConsole(underMpi, "header", {"-i " + shortRows, "-o " + folder.path("out"), "-chunk-rows 2"},
+                                    folder.path("errors"));
+        EXPECT_TRUE(run.succeeded) << underMpi;
+        EXPECT_EQ(run.count("Stats Error: Expected 2  fields, but got 1  for row"), 1) << underMpi;
+        EXPECT_EQ(run.count("Header job finished. 6 rows were left out: their number of fields differs from the header's."), 1)
+            << underMpi;
+    }
 }
 
 // A job that cannot do what it was asked fails with its reason, once, and writes nothing: an unknown

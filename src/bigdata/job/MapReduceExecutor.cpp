@@ -48,9 +48,10 @@ std::vector<std::uint8_t> chunkMessage(int state, const std::vector<platform::Al
                                  {"partial", jobpartials::Json::binary(std::move(partial))}});
 }
 
-// The share of one process: chunks share, share + P, share + 2P, ... on its threads.
-void mapShare(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
-    auto& context = *static_cast<PhaseContext*>(pointer);
+// The share of one process: chunks share, share + P, share + 2P, ... on its threads; `emit` receives
+// each chunk's number and message.
+template <typename Emit>
+void mapShare(int share, PhaseContext& context, Emit&& emit) {
     std::vector<long> chunks;
     for (long i = share; i < context.job->source().numChunks(); i += context.processes) chunks.push_back(i);
     auto mapped = mapChunks(
@@ -58,11 +59,15 @@ void mapShare(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
         [&context] { return g_stop || context.job->stopRequested(); }, {});
     for (std::size_t k = 0; k < chunks.size(); ++k) {
         const int state = !mapped.failures[k].empty() ? kFailed : mapped.mapped[k] ? kMapped : kStopped;
-        auto value = chunkMessage(state, mapped.alerts[k], std::move(mapped.partials[k]), mapped.failures[k]);
-        std::int64_t key = chunks[k];
+        emit(chunks[k], chunkMessage(state, mapped.alerts[k], std::move(mapped.partials[k]), mapped.failures[k]));
+    }
+}
+
+void mapTask(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
+    mapShare(share, *static_cast<PhaseContext*>(pointer), [kv](std::int64_t key, std::vector<std::uint8_t> value) {
         kv->add(reinterpret_cast<char*>(&key), static_cast<int>(sizeof key), reinterpret_cast<char*>(value.data()),
                 static_cast<int>(value.size()));
-    }
+    });
 }
 
 // Open MPI binds each process of a run of one or two to a single core unless told otherwise, so all the
@@ -88,13 +93,15 @@ void collect(char* key, int keyBytes, char* value, int valueBytes, void* pointer
 }  // namespace
 
 MapReduceExecutor::MapReduceExecutor(MPI_Comm communicator) : m_communicator(communicator) {
-    MPI_Comm_rank(communicator, &m_rank);
-    MPI_Comm_size(communicator, &m_processes);
-    MPI_Comm sameMachine;
-    MPI_Comm_split_type(communicator, MPI_COMM_TYPE_SHARED, m_rank, MPI_INFO_NULL, &sameMachine);
     int neighbours = 1;
-    MPI_Comm_size(sameMachine, &neighbours);
-    MPI_Comm_free(&sameMachine);
+    if (communicator != MPI_COMM_NULL) {
+        MPI_Comm_rank(communicator, &m_rank);
+        MPI_Comm_size(communicator, &m_processes);
+        MPI_Comm sameMachine;
+        MPI_Comm_split_type(communicator, MPI_COMM_TYPE_SHARED, m_rank, MPI_INFO_NULL, &sameMachine);
+        MPI_Comm_size(sameMachine, &neighbours);
+        MPI_Comm_free(&sameMachine);
+    }
     const long machine = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     m_cores = std::max(1L, machine / std::max(1, neighbours));
     // Before the first parallel work, whose thread pool takes the cores the process may use when made.
@@ -108,7 +115,11 @@ bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>&
     const long n = job.source().numChunks();
     PhaseContext context{&job, phase, m_processes, job.threads() > 0 ? job.threads() : m_cores, m_cores};
     std::map<std::int64_t, std::vector<std::uint8_t>> byChunk;
-    {
+    if (m_communicator == MPI_COMM_NULL) {
+        mapShare(0, context, [&byChunk](std::int64_t chunk, std::vector<std::uint8_t> value) {
+            byChunk[chunk] = std::move(value);
+        });
+    } else {
         MAPREDUCE_NS::MapReduce mr(m_communicator);
         mr.verbosity = 0;
         mr.timer = 0;
@@ -116,7 +127,7 @@ bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>&
         mr.memsize = 256;
         // One map task per process: task p goes to process p, which maps its share on its threads.
         mr.mapstyle = 0;
-        mr.map(m_processes, &mapShare, &context);
+        mr.map(m_processes, &mapTask, &context);
         mr.gather(1);
         mr.broadcast(0);
         mr.scan(&collect, &byChunk);

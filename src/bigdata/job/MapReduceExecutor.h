@@ -5,6 +5,8 @@
 // process receives all of them, so each can reduce the phase itself and go on to the next one. The alerts
 // raised while a chunk was mapped travel with its partial; the first process shows them, in chunk order,
 // and writes the result files.
+// A process no launcher started runs alone, without MPI: it is the first and only process and maps every
+// chunk itself, its partials taking the same road as under mpirun (minus the messages between processes).
 
 #include "bigdata/ChunkedJob.h"
 
@@ -15,6 +17,7 @@ namespace norvatek {
 class MapReduceExecutor : public JobExecutor {
 public:
     // Gives BLAS the cores of this process (those of its machine over the processes running there).
+    // MPI_COMM_NULL: a lone process, MPI not started.
     explicit MapReduceExecutor(MPI_Comm communicator);
     bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) override;
     bool writesResults() const override { return m_rank == 0; }

@@ -71,28 +71,25 @@ public:
 
 extern "C" void onSignal(int) { MapReduceExecutor::requestStop(); }
 
-// A process that no launcher started runs alone. Open MPI would still start a runtime daemon to register
-// it and open and probe every transport and its devices, two thirds of a second before the first row; a
-// lone process needs neither, so it starts without the daemon and with the transport to itself alone.
-// Open MPI reads these settings from the environment; one the user gave is kept.
-void settleLoneProcess() {
-    for (const char* launched : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"})
-        if (std::getenv(launched) != nullptr) return;
-    setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
-    setenv("OMPI_MCA_pml", "ob1", 0);
-    setenv("OMPI_MCA_btl", "self", 0);
+// A process that no launcher started runs alone, and then starts no MPI at all: starting it (a runtime
+// daemon to register with, every transport and its devices probed, the machine's hardware discovered)
+// took a lone run of a few rows from 0.05 s to over 0.6 s, and a lone process has no one to talk to.
+bool launched() {
+    for (const char* variable : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"})
+        if (std::getenv(variable) != nullptr) return true;
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // Only the main thread of a process talks to MPI; the threads that map chunks do not.
+    const bool withMpi = launched();
     int threadSupport = 0;
-    settleLoneProcess();
-    MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &threadSupport);
+    if (withMpi) MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &threadSupport);
     int status = 1;
     {
-        MapReduceExecutor executor(MPI_COMM_WORLD);
+        MapReduceExecutor executor(withMpi ? MPI_COMM_WORLD : MPI_COMM_NULL);
         const bool first = executor.rank() == 0;
         const std::string prefix = executor.processes() > 1 ? "[" + std::to_string(executor.rank()) + "] " : "";
         // Every process reads the same options and reduces the same partials, so raises the same alerts:
@@ -142,12 +139,12 @@ int main(int argc, char** argv) {
                     } catch (const std::exception& error) {
                         // The other processes may be waiting for this one: end them all, with the reason.
                         std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.what());
-                        MPI_Abort(MPI_COMM_WORLD, 1);
+                        if (withMpi) MPI_Abort(MPI_COMM_WORLD, 1);
                     }
                 }
             }
         }
     }
-    MPI_Finalize();
+    if (withMpi) MPI_Finalize();
     return status;
 }
