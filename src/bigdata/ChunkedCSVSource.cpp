@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -72,23 +73,25 @@ std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
     long lineNumber = 0;
     bool haveNames = false;
     long inChunk = 0;
-    for (std::string line; std::getline(in, line);) {
+    // One line as a line reader gives it (without its line feed); `checked`: the block it lies in is known
+    // to be text.
+    const auto takeLine = [&](std::string_view line, bool checked) -> std::optional<std::string> {
         const std::uint64_t start = offset;
         offset += line.size() + 1;
         ++lineNumber;
-        dropCarriageReturn(line);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // Read as the CSV loader reads a file: bytes that are not text refuse it whole.
-        if (line.find('\0') != std::string::npos)
+        if (!checked && line.find('\0') != std::string_view::npos)
             return file.path + ": " + platform::stringWithFormat(datamsg::kCsvNulByte, lineNumber);
-        if (!platform::isValidUtf8(line))
+        if (!checked && !platform::isValidUtf8(line))
             return file.path + ": " + platform::stringWithFormat(datamsg::kCsvNotUtf8, lineNumber);
-        if (isBlank(line)) continue;
+        if (bigdatatext::trimBlanks(line).empty()) return std::nullopt;
         if (!haveNames) {
             haveNames = true;
             if (m_nameReader) {
                 std::vector<std::optional<std::string>> names;
                 try {
-                    names = m_nameReader->parseRowOnly(line);
+                    names = m_nameReader->parseRowOnly(std::string(line));
                 } catch (const ParseError&) {
                     return fmt::sprintf(bigdatamsg::kUnclosedQuoteInNames, file.path);
                 }
@@ -96,11 +99,41 @@ std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
             } else {
                 file.names = bigdatatext::splitAt(line, ',');
             }
-            continue;
+            return std::nullopt;
         }
         if (inChunk == 0) m_chunks.push_back({fileIndex, start, lineNumber, 0});
         ++m_chunks.back().rows;
         if (++inChunk == m_chunkRows) inChunk = 0;
+        return std::nullopt;
+    };
+    // The file is read in large blocks and each block's whole lines are checked at once (a line feed never
+    // lies inside a UTF-8 sequence); only a block that is not text is looked at line by line, to name the
+    // first line that is not. Reading line by line took most of a second for a file of 10^7 short rows.
+    std::string buffer(std::size_t{1} << 22, '\0');
+    std::size_t filled = 0;
+    for (bool end = false; !end;) {
+        // A line longer than the buffer makes it grow.
+        if (filled == buffer.size()) buffer.resize(2 * buffer.size());
+        in.read(buffer.data() + filled, static_cast<std::streamsize>(buffer.size() - filled));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        filled += got;
+        end = got == 0;
+        // The whole lines read; at the end of the file the last line needs no line feed.
+        std::string_view lines(buffer.data(), filled);
+        if (!end) {
+            const std::size_t lastFeed = lines.rfind('\n');
+            lines = lines.substr(0, lastFeed == std::string_view::npos ? 0 : lastFeed + 1);
+        }
+        const std::size_t used = lines.size();
+        const bool checked = lines.find('\0') == std::string_view::npos && platform::isValidUtf8(lines);
+        while (!lines.empty()) {
+            const std::size_t feed = lines.find('\n');
+            const std::string_view line = lines.substr(0, feed);
+            lines.remove_prefix(feed == std::string_view::npos ? lines.size() : feed + 1);
+            if (auto problem = takeLine(line, checked)) return problem;
+        }
+        std::memmove(buffer.data(), buffer.data() + used, filled - used);
+        filled -= used;
     }
     if (!haveNames) return "The file " + file.path + " has no header line.";
     return std::nullopt;

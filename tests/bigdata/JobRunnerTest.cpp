@@ -526,6 +526,43 @@ TEST(JobRunner, AFileRemovedWhileTheJobRunsIsNamedAsTheCause) {
     }
 }
 
+// The rows of a file are found wherever its reading in blocks cuts it: a row longer than a block, blank
+// lines, carriage returns and a last row without a line feed; a byte that is not UTF-8 far into the file
+// is named by its line.
+TEST(JobRunner, ChunksHoldTheRowsOfTheFileWhateverTheLengthOfItsLines) {
+    TempFolder folder;
+    std::string text = "a,b\r\n";
+    std::vector<std::string> rows;
+    std::vector<long> lines;
+    long line = 1;
+    for (int r = 0; r < 40; ++r) {
+        std::string row = std::to_string(r) + "," + (r == 17 ? std::string(5'000'000, 'x') : std::to_string(r * r));
+        text += (r % 7 == 3 ? " \n" : "") + row + (r % 2 ? "\r\n" : "\n");
+        line += r % 7 == 3 ? 2 : 1;
+        rows.push_back(row);
+        lines.push_back(line);
+    }
+    text += "40,1600";
+    rows.push_back("40,1600");
+    lines.push_back(line + 1);
+    const std::string path = folder.write("long.csv", text);
+    ChunkedCSVSource source;
+    ASSERT_FALSE(source.open(path, 3));
+    EXPECT_EQ(source.names(), (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(source.numChunks(), 14);
+    for (long c = 0; c < source.numChunks(); ++c) {
+        const auto chunk = source.chunk(c);
+        const auto first = rows.begin() + 3 * c;
+        EXPECT_EQ(chunk.rows, std::vector<std::string>(first, std::min(first + 3, rows.end()))) << c;
+        EXPECT_EQ(chunk.lines, std::vector<long>(lines.begin() + 3 * c, lines.begin() + std::min<long>(3 * c + 3, 41)))
+            << c;
+    }
+    text.insert(text.size() - 4, "\xe9");
+    EXPECT_EQ(source.open(folder.write("latin1.csv", text), 3),
+              folder.path("latin1.csv") + ": the file is not text: line " + std::to_string(lines.back()) +
+                  " holds bytes that are not UTF-8");
+}
+
 TEST(JobRunner, AChunkWhoseTrainingFailsLeavesNoModel) {
     // Gradient descent with the squared loss refuses the nominal class Status in every chunk: the job ends
     // with the chunk named and writes no model (the chunks' empty models used to be merged and written).
