@@ -162,6 +162,9 @@ void RegEconTimeSeriesViewController::enableModelControls(const EconometricModel
     c["weightBrowser"].enabled = model.uses(ModelUse::Weights);
     c["groupingEffectsBrowser"].enabled = model.uses(ModelUse::Grouping);
     c["desiredQuantileCombo"].enabled = model.uses(ModelUse::Quantile);
+    // Intervals are offered only where the model has coefficients to give them for.
+    c["estimationMatrix"].enabled = model.uses(ModelUse::Intervals);
+    if (!model.uses(ModelUse::Intervals)) c["estimationMatrix"].selectIndex(0);
     if (!model.uses(ModelUse::Variant)) return;
     c["countDistributionCombo"].enabled = true;
     const std::string display(model.display);
@@ -294,7 +297,9 @@ void RegEconTimeSeriesViewController::specifyControls(LmeModelStructure& spec, c
     const auto maxIter = static_cast<std::int64_t>(platform::readNumber(maxIterText).value_or(0.0));
     spec.lme_Control.set("maxIter", maxIter);
     spec.lme_Control.set("msVerbose", std::int64_t{c["verboseButton"].on ? 1 : 0});
-    spec.estimationMethod = c["estimationMatrix"].selected.value_or(0) == 0 ? "SE" : "Confidence Intervals";
+    const bool intervals =
+        econometricModelUses(model, ModelUse::Intervals) && c["estimationMatrix"].selected.value_or(0) != 0;
+    spec.estimationMethod = intervals ? "Confidence Intervals" : "SE";
     spec.method = c["robustSESelectButton"].on ? "Robust SE" : "SE";
     const bool newton = c["algorithmMatrix"].selected.value_or(0) != 0;
     spec.m_nr = newton;

@@ -5,6 +5,7 @@
 #include "ModelWindowWorkbench.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
+#include "econometrics/ReferenceFiles.h"
 #include "modelwindows/ModelRunReference.h"
 
 #include "app/model/MixedEffectsModelWindow.h"
@@ -26,6 +27,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -41,6 +43,7 @@ using norvatek::testing::columnsOf;
 using norvatek::testing::frontEnd;
 using norvatek::testing::maskDates;
 using norvatek::testing::printedAfter;
+using norvatek::testing::readTaggedValues;
 using norvatek::testing::select;
 namespace msg = modelwindowsmsg;
 using Names = std::vector<std::string>;
@@ -175,6 +178,64 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
         EXPECT_TRUE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled()) << c.model;
         alerts().clear();
     }
+}
+
+TEST_F(RegressionWindowsTest, ConfidenceIntervalsInsteadOfStandardErrorsPrintThePeersIntervals) {
+    // The intervals of tests/fixtures/econometrics/coefficient_intervals_reference.R: 95% in a table under
+    // the report (t for least squares, z for maximum likelihood), the median regression's own 90% intervals
+    // of the inverted rank test in its coefficient table.
+    const auto peer = readTaggedValues("coefficient_intervals_reference.txt");
+    struct Case {
+        const char* model;
+        const char* variant;
+        const char* tag;
+        const char* response;
+        Names regressors;
+        Names coefficients;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {"Ordinary Least Squares", "", "ols", "Weight", {"Intercept", "Height", "Sex"}, {"const", "Height", "Sex"},
+         "t(197, 0.025) = 1.972\n\n      VARIABLE         COEFFICIENT      95% CONFIDENCE INTERVAL"},
+        {"Logit Regression", "Binary", "logit", "Status", {"Intercept", "Age"}, {"const", "Age"},
+         "z(0.025) = 1.9600\n\n      VARIABLE         COEFFICIENT      95% CONFIDENCE INTERVAL"},
+        {"Tobit Regression", "", "tobit", "Visits", {"Intercept", "Age"}, {"const", "Age"},
+         "z(0.025) = 1.9600\n\n      VARIABLE         COEFFICIENT      95% CONFIDENCE INTERVAL"},
+        {"Quantile Regression", "", "quantreg", "Income", {"Intercept", "Age"}, {"const", "Age"},
+         "With 90 percent confidence intervals"},
+    };
+    RegressionWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.econometrics;
+    auto* estimates = child<QWidget>(pane, "estimationMatrix");
+    const auto rows = estimates->findChildren<QRadioButton*>();
+    ASSERT_EQ(rows.size(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        choose(pane, "dizoModelName", c.model);
+        if (*c.variant) choose(pane, "countDistributionCombo", c.variant);
+        choose(pane, "dependentVariable", c.response);
+        clickNamed(pane, "refreshButton");
+        select(pane, "allVariablesBrowser", c.regressors);
+        clickNamed(pane, "regressorsSelectButton");
+        ASSERT_TRUE(estimates->isEnabled());
+        rows[1]->click();
+        clickNamed(pane, "okButton");
+        if (std::string(c.model) == "Tobit Regression") alerts().scriptAnswer(1);  // the default bounds
+        clickNamed(pane, "runButton");
+        EXPECT_EQ(app.econometrics->controller().fail(), "NO");
+        const std::string report = outputOf(pane, "testDIZOResultsView");
+        // The tobit report notes no lower limit (zero and below censored) beside its censored count.
+        EXPECT_EQ(report.find("(Visits <="), std::string::npos);
+        for (const auto& name : c.coefficients)
+            norvatek::testing::expectPrintedBounds(report, {c.heading}, name, peer.at(std::string(c.tag) + " " + name));
+        alerts().clear();
+    }
+    // Not offered for an analysis of variance: the intervals chosen last give way to standard errors.
+    ASSERT_TRUE(rows[1]->isChecked());
+    choose(pane, "dizoModelName", "ANOVA");
+    EXPECT_FALSE(estimates->isEnabled());
+    EXPECT_TRUE(rows[0]->isChecked());
 }
 
 TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItCleanly) {

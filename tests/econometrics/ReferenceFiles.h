@@ -1,14 +1,19 @@
 #pragma once
 // Readers of the reference fixtures under tests/fixtures/econometrics: "<tag> <what> v1 v2 ..." lines of
 // values computed by the peers ("NA" is the engine's missing value), and CSV data with a header of quoted
-// names.
+// names; the check of a report's printed interval bounds against the peer's.
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -82,6 +87,38 @@ inline std::unique_ptr<VozazovStat_DIZO_dataset> freenyDataset() {
                                    {"market", cols[4]}});
     d->structure = TIME_SERIES;
     return d;
+}
+
+// Half a unit of the last digit of a printed number.
+inline double halfUnit(const std::string& printed) {
+    const auto point = printed.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(printed.size() - point - 1);
+    return 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9);
+}
+
+// Expects the line of `name` in the interval table after the `headings` (found one after the other) to
+// hold the coefficient and then the peer's bounds, to the digits printed.
+inline void expectPrintedBounds(const std::string& report, const std::vector<std::string>& headings,
+                                const std::string& name, const std::vector<double>& peer, double fit = 1e-6) {
+    std::size_t start = 0;
+    for (const auto& heading : headings) {
+        start = report.find(heading, start);
+        ASSERT_NE(start, std::string::npos) << heading << "\n" << report;
+    }
+    const std::string number = R"((-?[0-9]+\.[0-9]+))";
+    const std::regex line("\n *" + name + " +" + number + " +" + number + " +" + number + " *\n");
+    std::smatch match;
+    const std::string rest = report.substr(start);
+    ASSERT_TRUE(std::regex_search(rest, match, line)) << name << "\n" << rest;
+    ASSERT_EQ(peer.size(), 2u) << name;
+    // A bound near zero prints more digits than a fit's optimum holds (`fit`, relative to the estimate and
+    // its interval's width).
+    const double fitDigits = fit * std::max(std::fabs(peer[0]), std::fabs(peer[1]));
+    for (int i = 0; i < 2; ++i) {
+        const std::string printed = match[static_cast<std::size_t>(i + 2)].str();
+        EXPECT_NEAR(std::stod(printed), peer[static_cast<std::size_t>(i)], std::max(halfUnit(printed), fitDigits))
+            << name << " " << i;
+    }
 }
 
 }  // namespace norvatek::testing

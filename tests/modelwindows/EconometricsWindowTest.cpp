@@ -59,12 +59,14 @@ TEST_F(EconometricsWindowTest, EachModelEnablesItsControls) {
         Names enabled, disabled;
     };
     const Case cases[] = {
-        {"Count Model", {"dependentVariable", "countDistributionCombo"}, {"weightBrowser", "desiredQuantileCombo"}},
-        {"Interval Regression", {"upperVariable", "lowerVariable"}, {"dependentVariable"}},
-        {"Tobit Regression", {"upperValueField", "lowerValueField"}, {"boundValuesSelectButton"}},
-        {"ANOVA", {"groupingEffectsBrowser"}, {"weightBrowser", "upperValueField"}},
-        {"Weighted Least Squares", {"weightBrowser"}, {"groupingEffectsBrowser"}},
-        {"Quantile Regression", {"desiredQuantileCombo", "dependentVariable"}, {"weightBrowser"}},
+        {"Count Model", {"dependentVariable", "countDistributionCombo", "estimationMatrix"},
+         {"weightBrowser", "desiredQuantileCombo"}},
+        {"Interval Regression", {"upperVariable", "lowerVariable", "estimationMatrix"}, {"dependentVariable"}},
+        {"Tobit Regression", {"upperValueField", "lowerValueField", "estimationMatrix"}, {"boundValuesSelectButton"}},
+        // An analysis of variance has no coefficients to give intervals for.
+        {"ANOVA", {"groupingEffectsBrowser"}, {"weightBrowser", "upperValueField", "estimationMatrix"}},
+        {"Weighted Least Squares", {"weightBrowser", "estimationMatrix"}, {"groupingEffectsBrowser"}},
+        {"Quantile Regression", {"desiredQuantileCombo", "dependentVariable", "estimationMatrix"}, {"weightBrowser"}},
     };
     for (const auto& test : cases) {
         c["dizoModelName"].selectTitle(test.model);
@@ -78,6 +80,11 @@ TEST_F(EconometricsWindowTest, EachModelEnablesItsControls) {
     c["dizoModelName"].selectTitle("Tobit Regression");
     window.setupDIZOEffectsModelAction();
     EXPECT_TRUE(c.at("boundValuesSelectButton").on);
+    // Intervals chosen for one model are not asked of an analysis of variance chosen next.
+    c["estimationMatrix"].selectIndex(1);
+    c["dizoModelName"].selectTitle("ANOVA");
+    window.setupDIZOEffectsModelAction();
+    EXPECT_EQ(c.at("estimationMatrix").selected.value_or(-1), 0);
 }
 
 TEST_F(EconometricsWindowTest, RefusalsShowTheirAlertAndKeepTheLists) {

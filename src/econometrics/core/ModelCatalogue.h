@@ -20,6 +20,7 @@ enum class ModelUse : std::uint8_t {
     Grouping = 1 << 3,        // a block factor (the grouping browser)
     Variant = 1 << 4,         // a distribution or variant chosen in the variant box
     Quantile = 1 << 5,        // the quantile chosen in the quantile box
+    Intervals = 1 << 6,       // confidence intervals of the coefficients instead of their standard errors
 };
 
 struct EconometricModel {

@@ -94,7 +94,9 @@ void cluster_vcv_line(const VozazovStat_DIZO_model& pmod, const VCVInfo_& vi, co
 }
 
 void rq_vcv_line(const VozazovStat_DIZO_model& pmod, const PRN* prn) {
-    const double a = double_item(pmod, "rq_alpha");
+    // The level of the intervals: of several quantiles' table, else of the one quantile's.
+    double a = double_item(pmod, "rq_alpha");
+    if (na(a)) a = double_item(pmod, "qr_alpha");
     const bool robust = int_item(pmod, "rq_nid") != 0;
     std::string s;
     if (!na(a))

@@ -22,14 +22,18 @@ std::string pad(std::string s, std::size_t width) {
 }  // namespace
 
 void VozazovStat_DIZO_describe::text_print_model_confints(const CoeffIntervals_& cf) {
+    print_confints_heading(cf);
+    for (std::int64_t i = 0; i < cf.ncoeff; ++i) print_coeff_interval(cf, i);
+    *outputResults += "\n";
+}
+
+void VozazovStat_DIZO_describe::print_confints_heading(const CoeffIntervals_& cf) {
     if (cf.asy)
         *outputResults += fmt::sprintf("z(%g) = %.4f\n\n", cf.alpha / 2, cf.t);
     else
         *outputResults += fmt::sprintf("t(%ld, %g) = %.3f\n\n", cf.df, cf.alpha / 2, cf.t);
     *outputResults += fmt::sprintf("      VARIABLE         COEFFICIENT      %g%% CONFIDENCE INTERVAL\n\n",
                                    100 * (1 - cf.alpha));
-    for (std::int64_t i = 0; i < cf.ncoeff; ++i) print_coeff_interval(cf, i);
-    *outputResults += "\n";
 }
 
 void VozazovStat_DIZO_describe::print_coeff_interval(const CoeffIntervals_& cf, std::int64_t i) {

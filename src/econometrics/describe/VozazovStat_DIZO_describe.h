@@ -179,6 +179,8 @@ public:
 
     // ---- Confidence intervals (to the output text) and sample lines (to `out`) ----
     void text_print_model_confints(const CoeffIntervals_& cf);
+    // The critical value's line and the column headings of the table.
+    void print_confints_heading(const CoeffIntervals_& cf);
     void print_coeff_interval(const CoeffIntervals_& cf, std::int64_t i);
     static void print_smpl(const VozazovStat_DIZO_dataset& dset, std::int64_t fulln, std::string& out);
     static void print_sample_obs(const VozazovStat_DIZO_dataset& dset, std::string& out);

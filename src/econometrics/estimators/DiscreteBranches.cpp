@@ -93,7 +93,7 @@ VozazovStat_DIZO_driver::Outcome intreg_branch(VozazovStat_DIZO_driver::Run& run
 VozazovStat_DIZO_driver::Outcome count_branch(VozazovStat_DIZO_driver::Run& run) {
     const DriverRequest& req = run.request;
     std::int32_t opt = run.opt;
-    // The negative binomial runs carry only the estimation and robust flags; NEGBIN-1 is variance type 1.
+    // The negative binomial runs carry only the robust flag; NEGBIN-1 is variance type 1.
     if (req.model == "NEGBIN-1" || req.model == "NEGBIN-2") opt &= ~DRIVER_OPT_V;
     if (req.model == "NEGBIN-1") opt |= DRIVER_OPT_M;
     VozazovStat_DIZO_discrete discrete(run.context);

@@ -17,10 +17,13 @@
 #include "econometrics/core/ModelCatalogue.h"
 #include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/describe/VozazovStat_DIZO_describe.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "econometrics/estimators/VozazovStat_DIZO_quantreg.h"
 #include "matrix/Matrix.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
@@ -90,8 +93,13 @@ VozazovStat_DIZO_driver::Outcome quantile_regression(VozazovStat_DIZO_driver::Ru
     VozazovStat_DIZO_estimate estimator(run.context);
     // The estimator's messages (a refused quantile among them) belong in the run's report.
     estimator.outputResults = run.driver.outputResults;
-    outcome.model = estimator.quantreg(tau, run.list, run.dset, run.opt);
-    outcome.printOpt = run.opt;
+    // Intervals asked for are those of inverting the rank test, at the estimator's own level (90%), printed
+    // in the coefficient table. The simplex with intervals needs a regressor beside the first coefficient.
+    const bool rankIntervals = run.request.estimation != "SE" && run.list.size() > 2;
+    const std::int32_t opt = rankIntervals ? run.opt | RQ_OPT_I : run.opt;
+    outcome.model = estimator.quantreg(tau, run.list, run.dset, opt);
+    outcome.printOpt = opt;
+    outcome.printsIntervals = rankIntervals;
     return outcome;
 }
 }  // namespace
@@ -308,12 +316,37 @@ std::unique_ptr<VozazovStat_DIZO_dataset> build_dataset(const RunLayout& layout,
     return dset;
 }
 
+// The choice of intervals instead of standard errors is no flag of the estimators: the same bit is the
+// lower limit of tobit and "no intervals" of quantile regression. The dispatcher prints the intervals.
 std::int32_t option_flags(bool verbose, const DriverRequest& req) {
     std::int32_t opt = 0;
     if (verbose) opt |= DRIVER_OPT_V;
-    if (req.estimation != "SE") opt |= DRIVER_OPT_L;
     if (req.method == "Robust SE") opt |= DRIVER_OPT_R;
     return opt;
+}
+
+// The 95% intervals of the coefficients under the model's table: Student's t for least squares, the normal
+// distribution where the estimator's inference is asymptotic.
+void print_coefficient_intervals(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                                 const std::shared_ptr<std::string>& out, EngineContext& context) {
+    VozazovStat_DIZO_modelling modelling(context);
+    const auto intervals = modelling.roziv_model_get_coeff_intervals(model, &dset);
+    VozazovStat_DIZO_describe describe(context);
+    describe.outputResults = out;
+    *out += "\n";
+    // Each outcome of a multinomial logit has its block of coefficients, labelled as in the model's table.
+    const std::int64_t block =
+        model.ci == CI_LOGIT && roziv_model_get_int(&model, "multinom") ? roziv_model_get_int(&model, "cblock") : 0;
+    if (block <= 0) {
+        describe.text_print_model_confints(*intervals);
+        return;
+    }
+    describe.print_confints_heading(*intervals);
+    for (std::int64_t i = 0; i < intervals->ncoeff; ++i) {
+        if (i % block == 0) *out += "    " + mn_logit_coeffsep(model, dset, i / block + 1) + "\n";
+        describe.print_coeff_interval(*intervals, i);
+    }
+    *out += "\n";
 }
 
 // The variable list: the dependent (for WLS the weight first, for interval data both bounds), the
@@ -405,6 +438,8 @@ std::int64_t VozazovStat_DIZO_driver::run(const DriverRequest& req) {
     model.outputResults = outputResults;
     prn.format = PRN_FORMAT_TXT;
     printmodel(model, *dset, outcome->printOpt, &prn);
+    if (req.estimation != "SE" && !outcome->printsIntervals)
+        print_coefficient_intervals(model, *dset, outputResults, m_context);
     return 0;
 }
 

@@ -24,7 +24,6 @@ struct VozazovStat_DIZO_dataset;
 
 // Option bits the dispatcher sets.
 inline constexpr std::int32_t DRIVER_OPT_E = 0x10;      // random effects
-inline constexpr std::int32_t DRIVER_OPT_L = 0x800;     // estimation other than "SE"
 inline constexpr std::int32_t DRIVER_OPT_M = 0x1000;    // model1 / multinomial
 inline constexpr std::int32_t DRIVER_OPT_P = 0x8000;    // p-values
 inline constexpr std::int32_t DRIVER_OPT_R = 0x20000;   // robust
@@ -77,6 +76,9 @@ public:
         std::int32_t printOpt = 0;
         bool warnsOfOutput = false;
         bool refused = false;
+        // The model's own table holds the intervals a request asks for (`estimation` other than "SE"); for
+        // the others the dispatcher prints the 95% intervals under the model.
+        bool printsIntervals = false;
     };
     struct Run {
         VozazovStat_DIZO_driver& driver;
