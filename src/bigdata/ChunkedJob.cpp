@@ -264,6 +264,7 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
             }
             return finish(false);
         }
+        if (phase + 1 == numPhases() && !executor.writesResults()) break;
         if (!reducePhase(phase, partials)) return finish(false);
     }
     if (executor.writesResults())

@@ -30,9 +30,11 @@ public:
     using Bytes = std::vector<std::uint8_t>;
     virtual ~JobExecutor() = default;
     // Fills one partial per chunk, in chunk order; false when the job was stopped or a chunk failed (after
-    // its message).
+    // its message). In the last phase a process that writes no result files may get no partials: it has
+    // nothing left to reduce.
     virtual bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) = 0;
-    // Whether this process writes the result files (one process of a run across machines does).
+    // Whether this process writes the result files (one process of a run across machines does); only it
+    // reduces the last phase.
     virtual bool writesResults() const { return true; }
 };
 

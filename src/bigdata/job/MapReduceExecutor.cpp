@@ -114,6 +114,9 @@ void MapReduceExecutor::requestStop() { g_stop = 1; }
 bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) {
     const long n = job.source().numChunks();
     PhaseContext context{&job, phase, m_processes, job.threads() > 0 ? job.threads() : m_cores, m_cores};
+    // The partials of the last phase go to the first process alone, which reduces them and writes the
+    // results; the others are done once their chunks are mapped.
+    const bool toFirstOnly = phase + 1 == job.numPhases();
     std::map<std::int64_t, std::vector<std::uint8_t>> byChunk;
     if (m_communicator == MPI_COMM_NULL) {
         mapShare(0, context, [&byChunk](std::int64_t chunk, std::vector<std::uint8_t> value) {
@@ -129,9 +132,10 @@ bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>&
         mr.mapstyle = 0;
         mr.map(m_processes, &mapTask, &context);
         mr.gather(1);
-        mr.broadcast(0);
+        if (!toFirstOnly) mr.broadcast(0);
         mr.scan(&collect, &byChunk);
     }
+    if (toFirstOnly && m_rank != 0) return true;
     partials.assign(static_cast<std::size_t>(n), {});
     bool stopped = false;
     for (long i = 0; i < n; ++i) {

@@ -2,7 +2,8 @@
 // Maps the chunks of a job phase over the processes of an MPI run with MapReduce-MPI: each process maps
 // its share of the chunks (every P-th one) on the job's `-threads` (by default the cores of its machine
 // shared out among the processes running there), the partials are gathered by chunk number and every
-// process receives all of them, so each can reduce the phase itself and go on to the next one. The alerts
+// process receives all of them, so each can reduce the phase itself and go on to the next one; those of the
+// last phase go to the first process alone, which reduces them and writes the result files. The alerts
 // raised while a chunk was mapped travel with its partial; the first process shows them, in chunk order,
 // and writes the result files.
 // A process no launcher started runs alone, without MPI: it is the first and only process and maps every
