@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <any>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <memory_resource>
 #include <numeric>
 #include <span>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -194,74 +196,72 @@ bool finishByInsertion(RowList<std::uint64_t>& keys, RowList<std::uint32_t>* row
     return true;
 }
 
-// The rows with a class value, in the data's order, with their weights, their class values and their
-// values of one attribute (`tracked`, none when negative; a row too short holds it missing).
+// The rows with a class value, in the data's order: their weights, their class values and their values in
+// one column per attribute (column k at table + k * stride, its first `count` places used; a row too short
+// is missing there). Each row is read once, a block of rows at a time, so that the reads of a block's rows
+// wait for memory side by side (a fold's rows come in shuffled order, all over memory). The table is taken
+// from `room`, which owns it. When asked for, each row's place in the data too.
 struct ClassRows {
-    explicit ClassRows(std::pmr::memory_resource* room) : rows(room), weights(room), classes(room), tracked(room) {}
-    RowList<const Instance*> rows;
-    RowList<double> weights, classes, tracked;
+    explicit ClassRows(std::pmr::memory_resource* room) : weights(room), classes(room), places(room) {}
+    RowList<double> weights, classes;
+    RowList<std::size_t> places;
+    double* table = nullptr;
+    std::size_t stride = 0, count = 0;
+    double* column(std::size_t k) const { return table + k * stride; }
 };
 
-ClassRows readClassRows(const InstancesDataset& data, long tracked, std::pmr::memory_resource* room) {
+ClassRows readClassRows(const InstancesDataset& data, std::size_t width, std::pmr::memory_resource* room,
+                        bool withPlaces = false) {
     ClassRows read(room);
     const long classIndex = data.classIndex();
     if (classIndex < 0) return read;
-    const auto count = data.enumerateInstances().size();
-    read.rows.reserve(count);
-    read.weights.reserve(count);
-    read.classes.reserve(count);
-    if (tracked >= 0) read.tracked.reserve(count);
-    for (const auto& row : data.enumerateInstances()) {
-        if (!row) continue;
-        const auto& values = row->toDoubleArray();
-        // A row too short to hold the class is asked for it, as for any row.
-        const double classValue = values.size() > static_cast<std::size_t>(classIndex)
-                                      ? values[static_cast<std::size_t>(classIndex)]
-                                      : row->valueIndex(classIndex);
-        if (std::isnan(classValue)) continue;
-        read.rows.push_back(row.get());
-        read.weights.push_back(row->weight());
-        read.classes.push_back(classValue);
-        if (tracked >= 0)
-            read.tracked.push_back(values.size() > static_cast<std::size_t>(tracked)
-                                       ? values[static_cast<std::size_t>(tracked)]
-                                       : Instance::missingValue());
+    const auto& rows = data.enumerateInstances();
+    read.stride = rows.size();
+    read.table = static_cast<double*>(
+        room->allocate(std::max<std::size_t>(read.stride * width, 1) * sizeof(double), alignof(double)));
+    read.weights.reserve(rows.size());
+    read.classes.reserve(rows.size());
+    constexpr std::size_t kBlock = 128;
+    const double* starts[kBlock];
+    std::size_t sizes[kBlock];
+    for (std::size_t r0 = 0; r0 < rows.size(); r0 += kBlock) {
+        const std::size_t end = std::min(rows.size(), r0 + kBlock);
+        std::size_t taken = 0;
+        for (std::size_t r = r0; r < end; ++r) {
+            const Instance* row = rows[r].get();
+            if (!row) continue;
+            const auto& values = row->toDoubleArray();
+            // A row too short to hold the class is asked for it, as for any row.
+            const double classValue = values.size() > static_cast<std::size_t>(classIndex)
+                                          ? values[static_cast<std::size_t>(classIndex)]
+                                          : row->valueIndex(classIndex);
+            if (std::isnan(classValue)) continue;
+            read.weights.push_back(row->weight());
+            read.classes.push_back(classValue);
+            if (withPlaces) read.places.push_back(r);
+            starts[taken] = values.data();
+            sizes[taken] = values.size();
+            ++taken;
+        }
+        for (std::size_t k = 0; k < width; ++k) {
+            double* out = read.column(k) + read.count;
+            for (std::size_t b = 0; b < taken; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
+        }
+        read.count += taken;
     }
     return read;
 }
 
-// The rows' values in one column per attribute (width columns of sequence.size()), row sequence[i] at
-// place i; a row too short is missing there. The rows are read in their own order a block at a time, so
-// that the reads of a block's rows wait for memory side by side and follow the rows' memory (a fold's copy
-// lays them out in that order), and each column is then put in the sequence's order through a scratch
-// column that stays in cache, where reading the rows in the sequence's order missed the cache at each row.
-// The table is taken from `room`, which owns it.
-double* readColumns(const RowList<const Instance*>& rows, const RowList<std::size_t>& sequence, std::size_t width,
-                    std::pmr::memory_resource* room) {
+// Puts the first `n` places of each column in the sequence's order (place i takes place sequence[i])
+// through a scratch column that stays in cache.
+void putInSequence(const ClassRows& read, const RowList<std::size_t>& sequence, std::size_t width) {
     const std::size_t n = sequence.size();
-    auto* const table = static_cast<double*>(room->allocate(n * width * sizeof(double), alignof(double)));
-    constexpr std::size_t kBlock = 128;
-    const double* starts[kBlock];
-    std::size_t sizes[kBlock];
-    for (std::size_t r0 = 0; r0 < n; r0 += kBlock) {
-        const std::size_t count = std::min(kBlock, n - r0);
-        for (std::size_t b = 0; b < count; ++b) {
-            const auto& values = rows[r0 + b]->toDoubleArray();
-            starts[b] = values.data();
-            sizes[b] = values.size();
-        }
-        for (std::size_t k = 0; k < width; ++k) {
-            double* out = table + k * n + r0;
-            for (std::size_t b = 0; b < count; ++b) out[b] = k < sizes[b] ? starts[b][k] : Instance::missingValue();
-        }
-    }
     RowList<double> scratch(n, sequence.get_allocator());
     for (std::size_t k = 0; k < width; ++k) {
-        double* column = table + k * n;
+        double* column = read.column(k);
         for (std::size_t i = 0; i < n; ++i) scratch[i] = column[sequence[i]];
         std::copy_n(scratch.data(), n, column);
     }
-    return table;
 }
 
 // Keys whose unsigned order is the order of the values: negative numbers reverse their order under the
@@ -357,6 +357,117 @@ RowList<long> sortedOrder(std::span<const double> column, const RowList<std::uin
     return order;
 }
 
+// The precisions of the numeric attributes for every fold of a cross-validation at once: each fold's
+// mean gap between the distinct values of its training rows (all rows with a class value but those it
+// holds out), summed gap by gap over its values in ascending order exactly as meanGap sums them. The
+// values of all the rows are sorted once, and one walk over them keeps a sum for every fold, which skips
+// the fold's own values: a gap between equal values adds +0 to a sum that is never -0 and so changes
+// nothing, and a fold's first value starts its walk as meanGap's first does. Beside each precision, the
+// number of rows and of present values it comes from and the sum of those values' keys (modulo 2^64, in
+// any order), by which a training checks that its values are the fold's.
+struct FoldPrecisions {
+    static constexpr long kMostFolds = 64;  // each value takes a step of every fold's walk
+    std::size_t width = 0;
+    std::vector<std::size_t> trainingRows;  // [fold]
+    std::vector<std::size_t> present;       // [fold * width + attribute]
+    std::vector<std::uint64_t> keySums;     // [fold * width + attribute]
+    std::vector<double> precisions;         // [fold * width + attribute]; NaN: not worked out
+    bool fits(long fold, std::size_t attribute, std::size_t rows, std::size_t values, std::uint64_t keySum) const {
+        if (fold < 0 || static_cast<std::size_t>(fold) >= trainingRows.size() || attribute >= width) return false;
+        const auto at = static_cast<std::size_t>(fold) * width + attribute;
+        return trainingRows[static_cast<std::size_t>(fold)] == rows && present[at] == values &&
+               keySums[at] == keySum && !std::isnan(precisions[at]);
+    }
+    double precision(long fold, std::size_t attribute) const {
+        return precisions[static_cast<std::size_t>(fold) * width + attribute];
+    }
+};
+
+std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds& folds,
+                                                     const InstancesDataset& header) {
+    const long numFolds = folds.numFolds();
+    const auto& all = folds.rows().enumerateInstances();
+    if (numFolds < 2 || numFolds > FoldPrecisions::kMostFolds || all.size() >= UINT32_MAX) return nullptr;
+    const auto F = static_cast<std::size_t>(numFolds);
+    std::vector<std::uint8_t> foldOfPlace(all.size(), 0);
+    std::size_t cut = 0;
+    for (long f = 0; f < numFolds; ++f) {
+        const auto [first, size] = folds.heldOut(f);
+        if (first != static_cast<long>(cut)) return nullptr;
+        std::fill_n(foldOfPlace.begin() + first, size, static_cast<std::uint8_t>(f));
+        cut += static_cast<std::size_t>(size);
+    }
+    if (cut != all.size()) return nullptr;
+
+    auto result = std::make_shared<FoldPrecisions>();
+    const auto width = static_cast<std::size_t>(std::max<long>(header.numAttributes(), 0));
+    result->width = width;
+    result->present.assign(F * width, 0);
+    result->keySums.assign(F * width, 0);
+    result->precisions.assign(F * width, NAN);
+    std::pmr::unsynchronized_pool_resource room;
+    const ClassRows read = readClassRows(folds.rows(), width, &room, true);
+    const std::size_t n = read.count;
+    std::vector<std::uint8_t> foldOf(n);
+    std::vector<std::size_t> heldOut(F, 0);
+    for (std::size_t r = 0; r < n; ++r) ++heldOut[foldOf[r] = foldOfPlace[read.places[r]]];
+    result->trainingRows.resize(F);
+    for (std::size_t f = 0; f < F; ++f) result->trainingRows[f] = n - heldOut[f];
+
+    RowList<std::uint64_t> keys(&room), scratch(&room);
+    RowList<std::uint32_t> rows(&room), rowScratch(&room);
+    std::vector<double> sum(F), previous(F);
+    std::vector<std::size_t> steps(F), values(F);
+    std::vector<std::uint64_t> keySums(F);
+    for (std::size_t k = 0; k < width; ++k) {
+        if (!header.attributeIndex(static_cast<long>(k))->isNumeric()) continue;
+        keys.clear();
+        rows.clear();
+        bool finite = true;
+        for (std::size_t r = 0; r < n; ++r) {
+            const double v = read.column(k)[r];
+            if (std::isnan(v)) continue;
+            finite = finite && std::isfinite(v);
+            keys.push_back(sortKey(v));
+            rows.push_back(static_cast<std::uint32_t>(r));
+        }
+        // Equal infinite values have no gap of +0.
+        if (!finite) continue;
+        sortKeys(keys, scratch, &rows, &rowScratch);
+        // Each fold's walk starts at its first value.
+        std::fill(steps.begin(), steps.end(), 0);
+        std::fill(values.begin(), values.end(), 0);
+        std::fill(keySums.begin(), keySums.end(), 0);
+        std::uint64_t keySum = 0;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (std::size_t f = 0; f < F; ++f) {
+            std::size_t i = 0;
+            while (i < keys.size() && foldOf[rows[i]] == f) ++i;
+            previous[f] = i < keys.size() ? keyValue(keys[i]) : 0.0;
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const double value = keyValue(keys[i]);
+            const std::size_t own = foldOf[rows[i]];
+            ++values[own];
+            keySums[own] += keys[i];
+            keySum += keys[i];
+            for (std::size_t f = 0; f < F; ++f) {
+                const bool step = f != own;
+                sum[f] += step ? value - previous[f] : 0.0;
+                steps[f] += step && value != previous[f] ? 1 : 0;
+                previous[f] = step ? value : previous[f];
+            }
+        }
+        for (std::size_t f = 0; f < F; ++f) {
+            result->present[f * width + k] = keys.size() - values[f];
+            result->keySums[f * width + k] = keySum - keySums[f];
+            result->precisions[f * width + k] =
+                steps[f] > 0 ? sum[f] / static_cast<double>(steps[f]) : NaiveBayes::DEFAULT_NUM_PRECISION;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 double NaiveBayes::numericPrecision(const InstancesDataset& rows, long attribute) {
@@ -378,7 +489,13 @@ std::optional<std::pair<std::string, std::string>> NaiveBayes::attributeWeightFa
     return std::nullopt;
 }
 
+void NaiveBayes::beforeFold(const CrossValidationFolds& folds, long fold) {
+    m_folds = &folds;
+    m_fold = fold;
+}
+
 void NaiveBayes::buildClassifier(const InstancesDataset& data) {
+    const CrossValidationFolds* const folds = std::exchange(m_folds, nullptr);
     dropModel();
     if (!takesClassOf(data, kNominalClass, bayesmsg::kNaiveBayesError)) return;
     // The rows are read where they stand (no copy of the data): only discretization needs rows of its own.
@@ -411,13 +528,12 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (long k = 0; k < numAttributes; ++k)
         if (m_Instances->attributeIndex(k)->isNumeric()) lastNumeric = k;
 
-    // The rows with a class value, read where they stand, with their weights, classes and values of the
-    // last numeric attribute.
+    // The rows with a class value, read where they stand, with their weights, classes and values.
     // Room for the lists below (a dozen of a double's size or less per row) and the table of columns.
     TrainingRoom trainingRoom(source.enumerateInstances().size() * (13 + width) * sizeof(double) + (std::size_t{1} << 16));
     std::pmr::memory_resource* const room = trainingRoom.lists();
-    const ClassRows read = readClassRows(source, lastNumeric, room);
-    const std::size_t n = read.rows.size();
+    const ClassRows read = readClassRows(source, width, room);
+    const std::size_t n = read.count;
     const RowList<double>& rowWeights = read.weights;
     const RowList<double>& classOf = read.classes;
 
@@ -428,7 +544,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     RowList<long> order(room);
     RowList<std::uint64_t> keys(room), scratch(room);
     if (lastNumeric >= 0) {
-        const auto& last = read.tracked;
+        const std::span<const double> last(read.column(static_cast<std::size_t>(lastNumeric)), n);
         RowList<double> sorted(room);
         RowList<std::uint32_t> sortedRows(room), rowScratch(room);
         sorted.reserve(n);
@@ -461,15 +577,35 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     RowList<std::size_t> sequence(n, room);
     std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
     for (const long r : order) sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
-    const double* const table = readColumns(read.rows, sequence, width, room);
-    auto column = [&](long k) { return std::span<const double>(table + static_cast<std::size_t>(k) * n, n); };
+    putInSequence(read, sequence, width);
+    auto column = [&](long k) { return std::span<const double>(read.column(static_cast<std::size_t>(k)), n); };
     RowList<double> weights(n, room);
     for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
 
+    // On a fold of a cross-validation, the precisions worked out for every fold at once (discretized rows
+    // are not the rows the folds are cut from).
+    std::shared_ptr<const FoldPrecisions> known;
+    if (folds && !discretized) {
+        if (!folds->kept().has_value()) folds->kept() = foldPrecisions(*folds, *m_Instances);
+        if (const auto* kept = std::any_cast<std::shared_ptr<const FoldPrecisions>>(&folds->kept()))
+            known = *kept;
+    }
     // The precision of every other numeric attribute comes from its sorted present values, which do not
     // depend on the rows' order; only the gaps are needed, so the keys are sorted and read back one by one.
     for (long k = 0; k < numAttributes; ++k) {
         if (k == lastNumeric || !m_Instances->attributeIndex(k)->isNumeric()) continue;
+        if (known) {
+            std::size_t values = 0;
+            std::uint64_t keySum = 0;
+            for (const double v : column(k)) {
+                values += std::isnan(v) ? 0 : 1;
+                keySum += std::isnan(v) ? 0 : sortKey(v);
+            }
+            if (known->fits(m_fold, static_cast<std::size_t>(k), n, values, keySum)) {
+                precisions[static_cast<std::size_t>(k)] = known->precision(m_fold, static_cast<std::size_t>(k));
+                continue;
+            }
+        }
         // Every value's key written, the place moving on past present values only.
         keys.resize(n);
         std::size_t present = 0;

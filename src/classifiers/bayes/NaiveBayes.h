@@ -11,6 +11,7 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Aggregateable.h"
 #include "classifiers/framework/DiscreteEstimator.h"
+#include "classifiers/framework/FoldLearner.h"
 #include "classifiers/framework/UpdateableClassifier.h"
 #include "numerics/NormalCdfBatch.h"
 
@@ -35,7 +36,7 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 };
 
-class NaiveBayes : public AbstractClassifier, public Aggregateable {
+class NaiveBayes : public AbstractClassifier, public Aggregateable, public FoldLearner {
 public:
     static constexpr double DEFAULT_NUM_PRECISION = 0.01;
 
@@ -48,6 +49,10 @@ public:
     void buildClassifier(const InstancesDataset& data) override;
     // The rows are read where they stand; discretization filters a copy of them.
     bool trainingOnlyReadsRows() const override { return true; }
+    // The next training is on the rows of that fold: it takes its numeric precisions from those worked out
+    // once, for every fold of the cross-validation, from the sorted values of all its rows (the numbers the
+    // fold's own sorted values give), when the rows it is given are the fold's.
+    void beforeFold(const CrossValidationFolds& folds, long fold) override;
     // Adds one row in the training header's format; a row with a missing class is ignored.
     void updateClassifier(const Instance& instance);
     // One probability per class value, summing to 1 (empty for a model without classes).
@@ -140,6 +145,9 @@ private:
     const NormalCells& normalCells(std::size_t classes, long classIndex);
     bool m_cellsFound = false;
     NormalCells m_normalCells;
+    // Set by beforeFold for the next training only.
+    const CrossValidationFolds* m_folds = nullptr;
+    long m_fold = -1;
     // Prediction's work space: the row's values for the listed cells (and, when some are missing, the
     // present cells' fields gathered), both ends of every cell's interval, standardized, and their
     // cumulative probabilities.

@@ -1,5 +1,6 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Evaluation.h"
+#include "classifiers/framework/FoldLearner.h"
 #include "data/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/options/Range.h"
@@ -128,6 +129,7 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
         platform::reserveHugePaged(*m_Predictions_, m_Predictions_->size() + rows);
     }
     const std::size_t listingStart = output ? output->size() : 0;
+    const CrossValidationFolds folds(*shuffled, numFolds, shuffled->numInstances());
     for (long fold = 0; fold < numFolds; ++fold) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
         platform::setMessage(
@@ -147,6 +149,7 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
                                                               : shuffled->trainCVRand(numFolds, fold);
         setPriors(*train);
         const auto copy = AbstractClassifier::makeCopy(classifier);
+        if (auto* learner = dynamic_cast<FoldLearner*>(copy.get())) learner->beforeFold(folds, fold);
         // A fold whose training fails ends the cross-validation: nothing is reported from a missing model.
         if (!AbstractClassifier::trainForReport(*copy, *train)) return false;
         evaluateModelClassifier(*copy, *shuffled->testCVListing(numFolds, fold), output);
