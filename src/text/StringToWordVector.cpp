@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "text/Messages.h"
 #include "text/TextLearnerSupport.h"
+#include "text/WordTable.h"
 #include "text/WordTokenizer.h"
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,11 @@ bool isPlainFile(const std::optional<std::string>& location) {
 
 // A row's word values cannot be scaled while the average length is unknown.
 struct AverageLengthUnset {};
+
+// A token's UTF-16 units as bytes, the key of a table of tokens.
+std::string_view unitBytes(const std::u16string& units) {
+    return {reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t)};
+}
 
 }  // namespace
 
@@ -198,6 +204,13 @@ struct StringToWordVector::RowBlock {
     std::vector<Instance> rows;
 };
 
+// The dictionary column of each distinct token of a batch (-1: none), so that the word of a token is made
+// and looked up once a batch.
+struct StringToWordVector::TokenColumns {
+    WordTable tokens;
+    std::vector<long> columns;
+};
+
 void StringToWordVector::convertFirstBatch() {
     const auto& input = m_InputFormat->enumerateInstances();
     const std::size_t width = static_cast<std::size_t>(m_OutputFormat ? m_OutputFormat->numAttributes() : 0);
@@ -208,9 +221,10 @@ void StringToWordVector::convertFirstBatch() {
     block->rows.resize(input.size());
     std::vector<std::shared_ptr<Instance>> rows;
     rows.reserve(input.size());
+    TokenColumns columns;
     for (std::size_t r = 0; r < input.size(); ++r) {
         const std::span<double> values(block->values.data() + r * width, width);
-        convertValues(*input[r], values);
+        convertValues(*input[r], values, &columns);
         block->rows[r].instanceInBlock(input[r]->weight(), values);
         rows.push_back(std::shared_ptr<Instance>(block, &block->rows[r]));
     }
@@ -281,16 +295,27 @@ bool StringToWordVector::determineDictionary() {
         }
     }
     const long n = numDictionaries();
-    // Words are counted in hash tables (a lookup per token) and put in word order once, at the end.
+    resetStatistics();
+    const std::size_t dictionaries = static_cast<std::size_t>(n), classes = m_statistics.size();
+    // One record per word, found from each token by one lookup: the word of each distinct token is made
+    // once (the cleaner's steps and the lexicon tests), and the word's counts in every dictionary and its
+    // weights in every class lie side by side in arrays indexed by the word's number. A word is in a
+    // dictionary while its count there is above 0 (pruning sets an entry back to no count at all).
     struct Tally {
         long count = 0;
         long docCount = 0;
         long lastDocument = -1;  // the row that last counted the word in docCount
     };
-    using Tallies = std::unordered_map<std::string, Tally>;
-    std::vector<Tallies> dictionaries(static_cast<std::size_t>(n));
-    resetStatistics();
-    std::vector<std::unordered_map<std::string, double>> statistics(m_statistics.size());
+    WordTable tokens;  // the distinct tokens, by their UTF-16 units
+    std::vector<WordTable::Id> wordOfToken;  // the token's word, or npos when the cleaner rejects it
+    std::vector<TokenCleaner::Hit> hitOfToken;
+    WordTable words;
+    std::vector<Tally> tallies;          // [word * dictionaries + dictionary]
+    std::vector<double> weights;         // [word * classes + class]
+    std::vector<std::uint8_t> weighed;   // [word * classes + class]: the word has a weight in the class
+    // The weights of the opinion-lexicon hits in each class, and whether there was one.
+    std::vector<double> positive(classes, 0.0), negative(classes, 0.0);
+    std::vector<std::uint8_t> positiveHit(classes, 0), negativeHit(classes, 0);
     determineSelectedRange();
     m_cleaner.beginDictionaryPass();
     platform::startProgress();
@@ -299,8 +324,7 @@ bool StringToWordVector::determineDictionary() {
     const auto& rows = m_InputFormat->enumerateInstances();
     const long N = static_cast<long>(rows.size());
     const long pruneEvery = m_PeriodicPruningRate > 0 ? std::lround(static_cast<double>(N) * m_PeriodicPruningRate / 100.0) : 0;
-    const bool nominalClass = !m_statistics.empty();
-    std::string w;
+    const bool nominalClass = classes > 0;
     for (long i = 0; i < N; ++i) {
         if (i % 256 == 0 && platform::pollStopRequest()) {
             platform::stopProgress();
@@ -321,11 +345,21 @@ bool StringToWordVector::determineDictionary() {
             while (m_Tokenizer->hasMoreElements()) {
                 const auto token = m_Tokenizer->nextUnits();
                 if (!token) continue;
-                const auto word = m_cleaner.dictionaryWord(*token);
-                if (!word) continue;
-                w = fromUnits(word->word);
+                const std::size_t known = tokens.size();
+                const WordTable::Id t = tokens.insert(unitBytes(*token));
+                if (t == known) {
+                    // A token met for the first time: its word, which may add to the lexicon hit lists.
+                    const auto word = m_cleaner.dictionaryWord(*token);
+                    wordOfToken.push_back(word ? words.insert(fromUnits(word->word)) : WordTable::npos);
+                    hitOfToken.push_back(word ? word->hit : TokenCleaner::Hit::None);
+                    tallies.resize(words.size() * dictionaries);
+                    weights.resize(words.size() * classes, 0.0);
+                    weighed.resize(words.size() * classes, 0);
+                }
+                const WordTable::Id w = wordOfToken[t];
+                if (w == WordTable::npos) continue;
                 if (d >= 0) {
-                    Tally& tally = dictionaries[static_cast<std::size_t>(d)][w];
+                    Tally& tally = tallies[w * dictionaries + static_cast<std::size_t>(d)];
                     ++tally.count;
                     // A word counts once per document in docCount.
                     if (tally.lastDocument != i) {
@@ -334,27 +368,35 @@ bool StringToWordVector::determineDictionary() {
                     }
                 }
                 if (nominalClass && classKnown) {
-                    auto& weights = statistics[static_cast<std::size_t>(classValue)];
-                    weights[w] += row.weight();
-                    if (word->hit == TokenCleaner::Hit::Positive) weights["+POSITIVE+"] += row.weight();
-                    if (word->hit == TokenCleaner::Hit::Negative) weights["-NEGATIVE-"] += row.weight();
+                    const std::size_t c = static_cast<std::size_t>(classValue);
+                    weights[w * classes + c] += row.weight();
+                    weighed[w * classes + c] = 1;
+                    if (hitOfToken[t] == TokenCleaner::Hit::Positive) {
+                        positive[c] += row.weight();
+                        positiveHit[c] = 1;
+                    }
+                    if (hitOfToken[t] == TokenCleaner::Hit::Negative) {
+                        negative[c] += row.weight();
+                        negativeHit[c] = 1;
+                    }
                 }
             }
         }
         if (pruneEvery >= 1 && i > 0 && i % pruneEvery == 0)
-            for (auto& dictionary : dictionaries) std::erase_if(dictionary, [](const auto& e) { return e.second.count <= 1; });
+            for (auto& tally : tallies)
+                if (tally.count <= 1) tally = Tally{};
     }
 
     // Thresholds: the W-th largest count, ties kept; W of 0 or less keeps every word.
-    std::vector<long> thresholds(static_cast<std::size_t>(n), m_minTermFreq);
-    for (long z = 0; z < n; ++z) {
+    std::vector<long> thresholds(dictionaries, m_minTermFreq);
+    for (std::size_t z = 0; z < dictionaries; ++z) {
         std::vector<long> counts;
-        counts.reserve(dictionaries[static_cast<std::size_t>(z)].size());
-        for (const auto& [word, e] : dictionaries[static_cast<std::size_t>(z)]) counts.push_back(e.count);
+        for (std::size_t w = 0; w < words.size(); ++w)
+            if (const long count = tallies[w * dictionaries + z].count; count > 0) counts.push_back(count);
         sortArray(counts);
         const long c = static_cast<long>(counts.size());
         if (m_WordsToKeep > 0 && c >= m_WordsToKeep)
-            thresholds[static_cast<std::size_t>(z)] = std::max(m_minTermFreq, counts[static_cast<std::size_t>(c - m_WordsToKeep)]);
+            thresholds[z] = std::max(m_minTermFreq, counts[static_cast<std::size_t>(c - m_WordsToKeep)]);
     }
 
     AttributeList attributes;
@@ -368,40 +410,40 @@ bool StringToWordVector::determineDictionary() {
     // The kept words of each dictionary in word order (UTF-8 keys compare as code points); a word kept by
     // an earlier dictionary keeps its place.
     std::map<std::string, long> dictionary;
-    std::vector<const std::string*> kept;
-    for (long z = 0; z < n; ++z) {
-        kept.clear();
-        for (const auto& [word, e] : dictionaries[static_cast<std::size_t>(z)])
-            if (e.count >= thresholds[static_cast<std::size_t>(z)]) kept.push_back(&word);
-        std::sort(kept.begin(), kept.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-        for (const std::string* word : kept) {
-            if (!dictionary.try_emplace(*word, static_cast<long>(attributes.size())).second) continue;
-            attributes.push_back(AttributeProperties::numeric(m_Prefix + *word));
+    if (!m_CountField) m_CountField.emplace();
+    for (std::size_t z = 0; z < dictionaries; ++z) {
+        for (const WordTable::Id w : words.ordered()) {
+            const long count = tallies[w * dictionaries + z].count;
+            if (count <= 0 || count < thresholds[z]) continue;
+            if (!dictionary.try_emplace(words.word(w), static_cast<long>(attributes.size())).second) continue;
+            attributes.push_back(AttributeProperties::numeric(m_Prefix + words.word(w)));
         }
     }
     m_DocsCounts.assign(attributes.size(), 0);
-    if (!m_CountField) m_CountField.emplace();
-    for (const auto& [w, index] : dictionary)
-        for (const auto& z : dictionaries) {
-            const auto it = z.find(w);
-            if (it == z.end()) continue;
-            m_DocsCounts[static_cast<std::size_t>(index)] += it->second.docCount;
-            (*m_CountField)[w] = it->second.count;
+    for (const auto& [word, index] : dictionary) {
+        const WordTable::Id w = words.find(word);
+        for (std::size_t z = 0; z < dictionaries; ++z) {
+            const Tally& tally = tallies[w * dictionaries + z];
+            if (tally.count <= 0) continue;
+            m_DocsCounts[static_cast<std::size_t>(index)] += tally.docCount;
+            (*m_CountField)[word] = tally.count;
         }
+    }
     m_Dictionary = std::move(dictionary);
     m_DictionaryIndex.clear();
     m_DictionaryIndex.reserve(m_Dictionary.size());
     for (const auto& [word, index] : m_Dictionary) m_DictionaryIndex.emplace(word, index);
-    // The counting tables are let go before the word-ordered statistics are made, which then take the room
-    // the tables held rather than memory never written before (in a fresh process a fault every 4 KB).
-    // Until a report the statistics are what is published, and they are kept there alone: the report
-    // takes its copy from there.
-    std::vector<Tallies>().swap(dictionaries);
+    // The counts are let go before the word-ordered statistics are made, which then take the room they
+    // held. Until a report the statistics are what is published, and they are kept there alone: the
+    // report takes its copy from there.
+    std::vector<Tally>().swap(tallies);
     m_published.clear();
-    for (std::size_t c = 0; c < statistics.size(); ++c) {
+    for (std::size_t c = 0; c < classes; ++c) {
         auto& published = m_published[std::to_string(c)];
-        for (auto& [word, weight] : statistics[c]) published.emplace(word, weight);
-        std::unordered_map<std::string, double>().swap(statistics[c]);
+        for (const WordTable::Id w : words.ordered())
+            if (weighed[w * classes + c]) published.emplace_hint(published.end(), words.word(w), weights[w * classes + c]);
+        if (positiveHit[c]) published.emplace("+POSITIVE+", positive[c]);
+        if (negativeHit[c]) published.emplace("-NEGATIVE-", negative[c]);
     }
     m_statisticsPublished = true;
     m_NumInstances = N;
@@ -424,6 +466,10 @@ long StringToWordVector::convertInstancewoDocNorm(const Instance& instance, std:
 }
 
 void StringToWordVector::convertValues(const Instance& instance, std::span<double> values) {
+    convertValues(instance, values, nullptr);
+}
+
+void StringToWordVector::convertValues(const Instance& instance, std::span<double> values, TokenColumns* known) {
     long p = 0;
     for (long a = 0; a < instance.numAttributes() && p < m_firstWord; ++a) {
         if (m_SelectedRange.isInRange(a)) continue;
@@ -446,11 +492,20 @@ void StringToWordVector::convertValues(const Instance& instance, std::span<doubl
         while (m_Tokenizer->hasMoreElements()) {
             const auto token = m_Tokenizer->nextUnits();
             if (!token) continue;
-            const auto word = m_cleaner.conversionWord(*token);
-            if (!word) continue;
-            const auto it = m_DictionaryIndex.find(fromUnits(*word));
-            if (it == m_DictionaryIndex.end()) continue;
-            auto& v = values[static_cast<std::size_t>(it->second)];
+            const std::size_t before = known ? known->tokens.size() : 0;
+            const WordTable::Id t = known ? known->tokens.insert(unitBytes(*token)) : WordTable::npos;
+            long column = -1;
+            if (known && t < before) {
+                column = known->columns[t];
+            } else {
+                if (const auto word = m_cleaner.conversionWord(*token)) {
+                    const auto it = m_DictionaryIndex.find(fromUnits(*word));
+                    if (it != m_DictionaryIndex.end()) column = it->second;
+                }
+                if (known) known->columns.push_back(column);
+            }
+            if (column < 0) continue;
+            auto& v = values[static_cast<std::size_t>(column)];
             v = m_OutputCounts ? v + 1.0 : 1.0;
         }
     }

@@ -149,6 +149,9 @@ private:
     void takeInStatistics(const Instance& row);
     void convertFirstBatch();
     struct RowBlock;
+    struct TokenColumns;
+    // convertValues, the dictionary column of each token met before taken from `known` (none: no such table).
+    void convertValues(const Instance& instance, std::span<double> values, TokenColumns* known);
 
     // Settings.
     long m_filterType = FILTER_NONE;
