@@ -1,5 +1,9 @@
 #include "econometrics/core/SampleMasks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/printf.h>
 
 #include "econometrics/core/EngineCodes.h"
@@ -20,6 +24,27 @@ std::int64_t missingMember(const RozivList& list, std::int64_t t, const VozazovS
 }
 
 }  // namespace
+
+bool has_missing_value(std::span<const double> values) {
+    const double* x = values.data();
+    const std::size_t n = values.size();
+    std::size_t t = 0;
+#if defined(__SSE2__)
+    // Four values a step, two to a register; the comparisons gathered and looked at once per block.
+    constexpr std::size_t kBlock = 1024;
+    const __m128d missing = _mm_set1_pd(NA);
+    for (; t + kBlock <= n; t += kBlock) {
+        __m128d found = _mm_setzero_pd();
+        for (std::size_t s = t; s < t + kBlock; s += 4)
+            found = _mm_or_pd(found, _mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(x + s), missing),
+                                               _mm_cmpeq_pd(_mm_loadu_pd(x + s + 2), missing)));
+        if (_mm_movemask_pd(found) != 0) return true;
+    }
+#endif
+    for (; t < n; ++t)
+        if (na(x[t])) return true;
+    return false;
+}
 
 bool really_missing(std::int64_t v, std::int64_t t, const VozazovStat_DIZO_dataset& dset, std::int64_t dwt) {
     if (dwt > 0 && dset.value(dwt, t) == 0.0) return false;
@@ -107,6 +132,17 @@ std::int64_t VozazovStat_DIZO_ddset::model_adjust_sample(VozazovStat_DIZO_model&
     const std::int64_t dwt = roziv_model_get_int(&model, "wt_dummy") ? model.nwt : 0;
     std::int64_t t1 = model.t1;
     std::int64_t t2 = model.t2;
+    // Most samples have no missing value at all: a scan of each series says so at a fraction of the cost of
+    // asking every member at every observation, and the sample then stays as it is.
+    if (t1 <= t2) {
+        bool any = false;
+        for (auto v : model.list)
+            if (v > 0 && has_missing_value(dset.series(v).subspan(at(t1), at(t2 - t1 + 1)))) {
+                any = true;
+                break;
+            }
+        if (!any) return 0;
+    }
     while (t1 < t2 && missingMember(model.list, t1, dset, dwt)) ++t1;
     while (t2 > t1 && missingMember(model.list, t2, dset, dwt)) --t2;
     std::int64_t result = 0;

@@ -20,6 +20,8 @@ namespace norvatek {
 struct VozazovStat_DIZO_dataset;
 struct VozazovStat_DIZO_model;
 
+// Whether any of the values is NA: one scan of the series, a few values compared at once.
+bool has_missing_value(std::span<const double> values);
 // NA at t, except that an observation of weight 0 (weight series dwt > 0) is never missing.
 bool really_missing(std::int64_t v, std::int64_t t, const VozazovStat_DIZO_dataset& dset, std::int64_t dwt);
 std::string model_missmask(const RozivList& list, std::int64_t t1, std::int64_t t2, const VozazovStat_DIZO_dataset& dset,

@@ -2,8 +2,12 @@
 // its sample and data checks, cross-products, decomposition, coefficients, sums of squares, standard
 // errors and covariance, and the null model.
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include <fmt/printf.h>
 
@@ -35,6 +39,106 @@ bool isMasked(const VozazovStat_DIZO_model& model, std::int64_t t) {
 }
 bool time_series(const VozazovStat_DIZO_dataset& dset) {
     return dset.structure == TIME_SERIES || dset.structure == SPECIAL_TIME_SERIES;
+}
+
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+Pair loadPair(const double* from) {
+    Pair v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+void storePair(double* to, const Pair& v) {
+    std::memcpy(to, &v, sizeof v);
+}
+
+// The values of the model's regressors (list members 1..k).
+std::vector<const double*> regressor_columns(const VozazovStat_DIZO_model& model,
+                                             const VozazovStat_DIZO_dataset& dset) {
+    std::vector<const double*> X;
+    for (std::int64_t j = 1; j <= model.ncoeff; ++j) X.push_back(dset.series(model.list[at(j)]).data());
+    return X;
+}
+
+// Calls work(first, count, room) for the observations t1..t2 in blocks of up to 512, in order, with room
+// for 512 values.
+template <typename Work>
+void forEachBlock(std::int64_t t1, std::int64_t t2, Work work) {
+    constexpr std::int64_t kBlock = 512;
+    double room[kBlock];
+    for (std::int64_t t0 = t1; t0 <= t2; t0 += kBlock) work(t0, std::min(kBlock, t2 - t0 + 1), room);
+}
+
+// X'X (the packed upper triangle, row by row) and X'y over the observations first..last that the mask
+// keeps and whose weight (w, or 1 where w is empty) is not 0, each product weighted: every sum takes its
+// terms in the order of the observations, as a pass one observation at a time gives them. The rows go
+// through a block at a time, and eight sums stay in registers over the rows of a block, two to a vector.
+void accumulate_cross_products(const std::vector<std::span<const double>>& X, std::span<const double> y,
+                               std::span<const double> w, std::int64_t first, std::int64_t last,
+                               const std::string* mask, std::vector<double>& xpx, std::vector<double>* xpy) {
+    const auto k = static_cast<std::int64_t>(X.size());
+    if (k == 0) return;
+    const std::int64_t rows = std::clamp<std::int64_t>(8192 / k, 4, 64);
+    std::vector<double> values(at(rows * k)), weighted(w.empty() ? 0 : at(rows * k)), ys(at(rows));
+    // The factor of x_i in each product: x_i itself, or w x_i.
+    const double* factors = w.empty() ? values.data() : weighted.data();
+    std::int64_t count = 0;
+    const auto addBlock = [&] {
+        double* sums = xpx.data();
+        for (std::int64_t i = 0; i < k; ++i) {
+            std::int64_t j = i;
+            for (; j + 8 <= k; j += 8, sums += 8) {
+                Pair s0 = loadPair(sums), s1 = loadPair(sums + 2), s2 = loadPair(sums + 4),
+                     s3 = loadPair(sums + 6);
+                for (std::int64_t b = 0; b < count; ++b) {
+                    const double f = factors[b * k + i];
+                    const Pair factor = {f, f};
+                    const double* x = values.data() + b * k + j;
+                    s0 += factor * loadPair(x);
+                    s1 += factor * loadPair(x + 2);
+                    s2 += factor * loadPair(x + 4);
+                    s3 += factor * loadPair(x + 6);
+                }
+                storePair(sums, s0);
+                storePair(sums + 2, s1);
+                storePair(sums + 4, s2);
+                storePair(sums + 6, s3);
+            }
+            for (; j + 2 <= k; j += 2, sums += 2) {
+                Pair s0 = loadPair(sums);
+                for (std::int64_t b = 0; b < count; ++b) {
+                    const double f = factors[b * k + i];
+                    const Pair factor = {f, f};
+                    s0 += factor * loadPair(values.data() + b * k + j);
+                }
+                storePair(sums, s0);
+            }
+            for (; j < k; ++j, ++sums) {
+                double s0 = *sums;
+                for (std::int64_t b = 0; b < count; ++b) s0 += factors[b * k + i] * values[at(b * k + j)];
+                *sums = s0;
+            }
+            if (xpy) {
+                double s0 = (*xpy)[at(i)];
+                for (std::int64_t b = 0; b < count; ++b) s0 += factors[b * k + i] * ys[at(b)];
+                (*xpy)[at(i)] = s0;
+            }
+        }
+        count = 0;
+    };
+    for (std::int64_t t = first; t <= last; ++t) {
+        if (isMasked(mask, t)) continue;
+        const double weight = w.empty() ? 1.0 : w[at(t)];
+        if (weight == 0) continue;
+        double* row = values.data() + count * k;
+        for (std::int64_t i = 0; i < k; ++i) row[i] = X[at(i)][at(t)];
+        if (!w.empty())
+            for (std::int64_t i = 0; i < k; ++i) weighted[at(count * k + i)] = weight * row[i];
+        ys[at(count)] = y[at(t)];
+        if (++count == rows) addBlock();
+    }
+    if (count > 0) addBlock();
 }
 }  // namespace
 
@@ -319,8 +423,13 @@ EngineError VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_mo
     model.xpx.assign(at(nxpx), 0.0);
     model.coeff.assign(at(k), 0.0);
     model.sderr.assign(at(k), 0.0);
-    if (model.uhat.empty()) platform::assignHugePaged(model.uhat, at(model.full_n), NA);
-    if (model.yhat.empty()) platform::assignHugePaged(model.yhat, at(model.full_n), NA);
+    // Residuals and fitted values start as NA (a fit that fails leaves them so).
+    for (auto* series : {&model.uhat, &model.yhat}) {
+        if (series->empty())
+            platform::assignHugePaged(*series, at(model.full_n), NA);
+        else
+            std::fill(series->begin(), series->end(), NA);
+    }
     double ysum = 0, ypy = 0;
     model.errcode = XTX_XTy(model.list, model.t1, model.t2, dset, model.nwt, rho, pwe, model.xpx, &xpy, &ysum,
                             &ypy, model.missmask ? &*model.missmask : nullptr)
@@ -378,23 +487,19 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
             for (std::int64_t i = 0; i < k; ++i) (*xpy)[at(i)] += row[at(i)] * pw1 * y[at(t1)];
         first = t1 + 1;
     }
-    for (std::int64_t t = first; t <= t2; ++t) {
-        double yt = 0, wt = 1;
-        if (rho != 0) {
+    if (rho == 0) {
+        accumulate_cross_products(X, y, w, first, t2, mask, xpx, xpy);
+    } else {
+        // Quasi-differenced rows (the weights take no part here).
+        for (std::int64_t t = first; t <= t2; ++t) {
             for (std::int64_t i = 0; i < k; ++i) row[at(i)] = X[at(i)][at(t)] - rho * X[at(i)][at(t - 1)];
-            yt = y[at(t)] - rho * y[at(t - 1)];
-        } else {
-            if (isMasked(mask, t)) continue;
-            for (std::int64_t i = 0; i < k; ++i) row[at(i)] = X[at(i)][at(t)];
-            yt = y[at(t)];
-            if (nwt) wt = w[at(t)];
-        }
-        if (wt == 0) continue;
-        std::int64_t p = 0;
-        for (std::int64_t i = 0; i < k; ++i) {
-            const double xi = wt * row[at(i)];
-            for (std::int64_t j = i; j < k; ++j) xpx[at(p++)] += xi * row[at(j)];
-            if (xpy) (*xpy)[at(i)] += xi * yt;
+            const double yt = y[at(t)] - rho * y[at(t - 1)];
+            std::int64_t p = 0;
+            for (std::int64_t i = 0; i < k; ++i) {
+                const double xi = row[at(i)];
+                for (std::int64_t j = i; j < k; ++j) xpx[at(p++)] += xi * row[at(j)];
+                if (xpy) (*xpy)[at(i)] += xi * yt;
+            }
         }
     }
     // Zero columns are gone before this step, and the scale check keeps every sum of squares a normal
@@ -410,8 +515,6 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
 void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double ysum,
                                         double ypy, const VozazovStat_DIZO_dataset& dset, double rho,
                                         std::int32_t opt) {
-    std::fill(model.uhat.begin(), model.uhat.end(), NA);
-    std::fill(model.yhat.begin(), model.yhat.end(), NA);
     const double zz = ysum * ysum / static_cast<double>(model.nobs);
     model.tss = ypy - zz;
     double rss = 0;
@@ -585,6 +688,25 @@ int VozazovStat_DIZO_estimate::make_ess(VozazovStat_DIZO_model& model, const Voz
     const auto y = dset.series(model.list[0]);
     const std::int64_t k = model.ncoeff;
     double ess = 0;
+    if (!model.missmask && !model.nwt) {
+        // Every observation counts: the residuals of a block of observations a regressor at a time, each
+        // residual taking its terms in the same order as below, then their squares added in order.
+        const auto X = regressor_columns(model, dset);
+        forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* e) {
+            std::copy_n(y.data() + t0, count, e);
+            for (std::int64_t j = 0; j < k; ++j) {
+                const double c = model.coeff[at(j)];
+                const Pair cc = {c, c};
+                const double* x = X[at(j)] + t0;
+                std::int64_t r = 0;
+                for (; r + 2 <= count; r += 2) storePair(e + r, loadPair(e + r) - cc * loadPair(x + r));
+                for (; r < count; ++r) e[r] -= c * x[r];
+            }
+            for (std::int64_t r = 0; r < count; ++r) ess += e[r] * e[r];
+        });
+        model.ess = ess;
+        return 0;
+    }
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
         if (isMasked(model, t)) continue;
         double w = 1;
@@ -605,7 +727,31 @@ int VozazovStat_DIZO_estimate::hatvar(VozazovStat_DIZO_model& model, std::int64_
                                       const VozazovStat_DIZO_dataset& dset) const {
     const std::int64_t k = model.ncoeff;
     const auto y = dset.series(model.list[0]);
-    for (std::int64_t t = 0; t < n && at(t) < model.uhat.size(); ++t) model.uhat[at(t)] = model.yhat[at(t)] = NA;
+    const std::int64_t end = std::min<std::int64_t>(n, static_cast<std::int64_t>(model.uhat.size()));
+    // NA outside the sample and at masked observations; the sample's other observations are written below.
+    for (std::int64_t t = 0; t < end; ++t)
+        if (t < model.t1 || t > model.t2 || isMasked(model, t)) model.uhat[at(t)] = model.yhat[at(t)] = NA;
+    if (!model.missmask && !model.nwt && model.t2 < end) {
+        // Every observation of the sample counts, at weight 1: the fits of a block of observations a
+        // regressor at a time, each fit taking its terms in the same order as below.
+        const auto X = regressor_columns(model, dset);
+        forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* fit) {
+            std::fill_n(fit, count, 0.0);
+            for (std::int64_t i = 0; i < k; ++i) {
+                const double c = model.coeff[at(i)];
+                const Pair cc = {c, c};
+                const double* x = X[at(i)] + t0;
+                std::int64_t r = 0;
+                for (; r + 2 <= count; r += 2) storePair(fit + r, loadPair(fit + r) + cc * loadPair(x + r));
+                for (; r < count; ++r) fit[r] += c * x[r];
+            }
+            for (std::int64_t r = 0; r < count; ++r) {
+                model.yhat[at(t0 + r)] = fit[r];
+                model.uhat[at(t0 + r)] = y[at(t0 + r)] - fit[r];
+            }
+        });
+        return 0;
+    }
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
         if (isMasked(model, t)) continue;
         const double root = model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;

@@ -6,6 +6,11 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/printf.h>
 
@@ -22,6 +27,38 @@
 namespace norvatek {
 
 using namespace estimator_pieces;
+
+namespace {
+
+// The largest magnitude of the values that are not NA (0 when there is none; NaN never counts).
+double largest_magnitude(std::span<const double> values) {
+    const double* x = values.data();
+    const std::size_t n = values.size();
+    std::size_t t = 0;
+    double result = 0;
+#if defined(__SSE2__)
+    // Four values a step, two to a register. The maximum keeps its first operand's lane unless the second
+    // is larger, so that NaN never replaces a value.
+    const __m128d missing = _mm_set1_pd(NA), sign = _mm_set1_pd(-0.0);
+    __m128d largestA = _mm_setzero_pd(), largestB = _mm_setzero_pd();
+    for (; t + 4 <= n; t += 4) {
+        const __m128d a = _mm_loadu_pd(x + t), b = _mm_loadu_pd(x + t + 2);
+        const __m128d magnitudeA = _mm_andnot_pd(_mm_or_pd(sign, _mm_cmpeq_pd(a, missing)), a);
+        const __m128d magnitudeB = _mm_andnot_pd(_mm_or_pd(sign, _mm_cmpeq_pd(b, missing)), b);
+        largestA = _mm_max_pd(magnitudeA, largestA);
+        largestB = _mm_max_pd(magnitudeB, largestB);
+    }
+    double lanes[4];
+    _mm_storeu_pd(lanes, largestA);
+    _mm_storeu_pd(lanes + 2, largestB);
+    for (const double lane : lanes) result = std::max(result, lane);
+#endif
+    for (; t < n; ++t)
+        if (!na(x[t])) result = std::max(result, std::fabs(x[t]));
+    return result;
+}
+
+}  // namespace
 
 void VozazovStat_DIZO_estimate::model_depvar_stats(VozazovStat_DIZO_model& model,
                                                    const VozazovStat_DIZO_dataset& dset) const {
@@ -105,10 +142,14 @@ bool VozazovStat_DIZO_estimate::squares_beyond_range(VozazovStat_DIZO_model& mod
         if (v <= 0) continue;  // the constant, or the list separator
         const auto x = dset.series(v);
         double largest = 0;
-        for (std::int64_t t = model.t1; t <= model.t2; ++t) {
-            if (masked(model, t) || na(x[at(t)])) continue;
-            const double root = model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
-            largest = std::max(largest, std::fabs(x[at(t)]) * root);
+        if (!model.missmask && !model.nwt && model.t1 <= model.t2) {
+            largest = largest_magnitude(x.subspan(at(model.t1), at(model.t2 - model.t1 + 1)));
+        } else {
+            for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+                if (masked(model, t) || na(x[at(t)])) continue;
+                const double root = model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
+                largest = std::max(largest, std::fabs(x[at(t)]) * root);
+            }
         }
         if (largest == 0 || (largest <= high && largest >= low)) continue;
         *outputResults += fmt::sprintf(econmsg::kSquaresBeyondRange, dset.name(v), largest,
