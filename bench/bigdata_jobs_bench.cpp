@@ -4,11 +4,13 @@
 // job in this process on as many threads (x_in_process: under mpirun / in this process); the correlation
 // job on 10^6 x 50 numeric columns on all cores.
 // The files stay in the temporary folder (norvatek-bench/), where bigdata_jobs_peer.py times pandas
-// read_csv + describe and numpy.cov on them.
+// read_csv + describe and read_csv + numpy.cov on them, alternately with the header job with quartiles (on
+// all cores and on one) and the correlation job, which show the first run of a fresh process (first_ms).
 
 #include "bigdata/CorrelationMatrixJob.h"
 #include "bigdata/HeaderJob.h"
 #include "bigdata_draws.h"
+#include "first_run.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -93,8 +95,21 @@ BENCHMARK(HeaderMapAndReduceOneThread)->Unit(benchmark::kMillisecond)->Iteration
 
 void HeaderJobWithQuartilesAllCores(benchmark::State& state) {
     runInProcess<HeaderJob>(state, headerFile(), {"-N 19,20", "-compute-quartiles"});
+    bench::reportFirstRun(state, "HeaderJobWithQuartilesAllCores");
 }
-BENCHMARK(HeaderJobWithQuartilesAllCores)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(HeaderJobWithQuartilesAllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(bench::onePassWhenFirst);
+
+void HeaderJobWithQuartilesOneThread(benchmark::State& state) {
+    runInProcess<HeaderJob>(state, headerFile(), {"-N 19,20", "-compute-quartiles", "-threads 1"});
+    bench::reportFirstRun(state, "HeaderJobWithQuartilesOneThread");
+}
+BENCHMARK(HeaderJobWithQuartilesOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(bench::onePassWhenFirst);
 
 void HeaderJobWithQuartilesFourProcesses(benchmark::State& state) {
     const std::string command = mpirun(4) + NORVATEK_JOB_PROGRAM + " header -i " + headerFile() + " -o " +
@@ -131,7 +146,12 @@ BENCHMARK(HeaderJobOneProcessThreads)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::k
 void CorrelationJobFiftyColumnsAllCores(benchmark::State& state) {
     static const std::string input = csvFile("rows-1e6x50.csv", 50, 0);
     runInProcess<CorrelationMatrixJob>(state, input, {"-covariance"});
+    bench::reportFirstRun(state, "CorrelationJobFiftyColumnsAllCores");
 }
-BENCHMARK(CorrelationJobFiftyColumnsAllCores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(CorrelationJobFiftyColumnsAllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Apply(bench::onePassWhenFirst);
 
 }  // namespace

@@ -3,7 +3,9 @@
 // reader on the same files (read, decoded, split and every column parsed to numbers once, as a load in the
 // statistics pane does), so that its time over the loader's comes from one run. The files are written once
 // into $NORVATEK_CSV_BENCH_DIR (a temporary folder when unset) and kept there, so that data_csv_peers.sh can
-// time other readers on the very same files.
+// time other readers on the very same files. The loads and the workspace reader show the first run of a
+// fresh process (first_ms); that process loads the file once, which is what the peer script's memory
+// figure measures.
 
 #include "data/io/CSVLoader.h"
 #include "data/io/CSVSaver.h"
@@ -69,18 +71,33 @@ void load(benchmark::State& state, const std::string& path, std::vector<std::str
 
 void BM_CsvLoadNumeric(benchmark::State& state) {
     load(state, numericFile(), {});
+    bench::reportFirstRun(state, "BM_CsvLoadNumeric");
 }
-BENCHMARK(BM_CsvLoadNumeric)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CsvLoadNumeric)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Apply(bench::onePassWhenFirst);
 
 void BM_CsvLoadNumericOneThread(benchmark::State& state) {
     load(state, numericFile(), {}, std::numeric_limits<std::size_t>::max());
+    bench::reportFirstRun(state, "BM_CsvLoadNumericOneThread");
 }
-BENCHMARK(BM_CsvLoadNumericOneThread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CsvLoadNumericOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Apply(bench::onePassWhenFirst);
 
 void BM_CsvLoadMixed(benchmark::State& state) {
     load(state, mixedFile(), {"-M NA"});
+    bench::reportFirstRun(state, "BM_CsvLoadMixed");
 }
-BENCHMARK(BM_CsvLoadMixed)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_CsvLoadMixed)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Apply(bench::onePassWhenFirst);
 
 // The mixed file in one stretch (one thread), as a reader on one thread reads it.
 void BM_CsvLoadMixedOneThread(benchmark::State& state) {
@@ -104,8 +121,12 @@ void workspaceRead(benchmark::State& state, const std::string& path) {
 
 void BM_WorkspaceReadNumeric(benchmark::State& state) {
     workspaceRead(state, numericFile());
+    bench::reportFirstRun(state, "BM_WorkspaceReadNumeric");
 }
-BENCHMARK(BM_WorkspaceReadNumeric)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorkspaceReadNumeric)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Apply(bench::onePassWhenFirst);
 
 void BM_WorkspaceReadMixed(benchmark::State& state) {
     workspaceRead(state, mixedFile());

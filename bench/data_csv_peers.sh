@@ -1,10 +1,12 @@
 #!/bin/sh
 # Times loading the two CSV files of data_csv_bench (10^6 x 20 numbers; 10^5 mixed rows) here, with
-# pandas.read_csv and with R data.table::fread, on the very same files in one run, and prints each time and
-# each peer's time over ours (above 1: we are faster). Best of three runs each; fread and our loader use
-# their default threads (all cores), pandas one thread; the numeric file is also read on one thread by
-# fread and by our loader. Then the statistics workspace's own reader over our loader on the numeric file,
-# and the peak memory of a process that loads the numeric file (ours, fread) over the file's size.
+# pandas.read_csv and with R data.table::fread, on the very same files. Every side runs once a round in a
+# fresh process, three rounds (bench/peer_rounds.py), and each line prints both sides' best of the same
+# count of runs and their first runs in fresh processes, and ours over the peer's (below 1: we are faster).
+# fread and our loader use their default threads (all cores), pandas one thread; the numeric file is also
+# read on one thread by fread and by our loader. Then the statistics workspace's own reader over our loader
+# on the numeric file, and the peak memory of a fresh process that loads the numeric file once (ours:
+# the benchmark's first-run process, which makes one pass; fread and pandas: one read) over the file's size.
 #
 # Usage: bench/data_csv_peers.sh <path to the data_csv_bench program>
 set -eu
@@ -21,54 +23,71 @@ fi
 
 NORVATEK_CSV_BENCH_DIR=${NORVATEK_CSV_BENCH_DIR:-${TMPDIR:-/tmp}/norvatek-csv-bench}
 export NORVATEK_CSV_BENCH_DIR
-OURS=$("$BENCH" --benchmark_filter='Load|WorkspaceReadNumeric' --benchmark_format=json 2>/dev/null)
-# Peak resident memory in KB of a process that loads the numeric file (our bench loads it three times in turn).
-peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-OURS_KB=$(peak "$BENCH" --benchmark_filter='BM_CsvLoadNumeric/')
-FREAD_KB=$(peak Rscript -e 'suppressMessages(library(data.table)); x <- fread(file.path(Sys.getenv("NORVATEK_CSV_BENCH_DIR"), "numeric.csv"))')
-export OURS_KB FREAD_KB
+# The files the peers read are the benchmark's: one quick run writes them when missing.
+NORVATEK_BENCH_FIRST_RUN=1 "$BENCH" --benchmark_filter='^BM_CsvLoad(Mixed|Numeric)(/|$)' >/dev/null 2>&1
 
-FREAD=$(Rscript -e '
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/norvatek-csv-peers.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+cat > "$WORK/fread.R" <<'R'
+args <- commandArgs(TRUE)
 suppressMessages(library(data.table))
 dir <- Sys.getenv("NORVATEK_CSV_BENCH_DIR")
-best <- function(f) min(sapply(1:3, function(i) system.time(f())[["elapsed"]])) * 1000
-cat(best(function() fread(file.path(dir, "numeric.csv"))), "\n")
-cat(best(function() fread(file.path(dir, "mixed.csv"), na.strings = c("", "NA"))), "\n")
-cat(best(function() fread(file.path(dir, "numeric.csv"), nThread = 1)), "\n")
-')
-
-OURS="$OURS" FREAD="$FREAD" $PYTHON - <<'PY'
-import json, os, time
-import pandas as pd
+works <- list(
+  numeric = function() fread(file.path(dir, "numeric.csv")),
+  mixed = function() fread(file.path(dir, "mixed.csv"), na.strings = c("", "NA")),
+  numeric1 = function() fread(file.path(dir, "numeric.csv"), nThread = 1))
+work <- works[[args[1]]]
+for (k in 0:as.integer(args[2]))
+  cat(if (k == 0) "first-ms" else "ms", 1000 * system.time(work())[["elapsed"]], "\n")
+R
+cat > "$WORK/peers.py" <<'PY'
+import os, subprocess, sys
+import peer_rounds
 
 folder = os.environ["NORVATEK_CSV_BENCH_DIR"]
-ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(os.environ["OURS"])["benchmarks"]}
-fread = [float(x) for x in os.environ["FREAD"].split()]
 
-def best(f):
-    times = []
-    for _ in range(3):
-        start = time.perf_counter()
-        f()
-        times.append((time.perf_counter() - start) * 1000)
-    return min(times)
+def numeric():
+    import pandas as pd
+    return lambda: pd.read_csv(os.path.join(folder, "numeric.csv"))
 
-rows = [
-    ("numeric 10^6 x 20", ours["BM_CsvLoadNumeric"],
-     best(lambda: pd.read_csv(os.path.join(folder, "numeric.csv"))), fread[0]),
-    ("mixed 10^5 rows", ours["BM_CsvLoadMixed"],
-     best(lambda: pd.read_csv(os.path.join(folder, "mixed.csv"), na_values=["NA"])), fread[1]),
-    ("numeric, 1 thread", ours["BM_CsvLoadNumericOneThread"],
-     best(lambda: pd.read_csv(os.path.join(folder, "numeric.csv"))), fread[2]),
-]
-print(f"{'file':<20}{'ours ms':>10}{'pandas ms':>11}{'fread ms':>10}{'pandas/ours':>13}{'fread/ours':>12}")
-for name, o, p, f in rows:
-    print(f"{name:<20}{o:>10.0f}{p:>11.0f}{f:>10.0f}{p / o:>13.2f}{f / o:>12.2f}")
+def mixed():
+    import pandas as pd
+    return lambda: pd.read_csv(os.path.join(folder, "mixed.csv"), na_values=["NA"])
 
-workspace = ours["BM_WorkspaceReadNumeric"]
-print(f"workspace reader {workspace:.0f} ms: {workspace / ours['BM_CsvLoadNumeric']:.2f} x our loader on all "
-      f"threads, {workspace / ours['BM_CsvLoadNumericOneThread']:.2f} x on one thread")
+peer_rounds.serve_peer({"numeric": numeric, "mixed": mixed})
+program, work = sys.argv[1], sys.argv[2]
+ours = lambda name: lambda: peer_rounds.ours(program, name, 3)[:2]
+fread = lambda w: lambda: peer_rounds.command_side(["Rscript", os.path.join(work, "fread.R"), w, "3"])
+pandas = lambda w: lambda: peer_rounds.python_side(__file__, w, 3)
+print(f"1-minute load {os.getloadavg()[0]:.1f}", flush=True)
+for label, name, peers in (
+        ("numeric 10^6 x 20", "BM_CsvLoadNumeric", {"pandas": pandas("numeric"), "fread": fread("numeric")}),
+        ("mixed 10^5 rows", "BM_CsvLoadMixed", {"pandas": pandas("mixed"), "fread": fread("mixed")}),
+        ("numeric, 1 thread", "BM_CsvLoadNumericOneThread", {"fread, 1 thread": fread("numeric1")})):
+    peer_rounds.against(label, ours(name), peers, width=40)
+
+best = peer_rounds.rounds({"workspace": ours("BM_WorkspaceReadNumeric"), "loader": ours("BM_CsvLoadNumeric"),
+                           "loader, 1 thread": ours("BM_CsvLoadNumericOneThread")})
+workspace = best["workspace"][0]
+print(f"workspace reader {workspace:.0f} ms: {workspace / best['loader'][0]:.2f} x our loader on all threads, "
+      f"{workspace / best['loader, 1 thread'][0]:.2f} x on one thread")
+
+def peak_kb(argv, env=None):
+    """The largest resident memory of a process running argv, in KB (GNU time's %M)."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], capture_output=True, text=True, check=True,
+                            env=None if env is None else {**os.environ, **env})
+    return int(result.stderr.strip().splitlines()[-1])
+
 size = os.path.getsize(os.path.join(folder, "numeric.csv")) / 1024
-print(f"peak memory loading numeric.csv: ours {int(os.environ['OURS_KB']) / size:.2f} x the file, "
-      f"fread {int(os.environ['FREAD_KB']) / size:.2f} x the file")
+loads = {
+    "ours": peak_kb([program, "--benchmark_filter=^BM_CsvLoadNumeric(/|$)"], {"NORVATEK_BENCH_FIRST_RUN": "1"}),
+    "fread": peak_kb(["Rscript", "-e", "suppressMessages(library(data.table)); "
+                      "x <- fread(file.path(Sys.getenv('NORVATEK_CSV_BENCH_DIR'), 'numeric.csv'))"]),
+    "pandas": peak_kb(["/usr/bin/python3", "-c", "import os, pandas; pandas.read_csv(os.path.join("
+                       "os.environ['NORVATEK_CSV_BENCH_DIR'], 'numeric.csv'))"]),
+}
+print("peak memory of a process loading numeric.csv once: " +
+      ", ".join(f"{name} {kb / size:.2f} x the file" for name, kb in loads.items()))
+print(f"1-minute load {os.getloadavg()[0]:.1f}")
 PY
+PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" $PYTHON "$WORK/peers.py" "$BENCH" "$WORK"

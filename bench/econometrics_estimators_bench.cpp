@@ -1,7 +1,8 @@
 // Least squares on 10^6 observations of 20 regressors (cross-products in one pass, packed Cholesky; and by
 // QR with HC1 standard errors) and a
 // one-way analysis of variance of 10^6 observations in 10 levels. bench/econometrics_estimators_peers.sh
-// times R lm / anova and statsmodels OLS on the same generated data in one run.
+// times R lm / anova and statsmodels OLS on the same generated data, alternately with these. Each shows the
+// first run of a fresh process (first_ms).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_anova.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "first_run.h"
 
 namespace norvatek {
 namespace {
@@ -58,8 +60,9 @@ void BM_OlsMillionByTwenty(benchmark::State& state) {
         auto m = est.lsq(list, *d.dset, 84, LSQ_A);
         benchmark::DoNotOptimize(m.coeff.data());
     }
+    bench::reportFirstRun(state, "BM_OlsMillionByTwenty");
 }
-BENCHMARK(BM_OlsMillionByTwenty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OlsMillionByTwenty)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 // The same regression by the QR route with HC1 standard errors.
 void BM_OlsHc1MillionByTwenty(benchmark::State& state) {
@@ -74,8 +77,9 @@ void BM_OlsHc1MillionByTwenty(benchmark::State& state) {
         auto m = est.lsq(list, *d.dset, 84, LSQ_A | LSQ_R);
         benchmark::DoNotOptimize(m.sderr.data());
     }
+    bench::reportFirstRun(state, "BM_OlsHc1MillionByTwenty");
 }
-BENCHMARK(BM_OlsHc1MillionByTwenty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OlsHc1MillionByTwenty)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 void BM_OneWayAnovaMillion(benchmark::State& state) {
     auto& d = data();
@@ -84,8 +88,9 @@ void BM_OneWayAnovaMillion(benchmark::State& state) {
         anova.outputResults->clear();
         benchmark::DoNotOptimize(anova.dizo_anova({1, kRegressors + 2}, *d.dset, 0x10000));
     }
+    bench::reportFirstRun(state, "BM_OneWayAnovaMillion");
 }
-BENCHMARK(BM_OneWayAnovaMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneWayAnovaMillion)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 }  // namespace
 }  // namespace norvatek

@@ -1,13 +1,15 @@
 // The mixed-effects fitter on 10^5 rows: 1,000 groups of 100, p = 5 fixed effects, q = 2 random effects
 // (intercept and slope), by ML from the fitter's own starting values: 25 EM iterations, and 25 EM
-// iterations followed by Newton-Raphson to convergence. bench/mixed_em_peer.R fits the same data with
-// lme4::lmer (to convergence) and nlme::lme (25 EM iterations, then its own optimizer) in one run.
+// iterations followed by Newton-Raphson to convergence. bench/mixed_em_peers.sh fits the same data with
+// lme4::lmer (to convergence) and nlme::lme (25 EM iterations, then its own optimizer), alternately with
+// the fit to convergence here. Each shows the first run of a fresh process (first_ms).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "first_run.h"
 #include "mixed/MixedFit.h"
 
 namespace norvatek::mixedfit {
@@ -59,10 +61,19 @@ void fit(benchmark::State& state, Int maxitIn, Int nem, Int nr) {
     }
 }
 
-void BM_Em25(benchmark::State& state) { fit(state, 25, 0, 0); }
-void BM_Em25ThenNewtonRaphson(benchmark::State& state) { fit(state, 50, 25, 1); }
-BENCHMARK(BM_Em25)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Em25ThenNewtonRaphson)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_Em25(benchmark::State& state) {
+    fit(state, 25, 0, 0);
+    bench::reportFirstRun(state, "BM_Em25");
+}
+void BM_Em25ThenNewtonRaphson(benchmark::State& state) {
+    fit(state, 50, 25, 1);
+    bench::reportFirstRun(state, "BM_Em25ThenNewtonRaphson");
+}
+BENCHMARK(BM_Em25)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(bench::onePassWhenFirst);
+BENCHMARK(BM_Em25ThenNewtonRaphson)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Apply(bench::onePassWhenFirst);
 
 }  // namespace
 }  // namespace norvatek::mixedfit

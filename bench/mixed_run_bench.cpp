@@ -1,7 +1,7 @@
 // The mixed-effects run on the data of mixed_em_bench.cpp (10^5 rows, 1,000 groups of 100, random
 // intercept and slope, 5 fixed effects): the frame from formula texts, the individuals, and the whole run
-// with 25 EM iterations (header and report included). bench/mixed_em_peer.R times lme4::lmer and nlme::lme
-// on the same data in one run.
+// with 25 EM iterations (header and report included). bench/mixed_em_peers.sh times lme4::lmer and nlme::lme
+// on the same data.
 
 #include <benchmark/benchmark.h>
 

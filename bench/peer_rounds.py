@@ -93,6 +93,13 @@ def alternate(our_side, peer_side, count=ROUNDS):
     return (*best["ours"], *best["peer"])
 
 
+def against(label, our_side, peers, count=ROUNDS, width=52):
+    """Our side and every peer of `peers` (name: side) in the same rounds; one line (show) for each peer."""
+    best = rounds({"ours": our_side, **peers}, count)
+    for name in peers:
+        show(f"{label} / {name}", *best["ours"], *best[name], width=width)
+
+
 def show(label, ours_ms, our_first, peer_ms, peer_first, width=52):
     """One line: both sides' best passes and first runs, ours over the peer's for each."""
     print(f"{label:<{width}} ours {ours_ms:9.1f} ms (first {our_first:9.1f})  peer {peer_ms:9.1f} ms "

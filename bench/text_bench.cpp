@@ -1,18 +1,18 @@
 // Word tokenizing and Porter stemming of 10^6 words of the review vocabulary (written by
 // tests/fixtures/text/make_reviews.py --words 1000000 FILE; the file is named by NORVATEK_TEXT_WORDS).
 // The same words go through the Snowball English stemmer of libstemmer here, and text_peers.sh times
-// NLTK's RegexpTokenizer and SnowballStemmer on them in the same run, and the dictionary pass of token
+// NLTK's RegexpTokenizer and SnowballStemmer on them, and the dictionary pass of token
 // cleaning (stop list on, Porter, lexicon tests) against Python sets and NLTK's stemmer doing the same
-// steps; and the word-vector filter (counts, then -idft) on 10^4 synthetic documents (NORVATEK_TEXT_DOCS, one a
-// line, written by text_peers.sh: Zipf over 2 10^4 words; the 1000 most frequent kept) against CountVectorizer and
-// TfidfVectorizer with max_features=1000; the text naive Bayes learner (training, then classifying every document)
-// and the text SGD learner (30 epochs, hinge) on the same documents against CountVectorizer + MultinomialNB and
-// CountVectorizer + SGDClassifier (30 epochs, constant rate); and the valence scorer on 10^4 sentences
-// (NORVATEK_TEXT_SENTENCES, one a line, written by text_peers.sh) with the lexicon the build writes, against
-// the reference script of its rules (tests/fixtures/text/make_valence.py) on the same sentences and lexicon.
-// The word vectors and the two learners also show the first run of a fresh process (first_ms). The iterated
-// Lovins stemmer on one word of 12,500 to 100,000 letters that loses one letter a pass (the time should grow
-// with the length, not its square).
+// steps; and the word-vector filter (counts, then -idft) on 10^4 synthetic documents (NORVATEK_TEXT_DOCS, one
+// a line, written by text_peers.sh: Zipf over 2 10^4 words; the 1000 most frequent kept) against
+// CountVectorizer and TfidfVectorizer with max_features=1000; the text naive Bayes learner (training, then
+// classifying every document) and the text SGD learner (30 epochs, hinge) on the same documents against
+// CountVectorizer + MultinomialNB and CountVectorizer + SGDClassifier (30 epochs, constant rate); and the
+// valence scorer on 10^4 sentences (NORVATEK_TEXT_SENTENCES, one a line, written by text_peers.sh) with the
+// lexicon the build writes, against the reference script of its rules (tests/fixtures/text/make_valence.py)
+// on the same sentences and lexicon. Each benchmark with a peer also shows the first run of a fresh process
+// (first_ms). The iterated Lovins stemmer on one word of 12,500 to 100,000 letters that loses one letter a
+// pass (the time should grow with the length, not its square).
 
 #include "data/core/InstancesDataset.h"
 #include "text/LovinsStemmer.h"
@@ -66,8 +66,9 @@ void TokenizeAndStem(benchmark::State& state) {
         }
     }
     state.counters["words"] = static_cast<double>(words);
+    bench::reportFirstRun(state, "TokenizeAndStem");
 }
-BENCHMARK(TokenizeAndStem)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TokenizeAndStem)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(bench::onePassWhenFirst);
 
 // libstemmer on the same tokens (split by our tokenizer beforehand, lower-cased UTF-8).
 void SnowballStemOnly(benchmark::State& state) {
@@ -117,8 +118,9 @@ void DictionaryPass(benchmark::State& state) {
     }
     state.counters["tokens"] = static_cast<double>(tokens.size());
     state.counters["hits"] = static_cast<double>(hits);
+    bench::reportFirstRun(state, "DictionaryPass");
 }
-BENCHMARK(DictionaryPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DictionaryPass)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(bench::onePassWhenFirst);
 
 // The best of three runs, as the peer script times its peers.
 double fastest(const std::vector<double>& times) {
@@ -218,8 +220,9 @@ void ValenceSentences(benchmark::State& state) {
     for (auto _ : state)
         for (const auto& s : sentences) benchmark::DoNotOptimize(scorer.sentiment(s));
     state.counters["sentences"] = static_cast<double>(sentences.size());
+    bench::reportFirstRun(state, "ValenceSentences");
 }
-BENCHMARK(ValenceSentences)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ValenceSentences)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(bench::onePassWhenFirst);
 
 // One long token: "a" repeated, stemmed one letter a pass down to "aa".
 void IteratedLovinsLongWord(benchmark::State& state) {
