@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "numerics/BlasThreads.h"
+#include "platform/DateFormat.h"
 
 namespace norvatek::bench {
 
@@ -49,10 +50,12 @@ inline std::string firstRunPartName() {
 }
 
 // Registration: in the fresh process the benchmark makes one pass, once. That process starts as the
-// application does, with the BLAS library's threads started (numerics::startBlas).
+// application does, with the BLAS library's threads started (numerics::startBlas) and the date library
+// loaded (platform::startDateFormats).
 inline void onePassWhenFirst(benchmark::internal::Benchmark* benchmark) {
     if (!inFirstRunProcess()) return;
     numerics::startBlas();
+    platform::startDateFormats();
     benchmark->Iterations(1)->Repetitions(1);
 }
 

@@ -8,6 +8,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <mutex>
 #include <vector>
 
 namespace norvatek::platform {
@@ -274,6 +275,11 @@ void setDefaultTimeZone(const std::string& zoneId) {
         return;
     }
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId)));
+}
+
+void startDateFormats() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)DateFormatter("MMM d, y, h:mm:ss a z").format(0); });
 }
 
 }  // namespace norvatek::platform

@@ -40,6 +40,12 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Has the date library load what every date it writes needs (its data, the locale's calendar and names,
+// the time zone) by writing one date once. A process's first date otherwise takes 15-35 ms more than the
+// ones after it (the run report's date in a user's first fit, say). The application calls it once as it
+// starts; calls after the first do nothing.
+void startDateFormats();
+
 // Overrides the time zone used by new formatters ("UTC" in tests); empty restores the system's.
 void setDefaultTimeZone(const std::string& zoneId);
 

@@ -8,6 +8,7 @@
 #include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
 #include "platform/BackgroundWork.h"
+#include "platform/DateFormat.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
@@ -109,8 +110,10 @@ int runApplication(int argc, char** argv) {
     configureApplication();
     installPlatformHandlers();
     if (!applicationSupportFolderUsable()) return 1;
-    // The user's first fit or decomposition then does not wait for the BLAS library's threads to start.
+    // The user's first fit or decomposition then does not wait for the BLAS library's threads to start,
+    // nor its report for the date library to load.
     numerics::startBlas();
+    platform::startDateFormats();
 
     VozazovStatAppDelegate delegate;
     // The window's statistics workspace copies the resources and loads the sample dataset when launching
