@@ -7,6 +7,7 @@
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,8 +39,10 @@ std::unique_ptr<EditableBayesNet> nodes(const std::vector<std::pair<std::string,
     return net;
 }
 
+// Named after the process too: tests run side by side write files of the same name.
 std::string writeFile(const std::string& name, const std::string& text) {
-    const auto path = std::filesystem::temp_directory_path() / ("norvatek-editable-" + name);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("norvatek-editable-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path) << text;
     return path.string();
 }

@@ -178,9 +178,12 @@ TEST(UnknownSeries, EveryEstimatorRefusesWithCode15) {
 
 // The descriptive calls likewise (a correlogram of order 5 of series 3 threw std::bad_alloc).
 TEST(UnknownSeries, EveryDescriptiveCallRefusesWithCode15) {
+    // The columns view the values: they must outlive the record's construction.
+    std::vector<std::vector<double>> values;
+    values.reserve(3);
     std::vector<NamedColumn> columns;
     for (const char* name : {"a", "b", "c"}) {
-        std::vector<double> x(20);
+        std::vector<double>& x = values.emplace_back(20);
         for (std::size_t t = 0; t < x.size(); ++t) x[t] = static_cast<double>((t * (name[0] - 'a' + 3)) % 7);
         columns.push_back({name, x});
     }
