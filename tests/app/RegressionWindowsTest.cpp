@@ -63,6 +63,17 @@ std::string outputOf(QWidget* pane, const char* view) {
     return child<QPlainTextEdit>(pane, view)->toPlainText().toStdString();
 }
 
+// Chooses the econometrics window's model (and its variant, when given), response and regressors.
+void chooseEconometricModel(QWidget* pane, const char* model, const char* variant, const char* response,
+                            const Names& regressors) {
+    choose(pane, "dizoModelName", model);
+    if (*variant) choose(pane, "countDistributionCombo", variant);
+    choose(pane, "dependentVariable", response);
+    clickNamed(pane, "refreshButton");
+    select(pane, "allVariablesBrowser", regressors);
+    clickNamed(pane, "regressorsSelectButton");
+}
+
 const std::string kHeaderStart = "\nOutput Results.\nDate:";
 
 // An econometric run of the window and the same front-end run alone.
@@ -151,12 +162,7 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
     ASSERT_NE(data, nullptr);
     QWidget* pane = app.econometrics;
     for (const auto& c : cases) {
-        choose(pane, "dizoModelName", c.model);
-        if (*c.variant) choose(pane, "countDistributionCombo", c.variant);
-        choose(pane, "dependentVariable", c.response);
-        clickNamed(pane, "refreshButton");
-        select(pane, "allVariablesBrowser", c.regressors);
-        clickNamed(pane, "regressorsSelectButton");
+        chooseEconometricModel(pane, c.model, c.variant, c.response, c.regressors);
         clickNamed(pane, "okButton");
         EXPECT_TRUE(alerts().contains(msg::kSetUpEconometrics, msg::kSetUpEconometricsInfo)) << c.model;
         // Tobit: "Ok" to the default bounds (no upper censoring, zero and below censored).
@@ -212,12 +218,7 @@ TEST_F(RegressionWindowsTest, ConfidenceIntervalsInsteadOfStandardErrorsPrintThe
     ASSERT_EQ(rows.size(), 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
-        choose(pane, "dizoModelName", c.model);
-        if (*c.variant) choose(pane, "countDistributionCombo", c.variant);
-        choose(pane, "dependentVariable", c.response);
-        clickNamed(pane, "refreshButton");
-        select(pane, "allVariablesBrowser", c.regressors);
-        clickNamed(pane, "regressorsSelectButton");
+        chooseEconometricModel(pane, c.model, c.variant, c.response, c.regressors);
         ASSERT_TRUE(estimates->isEnabled());
         rows[1]->click();
         clickNamed(pane, "okButton");
