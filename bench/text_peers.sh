@@ -9,7 +9,8 @@
 # prints both sides' best of the same count of runs and their first runs in fresh processes, and ours over
 # the peer's (one thread each side: the peers run with OPENBLAS_NUM_THREADS=1). Our Porter stemmer beside
 # libstemmer's Snowball English stemmer on the same tokens, in one process, comes first.
-# Needs python3-sklearn and python3-nltk. Every file it writes goes into a folder of its own under
+# Needs python3-sklearn and python3-nltk, and the valence lexicon in the build's resources folder, which
+# building text_bench writes (the valence_lexicon target). Every file it writes goes into a folder of its own under
 # ${TMPDIR:-/tmp}, made for the run and removed when it ends.
 #
 # Usage: bench/text_peers.sh <path to the text_bench program>
@@ -17,6 +18,17 @@ set -eu
 BENCH=${1:?usage: text_peers.sh <path to text_bench>}
 PYTHON=/usr/bin/python3
 HERE=$(cd "$(dirname "$0")" && pwd)
+LEXICON=$(cd "$(dirname "$BENCH")/.." && pwd)/resources/Lexicons.plist
+if [ ! -f "$LEXICON" ]; then
+    echo "text_peers.sh: no valence lexicon at $LEXICON; build text_bench (or the valence_lexicon target) in that build folder" >&2
+    exit 1
+fi
+for module in nltk sklearn; do
+    if ! $PYTHON -c "import $module" 2>/dev/null; then
+        echo "text_peers.sh: $PYTHON cannot import $module; install python3-nltk and python3-sklearn" >&2
+        exit 1
+    fi
+done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/norvatek-text.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 WORDS=$WORK/words.txt
@@ -34,7 +46,6 @@ with open(sys.argv[1], "w") as f:
         f.write(" ".join("w%05d" % k for k in rng.choice(20000, 50, p=p)) + "\n")
 PY
 SENTENCES=$WORK/sentences.txt
-LEXICON=$(cd "$(dirname "$BENCH")/.." && pwd)/resources/Lexicons.plist
 # 10^4 sentences of 4 to 20 tokens: opinion words of the lexicon, boosters, dampeners, negations, "but",
 # "least", fixed idioms and plain words, some in capitals, some with "!", "?" or other punctuation.
 $PYTHON - "$LEXICON" "$SENTENCES" <<'PY'
