@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that a fresh machine gets everything the build used: every package that owns a CMake package
 # configuration the configure step found (the *_DIR entries of CMakeCache.txt, and the libraries
-# pkg-config found) or a shared library the built programs load (ldd) must be in the hard-dependency
+# pkg-config found) or a shared library the built programs and modules load (ldd) must be in the hard-dependency
 # closure of scripts/install-deps.sh's list (recommended and suggested packages are not installed there).
 # Names each package that is missing and fails; run after the build.
 #   scripts/check-install-closure.sh [build folder]
@@ -22,7 +22,7 @@ apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-br
   sed 's/:.*$//' | sort -u >"$closure"
 
 # The files to look up: CMake package configurations (the config file inside each *_DIR folder), the
-# libraries pkg-config found and the shared libraries the built programs load.
+# libraries pkg-config found and the shared libraries the built programs and their modules (*.so) load.
 files=$(mktemp)
 trap 'rm -f "$closure" "$needed" "$files"' EXIT
 sed -n 's/^\([A-Za-z0-9_]*\)_DIR:PATH=\(.*\)$/\1 \2/p' "$cache" | sort -u | while read -r name dir; do
@@ -34,7 +34,7 @@ sed -n 's/^\([A-Za-z0-9_]*\)_DIR:PATH=\(.*\)$/\1 \2/p' "$cache" | sort -u | whil
 done >>"$files"
 sed -n 's/^pkgcfg_lib_[^:]*:FILEPATH=\(\/.*\)$/\1/p' "$cache" >>"$files"
 find "$build" -type f -executable \( -path '*/tests/*' -o -path '*/src/*' -o -path '*/bench/*' -o -path '*/fuzz/*' \) \
-    ! -path '*/CMakeFiles/*' ! -name '*.*' 2>/dev/null |
+    ! -path '*/CMakeFiles/*' \( ! -name '*.*' -o -name '*.so' \) 2>/dev/null |
   while read -r program; do
     ldd "$program" 2>/dev/null | sed -n 's/.*=> \(\/[^ ]*\) .*/\1/p'
   done >>"$files"

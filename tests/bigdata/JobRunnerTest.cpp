@@ -160,6 +160,33 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAloneAndInThreePro
     EXPECT_LT(std::stod(metrics[7]), 1.0);  // kappa
 }
 
+// The message passing is a module beside the program, loaded only when a launcher started it: the program
+// runs alone without the module, and a launched one that cannot load it fails naming the module's path.
+TEST(JobRunner, OnlyALaunchedRunNeedsTheMessagePassingModule) {
+    TempFolder folder;
+    const std::string program = folder.path("norvatek-job");
+    std::filesystem::copy_file(NORVATEK_JOB_PROGRAM, program);
+    const auto run = [&](const std::string& environment) {
+        const std::string command = "env -u OMPI_COMM_WORLD_SIZE -u PMIX_RANK -u PMI_RANK " + environment + " " +
+                                    quoted(program) + " header -i " + quoted(kTestData) + " -o " +
+                                    quoted(folder.path("out")) + " 2> " + quoted(folder.path("errors"));
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(run(""));
+    ASSERT_TRUE(runConsole(false, "header", {"-i " + kTestData, "-o " + folder.path("beside")}, folder.path("errors2"))
+                    .succeeded);
+    EXPECT_EQ(TempFolder::read(folder.path("out")), TempFolder::read(folder.path("beside")));
+
+    std::filesystem::remove(folder.path("out"));
+    EXPECT_FALSE(run("OMPI_COMM_WORLD_SIZE=1"));
+    const auto lines = readLines(folder.path("errors"));
+    ASSERT_EQ(lines.size(), 1u);
+    const auto module = std::filesystem::canonical(program).parent_path() / "norvatek-job-mpi.so";
+    EXPECT_EQ(lines.front().rfind("Can't start the processes of the run through " + module.string() + ": ", 0), 0u)
+        << lines.front();
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+}
+
 TEST(JobRunner, HelpListsEveryOptionOfTheJobAndItsTasks) {
     TempFolder folder;
     const struct {

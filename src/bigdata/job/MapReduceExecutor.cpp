@@ -7,15 +7,12 @@
 #include "platform/StatusLine.h"
 
 #include <fmt/printf.h>
-#include <keyvalue.h>
-#include <mapreduce.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
@@ -63,13 +60,6 @@ void mapShare(int share, PhaseContext& context, Emit&& emit) {
     }
 }
 
-void mapTask(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
-    mapShare(share, *static_cast<PhaseContext*>(pointer), [kv](std::int64_t key, std::vector<std::uint8_t> value) {
-        kv->add(reinterpret_cast<char*>(&key), static_cast<int>(sizeof key), reinterpret_cast<char*>(value.data()),
-                static_cast<int>(value.size()));
-    });
-}
-
 // Open MPI binds each process of a run of one or two to a single core unless told otherwise, so all the
 // threads of a process would share that core. A process bound to fewer cores than its share of the
 // machine may run on every core instead; a binding that grants at least the share is kept.
@@ -83,24 +73,14 @@ void widenBinding(long share) {
     ::sched_setaffinity(0, sizeof every, &every);
 }
 
-void collect(char* key, int keyBytes, char* value, int valueBytes, void* pointer) {
-    auto& partials = *static_cast<std::map<std::int64_t, std::vector<std::uint8_t>>*>(pointer);
-    std::int64_t chunk = 0;
-    std::memcpy(&chunk, key, std::min<std::size_t>(sizeof chunk, static_cast<std::size_t>(keyBytes)));
-    partials[chunk].assign(reinterpret_cast<std::uint8_t*>(value), reinterpret_cast<std::uint8_t*>(value) + valueBytes);
-}
-
 }  // namespace
 
-MapReduceExecutor::MapReduceExecutor(MPI_Comm communicator) : m_communicator(communicator) {
+MapReduceExecutor::MapReduceExecutor(ProcessGroup* group) : m_group(group) {
     int neighbours = 1;
-    if (communicator != MPI_COMM_NULL) {
-        MPI_Comm_rank(communicator, &m_rank);
-        MPI_Comm_size(communicator, &m_processes);
-        MPI_Comm sameMachine;
-        MPI_Comm_split_type(communicator, MPI_COMM_TYPE_SHARED, m_rank, MPI_INFO_NULL, &sameMachine);
-        MPI_Comm_size(sameMachine, &neighbours);
-        MPI_Comm_free(&sameMachine);
+    if (group) {
+        m_rank = group->rank();
+        m_processes = group->processes();
+        neighbours = group->processesOnThisMachine();
     }
     const long machine = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     m_cores = std::max(1L, machine / std::max(1, neighbours));
@@ -118,22 +98,13 @@ bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>&
     // results; the others are done once their chunks are mapped.
     const bool toFirstOnly = phase + 1 == job.numPhases();
     std::map<std::int64_t, std::vector<std::uint8_t>> byChunk;
-    if (m_communicator == MPI_COMM_NULL) {
+    if (!m_group) {
         mapShare(0, context, [&byChunk](std::int64_t chunk, std::vector<std::uint8_t> value) {
             byChunk[chunk] = std::move(value);
         });
     } else {
-        MAPREDUCE_NS::MapReduce mr(m_communicator);
-        mr.verbosity = 0;
-        mr.timer = 0;
-        // Pages large enough for the partial of one chunk (a model, a matrix, the scores of its rows).
-        mr.memsize = 256;
-        // One map task per process: task p goes to process p, which maps its share on its threads.
-        mr.mapstyle = 0;
-        mr.map(m_processes, &mapTask, &context);
-        mr.gather(1);
-        if (!toFirstOnly) mr.broadcast(0);
-        mr.scan(&collect, &byChunk);
+        m_group->exchange([&context](int share, const ProcessGroup::Emit& emit) { mapShare(share, context, emit); },
+                          toFirstOnly, byChunk);
     }
     if (toFirstOnly && m_rank != 0) return true;
     partials.assign(static_cast<std::size_t>(n), {});

@@ -10,16 +10,15 @@
 // chunk itself, its partials taking the same road as under mpirun (minus the messages between processes).
 
 #include "bigdata/ChunkedJob.h"
-
-#include <mpi.h>
+#include "bigdata/job/ProcessGroup.h"
 
 namespace norvatek {
 
 class MapReduceExecutor : public JobExecutor {
 public:
     // Gives BLAS the cores of this process (those of its machine over the processes running there).
-    // MPI_COMM_NULL: a lone process, MPI not started.
-    explicit MapReduceExecutor(MPI_Comm communicator);
+    // No group: a lone process, MPI not started.
+    explicit MapReduceExecutor(ProcessGroup* group);
     bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) override;
     bool writesResults() const override { return m_rank == 0; }
     int rank() const { return m_rank; }
@@ -30,7 +29,7 @@ public:
     static void requestStop();
 
 private:
-    MPI_Comm m_communicator;
+    ProcessGroup* m_group;
     int m_rank = 0;
     int m_processes = 1;
     long m_cores = 1;

@@ -16,6 +16,7 @@
 #include "bigdata/ClassifierJob.h"
 #include "bigdata/CorrelationMatrixJob.h"
 #include "bigdata/HeaderJob.h"
+#include "bigdata/Messages.h"
 #include "bigdata/ScoringJob.h"
 #include "bigdata/job/MapReduceExecutor.h"
 #include "data/core/Utilities.h"
@@ -25,12 +26,14 @@
 #include "platform/Log.h"
 #include "platform/StatusLine.h"
 
-#include <mpi.h>
+#include <dlfcn.h>
+#include <fmt/printf.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,16 +83,38 @@ bool launched() {
     return false;
 }
 
+// The processes of a launched run, through the message-passing module next to this program; on failure
+// the reason, naming the module's path.
+std::unique_ptr<ProcessGroup> startProcessGroup(int* argc, char*** argv, std::string& failure) {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto module = (error ? std::filesystem::path(**argv).parent_path() : program.parent_path()) / kProcessGroupModule;
+    // Global: the transports MPI loads as plug-ins of its own look up the library's symbols.
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    const auto start = handle ? reinterpret_cast<StartProcessGroup>(::dlsym(handle, kStartProcessGroup)) : nullptr;
+    std::unique_ptr<ProcessGroup> group;
+    if (start) start(argc, argv, group);
+    if (!group)
+        failure = fmt::sprintf(bigdatamsg::kNoMessagePassing, module.string(),
+                               !start ? ::dlerror() : "message passing did not start");
+    return group;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Only the main thread of a process talks to MPI; the threads that map chunks do not.
-    const bool withMpi = launched();
-    int threadSupport = 0;
-    if (withMpi) MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &threadSupport);
+    std::unique_ptr<ProcessGroup> group;
+    if (launched()) {
+        std::string failure;
+        group = startProcessGroup(&argc, &argv, failure);
+        if (!group) {
+            std::fprintf(stderr, "%s\n", failure.c_str());
+            return 1;
+        }
+    }
     int status = 1;
     {
-        MapReduceExecutor executor(withMpi ? MPI_COMM_WORLD : MPI_COMM_NULL);
+        MapReduceExecutor executor(group.get());
         const bool first = executor.rank() == 0;
         const std::string prefix = executor.processes() > 1 ? "[" + std::to_string(executor.rank()) + "] " : "";
         // Every process reads the same options and reduces the same partials, so raises the same alerts:
@@ -139,12 +164,13 @@ int main(int argc, char** argv) {
                     } catch (const std::exception& error) {
                         // The other processes may be waiting for this one: end them all, with the reason.
                         std::fprintf(stderr, "%s%s\n", prefix.c_str(), error.what());
-                        if (withMpi) MPI_Abort(MPI_COMM_WORLD, 1);
+                        if (group) group->abortRun();
                     }
                 }
             }
         }
     }
-    if (withMpi) MPI_Finalize();
+    // Ends the message passing; the module stays loaded until the process ends.
+    group.reset();
     return status;
 }

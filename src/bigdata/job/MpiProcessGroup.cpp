@@ -1,0 +1,89 @@
+// The module norvatek-job loads when a launcher started it: the processes of the run over MPI, the chunk
+// messages exchanged with MapReduce-MPI.
+
+#include "bigdata/job/ProcessGroup.h"
+
+#include <keyvalue.h>
+#include <mapreduce.h>
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace norvatek {
+namespace {
+
+struct MapContext {
+    const ProcessGroup::MapShare* mapShare = nullptr;
+};
+
+void mapTask(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
+    const auto& mapShare = *static_cast<MapContext*>(pointer)->mapShare;
+    mapShare(share, [kv](std::int64_t key, std::vector<std::uint8_t> value) {
+        kv->add(reinterpret_cast<char*>(&key), static_cast<int>(sizeof key), reinterpret_cast<char*>(value.data()),
+                static_cast<int>(value.size()));
+    });
+}
+
+void collect(char* key, int keyBytes, char* value, int valueBytes, void* pointer) {
+    auto& byChunk = *static_cast<std::map<std::int64_t, std::vector<std::uint8_t>>*>(pointer);
+    std::int64_t chunk = 0;
+    std::memcpy(&chunk, key, std::min<std::size_t>(sizeof chunk, static_cast<std::size_t>(keyBytes)));
+    byChunk[chunk].assign(reinterpret_cast<std::uint8_t*>(value), reinterpret_cast<std::uint8_t*>(value) + valueBytes);
+}
+
+class MpiProcessGroup : public ProcessGroup {
+public:
+    MpiProcessGroup() {
+        MPI_Comm_rank(MPI_COMM_WORLD, &m_rank);
+        MPI_Comm_size(MPI_COMM_WORLD, &m_processes);
+        MPI_Comm sameMachine;
+        MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, m_rank, MPI_INFO_NULL, &sameMachine);
+        MPI_Comm_size(sameMachine, &m_onThisMachine);
+        MPI_Comm_free(&sameMachine);
+    }
+    ~MpiProcessGroup() override { MPI_Finalize(); }
+
+    int rank() const override { return m_rank; }
+    int processes() const override { return m_processes; }
+    int processesOnThisMachine() const override { return m_onThisMachine; }
+
+    void exchange(const MapShare& mapShare, bool toFirstOnly,
+                  std::map<std::int64_t, std::vector<std::uint8_t>>& byChunk) override {
+        MAPREDUCE_NS::MapReduce mr(MPI_COMM_WORLD);
+        mr.verbosity = 0;
+        mr.timer = 0;
+        // Pages large enough for the partial of one chunk (a model, a matrix, the scores of its rows).
+        mr.memsize = 256;
+        // One map task per process: task p goes to process p, which maps its share on its threads.
+        mr.mapstyle = 0;
+        MapContext context{&mapShare};
+        mr.map(m_processes, &mapTask, &context);
+        mr.gather(1);
+        if (!toFirstOnly) mr.broadcast(0);
+        mr.scan(&collect, &byChunk);
+    }
+
+    [[noreturn]] void abortRun() override {
+        MPI_Abort(MPI_COMM_WORLD, 1);
+        std::abort();
+    }
+
+private:
+    int m_rank = 0;
+    int m_processes = 1;
+    int m_onThisMachine = 1;
+};
+
+}  // namespace
+}  // namespace norvatek
+
+extern "C" __attribute__((visibility("default"))) void norvatekStartProcessGroup(
+    int* argc, char*** argv, std::unique_ptr<norvatek::ProcessGroup>& group) {
+    // Only the main thread of a process talks to MPI; the threads that map chunks do not.
+    int threadSupport = 0;
+    if (MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &threadSupport) == MPI_SUCCESS)
+        group = std::make_unique<norvatek::MpiProcessGroup>();
+}
