@@ -109,7 +109,12 @@ std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
     // The file is read in large blocks and each block's whole lines are checked at once (a line feed never
     // lies inside a UTF-8 sequence); only a block that is not text is looked at line by line, to name the
     // first line that is not. Reading line by line took most of a second for a file of 10^7 short rows.
-    std::string buffer(std::size_t{1} << 22, '\0');
+    // A small file gets a block of its own size: the fresh pages of a whole block, written once, cost a run of
+    // a few rows more than the rest of its indexing.
+    constexpr std::size_t kBlock = std::size_t{1} << 22;
+    std::error_code sizeError;
+    const auto fileSize = std::filesystem::file_size(file.path, sizeError);
+    std::string buffer(sizeError ? kBlock : std::clamp<std::size_t>(fileSize + 1, 4096, kBlock), '\0');
     std::size_t filled = 0;
     for (bool end = false; !end;) {
         // A line longer than the buffer makes it grow.
