@@ -299,8 +299,6 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
         throw ParseError();
     }
     if (m_attributeTypes.empty()) {
-        // Dates are read with the format itself.
-        m_formatter = std::make_unique<platform::DateFormatter>(m_dateFormat);
         const long n = static_cast<long>(values->size());
         if (!names) {
             m_attributeNames.clear();
@@ -318,6 +316,11 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
         }
         processRanges(n, UNDETERMINED);
         processNominalSpecs(n);
+        // Dates are read with the format itself (checked when the options were set). Only a task with date
+        // columns makes it: the first date format of a process loads the calendars and time zones, which took
+        // longer than the rest of a run of a few rows.
+        if (std::find(m_attributeTypes.begin(), m_attributeTypes.end(), DATE) != m_attributeTypes.end())
+            m_formatter = std::make_unique<platform::DateFormatter>(m_dateFormat);
         processRowValues(*values, m_attributeNames);
         return;
     }
