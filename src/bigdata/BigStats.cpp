@@ -203,7 +203,7 @@ std::optional<NumericStats> NumericStats::attributeToStats(const AttributeProper
 
 // ---- nominal --------------------------------------------------------------------------------------
 
-void NominalStats::add(const std::optional<std::string>& label, double weight) {
+void NominalStats::add(std::optional<std::string_view> label, double weight) {
     if (!label) {
         m_numMissing += weight;
         return;
@@ -213,7 +213,7 @@ void NominalStats::add(const std::optional<std::string>& label, double weight) {
             m_weights[i] += weight;
             return;
         }
-    m_labels.push_back(*label);
+    m_labels.emplace_back(*label);
     m_weights.push_back(weight);
 }
 
@@ -295,7 +295,7 @@ long StringStats::countWords(std::string_view text) {
     return words;
 }
 
-void StringStats::update(const std::optional<std::string>& text, double w) {
+void StringStats::update(std::optional<std::string_view> text, double w) {
     if (!text || text->empty()) {
         m_missingCount += w;
         m_stringLengthStats.update(kNaN, w, false, false);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,7 +78,7 @@ public:
     explicit NominalStats(std::string name) { setName(std::move(name)); }
 
     // Adds weight to a label (nothing: to the missing weight).
-    void add(const std::optional<std::string>& label, double weight);
+    void add(std::optional<std::string_view> label, double weight);
     // Labels in the order they first received weight.
     const std::vector<std::string>& getLabels() const { return m_labels; }
     double getWeight(const std::string& label) const;
@@ -104,7 +105,7 @@ public:
 
     // Empty or absent text counts as missing in all three places; otherwise its length in UTF-16 code
     // units and its number of words.
-    void update(const std::optional<std::string>& text, double weight);
+    void update(std::optional<std::string_view> text, double weight);
     void computeDerived();
     const NumericStats& getStringLengthStats() const { return m_stringLengthStats; }
     const NumericStats& getWordCountStats() const { return m_wordStats; }

@@ -247,49 +247,76 @@ std::string CSVToZoridHeaderMapTask::getFieldSeparator() const {
 
 // One record of the row: fields end at the separator, a field in double quotes keeps separators and line
 // breaks and reads a doubled quote as one; the record ends at the first line break outside quotes. A quote
-// left open is a reading failure. An empty text has no fields.
-std::optional<std::vector<std::optional<std::string>>> CSVToZoridHeaderMapTask::splitRow(std::string_view row) const {
-    std::vector<std::optional<std::string>> fields;
-    if (row.empty()) return fields;
-    std::string field;
+// left open is a reading failure. An empty text has no fields. A field is a view of the row, or of
+// `unquoted` when its quotes had to be undone; `unquoted` never holds more than the row, so its room is
+// taken once and the views stay valid.
+bool CSVToZoridHeaderMapTask::splitFields(std::string_view row, std::vector<std::string_view>& fields,
+                                          std::string& unquoted) const {
+    fields.clear();
+    unquoted.clear();
+    if (row.empty()) return true;
+    unquoted.reserve(row.size());
+    const char separator = m_FieldSeparator;
+    const auto fieldEnd = [&](std::size_t i) {
+        while (i < row.size() && row[i] != separator && row[i] != '\n' && row[i] != '\r') ++i;
+        return i;
+    };
     std::size_t i = 0;
     while (true) {
-        field.clear();
         if (i < row.size() && row[i] == '"') {
-            ++i;
-            bool closed = false;
+            const std::size_t open = ++i;
+            std::size_t close = std::string_view::npos;
+            bool doubled = false;
             while (i < row.size()) {
                 if (row[i] == '"') {
                     if (i + 1 < row.size() && row[i + 1] == '"') {
-                        field.push_back('"');
+                        doubled = true;
                         i += 2;
                         continue;
                     }
-                    ++i;
-                    closed = true;
+                    close = i++;
                     break;
                 }
-                field.push_back(row[i++]);
+                ++i;
             }
-            if (!closed) return std::nullopt;
+            if (close == std::string_view::npos) return false;
             // Text after the closing quote up to the separator stays with the field.
-            while (i < row.size() && row[i] != m_FieldSeparator && row[i] != '\n' && row[i] != '\r') field.push_back(row[i++]);
+            const std::size_t end = fieldEnd(i);
+            if (!doubled && end == i) {
+                fields.push_back(row.substr(open, close - open));
+            } else {
+                const std::size_t from = unquoted.size();
+                for (std::size_t k = open; k < close; ++k) {
+                    unquoted.push_back(row[k]);
+                    if (row[k] == '"') ++k;
+                }
+                unquoted.append(row.substr(i, end - i));
+                fields.push_back(std::string_view(unquoted).substr(from));
+            }
+            i = end;
         } else {
-            while (i < row.size() && row[i] != m_FieldSeparator && row[i] != '\n' && row[i] != '\r') field.push_back(row[i++]);
+            const std::size_t end = fieldEnd(i);
+            fields.push_back(row.substr(i, end - i));
+            i = end;
         }
-        fields.emplace_back(field);
-        if (i < row.size() && row[i] == m_FieldSeparator) {
+        if (i < row.size() && row[i] == separator) {
             ++i;
             continue;
         }
         break;
     }
-    return fields;
+    return true;
+}
+
+std::optional<std::vector<std::optional<std::string>>> CSVToZoridHeaderMapTask::splitRow(std::string_view row) const {
+    std::vector<std::string_view> views;
+    std::string unquoted;
+    if (!splitFields(row, views, unquoted)) return std::nullopt;
+    return std::vector<std::optional<std::string>>(views.begin(), views.end());
 }
 
 void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::optional<std::vector<std::string>>& names) {
-    const auto values = splitRow(row);
-    if (!values) {
+    if (!splitFields(row, m_fields, m_unquoted)) {
         const std::int64_t before = m_parsingErrors++;
         if (before < kAlertedParseFailures)
             platform::alert("CSV To Zorid Error",
@@ -299,7 +326,7 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
         throw ParseError();
     }
     if (m_attributeTypes.empty()) {
-        const long n = static_cast<long>(values->size());
+        const long n = static_cast<long>(m_fields.size());
         if (!names) {
             m_attributeNames.clear();
             for (long i = 1; i <= n; ++i) m_attributeNames.push_back(fmt::sprintf("att %ld", i));
@@ -321,14 +348,21 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
         // longer than the rest of a run of a few rows.
         if (std::find(m_attributeTypes.begin(), m_attributeTypes.end(), DATE) != m_attributeTypes.end())
             m_formatter = std::make_unique<platform::DateFormatter>(m_dateFormat);
-        processRowValues(*values, m_attributeNames);
-        return;
     }
-    processRowValues(*values, m_attributeNames);
+    processFields(m_fields, m_attributeNames);
 }
 
 void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<std::string>>& values,
                                                const std::vector<std::string>& names) {
+    // An absent value reads as the missing-value text.
+    std::vector<std::string_view> fields;
+    fields.reserve(values.size());
+    for (const auto& value : values) fields.push_back(value ? std::string_view(*value) : std::string_view(m_MissingValue));
+    processFields(fields, names);
+}
+
+void CSVToZoridHeaderMapTask::processFields(const std::vector<std::string_view>& values,
+                                            const std::vector<std::string>& names) {
     if (values.size() != names.size()) {
         platform::alert("Stats Error",
                         fmt::sprintf("Expected %lu  fields, but got %lu  for row",
@@ -337,92 +371,113 @@ void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<s
         ++m_rowsOfOtherLength;
         return;
     }
+    if (m_columns.size() != values.size() || m_columnNames != &names) {
+        m_columns.assign(values.size(), {});
+        m_columnNames = &names;
+    }
     for (std::size_t c = 0; c < values.size(); ++c) {
         const long i = static_cast<long>(c);
-        const auto& x = values[c];
+        const std::string_view x = values[c];
         int& kind = m_attributeTypes[c];
         const std::string& name = names[c];
-        const bool missing = !x || *x == m_MissingValue || trimBlanks(*x).empty();
+        const bool missing = x == m_MissingValue || trimBlanks(x).empty();
         if (missing) {
-            updateStats(name, kQuietNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC, i);
+            updateStats(c, name, kQuietNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC);
             continue;
         }
         switch (kind) {
             case UNDETERMINED:
             case NUMERIC: {
-                if (const auto value = fieldNumber(*x, i, name)) {
+                if (const auto value = fieldNumber(x, i, name)) {
                     kind = NUMERIC;
-                    updateStats(name, *value, std::nullopt, NUMERIC, i);
+                    updateStats(c, name, *value, std::nullopt, NUMERIC);
                 } else if (kind == UNDETERMINED) {
                     kind = NOMINAL;
-                    m_nominalVals[i] = {*x};
-                    updateStats(name, kQuietNaN, *x, NOMINAL, i);
+                    m_nominalVals[i] = {std::string(x)};
+                    updateStats(c, name, kQuietNaN, x, NOMINAL);
                 } else {
                     kind = STRING;
-                    updateStats(name, kQuietNaN, *x, STRING, i);
+                    updateStats(c, name, kQuietNaN, x, STRING);
                 }
                 break;
             }
             case DATE: {
                 // A date that does not parse is a missing value, never 0 seconds.
-                const auto seconds = m_formatter ? m_formatter->parse(trimBlanks(*x)) : std::nullopt;
-                updateStats(name, seconds.value_or(kQuietNaN), std::nullopt, NUMERIC, i);
+                const auto seconds = m_formatter ? m_formatter->parse(trimBlanks(x)) : std::nullopt;
+                updateStats(c, name, seconds.value_or(kQuietNaN), std::nullopt, NUMERIC);
                 break;
             }
             case NOMINAL: {
-                auto& labels = m_nominalVals[i];
-                std::string label = *x;
-                if (const auto fallback = m_nominalDefaultVals.find(i); fallback != m_nominalDefaultVals.end()) {
-                    if (std::find(labels.begin(), labels.end(), *x) == labels.end()) label = fallback->second;
-                } else if (std::find(labels.begin(), labels.end(), *x) == labels.end()) {
-                    labels.push_back(*x);
+                Column& column = m_columns[c];
+                if (!column.labels) {
+                    column.labels = &m_nominalVals[i];
+                    const auto fallback = m_nominalDefaultVals.find(i);
+                    column.fallback = fallback == m_nominalDefaultVals.end() ? nullptr : &fallback->second;
                 }
-                updateStats(name, kQuietNaN, label, NOMINAL, i);
+                auto& labels = *column.labels;
+                std::string_view label = x;
+                if (std::find(labels.begin(), labels.end(), x) == labels.end()) {
+                    if (column.fallback) label = *column.fallback;
+                    else labels.emplace_back(x);
+                }
+                updateStats(c, name, kQuietNaN, label, NOMINAL);
                 break;
             }
-            case STRING: updateStats(name, kQuietNaN, *x, STRING, i); break;
+            case STRING: updateStats(c, name, kQuietNaN, x, STRING); break;
             default: break;
         }
     }
 }
 
-void CSVToZoridHeaderMapTask::updateStats(const std::string& name, double value,
-                                          const std::optional<std::string>& label, int kind, long column) {
+void CSVToZoridHeaderMapTask::forgetColumns() {
+    m_columns.clear();
+    m_columnNames = nullptr;
+}
+
+// A column's statistics are found by its name once and then kept by position (columns of the same name
+// share theirs).
+void CSVToZoridHeaderMapTask::updateStats(std::size_t column, const std::string& name, double value,
+                                          std::optional<std::string_view> label, int kind) {
     if (!m_computeSummaryStats) return;
-    auto it = m_summaryStats.find(name);
+    Stats*& stats = m_columns[column].stats;
+    if (!stats) {
+        const auto it = m_summaryStats.find(name);
+        if (it != m_summaryStats.end()) stats = &it->second;
+    }
     if (kind == NUMERIC) {
-        if (it == m_summaryStats.end())
-            it = m_summaryStats.emplace(name, NumericStats(name, m_quantileCompression)).first;
-        if (auto* numeric = std::get_if<NumericStats>(&it->second))
-            numeric->update(value, 1.0, m_treatZeroAsMissing, m_estimateQuantiles, m_seed + column);
+        if (!stats) stats = &m_summaryStats.emplace(name, NumericStats(name, m_quantileCompression)).first->second;
+        if (auto* numeric = std::get_if<NumericStats>(stats))
+            numeric->update(value, 1.0, m_treatZeroAsMissing, m_estimateQuantiles,
+                            m_seed + static_cast<std::int64_t>(column));
         return;
     }
     if (kind == NOMINAL) {
-        if (it == m_summaryStats.end()) {
-            it = m_summaryStats.emplace(name, NominalStats(name)).first;
-        } else if (auto* numeric = std::get_if<NumericStats>(&it->second)) {
+        if (!stats) {
+            stats = &m_summaryStats.emplace(name, NominalStats(name)).first->second;
+        } else if (auto* numeric = std::get_if<NumericStats>(stats)) {
             NominalStats nominal(name);
             const double missing = numeric->getStats()[summary::MISSING];
             nominal.setNumMissing(std::isnan(missing) ? 0 : missing);
-            it->second = std::move(nominal);
+            *stats = std::move(nominal);
         }
-        if (auto* nominal = std::get_if<NominalStats>(&it->second)) nominal->add(label, 1.0);
+        if (auto* nominal = std::get_if<NominalStats>(stats)) nominal->add(label, 1.0);
         return;
     }
-    if (it == m_summaryStats.end()) {
-        it = m_summaryStats.emplace(name, StringStats(name)).first;
-    } else if (auto* numeric = std::get_if<NumericStats>(&it->second)) {
+    if (!stats) {
+        stats = &m_summaryStats.emplace(name, StringStats(name)).first->second;
+    } else if (auto* numeric = std::get_if<NumericStats>(stats)) {
         StringStats strings(name);
         const double missing = numeric->getStats()[summary::MISSING];
         if (!std::isnan(missing)) strings.update(std::nullopt, missing);
-        it->second = std::move(strings);
+        *stats = std::move(strings);
     }
-    if (auto* strings = std::get_if<StringStats>(&it->second)) strings->update(label, 1.0);
+    if (auto* strings = std::get_if<StringStats>(stats)) strings->update(label, 1.0);
 }
 
 // ---- kinds and label specifications ---------------------------------------------------------------
 
 void CSVToZoridHeaderMapTask::processRanges(long n, int defaultType) {
+    forgetColumns();
     m_attributeTypes.assign(static_cast<std::size_t>(n), defaultType);
     for (Range* range : {&m_forceNominal, &m_forceDate, &m_forceString}) range->setUpper(n - 1);
     for (long i = 0; i < n; ++i) {
@@ -459,6 +514,7 @@ std::vector<long> CSVToZoridHeaderMapTask::specTargets(std::string_view part, lo
 }
 
 void CSVToZoridHeaderMapTask::processNominalSpecs(long n) {
+    forgetColumns();
     for (const auto& spec : m_nominalLabelSpecs) {
         const auto parts = splitAt(spec, ':');
         if (parts.size() != 2) continue;
@@ -595,6 +651,7 @@ CSVToZoridHeaderMapTask* CSVToZoridHeaderMapTask::combine(const std::vector<CSVT
     } else {
         first->m_attributeTypes.clear();
         first->m_summaryStats.clear();
+        first->forgetColumns();
     }
     return first;
 }
@@ -603,6 +660,7 @@ void CSVToZoridHeaderMapTask::fromHeader(const InstancesDataset& header,
                                          const std::map<std::string, std::shared_ptr<TDigest>>& estimators) {
     const auto plain = CSVToZoridHeaderReduceTask::stripSummaryAtts(
         std::shared_ptr<InstancesDataset>(const_cast<InstancesDataset*>(&header), [](InstancesDataset*) {}));
+    forgetColumns();
     m_attributeTypes.clear();
     m_nominalVals.clear();
     m_summaryStats.clear();

@@ -163,12 +163,24 @@ public:
     const std::vector<std::string>* nominalLabels(long column) const;
 
 private:
+    // What a row's column keeps between rows: its statistics and, for a nominal column, its labels and
+    // the label that stands in for others; null until first needed.
+    struct Column {
+        Stats* stats = nullptr;
+        std::vector<std::string>* labels = nullptr;
+        const std::string* fallback = nullptr;
+    };
+
     std::optional<std::vector<std::optional<std::string>>> splitRow(std::string_view row) const;
+    bool splitFields(std::string_view row, std::vector<std::string_view>& fields, std::string& unquoted) const;
+    void processFields(const std::vector<std::string_view>& values, const std::vector<std::string>& names);
     void processRanges(long n, int defaultType);
     void processNominalSpecs(long n);
     std::vector<long> specTargets(std::string_view part, long n) const;
-    void updateStats(const std::string& name, double value, const std::optional<std::string>& label, int kind,
-                     long column);
+    void updateStats(std::size_t column, const std::string& name, double value, std::optional<std::string_view> label,
+                     int kind);
+    // Drops what the columns keep, after the statistics or labels were replaced.
+    void forgetColumns();
 
     std::vector<int> m_attributeTypes;
     Range m_forceString, m_forceNominal, m_forceDate;
@@ -191,6 +203,11 @@ private:
     std::int64_t m_parsingErrors = 0;
     std::int64_t m_rowsOfOtherLength = 0;
     std::int64_t m_seed = 0;
+    std::vector<Column> m_columns;
+    const std::vector<std::string>* m_columnNames = nullptr;
+    // The fields of the row being read and the text of those whose quotes were undone.
+    std::vector<std::string_view> m_fields;
+    std::string m_unquoted;
 };
 
 }  // namespace norvatek

@@ -22,12 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isBlank(const std::string& line) { return bigdatatext::trimBlanks(line).empty(); }
-
-void dropCarriageReturn(std::string& line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-}
-
 bool isCsvFile(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -101,8 +95,9 @@ std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
             }
             return std::nullopt;
         }
-        if (inChunk == 0) m_chunks.push_back({fileIndex, start, lineNumber, 0});
+        if (inChunk == 0) m_chunks.push_back({fileIndex, start, 0, lineNumber, 0});
         ++m_chunks.back().rows;
+        m_chunks.back().end = offset;
         if (++inChunk == m_chunkRows) inChunk = 0;
         return std::nullopt;
     };
@@ -152,18 +147,26 @@ const std::vector<std::string>& ChunkedCSVSource::names() const {
 DataChunk ChunkedCSVSource::chunk(long index) const {
     const Chunk& c = m_chunks.at(static_cast<std::size_t>(index));
     const File& file = m_files[c.file];
-    DataChunk out{index, file.path, file.names, {}, {}};
+    DataChunk out{index, file.path, file.names, {}, {}, {}};
     out.rows.reserve(static_cast<std::size_t>(c.rows));
     out.lines.reserve(static_cast<std::size_t>(c.rows));
+    // The chunk's bytes in one read; its rows are views of them.
+    auto text = std::make_shared<std::string>(c.end - c.offset, '\0');
     std::ifstream in(file.path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(c.offset));
-    long lineNumber = c.line;
-    for (std::string line; static_cast<long>(out.rows.size()) < c.rows && std::getline(in, line); ++lineNumber) {
-        dropCarriageReturn(line);
-        if (isBlank(line)) continue;
-        out.rows.push_back(std::move(line));
+    in.read(text->data(), static_cast<std::streamsize>(text->size()));
+    text->resize(in ? text->size() : static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    std::string_view rest(*text);
+    for (long lineNumber = c.line; static_cast<long>(out.rows.size()) < c.rows && !rest.empty(); ++lineNumber) {
+        const std::size_t feed = rest.find('\n');
+        std::string_view line = rest.substr(0, feed);
+        rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (bigdatatext::trimBlanks(line).empty()) continue;
+        out.rows.push_back(line);
         out.lines.push_back(lineNumber);
     }
+    out.text = std::move(text);
     // The file was indexed when the job began: one that is gone or shorter now was removed or rewritten
     // meanwhile, and the chunk says so rather than passing on fewer rows.
     if (static_cast<long>(out.rows.size()) < c.rows)

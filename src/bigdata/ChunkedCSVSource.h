@@ -5,8 +5,10 @@
 // thread or machine, and the chunks are the same wherever they are read.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norvatek {
@@ -18,9 +20,11 @@ struct DataChunk {
     std::string file;
     // The column names of the chunk's file.
     std::vector<std::string> names;
-    std::vector<std::string> rows;
+    // Views of `text`, the chunk's bytes as read from its file, which copies of the chunk share.
+    std::vector<std::string_view> rows;
     // The line (from 1) of each row in its file.
     std::vector<long> lines;
+    std::shared_ptr<const std::string> text;
 };
 
 class ChunkedCSVSource {
@@ -47,6 +51,7 @@ private:
     struct Chunk {
         std::size_t file = 0;
         std::uint64_t offset = 0;  // of the chunk's first row
+        std::uint64_t end = 0;     // past its last row's line feed
         long line = 0;             // of the chunk's first row
         long rows = 0;
     };

@@ -123,9 +123,10 @@ bool HeaderJob::headerReady() {
 HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
     CSVToZoridHeaderMapTask task = newHeaderTask();
     task.setSeed(static_cast<std::int64_t>(chunkSeed(0, chunk.index) >> 1));
+    const std::optional<std::vector<std::string>> names = chunk.names;
     for (std::size_t r = 0; r < chunk.rows.size(); ++r) {
         try {
-            task.processRow(chunk.rows[r], chunk.names);
+            task.processRow(chunk.rows[r], names);
         } catch (const ParseError&) {
             // The task has said why; the row is left out and the chunk goes on.
         } catch (const UnreadableFieldError& error) {

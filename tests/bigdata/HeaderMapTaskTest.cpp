@@ -167,6 +167,43 @@ TEST(HeaderMapTask, EverySettingHasItsTipText) {
     EXPECT_EQ(labels.find_first_of("\t\n"), std::string::npos);
 }
 
+TEST(HeaderMapTask, QuotedFieldsAndTheEndOfARecord) {
+    struct Case {
+        const char* row;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases{
+        {"", {}},
+        {"a,,b,", {"a", "", "b", ""}},
+        {"\"x,y\",\"say \"\"hi\"\"\"", {"x,y", "say \"hi\""}},
+        {"\"ab\"cd,e", {"abcd", "e"}},        // text after the closing quote stays with the field
+        {"\"a\"\"b\"c,\"\"", {"a\"bc", ""}},  // both undone, and an empty quoted field
+        {"1,\"two\nlines\",3\r\n4", {"1", "two\nlines", "3"}},
+        {"1,2\r3", {"1", "2"}}};
+    for (const auto& c : cases) {
+        std::vector<std::string> fields;
+        for (const auto& field : Task().parseRowOnly(c.row)) fields.push_back(field.value_or("(none)"));
+        EXPECT_EQ(fields, c.fields) << c.row;
+    }
+    // Read by the map task itself, each undone field keeps its own text.
+    Task task;
+    task.processRow("\"a\"\"b\"c,\"d\"\"e\",\"f\"", std::vector<std::string>{"p", "q", "r"});
+    task.processRow("\"a\"\"b\"c,x,\"f\"\"\"", std::vector<std::string>{"p", "q", "r"});
+    EXPECT_EQ(*task.nominalLabels(0), (std::vector<std::string>{"a\"bc"}));
+    EXPECT_EQ(*task.nominalLabels(1), (std::vector<std::string>{"d\"e", "x"}));
+    EXPECT_EQ(*task.nominalLabels(2), (std::vector<std::string>{"f", "f\""}));
+}
+
+TEST(HeaderMapTask, ColumnsOfOneNameShareTheirStatistics) {
+    Task task;
+    for (const char* row : {"1,2", "3,?", "5,6"}) task.processRow(row, std::vector<std::string>{"v", "v"});
+    const auto header = task.getHeader();
+    const auto* stats = header->attributeIndex(2).get();
+    EXPECT_EQ(summary::valueFromAttribute(stats, "count"), 5.0);
+    EXPECT_EQ(summary::valueFromAttribute(stats, "sum"), 17.0);
+    EXPECT_EQ(summary::valueFromAttribute(stats, "missing"), 1.0);
+}
+
 TEST(HeaderMapTask, BadInput) {
     platform::RecordingAlerts alerts;
     Task task = withOptions({"-F ;;"});

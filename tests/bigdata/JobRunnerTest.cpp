@@ -580,7 +580,9 @@ TEST(JobRunner, ChunksHoldTheRowsOfTheFileWhateverTheLengthOfItsLines) {
     for (long c = 0; c < source.numChunks(); ++c) {
         const auto chunk = source.chunk(c);
         const auto first = rows.begin() + 3 * c;
-        EXPECT_EQ(chunk.rows, std::vector<std::string>(first, std::min(first + 3, rows.end()))) << c;
+        EXPECT_EQ(std::vector<std::string>(chunk.rows.begin(), chunk.rows.end()),
+                  std::vector<std::string>(first, std::min(first + 3, rows.end())))
+            << c;
         EXPECT_EQ(chunk.lines, std::vector<long>(lines.begin() + 3 * c, lines.begin() + std::min<long>(3 * c + 3, 41)))
             << c;
     }
