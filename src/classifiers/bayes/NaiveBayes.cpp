@@ -16,14 +16,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <memory_resource>
 #include <numeric>
 #include <span>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace norvatek {
@@ -264,6 +265,21 @@ void putInSequence(const ClassRows& read, const RowList<std::size_t>& sequence, 
     }
 }
 
+// The first `sequence.size()` rows' columns of `from` in the sequence's order (place i takes row
+// sequence[i]), in a table taken from `room` (column k at k * sequence.size()).
+double* gatherInSequence(const ClassRows& from, const RowList<std::size_t>& sequence, std::size_t width,
+                         std::pmr::memory_resource* room) {
+    const std::size_t n = sequence.size();
+    auto* table = static_cast<double*>(
+        room->allocate(std::max<std::size_t>(n * width, 1) * sizeof(double), alignof(double)));
+    for (std::size_t k = 0; k < width; ++k) {
+        const double* column = from.column(k);
+        double* out = table + k * n;
+        for (std::size_t i = 0; i < n; ++i) out[i] = column[sequence[i]];
+    }
+    return table;
+}
+
 // Keys whose unsigned order is the order of the values: negative numbers reverse their order under the
 // flip of every bit, positive ones come after them.
 std::uint64_t sortKey(double value) {
@@ -365,6 +381,11 @@ RowList<long> sortedOrder(std::span<const double> column, const RowList<std::uin
 // nothing, and a fold's first value starts its walk as meanGap's first does. Beside each precision, the
 // number of rows and of present values it comes from and the sum of those values' keys (modulo 2^64, in
 // any order), by which a training checks that its values are the fold's.
+//
+// The rows read for that (every row with a class, in the folds' order) are kept too, with the order of a
+// sort by the last numeric attribute when its values are all present and distinct: a fold's learning
+// order is then that order without the fold's rows, whatever order its rows come in, and a training whose
+// rows are the fold's takes its values from here instead of reading every row again.
 struct FoldPrecisions {
     static constexpr long kMostFolds = 64;  // each value takes a step of every fold's walk
     std::size_t width = 0;
@@ -381,7 +402,101 @@ struct FoldPrecisions {
     double precision(long fold, std::size_t attribute) const {
         return precisions[static_cast<std::size_t>(fold) * width + attribute];
     }
+
+    // `bytes`: room for the rows read.
+    explicit FoldPrecisions(std::size_t bytes) : room(bytes), all(room.lists()) {}
+    TrainingRoom room;
+    ClassRows all;
+    long classIndex = -1, lastNumeric = -1;
+    // The rows of `all` in ascending order of the last numeric attribute; empty unless its values are all
+    // present, finite and distinct.
+    std::vector<std::uint32_t> lastOrder;
+    // Fold f's rows in `all` are [firstRead[f], firstRead[f + 1]).
+    std::vector<std::size_t> firstRead;
+    // For fold f, the number of rows it trains on (class or not) and the sum of their addresses' mixes.
+    std::vector<std::size_t> listed;
+    std::vector<std::uint64_t> addressSums;
+
+    // Whether `rows` (a training of the header this was made for) are fold `fold`'s training rows, in any
+    // order, and the rows read here serve its training.
+    bool holdsRowsOf(const InstancesDataset& rows, long fold, std::size_t numAttributes) const;
 };
+
+// A mix of a row's address: sums of such mixes tell apart sets of rows.
+std::uint64_t addressMix(const void* address) {
+    std::uint64_t z =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)) + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+bool FoldPrecisions::holdsRowsOf(const InstancesDataset& rows, long fold, std::size_t numAttributes) const {
+    if (lastOrder.empty() || fold < 0 || static_cast<std::size_t>(fold) >= listed.size() ||
+        numAttributes != width || rows.classIndex() != classIndex)
+        return false;
+    const auto& listing = rows.enumerateInstances();
+    if (listing.size() != listed[static_cast<std::size_t>(fold)]) return false;
+    std::uint64_t sum = 0;
+    for (const auto& row : listing) sum += addressMix(row.get());
+    return sum == addressSums[static_cast<std::size_t>(fold)];
+}
+
+constexpr std::size_t kFoldLanes = 8;
+
+// The walks of folds first to first + 7 over the ascending keys: each fold steps over every value but
+// its own rows', adding the gap from its previous value to its sum (a step between equal values adds +0
+// to a sum that is never -0, and so leaves it as it is) and counting the steps to a different value.
+// Folds past the last take steps nobody reads.
+void walkFoldsOneByOne(const std::uint64_t* keys, const std::uint32_t* rows, const std::uint8_t* foldOf,
+                       std::size_t n, std::size_t first, double* sums, std::int64_t* steps,
+                       double* previous) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const double value = keyValue(keys[i]);
+        const std::size_t own = foldOf[rows[i]];
+        for (std::size_t j = 0; j < kFoldLanes; ++j) {
+            const bool step = first + j != own;
+            sums[j] += step ? value - previous[j] : 0.0;
+            steps[j] += step && value != previous[j] ? 1 : 0;
+            previous[j] = step ? value : previous[j];
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// The same with the eight folds in the lanes of a vector, each taking the same operations.
+__attribute__((target("avx512f"))) void walkFoldsSideBySide(const std::uint64_t* keys,
+                                                            const std::uint32_t* rows,
+                                                            const std::uint8_t* foldOf, std::size_t n,
+                                                            std::size_t first, double* sums,
+                                                            std::int64_t* steps, double* previous) {
+    __m512d sum = _mm512_loadu_pd(sums), last = _mm512_loadu_pd(previous);
+    __m512i count = _mm512_loadu_si512(steps);
+    const __m512i fold = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(first)),
+                                          _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+    const __m512i one = _mm512_set1_epi64(1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m512d value = _mm512_set1_pd(keyValue(keys[i]));
+        const __mmask8 step = _mm512_cmpneq_epi64_mask(fold, _mm512_set1_epi64(foldOf[rows[i]]));
+        sum = _mm512_mask_add_pd(sum, step, sum, _mm512_sub_pd(value, last));
+        count =
+            _mm512_mask_add_epi64(count, _mm512_mask_cmp_pd_mask(step, value, last, _CMP_NEQ_OQ), count, one);
+        last = _mm512_mask_mov_pd(last, step, value);
+    }
+    _mm512_storeu_pd(sums, sum);
+    _mm512_storeu_pd(previous, last);
+    _mm512_storeu_si512(steps, count);
+}
+#endif
+
+void walkFolds(const std::uint64_t* keys, const std::uint32_t* rows, const std::uint8_t* foldOf,
+               std::size_t n, std::size_t first, double* sums, std::int64_t* steps, double* previous) {
+#if defined(__x86_64__)
+    static const bool sideBySide = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+    if (sideBySide) return walkFoldsSideBySide(keys, rows, foldOf, n, first, sums, steps, previous);
+#endif
+    walkFoldsOneByOne(keys, rows, foldOf, n, first, sums, steps, previous);
+}
 
 std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds& folds,
                                                      const InstancesDataset& header) {
@@ -399,25 +514,51 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
     }
     if (cut != all.size()) return nullptr;
 
-    auto result = std::make_shared<FoldPrecisions>();
     const auto width = static_cast<std::size_t>(std::max<long>(header.numAttributes(), 0));
+    auto result =
+        std::make_shared<FoldPrecisions>(all.size() * (3 + width) * sizeof(double) + (std::size_t{1} << 16));
     result->width = width;
     result->present.assign(F * width, 0);
     result->keySums.assign(F * width, 0);
     result->precisions.assign(F * width, NAN);
-    std::pmr::unsynchronized_pool_resource room;
-    const ClassRows read = readClassRows(folds.rows(), width, &room, true);
+    result->classIndex = header.classIndex();
+    for (long k = 0; k < header.numAttributes(); ++k)
+        if (header.attributeIndex(k)->isNumeric()) result->lastNumeric = k;
+    result->all = readClassRows(folds.rows(), width, result->room.lists(), true);
+    const ClassRows& read = result->all;
     const std::size_t n = read.count;
     std::vector<std::uint8_t> foldOf(n);
     std::vector<std::size_t> heldOut(F, 0);
     for (std::size_t r = 0; r < n; ++r) ++heldOut[foldOf[r] = foldOfPlace[read.places[r]]];
     result->trainingRows.resize(F);
     for (std::size_t f = 0; f < F; ++f) result->trainingRows[f] = n - heldOut[f];
+    std::uint64_t addressSum = 0;
+    for (const auto& row : all) addressSum += addressMix(row.get());
+    result->firstRead.resize(F + 1, n);
+    result->listed.resize(F);
+    result->addressSums.resize(F);
+    for (long f = 0; f < numFolds; ++f) {
+        const auto [first, size] = folds.heldOut(f);
+        std::uint64_t held = 0;
+        for (long place = first; place < first + size; ++place)
+            held += addressMix(all[static_cast<std::size_t>(place)].get());
+        const auto fold = static_cast<std::size_t>(f);
+        result->listed[fold] = all.size() - static_cast<std::size_t>(size);
+        result->addressSums[fold] = addressSum - held;
+        result->firstRead[fold] = static_cast<std::size_t>(
+            std::lower_bound(read.places.begin(), read.places.end(), static_cast<std::size_t>(first)) -
+            read.places.begin());
+    }
+
+    std::pmr::unsynchronized_pool_resource room;
 
     RowList<std::uint64_t> keys(&room), scratch(&room);
     RowList<std::uint32_t> rows(&room), rowScratch(&room);
-    std::vector<double> sum(F), previous(F);
-    std::vector<std::size_t> steps(F), values(F);
+    // Room for whole vectors of folds.
+    const std::size_t lanes = (F + kFoldLanes - 1) / kFoldLanes * kFoldLanes;
+    std::vector<double> sum(lanes), previous(lanes);
+    std::vector<std::int64_t> steps(lanes);
+    std::vector<std::size_t> values(F);
     std::vector<std::uint64_t> keySums(F);
     for (std::size_t k = 0; k < width; ++k) {
         if (!header.attributeIndex(static_cast<long>(k))->isNumeric()) continue;
@@ -434,6 +575,12 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
         // Equal infinite values have no gap of +0.
         if (!finite) continue;
         sortKeys(keys, scratch, &rows, &rowScratch);
+        if (static_cast<long>(k) == result->lastNumeric && keys.size() == n) {
+            bool distinct = true;
+            for (std::size_t i = 1; i < n && distinct; ++i)
+                distinct = keyValue(keys[i]) != keyValue(keys[i - 1]);
+            if (distinct) result->lastOrder.assign(rows.begin(), rows.end());
+        }
         // Each fold's walk starts at its first value.
         std::fill(steps.begin(), steps.end(), 0);
         std::fill(values.begin(), values.end(), 0);
@@ -446,18 +593,14 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
             previous[f] = i < keys.size() ? keyValue(keys[i]) : 0.0;
         }
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const double value = keyValue(keys[i]);
             const std::size_t own = foldOf[rows[i]];
             ++values[own];
             keySums[own] += keys[i];
             keySum += keys[i];
-            for (std::size_t f = 0; f < F; ++f) {
-                const bool step = f != own;
-                sum[f] += step ? value - previous[f] : 0.0;
-                steps[f] += step && value != previous[f] ? 1 : 0;
-                previous[f] = step ? value : previous[f];
-            }
         }
+        for (std::size_t f = 0; f < F; f += kFoldLanes)
+            walkFolds(keys.data(), rows.data(), foldOf.data(), keys.size(), f, sum.data() + f,
+                      steps.data() + f, previous.data() + f);
         for (std::size_t f = 0; f < F; ++f) {
             result->present[f * width + k] = keys.size() - values[f];
             result->keySums[f * width + k] = keySum - keySums[f];
@@ -528,14 +671,27 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (long k = 0; k < numAttributes; ++k)
         if (m_Instances->attributeIndex(k)->isNumeric()) lastNumeric = k;
 
+    // On a fold of a cross-validation, the precisions worked out for every fold at once (discretized rows
+    // are not the rows the folds are cut from).
+    std::shared_ptr<const FoldPrecisions> known;
+    if (folds && !discretized) {
+        if (!folds->kept().has_value()) folds->kept() = foldPrecisions(*folds, *m_Instances);
+        if (const auto* kept = std::any_cast<std::shared_ptr<const FoldPrecisions>>(&folds->kept()))
+            known = *kept;
+    }
+    // When the rows are the fold's and the rows read for every fold give its learning order, the fold
+    // learns from those: row r below is then row r of all the rows read, and the fold's own rows are left
+    // out of the order.
+    const bool foldRowsKnown = known && known->holdsRowsOf(source, m_fold, width);
+
     // The rows with a class value, read where they stand, with their weights, classes and values.
     // Room for the lists below (a dozen of a double's size or less per row) and the table of columns.
     TrainingRoom trainingRoom(source.enumerateInstances().size() * (13 + width) * sizeof(double) + (std::size_t{1} << 16));
     std::pmr::memory_resource* const room = trainingRoom.lists();
-    const ClassRows read = readClassRows(source, width, room);
-    const std::size_t n = read.count;
-    const RowList<double>& rowWeights = read.weights;
-    const RowList<double>& classOf = read.classes;
+    const ClassRows read = foldRowsKnown ? ClassRows(room) : readClassRows(source, width, room);
+    const ClassRows& rowsRead = foldRowsKnown ? known->all : read;
+    const double* const rowWeights = rowsRead.weights.data();
+    const double* const classOf = rowsRead.classes.data();
 
     // The rows are learnt in the order a sort by the last numeric attribute leaves them, missing values
     // last. When that attribute's present values are distinct, its radix sort (for the precision) gives
@@ -543,7 +699,19 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     std::vector<double> precisions(width, DEFAULT_NUM_PRECISION);
     RowList<long> order(room);
     RowList<std::uint64_t> keys(room), scratch(room);
-    if (lastNumeric >= 0) {
+    std::size_t n = read.count;
+    if (foldRowsKnown) {
+        const auto fold = static_cast<std::size_t>(m_fold);
+        const std::size_t heldFirst = known->firstRead[fold], heldEnd = known->firstRead[fold + 1];
+        n = known->all.count - (heldEnd - heldFirst);
+        order.reserve(n);
+        for (const std::uint32_t r : known->lastOrder)
+            if (r < heldFirst || r >= heldEnd) order.push_back(r);
+        for (long k = 0; k < numAttributes; ++k)
+            if (m_Instances->attributeIndex(k)->isNumeric())
+                precisions[static_cast<std::size_t>(k)] =
+                    known->precision(m_fold, static_cast<std::size_t>(k));
+    } else if (lastNumeric >= 0) {
         const std::span<const double> last(read.column(static_cast<std::size_t>(lastNumeric)), n);
         RowList<double> sorted(room);
         RowList<std::uint32_t> sortedRows(room), rowScratch(room);
@@ -572,27 +740,28 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
         return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c) : numClasses;
     };
     std::vector<std::size_t> classStart(numClasses + 2, 0);
-    for (std::size_t r = 0; r < n; ++r) ++classStart[slotOf(classOf[r]) + 1];
+    for (const long r : order) ++classStart[slotOf(classOf[static_cast<std::size_t>(r)]) + 1];
     for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
     RowList<std::size_t> sequence(n, room);
     std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
     for (const long r : order) sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
-    putInSequence(read, sequence, width);
-    auto column = [&](long k) { return std::span<const double>(read.column(static_cast<std::size_t>(k)), n); };
+    const double* table = read.table;
+    std::size_t stride = read.stride;
+    if (foldRowsKnown) {
+        table = gatherInSequence(known->all, sequence, width, room);
+        stride = n;
+    } else {
+        putInSequence(read, sequence, width);
+    }
+    auto column = [&](long k) {
+        return std::span<const double>(table + static_cast<std::size_t>(k) * stride, n);
+    };
     RowList<double> weights(n, room);
     for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
 
-    // On a fold of a cross-validation, the precisions worked out for every fold at once (discretized rows
-    // are not the rows the folds are cut from).
-    std::shared_ptr<const FoldPrecisions> known;
-    if (folds && !discretized) {
-        if (!folds->kept().has_value()) folds->kept() = foldPrecisions(*folds, *m_Instances);
-        if (const auto* kept = std::any_cast<std::shared_ptr<const FoldPrecisions>>(&folds->kept()))
-            known = *kept;
-    }
     // The precision of every other numeric attribute comes from its sorted present values, which do not
     // depend on the rows' order; only the gaps are needed, so the keys are sorted and read back one by one.
-    for (long k = 0; k < numAttributes; ++k) {
+    for (long k = 0; k < numAttributes && !foldRowsKnown; ++k) {
         if (k == lastNumeric || !m_Instances->attributeIndex(k)->isNumeric()) continue;
         if (known) {
             std::size_t values = 0;

@@ -36,6 +36,50 @@ void hideClass(const Instance& row, Instance& hidden) {
     hidden.setClassMissing();
 }
 
+// The class and weight of every row, and the sums of the weights by class (a row without a class in
+// range counts in none): `exact` when every weight is whole and no sum can reach 2^53.
+struct FoldClassCounts {
+    bool exact = false;
+    std::vector<double> classes, weights, totals;
+    double total = 0;
+    // The priors of a training on all the rows but [first, first + size): 1 plus each class's weight, and
+    // in `sum` the number of classes plus all the weight, as the evaluation counts them row by row.
+    std::vector<double> priorsWithout(long first, long size, double& sum) const {
+        std::vector<double> priors(totals.size(), 0.0), held(totals.size(), 0.0);
+        double heldTotal = 0;
+        for (auto r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(first + size); ++r) {
+            if (std::isnan(classes[r])) continue;
+            held[static_cast<std::size_t>(classes[r])] += weights[r];
+            heldTotal += weights[r];
+        }
+        for (std::size_t c = 0; c < totals.size(); ++c) priors[c] = 1.0 + (totals[c] - held[c]);
+        sum = static_cast<double>(totals.size()) + (total - heldTotal);
+        return priors;
+    }
+};
+
+FoldClassCounts foldClassCounts(const InstancesDataset& rows, long numClasses) {
+    FoldClassCounts counts;
+    if (numClasses <= 0 || rows.classIndex() < 0) return counts;
+    const long classIndex = rows.classIndex();
+    counts.totals.assign(static_cast<std::size_t>(numClasses), 0.0);
+    double magnitude = static_cast<double>(numClasses);
+    for (const auto& row : rows.enumerateInstances()) {
+        const double value = row->valueIndex(classIndex), weight = row->weight();
+        counts.classes.push_back(value);
+        counts.weights.push_back(weight);
+        if (std::isnan(value)) continue;
+        if (!(value >= 0 && value < static_cast<double>(numClasses)) || !std::isfinite(weight) ||
+            weight != std::trunc(weight))
+            return counts;
+        counts.totals[static_cast<std::size_t>(value)] += weight;
+        counts.total += weight;
+        magnitude += std::fabs(weight);
+    }
+    counts.exact = magnitude < 0x1p53;
+    return counts;
+}
+
 }  // namespace
 
 double Evaluation::evaluateModelOnceClassifier(AbstractClassifier& classifier, const Instance& row) {
@@ -130,6 +174,10 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
     }
     const std::size_t listingStart = output ? output->size() : 0;
     const CrossValidationFolds folds(*shuffled, numFolds, shuffled->numInstances());
+    // With whole weights every sum of them is exact in any order: a fold's class priors are then the
+    // counts of all the rows less those of the rows it holds out, which are read once here instead of
+    // every training row at every fold.
+    const FoldClassCounts counts = foldClassCounts(*shuffled, m_ClassIsNominal_ ? m_NumClasses_ : 0);
     for (long fold = 0; fold < numFolds; ++fold) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
         platform::setMessage(
@@ -147,7 +195,13 @@ bool Evaluation::crossValidateModel(AbstractClassifier& classifier, const Instan
         // a copy of each without its class).
         const auto train = classifier.trainingOnlyReadsRows() ? shuffled->trainCVRandListing(numFolds, fold)
                                                               : shuffled->trainCVRand(numFolds, fold);
-        setPriors(*train);
+        if (counts.exact) {
+            m_NoPriors_ = false;
+            const auto [first, size] = folds.heldOut(fold);
+            m_ClassPriors_ = counts.priorsWithout(first, size, m_ClassPriorsSum_);
+        } else {
+            setPriors(*train);
+        }
         const auto copy = AbstractClassifier::makeCopy(classifier);
         if (auto* learner = dynamic_cast<FoldLearner*>(copy.get())) learner->beforeFold(folds, fold);
         // A fold whose training fails ends the cross-validation: nothing is reported from a missing model.

@@ -225,33 +225,45 @@ TEST(NaiveBayes, BatchBuildLearnsEveryRowInTheOrderOfTheLastNumericSort) {
 
 TEST(NaiveBayes, FoldTrainingsTakeTheFoldsOwnPrecisions) {
     // A training told its cross-validation fold gives the model of its rows alone: ties, missing values,
-    // rows without a class, unequal weights; and rows that are not the fold's (another fold's, often as
-    // many rows and values) are learnt as they are.
-    auto data = InstancesDataset::create("f", {Attr::numeric("a"), Attr::numeric("b"), Attr::numeric("i"),
-                                               Attr::nominal("c", {"a", "b", "c"})});
-    data->setClassIndex(3);
-    for (int i = 0; i < 210; ++i) {
-        const double a = std::sin(i * 0.37) * 5;
-        const double b = i % 7 == 0 ? NAN : std::round(std::cos(i * 0.91) * 8) / 4;
-        data->add(*Instance::make(0.5 + (i % 5) * 0.25, {a, b, static_cast<double>(i % 13), i % 30 == 0 ? NAN : i % 3}));
-    }
-    for (const long numFolds : {3L, 10L}) {
-        const CrossValidationFolds folds(*data, numFolds, data->numInstances());
-        for (long fold = 0; fold < numFolds; ++fold)
-            for (const long rowsOf : {fold, (fold + 1) % numFolds}) {
-                const auto train = data->trainCVRandListing(numFolds, rowsOf);
-                NaiveBayes told, plain;
-                told.beforeFold(folds, fold);
-                told.buildClassifier(*train);
-                plain.buildClassifier(*train);
-                for (long k = 0; k < 3; ++k)
-                    for (long c = 0; c < 3; ++c) {
-                        const auto& a = dynamic_cast<const NormalEstimator&>(*told.m_DistributionsField()[k][c]);
-                        const auto& b = dynamic_cast<const NormalEstimator&>(*plain.m_DistributionsField()[k][c]);
-                        EXPECT_EQ(a.getPrecision(), b.getPrecision()) << numFolds << fold << rowsOf << k << c;
-                        EXPECT_EQ(a.getMean(), b.getMean()) << numFolds << fold << rowsOf << k << c;
-                    }
-            }
+    // rows without a class, unequal weights, a last attribute with ties or with distinct values (which
+    // give the learning order of every fold at once); and rows that are not the fold's (another fold's,
+    // often as many rows and values) are learnt as they are.
+    for (const bool distinctLast : {false, true}) {
+        auto data = InstancesDataset::create("f", {Attr::numeric("a"), Attr::numeric("b"), Attr::numeric("i"),
+                                                   Attr::nominal("c", {"a", "b", "c"})});
+        data->setClassIndex(3);
+        for (int i = 0; i < 210; ++i) {
+            const double a = std::sin(i * 0.37) * 5;
+            const double b = i % 7 == 0 ? NAN : std::round(std::cos(i * 0.91) * 8) / 4;
+            const double last = distinctLast ? std::cos(i * 1.3) * 3 : i % 13;
+            data->add(*Instance::make(0.5 + (i % 5) * 0.25, {a, b, last, i % 30 == 0 ? NAN : i % 3}));
+        }
+        for (const long numFolds : {3L, 10L}) {
+            const CrossValidationFolds folds(*data, numFolds, data->numInstances());
+            for (long fold = 0; fold < numFolds; ++fold)
+                for (const long rowsOf : {fold, (fold + 1) % numFolds}) {
+                    const auto train = data->trainCVRandListing(numFolds, rowsOf);
+                    NaiveBayes told, plain;
+                    told.beforeFold(folds, fold);
+                    told.buildClassifier(*train);
+                    plain.buildClassifier(*train);
+                    for (long k = 0; k < 3; ++k)
+                        for (long c = 0; c < 3; ++c) {
+                            const auto& a =
+                                dynamic_cast<const NormalEstimator&>(*told.m_DistributionsField()[k][c]);
+                            const auto& b =
+                                dynamic_cast<const NormalEstimator&>(*plain.m_DistributionsField()[k][c]);
+                            EXPECT_EQ(a.getPrecision(), b.getPrecision())
+                                << numFolds << fold << rowsOf << k << c;
+                            EXPECT_EQ(a.getMean(), b.getMean()) << numFolds << fold << rowsOf << k << c;
+                            EXPECT_EQ(a.getStdDev(), b.getStdDev()) << numFolds << fold << rowsOf << k << c;
+                            EXPECT_EQ(a.getSumOfWeights(), b.getSumOfWeights())
+                                << numFolds << fold << rowsOf << k << c;
+                        }
+                    EXPECT_EQ(told.m_ClassDistributionField()->counts(),
+                              plain.m_ClassDistributionField()->counts());
+                }
+        }
     }
 }
 

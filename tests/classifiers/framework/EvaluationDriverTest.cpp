@@ -161,6 +161,16 @@ TEST_F(EvaluationDriver, CrossValidationRecordsWhatFoldsOfCopiesGive) {
             *Instance::make(weight, {i % 13 == 0 ? missing : std::floor(2 * uniform()),
                                      k == 1 ? std::floor(3 * uniform()) : 0, i % 29 == 0 ? missing : k}));
     }
+    // Whole weights, and a last attribute of distinct values.
+    const auto whole = InstancesDataset::create(
+        "whole", {AttributeProperties::numeric("x"), AttributeProperties::numeric("y"),
+                  AttributeProperties::nominal("class", {"a", "b", "c"})});
+    whole->setClassIndex(2);
+    for (int i = 0; i < 300; ++i) {
+        const double c = i % 3;
+        whole->add(*Instance::make(i % 4 == 0 ? 2.0 : 1.0, {i % 11 == 0 ? missing : c + 2 * uniform(),
+                                                            c + 2 * uniform(), i % 37 == 0 ? missing : c}));
+    }
     const struct {
         const char* learner;
         std::vector<std::string> options;
@@ -171,6 +181,8 @@ TEST_F(EvaluationDriver, CrossValidationRecordsWhatFoldsOfCopiesGive) {
         {"NaiveBayes", {"-K"}, numeric.get(), 7},
         {"NaiveBayes", {"-D"}, numeric.get(), 10},
         {"NaiveBayes", {}, nominal.get(), 10},
+        {"NaiveBayes", {}, whole.get(), 10},
+        {"NaiveBayes", {}, whole.get(), 3},
         {"ReadingFoldRowsLearner", {}, numeric.get(), 10},
         {"SpoilingFoldRowsLearner", {}, numeric.get(), 10},
         {"SpoilingFoldRowsLearner", {}, nominal.get(), 4},
