@@ -105,14 +105,34 @@ ReducedLeastSquares reduceLeastSquaresOfColumns(std::vector<double>& columns, lo
 
 namespace {
 
-// Q and R from the factorisation left in work and tau.
-ThinQR thinFactors(long row, long col, std::vector<double>& work, const std::vector<double>& tau) {
+// The row x col factor Q, formed in place of the reflectors of the factorisation left in work and tau.
+void formQ(long row, long col, std::vector<double>& work, const std::vector<double>& tau) {
     const int m = static_cast<int>(row), n = static_cast<int>(col);
     int info = 0;
     int lwork = -1;
     double optimal = 0.0;
-    std::vector<double> scratch;
+    dorgqr_(&m, &n, &n, work.data(), &m, tau.data(), &optimal, &lwork, &info);
+    lwork = std::max(1, static_cast<int>(optimal));
+    std::vector<double> scratch(lwork, 0.0);
+    dorgqr_(&m, &n, &n, work.data(), &m, tau.data(), scratch.data(), &lwork, &info);
+    if (info != 0) numericsFail(kLapackFailed);
+}
 
+// Copies the column-major row x col matrix in work to the row-major `out` (out(i, j) = rowStart(i)[j]).
+template <typename RowStart>
+void copyToRows(long row, long col, const std::vector<double>& work, RowStart rowStart) {
+    const auto m = static_cast<std::size_t>(row);
+    for (long i0 = 0; i0 < row; i0 += kTile)
+        for (long j0 = 0; j0 < col; j0 += kTile)
+            for (long i = i0; i < std::min(i0 + kTile, row); ++i) {
+                double* out = rowStart(i);
+                for (long j = j0; j < std::min(j0 + kTile, col); ++j) out[j] = work[static_cast<std::size_t>(j) * m + i];
+            }
+}
+
+// Q and R from the factorisation left in work and tau.
+ThinQR thinFactors(long row, long col, std::vector<double>& work, const std::vector<double>& tau) {
+    const int m = static_cast<int>(row), n = static_cast<int>(col);
     ThinQR out;
     out.rows = row;
     out.cols = col;
@@ -120,19 +140,9 @@ ThinQR thinFactors(long row, long col, std::vector<double>& work, const std::vec
     for (int i = 0; i < n; ++i)
         for (int j = i; j < n; ++j)
             out.r[static_cast<std::size_t>(i) * n + j] = work[static_cast<std::size_t>(j) * m + i];
-
-    lwork = -1;
-    dorgqr_(&m, &n, &n, work.data(), &m, tau.data(), &optimal, &lwork, &info);
-    lwork = std::max(1, static_cast<int>(optimal));
-    scratch.assign(lwork, 0.0);
-    dorgqr_(&m, &n, &n, work.data(), &m, tau.data(), scratch.data(), &lwork, &info);
-    if (info != 0) numericsFail(kLapackFailed);
+    formQ(row, col, work, tau);
     platform::assignHugePaged(out.q, static_cast<std::size_t>(m) * n, 0.0);
-    for (long i0 = 0; i0 < row; i0 += kTile)
-        for (long j0 = 0; j0 < col; j0 += kTile)
-            for (long i = i0; i < std::min(i0 + kTile, row); ++i)
-                for (long j = j0; j < std::min(j0 + kTile, col); ++j)
-                    out.q[static_cast<std::size_t>(i) * n + j] = work[static_cast<std::size_t>(j) * m + i];
+    copyToRows(row, col, work, [&](long i) { return out.q.data() + i * col; });
     return out;
 }
 
@@ -142,6 +152,16 @@ ThinQR householderQR(const double* const* a, long row, long col) {
     std::vector<double> work, tau;
     factorise([&](long i, long j) { return a[i][j]; }, row, col, work, tau);
     return thinFactors(row, col, work, tau);
+}
+
+void householderQRInto(const double* const* a, long row, long col, double* const* q, double* const* r) {
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, row, col, work, tau);
+    const auto m = static_cast<std::size_t>(row);
+    for (long i = 0; i < col; ++i)
+        for (long j = 0; j < col; ++j) r[i][j] = j < i ? 0.0 : work[static_cast<std::size_t>(j) * m + i];
+    formQ(row, col, work, tau);
+    copyToRows(row, col, work, [&](long i) { return q[i]; });
 }
 
 ThinQR squareQR(const double* const* a, long n) {

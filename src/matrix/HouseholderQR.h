@@ -26,6 +26,9 @@ struct ThinQR {
 // Factorises the row x col matrix given by row pointers. Requires row >= col >= 1; otherwise throws
 // NumericsError.
 ThinQR householderQR(const double* const* a, long row, long col);
+// The same factors written straight into the rows q (row x col) and r (col x col, zeros below the
+// diagonal): no copy of Q is held beside them. a may be q.
+void householderQRInto(const double* const* a, long row, long col, double* const* q, double* const* r);
 
 // The n x n factors with the signs of the textbook square routine of the numerical library: there every
 // column but the last is reflected, also one already zero below its diagonal, which LAPACK leaves alone;

@@ -323,7 +323,11 @@ Matrix ZoridStatLinearAlgebra::QR_Solve(const double* const* A, const double* co
         return result;
     }
     // A large square system in LAPACK with the square routine's signs; one that is not square: least
-    // squares through the thin factorisation.
+    // squares through the thin factorisation, whose factors go straight to q and r when nothing is solved.
+    if (!y && row != col) {
+        householderQRInto(A, row, col, q, r);
+        return result;
+    }
     const ThinQR qr = row == col ? squareQR(A, row) : householderQR(A, row, col);
     if (y) {
         std::vector<double> b(static_cast<std::size_t>(row));

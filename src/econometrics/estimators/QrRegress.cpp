@@ -30,13 +30,14 @@ std::int64_t dummy_weight(const VozazovStat_DIZO_model& model) {
 constexpr double kQrCollinear = 1e-7;
 bool redundant(double rii, double norm) { return !(std::fabs(rii) >= kQrCollinear * norm); }
 
+// One pass over the rows; each column's sum still runs over the rows in order.
 std::vector<double> column_norms(const Matrix& Q) {
-    std::vector<double> norms(at(Q.getColumnDimension()), 0.0);
-    for (long j = 0; j < Q.getColumnDimension(); ++j) {
-        double s = 0;
-        for (long t = 0; t < Q.getRowDimension(); ++t) s += Q.get(t, j) * Q.get(t, j);
-        norms[at(j)] = std::sqrt(s);
-    }
+    const long k = Q.getColumnDimension();
+    std::vector<double> norms(at(k), 0.0);
+    const double* q = Q.elements().data();
+    for (long t = 0; t < Q.getRowDimension(); ++t, q += k)
+        for (long j = 0; j < k; ++j) norms[at(j)] += q[j] * q[j];
+    for (double& s : norms) s = std::sqrt(s);
     return norms;
 }
 }  // namespace
@@ -304,16 +305,38 @@ EngineError VozazovStat_DIZO_qrregress::qr_make_regular_vcv(VozazovStat_DIZO_mod
 
 std::vector<double> VozazovStat_DIZO_qrregress::make_data_X(const VozazovStat_DIZO_model& model,
                                                             const VozazovStat_DIZO_dataset& dset) const {
+    std::vector<double> X;
+    X.reserve(at(model.nobs * model.ncoeff));
+    regressor_row_blocks(model, dset, [&](std::span<const double> block, std::int64_t) {
+        X.insert(X.end(), block.begin(), block.end());
+    });
+    return X;
+}
+
+std::int64_t VozazovStat_DIZO_qrregress::regressor_row_blocks(
+    const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+    const std::function<void(std::span<const double>, std::int64_t)>& take) const {
+    constexpr std::int64_t kBlockRows = 1024;
     const std::int64_t k = model.ncoeff;
     const std::int64_t dwt = dummy_weight(model);
-    std::vector<double> X;
-    X.reserve(at(model.nobs * k));
+    std::vector<std::span<const double>> columns;
+    for (std::int64_t j = 0; j < k; ++j) columns.push_back(dset.series(model.list[at(j + 1)]));
+    std::vector<double> block(at(kBlockRows * k));
+    std::int64_t filled = 0, rows = 0;
+    auto hand = [&] {
+        if (filled > 0) take(std::span<const double>(block.data(), at(filled * k)), rows - filled);
+        filled = 0;
+    };
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
         if (masked(model, t) || (dwt && dset.value(dwt, t) == 0.0)) continue;
         const double root = !dwt && model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
-        for (std::int64_t j = 0; j < k; ++j) X.push_back(dset.value(model.list[at(j + 1)], t) * root);
+        double* row = block.data() + filled * k;
+        for (std::int64_t j = 0; j < k; ++j) row[j] = columns[at(j)][at(t)] * root;
+        ++rows;
+        if (++filled == kBlockRows) hand();
     }
-    return X;
+    hand();
+    return rows;
 }
 
 std::vector<double> VozazovStat_DIZO_qrregress::estimated_residuals(const VozazovStat_DIZO_model& model,

@@ -1,7 +1,7 @@
 // Robust coefficient covariances: HAC (Bartlett, Parzen, quadratic spectral kernels), HC0-HC3, cluster-
 // robust, and the jackknife of the Cholesky route. The scores are formed from the residuals of the
-// estimated observations, row for row with the regressor matrix, and X' diag(d) X is formed from the
-// k x T product X' diag(d), never through a T x T matrix.
+// estimated observations, row for row with the regressor matrix, and X' diag(d) X is summed row by row
+// over blocks of the regressors, never through a T x T matrix.
 
 #include <cmath>
 #include <numbers>
@@ -170,10 +170,8 @@ EngineError VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& mo
                                                       const VozazovStat_DIZO_dataset& dset, const Matrix& Q,
                                                       const Matrix& XTXi) {
     const std::int64_t T = model.nobs, k = static_cast<std::int64_t>(model.list.size()) - 1;
-    const auto X = make_data_X(model, dset);
     auto d = estimated_residuals(model, dset);
-    if (static_cast<std::int64_t>(d.size()) != T || static_cast<std::int64_t>(X.size()) != T * k)
-        return E_FAILED;
+    if (static_cast<std::int64_t>(d.size()) != T || model.ncoeff != k) return E_FAILED;
     for (auto& e : d) e *= e;
     const std::int64_t hc = utils->libset_get_int("hc_version");
     VozazovStat_DIZO_modelling modelling(m_context);
@@ -190,23 +188,28 @@ EngineError VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& mo
             d[at(t)] /= hc == 2 ? 1.0 - h : (1.0 - h) * (1.0 - h);
         }
     }
-    // B = (X' diag(d)) X, summed over the observations in order.
-    std::vector<double> A;
-    do_X_prime_diag(X, T, k, d, A);
+    // B = (X' diag(d)) X, summed over the observations in order. The regressors are read in blocks of rows
+    // rather than copied whole: at 10^6 rows a copy and its scaled transpose were two fresh buffers of the
+    // data's size, most of the time of the covariance.
     std::vector<double> B(at(k * k), 0.0);
-    for (std::int64_t t = 0; t < T; ++t)
-        for (std::int64_t a = 0; a < k; ++a) {
-            const double xa = A[at(a * T + t)];
-            for (std::int64_t b = 0; b < k; ++b) B[at(a * k + b)] += xa * X[at(t * k + b)];
-        }
+    const auto rows = regressor_row_blocks(model, dset, [&](std::span<const double> block, std::int64_t first) {
+        const auto n = static_cast<std::int64_t>(block.size()) / k;
+        if (first + n <= T) add_X_prime_diag_X(block, n, k, std::span(d).subspan(at(first), at(n)), B);
+    });
+    if (rows != T) return E_FAILED;
     return qr_make_vcv(model, diagonalSandwich(XTXi, B, k), 1);
 }
 
-void VozazovStat_DIZO_qrregress::do_X_prime_diag(std::span<const double> X, std::int64_t T, std::int64_t k,
-                                                 std::span<const double> d, std::vector<double>& R) {
-    R.assign(at(k * T), 0.0);
-    for (std::int64_t i = 0; i < k; ++i)
-        for (std::int64_t j = 0; j < T; ++j) R[at(i * T + j)] = X[at(j * k + i)] * d[at(j)];
+void VozazovStat_DIZO_qrregress::add_X_prime_diag_X(std::span<const double> X, std::int64_t n, std::int64_t k,
+                                                    std::span<const double> d, std::vector<double>& B) {
+    for (std::int64_t t = 0; t < n; ++t) {
+        const double* x = X.data() + t * k;
+        for (std::int64_t a = 0; a < k; ++a) {
+            const double xa = x[a] * d[at(t)];
+            double* row = B.data() + a * k;
+            for (std::int64_t b = 0; b < k; ++b) row[b] += xa * x[b];
+        }
+    }
 }
 
 // ---- Cluster-robust -------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // consistent (HC0-HC3), HAC and cluster-robust covariances. Messages go to `outputResults`.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,6 +54,10 @@ public:
     EngineError qr_make_regular_vcv(VozazovStat_DIZO_model& model, const Matrix& v, std::int32_t opt) const;
     // The regressors of the estimated observations (nobs x ncoeff), weighted, never quasi-differenced.
     std::vector<double> make_data_X(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
+    // The rows of make_data_X handed to `take` a block at a time (row-major, with the index of the block's
+    // first row); answers the count of rows.
+    std::int64_t regressor_row_blocks(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                                      const std::function<void(std::span<const double>, std::int64_t)>& take) const;
     // The residuals of the estimated observations, in the rows of make_data_X.
     std::vector<double> estimated_residuals(const VozazovStat_DIZO_model& model,
                                             const VozazovStat_DIZO_dataset& dset) const;
@@ -92,9 +97,9 @@ public:
     static std::vector<double> prewhiten_uhat(std::span<const double> u, std::int64_t T, double* pa);
     EngineError qr_make_hccme(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                               const Matrix& Q, const Matrix& XTXi);
-    // R (k x T, row-major) <- X' diag(d) for the T x k row-major X: R(i, j) = X(j, i) d(j).
-    static void do_X_prime_diag(std::span<const double> X, std::int64_t T, std::int64_t k, std::span<const double> d,
-                                std::vector<double>& R);
+    // B (k x k, row-major) += X' diag(d) X for the n x k row-major X, summed over the rows in order.
+    static void add_X_prime_diag_X(std::span<const double> X, std::int64_t n, std::int64_t k,
+                                   std::span<const double> d, std::vector<double>& B);
     EngineError qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci,
                                     const VozazovStat_DIZO_dataset& dset, const Matrix& XX, std::int32_t opt);
     std::int64_t cval_count(const VozazovStat_DIZO_model& model, double cvi, std::span<const double> cZ) const;
