@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -50,6 +53,77 @@ void adviseHugePages(const void* start, std::size_t bytes) {
 #else
     (void)start;
     (void)bytes;
+#endif
+}
+
+#ifdef __linux__
+namespace {
+// True while a thread populates a block on helpers: one at a time keeps the threads to a few.
+std::atomic<bool> g_populating{false};
+}  // namespace
+#endif
+
+void populateInParallel(std::span<const MemoryBlock> blocks) {
+#ifdef __linux__
+    constexpr std::uintptr_t kPage = 4096;
+    constexpr std::size_t kParallelFrom = std::size_t{16} << 20;
+    constexpr unsigned kMostThreads = 4;  // more gained nothing on a fresh block of 128 MB
+    // The pages no one has written yet (mincore: bit 0 of a page's byte, resident), taken 2 MB at a time so
+    // that no huge page is faulted by two threads at once. Each is written, not only faulted in: under a
+    // host that backs a page when it is first written, a page the system hands over without clearing it
+    // (one the host gave back zeroed) would still cost its host fault in the caller's first write.
+    struct Piece {
+        std::uintptr_t from;
+        std::uintptr_t to;
+        const unsigned char* resident;  // the pieces's pages' bytes from mincore
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::vector<unsigned char>> residency;
+    residency.reserve(blocks.size());
+    std::size_t missing = 0;
+    for (const MemoryBlock& block : blocks) {
+        const auto first = reinterpret_cast<std::uintptr_t>(block.start);
+        const std::uintptr_t begin = (first + kPage - 1) & ~(kPage - 1);
+        const std::uintptr_t end = (first + block.bytes) & ~(kPage - 1);
+        if (end <= begin) continue;
+        auto& resident = residency.emplace_back((end - begin) / kPage);
+        if (mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) continue;
+        const auto absent = static_cast<std::size_t>(
+            std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return (page & 1) == 0; }));
+        if (absent == 0) continue;
+        missing += absent * kPage;
+        for (std::uintptr_t from = begin; from < end;) {
+            const std::uintptr_t to = std::min(end, (from + kHugePage) & ~(kHugePage - 1));
+            pieces.push_back({from, to, resident.data() + (from - begin) / kPage});
+            from = to;
+        }
+    }
+    if (missing < kParallelFrom) return;
+    std::atomic<std::size_t> next{0};
+    const auto populate = [&] {
+        for (std::size_t k = next++; k < pieces.size(); k = next++)
+            for (std::uintptr_t page = pieces[k].from; page < pieces[k].to; page += kPage)
+                if ((pieces[k].resident[(page - pieces[k].from) / kPage] & 1) == 0)
+                    *reinterpret_cast<volatile char*>(page) = 0;
+    };
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(
+        {kMostThreads, std::max(1u, std::thread::hardware_concurrency()), pieces.size()}));
+    if (threads < 2 || g_populating.exchange(true)) {
+        populate();
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(populate);
+    } catch (const std::system_error&) {
+        // Fewer helpers: the pieces are taken one at a time, so the rest is done by those there are.
+    }
+    populate();
+    for (auto& helper : helpers) helper.join();
+    g_populating = false;
+#else
+    (void)blocks;
 #endif
 }
 

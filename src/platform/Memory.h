@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,23 @@ std::size_t hugePagedBytes(std::size_t bytes);
 // The bytes to ask the allocator for so that a block of `bytes` (2 MB or more) is mapped as whole 2 MB pages
 // of its own, whatever the rounding adds: hugePagedBytes without its limit.
 std::size_t wholeHugePagesBytes(std::size_t bytes);
+
+// A stretch of memory: where it starts and its size in bytes.
+struct MemoryBlock {
+    void* start = nullptr;
+    std::size_t bytes = 0;
+};
+
+// Has the blocks' pages that no one has written yet given and written now, 2 MB at a time on each of a
+// few threads: blocks the allocator has just taken from the system are then written at the speed of
+// memory. For room the caller is about to write whole (a page swapped out reads as not yet written).
+// Taking pages from the system is paid for per page, and on a virtual machine whose host takes back what
+// the guest frees it costs some 2 ms per megabyte of one thread (the host's faults under the first writes
+// of each page); the first run of a fit in a process pays it on every output it makes, where later runs
+// write recycled pages. Nothing is done when less than 16 MB has no pages yet: those come as they are
+// written (a single block of 8 MB gained nothing measurable from helpers on a loaded machine). One thread
+// at a time does it on helpers; another meanwhile does its own alone.
+void populateInParallel(std::span<const MemoryBlock> blocks);
 
 // While one lives, the allocator maps every block of a megabyte or more on its own. A block grown by
 // reallocation (a text document's characters and its tables of fragments and lines) then keeps its pages
@@ -84,6 +102,20 @@ void clearHugePaged(std::vector<T>& values, std::size_t count) {
     if (values.capacity() >= count) return;
     std::vector<T>().swap(values);
     reserveHugePaged(values, count);
+}
+
+// Empties every vector of `values` and gives it room for count elements as clearHugePaged does; the room
+// they take anew has its pages given all at once (populateInParallel). For outputs the caller then writes
+// whole, such as the series of a fit: a first fit in a process takes them all fresh from the system.
+template <typename T>
+void clearPopulated(const std::vector<std::vector<T>*>& values, std::size_t count) {
+    std::vector<MemoryBlock> fresh;
+    for (std::vector<T>* vector : values) {
+        const bool taken = vector->capacity() < count;
+        clearHugePaged(*vector, count);
+        if (taken) fresh.push_back({vector->data(), count * sizeof(T)});
+    }
+    populateInParallel(fresh);
 }
 
 // values <- count copies of value, in room taken as clearHugePaged takes it.

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace norvatek::platform {
 namespace {
@@ -77,6 +82,40 @@ TEST(HugePageAllocator, LargeBlocksStartOnA2MBBoundaryWhateverTheirSize) {
         EXPECT_LT(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 64u) << count;
         allocator.deallocate(block, count);
     }
+}
+#endif
+
+#ifdef __linux__
+// The outputs of a fit taken fresh from the system get their pages before they are written, on helper
+// threads: every page of the blocks is there afterwards, what was written stays, and the rest reads zero.
+TEST(PopulateInParallel, FreshBlocksHaveAllTheirPagesAndKeepWhatWasWritten) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr std::size_t kBytes = std::size_t{12} << 20;
+    std::vector<char*> maps;
+    std::vector<MemoryBlock> blocks;
+    for (int b = 0; b < 2; ++b) {
+        void* map = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        maps.push_back(static_cast<char*>(map));
+        blocks.push_back({map, kBytes});
+    }
+    maps[0][0] = 'a';
+    maps[1][kBytes - 1] = 'z';
+    const auto residentPages = [&](const char* map) {
+        std::vector<unsigned char> resident(kBytes / page);
+        EXPECT_EQ(::mincore(const_cast<char*>(map), kBytes, resident.data()), 0);
+        return std::count_if(resident.begin(), resident.end(), [](unsigned char p) { return (p & 1) != 0; });
+    };
+    ASSERT_LT(residentPages(maps[0]), static_cast<long>(kBytes / page));
+    populateInParallel(blocks);
+    for (const char* map : maps) EXPECT_EQ(residentPages(map), static_cast<long>(kBytes / page));
+    EXPECT_EQ(maps[0][0], 'a');
+    EXPECT_EQ(maps[1][kBytes - 1], 'z');
+    long nonzero = 0;
+    for (const char* map : maps)
+        for (std::size_t i = 0; i < kBytes; ++i) nonzero += map[i] != 0;
+    EXPECT_EQ(nonzero, 2);
+    for (char* map : maps) ::munmap(map, kBytes);
 }
 #endif
 

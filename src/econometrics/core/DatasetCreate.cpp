@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "platform/Log.h"
@@ -47,8 +48,12 @@ int allocate_Z(VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
         dset.borrowed.assign(v, {});
         return 0;
     }
-    // Series of millions of values take a few page faults each, not one per 4 kB.
-    for (std::size_t i = 0; i < v; ++i) platform::assignHugePaged(dset.Z[i], n, i == 0 ? 1.0 : NA);
+    // Series of millions of values take a few page faults each, not one per 4 kB, and have their pages
+    // all at once, on a few threads, before they are filled.
+    std::vector<std::vector<double>*> series;
+    for (auto& values : dset.Z) series.push_back(&values);
+    platform::clearPopulated(series, n);
+    for (std::size_t i = 0; i < v; ++i) dset.Z[i].assign(n, i == 0 ? 1.0 : NA);
     return 0;
 }
 

@@ -423,13 +423,17 @@ EngineError VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_mo
     model.xpx.assign(at(nxpx), 0.0);
     model.coeff.assign(at(k), 0.0);
     model.sderr.assign(at(k), 0.0);
-    // Residuals and fitted values start as NA (a fit that fails leaves them so).
+    // Residuals and fitted values start as NA (a fit that fails leaves them so). New ones have their pages
+    // together, on a few threads.
+    std::vector<std::vector<double>*> fresh;
     for (auto* series : {&model.uhat, &model.yhat}) {
         if (series->empty())
-            platform::assignHugePaged(*series, at(model.full_n), NA);
+            fresh.push_back(series);
         else
             std::fill(series->begin(), series->end(), NA);
     }
+    platform::clearPopulated(fresh, at(model.full_n));
+    for (auto* series : fresh) series->assign(at(model.full_n), NA);
     double ysum = 0, ypy = 0;
     model.errcode = XTX_XTy(model.list, model.t1, model.t2, dset, model.nwt, rho, pwe, model.xpx, &xpy, &ysum,
                             &ypy, model.missmask ? &*model.missmask : nullptr)
