@@ -4,6 +4,7 @@
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
+#include "platform/ParallelFor.h"
 
 #include <fmt/printf.h>
 
@@ -286,7 +287,7 @@ std::optional<AttributeList> CSVToZoridHeaderReduceTask::aggregateSummaryStats(c
 }
 
 CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregateHeadersAndQuartiles(
-    const std::vector<HeaderAndQuantileDataHolder>& holders) const {
+    const std::vector<HeaderAndQuantileDataHolder>& holders, long threads) const {
     std::vector<Header> headers;
     for (const auto& holder : holders) headers.push_back(holder.getHeader());
     const Header g = aggregate(headers);
@@ -294,45 +295,56 @@ CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregateHeadersA
     const long p = firstSummaryPosition(*g) < 0 ? g->numAttributes() : firstSummaryPosition(*g);
     AttributeList attributes;
     for (long i = 0; i < p; ++i) attributes.push_back(g->attributeIndex(i)->copy());
-    for (long i = 0; i < p; ++i) {
-        const auto& d = g->attributeIndex(i);
-        const auto s = g->attributeName(summaryName(d->name()));
-        if (!numericLike(*d)) {
-            if (s) attributes.push_back(s->copy());
-            continue;
-        }
-        std::vector<const TDigest*> digests;
-        std::vector<std::shared_ptr<TDigest>> keep;
-        for (const auto& holder : holders) {
-            // A chunk without a value in the column has no digest of it, and nothing to add.
-            if (!valuesIn(*holder.getHeader(), d->name())) continue;
-            std::shared_ptr<TDigest> digest;
-            try {
-                digest = holder.getQuantileEstimator(d->name());
-            } catch (const QuantileEstimatorError&) {
-                platform::alert("Reducer Error",
-                                fmt::sprintf("NO partial quantile estimator for attribute '%s'", d->name()), {"Ok"});
-                return nullptr;
+    // A column whose digests cannot be had or merged ends the reduce (after its alert).
+    struct Unmerged {};
+    std::vector<std::shared_ptr<AttributeProperties>> summaries(static_cast<std::size_t>(p));
+    try {
+        platform::parallelForInOrder(0, p, threads, [&](long i) {
+            const auto& d = g->attributeIndex(i);
+            const auto s = g->attributeName(summaryName(d->name()));
+            auto& summary = summaries[static_cast<std::size_t>(i)];
+            if (!numericLike(*d)) {
+                if (s) summary = s->copy();
+                return;
             }
-            if (!digest) {
-                platform::alert("Reducer Error",
-                                fmt::sprintf("Partial quantile estimator for attribute '%s' is nil", d->name()), {"Ok"});
-                return nullptr;
+            std::vector<const TDigest*> digests;
+            std::vector<std::shared_ptr<TDigest>> keep;
+            for (const auto& holder : holders) {
+                // A chunk without a value in the column has no digest of it, and nothing to add.
+                if (!valuesIn(*holder.getHeader(), d->name())) continue;
+                std::shared_ptr<TDigest> digest;
+                try {
+                    digest = holder.getQuantileEstimator(d->name());
+                } catch (const QuantileEstimatorError&) {
+                    platform::alert("Reducer Error",
+                                    fmt::sprintf("NO partial quantile estimator for attribute '%s'", d->name()), {"Ok"});
+                    throw Unmerged();
+                }
+                if (!digest) {
+                    platform::alert("Reducer Error",
+                                    fmt::sprintf("Partial quantile estimator for attribute '%s' is nil", d->name()),
+                                    {"Ok"});
+                    throw Unmerged();
+                }
+                digests.push_back(digest.get());
+                keep.push_back(std::move(digest));
             }
-            digests.push_back(digest.get());
-            keep.push_back(std::move(digest));
-        }
-        if (digests.empty() || !s) {
-            if (s) attributes.push_back(s->copy());
-            continue;
-        }
-        auto mergedDigest = TDigest::merge(digests.front()->compression(), digests);
-        auto stats = NumericStats::attributeToStats(*s);
-        if (!stats || !mergedDigest) return nullptr;
-        stats->setQuantileEstimator(std::make_shared<TDigest>(std::move(*mergedDigest)));
-        stats->computeQuartilesAndHistogram();
-        attributes.push_back(stats->makeAttribute());
+            if (digests.empty() || !s) {
+                if (s) summary = s->copy();
+                return;
+            }
+            auto mergedDigest = TDigest::merge(digests.front()->compression(), digests);
+            auto stats = NumericStats::attributeToStats(*s);
+            if (!stats || !mergedDigest) throw Unmerged();
+            stats->setQuantileEstimator(std::make_shared<TDigest>(std::move(*mergedDigest)));
+            stats->computeQuartilesAndHistogram();
+            summary = stats->makeAttribute();
+        });
+    } catch (const Unmerged&) {
+        return nullptr;
     }
+    for (auto& summary : summaries)
+        if (summary) attributes.push_back(std::move(summary));
     return headerOf(g->relationName(), std::move(attributes));
 }
 

@@ -26,7 +26,9 @@ public:
     Header aggregate(const std::vector<Header>& headers) const;
     // The same with quartiles from the holders' t-digests. A holder whose rows hold no value of a column
     // adds nothing to its quartiles; a column without a value in any holder keeps its summary without them.
-    Header aggregateHeadersAndQuartiles(const std::vector<HeaderAndQuantileDataHolder>& holders) const;
+    // The columns' digests are merged on up to `threads` cores, each column on its own.
+    Header aggregateHeadersAndQuartiles(const std::vector<HeaderAndQuantileDataHolder>& holders,
+                                        long threads = 1) const;
     // The header without its summary attributes (the header itself when it has none).
     static Header stripSummaryAtts(const Header& header);
     Header updateSummaryAttsWithQuartilesAndHistograms(const Header& header, const QuantileCalculator& quartiles,

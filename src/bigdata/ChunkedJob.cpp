@@ -91,7 +91,15 @@ MappedChunks mapChunks(ChunkedJob& job, int phase, std::span<const long> chunks,
     return out;
 }
 
+long JobExecutor::reduceCores(bool /*lastPhase*/) const {
+    return static_cast<long>(tbb::this_task_arena::max_concurrency());
+}
+
 // ---- LocalExecutor -------------------------------------------------------------------------------
+
+long LocalExecutor::reduceCores(bool lastPhase) const {
+    return m_threads > 0 ? m_threads : JobExecutor::reduceCores(lastPhase);
+}
 
 bool LocalExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) {
     const long n = job.source().numChunks();
@@ -264,7 +272,9 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
             }
             return finish(false);
         }
-        if (phase + 1 == numPhases() && !executor.writesResults()) break;
+        const bool last = phase + 1 == numPhases();
+        if (last && !executor.writesResults()) break;
+        m_reduceCores = std::max(1L, m_threads > 0 ? m_threads : executor.reduceCores(last));
         if (!reducePhase(phase, partials)) return finish(false);
     }
     if (executor.writesResults())

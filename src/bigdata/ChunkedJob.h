@@ -36,6 +36,9 @@ public:
     // Whether this process writes the result files (one process of a run across machines does); only it
     // reduces the last phase.
     virtual bool writesResults() const { return true; }
+    // The cores this process's reduce of a phase may use when the job names no `-threads`: by default
+    // every core of the machine.
+    virtual long reduceCores(bool lastPhase) const;
 };
 
 // On this machine: the chunks run on up to `threads` cores (all when 0; 1: in order on the calling
@@ -44,6 +47,7 @@ class LocalExecutor : public JobExecutor {
 public:
     explicit LocalExecutor(long threads) : m_threads(threads) {}
     bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) override;
+    long reduceCores(bool lastPhase) const override;
 
 private:
     long m_threads;
@@ -101,6 +105,9 @@ public:
     void setThreads(long threads) { m_threads = threads; }
     // The `-threads` asked for; 0 when not given.
     long threads() const { return m_threads; }
+    // The cores the reduce of the running phase may use (the `-threads` asked for, else what the executor
+    // grants).
+    long reduceCores() const { return m_reduceCores; }
 
 protected:
     // The options of the job and of its tasks, in the order they are read.
@@ -133,6 +140,7 @@ private:
     long m_chunkRows = 10000;
     std::int64_t m_seed = 1;
     long m_threads = 0;
+    long m_reduceCores = 1;
     std::vector<std::string> m_taskOptions;
     ChunkedCSVSource m_source;
 };

@@ -10,6 +10,7 @@
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/ParallelFor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -148,25 +149,38 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
 }
 
 bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
+    // The partials are read on the reduce's cores (each on its own), then added up in chunk order.
+    struct Read {
+        std::int64_t otherLength = 0, unreadable = 0;
+        std::shared_ptr<InstancesDataset> header;
+        std::optional<std::map<std::string, EncodedTDigest>> digests;
+    };
+    std::vector<Read> read(partials.size());
+    platform::parallelForInOrder(0, static_cast<long>(partials.size()), reduceCores(), [&](long k) {
+        const Json partial = fromBytes(partials[static_cast<std::size_t>(k)]);
+        Read& into = read[static_cast<std::size_t>(k)];
+        into.otherLength = partial.value("otherLength", std::int64_t{0});
+        into.unreadable = partial.value("unreadable", std::int64_t{0});
+        into.header = unarchived<InstancesDataset>(partial.at("header"));
+        if (partial.contains("digests")) into.digests = encodedDigestsFrom(partial.at("digests"));
+    });
     std::vector<HeaderAndQuantileDataHolder> holders;
     std::vector<CSVToZoridHeaderReduceTask::Header> headers;
     bool quartiles = false;
     m_rowsOfOtherLength = m_unreadableRows = 0;
-    for (const auto& bytes : partials) {
-        const Json partial = fromBytes(bytes);
-        m_rowsOfOtherLength += partial.value("otherLength", std::int64_t{0});
-        m_unreadableRows += partial.value("unreadable", std::int64_t{0});
-        auto header = unarchived<InstancesDataset>(partial.at("header"));
-        if (partial.contains("digests")) {
+    for (auto& partial : read) {
+        m_rowsOfOtherLength += partial.otherLength;
+        m_unreadableRows += partial.unreadable;
+        if (partial.digests) {
             quartiles = true;
-            holders.emplace_back(header, encodedDigestsFrom(partial.at("digests")));
+            holders.emplace_back(partial.header, std::move(*partial.digests));
         } else {
-            holders.emplace_back(header, std::map<std::string, std::shared_ptr<TDigest>>{});
+            holders.emplace_back(partial.header, std::map<std::string, std::shared_ptr<TDigest>>{});
         }
-        headers.push_back(std::move(header));
+        headers.push_back(std::move(partial.header));
     }
     CSVToZoridHeaderReduceTask reduce;
-    m_header = quartiles ? reduce.aggregateHeadersAndQuartiles(holders) : reduce.aggregate(headers);
+    m_header = quartiles ? reduce.aggregateHeadersAndQuartiles(holders, reduceCores()) : reduce.aggregate(headers);
     // Every row left out (each has said why): a header without columns would pass for a summary.
     if (m_header && m_header->numAttributes() == 0) {
         platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kNoRowRead, getInput()), {"Ok"});

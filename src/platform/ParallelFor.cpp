@@ -1,5 +1,7 @@
 #include "platform/ParallelFor.h"
 
+#include "platform/AlertCapture.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -38,6 +40,27 @@ void parallelFor(long begin, long end, long slots, const std::function<void(long
     work();
     for (auto& helper : helpers) helper.join();
     if (firstError) std::rethrow_exception(firstError);
+}
+
+void parallelForInOrder(long begin, long end, long slots, const std::function<void(long)>& body) {
+    if (end <= begin) return;
+    const auto count = static_cast<std::size_t>(end - begin);
+    std::vector<std::vector<AlertRequest>> alerts(count);
+    std::vector<std::exception_ptr> errors(count);
+    parallelFor(begin, end, slots, [&](long i) {
+        const auto k = static_cast<std::size_t>(i - begin);
+        AlertCapture capture;
+        try {
+            body(i);
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+        alerts[k] = capture.take();
+    });
+    for (std::size_t k = 0; k < count; ++k) {
+        AlertCapture::replay(alerts[k]);
+        if (errors[k]) std::rethrow_exception(errors[k]);
+    }
 }
 
 }  // namespace norvatek::platform

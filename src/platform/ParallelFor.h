@@ -11,4 +11,10 @@ namespace norvatek::platform {
 
 void parallelFor(long begin, long end, long slots, const std::function<void(long)>& body);
 
+// parallelFor for independent steps that may raise alerts and throw: every index runs, keeping the alerts
+// it raises; then, on the calling thread, each index's alerts are shown in index order up to the first
+// index that threw, whose exception is rethrown. What is shown and thrown is what running the indices one
+// after another would show and throw.
+void parallelForInOrder(long begin, long end, long slots, const std::function<void(long)>& body);
+
 }  // namespace norvatek::platform

@@ -244,6 +244,7 @@ TEST(HeaderReduceTask, DigestsThatTravelledAsBytesAndOneThatArrivedDamaged) {
     const auto fromBytes = Reduce().aggregateHeadersAndQuartiles(travelled);
     ASSERT_NE(fromBytes, nullptr);
     EXPECT_EQ(fromBytes->toString(), Reduce().aggregateHeadersAndQuartiles(rebuilt)->toString());
+    EXPECT_EQ(fromBytes->toString(), Reduce().aggregateHeadersAndQuartiles(travelled, 4)->toString());  // columns side by side
 
     // The second chunk's digest of Age lost its tail on the way: one alert naming the attribute, no header.
     auto damaged = *objects[1].estimators();
@@ -254,9 +255,11 @@ TEST(HeaderReduceTask, DigestsThatTravelledAsBytesAndOneThatArrivedDamaged) {
     }
     encoded["Age"].bytes.resize(20);
     travelled[1] = HeaderAndQuantileDataHolder(objects[1].getHeader(), std::move(encoded));
-    platform::RecordingAlerts alerts;
-    EXPECT_EQ(Reduce().aggregateHeadersAndQuartiles(travelled), nullptr);
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last(), (platform::AlertRequest{"Reducer Error", "NO partial quantile estimator for attribute 'Age'",
-                                                     {"Ok"}}));
+    for (long threads : {1L, 4L}) {
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(Reduce().aggregateHeadersAndQuartiles(travelled, threads), nullptr);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last(), (platform::AlertRequest{"Reducer Error",
+                                                         "NO partial quantile estimator for attribute 'Age'", {"Ok"}}));
+    }
 }

@@ -91,6 +91,10 @@ MapReduceExecutor::MapReduceExecutor(ProcessGroup* group) : m_group(group) {
 
 void MapReduceExecutor::requestStop() { g_stop = 1; }
 
+long MapReduceExecutor::reduceCores(bool lastPhase) const {
+    return lastPhase ? std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)) : m_cores;
+}
+
 bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) {
     const long n = job.source().numChunks();
     PhaseContext context{&job, phase, m_processes, job.threads() > 0 ? job.threads() : m_cores, m_cores};

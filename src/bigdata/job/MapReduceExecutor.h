@@ -21,6 +21,9 @@ public:
     explicit MapReduceExecutor(ProcessGroup* group);
     bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) override;
     bool writesResults() const override { return m_rank == 0; }
+    // Its share of the machine; the last phase, which the first process reduces alone while the others
+    // are done, the whole machine.
+    long reduceCores(bool lastPhase) const override;
     int rank() const { return m_rank; }
     int processes() const { return m_processes; }
     // The cores of this process's machine over the processes of the run on it (at least 1).
