@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -174,6 +175,39 @@ void radixPasses(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scratch, 
     }
 }
 
+// radixPasses over the upper three digits for fewer than 2^32 keys, the counts of all three taken in one
+// read of the keys, each pass then moving the keys in one stretch (the same stable order).
+void upperRadixPasses(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scratch, RowList<std::uint32_t>* rows,
+                      RowList<std::uint32_t>* rowScratch) {
+    constexpr std::size_t kBuckets = std::size_t{1} << kRadixBits, kUpper = kRadixPasses / 2;
+    constexpr int kFirstShift = kUpper * kRadixBits;
+    const std::size_t n = keys.size();
+    if (n == 0) return;
+    std::array<std::uint32_t, kUpper * kBuckets> place{};
+    for (const std::uint64_t key : keys)
+        for (std::size_t p = 0; p < kUpper; ++p)
+            ++place[p * kBuckets + ((key >> (kFirstShift + kRadixBits * p)) & (kBuckets - 1))];
+    for (std::size_t p = 0; p < kUpper; ++p) {
+        const int shift = kFirstShift + kRadixBits * static_cast<int>(p);
+        std::uint32_t* const at = place.data() + p * kBuckets;
+        // A digit every key shares moves nothing.
+        if (at[(keys[0] >> shift) & (kBuckets - 1)] == n) continue;
+        std::uint32_t sum = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) sum += std::exchange(at[b], sum);
+        if (rows) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t to = at[(keys[i] >> shift) & (kBuckets - 1)]++;
+                scratch[to] = keys[i];
+                (*rowScratch)[to] = (*rows)[i];
+            }
+            rows->swap(*rowScratch);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) scratch[at[(keys[i] >> shift) & (kBuckets - 1)]++] = keys[i];
+        }
+        keys.swap(scratch);
+    }
+}
+
 // Insertion sort of keys that are nearly in order (with their rows), giving up once it has moved more
 // than `budget` keys; the keys are then still a permutation of what they were.
 bool finishByInsertion(RowList<std::uint64_t>& keys, RowList<std::uint32_t>* rows, std::size_t budget) {
@@ -300,7 +334,10 @@ void sortKeys(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scratch,
     const std::size_t n = keys.size();
     scratch.resize(n);
     if (rows) rowScratch->resize(n);
-    radixPasses(keys, scratch, rows, rowScratch, kRadixPasses / 2, kRadixPasses);
+    if (n < UINT32_MAX)
+        upperRadixPasses(keys, scratch, rows, rowScratch);
+    else
+        radixPasses(keys, scratch, rows, rowScratch, kRadixPasses / 2, kRadixPasses);
     if (!finishByInsertion(keys, rows, 2 * n)) radixPasses(keys, scratch, rows, rowScratch, 0, kRadixPasses);
 }
 
@@ -975,6 +1012,21 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
     cells.everyAttributeNormal = cells.count == (m_Distributions.size() - (classInTable ? 1 : 0)) * classes;
     for (long k = 0; k < m_Instances->numAttributes() && cells.everyAttributeNormal; ++k)
         cells.everyAttributeNormal = k == classIndex || m_Instances->attributeIndex(k)->weight() == 1.0;
+    cells.sharedPrecisions = true;
+    for (std::size_t i = 0, run = 0; run < cells.runs.size(); ++run) {
+        const auto [k, count] = cells.runs[run];
+        cells.runAttributes.push_back(k);
+        cells.runPrecisions.push_back(cells.precisions[i]);
+        cells.largestRunAttribute = std::max(cells.largestRunAttribute, k);
+        for (std::size_t j = 0; j < count; ++j, ++i) {
+            cells.cellRuns.push_back(static_cast<std::uint32_t>(run));
+            cells.sharedPrecisions = cells.sharedPrecisions && std::bit_cast<std::uint64_t>(cells.precisions[i]) ==
+                                                                  std::bit_cast<std::uint64_t>(cells.runPrecisions.back());
+        }
+    }
+    const std::size_t runsPadded = (cells.runs.size() + 3) / 4 * 4;
+    cells.runAttributes.resize(runsPadded, 0);
+    cells.runPrecisions.resize(runsPadded, 1.0);
     cells.padded = (cells.count + 3) / 4 * 4;
     cells.means.resize(cells.padded, 0.0);
     cells.deviations.resize(cells.padded, 1.0);
@@ -1008,13 +1060,31 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     // fields where the table keeps them, side by side.
     m_fields.resize(4 * normal.padded);
     double* values = m_fields.data();
-    bool complete = true;
+    bool complete = true, rounded = false;
     const double* rowValues = instance.toDoubleArray().data();
-    for (std::size_t i = 0; const auto& [k, count] : normal.runs) {
-        const double value = k < attributes ? rowValues[k] : Instance::missingValue();
-        std::fill_n(values + i, count, value);
-        i += count;
-        complete = complete && !std::isnan(value);
+    if (normal.sharedPrecisions && normal.largestRunAttribute < attributes) {
+        // Each run's value rounded once, then given to its cells.
+        const std::size_t runs = normal.runAttributes.size();
+        m_runValues.resize(2 * runs);
+        double* runValues = m_runValues.data();
+        for (std::size_t j = 0; j < runs; ++j) {
+            runValues[j] = rowValues[normal.runAttributes[j]];
+            complete = complete && (j >= normal.runs.size() || !std::isnan(runValues[j]));
+        }
+        if (complete) {
+            NormalEstimator::roundedValues(runValues, normal.runPrecisions.data(), runs, runValues + runs);
+            for (std::size_t i = 0; i < normal.count; ++i) values[i] = runValues[runs + normal.cellRuns[i]];
+            rounded = true;
+        }
+    }
+    if (!rounded) {
+        complete = true;
+        for (std::size_t i = 0; const auto& [k, count] : normal.runs) {
+            const double value = k < attributes ? rowValues[k] : Instance::missingValue();
+            std::fill_n(values + i, count, value);
+            i += count;
+            complete = complete && !std::isnan(value);
+        }
     }
     std::size_t cells = normal.count, room = normal.padded;
     const double *means = normal.means.data(), *deviations = normal.deviations.data(),
@@ -1048,7 +1118,11 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     m_masses.resize(2 * room + 4);
     double* bounds = m_bounds.data();
     const double* masses = m_masses.data();
-    NormalEstimator::intervalBounds(values, means, deviations, precisions, room, bounds, bounds + room);
+    // Past the cells, the value 0 at precision 1 (whose rounding is 0).
+    if (rounded)
+        NormalEstimator::intervalBoundsOfRounded(values, means, deviations, precisions, room, bounds, bounds + room);
+    else
+        NormalEstimator::intervalBounds(values, means, deviations, precisions, room, bounds, bounds + room);
     m_cdf.normalProbabilities(bounds, m_masses.data(), 2 * room);
 
     // The usual row (every attribute numeric, present and of weight 1, a few classes) multiplies the

@@ -15,6 +15,7 @@
 #include "classifiers/framework/UpdateableClassifier.h"
 #include "numerics/NormalCdfBatch.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,6 +142,14 @@ private:
         // Whether every attribute but the class has a normal estimator for every class, and weight 1 in the
         // model's header.
         bool everyAttributeNormal = false;
+        // Whether the cells of each run share one precision: a row's value is then rounded once for the
+        // run. The runs' attributes and precisions (padded to whole vectors with attribute 0 and precision
+        // 1), the largest attribute, and each listed cell's run.
+        bool sharedPrecisions = false;
+        std::vector<long> runAttributes;
+        std::vector<double> runPrecisions;
+        long largestRunAttribute = -1;
+        std::vector<std::uint32_t> cellRuns;
     };
     const NormalCells& normalCells(std::size_t classes, long classIndex);
     bool m_cellsFound = false;
@@ -152,7 +161,7 @@ private:
     // present cells' fields gathered), both ends of every cell's interval, standardized, and their
     // cumulative probabilities.
     NormalCdfBatch m_cdf;
-    std::vector<double> m_fields, m_bounds, m_masses;
+    std::vector<double> m_fields, m_bounds, m_masses, m_runValues;
 };
 
 // The row-by-row variant: build it on a header without rows, then feed rows; it refuses discretization.

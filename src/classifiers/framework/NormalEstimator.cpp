@@ -142,24 +142,54 @@ void feedLanes(double* state, const double* const* columns, const double* weight
     for (std::size_t s = 0; s < kStates; ++s) std::memcpy(state + s * kLanes, &v[s], sizeof(Lanes));
 }
 
+// Both ends of getProbability's interval around the rounded value x, standardized.
+[[gnu::always_inline]] inline void boundLanes(const Lanes& x, const double* means, const double* deviations,
+                                              const Lanes& precision, std::size_t i, double* upper, double* lower) {
+    Lanes mean, sd;
+    std::memcpy(&mean, means + i, sizeof mean);
+    std::memcpy(&sd, deviations + i, sizeof sd);
+    const Lanes half = precision / 2.0;
+    const Lanes up = (x - mean + half) / sd;
+    const Lanes down = (x - mean - half) / sd;
+    std::memcpy(upper + i, &up, sizeof up);
+    std::memcpy(lower + i, &down, sizeof down);
+}
+
 // Both ends of getProbability's interval, standardized, for count values (a multiple of the width), each
 // with its estimator's mean, standard deviation and precision.
 __attribute__((target_clones("avx2", "default")))
 void intervalLanes(const double* data, const double* means, const double* deviations, const double* precisions,
                    std::size_t count, double* upper, double* lower) {
     for (std::size_t i = 0; i < count; i += kLanes) {
-        Lanes value, mean, sd, precision;
+        Lanes value, precision;
         std::memcpy(&value, data + i, sizeof value);
-        std::memcpy(&mean, means + i, sizeof mean);
-        std::memcpy(&sd, deviations + i, sizeof sd);
         std::memcpy(&precision, precisions + i, sizeof precision);
         Lanes x;
         roundLanes(value, precision, x);
-        const Lanes half = precision / 2.0;
-        const Lanes up = (x - mean + half) / sd;
-        const Lanes down = (x - mean - half) / sd;
-        std::memcpy(upper + i, &up, sizeof up);
-        std::memcpy(lower + i, &down, sizeof down);
+        boundLanes(x, means, deviations, precision, i, upper, lower);
+    }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void roundedLanes(const double* data, const double* precisions, std::size_t count, double* rounded) {
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        Lanes value, precision;
+        std::memcpy(&value, data + i, sizeof value);
+        std::memcpy(&precision, precisions + i, sizeof precision);
+        Lanes x;
+        roundLanes(value, precision, x);
+        std::memcpy(rounded + i, &x, sizeof x);
+    }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void roundedIntervalLanes(const double* rounded, const double* means, const double* deviations,
+                          const double* precisions, std::size_t count, double* upper, double* lower) {
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        Lanes x, precision;
+        std::memcpy(&x, rounded + i, sizeof x);
+        std::memcpy(&precision, precisions + i, sizeof precision);
+        boundLanes(x, means, deviations, precision, i, upper, lower);
     }
 }
 
@@ -206,6 +236,17 @@ void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estim
 void NormalEstimator::intervalBounds(const double* values, const double* means, const double* deviations,
                                      const double* precisions, std::size_t count, double* upper, double* lower) {
     intervalLanes(values, means, deviations, precisions, count, upper, lower);
+}
+
+void NormalEstimator::roundedValues(const double* values, const double* precisions, std::size_t count,
+                                    double* rounded) {
+    roundedLanes(values, precisions, count, rounded);
+}
+
+void NormalEstimator::intervalBoundsOfRounded(const double* rounded, const double* means, const double* deviations,
+                                              const double* precisions, std::size_t count, double* upper,
+                                              double* lower) {
+    roundedIntervalLanes(rounded, means, deviations, precisions, count, upper, lower);
 }
 
 void NormalEstimator::aggregate(const NormalEstimator& other) {

@@ -42,6 +42,12 @@ public:
     // forms them.
     static void intervalBounds(const double* values, const double* means, const double* deviations,
                                const double* precisions, std::size_t count, double* upper, double* lower);
+    // The same in two steps, for values shared by several estimators of one precision: rounded[i] is
+    // values[i] rounded to precisions[i] as round() does (i < count, a multiple of 4), and the bounds of
+    // already rounded values.
+    static void roundedValues(const double* values, const double* precisions, std::size_t count, double* rounded);
+    static void intervalBoundsOfRounded(const double* rounded, const double* means, const double* deviations,
+                                        const double* precisions, std::size_t count, double* upper, double* lower);
 
     // Adds the weighted sums of another estimator (at the same precision), as if its values had been
     // added here: the spread is merged exactly, not recomputed from the squares.
