@@ -8,9 +8,11 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace norvatek {
 namespace {
@@ -19,12 +21,26 @@ struct MapContext {
     const ProcessGroup::MapShare* mapShare = nullptr;
 };
 
+// Waits until every process has come here, asleep between looks: a process waiting inside MPI polls
+// without pause, taking a core from the processes of the same machine that are still at work.
+void waitForEveryProcess() {
+    MPI_Request request;
+    MPI_Ibarrier(MPI_COMM_WORLD, &request);
+    for (int done = 0;;) {
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (done) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 void mapTask(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
     const auto& mapShare = *static_cast<MapContext*>(pointer)->mapShare;
     mapShare(share, [kv](std::int64_t key, std::vector<std::uint8_t> value) {
         kv->add(reinterpret_cast<char*>(&key), static_cast<int>(sizeof key), reinterpret_cast<char*>(value.data()),
                 static_cast<int>(value.size()));
     });
+    // Every process maps one share, so each comes here once; the exchange starts when all have mapped.
+    waitForEveryProcess();
 }
 
 void collect(char* key, int keyBytes, char* value, int valueBytes, void* pointer) {
@@ -44,7 +60,12 @@ public:
         MPI_Comm_size(sameMachine, &m_onThisMachine);
         MPI_Comm_free(&sameMachine);
     }
-    ~MpiProcessGroup() override { MPI_Finalize(); }
+    // The first process ends after it has reduced the last phase and written the results; the others
+    // wait for it asleep.
+    ~MpiProcessGroup() override {
+        waitForEveryProcess();
+        MPI_Finalize();
+    }
 
     int rank() const override { return m_rank; }
     int processes() const override { return m_processes; }
