@@ -151,12 +151,13 @@ DataChunk ChunkedCSVSource::chunk(long index) const {
     out.rows.reserve(static_cast<std::size_t>(c.rows));
     out.lines.reserve(static_cast<std::size_t>(c.rows));
     // The chunk's bytes in one read; its rows are views of them.
-    auto text = std::make_shared<std::string>(c.end - c.offset, '\0');
+    // Room that the read fills, not written beforehand.
+    const std::size_t size = c.end - c.offset;
+    std::shared_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(size);
     std::ifstream in(file.path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(c.offset));
-    in.read(text->data(), static_cast<std::streamsize>(text->size()));
-    text->resize(in ? text->size() : static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
-    std::string_view rest(*text);
+    in.read(text.get(), static_cast<std::streamsize>(size));
+    std::string_view rest(text.get(), in ? size : static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
     for (long lineNumber = c.line; static_cast<long>(out.rows.size()) < c.rows && !rest.empty(); ++lineNumber) {
         const std::size_t feed = rest.find('\n');
         std::string_view line = rest.substr(0, feed);

@@ -24,7 +24,7 @@ struct DataChunk {
     std::vector<std::string_view> rows;
     // The line (from 1) of each row in its file.
     std::vector<long> lines;
-    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const char[]> text;
 };
 
 class ChunkedCSVSource {
