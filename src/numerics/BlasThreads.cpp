@@ -68,6 +68,22 @@ void startBlas() {
         std::fill(b, c, 0.5);
         cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, kRows, kRows, kInner, 1.0, a, kRows, b, kInner, 0.0,
                     c, kRows);
+        // Then a panel's step of a blocked factorization of order 1000: the solve of a unit lower triangle of
+        // order 64 for 1024 columns and the update of 256 rows by those 64 x 1024. On one thread the solve
+        // packs its columns into room the product above does not reach, on eight the update does: the first
+        // LU of order 1000 took a hundred faults of 4 KB there. The same room serves again.
+        constexpr long kPanel = 64;
+        constexpr long kColumns = 1024;
+        constexpr long kUpdated = 256;
+        double* const triangle = a;
+        double* const left = a + kPanel * kPanel;
+        std::fill(triangle, triangle + kPanel * kPanel, 0.0);
+        for (long i = 0; i < kPanel; ++i) triangle[i * kPanel + i] = 1.0;
+        std::fill(b, b + kPanel * kColumns, 0.5);
+        cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, kPanel, kColumns, 1.0, triangle,
+                    kPanel, b, kPanel);
+        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, kUpdated, kColumns, kPanel, -1.0, left, kUpdated, b,
+                    kPanel, 1.0, c, kUpdated);
         ::munmap(map, mapped);
     });
 }

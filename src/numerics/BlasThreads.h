@@ -25,7 +25,8 @@ private:
 };
 
 // Has the BLAS library start its threads and write each thread's working room once, by one product of
-// order 512 in room mapped for it alone (the allocator's thresholds stay as they are). A process's first
+// order 512 and one panel's step of a blocked factorization of order 1000 (a triangular solve and an
+// update) in room mapped for them alone (the allocator's thresholds stay as they are). A process's first
 // large product otherwise pays for both, and the first LU of order 1000 in a process took about twice as
 // long as the ones after it (more where the host of a virtual machine takes back the memory its guest
 // frees, as each page then costs the host's fault when first written). The application calls it once as
