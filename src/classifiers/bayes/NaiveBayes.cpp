@@ -299,21 +299,6 @@ void putInSequence(const ClassRows& read, const RowList<std::size_t>& sequence, 
     }
 }
 
-// The first `sequence.size()` rows' columns of `from` in the sequence's order (place i takes row
-// sequence[i]), in a table taken from `room` (column k at k * sequence.size()).
-double* gatherInSequence(const ClassRows& from, const RowList<std::size_t>& sequence, std::size_t width,
-                         std::pmr::memory_resource* room) {
-    const std::size_t n = sequence.size();
-    auto* table = static_cast<double*>(
-        room->allocate(std::max<std::size_t>(n * width, 1) * sizeof(double), alignof(double)));
-    for (std::size_t k = 0; k < width; ++k) {
-        const double* column = from.column(k);
-        double* out = table + k * n;
-        for (std::size_t i = 0; i < n; ++i) out[i] = column[sequence[i]];
-    }
-    return table;
-}
-
 // Keys whose unsigned order is the order of the values: negative numbers reverse their order under the
 // flip of every bit, positive ones come after them.
 std::uint64_t sortKey(double value) {
@@ -448,6 +433,11 @@ struct FoldPrecisions {
     // The rows of `all` in ascending order of the last numeric attribute; empty unless its values are all
     // present, finite and distinct.
     std::vector<std::uint32_t> lastOrder;
+    // When lastOrder is known: the rows of `all` in the learning order of all of them, grouped by class
+    // (class c's at [classStart[c], classStart[c + 1]), the rows of no class in range last), and the
+    // columns of `all` put in that order. A fold learns from its class's stretches, its own rows left out.
+    RowList<std::size_t> sequence{room.lists()};
+    std::vector<std::size_t> classStart;
     // Fold f's rows in `all` are [firstRead[f], firstRead[f + 1]).
     std::vector<std::size_t> firstRead;
     // For fold f, the number of rows it trains on (class or not) and the sum of their addresses' mixes.
@@ -553,7 +543,7 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
 
     const auto width = static_cast<std::size_t>(std::max<long>(header.numAttributes(), 0));
     auto result =
-        std::make_shared<FoldPrecisions>(all.size() * (3 + width) * sizeof(double) + (std::size_t{1} << 16));
+        std::make_shared<FoldPrecisions>(all.size() * (5 + width) * sizeof(double) + (std::size_t{1} << 16));
     result->width = width;
     result->present.assign(F * width, 0);
     result->keySums.assign(F * width, 0);
@@ -644,6 +634,21 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
             result->precisions[f * width + k] =
                 steps[f] > 0 ? sum[f] / static_cast<double>(steps[f]) : NaiveBayes::DEFAULT_NUM_PRECISION;
         }
+    }
+    if (!result->lastOrder.empty()) {
+        const auto numClasses = static_cast<std::size_t>(std::max<long>(header.numClasses(), 0));
+        auto slotOf = [&](double c) {
+            return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c)
+                                                                      : numClasses;
+        };
+        auto& classStart = result->classStart;
+        classStart.assign(numClasses + 2, 0);
+        for (const std::uint32_t r : result->lastOrder) ++classStart[slotOf(read.classes[r]) + 1];
+        for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
+        result->sequence.resize(n);
+        std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
+        for (const std::uint32_t r : result->lastOrder) result->sequence[next[slotOf(read.classes[r])]++] = r;
+        putInSequence(read, result->sequence, width);
     }
     return result;
 }
@@ -776,25 +781,47 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     auto slotOf = [&](double c) {
         return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c) : numClasses;
     };
-    std::vector<std::size_t> classStart(numClasses + 2, 0);
-    for (const long r : order) ++classStart[slotOf(classOf[static_cast<std::size_t>(r)]) + 1];
-    for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
-    RowList<std::size_t> sequence(n, room);
-    std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
-    for (const long r : order) sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
+    std::vector<std::size_t> classStart;
+    RowList<std::size_t> sequence(room);
+    RowList<double> weights(room);
     const double* table = read.table;
-    std::size_t stride = read.stride;
+    std::size_t stride = read.stride, length = n;
+    // A fold's rows that it holds out, by their place in the rows read for every fold.
+    std::size_t heldFirst = 0, heldEnd = 0;
     if (foldRowsKnown) {
-        table = gatherInSequence(known->all, sequence, width, room);
-        stride = n;
+        // Every row's weight in the learning order of all the rows, 0 for the rows held out, which the
+        // normal estimators then pass by as they pass any row of weight 0.
+        heldFirst = known->firstRead[static_cast<std::size_t>(m_fold)];
+        heldEnd = known->firstRead[static_cast<std::size_t>(m_fold) + 1];
+        classStart = known->classStart;
+        length = known->all.count;
+        weights.resize(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::size_t r = known->sequence[i];
+            weights[i] = r >= heldFirst && r < heldEnd ? 0.0 : rowWeights[r];
+        }
+        table = known->all.table;
+        stride = known->all.stride;
     } else {
+        classStart.assign(numClasses + 2, 0);
+        for (const long r : order) ++classStart[slotOf(classOf[static_cast<std::size_t>(r)]) + 1];
+        for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
+        sequence.resize(n);
+        std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
+        for (const long r : order)
+            sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
         putInSequence(read, sequence, width);
+        weights.resize(n);
+        for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
     }
     auto column = [&](long k) {
-        return std::span<const double>(table + static_cast<std::size_t>(k) * stride, n);
+        return std::span<const double>(table + static_cast<std::size_t>(k) * stride, length);
     };
-    RowList<double> weights(n, room);
-    for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
+    auto heldOut = [&](std::size_t place) {
+        if (!foldRowsKnown) return false;
+        const std::size_t r = known->sequence[place];
+        return r >= heldFirst && r < heldEnd;
+    };
 
     // The precision of every other numeric attribute comes from its sorted present values, which do not
     // depend on the rows' order; only the gaps are needed, so the keys are sorted and read back one by one.
@@ -866,7 +893,8 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
             if (auto* incremental = dynamic_cast<IncrementalEstimator*>(estimator.get())) {
                 const auto x = column(k).subspan(start, count);
                 for (std::size_t i = 0; i < count; ++i)
-                    if (!std::isnan(x[i])) incremental->addValue(x[i], classWeights[i]);
+                    if (!std::isnan(x[i]) && !heldOut(start + i))
+                        incremental->addValue(x[i], classWeights[i]);
             }
         }
         NormalEstimator::addWeightedColumns(run, runColumns, classWeights);

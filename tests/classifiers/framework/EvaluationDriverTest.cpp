@@ -183,6 +183,7 @@ TEST_F(EvaluationDriver, CrossValidationRecordsWhatFoldsOfCopiesGive) {
         {"NaiveBayes", {}, nominal.get(), 10},
         {"NaiveBayes", {}, whole.get(), 10},
         {"NaiveBayes", {}, whole.get(), 3},
+        {"NaiveBayes", {"-K"}, whole.get(), 10},
         {"ReadingFoldRowsLearner", {}, numeric.get(), 10},
         {"SpoilingFoldRowsLearner", {}, numeric.get(), 10},
         {"SpoilingFoldRowsLearner", {}, nominal.get(), 4},
