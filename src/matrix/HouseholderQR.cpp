@@ -164,21 +164,46 @@ void householderQRInto(const double* const* a, long row, long col, double* const
     copyToRows(row, col, work, [&](long i) { return q[i]; });
 }
 
-ThinQR squareQR(const double* const* a, long n) {
-    std::vector<double> work, tau;
-    factorise([&](long i, long j) { return a[i][j]; }, n, n, work, tau);
-    // tau = 0 with a non-zero diagonal: the column was zero below the diagonal and LAPACK took the identity
-    // where the textbook routine reflects it onto minus itself (a column zero from the diagonal on is left
-    // alone by both). The last column is reflected by neither.
+namespace {
+
+// The columns of the square factorisation left in work and tau whose signs squareQR turns: tau = 0 with a
+// non-zero diagonal, a column zero below the diagonal where LAPACK took the identity and the textbook
+// routine reflects it onto minus itself (a column zero from the diagonal on is left alone by both). The
+// last column is reflected by neither.
+std::vector<long> flippedColumns(long n, const std::vector<double>& work, const std::vector<double>& tau) {
     std::vector<long> flipped;
     for (long k = 0; k + 1 < n; ++k)
         if (tau[k] == 0.0 && work[static_cast<std::size_t>(k) * n + k] != 0.0) flipped.push_back(k);
+    return flipped;
+}
+
+}  // namespace
+
+ThinQR squareQR(const double* const* a, long n) {
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, n, n, work, tau);
+    const std::vector<long> flipped = flippedColumns(n, work, tau);
     ThinQR out = thinFactors(n, n, work, tau);
     for (const long k : flipped) {
         for (long j = k; j < n; ++j) out.r[k * n + j] = -out.r[k * n + j];
         for (long i = 0; i < n; ++i) out.q[i * n + k] = -out.q[i * n + k];
     }
     return out;
+}
+
+void squareQRInto(const double* const* a, long n, double* const* q, double* const* r) {
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, n, n, work, tau);
+    const std::vector<long> flipped = flippedColumns(n, work, tau);
+    const auto m = static_cast<std::size_t>(n);
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j) r[i][j] = j < i ? 0.0 : work[static_cast<std::size_t>(j) * m + i];
+    formQ(n, n, work, tau);
+    copyToRows(n, n, work, [&](long i) { return q[i]; });
+    for (const long k : flipped) {
+        for (long j = k; j < n; ++j) r[k][j] = -r[k][j];
+        for (long i = 0; i < n; ++i) q[i][k] = -q[i][k];
+    }
 }
 
 std::vector<double> ThinQR::solve(const std::vector<double>& b) const {

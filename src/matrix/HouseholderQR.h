@@ -34,6 +34,9 @@ void householderQRInto(const double* const* a, long row, long col, double* const
 // column but the last is reflected, also one already zero below its diagonal, which LAPACK leaves alone;
 // such a column's row of R and column of Q change sign here. Otherwise as householderQR.
 ThinQR squareQR(const double* const* a, long n);
+// The same factors written straight into the rows q and r (n x n each, r with zeros below the diagonal), as
+// householderQRInto does. a may be q.
+void squareQRInto(const double* const* a, long n, double* const* q, double* const* r);
 
 // The tall least-squares problem min |A x - b| (A of m x n, m >= n >= 1) reduced to the square one
 // min |R x - c|: A = Q R and c = the first n entries of Q' b. Both have the same solutions (the residual

@@ -142,8 +142,8 @@ long Matrix::QR_solve(const MatrixPtr& A, const MatrixPtr& B, long row, long col
     const bool whole = A->m_m == row && A->m_n == col && B.get() != A.get();
     if (!whole) block = A->getMatrix(0, row - 1, 0, col - 1);
     const Matrix& a = whole ? *A : block;
-    Matrix q(row, col), r(col, col);
     if (!B) {
+        Matrix q(row, col), r(col, col);
         zoridStat().QR_Solve(a.A(), nullptr, row, col, q.A(), r.A());
         return 0;
     }
@@ -154,7 +154,7 @@ long Matrix::QR_solve(const MatrixPtr& A, const MatrixPtr& B, long row, long col
         for (long i = 0; i < row; ++i) y.set(i, 0, B->get(i, k));
         Matrix x;
         try {
-            x = zoridStat().QR_Solve(a.A(), y.A(), row, col, q.A(), r.A());
+            x = zoridStat().QR_Solve(a.A(), y.A(), row, col, nullptr, nullptr);
         } catch (const NumericsError&) {
             return matrixerr::kSingular;
         }

@@ -315,17 +315,19 @@ Matrix ZoridStatLinearAlgebra::QR_Solve(const double* const* A, const double* co
             qr.rsolve(t, x);
             for (long i = 0; i < row; ++i) result.set(i, 0, x[i]);
         }
-        for (long i = 0; i < row; ++i)
-            for (long j = 0; j < row; ++j) {
-                q[i][j] = qr.qt[j][i];
-                r[i][j] = qr.r[i][j];
-            }
+        if (q && r)
+            for (long i = 0; i < row; ++i)
+                for (long j = 0; j < row; ++j) {
+                    q[i][j] = qr.qt[j][i];
+                    r[i][j] = qr.r[i][j];
+                }
         return result;
     }
     // A large square system in LAPACK with the square routine's signs; one that is not square: least
-    // squares through the thin factorisation, whose factors go straight to q and r when nothing is solved.
-    if (!y && row != col) {
-        householderQRInto(A, row, col, q, r);
+    // squares through the thin factorisation. The factors go straight to q and r when nothing is solved.
+    if (!y) {
+        if (row == col) squareQRInto(A, row, q, r);
+        else householderQRInto(A, row, col, q, r);
         return result;
     }
     const ThinQR qr = row == col ? squareQR(A, row) : householderQR(A, row, col);
@@ -335,10 +337,12 @@ Matrix ZoridStatLinearAlgebra::QR_Solve(const double* const* A, const double* co
         const std::vector<double> x = qr.solve(b);
         for (long i = 0; i < col; ++i) result.set(i, 0, x[i]);
     }
-    for (long i = 0; i < row; ++i)
-        for (long j = 0; j < col; ++j) q[i][j] = qr.Q(i, j);
-    for (long i = 0; i < col; ++i)
-        for (long j = 0; j < col; ++j) r[i][j] = qr.R(i, j);
+    if (q && r) {
+        for (long i = 0; i < row; ++i)
+            for (long j = 0; j < col; ++j) q[i][j] = qr.Q(i, j);
+        for (long i = 0; i < col; ++i)
+            for (long j = 0; j < col; ++j) r[i][j] = qr.R(i, j);
+    }
     return result;
 }
 

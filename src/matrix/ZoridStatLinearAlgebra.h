@@ -79,6 +79,7 @@ public:
     // upper triangular, zeros below). With y (column 0 read) the result's first col entries hold the
     // least-squares solution R^-1 Q' y; the result is row x 1. Throws "attempting solve in a singular QR"
     // for a rank-deficient A when y is given. A is read in full before q is written, so q may be A itself.
+    // With y, q and r may both be null when only the solution is wanted.
     Matrix QR_Solve(const double* const* A, const double* const* y, long row, long col, double* const* q,
                     double* const* r) const;
     // Cholesky solve of the row x row symmetric positive-definite A with y (column 0): the row x 1

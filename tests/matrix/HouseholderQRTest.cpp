@@ -58,6 +58,14 @@ TEST(HouseholderQR, LargeSquareFactorsMatchTheTextbookRoutineSignForSign) {
         if (!singular) values[3][3] = -0.25;
         const Matrix a = rows(values);
         const ThinQR ours = squareQR(a.A(), n);
+        // The factors written straight into rows, over the matrix itself: the same to the last bit.
+        Matrix q(a), r(n, n);
+        squareQRInto(q.A(), n, q.A(), r.A());
+        for (long i = 0; i < n; ++i)
+            for (long j = 0; j < n; ++j) {
+                ASSERT_EQ(q.get(i, j), ours.Q(i, j)) << i << " " << j;
+                ASSERT_EQ(r.get(i, j), ours.R(i, j)) << i << " " << j;
+            }
         zoridMatrix<double> block(n, n);
         for (long i = 0; i < n; ++i)
             for (long j = 0; j < n; ++j) block[i][j] = values[i][j];
