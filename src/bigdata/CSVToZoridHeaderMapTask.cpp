@@ -355,10 +355,10 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
 void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<std::string>>& values,
                                                const std::vector<std::string>& names) {
     // An absent value reads as the missing-value text.
-    std::vector<std::string_view> fields;
-    fields.reserve(values.size());
-    for (const auto& value : values) fields.push_back(value ? std::string_view(*value) : std::string_view(m_MissingValue));
-    processFields(fields, names);
+    m_fields.clear();
+    for (const auto& value : values)
+        m_fields.push_back(value ? std::string_view(*value) : std::string_view(m_MissingValue));
+    processFields(m_fields, names);
 }
 
 void CSVToZoridHeaderMapTask::processFields(const std::vector<std::string_view>& values,
@@ -477,7 +477,6 @@ void CSVToZoridHeaderMapTask::updateStats(std::size_t column, const std::string&
 // ---- kinds and label specifications ---------------------------------------------------------------
 
 void CSVToZoridHeaderMapTask::processRanges(long n, int defaultType) {
-    forgetColumns();
     m_attributeTypes.assign(static_cast<std::size_t>(n), defaultType);
     for (Range* range : {&m_forceNominal, &m_forceDate, &m_forceString}) range->setUpper(n - 1);
     for (long i = 0; i < n; ++i) {

@@ -85,7 +85,7 @@ std::optional<std::string> ChunkedCSVSource::indexFile(std::size_t fileIndex) {
             if (m_nameReader) {
                 std::vector<std::optional<std::string>> names;
                 try {
-                    names = m_nameReader->parseRowOnly(std::string(line));
+                    names = m_nameReader->parseRowOnly(line);
                 } catch (const ParseError&) {
                     return fmt::sprintf(bigdatamsg::kUnclosedQuoteInNames, file.path);
                 }

@@ -97,10 +97,6 @@ long JobExecutor::reduceCores(bool /*lastPhase*/) const {
 
 // ---- LocalExecutor -------------------------------------------------------------------------------
 
-long LocalExecutor::reduceCores(bool lastPhase) const {
-    return m_threads > 0 ? m_threads : JobExecutor::reduceCores(lastPhase);
-}
-
 bool LocalExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) {
     const long n = job.source().numChunks();
     std::vector<long> chunks(static_cast<std::size_t>(n));

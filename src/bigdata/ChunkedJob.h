@@ -47,7 +47,6 @@ class LocalExecutor : public JobExecutor {
 public:
     explicit LocalExecutor(long threads) : m_threads(threads) {}
     bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) override;
-    long reduceCores(bool lastPhase) const override;
 
 private:
     long m_threads;

@@ -331,12 +331,10 @@ Matrix ZoridStatLinearAlgebra::QR_Solve(const double* const* A, const double* co
         return result;
     }
     const ThinQR qr = row == col ? squareQR(A, row) : householderQR(A, row, col);
-    if (y) {
-        std::vector<double> b(static_cast<std::size_t>(row));
-        for (long i = 0; i < row; ++i) b[i] = y[i][0];
-        const std::vector<double> x = qr.solve(b);
-        for (long i = 0; i < col; ++i) result.set(i, 0, x[i]);
-    }
+    std::vector<double> b(static_cast<std::size_t>(row));
+    for (long i = 0; i < row; ++i) b[i] = y[i][0];
+    const std::vector<double> x = qr.solve(b);
+    for (long i = 0; i < col; ++i) result.set(i, 0, x[i]);
     if (q && r) {
         for (long i = 0; i < row; ++i)
             for (long j = 0; j < col; ++j) q[i][j] = qr.Q(i, j);

@@ -587,6 +587,8 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
     std::vector<std::int64_t> steps(lanes);
     std::vector<std::size_t> values(F);
     std::vector<std::uint64_t> keySums(F);
+    // An attribute with an infinite value has no precisions here, so a fold must read its rows itself.
+    bool everyFinite = true;
     for (std::size_t k = 0; k < width; ++k) {
         if (!header.attributeIndex(static_cast<long>(k))->isNumeric()) continue;
         keys.clear();
@@ -600,7 +602,10 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
             rows.push_back(static_cast<std::uint32_t>(r));
         }
         // Equal infinite values have no gap of +0.
-        if (!finite) continue;
+        if (!finite) {
+            everyFinite = false;
+            continue;
+        }
         sortKeys(keys, scratch, &rows, &rowScratch);
         if (static_cast<long>(k) == result->lastNumeric && keys.size() == n) {
             bool distinct = true;
@@ -635,6 +640,7 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
                 steps[f] > 0 ? sum[f] / static_cast<double>(steps[f]) : NaiveBayes::DEFAULT_NUM_PRECISION;
         }
     }
+    if (!everyFinite) result->lastOrder.clear();
     if (!result->lastOrder.empty()) {
         const auto numClasses = static_cast<std::size_t>(std::max<long>(header.numClasses(), 0));
         auto slotOf = [&](double c) {

@@ -226,14 +226,14 @@ TEST(NaiveBayes, BatchBuildLearnsEveryRowInTheOrderOfTheLastNumericSort) {
 TEST(NaiveBayes, FoldTrainingsTakeTheFoldsOwnPrecisions) {
     // A training told its cross-validation fold gives the model of its rows alone: ties, missing values,
     // rows without a class, unequal weights, a last attribute with ties or with distinct values (which
-    // give the learning order of every fold at once); and rows that are not the fold's (another fold's,
-    // often as many rows and values) are learnt as they are.
-    for (const bool distinctLast : {false, true}) {
+    // give the learning order of every fold at once), an infinite value in another attribute; and rows
+    // that are not the fold's (another fold's, often as many rows and values) are learnt as they are.
+    for (const auto& [distinctLast, infiniteA] : {std::pair{false, false}, {true, false}, {true, true}}) {
         auto data = InstancesDataset::create("f", {Attr::numeric("a"), Attr::numeric("b"), Attr::numeric("i"),
                                                    Attr::nominal("c", {"a", "b", "c"})});
         data->setClassIndex(3);
         for (int i = 0; i < 210; ++i) {
-            const double a = std::sin(i * 0.37) * 5;
+            const double a = infiniteA && i == 17 ? INFINITY : std::sin(i * 0.37) * 5;
             const double b = i % 7 == 0 ? NAN : std::round(std::cos(i * 0.91) * 8) / 4;
             const double last = distinctLast ? std::cos(i * 1.3) * 3 : i % 13;
             data->add(*Instance::make(0.5 + (i % 5) * 0.25, {a, b, last, i % 30 == 0 ? NAN : i % 3}));
@@ -247,6 +247,10 @@ TEST(NaiveBayes, FoldTrainingsTakeTheFoldsOwnPrecisions) {
                     told.beforeFold(folds, fold);
                     told.buildClassifier(*train);
                     plain.buildClassifier(*train);
+                    // An infinite value among the rows learnt refuses the attribute either way.
+                    ASSERT_EQ(told.m_DistributionsField().empty(), plain.m_DistributionsField().empty())
+                        << numFolds << fold << rowsOf;
+                    if (plain.m_DistributionsField().empty()) continue;
                     for (long k = 0; k < 3; ++k)
                         for (long c = 0; c < 3; ++c) {
                             const auto& a =
