@@ -187,6 +187,37 @@ TEST(JobRunner, OnlyALaunchedRunNeedsTheMessagePassingModule) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
 }
 
+
+// On one machine the processes take the shared-memory transport unless the user chose the transport layer
+// (in the environment or the user's settings file); a layer that does not exist then fails the run, so a
+// failure shows the choice was kept. A setting that only excludes other layers is no choice.
+TEST(JobRunner, OnOneMachineATransportLayerTheUserChoseIsKept) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path(".openmpi"));
+    const struct {
+        const char* environment;
+        const char* settings;
+        bool succeeds;
+    } cases[] = {
+        {"OMPI_MCA_pml=nosuch", "", false},
+        {"", "pml = nosuch\n", false},
+        {"", "# pml = nosuch\npml_base_verbose = 0\n", true},
+        {"", "pml=^nosuch,ucx\n", true},
+    };
+    ASSERT_TRUE(runUnderMpi("header", {"-i " + kTestData, "-o " + folder.path("default")}, folder.path("errors"))
+                    .succeeded);
+    for (const auto& c : cases) {
+        folder.write(".openmpi/mca-params.conf", c.settings);
+        std::filesystem::remove(folder.path("out"));
+        std::string command = "env HOME=" + quoted(folder.path("")) + " " + c.environment + " mpirun --oversubscribe -np 2 ";
+        if (::geteuid() == 0) command += "--allow-run-as-root ";
+        command += quoted(NORVATEK_JOB_PROGRAM) + " header -i " + quoted(kTestData) + " -o " +
+                   quoted(folder.path("out")) + " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()) == 0, c.succeeds) << c.environment << c.settings;
+        if (c.succeeds) EXPECT_EQ(TempFolder::read(folder.path("out")), TempFolder::read(folder.path("default")));
+        else EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+    }
+}
 TEST(JobRunner, HelpListsEveryOptionOfTheJobAndItsTasks) {
     TempFolder folder;
     const struct {

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace norvatek {
@@ -98,6 +100,39 @@ private:
     int m_onThisMachine = 1;
 };
 
+// Whether a settings file names the transport layers a run may take (a list of them, not one that only
+// excludes some): such a choice is the user's and is kept.
+bool settingsChooseTransportLayer(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        const auto start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 3, "pml") != 0) continue;
+        const auto equals = line.find_first_not_of(" \t", start + 3);
+        if (equals == std::string::npos || line[equals] != '=') continue;
+        const auto value = line.find_first_not_of(" \t", equals + 1);
+        if (value != std::string::npos && line[value] != '^') return true;
+        if (value != std::string::npos && line.find("ob1", value) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// When every process of the run is on this machine, the messages travel through shared memory, and the
+// transport layer that drives it by itself is the one to take. Left to choose, MPI first starts the
+// layers meant for fabrics between machines, probing for their devices, which took a fifth of a second
+// of every process's start here. A choice the user made (in the environment, as mpirun's options are
+// passed, or in a settings file) is kept, and a run across machines is left to choose as before.
+void takeSharedMemoryTransportOnOneMachine() {
+    const char* processes = std::getenv("OMPI_COMM_WORLD_SIZE");
+    const char* onThisMachine = std::getenv("OMPI_COMM_WORLD_LOCAL_SIZE");
+    if (!processes || !onThisMachine || std::strcmp(processes, onThisMachine) != 0) return;
+    if (std::getenv("OMPI_MCA_pml") != nullptr) return;
+    const char* home = std::getenv("HOME");
+    if (home && settingsChooseTransportLayer(std::string(home) + "/.openmpi/mca-params.conf")) return;
+    if (settingsChooseTransportLayer("/etc/openmpi/openmpi-mca-params.conf")) return;
+    ::setenv("OMPI_MCA_pml", "ob1", 0);
+}
+
 }  // namespace
 }  // namespace norvatek
 
@@ -105,6 +140,7 @@ extern "C" __attribute__((visibility("default"))) void norvatekStartProcessGroup
     int* argc, char*** argv, std::unique_ptr<norvatek::ProcessGroup>& group) {
     // Only the main thread of a process talks to MPI; the threads that map chunks do not.
     int threadSupport = 0;
+    norvatek::takeSharedMemoryTransportOnOneMachine();
     if (MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &threadSupport) == MPI_SUCCESS)
         group = std::make_unique<norvatek::MpiProcessGroup>();
 }
