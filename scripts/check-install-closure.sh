@@ -22,7 +22,8 @@ apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-br
   sed 's/:.*$//' | sort -u >"$closure"
 
 # The files to look up: CMake package configurations (the config file inside each *_DIR folder), the
-# libraries pkg-config found and the shared libraries the built programs and their modules (*.so) load.
+# libraries pkg-config found and the shared libraries the built programs and their modules (*.so) load, at
+# start or on first use (the cache's *_LOADED_ON_FIRST_USE lists, with what those libraries load).
 files=$(mktemp)
 trap 'rm -f "$closure" "$needed" "$files"' EXIT
 sed -n 's/^\([A-Za-z0-9_]*\)_DIR:PATH=\(.*\)$/\1 \2/p' "$cache" | sort -u | while read -r name dir; do
@@ -37,6 +38,12 @@ find "$build" -type f -executable \( -path '*/tests/*' -o -path '*/src/*' -o -pa
     ! -path '*/CMakeFiles/*' \( ! -name '*.*' -o -name '*.so' \) 2>/dev/null |
   while read -r program; do
     ldd "$program" 2>/dev/null | sed -n 's/.*=> \(\/[^ ]*\) .*/\1/p'
+  done >>"$files"
+sed -n 's/^[A-Za-z0-9_]*_LOADED_ON_FIRST_USE:INTERNAL=\(.*\)$/\1/p' "$cache" | tr ';' '\n' |
+  while read -r library; do
+    [ -n "$library" ] || continue
+    echo "$library"
+    ldd "$library" 2>/dev/null | sed -n 's/.*=> \(\/[^ ]*\) .*/\1/p'
   done >>"$files"
 
 # Each file by its own path and its resolved one, under /usr and without (merged /usr), looked up in the

@@ -128,6 +128,8 @@ inline constexpr const char* kCannotWrite = "Can't write %s: %s";
 inline constexpr const char* kNoInput = "No data given: name a CSV file or a folder of CSV files with -i.";
 inline constexpr const char* kNoOutput = "No result file given: name it with -o.";
 inline constexpr const char* kNoMessagePassing = "Can't start the processes of the run through %s: %s";
+inline constexpr const char* kNoLinearAlgebra = "Can't load the linear algebra library %s: %s";
+inline constexpr const char* kNoLinearAlgebraFunction = "The linear algebra libraries have no function %s.";
 inline constexpr const char* kNoModelFile = "Can't read a trained model from %s (write one with the classifier job).";
 
 }  // namespace norvatek::bigdatamsg

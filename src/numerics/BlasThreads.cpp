@@ -1,7 +1,6 @@
 #include "numerics/BlasThreads.h"
 
 #include <cblas.h>
-#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -10,18 +9,23 @@
 
 #include "platform/Memory.h"
 
+// The thread controls of OpenBLAS, bound when the program starts and null where no library has them: the
+// system's BLAS may be another library (the reference BLAS has no threads), and a program that loads its
+// BLAS on first use defines controls of its own.
+extern "C" {
+void openblas_set_num_threads(int) __attribute__((weak));
+int openblas_get_num_threads() __attribute__((weak));
+}
+
 namespace norvatek::numerics {
 namespace {
 
-// The thread controls of OpenBLAS, looked up at run time: the system's BLAS may be another library
-// (the reference BLAS has no threads), chosen when the program starts.
 struct Controls {
     void (*set)(int) = nullptr;
     int (*get)() = nullptr;
     Controls() {
-        set = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-        get = reinterpret_cast<int (*)()>(::dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-        if (!set || !get) set = nullptr, get = nullptr;
+        if (openblas_set_num_threads && openblas_get_num_threads)
+            set = openblas_set_num_threads, get = openblas_get_num_threads;
     }
 };
 

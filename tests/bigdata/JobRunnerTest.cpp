@@ -2,6 +2,7 @@
 // mpirun; a mergeable model of many chunks equals the model of all rows; a stop leaves no result; chunks
 // run on the threads asked for, with BLAS on the cores left per thread.
 
+#include "BlasLibraries.h"
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/BigDataTestSupport.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
@@ -187,7 +188,6 @@ TEST(JobRunner, OnlyALaunchedRunNeedsTheMessagePassingModule) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
 }
 
-
 // On one machine the processes take the shared-memory transport unless the user chose the transport layer
 // (in the environment or the user's settings file); a layer that does not exist then fails the run, so a
 // failure shows the choice was kept. A setting that only excludes other layers is no choice.
@@ -218,6 +218,53 @@ TEST(JobRunner, OnOneMachineATransportLayerTheUserChoseIsKept) {
         else EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
     }
 }
+
+// norvatek-job loads the BLAS and LAPACK libraries on the first call into them: with a broken file under
+// each library's name first on the loader's path, a header job still runs as before, a job whose model
+// calls BLAS fails naming the library and writes nothing, and with the real libraries that job gives the
+// bytes of the same job in this process (linked with them), alone and in three processes.
+TEST(JobRunner, TheLinearAlgebraLibrariesAreLoadedOnFirstUse) {
+    TempFolder folder;
+    const std::string broken = folder.path("broken");
+    std::filesystem::create_directory(broken);
+    for (const char* library : kBlasLibraries) folder.write("broken/" + std::string(library), "");
+    const auto run = [&](const std::string& kind, const std::vector<std::string>& options, const std::string& out) {
+        std::string command = "env -u OMPI_COMM_WORLD_SIZE -u PMIX_RANK -u PMI_RANK LD_LIBRARY_PATH=" + quoted(broken) +
+                              " " + quoted(NORVATEK_JOB_PROGRAM) + " " + kind + " -i " + quoted(kTestData) + " -o " +
+                              quoted(folder.path(out));
+        for (const auto& option : options) command += " " + option;
+        return std::system((command + " 2> " + quoted(folder.path("errors"))).c_str()) == 0;
+    };
+    ASSERT_TRUE(run("header", {}, "header"));
+    ASSERT_TRUE(runConsole(false, "header", {"-i " + kTestData, "-o " + folder.path("header-linked")},
+                           folder.path("errors2"))
+                    .succeeded);
+    EXPECT_EQ(TempFolder::read(folder.path("header")), TempFolder::read(folder.path("header-linked")));
+
+    const std::vector<std::string> model{"-N 2,3,11", "-class 11", "-chunk-rows 29", "-W MultinomialLogisticRegression"};
+    EXPECT_FALSE(run("classifier", model, "unloaded"));
+    const auto lines = readLines(folder.path("errors"));
+    const std::string failure = std::string("Can't load the linear algebra library ") + kBlasLibraries[0] + ": ";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(failure) != std::string::npos; }),
+              1)
+        << TempFolder::read(folder.path("errors"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("unloaded")));
+
+    auto options = model;
+    options.insert(options.begin(), {"-i " + kTestData, "-o " + folder.path("in-process"), "-threads 1"});
+    ClassifierJob job;
+    ASSERT_TRUE(runJob(job, options));
+    const auto expected = TempFolder::read(folder.path("in-process"));
+    EXPECT_FALSE(expected.empty());
+    for (const bool underMpi : {false, true}) {
+        options = model;
+        options.insert(options.begin(), {"-i " + kTestData, "-o " + folder.path("console")});
+        ASSERT_TRUE(runConsole(underMpi, "classifier", options, folder.path("errors")).succeeded) << underMpi;
+        EXPECT_EQ(TempFolder::read(folder.path("console")), expected) << underMpi;
+    }
+}
+
 TEST(JobRunner, HelpListsEveryOptionOfTheJobAndItsTasks) {
     TempFolder folder;
     const struct {
