@@ -30,14 +30,6 @@
 namespace norvatek {
 namespace {
 
-std::uint64_t mixed(std::uint64_t x) {
-    // The finalizer of splitmix64: neighbouring inputs give unrelated seeds.
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
 // The most rows a chunk may hold (each chunk is read whole into memory) and the most cores one process uses.
 constexpr long kMaxChunkRows = 100000000;
 constexpr long kMaxThreads = 1024;
@@ -224,8 +216,9 @@ std::vector<std::string> ChunkedJob::getOptions() const {
 }
 
 std::uint64_t ChunkedJob::chunkSeed(int phase, long chunk) const {
-    return mixed(mixed(static_cast<std::uint64_t>(m_seed)) ^ (static_cast<std::uint64_t>(phase) << 40) ^
-                 static_cast<std::uint64_t>(chunk));
+    using platform::random::mixBits;
+    return mixBits(mixBits(static_cast<std::uint64_t>(m_seed)) ^ (static_cast<std::uint64_t>(phase) << 40) ^
+                   static_cast<std::uint64_t>(chunk));
 }
 
 std::optional<std::string> ChunkedJob::prepare() {

@@ -154,17 +154,17 @@ ThinQR householderQR(const double* const* a, long row, long col) {
     return thinFactors(row, col, work, tau);
 }
 
-void householderQRInto(const double* const* a, long row, long col, double* const* q, double* const* r) {
-    std::vector<double> work, tau;
-    factorise([&](long i, long j) { return a[i][j]; }, row, col, work, tau);
+namespace {
+
+// Q and R from the factorisation left in work and tau, written into the rows q and r.
+void factorsInto(long row, long col, std::vector<double>& work, const std::vector<double>& tau, double* const* q,
+                 double* const* r) {
     const auto m = static_cast<std::size_t>(row);
     for (long i = 0; i < col; ++i)
         for (long j = 0; j < col; ++j) r[i][j] = j < i ? 0.0 : work[static_cast<std::size_t>(j) * m + i];
     formQ(row, col, work, tau);
     copyToRows(row, col, work, [&](long i) { return q[i]; });
 }
-
-namespace {
 
 // The columns of the square factorisation left in work and tau whose signs squareQR turns: tau = 0 with a
 // non-zero diagonal, a column zero below the diagonal where LAPACK took the identity and the textbook
@@ -178,6 +178,12 @@ std::vector<long> flippedColumns(long n, const std::vector<double>& work, const 
 }
 
 }  // namespace
+
+void householderQRInto(const double* const* a, long row, long col, double* const* q, double* const* r) {
+    std::vector<double> work, tau;
+    factorise([&](long i, long j) { return a[i][j]; }, row, col, work, tau);
+    factorsInto(row, col, work, tau, q, r);
+}
 
 ThinQR squareQR(const double* const* a, long n) {
     std::vector<double> work, tau;
@@ -195,11 +201,7 @@ void squareQRInto(const double* const* a, long n, double* const* q, double* cons
     std::vector<double> work, tau;
     factorise([&](long i, long j) { return a[i][j]; }, n, n, work, tau);
     const std::vector<long> flipped = flippedColumns(n, work, tau);
-    const auto m = static_cast<std::size_t>(n);
-    for (long i = 0; i < n; ++i)
-        for (long j = 0; j < n; ++j) r[i][j] = j < i ? 0.0 : work[static_cast<std::size_t>(j) * m + i];
-    formQ(n, n, work, tau);
-    copyToRows(n, n, work, [&](long i) { return q[i]; });
+    factorsInto(n, n, work, tau, q, r);
     for (const long k : flipped) {
         for (long j = k; j < n; ++j) r[k][j] = -r[k][j];
         for (long i = 0; i < n; ++i) q[i][k] = -q[i][k];

@@ -24,4 +24,13 @@ double nextGaussian();
 // Direct access for bulk work on the interface thread (std::shuffle and the like); not serialised.
 std::mt19937_64& generator();
 
+// The finalizer of splitmix64: neighbouring inputs give unrelated outputs (seeds derived from one seed,
+// mixes of addresses whose sums tell sets apart).
+constexpr std::uint64_t mixBits(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
 }  // namespace norvatek::platform::random

@@ -71,11 +71,11 @@ struct ConsoleRun {
 
 // The job run by norvatek-job in three processes under mpirun, or alone as a plain command (without the
 // variables a launcher sets); each "-name value" element becomes two arguments. The error stream goes to
-// the file `errors`.
+// the file `errors`; `environment` holds variables set for the run ("NAME=value ...").
 ConsoleRun runConsole(bool underMpi, const std::string& kind, const std::vector<std::string>& options,
-                      const std::string& errors) {
-    std::string command = "env -u OMPI_COMM_WORLD_SIZE -u PMIX_RANK -u PMI_RANK ";
-    if (underMpi) command = "mpirun --oversubscribe -np 3 ";
+                      const std::string& errors, const std::string& environment = "") {
+    std::string command = "env -u OMPI_COMM_WORLD_SIZE -u PMIX_RANK -u PMI_RANK " + environment + " ";
+    if (underMpi) command = "env " + environment + " mpirun --oversubscribe -np 3 ";
     if (underMpi && ::geteuid() == 0) command += "--allow-run-as-root ";
     command += quoted(NORVATEK_JOB_PROGRAM) + " " + kind;
     for (const auto& option : options) {
@@ -89,8 +89,9 @@ ConsoleRun runConsole(bool underMpi, const std::string& kind, const std::vector<
     return run;
 }
 
-ConsoleRun runUnderMpi(const std::string& kind, const std::vector<std::string>& options, const std::string& errors) {
-    return runConsole(true, kind, options, errors);
+ConsoleRun runUnderMpi(const std::string& kind, const std::vector<std::string>& options, const std::string& errors,
+                       const std::string& environment = "") {
+    return runConsole(true, kind, options, errors, environment);
 }
 
 }  // namespace
@@ -209,11 +210,9 @@ TEST(JobRunner, OnOneMachineATransportLayerTheUserChoseIsKept) {
     for (const auto& c : cases) {
         folder.write(".openmpi/mca-params.conf", c.settings);
         std::filesystem::remove(folder.path("out"));
-        std::string command = "env HOME=" + quoted(folder.path("")) + " " + c.environment + " mpirun --oversubscribe -np 2 ";
-        if (::geteuid() == 0) command += "--allow-run-as-root ";
-        command += quoted(NORVATEK_JOB_PROGRAM) + " header -i " + quoted(kTestData) + " -o " +
-                   quoted(folder.path("out")) + " > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()) == 0, c.succeeds) << c.environment << c.settings;
+        const auto run = runUnderMpi("header", {"-i " + kTestData, "-o " + folder.path("out")}, folder.path("errors"),
+                                     "HOME=" + quoted(folder.path("")) + " " + c.environment);
+        EXPECT_EQ(run.succeeded, c.succeeds) << c.environment << c.settings;
         if (c.succeeds) EXPECT_EQ(TempFolder::read(folder.path("out")), TempFolder::read(folder.path("default")));
         else EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
     }
@@ -228,12 +227,9 @@ TEST(JobRunner, TheLinearAlgebraLibrariesAreLoadedOnFirstUse) {
     const std::string broken = folder.path("broken");
     std::filesystem::create_directory(broken);
     for (const char* library : kBlasLibraries) folder.write("broken/" + std::string(library), "");
-    const auto run = [&](const std::string& kind, const std::vector<std::string>& options, const std::string& out) {
-        std::string command = "env -u OMPI_COMM_WORLD_SIZE -u PMIX_RANK -u PMI_RANK LD_LIBRARY_PATH=" + quoted(broken) +
-                              " " + quoted(NORVATEK_JOB_PROGRAM) + " " + kind + " -i " + quoted(kTestData) + " -o " +
-                              quoted(folder.path(out));
-        for (const auto& option : options) command += " " + option;
-        return std::system((command + " 2> " + quoted(folder.path("errors"))).c_str()) == 0;
+    const auto run = [&](const std::string& kind, std::vector<std::string> options, const std::string& out) {
+        options.insert(options.begin(), {"-i " + kTestData, "-o " + folder.path(out)});
+        return runConsole(false, kind, options, folder.path("errors"), "LD_LIBRARY_PATH=" + quoted(broken)).succeeded;
     };
     ASSERT_TRUE(run("header", {}, "header"));
     ASSERT_TRUE(runConsole(false, "header", {"-i " + kTestData, "-o " + folder.path("header-linked")},

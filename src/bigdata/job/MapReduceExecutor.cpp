@@ -82,8 +82,8 @@ MapReduceExecutor::MapReduceExecutor(ProcessGroup* group) : m_group(group) {
         m_processes = group->processes();
         neighbours = group->processesOnThisMachine();
     }
-    const long machine = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-    m_cores = std::max(1L, machine / std::max(1, neighbours));
+    m_machineCores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    m_cores = std::max(1L, m_machineCores / std::max(1, neighbours));
     // Before the first parallel work, whose thread pool takes the cores the process may use when made.
     widenBinding(m_cores);
     numerics::setBlasThreads(static_cast<int>(m_cores));
@@ -92,7 +92,7 @@ MapReduceExecutor::MapReduceExecutor(ProcessGroup* group) : m_group(group) {
 void MapReduceExecutor::requestStop() { g_stop = 1; }
 
 long MapReduceExecutor::reduceCores(bool lastPhase) const {
-    return lastPhase ? std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)) : m_cores;
+    return lastPhase ? m_machineCores : m_cores;
 }
 
 bool MapReduceExecutor::mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) {

@@ -35,6 +35,7 @@ private:
     ProcessGroup* m_group;
     int m_rank = 0;
     int m_processes = 1;
+    long m_machineCores = 1;
     long m_cores = 1;
 };
 

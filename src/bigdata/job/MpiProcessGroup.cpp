@@ -19,10 +19,6 @@
 namespace norvatek {
 namespace {
 
-struct MapContext {
-    const ProcessGroup::MapShare* mapShare = nullptr;
-};
-
 // Waits until every process has come here, asleep between looks: a process waiting inside MPI polls
 // without pause, taking a core from the processes of the same machine that are still at work.
 void waitForEveryProcess() {
@@ -36,7 +32,7 @@ void waitForEveryProcess() {
 }
 
 void mapTask(int share, MAPREDUCE_NS::KeyValue* kv, void* pointer) {
-    const auto& mapShare = *static_cast<MapContext*>(pointer)->mapShare;
+    const auto& mapShare = *static_cast<const ProcessGroup::MapShare*>(pointer);
     mapShare(share, [kv](std::int64_t key, std::vector<std::uint8_t> value) {
         kv->add(reinterpret_cast<char*>(&key), static_cast<int>(sizeof key), reinterpret_cast<char*>(value.data()),
                 static_cast<int>(value.size()));
@@ -82,8 +78,7 @@ public:
         mr.memsize = 256;
         // One map task per process: task p goes to process p, which maps its share on its threads.
         mr.mapstyle = 0;
-        MapContext context{&mapShare};
-        mr.map(m_processes, &mapTask, &context);
+        mr.map(m_processes, &mapTask, const_cast<MapShare*>(&mapShare));
         mr.gather(1);
         if (!toFirstOnly) mr.broadcast(0);
         mr.scan(&collect, &byChunk);
@@ -111,8 +106,9 @@ bool settingsChooseTransportLayer(const std::string& path) {
         const auto equals = line.find_first_not_of(" \t", start + 3);
         if (equals == std::string::npos || line[equals] != '=') continue;
         const auto value = line.find_first_not_of(" \t", equals + 1);
-        if (value != std::string::npos && line[value] != '^') return true;
-        if (value != std::string::npos && line.find("ob1", value) != std::string::npos) return true;
+        // A list of layers, or an exclusion of this one.
+        if (value != std::string::npos && (line[value] != '^' || line.find("ob1", value) != std::string::npos))
+            return true;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Memory.h"
+#include "platform/Random.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -299,6 +300,26 @@ void putInSequence(const ClassRows& read, const RowList<std::size_t>& sequence, 
     }
 }
 
+// The rows of `order` (places in `read`) grouped by class: those of class 0 first, then those of class 1
+// and so on, each class's rows in the order's order, and rows of no class in range last. Fills `sequence`
+// with their places and `classStart` with where each class's stretch starts (slot numClasses: the rows of
+// no class; the last entry: the count), and puts the columns of `read` in that sequence.
+template <typename Order>
+void groupByClass(const ClassRows& read, const Order& order, std::size_t numClasses, std::size_t width,
+                  std::vector<std::size_t>& classStart, RowList<std::size_t>& sequence) {
+    const auto slotOf = [&](auto r) {
+        const double c = read.classes[static_cast<std::size_t>(r)];
+        return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c) : numClasses;
+    };
+    classStart.assign(numClasses + 2, 0);
+    for (const auto r : order) ++classStart[slotOf(r) + 1];
+    for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
+    sequence.resize(order.size());
+    std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
+    for (const auto r : order) sequence[next[slotOf(r)]++] = static_cast<std::size_t>(r);
+    putInSequence(read, sequence, width);
+}
+
 // Keys whose unsigned order is the order of the values: negative numbers reverse their order under the
 // flip of every bit, positive ones come after them.
 std::uint64_t sortKey(double value) {
@@ -451,11 +472,7 @@ struct FoldPrecisions {
 
 // A mix of a row's address: sums of such mixes tell apart sets of rows.
 std::uint64_t addressMix(const void* address) {
-    std::uint64_t z =
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)) + 0x9e3779b97f4a7c15ULL;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
+    return platform::random::mixBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)));
 }
 
 bool FoldPrecisions::holdsRowsOf(const InstancesDataset& rows, long fold, std::size_t numAttributes) const {
@@ -641,21 +658,9 @@ std::shared_ptr<const FoldPrecisions> foldPrecisions(const CrossValidationFolds&
         }
     }
     if (!everyFinite) result->lastOrder.clear();
-    if (!result->lastOrder.empty()) {
-        const auto numClasses = static_cast<std::size_t>(std::max<long>(header.numClasses(), 0));
-        auto slotOf = [&](double c) {
-            return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c)
-                                                                      : numClasses;
-        };
-        auto& classStart = result->classStart;
-        classStart.assign(numClasses + 2, 0);
-        for (const std::uint32_t r : result->lastOrder) ++classStart[slotOf(read.classes[r]) + 1];
-        for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
-        result->sequence.resize(n);
-        std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
-        for (const std::uint32_t r : result->lastOrder) result->sequence[next[slotOf(read.classes[r])]++] = r;
-        putInSequence(read, result->sequence, width);
-    }
+    if (!result->lastOrder.empty())
+        groupByClass(read, result->lastOrder, static_cast<std::size_t>(std::max<long>(header.numClasses(), 0)), width,
+                     result->classStart, result->sequence);
     return result;
 }
 
@@ -748,9 +753,11 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     RowList<long> order(room);
     RowList<std::uint64_t> keys(room), scratch(room);
     std::size_t n = read.count;
+    // A fold's rows that it holds out, by their place in the rows read for every fold.
+    std::size_t heldFirst = 0, heldEnd = 0;
     if (foldRowsKnown) {
-        const auto fold = static_cast<std::size_t>(m_fold);
-        const std::size_t heldFirst = known->firstRead[fold], heldEnd = known->firstRead[fold + 1];
+        heldFirst = known->firstRead[static_cast<std::size_t>(m_fold)];
+        heldEnd = known->firstRead[static_cast<std::size_t>(m_fold) + 1];
         n = known->all.count - (heldEnd - heldFirst);
         order.reserve(n);
         for (const std::uint32_t r : known->lastOrder)
@@ -780,25 +787,16 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
         std::iota(order.begin(), order.end(), 0L);
     }
 
-    // The rows in the columns: those of class 0 first, then those of class 1 and so on, each class's rows
-    // in the learning order, and rows of no class in range last: every estimator then reads one stretch of
-    // a column.
-    // Slot numClasses gathers the rows whose class is out of range.
-    auto slotOf = [&](double c) {
-        return c >= 0 && static_cast<std::size_t>(c) < numClasses ? static_cast<std::size_t>(c) : numClasses;
-    };
+    // The rows in the columns grouped by class, each class's rows in the learning order: every estimator
+    // then reads one stretch of a column.
     std::vector<std::size_t> classStart;
     RowList<std::size_t> sequence(room);
     RowList<double> weights(room);
     const double* table = read.table;
     std::size_t stride = read.stride, length = n;
-    // A fold's rows that it holds out, by their place in the rows read for every fold.
-    std::size_t heldFirst = 0, heldEnd = 0;
     if (foldRowsKnown) {
         // Every row's weight in the learning order of all the rows, 0 for the rows held out, which the
         // normal estimators then pass by as they pass any row of weight 0.
-        heldFirst = known->firstRead[static_cast<std::size_t>(m_fold)];
-        heldEnd = known->firstRead[static_cast<std::size_t>(m_fold) + 1];
         classStart = known->classStart;
         length = known->all.count;
         weights.resize(length);
@@ -809,14 +807,7 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
         table = known->all.table;
         stride = known->all.stride;
     } else {
-        classStart.assign(numClasses + 2, 0);
-        for (const long r : order) ++classStart[slotOf(classOf[static_cast<std::size_t>(r)]) + 1];
-        for (std::size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
-        sequence.resize(n);
-        std::vector<std::size_t> next(classStart.begin(), classStart.end() - 1);
-        for (const long r : order)
-            sequence[next[slotOf(classOf[static_cast<std::size_t>(r)])]++] = static_cast<std::size_t>(r);
-        putInSequence(read, sequence, width);
+        groupByClass(read, order, numClasses, width, classStart, sequence);
         weights.resize(n);
         for (std::size_t i = 0; i < n; ++i) weights[i] = rowWeights[sequence[i]];
     }
