@@ -5,6 +5,7 @@
 // thread or machine, and the chunks are the same wherever they are read.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +28,25 @@ struct DataChunk {
     std::shared_ptr<const char[]> text;
 };
 
+// How the processes of a run share the indexing of their common input. Each reads only the lines that
+// begin in its own stretch of the input's bytes (the processes' stretches follow one another), and what
+// they found is exchanged twice: the counts of lines and rows of each stretch, then where the chunks
+// in it begin and end. Every process ends with the same chunks and the same verdict on the input as one
+// that read it all; on several machines each reads its share of a shared folder, not all of it.
+struct IndexShares {
+    int share = 0;
+    int shares = 1;
+    // Hands this process's bytes to every process and returns what each handed, in share order. Every
+    // process calls it the same number of times.
+    std::function<std::vector<std::vector<std::uint8_t>>(std::vector<std::uint8_t>)> exchange;
+};
+
 class ChunkedCSVSource {
 public:
-    // Indexes the file or folder; an error text when it cannot be read, holds no CSV file or no rows, or is
-    // not text (a NUL byte or bytes that are not UTF-8, which the CSV loader refuses too).
-    std::optional<std::string> open(const std::string& path, long chunkRows);
+    // Indexes the file or folder (this process's share of it with `shares`); an error text when it cannot
+    // be read, holds no CSV file or no rows, or is not text (a NUL byte or bytes that are not UTF-8, which
+    // the CSV loader refuses too).
+    std::optional<std::string> open(const std::string& path, long chunkRows, const IndexShares* shares = nullptr);
     long numChunks() const { return static_cast<long>(m_chunks.size()); }
     long chunkRows() const { return m_chunkRows; }
     // The column names of the first file, and its path.
@@ -47,6 +62,7 @@ private:
     struct File {
         std::string path;
         std::vector<std::string> names;
+        std::uint64_t size = 0;
     };
     struct Chunk {
         std::size_t file = 0;
@@ -55,7 +71,7 @@ private:
         long line = 0;             // of the chunk's first row
         long rows = 0;
     };
-    std::optional<std::string> indexFile(std::size_t fileIndex);
+    std::optional<std::string> index(const IndexShares& shares);
 
     long m_chunkRows = 0;
     const CSVToZoridHeaderMapTask* m_nameReader = nullptr;

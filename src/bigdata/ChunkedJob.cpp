@@ -221,10 +221,10 @@ std::uint64_t ChunkedJob::chunkSeed(int phase, long chunk) const {
                    static_cast<std::uint64_t>(chunk));
 }
 
-std::optional<std::string> ChunkedJob::prepare() {
+std::optional<std::string> ChunkedJob::prepare(const IndexShares* shares) {
     if (m_input.empty()) return std::string(bigdatamsg::kNoInput);
     m_source.setNameReader(nameReader());
-    return m_source.open(m_input, m_chunkRows);
+    return m_source.open(m_input, m_chunkRows, shares);
 }
 
 bool ChunkedJob::runJob() {
@@ -247,7 +247,7 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
         platform::alert(bigdatamsg::kJobError, bigdatamsg::kNoOutput, {"Ok"});
         return finish(false);
     }
-    if (const auto problem = prepare()) {
+    if (const auto problem = prepare(executor.indexShares())) {
         platform::alert(bigdatamsg::kJobError, *problem, {"Ok"});
         return finish(false);
     }

@@ -36,6 +36,8 @@ public:
     // Whether this process writes the result files (one process of a run across machines does); only it
     // reduces the last phase.
     virtual bool writesResults() const { return true; }
+    // How this process shares the indexing of the input with the others of its run; none: it reads it all.
+    virtual const IndexShares* indexShares() const { return nullptr; }
     // The cores this process's reduce of a phase may use when the job names no `-threads`: by default
     // every core of the machine.
     virtual long reduceCores(bool lastPhase) const;
@@ -78,8 +80,9 @@ public:
     bool runWith(JobExecutor& executor);
 
     // ---- What an executor drives --------------------------------------------------------------------
-    // Opens the input; an error text when it cannot be read.
-    std::optional<std::string> prepare();
+    // Opens the input (this process's share of its indexing with `shares`); an error text when it cannot
+    // be read.
+    std::optional<std::string> prepare(const IndexShares* shares = nullptr);
     const ChunkedCSVSource& source() const { return m_source; }
     virtual int numPhases() const = 0;
     // The partial result of one chunk; may run on any thread or process.

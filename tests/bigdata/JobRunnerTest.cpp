@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <barrier>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -92,6 +93,48 @@ ConsoleRun runConsole(bool underMpi, const std::string& kind, const std::vector<
 ConsoleRun runUnderMpi(const std::string& kind, const std::vector<std::string>& options, const std::string& errors,
                        const std::string& environment = "") {
     return runConsole(true, kind, options, errors, environment);
+}
+
+// Opens the input as `shares` processes of a run would, each on a thread of its own, their exchanges met at
+// a barrier: each share's source and verdict.
+struct SharedOpen {
+    std::vector<ChunkedCSVSource> sources;
+    std::vector<std::optional<std::string>> verdicts;
+};
+
+SharedOpen openInShares(const std::string& path, long chunkRows, int shares) {
+    SharedOpen out;
+    out.sources.resize(static_cast<std::size_t>(shares));
+    out.verdicts.resize(static_cast<std::size_t>(shares));
+    std::vector<std::vector<std::uint8_t>> handed(static_cast<std::size_t>(shares));
+    std::barrier meet(shares);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < shares; ++s)
+        threads.emplace_back([&, s] {
+            const IndexShares mine{s, shares, [&, s](std::vector<std::uint8_t> bytes) {
+                                       handed[static_cast<std::size_t>(s)] = std::move(bytes);
+                                       meet.arrive_and_wait();
+                                       auto all = handed;
+                                       meet.arrive_and_wait();
+                                       return all;
+                                   }};
+            out.verdicts[static_cast<std::size_t>(s)] = out.sources[static_cast<std::size_t>(s)].open(path, chunkRows, &mine);
+        });
+    for (auto& thread : threads) thread.join();
+    return out;
+}
+
+// Each chunk's file, rows and their lines, one chunk a line.
+std::string chunksOf(const ChunkedCSVSource& source) {
+    std::string out;
+    for (long c = 0; c < source.numChunks(); ++c) {
+        const auto chunk = source.chunk(c);
+        out += chunk.file + ":";
+        for (std::size_t r = 0; r < chunk.rows.size(); ++r)
+            out += " " + std::to_string(chunk.lines[r]) + "=" + std::string(chunk.rows[r].substr(0, 20));
+        out += "\n";
+    }
+    return out;
 }
 
 }  // namespace
@@ -404,6 +447,11 @@ TEST(JobRunner, TheConsoleProgramSaysARefusalOrAFailureOnceFailsAndWritesNothing
     ASSERT_TRUE(runJob(trainer, {"-i " + kTestData, "-o " + model, "-threads 1"}));
     const std::string other = folder.write("other.csv", "a,b,c\n1,2,3\n4,5,6\n");
     const std::string huge = folder.write("huge.csv", "x,y\n1,2\n3,1e309\n");
+    // Faults in the last process's stretch of the file: every process says the same.
+    std::string manyRows = "x,y\n";
+    for (int r = 0; r < 400; ++r) manyRows += std::to_string(r) + ",1\n";
+    const std::string lateNul = folder.write("late-nul.csv", manyRows + std::string("9,\0\n", 4));
+    const std::string lateNames = folder.write("late-names.csv", std::string(500, '\n') + "\"x,y\n1,2\n");
     const struct {
         const char* kind;
         std::vector<std::string> options;
@@ -436,6 +484,11 @@ TEST(JobRunner, TheConsoleProgramSaysARefusalOrAFailureOnceFailsAndWritesNothing
         {"header", {"-i " + huge},
          "Big Data Job Error: Chunk 1 of Header job failed: " + huge +
              ", line 3: the number 1e309 in column 2 (y) is beyond the range of a double"},
+        {"header", {"-i " + lateNul},
+         "Big Data Job Error: " + lateNul + ": the file is not text: line 402 holds a NUL byte, as binary data does"},
+        {"header", {"-i " + lateNames},
+         "Big Data Job Error: The header line of " + lateNames +
+             " has a quoted field that is not closed: its columns cannot be named."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -647,23 +700,90 @@ TEST(JobRunner, ChunksHoldTheRowsOfTheFileWhateverTheLengthOfItsLines) {
     rows.push_back("40,1600");
     lines.push_back(line + 1);
     const std::string path = folder.write("long.csv", text);
-    ChunkedCSVSource source;
-    ASSERT_FALSE(source.open(path, 3));
-    EXPECT_EQ(source.names(), (std::vector<std::string>{"a", "b"}));
-    ASSERT_EQ(source.numChunks(), 14);
-    for (long c = 0; c < source.numChunks(); ++c) {
-        const auto chunk = source.chunk(c);
-        const auto first = rows.begin() + 3 * c;
-        EXPECT_EQ(std::vector<std::string>(chunk.rows.begin(), chunk.rows.end()),
-                  std::vector<std::string>(first, std::min(first + 3, rows.end())))
-            << c;
-        EXPECT_EQ(chunk.lines, std::vector<long>(lines.begin() + 3 * c, lines.begin() + std::min<long>(3 * c + 3, 41)))
-            << c;
+    // Alone, and as the processes of a run that each index a stretch of the file (the long line holds the
+    // stretches of several).
+    for (const int shares : {1, 2, 3, 5, 8}) {
+        SCOPED_TRACE(shares);
+        const auto opened = openInShares(path, 3, shares);
+        for (int s = 0; s < shares; ++s) {
+            const auto& source = opened.sources[static_cast<std::size_t>(s)];
+            ASSERT_FALSE(opened.verdicts[static_cast<std::size_t>(s)]);
+            EXPECT_EQ(source.names(), (std::vector<std::string>{"a", "b"}));
+            ASSERT_EQ(source.numChunks(), 14);
+            for (long c = 0; c < source.numChunks(); ++c) {
+                const auto chunk = source.chunk(c);
+                const auto first = rows.begin() + 3 * c;
+                EXPECT_EQ(std::vector<std::string>(chunk.rows.begin(), chunk.rows.end()),
+                          std::vector<std::string>(first, std::min(first + 3, rows.end())))
+                    << c;
+                EXPECT_EQ(chunk.lines,
+                          std::vector<long>(lines.begin() + 3 * c, lines.begin() + std::min<long>(3 * c + 3, 41)))
+                    << c;
+            }
+        }
     }
     text.insert(text.size() - 4, "\xe9");
-    EXPECT_EQ(source.open(folder.write("latin1.csv", text), 3),
-              folder.path("latin1.csv") + ": the file is not text: line " + std::to_string(lines.back()) +
-                  " holds bytes that are not UTF-8");
+    const std::string latin1 = folder.write("latin1.csv", text);
+    for (const int shares : {1, 4})
+        for (const auto& verdict : openInShares(latin1, 3, shares).verdicts)
+            EXPECT_EQ(verdict, latin1 + ": the file is not text: line " + std::to_string(lines.back()) +
+                                   " holds bytes that are not UTF-8")
+                << shares;
+}
+
+// The processes of a run, each indexing its stretch of a folder's bytes, come to the chunks of one process
+// reading it all, and to its verdict on the first thing wrong: blank lines before a header, a file with a
+// header alone, lines without a line feed at the end, stretches that end inside a line or hold none.
+TEST(JobRunner, ProcessesIndexingTheirStretchesOfTheInputFindTheChunksAndFaultsOfOneReadingItAll) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path("good"));
+    std::string a = "\n  \n\t\n";
+    a += "p,q\r\n";
+    for (int r = 0; r < 23; ++r) a += (r % 5 == 2 ? "\n \r\n" : "") + std::to_string(r) + "," + std::string(r % 9, 'y') + "\n";
+    folder.write("good/a.csv", a);
+    folder.write("good/b.csv", "p,q\n\n\n");
+    folder.write("good/c.csv", "p,q\r\n1,2\r\n\r\n3,4\r\n5,6");
+    folder.write("good/d.csv", "p,q\n" + std::string(3000, 'z') + ",1\n7,8\n");
+    std::string e = "p,q\n";
+    for (int r = 0; r < 1000; ++r) e += (r % 37 == 0 ? "\n" : "") + std::to_string(r) + ",1\n";
+    folder.write("good/e.csv", e);
+    for (const long chunkRows : {1L, 2L, 7L, 130L, 320L, 10000L}) {
+        const auto alone = openInShares(folder.path("good"), chunkRows, 1);
+        ASSERT_FALSE(alone.verdicts[0]);
+        const std::string expected = chunksOf(alone.sources[0]);
+        for (const int shares : {2, 3, 7, 40}) {
+            const auto opened = openInShares(folder.path("good"), chunkRows, shares);
+            for (int s = 0; s < shares; ++s) {
+                ASSERT_FALSE(opened.verdicts[static_cast<std::size_t>(s)]) << chunkRows << " " << shares;
+                EXPECT_EQ(chunksOf(opened.sources[static_cast<std::size_t>(s)]), expected) << chunkRows << " " << shares;
+            }
+        }
+    }
+
+    // The first fault in file order wins wherever it lies: a NUL byte at the end of the first file, before
+    // the second's empty file.
+    std::string rows = "x,y\n";
+    for (int r = 0; r < 400; ++r) rows += std::to_string(r) + ",1\n";
+    std::filesystem::create_directories(folder.path("bad"));
+    folder.write("bad/1.csv", rows + std::string("9,\0\n", 4));
+    folder.write("bad/2.csv", "");
+    std::filesystem::create_directories(folder.path("empty"));
+    folder.write("empty/1.csv", rows);
+    folder.write("empty/2.csv", "\n \n");
+    const struct {
+        std::string path;
+        std::string verdict;
+    } faults[] = {
+        {folder.path("bad"), folder.path("bad/1.csv") + ": the file is not text: line 402 holds a NUL byte, as binary data does"},
+        {folder.path("empty"), "The file " + folder.path("empty/2.csv") + " has no header line."},
+        {folder.write("blank.csv", "\n\n"), "The file " + folder.path("blank.csv") + " has no header line."},
+        {folder.write("names.csv", "x,y\n\n"),
+         "The file " + folder.path("names.csv") + " has a header and no rows: there is nothing to summarise."},
+    };
+    for (const auto& fault : faults)
+        for (const int shares : {1, 3, 50})
+            for (const auto& verdict : openInShares(fault.path, 7, shares).verdicts)
+                EXPECT_EQ(verdict, fault.verdict) << shares;
 }
 
 TEST(JobRunner, AChunkWhoseTrainingFailsLeavesNoModel) {

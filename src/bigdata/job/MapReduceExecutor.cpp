@@ -81,6 +81,7 @@ MapReduceExecutor::MapReduceExecutor(ProcessGroup* group) : m_group(group) {
         m_rank = group->rank();
         m_processes = group->processes();
         neighbours = group->processesOnThisMachine();
+        m_shares = {m_rank, m_processes, [group](std::vector<std::uint8_t> mine) { return group->shareAll(std::move(mine)); }};
     }
     m_machineCores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     m_cores = std::max(1L, m_machineCores / std::max(1, neighbours));

@@ -84,6 +84,28 @@ public:
         mr.scan(&collect, &byChunk);
     }
 
+    std::vector<std::vector<std::uint8_t>> shareAll(std::vector<std::uint8_t> mine) override {
+        // Those done first wait asleep for those still reading.
+        waitForEveryProcess();
+        std::vector<std::uint64_t> sizes(static_cast<std::size_t>(m_processes));
+        const std::uint64_t size = mine.size();
+        MPI_Allgather(&size, 1, MPI_UINT64_T, sizes.data(), 1, MPI_UINT64_T, MPI_COMM_WORLD);
+        std::vector<std::vector<std::uint8_t>> all(static_cast<std::size_t>(m_processes));
+        for (int p = 0; p < m_processes; ++p) {
+            auto& bytes = all[static_cast<std::size_t>(p)];
+            if (p == m_rank)
+                bytes = std::move(mine);
+            else
+                bytes.resize(sizes[static_cast<std::size_t>(p)]);
+            // In pieces that a message's count of bytes (an int) can hold.
+            constexpr std::uint64_t kPiece = std::uint64_t{1} << 30;
+            for (std::uint64_t at = 0; at < bytes.size(); at += kPiece)
+                MPI_Bcast(bytes.data() + at, static_cast<int>(std::min<std::uint64_t>(kPiece, bytes.size() - at)),
+                          MPI_BYTE, p, MPI_COMM_WORLD);
+        }
+        return all;
+    }
+
     [[noreturn]] void abortRun() override {
         MPI_Abort(MPI_COMM_WORLD, 1);
         std::abort();

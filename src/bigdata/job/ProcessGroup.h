@@ -32,6 +32,9 @@ public:
     // every process (`toFirstOnly`: the first alone; the others receive none).
     virtual void exchange(const MapShare& mapShare, bool toFirstOnly,
                           std::map<std::int64_t, std::vector<std::uint8_t>>& byChunk) = 0;
+    // Hands this process's bytes to every process; returns what each handed, by rank. Every process calls
+    // it at the same point of the run.
+    virtual std::vector<std::vector<std::uint8_t>> shareAll(std::vector<std::uint8_t> mine) = 0;
     // Ends every process of the run with a failing status.
     [[noreturn]] virtual void abortRun() = 0;
 };
