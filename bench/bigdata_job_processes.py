@@ -12,6 +12,7 @@ The data (rows x 5 columns: four numeric, one nominal) are written once into $TM
 """
 import argparse
 import os
+import pathlib
 import random
 import statistics
 import subprocess
@@ -46,17 +47,17 @@ def main():
     mpirun = ["mpirun"] + (["--allow-run-as-root"] if os.geteuid() == 0 else [])
     ways = {"alone": []} | {f"-np {n}": mpirun + ["-np", str(n)] for n in (1, 2, 4)}
     times = {way: [] for way in ways}
+    result = {way: os.path.join(out, way.replace(" ", "") + ".zorid") for way in ways}
     load_before = os.getloadavg()[0]
     for _ in range(args.rounds):
         for way, launcher in ways.items():
-            result = os.path.join(out, way.replace(" ", "") + ".zorid")
-            command = launcher + [args.program, "header", "-i", data, "-o", result]
+            command = launcher + [args.program, "header", "-i", data, "-o", result[way]]
             if args.quartiles:
                 command.append("-compute-quartiles")
             start = time.perf_counter()
             subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             times[way].append((time.perf_counter() - start) * 1e3)
-    results = {open(os.path.join(out, way.replace(" ", "") + ".zorid"), "rb").read() for way in ways}
+    results = {pathlib.Path(path).read_bytes() for path in result.values()}
     one = statistics.median(times["-np 1"])
     print(f"header job, {args.rows} rows x 5 columns{' with quartiles' if args.quartiles else ''}, "
           f"{args.rounds} rounds, load {load_before:.1f} -> {os.getloadavg()[0]:.1f}")

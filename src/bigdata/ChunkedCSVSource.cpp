@@ -174,18 +174,10 @@ T take(std::span<const std::uint8_t>& bytes) {
     return value;
 }
 
-// The first row of chunk k is the file's line k * C + 1 among those that are not blank (the header is
-// line 0 of them), and its last row is line (k + 1) * C, or the last.
-bool beginsChunk(std::uint64_t filled, long chunkRows) {
-    return filled >= 1 && (filled - 1) % static_cast<std::uint64_t>(chunkRows) == 0;
-}
-bool endsChunk(std::uint64_t filled, long chunkRows) {
-    return filled >= 1 && filled % static_cast<std::uint64_t>(chunkRows) == 0;
-}
-
 // Reads the lines of `file` that begin in [from, to). A stretch from the file's start knows the number of
-// each line that is not blank as it reads it, and takes the chunks' boundaries on the way; any other
-// keeps checkpoints.
+// each line that is not blank as it reads it, and takes the chunks' boundaries on the way (the first row
+// of chunk k is the file's line k * C + 1 among those that are not blank, the header being line 0 of them,
+// and its last row is line (k + 1) * C, or the last); any other keeps checkpoints.
 Stretch scanStretch(int share, std::size_t fileIndex, const std::string& path, std::uint64_t from, std::uint64_t to,
                     long chunkRows, std::uint64_t every, std::vector<Checkpoint>& checkpoints,
                     std::vector<Boundary>& boundaries, std::string& firstText) {
@@ -211,6 +203,11 @@ Stretch scanStretch(int share, std::size_t fileIndex, const std::string& path, s
     if (begin >= to) return stretch;
     reader.seek(begin, to);
     const bool numbered = begin == 0;
+    // Counted down, not divided out on every row: the rows left in the current chunk, and the lines that
+    // are not blank until the next checkpoint.
+    std::uint64_t chunk = 0;
+    long leftInChunk = 0;
+    std::uint64_t toCheckpoint = 0;
     while (reader.next(line) && line.start < to) {
         const std::uint64_t local = stretch.lines++;
         const std::string_view text = withoutReturn(line.text);
@@ -230,13 +227,18 @@ Stretch scanStretch(int share, std::size_t fileIndex, const std::string& path, s
         }
         stretch.lastEnd = end;
         if (numbered) {
-            if (beginsChunk(filled, chunkRows))
-                boundaries.push_back({fileIndex, (filled - 1) / static_cast<std::uint64_t>(chunkRows), 0, line.start,
-                                      static_cast<std::int64_t>(local + 1)});
-            if (endsChunk(filled, chunkRows))
-                boundaries.push_back({fileIndex, filled / static_cast<std::uint64_t>(chunkRows) - 1, 1, end, 0});
-        } else if (filled % every == 0) {
-            checkpoints.push_back({line.start, local});
+            if (filled == 0) continue;
+            if (leftInChunk == 0) {
+                boundaries.push_back({fileIndex, chunk, 0, line.start, static_cast<std::int64_t>(local + 1)});
+                leftInChunk = chunkRows;
+            }
+            if (--leftInChunk == 0) boundaries.push_back({fileIndex, chunk++, 1, end, 0});
+        } else {
+            if (toCheckpoint == 0) {
+                checkpoints.push_back({line.start, local});
+                toCheckpoint = every;
+            }
+            --toCheckpoint;
         }
     }
     return stretch;
@@ -331,7 +333,10 @@ std::optional<std::string> ChunkedCSVSource::open(const std::string& path, long 
 
 std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
     const auto exchange = [&shares](std::vector<std::uint8_t> bytes) {
-        return shares.exchange ? shares.exchange(std::move(bytes)) : std::vector<std::vector<std::uint8_t>>{std::move(bytes)};
+        if (shares.exchange) return shares.exchange(std::move(bytes));
+        std::vector<std::vector<std::uint8_t>> alone;
+        alone.push_back(std::move(bytes));
+        return alone;
     };
     // The files one after another make the input's bytes; this process reads the lines that begin in its
     // stretch of them.
@@ -355,7 +360,7 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
     std::vector<std::uint8_t> mine;
     std::vector<Boundary> boundaries;
     // This process's stretches that were read without their rows' numbers, with their checkpoints.
-    std::vector<std::pair<std::size_t, std::vector<Checkpoint>>> unnumbered;
+    std::vector<std::pair<Stretch, std::vector<Checkpoint>>> unnumbered;
     std::uint64_t fileStart = 0;
     for (std::size_t f = 0; f < m_files.size(); fileStart += m_files[f].size, ++f) {
         const std::uint64_t from = std::max(low, fileStart);
@@ -365,7 +370,7 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
         std::string firstText;
         const Stretch stretch = scanStretch(shares.share, f, m_files[f].path, from - fileStart, to - fileStart, m_chunkRows, every,
                                             checkpoints, boundaries, firstText);
-        if (from > fileStart) unnumbered.push_back({f, std::move(checkpoints)});
+        if (from > fileStart) unnumbered.push_back({stretch, std::move(checkpoints)});
         put(mine, stretch);
         mine.insert(mine.end(), firstText.begin(), firstText.end());
     }
@@ -380,12 +385,12 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
             const auto stretch = take<Stretch>(rest);
             stretches.at(stretch.file).push_back(stretch);
             firstTexts[stretch.file].emplace_back(reinterpret_cast<const char*>(rest.data()), stretch.firstLength);
-            rest = rest.subspan(stretch.firstFilled >= 0 ? stretch.firstLength : 0);
+            rest = rest.subspan(stretch.firstLength);
         }
     }
-    // For each file, its rows, and where the lines and the lines that are not blank of each stretch begin.
+    // For each file, its rows, and the lines and the lines that are not blank before this process's stretch.
     std::vector<std::uint64_t> rows(m_files.size());
-    std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> before(m_files.size());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> beforeMine(m_files.size());
     for (std::size_t f = 0; f < m_files.size(); ++f) {
         File& file = m_files[f];
         if (stretches[f].empty() && !std::ifstream(file.path)) return "Can't read " + file.path + ".";
@@ -394,7 +399,7 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
         bool haveNames = false;
         for (std::size_t s = 0; s < stretches[f].size(); ++s) {
             const Stretch& stretch = stretches[f][s];
-            before[f].push_back({lines, filled});
+            if (stretch.share == static_cast<std::uint64_t>(shares.share)) beforeMine[f] = {lines, filled};
             if (stretch.problemLine == kUnreadable) return "Can't read " + file.path + ".";
             if (!haveNames && stretch.firstFilled >= 0) {
                 haveNames = true;
@@ -424,14 +429,10 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
         rows[f] = filled - 1;
     }
 
-    for (const auto& [f, checkpoints] : unnumbered) {
-        const auto& ofFile = stretches[f];
-        const auto s = static_cast<std::size_t>(
-            std::find_if(ofFile.begin(), ofFile.end(),
-                         [&](const Stretch& stretch) { return stretch.share == static_cast<std::uint64_t>(shares.share); }) -
-            ofFile.begin());
-        findBoundaries(m_files[f].path, ofFile.at(s), before[f][s].first, before[f][s].second, m_chunkRows, every,
-                       checkpoints, boundaries);
+    for (const auto& [stretch, checkpoints] : unnumbered) {
+        const auto [linesBefore, filledBefore] = beforeMine[stretch.file];
+        findBoundaries(m_files[stretch.file].path, stretch, linesBefore, filledBefore, m_chunkRows, every, checkpoints,
+                       boundaries);
     }
 
     // The chunks of the files in order, each of C rows but a file's last.
@@ -495,7 +496,7 @@ DataChunk ChunkedCSVSource::chunk(long index) const {
         const std::size_t feed = rest.find('\n');
         std::string_view line = rest.substr(0, feed);
         rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = withoutReturn(line);
         if (bigdatatext::trimBlanks(line).empty()) continue;
         out.rows.push_back(line);
         out.lines.push_back(lineNumber);

@@ -21,8 +21,8 @@ public:
     explicit MapReduceExecutor(ProcessGroup* group);
     bool mapPhase(ChunkedJob& job, int phase, std::vector<Bytes>& partials) override;
     bool writesResults() const override { return m_rank == 0; }
-    // With other processes, each indexes the lines that begin in its stretch of the input.
-    const IndexShares* indexShares() const override { return m_group && m_processes > 1 ? &m_shares : nullptr; }
+    // Under a launcher, each process indexes the lines that begin in its stretch of the input.
+    const IndexShares* indexShares() const override { return m_group ? &m_shares : nullptr; }
     // Its share of the machine; the last phase, which the first process reduces alone while the others
     // are done, the whole machine.
     long reduceCores(bool lastPhase) const override;
