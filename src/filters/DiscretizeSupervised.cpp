@@ -173,7 +173,7 @@ void DiscretizeSupervised::setOptions(std::vector<std::string>& options) {
     setInvertSelection(Utilities::getFlag("V", options));
     const auto range = Utilities::getOption("R", options);
     setAttributeIndices(range && !range->empty() ? *range : "first-last");
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> DiscretizeSupervised::getOptions() const {

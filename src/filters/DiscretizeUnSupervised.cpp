@@ -235,7 +235,7 @@ void DiscretizeUnSupervised::setOptions(std::vector<std::string>& options) {
     setBins(bins);
     const auto range = Utilities::getOption("R", options);
     setAttributeIndices(range && !range->empty() ? *range : m_DefaultCols);
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> DiscretizeUnSupervised::getOptions() const {

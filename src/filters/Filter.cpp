@@ -30,6 +30,12 @@ bool Filter::requireInputFormat(const char* title, const char* text) const {
     return false;
 }
 
+void Filter::reapplyInputFormat() {
+    if (!m_InputFormat) return;
+    const auto header = m_InputFormat;
+    setInputFormat(*header);
+}
+
 void Filter::startBatchIfNew() {
     if (!m_NewBatch) return;
     m_Queue.clear();

@@ -122,6 +122,9 @@ protected:
     bool requireInputFormat(const char* title, const char* text) const;
     // Empties the queue when a new batch begins.
     void startBatchIfNew();
+    // Starts a run again on the input format the filter has (after new options), if it has one. The
+    // header is held apart from the filter's own while setInputFormat replaces that one.
+    void reapplyInputFormat();
     // The buffered rows handed over to a new dataset with the input format's header (not copied), then
     // the input flushed.
     std::shared_ptr<InstancesDataset> takeBufferedBatch();

@@ -130,7 +130,7 @@ void NominalToBinary::setOptions(std::vector<std::string>& options) {
     const auto range = Utilities::getOption("R", own);
     setAttributeIndices(range && !range->empty() ? *range : "first-last");
     setInvertSelection(Utilities::getFlag("V", own));
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> NominalToBinary::getOptions() const {

@@ -79,7 +79,7 @@ double doubleOption(std::vector<std::string>& options, std::string_view name, do
 void NormalizeAttribute::setOptions(std::vector<std::string>& options) {
     setScale(doubleOption(options, "S", 1.0));
     setTranslation(doubleOption(options, "T", 0.0));
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> NormalizeAttribute::getOptions() const {

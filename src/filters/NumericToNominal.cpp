@@ -110,7 +110,7 @@ void NumericToNominal::setOptions(std::vector<std::string>& options) {
     setInvertSelection(Utilities::getFlag("V", options));
     const auto range = Utilities::getOption("R", options);
     setAttributeIndices(range && !range->empty() ? *range : m_DefaultCols);
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> NumericToNominal::getOptions() const {

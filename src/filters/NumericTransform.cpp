@@ -127,7 +127,7 @@ void NumericTransform::setOptions(std::vector<std::string>& options) {
     setInvertSelection(Utilities::getFlag("V", options));
     if (const auto name = Utilities::getOption("C", options); name && !name->empty()) setClassName(*name);
     if (const auto method = Utilities::getOption("M", options); method && !method->empty()) setMethodName(*method);
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> NumericTransform::getOptions() const {

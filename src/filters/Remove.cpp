@@ -47,7 +47,7 @@ std::vector<Option> Remove::listOptions() const {
 void Remove::setOptions(std::vector<std::string>& options) {
     if (const auto range = Utilities::getOption("R", options); range && !range->empty()) setAttributeIndices(*range);
     setInvertSelection(Utilities::getFlag("V", options));
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> Remove::getOptions() const {

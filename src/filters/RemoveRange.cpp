@@ -46,7 +46,7 @@ void RemoveRange::setOptions(std::vector<std::string>& options) {
     const auto range = Utilities::getOption("R", options);
     setInstancesIndices(range && !range->empty() ? *range : "first-last");
     setInvertSelection(Utilities::getFlag("V", options));
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> RemoveRange::getOptions() const {

@@ -69,7 +69,7 @@ std::vector<Option> RemoveUseless::listOptions() const {
 
 void RemoveUseless::setOptions(std::vector<std::string>& options) {
     setMaximumVariancePercentageAllowed(getNumberOption("M", options, 0.0, 100.0).value_or(99.0));
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> RemoveUseless::getOptions() const {

@@ -114,7 +114,7 @@ std::vector<Option> ReorderUnsupervised::listOptions() const {
 
 void ReorderUnsupervised::setOptions(std::vector<std::string>& options) {
     if (const auto order = Utilities::getOption("R", options); order && !order->empty()) setAttributeIndices(*order);
-    if (m_InputFormat) setInputFormat(*m_InputFormat);
+    reapplyInputFormat();
 }
 
 std::vector<std::string> ReorderUnsupervised::getOptions() const {

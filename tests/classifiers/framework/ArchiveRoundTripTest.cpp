@@ -26,6 +26,7 @@
 #include "filters/FilterClasses.h"
 #include "filters/MakePreconstructedFilter.h"
 #include "filters/MultiFilter.h"
+#include "filters/FilterCases.h"
 #include "matrix/Matrix.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
@@ -58,61 +59,17 @@ void registerAll() {
     registerRegressionClasses();
 }
 
-// A class the libraries register (norvatek::Name), not one a test of this program registers.
-bool libraryClass(const platform::Object& object) {
-    const std::string name = object.className();
-    return typeid(object).name() == "N8norvatek" + std::to_string(name.size()) + name + "E";
-}
-
-// The library classes of the registry that are T.
 template <typename T>
 std::vector<std::string> registered() {
-    std::vector<std::string> out;
-    for (const auto& name : platform::ClassRegistry::names())
-        if (const auto object = platform::ClassRegistry::createAs<T>(name); object && libraryClass(*object))
-            out.push_back(name);
-    return out;
+    return norvatek::testing::registeredOf<T>();
 }
 
 // The same numbers bit for bit (two missing values count as equal), and a list of numbers as text.
 using norvatek::testing::listText;
 using norvatek::testing::sameBits;
 
-std::shared_ptr<InstancesDataset> csv(const std::string& path, long classIndex) {
-    auto data = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/" + path);
-    EXPECT_TRUE(data) << path;
-    if (data) data->setClassIndex(classIndex < 0 ? data->numAttributes() - 1 : classIndex);
-    return data;
-}
-
-// The 14 rows of the classic nominal weather table; play is the class.
-std::shared_ptr<InstancesDataset> weather() {
-    AttributeList attributes{AttributeProperties::nominal("outlook", {"sunny", "overcast", "rainy"}),
-                             AttributeProperties::nominal("temperature", {"hot", "mild", "cool"}),
-                             AttributeProperties::nominal("humidity", {"high", "normal"}),
-                             AttributeProperties::nominal("windy", {"FALSE", "TRUE"}),
-                             AttributeProperties::nominal("play", {"yes", "no"})};
-    auto data = InstancesDataset::create("weather", std::move(attributes));
-    const double rows[14][5] = {{0, 0, 0, 0, 1}, {0, 0, 0, 1, 1}, {1, 0, 0, 0, 0}, {2, 1, 0, 0, 0}, {2, 2, 1, 0, 0},
-                                {2, 2, 1, 1, 1}, {1, 2, 1, 1, 0}, {0, 1, 0, 0, 1}, {0, 2, 1, 0, 0}, {2, 1, 1, 0, 0},
-                                {0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}, {1, 0, 1, 0, 0}, {2, 1, 0, 1, 1}};
-    for (const auto& row : rows) data->add(*Instance::make(1.0, std::vector<double>(row, row + 5)));
-    data->setClassIndex(4);
-    return data;
-}
-
-std::shared_ptr<InstancesDataset> dataNamed(const std::string& name) {
-    static std::map<std::string, std::shared_ptr<InstancesDataset>> cache;
-    auto& data = cache[name];
-    if (!data) {
-        if (name == "iris") data = csv("classifiers/iris.csv", -1);
-        if (name == "cancer") data = csv("classifiers/breast_cancer.csv", -1);
-        if (name == "mtcars") data = csv("filters/mtcars.csv", 0);
-        if (name == "holes") data = csv("filters/iris_holes.csv", -1);
-        if (name == "weather") data = weather();
-    }
-    return data->copy();
-}
+using norvatek::testing::dataNamed;
+using norvatek::testing::preconstructedChain;
 
 struct LearnerCase {
     const char* name;
@@ -121,16 +78,6 @@ struct LearnerCase {
     // Set-up beyond the options, before training.
     std::function<void(AbstractClassifier&, const InstancesDataset&)> setup = {};
 };
-
-// A constructed stream filter (an empty chain), as the big-data jobs hand their wrapped learners.
-std::shared_ptr<Filter> preconstructedChain(const InstancesDataset& header) {
-    auto chain = std::make_shared<MultiFilter>();
-    chain->setFilters({});
-    auto made = std::make_shared<MakePreconstructedFilter>();
-    made->makePreconstructedFilter(chain);
-    made->setInputFormat(header);
-    return made;
-}
 
 // The big-data classifier job's wrapping of its default learner.
 void jobWrapper(AbstractClassifier& learner, const InstancesDataset& data) {
@@ -351,54 +298,9 @@ TEST(ArchiveRoundTrip, NoLearnerUsesTheRowsOwnClassAsEvidence) {
 
 namespace {
 
-struct FilterCase {
-    const char* name;
-    const char* data;
-    std::vector<std::string> options;
-    // A filter made otherwise than by its class name and options.
-    std::function<std::shared_ptr<Filter>(const InstancesDataset&)> make = {};
-};
-
-const std::vector<FilterCase>& filterCases() {
-    static const std::vector<FilterCase> cases{
-        {"AllFilter", "iris", {}},
-        {"MultiFilter", "iris", {}},
-        {"NominalToBinary", "weather", {}},
-        {"NumericToBinary", "iris", {}},
-        {"NumericToNominal", "mtcars", {}},
-        {"ReplaceMissingValues", "holes", {}},
-        {"Remove", "iris", {"-R 2"}},
-        {"RemoveUseless", "mtcars", {}},
-        {"ReorderUnsupervised", "iris", {}},
-        {"RemoveRange", "iris", {"-R 3-7"}},
-        {"ReservoirSample", "iris", {"-Z 20"}},
-        {"NormalizeAttribute", "mtcars", {}},
-        {"Center", "mtcars", {}},
-        {"Standardize", "mtcars", {}},
-        {"MathVariablesTransform", "mtcars", {"-E (X-MEAN)/SD"}},
-        {"NumericTransform", "mtcars", {}},
-        {"DiscretizeSupervised", "iris", {}},
-        {"DiscretizeUnSupervised", "mtcars", {}},
-        {"MakePreconstructedFilter", "iris", {}, preconstructedChain},
-    };
-    return cases;
-}
-
-const std::set<std::string> kNotFilters{"Filter"};
-
-// Every row of `data` through the filter as a later batch, one row at a time.
-std::vector<std::vector<double>> laterBatches(Filter& filter, const InstancesDataset& data) {
-    std::vector<std::vector<double>> out;
-    for (const auto& row : data.enumerateInstances()) {
-        filter.input(*row);
-        filter.batchFinished();
-        while (const auto result = filter.output()) {
-            const auto& values = result->toDoubleArray();
-            out.emplace_back(values.begin(), values.end());
-        }
-    }
-    return out;
-}
+using norvatek::testing::FilterCase;
+using norvatek::testing::filterCases;
+using norvatek::testing::laterBatches;
 
 }  // namespace
 
@@ -440,7 +342,7 @@ TEST(ArchiveRoundTrip, EveryRegisteredFilterFiltersAsBeforeAfterArchiving) {
         expectSameFilter(c);
     }
     for (const auto& name : registered<Filter>())
-        EXPECT_TRUE(kNotFilters.contains(name) || covered.contains(name)) << name << " has no archive case";
+        EXPECT_TRUE(norvatek::testing::notFilters().contains(name) || covered.contains(name)) << name << " has no archive case";
 }
 
 namespace {
