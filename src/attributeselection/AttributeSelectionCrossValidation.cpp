@@ -8,6 +8,7 @@
 #include "data/io/DataSourcesConverters.h"
 #include "platform/Alert.h"
 #include "platform/StatusLine.h"
+#include "platform/ThreadGenerator.h"
 
 #include <fmt/printf.h>
 
@@ -20,7 +21,11 @@ std::optional<std::string> AttributeSelection_cmd::CrossValidateAttributes() {
     m_rankResults.reset();
     m_subsetResults.reset();
     auto shuffled = m_trainInstances->copy();
-    shuffled->randomize();
+    {
+        // The folds come from the driver's seed: the same seed gives the same folds on every run.
+        platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(m_seed));
+        shuffled->randomize();
+    }
     if (stratifiesFolds()) shuffled->stratify(m_numFolds);
     for (long fold = 0; fold < m_numFolds; ++fold) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();

@@ -6,6 +6,7 @@
 #include "classifiers/framework/Evaluation.h"
 #include "data/core/Utilities.h"
 #include "filters/Remove.h"
+#include "platform/ThreadGenerator.h"
 
 #include <fmt/printf.h>
 
@@ -44,8 +45,11 @@ double OneRattributeEval::evaluateAttribute(long attribute) {
     if (m_evalUsingTrainingData) {
         learner->buildClassifier(*reduced);
         evaluation.evaluateModelClassifier(*learner, *reduced, &outputResults);
-    } else if (!evaluation.crossValidateModel(*learner, *reduced, m_folds, &outputResults)) {
-        return 0.0;
+    } else {
+        // The folds of every attribute are drawn from the seed alone: the same seed gives the same merits,
+        // in whatever order (or on whatever thread) the attributes are evaluated.
+        platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(m_randomSeed));
+        if (!evaluation.crossValidateModel(*learner, *reduced, m_folds, &outputResults)) return 0.0;
     }
     return (1.0 - evaluation.errorRate()) * 100.0;
 }

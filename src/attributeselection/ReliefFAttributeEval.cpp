@@ -6,6 +6,7 @@
 #include "platform/Alert.h"
 #include "platform/ParallelFor.h"
 #include "platform/Random.h"
+#include "platform/ThreadGenerator.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/printf.h>
@@ -259,6 +260,8 @@ void ReliefFAttributeEval::buildEvaluator(const InstancesDataset& data) {
 
     const long m = (m_sampleM < 0 || m_sampleM > m_numInstances) ? m_numInstances : m_sampleM;
     std::vector<long> samples(static_cast<std::size_t>(m));
+    // The sampled rows come from the evaluator's own seed.
+    platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(m_seed));
     for (long i = 0; i < m; ++i)
         samples[static_cast<std::size_t>(i)] =
             m == m_numInstances ? i

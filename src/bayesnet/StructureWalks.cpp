@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/Random.h"
+#include "platform/ThreadGenerator.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
@@ -306,6 +307,8 @@ std::string RepeatedClimbing<Base>::seedTipText() {
 template <typename Base>
 void RepeatedClimbing<Base>::search(BayesNet& network, const InstancesDataset& data) {
     if (data.numAttributes() < 2) return;
+    // The random structures come from the search's own seed: the same settings give the same network.
+    platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(m_nSeed));
     attachNetwork(*this, network);
     double bestScore = networkScoreOf(*this, network);
     auto best = bayesnet::copyParentSets(network);
@@ -546,6 +549,8 @@ void Annealing<Base>::search(BayesNet& network, const InstancesDataset& data) {
     double temperature = m_fTStart;
     m_fLastTemperature = temperature;
     if (n < 2) return;  // no pair of distinct nodes to propose
+    // The proposals and their acceptance come from the search's own seed.
+    platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(m_nSeed));
     attachNetwork(*this, network);
     std::vector<double> nodeScores;
     if constexpr (!kGlobal<Base>)
@@ -802,6 +807,8 @@ void GeneticEvolution<Base>::search(BayesNet& network, const InstancesDataset& d
     if (!m_bUseMutation && !m_bUseCrossOver) this->outputResults += bayesmsg::kNoOperator;
     const long n = data.numAttributes();
     if (n < 2) return;  // no arc can be coded
+    // Every random structure, pick and operator comes from the search's own seed.
+    platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(m_nSeed));
     // At least one member, and at least as many descendants as members, so selection never runs dry.
     const long members = std::max(1L, m_nPopulationSize);
     const long descendants = std::max(members, m_nDescendantPopulationSize);
