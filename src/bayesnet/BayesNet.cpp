@@ -104,7 +104,6 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
         return;
     }
     m_Instances = prepared->copy();
-    m_NumClasses = prepared->numClasses();
     if (m_bUseADTree) m_ADTree = ADNode::makeADTree(*m_Instances);
     // A class name that named no class leaves no search or estimator: use the defaults.
     if (!m_SearchAlgorithm) m_SearchAlgorithm = defaultSearch();
@@ -263,10 +262,11 @@ std::optional<std::vector<double>> BayesNet::distributionForInstance(const Insta
 }
 
 std::vector<double> BayesNet::countsForInstance(const Instance& row) const {
-    std::vector<double> counts(static_cast<std::size_t>(std::max(m_NumClasses, 0L)), 0.0);
+    const long classes = numClasses();
+    std::vector<double> counts(static_cast<std::size_t>(classes), 0.0);
     if (!m_Instances || m_Distributions.empty()) return counts;
     const long classIndex = m_Instances->classIndex();
-    for (long c = 0; c < m_NumClasses; ++c)
+    for (long c = 0; c < classes; ++c)
         for (long k = 0; k < getNrOfNodes(); ++k) {
             const long j = configurationOf(k, row, c);
             const double v = k == classIndex ? static_cast<double>(c) : row.valueIndex(k);
@@ -316,8 +316,11 @@ std::string BayesNet::getName() const {
 
 void BayesNet::setInstances(std::shared_ptr<InstancesDataset> data) {
     m_Instances = std::move(data);
-    m_NumClasses = m_Instances && m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0;
     initStructure();
+}
+
+long BayesNet::numClasses() const {
+    return m_Instances && m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0;
 }
 
 long BayesNet::configurationOf(long node, const Instance& row, long classValue) const {
@@ -560,7 +563,7 @@ void BayesNet::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeObject(m_DiscretizeFilter.get(), "DiscretizeFilter");
     coder.encodeInt(m_nNonDiscreteAttribute, "NonDiscretizeAttribute");
     coder.encodeObject(m_MissingValuesFilter.get(), "MissingValuesFilter");
-    coder.encodeInt(m_NumClasses, "NumClasses");
+    coder.encodeInt(numClasses(), "NumClasses");
     coder.encodeObject(m_Instances.get(), "Instances");
     coder.encodeObject(static_cast<const platform::Codable*>(nullptr), "ADTree");
     coder.encodeObject(m_otherBayesNet.get(), "OtherBayesNet");
@@ -601,7 +604,7 @@ void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
                 !discretized->attributeIndex(m_nNonDiscreteAttribute)->isNominal(),
             "NonDiscretizeAttribute", "is not an attribute the network's discretizing filter discretizes");
     m_MissingValuesFilter = coder.decodeObjectOfClass<ReplaceMissingValues>("MissingValuesFilter");
-    m_NumClasses = static_cast<long>(coder.decodeInt("NumClasses"));
+    const auto storedClasses = coder.decodeInt("NumClasses");
     m_Instances = coder.decodeObjectOfClass<InstancesDataset>("Instances");
     m_otherBayesNet = coder.decodeObjectOfClass<BIFReader>("OtherBayesNet");
     m_bUseADTree = coder.decodeBool("UseADTree");
@@ -614,7 +617,7 @@ void BayesNet::initWithCoder(platform::KeyedUnarchiver& coder) {
     // data, whose training was refused, predicts nothing).
     if (m_Instances)
         platform::KeyedUnarchiver::require(
-            m_NumClasses == (m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0), "NumClasses",
+            storedClasses == numClasses(), "NumClasses",
             "is not the number of the data's classes");
     if (m_Instances) initStructure();
     restoreNetwork(coder);
@@ -698,6 +701,7 @@ void registerBayesNetClasses() {
     ClassRegistry::add<BMAEstimator>();
     ClassRegistry::add<MultinomialBMAEstimator>();
     ClassRegistry::add<DiscreteEstimatorBayes>();
+    ClassRegistry::add<DiscreteEstimatorFullBayes>();
 }
 
 }  // namespace norvatek

@@ -102,7 +102,9 @@ public:
     const std::shared_ptr<InstancesDataset>& getInstances() const { return m_Instances; }
     // Replaces the network's dataset (every attribute nominal) and gives every node an empty parent set.
     void setInstances(std::shared_ptr<InstancesDataset> data);
-    long numClasses() const { return m_NumClasses; }
+    // The number of values of the dataset's class (0 without one). It follows the class through every edit
+    // of the network (a class node deleted, moved or given another value), as copies and archives need.
+    long numClasses() const;
     // The configuration index of the node's parents under the row's values; a parent that is the class
     // takes `classValue` when that is 0 or more.
     long configurationOf(long node, const Instance& row, long classValue) const;
@@ -161,7 +163,6 @@ protected:
     std::shared_ptr<DiscretizeSupervised> m_DiscretizeFilter;
     long m_nNonDiscreteAttribute = -1;
     std::shared_ptr<ReplaceMissingValues> m_MissingValuesFilter;
-    long m_NumClasses = 0;
     std::shared_ptr<InstancesDataset> m_Instances;
     std::unique_ptr<ADNode> m_ADTree;
     std::shared_ptr<BIFReader> m_otherBayesNet;

@@ -58,7 +58,6 @@ void BayesNetGenerator::generateRandomNetwork() {
         auto data = InstancesDataset::create(other.getName(), std::move(attributes), 100);
         data->setClassIndex(m_nNrOfNodes - 1);
         m_Instances = std::move(data);
-        m_NumClasses = m_nNrOfNodes > 0 ? m_Instances->numClasses() : 0;
         m_ParentSets = other.getParentSets();
         m_Distributions = other.distributions();
         resetNodeLists();

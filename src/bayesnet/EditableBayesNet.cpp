@@ -156,7 +156,6 @@ void EditableBayesNet::buildClassifier(const InstancesDataset& data) {
 
 void EditableBayesNet::editableBayesNetBIF(const BIFReader& reader) {
     m_Instances = reader.getInstances();
-    m_NumClasses = reader.numClasses();
     m_ParentSets = reader.getParentSets();
     m_Distributions = reader.distributions();
     resetNodeLists();

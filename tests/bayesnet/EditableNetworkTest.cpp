@@ -5,6 +5,7 @@
 #include "bayesnet/BayesNetTestSupport.h"
 #include "bayesnet/EditableBayesNet.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
 using namespace norvatek;
 using norvatek::testing::bayesFixture;
@@ -460,4 +462,62 @@ TEST_F(EditableNetwork, BuildingWithoutTheSetUpStillGivesOnePositionPerNode) {
     placed.setPosition(4, 7, 9);
     placed.buildClassifier(*weather);
     EXPECT_NE(placed.toXMLBIF03().find("position =(7,9)"), std::string::npos);
+}
+
+// Sequences of edits drawn at random (the class node among the others: deleted, moved up by the deletion of
+// a node before it, given or stripped of a value, renamed), undone and redone: the edited network is copied
+// through its archive, as an evaluation copies it and a save writes it, and the copy answers as the network.
+// The stored number of classes stayed that of the first class, so most such networks could not be copied.
+TEST_F(EditableNetwork, EveryEditedNetworkComesBackFromItsArchive) {
+    registerBayesNetClasses();
+    std::mt19937 draw(7);
+    const auto below = [&draw](long n) { return n > 0 ? static_cast<long>(draw() % static_cast<unsigned>(n)) : 0L; };
+    for (int sequence = 0; sequence < 150; ++sequence) {
+        SCOPED_TRACE("sequence " + std::to_string(sequence));
+        auto net = commute();
+        std::string edits;
+        for (int step = 0; step < 8 && net->getNrOfNodes() > 0; ++step) {
+            const long n = net->getNrOfNodes();
+            // The class node more often than the others.
+            const long classIndex = net->getInstances()->classIndex();
+            const long node = classIndex >= 0 && below(2) == 0 ? classIndex : below(n);
+            switch (below(9)) {
+                case 0: net->deleteNode(node); edits += " delete " + std::to_string(node); break;
+                case 1: net->deleteNode(below(n)); edits += " delete"; break;
+                case 2: net->addNodeValue(node, "extra" + std::to_string(step)); edits += " add value"; break;
+                case 3:
+                    if (net->getCardinality(node) > 2) net->delNodeValue(node, net->getNodeValue(node, 0));
+                    edits += " remove value";
+                    break;
+                case 4: net->addArc(below(n), node); edits += " arc"; break;
+                case 5: net->addNode("New" + std::to_string(step), 2 + below(2)); edits += " add node"; break;
+                case 6: net->setNodeName(node, "Renamed" + std::to_string(step)); edits += " rename"; break;
+                case 7: net->undo(); edits += " undo"; break;
+                default: net->redo(); edits += " redo"; break;
+            }
+        }
+        SCOPED_TRACE(edits);
+        std::shared_ptr<EditableBayesNet> copy;
+        try {
+            copy = platform::copyByArchiving(*net);
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->toXMLBIF03(), net->toXMLBIF03());
+        EXPECT_EQ(copy->numClasses(), net->numClasses());
+        // Rows of the edited network's own nodes.
+        const auto header = net->getInstances();
+        for (int r = 0; r < 5; ++r) {
+            std::vector<double> values;
+            for (long k = 0; k < net->getNrOfNodes(); ++k) values.push_back(static_cast<double>(below(net->getCardinality(k))));
+            auto row = Instance::make(1.0, values);
+            row->setDataset(header.get());
+            const auto expected = net->distributionForInstance(*row);
+            const auto got = copy->distributionForInstance(*row);
+            ASSERT_EQ(got.has_value(), expected.has_value());
+            if (expected) EXPECT_EQ(*got, *expected);
+        }
+    }
+    alerts.clear();
 }

@@ -1,0 +1,152 @@
+// The invariants every network keeps in every configuration its class-valued options can take: each
+// search the library registers with each estimator it registers. A trained network read back from its
+// archive, or copied for an evaluation, predicts exactly as the original; the same settings (seeds
+// included) give the same network on every run, whatever the process-wide generator holds. A search or
+// estimator added to the library is walked without a new test.
+
+#include "BayesNetTestSupport.h"
+#include "bayesnet/BayesNet.h"
+#include "bayesnet/BayesNetEstimator.h"
+#include "bayesnet/SearchAlgorithm.h"
+#include "classifiers/framework/ArchiveEdits.h"
+#include "filters/FilterCases.h"
+#include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace norvatek {
+namespace {
+
+using testing::registeredOf;
+using testing::sameBits;
+
+// Settings that keep the longer searches short on small data (the walk is about what comes back, not
+// about how good the network is).
+const std::map<std::string, std::vector<std::string>>& quickSettings() {
+    static const std::map<std::string, std::vector<std::string>> settings{
+        {"SimulatedAnnealing", {"-U 300"}},
+        {"SimulatedAnnealingGlobal", {"-U 60"}},
+        {"GeneticSearch", {"-L 4", "-A 8", "-U 3", "-M", "-C"}},
+        {"GeneticSearchGlobal", {"-L 3", "-A 4", "-U 2", "-M", "-C"}},
+        {"RepeatedHillClimber", {"-U 3"}},
+        {"RepeatedHillClimberGlobal", {"-U 2"}},
+        {"TabuSearchGlobal", {"-U 3"}},
+        {"LAGDHillClimber", {"-L 2", "-G 2"}},
+    };
+    return settings;
+}
+
+std::shared_ptr<BayesNet> configured(const std::string& search, const std::string& estimator,
+                                     const std::vector<std::string>& extra = {}) {
+    auto network = std::make_shared<BayesNet>();
+    auto s = platform::ClassRegistry::createAs<SearchAlgorithm>(search);
+    auto e = platform::ClassRegistry::createAs<BayesNetEstimator>(estimator);
+    EXPECT_TRUE(s && e) << search << " with " << estimator;
+    if (!s || !e) return nullptr;
+    auto options = quickSettings().contains(search) ? quickSettings().at(search) : std::vector<std::string>{};
+    options.insert(options.end(), extra.begin(), extra.end());
+    s->setOptions(options);
+    network->setSearchAlgorithm(s);
+    network->setEstimator(e);
+    return network;
+}
+
+// The network's text, then every row's distribution, as one text: two networks alike give the same.
+std::string answersOf(AbstractClassifier& network, const InstancesDataset& data) {
+    std::string text = network.toString().value_or("") + "\n";
+    for (const auto& row : data.enumerateInstances())
+        for (double p : network.distributionForInstance(*row).value_or(std::vector<double>{}))
+            text += std::to_string(p) + " ";
+    return text;
+}
+
+void expectSamePredictions(AbstractClassifier& copy, AbstractClassifier& original, const InstancesDataset& data) {
+    EXPECT_EQ(copy.toString(), original.toString());
+    for (const auto& row : data.enumerateInstances()) {
+        const auto expected = original.distributionForInstance(*row);
+        const auto got = copy.distributionForInstance(*row);
+        ASSERT_EQ(got.has_value(), expected.has_value());
+        if (!got) continue;
+        ASSERT_EQ(got->size(), expected->size());
+        for (std::size_t k = 0; k < got->size(); ++k)
+            ASSERT_TRUE(sameBits((*got)[k], (*expected)[k])) << testing::listText(*got) << " against "
+                                                            << testing::listText(*expected);
+    }
+}
+
+}  // namespace
+
+TEST(NetworkConfigurations, EverySearchWithEveryEstimatorComesBackFromItsArchiveAndRepeats) {
+    registerBayesNetClasses();
+    const auto data = testing::playTennis();
+    // Numbers the network discretizes, and a missing value it fills.
+    auto numeric = testing::dataNamed("iris");
+    numeric->instance(3)->setValue(1, Instance::missingValue());
+    const auto searches = registeredOf<SearchAlgorithm>();
+    const auto estimators = registeredOf<BayesNetEstimator>();
+    ASSERT_GE(searches.size(), 20u);
+    ASSERT_GE(estimators.size(), 3u);
+    for (const auto& search : searches)
+        for (const auto& estimator : estimators)
+            for (const auto& rows : {data, numeric}) {
+                if (rows == numeric && search.find("Global") != std::string::npos) continue;  // the slow ones once
+                SCOPED_TRACE(search + " with " + estimator + " on " + rows->relationName());
+                platform::RecordingAlerts alerts;
+                platform::random::seed(11);
+                const auto network = configured(search, estimator);
+                ASSERT_TRUE(network);
+                network->buildClassifier(*rows);
+                const auto copy = platform::copyByArchiving(*network);
+                ASSERT_TRUE(copy);
+                expectSamePredictions(*copy, *network, *rows);
+                const auto made = AbstractClassifier::makeCopy(*network);
+                ASSERT_TRUE(made);
+                expectSamePredictions(*made, *network, *rows);
+                // The same settings again, from another state of the process-wide generator.
+                platform::random::seed(12);
+                const auto again = configured(search, estimator);
+                again->buildClassifier(*rows);
+                EXPECT_TRUE(answersOf(*again, *rows) == answersOf(*network, *rows)) << "another network";
+            }
+}
+
+// The searches that draw take their draws from their seed option: the same seed gives the same network
+// whatever the process-wide generator holds (each gave another network on every run), another seed another.
+TEST(NetworkConfigurations, ASearchsSeedAloneDecidesItsDraws) {
+    registerBayesNetClasses();
+    auto rows = testing::commuteData();
+    while (rows->numInstances() > 400) rows->deleteRow(rows->numInstances() - 1);
+    const struct {
+        const char* search;
+        const char* seed;
+        const char* otherSeed;
+    } cases[] = {
+        {"SimulatedAnnealing", "-R 3", "-R 4"},
+        {"GeneticSearch", "-R 3", "-R 4"},
+        {"RepeatedHillClimber", "-A 3", "-A 4"},
+        {"SimulatedAnnealingGlobal", "-R 3", "-R 5"},
+        {"GeneticSearchGlobal", "-R 3", "-R 4"},
+        {"RepeatedHillClimberGlobal", "-A 3", "-A 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.search) + " " + c.seed);
+        platform::RecordingAlerts alerts;
+        const auto networkOf = [&](const char* seed, std::uint64_t processSeed) {
+            platform::random::seed(processSeed);
+            auto network = configured(c.search, "SimpleEstimator", {seed});
+            network->buildClassifier(*rows);
+            return answersOf(*network, *rows);
+        };
+        const std::string first = networkOf(c.seed, 11);
+        EXPECT_TRUE(networkOf(c.seed, 12) == first) << "the same seed gave another network";
+        EXPECT_TRUE(networkOf(c.otherSeed, 11) != first) << "another seed gave the same network";
+    }
+}
+
+}  // namespace norvatek
