@@ -401,6 +401,14 @@ inline constexpr const char* kOutputSaveFileError = "Output/Save File Error";
 inline constexpr const char* kFileNotFoundAtLocation = "File not found at location:%@!";
 inline constexpr const char* kNoSuitableConverter = "No suitable converter found for%@!";
 inline constexpr const char* kErrorTitle = "Error";
+inline constexpr const char* kCsvFieldSeparatorTitle = "Field Separator Error";
+inline constexpr const char* kCsvFieldSeparatorInvalid =
+    "\"%@\" cannot separate fields: give one or more of \",\", \";\", \"|\" or \\t (a tab), or leave it empty for "
+    "\",\", \";\" and tab";
+inline constexpr const char* kCsvDecimalMarkTitle = "Decimal Mark Error";
+inline constexpr const char* kCsvDecimalMarkInvalid = "\"%@\" is no decimal mark: give \".\" or \",\"";
+inline constexpr const char* kCsvDecimalMarkSeparates =
+    "\"%@\" cannot be both the decimal mark and a field separator";
 inline constexpr const char* kCsvSeparatorInvalid =
     "CSV separator string must not be empty and must not contain the double quote character or newline "
     "characters.";

@@ -8,6 +8,7 @@
 #include "data/Messages.h"
 #include "data/core/AttributeProperties.h"
 #include "data/io/CSVLoader.h"
+#include "data/io/FieldScanner.h"
 #include "data/core/Instance.h"
 #include "data/text/UnicodeText.h"
 #include "data/io/ZoridLoader.h"
@@ -18,6 +19,7 @@
 #include "platform/NumberText.h"
 #include "platform/ParallelFor.h"
 #include "platform/StatusLine.h"
+#include "platform/Text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -108,12 +110,43 @@ void ModelDataController::restore(std::size_t row, const std::string& key, const
 // ---- Construction and the class-level getters -------------------------------------------------------------
 
 CsvImportFields CsvImportFields::openingValues() {
-    return {"", "", "", "yyyy-MM-dd'T'HH:mm:ss", "?", "\""};
+    return {"", "", "", "yyyy-MM-dd'T'HH:mm:ss", "?", "\"", "", "."};
 }
 
 CsvImportFields CsvImportFields::resetValues() {
-    return {"-none-", "-none-", "-none-", "yyyy-MM-dd'T'HH:mm:ss", "?", "\""};
+    return {"-none-", "-none-", "-none-", "yyyy-MM-dd'T'HH:mm:ss", "?", "\"", "", "."};
 }
+
+namespace {
+
+// The panel's reading fields as the own reader takes them; nothing (after the loader's alert) when the
+// separators or the decimal mark cannot be.
+std::optional<WorkspaceCsvOptions> readingOptions(const CsvImportFields& fields) {
+    CSVLoader check;
+    if (!check.setFieldSeparators(fields.separators) ||
+        !check.setDecimalMark(fields.decimalMark.empty() ? "." : fields.decimalMark))
+        return std::nullopt;
+    WorkspaceCsvOptions options;
+    if (!fields.separators.empty()) options.separators = *separatorCharacters(fields.separators);
+    options.decimalMark = check.getDecimalMark();
+    if (options.separators.find(options.decimalMark) != std::string::npos) {
+        platform::alert(datamsg::kCsvDecimalMarkTitle,
+                        platform::stringWithFormat(datamsg::kCsvDecimalMarkSeparates,
+                                                   std::string(1, options.decimalMark)));
+        return std::nullopt;
+    }
+    options.missingValue = fields.missingValue;
+    return options;
+}
+
+// The reading fields of `from` put into `fields`.
+void takeReadingFields(CsvImportFields& fields, const CsvImportFields& from) {
+    fields.separators = from.separators;
+    fields.decimalMark = from.decimalMark;
+    fields.missingValue = from.missingValue;
+}
+
+}  // namespace
 
 DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices services)
     : m_services(std::move(services)),
@@ -285,14 +318,27 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
         platform::clearMessage(kOpeningNotSuccessful);
         return;
     }
+    // A file the user loads is read with the options of the import panel; the sample as it is written.
+    WorkspaceCsvOptions reading;
+    if (source != CsvSource::Sample) {
+        const auto options = readingOptions(m_csvReading);
+        if (!options) {
+            platform::clearMessage(kOpeningNotSuccessful);
+            return;
+        }
+        reading = *options;
+    }
     WorkspaceCsvResult result;
     try {
         const platform::StopScope running;
-        result = readWorkspaceCsv(file->text(), headerRow, [] {
-            if (platform::alert(kNoObservation, kNoObservationInfo, {"Ok", "Cancel"}) != 0) return false;
-            platform::alert(kNumbering, kNumberingInfo, {"Ok"});
-            return true;
-        });
+        result = readWorkspaceCsv(
+            file->text(), headerRow,
+            [] {
+                if (platform::alert(kNoObservation, kNoObservationInfo, {"Ok", "Cancel"}) != 0) return false;
+                platform::alert(kNumbering, kNumberingInfo, {"Ok"});
+                return true;
+            },
+            reading);
     } catch (const platform::StopRequestedError& stopped) {
         platform::clearMessage(stopped.what());  // the current dataset stays
         return;
@@ -350,6 +396,9 @@ void DynamicStatisticsController::loadExistingDataModel() {
     if (chosen.outcome == OpenPanelResult::Outcome::Chosen) {
         m_modelDataPathPerm = chosen.path;
         m_csvFields = CsvImportFields::openingValues();
+        // The file is read as the CSV road reads one: both roads take the same reading options.
+        takeReadingFields(m_csvFields, m_csvReading);
+        m_csvPanelForOptionsOnly = false;
         notify(m_services.showImportPanel);
         return;
     }
@@ -366,12 +415,20 @@ void DynamicStatisticsController::loadExistingDataModelThroughPath() {
 
 // ---- The CSV import -------------------------------------------------------------------------------------
 
+void DynamicStatisticsController::csvOptions() {
+    m_csvFields = CsvImportFields::openingValues();
+    takeReadingFields(m_csvFields, m_csvReading);
+    m_csvPanelForOptionsOnly = true;
+    notify(m_services.showImportPanel);
+}
+
 void DynamicStatisticsController::csvReset() {
     m_csvFields = CsvImportFields::resetValues();
 }
 
 void DynamicStatisticsController::csvCancel() {
     csvReset();
+    m_csvPanelForOptionsOnly = false;
     notify(m_view.importPanelHidden);
 }
 
@@ -386,12 +443,19 @@ std::vector<std::string> DynamicStatisticsController::csvImportOptions(const std
     }
     options.push_back("-M " + fields.missingValue);
     options.push_back("-E " + fields.enclose);
+    if (!fields.separators.empty()) options.push_back("-F " + fields.separators);
+    if (!fields.decimalMark.empty() && fields.decimalMark != ".") options.push_back("-decimal " + fields.decimalMark);
     return options;
 }
 
 void DynamicStatisticsController::csvOk() {
     using namespace workspacemsg;
     notify(m_view.importPanelHidden);
+    if (m_csvPanelForOptionsOnly) {
+        m_csvPanelForOptionsOnly = false;
+        if (readingOptions(m_csvFields)) takeReadingFields(m_csvReading, m_csvFields);
+        return;
+    }
     const std::string path = m_modelDataPathPerm;
     if (path.empty()) {
         platform::alert(kMissingFileToOpen, kMissingFileToOpenInfo);
@@ -421,6 +485,7 @@ void DynamicStatisticsController::csvOk() {
         platform::clearMessage(kOpeningNotSuccessful);
         return;
     }
+    takeReadingFields(m_csvReading, m_csvFields);  // the next file is read the same way, on either road
     m_isCSVTransformed = true;
     const bool installed = installInstances(dataset, lastPathComponent(path), true);
     m_isCSVTransformed = false;

@@ -101,9 +101,12 @@ struct ChoiceList {
     }
 };
 
-// The six fields of the CSV import panel.
+// The fields of the CSV import panel: the loader's six, then how both roads split the fields and read the
+// numbers (the separators as typed, empty for the defaults; the decimal mark, "." or ",").
 struct CsvImportFields {
     std::string nominal, string, dateAttributes, dateFormat, missingValue, enclose;
+    std::string separators;
+    std::string decimalMark = ".";
     // The values set when the panel is opened and those set by Reset and Cancel.
     static CsvImportFields openingValues();
     static CsvImportFields resetValues();
@@ -191,6 +194,14 @@ public:
     void csvReset();
     void csvCancel();
     void csvOk();
+    // The "CSV Options..." action: the import panel for how files are read on both roads (separators,
+    // decimal mark, missing value), without an import; its OK keeps them for the next load.
+    void csvOptions();
+    // Whether the panel shows the reading options alone (opened by csvOptions).
+    bool csvPanelForOptionsOnly() const { return m_csvPanelForOptionsOnly; }
+    // How the own reader reads a file the user loads: the separators, decimal mark and missing value last
+    // accepted in the import panel.
+    const CsvImportFields& csvReading() const { return m_csvReading; }
     CsvImportFields& csvFields() { return m_csvFields; }
     // The option strings the import hands to the loader for `path` and the fields.
     static std::vector<std::string> csvImportOptions(const std::string& path, const CsvImportFields& fields);
@@ -328,6 +339,8 @@ private:
     std::unique_ptr<nlohmann::ordered_json> m_testDictionary;  // never null
     ZoridStatDistributions m_calculateTestStatistics;
     CsvImportFields m_csvFields = CsvImportFields::openingValues();
+    CsvImportFields m_csvReading = CsvImportFields::openingValues();
+    bool m_csvPanelForOptionsOnly = false;
 
     bool m_initialDataFlag = true;
     bool m_defaultChartInit = true;

@@ -1,6 +1,7 @@
 #include "workspace/WorkspaceCsvReader.h"
 
 #include "data/io/FieldScanner.h"
+#include "data/text/NumberText.h"
 #include "data/io/RowReadProgress.h"
 
 #include "data/text/NextStepEncoding.h"
@@ -31,16 +32,43 @@ const FieldSyntax& workspaceSyntax() {
     return syntax;
 }
 
-// A field as the workspace keeps it: "." for an empty one, a stray closing quote dropped.
-std::string_view cellText(const ScannedField& field) {
+// What a field becomes in a cell beyond the defaults: the missing-value text read as ".", a number written
+// with a comma given a point.
+struct CellRules {
+    std::string_view missingValue;  // empty: nothing beyond the defaults
+    char decimalMark = '.';
+    bool changesCells() const { return !missingValue.empty() || decimalMark != '.'; }
+};
+
+// A field as the workspace keeps it: "." for an empty one, a stray closing quote dropped, then the rules
+// (a converted number goes into `scratch`).
+std::string_view cellText(const ScannedField& field, const CellRules& rules, std::string& scratch) {
     std::string_view text = field.text;
     if (!field.quoted && !text.empty() && text.back() == '"') text.remove_suffix(1);
-    return text.empty() ? std::string_view(".") : text;
+    if (text.empty()) return ".";
+    if (field.quoted || !rules.changesCells()) return text;
+    if (text == rules.missingValue) return ".";
+    if (rules.decimalMark != '.' && text.find(rules.decimalMark) != std::string_view::npos)
+        if (auto pointed = withDecimalPoint(text, rules.decimalMark)) {
+            scratch = std::move(*pointed);
+            return scratch;
+        }
+    return text;
 }
 
-void cellTexts(const std::vector<ScannedField>& fields, std::vector<std::string_view>& values) {
+void cellTexts(const std::vector<ScannedField>& fields, std::vector<std::string_view>& values,
+               const CellRules& rules, std::vector<std::string>& scratch) {
     values.clear();
-    for (const ScannedField& field : fields) values.push_back(cellText(field));
+    if (scratch.size() < fields.size()) scratch.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(cellText(fields[i], rules, scratch[i]));
+}
+
+// The plain number fields of the quick path, through the same rules.
+void applyRules(std::vector<std::string_view>& values, std::size_t count, const CellRules& rules,
+                std::vector<std::string>& scratch) {
+    if (!rules.changesCells()) return;
+    if (scratch.size() < count) scratch.resize(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = cellText({values[i], false}, rules, scratch[i]);
 }
 
 bool isObservationKey(const std::string& key) {
@@ -58,17 +86,21 @@ void reserveRows(RowTable& table, std::string_view text, std::size_t from) {
 // The records of `part` (whole records, starting at its first byte) as rows of `width` cells; nothing when
 // one of them is not such a row (the sequential reading then finds and reports it).
 std::optional<RowTable::RowCells> readStretch(std::string_view part, std::size_t width, bool onBlanks,
+                                              const FieldSyntax& syntax, const CellRules& rules,
                                               RowReadProgress& progress) {
     RowTable::RowCells cells;
     cells.width = width;
     platform::reserveHugePaged(cells.text, part.size());
-    FieldScanner scanner(part, workspaceSyntax(), onBlanks);
+    FieldScanner scanner(part, syntax, onBlanks);
     std::vector<ScannedField> fields;
     std::vector<std::string_view> values(width);
+    std::vector<std::string> scratch;
     long count = 0;
     while (true) {
         if (++count % RowReadProgress::kBatch == 0) progress.add(RowReadProgress::kBatch);
+        values.resize(width);
         if (scanner.nextRecordStart() < part.size() && scanner.nextNumberFields(width, values.data())) {
+            applyRules(values, width, rules, scratch);
             cells.appendRow(values);
             continue;
         }
@@ -77,7 +109,7 @@ std::optional<RowTable::RowCells> readStretch(std::string_view part, std::size_t
         } catch (const UnclosedQuoteError&) {
             return std::nullopt;
         }
-        cellTexts(fields, values);
+        cellTexts(fields, values, rules, scratch);
         if (values.size() != width) return std::nullopt;
         cells.appendRow(values);
     }
@@ -89,7 +121,8 @@ std::optional<RowTable::RowCells> readStretch(std::string_view part, std::size_t
 // reading finds there. Nothing when the file is small, has quotes or has a record of the wrong length:
 // the sequential reading then reads it (and reports the bad record as always).
 std::optional<RowTable> readInStretches(std::string_view text, std::size_t start, std::vector<std::string> keys,
-                                        bool numbered, bool onBlanks) {
+                                        bool numbered, bool onBlanks, const FieldSyntax& syntax,
+                                        const CellRules& rules) {
     constexpr std::size_t kStretch = std::size_t{4} << 20;
     const long cores = static_cast<long>(std::max(1U, std::thread::hardware_concurrency()));
     if (cores < 2 || start >= text.size() || text.size() - start < 2 * kStretch ||
@@ -111,7 +144,8 @@ std::optional<RowTable> readInStretches(std::string_view text, std::size_t start
     platform::parallelFor(0, static_cast<long>(pieces.size()), cores, [&](long k) {
         const auto i = static_cast<std::size_t>(k);
         if (!usable) return;
-        auto piece = readStretch(text.substr(cuts[i], cuts[i + 1] - cuts[i]), width, onBlanks, progress);
+        auto piece =
+            readStretch(text.substr(cuts[i], cuts[i + 1] - cuts[i]), width, onBlanks, syntax, rules, progress);
         if (piece) pieces[i] = std::move(*piece);
         else usable = false;
     });
@@ -129,7 +163,8 @@ std::vector<std::string> splitWorkspaceLine(std::string_view line, bool onBlanks
     FieldScanner scanner(line, workspaceSyntax(), onBlanks);
     std::vector<ScannedField> fields;
     std::vector<std::string_view> values;
-    if (scanner.next(fields)) cellTexts(fields, values);
+    std::vector<std::string> scratch;
+    if (scanner.next(fields)) cellTexts(fields, values, {}, scratch);
     return {values.begin(), values.end()};
 }
 
@@ -174,18 +209,16 @@ std::optional<WorkspaceFileText> WorkspaceFileText::open(const std::string& path
     return file;
 }
 
-WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
-                                    const std::function<bool()>& acceptNumbering) {
+namespace {
+
+WorkspaceCsvResult readWithSyntax(std::string_view text, bool headerRow,
+                                  const std::function<bool()>& acceptNumbering, const FieldSyntax& syntax,
+                                  const CellRules& rules) {
     WorkspaceCsvResult result;
-    // Binary data (or text in a 16-bit encoding) is refused before its bytes are taken for names.
-    if (text.find('\0') != std::string_view::npos) {
-        result.outcome = WorkspaceCsvResult::Outcome::NotText;
-        result.problem = workspacemsg::kFileIsNotText;
-        return result;
-    }
-    FieldScanner scanner(text, workspaceSyntax());
+    FieldScanner scanner(text, syntax);
     std::vector<ScannedField> fields;
     std::vector<std::string_view> values;
+    std::vector<std::string> scratch;
     std::string observation;  // the number of a numbered row
     bool numbered = false;
     bool haveKeys = false;
@@ -205,6 +238,7 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                         platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(lineNumber)));
                     if (platform::pollStopRequest()) throw platform::StopRequestedError();
                 }
+                applyRules(numberFields, width, rules, scratch);
                 if (numbered) {
                     observation = std::to_string(++running);
                     numberFields.push_back(observation);
@@ -228,7 +262,7 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                 platform::stringWithFormat(datamsg::kReadingRows, static_cast<long>(lineNumber)));
             if (platform::pollStopRequest()) throw platform::StopRequestedError();
         }
-        cellTexts(fields, values);
+        cellTexts(fields, values, rules, scratch);
         if (!haveKeys) {
             haveKeys = true;
             std::vector<std::string> keys;
@@ -249,7 +283,7 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
                     numbered = true;
                 }
                 if (auto table = readInStretches(text, scanner.nextRecordStart(), keys, numbered,
-                                                 scanner.splitsOnBlanks())) {
+                                                 scanner.splitsOnBlanks(), syntax, rules)) {
                     result.table = std::move(*table);
                     break;
                 }
@@ -267,6 +301,7 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
         if (values.size() != expected) {
             result.outcome = WorkspaceCsvResult::Outcome::BadLine;
             result.badLine = lineNumber;
+            result.wrongCount = true;
             result.problem = platform::stringWithFormat(datamsg::kCsvWrongNumberOfValues,
                                                         static_cast<long>(values.size()),
                                                         static_cast<long>(expected)) +
@@ -285,6 +320,48 @@ WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
     }
     // Every statistic reads the columns as numbers: read once here, on all cores.
     result.table.readAllNumbers();
+    return result;
+}
+
+}  // namespace
+
+WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
+                                    const std::function<bool()>& acceptNumbering,
+                                    const WorkspaceCsvOptions& options) {
+    text = withoutByteOrderMark(text);
+    // Binary data (or text in a 16-bit encoding) is refused before its bytes are taken for names.
+    if (text.find('\0') != std::string_view::npos) {
+        WorkspaceCsvResult result;
+        result.outcome = WorkspaceCsvResult::Outcome::NotText;
+        result.problem = workspacemsg::kFileIsNotText;
+        return result;
+    }
+    FieldSyntax syntax = workspaceSyntax();
+    syntax.decimalMark = options.decimalMark;
+    if (!options.separators.empty())
+        syntax.separators = options.separators;
+    else if (options.decimalMark == ',')
+        syntax.separators = ";|\t";  // the comma is the numbers' own
+    CellRules rules;
+    if (!isMissingText(options.missingValue)) rules.missingValue = options.missingValue;
+    rules.decimalMark = options.decimalMark;
+    // Asked once, whichever way the file is read.
+    std::optional<bool> numbering;
+    const auto askOnce = [&] {
+        if (!numbering) numbering = acceptNumbering();
+        return *numbering;
+    };
+    WorkspaceCsvResult result = readWithSyntax(text, headerRow, askOnce, syntax, rules);
+    // Records of different lengths: a spreadsheet where the decimal mark is the comma writes ";" between
+    // the fields and "," in the numbers. Read so when that alone reads every record whole.
+    if (result.outcome == WorkspaceCsvResult::Outcome::BadLine && result.wrongCount &&
+        options.separators.empty() && options.decimalMark == '.')
+        if (const auto semicolon = semicolonSyntax(text, syntax)) {
+            CellRules commaRules = rules;
+            commaRules.decimalMark = semicolon->decimalMark;
+            auto again = readWithSyntax(text, headerRow, askOnce, *semicolon, commaRules);
+            if (again.outcome != WorkspaceCsvResult::Outcome::BadLine) return again;
+        }
     return result;
 }
 

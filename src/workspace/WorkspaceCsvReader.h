@@ -7,6 +7,13 @@
 // separators, blanks and line ends and reads a doubled quote as one; a quote that never closes refuses the
 // file as a line of the wrong length does. Values stay texts.
 //
+// A byte-order mark before the first line is skipped. The separators, the decimal mark and the text of a
+// missing value may be chosen (WorkspaceCsvOptions); a number written with the comma is kept with a point,
+// and a field that holds the missing-value text is the missing value ".". A file that the default
+// separators split into records of different lengths but ";" alone splits whole is read that way, with the
+// comma as decimal mark when its numbers are so written (a spreadsheet's file where the comma is the
+// decimal mark).
+//
 // The first line is either the header (names capitalized word by word, an "Observation" column appended
 // and numbered from 1 when the file has none and the user agrees) or data (keys "Var_0", "Var_1", ... and
 // "Observation"). The whole text is read into a new table, so a failure never touches the caller's rows.
@@ -34,9 +41,17 @@ struct WorkspaceCsvResult {
     Outcome outcome = Outcome::Read;
     RowTable table;
     std::size_t badLine = 0;
+    bool wrongCount = false;  // the bad record has the wrong number of values
     // What was found, for the user, when the outcome is Empty, NotText or BadLine: the line of the quote
     // that never closes, or the line and both counts of a record of the wrong length.
     std::string problem;
+};
+
+// How the fields are read: the defaults are those of the workspace.
+struct WorkspaceCsvOptions {
+    std::string separators;  // the separator characters; empty: ",", ";", "|" and tab
+    char decimalMark = '.';
+    std::string missingValue;  // a field that holds it is missing; "." and "?" always are
 };
 
 // Whether the lines of `text` are split on blanks (none holds ",", ";", "|" or a tab).
@@ -69,6 +84,7 @@ private:
 // asked (once) when a header names no observation column. Shows the
 // count of lines read in the status line and throws platform::StopRequestedError on a stop request.
 WorkspaceCsvResult readWorkspaceCsv(std::string_view text, bool headerRow,
-                                    const std::function<bool()>& acceptNumbering);
+                                    const std::function<bool()>& acceptNumbering,
+                                    const WorkspaceCsvOptions& options = {});
 
 }  // namespace norvatek

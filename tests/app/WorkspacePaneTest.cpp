@@ -3,6 +3,7 @@
 // import panel hands its fields over; and a picture of the pane is saved for a person to look at.
 
 #include "ModelWindowWorkbench.h"
+#include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/dataview/DataViewTableModel.h"
@@ -34,6 +35,8 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest/QTest>
+
+#include <gmock/gmock.h>
 
 #include <fstream>
 #include <functional>
@@ -167,6 +170,46 @@ TEST_F(WorkspacePaneTest, TheImportPanelHandsItsFieldsToTheImport) {
     EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 3);
     EXPECT_EQ(app.pane->dataSetName()->fullText(), QStringLiteral("trial"));
     EXPECT_EQ(app.pane->histogramVariables()->count(), 2);  // "arm" (nominal) and "dose"
+}
+
+// "CSV Options..." shows the panel with the options both roads read a file with; what it keeps reaches the
+// reading of "Keep CSV" (R's "NA" missing) and the panel "Make Zorid" opens. The panel shows every field's
+// whole text (the date format was cut).
+TEST_F(WorkspacePaneTest, TheCsvOptionsReachBothRoads) {
+    WorkspaceWorkbench app;
+    app.launch();
+    const auto file = root() / "airquality.csv";
+    std::ofstream(file) << "Observation,Ozone,Wind\n1,41,7.4\n2,NA,8\n3,12,12.6\n";
+    app.pane->controller().services().openFile = [&] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, file.string()};
+    };
+    app.pane->findChild<QPushButton*>("csvOptionsButton")->click();
+    CsvImportPanel* panel = app.pane->importPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("CSV Options"));
+    EXPECT_FALSE(panel->findChild<QLineEdit*>("_csvNominalField")->isEnabled());
+    EXPECT_TRUE(panel->findChild<QLineEdit*>("_csvMissingValueField")->isEnabled());
+    EXPECT_THAT(norvatek::testing::cutFields(*panel), ::testing::IsEmpty());
+    saveScreenshot(*panel, "norvatek-csv-options.png");
+    panel->findChild<QLineEdit*>("_csvMissingValueField")->setText(QStringLiteral("NA"));
+    panel->okButton()->click();
+    EXPECT_FALSE(panel->isVisible());
+
+    alerts().clear();
+    alerts().scriptAnswer(0);  // "Keep CSV"
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    EXPECT_EQ(app.pane->histogramVariables()->count(), 2);  // Ozone and Wind
+    EXPECT_EQ(app.pane->dataTable()->model()->index(1, 1).data().toString(), QStringLiteral("."));
+
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("CSV Import Options"));
+    EXPECT_EQ(panel->findChild<QLineEdit*>("_csvMissingValueField")->text(), QStringLiteral("NA"));
+    EXPECT_TRUE(panel->findChild<QLineEdit*>("_csvNominalField")->isEnabled());
+    EXPECT_THAT(norvatek::testing::cutFields(*panel), ::testing::IsEmpty());
+    saveScreenshot(*panel, "norvatek-csv-import-options.png");
+    panel->cancelButton()->click();
 }
 
 // The pane offers a variable only when every cell it holds is a number or missing, wherever a cell that is

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 namespace norvatek {
 namespace {
@@ -346,12 +347,13 @@ TEST_F(CSVLoaderTest, Options) {
     Strings synopses;
     for (const auto& option : listed) synopses.push_back(option.synopsis());
     EXPECT_EQ(synopses, (Strings{"-N <range>", "-S <range>", "-D <range>", "-format <date format>",
-                                 "-M <str>", "-E <enclosure>"}));
+                                 "-M <str>", "-E <enclosure>", "-F <separators>", "-decimal <mark>"}));
     EXPECT_EQ(loader.getOptions(), (Strings{"-M ?", "-E \",'"}));
-    Strings options{"-N 1,3", "-D 2", "-format yyyy", "-M NA", "-E \"", "-Z 1"};
+    Strings options{"-N 1,3", "-D 2", "-format yyyy", "-M NA", "-E \"", "-Z 1", "-F ;", "-decimal ,"};
     loader.setOptions(options);
     EXPECT_EQ(options, (Strings{"-Z 1"}));
-    EXPECT_EQ(loader.getOptions(), (Strings{"-N 1,3", "-D 2", "-format yyyy", "-M NA", "-E \""}));
+    EXPECT_EQ(loader.getOptions(),
+              (Strings{"-N 1,3", "-D 2", "-format yyyy", "-M NA", "-E \"", "-F ;", "-decimal ,"}));
     // Absent options: nominal and string ranges emptied, "?" again, the rest unchanged.
     Strings none;
     loader.setOptions(none);
@@ -596,6 +598,71 @@ TEST_F(CSVLoaderTest, LongLoadsShowProgressAndHonourStop) {
     EXPECT_EQ(platform::currentStatusMessage(), "Reading the data: 65536 rows");
 }
 
+// Files as spreadsheet programs save them. mtcars' first rows as a spreadsheet in a German or French locale
+// saves them: a byte-order mark before a quoted first name, ";" between the fields, "," in the numbers.
+TEST_F(CSVLoaderTest, FilesAsSpreadsheetsSaveThem) {
+    const std::string german =
+        "\xEF\xBB\xBF\"model\";\"mpg\";\"cyl\";\"wt\"\r\nMazda RX4;21;6;2,62\r\nDatsun 710;22,8;4;2,32\r\n"
+        "Valiant;18,1;6;3,46\r\n";
+    const Strings names{"model", "mpg", "cyl", "wt"};
+    for (const Strings& options : {Strings{}, Strings{"-F ;", "-decimal ,"}, Strings{"-decimal ,"}}) {
+        SCOPED_TRACE(options.empty() ? "defaults" : options.front());
+        const auto ds = load(german, options, "mtcars.csv");
+        ASSERT_TRUE(ds);
+        Strings read;
+        for (long a = 0; a < ds->numAttributes(); ++a) read.push_back(ds->attributeIndex(a)->name());
+        EXPECT_EQ(read, names);
+        EXPECT_EQ(labels(*ds, 0), (Strings{"Mazda RX4", "Datsun 710", "Valiant"}));
+        EXPECT_EQ(column(*ds, 1), (std::vector<double>{21, 22.8, 18.1}));
+        EXPECT_EQ(column(*ds, 2), (std::vector<double>{6, 4, 6}));
+        EXPECT_EQ(column(*ds, 3), (std::vector<double>{2.62, 2.32, 3.46}));
+    }
+    // Told ";" alone, the numbers written with a comma are what the user asked for: texts.
+    EXPECT_EQ(load(german, {"-F ;"})->attributeIndex(3)->type(), Attr::NOMINAL);
+    // The same rows saved where the point is the decimal mark.
+    const auto english = load("\xEF\xBB\xBF\"model\",\"mpg\"\nMazda RX4,21\nDatsun 710,22.8\n");
+    EXPECT_EQ(english->attributeIndex(0)->name(), "model");
+    EXPECT_EQ(column(*english, 1), (std::vector<double>{21, 22.8}));
+    // ";" between the fields, the point in the numbers and a comma in a text.
+    const auto points = load("name;x\nSmith, J;2.5\nDoe;3\n");
+    EXPECT_EQ(labels(*points, 0), (Strings{"Smith, J", "Doe"}));
+    EXPECT_EQ(column(*points, 1), (std::vector<double>{2.5, 3}));
+    EXPECT_TRUE(m_alerts.empty());
+
+    // A file that no separator reads whole is refused as before, naming the line.
+    EXPECT_THROW(load("a,b\n1,2,3\n"), ParseError);
+    EXPECT_EQ(m_alerts.last().informativeText, "wrong number of values. Read 3, expected 2 (line 2)");
+    EXPECT_THROW(load("a;b\n1;2\n3;4;5\n"), ParseError);
+    EXPECT_EQ(m_alerts.last().informativeText, "wrong number of values. Read 3, expected 2 (line 3)");
+}
+
+TEST_F(CSVLoaderTest, SeparatorsAndDecimalMarksThatCannotBeAreRefused) {
+    const struct {
+        Strings options;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {{"-F x"}, "Field Separator Error",
+         "\"x\" cannot separate fields: give one or more of \",\", \";\", \"|\" or \\t (a tab), or leave it empty "
+         "for \",\", \";\" and tab"},
+        {{"-decimal ;"}, "Decimal Mark Error", "\";\" is no decimal mark: give \".\" or \",\""},
+        {{"-F ,;", "-decimal ,"}, "Decimal Mark Error", "\",\" cannot be both the decimal mark and a field separator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        m_alerts.clear();
+        try {
+            load("a;b\n1,5;2\n", c.options);
+        } catch (const ParseError&) {
+        }
+        ASSERT_FALSE(m_alerts.empty());
+        EXPECT_EQ(m_alerts.alerts().front().title, c.title);
+        EXPECT_EQ(m_alerts.alerts().front().informativeText, c.text);
+    }
+    // A tab typed as the loader's options write it.
+    EXPECT_EQ(column(*load("a\tb\n1,5\t2\n", {"-F \\t", "-decimal ,"}), 0), (std::vector<double>{1.5}));
+}
+
 TEST(NumberText, NumberTests) {
     const struct {
         const char* text;
@@ -617,6 +684,20 @@ TEST(NumberText, NumberTests) {
     EXPECT_EQ(numericValue("-0.1"), -0.1);
     EXPECT_EQ(numericValue("1e-400"), 0.0);
     EXPECT_FALSE(numericValue("x").has_value());
+
+    // Numbers written with a comma for the point.
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } comma[] = {{"21,5", 21.5}, {"-0,25", -0.25}, {"1,5e3", 1500.0}, {"7", 7.0},       {",5", 0.5},
+                 {"2.5", {}},    {"1,2,3", {}},    {"1.234,5", {}},   {"abc", {}},      {"", {}}};
+    for (const auto& c : comma) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(numericValue(c.text, ','), c.value);
+        EXPECT_EQ(withDecimalPoint(c.text, ',').has_value(), c.value.has_value());
+    }
+    EXPECT_EQ(withDecimalPoint("21,5", ','), "21.5");
+    EXPECT_EQ(numericValue("2.5", '.'), 2.5);
 }
 
 // Short decimals are read on a quick path; every one must give the correctly rounded double of the full

@@ -7,6 +7,7 @@
 #include "workspace/Notifications.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/Messages.h"
+#include "data/Messages.h"
 #include "workspace/WorkspaceCsvReader.h"
 #include "data/core/AttributeProperties.h"
 #include "data/io/CSVSaver.h"
@@ -200,6 +201,48 @@ TEST(WorkspaceReader, LargeFilesReadInStretchesGiveTheSameTable) {
     const auto bad = readWorkspaceCsv(fileOf(300007, kNone), true, agree);
     EXPECT_EQ(bad.outcome, WorkspaceCsvResult::Outcome::BadLine);
     EXPECT_EQ(bad.badLine, 300007u + 2);  // the header is the first record
+}
+
+// Files as spreadsheet programs save them: a byte-order mark before a quoted first name; where the decimal
+// mark is the comma, ";" between the fields and "," in the numbers (read with a point, so that every
+// statistic reads them); and the missing-value text the user gives ("NA", as R writes it).
+TEST(WorkspaceReader, ReadsFilesAsSpreadsheetsSaveThem) {
+    const auto agree = [] { return true; };
+    const auto bom = readWorkspaceCsv("\xEF\xBB\xBF\"model\",\"mpg\"\nMazda RX4,21\n", true, agree);
+    ASSERT_EQ(bom.outcome, WorkspaceCsvResult::Outcome::Read);
+    EXPECT_THAT(bom.table.keys(), ElementsAre("Model", "Mpg", "Observation"));
+
+    const std::string german = "\xEF\xBB\xBF\"model\";\"mpg\";\"wt\"\r\nMazda RX4;21;2,62\r\nDatsun 710;22,8;2,32\r\n";
+    for (const WorkspaceCsvOptions& options : {WorkspaceCsvOptions{}, WorkspaceCsvOptions{";", ',', ""}}) {
+        const auto read = readWorkspaceCsv(german, true, agree, options);
+        ASSERT_EQ(read.outcome, WorkspaceCsvResult::Outcome::Read) << read.problem;
+        EXPECT_THAT(read.table.keys(), ElementsAre("Model", "Mpg", "Wt", "Observation"));
+        EXPECT_THAT(columnOf(read.table, "Mpg"), ElementsAre("21", "22.8"));
+        EXPECT_THAT(columnOf(read.table, "Wt"), ElementsAre("2.62", "2.32"));
+        EXPECT_EQ(read.table.numbers(2)[1], 2.32);
+    }
+
+    const std::string r = "x,y\n1,NA\n2,3\n";
+    EXPECT_THAT(columnOf(readWorkspaceCsv(r, true, agree).table, "Y"), ElementsAre("NA", "3"));
+    const auto na = readWorkspaceCsv(r, true, agree, {"", '.', "NA"});
+    EXPECT_THAT(columnOf(na.table, "Y"), ElementsAre(".", "3"));
+    EXPECT_TRUE(std::isnan(na.table.numbers(1)[0]));
+    // A quoted "NA" is a text, as in the loader.
+    EXPECT_THAT(columnOf(readWorkspaceCsv("x,y\n1,\"NA\"\n", true, agree, {"", '.', "NA"}).table, "Y"),
+                ElementsAre("NA"));
+
+    // A large file is read in stretches side by side: the same rules there.
+    std::string large = "a;b\n";
+    constexpr std::size_t kRows = 1200000;  // about 10 MB
+    for (std::size_t i = 0; i < kRows; ++i) large += std::to_string(i % 100) + ",5;NA\n";
+    const auto many = readWorkspaceCsv(large, true, agree, {"", '.', "NA"});
+    ASSERT_EQ(many.outcome, WorkspaceCsvResult::Outcome::Read) << many.problem;
+    ASSERT_EQ(many.table.rowCount(), kRows);
+    EXPECT_EQ(many.table.cell(kRows - 1, 0), "99.5");
+    EXPECT_EQ(many.table.cell(kRows - 1, 1), ".");
+    int asked = 0;
+    readWorkspaceCsv(german, true, [&] { return ++asked > 0; });
+    EXPECT_EQ(asked, 1);  // read twice, asked once
 }
 
 // A column's numbers are read from its cells once and read again after every change of the table.
@@ -628,6 +671,74 @@ TEST_F(WorkspaceTest, ImportOptionsReachTheLoaderAndTheDataSavesAndLoadsBack) {
     EXPECT_EQ(*DynamicStatisticsController::getModelData(), imported);
     EXPECT_EQ(again->datasetInformation().name, "shop.zorid");
     EXPECT_EQ(DynamicStatisticsController::getZoridInstances()->toString(), dataset->toString());
+}
+
+// The separators, decimal mark and missing value of the import panel are how files are read on both roads:
+// set in the panel alone ("CSV Options..."), they reach "Keep CSV" and the panel "Make Zorid" opens.
+TEST_F(WorkspaceTest, TheImportPanelsReadingOptionsReachBothRoads) {
+    auto workspace = launched();
+    const auto rFile = dataFile("airquality.csv", "Observation,Ozone,Wind\n1,41,7.4\n2,NA,8\n3,12,12,6\n");
+    // R writes "NA" for a missing value; with "?" as the missing text the column is not a number.
+    choose(dataFile("ozone.csv", "Observation,Ozone,Wind\n1,41,7.4\n2,NA,8\n3,12,12.6\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("Wind"));
+
+    workspace->csvOptions();
+    EXPECT_TRUE(workspace->csvPanelForOptionsOnly());
+    workspace->csvFields().missingValue = "NA";
+    alerts().clear();
+    workspace->csvOk();
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(workspace->csvReading().missingValue, "NA");
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 3u);  // nothing was imported
+
+    workspace->loadExistingDataModelThroughPath();  // Reload: the same file, read with the options
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("Ozone", "Wind"));
+    EXPECT_THAT(columnOf(*DynamicStatisticsController::getModelData(), "Ozone"), ElementsAre("41", ".", "12"));
+    workspace->selectHistogramVariable(0);
+    EXPECT_EQ(statistic(*workspace, "Missing Values:"), 1);
+
+    // "Make Zorid" opens the panel with the same reading options, and the loader gets them.
+    choose(rFile);
+    alerts().scriptAnswer(1);
+    workspace->loadExistingDataModel();
+    EXPECT_FALSE(workspace->csvPanelForOptionsOnly());
+    EXPECT_EQ(workspace->csvFields().missingValue, "NA");
+    workspace->csvFields().separators = ";";
+    workspace->csvFields().decimalMark = ",";
+    EXPECT_THAT(DynamicStatisticsController::csvImportOptions("p", workspace->csvFields()),
+                ElementsAre("-file p", "-M NA", "-E \"", "-F ;", "-decimal ,"));
+
+    // A separator that cannot be is refused naming it, and the options stay as they were.
+    workspace->csvOptions();
+    workspace->csvFields().separators = "x";
+    alerts().clear();
+    workspace->csvOk();
+    EXPECT_EQ(alerts().last().title, datamsg::kCsvFieldSeparatorTitle);
+    EXPECT_EQ(workspace->csvReading().separators, "");
+    EXPECT_EQ(workspace->csvReading().missingValue, "NA");
+}
+
+// A file saved by a spreadsheet where the decimal mark is the comma loads on both roads as it stands.
+TEST_F(WorkspaceTest, ASpreadsheetsFileLoadsOnBothRoads) {
+    auto workspace = launched();
+    const auto file = dataFile("mtcars.csv", "\xEF\xBB\xBF\"model\";\"mpg\";\"cyl\"\r\nMazda RX4;21;6\r\n"
+                                             "Datsun 710;22,8;4\r\nValiant;18,1;6\r\n");
+    choose(file);
+    workspace->loadExistingDataModel();  // "Keep CSV", numbered
+    EXPECT_THAT(DynamicStatisticsController::getModelData()->keys(), ElementsAre("Model", "Mpg", "Cyl", "Observation"));
+    EXPECT_THAT(columnOf(*DynamicStatisticsController::getModelData(), "Mpg"), ElementsAre("21", "22.8", "18.1"));
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("Mpg", "Cyl"));
+
+    choose(file);
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    workspace->loadExistingDataModel();
+    m_saveTarget.reset();  // no copy saved
+    workspace->csvOk();
+    const auto dataset = DynamicStatisticsController::getZoridInstances();
+    ASSERT_TRUE(dataset);
+    EXPECT_EQ(dataset->attributeIndex(0)->name(), "model");
+    EXPECT_EQ(dataset->attributeToDoubleArray(1), (std::vector<double>{21, 22.8, 18.1}));
 }
 
 TEST_F(WorkspaceTest, SavingACopyOfTheCsvFileLoadsBackEqual) {

@@ -95,12 +95,27 @@ CsvImportPanel::CsvImportPanel(QWidget* parent) : QDialog(parent) {
         {"_csvDateFormatField", tr("Date format:")},
         {"_csvMissingValueField", tr("Missing value:")},
         {"_csvStringEncloseField", tr("String enclosures:")},
+        {"_csvFieldSeparatorsField", tr("Field separators:")},
     };
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i] = new QLineEdit(this);
         m_fields[i]->setObjectName(QString::fromLatin1(rows[i].first));
         form->addRow(rows[i].second, m_fields[i]);
     }
+    // Wide enough for the default date format and a range list or two whole.
+    const int wide = m_fields[3]->fontMetrics().horizontalAdvance(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.SSSXXX")) + 16;
+    for (QLineEdit* field : m_fields) field->setMinimumWidth(wide);
+    m_fields[6]->setPlaceholderText(tr(", ; or tab (\\t)"));
+    m_fields[6]->setToolTip(tr("The characters between the fields, e.g. ; or \\t for a tab. Empty: \",\", \";\" and "
+                               "tab, or \";\" alone for a file a spreadsheet saved with the comma as decimal mark."));
+    m_decimalMark = new QComboBox(this);
+    m_decimalMark->setObjectName(QStringLiteral("_csvDecimalMarkField"));
+    m_decimalMark->addItems({QStringLiteral("."), QStringLiteral(",")});
+    form->addRow(tr("Decimal mark:"), m_decimalMark);
+    m_note = new QLabel(tr("How CSV files are read, kept as CSV or made Zorid."), this);
+    m_note->setObjectName(QStringLiteral("csvOptionsNote"));
+    m_note->setWordWrap(true);
+    m_note->hide();
     auto* buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     m_cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
@@ -109,19 +124,30 @@ CsvImportPanel::CsvImportPanel(QWidget* parent) : QDialog(parent) {
     m_cancel->setObjectName(QStringLiteral("_csvDataOptionsCancel"));
     m_reset->setObjectName(QStringLiteral("_csvDataOptionsReset"));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_note);
     layout->addLayout(form);
     layout->addWidget(buttons);
 }
 
 void CsvImportPanel::setFields(const CsvImportFields& fields) {
     const std::string* values[] = {&fields.nominal,    &fields.string,       &fields.dateAttributes,
-                                   &fields.dateFormat, &fields.missingValue, &fields.enclose};
+                                   &fields.dateFormat, &fields.missingValue, &fields.enclose,
+                                   &fields.separators};
     for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i]->setText(toQText(*values[i]));
+    m_decimalMark->setCurrentIndex(fields.decimalMark == "," ? 1 : 0);
+}
+
+void CsvImportPanel::setOptionsOnly(bool optionsOnly) {
+    setWindowTitle(optionsOnly ? tr("CSV Options") : tr("CSV Import Options"));
+    m_note->setVisible(optionsOnly);
+    // The loader's own options: the ranges, the date format and the enclosures.
+    for (std::size_t i : {0U, 1U, 2U, 3U, 5U}) m_fields[i]->setEnabled(!optionsOnly);
 }
 
 CsvImportFields CsvImportPanel::fields() const {
     const auto value = [this](std::size_t i) { return m_fields[i]->text().toStdString(); };
-    return {value(0), value(1), value(2), value(3), value(4), value(5)};
+    return {value(0), value(1), value(2), value(3), value(4), value(5), value(6),
+            m_decimalMark->currentText().toStdString()};
 }
 
 // ---- The pane ---------------------------------------------------------------------------------------------
@@ -162,6 +188,7 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
     services.textModelData = [] { return TextProcessController::getModelData(); };
     services.showImportPanel = [this] {
         m_importPanel->setFields(m_controller.csvFields());
+        m_importPanel->setOptionsOnly(m_controller.csvPanelForOptionsOnly());
         m_importPanel->show();
         m_importPanel->raise();
     };
@@ -296,13 +323,16 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     auto* zorid = button("loadZoridButton", tr("Load Zorid..."));
     auto* save = button("saveDataButton", tr("Save Copy..."));
     auto* show = button("showDataButton", tr("Show Data..."));
+    auto* options = button("csvOptionsButton", tr("CSV Options..."));
+    options->setToolTip(tr("How CSV files are read: field separators, decimal mark, missing value"));
+    connect(options, &QPushButton::clicked, this, [this] { m_controller.csvOptions(); });
     connect(show, &QPushButton::clicked, this, &DynamicStatisticsPane::showData);
     connect(load, &QPushButton::clicked, this, [this] { m_controller.loadExistingDataModel(); });
     connect(m_refreshDataButton, &QPushButton::clicked, this,
             [this] { m_controller.loadExistingDataModelThroughPath(); });
     connect(zorid, &QPushButton::clicked, this, [this] { m_controller.loadZoridFormat(); });
     connect(save, &QPushButton::clicked, this, [this] { m_controller.saveDataModel(); });
-    // Five buttons in two rows, so that the dataset and the chosen variable fit the tables' height.
+    // Six buttons in two rows, so that the dataset and the chosen variable fit the tables' height.
     auto* loading = new QHBoxLayout;
     loading->addWidget(load);
     loading->addWidget(m_refreshDataButton);
@@ -310,6 +340,7 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     auto* keeping = new QHBoxLayout;
     keeping->addWidget(save);
     keeping->addWidget(show);
+    keeping->addWidget(options);
     grid->addLayout(loading, 3, 0, 1, 4);
     grid->addLayout(keeping, 4, 0, 1, 4);
     grid->setVerticalSpacing(4);

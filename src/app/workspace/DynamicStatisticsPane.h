@@ -28,20 +28,25 @@ class DataViewWindowController;
 class ElidedLabel;
 class RowTableModel;
 
-// The options of the CSV import, shown by "Make Zorid".
+// The options of the CSV import, shown by "Make Zorid"; shown by "CSV Options..." with only the options
+// both roads read a file with (separators, decimal mark, missing value) open to change.
 class CsvImportPanel : public QDialog {
     Q_OBJECT
 public:
     explicit CsvImportPanel(QWidget* parent = nullptr);
     void setFields(const CsvImportFields& fields);
     CsvImportFields fields() const;
+    void setOptionsOnly(bool optionsOnly);
+    QComboBox* decimalMarkField() const { return m_decimalMark; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* resetButton() const { return m_reset; }
 
 private:
-    // nominal, string, date attributes, date format, missing value, enclosure
-    std::array<QLineEdit*, 6> m_fields{};
+    // nominal, string, date attributes, date format, missing value, enclosure, separators
+    std::array<QLineEdit*, 7> m_fields{};
+    QComboBox* m_decimalMark = nullptr;
+    QLabel* m_note = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_reset = nullptr;

@@ -151,6 +151,7 @@ struct Piece {
     StretchValues values;                                 // the values of its rows, one row after another
     std::vector<std::pair<std::size_t, double>> weights;  // the rows whose weight is not 1
     std::optional<std::string> refusal;                   // why its first bad record refuses the file
+    bool wrongCount = false;                              // that record has the wrong number of fields
     bool isText = true;                                   // its stretch holds valid UTF-8 without NUL bytes
 };
 
@@ -198,6 +199,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
     std::vector<Column>& columns = piece.columns;
     StretchValues& stored = piece.values;
     const std::string& missingValue = *rules.missingValue;
+    const char decimalMark = rules.syntax.decimalMark;
     const std::size_t width = columns.size();
     std::vector<ScannedField> fields;
     std::vector<std::string_view> numberFields(width);
@@ -231,8 +233,13 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             std::size_t c = 0;
             for (; c < width; ++c) {
                 // The short decimal first, as numericValue itself reads it, without the call through.
-                auto number = platform::shortDecimal(numberFields[c]);
-                if (!number) number = numericValue(numberFields[c]);
+                std::optional<double> number;
+                if (decimalMark == '.') {
+                    number = platform::shortDecimal(numberFields[c]);
+                    if (!number) number = numericValue(numberFields[c]);
+                } else {
+                    number = numericValue(numberFields[c], decimalMark);
+                }
                 if (!number || std::isinf(*number)) break;  // the general path reads it, or refuses it
                 values[c] = *number;
             }
@@ -252,6 +259,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             fields.resize(width);
         }
         if (fields.size() != width) {
+            piece.wrongCount = true;
             piece.refusal =
                 platform::stringWithFormat(datamsg::kCsvWrongNumberOfValues, static_cast<long>(fields.size()),
                                            static_cast<long>(width)) +
@@ -268,7 +276,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             if (!field.quoted && (field.text.empty() || field.text == missingValue)) continue;
             column.hasValue = true;
             if (column.kind == Column::Auto && !field.quoted) {
-                if (const auto number = numericValue(field.text)) {
+                if (const auto number = numericValue(field.text, decimalMark)) {
                     if (std::isinf(*number)) {
                         piece.refusal = numberBeyondRange(field.text, c, (*rules.names)[c], reader.recordLine());
                         return;
@@ -327,6 +335,7 @@ void readPiece(Piece& piece, const RowRules& rules, RowReadProgress& progress) {
     piece.values.clear();
     piece.weights.clear();
     piece.refusal.reset();
+    piece.wrongCount = false;
     piece.firstRecord = reader.nextRecordStart();
     try {
         readRows(reader, piece, rules, progress);
@@ -454,6 +463,34 @@ std::string CSVLoader::enclosureCharactersTipText() {
     return "The characters to use as enclosures for strings. E.g. \",'";
 }
 
+std::string CSVLoader::fieldSeparatorsTipText() {
+    return "The characters that separate the fields, e.g. ';' or '\\t' for a tab; empty for ',', ';' and tab.";
+}
+
+std::string CSVLoader::decimalMarkTipText() {
+    return "The decimal mark of the numbers: '.' or ','.";
+}
+
+bool CSVLoader::setFieldSeparators(std::string typed) {
+    if (!typed.empty() && !separatorCharacters(typed)) {
+        platform::alert(datamsg::kCsvFieldSeparatorTitle,
+                        platform::stringWithFormat(datamsg::kCsvFieldSeparatorInvalid, typed));
+        return false;
+    }
+    m_fieldSeparators = std::move(typed);
+    return true;
+}
+
+bool CSVLoader::setDecimalMark(std::string_view mark) {
+    if (mark != "." && mark != ",") {
+        platform::alert(datamsg::kCsvDecimalMarkTitle,
+                        platform::stringWithFormat(datamsg::kCsvDecimalMarkInvalid, std::string(mark)));
+        return false;
+    }
+    m_decimalMark = mark.front();
+    return true;
+}
+
 std::vector<Option> CSVLoader::listOptions() const {
     auto rangeText = [](const char* kind, const char* examples) {
         return fmt::format(
@@ -471,6 +508,10 @@ std::vector<Option> CSVLoader::listOptions() const {
         Option("\tThe string representing a missing value.\n\t(default: ?)", "M", 1, "-M <str>"),
         Option("\tThe field enclosure to be used.\n\t'\\t' can be used as well.\n\t(default: \"')", "E", 1,
                "-E <enclosure>"),
+        Option("\tThe characters that separate the fields.\n\t'\\t' can be used as well.\n\t(default: ,;\\t)", "F",
+               1, "-F <separators>"),
+        Option("\tThe decimal mark of the numbers, '.' or ','.\n\t(default: .)", "decimal", 1,
+               "-decimal <mark>"),
     };
 }
 
@@ -485,6 +526,10 @@ void CSVLoader::setOptions(std::vector<std::string>& options) {
     setMissingValue(missing && !missing->empty() ? *missing : "?");
     if (const auto enclosures = Utilities::getOption("E", options); enclosures && !enclosures->empty())
         setEnclosureCharacters(*enclosures);
+    // Absent: the defaults, as for the ranges and the missing-value text.
+    setFieldSeparators(Utilities::getOption("F", options).value_or(""));
+    const auto mark = Utilities::getOption("decimal", options);
+    setDecimalMark(mark && !mark->empty() ? *mark : ".");
 }
 
 std::vector<std::string> CSVLoader::getOptions() const {
@@ -497,6 +542,8 @@ std::vector<std::string> CSVLoader::getOptions() const {
     }
     options.push_back("-M " + m_MissingValue);
     options.push_back("-E " + m_Enclosures);
+    if (!m_fieldSeparators.empty()) options.push_back("-F " + m_fieldSeparators);
+    if (m_decimalMark != '.') options.push_back(std::string("-decimal ") + m_decimalMark);
     return options;
 }
 
@@ -534,18 +581,50 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
         return nullptr;
     }
     auto bytes = platform::MappedFile::open(*m_File);
-    std::string_view body = bytes ? bytes->bytes() : std::string_view();
-    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-    const auto notText = [body] {
-        platform::alert(datamsg::kCannotOpenTitle, whatWasFound(datamsg::kCsvRightFormat, whyNotText(body)));
-        return nullptr;
-    };
     if (!bytes) {
         platform::alert(datamsg::kCannotOpenTitle, datamsg::kCsvRightFormat);
         return nullptr;
     }
+    const std::string_view body = withoutByteOrderMark(bytes->bytes());
     FieldSyntax syntax;
     syntax.enclosures = m_Enclosures == "\\t" ? std::string("\t") : m_Enclosures;
+    syntax.decimalMark = m_decimalMark;
+    if (!m_fieldSeparators.empty()) {
+        const auto separators = separatorCharacters(m_fieldSeparators);
+        if (!separators) {
+            platform::alert(datamsg::kCsvFieldSeparatorTitle,
+                            platform::stringWithFormat(datamsg::kCsvFieldSeparatorInvalid, m_fieldSeparators));
+            throw ParseError();
+        }
+        syntax.separators = *separators;
+    } else if (m_decimalMark == ',') {
+        syntax.separators = ";\t";  // the comma is the numbers' own
+    }
+    if (syntax.separators.find(m_decimalMark) != std::string::npos) {
+        platform::alert(datamsg::kCsvDecimalMarkTitle,
+                        platform::stringWithFormat(datamsg::kCsvDecimalMarkSeparates, std::string(1, m_decimalMark)));
+        throw ParseError();
+    }
+    std::optional<std::string> wrongCount;
+    if (auto dataset = readText(body, syntax, bytes, wrongCount); dataset || !wrongCount) return dataset;
+    // Records of different lengths: a spreadsheet where the decimal mark is the comma writes ";" between
+    // the fields and "," in the numbers. Read so when that alone reads every record whole.
+    if (m_fieldSeparators.empty() && m_decimalMark == '.')
+        if (const auto semicolon = semicolonSyntax(body, syntax)) {
+            std::optional<std::string> again;
+            if (auto dataset = readText(body, *semicolon, bytes, again); dataset || !again) return dataset;
+        }
+    platform::alert(datamsg::kCannotProcessTitle, *wrongCount);
+    throw ParseError();
+}
+
+std::shared_ptr<InstancesDataset> CSVLoader::readText(std::string_view body, const FieldSyntax& syntax,
+                                                      std::optional<platform::MappedFile>& bytes,
+                                                      std::optional<std::string>& wrongCount) {
+    const auto notText = [body] {
+        platform::alert(datamsg::kCannotOpenTitle, whatWasFound(datamsg::kCsvRightFormat, whyNotText(body)));
+        return nullptr;
+    };
     // A file that is not text is refused as such before anything its bytes spell is looked at; the rows
     // are checked stretch by stretch as they are read, the header here.
     FieldScanner reader(body, syntax);
@@ -569,7 +648,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     const std::size_t first = reader.nextRecordStart();
     if (!isText(body.substr(0, first))) return notText();
     try {
-        return readRecords(reader, fields, body, syntax, first, bytes);
+        return readRecords(reader, fields, body, syntax, first, bytes, wrongCount);
     } catch (const UnclosedQuoteError& error) {
         platform::alert(datamsg::kCannotProcessTitle,
                         platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
@@ -581,7 +660,8 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
                                                          std::vector<ScannedField>& fields,
                                                          std::string_view body, const FieldSyntax& syntax,
                                                          std::size_t first,
-                                                         std::optional<platform::MappedFile>& text) {
+                                                         std::optional<platform::MappedFile>& text,
+                                                         std::optional<std::string>& wrongCount) {
     if (fields.size() > 1 && !fields.back().quoted && fields.back().text.empty()) fields.pop_back();
     std::vector<std::string> names;
     for (const auto& field : fields) names.emplace_back(field.text);
@@ -646,6 +726,10 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
         if (piece.firstRecord != recordStart) {
             piece.begin = recordStart;
             readPiece(piece, rules, progress);
+        }
+        if (piece.refusal && piece.wrongCount) {
+            wrongCount = std::move(piece.refusal);
+            return nullptr;
         }
         if (piece.refusal) {
             platform::alert(datamsg::kCannotProcessTitle, *piece.refusal);

@@ -11,6 +11,11 @@
 // a text (never a number and never missing). A file none of whose lines holds a separator but which holds
 // runs of blanks is split on those runs. A row written with a weight (",{,0.5}") keeps its weight.
 //
+// The separators are ",", ";" and tab unless "-F" names others; numbers are written with "." unless
+// "-decimal" gives ",". A byte-order mark before the first line is skipped. A file that these defaults split
+// into records of different lengths but ";" alone splits whole is read that way, with "," as its decimal
+// mark when its numbers are so written (what a spreadsheet writes where the decimal mark is the comma).
+//
 // The whole file is read at once (the kinds need every value); the rows are then handed out as one
 // dataset or one by one. Every failure shows its alert and raises ParseError.
 
@@ -43,7 +48,8 @@ public:
                "row in the file determines the number of and names of the attributes.";
     }
 
-    // "-N <range>", "-S <range>", "-D <range>", "-format <date format>", "-M <str>", "-E <enclosure>".
+    // "-N <range>", "-S <range>", "-D <range>", "-format <date format>", "-M <str>", "-E <enclosure>",
+    // "-F <separators>", "-decimal <mark>".
     std::vector<Option> listOptions() const override;
     void setOptions(std::vector<std::string>& options) override;
     std::vector<std::string> getOptions() const override;
@@ -60,6 +66,13 @@ public:
     const std::string& getMissingValue() const { return m_MissingValue; }
     void setEnclosureCharacters(std::string enclosures) { m_Enclosures = std::move(enclosures); }
     const std::string& getEnclosureCharacters() const { return m_Enclosures; }
+    // The field separators as typed ("," ";" "|" "\t", one or several); empty for the defaults. False
+    // (after an alert naming the text) when the text holds a character that cannot separate fields.
+    bool setFieldSeparators(std::string typed);
+    const std::string& getFieldSeparators() const { return m_fieldSeparators; }
+    // "." or ","; false (after an alert) for anything else.
+    bool setDecimalMark(std::string_view mark);
+    char getDecimalMark() const { return m_decimalMark; }
 
     static std::string nominalAttributesTipText();
     static std::string stringAttributesTipText();
@@ -67,6 +80,8 @@ public:
     static std::string dateFormatTipText() { return "The format to use for parsing date values."; }
     static std::string missingValueTipText() { return "The placeholder for missing values, default is '?'."; }
     static std::string enclosureCharactersTipText();
+    static std::string fieldSeparatorsTipText();
+    static std::string decimalMarkTipText();
 
     // Drops what was read; the file is read again when next asked.
     void setSource(const std::optional<std::string>& location) override;
@@ -94,13 +109,19 @@ private:
     // Reads the file and decides its kinds; nothing (after an alert) when it cannot be read or has no
     // header line.
     std::shared_ptr<InstancesDataset> readFile();
+    // The dataset of the text `body` read with `syntax`; nothing, with the reason in `wrongCount`, when a
+    // record has the wrong number of fields (every other refusal shows its alert and throws).
+    std::shared_ptr<InstancesDataset> readText(std::string_view body, const FieldSyntax& syntax,
+                                               std::optional<platform::MappedFile>& bytes,
+                                               std::optional<std::string>& wrongCount);
     // The rows after the header `fields`, the first of them starting at `first`; `text` holds the bytes
     // `body` views: each stretch's pages are handed back once it is read, and the whole once every record
     // is read.
     std::shared_ptr<InstancesDataset> readRecords(FieldScanner& reader, std::vector<ScannedField>& fields,
                                                   std::string_view body, const FieldSyntax& syntax,
                                                   std::size_t first,
-                                                  std::optional<platform::MappedFile>& text);
+                                                  std::optional<platform::MappedFile>& text,
+                                                  std::optional<std::string>& wrongCount);
     std::shared_ptr<InstancesDataset> readPending();
     void dropRead();
 
@@ -110,6 +131,8 @@ private:
     std::string m_dateFormat;
     std::string m_MissingValue = "?";
     std::string m_Enclosures = "\",'";
+    std::string m_fieldSeparators;  // as typed; empty: the defaults
+    char m_decimalMark = '.';
     std::size_t m_chunkBytes = 0;
 
     // The dataset read but not yet handed out, and the one whose rows go out one by one.

@@ -1,8 +1,10 @@
 #include "data/io/FieldScanner.h"
 
 #include "data/core/Utilities.h"
+#include "data/text/NumberText.h"
 #include "platform/TextLines.h"
 
+#include <cctype>
 #include <optional>
 
 namespace norvatek {
@@ -42,11 +44,64 @@ FieldScanner::FieldScanner(std::string_view text, const FieldSyntax& syntax, boo
     }
     m_unclosedFrom.fill(std::string_view::npos);
     // Characters that may make up a plain number field: neither separators nor enclosures nor blanks.
+    const char numberChars[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '+', '-', 'e', 'E',
+                                syntax.decimalMark, '\0'};
     if (!m_blankSplit)
-        for (const char c : std::string_view("0123456789+-.eE")) {
+        for (const char c : std::string_view(numberChars)) {
             const auto u = static_cast<unsigned char>(c);
             m_numberChar[u] = m_class[u] == kPlain && !m_enclosure[u] && !isBlank(c);
         }
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
+std::optional<std::string> separatorCharacters(std::string_view typed) {
+    std::string separators;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        char c = typed[i];
+        if (c == '\\' && i + 1 < typed.size() && typed[i + 1] == 't') {
+            c = '\t';
+            ++i;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        const bool separates = c == '\t' || (u > 0x20 && u < 0x7F && !std::isalnum(u) && c != '.' &&
+                                              c != '"' && c != '\'' && c != '\\' && c != '+' && c != '-');
+        if (!separates) return std::nullopt;
+        if (separators.find(c) == std::string::npos) separators.push_back(c);
+    }
+    if (separators.empty()) return std::nullopt;
+    return separators;
+}
+
+std::optional<FieldSyntax> semicolonSyntax(std::string_view text, const FieldSyntax& syntax) {
+    if (syntax.separators.find(',') == std::string::npos || syntax.separators.find(';') == std::string::npos)
+        return std::nullopt;
+    FieldSyntax semicolon = syntax;
+    semicolon.separators = ";";
+    semicolon.decimalMark = '.';
+    FieldScanner reader(text, semicolon, false);
+    std::vector<ScannedField> fields;
+    bool commaNumbers = false, pointNumbers = false;
+    try {
+        if (!reader.next(fields) || fields.size() < 2) return std::nullopt;
+        const std::size_t width = fields.size();
+        while (reader.next(fields)) {
+            if (fields.size() != width) return std::nullopt;
+            for (const ScannedField& field : fields) {
+                if (field.quoted || field.text.empty()) continue;
+                if (field.text.find(',') != std::string_view::npos)
+                    commaNumbers = commaNumbers || numericValue(field.text, ',').has_value();
+                else if (field.text.find('.') != std::string_view::npos)
+                    pointNumbers = pointNumbers || numericValue(field.text).has_value();
+            }
+        }
+    } catch (const UnclosedQuoteError&) {
+        return std::nullopt;
+    }
+    if (commaNumbers && !pointNumbers) semicolon.decimalMark = ',';
+    return semicolon;
 }
 
 bool FieldScanner::holdsNoSeparator(std::string_view text, const FieldSyntax& syntax) {

@@ -7,10 +7,16 @@
 // enclose line ends; an apostrophe that never closes on its line is just an apostrophe. A text that holds
 // no separator at all is split on runs of blanks when every line then has the same number of fields;
 // otherwise each line is one field.
+//
+// Every reader of delimited text (the loader, the workspace's reader, the jobs) starts from the same bytes
+// and the same rules: withoutByteOrderMark drops the mark a spreadsheet writes before the text, and a text
+// that a spreadsheet wrote where the decimal mark is the comma (";" between fields, "," in numbers) is
+// recognised by semicolonSyntax.
 
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,7 +37,26 @@ struct FieldSyntax {
     std::string separators = ",;\t";
     std::string enclosures = "\"";
     bool decodeEscapes = true;  // backslash escapes inside enclosed fields
+    // The decimal mark of the numbers, "." or ",": with "," a field is a number when it is one with its
+    // comma taken for the point (NumberText.h). The scanner only lets the mark into its plain-number path;
+    // the readers convert the fields.
+    char decimalMark = '.';
 };
+
+// The text without the UTF-8 byte-order mark that spreadsheet programs write before it.
+std::string_view withoutByteOrderMark(std::string_view text);
+
+// The separators typed for a reader ("," or ";" or "\t" for a tab, or several of these side by side) as the
+// characters they stand for; nothing when the text holds a character that cannot separate fields (a
+// letter, a digit, a point, a quote or a blank other than the tab). The empty text is nothing too.
+std::optional<std::string> separatorCharacters(std::string_view typed);
+
+// The syntax of a text that splits whole only on ";": what a spreadsheet writes where the decimal mark is
+// the comma. Answered when `syntax` separates on both "," and ";", the first record of the text holds a ";",
+// and every record split on ";" alone has as many fields as that first one, two or more. Its decimal mark
+// is the comma when a field then reads as a number written with a comma, and none reads as one written
+// with a point. A reader tries it on a text whose records its own syntax splits into different lengths.
+std::optional<FieldSyntax> semicolonSyntax(std::string_view text, const FieldSyntax& syntax);
 
 // A double quote that never closes: it would swallow every later line into one text and turn numeric
 // columns into categories, so the file is refused as a ragged row is.

@@ -6,6 +6,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -91,6 +92,28 @@ std::optional<double> numericValue(std::string_view text) {
         value = value * 10 + u_charDigitValue(c);
     }
     return value;
+}
+
+std::optional<std::string> withDecimalPoint(std::string_view text, char decimalMark) {
+    if (decimalMark == '.') {
+        if (!numericValue(text)) return std::nullopt;
+        return std::string(text);
+    }
+    if (text.find('.') != std::string_view::npos) return std::nullopt;
+    std::string pointed(text);
+    std::replace(pointed.begin(), pointed.end(), decimalMark, '.');
+    if (std::count(pointed.begin(), pointed.end(), '.') > 1 || !numericValue(pointed)) return std::nullopt;
+    return pointed;
+}
+
+std::optional<double> numericValue(std::string_view text, char decimalMark) {
+    if (decimalMark == '.' || text.find(decimalMark) == std::string_view::npos) {
+        if (decimalMark != '.' && text.find('.') != std::string_view::npos) return std::nullopt;
+        return numericValue(text);
+    }
+    const auto pointed = withDecimalPoint(text, decimalMark);
+    if (!pointed) return std::nullopt;
+    return numericValue(*pointed);
 }
 
 }  // namespace norvatek

@@ -3,6 +3,7 @@
 // holds.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace norvatek {
@@ -18,6 +19,15 @@ bool isNumeric(std::string_view text);
 // The number of a text that isNumeric or isAllDigits, in double precision; nothing for any other text.
 // A number beyond the range of a double is an infinity, one too small to represent is 0.
 std::optional<double> numericValue(std::string_view text);
+
+// The number of a field whose numbers are written with `decimalMark`, "." or ",". With "," a field is a
+// number when it holds no "." and is one with its commas taken for the point ("21,5" is 21.5, "1,5e3" is
+// 1500); with "." this is numericValue(text).
+std::optional<double> numericValue(std::string_view text, char decimalMark);
+
+// A field written with the decimal mark `decimalMark` that is a number, written with "." instead (the text
+// itself when the mark is "."); nothing when the field is not a number so written.
+std::optional<std::string> withDecimalPoint(std::string_view text, char decimalMark);
 
 // The infinities as the dataset writers spell them: "Infinity", "+Infinity" or "-Infinity", exactly; nothing
 // for any other text. Readers take these, and refuse a number beyond the range of a double.
