@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace norvatek {
@@ -92,8 +93,6 @@ void Vote::buildClassifier(const InstancesDataset& data) {
     }
     for (const auto& classifier : m_Classifiers)
         if (classifier) classifier->buildClassifier(*rows);
-    // Ties of the majority vote are drawn from here on.
-    platform::random::seed(static_cast<std::uint64_t>(m_Seed));
 }
 
 void Vote::loadClassifiers(const InstancesDataset& /*data*/) {
@@ -241,9 +240,25 @@ std::vector<double> Vote::distributionForInstanceMajorityVoting(const Instance& 
     std::vector<std::size_t> winners;
     for (std::size_t j = 0; j < votes.size(); ++j)
         if (votes[j] == votes[best]) winners.push_back(j);
-    const std::size_t drawn = winners[platform::random::nextBounded(winners.size())];
+    const std::size_t drawn = winners[tieDraw(instance, winners.size())];
     if (drawn < k) result[drawn] = 1.0;
     return result;
+}
+
+std::size_t Vote::tieDraw(const Instance& instance, std::size_t count) const {
+    // A generator seeded by the vote's seed and the row's values (its class aside: a row's class is never
+    // evidence): a model answers a row alike whenever it is asked, in every copy and after every load.
+    std::uint64_t key = platform::random::mixBits(static_cast<std::uint64_t>(m_Seed));
+    const long classIndex = instance.classIndex();
+    for (long a = 0; a < instance.numAttributes(); ++a) {
+        if (a == classIndex) continue;
+        const double value = instance.valueIndex(a);
+        std::uint64_t bits = 0x7ff8000000000000ull;  // every missing value alike
+        if (!std::isnan(value)) std::memcpy(&bits, &value, sizeof bits);
+        key = platform::random::mixBits(key ^ bits);
+    }
+    std::mt19937_64 ties(key);
+    return static_cast<std::size_t>(ties() % count);
 }
 
 double Vote::classifyInstanceMedian(const Instance& instance) {
@@ -407,8 +422,10 @@ void Vote::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void Vote::initWithCoder(platform::KeyedUnarchiver& coder) {
     RandomizableMultipleClassifiersCombiner::initWithCoder(coder);
-    m_CombinationRule =
-        coder.containsValueForKey("CombinationRule") ? coder.decodeInt("CombinationRule") : AVERAGE_RULE;
+    // A rule the table does not hold would be voted as the average without a word.
+    m_CombinationRule = coder.containsValueForKey("CombinationRule")
+                            ? coder.decodeIntInRange("CombinationRule", AVERAGE_RULE, MEDIAN_RULE)
+                            : AVERAGE_RULE;
     m_classifiersToLoad = coder.decodeStrings("ClassifiersToLoad");
     m_preBuiltClassifiers = coder.decodeObjects<AbstractClassifier>("PreBuiltClassifiers");
     m_structure = coder.decodeObjectOfClass<InstancesDataset>("Structure");

@@ -46,11 +46,13 @@ public:
     double classifyInstance(const Instance& instance) override;
     // The median of the members' predictions (missing ones left out); missing when none predicts.
     double classifyInstanceMedian(const Instance& instance);
+    // Which of `count` tied classes the majority vote gives the row.
+    std::size_t tieDraw(const Instance& instance, std::size_t count) const;
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     std::vector<double> distributionForInstanceAverage(const Instance& instance);
     std::vector<double> distributionForInstanceProduct(const Instance& instance);
-    // Ties among the most voted classes are drawn from the platform generator (seeded by -S when the vote
-    // is built); a numeric class has no classes to vote for and is averaged.
+    // Ties among the most voted classes are drawn by tieDraw, from the vote's seed (-S) and the row; a
+    // numeric class has no classes to vote for and is averaged.
     std::vector<double> distributionForInstanceMajorityVoting(const Instance& instance);
     std::vector<double> distributionForInstanceMax(const Instance& instance);
     std::vector<double> distributionForInstanceMin(const Instance& instance);

@@ -78,20 +78,39 @@ TEST_F(VoteTest, CombinationRules) {
     EXPECT_EQ(voteOf({{2}, {4}}, Vote::MAJORITY_VOTING_RULE).classifyInstance(*numeric->instance(0)), 3.0);
 }
 
-TEST_F(VoteTest, MajorityTiesAreDrawnFromTheSeededGenerator) {
-    const auto three = rows(3, 1);
-    const auto& row = *three->instance(0);
+// A tie is drawn from the vote's own seed and the row: the same model answers a row alike every time, in
+// every copy and after every load, whatever the process-wide generator holds (a saved model answered other
+// rows on every load), and the row's class takes no part. Over many rows both tied classes come up, never
+// the third; another seed draws otherwise.
+TEST_F(VoteTest, MajorityTiesAreDrawnFromTheVotesSeedAndTheRow) {
+    auto data = InstancesDataset::create(
+        "v", {AttributeProperties::numeric("x"), AttributeProperties::nominal("class", {"c0", "c1", "c2"})});
+    data->setClassIndex(1);
+    for (int i = 0; i < 60; ++i) data->add(*Instance::make(1, {0.5 * i, static_cast<double>(i % 3)}));
+    const auto answers = [&data](Vote& vote, std::uint64_t processSeed) {
+        platform::random::seed(processSeed);
+        std::vector<double> out;
+        for (const auto& row : data->enumerateInstances()) {
+            out.push_back(vote.classifyInstance(*row));
+            auto withoutClass = row->copy();
+            withoutClass->setDataset(data.get());
+            withoutClass->setClassMissing();
+            EXPECT_EQ(vote.classifyInstance(*withoutClass), out.back());
+            EXPECT_EQ(*vote.distributionForInstance(*row), *vote.distributionForInstance(*withoutClass));
+        }
+        return out;
+    };
     auto vote = voteOf({{1, 0, 0}, {0, 1, 0}}, Vote::MAJORITY_VOTING_RULE);
-    std::set<double> drawn;
-    platform::random::seed(11);
-    std::vector<double> first;
-    for (int i = 0; i < 50; ++i) first.push_back(vote.classifyInstance(row));
-    drawn.insert(first.begin(), first.end());
-    EXPECT_EQ(drawn, (std::set<double>{0, 1}));
-    platform::random::seed(11);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(vote.classifyInstance(row), first[static_cast<std::size_t>(i)]);
+    const auto first = answers(vote, 11);
+    EXPECT_EQ(std::set<double>(first.begin(), first.end()), (std::set<double>{0, 1}));
+    EXPECT_EQ(answers(vote, 12), first);
+    const auto copy = platform::copyByArchiving(vote);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(answers(*copy, 13), first);
+    vote.setSeed(2);
+    EXPECT_NE(answers(vote, 11), first);
     // A member with tied top classes votes for both.
-    EXPECT_EQ(*voteOf({{0.5, 0.5, 0}, {0, 1, 0}}, Vote::MAJORITY_VOTING_RULE).distributionForInstance(row),
+    EXPECT_EQ(*voteOf({{0.5, 0.5, 0}, {0, 1, 0}}, Vote::MAJORITY_VOTING_RULE).distributionForInstance(*data->instance(0)),
               (std::vector<double>{0, 1, 0}));
 }
 
