@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace norvatek {
@@ -186,6 +187,45 @@ void Discretization::decodeDiscretization(platform::KeyedUnarchiver& coder) {
         m_CutPoints = std::move(cuts);
     }
     m_MakeBinary = coder.decodeBool("MakeBinary");
+}
+
+namespace {
+
+// Whether an output format has the attributes that these cut points make, as binary attributes or not.
+bool outputFits(const InstancesDataset& input, const InstancesDataset& output,
+                const std::vector<std::vector<double>>& cutPoints,
+                const std::function<bool(long)>& discretizes, bool makeBinary) {
+    long k = 0;
+    for (long j = 0; j < input.numAttributes(); ++j) {
+        const auto& cuts = cutPoints[static_cast<std::size_t>(j)];
+        if (!discretizes(j)) {
+            ++k;
+        } else if (!makeBinary || cuts.empty()) {
+            if (k >= output.numAttributes() || !output.attributeIndex(k)->isNominal() ||
+                output.attributeIndex(k)->numValues() != static_cast<long>(cuts.size()) + 1)
+                return false;
+            ++k;
+        } else {
+            for (std::size_t c = 0; c < cuts.size(); ++c, ++k)
+                if (k >= output.numAttributes() || !output.attributeIndex(k)->isNominal() ||
+                    output.attributeIndex(k)->numValues() != 2)
+                    return false;
+        }
+    }
+    return k == output.numAttributes();
+}
+
+}  // namespace
+
+void Discretization::requireFormatsOfCutPoints() const {
+    requireCutPointsOfInput();
+    if (!m_CutPoints || !m_InputFormat || !m_OutputFormat) return;
+    const auto discretizing = [this](long j) { return discretizes(j); };
+    if (outputFits(*m_InputFormat, *m_OutputFormat, *m_CutPoints, discretizing, m_MakeBinary)) return;
+    platform::KeyedUnarchiver::require(
+        !outputFits(*m_InputFormat, *m_OutputFormat, *m_CutPoints, discretizing, !m_MakeBinary), "MakeBinary",
+        "is not the setting the output format was made with");
+    platform::KeyedUnarchiver::require(false, "OutputFormat", "is not the format the cut points make");
 }
 
 void Discretization::requireCutPointsOfInput() const {

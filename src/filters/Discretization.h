@@ -67,6 +67,9 @@ protected:
     void decodeDiscretization(platform::KeyedUnarchiver& coder);
     // After the input format is read: a list of cut points for each of its attributes.
     void requireCutPointsOfInput() const;
+    // After decoding: the cut points fit the input format, and they and the binary setting make the output
+    // format the filter converts rows into (refused by the value's name otherwise).
+    void requireFormatsOfCutPoints() const;
 
     Range m_DiscretizeCols;
     std::optional<CutPoints> m_CutPoints;

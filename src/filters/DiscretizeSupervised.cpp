@@ -198,7 +198,7 @@ void DiscretizeSupervised::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_UseBetterEncoding = coder.decodeBool("UseBetterEncoding");
     m_UseKononenko = coder.decodeBool("UseKononenko");
     Filter::initWithCoder(coder);
-    requireCutPointsOfInput();
+    requireFormatsOfCutPoints();
 }
 
 }  // namespace norvatek

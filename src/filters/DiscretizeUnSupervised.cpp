@@ -271,6 +271,7 @@ void DiscretizeUnSupervised::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey("DesiredWeight")) m_DesiredWeightOfInstancesPerInterval = coder.decodeDouble("DesiredWeight");
     m_UseBinNumbers = coder.decodeBool("UseBinNumbers");
     Filter::initWithCoder(coder);
+    requireFormatsOfCutPoints();
     requireCutPointsOfInput();
 }
 

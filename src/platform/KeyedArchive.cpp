@@ -40,6 +40,8 @@ std::int64_t wholeNumber(const Json& v, std::string_view key, std::int64_t low, 
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
         if (high < 0 || u > static_cast<std::uint64_t>(high)) throw outside();
+        // Written as an unsigned number (CBOR writes every whole number of at least 0 so): the low end holds too.
+        if (static_cast<std::int64_t>(u) < low) throw outside();
         return static_cast<std::int64_t>(u);
     }
     if (v.is_number_integer()) {

@@ -64,7 +64,17 @@ public:
     std::shared_ptr<Link> next;
 };
 
+// A number read within a range, as a rule or a kind is.
+class Ranged : public Codable {
+public:
+    std::string className() const override { return "TestRanged"; }
+    void encodeWithCoder(KeyedArchiver& c) const override { c.encodeInt(rule, "rule"); }
+    void initWithCoder(KeyedUnarchiver& c) override { rule = c.decodeIntInRange("rule", 1, 6); }
+    std::int64_t rule = 1;
+};
+
 void registerTestClasses() {
+    ClassRegistry::add<Ranged>();
     ClassRegistry::add<Leaf>();
     ClassRegistry::add<Node>();
     ClassRegistry::add<Link>();
@@ -225,6 +235,24 @@ TEST(KeyedArchive, ObjectListsRefuseWrongClassesAndNonLists) {
     auto absent = tree;
     absent["$objects"][0].erase("leaves");
     EXPECT_TRUE(KeyedUnarchiver::unarchiveWithData<Node>(Json::to_cbor(absent))->leaves.empty());
+}
+
+// A whole number outside its range is refused, whichever way the archive holds it: 0 and the other whole
+// numbers of at least 0 travel as unsigned numbers, which were checked against the upper end only.
+TEST(KeyedArchive, AWholeNumberOutsideItsRangeIsRefused) {
+    registerTestClasses();
+    const auto tree = KeyedArchiver::archivedTree(Ranged{});
+    for (const Json& value : {Json(0), Json(std::int64_t{0}), Json(7), Json(-1), Json(1099511627776.0), Json(2.5)}) {
+        auto changed = tree;
+        changed["$objects"][0]["rule"] = value;
+        EXPECT_EQ(refusal(Json::to_cbor(changed)), "Archive value \"rule\" is not a whole number from 1 to 6")
+            << value.dump();
+    }
+    for (const Json& value : {Json(1), Json(6), Json(3.0)}) {
+        auto changed = tree;
+        changed["$objects"][0]["rule"] = value;
+        EXPECT_EQ(KeyedUnarchiver::unarchiveWithData<Ranged>(Json::to_cbor(changed))->rule, value.get<double>());
+    }
 }
 
 // A list or record is given the room its header announces before it is read; a damaged header announcing

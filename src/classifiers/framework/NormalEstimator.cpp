@@ -299,8 +299,8 @@ void NormalEstimator::initWithCoder(platform::KeyedUnarchiver& coder) {
     // The density every prediction takes: a mean, and a spread that is not negative.
     m_Mean = coder.decodeFinite("Mean");
     m_StandardDev = coder.decodeCount("StandardDev");
-    // Every value is rounded to a multiple of the precision (0 in an estimator made without one).
-    m_Precision = coder.decodeCount("Precision");
+    // Every value is rounded to a multiple of the precision: a precision of 0 would make every answer NaN.
+    m_Precision = coder.decodePositive("Precision");
 }
 
 }  // namespace norvatek

@@ -436,6 +436,7 @@ struct EditedValue {
     const char* key;
     std::function<void(platform::Json& object)> edit;
     const char* refusal;  // what the refusal says, the value's name in double quotes first
+    std::vector<std::string> options = {};  // the learner's
 };
 
 platform::Json& objectHolding(platform::Json& tree, const std::string& objectClass, const std::string& key) {
@@ -517,7 +518,27 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
         // probability of 0 to an infinite score.
         {"NaiveBayes", "iris", "NormalEstimator", "Precision",
          set("Precision", std::numeric_limits<double>::quiet_NaN()),
-         "\"Precision\" is not a finite number of at least 0"},
+         "\"Precision\" is not a finite number above 0"},
+        // A precision of 0 made every probability NaN.
+        {"NaiveBayes", "iris", "NormalEstimator", "Precision", set("Precision", 0),
+         "\"Precision\" is not a finite number above 0"},
+        // Rows converted into binary attributes that the output format does not have: the learner reading
+        // them aborted.
+        {"FilteredClassifier", "iris", "DiscretizeUnSupervised", "MakeBinary", set("MakeBinary", true),
+         "\"MakeBinary\" is not the setting the output format was made with", {"-F DiscretizeUnSupervised"}},
+        {"FilteredClassifier", "iris", "DiscretizeUnSupervised", "MakeBinary", set("MakeBinary", false),
+         "\"MakeBinary\" is not the setting the output format was made with", {"-F DiscretizeUnSupervised -D"}},
+        {"FilteredClassifier", "iris", "DiscretizeSupervised", "MakeBinary", set("MakeBinary", true),
+         "\"MakeBinary\" is not the setting the output format was made with"},
+        // A rule the table does not hold was voted as the average.
+        {"Vote", "iris", "Vote", "CombinationRule", set("CombinationRule", 0),
+         "\"CombinationRule\" is not a whole number from 1 to 6"},
+        {"Vote", "iris", "Vote", "CombinationRule", set("CombinationRule", 7),
+         "\"CombinationRule\" is not a whole number from 1 to 6"},
+        {"Vote", "iris", "Vote", "CombinationRule", set("CombinationRule", -1),
+         "\"CombinationRule\" is not a whole number from 1 to 6"},
+        {"Vote", "iris", "Vote", "CombinationRule", set("CombinationRule", 1099511627776.0),
+         "\"CombinationRule\" is not a whole number from 1 to 6"},
         // A cut point that is not a number placed values by a binary search over an unordered list.
         {"FilteredClassifierUpdateable", "iris", "DiscretizeSupervised", "CutPoints",
          [](Json& object) { object["CutPoints"][0][0] = std::numeric_limits<double>::quiet_NaN(); },
@@ -540,10 +561,10 @@ TEST(ArchiveEdits, AValueNoModelHoldsIsRefusedWithItsName) {
          "does not belong to an object of class \"REPTree\""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.learner) + " " + c.objectClass + "." + c.key);
+        SCOPED_TRACE(std::string(c.learner) + " " + c.objectClass + "." + c.key + ": " + c.refusal);
         platform::RecordingAlerts quiet;
         const auto data = dataNamed(c.data);
-        const auto learner = trained(LearnerCase{c.learner, c.data, {}}, *data);
+        const auto learner = trained(LearnerCase{c.learner, c.data, c.options}, *data);
         ASSERT_TRUE(learner);
         auto tree = platform::KeyedArchiver::archivedTree(*learner);
         c.edit(objectHolding(tree, c.objectClass, c.key));
