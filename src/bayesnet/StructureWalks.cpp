@@ -713,10 +713,18 @@ bool BayesNetRepresentation::hasCycles() const {
 }
 
 void BayesNetRepresentation::mutate() {
-    if (m_nNodes >= 2) do {
+    // One bit changes. A flip that closes a cycle is taken back before the next draw: flipping on from a
+    // cyclic graph adds arcs more often than it removes them, and on ten or more nodes such a walk all but
+    // never finds its way back to an acyclic graph. At least half the flips of an acyclic graph are
+    // acyclic (removing an arc always is, and of the two arcs between two nodes at most one closes a
+    // cycle), so the draws end soon.
+    if (m_nNodes >= 2)
+        for (;;) {
             auto& bit = m_bits[static_cast<std::size_t>(drawOffDiagonal())];
             bit = bit ? 0 : 1;
-        } while (hasCycles());
+            if (!hasCycles()) break;
+            bit = bit ? 0 : 1;
+        }
     calcScore();
 }
 
@@ -843,7 +851,9 @@ void GeneticEvolution<Base>::search(BayesNet& network, const InstancesDataset& d
             else
                 child.mutate();
             consider(child);
+            if (SearchAlgorithm::stopRequestedInSearch()) break;
         }
+        if (static_cast<long>(offspring.size()) < descendants) break;  // stopped within the generation
         std::vector<long> chosen;
         if (m_bUseTournamentSelection) {
             std::vector<char> picked(static_cast<std::size_t>(descendants), 0);

@@ -68,7 +68,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
         auto s = globalSearch<GeneticSearchGlobal>(o);
         s->setDescendantPopulationSize(o.descendentPopulation);
         s->setPopulationSize(o.populationSize);
-        s->setRuns(o.runs);
+        if (o.runs) s->setRuns(*o.runs);
         s->setSeed(o.seed);
         s->setUseCrossOver(o.useCrossOver);
         s->setUseProb(o.useProb);
@@ -93,7 +93,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
     if (name == "Repeated Hill Climber Global") {
         auto s = globalSearch<RepeatedHillClimberGlobal>(o);
         climbing(*s, o);
-        s->setRuns(o.runs);
+        if (o.runs) s->setRuns(*o.runs);
         s->setSeed(o.seed);
         s->setUseProb(o.useProb);
         s->setUseArcReversal(o.useArcReversal);
@@ -103,7 +103,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
         auto s = globalSearch<SimulatedAnnealingGlobal>(o);
         s->setTStart(o.TStart);
         s->setDelta(o.delta);
-        s->setRuns(o.runs);
+        if (o.runs) s->setRuns(*o.runs);
         s->setSeed(o.seed);
         s->setUseProb(o.useProb);
         return s;
@@ -114,7 +114,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
         climbing(*s, o);
         s->setUseProb(o.useProb);
         s->setUseArcReversal(o.useArcReversal);
-        s->setRuns(o.runs);
+        if (o.runs) s->setRuns(*o.runs);
         return s;
     }
     if (name == "Tree Augmented Network Global") {
@@ -126,7 +126,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
         auto s = localSearch<GeneticSearch>(o);
         s->setDescendantPopulationSize(o.descendentPopulation);
         s->setPopulationSize(o.populationSize);
-        s->setRuns(o.runs);
+        if (o.runs) s->setRuns(*o.runs);
         s->setSeed(o.seed);
         s->setUseMutation(o.useMutation);
         s->setUseCrossOver(o.useCrossOver);
@@ -156,7 +156,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
     if (name == "Repeated Hill Climber Local") {
         auto s = localSearch<RepeatedHillClimber>(o);
         climbing(*s, o);
-        s->setRuns(o.runs);
+        if (o.runs) s->setRuns(*o.runs);
         s->setSeed(o.seed);
         s->setUseArcReversal(o.useArcReversal);
         return s;
@@ -165,7 +165,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
         auto s = localSearch<SimulatedAnnealing>(o);
         s->setTStart(o.TStart);
         s->setDelta(o.delta);
-        s->setRuns(o.runs);
+        if (o.runs) s->setRuns(*o.runs);
         s->setSeed(o.seed);
         return s;
     }
@@ -174,7 +174,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
         s->setTabuList(o.TabuList);
         climbing(*s, o);
         s->setUseArcReversal(o.useArcReversal);
-        s->setRuns(o.runs);
+        if (o.runs) s->setRuns(*o.runs);
         return s;
     }
     if (name == "Tree Augmented Network Local") return localSearch<TAN>(o);
@@ -239,7 +239,7 @@ std::shared_ptr<AbstractClassifier> BayesNetworkModelsController::configuredClas
         learner->setHyperparameterValue(o.hyperparameterValue);
         learner->setMaxIterations(iterations);
         learner->setNormalizeData(o.normalizeData);
-        learner->setNumFolds(o.runs);
+        if (o.runs) learner->setNumFolds(*o.runs);
         learner->setPriorClassID(o.priorClass);
         learner->setThreshold(o.threshold);
         learner->setTolerance(o.tolerance);

@@ -381,15 +381,13 @@ void BayesNetworkModelsController::gatherOptions() {
     if (!m_bayesOptionsController) return;
     const auto& w = *m_bayesOptionsController;
     auto& o = m_options;
-    o.debug = debugButton.on;
+    gatherWindowOptions();
     o.scoreTypeName = w.stringValue("scoreType");
     o.cvTypeName = w.stringValue("CVType");
     o.initializeAsNaiveBayes = w.state("initAsNaiveBayes");
     o.descendentPopulation = w.intValue("descendentPopulation");
     o.markovBlanket = w.state("markovBlanket");
     o.populationSize = w.intValue("populationSize");
-    o.runs = static_cast<long>(platform::readNumber(runsCombobox.comboValue()).value_or(0.0));
-    o.seed = static_cast<long>(platform::readNumber(seedField.text).value_or(0.0));
     o.useCrossOver = w.state("useCrossOver");
     o.useMutation = w.state("useMutation");
     o.useProb = w.state("useProb");
@@ -421,6 +419,16 @@ void BayesNetworkModelsController::gatherOptions() {
     o.multinomialWord = w.state("multinomialWord");
     o.useKernelEstimates = w.state("useKernelEstimates");
     o.useSupervisedDiscretization = w.state("useSupervisedDiscretization");
+}
+
+void BayesNetworkModelsController::gatherWindowOptions() {
+    auto& o = m_options;
+    o.debug = debugButton.on;
+    // An empty runs box leaves the count to the search (or learner), as it leaves the folds to their
+    // default: read as 0 it made a genetic search of no generation at all.
+    o.runs.reset();
+    if (const auto runs = platform::readNumber(runsCombobox.comboValue())) o.runs = static_cast<long>(*runs);
+    o.seed = static_cast<long>(platform::readNumber(seedField.text).value_or(0.0));
     o.useK2Prior = useK2PriorButton.on;
 }
 
@@ -606,6 +614,14 @@ std::string BayesNetworkModelsController::tableRowText(const std::string& path) 
 void BayesNetworkModelsController::bayesModelRun() {
     const platform::UserActionScope action;
     const platform::StopScope running;
+    // The line names the run while it goes on; a run refused or cancelled before it built anything says
+    // so rather than leave the line as it was.
+    const std::string model = bayesModels.title();
+    const std::string name = model == kBayesNetwork && !bayesNetAlgorithm.title().empty()
+                                 ? fmt::format(fmt::runtime(kNetworkRunName), model, bayesNetAlgorithm.title())
+                                 : model;
+    const platform::BusyStatus status(fmt::format(fmt::runtime(kRunningStatus), name),
+                                      fmt::format(fmt::runtime(kRunNotStartedStatus), name));
     // The model choice refuses data that is not native, but the data may have changed since; and a model
     // needs at least one predictor.
     if ((m_source.format ? m_source.format().value_or("") : std::string()) != "zorid") {
@@ -644,6 +660,7 @@ void BayesNetworkModelsController::bayesModelRun() {
     auto validation = validationOptions();
     if (!validation) return;
     m_bayesOptions = std::move(*validation);
+    if (m_bayesOptionsController) gatherWindowOptions();
 
     const double started = secondsNow();
     m_outputResults = fmt::format(fmt::runtime(kReportDate), reportDateTime()) + "\n";

@@ -77,7 +77,9 @@ struct BayesOptionFields {
     bool initializeAsNaiveBayes = false;
     long descendentPopulation = 0;
     bool markovBlanket = false;
-    long populationSize = 0, runs = 0, seed = 0;
+    long populationSize = 0, seed = 0;
+    // The runs box's count; none while the box is empty, and each search or learner then keeps its own.
+    std::optional<long> runs;
     bool useCrossOver = false, useMutation = false, useProb = false, useTournamentSelection = false,
          useArcReversal = false, useRandomOrder = false;
     long maxNrOfParents = 0, TabuList = 0, nrOfGoodOperations = 0, nrOfLookAheadSteps = 0;
@@ -142,6 +144,9 @@ public:
     void bayesModelSetup();
     void showBayesOptionsPanel();
     void gatherOptions();
+    // The option fields this window's own widgets give (debug, K2 prior, runs and seed): read again at
+    // every run, so that the run uses the runs and the seed the window shows.
+    void gatherWindowOptions();
     void bayesModelRun();
     void displayOutputAndLog(long index);
     void cleanApplicationHomeDirectory();

@@ -113,6 +113,11 @@ inline constexpr const char* kRunFinishedStatus =
 inline constexpr const char* kReportWriteTitle = "Bayes Report Not Saved";
 inline constexpr const char* kReportWriteText = "The report could not be written to {}: {}";
 inline constexpr const char* kRunStoppedStatus = "The model run was stopped; no report was written.";
+// The status line while a run goes on, naming it (the model, and a network's search), and after a run
+// that was refused or cancelled before it built anything.
+inline constexpr const char* kRunningStatus = "Running {} - Please wait until the run has finished";
+inline constexpr const char* kNetworkRunName = "{} with {}";
+inline constexpr const char* kRunNotStartedStatus = "{} did not run; no report was written.";
 inline constexpr const char* kRunFailedStatus = "The model could not be built; no report was written.";
 
 // ---- Set-up ---------------------------------------------------------------------------------------------

@@ -34,6 +34,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -344,6 +345,59 @@ TEST_F(BayesModelsWindowTest, AStopDuringTheRunEndsItAndLeavesTheWindowUsable) {
     run();
     EXPECT_EQ(m_window->outputTable()->count(), 1);
     EXPECT_EQ(platform::currentStatusMessage(), kRunFinishedStatus);
+}
+
+// Every text the status line is given, busy or idle.
+class StatusTexts : public platform::StatusHandler {
+public:
+    void setMessage(std::string_view text) override { busy.emplace_back(text); }
+    void clearMessage(std::string_view text) override { idle.emplace_back(text); }
+    void startProgress() override {}
+    void stopProgress() override {}
+    bool anyBusy(const std::string& part) const {
+        return std::any_of(busy.begin(), busy.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    }
+    std::vector<std::string> busy, idle;
+};
+
+// Genetic search over every variable of the sample (eleven nodes): the run ends, having made the generations
+// the runs box asks for (the search's own ten when the box is empty), with the run named on the status line
+// while it goes on. Its mutations once flipped bits until the graph was acyclic again, which on eleven nodes
+// never happened: the interface thread never came back.
+TEST_F(BayesModelsWindowTest, AGeneticSearchOnEveryVariableEndsAndShowsItsGenerations) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+    activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+    choosePredictors({"Group", "Age", "Height", "Weight", "Income", "Before", "After", "Time", "Status", "Visits"});
+    click(m_window->searchAlgorithMatrix(), 1);
+    activate(m_window->bayesNetEstimator(), QString::fromUtf8(kSimpleEstimator));
+    activate(m_window->bayesNetAlgorithm(), QStringLiteral("Genetic Search Local"));
+    click(m_window->validationMatrix(), 3);
+    QTest::mouseClick(setUp().okButton(), Qt::LeftButton);
+    struct Case {
+        const char* runs;
+        const char* lastGeneration;
+    };
+    for (const Case& c : {Case{"2", "generation 2 of 2"}, Case{"", "generation 10 of 10"}}) {
+        SCOPED_TRACE(c.runs);
+        m_window->runsCombobox()->setCurrentText(QString::fromUtf8(c.runs));
+        auto status = std::make_shared<StatusTexts>();
+        platform::setStatusHandler(status);
+        const auto files = m_window->model().outputFilelist().size();
+        run();
+        platform::setStatusHandler(nullptr);
+        EXPECT_EQ(m_window->model().outputFilelist().size(), files + 1);
+        ASSERT_FALSE(status->busy.empty());
+        EXPECT_EQ(status->busy.front(), "Running Bayes Network with Genetic Search Local - Please wait until the run has finished");
+        EXPECT_TRUE(status->anyBusy(c.lastGeneration)) << ::testing::PrintToString(status->busy);
+        EXPECT_EQ(platform::currentStatusMessage(), kRunFinishedStatus);
+    }
+    // A run refused before it starts says so on the line.
+    activate(m_window->dependentVariable(), QStringLiteral("Age"));
+    choosePredictors({"Group", "Height"});
+    alerts().clear();
+    run();
+    EXPECT_TRUE(alerts().contains(kRequirementRefusedTitle));
+    EXPECT_EQ(platform::currentStatusMessage(), "Bayes Network with Genetic Search Local did not run; no report was written.");
 }
 
 // In the Screenshot suite, which scripts/test.sh runs under a virtual display.

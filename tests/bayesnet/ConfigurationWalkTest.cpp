@@ -131,7 +131,7 @@ TEST(NetworkConfigurations, ASearchsSeedAloneDecidesItsDraws) {
         {"GeneticSearch", "-R 3", "-R 4"},
         {"RepeatedHillClimber", "-A 3", "-A 4"},
         {"SimulatedAnnealingGlobal", "-R 3", "-R 5"},
-        {"GeneticSearchGlobal", "-R 3", "-R 4"},
+        {"GeneticSearchGlobal", "-R 3", "-R 7"},
         {"RepeatedHillClimberGlobal", "-A 3", "-A 4"},
     };
     for (const auto& c : cases) {

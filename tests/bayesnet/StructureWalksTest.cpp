@@ -325,6 +325,32 @@ TEST(GeneticSearch, OperatorsKeepIndividualsAcyclicAndSelectionByRank) {
     EXPECT_TRUE(acyclic(parentListsOf(*learnt)));
 }
 
+// A mutation changes one bit. On a dense acyclic structure most flips close a cycle: they are taken back,
+// not followed by further flips (a walk that went on flipping from a cyclic graph all but never came back
+// on ten or more nodes, and the search never ended).
+TEST(GeneticSearch, AMutationFlipsOneBitAndEndsOnDenseStructures) {
+    platform::random::seed(117);
+    auto data = norvatek::testing::commuteData();
+    BayesNet net;
+    net.setInstances(data);
+    auto noScore = [](BayesNet&) { return 0.0; };
+    for (const long n : {4L, 8L}) {
+        // Every arc k -> j with k < j: the densest acyclic structure; every other arc closes a cycle.
+        std::vector<char> dense(static_cast<std::size_t>(n * n), 0);
+        for (long j = 0; j < n; ++j)
+            for (long k = 0; k < j; ++k) dense[static_cast<std::size_t>(k + j * n)] = 1;
+        BayesNetRepresentation individual(n, &net, noScore);
+        for (int i = 0; i < 200; ++i) {
+            individual.setBits(dense);
+            individual.mutate();
+            long changed = 0;
+            for (std::size_t b = 0; b < dense.size(); ++b) changed += individual.bits()[b] != dense[b];
+            ASSERT_EQ(changed, 1) << n << " nodes, mutation " << i;
+            ASSERT_FALSE(individual.hasCycles());
+        }
+    }
+}
+
 // The help texts of the seven settings, the same for both twins.
 template <typename Search>
 void expectGeneticTipTexts() {
