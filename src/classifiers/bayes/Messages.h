@@ -19,6 +19,9 @@ inline constexpr const char* kNaNFromEstimator = "NaN returned from estimator fo
 // An attribute's probabilities are raised to its weight; the second value says what is wrong with it.
 inline constexpr const char* kAttributeWeightRefused =
     "The weight of the attribute \"%@\" %@: an attribute's weight must be a finite number of at least 0.";
+inline constexpr const char* kSpreadUnderflows =
+    "The values of the attribute \"%@\" are too small for a normal density: the squares of their deviations lie "
+    "below the range of numbers. Rescale the attribute, or use a kernel estimator or discretization.";
 inline constexpr const char* kSpreadOverflows =
     "The values of the attribute \"%@\" are too large for a normal density: the squares of their deviations lie "
     "beyond the range of numbers. Rescale the attribute, or use a kernel estimator or discretization.";

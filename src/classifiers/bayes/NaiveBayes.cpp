@@ -901,9 +901,12 @@ void NaiveBayes::buildClassifier(const InstancesDataset& data) {
     for (const long r : order)
         m_ClassDistribution->addValue(classOf[static_cast<std::size_t>(r)], rowWeights[static_cast<std::size_t>(r)]);
     // A density without a finite spread gives every class the same probability of every value, and no
-    // archive could hold it.
+    // archive could hold it; a spread whose squares fall below the range of numbers is taken as none, so
+    // every class gets the narrowest density there is.
     if (const auto name = overflowingAttribute())
         refuseTraining(platform::stringWithFormat(bayesmsg::kSpreadOverflows, *name));
+    else if (const auto tiny = underflowingAttribute())
+        refuseTraining(platform::stringWithFormat(bayesmsg::kSpreadUnderflows, *tiny));
 }
 
 std::optional<std::string> NaiveBayes::overflowingAttribute() const {
@@ -911,6 +914,17 @@ std::optional<std::string> NaiveBayes::overflowingAttribute() const {
         for (const auto& estimator : m_Distributions[k])
             if (const auto* normal = dynamic_cast<const NormalEstimator*>(estimator.get());
                 normal && !(std::isfinite(normal->getMean()) && std::isfinite(normal->getStdDev())))
+                return m_Instances->attributeIndex(static_cast<long>(k))->name();
+    return std::nullopt;
+}
+
+std::optional<std::string> NaiveBayes::underflowingAttribute() const {
+    // The squared deviations of values on a grid this fine lose their digits to the smallest numbers.
+    constexpr double kFinestGrid = 0x1p-485;  // about 1e-146: its square is the smallest number with all digits
+    for (std::size_t k = 0; k < m_Distributions.size(); ++k)
+        for (const auto& estimator : m_Distributions[k])
+            if (const auto* normal = dynamic_cast<const NormalEstimator*>(estimator.get());
+                normal && normal->getPrecision() < kFinestGrid)
                 return m_Instances->attributeIndex(static_cast<long>(k))->name();
     return std::nullopt;
 }

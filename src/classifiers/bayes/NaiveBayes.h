@@ -111,6 +111,8 @@ protected:
     // The first attribute with a normal density whose mean or spread is not a finite number (values near
     // 1e300, whose deviations' squares lie beyond the doubles), or nothing.
     std::optional<std::string> overflowingAttribute() const;
+    // The first numeric attribute whose values are too small for its normal densities, if any.
+    std::optional<std::string> underflowingAttribute() const;
     // No model: prediction answers no classes, as before any training.
     void dropModel();
     // Fails the training after the alert, leaving no model.

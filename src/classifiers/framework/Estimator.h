@@ -14,6 +14,8 @@
 #include "data/options/OptionHandler.h"
 #include "platform/Object.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +49,25 @@ struct Builder {
 class Estimator : public platform::Codable, public OptionHandler {
 public:
     Estimator() = default;
+
+    // The multiple of the precision nearest to x, halves to even. A quotient x / precision within rounding
+    // error of half way counts as half way: values on a decimal grid divided by a precision worked out from
+    // them land there often (4.5 / (1.8 / 17) is 42.5, computed 42.49999999999999), and the same data at another
+    // scale must round alike.
+    static double roundToPrecision(double x, double precision) {
+        const double t = x / precision;
+        const double magnitude = std::fabs(t);
+        if (!(magnitude < 0x1p52)) return t * precision;
+        double r = (magnitude + 0x1p52) - 0x1p52;
+        const double d = magnitude - r;
+        if (0.5 - std::fabs(d) <= kHalfWayTolerance * std::max(1.0, magnitude)) {
+            const double half = r * 0.5;
+            if ((half + 0x1p52) - 0x1p52 != half) r += d > 0.0 ? 1.0 : -1.0;
+        }
+        return std::copysign(r, t) * precision;
+    }
+    // How near (relative to the quotient) half way a quotient counts as half way.
+    static constexpr double kHalfWayTolerance = 1e-9;
 
     std::string className() const override { return "Estimator"; }
 

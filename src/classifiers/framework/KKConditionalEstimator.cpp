@@ -1,5 +1,7 @@
 #include "classifiers/framework/KKConditionalEstimator.h"
 
+#include "classifiers/framework/Estimator.h"
+
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/PlainNumber.h"
 #include "data/core/Utilities.h"
@@ -45,7 +47,7 @@ long KKConditionalEstimator::findNearestPair(double given, double data) const {
 }
 
 double KKConditionalEstimator::round(double x) const {
-    return std::rint(x / m_Precision) * m_Precision;
+    return Estimator::roundToPrecision(x, m_Precision);
 }
 
 void KKConditionalEstimator::addValue(double data, double given, double weight) {

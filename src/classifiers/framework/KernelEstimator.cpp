@@ -23,12 +23,12 @@ void KernelEstimator::kernelEstimator(double precision) {
     m_NumValues = 0;
     m_SumOfWeights = 0.0;
     m_AllWeightsOne = true;
-    m_Precision = precision < SMALL ? SMALL : precision;
+    m_Precision = precision > 0.0 && std::isfinite(precision) ? precision : SMALL;
     m_StandardDev = m_Precision / 6.0;
 }
 
 double KernelEstimator::round(double x) const {
-    return std::rint(x / m_Precision) * m_Precision;
+    return roundToPrecision(x, m_Precision);
 }
 
 KernelEstimator::Place KernelEstimator::lowerBound(double x) const {

@@ -19,7 +19,9 @@ class KernelEstimator : public Estimator, public IncrementalEstimator, public We
 public:
     // Relative accuracy of the early-stopping sum.
     static constexpr double MAX_ERROR = 0.01;
-    // The smallest precision accepted.
+    // The precision taken in place of one that is not a positive number (a grid needs a width). A small
+    // positive precision is kept as it is: it is the spacing of the data's own values, and data of small
+    // numbers (scaled by 1e-10, say) need a grid as fine as they are.
     static constexpr double SMALL = 1e-6;
 
     // A kernel estimator made by name (no precision given yet) starts with the precision 0.01.
@@ -29,7 +31,7 @@ public:
 
     std::string className() const override { return "KernelEstimator"; }
 
-    // Starts over without kernels; the precision is raised to SMALL when below it.
+    // Starts over without kernels; a precision that is not a positive finite number is taken as SMALL.
     void kernelEstimator(double precision);
     // The position of the kernel equal to x, else where x would be inserted; 0 for a missing value.
     long findNearestValue(double x) const;

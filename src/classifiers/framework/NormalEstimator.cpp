@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,7 @@ void NormalEstimator::normalEstimator(double precision) {
 }
 
 double NormalEstimator::round(double x) const {
-    return std::rint(x / m_Precision) * m_Precision;
+    return roundToPrecision(x, m_Precision);
 }
 
 void NormalEstimator::addValue(double data, double weight) {
@@ -34,27 +35,14 @@ void NormalEstimator::addValue(double data, double weight) {
     if (m_SumOfWeights > 0.0) {
         m_Mean = m_SumOfValues / m_SumOfWeights;
         m_SumOfSquaredDeviations += weight * (x - previousMean) * (x - m_Mean);
-        const double s = std::sqrt(std::fabs(m_SumOfSquaredDeviations) / m_SumOfWeights);
+        const double q = std::fabs(m_SumOfSquaredDeviations) / m_SumOfWeights;
         // A spread of (numerically) zero keeps the previous width, at first precision / 6.
-        if (s > 1e-10) m_StandardDev = std::max(m_Precision / 6.0, s);
+        if (q > spreadBound(m_Precision)) m_StandardDev = std::max(m_Precision / 6.0, std::sqrt(q));
     }
 }
 
-namespace {
-
-// The largest q with sqrt(q) <= 1e-10: since the square root is correctly rounded and never decreasing,
-// sqrt(q) > 1e-10 exactly when q > this bound.
-double spreadBound() {
-    double q = 1e-20;
-    while (std::sqrt(q) > 1e-10) q = std::nextafter(q, 0.0);
-    while (std::sqrt(std::nextafter(q, 1.0)) <= 1e-10) q = std::nextafter(q, 1.0);
-    return q;
-}
-
-}  // namespace
-
 void NormalEstimator::addWeightedValues(std::span<const double> data, std::span<const double> weights) {
-    static const double bound = spreadBound();
+    const double bound = spreadBound(m_Precision);
     // The running sums as addValue keeps them; the spread is taken at the last step whose spread counted.
     double sumOfWeights = m_SumOfWeights, sumOfValues = m_SumOfValues, sumOfValuesSq = m_SumOfValuesSq;
     double deviations = m_SumOfSquaredDeviations, mean = m_Mean;
@@ -94,27 +82,39 @@ using LaneBits = std::int64_t __attribute__((vector_size(32)));
 // The running state of four estimators, one lane each, in the order of State below.
 enum State : std::size_t { kSumOfWeights, kSumOfValues, kSumOfValuesSq, kDeviations, kMean, kPreviousMean, kLastSpread, kPrecision, kStates };
 
-// round() lane by lane: std::rint taken as rounding |t| at 2^52 with t's sign put back (exact for
-// |t| < 2^52; larger t are whole already). Vectors go in and out by reference: the AVX2 and the plain
-// clones of its callers pass vectors by value in different registers, which a compiler may refuse.
+// round() lane by lane, the steps of Estimator::roundToPrecision: |t| rounded at 2^52 (exact for |t| < 2^52;
+// larger t are whole already), a quotient within rounding error of half way moved to the even neighbour, and
+// t's sign put back. Vectors go in and out by reference: the AVX2 and the plain clones of its callers pass
+// vectors by value in different registers, which a compiler may refuse.
 [[gnu::always_inline]] inline void roundLanes(const Lanes& data, const Lanes& precision, Lanes& x) {
     const Lanes twoTo52 = {0x1p52, 0x1p52, 0x1p52, 0x1p52};
     const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+    const Lanes one = {1.0, 1.0, 1.0, 1.0};
     const Lanes t = data / precision;
     const LaneBits tBits = (LaneBits)t;
     const Lanes magnitude = (Lanes)(tBits & ~sign);
-    const Lanes rounded = (Lanes)((LaneBits)((magnitude + twoTo52) - twoTo52) | (tBits & sign));
+    Lanes r = (magnitude + twoTo52) - twoTo52;
+    const Lanes d = magnitude - r;
+    const Lanes absD = (Lanes)((LaneBits)d & ~sign);
+    const Lanes tolerance = Estimator::kHalfWayTolerance * (magnitude > one ? magnitude : one);
+    const Lanes half = r * 0.5;
+    const LaneBits moved = (0.5 - absD <= tolerance) & ((half + twoTo52) - twoTo52 != half);
+    r = moved ? r + (d > 0.0 ? one : -one) : r;
+    const Lanes rounded = (Lanes)((LaneBits)r | (tBits & sign));
     x = (magnitude < twoTo52 ? rounded : t) * precision;
 }
 
 // The steps of addWeightedValues lane by lane, lane j reading columns[j]. A lane
 // whose value is missing or infinite keeps its state; a row of weight 0 or not finite changes none.
 __attribute__((target_clones("avx2", "default")))
-void feedLanes(double* state, const double* const* columns, const double* weights, std::size_t n, double bound) {
+void feedLanes(double* state, const double* const* columns, const double* weights, std::size_t n) {
     Lanes v[kStates];
     for (std::size_t s = 0; s < kStates; ++s) std::memcpy(&v[s], state + s * kLanes, sizeof(Lanes));
     const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
     const Lanes precision = v[kPrecision];
+    const Lanes square = NormalEstimator::kNegligibleSpread * precision * (NormalEstimator::kNegligibleSpread * precision);
+    const Lanes largest = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
+    const Lanes bound = square < largest ? square : largest;
     const double *c0 = columns[0], *c1 = columns[1], *c2 = columns[2], *c3 = columns[3];
     for (std::size_t i = 0; i < n; ++i) {
         const double weight = weights[i];
@@ -197,7 +197,6 @@ void roundedIntervalLanes(const double* rounded, const double* means, const doub
 
 void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estimators,
                                          std::span<const double* const> columns, std::span<const double> weights) {
-    static const double bound = spreadBound();
     const std::size_t n = weights.size();
     // Lanes past the last estimator read only missing values and are dropped.
     std::vector<double> missing;
@@ -219,7 +218,7 @@ void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estim
             state[kLastSpread * kLanes + j] = -1.0;
             state[kPrecision * kLanes + j] = e ? e->m_Precision : 1.0;
         }
-        feedLanes(state, laneColumns, weights.data(), n, bound);
+        feedLanes(state, laneColumns, weights.data(), n);
         for (std::size_t j = 0; j < lanes; ++j) {
             NormalEstimator& e = *estimators[group + j];
             e.m_SumOfWeights = state[kSumOfWeights * kLanes + j];
@@ -259,8 +258,8 @@ void NormalEstimator::aggregate(const NormalEstimator& other) {
     m_SumOfValues += other.m_SumOfValues;
     m_SumOfValuesSq += other.m_SumOfValuesSq;
     m_Mean = m_SumOfValues / m_SumOfWeights;
-    const double s = std::sqrt(std::fabs(m_SumOfSquaredDeviations) / m_SumOfWeights);
-    if (s > 1e-10) m_StandardDev = std::max(m_Precision / 6.0, s);
+    const double q = std::fabs(m_SumOfSquaredDeviations) / m_SumOfWeights;
+    if (q > spreadBound(m_Precision)) m_StandardDev = std::max(m_Precision / 6.0, std::sqrt(q));
 }
 
 double NormalEstimator::getProbability(double data) const {

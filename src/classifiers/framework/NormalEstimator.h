@@ -5,6 +5,7 @@
 
 #include "classifiers/framework/Estimator.h"
 
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,16 @@ public:
     NormalEstimator() { normalEstimator(DEFAULT_PRECISION); }
     explicit NormalEstimator(double precision) { normalEstimator(precision); }
     static constexpr double DEFAULT_PRECISION = 0.01;
+    // A spread below this share of the precision is (numerically) none: the values sit on one point of the
+    // precision's grid. Relative to the precision, which follows the data's scale, so that data scaled by any
+    // power of ten is estimated alike.
+    static constexpr double kNegligibleSpread = 1e-10;
+    // The mean squared deviation above which the spread counts: (kNegligibleSpread x precision)^2, at most the
+    // largest number, so that a spread beyond the range of numbers still counts (and is refused as such).
+    static double spreadBound(double precision) {
+        const double bound = kNegligibleSpread * precision * (kNegligibleSpread * precision);
+        return bound < std::numeric_limits<double>::max() ? bound : std::numeric_limits<double>::max();
+    }
 
     std::string className() const override { return "NormalEstimator"; }
 

@@ -8,6 +8,12 @@ inline constexpr const char* kTreeErrorTitle = "Regression Tree Error";
 inline constexpr const char* kIllegalOption = "Illegal option";
 inline constexpr const char* kMeasureNotSupported = "%@ not supported (REPTree)";
 inline constexpr const char* kStopped = "Tree growing stopped.";
+inline constexpr const char* kClassTooLarge =
+    "The values of the class \"%@\" are too large for a regression tree: the squares of their deviations lie "
+    "beyond the range of numbers. Rescale the class.";
+inline constexpr const char* kClassTooSmall =
+    "The values of the class \"%@\" are too small for a regression tree: the squares of their deviations lie "
+    "below the range of numbers. Rescale the class.";
 
 // The first ten lines of the model text; the tree and its size follow.
 inline constexpr const char* kModelHeader[] = {

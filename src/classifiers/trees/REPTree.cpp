@@ -121,6 +121,33 @@ void stratify(std::vector<long>& positions, const InstancesDataset& data, long n
     positions = std::move(dealt);
 }
 
+// A numeric class whose squared deviations lie beyond the range of numbers (values near 1e300), or whose
+// squares lose their digits below it (values near 1e-300): the tree's errors and its model text cannot hold
+// them. Nothing for a nominal class.
+const char* classOutOfRange(const InstancesDataset& data) {
+    if (data.classAttribute()->isNominal()) return nullptr;
+    const long c = data.classIndex();
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, weights = 0.0, sum = 0.0;
+    for (const auto& row : data.enumerateInstances()) {
+        const double y = row->valueIndex(c);
+        if (std::isnan(y)) continue;
+        lo = std::min(lo, y), hi = std::max(hi, y);
+        weights += row->weight(), sum += row->weight() * y;
+    }
+    if (!(hi > lo)) return nullptr;
+    const double mean = sum / weights;
+    double squares = 0.0;
+    for (const auto& row : data.enumerateInstances()) {
+        const double y = row->valueIndex(c);
+        if (!std::isnan(y)) squares += row->weight() * (y - mean) * (y - mean);
+    }
+    if (!std::isfinite(squares) || !std::isfinite(mean)) return treemsg::kClassTooLarge;
+    const double range = hi - lo;
+    if (range * range < std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon())
+        return treemsg::kClassTooSmall;
+    return nullptr;
+}
+
 }  // namespace
 
 void REPTree::buildClassifier(const InstancesDataset& data) {
@@ -133,6 +160,10 @@ void REPTree::buildClassifier(const InstancesDataset& data) {
         return;
     }
     if (!takesClassOf(data, kNominalOrNumericClass, treemsg::kTreeErrorTitle)) return;
+    if (const char* refusal = classOutOfRange(data)) {
+        failTraining(treemsg::kTreeErrorTitle, stringWithFormat(refusal, data.classAttribute()->name()));
+        return;
+    }
     if (data.numAttributes() == 1) {
         m_zeroR = std::make_shared<ZeroR>();
         m_zeroR->buildClassifier(data);

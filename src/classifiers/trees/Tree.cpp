@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "data/core/ContingencyTables.h"
@@ -17,6 +18,7 @@ namespace norvatek {
 namespace {
 
 constexpr double kMaxFloat = 3.4028234663852886e38;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A branches x classes table of weights, row-major.
@@ -82,6 +84,12 @@ double midpoint(double x, double last) {
     return mid <= last ? x : mid;
 }
 
+// Whether a split's merit is more than nothing: a gain of information above 1e-8 bits, or a reduction of the
+// squared error above 1e-8 of the node's own (an absolute 1e-8 left data scaled by 1e-10 without a split).
+bool meritCounts(double merit, bool nominalClass, double priorVariance) {
+    return nominalClass ? Utilities::gr(merit, 0.0) : merit > Utilities::kTolerance * priorVariance;
+}
+
 // Result of the split search for one attribute.
 struct Candidate {
     double split = kNaN;
@@ -113,7 +121,7 @@ Candidate nominalClassSplit(const TreeGrowData& data, long a, const std::vector<
             const double x = values[list[k]];
             if (x > last) {
                 const double g = gain(current, prior);
-                if (g > best) {
+                if (Tree::exceeds(g, best)) {
                     best = g;
                     out.split = midpoint(x, last);
                     table.cells = current.cells;
@@ -176,12 +184,14 @@ Candidate numericClassSplit(const TreeGrowData& data, long a, const std::vector<
         totals.add(0, 0.0, 0.0);
         totals.s[0] = current.s[1], totals.ss[0] = current.ss[1], totals.w[0] = current.w[1];
         best = current;
-        double last = values[list[0]], bestVariance = kMaxFloat;
+        // Any variance is below the start, however large the class values: a start at the largest single-
+        // precision number left class values beyond 1e19 (squares beyond it) without a split.
+        double last = values[list[0]], bestVariance = kInfinity;
         for (std::size_t k = 0; k < known; ++k) {
             const double x = values[list[k]];
             if (x > last) {
                 const double v = current.variance();
-                if (v < bestVariance) {
+                if (Tree::exceeds(bestVariance, v)) {
                     bestVariance = v;
                     out.split = midpoint(x, last);
                     best = current;
@@ -256,6 +266,11 @@ std::vector<TreeRows> splitData(const TreeGrowData& data, const TreeRows& rows, 
 
 }  // namespace
 
+bool Tree::exceeds(double a, double b) {
+    constexpr double kTie = 1e-10;
+    return a > b && (std::isinf(b) || a - b > kTie * std::fabs(b));
+}
+
 double Tree::singleVariance(double s, double sS, double weight) {
     return sS - s * s / weight;
 }
@@ -302,12 +317,15 @@ void Tree::buildTree(TreeRows rows, const TreeGrowData& data, double totalWeight
                                               : numericClassSplit(data, i, rows.indices[i], rows.weights[i]);
             merits[i] = candidates[i].merit;
         }
-        m_Attribute = Utilities::maxIndex(merits);
+        // The largest merit, the first of equal ones.
+        m_Attribute = 0;
+        for (long i = 1; i < attributes; ++i)
+            if (Tree::exceeds(merits[static_cast<std::size_t>(i)], merits[static_cast<std::size_t>(m_Attribute)])) m_Attribute = i;
         const Candidate& chosen = candidates[static_cast<std::size_t>(m_Attribute)];
         long heavy = 0;
         for (std::size_t b = 0; b < chosen.subsetWeights.size() && heavy < 2; ++b)
             if (chosen.subsetWeights[b] >= minNum) ++heavy;
-        if (heavy < 2 || !Utilities::gr(merits[m_Attribute], 0.0)) {
+        if (heavy < 2 || !meritCounts(merits[m_Attribute], data.nominalClass, priorVariance)) {
             m_Attribute = -1;
         } else {
             m_SplitPoint = chosen.split;

@@ -62,6 +62,11 @@ public:
                    double minNum, double minVariance, long depth, long maxDepth);
     long numNodes() const;
     // sS - s^2 / w.
+    // Whether a exceeds b by more than rounding. Merits and errors that are equal when computed exactly (one
+    // partition reached through two attributes, one error summed in another order) come out a few units in
+    // the last place apart, and which of them a rounding favours changes when the data are scaled: the first
+    // of them must win at every scale, as the first of equal values does.
+    static bool exceeds(double a, double b);
     static double singleVariance(double s, double sS, double weight);
 
     // ---- Pruning, backfitting, prediction -------------------------------------------------------------

@@ -49,7 +49,8 @@ double Tree::reducedErrorPrune() {
     if (m_Attribute == -1) return m_HoldOutError;
     double errors = 0.0;
     for (auto& child : m_Successors) errors += child->reducedErrorPrune();
-    if (errors >= m_HoldOutError) {
+    // The subtree stays only when its errors are fewer by more than rounding.
+    if (!exceeds(m_HoldOutError, errors)) {
         m_Attribute = -1;
         m_Successors.clear();
         return m_HoldOutError;

@@ -1,11 +1,14 @@
 #include "classifiers/bayes/BayesClasses.h"
+#include "classifiers/bayes/Messages.h"
 #include "classifiers/bayes/NaiveBayes.h"
+#include "classifiers/framework/DataInvariants.h"
 #include "classifiers/framework/FoldLearner.h"
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/NormalEstimator.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +412,33 @@ TEST(NaiveBayes, NumericAccuracyNearTheGaussianPeer) {
         NaiveBayes nb;
         nb.buildClassifier(*data);
         EXPECT_NEAR(trainingAccuracy(nb, *data), peer.at(name), 0.02) << name;
+    }
+}
+
+// Iris with its measurements scaled by 10^k is classified as iris is: a spread counted only above an absolute
+// 1e-10, so every density of iris x 1e-10 kept the width precision / 6 (127 rows of 150 right instead of
+// 144); a value half way between two points of its grid rounded one way on the data and the other way scaled;
+// a kernel's precision could not go below 1e-6. Values whose squared deviations leave the range of numbers
+// are refused, naming the attribute.
+TEST(NaiveBayes, ScaledDataGivesTheSameModelOrIsRefusedNamingTheScale) {
+    const auto iris = numericCsv("iris.csv", 3);
+    for (const bool kernel : {false, true})
+        norvatek::testing::expectRescaledOrRefused(kernel ? "kernel naive Bayes" : "naive Bayes", [kernel] {
+            auto nb = std::make_shared<NaiveBayes>();
+            nb->setUseKernelEstimator(kernel);
+            return nb;
+        }, *iris);
+    const struct {
+        int power;
+        const char* refusal;
+    } cases[] = {{300, bayesmsg::kSpreadOverflows}, {-300, bayesmsg::kSpreadUnderflows}};
+    for (const auto& c : cases) {
+        platform::RecordingAlerts alerts;
+        NaiveBayes nb;
+        nb.buildClassifier(*norvatek::testing::scaledData(*iris, c.power));
+        EXPECT_TRUE(nb.trainingFailed());
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().informativeText, platform::stringWithFormat(c.refusal, "x0"));
     }
 }
 

@@ -196,8 +196,40 @@ TEST(KernelEstimator, MergesSnappedValues) {
     EXPECT_EQ(estimator.findNearestValue(9.0), 2);
 }
 
+// A value half way between two points of the grid rounds to the even one, also where the quotient by the
+// precision comes out a rounding short of half way: naive Bayes's precision of iris's first measurement (the
+// mean gap, 1.8 / 17 summed gap by gap) puts 4.5 at 42.49999999999999 grid points, and the same data scaled
+// by 1e10 at 42.5; both must round to 42. Quotients clearly off half way round to the nearest point.
+TEST(NormalEstimator, AValueHalfWayBetweenGridPointsRoundsAlikeAtEveryScale) {
+    const double precision = 0.10588235294117648;
+    ASSERT_LT(4.5 / precision, 42.5);
+    for (const double scale : {1.0, 1e10, 1e-10, 1e-300, 1e300}) {
+        SCOPED_TRACE(scale);
+        const double p = precision * scale;
+        const struct {
+            double value;
+            double points;
+        } cases[] = {{4.5, 42}, {6.3, 60}, {-4.5, -42}, {4.4, 42}, {4.6, 43}, {0.05, 0}, {0.06, 1}};
+        // The side-by-side rounding of naive Bayes's predictions agrees, four values at a time.
+        std::vector<double> values(8, 0.0), precisions(8, p), rounded(8);
+        for (std::size_t i = 0; i < std::size(cases); ++i) values[i] = cases[i].value * scale;
+        NormalEstimator::roundedValues(values.data(), precisions.data(), values.size(), rounded.data());
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            EXPECT_DOUBLE_EQ(Estimator::roundToPrecision(c.value * scale, p) / p, c.points) << c.value;
+            EXPECT_DOUBLE_EQ(NormalEstimator(p).round(c.value * scale) / p, c.points) << c.value;
+            EXPECT_EQ(rounded[i], NormalEstimator(p).round(c.value * scale)) << c.value;
+        }
+    }
+}
+
 TEST(KernelEstimator, SetUpAndEmptyEstimator) {
-    EXPECT_DOUBLE_EQ(KernelEstimator(1e-9).getPrecision(), 1e-6);
+    // A small precision is the spacing of small data and is kept (a floor of 1e-6 put every value of data
+    // scaled by 1e-10 into one kernel); a precision that is no width takes 1e-6.
+    EXPECT_DOUBLE_EQ(KernelEstimator(1e-9).getPrecision(), 1e-9);
+    EXPECT_DOUBLE_EQ(KernelEstimator(0.0).getPrecision(), 1e-6);
+    EXPECT_DOUBLE_EQ(KernelEstimator(-1.0).getPrecision(), 1e-6);
+    EXPECT_DOUBLE_EQ(KernelEstimator(std::numeric_limits<double>::quiet_NaN()).getPrecision(), 1e-6);
 
     KernelEstimator estimator(0.5);
     // scipy: norm.cdf(0.25/(0.5/6)) - norm.cdf(-0.25/(0.5/6)); at 0.3: norm.cdf(0.55/sd) - norm.cdf(0.05/sd).

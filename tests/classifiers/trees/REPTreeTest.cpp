@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "classifiers/framework/DataInvariants.h"
 #include "classifiers/trees/Messages.h"
 #include "classifiers/trees/REPTree.h"
 #include "classifiers/trees/TreeClasses.h"
@@ -21,9 +22,11 @@
 #include "data/core/DataClasses.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/io/DataSourcesConverters.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
 
 using namespace norvatek;
 
@@ -389,4 +392,28 @@ TEST(REPTree, RootSplitsAndAccuracyMatchScikitLearnTrees) {
     long correct = 0;
     for (const auto& row : iris->enumerateInstances()) correct += full.classifyInstance(*row) == row->valueIndex(4);
     EXPECT_EQ(static_cast<double>(correct) / iris->numInstances(), expect.at("iris_full_accuracy")[0]);
+}
+
+// A regression tree of mtcars scaled by 10^k is the tree of mtcars with its values scaled: the split search
+// started from the largest single-precision number (no variance of values beyond 1e19 was below it) and a
+// split had to reduce the squared error by an absolute 1e-8 (none did at 1e-10), so the scaled data grew a
+// single leaf. Splits of equal merit (one partition through two attributes) and prunings of equal error are
+// decided alike at every scale. A class whose squared deviations leave the range of numbers is refused.
+TEST(REPTree, ScaledDataGrowsTheScaledTreeOrIsRefusedNamingTheScale) {
+    auto mtcars = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/filters/mtcars.csv");
+    ASSERT_TRUE(mtcars);
+    mtcars->setClassIndex(0);
+    norvatek::testing::expectRescaledOrRefused("REPTree", [] { return std::make_shared<REPTree>(); }, *mtcars);
+    const struct {
+        int power;
+        const char* refusal;
+    } cases[] = {{300, treemsg::kClassTooLarge}, {-300, treemsg::kClassTooSmall}};
+    for (const auto& c : cases) {
+        platform::RecordingAlerts alerts;
+        REPTree tree;
+        tree.buildClassifier(*norvatek::testing::scaledData(*mtcars, c.power));
+        EXPECT_TRUE(tree.trainingFailed());
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().informativeText, platform::stringWithFormat(c.refusal, "mpg"));
+    }
 }

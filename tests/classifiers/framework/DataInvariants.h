@@ -1,0 +1,315 @@
+#pragma once
+// What every learner keeps whatever data it is given: data scaled by a power of ten gives the rescaled model
+// or a refusal that says the values are too large or too small; an attribute of a kind the learner cannot
+// use (a string of row labels) is left out with a word or refused, never read as its index; a row of weight
+// 0 counts as a row removed, and a weight that is not a number, infinite or below 0 is refused with a
+// message; a row with every attribute missing gets an answer or a message, never an exception. The sweeps of
+// each library walk their registered classes with these checks.
+
+#include "classifiers/framework/AbstractClassifier.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace norvatek::testing {
+
+// The powers of ten the data is scaled by.
+inline const std::vector<int>& scalePowers() {
+    static const std::vector<int> powers{-300, -50, -10, 10, 50, 300};
+    return powers;
+}
+
+// Every numeric attribute (a numeric class too) multiplied by 10^power.
+inline std::shared_ptr<InstancesDataset> scaledData(const InstancesDataset& data, int power) {
+    auto out = data.copy();
+    const double factor = std::pow(10.0, power);
+    for (long a = 0; a < out->numAttributes(); ++a) {
+        if (out->attributeIndex(a)->type() != AttributeProperties::NUMERIC) continue;
+        for (const auto& row : out->enumerateInstances())
+            if (!row->isMissing(a)) row->setValue(a, row->valueIndex(a) * factor);
+    }
+    return out;
+}
+
+// The data with a string attribute "note" first, one label per row, the labels numbered in the order of the
+// rows' class values: read as its index, the note alone would predict the class.
+inline std::shared_ptr<InstancesDataset> withRowLabels(const InstancesDataset& data) {
+    auto out = data.copy();
+    const auto note = AttributeProperties::string("note");
+    out->insertAttributeAt(*note, 0);
+    const long n = out->numInstances();
+    std::vector<long> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0L);
+    const long c = out->classIndex();
+    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+        return out->instance(a)->valueIndex(c) < out->instance(b)->valueIndex(c);
+    });
+    auto& attribute = const_cast<AttributeProperties&>(*out->attributeIndex(0));
+    for (long k = 0; k < n; ++k) {
+        const long index = attribute.addStringValue("row " + std::to_string(k + 1));
+        out->instance(order[static_cast<std::size_t>(k)])->setValue(0, static_cast<double>(index));
+    }
+    return out;
+}
+
+// The data with a row of weight 0 after every third row: a copy of that row with its numbers made wild, its
+// labels moved on and its class changed. Learners that count such rows as removed predict as without them.
+inline std::shared_ptr<InstancesDataset> withUnweightedRows(const InstancesDataset& data) {
+    auto out = InstancesDataset::createFrom(data, data.numInstances() * 2);
+    for (long r = 0; r < data.numInstances(); ++r) {
+        out->add(*data.instance(r));
+        if (r % 3 != 2) continue;
+        auto ghost = data.instance(r)->copy();
+        ghost->setWeight(0.0);
+        for (long a = 0; a < data.numAttributes(); ++a) {
+            const auto& attribute = *data.attributeIndex(a);
+            const double v = ghost->valueIndex(a);
+            if (std::isnan(v)) continue;
+            if (attribute.isNominal())
+                ghost->setValue(a, std::fmod(v + 1.0, static_cast<double>(attribute.numValues())));
+            else if (attribute.isNumeric())
+                ghost->setValue(a, v * 1000.0 + 77.0);
+        }
+        out->add(*ghost);
+    }
+    return out;
+}
+
+// The data with the weight of its second row set to `weight`.
+inline std::shared_ptr<InstancesDataset> withRowWeight(const InstancesDataset& data, double weight) {
+    auto out = data.copy();
+    out->instance(1)->setWeight(weight);
+    return out;
+}
+
+// The data with one more row whose attributes are all missing (the class kept from the first row).
+inline std::shared_ptr<InstancesDataset> withEmptyRow(const InstancesDataset& data) {
+    auto out = data.copy();
+    std::vector<double> values(static_cast<std::size_t>(data.numAttributes()), Instance::missingValue());
+    values[static_cast<std::size_t>(data.classIndex())] = data.instance(0)->classValue();
+    out->add(*Instance::make(1.0, values));
+    return out;
+}
+
+// A row of the data's header with every value missing, the class too.
+inline std::shared_ptr<Instance> emptyRow(const InstancesDataset& data) {
+    auto row = Instance::make(1.0, std::vector<double>(static_cast<std::size_t>(data.numAttributes()),
+                                                        Instance::missingValue()));
+    row->setDataset(const_cast<InstancesDataset*>(&data));
+    return row;
+}
+
+// Makes a learner configured for a case (the same configuration each call).
+using LearnerMaker = std::function<std::shared_ptr<AbstractClassifier>()>;
+
+// What a learner answers for a row, an exception caught and reported as a failure.
+struct Answer {
+    bool answered = false;  // a distribution came back
+    std::vector<double> distribution;
+    std::string exception;  // what escaped, if anything
+};
+
+inline Answer ask(AbstractClassifier& learner, const Instance& row) {
+    Answer out;
+    try {
+        if (const auto d = learner.distributionForInstance(row)) {
+            out.answered = true;
+            out.distribution = *d;
+        }
+    } catch (const std::exception& error) {
+        out.exception = error.what();
+    }
+    return out;
+}
+
+// Trains a fresh learner; an exception out of the training is returned as its text.
+inline std::string train(AbstractClassifier& learner, const InstancesDataset& data) {
+    try {
+        learner.buildClassifier(data);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+inline std::string distributionText(const Answer& a) {
+    if (!a.exception.empty()) return "exception \"" + a.exception + "\"";
+    if (!a.answered) return "nothing";
+    std::string text;
+    for (double v : a.distribution) text += (text.empty() ? "" : " ") + std::to_string(v);
+    return text;
+}
+
+// The largest difference between two answers, rescaling the second by `rescale` (a numeric class); infinite
+// when one answered and the other did not, or their lengths differ.
+inline double answerDifference(const Answer& a, const Answer& b, double rescale) {
+    if (!a.exception.empty() || !b.exception.empty() || a.answered != b.answered ||
+        a.distribution.size() != b.distribution.size())
+        return std::numeric_limits<double>::infinity();
+    double worst = 0.0;
+    for (std::size_t k = 0; k < a.distribution.size(); ++k) {
+        const double x = a.distribution[k], y = b.distribution[k] / rescale;
+        if (std::isnan(x) && std::isnan(y)) continue;
+        worst = std::max(worst, std::isnan(x) || std::isnan(y) ? std::numeric_limits<double>::infinity()
+                                                              : std::fabs(x - y));
+    }
+    return worst;
+}
+
+// The spread of the class values (numeric class), the unit differences of predictions are measured in;
+// 1 for a nominal class (probabilities).
+inline double classUnit(const InstancesDataset& data) {
+    const auto cls = data.classAttribute();
+    if (!cls || cls->isNominal()) return 1.0;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const auto& row : data.enumerateInstances()) {
+        const double y = row->classValue();
+        if (std::isnan(y)) continue;
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+    }
+    return hi > lo ? hi - lo : 1.0;
+}
+
+// True when some alert says the values are too large or too small for the learner.
+inline bool refusedForScale(const platform::RecordingAlerts& alerts) {
+    for (const auto& a : alerts.alerts())
+        if (a.informativeText.find("too large") != std::string::npos ||
+            a.informativeText.find("too small") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Data scaled by 10^k, |k| <= 300: the learner gives the rescaled model or refuses naming the scale.
+inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+    platform::RecordingAlerts quiet;
+    const auto reference = make();
+    ASSERT_EQ(train(*reference, data), "") << name;
+    ASSERT_FALSE(reference->trainingFailed()) << name << " does not train on its own data";
+    const double unit = classUnit(data);
+    const bool numericClass = !data.classAttribute()->isNominal();
+    for (const int power : scalePowers()) {
+        SCOPED_TRACE(name + " scaled by 1e" + std::to_string(power));
+        const auto scaled = scaledData(data, power);
+        platform::RecordingAlerts alerts;
+        const auto learner = make();
+        const std::string escaped = train(*learner, *scaled);
+        ASSERT_EQ(escaped, "") << "the training threw";
+        if (learner->trainingFailed()) {
+            EXPECT_TRUE(refusedForScale(alerts))
+                << "refused without naming the scale: "
+                << (alerts.empty() ? std::string("no alert") : alerts.last().informativeText);
+            continue;
+        }
+        const double rescale = numericClass ? std::pow(10.0, power) : 1.0;
+        double worst = 0.0;
+        long worstRow = -1;
+        Answer expected, got;
+        for (long r = 0; r < data.numInstances(); ++r) {
+            const Answer a = ask(*reference, *data.instance(r));
+            const Answer b = ask(*learner, *scaled->instance(r));
+            const double d = answerDifference(a, b, rescale) / unit;
+            if (!(d <= worst)) {
+                worst = d, worstRow = r, expected = a, got = b;
+                if (std::isinf(d) || std::isnan(d)) break;
+            }
+        }
+        EXPECT_LE(worst, 1e-6) << "row " << worstRow << " answers " << distributionText(got) << " (unscaled), "
+                               << distributionText(expected) << " on the data as it is";
+    }
+}
+
+// A string attribute of row labels is left out with a word (its model predicts as the model without it) or
+// refused with a message; never read as its index.
+inline void expectLabelsLeftOutOrRefused(const std::string& name, const LearnerMaker& make,
+                                         const InstancesDataset& data) {
+    platform::RecordingAlerts quiet;
+    const auto plainLearner = make();
+    ASSERT_EQ(train(*plainLearner, data), "") << name;
+    ASSERT_FALSE(plainLearner->trainingFailed()) << name << " does not train on its own data";
+    const auto labelled = withRowLabels(data);
+    platform::RecordingAlerts alerts;
+    const auto learner = make();
+    ASSERT_EQ(train(*learner, *labelled), "") << name << ": the training threw";
+    ASSERT_FALSE(alerts.empty()) << name << " took the string attribute without a word";
+    if (learner->trainingFailed()) {
+        EXPECT_NE(alerts.last().informativeText.find("note"), std::string::npos)
+            << name << " refused without naming the attribute: " << alerts.last().informativeText;
+        return;
+    }
+    EXPECT_TRUE(std::ranges::any_of(alerts.alerts(),
+                                    [](const auto& a) { return a.informativeText.find("note") != std::string::npos; }))
+        << name << " left the attribute out without naming it: " << alerts.last().informativeText;
+    const double unit = classUnit(data);
+    for (long r = 0; r < data.numInstances(); ++r) {
+        const Answer a = ask(*plainLearner, *data.instance(r));
+        const Answer b = ask(*learner, *labelled->instance(r));
+        ASSERT_LE(answerDifference(a, b, 1.0) / unit, 1e-9)
+            << name << " row " << r << " answers " << distributionText(b) << " with the labels, "
+            << distributionText(a) << " without them";
+    }
+}
+
+// Rows of weight 0 count as rows removed; a weight that is not a number, infinite or below 0 is refused.
+inline void expectWeightsKept(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+    platform::RecordingAlerts quiet;
+    const auto plainLearner = make();
+    ASSERT_EQ(train(*plainLearner, data), "") << name;
+    ASSERT_FALSE(plainLearner->trainingFailed()) << name << " does not train on its own data";
+    {
+        const auto ghosts = withUnweightedRows(data);
+        const auto learner = make();
+        ASSERT_EQ(train(*learner, *ghosts), "") << name << " with rows of weight 0: the training threw";
+        ASSERT_FALSE(learner->trainingFailed())
+            << name << " refused rows of weight 0: " << (quiet.empty() ? "" : quiet.last().informativeText);
+        const double unit = classUnit(data);
+        for (long r = 0; r < data.numInstances(); ++r) {
+            const Answer a = ask(*plainLearner, *data.instance(r));
+            const Answer b = ask(*learner, *data.instance(r));
+            ASSERT_LE(answerDifference(a, b, 1.0) / unit, 1e-9)
+                << name << " row " << r << " answers " << distributionText(b) << " with rows of weight 0, "
+                << distributionText(a) << " without them";
+        }
+    }
+    for (const double weight : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {
+        SCOPED_TRACE(name + " with a row of weight " + std::to_string(weight));
+        platform::RecordingAlerts alerts;
+        const auto learner = make();
+        ASSERT_EQ(train(*learner, *withRowWeight(data, weight)), "") << "the training threw";
+        EXPECT_TRUE(learner->trainingFailed()) << "the weight was taken";
+        EXPECT_FALSE(alerts.empty()) << "refused without a message";
+    }
+}
+
+// A row with every attribute missing: training on data holding one, and asking one, gives an answer or a
+// message, never an exception.
+inline void expectEmptyRowsAnswered(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+    platform::RecordingAlerts alerts;
+    {
+        const auto learner = make();
+        ASSERT_EQ(train(*learner, *withEmptyRow(data)), "") << name << " trained on a row with nothing known";
+    }
+    const auto learner = make();
+    ASSERT_EQ(train(*learner, data), "") << name;
+    alerts.clear();
+    const auto row = emptyRow(data);
+    const Answer a = ask(*learner, *row);
+    ASSERT_EQ(a.exception, "") << name << " asked a row with nothing known";
+    const bool sound = a.answered && std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); });
+    EXPECT_TRUE(sound || !alerts.empty()) << name << " answers " << distributionText(a)
+                                          << " for a row with nothing known, without a message";
+}
+
+}  // namespace norvatek::testing
