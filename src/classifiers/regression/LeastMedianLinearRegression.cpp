@@ -49,6 +49,8 @@ void LeastMedianLinearRegression::buildClassifier(const InstancesDataset& data) 
     copy->deleteWithMissingClass();
     cleanUpData(*copy);
     if (!m_Data) return;
+    const double spread = m_Data->stdDevIndex(m_Data->classIndex());
+    m_ResidualUnit = spread > 0.0 && std::isfinite(spread) ? std::ldexp(1.0, std::ilogb(spread)) : 1.0;
     m_bestRegression.reset();
     m_currentRegression.reset();
     m_ls.reset();
@@ -107,7 +109,7 @@ void LeastMedianLinearRegression::setRandom() {
 
 void LeastMedianLinearRegression::findBestRegression() {
     setRandom();
-    m_bestMedian = std::numeric_limits<double>::infinity();
+    m_bestMedian = m_bestScaledMedian = std::numeric_limits<double>::infinity();
     if (m_debug) logDebugText("Starting:");
     const long progressStep = std::max(1L, m_samples / 100);
     for (long i = 0; i < m_samples; ++i) {
@@ -154,26 +156,30 @@ void LeastMedianLinearRegression::findResiduals() {
     m_SSR = 0.0;
     const long n = m_Data->numInstances();
     m_Residuals.assign(static_cast<std::size_t>(n), 0.0);
+    m_ScaledResiduals.assign(static_cast<std::size_t>(n), 0.0);
     for (long i = 0; i < n; ++i) {
         const auto& row = *m_Data->instance(i);
         // The rows of the training data are already coded as every regression here reads them.
         const double prediction = m_currentRegression ? m_currentRegression->predictCoded(row) : 0.0;
         const double residual = prediction - row.classValue();
+        const double scaled = residual / m_ResidualUnit;
         m_Residuals[static_cast<std::size_t>(i)] = residual * residual;
+        m_ScaledResiduals[static_cast<std::size_t>(i)] = scaled * scaled;
         m_SSR += residual * residual;
     }
 }
 
 void LeastMedianLinearRegression::getMedian() {
     findResiduals();
-    std::vector<double> residuals = m_Residuals;
+    std::vector<double> residuals = m_ScaledResiduals;
     const long c = static_cast<long>(residuals.size());
     if (c == 0) return;
     const long k = c / 2;
     select(residuals, 0, c - 1, k);
     const double median = residuals[static_cast<std::size_t>(k)];
-    if (median < m_bestMedian) {
-        m_bestMedian = median;
+    if (median < m_bestScaledMedian) {
+        m_bestScaledMedian = median;
+        m_bestMedian = median * m_ResidualUnit * m_ResidualUnit;
         m_bestRegression = m_currentRegression;
     }
 }
@@ -207,13 +213,14 @@ void LeastMedianLinearRegression::buildWeight() {
     findResiduals();
     const long n = m_Data->numInstances();
     const long p = m_Data->numAttributes();
-    const double base = std::sqrt(m_bestMedian) * 1.4826;
-    m_scalefactor = n == p ? base : base * (1.0 + 5.0 / static_cast<double>(n - p));
-    m_weight.assign(m_Residuals.size(), 0.0);
-    for (std::size_t i = 0; i < m_Residuals.size(); ++i) {
-        const double residual = std::sqrt(m_Residuals[i]);
+    const double base = std::sqrt(m_bestScaledMedian) * 1.4826;
+    const double scalefactor = n == p ? base : base * (1.0 + 5.0 / static_cast<double>(n - p));
+    m_scalefactor = scalefactor * m_ResidualUnit;
+    m_weight.assign(m_ScaledResiduals.size(), 0.0);
+    for (std::size_t i = 0; i < m_ScaledResiduals.size(); ++i) {
+        const double residual = std::sqrt(m_ScaledResiduals[i]);
         // No subsample drawn: the scale is infinite and every row keeps its weight.
-        const bool keep = std::isinf(m_bestMedian) || residual == 0.0 || residual / m_scalefactor < 2.5;
+        const bool keep = std::isinf(m_bestScaledMedian) || residual == 0.0 || residual / scalefactor < 2.5;
         m_weight[i] = keep ? 1.0 : 0.0;
     }
 }

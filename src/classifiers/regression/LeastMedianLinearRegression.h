@@ -110,6 +110,12 @@ private:
     std::vector<double> m_Residuals;
     double m_SSR = 0.0;
     double m_bestMedian = 0.0;
+    // The search compares squared residuals in units of a power of two near the class's spread, the same
+    // comparisons for every scale of the data, also where the squares themselves lie beyond or below the
+    // range of numbers (a class near 1e300 or 1e-300); the fields above keep them in the data's units.
+    double m_ResidualUnit = 1.0;
+    std::vector<double> m_ScaledResiduals;
+    double m_bestScaledMedian = 0.0;
     double m_scalefactor = 0.0;
     std::vector<double> m_weight;
 };

@@ -93,6 +93,11 @@ bool filtersKeepRow(NominalToBinary& coding, ReplaceMissingValues& missing, cons
     return true;
 }
 
+// A power of two near the magnitude (1 for 0 or a number that is none).
+double powerOfTwoNear(double magnitude) {
+    return magnitude > 0.0 && std::isfinite(magnitude) ? std::ldexp(1.0, std::ilogb(magnitude)) : 1.0;
+}
+
 void stopIfRequested() {
     if (platform::pollStopRequest()) throw platform::StopRequestedError();
 }
@@ -197,11 +202,11 @@ void LinearRegression::buildClassifier(const InstancesDataset& data) {
         const auto slot = static_cast<std::size_t>(i);
         const auto& attribute = *train->attributeIndex(i);
         m_Means[slot] = weightedMean(*train, i);
-        m_StdDevs[slot] =
-            attribute.isNumeric() || attribute.isNominal() ? std::sqrt(train->varianceIndex(i)) : 0.0;
+        m_StdDevs[slot] = attribute.isNumeric() || attribute.isNominal() ? train->stdDevIndex(i) : 0.0;
         if (m_StdDevs[slot] == 0.0) m_SelectedAttributes[slot] = false;
     }
-    m_ClassStdDev = std::sqrt(train->varianceIndex(m_ClassIndex));
+    m_ClassStdDev = train->stdDevIndex(m_ClassIndex);
+    m_ClassUnit = powerOfTwoNear(m_ClassStdDev);
     m_ClassMean = train->meanOrModeIndex(m_ClassIndex);
     deselectAliasedAttributes(*train);
 
@@ -227,12 +232,16 @@ void LinearRegression::deselectAliasedAttributes(const InstancesDataset& data) {
     const long n = data.numInstances();
     Matrix X(n, static_cast<long>(selected.size()));
     std::vector<double> weights(static_cast<std::size_t>(n));
+    // Each column in units of a power of two near its spread: the test is the same, and squares of values
+    // near 1e300 stay numbers.
     for (long r = 0; r < n; ++r) {
         const auto& row = *data.instance(r);
         weights[static_cast<std::size_t>(r)] = row.weight();
-        for (std::size_t k = 0; k < selected.size(); ++k)
+        for (std::size_t k = 0; k < selected.size(); ++k) {
+            const auto slot = static_cast<std::size_t>(selected[k]);
             X.set(r, static_cast<long>(k),
-                  row.valueIndex(selected[k]) - (m_Intercept ? m_Means[static_cast<std::size_t>(selected[k])] : 0.0));
+                  (row.valueIndex(selected[k]) - (m_Intercept ? m_Means[slot] : 0.0)) / powerOfTwoNear(m_StdDevs[slot]));
+        }
     }
     for (const long k : aliasedColumnsOf(X, weights.data())) {
         const long attribute = selected[static_cast<std::size_t>(k)];
@@ -276,7 +285,8 @@ std::vector<double> LinearRegression::doRegression(const std::vector<bool>& sele
         for (long r = 0; r < n; ++r) {
             const auto& row = *data.instance(r);
             const double* values = row.toDoubleArray().data();
-            Y.set(r, 0, values[m_ClassIndex]);
+            // The class in its unit, the coefficients back in the class's units below: the same solution.
+            Y.set(r, 0, values[m_ClassIndex] / m_ClassUnit);
             for (long j = 0; j < k; ++j) {
                 const auto l = static_cast<std::size_t>(columns[static_cast<std::size_t>(j)]);
                 double x = values[l];
@@ -288,7 +298,8 @@ std::vector<double> LinearRegression::doRegression(const std::vector<bool>& sele
         }
         const auto solution = regression(X, Y, weights, m_Ridge)->getCoefficients();
         if (solution)
-            for (long j = 0; j < k; ++j) coefficients[static_cast<std::size_t>(j)] = (*solution)[static_cast<std::size_t>(j)];
+            for (long j = 0; j < k; ++j)
+                coefficients[static_cast<std::size_t>(j)] = (*solution)[static_cast<std::size_t>(j)] * m_ClassUnit;
     }
 
     double constant = m_Intercept ? m_ClassMean : 0.0;
@@ -341,7 +352,7 @@ void LinearRegression::findBestModel() {
     long numSelected = 0;
     for (bool s : m_SelectedAttributes) numSelected += s ? 1 : 0;
     const long p = 1 + numSelected;
-    const double fullSSE = calculateSE(m_SelectedAttributes, m_Coefficients);
+    const double fullSSE = searchError(m_SelectedAttributes, m_Coefficients);
     double akaike = static_cast<double>(n - p) + 2.0 * static_cast<double>(p);
     if (b_Debug) platform::logMessage(platform::LogLevel::Info, platform::stringWithFormat("akaike= %lf", akaike));
     auto logCandidate = [&](double candidate) {
@@ -375,7 +386,7 @@ void LinearRegression::findBestModel() {
             if (minIndex < 0) break;
             m_SelectedAttributes[static_cast<std::size_t>(minIndex)] = false;
             const auto reduced = doRegression(m_SelectedAttributes);
-            const double sse = calculateSE(m_SelectedAttributes, reduced);
+            const double sse = searchError(m_SelectedAttributes, reduced);
             const double candidate = sse / fullSSE * static_cast<double>(n - p) + 2.0 * static_cast<double>(q);
             logCandidate(candidate);
             if (akaike > candidate) {
@@ -400,7 +411,7 @@ void LinearRegression::findBestModel() {
                 stopIfRequested();
                 current[i] = false;
                 const auto reduced = doRegression(current);
-                const double sse = calculateSE(current, reduced);
+                const double sse = searchError(current, reduced);
                 const double candidate = sse / fullSSE * static_cast<double>(n - p) + 2.0 * static_cast<double>(q);
                 logCandidate(candidate);
                 if (akaike > candidate) {
@@ -423,6 +434,16 @@ double LinearRegression::calculateSE(const std::vector<bool>& selected,
     double sse = 0.0;
     for (const auto& row : m_TransformedData->enumerateInstances()) {
         const double error = regressionPrediction(*row, selected, coefficients) - row->valueIndex(m_ClassIndex);
+        sse += error * error;
+    }
+    return sse;
+}
+
+double LinearRegression::searchError(const std::vector<bool>& selected,
+                                     const std::vector<double>& coefficients) const {
+    double sse = 0.0;
+    for (const auto& row : m_TransformedData->enumerateInstances()) {
+        const double error = (regressionPrediction(*row, selected, coefficients) - row->valueIndex(m_ClassIndex)) / m_ClassUnit;
         sse += error * error;
     }
     return sse;

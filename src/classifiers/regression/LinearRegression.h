@@ -59,6 +59,9 @@ public:
     void findBestModel();
     // Unweighted sum of squared errors over the coded training rows.
     double calculateSE(const std::vector<bool>& selected, const std::vector<double>& coefficients) const;
+    // The squared error of calculateSE in units of a power of two near the class's spread (the model search
+    // compares only ratios of such errors, which stay numbers for classes near 1e300 or 1e-300).
+    double searchError(const std::vector<bool>& selected, const std::vector<double>& coefficients) const;
     double regressionPrediction(const Instance& row, const std::vector<bool>& selected,
                                 const std::vector<double>& coefficients) const;
     // The model's value for a row already in the coded layout (no filters applied); missing without a
@@ -150,6 +153,8 @@ private:
     std::shared_ptr<ReplaceMissingValues> m_MissingFilter;
     std::shared_ptr<NominalToBinary> m_TransformFilter;
     double m_ClassStdDev = 0.0;
+    // A power of two near the class's spread: the class is fitted and its errors are summed in this unit.
+    double m_ClassUnit = 1.0;
     double m_ClassMean = 0.0;
     long m_ClassIndex = 1;
     std::vector<double> m_Means;

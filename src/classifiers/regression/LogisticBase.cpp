@@ -455,8 +455,10 @@ Matrix LogisticBase::getUsedAttributes() const {
     const long J = C.getRowDimension();
     const long A = C.getColumnDimension() - 1;
     Matrix U(J, std::max(A, 0L));
+    // An attribute no iteration chose has the coefficient 0 exactly; a chosen one of large values has a
+    // coefficient that is small but not 0 (below 1e-8 for values of 1e10), and is used.
     for (long j = 0; j < J; ++j)
-        for (long k = 0; k < A; ++k) U.set(j, k, Utilities::eq(C.get(j, k + 1), 0.0) ? -1.0 : static_cast<double>(k));
+        for (long k = 0; k < A; ++k) U.set(j, k, C.get(j, k + 1) == 0.0 ? -1.0 : static_cast<double>(k));
     return U;
 }
 

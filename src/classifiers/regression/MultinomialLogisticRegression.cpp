@@ -241,6 +241,17 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     std::vector<long> columnOf(at(A), -1);
     for (long a = 0, c = m_Intercept ? 1 : 0; a < A; ++a)
         if (a != m_ClassIndex) columnOf[at(a)] = c++;
+    // The sums of each predictor in units of a power of two near its largest magnitude: the mean and spread
+    // come out the same, and the squares of values near 1e300 or 1e-300 stay numbers.
+    std::vector<double> unit(at(C), 1.0);
+    for (long a = 0; a < A; ++a) {
+        const long c = columnOf[at(a)];
+        if (c < 0) continue;
+        double largest = 0.0;
+        for (const auto& row : rows)
+            if (const double x = std::fabs(row->valueIndex(a)); std::isfinite(x)) largest = std::max(largest, x);
+        if (largest > 0.0) unit[at(c)] = std::ldexp(1.0, std::ilogb(largest));
+    }
     for (long i = 0; i < n; ++i) {
         const auto& row = *rows[at(i)];
         labels[at(i)] = std::trunc(row.classValue());
@@ -248,7 +259,7 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
         for (long a = 0; a < A; ++a) {
             const long c = columnOf[at(a)];
             if (c < 0) continue;
-            const double x = row.valueIndex(a);
+            const double x = row.valueIndex(a) / unit[at(c)];
             S1[at(c)] += weights[at(i)] * x;
             S2[at(c)] += weights[at(i)] * x * x;
         }
@@ -282,8 +293,9 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     std::vector<double> mean(at(C), 0.0);
     std::vector<double> sd(at(C), 1.0);
     for (long c = m_Intercept ? 1 : 0; c < C; ++c) {
-        mean[at(c)] = S1[at(c)] / W;
-        sd[at(c)] = W > 1.0 ? std::sqrt(std::fabs(S2[at(c)] - W * mean[at(c)] * mean[at(c)]) / (W - 1.0)) : 0.0;
+        const double m = S1[at(c)] / W;
+        mean[at(c)] = m * unit[at(c)];
+        sd[at(c)] = W > 1.0 ? std::sqrt(std::fabs(S2[at(c)] - W * m * m) / (W - 1.0)) * unit[at(c)] : 0.0;
         // Without an intercept the predictors are scaled, not centred: a centring constant would have no
         // coefficient to go into.
         if (!m_Intercept) mean[at(c)] = 0.0;

@@ -64,6 +64,18 @@ const std::shared_ptr<const TagSet>& PaceRegression::TAGS_ESTIMATOR() {
     return tags;
 }
 
+namespace {
+
+// A power of two near the largest finite magnitude among the values (1 when there is none).
+double powerOfTwoUnit(const std::vector<double>& values) {
+    double largest = 0.0;
+    for (const double v : values)
+        if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+    return largest > 0.0 ? std::ldexp(1.0, std::ilogb(largest)) : 1.0;
+}
+
+}  // namespace
+
 PaceRegression::PaceRegression() = default;
 PaceRegression::~PaceRegression() = default;
 
@@ -94,24 +106,40 @@ void PaceRegression::buildClassifier(const InstancesDataset& data) {
         return;
     }
     platform::setMessage("Pace regression: fitting");
-    const Matrix X = getTransformedDataMatrix(*model, classIndex);
+    Matrix X = getTransformedDataMatrix(*model, classIndex);
     const long n = X.getRowDimension();
     const long p = X.getColumnDimension();
+    // Each column and the class in units of a power of two near their largest magnitude: the fit is the same
+    // (every rotation and every column's share of the response are unchanged by such a scaling, and the
+    // coefficients go back to the data's units below), and the squares of values near 1e300 or 1e-300 stay
+    // numbers, as do the thresholds under which a column counts as having nothing left.
+    std::vector<double> y = model->attributeToDoubleArray(classIndex);
+    const double yUnit = powerOfTwoUnit(y);
+    for (double& v : y) v /= yUnit;
+    std::vector<double> units(static_cast<std::size_t>(p), 1.0);
+    for (long j = 0; j < p; ++j) {
+        std::vector<double> column(static_cast<std::size_t>(n));
+        for (long i = 0; i < n; ++i) column[static_cast<std::size_t>(i)] = X.get(i, j);
+        units[static_cast<std::size_t>(j)] = powerOfTwoUnit(column);
+        for (long i = 0; i < n; ++i) X.set(i, j, X.get(i, j) / units[static_cast<std::size_t>(j)]);
+    }
     // A column that copies columns before it is left out of the fit (its coefficient 0), as a least-squares
     // fit leaves it: the estimates are those of the design without it.
     const std::vector<long> aliased = aliasedColumnsOf(X);
     std::vector<double> coefficients;
     if (aliased.empty()) {
-        coefficients = pace(X, model->attributeToDoubleArray(classIndex));
+        coefficients = pace(X, y);
     } else {
         std::vector<long> kept;
         for (long j = 0; j < p; ++j)
             if (std::find(aliased.begin(), aliased.end(), j) == aliased.end()) kept.push_back(j);
-        const std::vector<double> fitted = pace(X.getMatrix(0, n - 1, kept), model->attributeToDoubleArray(classIndex));
+        const std::vector<double> fitted = pace(X.getMatrix(0, n - 1, kept), y);
         coefficients.assign(static_cast<std::size_t>(p), 0.0);
         for (std::size_t k = 0; k < kept.size() && k < fitted.size(); ++k)
             coefficients[static_cast<std::size_t>(kept[k])] = fitted[k];
     }
+    for (std::size_t j = 0; j < coefficients.size() && j < units.size(); ++j)
+        coefficients[j] = coefficients[j] * yUnit / units[j];
     if (!std::ranges::all_of(coefficients, [](double c) { return std::isfinite(c); })) {
         failTraining(regressionmsg::kPaceError, regressionmsg::kPaceNotFinite);
         return;

@@ -17,7 +17,15 @@ namespace norvatek {
 namespace {
 
 constexpr const char* kModelTitle = "Linear Regression";
-constexpr double kLargestFloat = 3.4028234663852886e38;
+// A power of two near the largest finite magnitude among the listed values (1 when there is none).
+double powerOfTwoUnit(const std::vector<double>& values, const std::vector<long>& rows) {
+    double largest = 0.0;
+    for (long i : rows) {
+        const double v = std::fabs(values[at(i)]);
+        if (std::isfinite(v) && v > largest) largest = v;
+    }
+    return largest > 0.0 ? std::ldexp(1.0, std::ilogb(largest)) : 1.0;
+}
 
 }  // namespace
 
@@ -61,26 +69,32 @@ void SimpleLinearRegressionModels::fit(const InstancesDataset& header, const std
     std::vector<long> used;
     used.reserve(at(count));
     double T = 0.0;
-    double SY = 0.0;
     for (long r = 0; r < count; ++r) {
         const long i = rowAt(r);
         const double yi = y[at(i)];
         if (yi != yi) continue;
         used.push_back(i);
         T += w[at(i)];
-        SY += w[at(i)] * yi;
     }
+    // Each column and the class are taken in units of a power of two near their largest magnitude: the scaling
+    // is exact, so the fit is the same, and squares of values near 1e300 or 1e-300 stay within the range of
+    // numbers. The slope, intercept and means go back to the data's units at the end; the errors compared
+    // between attributes share the class's unit.
+    const double yUnit = powerOfTwoUnit(y, used);
+    double sy = 0.0;
+    for (long i : used) sy += w[at(i)] * (y[at(i)] / yUnit);
     // Attribute by attribute, so each pass reads one column after the other.
     std::vector<double> SXY(at(A), 0.0), SXX(at(A), 0.0), SYY(at(A), 0.0), SYM(at(A), 0.0), SYYM(at(A), 0.0),
-        XM(at(A), 0.0), YM(at(A), 0.0), YMM(at(A), 0.0);
+        XM(at(A), 0.0), YM(at(A), 0.0), YMM(at(A), 0.0), XUnit(at(A), 1.0);
     for (long k = 0; k < A; ++k) {
         if (k == classIndex) continue;
         const std::vector<double>& x = columns[at(k)];
+        const double xUnit = powerOfTwoUnit(x, used);
         double sx = 0.0, sw = 0.0, sym = 0.0, syym = 0.0;
         for (long i : used) {
-            const double xi = x[at(i)];
+            const double xi = x[at(i)] / xUnit;
             const double wi = w[at(i)];
-            const double yi = y[at(i)];
+            const double yi = y[at(i)] / yUnit;
             if (xi == xi) {
                 sx += wi * xi;
                 sw += wi;
@@ -90,13 +104,13 @@ void SimpleLinearRegressionModels::fit(const InstancesDataset& header, const std
             }
         }
         const double xm = sw > 0.0 ? sx / sw : 0.0;
-        const double ym = (SY - sym) / sw;
+        const double ym = (sy - sym) / sw;
         double sxy = 0.0, sxx = 0.0, syy = 0.0;
         for (long i : used) {
-            const double xi = x[at(i)];
+            const double xi = x[at(i)] / xUnit;
             if (xi != xi) continue;
             const double wi = w[at(i)];
-            const double dy = y[at(i)] - ym;
+            const double dy = y[at(i)] / yUnit - ym;
             const double dx = xi - xm;
             sxy += wi * dy * dx;
             sxx += wi * dx * dx;
@@ -110,10 +124,13 @@ void SimpleLinearRegressionModels::fit(const InstancesDataset& header, const std
         XM[at(k)] = xm;
         YM[at(k)] = ym;
         YMM[at(k)] = T - sw > 0.0 ? sym / (T - sw) : 0.0;
+        XUnit[at(k)] = xUnit;
     }
     m_attribute.reset();
     long chosen = -1;
-    double smallest = kLargestFloat;
+    // Every finite error is below the start (the largest single-precision number left errors of class values
+    // beyond 1e19 unchosen).
+    double smallest = std::numeric_limits<double>::infinity();
     double slope = std::numeric_limits<double>::quiet_NaN();
     double intercept = slope;
     double missingMean = slope;
@@ -125,16 +142,16 @@ void SimpleLinearRegressionModels::fit(const InstancesDataset& header, const std
         if (e < smallest) {
             smallest = e;
             chosen = k;
-            slope = b;
-            intercept = a;
-            missingMean = YMM[at(k)];
+            slope = b * (yUnit / XUnit[at(k)]);
+            intercept = a * yUnit;
+            missingMean = YMM[at(k)] * yUnit;
         }
     }
     if (chosen < 0) {
         if (!m_suppressErrorMessage) platform::logMessage(platform::LogLevel::Info, "----- no useful attribute found");
         m_attributeIndex = 0;
         m_slope = 0.0;
-        m_intercept = SY / T;
+        m_intercept = sy / T * yUnit;
         m_classMeanForMissing = 0.0;
         return;
     }

@@ -157,6 +157,10 @@ public:
     // Weighted sample variance (sum of weights - 1 in the denominator) of a numeric, date or nominal
     // attribute, computed in two passes; 0 when the weights sum to 1 or less. Other kinds alert.
     double varianceIndex(long a) const;
+    // The square root of varianceIndex, worked out in units of a power of two near the largest magnitude of
+    // the values: the same number wherever the variance is a number, and also for values near 1e300 or
+    // 1e-300 whose squares lie beyond or below the range of numbers.
+    double stdDevIndex(long a) const;
     double variance(const AttributeProperties& attribute) const { return varianceIndex(attribute.index()); }
     // The k-th smallest present value, k counted from 1 (the smallest) to the number of present values.
     // Reorders the rows: rows missing at a go to the end, the others are partitioned around position k-1.

@@ -219,6 +219,36 @@ double InstancesDataset::varianceIndex(long a) const {
     return result < 0 ? 0 : result;
 }
 
+double InstancesDataset::stdDevIndex(long a) const {
+    if (attributeOutside(a, numAttributes())) return 0;
+    const auto& attribute = *(*m_Attributes)[at(a)];
+    if (!attribute.isNumeric() && !attribute.isNominal()) {
+        operationError(platform::stringWithFormat(datamsg::kVarianceNotNumeric, attribute.name()));
+        return 0;
+    }
+    double largest = 0;
+    for (const auto& row : m_Instances)
+        if (!row->isMissing(a)) largest = std::max(largest, std::fabs(row->valueIndex(a)));
+    // The values divided by a power of two change by no rounding; neither do the sums nor the square root.
+    const double unit = largest > 0 && std::isfinite(largest) ? std::ldexp(1.0, std::ilogb(largest)) : 1.0;
+    double weights = 0, sum = 0;
+    for (const auto& row : m_Instances) {
+        if (row->isMissing(a)) continue;
+        weights += row->weight();
+        sum += row->weight() * (row->valueIndex(a) / unit);
+    }
+    if (weights <= 1) return 0;
+    const double mean = sum / weights;
+    double squares = 0;
+    for (const auto& row : m_Instances) {
+        if (row->isMissing(a)) continue;
+        const double d = row->valueIndex(a) / unit - mean;
+        squares += row->weight() * d * d;
+    }
+    const double result = squares / (weights - 1);
+    return result < 0 ? 0 : std::sqrt(result) * unit;
+}
+
 double InstancesDataset::kthSmallestValueIndex(long a, long k) {
     if (attributeOutside(a, numAttributes())) return 0;
     if (!(*m_Attributes)[at(a)]->isNumeric()) {

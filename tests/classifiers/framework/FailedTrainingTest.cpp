@@ -51,8 +51,6 @@ void registerLearners() {
 
 TEST(FailedTraining, TheEvaluationStopsWithTheAlertAndPrintsNoStatistics) {
     registerLearners();
-    auto huge = iris();
-    huge->instance(7)->setValue(1, 1e300);
     const struct {
         const char* learner;
         std::vector<std::string> options;
@@ -60,8 +58,6 @@ TEST(FailedTraining, TheEvaluationStopsWithTheAlertAndPrintsNoStatistics) {
         const char* title;
         const char* text;
     } cases[] = {
-        {"MultinomialLogisticRegression", {}, huge, "Optimization Error",
-         "Objective function value is NaN! - Review your model settings or the data"},
         {"BayesianLogisticRegression", {}, iris(), "Bayes Logistic Regression Error",
          "Bayesian logistic regression learns a nominal class of two values; the class \"class\" has 3 values."},
         {"SGD", {}, iris(), "Stochastic gradient descent (SGD) Error",

@@ -1,4 +1,6 @@
 #include "classifiers/regression/LinearRegression.h"
+#include "classifiers/framework/DataInvariants.h"
+#include "platform/ClassRegistry.h"
 #include "filters/NominalToBinary.h"
 #include "filters/ReplaceMissingValues.h"
 #include "data/core/InstancesDataset.h"
@@ -299,3 +301,25 @@ TEST(LinearRegression, RestoredAndMinimalModelsPredictAlike) {
 
 }  // namespace
 }  // namespace norvatek
+
+// The regression learners fit data scaled by 10^k, |k| <= 300, as they fit the data, with every coefficient
+// scaled (R lm fits mtcars x 1e-300 and x 1e300 alike). Variances of values near 1e-300 came out 0 and near
+// 1e300 infinite, so linear, least-median and pace regression gave a constant model at 1e-300 and at 1e300
+// one whose archive was refused; pace regression also counted a column as having nothing left below an
+// absolute 1e-15 (no fit at 1e-50); simple linear regression started its search for the smallest error at
+// the largest single-precision number and found no useful attribute at 1e50; the multinomial logistic
+// regression fitted coefficients of 0 at 1e-300 and 1e300 and called them a model.
+TEST(RegressionLearners, ScaledDataGivesTheScaledFit) {
+    registerClasses();
+    const auto cars = mtcars();
+    auto iris = fixture("classifiers/iris.csv", 4);
+    const struct {
+        const char* learner;
+        const InstancesDataset& data;
+    } cases[] = {{"LinearRegression", *cars},      {"LeastMedianLinearRegression", *cars},
+                 {"PaceRegression", *cars},        {"SimpleLinearRegressionModels", *cars},
+                 {"LogisticRegression", *iris},    {"MultinomialLogisticRegression", *iris}};
+    for (const auto& c : cases)
+        norvatek::testing::expectRescaledOrRefused(
+            c.learner, [&c] { return platform::ClassRegistry::createAs<AbstractClassifier>(c.learner); }, c.data);
+}
