@@ -231,12 +231,14 @@ void CSVToZoridHeaderMapTask::setFieldSeparator(std::string_view separator) {
     const std::string resolved = Utilities::unbackQuoteChars(separator);
     if (resolved.size() != 1) {
         m_FieldSeparator = ',';
+        m_scanner.reset();
         platform::alert("Stats Error",
                         "Field separator can only be a single character (exception being '\t'), defaulting back to ,!",
                         {"Ok"});
         return;
     }
     m_FieldSeparator = resolved[0];
+    m_scanner.reset();
 }
 
 std::string CSVToZoridHeaderMapTask::getFieldSeparator() const {
@@ -245,78 +247,46 @@ std::string CSVToZoridHeaderMapTask::getFieldSeparator() const {
 
 // ---- rows -----------------------------------------------------------------------------------------
 
-// One record of the row: fields end at the separator, a field in double quotes keeps separators and line
-// breaks and reads a doubled quote as one; the record ends at the first line break outside quotes. A quote
-// left open is a reading failure. An empty text has no fields. A field is a view of the row, or of
-// `unquoted` when its quotes had to be undone; `unquoted` never holds more than the row, so its room is
-// taken once and the views stay valid.
-bool CSVToZoridHeaderMapTask::splitFields(std::string_view row, std::vector<std::string_view>& fields,
-                                          std::string& unquoted) const {
-    fields.clear();
-    unquoted.clear();
-    if (row.empty()) return true;
-    unquoted.reserve(row.size());
-    const char separator = m_FieldSeparator;
-    const auto fieldEnd = [&](std::size_t i) {
-        while (i < row.size() && row[i] != separator && row[i] != '\n' && row[i] != '\r') ++i;
-        return i;
-    };
-    std::size_t i = 0;
-    while (true) {
-        if (i < row.size() && row[i] == '"') {
-            const std::size_t open = ++i;
-            std::size_t close = std::string_view::npos;
-            bool doubled = false;
-            while (i < row.size()) {
-                if (row[i] == '"') {
-                    if (i + 1 < row.size() && row[i + 1] == '"') {
-                        doubled = true;
-                        i += 2;
-                        continue;
-                    }
-                    close = i++;
-                    break;
-                }
-                ++i;
-            }
-            if (close == std::string_view::npos) return false;
-            // Text after the closing quote up to the separator stays with the field.
-            const std::size_t end = fieldEnd(i);
-            if (!doubled && end == i) {
-                fields.push_back(row.substr(open, close - open));
-            } else {
-                const std::size_t from = unquoted.size();
-                for (std::size_t k = open; k < close; ++k) {
-                    unquoted.push_back(row[k]);
-                    if (row[k] == '"') ++k;
-                }
-                unquoted.append(row.substr(i, end - i));
-                fields.push_back(std::string_view(unquoted).substr(from));
-            }
-            i = end;
-        } else {
-            const std::size_t end = fieldEnd(i);
-            fields.push_back(row.substr(i, end - i));
-            i = end;
-        }
-        if (i < row.size() && row[i] == separator) {
-            ++i;
-            continue;
-        }
-        break;
+FieldSyntax CSVToZoridHeaderMapTask::rowSyntax() const {
+    FieldSyntax syntax;
+    syntax.separators = std::string(1, m_FieldSeparator);
+    // The enclosures are given as a list ("\",'"): its commas only part the characters.
+    syntax.enclosures = "\"";
+    const std::string enclosures = Utilities::unbackQuoteChars(m_Enclosures);
+    for (const char c : enclosures)
+        if (c != ',' && syntax.enclosures.find(c) == std::string::npos) syntax.enclosures.push_back(c);
+    return syntax;
+}
+
+// The loader's own scanner reads the row: what the job and the loader make of a line cannot drift apart.
+bool CSVToZoridHeaderMapTask::splitFields(FieldScanner& scanner, std::string_view row,
+                                          std::vector<ScannedField>& fields) {
+    scanner.setText(row);
+    try {
+        if (!scanner.next(fields)) fields.clear();
+    } catch (const UnclosedQuoteError&) {
+        return false;
     }
     return true;
 }
 
-std::optional<std::vector<std::optional<std::string>>> CSVToZoridHeaderMapTask::splitRow(std::string_view row) const {
-    std::vector<std::string_view> views;
-    std::string unquoted;
-    if (!splitFields(row, views, unquoted)) return std::nullopt;
-    return std::vector<std::optional<std::string>>(views.begin(), views.end());
+CSVToZoridHeaderMapTask::ParsedRow CSVToZoridHeaderMapTask::parseRow(std::string_view row) const {
+    FieldScanner scanner({}, rowSyntax(), false);
+    std::vector<ScannedField> fields;
+    if (!splitFields(scanner, row, fields)) throw ParseError();
+    ParsedRow parsed;
+    parsed.values.reserve(fields.size());
+    parsed.enclosed.reserve(fields.size());
+    for (const auto& field : fields) {
+        parsed.values.emplace_back(std::string(field.text));
+        parsed.enclosed.push_back(field.quoted ? 1 : 0);
+    }
+    return parsed;
 }
 
 void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::optional<std::vector<std::string>>& names) {
-    if (!splitFields(row, m_fields, m_unquoted)) {
+    if (!m_scanner) m_scanner.emplace(std::string_view(), rowSyntax(), false);
+    if (!splitFields(*m_scanner, row, m_fields)) {
         const std::int64_t before = m_parsingErrors++;
         if (before < kAlertedParseFailures)
             platform::alert("CSV To Zorid Error",
@@ -357,11 +327,11 @@ void CSVToZoridHeaderMapTask::processRowValues(const std::vector<std::optional<s
     // An absent value reads as the missing-value text.
     m_fields.clear();
     for (const auto& value : values)
-        m_fields.push_back(value ? std::string_view(*value) : std::string_view(m_MissingValue));
+        m_fields.push_back({value ? std::string_view(*value) : std::string_view(m_MissingValue), false});
     processFields(m_fields, names);
 }
 
-void CSVToZoridHeaderMapTask::processFields(const std::vector<std::string_view>& values,
+void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& values,
                                             const std::vector<std::string>& names) {
     if (values.size() != names.size()) {
         platform::alert("Stats Error",
@@ -377,10 +347,12 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<std::string_view>&
     }
     for (std::size_t c = 0; c < values.size(); ++c) {
         const long i = static_cast<long>(c);
-        const std::string_view x = values[c];
+        const std::string_view x = values[c].text;
+        // An enclosed field is a text as it stands: never missing, never a number.
+        const bool enclosed = values[c].quoted;
         int& kind = m_attributeTypes[c];
         const std::string& name = names[c];
-        const bool missing = x == m_MissingValue || trimBlanks(x).empty();
+        const bool missing = !enclosed && (x == m_MissingValue || trimBlanks(x).empty());
         if (missing) {
             updateStats(c, name, kQuietNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC);
             continue;
@@ -388,7 +360,7 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<std::string_view>&
         switch (kind) {
             case UNDETERMINED:
             case NUMERIC: {
-                if (const auto value = fieldNumber(x, i, name)) {
+                if (const auto value = enclosed ? std::nullopt : fieldNumber(x, i, name)) {
                     kind = NUMERIC;
                     updateStats(c, name, *value, std::nullopt, NUMERIC);
                 } else if (kind == UNDETERMINED) {
@@ -740,9 +712,7 @@ void CSVToZoridHeaderMapTask::initParserOnly(const std::optional<std::vector<std
 }
 
 std::vector<std::optional<std::string>> CSVToZoridHeaderMapTask::parseRowOnly(std::string_view row) const {
-    auto fields = splitRow(row);
-    if (!fields) throw ParseError();
-    return *fields;
+    return parseRow(row).values;
 }
 
 std::optional<std::string> CSVToZoridHeaderMapTask::getDefaultValue(long column) const {
@@ -759,11 +729,13 @@ std::vector<std::string> CSVToZoridHeaderMapTask::instanceHeaderToAttributeNameL
 
 std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::shared_ptr<InstancesDataset>& h,
                                                                 bool setStringValues,
-                                                                const std::vector<std::optional<std::string>>& r) const {
+                                                                const std::vector<std::optional<std::string>>& r,
+                                                                const std::vector<char>* enclosed) const {
     std::vector<double> values(static_cast<std::size_t>(h->numAttributes()), kQuietNaN);
     for (long i = 0; i < h->numAttributes() && i < static_cast<long>(r.size()); ++i) {
         const auto& x = r[static_cast<std::size_t>(i)];
-        if (!x || *x == m_MissingValue || trimBlanks(*x).empty()) continue;
+        const bool text = enclosed && static_cast<std::size_t>(i) < enclosed->size() && (*enclosed)[static_cast<std::size_t>(i)];
+        if (!x || (!text && (*x == m_MissingValue || trimBlanks(*x).empty()))) continue;
         const auto& a = h->attributeIndex(i);
         double& value = values[static_cast<std::size_t>(i)];
         if (a->isString()) {
@@ -789,7 +761,7 @@ std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::share
                             fmt::sprintf("Unsupported attribute type: %s", AttributeProperties::typeToString(*a)), {"Ok"});
             throw ParseError();
         } else {
-            const auto number = fieldNumber(*x, i, a->name());
+            const auto number = text ? std::nullopt : fieldNumber(*x, i, a->name());
             value = number.value_or(kQuietNaN);
             // A date column of a text file holds date texts: read them with the attribute's format
             // (unparseable: missing), as the header job did.

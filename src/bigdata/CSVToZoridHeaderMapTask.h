@@ -6,6 +6,7 @@
 // also hands out the t-digest of every numeric column.
 
 #include "bigdata/BigStats.h"
+#include "data/io/FieldScanner.h"
 #include "data/options/OptionHandler.h"
 #include "data/options/Range.h"
 #include "platform/DateFormat.h"
@@ -85,7 +86,12 @@ public:
     const std::string& getDateFormat() const { return m_dateFormat; }
     void setMissingValue(std::string value) { m_MissingValue = std::move(value); }
     const std::string& getMissingValue() const { return m_MissingValue; }
-    void setEnclosureCharacters(std::string enclosures) { m_Enclosures = std::move(enclosures); }
+    // A comma-separated list of characters that enclose a field as double quotes do (the double quote
+    // always does).
+    void setEnclosureCharacters(std::string enclosures) {
+        m_Enclosures = std::move(enclosures);
+        m_scanner.reset();
+    }
     const std::string& getEnclosureCharacters() const { return m_Enclosures; }
     // One character after escapes are resolved ("\t" is a tab); otherwise "," after an alert.
     void setFieldSeparator(std::string_view separator);
@@ -119,9 +125,12 @@ public:
     void setSeed(std::int64_t seed) { m_seed = seed; }
 
     // Reads one row; the names are used with the first row only (nothing: "att 1", "att 2", ...).
-    // Throws ParseError after the alerts that say so. A field is a number as the CSV loader reads one (a
-    // decimal number, or an infinity as the savers write it; "inf", "nan" or "1,2" are texts); a number
-    // beyond the range of a double throws UnreadableFieldError, which names the column.
+    // Throws ParseError after the alerts that say so. The row is split into fields as the CSV loader splits
+    // a line (blanks around a field trimmed, a field in double quotes or in an enclosure character keeping
+    // its separators and blanks); a field is a number as the loader reads one (a decimal number, or an
+    // infinity as the savers write it; "inf", "nan" or "1,2" are texts), and an enclosed field is a text,
+    // never a number nor the missing value; a number beyond the range of a double throws
+    // UnreadableFieldError, which names the column.
     void processRow(std::string_view row, const std::optional<std::vector<std::string>>& attNames);
     void processRowValues(const std::vector<std::optional<std::string>>& values,
                           const std::vector<std::string>& attNames);
@@ -140,10 +149,19 @@ public:
     std::shared_ptr<InstancesDataset> getHeader(long n, const std::optional<std::vector<std::string>>& attNames);
     // A row reader: the names and, with names, the column kinds from the options.
     void initParserOnly(const std::optional<std::vector<std::string>>& attNames);
+    // The fields of a row as processRow splits it; throws ParseError when a double quote is not closed.
     std::vector<std::optional<std::string>> parseRowOnly(std::string_view row) const;
+    // The same, with whether each field was enclosed.
+    struct ParsedRow {
+        std::vector<std::optional<std::string>> values;
+        std::vector<char> enclosed;
+    };
+    ParsedRow parseRow(std::string_view row) const;
     // A row of `header` from field texts; throws ParseError after an alert for an unknown nominal value.
+    // An enclosed field (`enclosed`, when given) is never the missing value.
     std::shared_ptr<Instance> makeInstance(const std::shared_ptr<InstancesDataset>& header, bool setStringValues,
-                                           const std::vector<std::optional<std::string>>& parsed) const;
+                                           const std::vector<std::optional<std::string>>& parsed,
+                                           const std::vector<char>* enclosed = nullptr) const;
     std::optional<std::string> getDefaultValue(long column) const;
     static std::vector<std::string> instanceHeaderToAttributeNameList(const InstancesDataset& header);
     void serializeAllQuantileEstimators();
@@ -171,9 +189,11 @@ private:
         const std::string* fallback = nullptr;
     };
 
-    std::optional<std::vector<std::optional<std::string>>> splitRow(std::string_view row) const;
-    bool splitFields(std::string_view row, std::vector<std::string_view>& fields, std::string& unquoted) const;
-    void processFields(const std::vector<std::string_view>& values, const std::vector<std::string>& names);
+    // How rows are split: the separator, the double quote and the enclosure characters.
+    FieldSyntax rowSyntax() const;
+    // The fields of the row as `scanner` reads it; false when a double quote is not closed.
+    static bool splitFields(FieldScanner& scanner, std::string_view row, std::vector<ScannedField>& fields);
+    void processFields(const std::vector<ScannedField>& values, const std::vector<std::string>& names);
     void processRanges(long n, int defaultType);
     void processNominalSpecs(long n);
     std::vector<long> specTargets(std::string_view part, long n) const;
@@ -205,9 +225,10 @@ private:
     std::int64_t m_seed = 0;
     std::vector<Column> m_columns;
     const std::vector<std::string>* m_columnNames = nullptr;
-    // The fields of the row being read and the text of those whose quotes were undone.
-    std::vector<std::string_view> m_fields;
-    std::string m_unquoted;
+    // The reader of the rows (made with the syntax in force when the first row is read) and the fields of
+    // the row being read.
+    std::optional<FieldScanner> m_scanner;
+    std::vector<ScannedField> m_fields;
 };
 
 }  // namespace norvatek

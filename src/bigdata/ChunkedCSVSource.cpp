@@ -18,6 +18,7 @@
 #include <span>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_map>
 
 namespace norvatek {
 namespace {
@@ -115,6 +116,14 @@ private:
 std::string_view withoutReturn(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
+}
+
+// The positions of the first name that stands twice in `names` (the earlier first), if any.
+std::optional<std::pair<std::size_t, std::size_t>> repeatedName(const std::vector<std::string>& names) {
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (const auto [at, fresh] = seen.emplace(names[i], i); !fresh) return std::pair{at->second, i};
+    return std::nullopt;
 }
 
 bool isBlankLine(std::string_view line) { return bigdatatext::trimBlanks(withoutReturn(line)).empty(); }
@@ -403,7 +412,9 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
             if (stretch.problemLine == kUnreadable) return "Can't read " + file.path + ".";
             if (!haveNames && stretch.firstFilled >= 0) {
                 haveNames = true;
-                const std::string_view line = withoutReturn(firstTexts[f][s]);
+                std::string_view line = withoutReturn(firstTexts[f][s]);
+                // The mark some programs write before the text is no part of the first column's name.
+                if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
                 if (m_nameReader) {
                     std::vector<std::optional<std::string>> names;
                     try {
@@ -415,6 +426,9 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
                 } else {
                     file.names = bigdatatext::splitAt(line, ',');
                 }
+                if (const auto repeated = repeatedName(file.names))
+                    return fmt::sprintf(bigdatamsg::kRepeatedColumnName, file.path, file.names[repeated->second],
+                                        static_cast<long>(repeated->first) + 1, static_cast<long>(repeated->second) + 1);
             }
             if (stretch.problemLine >= 0) {
                 const auto line = static_cast<long>(lines + static_cast<std::uint64_t>(stretch.problemLine) + 1);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <exception>
 #include <mutex>
 #include <numeric>
@@ -159,6 +160,8 @@ void ChunkedJob::refuseUnknownOptions(const std::vector<std::string>& options) c
         platform::alert(bigdatamsg::kIllegalOption, text, {"Ok"});
         throw OptionValueError(bigdatamsg::kIllegalOption, text);
     };
+    const auto repeatable = repeatableOptions();
+    std::map<std::string, std::string> given;
     for (const auto& element : options) {
         if (element.empty()) continue;
         if (element == "--" && takesNestedOptions()) return;
@@ -167,6 +170,11 @@ void ChunkedJob::refuseUnknownOptions(const std::vector<std::string>& options) c
         const auto option =
             std::find_if(known.begin(), known.end(), [&](const Option& o) { return "-" + o.name() == head; });
         if (option == known.end()) refuse(fmt::sprintf(bigdatamsg::kUnknownOption, title(), head));
+        // Reading the first of two and dropping the other would run a job the user did not ask for.
+        if (std::find(repeatable.begin(), repeatable.end(), option->name()) == repeatable.end()) {
+            const auto [earlier, fresh] = given.emplace(head, element);
+            if (!fresh) refuse(fmt::sprintf(bigdatamsg::kRepeatedOption, head, earlier->second, element));
+        }
         if (option->numArguments() == 0 && blank != std::string::npos)
             refuse(fmt::sprintf(bigdatamsg::kFlagWithValue, head, element.substr(blank + 1)));
         // Refused here, as the readers would say it, before any reader has set what it read.

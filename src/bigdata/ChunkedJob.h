@@ -119,6 +119,8 @@ protected:
     // Reads the tasks' options (a copy) as each chunk's tasks will, so that a value they refuse or alert
     // about refuses the job's options once, before any data is read.
     virtual void checkTaskOptions(std::vector<std::string> /*options*/) const {}
+    // The options that may be given more than once (each adds to a list); any other given twice is refused.
+    virtual std::vector<std::string> repeatableOptions() const { return {}; }
     // Whether what follows "--" is handed on to a class the options name (a learner), which reads it itself.
     virtual bool takesNestedOptions() const { return false; }
     // Checks the options that name columns against the columns of the opened input; false after the alert.

@@ -46,6 +46,12 @@ protected:
     void checkTaskOptions(std::vector<std::string> options) const override;
     // The learner's own options follow "--".
     bool takesNestedOptions() const override { return true; }
+    // Filters are applied in the order given.
+    std::vector<std::string> repeatableOptions() const override {
+        auto names = HeaderJob::repeatableOptions();
+        names.emplace_back("filter");
+        return names;
+    }
 
 private:
     Bytes trainChunk(const DataChunk& chunk);

@@ -145,15 +145,15 @@ std::string DistributedJob::makeOptionsStr(const platform::Object& object) {
 std::shared_ptr<Instance> DistributedJob::parseInstance(std::string_view row, const CSVToZoridHeaderMapTask& rowHelper,
                                                         const std::shared_ptr<InstancesDataset>& headerNoSummary,
                                                         bool setStringValues) {
-    const auto values = rowHelper.parseRowOnly(row);
+    const auto parsed = rowHelper.parseRow(row);
     // Such a row is left out, as the header pass leaves it out: filled up with missing values or cut short
     // it would count in one pass and not in the other.
-    if (static_cast<long>(values.size()) != headerNoSummary->numAttributes()) {
+    if (static_cast<long>(parsed.values.size()) != headerNoSummary->numAttributes()) {
         platform::alert(bigdatamsg::kIllegalOptions, fmt::sprintf(bigdatamsg::kRowLengthDiffers, std::string(row)),
                         {"Ok"});
         throw ParseError();
     }
-    return rowHelper.makeInstance(headerNoSummary, setStringValues, values);
+    return rowHelper.makeInstance(headerNoSummary, setStringValues, parsed.values, &parsed.enclosed);
 }
 
 }  // namespace norvatek

@@ -40,6 +40,8 @@ protected:
     std::vector<Option> ownOptions() const override;
     void readJobOptions(std::vector<std::string>& options) override;
     std::vector<std::string> jobOptions() const override { return {}; }
+    // Label and default-label specifications add up.
+    std::vector<std::string> repeatableOptions() const override { return {"L", "default-label"}; }
     // The header map task's options (a separator of more than one character, say).
     void checkTaskOptions(std::vector<std::string> options) const override;
     // The column ranges and label specifications against the first file's columns: a range past them, or

@@ -55,6 +55,8 @@ inline constexpr const char* kIllegalOption = "Illegal option";
 inline constexpr const char* kIllegalUserProperty = "Illegal user property-value specification: %s";
 inline constexpr const char* kUnknownOption = "%s has no option %s.";
 inline constexpr const char* kFlagWithValue = "The option %s takes no value; %s was given.";
+inline constexpr const char* kRepeatedOption =
+    "The option %s is given twice (%s and %s): it takes one value, and a job does not choose between them.";
 inline constexpr const char* kSpecNamesNoColumn =
     "The option %s cannot take the value %s: it names no column of %s (columns are named, or counted from 1).";
 inline constexpr const char* kSpecNotTwoParts =
@@ -119,6 +121,9 @@ inline constexpr const char* kNoRowRead =
     "Not one row of %s could be read (see the messages before): there is nothing to summarise.";
 inline constexpr const char* kUnclosedQuoteInNames =
     "The header line of %s has a quoted field that is not closed: its columns cannot be named.";
+inline constexpr const char* kRepeatedColumnName =
+    "The header line of %s names two columns \"%s\" (columns %ld and %ld): a job keeps its figures by column name, so "
+    "the columns need names of their own.";
 inline constexpr const char* kNoRowsInFolder =
     "The CSV files of %s have headers and no rows: there is nothing to summarise.";
 inline constexpr const char* kChunkFileChanged =

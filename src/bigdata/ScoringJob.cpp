@@ -7,6 +7,7 @@
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "data/io/CSVSaver.h"
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
@@ -104,7 +105,11 @@ bool ScoringJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
         }
         m_missingMismatch = probe.getMissingMismatchAttributeInfo();
         const auto labels = probe.getPredictionLabels();
-        m_labels = labels ? fmt::format("{}\n", fmt::join(*labels, ",")) : std::string("prediction\n");
+        // The labels as the CSV saver writes names, so that a label holding a separator stays one field.
+        m_labels.clear();
+        for (const auto& label : labels ? *labels : std::vector<std::string>{"prediction"})
+            m_labels += (m_labels.empty() ? "" : ",") + CSVSaver::textField(label);
+        m_labels += "\n";
         return true;
     }
     m_scores.clear();

@@ -176,8 +176,8 @@ TEST(HeaderMapTask, QuotedFieldsAndTheEndOfARecord) {
         {"", {}},
         {"a,,b,", {"a", "", "b", ""}},
         {"\"x,y\",\"say \"\"hi\"\"\"", {"x,y", "say \"hi\""}},
-        {"\"ab\"cd,e", {"abcd", "e"}},        // text after the closing quote stays with the field
-        {"\"a\"\"b\"c,\"\"", {"a\"bc", ""}},  // both undone, and an empty quoted field
+        {"\"a\"\"b\",\"\"", {"a\"b", ""}},  // a doubled quote undone, and an empty quoted field
+        {"5\" tall,x", {"5\" tall", "x"}},  // a quote inside a field is a character
         {"1,\"two\nlines\",3\r\n4", {"1", "two\nlines", "3"}},
         {"1,2\r3", {"1", "2"}}};
     for (const auto& c : cases) {
@@ -185,10 +185,12 @@ TEST(HeaderMapTask, QuotedFieldsAndTheEndOfARecord) {
         for (const auto& field : Task().parseRowOnly(c.row)) fields.push_back(field.value_or("(none)"));
         EXPECT_EQ(fields, c.fields) << c.row;
     }
+    // A double quote that opens a field and never closes it is no row (the loader refuses such a file).
+    EXPECT_THROW(Task().parseRowOnly("\"ab\"cd,e"), ParseError);
     // Read by the map task itself, each undone field keeps its own text.
     Task task;
-    task.processRow("\"a\"\"b\"c,\"d\"\"e\",\"f\"", std::vector<std::string>{"p", "q", "r"});
-    task.processRow("\"a\"\"b\"c,x,\"f\"\"\"", std::vector<std::string>{"p", "q", "r"});
+    task.processRow("\"a\"\"bc\",\"d\"\"e\",\"f\"", std::vector<std::string>{"p", "q", "r"});
+    task.processRow("\"a\"\"bc\",x,\"f\"\"\"", std::vector<std::string>{"p", "q", "r"});
     EXPECT_EQ(*task.nominalLabels(0), (std::vector<std::string>{"a\"bc"}));
     EXPECT_EQ(*task.nominalLabels(1), (std::vector<std::string>{"d\"e", "x"}));
     EXPECT_EQ(*task.nominalLabels(2), (std::vector<std::string>{"f", "f\""}));

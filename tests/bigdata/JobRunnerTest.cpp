@@ -184,7 +184,8 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAloneAndInThreePro
     EXPECT_NE(TempFolder::read(folder.path("header-one-out")).find("firstQuartile_"), std::string::npos);
     const auto scores = readLines(folder.path("scoring-one-out"));
     ASSERT_EQ(scores.size(), 201u);
-    EXPECT_EQ(scores.front(), "1,0");
+    // The labels as the CSV saver writes texts (a label that reads as a number is quoted).
+    EXPECT_EQ(scores.front(), "\"1\",\"0\"");
     // Equal bytes alone would pass models that predict nothing (the chunks' trees once came back empty from
     // their archives: "0 correct, 0 incorrect, Kappa 1" and a score of "0,0" for every row). Every row is
     // scored with a distribution, and the held-out rows are classified.
@@ -481,6 +482,19 @@ TEST(JobRunner, TheConsoleProgramSaysARefusalOrAFailureOnceFailsAndWritesNothing
         {"scoring", {"-i " + other, "-model " + model},
          "Scoring Map Error: More than 50% of the attributes that the model is expecting to see are either missing "
          "or have a type mismatch in the incoming data."},
+        // An option given twice is refused, not read once and dropped once.
+        {"header", {"-i " + kTestData, "-i " + other},
+         "Illegal option: The option -i is given twice (-i " + kTestData + " and -i " + other +
+             "): it takes one value, and a job does not choose between them."},
+        {"header", {"-chunk-rows 5", "-chunk-rows 60"},
+         "Illegal option: The option -chunk-rows is given twice (-chunk-rows 5 and -chunk-rows 60): it takes one "
+         "value, and a job does not choose between them."},
+        {"header", {"-o " + model},
+         "Illegal option: The option -o is given twice (-o " + model + " and -o " + folder.path("out") +
+             "): it takes one value, and a job does not choose between them."},
+        {"scoring", {"-model " + model, "-model " + model},
+         "Illegal option: The option -model is given twice (-model " + model + " and -model " + model +
+             "): it takes one value, and a job does not choose between them."},
         {"header", {"-i " + huge},
          "Big Data Job Error: Chunk 1 of Header job failed: " + huge +
              ", line 3: the number 1e309 in column 2 (y) is beyond the range of a double"},
@@ -494,7 +508,9 @@ TEST(JobRunner, TheConsoleProgramSaysARefusalOrAFailureOnceFailsAndWritesNothing
         SCOPED_TRACE(c.message);
         auto options = c.options;
         if (options.front().rfind("-i ", 0) != 0) options.push_back("-i " + kTestData);
-        options.insert(options.end(), {"-o " + folder.path("out"), "-chunk-rows 60"});
+        options.push_back("-o " + folder.path("out"));
+        if (std::none_of(options.begin(), options.end(), [](const std::string& o) { return o.starts_with("-chunk-rows"); }))
+            options.push_back("-chunk-rows 60");
         const auto run = runUnderMpi(c.kind, options, folder.path("errors"));
         EXPECT_FALSE(run.succeeded);
         EXPECT_EQ(run.count(c.message), 1);

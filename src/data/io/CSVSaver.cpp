@@ -30,6 +30,8 @@ std::string csvQuote(std::string_view text) {
 
 }  // namespace
 
+std::string CSVSaver::textField(std::string_view text) { return csvQuote(text); }
+
 std::string CSVSaver::headerLine(const InstancesDataset& header) {
     std::string line;
     for (long i = 0; i < header.numAttributes(); ++i) {

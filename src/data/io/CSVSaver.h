@@ -31,6 +31,8 @@ public:
 
     // The names joined by ",".
     static std::string headerLine(const InstancesDataset& header);
+    // A name or label as a field that the loader reads back as that text.
+    static std::string textField(std::string_view text);
     // The row's values joined by ",", then ",{,w}" when its weight w is not 1; the row is read against
     // `header`.
     static std::string instanceToString(const Instance& row, const InstancesDataset& header);

@@ -104,6 +104,12 @@ std::optional<FieldSyntax> semicolonSyntax(std::string_view text, const FieldSyn
     return semicolon;
 }
 
+void FieldScanner::setText(std::string_view text) {
+    m_s = text;
+    m_pos = m_recordStart = m_used = 0;
+    m_unclosedFrom.fill(std::string_view::npos);
+}
+
 bool FieldScanner::holdsNoSeparator(std::string_view text, const FieldSyntax& syntax) {
     return text.find_first_of(syntax.separators) == std::string_view::npos;
 }

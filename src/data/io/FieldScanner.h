@@ -91,6 +91,9 @@ public:
     // false. Call it where a record starts (after nextRecordStart).
     bool nextNumberFields(std::size_t count, std::string_view* out);
     void seek(std::size_t position) { m_pos = position; }
+    // Reads `text` from its start with the same syntax and the same choice of blank splitting, so that one
+    // scanner serves the lines of a file one after another without being made anew for each.
+    void setText(std::string_view text);
     bool splitsOnBlanks() const { return m_blankSplit; }
     // Whether the text holds none of the separators (and so is a candidate for splitting on blanks).
     static bool holdsNoSeparator(std::string_view text, const FieldSyntax& syntax);

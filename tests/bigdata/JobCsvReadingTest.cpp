@@ -1,0 +1,173 @@
+// A job reads a CSV file as the CSV loader reads it: one table of files, each read by both roads, the
+// loader and the header job (whose reader every later step of a job shares), which must agree on the
+// columns' names, kinds, labels and figures.
+
+#include "bigdata/BigDataTestSupport.h"
+#include "bigdata/CSVToZoridHeaderReduceTask.h"
+#include "bigdata/ClassifierJob.h"
+#include "bigdata/HeaderJob.h"
+#include "bigdata/ScoringJob.h"
+#include "bigdata/SummaryAttributes.h"
+#include "data/core/AttributeProperties.h"
+#include "data/core/Instance.h"
+#include "data/core/InstancesDataset.h"
+#include "data/io/CSVLoader.h"
+#include "platform/Alert.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace norvatek;
+using namespace norvatek::testing;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// What a road made of a file: the columns' names, and per column its kind with its labels (nominal) or its
+// count and sum (numeric).
+struct Reading {
+    Strings names;
+    Strings columns;
+    bool operator==(const Reading&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& reading) {
+    for (std::size_t i = 0; i < reading.names.size(); ++i)
+        out << "[" << reading.names[i] << "] " << (i < reading.columns.size() ? reading.columns[i] : "") << "; ";
+    return out;
+}
+
+std::string nominalColumn(const AttributeProperties& attribute) {
+    Strings labels;
+    for (long i = 0; i < attribute.numValues(); ++i) labels.push_back(attribute.value(i));
+    return fmt::format("nominal {{{}}}", fmt::join(labels, "|"));
+}
+
+std::string numericColumn(double count, double sum) { return fmt::format("numeric count {} sum {}", count, sum); }
+
+Reading byLoader(const std::string& file, Strings options) {
+    CSVLoader loader;
+    loader.setOptions(options);
+    loader.setFile(file);
+    const auto data = loader.getDataSet();
+    Reading reading;
+    for (long a = 0; a < data->numAttributes(); ++a) {
+        const auto& attribute = *data->attributeIndex(a);
+        reading.names.push_back(attribute.name());
+        if (attribute.isNumeric()) {
+            double count = 0, sum = 0;
+            for (long r = 0; r < data->numInstances(); ++r)
+                if (!data->instance(r)->isMissing(a)) {
+                    ++count;
+                    sum += data->instance(r)->valueIndex(a);
+                }
+            reading.columns.push_back(numericColumn(count, sum));
+        } else {
+            reading.columns.push_back(attribute.isNominal() ? nominalColumn(attribute) : "string");
+        }
+    }
+    return reading;
+}
+
+Reading byJob(const std::string& file, const Strings& options, const TempFolder& folder) {
+    HeaderJob job;
+    Strings given = options;
+    given.insert(given.end(), {"-i " + file, "-o " + folder.path("header.zorid"), "-threads 1"});
+    if (!runJob(job, given)) return {};
+    const auto data = CSVToZoridHeaderReduceTask::stripSummaryAtts(job.header());
+    Reading reading;
+    for (long a = 0; a < data->numAttributes(); ++a) {
+        const auto& attribute = *data->attributeIndex(a);
+        reading.names.push_back(attribute.name());
+        if (attribute.isNumeric()) {
+            const auto s = job.header()->attributeName(summary::summaryName(attribute.name()));
+            reading.columns.push_back(numericColumn(summary::valueFromAttribute(s.get(), "count"),
+                                              summary::valueFromAttribute(s.get(), "sum")));
+        } else {
+            reading.columns.push_back(attribute.isNominal() ? nominalColumn(attribute) : "string");
+        }
+    }
+    return reading;
+}
+
+}  // namespace
+
+// The job once kept a byte-order mark in the first column's name (scoring then called the column "missing
+// from incoming data"), kept the quotes of a quoted name with blanks around it, and split 'a,b' into two
+// fields whatever -E said, leaving the row out. Both roads now make one reading of each file.
+TEST(JobCsvReading, TheJobReadsEveryFileAsTheLoaderDoes) {
+    TempFolder folder;
+    const struct {
+        const char* what;
+        std::string text;
+        Strings options;
+        Reading expected;
+    } cases[] = {
+        {"a byte-order mark before the first name", "\xEF\xBB\xBF" "a,b\n1,2\n3,4\n", {},
+         {{"a", "b"}, {numericColumn(2, 4), numericColumn(2, 6)}}},
+        {"a quoted name with blanks around it", " \" spaced \" ,b\n1,2\n3,4\n", {},
+         {{" spaced ", "b"}, {numericColumn(2, 4), numericColumn(2, 6)}}},
+        {"apostrophes enclose a separator (-E)", "a,b,c\n'a,b',2,x\n'c',3,y\n", {"-E '"},
+         {{"a", "b", "c"}, {"nominal {a,b|c}", numericColumn(2, 5), "nominal {x|y}"}}},
+        {"apostrophes enclose by default too", "a,b,c\n'a,b',2,x\n'c',3,y\n", {},
+         {{"a", "b", "c"}, {"nominal {a,b|c}", numericColumn(2, 5), "nominal {x|y}"}}},
+        {"blanks around fields", "a , b\n 1 , x \n2,y\n", {},
+         {{"a", "b"}, {numericColumn(2, 3), "nominal {x|y}"}}},
+        {"a quoted number is a text", "a,b\n\"7\",1\n8,2\n", {},
+         {{"a", "b"}, {"nominal {7|8}", numericColumn(2, 3)}}},
+        {"a quoted question mark is a text", "a,b\n\"?\",1\nx,2\n", {},
+         {{"a", "b"}, {"nominal {?|x}", numericColumn(2, 3)}}},
+        {"doubled quotes and escapes", "a,b\n\"say \"\"hi\"\"\",1\n\"x\\ty\",2\n", {},
+         {{"a", "b"}, {"nominal {say \"hi\"|x\ty}", numericColumn(2, 3)}}},
+        {"empty fields are missing values", "a,b\n1,\n,2\n3,4\n", {},
+         {{"a", "b"}, {numericColumn(2, 4), numericColumn(2, 6)}}},
+        {"carriage returns end lines", "a,b\r\n1,x\r\n2,y\r\n", {},
+         {{"a", "b"}, {numericColumn(2, 3), "nominal {x|y}"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::RecordingAlerts alerts;
+        const std::string file = folder.write("data.csv", c.text);
+        EXPECT_EQ(byLoader(file, c.options), c.expected);
+        EXPECT_EQ(byJob(file, c.options, folder), c.expected);
+        for (const auto& alert : alerts.alerts()) ADD_FAILURE() << alert.title << ": " << alert.informativeText;
+    }
+}
+
+// Two columns of one name: the loader keeps both, but a job keeps its figures by name and merged them (a
+// count of 8 for two columns of two values each; exactly proportional columns correlated at -0.696). The job
+// refuses such a file, naming the name and both columns, and writes nothing.
+TEST(JobCsvReading, TwoColumnsOfOneNameAreRefusedNamingThem) {
+    TempFolder folder;
+    const std::string file = folder.write("twice.csv", "a,b,a\n1,2,10\n3,4,30\n");
+    platform::RecordingAlerts alerts;
+    HeaderJob job;
+    EXPECT_FALSE(runJob(job, {"-i " + file, "-o " + folder.path("out")}));
+    EXPECT_TRUE(alerts.contains("Big Data Job Error", "The header line of " + file +
+                                " names two columns \"a\" (columns 1 and 3): a job keeps its figures by column name, so "
+                                "the columns need names of their own."));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+}
+
+// The scoring job's header line holds the class labels as the CSV saver writes texts: a label with a comma
+// was written bare and split into two columns over rows of fewer fields.
+TEST(JobCsvReading, TheScoresReadBackWithOneColumnPerClassLabel) {
+    TempFolder folder;
+    std::string rows = "x,class\n";
+    for (int r = 0; r < 40; ++r) rows += fmt::format("{},{}\n", r, r % 3 == 0 ? "\"a,b\"" : r % 3 == 1 ? "c" : "\"d e\"");
+    const std::string data = folder.write("data.csv", rows);
+    ClassifierJob trainer;
+    ASSERT_TRUE(runJob(trainer, {"-i " + data, "-o " + folder.path("model"), "-W NaiveBayes"}));
+    ScoringJob scorer;
+    ASSERT_TRUE(runJob(scorer, {"-i " + data, "-o " + folder.path("scores.csv"), "-model " + folder.path("model")}));
+    const auto scores = byLoader(folder.path("scores.csv"), {});
+    EXPECT_EQ(scores.names, (Strings{"a,b", "c", "d e"}));
+    CSVLoader loader;
+    loader.setFile(folder.path("scores.csv"));
+    EXPECT_EQ(loader.getDataSet()->numInstances(), 40);
+}
