@@ -9,6 +9,7 @@
 #include "data/core/DataClasses.h"
 #include "filters/FilterClasses.h"
 #include "platform/ClassRegistry.h"
+#include "text/TextClasses.h"
 
 namespace norvatek {
 
@@ -20,6 +21,8 @@ void registerBigDataClasses() {
     registerTreeClasses();
     registerFunctionsClasses();
     registerRegressionClasses();
+    // The text learners and the word-vector filter, which the classifier job makes by their class names.
+    registerTextClasses();
     platform::ClassRegistry::add<ScoringModel>();
     platform::ClassRegistry::add<ClassifierScoringModel>();
 }

@@ -2,8 +2,10 @@
 
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
+#include "filters/RangeArchive.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
+#include "platform/KeyedArchive.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/StatusLine.h"
@@ -528,6 +530,86 @@ void StringToWordVector::normalizeInstance(Instance& instance, long firstWord) c
     if (length == 0.0) return;
     for (long j = firstWord; j < instance.numAttributes(); ++j)
         instance.setValue(j, instance.valueIndex(j) * m_AvgDocLength / length);
+}
+
+// ---- Archive --------------------------------------------------------------------------------------------
+
+void StringToWordVector::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    Filter::encodeWithCoder(coder);
+    coder.encodeInt(m_filterType, "FilterType");
+    coder.encodeObject(&m_SelectedRange, "SelectedRange");
+    coder.encodeBool(m_invertSelection, "InvertSelection");
+    coder.encodeBool(m_OutputCounts, "OutputCounts");
+    coder.encodeString(m_Prefix, "Prefix");
+    coder.encodeInt(m_WordsToKeep, "WordsToKeep");
+    coder.encodeDouble(m_PeriodicPruningRate, "PeriodicPruning");
+    coder.encodeBool(m_TFTransform, "TFTransform");
+    coder.encodeBool(m_IDFTransform, "IDFTransform");
+    coder.encodeInt(m_minTermFreq, "MinTermFreq");
+    coder.encodeBool(m_doNotOperateOnPerClassBasis, "DoNotOperateOnPerClassBasis");
+    coder.encodeBool(m_cleaner.lowerCaseTokens, "LowerCaseTokens");
+    coder.encodeBool(m_cleaner.useStopList, "UseStoplist");
+    coder.encodeString(m_cleaner.stemmer().className(), "Stemmer");
+    if (m_Stopwords) coder.encodeString(*m_Stopwords, "Stopwords");
+    // The stop words in use, not the file they came from, which another machine may not have.
+    coder.encodeObject(&m_cleaner.stopwords(), "StopwordList");
+    if (m_Tokenizer) coder.encodeObject(m_Tokenizer.get(), "Tokenizer");
+    platform::Json dictionary = platform::Json::object();
+    for (const auto& [word, column] : m_Dictionary) dictionary[word] = column;
+    coder.encodeJson(dictionary, "Dictionary");
+    coder.encodeJson(m_DocsCounts, "DocsCounts");
+    coder.encodeInt(m_NumInstances, "NumInstances");
+    coder.encodeDouble(m_AvgDocLength, "AvgDocLength");
+    coder.encodeInt(m_firstWord, "FirstWord");
+}
+
+void StringToWordVector::initWithCoder(platform::KeyedUnarchiver& coder) {
+    Filter::initWithCoder(coder);
+    const auto damaged = [] { throw platform::ArchiveError("Damaged dictionary in the StringToWordVector archive"); };
+    if (coder.containsValueForKey("FilterType")) m_filterType = coder.decodeIntInRange("FilterType", FILTER_NONE, FILTER_NORMALIZE_TEST_ONLY);
+    restoreRange(coder, "SelectedRange", m_SelectedRange);
+    if (m_InputFormat) m_SelectedRange.setUpper(m_InputFormat->numAttributes() - 1);
+    m_invertSelection = coder.decodeBool("InvertSelection");
+    m_OutputCounts = coder.decodeBool("OutputCounts");
+    m_Prefix = coder.decodeString("Prefix");
+    if (coder.containsValueForKey("WordsToKeep")) m_WordsToKeep = coder.decodeInt("WordsToKeep");
+    if (coder.containsValueForKey("PeriodicPruning")) m_PeriodicPruningRate = coder.decodeDouble("PeriodicPruning");
+    m_TFTransform = coder.decodeBool("TFTransform");
+    m_IDFTransform = coder.decodeBool("IDFTransform");
+    if (coder.containsValueForKey("MinTermFreq")) m_minTermFreq = coder.decodeInt("MinTermFreq");
+    m_doNotOperateOnPerClassBasis = coder.decodeBool("DoNotOperateOnPerClassBasis");
+    if (coder.containsValueForKey("LowerCaseTokens")) m_cleaner.lowerCaseTokens = coder.decodeBool("LowerCaseTokens");
+    m_cleaner.useStopList = coder.decodeBool("UseStoplist");
+    if (coder.containsValueForKey("Stemmer")) setStemmer(coder.decodeString("Stemmer"));
+    m_Stopwords.reset();
+    if (coder.containsValueForKey("Stopwords")) m_Stopwords = coder.decodeString("Stopwords");
+    if (const auto stopwords = coder.decodeObjectOfClass<StopWords>("StopwordList")) m_cleaner.stopwords() = *stopwords;
+    if (const auto tokenizer = coder.decodeObjectOfClass<ITokenizer>("Tokenizer")) m_Tokenizer = tokenizer->clone();
+    m_Dictionary.clear();
+    const platform::Json dictionary = coder.decodeJson("Dictionary");
+    if (dictionary.is_object())
+        for (const auto& [word, column] : dictionary.items()) {
+            if (!column.is_number_integer()) damaged();
+            m_Dictionary.emplace(word, column.get<long>());
+        }
+    m_DictionaryIndex.clear();
+    for (const auto& [word, column] : m_Dictionary) m_DictionaryIndex.emplace(word, column);
+    m_DocsCounts.clear();
+    const platform::Json counts = coder.decodeJson("DocsCounts");
+    if (counts.is_array())
+        for (const auto& count : counts) {
+            if (!count.is_number_integer()) damaged();
+            m_DocsCounts.push_back(count.get<long>());
+        }
+    m_NumInstances = coder.containsValueForKey("NumInstances") ? coder.decodeInt("NumInstances") : -1;
+    m_AvgDocLength = coder.containsValueForKey("AvgDocLength") ? coder.decodeDouble("AvgDocLength") : -1.0;
+    m_firstWord = coder.decodeInt("FirstWord");
+    // Every column the dictionary and the counts name lies in the output the rows are converted to.
+    const long width = m_OutputFormat ? m_OutputFormat->numAttributes() : 0;
+    for (const auto& [word, column] : m_Dictionary)
+        if (column < m_firstWord || column >= width) damaged();
+    if (m_firstWord < 0 || m_firstWord > width || (!m_Dictionary.empty() && static_cast<long>(m_DocsCounts.size()) != width))
+        damaged();
 }
 
 }  // namespace norvatek

@@ -39,6 +39,12 @@ public:
 
     // ---- Filter protocol ----------------------------------------------------------------------------
     bool setInputFormat(const InstancesDataset& instanceInfo) override;
+    // Besides the base's fields, the settings and what the first batch taught (the dictionary, the
+    // document counts and the average document length): a filter read back converts every row as the
+    // filter it was written from (a model trained through it, copied or sent between the steps of a job,
+    // predicts as before). The word statistics of the report are not kept.
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
     bool input(const Instance& instance) override;
     bool batchFinished() override;
 

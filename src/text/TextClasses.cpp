@@ -23,27 +23,29 @@ void registerTextClasses() {
     registerDataClasses();
     registerFunctionsClasses();
     using platform::ClassRegistry;
-    ClassRegistry::add<Tokenizer>();
-    ClassRegistry::add<AlphabeticTokenizer>();
-    ClassRegistry::add<WordTokenizer>();
-    ClassRegistry::add<NGramTokenizer>();
-    ClassRegistry::add<CharacterNGramTokenizer>();
-    ClassRegistry::add<EmptyStemmer>();
-    ClassRegistry::add<LovinsStemmer>();
-    ClassRegistry::add<IteratedLovinsStemmer>();
-    ClassRegistry::add<PorterStemmer>();
-    ClassRegistry::add<StopWords>();
-    ClassRegistry::add<PosWords>();
-    ClassRegistry::add<NegWords>();
-    ClassRegistry::add<PosIdioms>();
-    ClassRegistry::add<NegIdioms>();
-    ClassRegistry::add<StringToWordVector>();
-    ClassRegistry::add<NaiveBayesMultinomialText>();
-    ClassRegistry::add<DMNBtext>();
-    ClassRegistry::add<SGDText>();
-    ClassRegistry::add<SentimentAnalysis>();
-    ClassRegistry::add<SentimentValence>();
-    ClassRegistry::add<DNBBinary>();
+    // By name: making an object to ask its name would read the lexicons and word lists of several of them
+    // at every registration (a tenth of a second of every big-data job).
+    ClassRegistry::add<Tokenizer>("Tokenizer");
+    ClassRegistry::add<AlphabeticTokenizer>("AlphabeticTokenizer");
+    ClassRegistry::add<WordTokenizer>("WordTokenizer");
+    ClassRegistry::add<NGramTokenizer>("NGramTokenizer");
+    ClassRegistry::add<CharacterNGramTokenizer>("CharacterNGramTokenizer");
+    ClassRegistry::add<EmptyStemmer>("EmptyStemmer");
+    ClassRegistry::add<LovinsStemmer>("LovinsStemmer");
+    ClassRegistry::add<IteratedLovinsStemmer>("IteratedLovinsStemmer");
+    ClassRegistry::add<PorterStemmer>("PorterStemmer");
+    ClassRegistry::add<StopWords>("StopWords");
+    ClassRegistry::add<PosWords>("PosWords");
+    ClassRegistry::add<NegWords>("NegWords");
+    ClassRegistry::add<PosIdioms>("PosIdioms");
+    ClassRegistry::add<NegIdioms>("NegIdioms");
+    ClassRegistry::add<StringToWordVector>("StringToWordVector");
+    ClassRegistry::add<NaiveBayesMultinomialText>("NaiveBayesMultinomialText");
+    ClassRegistry::add<DMNBtext>("DMNBtext");
+    ClassRegistry::add<SGDText>("SGDText");
+    ClassRegistry::add<SentimentAnalysis>("SentimentAnalysis");
+    ClassRegistry::add<SentimentValence>("SentimentValence");
+    ClassRegistry::add<DNBBinary>("DNBBinary");
 }
 
 }  // namespace norvatek

@@ -24,6 +24,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -846,6 +847,49 @@ TEST(JobRunner, ALearnerRefusesAClassItDoesNotLearnAndTheProgramFailsWithItsMess
         EXPECT_FALSE(run.succeeded);
         EXPECT_EQ(run.count(c.message), 1);
         EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
+    }
+}
+
+// The text learners and the word-vector filter are made by their class names (they were "Can't find a class
+// called ..."), and what they learn travels between the steps: the filter read back from its archive once
+// had no dictionary, and its model scored every row 0.5, 0.5. Each learns reviews of two kinds apart, in
+// this process and in three under mpirun.
+TEST(JobRunner, TheTextLearnersAndTheWordVectorFilterAreMadeByTheirNames) {
+    TempFolder folder;
+    const char* good[] = {"good", "great", "fine", "happy", "love"};
+    const char* bad[] = {"bad", "awful", "sad", "hate", "poor"};
+    std::string rows = "text,class\n";
+    for (int r = 0; r < 80; ++r) {
+        const char* const* words = r % 2 == 0 ? good : bad;
+        rows += fmt::format("\"{} {} {} and {}\",{}\n", words[r % 5], words[(r / 2) % 5], words[(r / 3) % 5],
+                            words[(r / 7) % 5], r % 2 == 0 ? "pos" : "neg");
+    }
+    const std::string data = folder.write("reviews.csv", rows);
+    const std::vector<std::vector<std::string>> learners = {
+        {"-W NaiveBayesMultinomialText"},
+        {"-W SGDText", "-force-batch"},
+        {"-W DMNBtext", "-filter StringToWordVector", "-force-batch"},
+        {"-W NaiveBayesMultinomial", "-filter StringToWordVector", "-force-batch"},
+    };
+    for (const auto& learner : learners) {
+        for (const bool underMpi : {false, true}) {
+            SCOPED_TRACE(learner.front() + (underMpi ? " under mpirun" : " alone"));
+            std::vector<std::string> options = {"-i " + data, "-o " + folder.path("model"), "-S 1", "-chunk-rows 40",
+                                                "-evaluation " + folder.path("metrics")};
+            options.insert(options.end(), learner.begin(), learner.end());
+            if (underMpi) {
+                ASSERT_TRUE(runUnderMpi("classifier", options, folder.path("errors")).succeeded);
+            } else {
+                ClassifierJob job;
+                ASSERT_TRUE(runJob(job, options));
+            }
+            auto metrics = readLines(folder.path("metrics"));
+            while (!metrics.empty() && metrics.back().empty()) metrics.pop_back();
+            ASSERT_FALSE(metrics.empty());
+            const auto values = splitCommas(metrics.back());
+            ASSERT_GE(values.size(), 2u);
+            EXPECT_GE(std::stod(values[0]), 76) << metrics.back();  // correctly classified of 80
+        }
     }
 }
 

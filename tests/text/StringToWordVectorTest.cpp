@@ -3,6 +3,7 @@
 #include "data/core/InstancesDataset.h"
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
 #include "text/NGramTokenizer.h"
 #include "text/StringToWordVector.h"
 #include "text/TextClasses.h"
@@ -438,6 +439,55 @@ TEST(StringToWordVector, NodesOfTheThirtyHeaviestWords) {
     EXPECT_EQ(nodes.size(), 30u);
     for (std::size_t i = 0; i < 5; ++i) EXPECT_FALSE(nodes.contains(words[i])) << words[i];
     EXPECT_EQ(nodes[words.back()].get<double>(), 36.0);
+}
+
+}  // namespace
+}  // namespace norvatek::testing
+
+namespace norvatek::testing {
+namespace {
+
+// A filter read back from its archive converts rows as the one it was written from. It kept only the base
+// filter's fields: the copy had no dictionary nor settings, its range no upper end ("Range Error: No upper
+// limit has been specified for range" on every row), and a model trained through it, sent between the steps
+// of a big-data job, scored every row 0.5, 0.5.
+TEST(StringToWordVector, AFilterReadBackConvertsRowsAsTheOneItWasWrittenFrom) {
+    registerTextClasses();
+    const auto training = documents({{"Good movie, great cast and great music", 0, 1},
+                                     {"Bad plot; the acting was awful", 1, 1},
+                                     {"great fun, a good evening", 0, 2},
+                                     {"awful, bad and boring", 1, 1},
+                                     {"The music was good but the plot bad", 0, 1}});
+    const auto later = documents({{"great great music", 0, 1}, {"boring awful acting", 1, 1}, {"nothing known", 0, 1}});
+    const std::vector<Strings> settings = {
+        {},
+        {"-word-count", "-tft", "-idft", "-filter-type 1", "-lowercase", "-stemmer PorterStemmer", "-stoplist"},
+        {"-tokenizer NGramTokenizer\"-min 1\"-max 2\"", "-filter-type 2", "-prefix w_", "-optimize", "-min-freq 2"},
+    };
+    for (const auto& options : settings) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        platform::RecordingAlerts alerts;
+        StringToWordVector filter;
+        Strings given = options;
+        filter.setOptions(given);
+        run(filter, *training);
+        const auto bytes = platform::KeyedArchiver::archivedData(filter);
+        const auto copy = platform::KeyedUnarchiver::unarchiveWithData<StringToWordVector>(bytes);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->getOptions(), filter.getOptions());
+        EXPECT_EQ(copy->m_DictionaryField(), filter.m_DictionaryField());
+        for (long r = 0; r < later->numInstances(); ++r) {
+            ASSERT_TRUE(filter.input(*later->instance(r)));
+            ASSERT_TRUE(copy->input(*later->instance(r)));
+            const auto expected = filter.output();
+            const auto got = copy->output();
+            ASSERT_TRUE(expected && got);
+            const auto& e = expected->toDoubleArray();
+            const auto& g = got->toDoubleArray();
+            EXPECT_EQ(std::vector<double>(g.begin(), g.end()), std::vector<double>(e.begin(), e.end())) << "row " << r;
+        }
+        EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    }
 }
 
 }  // namespace
