@@ -286,7 +286,19 @@ CSVToZoridHeaderMapTask::ParsedRow CSVToZoridHeaderMapTask::parseRow(std::string
 
 void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::optional<std::vector<std::string>>& names) {
     if (!m_scanner) m_scanner.emplace(std::string_view(), rowSyntax(), false);
-    if (!splitFields(*m_scanner, row, m_fields)) {
+    // A row of plain numbers, the bulk of most files, is taken on the scanner's short road.
+    const std::size_t width = m_attributeTypes.size();
+    bool numbers = false;
+    if (width > 0) {
+        m_scanner->setText(row);
+        m_numberFields.resize(width);
+        numbers = m_scanner->nextNumberFields(width, m_numberFields.data());
+        if (numbers) {
+            m_fields.resize(width);
+            for (std::size_t c = 0; c < width; ++c) m_fields[c] = {m_numberFields[c], false};
+        }
+    }
+    if (!numbers && !splitFields(*m_scanner, row, m_fields)) {
         const std::int64_t before = m_parsingErrors++;
         if (before < kAlertedParseFailures)
             platform::alert("CSV To Zorid Error",

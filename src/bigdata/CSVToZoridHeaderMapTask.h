@@ -229,6 +229,7 @@ private:
     // the row being read.
     std::optional<FieldScanner> m_scanner;
     std::vector<ScannedField> m_fields;
+    std::vector<std::string_view> m_numberFields;
 };
 
 }  // namespace norvatek

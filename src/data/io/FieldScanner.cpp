@@ -107,7 +107,8 @@ std::optional<FieldSyntax> semicolonSyntax(std::string_view text, const FieldSyn
 void FieldScanner::setText(std::string_view text) {
     m_s = text;
     m_pos = m_recordStart = m_used = 0;
-    m_unclosedFrom.fill(std::string_view::npos);
+    if (m_anyUnclosed) m_unclosedFrom.fill(std::string_view::npos);
+    m_anyUnclosed = false;
 }
 
 bool FieldScanner::holdsNoSeparator(std::string_view text, const FieldSyntax& syntax) {
@@ -249,6 +250,7 @@ bool FieldScanner::readEnclosed(std::size_t& i, ScannedField& field) {
             // turn numeric columns into categories: the file is refused, as a ragged row is.
             if (multiLine) throw UnclosedQuoteError(lineNumberAt(m_s, i));
             m_unclosedFrom[qi] = i;
+            m_anyUnclosed = true;
             return false;
         }
         if (m_s[j] != q && !isEscape(m_s[j])) return false;

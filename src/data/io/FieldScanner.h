@@ -119,6 +119,7 @@ private:
     std::array<bool, 256> m_enclosure{};
     std::array<bool, 256> m_numberChar{};
     std::array<std::size_t, 256> m_unclosedFrom{};
+    bool m_anyUnclosed = false;  // whether some entry of m_unclosedFrom is set
     std::deque<std::string> m_pool;
     std::size_t m_used = 0;
 };
