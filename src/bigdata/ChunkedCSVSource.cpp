@@ -5,6 +5,7 @@
 #include "bigdata/Messages.h"
 #include "data/DataErrors.h"
 #include "data/Messages.h"
+#include "data/io/FieldScanner.h"
 #include "platform/Text.h"
 #include "platform/TextLines.h"
 
@@ -412,9 +413,8 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
             if (stretch.problemLine == kUnreadable) return "Can't read " + file.path + ".";
             if (!haveNames && stretch.firstFilled >= 0) {
                 haveNames = true;
-                std::string_view line = withoutReturn(firstTexts[f][s]);
                 // The mark some programs write before the text is no part of the first column's name.
-                if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+                const std::string_view line = withoutByteOrderMark(withoutReturn(firstTexts[f][s]));
                 if (m_nameReader) {
                     std::vector<std::optional<std::string>> names;
                     try {
