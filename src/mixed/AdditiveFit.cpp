@@ -7,6 +7,7 @@
 
 #include "mixed/CoxScoring.h"
 #include "mixed/FamiliesAndLinks.h"
+#include "mixed/Messages.h"
 #include "mixed/SplineSmoother.h"
 #include "numerics/Linpack.h"
 #include "platform/Log.h"
@@ -131,7 +132,7 @@ void backfit(AdditiveFitContext& ctx, Int n, Int p, Int q, BackfitArrays& a, dou
         double denominator = 0.0;
         for (Int i = 0; i < n; ++i) denominator += a.ww[i] * ssum[i] * ssum[i];
         crit = denominator > 0.0 ? std::sqrt(rss / denominator) : 0.0;
-    } while (crit > tol && iters < maxit);
+    } while (crit > tol && iters < maxit && !platform::pollStopRequest());
 
     // Coefficients back in the column order of X; aliased columns get 0.
     for (Int k = 0; k < p; ++k) a.beta[k] = 0.0;
@@ -255,6 +256,8 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
             res.stopped = true;
             return res;
         }
+        platform::setMessage(fmt::sprintf(mixedmsg::kScoringIterationStatus, static_cast<long>(res.iter + 1),
+                                          static_cast<long>(maxit)));
         const double devold = res.dev;
         if (cox) {
             cox_working(a.z, a.ww, n, k, deaths.data(), b.eta, mark.data(), start.data(), a.delta, risk.data(), C.data(),
@@ -273,6 +276,10 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         std::copy(b.beta, b.beta + p, previous.begin());
         backfit(ctx, n, p, q, b, bftol, bfmaxit, iters);
         res.bfiter += iters;
+        if (platform::stopRequested()) {
+            res.stopped = true;
+            return res;
+        }
         inverse_link(n, b.eta, a.mu, link);
         res.dev = cox ? cox_deviance(n, k, b.eta, start.data(), a.delta, deaths.data(), etasum.data(), expeta.data())
                       : family_deviance(n, a.mu, a.y, a.w, a.den, family);

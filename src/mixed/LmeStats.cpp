@@ -91,7 +91,8 @@ std::int64_t LmeStats::fitMixedModel(MixedModelCall& call) {
     const auto code = linearMixedRegression(call, spec ? spec->response : std::string(), fixed,
                                             spec ? list(spec->random_Effects) : none, spec ? spec->trace : 0, *xRay,
                                             out, traceStream);
-    platform::clearMessage(mixedmsg::kFitDone);
+    converged = code != 0 || call.converged;
+    platform::clearMessage(converged ? mixedmsg::kFitDone : mixedmsg::kEmNotConvergedStatus);
     return code;
 }
 

@@ -41,7 +41,8 @@ struct LmeStats {
     // Settings of that fit that the control values do not give: whether the work store may grow, and where
     // the fit's numbers go besides the report (none when null).
     bool growScratch = true;
-    // False after an additive or linear fit whose iterations reached their limit before it converged.
+    // False after an additive or linear fit whose iterations reached their limit before it converged, or a
+    // mixed fit by EM alone whose count ran out before its estimates settled.
     bool converged = true;
     additive::AdditiveResult* additiveResult = nullptr;
     mixedfit::ScratchVector* scratchStore = nullptr;  // the thread's store when null

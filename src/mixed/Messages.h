@@ -160,6 +160,19 @@ inline constexpr const char* kRandomName =
 inline constexpr const char* kFitStopped = "\n The mixed model fit stopped with code %ld; no estimates are reported.\n";
 inline constexpr const char* kNotConverged = " The iterations reached their limit before the fit converged.\n";
 inline constexpr const char* kStoppedByUser = " The fit was stopped by the user.\n";
+// printf format: EM alone ran its count of iterations while its last update still changed the estimates
+// by more than the criterion (the count, the change, the criterion); and the status line then.
+inline constexpr const char* kEmNotConverged =
+    " NOT CONVERGED: the %ld EM iterations allowed ended before the change in the estimates fell below the "
+    "criterion (the last iteration changed them by %.3g, relative; the criterion is %g). The estimates below "
+    "are those of the last iteration; more iterations, or Newton-Raphson, reach the optimum.\n";
+inline constexpr const char* kEmNotConvergedStatus =
+    "The EM iterations ended before the fit converged: the estimates are not those of the optimum.";
+// printf formats: the status line during the iterations of a mixed-model fit.
+inline constexpr const char* kEmIterationStatus = "Fitting the mixed-effects model: EM iteration %ld of %ld";
+inline constexpr const char* kNewtonIterationStatus = "Fitting the mixed-effects model: Newton-Raphson iteration %ld";
+inline constexpr const char* kScoringIterationStatus =
+    "Fitting the generalized linear or additive model: iteration %ld of at most %ld";
 inline constexpr const char* kStartingValuesOnly =
     " Maximum iterations 0: no iteration was made; the estimates below are the starting values (least-squares "
     "fixed effects), and no likelihood was computed.\n";

@@ -59,6 +59,7 @@ void final_estimates(MixedFitContext& ctx, const double* gmat, Int ldg, double* 
                      double* varb, Int ldv, double sigsqr, double* hinv, Int ldh, double* ginv, Int ldgi, Int nr,
                      Int& info) {
     const Int mark = take(ctx, "final", q * (q + 1) / 2 + p + 1);
+    const Int iunit = take(ctx, "final", npar);
     if (ctx.scratch.flag() != 0) {
         say(ctx, "error in jdaloc in final: ", ctx.scratch.flag());
         info = 1;
@@ -75,6 +76,17 @@ void final_estimates(MixedFitContext& ctx, const double* gmat, Int ldg, double* 
         say(ctx, "Conditional correlation between fixed effects", j, " and ", i, " is not defined");
     });
     if (nr != 0) {
+        // The parameters are in the units of the data, so the rows and columns of the Hessian may differ in
+        // size by any factor (a response in nanometres beside slopes per day): whether it is singular is
+        // asked of it with a unit diagonal. The scales are powers of two, so the factor of the scaled
+        // Hessian is exactly that of the Hessian with its columns scaled, and is scaled back exactly.
+        double* unit = ptr(ctx, iunit);
+        for (Int k = 1; k <= npar; ++k) {
+            const double d = std::abs(at(hess, npar, k, k));
+            unit[k - 1] = d > 0.0 && std::isfinite(d) ? std::exp2(-std::floor(0.5 * std::log2(d))) : 1.0;
+        }
+        for (Int j = 1; j <= npar; ++j)
+            for (Int i = 1; i <= j; ++i) at(hess, npar, i, j) *= unit[i - 1] * unit[j - 1];
         const Int rank = linpack::dchdc(hess, npar, npar, work, nullptr, 0);
         if (rank < npar) {
             say(ctx, "error in dchdc_2: ", rank);
@@ -82,6 +94,8 @@ void final_estimates(MixedFitContext& ctx, const double* gmat, Int ldg, double* 
             return;
         }
         const double rcond = linpack::dtrco(hess, npar, npar, work, 1);
+        for (Int j = 1; j <= npar; ++j)
+            for (Int i = 1; i <= j; ++i) at(hess, npar, i, j) /= unit[j - 1];
         if (0.5 * rcond + 1.0 == 1.0) {
             say(ctx, "Final Hessian is singular: ");
             info = 5;

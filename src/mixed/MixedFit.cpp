@@ -1,9 +1,12 @@
 #include "mixed/MixedFit.h"
 
+#include <fmt/printf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "mixed/Messages.h"
 #include "mixed/MixedFitInternal.h"
 #include "numerics/Linpack.h"
 #include "platform/StatusLine.h"
@@ -523,7 +526,7 @@ void dstsl(MixedFitContext& ctx, double rss, double ssq, double* R11, const doub
     if (num <= 0.0 || den < 1) {
         say(ctx, " error in starting value for sigma");
         say(ctx, " numerator: ", num, " denominator: ", den, " sigma set to 1.0d0");
-        s2 = 1.0;
+        s2 = ctx.responseScale * ctx.responseScale;  // 1 in the units of the data
     } else {
         s2 = num / static_cast<double>(den);
     }
@@ -536,7 +539,19 @@ void dstsl(MixedFitContext& ctx, double rss, double ssq, double* R11, const doub
         const double* r11 = R11 + (i - 1) * q * q;
         for (Int a = 1; a <= q; ++a)
             for (Int b = 1; b <= q; ++b) at(Si, qm, a, b) = a >= b ? at(r11, q, b, a) : 0.0;
+        // Whether a group's random-effect columns are independent does not depend on their units: the
+        // condition is that of R11_i with its columns brought to about unit length (by powers of two, so
+        // that they are scaled back exactly). Row a of S_i is column a of R11_i.
+        const auto unitScale = [&](Int a) {
+            double norm = 0.0;
+            for (Int b = 1; b <= a; ++b) norm = std::hypot(norm, at(r11, q, b, a));
+            return norm > 0.0 && std::isfinite(norm) ? std::exp2(-std::floor(std::log2(norm))) : 1.0;
+        };
+        for (Int a = 1; a <= q; ++a)
+            for (Int b = 1; b <= a; ++b) at(Si, qm, a, b) *= unitScale(a);
         const double rcond = linpack::dtrco(Si, qm, q, work, 0);
+        for (Int a = 1; a <= q; ++a)
+            for (Int b = 1; b <= a; ++b) at(Si, qm, a, b) = at(r11, q, b, a);
         if (rcond <= tiny) {
             for (Int a = 1; a <= q; ++a) {
                 for (Int b = 1; b <= q; ++b) at(Si, qm, a, b) = 0.0;
@@ -563,8 +578,11 @@ void dstsl(MixedFitContext& ctx, double rss, double ssq, double* R11, const doub
     }
     if (k == 0) {
         say(ctx, "D set to I ");
+        // W = I in the units of the data.
         for (Int a = 1; a <= q; ++a)
-            for (Int b = 1; b <= q; ++b) at(varb, ldv, a, b) = a == b ? 1.0 : 0.0;
+            for (Int b = 1; b <= q; ++b)
+                at(varb, ldv, a, b) =
+                    a != b ? 0.0 : 1.0 / (static_cast<std::size_t>(b) <= ctx.randomScale.size() ? ctx.randomScale[b - 1] : 1.0);
     } else {
         const double c = ctx.rml != 0 ? 1.0 : 0.0;
         for (Int a = 1; a <= q; ++a)
@@ -734,6 +752,7 @@ void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, d
     const Int iqraux = take(ctx, "dem", p);
     const Int istk = take(ctx, "dem", 2 * q * q * m);
     const Int istore = take(ctx, "dem", m * q * q);
+    const Int imonitor = take(ctx, "dem", 2 * (q * q + 1));
     if (ctx.scratch.flag() != 0) {
         say(ctx, "error in jdaloc in dem: ", ctx.scratch.flag());
         info = 1;
@@ -748,6 +767,35 @@ void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, d
     double* qraux = ptr(ctx, iqraux);
     double* stk = ptr(ctx, istk);
     double* store = ptr(ctx, istore);
+    // The estimates as a report would give them at this point, sigma^2 and D = sigma^2 W'W, before and after
+    // each update: EM alone ends after its count, and says whether its last update still moved them.
+    double* before = ptr(ctx, imonitor);
+    double* after = before + q * q + 1;
+    const auto estimates = [&](double* out) {
+        const double s2 = sigma * sigma;
+        out[0] = s2;
+        for (Int j = 1; j <= q; ++j)
+            for (Int i = 1; i <= q; ++i) {
+                double v = 0.0;
+                for (Int k = 1; k <= std::min(i, j); ++k) v += at(W, q, k, i) * at(W, q, k, j);
+                out[i + (j - 1) * q] = s2 * v;
+            }
+    };
+    const auto relativeChange = [&] {
+        double change = std::abs(after[0] - before[0]) / std::abs(after[0]);
+        for (Int j = 1; j <= q; ++j)
+            for (Int i = 1; i <= q; ++i) {
+                const double size = std::sqrt(std::abs(after[i + (i - 1) * q] * after[j + (j - 1) * q]));
+                const double moved = std::abs(after[i + (j - 1) * q] - before[i + (j - 1) * q]);
+                if (moved > 0.0) change = std::max(change, size > 0.0 ? moved / size : HUGE_VAL);
+            }
+        return change;
+    };
+    const bool alone = ctx.nr == 0;
+    if (alone) {
+        ctx.emChange = std::nan("");
+        ctx.emConverged = false;
+    }
     double ssq = 0.0;
     if (ctx.trace >= 1) trace(ctx, "*iteration: ", niter);
     while (niter <= maxit) {
@@ -777,11 +825,18 @@ void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, d
         const Int old = niter++;
         if (old < maxit) {
             if (ctx.trace >= 1) trace(ctx, "*iteration: ", niter);
+            platform::setMessage(fmt::sprintf(mixedmsg::kEmIterationStatus, static_cast<long>(niter), static_cast<long>(maxit)));
+            estimates(before);
             dmkls(ctx, W, q, sigma, stk, fg, qraux, rsd, ssq, rss, p, m, nobs, store, V, S, G, vec, info);
             if (info != 0) {
                 say(ctx, "error in dmkls: ", info);
                 info += 200;
                 return;
+            }
+            estimates(after);
+            if (alone) {
+                ctx.emChange = relativeChange();
+                ctx.emConverged = ctx.emChange <= kEmCriterion;
             }
         }
     }
@@ -801,6 +856,70 @@ void dem(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22, d
     }
 }
 
+namespace {
+
+// 2^-e with 2^e <= the largest magnitude of the n values of x < 2^(e+1); 1 when they are all 0 or not
+// all finite. A power of two scales every value exactly.
+double unitScale(const double* x, Int n) {
+    double largest = 0.0;
+    for (Int i = 0; i < n; ++i) largest = std::max(largest, std::abs(x[i]));
+    return largest > 0.0 && std::isfinite(largest) ? std::exp2(-std::ilogb(largest)) : 1.0;
+}
+
+// Between the units of the data and those of the iterations (toScaled true) and back: the response and the
+// columns of Z and X scaled by a, z_j and x_k give beta_k a / x_k, b_j a / z_j, D_ij a^2 / (z_i z_j),
+// sigma a, W(i, j) / z_j, R_beta(., k) x_k, the Hessian in theta = (beta, W) over the products of the
+// parameters' factors, and the log likelihood less nu log a (and less sum log x_k under REML).
+struct FitUnits {
+    const MixedFitContext& ctx;
+    Int p, q, m, ncol;
+
+    double beta(Int k) const { return ctx.responseScale / ctx.fixedScale[static_cast<std::size_t>(k - 1)]; }
+    double random(Int j) const { return ctx.responseScale / ctx.randomScale[static_cast<std::size_t>(j - 1)]; }
+    double z(Int j) const { return ctx.randomScale[static_cast<std::size_t>(j - 1)]; }
+    // The factor of theta_t, t = 1..ncol.
+    double theta(Int t) const {
+        if (t <= p) return beta(t);
+        Int j = 1;
+        while (p + j * (j + 1) / 2 < t) ++j;
+        return 1.0 / z(j);
+    }
+    double logLikelihoodShift(Int nobs) const {
+        double shift = static_cast<double>(nobs - (ctx.rml != 0 ? p : 0)) * std::log(ctx.responseScale);
+        if (ctx.rml != 0)
+            for (Int k = 1; k <= p; ++k) shift += std::log(ctx.fixedScale[static_cast<std::size_t>(k - 1)]);
+        return shift;
+    }
+    // The arrays every fit may leave as they came (beta, bmat, gmat, hess, lglik).
+    void outputs(double* beta, double* bmat, double* gmat, double* hess, double& lglik, Int nobs, bool toScaled) const {
+        const auto by = [toScaled](double& v, double f) { v = toScaled ? v * f : v / f; };
+        for (Int k = 1; k <= p; ++k) by(beta[k - 1], this->beta(k));
+        for (Int i = 1; i <= m; ++i)
+            for (Int j = 1; j <= q; ++j) by(at(bmat, q, j, i), random(j));
+        for (Int k = 1; k <= p; ++k)
+            for (Int i = 1; i <= p; ++i) by(at(gmat, p, i, k), ctx.fixedScale[static_cast<std::size_t>(k - 1)]);
+        for (Int b = 1; b <= ncol; ++b)
+            for (Int a = 1; a <= ncol; ++a) by(at(hess, ncol, a, b), 1.0 / (theta(a) * theta(b)));
+        lglik += toScaled ? -logLikelihoodShift(nobs) : logLikelihoodShift(nobs);
+    }
+    void covariance(double* varb, double& sigsqr, bool toScaled) const {
+        const double a2 = ctx.responseScale * ctx.responseScale;
+        for (Int j = 1; j <= q; ++j)
+            for (Int i = 1; i <= q; ++i) {
+                const double f = a2 / (z(i) * z(j));
+                at(varb, q, i, j) = toScaled ? at(varb, q, i, j) * f : at(varb, q, i, j) / f;
+            }
+        sigsqr = toScaled ? sigsqr * a2 : sigsqr / a2;
+    }
+    // The relative factor W of a fit that stopped, back in the units of the data.
+    void factor(double* W) const {
+        for (Int j = 1; j <= q; ++j)
+            for (Int i = 1; i <= q; ++i) at(W, q, i, j) *= z(j);
+    }
+};
+
+}  // namespace
+
 void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, const Int* nvec, Int nobs, Int ncol,
           Int& maxit, Int nem, double* varb, double& sigsqr, double* beta, double* bmat, double& lglik,
           double& crit, double* hess, double* gmat, Int& niter, Int nr, Int betaj, Int bjob, Int rml, Int sjob,
@@ -808,6 +927,8 @@ void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
     ctx.trace = trace;
     ctx.messages.clear();
     ctx.stopped = false;
+    ctx.emChange = 0.0;
+    ctx.emConverged = true;
     enter(ctx, "dmix");
     info = 0;
     ctx.scratch.reset();
@@ -833,15 +954,37 @@ void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
     ctx.betaj = betaj;
     ctx.nr = nr;
     ctx.rml = rml;
+    // The iterations run on the data brought near unit size, whatever its units: a response in nanometres
+    // or a slope per second must give the fit in days rescaled, where sums of the Kronecker products of the
+    // derivatives would otherwise leave the range of doubles.
+    ctx.responseScale = unitScale(y, nobs);
+    ctx.randomScale.assign(static_cast<std::size_t>(q), 1.0);
+    ctx.fixedScale.assign(static_cast<std::size_t>(p), 1.0);
+    for (Int j = 0; j < q + p; ++j) {
+        double* column = xz + j * nobs;
+        const double c = unitScale(column, nobs);
+        (j < q ? ctx.randomScale[static_cast<std::size_t>(j)] : ctx.fixedScale[static_cast<std::size_t>(j - q)]) = c;
+        for (Int i = 0; i < nobs; ++i) column[i] *= c;
+    }
+    for (Int i = 0; i < nobs; ++i) y[i] *= ctx.responseScale;
+    const FitUnits units{ctx, p, q, m, ncol};
+    units.outputs(beta, bmat, gmat, hess, lglik, nobs, true);
+    const auto dataBack = [&] {
+        for (Int i = 0; i < nobs; ++i) y[i] /= ctx.responseScale;
+        units.outputs(beta, bmat, gmat, hess, lglik, nobs, false);
+    };
     double* work = ptr(ctx, mark);
     double sigma = 0.0;
     if (sjob != 0) {
+        units.covariance(varb, sigsqr, true);
         sigma = std::sqrt(sigsqr);
         Int code = 0;
         if (!mkvarb(ctx, varb, q, q, sigma, work, 0, code)) {
             say(ctx, "error in mkvarb: ", code);
             say(ctx, "Starting D not positive definite");
             info = 2;
+            units.covariance(varb, sigsqr, false);
+            dataBack();
             return;
         }
     }
@@ -850,11 +993,15 @@ void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, cons
     if (info != 0) {
         say(ctx, "error in dmix: ", info);
         info += 10000;
+        units.factor(varb);
+        dataBack();
         return;
     }
     Int code = 0;
     mkvarb(ctx, varb, q, q, sigma, work, 1, code);
     sigsqr = sigma * sigma;
+    units.covariance(varb, sigsqr, false);
+    dataBack();
     give(ctx, "dmix", mark);
     if (ctx.scratch.flag() != 0) {
         say(ctx, "error in dmix_: jdrel:", ctx.scratch.flag());

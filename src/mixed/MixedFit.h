@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "mixed/ScratchVector.h"
 
@@ -33,6 +34,18 @@ struct MixedFitContext {
     double eps1 = 0.0010000000474974513;
     double eps2 = 9.999999747378752e-05;
 
+    // The powers of two by which dmix brings the response and the columns of Z and X to a largest value
+    // between 1 and 2 for the iterations (one for the response, q for Z, p for X); the routines below dmix
+    // work in those units, and the trace shows values in them.
+    double responseScale = 1.0;
+    std::vector<double> randomScale, fixedScale;
+
+    // EM alone has no convergence test of its own: after its count of iterations, the largest relative
+    // change its last update made to sigma^2 and the entries of D (NaN when it made none), and whether that
+    // change was below kEmCriterion. Written by dem when it runs without Newton-Raphson.
+    double emChange = 0.0;
+    bool emConverged = true;
+
     // Every error message of the fit, one per line, as written to `out` (the trace lines are not kept).
     std::string messages;
     // Set when the fit ended because the user asked to stop.
@@ -42,6 +55,8 @@ struct MixedFitContext {
     std::string failAllocationIn, failReleaseIn;
 };
 
+// The relative change of the estimates below which the last EM update counts as converged: six digits.
+inline constexpr double kEmCriterion = 1e-6;
 // Code of `dem` and `dnrpl` when the user asked to stop (the point reached is kept in the arguments).
 inline constexpr Int kStopped = 9;
 // Code of `dmix` when nem > maxit (nothing is computed).
@@ -52,7 +67,9 @@ inline constexpr Int kNoObservations = 5;
 inline constexpr Int kSigmaNotPositive = 4;
 
 // One whole fit. xz: nobs x (q + p), Z in columns 1..q and X in q+1..q+p, groups in consecutive rows;
-// nvec: rows per group. varb/sigsqr are starting values when sjob != 0 and the estimates on return.
+// nvec: rows per group. varb/sigsqr are starting values when sjob != 0 and the estimates on return. The
+// fit is the same in any units of the data: the response and each column are scaled by a power of two for
+// the iterations and every result is scaled back (xz is overwritten by the fit; y comes back as it was).
 void dmix(MixedFitContext& ctx, double* xz, double* y, Int p, Int q, Int m, const Int* nvec, Int nobs, Int ncol,
           Int& maxit, Int nem, double* varb, double& sigsqr, double* beta, double* bmat, double& lglik,
           double& crit, double* hess, double* gmat, Int& niter, Int nr, Int betaj, Int bjob, Int rml, Int sjob,
@@ -101,7 +118,7 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
 // Gradient (first ncol entries of grad) and Hessian (leading ncol x ncol block of H, leading dimension
 // npar) of -L with respect to theta = (beta, the upper triangle of W by columns) at the point of the last
 // dsetup, L the profiled (restricted) log likelihood. Codes: 1 scratch, 2 W singular, 3 R_beta beyond
-// 2.9e18, 4 release, 10 + c plrml failed with c, 20 + c dwrtl failed with c.
+// 1e150 (its products would overflow), 4 release, 10 + c plrml failed with c, 20 + c dwrtl failed with c.
 void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* rsd,
            double ssq, double rss, Int p, Int q, Int m, Int nobs, const double* store, double* grad, double* H,
            Int npar, Int& info);

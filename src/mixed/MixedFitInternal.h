@@ -75,4 +75,20 @@ void orthogonalColumns(const double* fg, const double* qraux, Int N, Int p, doub
 void dmkfs(MixedFitContext& ctx, const double* fg, const double* qraux, Int p, Int q, Int m, const double* stk,
            const double* store, double* G, double* TF, double* F, double& t1, double& t2, double* e, Int job);
 
+// How the shift of the Hessian ended: made positive definite, stopped by the user, a Hessian holding no
+// numbers, or (any positive value) the code of a failed eigenvalue routine.
+enum class PositiveDefinite : Int { Made = 0, Stopped = -1, NoNumbers = -2, NotReached = -3 };
+
+// Shifts the diagonal of H (leading ncol x ncol block, leading dimension npar) until H is positive
+// definite, and gives the smallest eigenvalue before any shift in lamFirst. The eigenvalues and the shift
+// are those of H scaled to a unit diagonal (D^-1/2 H D^-1/2, D = |diag H|): a change of the units of the
+// data scales the parameters, and so the rows and columns of H, by factors of any size (1e13 between the
+// slope of a variable in days and one in seconds), where eigenvalues of H itself would mix the scales and
+// an absolute shift would either vanish beside the largest diagonal entries or swamp the smallest. By
+// Sylvester's law the scaled matrix has eigenvalues of the same signs, so a positive definite H is left as
+// it is. Each shift at least doubles the shift so far, which bounds the passes. hess, wvec, fv1 and fv2
+// are work (ncol x ncol, ncol, and the eigenvalue routine's two vectors); unit receives D^-1/2.
+PositiveDefinite makePositiveDefinite(double* H, Int npar, Int ncol, double* hess, double* wvec,
+                                      double* fv1, double* fv2, double* unit, double& lamFirst);
+
 }  // namespace norvatek::mixedfit::detail

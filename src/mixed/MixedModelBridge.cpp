@@ -80,10 +80,15 @@ std::int64_t linearMixedRegression(MixedModelCall& call, const std::string& resp
         return call.info;
     }
 
+    call.D = varb;
     const Int npar = p + q * (q + 1) / 2;
     // Without iterations there is no Hessian: the report is that of the starting values.
     const Int nr = call.maxit == 0 ? 0 : call.nr;
     if (call.maxit == 0) output += mixedmsg::kStartingValuesOnly;
+    call.converged = call.maxit == 0 || nr != 0 || ctx.emConverged;
+    if (!call.converged)
+        output += fmt::sprintf(mixedmsg::kEmNotConverged, static_cast<long>(call.maxit), ctx.emChange,
+                               mixedfit::kEmCriterion);
     std::vector<double> pmat(size(p * p)), hinv(size(npar * npar));
     mixedfit::final_estimates(ctx, call.gmat.data(), p, call.hess.data(), npar, p, q, varb.data(), q, call.sigsqr,
                               hinv.data(), npar, pmat.data(), p, nr, call.info);

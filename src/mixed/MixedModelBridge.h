@@ -26,8 +26,12 @@ struct MixedModelCall {
     std::optional<Matrix> varb;  // starting D (read when sjob != 0)
     double sigsqr = 0.0;
     std::vector<double> beta, bmat, hess, gmat;  // p, q m, ncol^2, p^2
+    std::vector<double> D;                       // the estimate of D (q x q by columns) after a fit
     double lglik = 0.0, crit = 0.0;
     std::int64_t niter = 0, nr = 0, betaj = 1, bjob = 1, rml = 0, sjob = 0, info = 0;
+    // False after EM alone ran its iterations while its last one still changed the estimates by more than
+    // its criterion (the report says so above the estimates).
+    bool converged = true;
     // Fixed effects of the request left out of X as exactly collinear with the ones before them.
     std::vector<std::string> omitted;
 };

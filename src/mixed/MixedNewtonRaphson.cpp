@@ -14,8 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include <fmt/printf.h>
+
+#include "mixed/Messages.h"
 #include "mixed/MixedFitInternal.h"
 #include "numerics/Eispack.h"
 #include "numerics/Linpack.h"
@@ -27,8 +31,10 @@ using namespace detail;
 
 namespace {
 
-// Largest magnitude an entry of R_beta may have before the Hessian of the fixed effects overflows.
-constexpr double kHessianGuard = 2.9e18;
+// Largest magnitude an entry of R_beta may have before the Hessian of the fixed effects, made of sums of
+// their products, overflows in double precision. (The factor is in the units of the data: a limit in the
+// range of single precision would refuse a fixed effect measured in small units.)
+constexpr double kHessianGuard = 1e150;
 
 // Full symmetric copy of the leading n x n block of the upper triangle of H into h (leading dimension n).
 void symmetricCopy(const double* H, Int ldH, Int n, double* h) {
@@ -66,7 +72,42 @@ void groupK(const double* Ai, const double* F, Int N, Int q, Int p, Int i, doubl
         }
 }
 
+
 }  // namespace
+
+namespace detail {
+
+PositiveDefinite makePositiveDefinite(double* H, Int npar, Int ncol, double* hess, double* wvec,
+                                      double* fv1, double* fv2, double* unit, double& lamFirst) {
+    for (Int j = 1; j <= ncol; ++j)
+        for (Int i = 1; i <= j; ++i)
+            if (!std::isfinite(at(H, npar, i, j))) return PositiveDefinite::NoNumbers;
+    for (Int k = 1; k <= ncol; ++k) {
+        const double d = std::abs(at(H, npar, k, k));
+        unit[k - 1] = d > 0.0 ? 1.0 / std::sqrt(d) : 1.0;
+    }
+    // Rounding in the eigenvalues of a matrix with a unit diagonal is of the order of ncol * epsilon.
+    const double least = 8.0 * static_cast<double>(ncol) * std::numeric_limits<double>::epsilon();
+    double shifted = 0.0;
+    for (int pass = 0; pass < 64; ++pass) {
+        if (pass > 0 && platform::pollStopRequest()) return PositiveDefinite::Stopped;
+        for (Int j = 1; j <= ncol; ++j)
+            for (Int i = 1; i <= j; ++i)
+                at(hess, ncol, i, j) = at(hess, ncol, j, i) = at(H, npar, i, j) * unit[i - 1] * unit[j - 1];
+        Int ierr = 0;
+        eispack::rs(ncol, ncol, hess, wvec, 0, nullptr, fv1, fv2, ierr);
+        if (ierr != 0) return static_cast<PositiveDefinite>(ierr);
+        const double lambda = wvec[0];
+        if (pass == 0) lamFirst = lambda;
+        if (lambda >= 0.0) return PositiveDefinite::Made;
+        const double shift = std::max({2.0 * std::abs(lambda), least, shifted});
+        for (Int k = 1; k <= ncol; ++k) at(H, npar, k, k) += shift / (unit[k - 1] * unit[k - 1]);
+        shifted += shift;
+    }
+    return PositiveDefinite::NotReached;
+}
+
+}  // namespace detail
 
 void dkron(double alpha, const double* V, Int ldV, Int vr, Int vc, const double* R, Int ldR, Int rr, Int rc,
            double gamma, double* C, Int ldC) {
@@ -296,8 +337,10 @@ void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
         for (Int a = 1; a <= q; ++a) at(gM, q, a, b) = -s * at(Pw, q, a, b) + 0.5 * at(gB, q, a, b);
     for (Int cd = 1; cd <= q2; ++cd)
         for (Int ab = 1; ab <= q2; ++ab)
+            // (Pw / wrss) Pw rather than Pw Pw / wrss: Pw is of the size of wrss, the squared units of the
+            // response, and their product would overflow from a response of about 1e77 up.
             at(hw, q2, ab, cd) =
-                s * (at(hw, q2, ab, cd) - at(Pw, q2, ab, 1) * at(Pw, q2, cd, 1) / wrss) + at(hu, q2, ab, cd);
+                s * at(hw, q2, ab, cd) - s * (at(Pw, q2, ab, 1) / wrss) * at(Pw, q2, cd, 1) + at(hu, q2, ab, cd);
     if (reml) {
         Int code = 0;
         plrml(ctx, W, ldW, fg, qraux, store, p, q, m, gM, hw, code);
@@ -346,6 +389,7 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
     const Int irsd = take(ctx, "dnrpl", N);
     const Int istk = take(ctx, "dnrpl", 2 * q2 * m);
     const Int istore = take(ctx, "dnrpl", m * q2);
+    const Int iunit = take(ctx, "dnrpl", ncol);
     if (ctx.scratch.flag() != 0) {
         say(ctx, "error in jdaloc in dnrpl: ", ctx.scratch.flag());
         info = 1;
@@ -359,6 +403,7 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
     double* rsd = ptr(ctx, irsd);
     double* stk = ptr(ctx, istk);
     double* store = ptr(ctx, istore);
+    double* unit = ptr(ctx, iunit);
     const double eps1sq = ctx.eps1 * ctx.eps1;
     double f = 1.0, lamFirst = 1.0, crit2 = 2.0 * eps1sq, ssq = 0.0;
 
@@ -416,6 +461,7 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
             info = kStopped;
             return;
         }
+        platform::setMessage(fmt::sprintf(mixedmsg::kNewtonIterationStatus, static_cast<long>(niter)));
         dsetup(ctx, q, p, m, nobs, R12, ldR12, R22, ldR22, R11, W, q, sigma, rss, u, c1, rsd, ssq, beta, bmat, lglik,
                stk, store, fg, qraux, 1, info);
         if (info != 0) {
@@ -438,19 +484,24 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
         }
 
         // Make H positive definite by shifting its diagonal past its smallest eigenvalue.
-        for (bool first = true;; first = false) {
-            symmetricCopy(H, npar, ncol, hess);
-            Int ierr = 0;
-            eispack::rs(ncol, ncol, hess, wvec, 0, nullptr, fv1, fv2, ierr);
-            if (ierr != 0) {
-                say(ctx, "info from rs: ", ierr);
-                info = ierr + 300;
-                return;
-            }
-            const double lambda = wvec[0];
-            if (first) lamFirst = lambda;
-            if (lambda >= 0.0) break;
-            for (Int k = 1; k <= ncol; ++k) at(H, npar, k, k) += 2.0 * std::abs(lambda);
+        const PositiveDefinite made = makePositiveDefinite(H, npar, ncol, hess, wvec, fv1, fv2, unit, lamFirst);
+        if (made == PositiveDefinite::Stopped) {
+            ctx.stopped = true;
+            say(ctx, "Newton-Raphson iterations stopped by the user at iteration ", niter);
+            info = kStopped;
+            return;
+        }
+        if (made == PositiveDefinite::NoNumbers || made == PositiveDefinite::NotReached) {
+            say(ctx, made == PositiveDefinite::NoNumbers ? "error in dchdc-5: the Hessian holds values that are not numbers"
+                                                         : "error in dchdc-5: no shift made the Hessian positive definite");
+            info = 4;
+            return;
+        }
+        if (made != PositiveDefinite::Made) {
+            info = static_cast<Int>(made);  // the eigenvalue routine's code
+            say(ctx, "info from rs: ", info);
+            info += 300;
+            return;
         }
         const Int rank = linpack::dchdc(H, npar, ncol, fv1, nullptr, 0);
         if (rank < ncol) {
@@ -500,10 +551,23 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
         bool increased = false;
         while (lglik <= lold - noise) {
             if (f <= ctx.eps2) break;
+            if (platform::pollStopRequest()) {
+                ctx.stopped = true;
+                say(ctx, "Newton-Raphson iterations stopped by the user at iteration ", niter);
+                info = kStopped;
+                return;
+            }
             for (Int b = 1; b <= q; ++b)
                 for (Int a = 1; a <= q; ++a)
                     at(hess, ncol, a, b) = at(W, q, a, b) + (a <= b ? f * grad[p + b * (b - 1) / 2 + a - 1] : 0.0);
-            const double rcond = linpack::dtrco(hess, ncol, q, w3, 1);
+            // Whether the trial is singular does not depend on the units of the random effects: its
+            // columns are brought near a unit diagonal (by powers of two, in fv1) before the estimate.
+            for (Int b = 1; b <= q; ++b) {
+                const double d = std::abs(at(hess, ncol, b, b));
+                const double c = d > 0.0 && std::isfinite(d) ? std::exp2(-std::floor(std::log2(d))) : 1.0;
+                for (Int a = 1; a <= q; ++a) at(fv1, q, a, b) = at(hess, ncol, a, b) * c;
+            }
+            const double rcond = linpack::dtrco(fv1, q, q, w3, 1);
             if (1.0 + rcond == 1.0) {
                 info = 5;
                 return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/Linpack.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek::additive {
 
@@ -15,6 +16,8 @@ constexpr double kUpperSpar = 1.5;
 constexpr double kSparTolerance = 0.0010000000474974513;       // 0.001
 constexpr double kRetryLimit = 0.8999999761581421;             // 0.9
 constexpr double kGoldenSection = 0.3819659948348999;          // (3 - sqrt 5) / 2
+// Far more steps than the search of a smoothing parameter takes (about 30 to reach its tolerance).
+constexpr int kMostSearchSteps = 1000;
 constexpr double kRelativeTolerance = 0.00024399999529123306;  // 2.44e-4
 constexpr double kInsideKnots = 9.999999960041972e-12;         // 1e-11
 constexpr int kRetries = 7;
@@ -81,7 +84,9 @@ void searchSpar(SplineFit& fit, double& spar, double lower, double upper, double
     double d = 0.0, e = 0.0;
     double fx = f(x);
     double fv = fx, fw = fx;
-    for (;;) {
+    // Each step shrinks [a, b] by at least tol1; the count bounds a search whose criterion gives no numbers,
+    // and a stop request ends it where it stands.
+    for (int step = 0; step < kMostSearchSteps && !platform::pollStopRequest(); ++step) {
         const double xm = 0.5 * (a + b);
         const double tol1 = kRelativeTolerance * std::fabs(x) + tol / 3.0;
         const double tol2 = 2.0 * tol1;

@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
 #include "platform/PropertyList.h"
+#include "platform/StatusLine.h"
 #include "workspace/Notifications.h"
 
 #include <nlohmann/json.hpp>
@@ -155,10 +156,14 @@ void MixedEffectsModelWindowController::runMixedEffectsModel() {
     outputResultsBuffer() = "\n";
     m_fail = "NO";
     const std::string name = model == msg::kSelectAModel || model.empty() ? "Linear Mixed Effects Model" : model;
+    front.lmeStats->converged = true;
     const RunOutcome outcome = runBehindStatusLine(name, [&] {
         front.lme_Repeated(m_fail);
         return m_fail != "YES";
     });
+    // Estimates of iterations that ended short of the optimum are reported, and the status line says so.
+    if (outcome == RunOutcome::Completed && !front.lmeStats->converged)
+        platform::clearMessage(mixedmsg::kEmNotConvergedStatus);
     showRunOutcome(outcome, *front.outputResults(), name);
 }
 

@@ -306,6 +306,41 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
     EXPECT_NEAR(residual->value, 73.1007789580663, 1e-4);
 }
 
+TEST_F(RegressionWindowsTest, StopIsHeardByNewtonRaphson) {
+    // The run by Newton-Raphson: Stop pressed once its iterations show on the status line ends the fit
+    // there. Before, its loops never asked, and a fit whose Hessian could not be made positive definite
+    // never returned.
+    RegressionWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.mixed;
+    choose(pane, "dependentVariable", "After");
+    select(pane, "allVariablesBrowser", {"Intercept", "Before"});
+    clickNamed(pane, "fixedEffectsSelectButton");
+    select(pane, "allVariablesBrowser", {"Intercept"});
+    clickNamed(pane, "randomEffectsSelectButton");
+    select(pane, "allVariablesBrowser", {"Group"});
+    clickNamed(pane, "groupEffectsSelectButton");
+    const auto algorithms = child<QWidget>(pane, "algorithmMatrix")->findChildren<QRadioButton*>();
+    ASSERT_EQ(algorithms.size(), 2);
+    algorithms[1]->click();
+    bool pressed = false;
+    QLineEdit* line = app.window.msgTxtFieldObj();
+    const auto watch = QObject::connect(line, &QLineEdit::textChanged, [&](const QString& text) {
+        if (pressed || !text.contains("Newton-Raphson iteration")) return;
+        pressed = true;
+        app.window.executionModelStopButton()->click();
+    });
+    clickNamed(pane, "runButton");
+    QObject::disconnect(watch);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(alerts().contains(shellmsg::kStopQuestion, shellmsg::kStopInformative));
+    EXPECT_EQ(line->text().toStdString(), msg::kStoppedByUser);
+    EXPECT_EQ(app.mixed->controller().fail(), "YES");
+    const std::string report = outputOf(pane, "textMixedResultsView");
+    EXPECT_NE(report.find("Newton-Raphson iterations stopped by the user at iteration "), std::string::npos) << report;
+    EXPECT_FALSE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled());
+}
+
 TEST_F(RegressionWindowsTest, AnInitializationFileThatCannotBeReadNamesItsLineAndField) {
     RegressionWorkbench app;
     app.importSample(alerts());

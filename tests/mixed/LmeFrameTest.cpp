@@ -1,6 +1,7 @@
 // Formula terms, the mixed-effects frame, interaction columns, the individuals and the mixed-effects run.
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -579,6 +580,90 @@ TEST(MixedEffectsRun, SleepstudyEndToEnd) {
         EXPECT_EQ(lme.m_IndividualsID->at(9), "10");
         EXPECT_NE(lme.outputResults()->find("FINAL PARAMETER ESTIMATES"), std::string::npos);
     }
+}
+
+TEST(MixedEffectsRun, EveryScaleOfTheResponseAndTheEffects) {
+    // sleepstudy with Reaction times fy and Days times fx (in the fixed and the random effects): the fit is
+    // the unscaled one rescaled (beta_0 fy, the slope fy / fx, D by fy^2 over the units of its rows and
+    // columns, sigma^2 fy^2, the ML log likelihood less nobs log fy, the standard errors as their
+    // estimates; the report prints them in the fixed six decimals of its format) by EM, the window's default, and by Newton-Raphson, ML and REML; where a square of the
+    // data leaves the range of doubles the run is refused, naming the variable and its scale. Before,
+    // Newton-Raphson ended with code 5 from y x 1e14 (the final Hessian, whose rows are in the units of the
+    // parameters, judged singular) and 13006 from y x 1e-13 or Days x 1e-13 (its eigenvalues shifted by
+    // an amount in the units of the largest parameter), or never returned.
+    struct Fitted {
+        std::string status, report, alert;
+        std::int64_t info = -1;
+        std::vector<double> beta, D, se;
+        double sigsqr = 0.0, lglik = 0.0;
+    };
+    const auto fit = [](double fy, double fx, const char* method, bool newton) {
+        const auto& d = mixedfit::test::lmeRef("sleep_data");
+        SleepstudyRun s;
+        std::string text =
+            "@dataset sleep\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject numeric\n@data\n";
+        for (std::size_t r = 0; r + 2 < d.size(); r += 3)
+            text += fmt::format("{:.17g},{:.17g},{}\n", d[r] * fy, d[r + 1] * fx, d[r + 2]);
+        s.lme.setM_TransformedData(parse(text, "Reaction"));
+        s.spec->method = method;
+        s.spec->m_nr = newton;
+        s.spec->m_Betaj = s.spec->m_Bjob = false;
+        s.spec->lme_Control.set("maxIter", std::int64_t{50});
+        s.spec->lme_Control.set("niterEM", std::int64_t{25});
+        platform::RecordingAlerts alerts;
+        Fitted f;
+        f.report = s.run();
+        f.status = s.status;
+        if (!alerts.empty()) f.alert = alerts.alerts().front().informativeText;
+        f.info = s.fitted.info;
+        f.beta = s.fitted.beta;
+        f.sigsqr = s.fitted.sigsqr;
+        f.lglik = s.fitted.lglik;
+        if (s.fitted.D.size() == 4) f.D = {s.fitted.D[0], s.fitted.D[2], s.fitted.D[3]};
+        // sigma^2 (R_beta' R_beta)^-1 from the factor gmat (column-major 2 x 2, upper triangular).
+        const auto& g = s.fitted.gmat;
+        if (g.size() == 4)
+            f.se = {std::sqrt(f.sigsqr * (1.0 + g[2] * g[2] / (g[3] * g[3])) / (g[0] * g[0])),
+                    std::sqrt(f.sigsqr) / std::abs(g[3])};
+        return f;
+    };
+    for (const char* method : {"ML", "REML"})
+        for (const bool newton : {false, true}) {
+            const Fitted base = fit(1.0, 1.0, method, newton);
+            ASSERT_EQ(base.info, 0) << base.report;
+            for (const auto& [fy, fx] : {std::pair{1e14, 1.0}, {1e-13, 1.0}, {1.0, 1e-13}, {1.0, 1e14}, {1e50, 1.0},
+                                         {1e-50, 1.0}, {1.0, 1e50}, {1.0, 1e-50}, {1e-13, 1e-13}, {1e150, 1.0},
+                                         {1e-150, 1.0}, {1.0, 1e-150}, {1.0, 1e150}, {1e60, 1e-60}}) {
+                const std::string what = fmt::format("{} {} y x {:g}, Days x {:g}", method,
+                                                     newton ? "Newton-Raphson" : "EM", fy, fx);
+                const Fitted f = fit(fy, fx, method, newton);
+                ASSERT_EQ(f.status, "NO") << what << "\n" << f.alert << f.report;
+                ASSERT_EQ(f.info, 0) << what << "\n" << f.report;
+                ASSERT_EQ(f.D.size(), 3u) << what;
+                const double tol = newton ? 1e-7 : 1e-9;
+                const auto near = [&](double got, double want, const std::string& item) {
+                    EXPECT_NEAR(got, want, tol * std::abs(want)) << what << " " << item;
+                };
+                near(f.beta[0], base.beta[0] * fy, "beta 0");
+                near(f.beta[1], base.beta[1] * fy / fx, "beta 1");
+                near(f.se[0], base.se[0] * fy, "se 0");
+                near(f.se[1], base.se[1] * fy / fx, "se 1");
+                near(f.sigsqr, base.sigsqr * fy * fy, "sigma^2");
+                near(f.D[0], base.D[0] * fy * fy, "D 11");
+                near(f.D[1], base.D[1] * fy * fy / fx, "D 12");
+                near(f.D[2], base.D[2] * fy * fy / fx / fx, "D 22");
+                if (method == std::string("ML"))
+                    EXPECT_NEAR(f.lglik, base.lglik - 180.0 * std::log(fy), 1e-9 * std::abs(base.lglik)) << what;
+            }
+            for (const auto& [fy, fx, text] :
+                 {std::tuple{1e160, 1.0, "The largest value of Reaction is 4.66354e+162"},
+                  std::tuple{1e-160, 1.0, "The largest value of Reaction is 4.66354e-158"},
+                  std::tuple{1.0, 1e-160, "The largest value of Days is 9e-160"}}) {
+                const Fitted f = fit(fy, fx, method, newton);
+                EXPECT_EQ(f.status, "YES") << fy << " " << fx;
+                EXPECT_NE(f.alert.find(text), std::string::npos) << f.alert;
+            }
+        }
 }
 
 }  // namespace

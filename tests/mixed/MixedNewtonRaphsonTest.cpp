@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "MixedFitTestSupport.h"
+#include "mixed/MixedFitInternal.h"
+#include "numerics/Linpack.h"
 
 namespace norvatek::mixedfit {
 namespace {
@@ -260,18 +262,56 @@ TEST(MixedNewtonRaphson, IterationLimitIsACodeOfItsOwn) {
     EXPECT_EQ(f.info, 13002) << f.out;
 }
 
+TEST(MixedNewtonRaphson, TheShiftOfTheHessianIsBoundedAndInTheUnitsOfEachParameter) {
+    // H (2 x 2, leading dimension 3) and the work of the shift.
+    struct Shift {
+        std::vector<double> H, hess = std::vector<double>(4), wvec = std::vector<double>(3),
+                               fv1 = std::vector<double>(3), fv2 = std::vector<double>(3), unit = std::vector<double>(2);
+        double lamFirst = 0.0;
+        detail::PositiveDefinite run() {
+            return detail::makePositiveDefinite(H.data(), 3, 2, hess.data(), wvec.data(), fv1.data(), fv2.data(),
+                                                unit.data(), lamFirst);
+        }
+    };
+    // C A C with A = [2 1; 1 2] and C = diag(1, 1e-13): positive definite, and left as it is. A shift in
+    // the units of the largest parameter (the eigenvalues of H itself, 1.5e-26 beside rounding of 4e-16)
+    // took it for indefinite and swamped the small one.
+    Shift spread{{2.0, 1e-13, 0.0, 1e-13, 2e-26, 0.0}};
+    const std::vector<double> before = spread.H;
+    EXPECT_EQ(spread.run(), detail::PositiveDefinite::Made);
+    EXPECT_GT(spread.lamFirst, 0.0);
+    EXPECT_EQ(spread.H, before);
+    // Indefinite: shifted until the Cholesky factor exists; lamFirst is the eigenvalue before the shift.
+    Shift indefinite{{1.0, 3e6, 0.0, 3e6, 1e12, 0.0}};
+    EXPECT_EQ(indefinite.run(), detail::PositiveDefinite::Made);
+    EXPECT_NEAR(indefinite.lamFirst, -2.0, 1e-12);
+    EXPECT_EQ(linpack::dchdc(indefinite.H.data(), 3, 2, indefinite.fv1.data(), nullptr, 0), 2);
+    // A Hessian that holds no numbers: said at once. Before, its shift never ended.
+    Shift none{{1.0, NAN, 0.0, NAN, 1.0, 0.0}};
+    EXPECT_EQ(none.run(), detail::PositiveDefinite::NoNumbers);
+}
+
 TEST(MixedFinal, CorrelationsAndTheInverseHessian) {
     MixedFitContext ctx;
     std::ostringstream out;
     ctx.out = &out;
-    // q = 2 with a zero variance; p = 2; a Hessian that is singular to working precision.
+    // q = 2 with a zero variance; p = 2 (npar 5); a Hessian that is singular to working precision: R' R
+    // with R unit upper triangular, -1 above the diagonal, whose condition grows as 2^npar... here with
+    // npar = 64 fixed effects.
     std::vector<double> varb = {4.0, 1.0, 1.0, 0.0};
     const std::vector<double> gmat = {2.0, 0.0, 1.0, 4.0};  // R_beta, column-major
-    std::vector<double> hess = {1.0, 0.0, 0.0, 0.0, 1e-40, 0.0, 0.0, 0.0, 1.0};
-    std::vector<double> pmat(4), hinv(9);
+    const Int big = 64;
+    std::vector<double> hess(static_cast<std::size_t>(big * big));
+    for (Int j = 0; j < big; ++j)
+        for (Int i = 0; i < big; ++i) {
+            double v = 0.0;  // (R' R)(i, j) = sum_k R(k, i) R(k, j)
+            for (Int k = 0; k <= std::min(i, j); ++k) v += (k == i ? 1.0 : -1.0) * (k == j ? 1.0 : -1.0);
+            hess[static_cast<std::size_t>(i + j * big)] = v;
+        }
+    std::vector<double> pmat(4), hinv(static_cast<std::size_t>(big * big));
     Int info = -1;
-    final_estimates(ctx, gmat.data(), 2, hess.data(), 3, 2, 2, varb.data(), 2, 2.0, hinv.data(), 3, pmat.data(), 2, 1,
-                    info);
+    final_estimates(ctx, gmat.data(), 2, hess.data(), big, 2, 2, varb.data(), 2, 2.0, hinv.data(), big, pmat.data(), 2,
+                    1, info);
     EXPECT_EQ(info, 5);
     EXPECT_EQ(varb[1], 0.0);
     EXPECT_NE(out.str().find("Correlation between random effects: 2 and 1 is not defined\n"), std::string::npos)
@@ -282,6 +322,16 @@ TEST(MixedFinal, CorrelationsAndTheInverseHessian) {
     EXPECT_DOUBLE_EQ(pmat[3], 2.0 * 4.0 / 64.0);
     EXPECT_DOUBLE_EQ(pmat[1], -2.0 / std::sqrt(17.0 * 4.0));  // the correlation below the diagonal
     EXPECT_DOUBLE_EQ(pmat[2], 2.0 * -2.0 / 64.0);             // the covariance above it
+
+    // A Hessian far from 1 in some of its rows and columns is no singular one: the variance of a parameter in
+    // small units is large. Before, diag(1, 1e-40, 1) was "singular".
+    std::vector<double> spread = {1.0, 0.0, 0.0, 0.0, 1e-40, 0.0, 0.0, 0.0, 1.0}, hinv3(9);
+    std::vector<double> varb2 = {4.0, 1.0, 1.0, 9.0};
+    final_estimates(ctx, gmat.data(), 2, spread.data(), 3, 2, 1, varb2.data(), 2, 2.0, hinv3.data(), 3, pmat.data(), 2,
+                    1, info);
+    EXPECT_EQ(info, 0);
+    EXPECT_DOUBLE_EQ(hinv3[4], 1e40);
+    EXPECT_DOUBLE_EQ(hinv3[0], 1.0);
 
     // q = 1: no pair of random effects, nothing to say.
     std::ostringstream quiet;

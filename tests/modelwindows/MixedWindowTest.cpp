@@ -9,6 +9,7 @@
 #include "modelwindows/MixedEffectsModelWindowController.h"
 #include "platform/StatusLine.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace norvatek;
@@ -206,4 +207,57 @@ TEST_F(MixedWindowTest, AMistypedFormulaLeavesTheWindowAsItWas) {
         EXPECT_EQ(window.fail(), "NO") << formula;
         EXPECT_FALSE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kNoDependentColumn, "After")));
     }
+}
+
+TEST_F(MixedWindowTest, EmThatRanOutOfIterationsSaysSoAndNewtonRaphsonReachesTheOptimum) {
+    // lme4's Dyestuff2, whose Batch variance is 0 at the optimum. R 4.2, lme4 1.1:
+    // m <- lmer(Yield ~ 1 + (1 | Batch), Dyestuff2, REML = FALSE); VarCorr(m) 0, sigma(m)^2
+    // 13.346099306666666, sqrt(diag(vcov(m))) 0.66698573964432606. The window's default, EM with 50
+    // iterations, is still at a Batch variance of 0.100 (standard error 0.679) and moving: the report and the
+    // status line say its count ran out before it converged. Before, both said the fit finished successfully.
+    std::string csv = "Batch,Yield\n";
+    const double yield[] = {7.298, 3.846, 2.434, 9.566, 7.99,  5.22,  6.556, 0.608, 11.788, -0.892,
+                            0.11,  10.386, 13.434, 5.51, 8.166, 2.212, 4.852, 7.092, 9.288, 4.98,
+                            0.282, 9.014, 4.458, 9.446, 7.198, 1.722, 4.782, 8.106, 0.758, 3.758};
+    for (int i = 0; i < 30; ++i) csv += fmt::format("{},{}\n", "ABCDEF"[i / 5], yield[i]);
+    MixedEffectsModelWindowController window(servicesFor());
+    makeCurrent(readCsv("dyestuff2", csv, "1"));
+    const auto choose = [&window] {
+        ControlBoard& c = window.controls();
+        c["dependentVariable"].selectTitle("Yield");
+        window.selectDependent();
+        c["allVariablesBrowser"].selection = {"Intercept"};
+        window.fixedVariables();
+        c["allVariablesBrowser"].selection = {"Intercept"};
+        window.randomVariables();
+        c["allVariablesBrowser"].selection = {"Batch"};
+        window.groupVariables();
+    };
+    choose();
+    const auto status = watchStatus();
+    window.regressionMixedModels();
+    EXPECT_EQ(window.fail(), "NO");  // the estimates of the last iteration are reported, with the warning
+    EXPECT_EQ(platform::currentStatusMessage(), mixedmsg::kEmNotConvergedStatus);
+    EXPECT_NE(window.outputView().find(" NOT CONVERGED: the 50 EM iterations allowed ended before the change in the "
+                                       "estimates fell below the criterion"),
+              std::string::npos)
+        << window.outputView();
+    // The iterations showed their progress.
+    EXPECT_NE(std::find(status->texts.begin(), status->texts.end(),
+                        fmt::sprintf(mixedmsg::kEmIterationStatus, 50L, 50L)),
+              status->texts.end());
+
+    // Newton-Raphson: lme4's optimum, and a fit that finished.
+    choose();
+    window.controls()["algorithmMatrix"].selectIndex(1);
+    window.okOptions();
+    window.regressionMixedModels();
+    EXPECT_EQ(window.fail(), "NO");
+    EXPECT_EQ(platform::currentStatusMessage(), fmt::sprintf(msg::kFinishedSuccessfully, "Linear Mixed Effects Model"));
+    const std::string& report = window.outputView();
+    EXPECT_EQ(report.find("NOT CONVERGED"), std::string::npos) << report;
+    EXPECT_NE(report.find(fmt::sprintf("\t\t %f\n", 0.66698573964432606)), std::string::npos) << report;
+    EXPECT_NE(report.find(fmt::sprintf(" %f \n", 13.346099306666666)), std::string::npos) << report;
+    EXPECT_NE(report.find(fmt::sprintf("Intercept \t\n%f\n", 0.0)), std::string::npos) << report;
+    platform::setStatusHandler(nullptr);
 }
