@@ -19,6 +19,20 @@ namespace {
 
 // The single-precision 0.167 of the starting means.
 constexpr double kZeroStart = 0.16699999570846558;
+// The halvings of one step that may bring its means back among those the family admits (2^-60 of the
+// step is below the rounding of the predictor it started from).
+constexpr int kMostHalvings = 60;
+
+// Whether the means are ones the family admits and give a deviance: finite, and positive for the gamma
+// family.
+bool validFit(Int n, const double* mu, double deviance, const std::string& family) {
+    if (!std::isfinite(deviance)) return false;
+    const bool positive = family == "gamma";
+    for (Int i = 0; i < n; ++i)
+        if (!std::isfinite(mu[i]) || (positive && !(mu[i] > 0.0))) return false;
+    return true;
+}
+
 // A model without smooth terms is a maximum-likelihood fit: besides the deviance tolerance its iterations
 // go on until no coefficient moves by more than this share of the coefficients' size.
 constexpr double kCoefficientsSettled = 1e-8;
@@ -251,6 +265,9 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
     // One weighted least-squares fit is the whole of a Gaussian model with the identity link.
     const bool oneStep = maxit == 1 && family == "gaussian" && link == "identity";
     std::vector<double> previous(static_cast<std::size_t>(p));
+    // The predictor before each iteration, for the halving of a step that leaves the family's means.
+    std::vector<double> etaBefore(static_cast<std::size_t>(n)), linfitBefore(static_cast<std::size_t>(n)),
+        sBefore(static_cast<std::size_t>(n * q));
     for (;;) {
         if (platform::pollStopRequest()) {
             res.stopped = true;
@@ -264,7 +281,7 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
                         D.data(), score.data(), info.data());
         } else {
             for (Int i = 0; i < n; ++i) {
-                a.z[i] = b.eta[i] + (a.y[i] - a.mu[i]) * link_derivative(a.mu[i], link);
+                a.z[i] = working_response(b.eta[i], a.y[i], a.mu[i], link);
                 a.ww[i] = working_weight(a.w[i], a.mu[i], a.den[i], family, link);
             }
         }
@@ -274,6 +291,9 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         for (Int j = 0; j < p; ++j) b.jpvt[j] = j + 1;
         Int iters = 0;
         std::copy(b.beta, b.beta + p, previous.begin());
+        std::copy(b.eta, b.eta + n, etaBefore.begin());
+        std::copy(b.linfit, b.linfit + n, linfitBefore.begin());
+        std::copy(b.S, b.S + n * q, sBefore.begin());
         backfit(ctx, n, p, q, b, bftol, bfmaxit, iters);
         res.bfiter += iters;
         if (platform::stopRequested()) {
@@ -283,6 +303,19 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         inverse_link(n, b.eta, a.mu, link);
         res.dev = cox ? cox_deviance(n, k, b.eta, start.data(), a.delta, deaths.data(), etasum.data(), expeta.data())
                       : family_deviance(n, a.mu, a.y, a.w, a.den, family);
+        // A step that leaves the means the family admits (a gamma mean that is not positive, a predictor of
+        // 0 under the inverse link) is halved towards the predictor it started from, as often as needed.
+        for (int halving = 0; !cox && !validFit(n, a.mu, res.dev, family) && halving < kMostHalvings; ++halving) {
+            const auto halve = [](double* now, const double* before, Int count) {
+                for (Int i = 0; i < count; ++i) now[i] = 0.5 * (now[i] + before[i]);
+            };
+            halve(b.eta, etaBefore.data(), n);
+            halve(b.linfit, linfitBefore.data(), n);
+            halve(b.S, sBefore.data(), n * q);
+            halve(b.beta, previous.data(), p);
+            inverse_link(n, b.eta, a.mu, link);
+            res.dev = family_deviance(n, a.mu, a.y, a.w, a.den, family);
+        }
         ++res.iter;
         platform::logMessage(platform::LogLevel::Info,
                              fmt::sprintf(" outer loop of local scoring: iteration=  %3ld   deviance= %10.5f\n",

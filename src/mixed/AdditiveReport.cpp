@@ -18,6 +18,13 @@ namespace norvatek::additive {
 
 namespace {
 
+// sqrt(scale v) as sqrt(scale) sqrt(v): the product of a scale in the squared units of the response and a
+// variance factor in the inverse squared units of a predictor leaves the range of doubles long before the
+// standard error does (a response near 1e-100 on a predictor near 1e100). 0 where v is not positive.
+double standardError(double scale, double v) {
+    return v > 0.0 && scale > 0.0 ? std::sqrt(scale) * std::sqrt(v) : 0.0;
+}
+
 // 1.96 in single precision: the half-width of the pointwise bands in standard errors.
 constexpr double kBand = 1.9600000381469727;
 
@@ -127,16 +134,14 @@ Int print_fit_summary(const AdditiveFitContext& ctx, AdditiveState& s, const Add
     if (ctx.intercept) {
         s.interceptCoefficient = s.beta[p - 1];
         if (family != "cox") {
-            const double v = scale * cv(p, p);
-            const double se = std::sqrt(v);
+            const double se = standardError(scale, cv(p, p));
             out += fmt::sprintf("0              1     %10.3f %10.3f %10.3f      --         intercept \n",
-                                s.interceptCoefficient, se, v > 0.0 ? s.interceptCoefficient / se : 0.0);
+                                s.interceptCoefficient, se, se > 0.0 ? s.interceptCoefficient / se : 0.0);
         }
     }
     for (Int k = 1; k <= pr; ++k) {
-        const double v = scale * cv(k, k);
-        const double se = v > 0.0 ? std::sqrt(v) : 0.0;
-        const double z = v > 0.0 ? s.beta[k - 1] / se : 0.0;
+        const double se = standardError(scale, cv(k, k));
+        const double z = se > 0.0 ? s.beta[k - 1] / se : 0.0;
         const Int c = s.term_column[k - 1];
         const Int term = smoothTermOf(s, k);
         if (term < 0) {
@@ -180,7 +185,7 @@ void print_plotting_info(const AdditiveFitContext& ctx, const AdditiveState& s, 
     const auto cv = [&](Int a, Int b) { return s.cov[(a - 1) + (b - 1) * p]; };
     if (interceptRow(ctx))
         out += fmt::sprintf("   intercept:   %10.4f   standard error:  %10.4f\n", s.interceptCoefficient,
-                            std::sqrt(scale * cv(p, p)));
+                            standardError(scale, cv(p, p)));
     else
         out += fmt::sprintf("  intercept:  %10.4f   standard error:  %10.4f\n", 0.0, 0.0);
     for (Int k = 1; k <= reported(ctx, s); ++k) {
@@ -205,7 +210,7 @@ void print_plotting_info(const AdditiveFitContext& ctx, const AdditiveState& s, 
                 const Int g = s.match[term * n + i];
                 if (g < 1 || g > nu) continue;
                 const double smooth = (x[i] - xbar) * s.beta[k - 1] + s.S[term * n + i];
-                const double half = kBand * std::sqrt(scale * s.var[term * n + i]);
+                const double half = kBand * standardError(scale, s.var[term * n + i]);
                 double* row = rows.data() + 4 * (g - 1);
                 row[0] = x[i];
                 row[1] = smooth;
@@ -226,7 +231,7 @@ void print_plotting_info(const AdditiveFitContext& ctx, const AdditiveState& s, 
             }
             out += "variable number  slope   standard-error  cov with intcp  min      max \n";
             out += fmt::sprintf("%3ld         %10.4f  %10.4f   %10.4f   %10.4f   %10.4f\n", static_cast<long>(c),
-                                s.beta[k - 1], std::sqrt(scale * cv(k, k)), interceptRow(ctx) ? scale * cv(k, p) : 0.0,
+                                s.beta[k - 1], standardError(scale, cv(k, k)), interceptRow(ctx) ? scale * cv(k, p) : 0.0,
                                 lo, hi);
         }
     }
@@ -251,9 +256,9 @@ void print_plot_coordinates(const AdditiveFitContext& ctx, const AdditiveState& 
             double yhat = (x[i] - xbar) * s.beta[k - 1], se = 0.0;
             if (term >= 0) {
                 yhat += s.S[term * n + i];
-                se = std::sqrt(scale * s.var[term * n + i]);
+                se = standardError(scale, s.var[term * n + i]);
             } else {
-                se = std::abs(x[i] - xbar) * std::sqrt(scale * s.cov[(k - 1) + (k - 1) * p]);
+                se = std::abs(x[i] - xbar) * standardError(scale, s.cov[(k - 1) + (k - 1) * p]);
             }
             out += fmt::sprintf("%f\t%f\t%f\t%f\t%f\n", x[i], yhat, yhat - kBand * se, yhat + kBand * se,
                                 yhat + s.z[i] - s.eta[i]);

@@ -30,9 +30,12 @@ double binomialTerm(double mu, double y, double w, double den) {
     return term;
 }
 
+// No floor on y or mu: the family is the same in any units, and a floor at a fixed size (1e-4) would score
+// incomes in thousands of dollars and in cents differently. The front end admits positive responses only;
+// a mean that is not positive has no deviance (NaN), and local scoring halves the step that made it.
 double gammaTerm(double mu, double y, double w) {
-    const double m = atLeast(mu, kTinyFloat);
-    return 2.0 * w * ((y - mu) / m - std::log(atLeast(y, kTinyFloat) / m));
+    if (!(mu > 0.0)) return std::nan("");
+    return 2.0 * w * ((y - mu) / mu - std::log(y / mu));
 }
 
 double poissonTerm(double mu, double y, double w) {
@@ -80,8 +83,10 @@ void exp_vector(Int n, const double* eta, double* mu) {
     for (Int i = 0; i < n; ++i) mu[i] = std::exp(eta[i]);
 }
 
+// 1 / eta in any units of the response (incomes in dollars have predictors near 1e-5); a predictor of 0 or
+// no number has no mean (NaN), which local scoring does not take.
 void reciprocal_vector(Int n, const double* eta, double* mu) {
-    for (Int i = 0; i < n; ++i) mu[i] = eta[i] < kTinyFloat || std::isnan(eta[i]) ? kLarge : 1.0 / eta[i];
+    for (Int i = 0; i < n; ++i) mu[i] = eta[i] != 0.0 && std::isfinite(eta[i]) ? 1.0 / eta[i] : std::nan("");
 }
 
 void inverse_link(Int n, const double* eta, double* mu, std::string_view link) {
@@ -109,8 +114,9 @@ double logit_value(double mu) {
     return std::log(a);
 }
 
+// log mu for every positive mean, whatever its size; only a mean that is not positive takes the guard.
 double log_value(double mu) {
-    return mu <= kTiny ? kLogTiny : std::log(mu);
+    return mu > 0.0 ? std::log(mu) : kLogTiny;
 }
 
 double reciprocal_value(double mu) {
@@ -137,7 +143,7 @@ double logit_derivative(double mu) {
 }
 
 double log_derivative(double mu) {
-    return mu <= kTinyFloat ? kLarge : 1.0 / mu;
+    return mu > 0.0 ? 1.0 / mu : kLarge;
 }
 
 double inverse_derivative(double mu) {
@@ -153,19 +159,31 @@ double link_derivative(double mu, std::string_view link) {
     return -1.0;
 }
 
+// w / (g'(mu)^2 V(mu)), for the gamma family as w / (g'(mu) mu)^2: under the inverse link g'^2 V is 1 / mu^2,
+// whose factor g'^2 = 1 / mu^4 alone leaves the range of doubles for means beyond about 1e77 (or below
+// 1e-77).
 double working_weight(double w, double mu, double den, std::string_view family, std::string_view link) {
     const double g = link_derivative(mu, link);
-    const double b = g * g;
-    if (family == "gaussian") return w / b;
+    if (family == "gaussian") return w / (g * g);
     if (family == "binomial") {
         const double m = boundedMean(mu);
-        return (w * den) / (b * m * (1.0 - m));
+        return (w * den) / (g * g * m * (1.0 - m));
     }
-    if (family == "gamma") return w / (b * mu * mu);
-    if (family == "poisson") return w / (b * std::fmax(kTiny, mu));
+    if (family == "gamma") {
+        // g' mu, which under the inverse link is -1 / mu: g' = -1 / mu^2 itself is 0 beyond 1.3e154.
+        const double d = link == "inverse" ? -1.0 / mu : g * mu;
+        return w / (d * d);
+    }
+    if (family == "poisson") return w / (g * g * std::fmax(kTiny, mu));
     if (family == "cox") return 1.0;
     specificationAlert(mixedmsg::kFamilyErrorWeight);
     return 1.0;
+}
+
+double working_response(double eta, double y, double mu, std::string_view link) {
+    // (y - mu) / mu^2 as ((y - mu) / mu) / mu: mu^2 itself over- or underflows for means beyond 1e154.
+    if (link == "inverse") return eta - ((y - mu) / mu) / mu;
+    return eta + (y - mu) * link_derivative(mu, link);
 }
 
 }  // namespace norvatek::additive

@@ -2,9 +2,12 @@
 // Error distributions (families) and link functions of the additive-model fitter: deviance, inverse link,
 // link value and derivative, and the working weight of iteratively reweighted least squares. Families and
 // links are named by exact lower-case texts; an unknown name shows the "Error in Model Specification" alert
-// and the computation goes on with a fixed fallback value. Means near 0 or 1 are guarded by fixed
-// constants, several of them single-precision values kept as they are, so that fits repeat exactly; a
-// binomial mean only by the narrow kMeanFloor, as fitted probabilities of 1e-3 are ordinary.
+// and the computation goes on with a fixed fallback value. The Poisson family's means near 0 and the logit
+// link's values are guarded by fixed constants, several of them single-precision values kept as they are,
+// so that fits repeat exactly; a binomial mean only by the narrow kMeanFloor, as fitted probabilities of
+// 1e-3 are ordinary. Means of the gamma family and of the logarithmic and inverse links take no floor at
+// a fixed size, which would make a fit depend on the units of the response: only a mean that is not
+// positive (or a predictor of 0 under the inverse link) is no mean (NaN), and local scoring halves its step.
 //
 // Families: "gaussian", "binomial" (y a proportion of den trials), "gamma", "poisson", and "cox", which
 // every routine here leaves alone (it is scored by CoxScoring.h). Links: "identity", "logit",
@@ -42,11 +45,14 @@ double link_derivative(double mu, std::string_view link);
 // first, so a bad link alerts before the family is looked at. "cox" gives 1; an unknown family alerts
 // and gives 1.
 double working_weight(double w, double mu, double den, std::string_view family, std::string_view link);
+// The working response eta + (y - mu) g'(mu), formed so that it stays within doubles whatever the size of
+// mu; an unknown link alerts as link_derivative does.
+double working_response(double eta, double y, double mu, std::string_view link);
 
 // The single-link building blocks the dispatchers use.
 void inverse_logit_vector(Int n, const double* eta, double* mu);
 void exp_vector(Int n, const double* eta, double* mu);
-void reciprocal_vector(Int n, const double* eta, double* mu);  // 10000 where eta < tiny or NaN
+void reciprocal_vector(Int n, const double* eta, double* mu);  // NaN where eta is 0 or no number
 double identity_value(double mu);
 double logit_value(double mu);
 double log_value(double mu);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <thread>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -430,6 +431,206 @@ TEST(GeneralizedLinearModels, APredictorFarFromOneInSize) {
             << f.family << "\n"
             << g.report();
         EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos) << g.report();
+    }
+}
+
+// Incomes in dollars on age and years of education (tests/fixtures/mixed/gamma_incomes.R), the response and
+// the predictors times the given factors.
+std::shared_ptr<InstancesDataset> incomes(double fy = 1.0, double fx = 1.0) {
+    static const auto ref = test::readNamedRows("mixed/gamma_incomes.txt");
+    const auto& d = ref.at("incomes_data");
+    std::vector<double> age, educ, income;
+    for (std::size_t r = 0; r + 2 < d.size(); r += 3) {
+        age.push_back(d[r] * fx);
+        educ.push_back(d[r + 1] * fx);
+        income.push_back(d[r + 2] * fy);
+    }
+    return dataset({{"x1", age}, {"x2", educ}, {"income", income}});
+}
+const std::vector<double>& incomesRef(const std::string& name) {
+    static const auto ref = test::readNamedRows("mixed/gamma_incomes.txt");
+    return ref.at(name);
+}
+
+TEST(GeneralizedLinearModels, GammaOnIncomesInDollarsMatchesGlmAtEveryScale) {
+    // The canonical link on incomes of 3,469 to 20,106 dollars: fitted means above 1e4, linear predictors
+    // below 1e-4. R glm (gamma_incomes.R): the coefficients, the deviance 6.1198830879444985 and the null
+    // deviance. Before, the inverse link capped every mean at 10,000 and the deviance floored y and mu at
+    // 1e-4: "NOT CONVERGED" with another deviance.
+    Glm g(incomes(), "gamma", "inverse");
+    g.run();
+    ASSERT_EQ(g.status, "NO") << g.report();
+    ASSERT_TRUE(g.result.converged) << g.report();
+    const int order[] = {2, 0, 1};  // the fitter's columns are x1, x2, the intercept
+    const auto& coef = incomesRef("incomes_coef");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(g.result.beta[static_cast<std::size_t>(order[k])], coef[static_cast<std::size_t>(k)],
+                    1e-7 * std::abs(coef[static_cast<std::size_t>(k)]))
+            << k;
+    EXPECT_NEAR(g.result.dev, incomesRef("incomes_dev")[0], 1e-9 * incomesRef("incomes_dev")[0]);
+    EXPECT_NEAR(g.result.dev0, incomesRef("incomes_dev")[1], 1e-9 * incomesRef("incomes_dev")[1]);
+    // The unscaled covariance: R's vcov over its (Pearson) dispersion. The report's scale is the deviance
+    // over the residual degrees of freedom.
+    const auto& vcov = incomesRef("incomes_vcov");
+    for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) {
+            const double want = vcov[static_cast<std::size_t>(k + 3 * l)] / incomesRef("incomes_dispersion")[0];
+            EXPECT_NEAR(g.result.cov[static_cast<std::size_t>(order[k] + 3 * order[l])], want,
+                        1e-7 * std::abs(vcov[static_cast<std::size_t>(k + 3 * k)] / incomesRef("incomes_dispersion")[0]))
+                << k << " " << l;
+        }
+    EXPECT_NEAR(g.result.scale, g.result.dev / 37.0, 1e-12 * g.result.scale);
+    // The response times 10^k and the predictors times 10^j: the coefficients of the inverse link are those
+    // of 1 / (income 10^k) on the predictors 10^j, the deviance the same, the standard errors as the
+    // coefficients (R's glm is scale-equivariant); where a variance leaves the range of doubles the fit is
+    // refused with the reason.
+    for (const double fy : {1e-150, 1e-9, 1e-3, 1e3, 1e9, 1e100, 1.0})
+        for (const double fx : {1e-100, 1e-6, 1.0, 1e6, 1e100}) {
+            Glm s(incomes(fy, fx), "gamma", "inverse");
+            s.run();
+            const std::string what = fmt::format("income x {:g}, predictors x {:g}", fy, fx);
+            const double slope = std::sqrt(g.result.scale * g.result.cov[0]) / (fy * fx);
+            if (!(slope * slope >= std::numeric_limits<double>::min() && std::isfinite(slope * slope))) {
+                EXPECT_EQ(s.status, "YES") << what;
+                EXPECT_NE(s.report().find("Error: the variance of the coefficient of x1 lies beyond the range of "
+                                          "double precision"),
+                          std::string::npos)
+                    << what << "\n" << s.report();
+                continue;
+            }
+            ASSERT_EQ(s.status, "NO") << what << "\n" << s.report();
+            EXPECT_TRUE(s.result.converged) << what;
+            EXPECT_NEAR(s.result.dev, g.result.dev, 1e-9 * g.result.dev) << what;
+            for (int k = 0; k < 3; ++k) {
+                const double unit = k == 2 ? 1.0 / fy : 1.0 / (fy * fx);
+                const auto c = static_cast<std::size_t>(k);
+                EXPECT_NEAR(s.result.beta[c], g.result.beta[c] * unit, 1e-8 * std::abs(g.result.beta[c] * unit))
+                    << what << " " << k;
+                const double se = std::sqrt(g.result.scale * g.result.cov[c * 4]) * unit;
+                EXPECT_NEAR(std::sqrt(s.result.scale * s.result.cov[c * 4]), se, 1e-8 * se) << what << " se " << k;
+            }
+        }
+    // The logarithmic link: log(income 10^k) = beta_0 + k log 10 + (beta / 10^j) x 10^j. Before, means and
+    // predictors below 1e-4 took a floor, and the fit depended on the units of the incomes.
+    Glm logarithmic(incomes(), "gamma", "logarithmic");
+    logarithmic.run();
+    ASSERT_EQ(logarithmic.status, "NO") << logarithmic.report();
+    const auto& logCoef = incomesRef("incomes_log_coef");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(logarithmic.result.beta[static_cast<std::size_t>(order[k])], logCoef[static_cast<std::size_t>(k)],
+                    1e-7 * std::abs(logCoef[static_cast<std::size_t>(k)]))
+            << "log " << k;
+    EXPECT_NEAR(logarithmic.result.dev, incomesRef("incomes_log_dev")[0], 1e-9 * incomesRef("incomes_log_dev")[0]);
+    for (const double fy : {1e-12, 1e-6, 1e6})
+        for (const double fx : {1e-6, 1.0, 1e6}) {
+            Glm s(incomes(fy, fx), "gamma", "logarithmic");
+            s.run();
+            const std::string what = fmt::format("log link: income x {:g}, predictors x {:g}", fy, fx);
+            ASSERT_EQ(s.status, "NO") << what << "\n" << s.report();
+            EXPECT_TRUE(s.result.converged) << what;
+            EXPECT_NEAR(s.result.dev, logarithmic.result.dev, 1e-9 * logarithmic.result.dev) << what;
+            const double want[3] = {logarithmic.result.beta[0] / fx, logarithmic.result.beta[1] / fx,
+                                    logarithmic.result.beta[2] + std::log(fy)};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(s.result.beta[static_cast<std::size_t>(k)], want[k], 1e-7 * std::abs(want[k])) << what << k;
+        }
+    // Means near 1e160, whose working weights (their squares) no double holds: refused with the reason.
+    Glm huge(incomes(1e160), "gamma", "inverse");
+    huge.run();
+    EXPECT_EQ(huge.status, "YES");
+    EXPECT_NE(huge.report().find("values too large for the arithmetic"), std::string::npos) << huge.report();
+}
+
+TEST(GeneralizedLinearModels, EveryScaleOfTheResponseAndThePredictors) {
+    // The fits of additive_fit.R's data (and an additive model with three smooth terms) with the response
+    // times fy (where the family has units: not counts or proportions) and the predictors times fx: the
+    // unscaled fit rescaled. The fitted predictor scales with the response (the identity link), the slopes
+    // by fy / fx, the deviance by fy^2 (gaussian) or not at all, the standard errors as the coefficients and
+    // a smooth term's degrees of freedom not at all.
+    std::vector<double> a, b, c, y;
+    for (int i = 1; i <= 60; ++i) {
+        a.push_back(std::sin(0.37 * i) * 3.0);
+        b.push_back(std::cos(0.23 * i * i) * 2.0);
+        c.push_back((i % 9) / 9.0);
+        y.push_back(std::sin(a.back()) + 0.3 * b.back() * b.back() + c.back() + 0.2 * std::sin(13.0 * i));
+    }
+    struct Case {
+        const char* what;
+        const char* family;
+        const char* link;
+        std::function<std::shared_ptr<InstancesDataset>(double, double)> data;
+        Strings fixed;
+        int smooth;       // the smooth terms' df (0: a linear model)
+        bool unitsOfY;    // whether the response may be scaled
+        double deviance;  // the deviance's power of fy
+    };
+    const auto scaled = [](std::vector<double> v, double f) {
+        for (auto& x : v) x *= f;
+        return v;
+    };
+    const Case cases[] = {
+        {"gaussian", "gaussian", "identity",
+         [&](double fy, double fx) {
+             return dataset({{"x1", scaled(column("x1"), fx)}, {"x2", scaled(column("x2"), fx)}, {"yg", scaled(column("yg"), fy)}});
+         },
+         {"x1", "x2", "Intercept"}, 0, true, 2.0},
+        {"poisson", "poisson", "logarithmic",
+         [&](double, double fx) {
+             return dataset({{"x1", scaled(column("x1"), fx)}, {"x2", scaled(column("x2"), fx)}, {"cnt", column("cnt")}});
+         },
+         {"x1", "x2", "Intercept"}, 0, false, 0.0},
+        {"binomial", "binomial", "logit",
+         [&](double, double fx) {
+             return dataset({{"x1", scaled(column("x1"), fx)},
+                             {"x2", scaled(column("x2"), fx)},
+                             {"den", column("den")},
+                             {"succ", column("succ")}});
+         },
+         {"x1", "x2", "Intercept"}, 0, false, 0.0},
+        {"additive", "gaussian", "identity",
+         [&](double fy, double fx) {
+             return dataset({{"a", scaled(a, fx)}, {"b", scaled(b, fx)}, {"c", scaled(c, fx)}, {"y", scaled(y, fy)}});
+         },
+         {"a", "b", "c", "Intercept"}, 3, true, 2.0},
+    };
+    for (const Case& k : cases) {
+        const auto fit = [&](double fy, double fx) {
+            auto g = std::make_unique<Glm>(k.data(fy, fx), k.family, k.link);
+            g->spec->fixed_Effects = makeTextList(k.fixed);
+            if (std::string(k.what) == "binomial") g->spec->denominator = "den";
+            if (k.smooth > 0) g->spec->smoothSpline = k.smooth;
+            g->run();
+            return g;
+        };
+        const auto base = fit(1.0, 1.0);
+        ASSERT_EQ(base->status, "NO") << k.what << "\n" << base->report();
+        const std::size_t p = base->result.beta.size();
+        for (const double fy : {1e-100, 1e-8, 1.0, 1e8, 1e100})
+            for (const double fx : {1e-100, 1e-8, 1.0, 1e8, 1e100}) {
+                if ((fy != 1.0 && !k.unitsOfY) || (fy == 1.0 && fx == 1.0)) continue;
+                const auto g = fit(fy, fx);
+                const std::string what = fmt::format("{}: y x {:g}, x x {:g}", k.what, fy, fx);
+                ASSERT_EQ(g->status, "NO") << what << "\n" << g->report();
+                EXPECT_EQ(g->result.converged, base->result.converged) << what;
+                const double dev = base->result.dev * std::pow(fy, k.deviance);
+                EXPECT_NEAR(g->result.dev, dev, 1e-8 * dev) << what;
+                for (std::size_t j = 0; j < p; ++j) {
+                    const double unit = j + 1 == p ? fy : fy / fx;  // the intercept is the last column
+                    const double want = base->result.beta[j] * unit;
+                    EXPECT_NEAR(g->result.beta[j], want, 1e-7 * std::abs(want) + 1e-12 * fy) << what << " beta " << j;
+                    const auto standardError = [j, p](const additive::AdditiveResult& r) {
+                        return std::sqrt(r.scale) * std::sqrt(r.cov[j * p + j]);
+                    };
+                    const double se = standardError(base->result) * unit;
+                    EXPECT_NEAR(standardError(g->result), se, 1e-7 * se) << what << " se " << j;
+                }
+                for (std::size_t t = 0; t < base->result.df.size(); ++t)
+                    EXPECT_NEAR(g->result.df[t], base->result.df[t], 1e-6) << what << " df " << t;
+                for (std::size_t i = 0; i < base->result.eta.size(); i += 7) {
+                    const double want = k.unitsOfY ? base->result.eta[i] * fy : base->result.eta[i];
+                    EXPECT_NEAR(g->result.eta[i], want, 1e-7 * (std::abs(want) + fy)) << what << " eta " << i;
+                }
+            }
     }
 }
 

@@ -52,11 +52,29 @@ TEST(FamiliesAndLinks, ClampsAndGuards) {
     EXPECT_EQ(link_value(0.0, "logit"), -9.210340371976182);
     EXPECT_EQ(link_value(0.0, "logarithmic"), -9.210340371976182);
     EXPECT_EQ(link_value(0.0, "inverse"), INFINITY);  // not guarded
-    const std::vector<double> eta = {0.0, -1.0, NAN, 0.5};
-    std::vector<double> mu(4);
-    inverse_link(4, eta.data(), mu.data(), "inverse");
-    EXPECT_EQ(mu, (std::vector<double>{10000.0, 10000.0, 10000.0, 2.0}));
+    // The inverse link is 1 / eta for every predictor but 0 (and no number), which give no mean; before, every
+    // predictor below 1e-4 gave a mean of 10,000, so incomes in dollars could not be fitted.
+    const std::vector<double> eta = {0.0, -1.0, NAN, 0.5, 2e-5, 1e-200};
+    std::vector<double> mu(eta.size());
+    inverse_link(static_cast<Int>(eta.size()), eta.data(), mu.data(), "inverse");
+    EXPECT_TRUE(std::isnan(mu[0]) && std::isnan(mu[2]));
+    EXPECT_EQ(mu[1], -1.0);
+    EXPECT_EQ(mu[3], 2.0);
+    EXPECT_EQ(mu[4], 1.0 / 2e-5);
+    EXPECT_EQ(mu[5], 1e200);
     EXPECT_EQ(link_derivative(0.0, "logarithmic"), 10000.0);
+    // No floor on a positive mean: the logarithmic link and the gamma deviance in any units (before, means
+    // and responses below 1e-4 were scored as 1e-4).
+    EXPECT_EQ(link_derivative(1e-6, "logarithmic"), 1e6);
+    EXPECT_EQ(link_value(1e-6, "logarithmic"), std::log(1e-6));
+    for (const double unit : {1e-9, 1.0, 1e9}) {
+        const double m = 1.0 * unit, y = 2.0 * unit, w = 1.5, one = 1.0;
+        EXPECT_NEAR(family_deviance(1, &m, &y, &w, &one, "gamma"), 2.0 * w * (1.0 - std::log(2.0)), 1e-15) << unit;
+        EXPECT_DOUBLE_EQ(working_weight(w, m, 1.0, "gamma", "inverse"), w * m * m) << unit;
+        EXPECT_DOUBLE_EQ(working_response(1.0 / m, 3.0 * m, m, "inverse"), -1.0 / m) << unit;
+    }
+    const double negative = -1.0, two = 2.0, w1 = 1.0;
+    EXPECT_TRUE(std::isnan(family_deviance(1, &negative, &two, &w1, &w1, "gamma")));
     // A binomial mean is kept within [1e-10, 1 - 1e-10] (R's binomial family keeps it off 0 and 1 likewise):
     // a mean of 0.001 is scored as it is, and the working weight is that of the likelihood, w den mu (1 - mu)
     // for the logit link.

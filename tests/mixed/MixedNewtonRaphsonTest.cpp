@@ -293,6 +293,7 @@ TEST(MixedNewtonRaphson, TheShiftOfTheHessianIsBoundedAndInTheUnitsOfEachParamet
 
 TEST(MixedFinal, CorrelationsAndTheInverseHessian) {
     MixedFitContext ctx;
+    ctx.scratch.reset();  // the thread's store, as an earlier fit may have left it
     std::ostringstream out;
     ctx.out = &out;
     // q = 2 with a zero variance; p = 2 (npar 5); a Hessian that is singular to working precision: R' R
