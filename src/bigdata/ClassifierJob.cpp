@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
@@ -123,9 +125,9 @@ bool ClassifierJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
         return true;
     }
     std::vector<std::shared_ptr<AbstractClassifier>> models;
-    std::vector<long> counts;
-    for (const auto& bytes : partials) {
-        const Json partial = fromBytes(bytes);
+    std::vector<long> counts, chunks;
+    for (std::size_t k = 0; k < partials.size(); ++k) {
+        const Json partial = fromBytes(partials[k]);
         if (partial.contains("failedChunk")) {
             platform::alert(bigdatamsg::kJobError,
                             fmt::sprintf(bigdatamsg::kChunkTrainingFailed, partial.at("failedChunk").get<long>() + 1),
@@ -136,6 +138,7 @@ bool ClassifierJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
         if (!partial.contains("model")) continue;
         models.push_back(unarchived<AbstractClassifier>(partial.at("model")));
         counts.push_back(partial.at("count").get<long>());
+        chunks.push_back(static_cast<long>(k));
         m_incremental = partial.at("incremental").get<bool>();
     }
     ZoridClassifierMapTask settings;
@@ -144,9 +147,23 @@ bool ClassifierJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
     ZoridClassifierReduceTask reduce;
     m_model = reduce.aggregate(models, counts, settings.getForceVotedEnsembleCreation());
     m_discarded = reduce.getDiscarded();
+    // The reduce leaves out the first model of the fewest rows when they are too few; which one, and why,
+    // is said: the evaluation still counts that chunk's rows.
+    m_leftOut.clear();
+    if (!m_discarded.empty()) {
+        const auto at = std::find(counts.begin(), counts.end(), m_discarded.front()) - counts.begin();
+        m_leftOut = fmt::sprintf(bigdatamsg::kModelLeftOut, chunks[static_cast<std::size_t>(at)] + 1,
+                                 m_discarded.front(), *std::max_element(counts.begin(), counts.end()));
+    }
     if (!m_model) return false;
     m_modelBytes = platform::KeyedArchiver::archivedData(*m_model);
     return true;
+}
+
+std::string ClassifierJob::runReport() const {
+    const std::string report = HeaderJob::runReport();
+    if (m_leftOut.empty()) return report;
+    return report + (report.empty() ? "" : " ") + m_leftOut;
 }
 
 std::optional<std::vector<double>> ClassifierJob::classPriors(double& count) const {
@@ -166,10 +183,11 @@ std::optional<std::vector<double>> ClassifierJob::classPriors(double& count) con
         }
         return priors;
     }
-    const auto stats = NumericStats::attributeToStats(*s);
-    if (!stats) return std::nullopt;
-    count = stats->getStats()[summary::COUNT];
-    return std::vector<double>{stats->getStats()[summary::SUM]};
+    // The class's sum and count in full precision, not as the header's labels print them.
+    const auto figures = exactFigures(target->name());
+    if (!figures) return std::nullopt;
+    count = figures->count;
+    return std::vector<double>{figures->sum};
 }
 
 ClassifierJob::Bytes ClassifierJob::evaluateChunk(const DataChunk& chunk) {

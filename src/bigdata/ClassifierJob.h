@@ -32,6 +32,8 @@ public:
     bool reducePhase(int phase, const std::vector<Bytes>& partials) override;
     std::vector<ResultFile> results() const override;
     std::string title() const override { return "Classifier job"; }
+    // The header step's report, and the chunk whose model the combined model leaves out, if any.
+    std::string runReport() const override;
 
     const std::shared_ptr<AbstractClassifier>& model() const { return m_model; }
     const std::shared_ptr<InstancesDataset>& metrics() const { return m_metrics; }
@@ -65,6 +67,7 @@ private:
     std::vector<std::uint8_t> m_modelBytes;
     bool m_incremental = false;
     std::vector<long> m_discarded;
+    std::string m_leftOut;
     std::shared_ptr<InstancesDataset> m_metrics;
 };
 

@@ -32,6 +32,15 @@ std::vector<Option> CorrelationMatrixJob::ownOptions() const {
 
 void CorrelationMatrixJob::readJobOptions(std::vector<std::string>& options) { readClassOption(options, ""); }
 
+std::vector<double> CorrelationMatrixJob::exactMeans(const InstancesDataset& training) const {
+    std::vector<double> means;
+    for (long i = 0; i < training.numAttributes(); ++i) {
+        const auto figures = exactFigures(training.attributeIndex(i)->name());
+        means.push_back(figures ? figures->mean() : std::numeric_limits<double>::quiet_NaN());
+    }
+    return means;
+}
+
 CorrelationMatrixJob::Bytes CorrelationMatrixJob::mapChunk(int phase, const DataChunk& chunk) {
     if (phase == 0) return HeaderJob::mapChunk(phase, chunk);
     const CSVToZoridHeaderMapTask reader = rowReaderFor(chunk);
@@ -40,7 +49,9 @@ CorrelationMatrixJob::Bytes CorrelationMatrixJob::mapChunk(int phase, const Data
     auto options = taskOptions();
     task.setOptions(options);
     Json partial = {{"sums", Json::array()}, {"counts", Json::array()}};
+    task.setTreatZerosAsMissing(nameReader()->getTreatZerosAsMissing());
     if (!task.setup(*summaryHeaderCopy())) return toBytes(partial);
+    task.setMeans(exactMeans(*task.trainingHeader()));
     for (const auto& row : chunk.rows) {
         try {
             task.processInstance(*DistributedJob::parseInstance(row, reader, rows, false));
@@ -78,14 +89,14 @@ bool CorrelationMatrixJob::reducePhase(int phase, const std::vector<Bytes>& part
                 counts[static_cast<std::size_t>(k)].push_back(partial.at("counts").at(static_cast<std::size_t>(k)));
         }
     }
-    // Standard deviations from the deviation sums of this pass (the diagonal) and the header's counts, to
+    // Standard deviations from the deviation sums of this pass (the diagonal) and the columns' counts, to
     // full precision: the summary labels round them to six decimals.
     std::vector<double> deviations(static_cast<std::size_t>(n), std::numeric_limits<double>::quiet_NaN());
     for (long i = 0; i < n; ++i) {
         double squares = 0;
         for (const auto& chunk : sums[static_cast<std::size_t>(i)]) squares += chunk[static_cast<std::size_t>(i)];
-        const auto s = summary->attributeName(summary::summaryName(training->header->attributeIndex(i)->name()));
-        const double count = s ? summary::valueFromAttribute(s.get(), "count") : 0;
+        const auto figures = exactFigures(training->header->attributeIndex(i)->name());
+        const double count = figures ? figures->count : 0;
         if (count > 1) deviations[static_cast<std::size_t>(i)] = std::sqrt(squares / (count - 1));
     }
     CorrelationMatrixRowReduceTask reduce;

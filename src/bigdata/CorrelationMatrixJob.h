@@ -4,6 +4,9 @@
 // into the correlation or covariance matrix row by row. The result file holds the full symmetric matrix in
 // the matrix text form (a comment line with the attribute names, "rows columns", the elements row by row).
 //
+// The means and counts are the columns' figures in full precision (not the six decimals of the header's
+// labels), and with -treat-zeros-as-missing a zero is a missing value here as in the header step.
+//
 // Options: those of the header job, -class <index>, and those of the correlation map task
 // (-ignore-missing, -keep-class, -covariance).
 
@@ -32,6 +35,9 @@ protected:
     std::vector<std::string> jobOptions() const override { return classOption(); }
 
 private:
+    // The full-precision means of the attributes of a training header, in its order.
+    std::vector<double> exactMeans(const InstancesDataset& training) const;
+
     std::vector<std::vector<double>> m_matrix;
     std::vector<std::string> m_names;
 };

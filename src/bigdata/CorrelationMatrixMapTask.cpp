@@ -89,13 +89,18 @@ bool CorrelationMatrixMapTask::setup(const InstancesDataset& h) {
     return true;
 }
 
+void CorrelationMatrixMapTask::setMeans(std::vector<double> means) {
+    if (means.size() == m_means.size()) m_means = std::move(means);
+}
+
 double CorrelationMatrixMapTask::cov(const Instance& row, long i, long j) {
     const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
     double a = row.valueIndex(i), b = row.valueIndex(j);
-    if (Instance::isMissingValue(a) || Instance::isMissingValue(b)) {
+    const auto missing = [this](double v) { return Instance::isMissingValue(v) || (m_zerosMissing && v == 0); };
+    if (missing(a) || missing(b)) {
         if (!m_replaceMissingWithMean) return 0;
-        if (Instance::isMissingValue(a)) a = m_means[ui];
-        if (Instance::isMissingValue(b)) b = m_means[uj];
+        if (missing(a)) a = m_means[ui];
+        if (missing(b)) b = m_means[uj];
     }
     if (!m_replaceMissingWithMean) ++m_coOccurrenceCounts[ui][uj];
     return (a - m_means[ui]) * (b - m_means[uj]);
@@ -110,7 +115,7 @@ void CorrelationMatrixMapTask::processInstance(const Instance& row) {
     for (long i = 0; i < n; ++i) {
         const long at = m_remove ? m_remove->selectedAttributes()[static_cast<std::size_t>(i)] : i;
         const double v = row.valueIndex(at);
-        const bool missing = Instance::isMissingValue(v);
+        const bool missing = Instance::isMissingValue(v) || (m_zerosMissing && v == 0);
         present[static_cast<std::size_t>(i)] = !missing;
         // A replaced value sits on the mean: its deviation is 0.
         deviation[static_cast<std::size_t>(i)] = missing ? 0.0 : v - m_means[static_cast<std::size_t>(i)];

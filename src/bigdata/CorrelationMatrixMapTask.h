@@ -42,9 +42,16 @@ public:
     bool getCovariance() const { return m_covariance; }
     std::string covarianceTipText() const { return "Compute a covariance matrix rather than correlation"; }
 
+    // Zeros count as missing values, as the header's statistics counted them with -treat-zeros-as-missing.
+    void setTreatZerosAsMissing(bool on) { m_zerosMissing = on; }
+    bool getTreatZerosAsMissing() const { return m_zerosMissing; }
+
     // Prepares for a header with summary attributes (class index set as in the data); false after an
     // alert, and then rows add nothing.
     bool setup(const InstancesDataset& headerWithSummary);
+    // The means of the training header's attributes (in its order) in full precision, in place of the
+    // six decimals the summary attributes print; call after setup.
+    void setMeans(std::vector<double> means);
     // The deviation product of one pair of positions of the training header (0 for a skipped pair).
     double cov(const Instance& row, long i, long j);
     // One row of the full header without summary attributes.
@@ -73,6 +80,7 @@ private:
     std::vector<std::vector<double>> m_corrMatrix;
     std::vector<std::vector<long>> m_coOccurrenceCounts;
     std::vector<double> m_means;
+    bool m_zerosMissing = false;
     bool m_ready = false;
 };
 

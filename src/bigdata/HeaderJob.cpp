@@ -1,5 +1,6 @@
 #include "bigdata/HeaderJob.h"
 
+#include "bigdata/BigStats.h"
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "bigdata/JobPartials.h"
 #include "bigdata/Messages.h"
@@ -136,6 +137,15 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
         }
     }
     Json partial = Json::object();
+    // Each numeric column's count, sum and missing weight as doubles: the header carries them as text.
+    Json exact = Json::object();
+    for (const auto& [name, stats] : task.summaryStats())
+        if (const auto* numeric = std::get_if<NumericStats>(&stats)) {
+            const auto& m = numeric->getStats();
+            const auto figure = [](double value) { return std::isnan(value) ? 0.0 : value; };
+            exact[name] = Json::array({figure(m[summary::COUNT]), figure(m[summary::SUM]), figure(m[summary::MISSING])});
+        }
+    partial["exact"] = std::move(exact);
     partial["otherLength"] = task.rowsOfOtherLength();
     partial["unreadable"] = task.parsingErrors();
     if (task.getComputeQuartilesAsPartOfSummaryStats()) {
@@ -154,6 +164,7 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
         std::int64_t otherLength = 0, unreadable = 0;
         std::shared_ptr<InstancesDataset> header;
         std::optional<std::map<std::string, EncodedTDigest>> digests;
+        Json exact;
     };
     std::vector<Read> read(partials.size());
     platform::parallelForInOrder(0, static_cast<long>(partials.size()), reduceCores(), [&](long k) {
@@ -163,12 +174,22 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
         into.unreadable = partial.value("unreadable", std::int64_t{0});
         into.header = unarchived<InstancesDataset>(partial.at("header"));
         if (partial.contains("digests")) into.digests = encodedDigestsFrom(partial.at("digests"));
+        if (partial.contains("exact")) into.exact = partial.at("exact");
     });
     std::vector<HeaderAndQuantileDataHolder> holders;
     std::vector<CSVToZoridHeaderReduceTask::Header> headers;
     bool quartiles = false;
     m_rowsOfOtherLength = m_unreadableRows = 0;
+    m_exact.clear();
     for (auto& partial : read) {
+        // Added up in chunk order, so that every run gives the same bits.
+        if (partial.exact.is_object())
+            for (const auto& [name, figures] : partial.exact.items()) {
+                ExactColumn& column = m_exact[name];
+                column.count += figures.at(0).get<double>();
+                column.sum += figures.at(1).get<double>();
+                column.missing += figures.at(2).get<double>();
+            }
         m_rowsOfOtherLength += partial.otherLength;
         m_unreadableRows += partial.unreadable;
         if (partial.digests) {
@@ -191,15 +212,36 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
     return true;
 }
 
+std::optional<HeaderJob::ExactColumn> HeaderJob::exactFigures(const std::string& name) const {
+    if (!m_dataHeader) return std::nullopt;
+    const auto column = m_dataHeader->attributeName(name);
+    if (!column || !column->isNumeric()) return std::nullopt;
+    const auto it = m_exact.find(name);
+    return it == m_exact.end() ? ExactColumn{} : it->second;
+}
+
 void HeaderJob::noteColumnsWithoutQuartiles() {
     m_withoutQuartiles.clear();
+    m_infiniteQuartiles.clear();
     if (!m_rowReader.getComputeQuartilesAsPartOfSummaryStats()) return;
+    const auto add = [](std::string& list, const std::string& name) { list += (list.empty() ? "" : ", ") + name; };
     for (long i = 0; i < m_dataHeader->numAttributes(); ++i) {
         const auto& column = m_dataHeader->attributeIndex(i);
         if (!column->isNumeric()) continue;
         const auto s = m_header->attributeName(summary::summaryName(column->name()));
-        if (s && std::isnan(summary::valueFromAttribute(s.get(), "firstQuartile")))
-            m_withoutQuartiles += (m_withoutQuartiles.empty() ? "" : ", ") + column->name();
+        if (!s) continue;
+        bool quartiles = false;
+        for (long k = 0; k < s->numValues(); ++k)
+            quartiles = quartiles || (s->value(k).starts_with("firstQuartile_") &&
+                                      !std::isnan(summary::valueFromAttribute(s.get(), "firstQuartile")));
+        if (quartiles) continue;
+        // A column of values none of which is finite has values, just none a quartile can be told from.
+        if (!(summary::valueFromAttribute(s.get(), "count") > 0)) {
+            add(m_withoutQuartiles, column->name());
+        } else if (std::isinf(summary::valueFromAttribute(s.get(), "min")) ||
+                   std::isinf(summary::valueFromAttribute(s.get(), "max"))) {
+            add(m_infiniteQuartiles, column->name());
+        }
     }
 }
 
@@ -212,6 +254,8 @@ std::string HeaderJob::runReport() const {
                   fmt::sprintf(bigdatamsg::kUnreadableRows, static_cast<long>(m_unreadableRows));
     if (!m_withoutQuartiles.empty())
         report += (report.empty() ? "" : " ") + fmt::sprintf(bigdatamsg::kNoQuartiles, m_withoutQuartiles);
+    if (!m_infiniteQuartiles.empty())
+        report += (report.empty() ? "" : " ") + fmt::sprintf(bigdatamsg::kInfiniteNoQuartiles, m_infiniteQuartiles);
     return report;
 }
 

@@ -10,7 +10,11 @@
 #include "bigdata/CSVToZoridHeaderMapTask.h"
 #include "bigdata/ChunkedJob.h"
 
+#include <limits>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace norvatek {
 
@@ -34,6 +38,17 @@ public:
 
     // The merged header with summary attributes (after the first step).
     const std::shared_ptr<InstancesDataset>& header() const { return m_header; }
+
+    // A numeric column's figures as the chunks counted them, in full precision: the summary attributes
+    // print them with six decimals ("%lf"), which is what a reader of the header sees, while what the job
+    // computes from them (a mean near 1e-7, a class's prior) takes these. Zeros counted as missing values
+    // with -treat-zeros-as-missing are in `missing`.
+    struct ExactColumn {
+        double count = 0, sum = 0, missing = 0;
+        double mean() const { return count > 0 ? sum / count : std::numeric_limits<double>::quiet_NaN(); }
+    };
+    // The figures of a column that is numeric in the merged header; nothing for another.
+    std::optional<ExactColumn> exactFigures(const std::string& name) const;
 
 protected:
     // The header map task's options and the flag it reads without listing it.
@@ -79,7 +94,8 @@ private:
     std::vector<std::uint8_t> m_dataHeaderBytes, m_headerBytes;
     std::int64_t m_rowsOfOtherLength = 0;
     std::int64_t m_unreadableRows = 0;
-    std::string m_withoutQuartiles;
+    std::string m_withoutQuartiles, m_infiniteQuartiles;
+    std::map<std::string, ExactColumn> m_exact;
     CSVToZoridHeaderMapTask m_rowReader;
 };
 

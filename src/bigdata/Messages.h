@@ -108,6 +108,9 @@ inline constexpr const char* kPredictionCountMismatch =
 inline constexpr const char* kJobError = "Big Data Job Error";
 inline constexpr const char* kChunkTrainingFailed =
     "The classifier could not be trained on the rows of chunk %ld (see the message before); no model was written.";
+inline constexpr const char* kModelLeftOut =
+    "The model of chunk %ld, learnt from %ld rows, is left out of the combined model: fewer than half the %ld rows "
+    "of the largest chunk's (the evaluation still counts its rows).";
 inline constexpr const char* kJobProgress = "%s, step %d of %d: %ld of %ld chunks";
 inline constexpr const char* kJobStopped = "%s stopped; no result was written.";
 inline constexpr const char* kJobFinished = "%s finished.";
@@ -115,6 +118,8 @@ inline constexpr const char* kRowsOfOtherLength =
     "%ld rows were left out: their number of fields differs from the header's.";
 inline constexpr const char* kUnreadableRows = "%ld rows were left out: they could not be read.";
 inline constexpr const char* kNoQuartiles = "Columns without a value, so without quartiles: %s.";
+inline constexpr const char* kInfiniteNoQuartiles =
+    "Columns holding infinite values, of which no quartiles can be estimated: %s.";
 inline constexpr const char* kUnfilledAttributes = "Model attributes the data do not fill: %s.";
 inline constexpr const char* kNoRows = "The file %s has a header and no rows: there is nothing to summarise.";
 inline constexpr const char* kNoRowRead =

@@ -728,7 +728,36 @@ void BigDataController::correlationAndPCA() {
 
     auto options = correlationOptions();
     m_corrTask->setOptions(options);
+    // A zero is a missing value here when the header's statistics counted it as one.
+    m_corrTask->setTreatZerosAsMissing(m_controls.zeroAsMissing);
     if (!m_corrTask->setup(*m_Instances)) throw std::runtime_error("The correlation task could not be set up");
+
+    // The means and standard deviations of the matrix's attributes in full precision (the summary labels
+    // keep six decimals: columns near 1e-7 were taken about a mean of 0), over the values present.
+    std::vector<double> means, deviations;
+    if (const auto& header = m_corrTask->trainingHeader()) {
+        const bool zerosMissing = m_corrTask->getTreatZerosAsMissing();
+        for (long a = 0; a < header->numAttributes(); ++a) {
+            const auto att = master.attributeName(header->attributeIndex(a)->name());
+            const auto present = [&](long i) {
+                return !master.instance(i)->isMissing(att->index()) &&
+                       !(zerosMissing && master.instance(i)->valueIndex(att->index()) == 0);
+            };
+            double sum = 0, count = 0;
+            for (long i = 0; att && i < n; ++i)
+                if (present(i)) {
+                    sum += master.instance(i)->valueIndex(att->index());
+                    ++count;
+                }
+            const double mean = count > 0 ? sum / count : std::nan("");
+            double squares = 0;
+            for (long i = 0; att && i < n; ++i)
+                if (present(i)) squares += std::pow(master.instance(i)->valueIndex(att->index()) - mean, 2);
+            means.push_back(mean);
+            deviations.push_back(count > 1 ? std::sqrt(squares / (count - 1)) : std::nan(""));
+        }
+    }
+    m_corrTask->setMeans(means);
     for (long i = 0; i < n; ++i) {
         pollStop(i, n, "Correlation");
         m_corrTask->processInstance(*master.instance(i));
@@ -739,27 +768,6 @@ void BigDataController::correlationAndPCA() {
     const bool deleteClass = !m_corrTask->getKeepClassAttributeIfSet();
     m_outputString += covariance ? kCovarianceHeading : kCorrelationHeading;
     m_outputString += covariance ? kAggregatedCovarianceHeading : kAggregatedCorrelationHeading;
-
-    // The standard deviations of the matrix's attributes in full precision (the summary labels keep six
-    // decimals), over the values present.
-    std::vector<double> deviations;
-    if (const auto& header = m_corrTask->trainingHeader()) {
-        for (long a = 0; a < header->numAttributes(); ++a) {
-            const auto att = master.attributeName(header->attributeIndex(a)->name());
-            double sum = 0, count = 0;
-            for (long i = 0; att && i < n; ++i)
-                if (!master.instance(i)->isMissing(att->index())) {
-                    sum += master.instance(i)->valueIndex(att->index());
-                    ++count;
-                }
-            const double mean = count > 0 ? sum / count : 0;
-            double squares = 0;
-            for (long i = 0; att && i < n; ++i)
-                if (!master.instance(i)->isMissing(att->index()))
-                    squares += std::pow(master.instance(i)->valueIndex(att->index()) - mean, 2);
-            deviations.push_back(count > 1 ? std::sqrt(squares / (count - 1)) : std::nan(""));
-        }
-    }
     const auto& counts = m_corrTask->getCoOccurrenceCounts();
     for (std::size_t i = 0; i < matrix.size(); ++i) {
         std::vector<std::vector<long>> countRows;

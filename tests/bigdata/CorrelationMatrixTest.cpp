@@ -185,3 +185,71 @@ TEST(CorrelationMatrix, HeatMapChartOfTheNamedAttributes) {
     EXPECT_EQ(chart.reloads, 1u);
     EXPECT_TRUE(text.empty());
 }
+
+namespace {
+
+std::string columnsText(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& columns) {
+    std::string text;
+    for (std::size_t j = 0; j < names.size(); ++j) text += (j ? "," : "") + names[j];
+    text += "\n";
+    for (std::size_t r = 0; r < columns.front().size(); ++r) {
+        for (std::size_t j = 0; j < columns.size(); ++j) text += (j ? "," : "") + columns[j][r];
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+// The means come from the columns' own figures: the header's labels print them with six decimals, so
+// columns near 1e-7 were taken about a mean of 0 (r 0.974 here). In one chunk and in four, the job gives
+// numpy's r.
+TEST(CorrelationMatrix, TheMeansAreTheColumnsOwnNotTheHeadersSixDecimals) {
+    TempFolder folder;
+    const std::string data = folder.write(
+        "small.csv", columnsText({"x", "y"}, {{"3.1e-7", "2.4e-7", "4.0e-7", "1.7e-7", "3.3e-7", "2.9e-7", "3.8e-7",
+                                              "2.2e-7", "2.6e-7", "3.5e-7", "1.9e-7", "3.0e-7"},
+                                             {"2.6e-7", "2.5e-7", "3.1e-7", "2.4e-7", "2.2e-7", "2.8e-7", "3.6e-7",
+                                              "1.8e-7", "2.9e-7", "2.7e-7", "2.3e-7", "2.1e-7"}}));
+    // numpy.corrcoef(x, y)[0, 1]
+    const double expected = 0.6063175784911926;
+    for (const char* rows : {"-chunk-rows 100", "-chunk-rows 3"}) {
+        CorrelationMatrixJob job;
+        ASSERT_TRUE(runJob(job, {"-i " + data, "-o " + folder.path("matrix.txt"), rows}));
+        ASSERT_EQ(job.matrix().size(), 2u);
+        EXPECT_NEAR(job.matrix()[0][1], expected, 1e-12) << rows;
+    }
+}
+
+// With -treat-zeros-as-missing the header counted zeros as missing values while the matrix took them as
+// values about the header's zero-free means (r 0.253, which neither reading gives). A zero is now a
+// missing value in both steps: each mode gives what the same data with "?" for the zeros give, and the
+// covariance is that of the data with the zeros replaced by their column's mean.
+TEST(CorrelationMatrix, ZerosCountedAsMissingAreMissingInTheMatrixToo) {
+    TempFolder folder;
+    const std::vector<std::string> a = {"1.5", "0", "2.5", "3.0", "0", "4.5", "2.0", "3.5", "1.0", "0"};
+    const std::vector<std::string> b = {"2.0", "1.0", "0", "3.5", "2.5", "4.0", "0", "3.0", "1.5", "2.0"};
+    auto asMissing = [](std::vector<std::string> column) {
+        for (auto& cell : column)
+            if (cell == "0") cell = "?";
+        return column;
+    };
+    const std::string zeros = folder.write("zeros.csv", columnsText({"a", "b"}, {a, b}));
+    const std::string missing = folder.write("missing.csv", columnsText({"a", "b"}, {asMissing(a), asMissing(b)}));
+    for (const std::vector<std::string> mode : {std::vector<std::string>{}, {"-ignore-missing"}, {"-covariance"}}) {
+        SCOPED_TRACE(mode.empty() ? "mean replacement" : mode.front());
+        const auto run = [&](const std::string& data, bool treatZeros) {
+            CorrelationMatrixJob job;
+            std::vector<std::string> options = mode;
+            options.insert(options.end(), {"-i " + data, "-o " + folder.path("matrix.txt"), "-chunk-rows 4"});
+            if (treatZeros) options.push_back("-treat-zeros-as-missing");
+            EXPECT_TRUE(runJob(job, options));
+            return job.matrix();
+        };
+        const auto fromZeros = run(zeros, true);
+        ASSERT_EQ(fromZeros.size(), 2u);
+        EXPECT_EQ(fromZeros, run(missing, false));
+        // numpy.cov of the columns with each zero replaced by the mean of the column's other values.
+        if (!mode.empty() && mode.front() == "-covariance") EXPECT_NEAR(fromZeros[0][1], 0.6592261904761904, 1e-13);
+    }
+}

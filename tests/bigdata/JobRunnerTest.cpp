@@ -641,6 +641,22 @@ TEST(JobRunner, AColumnWithoutValuesInAChunkHasTheQuartilesOfTheOtherChunks) {
     EXPECT_EQ(quartiles[1], quartiles[0]);
 }
 
+// A column whose values include infinities has values, though no quartiles can be estimated from them: the
+// closing line says so by its own words, not as a column "without a value" (nor was it named at all when
+// a histogram label stood in the place of the quartiles).
+TEST(JobRunner, AColumnOfInfiniteValuesIsNotCalledOneWithoutAValue) {
+    TempFolder folder;
+    const std::string data = folder.write("inf.csv", "w,x,y,z\n1,Infinity,4,\n2,-Infinity,5,\n3,5,6,\n");
+    auto status = std::make_shared<LastStatus>();
+    const auto previous = platform::setStatusHandler(status);
+    HeaderJob job;
+    const bool ran = runJob(job, {"-i " + data, "-o " + folder.path("header"), "-compute-quartiles", "-threads 1"});
+    platform::setStatusHandler(previous);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(status->last, "Header job finished. Columns without a value, so without quartiles: z. Columns holding "
+                            "infinite values, of which no quartiles can be estimated: x.");
+}
+
 TEST(JobRunner, RowsOfAnotherLengthAreLeftOutByEveryStepAndCounted) {
     // y = 2x on the rows the header reads; "5,1,7" and "9" have three fields and one. Read as (5, 1) and
     // (9, missing) by the correlation step, they would pull the correlation below 1.
@@ -848,6 +864,55 @@ TEST(JobRunner, ALearnerRefusesAClassItDoesNotLearnAndTheProgramFailsWithItsMess
         EXPECT_EQ(run.count(c.message), 1);
         EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
     }
+}
+
+// A chunk's model of fewer than half the largest chunk's rows is left out of the combined model, and the job
+// says which and why in its closing line (a 600-row file beside one of 2,400 vanished from the model without
+// a word while the evaluation counted 3,000 rows), in this process and under mpirun.
+TEST(JobRunner, AChunkModelLeftOutOfTheCombinedModelIsSaid) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path("two"));
+    for (const auto& [name, rows] : {std::pair{"a.csv", 2400}, std::pair{"b.csv", 600}}) {
+        std::string text = "x,y,class\n";
+        for (int r = 0; r < rows; ++r) text += fmt::format("{},{},{}\n", r % 17, r % 5, (r % 17 + r % 5) % 2 ? "p" : "q");
+        folder.write(std::string("two/") + name, text);
+    }
+    const std::string said =
+        "Classifier job finished. The model of chunk 2, learnt from 600 rows, is left out of the combined model: "
+        "fewer than half the 2400 rows of the largest chunk's (the evaluation still counts its rows).";
+    const std::vector<std::string> options = {"-i " + folder.path("two"), "-o " + folder.path("model"), "-W NaiveBayes",
+                                              "-evaluation " + folder.path("metrics")};
+    auto status = std::make_shared<LastStatus>();
+    const auto previous = platform::setStatusHandler(status);
+    ClassifierJob job;
+    EXPECT_TRUE(runJob(job, options));
+    platform::setStatusHandler(previous);
+    EXPECT_EQ(status->last, said);
+    EXPECT_EQ(job.discarded(), (std::vector<long>{600}));
+    const auto run = runUnderMpi("classifier", options, folder.path("errors"));
+    EXPECT_TRUE(run.succeeded);
+    EXPECT_EQ(run.count(said), 1);
+}
+
+// A numeric class is evaluated against its prior mean: the job's priors for it were refused ("Evaluation
+// with Priors Error"), its relative errors came out "?" and the job ended with status 0. They are the
+// absolute and root squared errors over those of the mean, whose figures R gives for the sample's Height:
+// mean(abs(y - mean(y))) 7.6853 and sqrt(mean((y - mean(y))^2)) 9.3916864833.
+TEST(JobRunner, ANumericClassIsEvaluatedAgainstItsPriorMean) {
+    TempFolder folder;
+    platform::RecordingAlerts alerts;
+    ClassifierJob job;
+    ASSERT_TRUE(runJob(job, {"-i " + kTestData, "-o " + folder.path("model"), "-class 5", "-W LinearRegression",
+                             "-chunk-rows 60", "-evaluation " + folder.path("metrics")}));
+    EXPECT_TRUE(alerts.empty()) << alerts.last().title << ": " << alerts.last().informativeText;
+    auto metrics = readLines(folder.path("metrics"));
+    while (!metrics.empty() && metrics.back().empty()) metrics.pop_back();
+    ASSERT_FALSE(metrics.empty());
+    const auto values = splitCommas(metrics.back());
+    ASSERT_EQ(values.size(), 7u) << metrics.back();
+    EXPECT_NEAR(std::stod(values[4]), 100 * std::stod(values[2]) / 7.6853, 1e-9);
+    EXPECT_NEAR(std::stod(values[5]), 100 * std::stod(values[3]) / 9.3916864833, 1e-9);
+    EXPECT_EQ(values[6], "200");
 }
 
 // The text learners and the word-vector filter are made by their class names (they were "Can't find a class

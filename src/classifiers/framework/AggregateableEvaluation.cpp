@@ -85,6 +85,10 @@ AggregateableEvaluation& AggregateableEvaluation::aggregateEval(const Evaluation
 }
 
 void AggregateableEvaluationWithPriors::setPriors(const std::vector<double>& priors, double count) {
+    // A numeric class has one prior, the sum of its values, whether or not an evaluation of a header
+    // without rows has made room for it yet: with no room every numeric class's priors were refused, and
+    // its relative errors came out as "?".
+    if (!m_ClassIsNominal_ && (!m_ClassPriors_ || m_ClassPriors_->empty())) m_ClassPriors_ = std::vector<double>(1, 0.0);
     const std::size_t expected = m_ClassPriors_ ? m_ClassPriors_->size() : 0;
     if (priors.size() != expected || priors.empty()) {
         platform::alert(classifiermsg::kPriorsTitle, classifiermsg::kPriorsLength);

@@ -234,6 +234,9 @@ void Evaluation::setNumericPriorsFromBuffer() {
     }
     m_PriorErrorEstimator_ = std::make_shared<KernelEstimator>(precision);
     m_ErrorEstimator_ = std::make_shared<KernelEstimator>(precision);
+    // Priors installed from counts made elsewhere (setPriors with a count, as the big-data evaluation
+    // does) with no value buffered here stay: emptied, they left every relative error NaN.
+    if (n == 0 && m_ClassPriors_ && !m_ClassPriors_->empty() && m_ClassPriorsSum_ > 0) return;
     // One prior entry always exists; with no buffered value its mean 0 / 0 leaves the relative errors NaN.
     if (!m_ClassPriors_ || m_ClassPriors_->empty()) {
         m_ClassPriors_ = std::vector<double>(static_cast<std::size_t>(std::max(n, 1L)), 0.0);
