@@ -236,7 +236,7 @@ TEST(CorrelationMatrix, ZerosCountedAsMissingAreMissingInTheMatrixToo) {
     };
     const std::string zeros = folder.write("zeros.csv", columnsText({"a", "b"}, {a, b}));
     const std::string missing = folder.write("missing.csv", columnsText({"a", "b"}, {asMissing(a), asMissing(b)}));
-    for (const std::vector<std::string> mode : {std::vector<std::string>{}, {"-ignore-missing"}, {"-covariance"}}) {
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-ignore-missing"}, {"-covariance"}}) {
         SCOPED_TRACE(mode.empty() ? "mean replacement" : mode.front());
         const auto run = [&](const std::string& data, bool treatZeros) {
             CorrelationMatrixJob job;
