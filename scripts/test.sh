@@ -70,7 +70,13 @@ screenshots() {
   # statistics pane with a test result and both charts.
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \
     build/tests/app/app_tests \
-    --gtest_filter='Readable.*:StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*' --gtest_brief=1
+    --gtest_filter='Readable.*:StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*:ScreenFit.*' \
+    --gtest_brief=1
+  # The window on a large screen at scale 1.5 (1280 x 720 points): it fits at every tab, nothing scrolls
+  # (norvatek-screen-1280x720-*.png), and the statistics pane reads as at 1366 x 768.
+  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/app/app_tests \
+    --gtest_filter='ScreenFit.*:ScaledScreenshots.*' --gtest_brief=1
   # The text panel's sentiment run with its clouds and the 3-D view of its network, drawn by Mesa's
   # software renderer (norvatek-text-3d-view.png).
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \

@@ -5,10 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
 int main(int argc, char** argv) {
-    // Test discovery runs this program at build time, where there may be no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // Test discovery runs this program at build time, where there may be no display. Without one the
+    // windows are drawn off screen, on a screen as large as a desktop's (the default is 800 x 600, smaller
+    // than the windows the tests size, which the window system would then shrink to fit it).
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    std::string screen;
+    if (platform.isEmpty() || platform == "offscreen") {
+        screen = (std::filesystem::temp_directory_path() / ("norvatek-screen-" + std::to_string(::getpid()) + ".json"))
+                     .string();
+        std::ofstream(screen) << R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1200, )"
+                                 R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen).c_str());
+    }
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    if (!screen.empty()) std::remove(screen.c_str());
+    return status;
 }

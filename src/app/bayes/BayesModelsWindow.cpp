@@ -89,6 +89,7 @@ Widget* BayesModelsWindow::bound(Widget* widget, const char* name, ControlBinder
 void BayesModelsWindow::build() {
     using Kind = ControlBinder::Kind;
     auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);  // the tab around the pane is its frame
     auto* controls = new QWidget(this);
     auto* left = new QVBoxLayout(controls);
     left->setContentsMargins(0, 0, 0, 0);

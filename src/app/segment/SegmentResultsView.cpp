@@ -170,19 +170,28 @@ SegmentResultsView::SegmentResultsView(QWidget* parent) : QWidget(parent) {
     };
     m_delete = addButton(tr("Delete"), "deleteStockButton");
     m_refresh = addButton(tr("Refresh..."), "refreshDataButton");
-    m_save = addButton(tr("Save Segments..."), "saveSegmentButton");
-    m_saveAs = addButton(tr("Save to Database"), "saveAsButton");
-    m_deleteRecords = addButton(tr("Delete from Database..."), "deleteRecordsButton");
     controls->addStretch(1);
-    controls->addWidget(new QLabel(tr("Symbols:"), top));
+    topLayout->addLayout(controls);
+    // The saving and the symbols on a line of their own: in one line the controls set the window wider
+    // than a screen of 1280 points.
+    auto* keeping = new QHBoxLayout;
+    m_save = new QPushButton(tr("Save Segments..."), top);
+    m_saveAs = new QPushButton(tr("Save to Database"), top);
+    m_deleteRecords = new QPushButton(tr("Delete from Database..."), top);
+    m_save->setObjectName(QStringLiteral("saveSegmentButton"));
+    m_saveAs->setObjectName(QStringLiteral("saveAsButton"));
+    m_deleteRecords->setObjectName(QStringLiteral("deleteRecordsButton"));
+    for (QPushButton* button : {m_save, m_saveAs, m_deleteRecords}) keeping->addWidget(button);
+    keeping->addSpacing(12);
+    keeping->addWidget(new QLabel(tr("Symbols:"), top));
     m_tokens = new QLineEdit(top);
     m_tokens->setObjectName(QStringLiteral("stockTokenField"));
     m_tokens->setPlaceholderText(tr("symbols, separated by commas"));
-    controls->addWidget(m_tokens, 1);
+    keeping->addWidget(m_tokens, 1);
     auto* add = new QPushButton(tr("Add"), top);
     add->setObjectName(QStringLiteral("addToStocklistButton"));
-    controls->addWidget(add);
-    topLayout->addLayout(controls);
+    keeping->addWidget(add);
+    topLayout->addLayout(keeping);
 
     auto* tables = new QHBoxLayout;
     m_table = new QTableView(top);

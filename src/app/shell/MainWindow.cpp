@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -108,10 +110,20 @@ void MainWindow::buildTabs() {
         else
             page = new QWidget;
         if (!page->layout()) new QVBoxLayout(page);
+        // A module's panes bring their own margins: a thin frame around them leaves them the room.
+        if (identifier != QLatin1String("welcome")) page->layout()->setContentsMargins(2, 2, 2, 2);
         page->setObjectName(identifier);
         m_mainTabView->addTab(page, label(tab.label));
     }
-    setCentralWidget(m_mainView);
+    // The tabs scroll when the screen is smaller than a module needs, so that the window fits any screen
+    // at any scale and tab, with the status line and Stop in view; on a screen of 1280 x 720 points or
+    // more nothing scrolls.
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("mainScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(m_mainView);
+    setCentralWidget(area);
 }
 
 QWidget* MainWindow::buildWelcomePage() {
@@ -271,6 +283,17 @@ void MainWindow::connectDelegate(VozazovStatAppDelegate& delegate) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveWindowGeometry(this);
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_fittedToScreen) return;
+    m_fittedToScreen = true;
+    // The window manager adds its frame after the window is shown: the window's place and size came from
+    // its screen (restoreWindowGeometry), and only the frame may now reach past the screen's free area.
+    QTimer::singleShot(0, this, [this] {
+        if (frameGeometry() != geometry()) fitWindowToScreen(this);
+    });
 }
 
 bool MainWindow::showDocument(const QString& path) {

@@ -55,6 +55,8 @@ public:
 protected:
     // The size and place the user left the window at are kept for the next start.
     void closeEvent(QCloseEvent* event) override;
+    // Once shown (its frame known), the window is fitted into its screen's free area.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildTabs();
@@ -70,6 +72,7 @@ private:
     QLineEdit* m_msgTxtFieldObj = nullptr;
     QProgressBar* m_progressInd = nullptr;
     QPushButton* m_executionModelStopButton = nullptr;
+    bool m_fittedToScreen = false;
     // Menu items whose actions belong to the delegate, connected by connectDelegate.
     struct DelegateItems {
         QAction* open = nullptr;

@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace norvatek {
@@ -35,13 +36,37 @@ void restoreWindowGeometry(QWidget* window) {
     const QString file = layoutFile();
     if (!file.isEmpty()) {
         const QByteArray kept = QSettings(file, QSettings::IniFormat).value(kGeometryKey).toByteArray();
-        if (!kept.isEmpty() && window->restoreGeometry(kept)) return;
+        if (!kept.isEmpty() && window->restoreGeometry(kept)) {
+            // Kept on another screen, or at another scale: it still fits this one.
+            fitWindowToScreen(window);
+            return;
+        }
     }
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     // The frame (title bar, borders) is not known before the window is shown; a typical one is left.
     const QRect free = screen->availableGeometry();
     window->setGeometry(free.adjusted(0, 30, 0, 0));
+}
+
+void fitWindowToScreen(QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen || window->isMaximized() || window->isFullScreen()) return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    // Before the window is shown its frame is not known: a typical title bar is left above it.
+    const int top = window->isVisible() ? inner.top() - frame.top() : std::max(inner.top() - frame.top(), 30);
+    const QMargins border(inner.left() - frame.left(), top, frame.right() - inner.right(),
+                          frame.bottom() - inner.bottom());
+    const QSize room(free.width() - border.left() - border.right(), free.height() - border.top() - border.bottom());
+    QSize size = inner.size().boundedTo(room).expandedTo(window->minimumSize());
+    QPoint at = inner.topLeft();
+    at.setX(std::clamp(at.x(), free.left() + border.left(), std::max(free.left() + border.left(),
+                                                                      free.right() + 1 - border.right() - size.width())));
+    at.setY(std::clamp(at.y(), free.top() + border.top(), std::max(free.top() + border.top(),
+                                                                    free.bottom() + 1 - border.bottom() - size.height())));
+    if (size != inner.size() || at != inner.topLeft()) window->setGeometry(QRect(at, size));
 }
 
 void saveWindowGeometry(const QWidget* window) {

@@ -12,6 +12,8 @@ namespace norvatek {
 
 // Restores the window's kept size and place, or gives it its screen's free area (less its frame).
 void restoreWindowGeometry(QWidget* window);
+// Moves and shrinks the window so that it lies within its screen's free area, its frame included.
+void fitWindowToScreen(QWidget* window);
 // Keeps the window's size and place for the next start.
 void saveWindowGeometry(const QWidget* window);
 // Restores the splitter's kept position (by its object name) and keeps it whenever the user moves it.

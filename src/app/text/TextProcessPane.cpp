@@ -75,6 +75,8 @@ TextProcessPane::TextProcessPane(QWidget* parent, std::shared_ptr<const CurrentD
     m_controller.setCurrentDataset(std::move(dataset));
     setObjectName(QStringLiteral("textProcessPane"));
     auto* layout = new QHBoxLayout(this);
+    // The tab around the pane is its frame: the room goes to the controls and the clouds.
+    layout->setContentsMargins(2, 2, 2, 2);
 
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
