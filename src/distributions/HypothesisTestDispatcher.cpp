@@ -3,6 +3,7 @@
 // Tests". Failures are reported by alerts and the caller's flag; texts thrown by the routines never leave
 // the request.
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <fmt/format.h>
 
@@ -745,7 +746,19 @@ void summaryBlock(ZoridStatDistributions& self, const HypothesisTestRequest& r) 
         double mean = 0.0, variance = 0.0, skewness = 0.0, kurtosis = 0.0, adev = 0.0, median = 0.0;
         double q1 = 0.0, q3 = 0.0;
         long count = 0;
-        sample_moments(r.x, mean, variance, skewness, kurtosis);
+        // A sample of one value (a column of counts 7, 7 for Fisher's test) has no skewness or kurtosis: they
+        // are "NA" in the summary, and the test it was chosen for is not failed for them.
+        const bool spread = r.x.count() > 1 && std::any_of(r.x.begin(), r.x.end(),
+                                                            [&r](double v) { return v != *r.x.begin(); });
+        if (spread) {
+            sample_moments(r.x, mean, variance, skewness, kurtosis);
+        } else if (r.x.count() > 0) {
+            mean = *r.x.begin();
+            variance = r.x.count() > 1 ? 0.0 : kNaN;
+            skewness = kurtosis = kNaN;
+        } else {
+            sample_moments(r.x, mean, variance, skewness, kurtosis);  // refuses an empty sample
+        }
         sample_mean_abs_dev(r.x, adev);
         sample_median(r.x, count, median);
         sample_percentile(r.x, 25.0, q1);
@@ -759,9 +772,12 @@ void summaryBlock(ZoridStatDistributions& self, const HypothesisTestRequest& r) 
         self.setFirstQuartileView(q1);
         self.setThirdQuartileView(q3);
         D["Average:"] = mean;
-        D["Variance:"] = variance;
-        D["Skewness:"] = skewness;
-        D["Kurtosis:"] = kurtosis;
+        const auto orNA = [](double v) {
+            return std::isnan(v) ? nlohmann::ordered_json("NA") : nlohmann::ordered_json(v);
+        };
+        D["Variance:"] = orNA(variance);
+        D["Skewness:"] = orNA(skewness);
+        D["Kurtosis:"] = orNA(kurtosis);
         D["Average Deviation:"] = adev;
         D["Median:"] = median;
         D["First Quartile:"] = q1;

@@ -846,6 +846,17 @@ bool DynamicStatisticsController::isNumericVariable(const std::vector<std::strin
     return !whyNotNumeric({}, values);
 }
 
+std::optional<std::string> DynamicStatisticsController::whyNotNumbers(const std::string& name) const {
+    const auto column = m_modelData->columnIndex(name);
+    if (!column || m_current->format() == "zorid") return std::nullopt;  // native rows hold numbers
+    for (std::size_t r = 0; r < m_modelData->rowCount(); ++r) {
+        const std::string_view value = m_modelData->cell(r, *column);
+        if (!isMissingText(value) && !isWholeNumber(value))
+            return fmt::format(fmt::runtime(workspacemsg::kLeftOutText), name, value, r + 1);
+    }
+    return std::nullopt;
+}
+
 void DynamicStatisticsController::resetVariableLists() {
     m_variablesPopup1.clear();
     m_variablesPopup2.clear();
@@ -887,11 +898,18 @@ void DynamicStatisticsController::loadVariablesForPlotting() {
                                        [this, c](std::size_t r) { return m_modelData->cell(r, c); });
     });
     std::string leftOut;
+    bool stillTested = false;
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string& name = m_modelData->keys()[c];
         if (upperCase(name) == "OBSERVATION") continue;
         if (const auto& why = whyNot[c]) {
             leftOut += (leftOut.empty() ? "" : "\n") + *why;
+            // Texts classify the rows and a single value is still a sample: both stay offered to the
+            // tests (warpbreaks' tension as the Group of an analysis of variance, a count column of 7, 7).
+            if (*why != fmt::format(fmt::runtime(workspacemsg::kLeftOutNoValue), name)) {
+                m_browserVariables.push_back(name);
+                stillTested = true;
+            }
             continue;
         }
         m_variablesPopup1.items.push_back(name);
@@ -900,6 +918,7 @@ void DynamicStatisticsController::loadVariablesForPlotting() {
         m_browserVariables.push_back(name);
     }
     // One message names every variable left out and why.
+    if (stillTested) leftOut += workspacemsg::kLeftOutStillTested;
     if (m_comboHistVariables.items.empty())
         platform::alert(workspacemsg::kAllNonNumeric,
                         leftOut.empty() ? std::string(workspacemsg::kVerifyData) : leftOut);
@@ -914,6 +933,7 @@ void DynamicStatisticsController::loadZoridVariablesForPlotting(const InstancesD
     resetVariableLists();
     m_variablesDict = *m_keyPathAttributes;
     const auto current = m_current->instances();
+    std::string singleValues;
     for (long a = 0; a < dataset.numAttributes(); ++a) {
         const auto& attribute = *dataset.attributeIndex(a);
         const auto column = m_modelData->columnIndex(attribute.name());
@@ -923,7 +943,14 @@ void DynamicStatisticsController::loadZoridVariablesForPlotting(const InstancesD
             const std::string_view text = m_modelData->cell(r, *column);
             if (!isMissingText(text)) distinct.insert(text);
         }
-        if (distinct.size() < 2) continue;
+        if (distinct.size() < 2) {
+            // A single value is still a sample and classifies the rows into one class: offered to the
+            // tests, and said so; a column of no values is left out.
+            const auto* format = distinct.empty() ? workspacemsg::kLeftOutNoValue : workspacemsg::kLeftOutOneValue;
+            singleValues += (singleValues.empty() ? "" : "\n") + fmt::format(fmt::runtime(format), attribute.name());
+            if (!distinct.empty()) m_browserVariables.push_back(attribute.name());
+            continue;
+        }
         const bool numericHere =
             current && a < current->numAttributes() && current->attributeIndex(a)->isNumeric();
         if (!numericHere && !attribute.isNominal() && !attribute.isString()) continue;
@@ -934,6 +961,8 @@ void DynamicStatisticsController::loadZoridVariablesForPlotting(const InstancesD
     }
     if (m_comboHistVariables.items.empty())
         platform::alert(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData);
+    else if (!singleValues.empty())
+        platform::alert(workspacemsg::kVariablesLeftOut, singleValues + workspacemsg::kLeftOutStillTested);
     applyDefaultSelections();
     notify(m_view.listsChanged);
     refreshGraphs();

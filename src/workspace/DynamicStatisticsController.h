@@ -229,6 +229,9 @@ public:
     void selectHistogramVariable(std::size_t index);
     // At least two distinct values, each a number or a missing-value text.
     static bool isNumericVariable(const std::vector<std::string>& values);
+    // Why the column named `name` cannot be read as numbers (a cell that is no number, named with its
+    // row), or nothing: what a test that needs numbers asks of a variable chosen for it.
+    std::optional<std::string> whyNotNumbers(const std::string& name) const;
     // Why the column named `name` is not a numeric variable (one line of the message that lists the
     // variables left out), or nothing when it is one.
     static std::optional<std::string> whyNotNumeric(const std::string& name,

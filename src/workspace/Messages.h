@@ -99,6 +99,14 @@ inline constexpr const char* kVariablesLeftOut = "Some variables are left out of
 inline constexpr const char* kLeftOutText = "{}: holds \"{}\" in row {}, which is not a number";
 inline constexpr const char* kLeftOutOneValue = "{}: holds a single value";
 inline constexpr const char* kLeftOutNoValue = "{}: holds no values";
+// After the lines: where the variables that hold texts or one value are still offered.
+inline constexpr const char* kLeftOutStillTested =
+    "\n\nA variable that holds texts or a single value stays in the tests' variables: as a Group it "
+    "classifies the rows (analysis of variance, contingency tables), and a single value is a sample of "
+    "numbers.";
+// A variable of texts chosen where a test needs numbers.
+inline constexpr const char* kSampleNotNumbers = "Test: %@ needs numbers";
+inline constexpr const char* kSampleNotNumbersInfo = "%@. Move it to Group, or choose a variable of numbers.";
 // Why the statistics table shows no moments for the variable.
 inline constexpr const char* kMomentsNeedTwoValues =
     "Mean, deviations and quartiles need at least two different values.";

@@ -141,6 +141,15 @@ void StatisticsTestRunner::offInterfaceThread(const std::vector<std::string>& co
     platform::runOffInterfaceThread(work);
 }
 
+bool StatisticsTestRunner::samplesAreNumbers(const std::string& test, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (const auto why = m_workspace.whyNotNumbers(name)) {
+            alert(stringWithFormat(msg::kSampleNotNumbers, test), stringWithFormat(msg::kSampleNotNumbersInfo, *why));
+            return false;
+        }
+    return true;
+}
+
 void StatisticsTestRunner::runSurvival(const std::string& test) {
     sample1.selectAll();
     sample2.selectAll();
@@ -167,6 +176,7 @@ void StatisticsTestRunner::runGeneral(const std::string& test) {
     }
     m_testVariablesX = sample1.selectedNames();
     m_testVariablesY = sample2.selectedNames();
+    if (!samplesAreNumbers(test, m_testVariablesX) || !samplesAreNumbers(test, m_testVariablesY)) return;
     if (dispatch(test, std::nullopt)) {
         createTextToDisplay(test);
         alert(stringWithFormat(msg::kTestCompleted, test), msg::kTestCompletedInfo, {"Ok"});
@@ -186,6 +196,7 @@ void StatisticsTestRunner::runOneWay() {
                   {msg::kOkContinue, msg::kCancel}) == 1)
             return;
         m_testVariablesX = sample1.selectedNames();
+        if (!m_testVariablesX.empty() && !samplesAreNumbers(kOneWay, {m_testVariablesX.front()})) return;
         if (!m_testVariablesX.empty())
             prepareDataForFactorialAnovaTest(std::nullopt, m_testVariablesGroup.front(),
                                              m_testVariablesX.front());
@@ -196,6 +207,7 @@ void StatisticsTestRunner::runOneWay() {
     if (alert(msg::kOneWayByColumns, msg::kOneWayByColumnsInfo, {msg::kOkContinue, msg::kCancel}) == 1)
         return;
     m_testVariablesX = sample1.selectedNames();
+    if (m_testVariablesX.size() >= 2 && !samplesAreNumbers(kOneWay, m_testVariablesX)) return;
     if (m_testVariablesX.size() >= 2)
         prepareDataForOneWayAnovaTest();
     else
@@ -223,6 +235,7 @@ void StatisticsTestRunner::runTwoClassDesign(const std::string&, bool nested) {
         alert(nested ? msg::kNestedNoDependent : msg::kFactorialNoDependent, msg::kTwoClassesInfo);
         return;
     }
+    if (!samplesAreNumbers(nested ? kNested : kFactorial, {m_testVariablesX.front()})) return;
     if (nested)
         prepareDataForNestedAnovaTest(A, B, m_testVariablesX.front());
     else

@@ -80,6 +80,9 @@ public:
     std::vector<std::string> familyNames(bool parametric) const;
 
 private:
+    // False, after an alert naming the variable and its first cell that is no number, when one of the
+    // variables chosen as samples of numbers holds texts.
+    bool samplesAreNumbers(const std::string& test, const std::vector<std::string>& names);
     void runSurvival(const std::string& test);
     void runOneWay();
     void runTwoClassDesign(const std::string& test, bool nested);

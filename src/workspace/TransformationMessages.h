@@ -13,6 +13,10 @@ inline constexpr const char* kSelectVariables =
 inline constexpr const char* kSelectVariablesNotObservation =
     "The following is needed:  Select one or more variables (excluding Observation or Identifier) to transform and "
     "the transformation method from the popup menu";
+// Why the panel's controls are off while the data is kept as CSV.
+inline constexpr const char* kNeedsNativeData =
+    "Transformations work on native data: load the file with \"Load CSV...\" and \"Make Zorid\", or with "
+    "\"Load Zorid...\".";
 inline constexpr const char* kNoMethodSelected = "No transformation method was selected";
 inline constexpr const char* kChoosingError = "Error chosing the transformation method";
 inline constexpr const char* kChoosingErrorInfo =

@@ -132,6 +132,7 @@ void TransformationPanel::selectTransformationMethod() {
 
 void TransformationPanel::transformationMethod(bool enable) {
     popupEnabled = enable;
+    note = enable || !m_workspace.datasetLoaded() ? std::string() : std::string(transformmsg::kNeedsNativeData);
     if (enable && !transformationPopup.items.empty()) transformationPopup.selected = 0;
     transformButton = {enable, false, transformButton.text};
     expressionButton.on = false;

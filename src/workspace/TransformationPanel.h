@@ -49,6 +49,8 @@ public:
         equalFrequencyButton, optimizeButton, makeBinaryButton, invertButton, runTransformationButton;
     ChoiceList transformationPopup, dependentDiscretize;
     bool popupEnabled = false, dependentEnabled = false;
+    // Why the controls are off (empty while they are on).
+    std::string note;
 
 private:
     // Fails the run: the alert, then the failure text on the status line.

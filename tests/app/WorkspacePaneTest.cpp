@@ -17,6 +17,7 @@
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "app/workspace/TransformationPanelView.h"
 #include "data/core/InstancesDataset.h"
+#include "workspace/Messages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -229,10 +230,12 @@ TEST_F(WorkspacePaneTest, ALoadOffersOnlyNumericVariablesAndARefusedFileKeepsThe
     load("cells.csv", "Observation,a,b,c\n1,1,abc,1\n2,2,3,2\n3,3,4,x9\n4,4,5,4\n");
     ASSERT_EQ(app.pane->histogramVariables()->count(), 1);
     EXPECT_EQ(app.pane->histogramVariables()->itemText(0), QStringLiteral("A"));
-    EXPECT_EQ(app.pane->browser(DynamicStatisticsController::Browser::All)->count(), 1);
+    // The texts stay in the tests' list, to group the rows by.
+    EXPECT_EQ(app.pane->browser(DynamicStatisticsController::Browser::All)->count(), 3);
     EXPECT_TRUE(alerts().contains("Some variables are left out of the statistics and charts",
-                                  "B: holds \"abc\" in row 1, which is not a number\n"
-                                  "C: holds \"x9\" in row 3, which is not a number"));
+                                  std::string("B: holds \"abc\" in row 1, which is not a number\n"
+                                              "C: holds \"x9\" in row 3, which is not a number") +
+                                      workspacemsg::kLeftOutStillTested));
 
     load("picture.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     EXPECT_EQ(alerts().last().title, "Opening Data was not successful");

@@ -911,16 +911,21 @@ TEST(HypothesisTestDispatcher, LibraryErrorsBecomeAlerts) {
                   "Review  Data and Input Parameters", "Bad expected number in chsone", {"Ok"}}));
     EXPECT_TRUE(run.entry("Chi-Square Goodness of Fit").is_string());
 
-    // In the summary block: the test stores its entry, the constant sample has no moments.
+    // In the summary block: a constant sample (a column of counts 7, 7 for Fisher's test) has no skewness or
+    // kurtosis, "NA" in the summary; the test it was chosen for is not failed for them.
     rows = tenRows();
     for (TextRow& row : rows) row["x"] = "3";
     Request constant;
-    constant(tenRows(), "No Such Test", {"x"}, {});
+    const std::size_t alertsBefore = alerts.count();
     constant(rows, "T-Test: One Sample With Known Mean", {"x"}, {}, 2.0);
-    EXPECT_TRUE(constant.flag);
-    EXPECT_EQ(alerts.last().informativeText, "No skew/kurtosis when variance = 0 (in moment)");
+    EXPECT_FALSE(constant.flag);
+    EXPECT_EQ(alerts.count(), alertsBefore);
     EXPECT_TRUE(constant.entry("T-Test: One Sample With Known Mean").is_object());
-    EXPECT_EQ(constant.summary(), before);
+    EXPECT_EQ(constant.summary()["Average:"], 3.0);
+    EXPECT_EQ(constant.summary()["Variance:"], 0.0);
+    EXPECT_EQ(constant.summary()["Skewness:"], "NA");
+    EXPECT_EQ(constant.summary()["Kurtosis:"], "NA");
+    EXPECT_NE(constant.summary(), before);
 
     // The Fisher kernel's own message: its alert, then the summary block.
     rows = twoRows();

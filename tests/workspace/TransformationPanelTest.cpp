@@ -57,6 +57,7 @@ protected:
         WorkspaceFixture::TearDown();
     }
     TransformationPanel& panel() { return *m_panel; }
+    DynamicStatisticsController& workspace() { return *m_workspace; }
     static std::shared_ptr<InstancesDataset> current() { return DynamicStatisticsController::getZoridInstances(); }
     static double value(long row, const char* name) {
         return current()->instance(row)->valueIndex(current()->attributeName(name)->index());
@@ -105,6 +106,26 @@ TEST_F(TransformationPanelTest, StandardScoreOfTheSecondAndFifthAttributes) {
     // The panel is ready for the next run, the boxes off.
     EXPECT_FALSE(panel().transformButton.on);
     EXPECT_TRUE(panel().popupEnabled);
+}
+
+// Data kept as CSV cannot be transformed: the controls are off and the panel says why and what to do
+// (the status line said "Ready" and nothing else).
+TEST_F(TransformationPanelTest, TheControlsAreOffForCsvDataAndThePanelSaysWhy) {
+    EXPECT_TRUE(panel().note.empty());
+    const auto file = root() / "kept.csv";
+    writeFile(file, "Observation,x\n1,2\n2,3\n");
+    workspace().services().openFile = [file] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, file.string()};
+    };
+    alerts().setDefaultAnswer(0);  // the header's numbering
+    workspace().readOwnCsv(DynamicStatisticsController::CsvSource::Chosen);
+    ASSERT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
+    EXPECT_FALSE(panel().popupEnabled);
+    EXPECT_FALSE(panel().transformButton.enabled);
+    EXPECT_EQ(panel().note, msg::kNeedsNativeData);
+    workspace().textDataLoaded();
+    EXPECT_TRUE(panel().popupEnabled);
+    EXPECT_TRUE(panel().note.empty());
 }
 
 TEST_F(TransformationPanelTest, TheLogarithmOfZeroIsMissing) {

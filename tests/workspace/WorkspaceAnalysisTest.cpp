@@ -400,6 +400,58 @@ TEST_F(TestRunnerTest, SurvivalRunUsesEveryLoadedVariableAndTheFirstGroup) {
     EXPECT_FALSE(alerts().contains("Test: Survival: Log Rank-Mantel-Haenszel completed!"));
 }
 
+// Variables of texts or of a single value stay offered to the tests. Warpbreaks' tension (kept as CSV)
+// groups the breaks of an analysis of variance: R anova(lm(breaks ~ tension, data = warpbreaks[1:27, ])). A
+// 2 x 2 table whose first column is 7, 7 goes to Fisher's test: R fisher.test(matrix(c(7, 7, 3, 9), 2))
+// $p.value 0.247516489433. A text chosen where a test needs numbers is refused naming it.
+TEST_F(TestRunnerTest, TextAndSingleValueVariablesStayInTheTests) {
+    const auto load = [&](const std::string& name, const std::string& text) {
+        const auto path = root() / name;
+        writeFile(path, text);
+        workspace->services().openFile = [path] {
+            return OpenPanelResult{OpenPanelResult::Outcome::Chosen, path.string()};
+        };
+        workspace->loadExistingDataModel();  // "Keep CSV", numbered
+        alerts().clear();
+    };
+    std::string warpbreaks = "breaks,tension\n";
+    const int breaks[] = {26, 30, 54, 25, 70, 52, 51, 26, 67, 18, 21, 29, 17, 12, 18, 35, 30, 36,
+                          36, 21, 24, 18, 10, 43, 28, 15, 26};
+    for (int i = 0; i < 27; ++i) warpbreaks += std::to_string(breaks[i]) + "," + "LMH"[i / 9] + "\n";
+    load("warpbreaks.csv", warpbreaks);
+    EXPECT_THAT(workspace->browserVariables(), ElementsAre("Breaks", "Tension"));
+    workspace->groupVariables({"Tension"});
+    workspace->xVariables({"Breaks"});
+    runner->reloadBrowsers();
+    choose("Anova: One-Way");
+    runner->statisticsModelSetup();
+    const AnovaTable& t = runner->anovaTable();
+    expectRow(t, "Among Groups", 2, 2468.51851852, 1234.259259259, 7.28813559322);
+    expectRow(t, "Error", 24, 4064.44444444, 169.351851852, std::nullopt);
+
+    // Tension as a sample of numbers: refused, naming it.
+    workspace->resetBrowsers();
+    workspace->xVariables({"Tension"});
+    workspace->yVariables({"Breaks"});
+    runner->reloadBrowsers();
+    choose("T-Test: Paired Samples With Equal Variances");
+    alerts().clear();
+    runner->statisticsModelSetup();
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, "Test: T-Test: Paired Samples With Equal Variances needs numbers");
+    EXPECT_EQ(alerts().last().informativeText,
+              "Tension: holds \"L\" in row 1, which is not a number. Move it to Group, or choose a variable of "
+              "numbers.");
+
+    load("table.csv", "a,b\n7,3\n7,9\n");
+    EXPECT_THAT(workspace->browserVariables(), ElementsAre("A", "B"));
+    workspace->xVariables({"A", "B"});
+    runner->reloadBrowsers();
+    choose("Fisher Exact Test: 2x2 or IxJ Table");
+    runner->statisticsModelSetup();
+    EXPECT_THAT(runner->output().plainText(), HasSubstr("0.2475164894")) ;
+}
+
 TEST_F(TestRunnerTest, AnovaRunsFromTheBrowsersAgreeWithR) {
     // R on read.csv("TestData.csv"): the sequential table anova(lm(Weight ~ factor(Group) * factor(Sex)))
     // (the design is unbalanced: Sex is what it adds to Group); the one-way table from

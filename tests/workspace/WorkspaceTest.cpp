@@ -396,8 +396,11 @@ TEST_F(WorkspaceTest, MissingValuesAreCountedAndLeftOutOfTheMoments) {
     EXPECT_TRUE(workspace->statisticsDict().contains("Mean:"));
     choose(dataFile("flat2.csv", "Observation,a,b\n1,2,1\n2,2,.\n3,.,.\n"));
     workspace->loadExistingDataModel();
-    // "A" holds two 2s (and "B" a single 1) so neither is listed: nothing to compute, and the alert says why.
-    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric, "A: holds a single value\nB: holds a single value"));
+    // "A" holds two 2s (and "B" a single 1) so neither is in the statistics: nothing to compute, and the
+    // alert says why, and that both stay offered to the tests.
+    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric,
+                                  std::string("A: holds a single value\nB: holds a single value") +
+                                      workspacemsg::kLeftOutStillTested));
     EXPECT_TRUE(workspace->statisticsDict().empty());
 }
 
@@ -531,12 +534,13 @@ TEST_F(WorkspaceTest, ACellThatIsNoNumberLeavesItsVariableOutWhereverItStands) {
                                  "4,4,5,4,\"1,2\"\n5,5,6,5,12abc\n"));
     workspace->loadExistingDataModel();
     EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("A"));
-    EXPECT_THAT(workspace->browserVariables(), ElementsAre("A"));
+    EXPECT_THAT(workspace->browserVariables(), ElementsAre("A", "B", "C", "D"));  // texts group the rows
     EXPECT_EQ(alerts().last().title, workspacemsg::kVariablesLeftOut);
     EXPECT_EQ(alerts().last().informativeText,
-              "B: holds \"abc\" in row 1, which is not a number\n"
-              "C: holds \"x9\" in row 3, which is not a number\n"
-              "D: holds \"1,2\" in row 4, which is not a number");
+              std::string("B: holds \"abc\" in row 1, which is not a number\n"
+                          "C: holds \"x9\" in row 3, which is not a number\n"
+                          "D: holds \"1,2\" in row 4, which is not a number") +
+                  workspacemsg::kLeftOutStillTested);
 }
 
 // A file the CSV saver wrote reads back: its infinities ("Infinity", "-Infinity") are numbers, so their
@@ -585,11 +589,12 @@ TEST_F(WorkspaceTest, AllTextDataIsLoadedButOffersNoVariable) {
     choose(dataFile("names.csv", "Observation,name,city\n1,ann,Oslo\n2,bob,Rome\n"));
     workspace->loadExistingDataModel();
     EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric,
-                                  "Name: holds \"ann\" in row 1, which is not a number\n"
-                                  "City: holds \"Oslo\" in row 1, which is not a number"));
+                                  std::string("Name: holds \"ann\" in row 1, which is not a number\n"
+                                              "City: holds \"Oslo\" in row 1, which is not a number") +
+                                      workspacemsg::kLeftOutStillTested));
     EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 2u);
     EXPECT_TRUE(workspace->comboHistVariables().items.empty());
-    EXPECT_TRUE(workspace->browserVariables().empty());
+    EXPECT_THAT(workspace->browserVariables(), ElementsAre("Name", "City"));  // to group and count by
 }
 
 TEST_F(WorkspaceTest, VariablesLeftOutAreNamedInOneMessageWithTheirReason) {
@@ -604,9 +609,10 @@ TEST_F(WorkspaceTest, VariablesLeftOutAreNamedInOneMessageWithTheirReason) {
     ASSERT_EQ(alerts().count(), 3u);  // the format and the header row asked first
     EXPECT_EQ(alerts().last().title, workspacemsg::kVariablesLeftOut);
     EXPECT_EQ(alerts().last().informativeText,
-              "Species: holds \"setosa\" in row 1, which is not a number\n"
-              "Ozone: holds a single value\n"
-              "Flag: holds a single value");
+              std::string("Species: holds \"setosa\" in row 1, which is not a number\n"
+                          "Ozone: holds a single value\n"
+                          "Flag: holds a single value") +
+                  workspacemsg::kLeftOutStillTested);
 }
 
 TEST_F(WorkspaceTest, AnInfiniteValueLeavesTheMomentsBlankWithTheReasonNotThoseOfTheDatasetBefore) {

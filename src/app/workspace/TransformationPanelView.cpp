@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -54,6 +55,10 @@ TransformationPanelView::TransformationPanelView(DynamicStatisticsController& wo
     : QGroupBox(tr("Transformations"), parent), m_panel(workspace), m_variables(variables) {
     setObjectName(QStringLiteral("transformationPanel"));
     auto* layout = new QVBoxLayout(this);
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("transformationNote"));
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
     auto* modes = new QGridLayout;
     m_transform = box("transformButton", tr("Method"), [this] { m_panel.transformationSelection(); });
     m_expression = box("expressionButton", tr("Expression"), [this] { m_panel.transformationExpression(); });
@@ -156,6 +161,8 @@ void TransformationPanelView::push() {
     showControl(m_methods, m_panel.transformationPopup, m_panel.popupEnabled);
     showControl(m_dependent, m_panel.dependentDiscretize, m_panel.dependentEnabled);
     m_run->setEnabled(m_panel.runTransformationButton.enabled);
+    m_note->setText(QString::fromStdString(m_panel.note));
+    m_note->setVisible(!m_panel.note.empty());
 }
 
 }  // namespace norvatek

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -38,6 +39,7 @@ private:
     QComboBox *m_methods = nullptr, *m_dependent = nullptr;
     QLineEdit *m_expressionField = nullptr, *m_maxBins = nullptr, *m_weightBins = nullptr;
     QPushButton* m_run = nullptr;
+    QLabel* m_note = nullptr;
 };
 
 }  // namespace norvatek
