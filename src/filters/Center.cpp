@@ -51,7 +51,7 @@ void Standardize::computeStatistics() {
     const long n = m_InputFormat->numAttributes();
     std::vector<double> deviations(static_cast<std::size_t>(n), 0.0);
     for (long j = 0; j < n; ++j)
-        if (processed(j)) deviations[static_cast<std::size_t>(j)] = std::sqrt(m_InputFormat->varianceIndex(j));
+        if (processed(j)) deviations[static_cast<std::size_t>(j)] = m_InputFormat->stdDevIndex(j);
     m_StdDevs = std::move(deviations);
 }
 

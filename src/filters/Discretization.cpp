@@ -30,6 +30,25 @@ std::vector<std::string> labelsWith(const std::vector<double>& cuts, long decima
     return labels;
 }
 
+// How far above a cut point a value still counts as on it: a rounding's width. Equal-width cut points
+// (the minimum plus k widths) lie on values of the data in exact arithmetic and a rounding either side of
+// them as computed, a side that changed with the data's scale; such a value belongs to the lower interval,
+// as a value equal to the cut point does. The width is a small share of the cut points' spacing.
+double onCutTolerance(const std::vector<double>& cuts) {
+    if (cuts.empty()) return 0.0;
+    const double spacing = cuts.size() > 1 ? (cuts.back() - cuts.front()) / static_cast<double>(cuts.size() - 1)
+                                           : std::fabs(cuts.front());
+    return 1e-9 * spacing;
+}
+
+// The interval of x among the ascending cut points: the number of cut points below it by more than the
+// tolerance.
+double intervalOf(const std::vector<double>& cuts, double x, double tolerance) {
+    auto at = std::lower_bound(cuts.begin(), cuts.end(), x);
+    while (at != cuts.begin() && x - *(at - 1) <= tolerance) --at;
+    return static_cast<double>(at - cuts.begin());
+}
+
 bool distinct(const std::vector<std::string>& labels) {
     return std::set<std::string>(labels.begin(), labels.end()).size() == labels.size();
 }
@@ -136,10 +155,10 @@ void Discretization::convertValues(const std::vector<double>& input, std::vector
             output.push_back(std::isnan(x) ? x : 0.0);
         } else if (!m_MakeBinary) {
             // The first cut point at or above the value; equal values fall into the lower interval.
-            const auto at = std::lower_bound(cuts.begin(), cuts.end(), x);
-            output.push_back(std::isnan(x) ? x : static_cast<double>(at - cuts.begin()));
+            output.push_back(std::isnan(x) ? x : intervalOf(cuts, x, onCutTolerance(cuts)));
         } else {
-            for (double cut : cuts) output.push_back(std::isnan(x) ? x : (x <= cut ? 0.0 : 1.0));
+            const double tolerance = onCutTolerance(cuts);
+            for (double cut : cuts) output.push_back(std::isnan(x) ? x : (x - cut <= tolerance ? 0.0 : 1.0));
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace norvatek {
 
@@ -121,7 +122,9 @@ std::vector<double> DiscretizeUnSupervised::calculateCutPointsByEqualFrequencyBi
 }
 
 std::vector<double> DiscretizeUnSupervised::findNumBins(long attributeIndex) const {
-    double min = kFloatMax, max = -kFloatMax;
+    // Every value is below the start of the minimum and above that of the maximum (starts at the largest
+    // single-precision number kept values beyond 3.4e38 out).
+    double min = std::numeric_limits<double>::infinity(), max = -min;
     std::vector<std::pair<double, double>> known;
     for (const auto& row : m_InputFormat->enumerateInstances()) {
         if (row->isMissing(attributeIndex)) continue;
@@ -135,12 +138,14 @@ std::vector<double> DiscretizeUnSupervised::findNumBins(long attributeIndex) con
     for (long n = 1; n <= m_NumBins; ++n) {
         const double width = (max - min) / static_cast<double>(n);
         std::vector<double> counts(static_cast<std::size_t>(n), 0.0);
+        // A value within a rounding of a bin's upper bound belongs to that bin, as the filter places it.
+        const double tolerance = 1e-9 * width;
         for (const auto& [v, w] : known) {
             // The first bin whose upper bound reaches the value, found by division instead of a scan.
             long k = width > 0 ? static_cast<long>(std::ceil((v - min) / width)) - 1 : 0;
             k = std::max(0L, k);
-            while (k > 0 && min + static_cast<double>(k) * width >= v) --k;
-            while (k < n && min + static_cast<double>(k + 1) * width < v) ++k;
+            while (k > 0 && min + static_cast<double>(k) * width >= v - tolerance) --k;
+            while (k < n && min + static_cast<double>(k + 1) * width < v - tolerance) ++k;
             if (k < n) counts[static_cast<std::size_t>(k)] += w;
         }
         double entropy = 0;

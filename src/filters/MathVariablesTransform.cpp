@@ -41,8 +41,12 @@ void MathVariablesTransform::computeStatistics() {
         if (!processed(j)) continue;
         const auto stats = m_InputFormat->attributeStats(j).numericStats();
         if (!stats) continue;
-        table[static_cast<std::size_t>(j)] = {0.0,          stats->max,   stats->min, stats->mean,
-                                              stats->stdDev, stats->count, stats->sum, stats->sumSq};
+        // The spread in two passes and in units of the values' magnitude: the running sum of squares loses
+        // digits to a large mean, and lies beyond the range of numbers for values near 1e300 (or below it
+        // near 1e-300), where the spread itself is a number.
+        const double spread = stats->count > 1 ? m_InputFormat->stdDevIndex(j) : stats->stdDev;
+        table[static_cast<std::size_t>(j)] = {0.0,    stats->max,   stats->min, stats->mean,
+                                              spread, stats->count, stats->sum, stats->sumSq};
     }
     m_attStats = std::move(table);
 }

@@ -5,14 +5,26 @@
 #include "platform/KeyedArchive.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 namespace norvatek {
 
 namespace {
 
-// The most decimals tried before two values are accepted as one label.
-constexpr long kWidestNominalDecimals = 20;
+// Enough decimals for 17 significant digits of the smallest double: distinct values at any scale then
+// print apart (20 decimals gave every value of data scaled by 1e-50 the one label "0").
+constexpr long kWidestNominalDecimals = 341;
+
+// The fewest decimals that can tell apart the closest two of the sorted distinct values, at least `least`.
+long decimalsForGaps(const std::vector<double>& sortedValues, long least) {
+    double gap = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < sortedValues.size(); ++i) gap = std::min(gap, sortedValues[i] - sortedValues[i - 1]);
+    if (!(gap > 0.0) || !std::isfinite(gap)) return least;
+    const auto needed = static_cast<long>(std::ceil(-std::log10(gap)));
+    return std::clamp(needed, least, kWidestNominalDecimals);
+}
 
 std::vector<std::string> labelsOf(const std::vector<double>& sortedValues, long decimals) {
     std::vector<std::string> labels;
@@ -66,6 +78,7 @@ std::shared_ptr<InstancesDataset> NumericToNominal::determineOutputFormat(const 
             const std::vector<double> values(seen.begin(), seen.end());
             long decimals = MAX_DECIMALS;
             labels = labelsOf(values, decimals);
+            if (hasRepeats(labels)) labels = labelsOf(values, decimals = decimalsForGaps(values, decimals));
             while (hasRepeats(labels) && decimals < kWidestNominalDecimals) labels = labelsOf(values, ++decimals);
             m_Decimals[static_cast<std::size_t>(j)] = decimals;
         }

@@ -7,6 +7,7 @@
 // each library walk their registered classes with these checks.
 
 #include "classifiers/framework/AbstractClassifier.h"
+#include "filters/Filter.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
@@ -310,6 +311,66 @@ inline void expectEmptyRowsAnswered(const std::string& name, const LearnerMaker&
     const bool sound = a.answered && std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); });
     EXPECT_TRUE(sound || !alerts.empty()) << name << " answers " << distributionText(a)
                                           << " for a row with nothing known, without a message";
+}
+
+}  // namespace norvatek::testing
+
+namespace norvatek::testing {
+
+// Data scaled by 10^k through a filter: each output column is the data's output times one factor (1 for a
+// count, a label or a standardised value, 10^k for a value in the data's units, 10^(k/2) for a square root),
+// or the filter refuses naming the scale. `make` gives a fresh filter set up for the data it is handed.
+inline void expectFilterRescaledOrRefused(
+    const std::string& name, const std::function<std::shared_ptr<Filter>(const InstancesDataset&)>& make,
+    const InstancesDataset& data) {
+    platform::RecordingAlerts quiet;
+    const auto reference = make(data);
+    ASSERT_TRUE(reference) << name;
+    const auto expected = Filter::useFilter(data, *reference);
+    ASSERT_TRUE(expected) << name << " does not filter its own data";
+    for (const int power : scalePowers()) {
+        SCOPED_TRACE(name + " scaled by 1e" + std::to_string(power));
+        const auto scaled = scaledData(data, power);
+        platform::RecordingAlerts alerts;
+        const auto filter = make(*scaled);
+        ASSERT_TRUE(filter);
+        std::shared_ptr<InstancesDataset> got;
+        try {
+            got = Filter::useFilter(*scaled, *filter);
+        } catch (const std::exception& error) {
+            FAIL() << "the filter threw: " << error.what();
+        }
+        if (!got) {
+            EXPECT_TRUE(refusedForScale(alerts)) << "refused without naming the scale";
+            continue;
+        }
+        ASSERT_EQ(got->numInstances(), expected->numInstances());
+        ASSERT_EQ(got->numAttributes(), expected->numAttributes());
+        for (long c = 0; c < expected->numAttributes(); ++c) {
+            // The column's factor, from its largest value.
+            double unit = 0.0, factor = 1.0;
+            for (const auto& row : expected->enumerateInstances())
+                if (const double a = std::fabs(row->valueIndex(c)); std::isfinite(a) && a > unit) unit = a;
+            for (long r = 0; r < expected->numInstances() && unit > 0.0; ++r)
+                if (std::fabs(expected->instance(r)->valueIndex(c)) == unit) {
+                    factor = got->instance(r)->valueIndex(c) / expected->instance(r)->valueIndex(c);
+                    break;
+                }
+            if (unit == 0.0) unit = 1.0;
+            long off = -1;
+            for (long r = 0; r < expected->numInstances() && off < 0; ++r) {
+                const double a = expected->instance(r)->valueIndex(c), b = got->instance(r)->valueIndex(c);
+                const bool fits = std::isnan(a) || std::isnan(b)
+                                      ? std::isnan(a) && std::isnan(b)
+                                      : std::fabs(b / factor - a) <= 1e-9 * unit;
+                if (!fits) off = r;
+            }
+            EXPECT_GT(0, off) << "column " << c << " (" << expected->attributeIndex(c)->name() << ") row " << off
+                              << ": " << (off < 0 ? 0.0 : got->instance(off)->valueIndex(c)) << " scaled, "
+                              << (off < 0 ? 0.0 : expected->instance(off)->valueIndex(c))
+                              << " on the data as it is (factor " << factor << ")";
+        }
+    }
 }
 
 }  // namespace norvatek::testing
