@@ -1,6 +1,7 @@
 #include "attributeselection/ASEvaluation.h"
 
 #include "attributeselection/ASSearch.h"
+#include "attributeselection/EvaluatorSupport.h"
 #include "attributeselection/Messages.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
@@ -89,6 +90,11 @@ void ASSearch::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void ASSearch::initWithCoder(platform::KeyedUnarchiver& coder) {
     restoreOptions(*this, coder);
+}
+
+bool ASEvaluation::takesNominalClass(const InstancesDataset& data) {
+    m_BuildFailed = !requireNominalClass(data, className());
+    return !m_BuildFailed;
 }
 
 }  // namespace norvatek

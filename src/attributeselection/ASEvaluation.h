@@ -43,6 +43,10 @@ public:
     virtual double evaluateSubset(const std::vector<bool>& /*subset*/) { return 0.0; }
     // Merit of one attribute, larger is better.
     virtual double evaluateAttribute(long /*attribute*/) { return 0.0; }
+    // True when the last build was refused after its alert (data the evaluator cannot use: a class of another
+    // kind, values beyond the range of its sums): it then has no merits, and a selection that asked for them
+    // stops there and reports nothing.
+    bool buildFailed() const { return m_BuildFailed; }
     // Lets the evaluator adjust the search's result (the default returns it unchanged).
     virtual std::vector<long> postProcess(std::vector<long> attributeSet) { return attributeSet; }
     // Text describing the built evaluator (empty when there is nothing to say).
@@ -74,8 +78,15 @@ public:
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
+protected:
+    void setBuildFailed(bool failed) { m_BuildFailed = failed; }
+    // What an evaluator that measures attributes against a nominal class asks first: true when the data has
+    // one; otherwise the build is refused after the alert naming the evaluator.
+    bool takesNominalClass(const InstancesDataset& data);
+
 private:
     bool m_DoNotCheckCapabilities = false;
+    bool m_BuildFailed = false;
 };
 
 // Names of the evaluator kinds; the concrete classes say what they are through the predicates.

@@ -40,7 +40,9 @@ bool AttributeSelection::batchFinished() {
             m_SelectedAttributes = m_trainSelector->m_selectedAttributeSet;
         }
         if (!m_SelectedAttributes) {
-            platform::alert(asmsg::kFilterTitle, asmsg::kFilterNoSelection);
+            // An evaluator that refused the data has said so already.
+            if (!m_trainSelector || !m_trainSelector->evaluatorRefused())
+                platform::alert(asmsg::kFilterTitle, asmsg::kFilterNoSelection);
             setOutputFormat(nullptr);
             return false;
         }

@@ -225,6 +225,7 @@ std::optional<std::string> AttributeSelection_cmd::selectWithCheckedOptions(
     }
     driver.setEvaluator(evaluator);
     driver.selectAttributes(train);
+    if (driver.evaluatorRefused()) return std::nullopt;  // the evaluator's alert has said why
     return driver.toResultsString();
 }
 

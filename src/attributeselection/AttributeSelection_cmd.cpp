@@ -63,6 +63,7 @@ bool AttributeSelection_cmd::refusesPairing() const {
 }
 
 void AttributeSelection_cmd::selectAttributes(const std::shared_ptr<InstancesDataset>& data) {
+    m_evaluatorRefused = false;
     m_transformer.reset();
     m_attributeFilter.reset();
     m_trainInstances = data;
@@ -88,6 +89,15 @@ void AttributeSelection_cmd::selectAttributes(const std::shared_ptr<InstancesDat
 
 void AttributeSelection_cmd::runSelection(const std::shared_ptr<InstancesDataset>& data) {
     m_ASEvaluator->buildEvaluator(*data);
+    // An evaluator that refused the data (after its alert) has no merits: nothing is searched, ranked,
+    // selected or reported from it.
+    if (m_ASEvaluator->buildFailed()) {
+        m_evaluatorRefused = true;
+        m_selectedAttributeSet.reset();
+        m_attributeRanking.reset();
+        m_trainInstances = InstancesDataset::createFrom(*m_trainInstances, 0);
+        return;
+    }
     if (m_ASEvaluator->getAttributeTransformer()) {
         if (auto header = m_ASEvaluator->transformedHeader()) m_trainInstances = header;
         m_transformer = m_ASEvaluator;

@@ -46,6 +46,9 @@ public:
     // one and none is set). Refusals alert and leave the earlier selection.
     void selectAttributes(const std::shared_ptr<InstancesDataset>& data);
     const std::string& toResultsString() const { return m_selectionResults; }
+    // True when the last selection stopped because its evaluator refused the data (after the evaluator's
+    // alert): it selected nothing and reported nothing.
+    bool evaluatorRefused() const { return m_evaluatorRefused; }
     // Alert "Attribute Selection Error" and nothing before a selection.
     std::optional<std::vector<long>> selectedAttributes() const;
     long numberAttributesSelected() const;
@@ -98,6 +101,7 @@ private:
     std::shared_ptr<ASSearch> m_searchMethod;
     long m_numFolds = 0;
     std::string m_selectionResults;
+    bool m_evaluatorRefused = false;
     bool m_doRank = false;
     bool m_doXval = false;
     long m_seed = 0;

@@ -3,7 +3,9 @@
 #include "data/core/Utilities.h"
 #include "filters/ReplaceMissingValues.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace norvatek {
 
@@ -84,7 +86,9 @@ void CorrelationAttributeEval::buildEvaluator(const InstancesDataset& source) {
             merit = frequencies > 0 ? weighted / frequencies : 0.0;
         } else if (attribute.isNumeric()) {
             const Column x = data->attributeToDoubleArray(a);
-            const bool constant = Utilities::variance(x) == 0.0;
+            // Every value the same (a variance of 0 also came out for values near 1e-300, whose squares lie
+            // below the range of numbers).
+            const bool constant = std::adjacent_find(x.begin(), x.end(), std::not_equal_to<>()) == x.end();
             if (numericClass) {
                 merit = correlation(x, classColumns[0]);
                 if (merit == 1.0 && constant) merit = 0.0;

@@ -10,6 +10,8 @@
 #include <fmt/printf.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace norvatek {
 
@@ -36,6 +38,7 @@ void PrincipalComponents::resetOptions() {
 }
 
 void PrincipalComponents::buildAttributeConstructor(const InstancesDataset& data) {
+    setBuildFailed(false);
     m_eigenvalues.reset();
     m_outputNumAtts = -1;
     m_attributeFilter.reset();
@@ -71,6 +74,15 @@ void PrincipalComponents::buildAttributeConstructor(const InstancesDataset& data
     m_numInstances = m_trainInstances->numInstances();
     m_numAttribs = m_trainInstances->numAttributes();
     fillCovariance();
+    // Variances of values near 1e300 (or 1e-300) lie beyond (or below) the range of numbers: the covariance
+    // matrix cannot hold them, and its components would be no numbers. Standardized data have no such limit.
+    if (m_center) {
+        if (const auto refusal = covarianceOutOfRange()) {
+            platform::alert(asmsg::kPcaTitle, *refusal);
+            setBuildFailed(true);
+            return;
+        }
+    }
 
     EigenvalueDecomposition decomposition;
     decomposition.eigenvalueDecomposition(m_correlation.copy());
@@ -96,17 +108,28 @@ void PrincipalComponents::buildAttributeConstructor(const InstancesDataset& data
 
 namespace {
 
-// The attributes of `data` as the columns of a rows x attributes matrix, column a less shift[a], and the
-// sums of their products, X'X, by one blocked product.
-Matrix crossProducts(const InstancesDataset& data, long attributes, const std::vector<double>& shift) {
+// The attributes of `data` as the columns of a rows x attributes matrix, column a less shift[a] and divided
+// by unit[a], and the sums of their products, X'X, by one blocked product.
+Matrix crossProducts(const InstancesDataset& data, long attributes, const std::vector<double>& shift,
+                     const std::vector<double>& unit) {
     const long rows = data.numInstances();
     auto X = std::make_shared<Matrix>(rows, attributes);
     double** x = X->A();
     for (long a = 0; a < attributes; ++a) {
         const std::vector<double> column = data.attributeToDoubleArray(a);
-        for (long r = 0; r < rows; ++r) x[r][a] = column[static_cast<std::size_t>(r)] - shift[static_cast<std::size_t>(a)];
+        const auto k = static_cast<std::size_t>(a);
+        for (long r = 0; r < rows; ++r) x[r][a] = (column[static_cast<std::size_t>(r)] - shift[k]) / unit[k];
     }
     return *X->matrix_XTX_new(X);
+}
+
+// A power of two near the largest finite magnitude of the values (1 when there is none): values divided by
+// it change by no rounding, and their squares stay within the range of numbers.
+double powerOfTwoUnit(const std::vector<double>& values) {
+    double largest = 0;
+    for (double v : values)
+        if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+    return largest > 0 ? std::ldexp(1.0, std::ilogb(largest)) : 1.0;
 }
 
 }  // namespace
@@ -123,23 +146,42 @@ void PrincipalComponents::fillCovariance() {
     m_centerFilter = std::make_shared<Center>();
     m_trainInstances = runFilter(*m_centerFilter, *m_trainInstances);
     // The columns are centred already.
-    m_correlation = crossProducts(*m_trainInstances, m_numAttribs, std::vector<double>(m_numAttribs, 0.0));
+    m_correlation = crossProducts(*m_trainInstances, m_numAttribs, std::vector<double>(m_numAttribs, 0.0),
+                                  std::vector<double>(m_numAttribs, 1.0));
     const double divisor = static_cast<double>(m_numInstances - 1);
     for (long i = 0; i < m_numAttribs; ++i)
         for (long j = 0; j < m_numAttribs; ++j) m_correlation.set(i, j, m_correlation.get(i, j) / divisor);
 }
 
+std::optional<std::string> PrincipalComponents::covarianceOutOfRange() const {
+    // Every attribute left varies (the constant ones were set aside): a variance that is not a number was
+    // beyond the range of numbers, one below the smallest number with all its digits lost them.
+    constexpr double kSmallest = std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+    for (long i = 0; i < m_numAttribs; ++i) {
+        const double variance = m_correlation.get(i, i);
+        const std::string& name = m_trainInstances->attributeIndex(i)->name();
+        if (!std::isfinite(variance)) return fmt::sprintf(asmsg::kPcaCovarianceTooLarge, name);
+        if (variance < kSmallest) return fmt::sprintf(asmsg::kPcaCovarianceTooSmall, name);
+    }
+    return std::nullopt;
+}
+
 void PrincipalComponents::fillCorrelation() {
     // Pearson's r of every pair of columns from the cross products of the columns less their means (1 where
     // either column does not vary, or with fewer than two rows).
-    std::vector<double> means(static_cast<std::size_t>(m_numAttribs));
+    // Each column in units of a power of two near its magnitude: the coefficients are the same to the last
+    // bit, and the squares of values near 1e300 or 1e-300 stay within the range of numbers.
+    std::vector<double> means(static_cast<std::size_t>(m_numAttribs)), units(means.size());
     m_stdDevs.assign(static_cast<std::size_t>(m_numAttribs), 0.0);
     for (long i = 0; i < m_numAttribs; ++i) {
-        const std::vector<double> x = m_trainInstances->attributeToDoubleArray(i);
-        means[static_cast<std::size_t>(i)] = Utilities::mean(x);
-        m_stdDevs[static_cast<std::size_t>(i)] = std::sqrt(Utilities::variance(x));
+        std::vector<double> x = m_trainInstances->attributeToDoubleArray(i);
+        const auto k = static_cast<std::size_t>(i);
+        units[k] = powerOfTwoUnit(x);
+        for (double& v : x) v /= units[k];
+        means[k] = Utilities::mean(x) * units[k];
+        m_stdDevs[k] = std::sqrt(Utilities::variance(x)) * units[k];
     }
-    m_correlation = crossProducts(*m_trainInstances, m_numAttribs, means);
+    m_correlation = crossProducts(*m_trainInstances, m_numAttribs, means, units);
     std::vector<double> squares(static_cast<std::size_t>(m_numAttribs));
     for (long i = 0; i < m_numAttribs; ++i) squares[static_cast<std::size_t>(i)] = m_correlation.get(i, i);
     for (long i = 0; i < m_numAttribs; ++i) {

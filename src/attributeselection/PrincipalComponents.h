@@ -75,6 +75,8 @@ public:
 private:
     bool built() const { return m_eigenvalues.has_value(); }
     void fillCovariance();
+    // A refusal naming the first attribute whose variance lies beyond or below the range of numbers, if any.
+    std::optional<std::string> covarianceOutOfRange() const;
     void fillCorrelation();
     std::shared_ptr<InstancesDataset> buildOutputFormat();
     std::shared_ptr<InstancesDataset> buildOutputFormatOriginal() const;

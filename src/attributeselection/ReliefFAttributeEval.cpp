@@ -65,7 +65,9 @@ void ReliefFAttributeEval::updateMinMax(const Instance& row) {
 double ReliefFAttributeEval::norm(double x, long attribute) const {
     const double low = m_minArray[static_cast<std::size_t>(attribute)];
     const double high = m_maxArray[static_cast<std::size_t>(attribute)];
-    if (std::isnan(low) || Utilities::eq(high, low)) return 0.0;
+    // Values equal but for rounding span no range. The test is relative to their magnitude: an absolute 1e-8
+    // took every attribute of data scaled by 1e-10 for a constant, and every merit came out 0.
+    if (std::isnan(low) || !(high - low > 1e-12 * std::max(std::fabs(high), std::fabs(low)))) return 0.0;
     return (x - low) / (high - low);
 }
 
@@ -121,7 +123,10 @@ double ReliefFAttributeEval::distance(long first, long second) const {
     double sum = 0;
     for (long a = 0; a < m_numAttribs; ++a)
         if (a != m_classIndex) sum += difference(a, x[a], y[a]);
-    return sum;
+    // Distances equal in exact arithmetic (two neighbours as far from the sampled row) come out a few units in
+    // the last place apart, and which of them a rounding favours changed with the scale of the data, and so
+    // did the neighbours taken. On a grid of 2^-32 they are equal, and the first of them is kept.
+    return std::rint(sum * 0x1p32) * 0x1p-32;
 }
 
 ReliefFAttributeEval::NeighbourLists ReliefFAttributeEval::findKHitMiss(long sampled) const {
@@ -228,7 +233,8 @@ void ReliefFAttributeEval::buildEvaluator(const InstancesDataset& data) {
     m_built = true;
     m_numAttribs = data.numAttributes();
     m_weights.assign(static_cast<std::size_t>(m_numAttribs), 0.0);
-    if (data.classIndex() < 0) {
+    setBuildFailed(data.classIndex() < 0);
+    if (buildFailed()) {
         platform::alert(asmsg::kEvaluatorError, fmt::sprintf("%s needs a class attribute.", className()));
         return;
     }

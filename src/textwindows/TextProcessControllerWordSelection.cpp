@@ -166,6 +166,7 @@ void TextProcessController::selectAttributes() {
         return;
     }
     platform::clearMessage("");
+    if (driver.evaluatorRefused()) return;  // the evaluator's alert has said why
     const auto selected = driver.selectedAttributes();
     if (!selected || selected->empty()) {
         platform::alert(kSelectionFailedTitle, kSelectionFailedText, {"Cancel"});

@@ -291,5 +291,41 @@ TEST_F(Driver, OptionEntry) {
               std::string::npos);
 }
 
+// An evaluator that refused the data (a numeric class for information gain, gain ratio and the
+// correlation-based subsets) leaves nothing to report: the driver printed a full ranking and "Selected
+// attributes" after the refusal, and the best-first search an empty subset with "Merit of best subset found:
+// 0.000". The evaluator's alert is the one word; the selection has no result and selects nothing.
+TEST_F(Driver, NothingIsReportedAfterTheEvaluatorRefusedTheData) {
+    const struct {
+        const char* evaluator;
+        const char* search;
+    } cases[] = {{"InfoGainAttributeEval", "-s Ranker"},
+                 {"GainRatioAttributeEval", "-s Ranker"},
+                 {"CfsSubsetEval", "-s BestFirst"},
+                 {"CfsSubsetEval", "-s GreedyStepwise"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.evaluator) + " " + c.search);
+        alerts.clear();
+        auto numericClass = testing::numericData(3, 12, false);
+        numericClass->setClassIndex(2);
+        AttributeSelection_cmd entry;
+        const auto text = entry.selectAttributesOptionsTrain(ASEvaluation::forName(c.evaluator, {}), {c.search},
+                                                             numericClass);
+        EXPECT_FALSE(text) << *text;
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().informativeText, std::string(c.evaluator) + " needs a nominal class attribute.");
+
+        AttributeSelection_cmd driver;
+        driver.attributeSelection();
+        driver.setEvaluator(ASEvaluation::forName(c.evaluator, {}));
+        driver.setSearch(ASSearch::forName(std::string(c.search).substr(3), {}));
+        driver.selectAttributes(numericClass);
+        EXPECT_TRUE(driver.evaluatorRefused());
+        EXPECT_EQ(driver.toResultsString(), "");
+        EXPECT_FALSE(driver.m_selectedAttributeSet);
+        EXPECT_FALSE(driver.m_attributeRanking);
+    }
+}
+
 }  // namespace
 }  // namespace norvatek

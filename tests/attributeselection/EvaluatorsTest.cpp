@@ -194,7 +194,8 @@ TEST_F(Evaluators, ReliefF) {
     relief.setOptions(none);
     const auto flowers = iris();
     relief.buildEvaluator(*flowers);
-    const double expected[] = {0.139879629630, 0.122666666667, 0.358988700565, 0.375361111111};
+    // make_references.py, in exact arithmetic: neighbours as far as each other are ties.
+    const double expected[] = {0.139712962963, 0.122666666667, 0.358988700565, 0.375527777778};
     for (long a = 0; a < 4; ++a) EXPECT_NEAR(relief.evaluateAttribute(a), expected[a], 1e-9) << a;
     EXPECT_EQ(relief.evaluateAttribute(4), 0.0);
 

@@ -178,18 +178,12 @@ long InstancesDataset::numDistinctValuesIndex(long a) const {
     if (attributeOutside(a, numAttributes())) return 0;
     const auto& attribute = *(*m_Attributes)[at(a)];
     if (!attribute.isNumeric()) return attribute.numValues();
-    const std::vector<double> values = attributeToDoubleArray(a);
-    long counted = 0;
-    double last = 0;
-    for (const long i : Utilities::stableSort(values)) {
-        const double v = values[at(i)];
-        if (Instance::isMissingValue(v)) break;
-        if (counted == 0 || v > last) {
-            last = v;
-            ++counted;
-        }
-    }
-    return counted;
+    // The present values in exact order: a sort that keeps values within 1e-8 of each other in row order
+    // counted every value of data scaled by 1e-10 as one.
+    std::vector<double> values = attributeToDoubleArray(a);
+    std::erase_if(values, [](double v) { return Instance::isMissingValue(v); });
+    std::sort(values.begin(), values.end());
+    return static_cast<long>(std::unique(values.begin(), values.end()) - values.begin());
 }
 
 double InstancesDataset::varianceIndex(long a) const {

@@ -266,10 +266,24 @@ double Utilities::correlation(std::span<const double> y1, std::span<const double
     n = std::min<long>(n, static_cast<long>(std::min(y1.size(), y2.size())));
     if (n < 2) return 1.0;
     const auto count = static_cast<std::size_t>(n);
-    const double av1 = mean(y1.first(count)), av2 = mean(y2.first(count));
+    // Each column in units of a power of two near its largest magnitude: the coefficient is the same to the
+    // last bit, and the squares of values near 1e300 (or 1e-300) stay within the range of numbers.
+    const auto unitOf = [count](std::span<const double> y) {
+        double largest = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (std::isfinite(y[i])) largest = std::max(largest, std::fabs(y[i]));
+        return largest > 0 ? std::ldexp(1.0, std::ilogb(largest)) : 1.0;
+    };
+    const double u1 = unitOf(y1), u2 = unitOf(y2);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        s1 += y1[i] / u1;
+        s2 += y2[i] / u2;
+    }
+    const double av1 = s1 / static_cast<double>(count), av2 = s2 / static_cast<double>(count);
     double y11 = 0, y22 = 0, y12 = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const double d1 = y1[i] - av1, d2 = y2[i] - av2;
+        const double d1 = y1[i] / u1 - av1, d2 = y2[i] / u2 - av2;
         y11 += d1 * d1;
         y22 += d2 * d2;
         y12 += d1 * d2;
