@@ -2,7 +2,9 @@
 # Installs every Debian package the build, the application and the tests need. Idempotent: on a ready
 # machine it only checks and returns within seconds. libgl1-mesa-dri is the software renderer that draws the
 # 3-D views under a virtual display (without it they stay blank on a machine without a graphics card);
-# qt6-image-formats-plugins writes the TIFF image the handbook viewer copies with a page.
+# qt6-image-formats-plugins writes the TIFF image the handbook viewer copies with a page. The German and
+# French locales are compiled (from the locales package) for the tests that read and write files under a
+# decimal comma, as the application does in such a user's locale.
 set -euo pipefail
 
 PACKAGES=(
@@ -17,7 +19,9 @@ PACKAGES=(
   libstemmer-dev wamerican
   libfftw3-dev
   libtbb-dev libopenmpi-dev openmpi-bin libmrmpi-dev
+  locales
 )
+LOCALES=(de_DE.UTF-8 fr_FR.UTF-8)
 
 # "--list" prints the list (the install-closure check reads it) and installs nothing.
 if [ "${1:-}" = "--list" ]; then
@@ -31,7 +35,16 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
+# The locales the C library lacks ("de_DE.UTF-8" is listed as "de_DE.utf8").
+missing_locales=()
+available=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-8$/utf8/')
+for l in "${LOCALES[@]}"; do
+  wanted=$(echo "$l" | tr '[:upper:]' '[:lower:]' | sed 's/utf-8$/utf8/')
+  if ! grep -qx "$wanted" <<<"$available"; then
+    missing_locales+=("$l")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ]; then
   exit 0
 fi
 
@@ -39,13 +52,24 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     SUDO="sudo"
-  else
+  elif [ ${#missing[@]} -ne 0 ]; then
     echo "install-deps: these packages are missing and this user cannot install them: ${missing[*]}" >&2
     exit 1
+  else
+    # The tests compile what they need into a folder of their own.
+    echo "install-deps: the locales ${missing_locales[*]} are not compiled and this user cannot compile them" >&2
+    exit 0
   fi
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-echo "install-deps: installing ${missing[*]}"
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for l in "${missing_locales[@]}"; do
+  echo "install-deps: compiling the locale $l"
+  # localedef warns about details of some locale sources (and answers 1) while still compiling them.
+  $SUDO localedef -i "${l%%.*}" -f "${l#*.}" "$l" || locale -a | grep -qix "$(echo "${l%%.*}" | sed 's/$/.utf8/')"
+done

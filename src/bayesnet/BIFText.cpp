@@ -1,9 +1,12 @@
 #include "bayesnet/BIFText.h"
 
+#include "platform/NumberText.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cstdlib>
+#include <limits>
+#include <string_view>
 
 namespace norvatek {
 
@@ -92,17 +95,35 @@ PositionText splitPosition(std::string_view text) {
 }
 
 std::vector<double> tableNumbers(const pugi::xml_node& table) {
-    std::string text = getContent(table);
-    for (char& c : text)
-        if (c == '\n') c = ' ';
+    const std::string text = getContent(table);
     std::vector<double> numbers;
-    const char* cursor = text.c_str();
-    for (;;) {
-        char* end = nullptr;
-        const double w = std::strtod(cursor, &end);
-        if (end == cursor) break;
-        numbers.push_back(w);
-        cursor = end;
+    constexpr std::string_view kSpace = " \t\n\r\f\v";
+    std::string_view rest = text;
+    while (true) {
+        const auto start = rest.find_first_not_of(kSpace);
+        if (start == std::string_view::npos) break;
+        rest.remove_prefix(start);
+        const std::string_view token = rest.substr(0, rest.find_first_of(kSpace));
+        rest.remove_prefix(token.size());
+        // Read with "." whatever the process locale; "nan" and the infinities are taken as numbers so that
+        // the table's check names them as entries that are no probabilities.
+        if (const auto number = platform::readNumber(token, platform::NumberRule::Whole)) {
+            numbers.push_back(*number);
+            continue;
+        }
+        std::string word(token);
+        for (char& c : word)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const bool negative = !word.empty() && word.front() == '-';
+        if (!word.empty() && (word.front() == '-' || word.front() == '+')) word.erase(0, 1);
+        if (word == "nan") {
+            numbers.push_back(std::numeric_limits<double>::quiet_NaN());
+        } else if (word == "inf" || word == "infinity") {
+            numbers.push_back(negative ? -std::numeric_limits<double>::infinity()
+                                       : std::numeric_limits<double>::infinity());
+        } else {
+            break;
+        }
     }
     return numbers;
 }

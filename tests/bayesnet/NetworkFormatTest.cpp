@@ -4,6 +4,7 @@
 #include "bayesnet/BIFReader.h"
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetTestSupport.h"
+#include "../platform/ProcessLocaleScope.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
@@ -145,6 +146,28 @@ TEST_F(BayesNetFormat, DocumentsAreWrittenExactlyAndReadBack) {
                 EXPECT_NEAR(back.getProbability(i, j, k), fixture.getProbability(i, j, k), 5e-7);
     }
     EXPECT_EQ(fixture.getParentSet(5).getParents(), (std::vector<long>{3, 4}));
+}
+
+// The application runs in the user's locale, where the decimal separator may be a comma: a document reads
+// and writes the same bytes there as in the "C" locale.
+TEST_F(BayesNetFormat, DocumentsReadAndWriteAlikeInEveryLocale) {
+    BIFReader two, commute;
+    ASSERT_TRUE(two.processString(kTwoNodes));
+    ASSERT_TRUE(commute.processFile(bayesFixture("commute.bif")));
+    const std::string twoText = two.toXMLBIF03(), commuteText = commute.toXMLBIF03();
+    for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        const norvatek::testing::ProcessLocaleScope scope(locale);
+        if (!scope.active()) GTEST_SKIP() << scope.why();
+        alerts.clear();
+        BIFReader twoHere, commuteHere, back;
+        ASSERT_TRUE(twoHere.processString(kTwoNodes)) << locale << ": " << alerts.last().informativeText;
+        EXPECT_EQ(twoHere.toXMLBIF03(), twoText) << locale;
+        ASSERT_TRUE(commuteHere.processFile(bayesFixture("commute.bif"))) << locale;
+        EXPECT_EQ(commuteHere.toXMLBIF03(), commuteText) << locale;
+        ASSERT_TRUE(back.processString(commuteHere.toXMLBIF03())) << locale;
+        EXPECT_EQ(back.toXMLBIF03(), commuteText) << locale;
+        EXPECT_TRUE(alerts.empty()) << locale;
+    }
 }
 
 TEST_F(BayesNetFormat, FaultyDocumentsAreNotedNeverIndexedOutside) {

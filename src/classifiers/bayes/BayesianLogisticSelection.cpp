@@ -1,8 +1,10 @@
 // Bayesian logistic regression: hyperparameter selection by cross-validation, options and archive.
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -205,7 +207,9 @@ std::vector<std::string> BayesianLogisticRegression::getOptions() const {
     options.push_back(stringWithFormat("-H %ld", m_HyperparameterSelection));
     // Shortest exact form: "%lf" would turn a small value into 0.000000 on the way back.
     const std::string fixed = stringWithFormat("%lf", m_HyperparameterValue);
-    options.push_back("-V " + (std::strtod(fixed.c_str(), nullptr) == m_HyperparameterValue
+    double back = 0;
+    const auto read = std::from_chars(fixed.data(), fixed.data() + fixed.size(), back);
+    options.push_back("-V " + (read.ec == std::errc() && back == m_HyperparameterValue
                                    ? fixed
                                    : fmt::format("{}", m_HyperparameterValue)));
     if (m_HyperparameterRange) options.push_back("-R " + *m_HyperparameterRange);

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <fmt/format.h>
+
 #include "platform/Index.h"
 
 namespace norvatek {
@@ -127,7 +130,7 @@ void Optimization::updateCholeskyFactor(std::vector<double>& L, std::vector<doub
         if (isNaN(D[at(i)])) {
             platform::alert(kOptimizationError,
                             platform::stringWithFormat("d[%ld] is NaN! P=%@,d=%f,t=%f,p=%f,sigma=%lf,scalar=%lf", i,
-                                                       std::to_string(p[at(i)]), d, t, p[at(i)], sigma, s));
+                                                       fmt::format("{:f}", p[at(i)]), d, t, p[at(i)], sigma, s));
             return;
         }
         const double rho = std::sqrt(theta);
@@ -136,7 +139,7 @@ void Optimization::updateCholeskyFactor(std::vector<double>& L, std::vector<doub
             platform::alert(kOptimizationError,
                             platform::stringWithFormat(
                                 "sigma NaN/Inf! rho=%lf,theta=%f,P[%ld]=%@,p=%lf, d=%lf, t=%lf, oldsigma=", rho, theta, i,
-                                std::to_string(p[at(i)]), p[at(i)], d, t));
+                                fmt::format("{:f}", p[at(i)]), p[at(i)], d, t));
             return;
         }
         for (long j = i + 1; j < n; ++j) {
@@ -315,8 +318,8 @@ std::optional<std::vector<double>> Optimization::findArgmin(const std::vector<do
             if (isNaN(y[at(i)]))
                 platform::logMessage(platform::LogLevel::Warning,
                                      platform::stringWithFormat("L*direct[%ld] is NaN!|-g=%@|%@|diag=%@", i,
-                                                                std::to_string(b[at(i)]), isFixed[at(i)] ? "YES" : "NO",
-                                                                std::to_string(D[at(i)])));
+                                                                fmt::format("{:f}", b[at(i)]), isFixed[at(i)] ? "YES" : "NO",
+                                                                fmt::format("{:f}", D[at(i)])));
         direct = solveTriangle(L, n, y, false, &isFixed);
         for (double d : direct)
             if (isNaN(d)) throw OptimizationError();

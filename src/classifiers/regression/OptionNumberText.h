@@ -10,14 +10,17 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
-#include <cstdlib>
+#include <charconv>
 #include <string>
+#include <system_error>
 
 namespace norvatek {
 
 inline std::string optionNumberText(double value) {
     std::string fixed = fmt::sprintf("%lf", value);
-    if (std::strtod(fixed.c_str(), nullptr) == value) return fixed;
+    double back = 0;
+    const auto read = std::from_chars(fixed.data(), fixed.data() + fixed.size(), back);
+    if (read.ec == std::errc() && back == value) return fixed;
     return fmt::format("{}", value);
 }
 

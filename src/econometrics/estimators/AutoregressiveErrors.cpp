@@ -17,6 +17,7 @@
 #include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_ascii.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
+#include "platform/NumberText.h"
 #include "platform/StatusLine.h"
 
 namespace norvatek {
@@ -92,7 +93,9 @@ double VozazovStat_DIZO_estimate::estimate_rho(const RozivList& list, VozazovSta
             if (fit(r, LSQ_A)) return false;
             const double ess = model.ess;
             if (coarse && !quiet) {
-                const int c = static_cast<int>(std::stod(fmt::sprintf("%f", 100 * std::fabs(r))));
+                // The whole part of the printed percentage (rounded to six decimals first).
+                const int c = static_cast<int>(
+                    platform::readNumber(fmt::sprintf("%f", 100 * std::fabs(r))).value_or(0.0));
                 if (opt & AR_G) {
                     essv.push_back(ess);
                     rhov.push_back(r);

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The locale-free check on one-file source trees: it refuses each way of reading or writing a number or a
+# date through the process locale, and passes the locale-free ones beside them. Then the check itself, on
+# the sources.
+set -uo pipefail
+check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-locale-free.sh"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir "$root/scripts" && cp "$check" "$root/scripts/"
+failures=0
+
+# expect <exit code> <line of C++> : the check of a tree whose one file holds that line.
+expect() {
+  rm -rf "$root/src" && mkdir -p "$root/src/lib"
+  printf '%s\n' "$2" >"$root/src/lib/File.cpp"
+  local out rc
+  out=$(bash "$root/scripts/check-locale-free.sh" 2>&1)
+  rc=$?
+  if [[ $rc -ne $1 || ( $1 -ne 0 && $out != *"File.cpp:1:"* ) ]]; then
+    echo "FAILED (exit $rc, expected $1): $2"
+    echo "$out"
+    failures=$((failures + 1))
+  fi
+}
+
+for refused in \
+  'double x = std::strtod(text, &end);' \
+  'double x = strtof(text, nullptr);' \
+  'double x = atof(text);' \
+  'const double x = std::stod(text);' \
+  'if (std::sscanf(line, "%lf", &x) == 1) {}' \
+  'n = snprintf(buffer, sizeof buffer, "%.3f", x);' \
+  'std::fprintf(file, "%g\n", x);' \
+  'printf("%e", x);' \
+  'std::strftime(out, 64, "%b %d", &when);' \
+  'std::locale::global(std::locale(""));'; do
+  expect 1 "$refused"
+done
+for passed in \
+  'std::from_chars(text.data(), text.data() + text.size(), x);' \
+  'text += fmt::sprintf("%.3f", x);' \
+  'printf(text, "%s = %f\n", name, x);  // the reports own printf' \
+  'std::fprintf(stderr, "%s\n", message.c_str());' \
+  'if (std::sscanf(line, "%15s %ld", word, &n) == 2) {}' \
+  'const auto n = parser.stod_like(text); // std::strtod(text) in a comment' \
+  'const long n = std::strtol(text, nullptr, 10);'; do
+  expect 0 "$passed"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures case(s) of the locale-free check failed"
+  exit 1
+fi
+bash "$check"
